@@ -23,8 +23,10 @@
 #include "tvn2/assets.h"
 #include "tvn2/characters.h"
 #include "tvn2/controllers.h"
+#include "tvn2/frontend.h"
 #include "tvn2/frontend_save.h"
 #include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
@@ -32,6 +34,7 @@
 #include "tvn2/menu_appearance.h"
 #include "tvn2/menu_edit_character.h"
 #include "tvn2/menu_records.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/sound_effects.h"
 
 #include "guestos/external_messages.h"
@@ -65,7 +68,7 @@ constexpr std::uint32_t status_entry = 0x80641000u; // port 0's controller statu
 constexpr std::uint32_t asset_tables = 0x80650000u; // the file table, then the size table
 constexpr std::uint32_t button_table = m::records::button_table;
 constexpr std::uint32_t pak_status_word = fs::result_word;
-constexpr std::uint32_t error_word = m::state_arg_b;
+constexpr std::uint32_t error_word = frontend::shell::argument_b;
 constexpr std::uint32_t opened_marker_word = m::records::opened_marker_word;
 // Card sources, messages and the two profile sources every template names.
 constexpr std::uint32_t profile_file_200 = 109, profile_file_40 = 110;
@@ -78,12 +81,12 @@ struct EditBlock {
     std::uint32_t word, bytes;
 };
 constexpr EditBlock edit_blocks[] = {
-    {m::edit::variants_word, 0xF8u}, {m::edit::character_word, 0xC0u},         {m::edit::fields_word, 100u},
-    {m::edit::entries_word, 0x158u}, {m::appearance::work_record_word, 0x3Eu}, {m::screen14_block, 0x210u}};
-constexpr std::uint32_t edited_variant_word = m::appearance::source_record_word;
+    {m::edit::variants_word, 0xF8u}, {m::edit::character_word, 0xC0u}, {frontend::shell::edit_record_word, 100u},
+    {m::edit::entries_word, 0x158u}, {m::edit::work_word, 0x3Eu},      {m::screen14_block, 0x210u}};
+constexpr std::uint32_t edited_variant_word = m::edit::edited_variant_word;
 
 constexpr tvn2_fuzz::Window fills[] = {
-    {m::user_records, 16 * m::user_record_bytes}, // what the records were before the open
+    {fs::group_table, 16 * m::user_record_bytes}, // what the records were before the open
     {template_cards, card_block_bytes},
     {template_profiles, profile_block_bytes},
     {static_records, 16 * static_record_bytes},
@@ -93,7 +96,7 @@ constexpr tvn2_fuzz::Window fills[] = {
 };
 
 constexpr tvn2_fuzz::Range writable[] = {
-    {m::user_records, m::user_records + 16 * m::user_record_bytes},
+    {fs::group_table, fs::group_table + 16 * m::user_record_bytes},
     {template_cards, template_cards + card_block_bytes},
     {template_profiles, template_profiles + profile_block_bytes},
     {pool, pool + node_count* m::node_bytes},
@@ -106,18 +109,19 @@ constexpr tvn2_fuzz::Range writable[] = {
     {heap_live_count, heap_live_count + 4},
     {0x80118000u, 0x80119450u},          // section-2 BSS: the edit words, slot halves, pads, caches
     {m::node_pool_word, heap_arena_end}, // section-4 BSS (screen records, state words) and the heap
-    {m::setup::mode_half, m::setup_entries + m::setup_entry_bytes* m::setup_entry_count}, // a taken character
+    {frontend::shell::mode_half, m::setup_entries + m::setup_entry_bytes* m::setup_entry_count}, // a taken character
     {m::edit_index, m::edit_index + 4},
-    {m::user_record_index, m::user_record_index + 4},     // the current record
-    {rom_dma_request, save_ram_handle},                   // the ROM reads' request
-    {tvn2::sfx::looped_handle, tvn2::sfx::set_b_current}, // the sound glue's words
-    {m::exit_code_word, m::setup_side_word + 4},          // FrontEndState words
-    {m::screen_state_word, m::screen_state_word + 4},     // the shell's screen state a question or a step starts
-    {m::state_frames, m::state_frames + 4},
-    {m::state_arg_a, m::state_arg_a + 4},
-    {m::state_arg_b, m::state_arg_b + 4},
-    {m::state_sub, m::state_sub + 4},
-    {m::main_flag_word, m::main_flag_word + 4},
+    {frontend::shell::user_record_index, frontend::shell::user_record_index + 4}, // the current record
+    {rom_dma_request, save_ram_handle},                                           // the ROM reads' request
+    {tvn2::sfx::looped_handle, tvn2::sfx::set_b_current},                         // the sound glue's words
+    {frontend::shell::exit_code_word, m::setup_side_word + 4},                    // FrontEndState words
+    {frontend::shell::state_word,
+     frontend::shell::state_word + 4}, // the shell's screen state a question or a step starts
+    {frontend::shell::state_frames, frontend::shell::state_frames + 4},
+    {frontend::shell::argument_a, frontend::shell::argument_a + 4},
+    {frontend::shell::argument_b, frontend::shell::argument_b + 4},
+    {frontend::shell::sub_state, frontend::shell::sub_state + 4},
+    {play::match_rule_word, play::match_rule_word + 4},
     {0x807F0000u, 0x80800000u}, // the stack
 };
 
@@ -151,12 +155,12 @@ void pak_answer(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t bit) {
 }
 // Records 0-7 from the save image.
 void cartridge_records(std::uint8_t* rdram, GuestContext* ctx) {
-    restore(rdram, m::user_records, 8 * m::user_record_bytes);
+    restore(rdram, fs::group_table, 8 * m::user_record_bytes);
     ctx->r2 = 0;
 }
 // Records 8-15 from the pak.
 void pak_records(std::uint8_t* rdram, GuestContext* ctx) {
-    restore(rdram, m::user_records + 8 * m::user_record_bytes, 8 * m::user_record_bytes);
+    restore(rdram, fs::group_table + 8 * m::user_record_bytes, 8 * m::user_record_bytes);
     pak_answer(rdram, ctx, 1);
 }
 // The pak side characters: their variant and character records.
@@ -263,8 +267,8 @@ void place_screen(std::uint8_t* rdram, std::uint8_t control) {
         }
     }
     sh(rdram, m::history, 9);
-    sh(rdram, m::history_count, static_cast<std::uint16_t>(control >> 4));
-    sh(rdram, m::current_screen, screen_id);
+    sh(rdram, frontend::shell::history_count, static_cast<std::uint16_t>(control >> 4));
+    sh(rdram, frontend::shell::current_screen, screen_id);
 }
 
 // The six edit blocks taken from the heap and filled from the input, the edited variant the first
@@ -321,13 +325,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tvn2_fuzz::snapshot(rdram, watched_begin, watched_bytes, before);
 
     tvn2_fuzz::call(rdram, func_8015A3D8, {data[0] % 5u});
-    for (std::size_t f = 0; f < frames && lhu(rdram, m::current_screen) == screen_id; ++f) {
+    for (std::size_t f = 0; f < frames && lhu(rdram, tvn2::frontend::shell::current_screen) == screen_id; ++f) {
         const std::uint8_t* p = data + 4 + 4 * f;
-        sh(rdram, m::pad_pressed, static_cast<std::uint16_t>(be16(p)));
+        sh(rdram, tvn2::frontend::pad_pressed, static_cast<std::uint16_t>(be16(p)));
         sh(rdram, m::pad_repeat, static_cast<std::uint16_t>(be16(p + 2)));
         tvn2_fuzz::call(rdram, func_80124810, {});
     }
-    if (lhu(rdram, m::current_screen) == screen_id) {
+    if (lhu(rdram, tvn2::frontend::shell::current_screen) == screen_id) {
         tvn2_fuzz::call(rdram, func_8015AD70, {0x637});
     }
     edit_character(rdram, rest, rest_size, offset);

@@ -95,13 +95,13 @@ constexpr Range filled[] = {
     {m::vtx_cursor + 4, 0x80179200u},
     {m::setup::pairing_state, m::setup::pairing_state + m::setup::state::bytes},
     {m::simulation::entrant_records, 0x800A0710u},
-    {m::setup::pairing_table, m::setup::stage_word + 4},
+    {fe::shell::pairing_table, fesave::stage_word + 4},
     {tvn2::active_variants, 0x800A3FB0u},
-    {m::setup::option_bytes, m::commands::slot_record_byte},
-    {tvn2::active_ids, m::commands::slot_rows + 10u * 58u},
-    {tvn2::fesave::availability_table, tvn2::fesave::outcome_table_word}, // the wide cells' image keys
-    {fe::shell::lists::kind_list_records, 0x80109788u},                   // the base messages of the table rows
-    {fe::shell::lists::kind_lists, 0x80118B80u},                          // the table list's entries
+    {fesave::option_bytes, fesave::selected_slot},
+    {tvn2::active_ids, fesave::entry_records + 10u * 58u},
+    {tvn2::frontend::shell::builtin_records, tvn2::fesave::outcome_table_word}, // the wide cells' image keys
+    {fe::shell::lists::kind_list_records, 0x80109788u},                         // the base messages of the table rows
+    {fe::shell::lists::kind_lists, 0x80118B80u},                                // the table list's entries
     {blocks, blocks + block_bytes* std::size(block_words)},
 };
 

@@ -33,7 +33,10 @@
 #include "menu_fuzz_stand_ins.h"
 #include "menu_fuzz_support.h"
 
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_save.h"
 #include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -89,19 +92,19 @@ using tvn2_fuzz::Range;
 
 // Guest ranges [begin, end) the run may write.
 constexpr Range writable[] = {
-    {heap_rover & ~15u, (heap_rover & ~15u) + 16},                  // the heap's rover
-    {exit_code_word, setup_side_word + 4},                          // FrontEndState words
-    {flash_alpha, flash_alpha + 4},                                 // section-2 data the screen logic lowers
-    {state_frames, state_frames + 4},                               // screen-state words
-    {state_arg_a, state_arg_a + 4},                                 //
-    {screen_state_word, screen_state_word + 4},                     //
-    {state_arg_b, state_arg_b + 4},                                 //
-    {state_sub, state_sub + 4},                                     //
-    {screen13_count, screen13_count + 4},                           //
-    {mode_half, setup_block_end},                                   // the set-up block
-    {user_record_index, user_record_index + 4},                     //
-    {edit_index, edit_index + 4},                                   //
-    {option_cursor, option_cursor + 1},                             // the option byte of command 0x416
+    {heap_rover & ~15u, (heap_rover & ~15u) + 16},                      // the heap's rover
+    {frontend::shell::exit_code_word, setup_side_word + 4},             // FrontEndState words
+    {stage::flash_alpha, stage::flash_alpha + 4},                       // section-2 data the screen logic lowers
+    {frontend::shell::state_frames, frontend::shell::state_frames + 4}, // screen-state words
+    {frontend::shell::argument_a, frontend::shell::argument_a + 4},     //
+    {frontend::shell::state_word, frontend::shell::state_word + 4},     //
+    {frontend::shell::argument_b, frontend::shell::argument_b + 4},     //
+    {frontend::shell::sub_state, frontend::shell::sub_state + 4},       //
+    {screen13_count, screen13_count + 4},                               //
+    {mode_half, setup_block_end},                                       // the set-up block
+    {frontend::shell::user_record_index, frontend::shell::user_record_index + 4}, //
+    {edit_index, edit_index + 4},                                                 //
+    {option_cursor, option_cursor + 1},                                           // the option byte of command 0x416
     {outcome_slot, outcome_slot + 4},                               // the outcome slot the commands look up
     {text_slot_area, text_slot_area + 40 * 88},                     // the text slots of the prompts
     {tvn2::sfx::looped_handle, tvn2::sfx::set_b_current},           // the sound glue's music and sound words
@@ -110,7 +113,7 @@ constexpr Range writable[] = {
     {image_cache_table, text_slot_area},                            // the image cache the text images use
     {text_image_budget, text_image_budget + 4},                     // aged by the resource cache
     {draw_table, draw_table_count + 2},                             // DrawTable and its counts
-    {main_flag_word, main_flag_word + 4},                           //
+    {play::match_rule_word, play::match_rule_word + 4},             //
     {heap_live_count, heap_live_count + 4},                         //
     {0x80118000u, 0x80119450u},                                     // section-2 BSS: fade, scene root, resource cache
     {stage::camera_field_of_view, stage::camera_jump_position + 4}, // the camera path's view and jump
@@ -124,8 +127,8 @@ constexpr Range writable[] = {
     {post_match::style_word, setup::pairing_state + setup::state::bytes},
     // The set-up steps: the member index map, the stage records the counts step clears (the member
     // entry copies among them) and the group sizes of the unit distribution.
-    {setup::member_index_map, setup::member_index_map + setup::member_count_max},
-    {tvn2::fesave::roster, setup::stage_word},
+    {fesave::member_index_map, fesave::member_index_map + setup::member_count_max},
+    {tvn2::fesave::roster, fesave::stage_word},
     {roster_sizes, roster_sizes + 4},
     {slot_words_a, slot_words_a + 16},
     {tvn2::player_character_variants, 0x800A35C8u},
@@ -134,14 +137,14 @@ constexpr Range writable[] = {
     {outcome_slot, outcome_slot + 4},
     // The option screens' write-back and the copy-outs: the option bytes, the SelectionRecord and
     // the pair's ids with the change bytes of the match record.
-    {setup::option_bytes, setup::option_bytes + setup::option_byte_count},
-    {setup::selection_record, setup::selection_record + setup::selection_record_bytes},
+    {fesave::option_bytes, fesave::option_bytes + setup::option_byte_count},
+    {fesave::selection_record, fesave::selection_record + setup::selection_record_bytes},
     {tvn2::menu::progress::character, 0x8009C1D8u},
     {random_seed, random_seed + 4},
-    {display::requested_kind, display::crossfade_step + 4},    // the backdrop asked for and its cross-fade
-    {user_records, user_records + 16 * user_record_bytes},     // the record list reloads the table
-    {tvn2::menu::row_halves, tvn2::menu::row_halves + 4 * 32}, // the group list and button rows
-    {bracket::toggle, bracket::anim_choice + 4},               // the bracket's toggle and animation state
+    {display::requested_kind, display::crossfade_step + 4},              // the backdrop asked for and its cross-fade
+    {fesave::group_table, fesave::group_table + 16 * user_record_bytes}, // the record list reloads the table
+    {tvn2::menu::row_halves, tvn2::menu::row_halves + 4 * 32},           // the group list and button rows
+    {bracket::toggle, bracket::anim_choice + 4},                         // the bracket's toggle and animation state
     // Screen 10: the save-derived blocks' words and the record marker word.
     {fesave::outcome_table_word, fesave::outcome_order_word + 4},
     {tvn2::menu::records::opened_marker_word, tvn2::menu::strip_targets},
@@ -243,7 +246,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sb(rdram, option_cursor, restored[3]);
     const auto mode = static_cast<std::uint16_t>(restored[4] << 8 | restored[5]);
     sh(rdram, mode_half, mode);
-    sh(rdram, return_screen_half, restored[7]);
+    sh(rdram, tvn2::frontend::shell::return_screen_half, restored[7]);
     sw(rdram, text_slot_table_pointer, text_slot_area);
     for (std::uint32_t r = 0; r < 32; ++r) {
         sh(rdram, sfx::music_tracks + 2u * r, 0xFFFF); // no music track: its blocks outlive the menus
@@ -259,22 +262,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t live = lw(rdram, heap_live_count);
 
     run(rdram, func_80119450_s4);
-    if (lhu(rdram, current_screen) >= screen_count) {
-        std::fprintf(stderr, "menu fuzz: the menu start left the current screen at %u\n", lhu(rdram, current_screen));
+    if (lhu(rdram, tvn2::frontend::shell::current_screen) >= screen_count) {
+        std::fprintf(stderr, "menu fuzz: the menu start left the current screen at %u\n",
+                     lhu(rdram, tvn2::frontend::shell::current_screen));
         std::abort();
     }
     if (restored[7] < 2) {
-        sh(rdram, current_screen, static_cast<std::uint16_t>(controls[0] % screen_count));
+        sh(rdram, tvn2::frontend::shell::current_screen, static_cast<std::uint16_t>(controls[0] % screen_count));
     }
     sh(rdram, mode_half, mode);
     sw(rdram, post_match_flag, restored[6] & 7u);
     for (frame_number = 0; frame_number < frames; ++frame_number) {
         if (frame_number == 150) {
             static constexpr std::int32_t codes[] = {0, 1, 2000, -2};
-            sw(rdram, exit_code_word, static_cast<std::uint32_t>(codes[controls[0] & 3]));
+            sw(rdram, tvn2::frontend::shell::exit_code_word, static_cast<std::uint32_t>(codes[controls[0] & 3]));
         }
-        for (const std::uint32_t pad : {pad_held, pad_pressed, pad_repeat}) {
-            const std::size_t at = offset + 6u * static_cast<std::size_t>(frame_number) + (pad - pad_held);
+        for (const std::uint32_t pad : {tvn2::frontend::pad_held, tvn2::frontend::pad_pressed, pad_repeat}) {
+            const std::size_t at =
+                offset + 6u * static_cast<std::size_t>(frame_number) + (pad - tvn2::frontend::pad_held);
             sh(rdram, pad,
                rest_size == 0 ? 0 : static_cast<std::uint16_t>(rest[at % rest_size] << 8 | rest[(at + 1) % rest_size]));
         }
@@ -282,7 +287,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // a byte below 0x5A gives command 0x400 + byte (0x459 lies outside the command range).
         if (rest_size != 0) {
             const std::uint8_t c = rest[(offset + 6u * frames + static_cast<std::size_t>(frame_number)) % rest_size];
-            const std::uint32_t s = lhu(rdram, current_screen);
+            const std::uint32_t s = lhu(rdram, tvn2::frontend::shell::current_screen);
             if (c < 0x5A && s < screen_count) {
                 dispatch(rdram, s, 0x400u + c);
             } else if (c >= 0xF8) { // a match came back: the post-match step replaces the input
@@ -291,9 +296,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
         const bool finished = run(rdram, func_8011946C_s4) != 0;
-        if (lhu(rdram, current_screen) >= screen_count) {
+        if (lhu(rdram, tvn2::frontend::shell::current_screen) >= screen_count) {
             std::fprintf(stderr, "menu fuzz: frame %d left the current screen at %u\n", frame_number,
-                         lhu(rdram, current_screen));
+                         lhu(rdram, tvn2::frontend::shell::current_screen));
             std::abort();
         }
         if (finished) {

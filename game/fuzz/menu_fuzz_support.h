@@ -7,6 +7,9 @@
 #include "tvn2/arena.h"
 #include "tvn2/assets.h"
 #include "tvn2/characters.h"
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_save.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_results.h"
@@ -137,11 +140,11 @@ inline constexpr Range writable[] = {
     {play::stage_option_byte, play::rule_byte_0e},
     {tvn2::active_ids, 0x800B5F64u},
     {0x800A440Cu, 0x800A4418u},
-    {tvn2::menu::screen12::unlock_queue, 0x800A3FC8u},
+    {tvn2::frontend::unlock_queue, 0x800A3FC8u},
     {tvn2::menu::screen12::kept_first, 0x800A3158u},
     {tvn2::menu::screen12::kept_second, 0x800A3409u},
     {tvn2::menu::pair_source_index, 0x800A33E6u},
-    {tvn2::menu::match_outcome, tvn2::mark_colours},
+    {tvn2::frontend::shell::match_outcome, tvn2::mark_colours},
     {tvn2::menu::simulation::entrant_records, 0x8009FD50u},
     // The slots' codes, controllers, character codes and ports the fill writes.
     {slot_words_a, slot_words_a + 16},
@@ -151,12 +154,13 @@ inline constexpr Range writable[] = {
     {play::slot_controllers, 0x800A24C0u},
     // The simulated match: the outcome word, the result entry, the time and side values and the
     // entrant records; the outcome record's history rows; the rating's winner side.
-    {match_outcome, match_outcome + 4},
+    {tvn2::frontend::shell::match_outcome, tvn2::frontend::shell::match_outcome + 4},
     {tvn2::menu::pair_source_table, 0x800A3154u},
     {simulation::result_index, simulation::result_index + 2},
     {simulation::minutes_byte, simulation::side_q + 8},
     {simulation::entrant_records, simulation::entrant_records + 4 * simulation::entrant_bytes},
-    {outcomes::history_rows, outcomes::history_rows + outcomes::history_row_bytes* outcomes::history_row_count},
+    {tvn2::fesave::entry_records,
+     tvn2::fesave::entry_records + outcomes::history_row_bytes* outcomes::history_row_count},
     {results::winner_side, results::winner_side + 4},
 };
 } // namespace match_ranges

@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sh(rdram, m::member_count, static_cast<std::uint16_t>(be16(data + 6)));
     sh(rdram, m::selected_a, static_cast<std::uint16_t>(be16(data + 8)));
     sh(rdram, m::selected_b, static_cast<std::uint16_t>(be16(data + 10)));
-    sw(rdram, m::groups::character_index, be32(data + 12));
+    sw(rdram, tvn2::text_player_index, be32(data + 12));
     sw(rdram, text_image_cache, image_table);
     sw(rdram, text_slot_table_pointer, slot_table);
     sw(rdram, text_image_budget, text_image_budget_limit); // no other text gets an image

@@ -18,6 +18,7 @@
 
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_dl.h"
+#include "tvn2/frontend_save.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -25,6 +26,7 @@
 #include "tvn2/menu_appearance.h"
 #include "tvn2/menu_commands.h"
 #include "tvn2/menu_drawers.h"
+#include "tvn2/menu_edit_character.h"
 #include "tvn2/menu_value_editor.h"
 #include "tvn2/text.h"
 
@@ -74,8 +76,8 @@ constexpr Range filled[] = {
     {data_area, data_area + data_area_bytes},
     {dr::list_records, dr::list_records + 5 * dr::list_record::bytes},
     {dr::marked_rows, dr::marked_rows + 8},
-    {m::mode_half, m::setup::member_record},      // the set-up block's head
-    {m::commands::slot_record_byte, 0x800A4AB5u}, // the listed record shown
+    {m::mode_half, m::setup::member_record}, // the set-up block's head
+    {fesave::selected_slot, 0x800A4AB5u},    // the listed record shown
 };
 // Guest ranges the drawers and the services they call may write.
 constexpr Range writable[] = {
@@ -92,10 +94,10 @@ constexpr Range writable[] = {
 };
 // Words of the section-2 list tables that hold addresses: into the data area, or (bit 31 of the
 // input word clear) outside guest memory.
-constexpr std::uint32_t list_words[] = {
-    tvn2::frontend::shell::lists::scratch_word, tvn2::frontend::shell::lists::group_values_word,
-    tvn2::frontend::shell::lists::entries_word, tvn2::frontend::shell::lists::positions_word,
-    m::appearance::source_record_word};
+constexpr std::uint32_t list_words[] = {tvn2::frontend::shell::lists::scratch_word,
+                                        tvn2::frontend::shell::lists::group_values_word,
+                                        tvn2::frontend::shell::lists::entries_word,
+                                        tvn2::frontend::shell::lists::positions_word, m::edit::edited_variant_word};
 
 const std::uint8_t* fractions = nullptr;
 constexpr std::uint32_t item_table = m::value_editor::item_table; // 4-byte entries, byte +0 the width fraction

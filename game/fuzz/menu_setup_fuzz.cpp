@@ -18,6 +18,10 @@
 #include "menu_fuzz_support.h"
 
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_save.h"
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
@@ -61,14 +65,14 @@ using tvn2_fuzz::Range;
 
 // Guest ranges [begin, end) the run may write.
 constexpr Range writable[] = {
-    {exit_code_word, setup_side_word + 4}, // FrontEndState words
-    {flash_alpha, flash_alpha + 4},        // section-2 data the screen logic lowers
-    {state_frames, state_frames + 4},      // screen-state words
-    {state_arg_a, state_arg_a + 4},        //
-    {screen_state_word, screen_state_word + 4},
-    {state_arg_b, state_arg_b + 4}, //
-    {state_sub, state_sub + 4},     //
-    {user_record_index, user_record_index + 4},
+    {frontend::shell::exit_code_word, setup_side_word + 4},             // FrontEndState words
+    {frontend::stage::flash_alpha, frontend::stage::flash_alpha + 4},   // section-2 data the screen logic lowers
+    {frontend::shell::state_frames, frontend::shell::state_frames + 4}, // screen-state words
+    {frontend::shell::argument_a, frontend::shell::argument_a + 4},     //
+    {frontend::shell::state_word, frontend::shell::state_word + 4},
+    {frontend::shell::argument_b, frontend::shell::argument_b + 4}, //
+    {frontend::shell::sub_state, frontend::shell::sub_state + 4},   //
+    {frontend::shell::user_record_index, frontend::shell::user_record_index + 4},
     {outcome_slot, outcome_slot + 4},           // the outcome slot the commands look up
     {text_slot_area, text_slot_area + 40 * 88}, // the text slots of the prompts
     {text_default_colour, text_default_colour + 8},
@@ -81,21 +85,22 @@ constexpr Range writable[] = {
     {slot_words_a, slot_words_a + 16},
     {port_words, port_words + 16},
     {tvn2::menu::post_match::match_option_byte, 0x8009B0C3u},
-    {setup::mode_half, setup::entry_table + setup::entry_bytes* setup::entry_count}, // the set-up block
-    {setup::member_stage_bytes, setup::member_index_map + setup::member_count_max},  // stages and index map
-    {setup::pairing_table, setup::pairing_table + setup::pairing_bytes* setup::pairing_entries},
-    {setup::member_entry_copy, setup::stage_word + 4}, // member entry copies and the stage word
+    {frontend::shell::mode_half,
+     frontend::shell::setup_entry_table + setup::entry_bytes* setup::entry_count},    // the set-up block
+    {fesave::member_stage_bytes, fesave::member_index_map + setup::member_count_max}, // stages and index map
+    {frontend::shell::pairing_table, frontend::shell::pairing_table + setup::pairing_bytes* setup::pairing_entries},
+    {setup::member_entry_copy, fesave::stage_word + 4}, // member entry copies and the stage word
     {setup::pairing_state, setup::pairing_state + setup::state::bytes},
-    {setup::selection_record, setup::selection_record + setup::selection_record_bytes},
-    {setup::option_bytes, setup::option_bytes + setup::option_byte_count + 2}, // with screen 2's cursor
-    {tvn2::menu::progress::character, 0x8009C1D8u},                            // the match record's pair
-    {tvn2::play::slot_codes, tvn2::slot_objects},                              // ParticipantRecords words
-    {tvn2::player_character_variants, 0x800A35C8u},                            //
-    {main_flag_word, main_flag_word + 4},                                      //
-    {edit_index, edit_index + 4},                                              //
-    {tvn2::sfx::looped_handle, tvn2::sfx::set_b_current},                      // the sound glue's music and sound words
-    {0x80118000u, 0x80119450u},                                                // section-2 BSS the screen logic drives
-    {node_pool_word, heap_arena_end}, // section-4 BSS: screen records, nodes, swap state
+    {fesave::selection_record, fesave::selection_record + setup::selection_record_bytes},
+    {fesave::option_bytes, fesave::option_bytes + setup::option_byte_count + 2}, // with screen 2's cursor
+    {tvn2::menu::progress::character, 0x8009C1D8u},                              // the match record's pair
+    {tvn2::play::slot_codes, tvn2::slot_objects},                                // ParticipantRecords words
+    {tvn2::player_character_variants, 0x800A35C8u},                              //
+    {play::match_rule_word, play::match_rule_word + 4},                          //
+    {edit_index, edit_index + 4},                                                //
+    {tvn2::sfx::looped_handle, tvn2::sfx::set_b_current}, // the sound glue's music and sound words
+    {0x80118000u, 0x80119450u},                           // section-2 BSS the screen logic drives
+    {node_pool_word, heap_arena_end},                     // section-4 BSS: screen records, nodes, swap state
     {record_pool, record_pool + 600 * draw_record::size},
     {0x807F0000u, 0x80800000u}, // the stack
 };
@@ -151,7 +156,7 @@ void build_screens(std::uint8_t* rdram, const std::uint8_t* data, std::size_t si
 }
 
 void to_screen(std::uint8_t* rdram, std::uint32_t s) {
-    sh(rdram, current_screen, static_cast<std::uint16_t>(s));
+    sh(rdram, frontend::shell::current_screen, static_cast<std::uint16_t>(s));
     const std::uint32_t r = screen_records + screen_record_bytes * s;
     sh(rdram, r + screen::slide, 0);
     sh(rdram, r + screen::slide_speed, 0);
@@ -195,16 +200,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // The restored set-up and the section-4 pairing tables.
-    sh(rdram, setup::member_count, static_cast<std::uint16_t>(data[0] << 8 | data[1]));
-    sh(rdram, setup::roster_count, static_cast<std::uint16_t>(data[2] << 8 | data[3]));
-    sh(rdram, setup::mode_half, static_cast<std::uint16_t>(data[4] << 8 | data[5]));
-    sw(rdram, setup::stage_word, static_cast<std::uint32_t>(data[6] << 24 | data[7] << 16 | data[8] << 8 | data[9]));
+    sh(rdram, tvn2::frontend::shell::member_count, static_cast<std::uint16_t>(data[0] << 8 | data[1]));
+    sh(rdram, tvn2::fesave::roster_member_count, static_cast<std::uint16_t>(data[2] << 8 | data[3]));
+    sh(rdram, tvn2::frontend::shell::mode_half, static_cast<std::uint16_t>(data[4] << 8 | data[5]));
+    sw(rdram, tvn2::fesave::stage_word,
+       static_cast<std::uint32_t>(data[6] << 24 | data[7] << 16 | data[8] << 8 | data[9]));
     sw(rdram, setup::pairing_state + setup::state::current,
        static_cast<std::uint32_t>(static_cast<std::int8_t>(data[10])));
     const bool lists_move = (data[11] & 1u) != 0; // else the screen-8 lists are at rest every frame
-    fill_cyclic(rdram, setup::pairing_table, setup::pairing_bytes * setup::pairing_entries, rest, rest_size, offset);
-    fill_cyclic(rdram, setup::member_stage_bytes, 2 * setup::member_count_max, rest, rest_size, offset);
-    fill_cyclic(rdram, setup::entry_table, setup::entry_bytes * setup::entry_count, rest, rest_size, offset);
+    fill_cyclic(rdram, tvn2::frontend::shell::pairing_table, setup::pairing_bytes * setup::pairing_entries, rest,
+                rest_size, offset);
+    fill_cyclic(rdram, tvn2::fesave::member_stage_bytes, 2 * setup::member_count_max, rest, rest_size, offset);
+    fill_cyclic(rdram, tvn2::frontend::shell::setup_entry_table, setup::entry_bytes * setup::entry_count, rest,
+                rest_size, offset);
     fill_cyclic(rdram, setup::bracket_starts, 20, rest, rest_size, offset);
     fill_cyclic(rdram, setup::bracket_rows, 4 * 256, rest, rest_size, offset);
     fill_cyclic(rdram, setup::button_rows, 6 * 8, rest, rest_size, offset);
@@ -228,22 +236,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (f == stage_frame) {
             run(rdram, func_801449BC);
         }
-        if (lhu(rdram, current_screen) != s) {
+        if (lhu(rdram, tvn2::frontend::shell::current_screen) != s) {
             to_screen(rdram, s);
         }
         if (!lists_move) {
             sw(rdram, scroll_speeds, 0);
         }
-        const std::uint32_t pads[] = {pad_pressed, pad_repeat, controller_pads, controller_pads + 2};
+        const std::uint32_t pads[] = {tvn2::frontend::pad_pressed, pad_repeat, controller_pads, controller_pads + 2};
         for (std::size_t i = 0; i < std::size(pads); ++i) {
             const std::size_t at = offset + 8u * static_cast<std::size_t>(f) + 2u * i;
             sh(rdram, pads[i],
                rest_size == 0 ? 0 : static_cast<std::uint16_t>(rest[at % rest_size] << 8 | rest[(at + 1) % rest_size]));
         }
         run(rdram, func_80124810);
-        if (lhu(rdram, current_screen) >= screen_count) {
+        if (lhu(rdram, tvn2::frontend::shell::current_screen) >= screen_count) {
             std::fprintf(stderr, "menu setup fuzz: frame %d left the current screen at %u\n", f,
-                         lhu(rdram, current_screen));
+                         lhu(rdram, tvn2::frontend::shell::current_screen));
             std::abort();
         }
     }

@@ -19,14 +19,18 @@
 #include "menu_fuzz_stand_ins.h"
 #include "menu_fuzz_support.h"
 
+#include "tvn2/characters.h"
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_save.h"
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_commands.h"
 #include "tvn2/menu_value_editor.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/text.h"
 
 #include "guestos/guest_memory.h"
@@ -59,12 +63,12 @@ constexpr std::uint32_t node_count = 69;
 
 constexpr tvn2_fuzz::Window windows[] = {
     {cmd::slot_summaries, cmd::slot_summary_bytes* cmd::slot_summary_count},
-    {cmd::slot_rows, cmd::slot_row_bytes* cmd::slot_row_count},
-    {m::user_records, 16 * m::user_record_bytes},
+    {fesave::entry_records, cmd::slot_row_bytes* cmd::slot_row_count},
+    {fesave::group_table, 16 * m::user_record_bytes},
     {ve::part_text, 2 * ve::text_bytes},
     {tvn2::fesave::short_name_slots, 5 * ve::short_name_bytes},
-    {m::setup::name_table, m::setup::name_entries* m::setup::name_bytes},
-    {ve::stage_text, ve::stage_text_bytes + 16 * ve::member_text_bytes},
+    {character_group_table, m::setup::name_entries* m::setup::name_bytes},
+    {fesave::roster, ve::stage_text_bytes + 16 * ve::member_text_bytes},
     {ve::item_table, 128 * ve::item_bytes},
     {ve::side_key_kinds, 24},
     {ve::days_per_month, 12},
@@ -77,13 +81,13 @@ constexpr tvn2_fuzz::Window windows[] = {
 
 constexpr tvn2_fuzz::Range writable[] = {
     {cmd::slot_summaries, cmd::slot_summaries + cmd::slot_summary_bytes* cmd::slot_summary_count},
-    {cmd::slot_rows, cmd::slot_rows + cmd::slot_row_bytes* cmd::slot_row_count},
-    {m::user_records, m::user_records + 16 * m::user_record_bytes},
+    {fesave::entry_records, fesave::entry_records + cmd::slot_row_bytes* cmd::slot_row_count},
+    {fesave::group_table, fesave::group_table + 16 * m::user_record_bytes},
     {m::user_record_copy, m::user_record_copy + m::user_record_bytes},
     {ve::part_text, ve::part_text + 2 * ve::text_bytes},
     {tvn2::fesave::short_name_slots, tvn2::fesave::short_name_slots + 5 * ve::short_name_bytes},
-    {m::setup::name_table, m::setup::name_table + m::setup::name_entries* m::setup::name_bytes},
-    {ve::stage_text, ve::stage_text + ve::stage_text_bytes + 16 * ve::member_text_bytes},
+    {character_group_table, character_group_table + m::setup::name_entries* m::setup::name_bytes},
+    {fesave::roster, fesave::roster + ve::stage_text_bytes + 16 * ve::member_text_bytes},
     {ve::opened_text, ve::working_text + ve::text_bytes}, // the editor's two texts
     {ve::column, ve::part + 4},                           // cursor, item and part
     {ve::grid_columns, ve::text_stored + 4},              // grid size and the stored flag
@@ -92,14 +96,15 @@ constexpr tvn2_fuzz::Range writable[] = {
     {ve::new_part, ve::new_part + ve::part_bytes},
     {ve::list_count, ve::list_count + 4},
     {ve::slot_halves, ve::slot_halves + 8},
-    {m::setup::mode_half, m::setup::entry_table + m::setup::entry_bytes* m::setup::entry_count}, // 0x407
-    {m::setup::stage_word, m::setup::stage_word + 4},
+    {frontend::shell::mode_half,
+     frontend::shell::setup_entry_table + m::setup::entry_bytes* m::setup::entry_count}, // 0x407
+    {fesave::stage_word, fesave::stage_word + 4},
     {m::edit_index, m::edit_index + 4},
     {m::edit_group, m::edit_group + 4},
-    {m::user_record_index, m::user_record_index + 4},
-    {m::slot_participants, m::slot_participants + 16},
+    {frontend::shell::user_record_index, frontend::shell::user_record_index + 4},
+    {frontend::scene_participants, frontend::scene_participants + 16},
     {m::history, m::history + 2 * 64},
-    {m::history_count, m::history_count + 2},
+    {frontend::shell::history_count, frontend::shell::history_count + 2},
     {m::sound_request, m::sound_request + 4},
     {m::screen_records, m::screen_records + m::screen_count* m::screen_record_bytes},
     {pool, pool + node_count* m::node_bytes},
@@ -109,23 +114,24 @@ constexpr tvn2_fuzz::Range writable[] = {
     {frontend::resource_cache, frontend::resource_cache + frontend::resource_entry_bytes* frontend::resource_entries},
     {text_images, text_images + text_image_record_bytes* text_image_records},
     // The stage name's follow-up computes the set-up again: the pairings and the competition.
-    {m::setup::pairing_table, m::setup::pairing_table + m::setup::pairing_bytes* m::setup::pairing_entries},
+    {frontend::shell::pairing_table,
+     frontend::shell::pairing_table + m::setup::pairing_bytes* m::setup::pairing_entries},
     {m::setup::pairing_state, m::setup::pairing_state + m::setup::state::bytes},
-    {m::setup::member_stage_bytes, m::setup::member_index_map + m::setup::member_count_max},
+    {fesave::member_stage_bytes, fesave::member_index_map + m::setup::member_count_max},
     {m::list_flags, m::list_flags + 2},
-    {m::current_screen, m::current_screen + 2}, // set by the run between its parts
-    {m::pad_pressed, m::pad_repeat + 2},        // the frames' pads
-    {0x807F0000u, 0x80800000u},                 // the stack
+    {frontend::shell::current_screen, frontend::shell::current_screen + 2}, // set by the run between its parts
+    {frontend::pad_pressed, m::pad_repeat + 2},                             // the frames' pads
+    {0x807F0000u, 0x80800000u},                                             // the stack
     // Beside the shared ranges of screen 12 and a match: the chosen row, the state words, the
     // random seed.
-    {m::selection_index, m::selection_index + 1},
-    {m::state_arg_a, m::state_arg_a + 4},
-    {m::state_arg_b, m::state_arg_b + 4},
-    {m::main_flag_word, m::main_flag_word + 4},
+    {frontend::shell::user_record_choice, frontend::shell::user_record_choice + 1},
+    {frontend::shell::argument_a, frontend::shell::argument_a + 4},
+    {frontend::shell::argument_b, frontend::shell::argument_b + 4},
+    {play::match_rule_word, play::match_rule_word + 4},
     {random_seed, random_seed + 4},
-    {cmd::slot_record_byte, cmd::slot_record_byte + 1}, // the open save slot
-    {m::state_sub, m::state_sub + 4},                   // the hand-off's sub-state
-    {m::return_screen_half, m::return_screen_half + 4}, // the screen a match returns to
+    {fesave::selected_slot, fesave::selected_slot + 1},                             // the open save slot
+    {frontend::shell::sub_state, frontend::shell::sub_state + 4},                   // the hand-off's sub-state
+    {frontend::shell::return_screen_half, frontend::shell::return_screen_half + 4}, // the screen a match returns to
 };
 
 const std::vector<tvn2_fuzz::Range> all_writable = tvn2_fuzz::with_match_ranges(writable);
@@ -177,15 +183,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     put_kanji_list(rdram);
     sw(rdram, text_image_cache, text_images);
-    sw(rdram, m::user_record_index, static_cast<std::uint32_t>(static_cast<std::int8_t>(data[1])));
-    sb(rdram, ve::open_slot, data[2]);
-    sb(rdram, m::selection_index, data[3]);
+    sw(rdram, tvn2::frontend::shell::user_record_index, static_cast<std::uint32_t>(static_cast<std::int8_t>(data[1])));
+    sb(rdram, tvn2::fesave::selected_slot, data[2]);
+    sb(rdram, tvn2::frontend::shell::user_record_choice, data[3]);
     sw(rdram, ve::packed, be16(data + 4));
-    sw(rdram, m::member_record, m::setup::name_table + m::setup::name_bytes * (data[3] % m::setup::name_entries));
+    sw(rdram, m::member_record,
+       tvn2::character_group_table + m::setup::name_bytes * (data[3] % m::setup::name_entries));
     sw(rdram, ve::part_number, data[6] % 9u);
     sw(rdram, ve::member_word, data[2] % 20u);
-    sh(rdram, m::history_count, data[7] & 0x3Fu);
-    sh(rdram, m::current_screen, 12);
+    sh(rdram, tvn2::frontend::shell::history_count, data[7] & 0x3Fu);
+    sh(rdram, tvn2::frontend::shell::current_screen, 12);
     sh(rdram, m::mode_half, 11);
     static std::vector<std::uint8_t> before;
     tvn2_fuzz::snapshot(rdram, watched_begin, watched_bytes, before);
@@ -206,11 +213,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // The value editor: opened for the item, 60 frames of pads, then the confirm key.
-    sh(rdram, m::current_screen, 23);
+    sh(rdram, tvn2::frontend::shell::current_screen, 23);
     tvn2_fuzz::call(rdram, func_80160C94, {0x5102u + data[0] % 24u});
     for (std::size_t f = 0; f < frames; ++f) {
         const std::uint8_t* p = data + 8 + 4 * f;
-        sh(rdram, m::pad_pressed, static_cast<std::uint16_t>(be16(p)));
+        sh(rdram, tvn2::frontend::pad_pressed, static_cast<std::uint16_t>(be16(p)));
         sh(rdram, m::pad_repeat, static_cast<std::uint16_t>(be16(p + 2)));
         tvn2_fuzz::call(rdram, func_8015D8C4, {});
     }

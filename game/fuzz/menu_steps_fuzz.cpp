@@ -15,7 +15,11 @@
 #include "fuzz_target.h"
 #include "menu_fuzz_support.h"
 
+#include "tvn2/characters.h"
 #include "tvn2/controllers.h"
+#include "tvn2/frontend_save.h"
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
@@ -50,8 +54,9 @@ constexpr std::uint32_t node_count = 53;
 constexpr std::uint32_t input_nodes = 40;
 
 constexpr tvn2_fuzz::Window windows[] = {
-    {m::setup::name_table, 17 * 56},    {m::setup::selection_record, 20}, {play::decision_option, 12},
-    {m::setup::entry_table, 50 * 12},   {play::slot_controllers, 16},     {m::user_records, 8 * m::user_record_bytes},
+    {character_group_table, 17 * 56},   {fesave::selection_record, 20},
+    {play::decision_option, 12},        {frontend::shell::setup_entry_table, 50 * 12},
+    {play::slot_controllers, 16},       {fesave::group_table, 8 * m::user_record_bytes},
     {pool, input_nodes* m::node_bytes},
 };
 
@@ -68,17 +73,17 @@ constexpr tvn2_fuzz::Range writable[] = {
     {play::glyph_levels, play::glyph_levels + 40},
     {random_seed, random_seed + 4},
     {m::setup_side_word, m::setup_side_word + 4},
-    {m::setup::mode_half, m::setup::entry_table + 50 * 12}, // the set-up block
-    {m::setup::name_table, m::setup::name_table + 17 * 56},
-    {m::user_records, m::user_records + 16 * m::user_record_bytes},
+    {frontend::shell::mode_half, frontend::shell::setup_entry_table + 50 * 12}, // the set-up block
+    {character_group_table, character_group_table + 17 * 56},
+    {fesave::group_table, fesave::group_table + 16 * m::user_record_bytes},
     {m::edit_index, m::edit_index + 4},
-    {m::pick_flags, m::pick_flags + 4},
-    {m::history_count, m::history_count + 2},
+    {frontend::shell::menu_mode_word, frontend::shell::menu_mode_word + 4},
+    {frontend::shell::history_count, frontend::shell::history_count + 2},
     {m::sound_request, m::sound_request + 4},
     {m::match::player_ready_words, m::display::placement_row_base}, // the players' ready words
     {m::row_halves, m::row_halves + 34},                            // the group list
     {m::screen_records, m::screen_records + m::screen_count* m::screen_record_bytes},
-    {m::return_screen_half, m::return_screen_half + 4}, // the screen the slot fill records
+    {frontend::shell::return_screen_half, frontend::shell::return_screen_half + 4}, // the screen the slot fill records
     {pool, pool + node_count* m::node_bytes},
     {0x807F0000u, 0x80800000u}, // the stack
 };
@@ -131,20 +136,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sw(rdram, r + m::screen::nodes, pool + m::node_bytes * s.first);
         sh(rdram, r + m::screen::selected, static_cast<std::uint16_t>(data[11] % 14));
     }
-    sh(rdram, m::setup::mode_half, static_cast<std::uint16_t>(be16(data + 0)));
-    sh(rdram, m::setup::member_count, static_cast<std::uint16_t>(be16(data + 2)));
-    sh(rdram, m::setup::roster_count, static_cast<std::uint16_t>(be16(data + 4)));
-    sh(rdram, m::setup::pair_first, data[6]);
-    sh(rdram, m::setup::pair_second, data[7]);
+    sh(rdram, tvn2::frontend::shell::mode_half, static_cast<std::uint16_t>(be16(data + 0)));
+    sh(rdram, tvn2::frontend::shell::member_count, static_cast<std::uint16_t>(be16(data + 2)));
+    sh(rdram, tvn2::fesave::roster_member_count, static_cast<std::uint16_t>(be16(data + 4)));
+    sh(rdram, tvn2::frontend::shell::pair_first, data[6]);
+    sh(rdram, tvn2::frontend::shell::pair_second, data[7]);
     static constexpr std::uint32_t uses[] = {0, 1, 2, 4, 0x80, 0x81, 0x82, 0xFFFFFF7Eu};
-    sw(rdram, m::pick_flags, uses[data[8] & 7u]);
+    sw(rdram, tvn2::frontend::shell::menu_mode_word, uses[data[8] & 7u]);
     sh(rdram, m::page_index, data[9]);
-    sw(rdram, m::member_record, m::setup::name_table + 56u * (data[9] % 17u));
+    sw(rdram, m::member_record, tvn2::character_group_table + 56u * (data[9] % 17u));
     sw(rdram, m::edit_index, data[12]);
     sw(rdram, play::controller_count_word, data[13] % 5u);
     sh(rdram, m::name_cursor, static_cast<std::uint16_t>(static_cast<std::int8_t>(data[14])));
-    sw(rdram, m::user_record_index, static_cast<std::uint32_t>(static_cast<std::int8_t>(data[15])));
-    sh(rdram, m::history_count, data[10] & 7u);
+    sw(rdram, tvn2::frontend::shell::user_record_index, static_cast<std::uint32_t>(static_cast<std::int8_t>(data[15])));
+    sh(rdram, tvn2::frontend::shell::history_count, data[10] & 7u);
     for (std::uint32_t pad = 0; pad < 4; ++pad) {
         sh(rdram, tvn2::controllers::pad_state + 12 * pad + 6, static_cast<std::uint16_t>(data[10] << 8));
     }

@@ -63,7 +63,7 @@ constexpr tvn2_fuzz::Window windows[] = {
     {pg::outcome_flags, 4},
     {pg::outcome_code, 4},
     {pg::outcome_number, 4},
-    {m::setup::name_table, 17 * 56},
+    {character_group_table, 17 * 56},
     {pg::rows, 2 * pg::row_bytes},
     {pg::slot_summaries, 3 * pg::slot_summary_bytes},
     {save_image + tvn2::fesave::outcome_block, 0x200},

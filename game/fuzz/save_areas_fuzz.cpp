@@ -15,6 +15,7 @@
 #include "tvn2/controllers.h"
 #include "tvn2/frontend_save.h"
 #include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/sdk.h"
 
@@ -57,7 +58,8 @@ constexpr Area areas[] = {{0x6ED0, 0x360}, {0x7240, 0x140}, {0x7390, 0x336},
 // Section 4's set-up routines: the reader answers an entry's id, the others do nothing.
 void setup_entry_id(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t e = static_cast<std::uint32_t>(ctx->r4);
-    ctx->r2 = e < 50 ? guestos::load_u16(rdram, guestos::sign_extend_addr(fs::setup_entries + 12 * e)) : 0;
+    ctx->r2 =
+        e < 50 ? guestos::load_u16(rdram, guestos::sign_extend_addr(frontend::shell::setup_entry_table + 12 * e)) : 0;
 }
 void does_nothing(std::uint8_t*, GuestContext* ctx) {
     ctx->r2 = 0;

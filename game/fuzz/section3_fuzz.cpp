@@ -24,9 +24,16 @@
 #include "fuzz_target.h"
 
 #include "tvn2/assets.h"
+#include "tvn2/characters.h"
+#include "tvn2/engine.h"
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_save.h"
+#include "tvn2/frontend_shell.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
+#include "tvn2/mode_loop.h"
 #include "tvn2/scene.h"
 #include "tvn2/subovl_a.h"
 #include "tvn2/text.h"
@@ -72,12 +79,29 @@ void no_effect(std::uint8_t*, GuestContext* ctx) {
 
 // Every routine sub-overlay A reaches through the function lookup.
 constexpr std::uint32_t stand_ins[] = {
-    later::camera_path_start,   later::camera_view,         later::camera_restart,      later::shell_dispatcher,
-    later::mark_objects,        later::element_command,     later::tint_step,           later::slot_lighting,
-    later::build_stage_variant, later::stage_effect,        later::stage_effect_active, later::lighting_mode,
-    later::scene_object_part,   later::model_position,      later::ground_height,       later::fade_band,
-    later::effect_layer,        later::backdrop_element,    later::camera_point_matrix, later::fill_rectangle,
-    later::shade_fill,          later::open_static_list,    later::close_static_list,
+    frontend::stage::camera_path_start,
+    frontend::stage::camera_path_move,
+    later::camera_restart,
+    frontend::shell::dispatcher,
+    later::mark_objects,
+    later::element_command,
+    later::tint_step,
+    later::slot_lighting,
+    later::build_stage_variant,
+    later::stage_effect,
+    later::stage_effect_active,
+    later::lighting_mode,
+    effect_spawn_vram,
+    later::model_position,
+    later::ground_height,
+    later::fade_band,
+    later::effect_layer,
+    later::backdrop_element,
+    later::camera_point_matrix,
+    later::fill_rectangle,
+    later::shade_fill,
+    later::open_static_list,
+    later::close_static_list,
 };
 // Reached from the display slots: the sound glue, animation, slot effect and prop, model steps.
 constexpr std::uint32_t slot_stand_ins[] = {
@@ -100,7 +124,7 @@ constexpr std::uint32_t state_stand_ins[] = {
     later::camera_stop,   later::music,        later::play_sound,    later::stop_sound,
     later::ambient_start, later::ambient_stop, later::bank_a_load,   later::bank_a_unload,
     later::voice,         later::bank_c_load,  later::bank_c_unload, later::props_reset,
-    later::draw_text,     later::scene_tint,   later::record_unpack, later::restore_records,
+    later::draw_text,     later::scene_tint,   later::record_unpack, fesave::routine::records_restore,
     later::clear_area_1,  later::clear_area_2,
     0x800FE424u, // the packed profile field read by the partner test
 };
@@ -110,10 +134,22 @@ struct StateArea {
     std::uint32_t at, bytes;
 };
 constexpr StateArea state_areas[] = {
-    {cycle_entries_10, 12}, {scene_table, 12},          {voices_first, 0x50},  {theme_lengths, 0x60},
-    {notice_list, 16},      {member_participants, 16},  {member_costumes, 16}, {member_records, 16},
-    {appearance_words, 16}, {slot_steps, 16},           {featured_entry, 4},   {pairing_word, 4},
-    {record_buffer, 0x28},  {participant_voices, 0x40}, {handed_mode, 4},      {demo_music, 4},
+    {cycle_entries_10, 12},
+    {scene_table, 12},
+    {voices_first, 0x50},
+    {theme_length_table, 0x60},
+    {frontend::unlock_queue, 16},
+    {player_character_ids, 16},
+    {player_character_variants, 16},
+    {member_records, 16},
+    {appearance_words, 16},
+    {frontend::shell::scene_step_counters, 16},
+    {featured_entry, 4},
+    {pairing_word, 4},
+    {record_buffer, 0x28},
+    {frontend::voice_entries, 0x40},
+    {frontend::shell::mode_code_half, 4},
+    {demo_music, 4},
 };
 constexpr int state_frames_run = 300;
 
@@ -152,7 +188,7 @@ void run_slots(std::uint8_t* rdram, const std::uint8_t* data, const std::uint8_t
     }
     fill_cyclic(rdram, path_area, path_area_bytes, rest, rest_size, offset);
     fill_cyclic(rdram, ds::placements, 8 * 64, rest, rest_size, offset);
-    for (std::uint32_t s = 0; s < slot_count; ++s) {
+    for (std::uint32_t s = 0; s < subovl_a::slot_count; ++s) {
         const std::uint32_t r = slot_area + slot_bytes * s;
         fill_cyclic(rdram, r + slot::x, 16, rest, rest_size, offset);
         for (const std::uint32_t f :
@@ -165,27 +201,29 @@ void run_slots(std::uint8_t* rdram, const std::uint8_t* data, const std::uint8_t
         sh(rdram, r + slot::busy, 0);
         sh(rdram, r + ds::rec::record_id, lhu(rdram, r + slot::model_state));
         std::size_t o = offset;
-        fill_cyclic(rdram, slot_paths + 4 * s, 4, rest, rest_size, o);
-        sw(rdram, slot_paths + 4 * s, lw(rdram, slot_paths + 4 * s) & 0x80003F07u); // paths 0-7 lie in the path area
-        fill_cyclic(rdram, slot_waypoints + 4 * s, 1, rest, rest_size, o);
-        fill_cyclic(rdram, slot_steps + 4 * s, 1, rest, rest_size, o);
+        fill_cyclic(rdram, frontend::shell::path_words + 4 * s, 4, rest, rest_size, o);
+        sw(rdram, frontend::shell::path_words + 4 * s,
+           lw(rdram, frontend::shell::path_words + 4 * s) & 0x80003F07u); // paths 0-7 lie in the path area
+        fill_cyclic(rdram, frontend::shell::waypoint_word + 4 * s, 1, rest, rest_size, o);
+        fill_cyclic(rdram, frontend::shell::scene_step_counters + 4 * s, 1, rest, rest_size, o);
         fill_cyclic(rdram, ds::controls + 4 * s, 4, rest, rest_size, o);
         fill_cyclic(rdram, ds::positions + 4 * s, 1, rest, rest_size, o);
         offset = o;
     }
     for (std::uint32_t k = 0; k < slot_guard_words; ++k) {
-        sw(rdram, slot_area + slot_bytes * slot_count + 4 * k, slot_guard);
+        sw(rdram, slot_area + slot_bytes * subovl_a::slot_count + 4 * k, slot_guard);
     }
     for (int f = 0; f < slot_frames; ++f) {
-        sw(rdram, scene_layout, f < slot_frames / 2 ? u32_of(-10) : u32_of(-4));
-        sw(rdram, scene_step, (data[2] >> (f % 5)) & 15u);
-        for (std::uint32_t s = 0; s < slot_count; ++s) {
+        sw(rdram, frontend::shell::scene_layout, f < slot_frames / 2 ? u32_of(-10) : u32_of(-4));
+        sw(rdram, frontend::scene_step, (data[2] >> (f % 5)) & 15u);
+        for (std::uint32_t s = 0; s < subovl_a::slot_count; ++s) {
             const std::uint32_t r = slot_area + slot_bytes * s;
             sw(rdram, tvn2::subovl_a::display::participants + 4 * s, 0);
             const std::uint32_t p = (data[3] >> s & 1u) != 0 ? 0xFFFFFFFFu : lhu(rdram, r + slot::model_state);
             sh(rdram, r + slot::anim_frame, static_cast<std::uint16_t>(lh(rdram, r + slot::anim_frame) + 1));
             if ((data[1] >> (f % 8) & 1u) != 0) {
-                sw(rdram, slot_steps + 4 * s, lw(rdram, slot_steps + 4 * s) + 1u);
+                sw(rdram, frontend::shell::scene_step_counters + 4 * s,
+                   lw(rdram, frontend::shell::scene_step_counters + 4 * s) + 1u);
             }
             GuestContext ctx;
             init_guest_context(&ctx);
@@ -197,7 +235,7 @@ void run_slots(std::uint8_t* rdram, const std::uint8_t* data, const std::uint8_t
         }
     }
     for (std::uint32_t k = 0; k < slot_guard_words; ++k) {
-        if (lw(rdram, slot_area + slot_bytes * slot_count + 4 * k) != slot_guard) {
+        if (lw(rdram, slot_area + slot_bytes * subovl_a::slot_count + 4 * k) != slot_guard) {
             std::fprintf(stderr, "section 3 fuzz: the display slots wrote past their records\n");
             std::abort();
         }
@@ -249,9 +287,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint32_t w = caption_lists + 4 * t;
         sw(rdram, w, aimed(lw(rdram, w), caption_area, caption_area_bytes, 4));
     }
-    sw(rdram, game_mode_word, (data[0] & 1u) != 0 ? mode_variant_4 : 0u);
+    sw(rdram, tvn2::game_mode_word, (data[0] & 1u) != 0 ? mode_variant_4 : 0u);
     sb(rdram, checks_done, 1);
-    sw(rdram, slot_table_word, slot_area);
+    sw(rdram, tvn2::frontend::shell::slots_word, slot_area);
     sw(rdram, draw_record_pool_word, record_pool);
     sw(rdram, text_image_cache, image_cache_table);
     // An empty asset table (every file empty) for the engine's model and prop routines that the
@@ -263,8 +301,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     run(rdram, func_80119450_s3);
     for (int f = 0; f < frames; ++f) {
-        sw(rdram, elapsed_frames, 1u + (data[2] >> (f % 8)) % 3u);
-        sb(rdram, pad_pressed_high, f == data[1] + 40 ? data[3] : 0);
+        sw(rdram, tvn2::frontend::elapsed_video_frames, 1u + (data[2] >> (f % 8)) % 3u);
+        sb(rdram, tvn2::frontend::pad_pressed, f == data[1] + 40 ? data[3] : 0);
         run(rdram, func_801197A8); // the scene-mode-1 slot update advances the tracks
         if (run(rdram, func_8011946C_s3) != 0) {
             break;
@@ -283,19 +321,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const StateArea& a : state_areas) {
         fill_cyclic(rdram, a.at, a.bytes, rest, rest_size, offset);
     }
-    sh(rdram, mode_half, static_cast<std::uint16_t>(data[3] << 4 | data[2] >> 4));
+    sh(rdram, tvn2::frontend::shell::mode_half, static_cast<std::uint16_t>(data[3] << 4 | data[2] >> 4));
     sw(rdram, featured_entry, lw(rdram, featured_entry) & 7u);
-    sw(rdram, screen_state, 1u + (data[0] >> 1) % 36u);
-    sw(rdram, state_frames, 0);
-    sw(rdram, fade_level, 0);
+    sw(rdram, tvn2::frontend::shell::state_word, 1u + (data[0] >> 1) % 36u);
+    sw(rdram, tvn2::frontend::shell::state_frames, 0);
+    sw(rdram, tvn2::frontend::shell::fade_level, 0);
     for (int f = 0; f < state_frames_run; ++f) {
-        const std::int32_t st = static_cast<std::int32_t>(lw(rdram, screen_state));
+        const std::int32_t st = static_cast<std::int32_t>(lw(rdram, tvn2::frontend::shell::state_word));
         if (st < 1 || st > 36) {
             break;
         }
-        sw(rdram, elapsed_frames, 1u + (data[2] >> (f % 8)) % 3u);
+        sw(rdram, tvn2::frontend::elapsed_video_frames, 1u + (data[2] >> (f % 8)) % 3u);
         sh(rdram, pad_pressed, f % 97 == data[1] % 97 ? static_cast<std::uint16_t>(data[3] << 8) : 0);
-        sw(rdram, state_frames, lw(rdram, state_frames) + 1u);
+        sw(rdram, tvn2::frontend::shell::state_frames, lw(rdram, tvn2::frontend::shell::state_frames) + 1u);
         GuestContext ctx;
         init_guest_context(&ctx);
         ctx.r29 = sign_extend32(stack_top);

@@ -10,10 +10,14 @@
 // function lookup.
 #include "shell_internal.h"
 
+#include "tvn2/engine.h"
+#include "tvn2/frontend.h"
 #include "tvn2/frontend_shell.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
+#include "tvn2/sound_effects.h"
 
 #include <cstdint>
 
@@ -77,10 +81,10 @@ void scene_tail(std::uint8_t* rdram) {
 }
 
 std::uint32_t participant(const std::uint8_t* rdram, std::uint32_t i) {
-    return lw(rdram, scene_participants + 4 * i);
+    return lw(rdram, frontend::scene_participants + 4 * i);
 }
 std::uint32_t appearance(const std::uint8_t* rdram, std::uint32_t i) {
-    return lw(rdram, scene_appearances + 4 * i);
+    return lw(rdram, frontend::scene_appearances + 4 * i);
 }
 
 } // namespace
@@ -124,7 +128,7 @@ void func_800FC670(std::uint8_t* rdram, GuestContext* ctx) {
         from = slot_record(rdram, a & 3u) + sl::x;
         lift = 140.0f;
     } else {
-        from = actor_joint_records + actor_joint_bytes * a;
+        from = sfx::model_x + actor_joint_bytes * a;
         lift = 50.0f;
     }
     swf(rdram, d, lwf(rdram, from));
@@ -138,7 +142,7 @@ void func_800FC72C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t a = reg32(ctx->r4);
     const std::uint32_t d = reg32(ctx->r5);
     const std::int32_t mode = s32(reg32(ctx->r6));
-    const std::uint32_t model = actor_joint_records + actor_joint_bytes * a;
+    const std::uint32_t model = sfx::model_x + actor_joint_bytes * a;
     const float x = lwf(rdram, model);
     const float z = lwf(rdram, model + 8);
     swf(rdram, d, x);
@@ -192,7 +196,7 @@ void func_800FC94C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t s = s32(reg32(ctx->r4));
     const std::uint8_t v1 = static_cast<std::uint8_t>(arg(rdram, ctx, 4));
     const std::uint8_t v2 = static_cast<std::uint8_t>(arg(rdram, ctx, 5));
-    for (std::uint32_t i = 0; i < slot_count; ++i) {
+    for (std::uint32_t i = 0; i < shell::slot_count; ++i) {
         if (s >= 0 && u32(s) != i) {
             continue;
         }
@@ -255,17 +259,17 @@ void func_800FC9C8(std::uint8_t* rdram, GuestContext* ctx) {
             const std::uint32_t dir = r + sl::light_direction;
             call(rdram, ctx, func_800F3F00, light_vector, bits_of(static_cast<float>(lh(rdram, dir))),
                  bits_of(static_cast<float>(lh(rdram, dir + 2))), bits_of(static_cast<float>(lh(rdram, dir + 4))));
-            sb(rdram, light_byte_1, lbu(rdram, r + sl::light_1));
-            sb(rdram, light_byte_2, lbu(rdram, r + sl::light_2));
+            sb(rdram, frontend::light_byte_1, lbu(rdram, r + sl::light_1));
+            sb(rdram, frontend::light_byte_2, lbu(rdram, r + sl::light_2));
         } else {
             swf(rdram, light_vector, 250.0f);
             swf(rdram, light_vector + 4, 1000.0f);
             swf(rdram, light_vector + 8, -1000.0f);
-            sb(rdram, light_byte_1, 0xFF);
-            sb(rdram, light_byte_2, 0x80);
+            sb(rdram, frontend::light_byte_1, 0xFF);
+            sb(rdram, frontend::light_byte_2, 0x80);
         }
-        call(rdram, ctx, func_80001DA4, frontend::actor_records + frontend::actor_record_bytes * s, light_vector,
-             lbu(rdram, light_byte_1), lbu(rdram, light_byte_2));
+        call(rdram, ctx, func_80001DA4, tvn2::actor_records + frontend::actor_record_bytes * s, light_vector,
+             lbu(rdram, frontend::light_byte_1), lbu(rdram, frontend::light_byte_2));
         sh(rdram, r + sl::light_request, 0);
     }
 }
@@ -314,7 +318,7 @@ void func_800FCCAC(std::uint8_t* rdram, GuestContext* ctx) {
         } else if (model_kind == 22) {
             model = lbu(rdram, prop_models_22 + i);
         } else {
-            model = lbu(rdram, prop_kind_models + 4 * u32(model_kind) + 2);
+            model = lbu(rdram, builtin_records + 4 * u32(model_kind) + 2);
         }
         call(rdram, ctx, func_80022450, p, key, model, lbu(rdram, prop_attach_points + i));
     }
@@ -420,8 +424,7 @@ void func_800FD26C(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0x174
 void func_800FD3A4(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
-    call(rdram, ctx, func_8000E5C0, h(rdram, light_levels), h(rdram, light_levels + 2), h(rdram, light_levels + 4),
-         255);
+    call(rdram, ctx, func_8000E5C0, h(rdram, stage::tint), h(rdram, stage::tint + 2), h(rdram, stage::tint + 4), 255);
     sw(rdram, slot_build_busy, 0);
     switch (load_s32(rdram, scene_mode)) {
     case 1: call_vram(rdram, ctx, intro::slots_update); break; // sub-overlay A
@@ -438,7 +441,7 @@ void func_800FD3A4(std::uint8_t* rdram, GuestContext* ctx) {
     }
     case 3:
         sw(rdram, slot_build_at_once, (load_s32(rdram, scene_layout) & ~4) == -13 ? 0u : 1u);
-        for (std::uint32_t i = 0; i < slot_count; ++i) {
+        for (std::uint32_t i = 0; i < shell::slot_count; ++i) {
             call_vram(rdram, ctx, intro::slot_update, i, participant(rdram, i), appearance(rdram, i)); // sub-overlay A
         }
         break;
@@ -453,7 +456,7 @@ void func_800FD3A4(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800FD518(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t layout = load_s32(rdram, scene_layout);
     sw(rdram, slot_build_at_once, layout == -12 || layout == -7 ? 1u : 0u);
-    for (std::uint32_t i = 0; i < slot_count; ++i) {
+    for (std::uint32_t i = 0; i < shell::slot_count; ++i) {
         call_vram(rdram, ctx, menu::slot_update, i, participant(rdram, i), appearance(rdram, i)); // menus' overlay
     }
     call(rdram, ctx, func_800FD588);

@@ -194,7 +194,7 @@ void func_8010107C(std::uint8_t* rdram, GuestContext* ctx) {
         set_screen(rdram, a);
         // The presentation of the screen entered: a screen id outside the screens kept the screen
         // the word held, and the presentation table has an entry for each of the screens alone.
-        call_vram(rdram, ctx, menu::presentation, presentation_of(rdram, lhu(rdram, screen_id))); // menus' overlay
+        call_vram(rdram, ctx, menu::presentation, presentation_of(rdram, lhu(rdram, current_screen))); // menus' overlay
         break;
     case 0x403:
         if (answer >= 0) {

@@ -6,9 +6,11 @@
 // stop at their count, and a text page draws at most `page_line_limit` lines.
 #include "shell_internal.h"
 
+#include "tvn2/frontend.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
+#include "tvn2/progress_record.h"
 #include "tvn2/text.h"
 
 #include <algorithm>
@@ -32,7 +34,7 @@ std::uint8_t index_of(const std::uint8_t* rdram, std::int32_t i) {
     return lbu(rdram, results_array + 2 * u32(i) + 1);
 }
 std::int32_t results_count(const std::uint8_t* rdram) {
-    return lh(rdram, setup_count);
+    return lh(rdram, member_count);
 }
 std::int32_t count_kind(const std::uint8_t* rdram, std::uint8_t kind) {
     std::int32_t c = 0;
@@ -57,8 +59,8 @@ bool marked(const std::uint8_t* rdram, std::int32_t i) {
 // Steps 1-2 of the scene preparation for entry e: v0 = its descriptor.
 std::uint32_t prepare_entry(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t e) {
     const std::uint32_t d = call(rdram, ctx, func_800FFB5C, e);
-    sw(rdram, step_target, d & 0xFF00u);
-    sw(rdram, scene_value_word, call(rdram, ctx, func_800FFDAC, 0xFFFFFFFFu, e));
+    sw(rdram, scene_step, d & 0xFF00u);
+    sw(rdram, frontend::scene_value_word, call(rdram, ctx, func_800FFDAC, 0xFFFFFFFFu, e));
     const std::uint32_t first = (d & 0x400u) != 0 && e % 10 == 0 ? e + 2 : e;
     sw(rdram, waypoint_word, call(rdram, ctx, func_800FF9F8, 0xFFFFFFFFu, first));
     sw(rdram, waypoint_word + 4, call(rdram, ctx, func_800FF9F8, 0xFFFFFFFFu, first + 1));
@@ -99,12 +101,12 @@ void page_lines(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t id, std::i
 void func_80101C84(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     std::uint32_t d = prepare_entry(rdram, ctx, reg32(ctx->r4));
-    const std::uint32_t v = call(rdram, ctx, func_800FFC2C, lw(rdram, waypoint_word), lhu(rdram, exclusion_half));
+    const std::uint32_t v = call(rdram, ctx, func_800FFC2C, lw(rdram, waypoint_word), lhu(rdram, edit_record_word));
     if (v != 0) {
         d = prepare_entry(rdram, ctx, call(rdram, ctx, func_800FF9F8, v, 0xFFFFFFFFu));
     }
     if ((d & 0x1000u) != 0) {
-        sw(rdram, scene_value_word, lw(rdram, scene_value_word) | 0x1000000u);
+        sw(rdram, frontend::scene_value_word, lw(rdram, frontend::scene_value_word) | 0x1000000u);
     }
     sh(rdram, scene_records + 0x28, (d & 0x4000u) != 0 ? 200 : 40);
     sh(rdram, scene_records + 0x2C, static_cast<std::uint16_t>(-640 + static_cast<std::int32_t>(d & 0x4000u) / 128));
@@ -228,8 +230,8 @@ void func_801026E0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t code = has_second ? (0x180u | (second << 4) | first) : 0x188u;
     const std::uint32_t r = call_vram(rdram, ctx, menu::results_setup, code); // menus' overlay
     const std::uint32_t stride = (lhu(rdram, mode_half) & 0x20u) != 0 ? 24u : 12u;
-    sh(rdram, saved_pair + 4, has_first ? lhu(rdram, setup_entry_table + stride * first) : 0);
-    sh(rdram, saved_pair + 6, has_second ? lhu(rdram, setup_entry_table + stride * second) : 0);
+    sh(rdram, tvn2::progress_record::character + 4, has_first ? lhu(rdram, setup_entry_table + stride * first) : 0);
+    sh(rdram, tvn2::progress_record::character + 6, has_second ? lhu(rdram, setup_entry_table + stride * second) : 0);
     set_result32(ctx, r);
 }
 
@@ -279,7 +281,7 @@ void func_80102B18(std::uint8_t* rdram, GuestContext* ctx) {
         case 1: {
             const std::uint8_t flags = lbu(rdram, user_record_flags + user_record_bytes * u32(b));
             low = (flags & 0x40u) != 0 ? 0 : (flags & 0x38u) != 0 ? 3 : b + 5;
-            const std::int32_t league = load_s32(rdram, league_word);
+            const std::int32_t league = load_s32(rdram, user_record_index);
             if (league >= 0 && league != 3) {
                 high = league - 3;
             }

@@ -6,6 +6,7 @@
 // damaged area gives odd but bounded set-ups: at most sixteen members and 8-bit indices.
 #include "save_internal.h"
 
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 
@@ -29,11 +30,11 @@ constexpr Area second_area{second_setup, second_setup_bytes, 16, 8};
 
 // Setup entries A and B of member m.
 void member_entries(const std::uint8_t* rdram, std::uint32_t m, std::uint32_t& a, std::uint32_t& b) {
-    if ((lhu(rdram, mode_half) & paired_bit) != 0) {
-        a = setup_entries + 24 * m;
+    if ((lhu(rdram, frontend::shell::mode_half) & paired_bit) != 0) {
+        a = frontend::shell::setup_entry_table + 24 * m;
         b = a + 12;
     } else {
-        a = setup_entries + 12 * m;
+        a = frontend::shell::setup_entry_table + 12 * m;
         b = a;
     }
 }
@@ -53,12 +54,12 @@ void store_area(std::uint8_t* rdram, GuestContext* ctx, const Area& area) {
     StackFrame frame(ctx, 0x20);
     const std::uint32_t at = img + area.offset;
     clear(rdram, at, area.bytes);
-    const std::uint16_t mode = lhu(rdram, mode_half);
+    const std::uint16_t mode = lhu(rdram, frontend::shell::mode_half);
     std::uint32_t h = (mode & paired_bit) != 0 ? 1 : 0;
     h |= (lbu(rdram, option_bytes + 8) * 2u) & 0x0Eu;
-    h |= (lbu(rdram, member_count + 1) * 16u - 16u) & 0xFFu;
+    h |= (lbu(rdram, frontend::shell::member_count + 1) * 16u - 16u) & 0xFFu;
     sb(rdram, at, static_cast<std::uint8_t>(h));
-    sb(rdram, at + 1, static_cast<std::uint8_t>(lbu(rdram, group_number + 3) + 1));
+    sb(rdram, at + 1, static_cast<std::uint8_t>(lbu(rdram, frontend::shell::user_record_index + 3) + 1));
     const std::uint32_t kind = (mode & paired_bit) != 0 ? 2u : lbu(rdram, selection_record);
     call(rdram, ctx, func_800F7648, at + 2, selection_record, kind);
     for (std::uint32_t m = 0; m < area.members; ++m) {
@@ -91,11 +92,12 @@ bool restore_values(std::uint8_t* rdram, const Area& area) {
     if (h == 0) {
         return false;
     }
-    const std::uint16_t keep = lhu(rdram, mode_half) & restore_keep;
-    sh(rdram, mode_half, static_cast<std::uint16_t>(keep | ((h & 1u) != 0 ? paired_bit : other_bit)));
+    const std::uint16_t keep = lhu(rdram, frontend::shell::mode_half) & restore_keep;
+    sh(rdram, frontend::shell::mode_half, static_cast<std::uint16_t>(keep | ((h & 1u) != 0 ? paired_bit : other_bit)));
     sb(rdram, option_bytes + 8, static_cast<std::uint8_t>((h >> 1) & 7u));
-    sh(rdram, member_count, static_cast<std::uint16_t>((h >> 4) + 1));
-    sw(rdram, group_number, static_cast<std::uint32_t>(static_cast<std::int32_t>(lbu(rdram, at + 1)) - 1));
+    sh(rdram, frontend::shell::member_count, static_cast<std::uint16_t>((h >> 4) + 1));
+    sw(rdram, frontend::shell::user_record_index,
+       static_cast<std::uint32_t>(static_cast<std::int32_t>(lbu(rdram, at + 1)) - 1));
     return true;
 }
 
@@ -106,7 +108,7 @@ void restore_selection(std::uint8_t* rdram, GuestContext* ctx, const Area& area)
     }
     StackFrame frame(ctx, 0x18);
     const std::uint32_t kind = call(rdram, ctx, func_800F76E4, img + area.offset + 2, selection_record);
-    const std::uint16_t mode = lhu(rdram, mode_half);
+    const std::uint16_t mode = lhu(rdram, frontend::shell::mode_half);
     if ((mode & paired_bit) != 0 && kind != 2) {
         call(rdram, ctx, func_800F76E4, img + user_selections + 8, selection_record);
         sb(rdram, selection_record, 2);
@@ -146,7 +148,7 @@ std::int32_t pair_index(const std::uint8_t* rdram, std::int32_t a, std::int32_t 
 }
 
 std::uint32_t pair_record(const std::uint8_t* rdram, std::int32_t a, std::int32_t b) {
-    return pair_records + 8u * static_cast<std::uint32_t>(pair_index(rdram, a, b));
+    return frontend::shell::pairing_table + 8u * static_cast<std::uint32_t>(pair_index(rdram, a, b));
 }
 
 // Field order of the two pair-record forms: record offset and whether it is the halfword.
@@ -198,7 +200,7 @@ void func_800F6220(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::int32_t i = 0; i < count; ++i) {
         const std::uint32_t u = static_cast<std::uint32_t>(i);
         bits.restart(dst + 5 * u);
-        pack_pair(rdram, bits, pair_records + 8 * u, sequential_fields, sequential_widths);
+        pack_pair(rdram, bits, frontend::shell::pairing_table + 8 * u, sequential_fields, sequential_widths);
     }
 }
 
@@ -212,7 +214,7 @@ void func_800F6334(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::int32_t i = 0; i < count; ++i) {
         const std::uint32_t u = static_cast<std::uint32_t>(i);
         bits.restart(src + 5 * u);
-        unpack_pair(rdram, bits, pair_records + 8 * u, sequential_fields, sequential_widths, true);
+        unpack_pair(rdram, bits, frontend::shell::pairing_table + 8 * u, sequential_fields, sequential_widths, true);
     }
 }
 

@@ -10,8 +10,10 @@
 #include "save_internal.h"
 
 #include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
+#include "tvn2/progress_record.h"
 
 #include "quorix/sections.h"
 
@@ -56,10 +58,11 @@ void counter_ratio(std::uint8_t* rdram, std::uint32_t c) {
 
 void sum_groups(std::uint8_t* rdram) {
     for (std::uint32_t k = 0; k < 3; ++k) {
-        sb(rdram, comp::group_total + k,
-           static_cast<std::uint8_t>(lbu(rdram, comp::group_a + k) + lbu(rdram, comp::group_b + k)));
+        sb(rdram, tvn2::progress_record::own_total + k,
+           static_cast<std::uint8_t>(lbu(rdram, tvn2::progress_record::own_singles + k) +
+                                     lbu(rdram, tvn2::progress_record::own_pairs + k)));
     }
-    counter_ratio(rdram, comp::group_total);
+    counter_ratio(rdram, tvn2::progress_record::own_total);
 }
 
 // First position of glyph g in a list, or not_listed for 0 or a glyph the list does not hold.
@@ -82,7 +85,7 @@ std::uint32_t entry_record(std::uint32_t i) {
 // Side i takes ListB when its class (record 0's, when that carries the set-up bit) has 1 in its
 // low two bits.
 bool side_uses_list_b(const std::uint8_t* rdram, std::uint32_t i) {
-    const std::uint8_t class0 = lbu(rdram, record0_class);
+    const std::uint8_t class0 = lbu(rdram, frontend::shell::user_record_flags);
     const std::uint8_t k = (class0 & class_setup) != 0 ? class0 : lbu(rdram, entry_record(i) + 0x1E);
     return (k & 3u) == 1;
 }
@@ -109,31 +112,31 @@ void store_block(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t block) {
     StackFrame frame(ctx, 0x20);
     clear(rdram, block, competition_block_bytes);
     Bits bits(rdram, ctx, frame.at(0x18), block + head_stream);
-    bits.write(lbu(rdram, comp::small_value), 2);
+    bits.write(lbu(rdram, tvn2::progress_record::start_byte), 2);
     for (std::uint32_t k = 0; k < 4; ++k) {
-        bits.write(glyph_of(rdram, ctx, lhu(rdram, comp::codes + 2 * k)), 7);
+        bits.write(glyph_of(rdram, ctx, lhu(rdram, tvn2::progress_record::character + 2 * k)), 7);
     }
-    bits.write(lbu(rdram, comp::pair_values), 2);
-    bits.write(lbu(rdram, comp::pair_values + 1), 2);
+    bits.write(lbu(rdram, tvn2::progress_record::character_byte), 2);
+    bits.write(lbu(rdram, tvn2::progress_record::character_byte + 1), 2);
     for (std::uint32_t k = 0; k < 5; ++k) {
-        bits.write(lbu(rdram, comp::three_bit_values + k), 3);
+        bits.write(lbu(rdram, tvn2::progress_record::results + k), 3);
     }
     for (std::uint32_t k = 0; k < 8; ++k) {
-        bits.write(lbu(rdram, comp::six_bit_values + k), 6);
+        bits.write(lbu(rdram, tvn2::progress_record::recent_picks + k), 6);
     }
-    sb(rdram, block + whole_byte, lbu(rdram, comp::whole_value));
+    sb(rdram, block + whole_byte, lbu(rdram, tvn2::progress_record::stage));
     for (std::uint32_t k = 0; k < 3; ++k) {
         sb(rdram, block + nibble_bytes + k,
-           static_cast<std::uint8_t>((lbu(rdram, comp::nibbles + 2 * k + 1) & 0xFu) << 4 |
-                                     (lbu(rdram, comp::nibbles + 2 * k) & 0xFu)));
+           static_cast<std::uint8_t>((lbu(rdram, tvn2::progress_record::nibbles + 2 * k + 1) & 0xFu) << 4 |
+                                     (lbu(rdram, tvn2::progress_record::nibbles + 2 * k) & 0xFu)));
     }
-    copy(rdram, block + five_byte_copy, comp::five_bytes, 5);
-    copy(rdram, block + list_a_copy, comp::list_a, comp::list_a_length);
-    copy(rdram, block + list_b_copy, comp::list_b, comp::list_b_length);
+    copy(rdram, block + five_byte_copy, tvn2::progress_record::opponents, 5);
+    copy(rdram, block + list_a_copy, tvn2::progress_record::singles, comp::list_a_length);
+    copy(rdram, block + list_b_copy, tvn2::progress_record::pairs, comp::list_b_length);
     bits.restart(block + a_counter_stream);
-    store_counters(rdram, bits, comp::list_a_counters, comp::saved_a_counters);
+    store_counters(rdram, bits, tvn2::progress_record::singles_results, comp::saved_a_counters);
     bits.restart(block + b_counter_stream);
-    store_counters(rdram, bits, comp::list_b_counters, comp::saved_b_counters);
+    store_counters(rdram, bits, tvn2::progress_record::pairs_results, comp::saved_b_counters);
 
     for (std::uint32_t i = 0; i < set_entries; ++i) {
         const std::uint32_t rec = entry_record(i);
@@ -143,21 +146,21 @@ void store_block(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t block) {
         bits.write(lbu(rdram, rec + 0x37), width(rdram, 1));
         for (std::uint32_t k = 0; k < 4; ++k) {
             const std::uint32_t g = glyph_of(rdram, ctx, lhu(rdram, rec + 0x12 + 2 * k));
-            const std::uint32_t p = list_b ? position_in(rdram, comp::list_b, comp::list_b_length, g)
-                                           : position_in(rdram, comp::list_a, comp::list_a_length, g);
+            const std::uint32_t p = list_b ? position_in(rdram, tvn2::progress_record::pairs, comp::list_b_length, g)
+                                           : position_in(rdram, tvn2::progress_record::singles, comp::list_a_length, g);
             bits.write(p, width(rdram, 2 + k));
         }
     }
 
-    const std::uint8_t class0 = lbu(rdram, record0_class);
+    const std::uint8_t class0 = lbu(rdram, frontend::shell::user_record_flags);
     if ((class0 & class_setup) == 0) {
         return;
     }
     std::uint32_t mode = 0;
-    if ((lhu(rdram, mode_half) & mode_count_setup) == 0) {
+    if ((lhu(rdram, frontend::shell::mode_half) & mode_count_setup) == 0) {
         mode = (class0 & class_pairs) != 0 ? 0 : 1;
     } else {
-        mode = lbu(rdram, member_count + 1);
+        mode = lbu(rdram, frontend::shell::member_count + 1);
     }
     sb(rdram, block + setup_mode, static_cast<std::uint8_t>(mode));
     if (mode == 2) {
@@ -174,44 +177,47 @@ void store_block(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t block) {
 
 void load_block(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t block) {
     StackFrame frame(ctx, 0x20);
-    clear(rdram, competition, competition_bytes);
+    clear(rdram, tvn2::progress_record::record, competition_bytes);
     clear(rdram, entry_records, set_entries * entry_record_bytes);
     Bits bits(rdram, ctx, frame.at(0x18), block + head_stream);
-    sb(rdram, comp::small_value, static_cast<std::uint8_t>(bits.read(2)));
+    sb(rdram, tvn2::progress_record::start_byte, static_cast<std::uint8_t>(bits.read(2)));
     for (std::uint32_t k = 0; k < 4; ++k) {
-        sh(rdram, comp::codes + 2 * k, static_cast<std::uint16_t>(code_of(rdram, ctx, bits.read(7))));
+        sh(rdram, tvn2::progress_record::character + 2 * k,
+           static_cast<std::uint16_t>(code_of(rdram, ctx, bits.read(7))));
     }
-    sb(rdram, comp::pair_values, static_cast<std::uint8_t>(bits.read(2)));
-    sb(rdram, comp::pair_values + 1, static_cast<std::uint8_t>(bits.read(2)));
+    sb(rdram, tvn2::progress_record::character_byte, static_cast<std::uint8_t>(bits.read(2)));
+    sb(rdram, tvn2::progress_record::character_byte + 1, static_cast<std::uint8_t>(bits.read(2)));
     for (std::uint32_t k = 0; k < 5; ++k) {
-        sb(rdram, comp::three_bit_values + k, static_cast<std::uint8_t>(bits.read(3)));
+        sb(rdram, tvn2::progress_record::results + k, static_cast<std::uint8_t>(bits.read(3)));
     }
     for (std::uint32_t k = 0; k < 8; ++k) {
         const std::uint32_t v = bits.read(6);
-        sb(rdram, comp::six_bit_values + k, static_cast<std::uint8_t>(v == 0x3F ? 0xFF : v));
+        sb(rdram, tvn2::progress_record::recent_picks + k, static_cast<std::uint8_t>(v == 0x3F ? 0xFF : v));
     }
-    sb(rdram, comp::whole_value, lbu(rdram, block + whole_byte));
+    sb(rdram, tvn2::progress_record::stage, lbu(rdram, block + whole_byte));
     for (std::uint32_t k = 0; k < 3; ++k) {
         const std::uint8_t b = lbu(rdram, block + nibble_bytes + k);
-        sb(rdram, comp::nibbles + 2 * k, b & 0xFu);
-        sb(rdram, comp::nibbles + 2 * k + 1, b >> 4);
+        sb(rdram, tvn2::progress_record::nibbles + 2 * k, b & 0xFu);
+        sb(rdram, tvn2::progress_record::nibbles + 2 * k + 1, b >> 4);
     }
-    copy(rdram, comp::five_bytes, block + five_byte_copy, 5);
-    copy(rdram, comp::list_a, block + list_a_copy, comp::list_a_length);
-    copy(rdram, comp::list_b, block + list_b_copy, comp::list_b_length);
+    copy(rdram, tvn2::progress_record::opponents, block + five_byte_copy, 5);
+    copy(rdram, tvn2::progress_record::singles, block + list_a_copy, comp::list_a_length);
+    copy(rdram, tvn2::progress_record::pairs, block + list_b_copy, comp::list_b_length);
     bits.restart(block + a_counter_stream);
-    load_counters(rdram, bits, comp::list_a_counters, comp::saved_a_counters);
+    load_counters(rdram, bits, tvn2::progress_record::singles_results, comp::saved_a_counters);
     bits.restart(block + b_counter_stream);
-    load_counters(rdram, bits, comp::list_b_counters, comp::saved_b_counters);
+    load_counters(rdram, bits, tvn2::progress_record::pairs_results, comp::saved_b_counters);
 
-    const std::uint32_t key = glyph_of(rdram, ctx, lhu(rdram, comp::codes));
-    const std::uint32_t pa = position_in(rdram, comp::list_a, comp::list_a_length, key);
+    const std::uint32_t key = glyph_of(rdram, ctx, lhu(rdram, tvn2::progress_record::character));
+    const std::uint32_t pa = position_in(rdram, tvn2::progress_record::singles, comp::list_a_length, key);
     if (pa != comp::not_listed) {
-        copy(rdram, comp::group_a, comp::list_a_counters + comp::counter_bytes * pa, comp::counter_bytes);
+        copy(rdram, tvn2::progress_record::own_singles,
+             tvn2::progress_record::singles_results + comp::counter_bytes * pa, comp::counter_bytes);
     }
-    const std::uint32_t pb = position_in(rdram, comp::list_b, comp::list_b_length, key);
+    const std::uint32_t pb = position_in(rdram, tvn2::progress_record::pairs, comp::list_b_length, key);
     if (pb != comp::not_listed) {
-        copy(rdram, comp::group_b, comp::list_b_counters + comp::counter_bytes * (pb / 2), comp::counter_bytes);
+        copy(rdram, tvn2::progress_record::own_pairs,
+             tvn2::progress_record::pairs_results + comp::counter_bytes * (pb / 2), comp::counter_bytes);
     }
     sum_groups(rdram);
 
@@ -220,7 +226,7 @@ void load_block(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t block) {
         bits.restart(block + sides + 4 * i);
         const bool list_b = bits.read(width(rdram, 0)) == 1;
         sb(rdram, rec + 0x37, static_cast<std::uint8_t>(bits.read(width(rdram, 1))));
-        const std::uint32_t list = list_b ? comp::list_b : comp::list_a;
+        const std::uint32_t list = list_b ? tvn2::progress_record::pairs : tvn2::progress_record::singles;
         const std::uint32_t length = list_b ? comp::list_b_length : comp::list_a_length;
         for (std::uint32_t k = 0; k < 4; ++k) {
             const std::uint32_t p = bits.read(width(rdram, 2 + k));
@@ -245,27 +251,28 @@ void apply_setup(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t block) {
         call(rdram, ctx, func_800F6334, block + setup_data, 8);
     }
     if (m < 2) {
-        sh(rdram, member_count, 8);
+        sh(rdram, frontend::shell::member_count, 8);
         return;
     }
-    sh(rdram, member_count, static_cast<std::uint16_t>(m));
-    const bool paired = (lbu(rdram, record0_class) & class_paired) != 0;
-    sh(rdram, mode_half, paired ? 0x1021 : 0x1011);
+    sh(rdram, frontend::shell::member_count, static_cast<std::uint16_t>(m));
+    const bool paired = (lbu(rdram, frontend::shell::user_record_flags) & class_paired) != 0;
+    sh(rdram, frontend::shell::mode_half, paired ? 0x1021 : 0x1011);
     const std::uint32_t step = paired ? 2 : 1;
-    const std::uint16_t key = lhu(rdram, comp::codes);
+    const std::uint16_t key = lhu(rdram, tvn2::progress_record::character);
     for (std::uint32_t n = 0; n < m; ++n) {
         const std::uint32_t j = n * step;
         if (j >= setup_entry_count) {
             break; // a count beyond the table names no entry
         }
-        const std::uint32_t e = setup_entries + setup_entry_bytes * j;
+        const std::uint32_t e = frontend::shell::setup_entry_table + setup_entry_bytes * j;
         if (lhu(rdram, e) != key) {
             continue;
         }
         sb(rdram, e + 3, 1);
-        sb(rdram, e + 2, static_cast<std::uint8_t>(lbu(rdram, comp::pair_values) | 0x10u));
+        sb(rdram, e + 2, static_cast<std::uint8_t>(lbu(rdram, tvn2::progress_record::character_byte) | 0x10u));
         if (step == 2 && j + 1 < setup_entry_count) {
-            sb(rdram, e + setup_entry_bytes + 2, static_cast<std::uint8_t>(lbu(rdram, comp::pair_values + 1) | 0x20u));
+            sb(rdram, e + setup_entry_bytes + 2,
+               static_cast<std::uint8_t>(lbu(rdram, tvn2::progress_record::character_byte + 1) | 0x20u));
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "save_internal.h"
 
 #include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 
@@ -182,7 +183,8 @@ void func_800F7BF0(std::uint8_t* rdram, GuestContext* ctx) {
     if (!group_ok(g)) {
         return;
     }
-    const std::uint32_t kind = (lhu(rdram, mode_half) & mode_paired) != 0 ? 2u : lbu(rdram, selection_record);
+    const std::uint32_t kind =
+        (lhu(rdram, frontend::shell::mode_half) & mode_paired) != 0 ? 2u : lbu(rdram, selection_record);
     StackFrame frame(ctx, 0x18);
     call(rdram, ctx, func_800F7648, group_record(g) + group::selection, selection_record, kind);
 }

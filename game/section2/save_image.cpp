@@ -10,6 +10,7 @@
 #include "save_internal.h"
 
 #include "tvn2/controllers.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 
@@ -500,7 +501,7 @@ void func_800FC3A0(std::uint8_t* /*rdram*/, GuestContext* /*ctx*/) {}
 void func_800FC3B0(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const std::uint32_t block = allocate(rdram, ctx, scene_slot_block_bytes, "the scene slots");
-    sw(rdram, scene_slot_pointer, block);
+    sw(rdram, frontend::shell::slots_word, block);
     if (block == 0) {
         return;
     }
@@ -517,11 +518,11 @@ void func_800FC3B0(std::uint8_t* rdram, GuestContext* ctx) {
         }
         sw(rdram, r + 0x260, 0x800);
         sw(rdram, r + 0x304, 0x80);
-        sw(rdram, scene_slot_words + 4 * k, 0xFFFFFFFFu);
+        sw(rdram, frontend::shell::prop_slots + 4 * k, 0xFFFFFFFFu);
     }
 }
 
 // Frees the scene slot block.
 void func_800FC454(std::uint8_t* rdram, GuestContext* ctx) {
-    release(rdram, ctx, lw(rdram, scene_slot_pointer));
+    release(rdram, ctx, lw(rdram, frontend::shell::slots_word));
 }

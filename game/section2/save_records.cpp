@@ -7,6 +7,8 @@
 // as far as a packed selection can hold.
 #include "save_internal.h"
 
+#include "tvn2/characters.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 
@@ -103,7 +105,7 @@ void pack_name_items(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t img) 
     StackFrame frame(ctx, 0x18);
     clear(rdram, img + name_items, 391);
     for (std::uint32_t e = 0; e < 17; ++e) {
-        const std::uint32_t entry_at = name_item_table + 56 * e;
+        const std::uint32_t entry_at = character_group_table + 56 * e;
         const std::uint32_t packed = img + name_items + 23 * e;
         call(rdram, ctx, func_8000721C, packed, entry_at + 0x22, 20);
         for (std::uint32_t i = 0; i < 8; ++i) {
@@ -397,10 +399,10 @@ void func_800F7080(std::uint8_t* rdram, GuestContext* ctx) {
     if (img == 0) {
         return;
     }
-    clear(rdram, name_item_table, 952);
+    clear(rdram, character_group_table, 952);
     StackFrame frame(ctx, 0x18);
     for (std::uint32_t e = 0; e < 17; ++e) {
-        const std::uint32_t entry_at = name_item_table + 56 * e;
+        const std::uint32_t entry_at = character_group_table + 56 * e;
         const std::uint32_t packed = img + name_items + 23 * e;
         call(rdram, ctx, func_80007238, entry_at + 0x22, packed, 20);
         std::uint16_t count = 0;
@@ -546,7 +548,7 @@ void func_800F7834(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800F7B0C(std::uint8_t* rdram, GuestContext* ctx) {
     std::uint32_t mask = 0;
     for (std::uint32_t i = 0; i < builtin_selection_count; ++i) {
-        const std::int8_t when = static_cast<std::int8_t>(lbu(rdram, availability_table + 4 * i + 3));
+        const std::int8_t when = static_cast<std::int8_t>(lbu(rdram, frontend::shell::builtin_records + 4 * i + 3));
         bool available = when < 0;
         if (!available && flag_in_range(when)) {
             const std::uint32_t u = static_cast<std::uint32_t>(when);

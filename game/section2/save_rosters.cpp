@@ -48,7 +48,7 @@ void store_form(std::uint8_t* rdram, GuestContext* ctx, const RosterForm& f) {
     const std::uint32_t block = img + f.offset;
     StackFrame frame(ctx, 0x20);
     clear(rdram, block, f.bytes);
-    sb(rdram, block, static_cast<std::uint8_t>(lw(rdram, roster_value)));
+    sb(rdram, block, static_cast<std::uint8_t>(lw(rdram, stage_word)));
     call(rdram, ctx, func_8000721C, block + roster_name, roster, 24);
     const std::uint32_t kind = f.wide ? 2u : lbu(rdram, selection_record) & 3u;
     Bits bits(rdram, ctx, frame.at(0x18), block + f.selection);
@@ -68,8 +68,8 @@ void store_form(std::uint8_t* rdram, GuestContext* ctx, const RosterForm& f) {
             sb(rdram, at++, lbu(rdram, m + 0x12));
         }
         sb(rdram, at++,
-           static_cast<std::uint8_t>((lbu(rdram, member_values_b + i) & 0xFu) << 4 |
-                                     (lbu(rdram, member_values_a + i) & 0xFu)));
+           static_cast<std::uint8_t>((lbu(rdram, member_index_map + i) & 0xFu) << 4 |
+                                     (lbu(rdram, member_stage_bytes + i) & 0xFu)));
         copy(rdram, at, m + 0x14, 3);
     }
 }
@@ -82,7 +82,7 @@ void load_form(std::uint8_t* rdram, GuestContext* ctx, const RosterForm& f) {
     const std::uint32_t block = img + f.offset;
     StackFrame frame(ctx, 0x20);
     clear(rdram, roster, roster_bytes);
-    sw(rdram, roster_value, lbu(rdram, block));
+    sw(rdram, stage_word, lbu(rdram, block));
     call(rdram, ctx, func_80007238, roster, block + roster_name, 24);
     Bits bits(rdram, ctx, frame.at(0x18), block + f.selection);
     const std::uint32_t kind = bits.read(2);
@@ -104,8 +104,8 @@ void load_form(std::uint8_t* rdram, GuestContext* ctx, const RosterForm& f) {
             sb(rdram, m + 0x12, lbu(rdram, at++) & 3u); // +0x10 and +0x13 stay cleared
         }
         const std::uint8_t values = lbu(rdram, at++);
-        sb(rdram, member_values_a + i, loaded_value_a(values & 0xFu));
-        sb(rdram, member_values_b + i, values >> 4);
+        sb(rdram, member_stage_bytes + i, loaded_value_a(values & 0xFu));
+        sb(rdram, member_index_map + i, values >> 4);
         copy(rdram, m + 0x14, at, 3);
         if (lbu(rdram, m) != 0) {
             ++named;

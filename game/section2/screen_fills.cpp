@@ -173,7 +173,7 @@ void func_800EADEC(std::uint8_t* rdram, GuestContext* ctx) {
     dl.append(0xE3001001u, 0);
     dl.append(0xFC119623u, 0xFF2FFFFFu);
     dl.append(0xE200001Cu, mode == 0 ? 0x004041C8u : 0x00442048u);
-    const std::uint32_t level = lw(rdram, feedback_level) & 0xFFu;
+    const std::uint32_t level = lw(rdram, flash_alpha) & 0xFFu;
     dl.append(0xFA000000u, mode == 0 ? 0xFFFFFF00u | level : level << 24 | level << 16 | level << 8 | 0xFFu);
     const std::uint32_t buffer = lw(rdram, current_frame_buffer);
     const std::int32_t inset = s32(lw(rdram, feedback_inset));

@@ -11,6 +11,7 @@
 #include "frontend_internal.h"
 
 #include "tvn2/controllers.h"
+#include "tvn2/engine.h"
 #include "tvn2/frontend.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -120,16 +121,16 @@ void func_800E6BA0(std::uint8_t* rdram, GuestContext* ctx) {
     call_vram(rdram, ctx, sub_overlay_init); // sub-overlay
     call(rdram, ctx, func_80002568, stage_root);
 
-    sw(rdram, setup_word_8, 8);
-    sb(rdram, setup_byte_80, 0x80);
+    sw(rdram, scene_step, 8);
+    sb(rdram, light_byte_1, 0x80);
     for (const std::uint32_t w : setup_zero_words) {
         sw(rdram, w, 0);
     }
     for (std::uint32_t i = 0; i < 4; ++i) {
-        sw(rdram, model_step_words + 4 * i, 0xFFFFFFFFu);
-        sw(rdram, model_step_bytes + 4 * i, 0);
+        sw(rdram, scene_participants + 4 * i, 0xFFFFFFFFu);
+        sw(rdram, scene_appearances + 4 * i, 0);
     }
-    sb(rdram, setup_byte_64, 64);
+    sb(rdram, light_byte_2, 64);
     sw(rdram, control_pad_selector_seen, 0xFFFFFFFFu);
     for (std::uint32_t i = 0; i < 64; ++i) {
         sb(rdram, pad_repeat_counters + i, 0);
@@ -144,7 +145,7 @@ void func_800E6BA0(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800E6D20(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     call(rdram, ctx, func_800118F4);
-    sh(rdram, scene_words, 0);
+    sh(rdram, event_sound_switch, 0);
     call(rdram, ctx, func_800FC3B0);
     call(rdram, ctx, func_8002122C);
     for (std::uint32_t i = 0; i < 4; ++i) {
@@ -205,7 +206,7 @@ void func_800E6E60(std::uint8_t* rdram, GuestContext* ctx) {
     std::int32_t sum = 0;
     std::int32_t count = 0;
     for (std::uint32_t a = 0; a < 4; ++a) {
-        const std::uint32_t actor = actor_records + actor_record_bytes * a;
+        const std::uint32_t actor = tvn2::actor_records + actor_record_bytes * a;
         const std::uint32_t object = lw(rdram, actor + actor_display_object);
         if ((lbu(rdram, actor + actor_hidden_byte) & 0x80u) != 0 || object == 0 ||
             !word_ok(object + display_object_depth)) {
@@ -216,7 +217,7 @@ void func_800E6E60(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::int32_t depth = count == 0 ? 0x7FFFFFFF : div_s32(sum, count);
     call(rdram, ctx, func_800F0548, static_cast<std::uint32_t>(depth),
-         static_cast<std::uint32_t>(lh(rdram, depth_mode_half)));
+         static_cast<std::uint32_t>(lh(rdram, offset_direction)));
 
     store_u64(rdram, shell_prev_time_us, load_u64(rdram, shell_time_us));
     call(rdram, ctx, func_80003330);
@@ -308,7 +309,7 @@ void func_800E71B0(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800E7318(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     call(rdram, ctx, func_80004628, 1);
-    const std::int32_t selector = s32(lw(rdram, control_pad_selector));
+    const std::int32_t selector = s32(lw(rdram, controlling_port));
     if (selector != s32(lw(rdram, control_pad_selector_seen))) {
         for (std::uint32_t i = 0; i < 64; ++i) {
             sb(rdram, pad_repeat_counters + i, 0);

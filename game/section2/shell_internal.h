@@ -70,7 +70,7 @@ inline std::uint16_t fired(const std::uint8_t* rdram) {
 // The current screen := id. An id outside the menus' 34 screens (an overlay's answer or an argument
 // word) keeps the screen the word holds, by the menus' own rule.
 inline void set_screen(std::uint8_t* rdram, std::uint32_t id) {
-    sh(rdram, screen_id, static_cast<std::uint16_t>(tvn2::kept_screen(id, lhu(rdram, screen_id))));
+    sh(rdram, current_screen, static_cast<std::uint16_t>(tvn2::kept_screen(id, lhu(rdram, current_screen))));
 }
 
 // The presentation kind of screen `screen` (the signed byte +5 of its ScreenInfoTable entry); a

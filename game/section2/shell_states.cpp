@@ -8,9 +8,12 @@
 // routines run only with section 4 resident; those calls go through the function lookup.
 #include "shell_internal.h"
 
+#include "tvn2/frontend.h"
 #include "tvn2/frontend_shell.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
+#include "tvn2/progress_record.h"
 
 #include <cstdint>
 
@@ -29,7 +32,7 @@ void fill_words(std::uint8_t* rdram, std::uint32_t first, std::int32_t v) {
 
 // The four scene participants and SceneLayoutCode := v.
 void set_scene_slots(std::uint8_t* rdram, std::int32_t v) {
-    fill_words(rdram, scene_participants, v);
+    fill_words(rdram, frontend::scene_participants, v);
     store_s32(rdram, scene_layout, v);
 }
 
@@ -45,7 +48,7 @@ void scene_refresh(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if (lw(rdram, path_words) != 0) {
         call_vram(rdram, ctx, menu::member_actor, 1, 0xC01, 3, 6); // menus' overlay
-        if ((lw(rdram, step_target) & 0x800u) != 0) {
+        if ((lw(rdram, scene_step) & 0x800u) != 0) {
             call_vram(rdram, ctx, menu::member_actor, 2, 0xC01, 2, 6); // menus' overlay
         }
     }
@@ -80,7 +83,7 @@ void list_browser(std::uint8_t* rdram, GuestContext* ctx) {
         request_sound(rdram, sound::back);
         call_vram(rdram, ctx, menu::presentation, load_s32(rdram, menu_mode_word) == 4 ? 5u : 15u); // menus' overlay
     } else {
-        store_s32(rdram, flash_alpha, (held(rdram) & button::z) != 0 ? 160 : 0);
+        store_s32(rdram, stage::flash_alpha, (held(rdram) & button::z) != 0 ? 160 : 0);
     }
 }
 
@@ -95,9 +98,9 @@ void results_row(std::uint8_t* rdram, GuestContext* ctx) {
             call(rdram, ctx, func_800F85AC);
         }
         // The chosen pair record's two members (+6 and +7 of an 8-byte PairRecordTable record).
-        const std::uint32_t record = pair_records + 8 * lw(rdram, pair_index_word);
-        sh(rdram, setup_first, static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, record + 6))));
-        sh(rdram, setup_second, static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, record + 7))));
+        const std::uint32_t record = pairing_table + 8 * lw(rdram, pair_index_word);
+        sh(rdram, pair_first, static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, record + 6))));
+        sh(rdram, pair_second, static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, record + 7))));
         go_to(rdram, 44);
         return;
     }
@@ -106,7 +109,7 @@ void results_row(std::uint8_t* rdram, GuestContext* ctx) {
         go_to(rdram, 39);
     } else if ((lw(rdram, sub_state) & 0x2u) == 0) {
         call_vram(rdram, ctx, menu::results_continue); // menus' overlay
-        set_stack_arg(rdram, ctx, 4, lhu(rdram, screen_id));
+        set_stack_arg(rdram, ctx, 4, lhu(rdram, current_screen));
         set_screen(rdram, call_vram(rdram, ctx, menu::series_step, 3, 0, lw(rdram, argument_a), 0)); // menus' overlay
         go_to(rdram, 0);
     } else {
@@ -117,8 +120,8 @@ void results_row(std::uint8_t* rdram, GuestContext* ctx) {
 
 void leave_row(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_800F67F0);
-    store_s32(rdram, exit_code, -1);
-    sh(rdram, return_screen, 1);
+    store_s32(rdram, exit_code_word, -1);
+    sh(rdram, return_screen_half, 1);
     go_to_kept(rdram, 0);
     store_s32(rdram, fade_level, 255);
 }
@@ -130,20 +133,20 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
     case 1:
         if (fade_step(rdram, -255, 16)) {
             sh(rdram, mode_code_half, static_cast<std::uint16_t>(call(rdram, ctx, func_80102B18)));
-            store_s32(rdram, exit_code, -2);
-            sh(rdram, return_screen, 33);
+            store_s32(rdram, exit_code_word, -2);
+            sh(rdram, return_screen_half, 33);
         }
         return;
     case 31:
         if (fade_step(rdram, -255, 16)) {
             if (load_s32(rdram, sub_state) == 6) {
-                sw(rdram, match_setup_words[0], lhu(rdram, saved_pair));
-                sw(rdram, match_setup_words[1], lhu(rdram, saved_pair + 2));
-                sw(rdram, match_setup_words[2], lbu(rdram, saved_pair + 8));
-                sw(rdram, match_setup_words[3], lbu(rdram, saved_pair + 9));
+                sw(rdram, match_setup_words[0], lhu(rdram, tvn2::progress_record::character));
+                sw(rdram, match_setup_words[1], lhu(rdram, tvn2::progress_record::character + 2));
+                sw(rdram, match_setup_words[2], lbu(rdram, tvn2::progress_record::character + 8));
+                sw(rdram, match_setup_words[3], lbu(rdram, tvn2::progress_record::character + 9));
             }
-            store_s32(rdram, exit_code, -4);
-            sh(rdram, return_screen, 12);
+            store_s32(rdram, exit_code_word, -4);
+            sh(rdram, return_screen_half, 12);
             sw(rdram, match_outcome, 0);
         }
         return;
@@ -320,8 +323,8 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
         return;
     case 79: {
         set_scene_slots(rdram, -12);
-        sw(rdram, browser_word, 0);
-        sw(rdram, scene_value_word, 0);
+        sw(rdram, scene_angle, 0);
+        sw(rdram, frontend::scene_value_word, 0);
         go_to(rdram, 80);
         const std::int32_t a = load_s32(rdram, argument_a);
         call(rdram, ctx, func_80101C84, load_s32(rdram, argument_b) < 0 ? u32(a) : listed_entry(rdram, a));
@@ -344,7 +347,7 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
         return;
     case 82:
         scene_refresh(rdram, ctx);
-        sw(rdram, flash_alpha, 0);
+        sw(rdram, stage::flash_alpha, 0);
         if (n >= 8) {
             go_to(rdram, 0);
             set_screen(rdram, lw(rdram, sub_state) & 0xFFFFu);
@@ -370,7 +373,7 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
     }
     case 84: return;
     case 85: {
-        const std::int32_t kind = s32(presentation_of(rdram, lhu(rdram, screen_id)));
+        const std::int32_t kind = s32(presentation_of(rdram, lhu(rdram, current_screen)));
         call_vram(rdram, ctx, menu::presentation, kind < 0 ? 12u : u32(kind)); // menus' overlay
         go_to(rdram, 86);
         return;
@@ -433,17 +436,17 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
         }
         return;
     case 95:
-        store_s32(rdram, leave_word, -1);
+        store_s32(rdram, panel_flag, -1);
         if (fade_step(rdram, -255, 32)) {
-            store_s32(rdram, exit_code, -5);
-            sh(rdram, return_screen, 33);
+            store_s32(rdram, exit_code_word, -5);
+            sh(rdram, return_screen_half, 33);
             go_to_kept(rdram, 0);
         }
         return;
     case 97:
         if (fade_step(rdram, 255, 32)) {
-            store_s32(rdram, exit_code, -6);
-            sh(rdram, return_screen, 0);
+            store_s32(rdram, exit_code_word, -6);
+            sh(rdram, return_screen_half, 0);
             go_to_kept(rdram, 0);
         }
         return;
@@ -451,8 +454,8 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
         const std::int32_t level = load_s32(rdram, fade_level) + 8;
         store_s32(rdram, fade_level, level);
         if (level >= 255) {
-            sh(rdram, return_screen, 0);
-            store_s32(rdram, exit_code, -3);
+            sh(rdram, return_screen_half, 0);
+            store_s32(rdram, exit_code_word, -3);
             go_to(rdram, 0);
         }
         return;

@@ -97,7 +97,7 @@ void request(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800E9878(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const std::uint32_t fades = call(rdram, ctx, func_80000898, fade_list_bytes);
-    sw(rdram, fade_list_word, fades);
+    sw(rdram, group_table_word, fades);
     const std::uint32_t slots = call(rdram, ctx, func_80000898, slot_table_bytes);
     sw(rdram, texture_slot_table_word, slots);
     if (fades == 0) {
@@ -126,7 +126,7 @@ void func_800E9878(std::uint8_t* rdram, GuestContext* ctx) {
 // Frees both tables.
 void func_800E9920(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
-    call(rdram, ctx, func_80000A00, lw(rdram, fade_list_word));
+    call(rdram, ctx, func_80000A00, lw(rdram, group_table_word));
     call(rdram, ctx, func_80000A00, lw(rdram, texture_slot_table_word));
 }
 
@@ -141,7 +141,7 @@ void func_800E9950(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800E99B0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t slot = reg32(ctx->r4);
     const std::uint32_t code = reg32(ctx->r5) & 0xFFFFu;
-    const std::uint32_t list = lw(rdram, fade_list_word);
+    const std::uint32_t list = lw(rdram, group_table_word);
     set_result32(ctx, 0);
     if (list == 0) {
         return;

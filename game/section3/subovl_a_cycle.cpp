@@ -6,9 +6,15 @@
 // view (view 4 when all five are used), so a full used-view word cannot hang the frame.
 #include "subovl_a_internal.h"
 
+#include "tvn2/characters.h"
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_shell.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/subovl_a.h"
+#include "tvn2/text.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -23,7 +29,7 @@ constexpr std::uint32_t view_draws = 32;
 constexpr std::uint32_t views = 5;
 
 std::uint32_t participant(const std::uint8_t* rdram, std::uint32_t i) {
-    return lw(rdram, at4(member_participants, i));
+    return lw(rdram, at4(player_character_ids, i));
 }
 
 // The partner id of participant p: `func_8000A270`(`func_8000A014`(p, 34)).
@@ -55,7 +61,7 @@ void set_appearance(std::uint8_t* rdram, std::uint32_t i, std::uint32_t v) {
 // The theme length of the music number m in clock frames; 960 when the table lacks it.
 std::uint32_t theme_frames(const std::uint8_t* rdram, std::int32_t m) {
     for (std::uint32_t k = 0; k < theme_count; ++k) {
-        const std::uint32_t at = theme_lengths + 6u * k;
+        const std::uint32_t at = theme_length_table + 6u * k;
         if (lh(rdram, at) == m) {
             return 60u * lhu(rdram, at + 4);
         }
@@ -64,7 +70,7 @@ std::uint32_t theme_frames(const std::uint8_t* rdram, std::int32_t m) {
 }
 
 void flash(std::uint8_t* rdram) {
-    sw(rdram, flash_alpha, 255);
+    sw(rdram, frontend::stage::flash_alpha, 255);
     sw(rdram, flash_step, 1);
 }
 
@@ -87,7 +93,7 @@ std::uint32_t pick_view(std::uint8_t* rdram, GuestContext* ctx) {
 
 void step_setup(std::uint8_t* rdram, GuestContext* ctx, std::int32_t c, std::int32_t k, std::uint32_t i,
                 std::int32_t v) {
-    const std::uint16_t mode = lhu(rdram, mode_half);
+    const std::uint16_t mode = lhu(rdram, frontend::shell::mode_half);
     std::int32_t pairing = 0;
     if ((mode & 0x20u) != 0 && (i & 1u) == 0) {
         pairing = 1;
@@ -97,14 +103,14 @@ void step_setup(std::uint8_t* rdram, GuestContext* ctx, std::int32_t c, std::int
     sw(rdram, pairing_word, u32(pairing));
     call_vram(rdram, ctx, later::element_command, 0xFFFFFFFFu);
     call_vram(rdram, ctx, later::camera_stop);
-    const std::uint32_t scene = scene_table + 3u * lbu(rdram, stage_byte);
+    const std::uint32_t scene = scene_table + 3u * lbu(rdram, frontend::stage::scene_number);
     switch (k) {
     case 0: {
-        sw(rdram, background_set, 7);
+        sw(rdram, frontend::stage::scene_request, 7);
         call_vram(rdram, ctx, later::scene_tint, 0xFFFFFFFFu, 0);
         call_vram(rdram, ctx, later::music, 0, 0, 0);
-        call_vram(rdram, ctx, later::camera_view, 1, lbu(rdram, scene + 2));
-        sw(rdram, camera_word, 0);
+        call_vram(rdram, ctx, frontend::stage::camera_path_move, 1, lbu(rdram, scene + 2));
+        sw(rdram, frontend::stage::camera_look_blend, 0);
         call(rdram, ctx, func_8011DE70, u32(c));
         const std::int32_t h = s32(lw(rdram, sound_handle));
         if (h >= 0) {
@@ -115,11 +121,11 @@ void step_setup(std::uint8_t* rdram, GuestContext* ctx, std::int32_t c, std::int
         break;
     }
     case 1:
-        sw(rdram, background_set, 9);
+        sw(rdram, frontend::stage::scene_request, 9);
         flash(rdram);
         call_vram(rdram, ctx, later::scene_tint, 0xFFFFFFFFu, 0);
         sw(rdram, camera_cycle, 0);
-        call_vram(rdram, ctx, later::camera_view, 3, 14);
+        call_vram(rdram, ctx, frontend::stage::camera_path_move, 3, 14);
         if (pairing > 0) {
             sw(rdram, slot_positions, 30);
             sw(rdram, at4(slot_positions, 1), 31);
@@ -129,49 +135,50 @@ void step_setup(std::uint8_t* rdram, GuestContext* ctx, std::int32_t c, std::int
                 sw(rdram, at4(slot_positions, 1), 29);
             }
         }
-        sw(rdram, time_limit, theme_frames(rdram, s32(call(rdram, ctx, func_80009F44, participant(rdram, i)))));
+        sw(rdram, frontend::shell::time_limit,
+           theme_frames(rdram, s32(call(rdram, ctx, func_80009F44, participant(rdram, i)))));
         break;
     case 2: {
-        sw(rdram, background_set, lbu(rdram, scene));
+        sw(rdram, frontend::stage::scene_request, lbu(rdram, scene));
         flash(rdram);
-        sw(rdram, object_flag, 1);
+        sw(rdram, frontend::stage::sparkle_mode, 1);
         call_vram(rdram, ctx, later::scene_tint, 0, 0);
         if (pairing > 0) {
-            sw(rdram, slot_paths, 2);
-            sw(rdram, at4(slot_paths, 1), 3);
+            sw(rdram, frontend::shell::path_words, 2);
+            sw(rdram, at4(frontend::shell::path_words, 1), 3);
         } else {
-            sw(rdram, slot_paths, 0);
-            sw(rdram, at4(slot_paths, 1), pairing == 0 ? 0xFFFFFFFFu : 1u);
+            sw(rdram, frontend::shell::path_words, 0);
+            sw(rdram, at4(frontend::shell::path_words, 1), pairing == 0 ? 0xFFFFFFFFu : 1u);
         }
         const std::uint32_t n = pick_view(rdram, ctx);
         sw(rdram, used_views, lw(rdram, used_views) | (1u << (n & 31u)));
-        call_vram(rdram, ctx, later::camera_view, 1, n + 4);
-        sw(rdram, camera_word, 0);
+        call_vram(rdram, ctx, frontend::stage::camera_path_move, 1, n + 4);
+        sw(rdram, frontend::stage::camera_look_blend, 0);
         break;
     }
     case 3:
-        sw(rdram, background_set, 7);
+        sw(rdram, frontend::stage::scene_request, 7);
         flash(rdram);
-        call_vram(rdram, ctx, later::camera_view, 4, 14);
-        sw(rdram, camera_word, 256);
+        call_vram(rdram, ctx, frontend::stage::camera_path_move, 4, 14);
+        sw(rdram, frontend::stage::camera_look_blend, 256);
         call(rdram, ctx, func_8011DA9C);
         sw(rdram, camera_phase, 0);
         call(rdram, ctx, func_8011DE70, u32(c));
         break;
     case 4:
-        sw(rdram, background_set, 7);
+        sw(rdram, frontend::stage::scene_request, 7);
         call(rdram, ctx, func_8011DE70, 0);
         start_record_show(rdram, ctx, v);
         break;
     default: break;
     }
-    call_vram(rdram, ctx, later::stage_effect, lw(rdram, background_set) == 7 ? 1u : 0u);
+    call_vram(rdram, ctx, later::stage_effect, lw(rdram, frontend::stage::scene_request) == 7 ? 1u : 0u);
     call_vram(rdram, ctx, later::mark_objects);
     call(rdram, ctx, func_8011D220, 255);
 }
 
 std::uint32_t handed_low(const std::uint8_t* rdram) {
-    return lbu(rdram, handed_mode + 1);
+    return lbu(rdram, frontend::shell::mode_code_half + 1);
 }
 
 std::uint32_t signed_byte(const std::uint8_t* rdram, std::uint32_t at) {
@@ -185,8 +192,8 @@ std::uint32_t signed_byte(const std::uint8_t* rdram, std::uint32_t at) {
 // v1 = -1 for the other three clears.
 // @size 0x40C
 void func_8011DE70(std::uint8_t* rdram, GuestContext* ctx) {
-    sw(rdram, at4(slot_background, 0), 0xFFFFFFFFu);
-    ctx->r2 = lhu(rdram, mode_half);
+    sw(rdram, at4(frontend::shell::background_participants, 0), 0xFFFFFFFFu);
+    ctx->r2 = lhu(rdram, frontend::shell::mode_half);
     ctx->r3 = sign_extend32(0xFFFFFFFFu);
     func_8011DE94_s3(rdram, ctx);
 }
@@ -198,8 +205,8 @@ void func_8011DE70(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8011E27C(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     clear_appearances(rdram);
-    const std::uint16_t mode = lhu(rdram, mode_half);
-    const std::int32_t r = s32(lw(rdram, record_word));
+    const std::uint16_t mode = lhu(rdram, frontend::shell::mode_half);
+    const std::int32_t r = s32(lw(rdram, frontend::shell::user_record_index));
     if ((mode & 0x2000u) != 0) {
         std::uint32_t v = 0;
         switch (participant(rdram, 0)) {
@@ -241,11 +248,11 @@ void func_8011E27C(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8011E4DC(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
     clear_appearances(rdram);
-    const std::uint16_t mode = lhu(rdram, mode_half);
+    const std::uint16_t mode = lhu(rdram, frontend::shell::mode_half);
     if ((mode & 0x2000u) != 0) {
         return;
     }
-    const std::int32_t r = s32(lw(rdram, record_word));
+    const std::int32_t r = s32(lw(rdram, frontend::shell::user_record_index));
     const std::uint32_t i = lw(rdram, featured_entry);
     if (r >= 8 && r <= 10) {
         const std::uint32_t v = u32(r | 0x10) << 8;
@@ -271,10 +278,10 @@ void func_8011E5D8(std::uint8_t* rdram, GuestContext* ctx) {
     flash_decay(rdram);
     call(rdram, ctx, func_8011D220, 0);
     const std::uint32_t i = lw(rdram, featured_entry);
-    sw(rdram, slot_participants, participant(rdram, i));
-    sw(rdram, slot_appearances, lw(rdram, at4(appearance_words, i)) | 0x18u | costume(rdram, i));
+    sw(rdram, frontend::scene_participants, participant(rdram, i));
+    sw(rdram, frontend::scene_appearances, lw(rdram, at4(appearance_words, i)) | 0x18u | costume(rdram, i));
     sw(rdram, slot_controls, 0x1F71);
-    const std::int32_t frames = s32(lw(rdram, state_frames));
+    const std::int32_t frames = s32(lw(rdram, frontend::shell::state_frames));
     std::uint32_t text = 0;
     if (lbu(rdram, record_second_text) != 0 && frames >= 128) {
         if (lw(rdram, camera_cycle) != 0) {
@@ -311,8 +318,8 @@ void func_8011E738(std::uint8_t* rdram, GuestContext* ctx) {
     };
     std::int32_t c = 0, k = 0, v = 0;
     std::uint32_t i = split(c, k);
-    const std::uint16_t mode = lhu(rdram, mode_half);
-    const std::uint32_t scene = scene_table + 3u * lbu(rdram, stage_byte);
+    const std::uint16_t mode = lhu(rdram, frontend::shell::mode_half);
+    const std::uint32_t scene = scene_table + 3u * lbu(rdram, frontend::stage::scene_number);
     for (; s < st::roster; ++s) {
         i = split(c, k);
         if (k == 4) {
@@ -321,7 +328,7 @@ void func_8011E738(std::uint8_t* rdram, GuestContext* ctx) {
                 continue;
             }
         }
-        if (k == 3 && (lw(rdram, mode_flags) & 0x20000u) != 0) {
+        if (k == 3 && (lw(rdram, play::match_rule_word) & 0x20000u) != 0) {
             continue;
         }
         if (k == 2 && lbu(rdram, scene) == 0) {
@@ -336,10 +343,13 @@ void func_8011E738(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     }
     for (std::uint32_t n = 0; n < slot_count; ++n) {
-        sw(rdram, at4(slot_background, n), 0xFFFFFFFFu);
+        sw(rdram, at4(frontend::shell::background_participants, n), 0xFFFFFFFFu);
     }
-    for (const std::uint32_t w : {shade_word, flash_step, flash_alpha, object_flag, shell_word_90e8, slot_steps,
-                                  at4(slot_steps, 1), slot_waypoints, at4(slot_waypoints, 1), scene_step}) {
+    for (const std::uint32_t w :
+         {frontend::stage::letterbox_word, flash_step, frontend::stage::flash_alpha, frontend::stage::sparkle_mode,
+          frontend::stage::swing_phase, frontend::shell::scene_step_counters,
+          at4(frontend::shell::scene_step_counters, 1), frontend::shell::waypoint_word,
+          at4(frontend::shell::waypoint_word, 1), frontend::scene_step}) {
         sw(rdram, w, 0);
     }
     if (s < st::roster && s32(lw(rdram, at4(member_records, i))) >= 0) {
@@ -355,15 +365,15 @@ void func_8011E738(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0x178
 void func_8011EE98(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
-    const std::int32_t b = s32(lw(rdram, scene_step));
-    const std::uint32_t v = lw(rdram, slot_paths);
+    const std::int32_t b = s32(lw(rdram, frontend::scene_step));
+    const std::uint32_t v = lw(rdram, frontend::shell::path_words);
     const std::uint32_t phase = b > 11 ? 12u : (b >= 9 ? 9u : (b < 4 ? 3u : 4u));
     if (lw(rdram, camera_phase) == phase) {
         return;
     }
     sw(rdram, camera_phase, phase);
     switch (phase) {
-    case 12: call_vram(rdram, ctx, later::camera_view, 0, 22); break;
+    case 12: call_vram(rdram, ctx, frontend::stage::camera_path_move, 0, 22); break;
     case 9: call_vram(rdram, ctx, later::camera_restart, 0, 19); break;
     case 3: {
         const std::uint32_t t = (v == 5 || v == 16) ? 16u : ((v == 4 || v == 14) ? 15u : 17u);
@@ -387,12 +397,12 @@ void func_8011F010(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, u32(-1));
         return;
     }
-    const std::int32_t c = s32(lw(rdram, state_arg_a));
-    const bool second = (lw(rdram, voice_flags) & 0x10000u) != 0;
+    const std::int32_t c = s32(lw(rdram, frontend::shell::argument_a));
+    const bool second = (lw(rdram, play::match_mode_word) & 0x10000u) != 0;
     std::uint32_t voice = no_voice;
     switch (c) {
     case 0: voice = lbu(rdram, voices_first + handed_low(rdram)); break;
-    case 1: voice = lbu(rdram, voices_second + lbu(rdram, handed_mode)); break;
+    case 1: voice = lbu(rdram, voices_second + lbu(rdram, frontend::shell::mode_code_half)); break;
     case 2:
         voice = second ? lbu(rdram, voices_third_b + signed_byte(rdram, voice_index_b))
                        : lbu(rdram, voices_third + signed_byte(rdram, voice_index_a));
@@ -400,7 +410,7 @@ void func_8011F010(std::uint8_t* rdram, GuestContext* ctx) {
     case 3: voice = second ? lbu(rdram, voices_fourth_b + signed_byte(rdram, voice_index_c)) : fourth_voice; break;
     default: break;
     }
-    sw(rdram, state_arg_a, u32(c + 1));
+    sw(rdram, frontend::shell::argument_a, u32(c + 1));
     if (voice != no_voice) {
         call_vram(rdram, ctx, later::voice, voice);
     }

@@ -8,9 +8,14 @@
 // for the first entry of type 129 stays inside section 3's data and falls back to entry 0.
 #include "subovl_a_internal.h"
 
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_shell.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
+#include "tvn2/mode_loop.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/scene.h"
 #include "tvn2/subovl_a.h"
 
@@ -58,10 +63,10 @@ std::int32_t variant_4_start(const std::uint8_t* rdram) {
 }
 
 void start_sequencer(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t mode) {
-    sw(rdram, scene_mode, 1);
+    sw(rdram, frontend::shell::scene_mode, 1);
     sw(rdram, leave_allowed, 1);
     sw(rdram, started_entry, 0xFFFFFFFFu);
-    sw(rdram, mode_flags, 0);
+    sw(rdram, play::match_rule_word, 0);
     for (const std::uint32_t w :
          {requested_entry, event_fired, overlay_time, due_entry, start_clock, end_clock, scene_clock}) {
         sw(rdram, w, 0);
@@ -80,9 +85,9 @@ void start_sequencer(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t mode)
         sw(rdram, scene_fade, 0);
     }
     sw(rdram, overlay_set, 0);
-    sw(rdram, background_set, 0xFFFFFFFFu);
-    call_vram(rdram, ctx, later::camera_view, 128, 128);
-    sw(rdram, background_transition, 1);
+    sw(rdram, frontend::stage::scene_request, 0xFFFFFFFFu);
+    call_vram(rdram, ctx, frontend::stage::camera_path_move, 128, 128);
+    sw(rdram, frontend::stage::growth_mode, 1);
     sw(rdram, stage_effect_state, 0);
     sw(rdram, stage_variant, 0xFFFFFFFFu);
     sw(rdram, overlay_threshold, 0);
@@ -104,11 +109,11 @@ void swap_halves(std::uint8_t* rdram) {
 }
 
 void leave_checks(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t w = lw(rdram, game_mode_word);
-    const std::uint32_t state = lw(rdram, screen_state);
+    const std::uint32_t w = lw(rdram, tvn2::game_mode_word);
+    const std::uint32_t state = lw(rdram, frontend::shell::state_word);
     if (w == mode_records) {
         if (state == 0) {
-            sw(rdram, exit_code_word, 0xFFFFFFFFu);
+            sw(rdram, frontend::shell::exit_code_word, 0xFFFFFFFFu);
         }
         return;
     }
@@ -120,22 +125,22 @@ void leave_checks(std::uint8_t* rdram, GuestContext* ctx) {
         sw(rdram, leave_allowed, 1);
     }
     call(rdram, ctx, func_8011AB64, state);
-    if (lw(rdram, screen_state) == 0 && lw(rdram, leave_allowed) != 0 &&
-        (lbu(rdram, pad_pressed_high) & leave_buttons) != 0) {
-        sw(rdram, exit_code_word, 1);
+    if (lw(rdram, frontend::shell::state_word) == 0 && lw(rdram, leave_allowed) != 0 &&
+        (lbu(rdram, frontend::pad_pressed) & leave_buttons) != 0) {
+        sw(rdram, frontend::shell::exit_code_word, 1);
     }
 }
 
 void fade(std::uint8_t* rdram, GuestContext* ctx) {
-    std::int32_t s = s32(lw(rdram, exit_code_word));
-    std::int32_t level = s32(lw(rdram, fade_level));
+    std::int32_t s = s32(lw(rdram, frontend::shell::exit_code_word));
+    std::int32_t level = s32(lw(rdram, frontend::shell::fade_level));
     if (s > 0) {
         if (level >= 0) {
             const std::int32_t before = level;
             level += 16;
             if (level >= 255) {
                 level = 255;
-                sw(rdram, flash_alpha, 0);
+                sw(rdram, frontend::stage::flash_alpha, 0);
                 if (before >= 255) {
                     s = -1;
                 }
@@ -144,18 +149,18 @@ void fade(std::uint8_t* rdram, GuestContext* ctx) {
             level -= 16;
             if (level < -254) {
                 level = -255;
-                sw(rdram, flash_alpha, 0);
+                sw(rdram, frontend::stage::flash_alpha, 0);
                 s = -1;
             }
         }
-        sw(rdram, fade_level, u32(level));
-        sw(rdram, exit_code_word, u32(s));
+        sw(rdram, frontend::shell::fade_level, u32(level));
+        sw(rdram, frontend::shell::exit_code_word, u32(s));
         if (s < 0) {
             call(rdram, ctx, func_800164FC, 0, 1, 80);
         }
         return;
     }
-    if (lw(rdram, scene_fade) != 0 || lw(rdram, screen_state) != 0) {
+    if (lw(rdram, scene_fade) != 0 || lw(rdram, frontend::shell::state_word) != 0) {
         return;
     }
     if (level > 0) {
@@ -165,7 +170,7 @@ void fade(std::uint8_t* rdram, GuestContext* ctx) {
     } else {
         level = 0;
     }
-    sw(rdram, fade_level, u32(level));
+    sw(rdram, frontend::shell::fade_level, u32(level));
 }
 
 std::uint32_t next_mode(std::uint32_t w, std::int32_t s) {
@@ -246,9 +251,9 @@ void func_8011A370(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0x24C
 void func_8011AD88(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
-    call_vram(rdram, ctx, later::camera_path_start, camera_path);
-    sw(rdram, exit_code_word, 0);
-    sw(rdram, fade_level, 255);
+    call_vram(rdram, ctx, frontend::stage::camera_path_start, camera_path);
+    sw(rdram, frontend::shell::exit_code_word, 0);
+    sw(rdram, frontend::shell::fade_level, 255);
     sw(rdram, half_in_use, 0);
     const std::uint32_t block = call(rdram, ctx, func_80000898, dl_block_bytes);
     sw(rdram, dl_block_word, block);
@@ -259,16 +264,16 @@ void func_8011AD88(std::uint8_t* rdram, GuestContext* ctx) {
                      dl_block_bytes);
     }
     set_stack_arg(rdram, ctx, 4, 0);
-    call(rdram, ctx, func_80001800, root_node, 0, 0, 0);
-    sw(rdram, root_node + sn::first_child, call(rdram, ctx, func_8011B5D0, root_node, 0));
-    const std::uint32_t w = lw(rdram, game_mode_word);
+    call(rdram, ctx, func_80001800, frontend::second_tree, 0, 0, 0);
+    sw(rdram, frontend::second_tree + sn::first_child, call(rdram, ctx, func_8011B5D0, frontend::second_tree, 0));
+    const std::uint32_t w = lw(rdram, tvn2::game_mode_word);
     if (w != mode_records) {
         call(rdram, ctx, func_800F6970);
     }
     if ((w & (mode_variant_10 | mode_variant_20)) != 0) {
-        sw(rdram, scene_mode, 3);
-        if (w == mode_records && (lw(rdram, mode_flags) & 0x80000u) == 0) {
-            sw(rdram, screen_state, call(rdram, ctx, func_8011DDFC));
+        sw(rdram, frontend::shell::scene_mode, 3);
+        if (w == mode_records && (lw(rdram, play::match_rule_word) & 0x80000u) == 0) {
+            sw(rdram, frontend::shell::state_word, call(rdram, ctx, func_8011DDFC));
         }
         return;
     }
@@ -293,17 +298,17 @@ void func_8011B1F8(std::uint8_t* rdram, GuestContext* ctx) {
     leave_checks(rdram, ctx);
     fade(rdram, ctx);
     if (lw(rdram, dl_block_word) != 0) {
-        call(rdram, ctx, func_8011CE98, dl_cursor, lw(rdram, fade_level));
+        call(rdram, ctx, func_8011CE98, dl_cursor, lw(rdram, frontend::shell::fade_level));
         call(rdram, ctx, func_8011D080, dl_cursor);
     }
-    const std::int32_t s = s32(lw(rdram, exit_code_word));
+    const std::int32_t s = s32(lw(rdram, frontend::shell::exit_code_word));
     if (s >= 0) {
         call(rdram, ctx, func_800F0FC8);
         set_result32(ctx, 0);
         return;
     }
-    sw(rdram, flash_alpha, 0);
-    sw(rdram, game_mode_word, next_mode(lw(rdram, game_mode_word), s));
+    sw(rdram, frontend::stage::flash_alpha, 0);
+    sw(rdram, tvn2::game_mode_word, next_mode(lw(rdram, tvn2::game_mode_word), s));
     set_result32(ctx, 0xFFFFFFFFu);
 }
 
@@ -316,7 +321,7 @@ void func_8011B5D0(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     for (std::uint32_t i = 0; i < 3; ++i) {
         const std::uint32_t node = layer_nodes[i];
-        set_up_node(rdram, ctx, node, layer_kinds[i], layer_vertices, layer_model);
+        set_up_node(rdram, ctx, node, layer_kinds[i], frontend::layer_vertices, frontend::layer_open_list);
         sw(rdram, node + sn::next_sibling, i + 1 < 3 ? layer_nodes[i + 1] : overlay_nodes);
         sw(rdram, node + sn::parent, parent);
         set_depth_bias(rdram, node, layer_depth_bias[i]);

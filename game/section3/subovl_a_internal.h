@@ -3,8 +3,12 @@
 // the program for entries that stand in the middle of a routine.
 #pragma once
 
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_shell.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/subovl_a.h"
+#include "tvn2/text.h"
 
 #include "guestos/guest_memory.h"
 #include "quorix/sections.h"
@@ -59,7 +63,7 @@ inline void light_slots(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a2
 // The CycleEntryTable byte of position n by the set-up kind (bits 0x10, 0x20, 0x80 tested in
 // that order).
 inline std::int32_t cycle_entry(const std::uint8_t* rdram, std::uint32_t n) {
-    const std::uint16_t mode = lhu(rdram, mode_half);
+    const std::uint16_t mode = lhu(rdram, frontend::shell::mode_half);
     std::uint32_t table = cycle_entries;
     if ((mode & 0x10u) != 0) {
         table = cycle_entries_10;
@@ -73,27 +77,27 @@ inline std::int32_t cycle_entry(const std::uint8_t* rdram, std::uint32_t n) {
 
 // Bits 0-1 of the costume word of set-up entry i.
 inline std::uint32_t costume(const std::uint8_t* rdram, std::uint32_t i) {
-    return lw(rdram, at4(member_costumes, i)) & 3u;
+    return lw(rdram, at4(player_character_variants, i)) & 3u;
 }
 
 // The flash decay: a non-zero ScreenFlashAlpha loses the step, the step grows by 2, and an alpha
 // of 0 or less becomes 0.
 inline void flash_decay(std::uint8_t* rdram) {
-    const std::int32_t a = s32(lw(rdram, flash_alpha));
+    const std::int32_t a = s32(lw(rdram, frontend::stage::flash_alpha));
     if (a == 0) {
         return;
     }
     const std::int32_t step = s32(lw(rdram, flash_step));
     const std::int32_t next = s32(u32(a) - u32(step));
     sw(rdram, flash_step, u32(step) + 2u);
-    sw(rdram, flash_alpha, next <= 0 ? 0u : u32(next));
+    sw(rdram, frontend::stage::flash_alpha, next <= 0 ? 0u : u32(next));
 }
 
 // Layout code c in SceneLayoutCode and the four slot participant words.
 inline void layout_code(std::uint8_t* rdram, std::int32_t c) {
-    sw(rdram, scene_layout, u32(c));
+    sw(rdram, frontend::shell::scene_layout, u32(c));
     for (std::uint32_t k = 0; k < slot_count; ++k) {
-        sw(rdram, at4(slot_participants, k), u32(c));
+        sw(rdram, at4(frontend::scene_participants, k), u32(c));
     }
 }
 
@@ -103,10 +107,10 @@ inline void layout_code(std::uint8_t* rdram, std::int32_t c) {
 inline void start_record_show(std::uint8_t* rdram, GuestContext* ctx, std::int32_t v) {
     call_vram(rdram, ctx, later::record_unpack, record_buffer, u32(v));
     call_vram(rdram, ctx, later::camera_restart, 37, 19);
-    sw(rdram, camera_word, 256);
-    sw(rdram, shade_word, 255);
+    sw(rdram, frontend::stage::camera_look_blend, 256);
+    sw(rdram, frontend::stage::letterbox_word, 255);
     sw(rdram, slot_positions, 24);
-    sw(rdram, time_limit, u32(v - 1));
+    sw(rdram, frontend::shell::time_limit, u32(v - 1));
     sw(rdram, camera_cycle, 0);
 }
 

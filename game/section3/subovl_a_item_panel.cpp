@@ -7,6 +7,9 @@
 // stack frame is refused (left clear) when it lies outside guest memory.
 #include "subovl_a_internal.h"
 
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_shell.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/subovl_a.h"
@@ -30,7 +33,7 @@ struct Item {
 
 Item head_item(const std::uint8_t* rdram) {
     Item it{};
-    it.number = lbu(rdram, notice_list);
+    it.number = lbu(rdram, frontend::unlock_queue);
     const std::uint32_t e = ip::item_table + ip::item_bytes * it.number;
     it.text = half_or_0(rdram, e);
     it.caption = half_or_0(rdram, e + 2);
@@ -45,7 +48,7 @@ bool special(std::uint32_t c) {
 // The built-in record entry that stands for `item`: entry 22 first, then 21 down to 0; -1 none.
 std::int32_t builtin_entry(const std::uint8_t* rdram, std::uint32_t item) {
     for (std::int32_t j = s32(ip::builtin_count) - 1; j >= 0; --j) {
-        if (byte_or_0(rdram, ip::builtin_records + 4u * u32(j) + 3u) == item) {
+        if (byte_or_0(rdram, frontend::shell::builtin_records + 4u * u32(j) + 3u) == item) {
             return j;
         }
     }
@@ -57,7 +60,7 @@ std::uint32_t mark_of(std::int32_t j) {
 }
 
 void camera(std::uint8_t* rdram, GuestContext* ctx, std::int32_t from, std::int32_t to) {
-    call_vram(rdram, ctx, later::camera_view, u32(from), u32(to));
+    call_vram(rdram, ctx, frontend::stage::camera_path_move, u32(from), u32(to));
 }
 
 } // namespace
@@ -71,7 +74,7 @@ void func_8011F16C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t participant = s32(reg32(ctx->r5));
     const std::uint32_t item = reg32(ctx->r6);
     StackFrame frame(ctx, 0x70);
-    const std::uint32_t record = lw(rdram, slot_table_word) + slot_bytes * slot;
+    const std::uint32_t record = lw(rdram, frontend::shell::slots_word) + slot_bytes * slot;
     const std::uint32_t b = call(rdram, ctx, func_800FD1D8, record);
     if (participant >= 0) {
         const std::uint32_t buffer = frame.at(0x18);
@@ -116,7 +119,7 @@ void func_8011F280(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::uint32_t s = 0; s < slot_count; ++s) {
         sw(rdram, ds::participants + 4u * s, u32(-13));
     }
-    sw(rdram, scene_layout, u32(-13));
+    sw(rdram, frontend::shell::scene_layout, u32(-13));
     sw(rdram, ds::appearances, 0);
     sw(rdram, ds::appearances + 4, 0);
     sw(rdram, ip::participants, 0);
@@ -172,13 +175,13 @@ void func_8011F280(std::uint8_t* rdram, GuestContext* ctx) {
             break;
         }
         case ip::caption_stage:
-            sb(rdram, stage_byte, 4);
+            sb(rdram, frontend::stage::scene_number, 4);
             sw(rdram, pairing_word, 0);
             break;
         case ip::caption_picture: camera(rdram, ctx, 1, 2); break;
         default: // caption_lighting
             sh(rdram, ip::lighting_mode, 1);
-            sb(rdram, stage_byte, 2);
+            sb(rdram, frontend::stage::scene_number, 2);
             break;
         }
     }
@@ -233,7 +236,7 @@ void func_8011F60C(std::uint8_t* rdram, GuestContext* ctx) {
         std::uint32_t heading = 0;
         switch (c) {
         case ip::caption_list_first:
-            if (call_vram(rdram, ctx, later::camera_view, 0xFFFFFFFFu, 0xFFFFFFFFu) == 0) {
+            if (call_vram(rdram, ctx, frontend::stage::camera_path_move, 0xFFFFFFFFu, 0xFFFFFFFFu) == 0) {
                 switch (d) {
                 case 0: camera(rdram, ctx, 38, 20); break;
                 case 1: camera(rdram, ctx, 20, 38); break;
@@ -296,7 +299,7 @@ void func_8011F60C(std::uint8_t* rdram, GuestContext* ctx) {
                 camera(rdram, ctx, 38, s32(byte_or_0(rdram, ip::camera_schedule + 2u * k + 1u)));
                 sw(rdram, pairing_word, u32(threshold));
                 if (threshold == 90) {
-                    sw(rdram, flash_alpha, 160);
+                    sw(rdram, frontend::stage::flash_alpha, 160);
                     sw(rdram, ip::flash_step, 1);
                     sw(rdram, ds::controls, u32(-1));
                     sw(rdram, ds::controls + 4, u32(-1));

@@ -4,8 +4,11 @@
 // the four overlay item nodes, built into the frame's display-list half every frame step.
 #include "subovl_a_internal.h"
 
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
+#include "tvn2/menu.h"
 #include "tvn2/scene.h"
 #include "tvn2/subovl_a.h"
 
@@ -44,7 +47,7 @@ void band(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t c, std::int32_t 
 }
 
 void draw_groups(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t c) {
-    const std::uint32_t table = lw(rdram, group_table_word);
+    const std::uint32_t table = lw(rdram, frontend::group_table_word);
     if (!readable_aligned(table, group_count * group_bytes, 4)) {
         return;
     }
@@ -198,7 +201,7 @@ void func_8011CC24(std::uint8_t* rdram, GuestContext* ctx) {
         } else if (k == 0x3000u) {
             call(rdram, ctx, func_8011C8AC, c);
         } else if (k == 0x0000u) {
-            const std::uint32_t key_at = image_kinds + 2u * m;
+            const std::uint32_t key_at = menu::image_kind_table + 2u * m;
             if (readable_aligned(key_at, 2, 2)) {
                 call7(rdram, ctx, func_800E8B6C, c, lhu(rdram, key_at), x, y, n, h, flags);
             }
@@ -210,7 +213,7 @@ void func_8011CC24(std::uint8_t* rdram, GuestContext* ctx) {
         } else if (k == 0x7B00u) {
             call(rdram, ctx, func_8011CA58, c, m);
         } else if (k == 0xF000u) {
-            const std::uint32_t text_at = text_kinds_base + 4u * m;
+            const std::uint32_t text_at = menu::groups::text_kind_base + 4u * m;
             if (readable_aligned(text_at, 4, 2)) {
                 const std::uint32_t t = call(rdram, ctx, func_800E9EE8, lhu(rdram, text_at));
                 call7(rdram, ctx, func_800E95C8, c, t, x, y, n, h | lhu(rdram, text_at + 2), flags);
@@ -237,7 +240,7 @@ void func_8011CE98(std::uint8_t* rdram, GuestContext* ctx) {
     } else if (level < 0) {
         band(rdram, ctx, c, level);
     }
-    const std::uint32_t shade = lw(rdram, shade_word);
+    const std::uint32_t shade = lw(rdram, frontend::stage::letterbox_word);
     if (shade != 0) {
         call_vram(rdram, ctx, later::shade_fill, c, shade);
     }
@@ -247,11 +250,11 @@ void func_8011CE98(std::uint8_t* rdram, GuestContext* ctx) {
     } else if (level < -255) {
         band(rdram, ctx, c, -256 - level);
     }
-    if (lw(rdram, flash_alpha) != 0) {
+    if (lw(rdram, frontend::stage::flash_alpha) != 0) {
         call_vram(rdram, ctx, later::effect_layer, c, 0);
     }
     emit(rdram, c, end_list, 0);
-    sw(rdram, key_serial_word, 0);
+    sw(rdram, frontend::packed_key_serial, 0);
 }
 
 // Back layers and overlay items (a0 cursor address): the second back layer with bilinear

@@ -4,6 +4,7 @@
 // sub-overlay B uses for a routine the shell calls through the lookup.
 #include "subovl_a_internal.h"
 
+#include "tvn2/frontend.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -191,7 +192,7 @@ void func_8011B880(std::uint8_t* rdram, GuestContext* ctx) {
     case 1: window_mask(rdram, ctx, c, node, r); break;
     case 2:
     case 3: {
-        const std::uint32_t f = u32(s32(lw(rdram, shell_frame_counter)) % 20);
+        const std::uint32_t f = u32(s32(lw(rdram, frontend::shell_frame_counter)) % 20);
         const std::uint32_t f_positive = s32(f) < 0 ? f + 20 : f;
         const std::uint32_t picture = call(rdram, ctx, func_800F0C80, 235 + f_positive, 0);
         if (picture != 0) {

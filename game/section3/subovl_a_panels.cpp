@@ -6,9 +6,16 @@
 // lies outside guest memory reads as 0, text line blocks and ranking rows are bounded.
 #include "subovl_a_internal.h"
 
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_save.h"
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/subovl_a.h"
+#include "tvn2/text.h"
 
 #include <cstdint>
 
@@ -24,11 +31,11 @@ constexpr std::uint32_t centred = 0x8030u;
 constexpr std::uint32_t ranking_rows_limit = 64u;
 
 std::int32_t frames(const std::uint8_t* rdram) {
-    return s32(lw(rdram, state_frames));
+    return s32(lw(rdram, frontend::shell::state_frames));
 }
 
 void camera(std::uint8_t* rdram, GuestContext* ctx, std::int32_t from, std::int32_t to) {
-    call_vram(rdram, ctx, later::camera_view, u32(from), u32(to));
+    call_vram(rdram, ctx, frontend::stage::camera_path_move, u32(from), u32(to));
 }
 
 void tint(std::uint8_t* rdram, GuestContext* ctx, std::int32_t v, std::int32_t speed) {
@@ -41,7 +48,7 @@ void set_music(std::uint8_t* rdram, std::int32_t m) {
 
 // The record list word of record index `i` (0 outside guest memory).
 std::uint32_t list_word(const std::uint8_t* rdram, std::uint32_t i) {
-    return word_or_0(rdram, pn::record_list + 4u * i);
+    return word_or_0(rdram, frontend::stage_flag_table + 4u * i);
 }
 
 bool voice_idle(std::uint8_t* rdram, GuestContext* ctx) {
@@ -87,27 +94,27 @@ void line_block(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t id, std::i
 void func_8011FB4C(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     sw(rdram, pn::object_flag, 0);
-    sw(rdram, state_frames, 0);
-    sw(rdram, mode_flags, 0);
+    sw(rdram, frontend::shell::state_frames, 0);
+    sw(rdram, play::match_rule_word, 0);
     sw(rdram, pn::hold_flag, 0);
-    sw(rdram, shade_word, 0);
+    sw(rdram, frontend::stage::letterbox_word, 0);
     sw(rdram, pn::music, 0);
-    sw(rdram, shell_word_90e8, 0);
+    sw(rdram, frontend::stage::swing_phase, 0);
     sw(rdram, pn::value, 0);
 
-    const std::int32_t arg = s32(lw(rdram, state_arg_b));
+    const std::int32_t arg = s32(lw(rdram, frontend::shell::argument_b));
     bool rebuild = true;
     bool ambient = true;
-    switch (s32(lw(rdram, sub_state))) {
+    switch (s32(lw(rdram, frontend::shell::sub_state))) {
     case 0: {
         set_music(rdram, 17);
-        const std::int32_t r = s32(lw(rdram, pn::record_word));
+        const std::int32_t r = s32(lw(rdram, frontend::shell::user_record_index));
         if (r >= 0) {
             const std::uint32_t v = call(rdram, ctx, func_800F7B88, u32(r));
             sw(rdram, pn::value, ((v + 1u) << 8) & 0x1F00u);
         }
         camera(rdram, ctx, 2, 36);
-        sw(rdram, shade_word, 511);
+        sw(rdram, frontend::stage::letterbox_word, 511);
         break;
     }
     case 2:
@@ -115,7 +122,8 @@ void func_8011FB4C(std::uint8_t* rdram, GuestContext* ctx) {
             camera(rdram, ctx, 2, 36);
             set_music(rdram, 0);
         } else {
-            const std::uint32_t count = lhu(rdram, arg != 0 ? pn::second_count : pn::entry_count);
+            const std::uint32_t count =
+                lhu(rdram, arg != 0 ? fesave::roster_member_count : frontend::shell::member_count);
             if (count == 4) {
                 camera(rdram, ctx, 36, 19);
             } else if (count == 5) {
@@ -126,12 +134,13 @@ void func_8011FB4C(std::uint8_t* rdram, GuestContext* ctx) {
             }
             set_music(rdram, 17);
         }
-        sw(rdram, shade_word, 511);
+        sw(rdram, frontend::stage::letterbox_word, 511);
         break;
     case 3:
     case 4: {
-        const std::int32_t d = s32(lw(rdram, sub_state));
-        call(rdram, ctx, func_800F9564, u32(static_cast<std::int8_t>(lbu(rdram, pn::saved_slot))), pn::slot_text);
+        const std::int32_t d = s32(lw(rdram, frontend::shell::sub_state));
+        call(rdram, ctx, func_800F9564, u32(static_cast<std::int8_t>(lbu(rdram, fesave::selected_slot))),
+             pn::slot_text);
         set_music(rdram, 30);
         tint(rdram, ctx, -128, 16);
         camera(rdram, ctx, 2, d == 3 ? 4 : 13);
@@ -165,13 +174,13 @@ void func_8011FB4C(std::uint8_t* rdram, GuestContext* ctx) {
                 if (c.value != 0) {
                     sw(rdram, pn::value, c.value);
                 }
-                sw(rdram, shell_word_90e8, c.number);
-                sw(rdram, slot_waypoints, c.message);
+                sw(rdram, frontend::stage::swing_phase, c.number);
+                sw(rdram, frontend::shell::waypoint_word, c.message);
             }
         }
         camera(rdram, ctx, 2, 37);
         set_music(rdram, 17);
-        sw(rdram, shade_word, 511);
+        sw(rdram, frontend::stage::letterbox_word, 511);
         break;
     }
     case 7:
@@ -180,7 +189,7 @@ void func_8011FB4C(std::uint8_t* rdram, GuestContext* ctx) {
         camera(rdram, ctx, 2, 13);
         break;
     case 9:
-        sw(rdram, shade_word, 255);
+        sw(rdram, frontend::stage::letterbox_word, 255);
         call_vram(rdram, ctx, later_slots::scene_tint, 0, 0);
         call(rdram, ctx, func_8011F280);
         sw(rdram, pn::hold_flag, 1);
@@ -190,11 +199,11 @@ void func_8011FB4C(std::uint8_t* rdram, GuestContext* ctx) {
     }
 
     if (rebuild) {
-        sw(rdram, background_set, 7);
-        call_vram(rdram, ctx, later::build_stage_variant, lbu(rdram, stage_byte));
+        sw(rdram, frontend::stage::scene_request, 7);
+        call_vram(rdram, ctx, later::build_stage_variant, lbu(rdram, frontend::stage::scene_number));
         call_vram(rdram, ctx, later::stage_effect, 1);
     } else {
-        sw(rdram, background_set, lbu(rdram, stage_byte));
+        sw(rdram, frontend::stage::scene_request, lbu(rdram, frontend::stage::scene_number));
         call_vram(rdram, ctx, later::stage_effect, 0);
     }
     if (ambient) {
@@ -211,7 +220,7 @@ void func_8011FB4C(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8011FFB0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t t = s32(reg32(ctx->r4));
     StackFrame frame(ctx, 0x28);
-    std::uint32_t p = pn::record_list + 4u * lw(rdram, state_arg_b);
+    std::uint32_t p = frontend::stage_flag_table + 4u * lw(rdram, frontend::shell::argument_b);
     std::uint32_t w = word_or_0(rdram, p);
     draw_text(rdram, ctx, 0xF1E1u + ((w >> 4) & 0xFu), 360, 24, 0x18030u, 0x122u);
     draw_text(rdram, ctx, 0xF1EFu, 360, 24, 0x18030u, 0x22u);
@@ -248,23 +257,23 @@ void func_8011FFB0(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0x2C0
 void func_801201B4(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x38);
-    const std::int32_t arg = s32(lw(rdram, state_arg_b));
+    const std::int32_t arg = s32(lw(rdram, frontend::shell::argument_b));
     if (arg == 2) {
         draw_text(rdram, ctx, 0xF185u, 240, 120, centred, 0xC02u);
         return;
     }
     const std::int32_t f = frames(rdram);
     if (f < 8) {
-        sw(rdram, fade_level, u32(-255));
+        sw(rdram, frontend::shell::fade_level, u32(-255));
     }
     draw_text(rdram, ctx, 0xF184u, 248, 20, centred, 2u);
-    const std::uint32_t m = lhu(rdram, arg != 0 ? pn::second_count : pn::entry_count);
-    const std::uint32_t entries = arg != 0 ? pn::second_entries : pn::entries;
+    const std::uint32_t m = lhu(rdram, arg != 0 ? fesave::roster_member_count : frontend::shell::member_count);
+    const std::uint32_t entries = arg != 0 ? pn::second_entries : frontend::shell::setup_entry_table;
     draw_text(rdram, ctx, arg != 0 ? 0xF0F8u : 0xF0F7u, 180, 20, centred, 0x102u);
     draw_text(rdram, ctx, 0xF0FAu, 180, 20, centred, 2u);
     const std::uint32_t layout = pn::layout_records + byte_or_0(rdram, pn::layout_offsets + m);
 
-    if (m == 5 && call_vram(rdram, ctx, later::camera_view, 0xFFFFFFFFu, 0xFFFFFFFFu) == 0) {
+    if (m == 5 && call_vram(rdram, ctx, frontend::stage::camera_path_move, 0xFFFFFFFFu, 0xFFFFFFFFu) == 0) {
         const std::uint32_t alternate = lw(rdram, pairing_word) ^ 1u;
         sw(rdram, pairing_word, alternate);
         camera(rdram, ctx, 36, alternate != 0 ? 18 : 14);
@@ -308,13 +317,13 @@ void func_80120474(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     layout_code(rdram, -8);
     draw_text(rdram, ctx, 0xF5C4u, 240, 20, centred, 0x802u);
-    const std::uint32_t p0 = lw(rdram, member_participants);
+    const std::uint32_t p0 = lw(rdram, player_character_ids);
     const std::uint32_t c0 = lw(rdram, pn::costumes);
     sw(rdram, ds::participants, p0);
     sw(rdram, ds::controls, 0x1F67u);
     sw(rdram, ds::appearances, (c0 & 3u) | mark);
-    if ((lhu(rdram, mode_half) & 0x20u) != 0) {
-        const std::uint32_t p1 = lw(rdram, member_participants + 4);
+    if ((lhu(rdram, frontend::shell::mode_half) & 0x20u) != 0) {
+        const std::uint32_t p1 = lw(rdram, player_character_ids + 4);
         const std::uint32_t c1 = lw(rdram, pn::costumes + 4);
         sw(rdram, ds::participants + 4, p1);
         sw(rdram, ds::appearances + 4, (c1 & 3u) | mark);
@@ -335,8 +344,8 @@ void func_80120474(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80120614(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x30);
     const std::int32_t f = frames(rdram);
-    const std::int32_t d = s32(lw(rdram, sub_state));
-    const std::int32_t arg = s32(lw(rdram, state_arg_b));
+    const std::int32_t d = s32(lw(rdram, frontend::shell::sub_state));
+    const std::int32_t arg = s32(lw(rdram, frontend::shell::argument_b));
     std::uint32_t finished = 0;
     switch (d) {
     case 0:
@@ -478,11 +487,11 @@ void func_80120614(std::uint8_t* rdram, GuestContext* ctx) {
             call(rdram, ctx, func_8011F60C, u32(g - 100), 1);
             if (g >= 200) {
                 g = 200;
-                if ((lbu(rdram, pad_pressed_high) & 0xD0u) != 0) {
+                if ((lbu(rdram, frontend::pad_pressed) & 0xD0u) != 0) {
                     sw(rdram, pn::hold_flag, u32(-1));
                     g = 300;
                 }
-                sw(rdram, state_frames, u32(g));
+                sw(rdram, frontend::shell::state_frames, u32(g));
             }
         }
         layout_code(rdram, -13);

@@ -7,6 +7,9 @@
 // Texts read from guest memory are copied no further than the text slot's room.
 #include "subovl_a_internal.h"
 
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_shell.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -24,8 +27,8 @@ using namespace tvn2::subovl_a::detail;
 namespace {
 
 void set_slot_steps(std::uint8_t* rdram, std::int32_t v) {
-    sw(rdram, slot_steps, u32(v));
-    sw(rdram, slot_steps + 4, u32(v));
+    sw(rdram, frontend::shell::scene_step_counters, u32(v));
+    sw(rdram, frontend::shell::scene_step_counters + 4, u32(v));
 }
 
 void restart_move(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t from, std::uint32_t to) {
@@ -156,9 +159,9 @@ void func_8011D220(std::uint8_t* rdram, GuestContext* ctx) {
     set_fpr_f32(ctx, 12, x);
     set_fpr_f32(ctx, 14, y);
     call(rdram, ctx, func_800F3980, 0, 0, bits_of(z), a & 1u);
-    const std::int32_t w = s32(lw(rdram, camera_word));
+    const std::int32_t w = s32(lw(rdram, frontend::stage::camera_look_blend));
     if (w < 256) {
-        sw(rdram, camera_word, u32(w + 1));
+        sw(rdram, frontend::stage::camera_look_blend, u32(w + 1));
     }
 }
 
@@ -171,31 +174,31 @@ void func_8011D4D8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t m = reg32(ctx->r4);
     StackFrame frame(ctx, 0x20);
     const std::uint32_t e = lw(rdram, featured_entry);
-    const std::uint32_t b = (lhu(rdram, mode_half) & 0x20u) != 0 ? e + 1u : e + 2u - (m & 1u);
+    const std::uint32_t b = (lhu(rdram, frontend::shell::mode_half) & 0x20u) != 0 ? e + 1u : e + 2u - (m & 1u);
     const std::int32_t pairing = s32(lw(rdram, pairing_word));
-    const std::int32_t step0 = s32(lw(rdram, slot_steps));
+    const std::int32_t step0 = s32(lw(rdram, frontend::shell::scene_step_counters));
     if (pairing < 1) {
-        sw(rdram, slot_participants, lw(rdram, at4(member_participants, e)));
-        sw(rdram, slot_appearances, appearance_of(rdram, e, m & ~3u));
+        sw(rdram, frontend::scene_participants, lw(rdram, at4(player_character_ids, e)));
+        sw(rdram, frontend::scene_appearances, appearance_of(rdram, e, m & ~3u));
         if (pairing < 0) {
-            sw(rdram, at4(slot_participants, 1), lw(rdram, at4(member_participants, b)));
-            sw(rdram, at4(slot_appearances, 1), costume(rdram, b) | m);
+            sw(rdram, at4(frontend::scene_participants, 1), lw(rdram, at4(player_character_ids, b)));
+            sw(rdram, at4(frontend::scene_appearances, 1), costume(rdram, b) | m);
         }
         call(rdram, ctx, func_8011D220, 0);
-        sw(rdram, scene_step, u32(step0));
+        sw(rdram, frontend::scene_step, u32(step0));
     } else {
         const std::uint32_t look = lw(rdram, at4(appearance_words, e)) | m;
-        sw(rdram, slot_participants, lw(rdram, at4(member_participants, e)));
-        sw(rdram, slot_appearances, costume(rdram, e) | look);
-        sw(rdram, at4(slot_participants, 1), lw(rdram, at4(member_participants, b)));
-        sw(rdram, at4(slot_appearances, 1), costume(rdram, b) | look);
-        if ((lw(rdram, at4(slot_paths, 1)) & 0x100u) != 0) {
+        sw(rdram, frontend::scene_participants, lw(rdram, at4(player_character_ids, e)));
+        sw(rdram, frontend::scene_appearances, costume(rdram, e) | look);
+        sw(rdram, at4(frontend::scene_participants, 1), lw(rdram, at4(player_character_ids, b)));
+        sw(rdram, at4(frontend::scene_appearances, 1), costume(rdram, b) | look);
+        if ((lw(rdram, at4(frontend::shell::path_words, 1)) & 0x100u) != 0) {
             call(rdram, ctx, func_8011D220, 0);
-            sw(rdram, scene_step, u32(step0));
+            sw(rdram, frontend::scene_step, u32(step0));
         } else {
             call(rdram, ctx, func_8011D220, 16);
-            const std::int32_t step1 = s32(lw(rdram, at4(slot_steps, 1)));
-            sw(rdram, scene_step, u32(step0 > step1 ? step0 : step1));
+            const std::int32_t step1 = s32(lw(rdram, at4(frontend::shell::scene_step_counters, 1)));
+            sw(rdram, frontend::scene_step, u32(step0 > step1 ? step0 : step1));
         }
     }
     light_slots(rdram, ctx, 1000, 0x80);
@@ -208,27 +211,27 @@ void func_8011D4D8(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8011D6E8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t r = reg32(ctx->r4);
     StackFrame frame(ctx, 0x20);
-    const std::int32_t n = s32(lw(rdram, scene_step));
+    const std::int32_t n = s32(lw(rdram, frontend::scene_step));
     for (std::int32_t k = 0; k < n && k < static_cast<std::int32_t>(slot_count); ++k) {
         const std::uint32_t uk = u32(k);
         if (r != 0) {
-            sw(rdram, at4(slot_steps, uk), u32(-3));
+            sw(rdram, at4(frontend::shell::scene_step_counters, uk), u32(-3));
         }
-        const std::int32_t steps = s32(lw(rdram, at4(slot_steps, uk)));
+        const std::int32_t steps = s32(lw(rdram, at4(frontend::shell::scene_step_counters, uk)));
         sw(rdram, at4(slot_positions, uk), call(rdram, ctx, func_8011DA70_s3, steps < -2 ? uk : uk + 12u));
-        sw(rdram, at4(slot_participants, uk), lw(rdram, at4(member_participants, uk)));
+        sw(rdram, at4(frontend::scene_participants, uk), lw(rdram, at4(player_character_ids, uk)));
         sw(rdram, at4(slot_controls, uk), 226);
-        sw(rdram, at4(slot_appearances, uk), appearance_of(rdram, uk, 0xF8u));
+        sw(rdram, at4(frontend::scene_appearances, uk), appearance_of(rdram, uk, 0xF8u));
     }
-    if ((lhu(rdram, mode_half) & 0x10u) != 0) {
+    if ((lhu(rdram, frontend::shell::mode_half) & 0x10u) != 0) {
         for (std::uint32_t j = 0; j < 2; ++j) {
             if (call(rdram, ctx, func_8011DBF0, j) == 0) {
                 continue;
             }
             sw(rdram, at4(slot_positions, j + 2), call(rdram, ctx, func_8011DA70_s3, j + 2));
-            sw(rdram, at4(slot_steps, j + 2), u32(-10));
-            sw(rdram, at4(slot_participants, j + 2), lw(rdram, at4(member_participants, j + 2)));
-            sw(rdram, at4(slot_appearances, j + 2), costume(rdram, j + 2));
+            sw(rdram, at4(frontend::shell::scene_step_counters, j + 2), u32(-10));
+            sw(rdram, at4(frontend::scene_participants, j + 2), lw(rdram, at4(player_character_ids, j + 2)));
+            sw(rdram, at4(frontend::scene_appearances, j + 2), costume(rdram, j + 2));
             sw(rdram, at4(slot_controls, j + 2), u32(-5));
         }
     }
@@ -240,27 +243,27 @@ void func_8011D6E8(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0x17C
 void func_8011D8F4(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
-    const std::int32_t f = s32(lw(rdram, state_frames));
-    switch (s32(lw(rdram, scene_step))) {
+    const std::int32_t f = s32(lw(rdram, frontend::shell::state_frames));
+    switch (s32(lw(rdram, frontend::scene_step))) {
     case 0:
         if (f >= 224) {
-            sw(rdram, state_frames, 64);
+            sw(rdram, frontend::shell::state_frames, 64);
         }
         break;
     case 1: set_slot_steps(rdram, 4); break;
     case 4:
         if (f >= 240) {
-            sw(rdram, state_frames, 240);
+            sw(rdram, frontend::shell::state_frames, 240);
         }
         break;
     case 5:
         set_slot_steps(rdram, 8);
         restart_move(rdram, ctx, 4, 13);
-        sw(rdram, state_frames, 256);
+        sw(rdram, frontend::shell::state_frames, 256);
         break;
     case 6: {
         const std::int32_t g = f < 256 ? 256 : (f > 336 ? 336 : f);
-        sw(rdram, state_frames, u32(g));
+        sw(rdram, frontend::shell::state_frames, u32(g));
         if (g == 256) {
             restart_move(rdram, ctx, 10, 11);
         }
@@ -268,13 +271,13 @@ void func_8011D8F4(std::uint8_t* rdram, GuestContext* ctx) {
     }
     case 7:
         set_slot_steps(rdram, 8);
-        sw(rdram, slot_waypoints, lw(rdram, slot_waypoints) + 1u);
-        sw(rdram, slot_waypoints + 4, lw(rdram, slot_waypoints + 4) + 1u);
+        sw(rdram, frontend::shell::waypoint_word, lw(rdram, frontend::shell::waypoint_word) + 1u);
+        sw(rdram, frontend::shell::waypoint_word + 4, lw(rdram, frontend::shell::waypoint_word + 4) + 1u);
         restart_move(rdram, ctx, 4, 13);
         break;
     case 8:
         if (f < 256) {
-            sw(rdram, state_frames, 256);
+            sw(rdram, frontend::shell::state_frames, 256);
         }
         break;
     default: break;
@@ -292,7 +295,7 @@ void func_8011D980_s3(std::uint8_t* /*rdram*/, GuestContext* /*ctx*/) {
 // @size 0x2C
 void func_8011DA70_s3(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t i = reg32(ctx->r4);
-    const std::uint16_t mode = lhu(rdram, mode_half);
+    const std::uint16_t mode = lhu(rdram, frontend::shell::mode_half);
     std::uint32_t v = i;
     if ((mode & 0x20u) != 0) {
         v = i + 8u;
@@ -309,31 +312,31 @@ void func_8011DA70_s3(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8011DA9C(std::uint8_t* rdram, GuestContext* ctx) {
     auto byte_at = [&](std::uint32_t at) -> std::uint32_t { return readable(at, 1) ? lbu(rdram, at) : 0u; };
     std::int32_t e = s32(lw(rdram, featured_entry));
-    if ((lhu(rdram, mode_half) & 0x10u) == 0) {
+    if ((lhu(rdram, frontend::shell::mode_half) & 0x10u) == 0) {
         e /= 2;
     }
-    const std::uint32_t offset = byte_at(stage_paths + 3u * lbu(rdram, stage_byte));
+    const std::uint32_t offset = byte_at(stage_paths + 3u * lbu(rdram, frontend::stage::scene_number));
     const std::uint32_t o = offset + u32(e);
     const std::int32_t pairing = s32(lw(rdram, pairing_word));
     if (pairing < 1) {
-        sw(rdram, slot_paths, byte_at(path_numbers + o));
-        sw(rdram, slot_paths + 8, 24);
+        sw(rdram, frontend::shell::path_words, byte_at(path_numbers + o));
+        sw(rdram, frontend::shell::path_words + 8, 24);
         if (pairing == 0) {
-            sw(rdram, slot_paths + 4, 0xFFFFFFFFu);
-            sw(rdram, slot_paths + 12, 0xFFFFFFFFu);
+            sw(rdram, frontend::shell::path_words + 4, 0xFFFFFFFFu);
+            sw(rdram, frontend::shell::path_words + 12, 0xFFFFFFFFu);
         } else {
-            sw(rdram, slot_paths + 4, byte_at(path_numbers + 2 + o) | 0x900u);
-            sw(rdram, slot_paths + 12, 0x919);
+            sw(rdram, frontend::shell::path_words + 4, byte_at(path_numbers + 2 + o) | 0x900u);
+            sw(rdram, frontend::shell::path_words + 12, 0x919);
         }
     } else {
-        sw(rdram, slot_paths, byte_at(path_numbers + 4 + o));
-        sw(rdram, slot_paths + 4, byte_at(path_numbers + 6 + o));
-        sw(rdram, slot_paths + 8, 26);
-        sw(rdram, slot_paths + 12, 27);
+        sw(rdram, frontend::shell::path_words, byte_at(path_numbers + 4 + o));
+        sw(rdram, frontend::shell::path_words + 4, byte_at(path_numbers + 6 + o));
+        sw(rdram, frontend::shell::path_words + 8, 26);
+        sw(rdram, frontend::shell::path_words + 12, 27);
     }
     if (offset == marked_stage) {
-        sw(rdram, slot_paths, lw(rdram, slot_paths) | 0x2000u);
-        sw(rdram, slot_paths + 4, lw(rdram, slot_paths + 4) | 0x2000u);
+        sw(rdram, frontend::shell::path_words, lw(rdram, frontend::shell::path_words) | 0x2000u);
+        sw(rdram, frontend::shell::path_words + 4, lw(rdram, frontend::shell::path_words + 4) | 0x2000u);
     }
 }
 
@@ -356,8 +359,8 @@ void func_8011DBF0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t j = reg32(ctx->r4);
     StackFrame frame(ctx, 0x18);
     const std::uint32_t partner =
-        character_id(rdram, ctx, call(rdram, ctx, func_8000A014, lw(rdram, at4(member_participants, j)), 0x22));
-    set_result32(ctx, partner == lw(rdram, at4(member_participants, j + 2)) ? u32(-1) : 0u);
+        character_id(rdram, ctx, call(rdram, ctx, func_8000A014, lw(rdram, at4(player_character_ids, j)), 0x22));
+    set_result32(ctx, partner == lw(rdram, at4(player_character_ids, j + 2)) ? u32(-1) : 0u);
 }
 
 // Saved-record value of member a0: -10 without a record, -1 when the record's flags mark none
@@ -386,7 +389,7 @@ void func_8011DC44(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, u32(-1));
         return;
     }
-    set_result32(ctx, call(rdram, ctx, func_80009C98, lw(rdram, member_participants + 4u * i), q));
+    set_result32(ctx, call(rdram, ctx, func_80009C98, lw(rdram, player_character_ids + 4u * i), q));
 }
 
 // Saved-record value of the member the last match's outcome marks, by the set-up kind (a0 is
@@ -395,8 +398,8 @@ void func_8011DC44(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8011DD0C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t sel = reg32(ctx->r4);
     StackFrame frame(ctx, 0x18);
-    const std::uint16_t mode = lhu(rdram, mode_half);
-    const std::uint32_t a = lw(rdram, match_outcome);
+    const std::uint16_t mode = lhu(rdram, frontend::shell::mode_half);
+    const std::uint32_t a = lw(rdram, frontend::shell::match_outcome);
     std::int32_t i = -1;
     switch (mode & 0xF0u) {
     case 0x40: break;

@@ -8,8 +8,14 @@
 // as far as it lies in guest memory, ending at its id 0 or after a bounded number of captions.
 #include "subovl_a_internal.h"
 
+#include "tvn2/engine.h"
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_shell.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
+#include "tvn2/mode_loop.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/subovl_a.h"
 
 #include <cstdint>
@@ -50,7 +56,7 @@ std::int32_t backdrop(const std::uint8_t* rdram, std::int32_t fallback) {
 }
 
 bool clock_reaches_end_next(const std::uint8_t* rdram) {
-    return s32(lw(rdram, scene_clock)) + s32(lw(rdram, elapsed_frames)) >= s32(lw(rdram, end_clock));
+    return s32(lw(rdram, scene_clock)) + s32(lw(rdram, frontend::elapsed_video_frames)) >= s32(lw(rdram, end_clock));
 }
 
 void slot_light(std::uint8_t* rdram, GuestContext* ctx, std::int32_t a2, std::int32_t a3, std::uint32_t alpha) {
@@ -88,7 +94,7 @@ void load_next_tracks(std::uint8_t* rdram) {
 }
 
 void music(std::uint8_t* rdram, GuestContext* ctx) {
-    if ((lw(rdram, game_mode_word) & mode_variant_4) != 0) {
+    if ((lw(rdram, tvn2::game_mode_word) & mode_variant_4) != 0) {
         if ((entry_flags(rdram) & script_flag::last) != 0) {
             call(rdram, ctx, func_800164FC, 0, 90, 80);
         } else {
@@ -160,13 +166,13 @@ void func_80119C80(std::uint8_t* rdram, GuestContext* ctx) {
     case 1: sw(rdram, music_flag, 1); break;
     case 10:
         if (h > 9 && param == 2) {
-            call_vram(rdram, ctx, later::camera_view, 0, lhu(rdram, e + script::view));
+            call_vram(rdram, ctx, frontend::stage::camera_path_move, 0, lhu(rdram, e + script::view));
         }
         break;
     case 69: {
-        const std::int32_t shade = s32(lw(rdram, shade_word));
+        const std::int32_t shade = s32(lw(rdram, frontend::stage::letterbox_word));
         if (shade != 0) {
-            sw(rdram, shade_word, shade - 16 < 512 ? 0u : u32(shade - 16));
+            sw(rdram, frontend::stage::letterbox_word, shade - 16 < 512 ? 0u : u32(shade - 16));
         }
         break;
     }
@@ -203,8 +209,8 @@ void func_8011A098(std::uint8_t* rdram, GuestContext* ctx) {
             d = d + step > 0 ? 0 : d + step;
         }
         sw(rdram, scene_fade, u32(d));
-        if (d == 0 && lw(rdram, exit_code_word) == 0) {
-            sw(rdram, fade_level, 0);
+        if (d == 0 && lw(rdram, frontend::shell::exit_code_word) == 0) {
+            sw(rdram, frontend::shell::fade_level, 0);
         }
     }
     const std::uint32_t e = entry(rdram);
@@ -228,17 +234,17 @@ void func_8011A098(std::uint8_t* rdram, GuestContext* ctx) {
             if ((flags & script_flag::last) == 0) {
                 sw(rdram, requested_entry, lw(rdram, requested_entry) + 1);
             } else {
-                sw(rdram, exit_code_word, 0xFFFFFFFFu);
+                sw(rdram, frontend::shell::exit_code_word, 0xFFFFFFFFu);
             }
         }
         if (clock_reaches_end_next(rdram)) {
             sw(rdram, due_entry, lw(rdram, requested_entry) + 1);
         }
     }
-    if (d != 0 && lw(rdram, exit_code_word) == 0) {
-        sw(rdram, fade_level, u32(d));
+    if (d != 0 && lw(rdram, frontend::shell::exit_code_word) == 0) {
+        sw(rdram, frontend::shell::fade_level, u32(d));
     }
-    sw(rdram, scene_clock, lw(rdram, scene_clock) + lw(rdram, elapsed_frames));
+    sw(rdram, scene_clock, lw(rdram, scene_clock) + lw(rdram, frontend::elapsed_video_frames));
 }
 
 // Entry start (a0 entry index): the entry's clocks chained to the previous end, the overlay
@@ -268,16 +274,16 @@ void func_8011A794(std::uint8_t* rdram, GuestContext* ctx) {
     }
     switch (flags & script_flag::effect_layer) {
     case 0x100:
-        sw(rdram, flash_alpha, 160);
-        sw(rdram, flash_inset, 0);
+        sw(rdram, frontend::stage::flash_alpha, 160);
+        sw(rdram, frontend::stage::feedback_inset, 0);
         break;
     case 0x200:
-        sw(rdram, flash_alpha, 160);
-        sw(rdram, flash_inset, u32(-8));
+        sw(rdram, frontend::stage::flash_alpha, 160);
+        sw(rdram, frontend::stage::feedback_inset, u32(-8));
         break;
     case 0x300:
-        sw(rdram, flash_alpha, 64);
-        sw(rdram, flash_inset, u32(-16));
+        sw(rdram, frontend::stage::flash_alpha, 64);
+        sw(rdram, frontend::stage::feedback_inset, u32(-16));
         break;
     default: func_8011A904(rdram, ctx); return;
     }
@@ -289,8 +295,8 @@ void func_8011A794(std::uint8_t* rdram, GuestContext* ctx) {
 // entry from the current-entry word.
 // @size 0x260
 void func_8011A904(std::uint8_t* rdram, GuestContext* ctx) {
-    sw(rdram, flash_alpha, 0);
-    sw(rdram, flash_inset, 0);
+    sw(rdram, frontend::stage::flash_alpha, 0);
+    sw(rdram, frontend::stage::feedback_inset, 0);
     func_8011A914(rdram, ctx);
 }
 
@@ -301,7 +307,7 @@ void func_8011A904(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8011A914(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t e = entry(rdram);
     const std::uint16_t flags = lhu(rdram, e + script::flags);
-    sw(rdram, shade_word, (flags & script_flag::shade) != 0 ? 0x2FFu : 0u);
+    sw(rdram, frontend::stage::letterbox_word, (flags & script_flag::shade) != 0 ? 0x2FFu : 0u);
 
     const std::uint32_t st = stage_table + stage_bytes * u32(lh(rdram, e + script::stage));
     if (lw(rdram, stage_record) != st) {
@@ -311,9 +317,9 @@ void func_8011A914(std::uint8_t* rdram, GuestContext* ctx) {
     const bool stage_ok = readable(st, stage_bytes);
     if (stage_ok) {
         const std::int32_t set = lh(rdram, st + stage::backdrop);
-        if (set != s32(lw(rdram, background_set))) {
-            sw(rdram, background_set, u32(set));
-            sw(rdram, background_step, 0);
+        if (set != s32(lw(rdram, frontend::stage::scene_request))) {
+            sw(rdram, frontend::stage::scene_request, u32(set));
+            sw(rdram, frontend::stage::growth, 0);
         }
     }
     const bool random_effect = stage_ok && (lw(rdram, st + stage::flags) & 0x8000u) != 0;
@@ -326,20 +332,20 @@ void func_8011A914(std::uint8_t* rdram, GuestContext* ctx) {
             call_vram(rdram, ctx, later::stage_effect, 0);
         }
         sw(rdram, stage_effect_state, 1);
-        sw(rdram, mode_flags, 0);
+        sw(rdram, play::match_rule_word, 0);
         sw(rdram, stage_variant, call(rdram, ctx, func_80032050) % 4u);
     } else if (call_vram(rdram, ctx, later::stage_effect_active) == 0) {
         call_vram(rdram, ctx, later::stage_effect, 1);
     }
 
-    sw(rdram, background_transition, 0x100);
-    sw(rdram, field_of_view, 33);
+    sw(rdram, frontend::stage::growth_mode, 0x100);
+    sw(rdram, frontend::stage::camera_field_of_view, 33);
     if ((flags & script_flag::keep_tint) == 0) {
         call_vram(rdram, ctx, later::element_command, 0xFFFFFFFFu);
         call(rdram, ctx, func_80119B28, 0xFFFFFFFFu);
     }
-    sw(rdram, shell_word_90e8, 0);
-    sw(rdram, slot_build_at_once, (flags >> 5) & 1u);
+    sw(rdram, frontend::stage::swing_phase, 0);
+    sw(rdram, frontend::shell::slot_build_at_once, (flags >> 5) & 1u);
     call(rdram, ctx, func_8011A5AC);
     call_vram(rdram, ctx, later::lighting_mode, 1);
     const std::uint16_t view = lhu(rdram, e + script::view);
@@ -347,7 +353,7 @@ void func_8011A914(std::uint8_t* rdram, GuestContext* ctx) {
         call_vram(rdram, ctx, later::camera_restart, 0, view);
     }
     for (std::uint32_t n = 0; n < 4; ++n) {
-        call_vram(rdram, ctx, later::scene_object_part, 11, n, 0);
+        call_vram(rdram, ctx, effect_spawn_vram, 11, n, 0);
     }
 }
 
@@ -373,7 +379,7 @@ void func_8011AB64(std::uint8_t* rdram, GuestContext* ctx) {
     if (lw(rdram, due_entry) != lw(rdram, requested_entry)) {
         load_next_tracks(rdram);
     }
-    sw(rdram, scene_layout, u32(-6));
+    sw(rdram, frontend::shell::scene_layout, u32(-6));
     if (s != 0) {
         return;
     }
@@ -406,5 +412,5 @@ void func_8011B4D0(std::uint8_t* rdram, GuestContext* ctx) {
             call(rdram, ctx, func_800E9B68, id, 240, lbu(rdram, c + 3), a == 0 ? 0x8030u : 0x30u);
         }
     }
-    sw(rdram, shade_word, 0x2FF);
+    sw(rdram, frontend::stage::letterbox_word, 0x2FF);
 }

@@ -8,6 +8,8 @@
 // busy, at most display::build_limit times in one call.
 #include "subovl_a_internal.h"
 
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -28,10 +30,10 @@ namespace {
 constexpr std::uint32_t matrix_offset = 0x30u;
 
 std::uint32_t record_of(const std::uint8_t* rdram, std::uint32_t s) {
-    return lw(rdram, slot_table_word) + slot_bytes * s;
+    return lw(rdram, frontend::shell::slots_word) + slot_bytes * s;
 }
 std::int32_t layout(const std::uint8_t* rdram) {
-    return s32(lw(rdram, scene_layout));
+    return s32(lw(rdram, frontend::shell::scene_layout));
 }
 std::int32_t h(const std::uint8_t* rdram, std::uint32_t addr) {
     return lh(rdram, addr);
@@ -86,7 +88,7 @@ void build_until_ready(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s) 
             }
             return;
         }
-        sw(rdram, ds::build_busy, 0);
+        sw(rdram, frontend::shell::slot_build_busy, 0);
         call(rdram, ctx, func_800FCE68, s);
         if (h(rdram, r + slot::busy) == 0) {
             return;
@@ -108,7 +110,7 @@ void featured_slot(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s, std:
 
     const std::int32_t l = layout(rdram);
     const std::uint32_t control = ds::controls + 4u * s;
-    const std::uint32_t step = slot_steps + 4u * s;
+    const std::uint32_t step = frontend::shell::scene_step_counters + 4u * s;
     const std::uint32_t req = r + slot::requested;
     const bool done = animation_done(rdram, r);
     switch (l) {
@@ -169,7 +171,7 @@ void featured_slot(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s, std:
     case -4: {
         set_h(rdram, r + slot::motion, 2);
         const std::int32_t w = s32(lw(rdram, step));
-        const bool current = w == s32(lw(rdram, scene_step));
+        const bool current = w == s32(lw(rdram, frontend::scene_step));
         switch (w) {
         case 0:
         case 1:
@@ -219,7 +221,7 @@ void featured_slot(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s, std:
         sw(rdram, r + slot::visibility, ds::hidden);
     } else if (h(rdram, r + slot::busy) == 0) {
         if (lw(rdram, r + slot::visibility) == ds::hidden) {
-            call(rdram, ctx, func_8001C37C, s, ds::matrices + 64u * s);
+            call(rdram, ctx, func_8001C37C, s, frontend::shell::slot_blocks + 64u * s);
             call(rdram, ctx, func_800FCCAC, s, u32(scene_object_kind(rdram, r)));
             const std::uint32_t id = call(rdram, ctx, func_800FC7EC, r, u32(h(rdram, r + slot::action)));
             set_h(rdram, r + slot::anim_id, s32(id));
@@ -238,7 +240,7 @@ void featured_slot(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s, std:
         std::int32_t e;
         if ((flags & 0xF8u) == 0xF8u) {
             const std::int32_t k = static_cast<std::int8_t>(lbu(rdram, r + ds::rec::move_flag));
-            e = static_cast<std::int8_t>(byte_or_0(rdram, ds::effect_table + u32(k)));
+            e = static_cast<std::int8_t>(byte_or_0(rdram, frontend::shell::effect_table + u32(k)));
         } else {
             e = s32((flags >> 3) & 0x1Fu) - 1;
         }
@@ -272,13 +274,13 @@ void func_80122B20(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x78);
     const std::uint32_t r = record_of(rdram, s);
     const std::int32_t v = h(rdram, r + slot::requested) == ds::fast_walk ? 12 : 4;
-    const std::int32_t q = s32(lw(rdram, slot_paths + 4u * s));
+    const std::int32_t q = s32(lw(rdram, frontend::shell::path_words + 4u * s));
     if (q < 0) {
         set_result32(ctx, 0);
         return;
     }
     const std::uint32_t path = word_or_0(rdram, ds::paths + 4u * (u32(q) & 0xFFu));
-    const std::uint32_t index_at = slot_waypoints + 4u * s;
+    const std::uint32_t index_at = frontend::shell::waypoint_word + 4u * s;
     const std::int32_t k = s32(lw(rdram, index_at));
     const std::uint32_t w_at = path + 8u * u32(k);
     if (!readable_aligned(w_at, 8, 2)) {
@@ -309,7 +311,7 @@ void func_80122B20(std::uint8_t* rdram, GuestContext* ctx) {
             }
         }
     } else {
-        const std::uint32_t step_at = slot_steps + 4u * s;
+        const std::uint32_t step_at = frontend::shell::scene_step_counters + 4u * s;
         const std::int32_t w = s32(lw(rdram, step_at));
         if (!(c - 3 <= w && w < c)) {
             const std::int32_t dx = sub32(tx, trunc_s32(lwf(rdram, r + slot::x)));
@@ -372,7 +374,7 @@ void func_80122B20(std::uint8_t* rdram, GuestContext* ctx) {
         }
     }
     if (layout(rdram) == -10) {
-        call(rdram, ctx, func_800FC478, r + slot::x, lw(rdram, slot_paths + 4u * s));
+        call(rdram, ctx, func_800FC478, r + slot::x, lw(rdram, frontend::shell::path_words + 4u * s));
     }
     set_result32(ctx, u32(forward));
 }
@@ -391,7 +393,7 @@ void func_80123168(std::uint8_t* rdram, GuestContext* ctx) {
     bool put = false;
     switch (l) {
     case -13: put = s32(lw(rdram, ds::controls + 4u * s)) >= 0; break;
-    case -11: put = s32(lw(rdram, slot_steps + 4u * s)) <= 2; break;
+    case -11: put = s32(lw(rdram, frontend::shell::scene_step_counters + 4u * s)) <= 2; break;
     case -10:
     case -4: call(rdram, ctx, func_80122B20, s); break;
     case -9:
@@ -414,8 +416,8 @@ void func_80123448(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t r = reg32(ctx->r5);
     StackFrame frame(ctx, 0x20);
     set_h(rdram, r + slot::motion, 2);
-    const std::uint32_t step_at = slot_steps + 4u * s;
-    const std::uint32_t path_at = slot_paths + 4u * s;
+    const std::uint32_t step_at = frontend::shell::scene_step_counters + 4u * s;
+    const std::uint32_t path_at = frontend::shell::path_words + 4u * s;
     const std::uint32_t req = r + slot::requested;
     const std::int32_t w = s32(lw(rdram, step_at));
     switch (w) {
@@ -448,8 +450,9 @@ void func_80123448(std::uint8_t* rdram, GuestContext* ctx) {
             set_h(rdram, r + slot::motion, 0);
             sw(rdram, step_at, u32(w + 1));
             call(rdram, ctx, func_800FC72C, s, r + slot::x, lw(rdram, r + slot::visibility) == ds::shown ? 1u : 0u);
-            sw(rdram, path_at, (lw(rdram, path_at) & 0xFF00u) | (lw(rdram, slot_paths + 4u * (s + 2u)) & 0xFFu));
-            sw(rdram, slot_waypoints + 4u * s, 1);
+            sw(rdram, path_at,
+               (lw(rdram, path_at) & 0xFF00u) | (lw(rdram, frontend::shell::path_words + 4u * (s + 2u)) & 0xFFu));
+            sw(rdram, frontend::shell::waypoint_word + 4u * s, 1);
             set_h(rdram, req, -9);
             set_h(rdram, r + slot::anim_frame, 0);
         }
@@ -542,7 +545,7 @@ void func_80123ED8(std::uint8_t* rdram, GuestContext* ctx) {
         e = 5;
     } else if ((lhu(rdram, r + ds::rec::display_flags) & 4u) != 0) {
         const std::int32_t k = static_cast<std::int8_t>(lbu(rdram, r + ds::rec::move_flag));
-        e = static_cast<std::int8_t>(byte_or_0(rdram, ds::effect_table + u32(k)));
+        e = static_cast<std::int8_t>(byte_or_0(rdram, frontend::shell::effect_table + u32(k)));
     }
     call_vram(rdram, ctx, later_slots::slot_prop, s, s, 0xFFFFFFFFu, 0);
     call_vram(rdram, ctx, later_slots::slot_effect, s, s, u32(e), 0);

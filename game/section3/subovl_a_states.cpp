@@ -6,9 +6,16 @@
 // The notice list is guest data: removing its head shifts at most the list's 256 bytes.
 #include "subovl_a_internal.h"
 
+#include "tvn2/engine.h"
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_save.h"
+#include "tvn2/frontend_shell.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
+#include "tvn2/models.h"
 #include "tvn2/subovl_a.h"
+#include "tvn2/text.h"
 
 #include <cstdint>
 
@@ -50,16 +57,16 @@ void play_voice(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t v) {
 }
 
 void flash(std::uint8_t* rdram) {
-    sw(rdram, flash_alpha, 255);
+    sw(rdram, frontend::stage::flash_alpha, 255);
     sw(rdram, flash_step, 1);
 }
 
 void go_to(std::uint8_t* rdram, std::int32_t s) {
-    sw(rdram, screen_state, u32(s));
+    sw(rdram, frontend::shell::state_word, u32(s));
 }
 
 void set_lighting(std::uint8_t* rdram) {
-    sh(rdram, lighting_half, lbu(rdram, lighting_option) == 1 ? 1 : 0);
+    sh(rdram, greyscale_flag, lbu(rdram, frontend::stage::variant_byte) == 1 ? 1 : 0);
 }
 
 void clear_scene_floats(std::uint8_t* rdram) {
@@ -83,29 +90,29 @@ std::uint32_t featured(const std::uint8_t* rdram) {
 // --- State 1 and the introduction cycles --------------------------------------------------------
 
 void scene_setup(std::uint8_t* rdram, GuestContext* ctx) {
-    sw(rdram, fade_level, u32(-255));
-    call_vram(rdram, ctx, later::restore_records);
-    sw(rdram, scene_word_8a90, 0);
+    sw(rdram, frontend::shell::fade_level, u32(-255));
+    call_vram(rdram, ctx, fesave::routine::records_restore);
+    sw(rdram, frontend::stage::command_word, 0);
     set_lighting(rdram);
-    call_vram(rdram, ctx, later::build_stage_variant, lbu(rdram, stage_byte));
+    call_vram(rdram, ctx, later::build_stage_variant, lbu(rdram, frontend::stage::scene_number));
     clear_scene_floats(rdram);
     call_vram(rdram, ctx, later::props_reset);
     layout_code(rdram, -1);
-    sw(rdram, scene_word_8ab0, 0xFFFFFFFFu);
-    sw(rdram, camera_word, 0);
-    sw(rdram, state_arg_b, 0);
-    sw(rdram, sub_state, 0);
-    sw(rdram, state_arg_a, 0);
-    sw(rdram, state_frames, 0);
-    sw(rdram, screen_state, call(rdram, ctx, func_8011E738, u32(st::first_cycle)));
-    sw(rdram, panel_flag, 0);
+    sw(rdram, frontend::scene_value_word, 0xFFFFFFFFu);
+    sw(rdram, frontend::stage::camera_look_blend, 0);
+    sw(rdram, frontend::shell::argument_b, 0);
+    sw(rdram, frontend::shell::sub_state, 0);
+    sw(rdram, frontend::shell::argument_a, 0);
+    sw(rdram, frontend::shell::state_frames, 0);
+    sw(rdram, frontend::shell::state_word, call(rdram, ctx, func_8011E738, u32(st::first_cycle)));
+    sw(rdram, frontend::shell::panel_flag, 0);
     sw(rdram, demo_word_c450, 0);
     sw(rdram, used_views, 0);
-    sw(rdram, background_transition, 0xFFFFFFFFu);
+    sw(rdram, frontend::stage::growth_mode, 0xFFFFFFFFu);
     call(rdram, ctx, func_8011E27C);
-    sh(rdram, ambient_half, 1);
+    sh(rdram, event_sound_switch, 1);
     call_vram(rdram, ctx, later::ambient_start, 0);
-    sw(rdram, scene_mode, 2);
+    sw(rdram, frontend::shell::scene_mode, 2);
 }
 
 // Step 1 each frame: the featured participant (and partner) in slots 0 and 1, the camera cycling
@@ -115,29 +122,29 @@ void cycle_step_1(std::uint8_t* rdram, GuestContext* ctx) {
     flash_decay(rdram);
     const std::uint32_t i = featured(rdram);
     const std::uint32_t look = lw(rdram, at4(appearance_words, i)) | 0xF8u;
-    sw(rdram, slot_participants, lw(rdram, at4(member_participants, i)));
-    sw(rdram, slot_appearances, look | costume(rdram, i));
+    sw(rdram, frontend::scene_participants, lw(rdram, at4(player_character_ids, i)));
+    sw(rdram, frontend::scene_appearances, look | costume(rdram, i));
     sw(rdram, slot_controls, u32(-5));
     const std::int32_t pairing = s32(lw(rdram, pairing_word));
     if (pairing > 0) {
-        sw(rdram, at4(slot_participants, 1), lw(rdram, at4(member_participants, i + 1)));
-        sw(rdram, at4(slot_appearances, 1), look | costume(rdram, i + 1));
+        sw(rdram, at4(frontend::scene_participants, 1), lw(rdram, at4(player_character_ids, i + 1)));
+        sw(rdram, at4(frontend::scene_appearances, 1), look | costume(rdram, i + 1));
         sw(rdram, at4(slot_controls, 1), u32(-5));
     } else if (pairing < 0) {
-        sw(rdram, at4(slot_participants, 1), lw(rdram, at4(member_participants, i + 2)));
-        sw(rdram, at4(slot_appearances, 1), costume(rdram, i + 2));
+        sw(rdram, at4(frontend::scene_participants, 1), lw(rdram, at4(player_character_ids, i + 2)));
+        sw(rdram, at4(frontend::scene_appearances, 1), costume(rdram, i + 2));
         sw(rdram, at4(slot_controls, 1), u32(-5));
     }
     light_slots(rdram, ctx, 300, 128);
     call(rdram, ctx, func_8011D220, pairing > 0 ? 16u : 0u);
-    if (call_vram(rdram, ctx, later::camera_view, 0xFFFFFFFFu, 0xFFFFFFFFu) == 0) {
+    if (call_vram(rdram, ctx, frontend::stage::camera_path_move, 0xFFFFFFFFu, 0xFFFFFFFFu) == 0) {
         std::uint32_t cycle = lw(rdram, camera_cycle) + 1u;
         if (s32(cycle) > 2) {
             cycle = 0;
         }
         sw(rdram, camera_cycle, cycle);
         static constexpr std::uint32_t views[3] = {14, 18, 19};
-        call_vram(rdram, ctx, later::camera_view, 3, views[cycle < 3 ? cycle : 0]);
+        call_vram(rdram, ctx, frontend::stage::camera_path_move, 3, views[cycle < 3 ? cycle : 0]);
     }
 }
 
@@ -145,7 +152,7 @@ void cycle_step_1(std::uint8_t* rdram, GuestContext* ctx) {
 // rule with its end condition.
 void cycle_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
     const std::int32_t k = (s - 2) % 5;
-    const std::uint32_t flags = lw(rdram, state_arg_a);
+    const std::uint32_t flags = lw(rdram, frontend::shell::argument_a);
     if ((flags & exit_flag::now) != 0) {
         std::int32_t next = s + 1;
         if ((flags & exit_flag::roster) != 0) {
@@ -153,15 +160,15 @@ void cycle_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
         } else if (k < 3 && (flags & exit_flag::skip) != 0) {
             next = s + (4 - k);
         }
-        sw(rdram, state_arg_b, u32(next));
-        sw(rdram, screen_state, call(rdram, ctx, func_8011E738, u32(next)));
-        sw(rdram, sub_state, 0);
-        sw(rdram, state_arg_a, 0);
-        sw(rdram, state_frames, 0);
-        sw(rdram, state_arg_b, 0);
+        sw(rdram, frontend::shell::argument_b, u32(next));
+        sw(rdram, frontend::shell::state_word, call(rdram, ctx, func_8011E738, u32(next)));
+        sw(rdram, frontend::shell::sub_state, 0);
+        sw(rdram, frontend::shell::argument_a, 0);
+        sw(rdram, frontend::shell::state_frames, 0);
+        sw(rdram, frontend::shell::argument_b, 0);
         return;
     }
-    const std::int32_t frames = s32(lw(rdram, state_frames));
+    const std::int32_t frames = s32(lw(rdram, frontend::shell::state_frames));
     bool ended = false;
     std::uint32_t end_flags = exit_flag::now;
     switch (k) {
@@ -173,7 +180,7 @@ void cycle_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
         break;
     case 1:
         cycle_step_1(rdram, ctx);
-        ended = s32(lw(rdram, demo_clock)) >= s32(lw(rdram, time_limit));
+        ended = s32(lw(rdram, demo_clock)) >= s32(lw(rdram, frontend::shell::time_limit));
         break;
     case 2:
         layout_code(rdram, -4);
@@ -188,7 +195,7 @@ void cycle_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
         flash_decay(rdram);
         call(rdram, ctx, func_8011D4D8, 248);
         call(rdram, ctx, func_8011EE98);
-        ended = s32(lw(rdram, slot_steps)) >= 12;
+        ended = s32(lw(rdram, frontend::shell::scene_step_counters)) >= 12;
         end_flags = exit_flag::fade_out;
         break;
     default:
@@ -202,8 +209,8 @@ void cycle_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
     }
     if (flags != 0) {
         if (fade(rdram, ctx, 255, k == 4 ? 10 : 16)) {
-            sw(rdram, state_arg_a, flags | exit_flag::now);
-            sw(rdram, state_frames, k == 0 ? 256u : 0u);
+            sw(rdram, frontend::shell::argument_a, flags | exit_flag::now);
+            sw(rdram, frontend::shell::state_frames, k == 0 ? 256u : 0u);
         }
         return;
     }
@@ -211,11 +218,11 @@ void cycle_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
         return;
     }
     if (button(rdram)) {
-        sw(rdram, state_arg_a, button_flags(rdram));
+        sw(rdram, frontend::shell::argument_a, button_flags(rdram));
     } else if (ended) {
-        sw(rdram, state_arg_a, end_flags);
+        sw(rdram, frontend::shell::argument_a, end_flags);
         if (end_flags == exit_flag::now) {
-            sw(rdram, state_frames, k == 0 ? 256u : 0u);
+            sw(rdram, frontend::shell::state_frames, k == 0 ? 256u : 0u);
         }
     }
 }
@@ -225,28 +232,28 @@ void cycle_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
 // Makes entry i the one called: its counter restarts, a flash, the camera moves to its view.
 void call_entry(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t i) {
     sw(rdram, featured_entry, i);
-    sw(rdram, at4(slot_steps, i), u32(-2));
+    sw(rdram, at4(frontend::shell::scene_step_counters, i), u32(-2));
     flash(rdram);
-    const std::uint16_t mode = lhu(rdram, mode_half);
+    const std::uint16_t mode = lhu(rdram, frontend::shell::mode_half);
     const std::uint32_t base = (mode & 0x10u) != 0 ? 24u : ((mode & 0x20u) != 0 ? 26u : 30u);
     call_vram(rdram, ctx, later::camera_restart, 0, i + base);
 }
 
 void roster_start(std::uint8_t* rdram, GuestContext* ctx) {
-    sw(rdram, scene_mode, 3);
+    sw(rdram, frontend::shell::scene_mode, 3);
     layout_code(rdram, -11);
     call(rdram, ctx, func_8011D6E8, 0xFFFFFFFFu);
-    const std::uint16_t mode = lhu(rdram, mode_half);
-    sw(rdram, scene_step, (mode & 0x10u) != 0 ? 2u : ((mode & 0x80u) != 0 ? 3u : 4u));
-    sw(rdram, background_set, 7);
+    const std::uint16_t mode = lhu(rdram, frontend::shell::mode_half);
+    sw(rdram, frontend::scene_step, (mode & 0x10u) != 0 ? 2u : ((mode & 0x80u) != 0 ? 3u : 4u));
+    sw(rdram, frontend::stage::scene_request, 7);
     call_vram(rdram, ctx, later::mark_objects);
     call_vram(rdram, ctx, later::stage_effect, 1);
     call_vram(rdram, ctx, later::bank_a_load, 3);
     call_vram(rdram, ctx, later::bank_c_load);
     call_vram(rdram, ctx, later::camera_restart, 0, 23);
-    sw(rdram, camera_word, 0);
-    sw(rdram, state_frames, 0);
-    sw(rdram, state_arg_a, 0);
+    sw(rdram, frontend::stage::camera_look_blend, 0);
+    sw(rdram, frontend::shell::state_frames, 0);
+    sw(rdram, frontend::shell::argument_a, 0);
     go_to(rdram, st::announcer);
 }
 
@@ -260,22 +267,22 @@ void announcer_state(std::uint8_t* rdram, GuestContext* ctx) {
         }
         return;
     }
-    sw(rdram, state_frames, 0);
-    sw(rdram, state_arg_a, 0);
+    sw(rdram, frontend::shell::state_frames, 0);
+    sw(rdram, frontend::shell::argument_a, 0);
     go_to(rdram, st::calling);
     call_entry(rdram, ctx, u32(cycle_entry(rdram, 0)));
 }
 
 void draw_name(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t i) {
-    const std::uint32_t text =
-        call(rdram, ctx, func_80009A7C, lw(rdram, at4(member_participants, i)), lw(rdram, at4(member_costumes, i)));
+    const std::uint32_t text = call(rdram, ctx, func_80009A7C, lw(rdram, at4(player_character_ids, i)),
+                                    lw(rdram, at4(player_character_variants, i)));
     set_stack_arg(rdram, ctx, 4, 0x800);
     call_vram(rdram, ctx, later::draw_text, text, 240, 180, 0x8030);
 }
 
 // The voice offset of the second call step by the handed-over mode's high byte; -1 none.
 std::int32_t second_voice_offset(const std::uint8_t* rdram) {
-    switch (lbu(rdram, handed_mode)) {
+    switch (lbu(rdram, frontend::shell::mode_code_half)) {
     case 5: return 10;
     case 6: return 12;
     case 7: return 16;
@@ -287,7 +294,7 @@ void calling_state(std::uint8_t* rdram, GuestContext* ctx) {
     flash_decay(rdram);
     layout_code(rdram, -11);
     call(rdram, ctx, func_8011D6E8, 0);
-    if ((lw(rdram, state_arg_a) & 0xF0u) != 0) {
+    if ((lw(rdram, frontend::shell::argument_a) & 0xF0u) != 0) {
         if (voice_playing(rdram, ctx)) {
             return;
         }
@@ -299,10 +306,10 @@ void calling_state(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::uint32_t i = featured(rdram);
     call(rdram, ctx, func_8011D220, i);
-    const std::uint32_t w_at = at4(slot_steps, i);
+    const std::uint32_t w_at = at4(frontend::shell::scene_step_counters, i);
     std::int32_t w = s32(lw(rdram, w_at));
-    const std::int32_t frames = s32(lw(rdram, state_frames));
-    const std::uint16_t mode = lhu(rdram, mode_half);
+    const std::int32_t frames = s32(lw(rdram, frontend::shell::state_frames));
+    const std::uint16_t mode = lhu(rdram, frontend::shell::mode_half);
     switch (w) {
     case -2: {
         w = -1;
@@ -322,14 +329,14 @@ void calling_state(std::uint8_t* rdram, GuestContext* ctx) {
     case 0:
         if (!voice_playing(rdram, ctx)) {
             w = 1;
-            const std::uint32_t n = call(rdram, ctx, func_80009FF4, lw(rdram, at4(member_participants, i)));
+            const std::uint32_t n = call(rdram, ctx, func_80009FF4, lw(rdram, at4(player_character_ids, i)));
             std::uint32_t v;
             if (n != 0) {
-                v = lhu(rdram, participant_voices + 2 + 4 * n);
-                sw(rdram, state_frames, 0);
+                v = lhu(rdram, frontend::voice_entries + 2 + 4 * n);
+                sw(rdram, frontend::shell::state_frames, 0);
             } else {
-                v = lhu(rdram, participant_voices + 2) + i;
-                sw(rdram, state_frames, 40);
+                v = lhu(rdram, frontend::voice_entries + 2) + i;
+                sw(rdram, frontend::shell::state_frames, 40);
             }
             call_vram(rdram, ctx, later::voice, v);
         }
@@ -351,7 +358,7 @@ void calling_state(std::uint8_t* rdram, GuestContext* ctx) {
     case 7:
         draw_name(rdram, ctx, i);
         if (!voice_playing(rdram, ctx)) {
-            sw(rdram, state_frames, 0);
+            sw(rdram, frontend::shell::state_frames, 0);
             w = 8;
         }
         break;
@@ -371,44 +378,44 @@ void calling_state(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     sw(rdram, w_at, u32(-2));
-    sw(rdram, state_frames, 0);
-    const std::int32_t count = s32(lw(rdram, state_arg_a)) + 1;
-    sw(rdram, state_arg_a, u32(count));
-    if (count < s32(lw(rdram, scene_step))) {
+    sw(rdram, frontend::shell::state_frames, 0);
+    const std::int32_t count = s32(lw(rdram, frontend::shell::argument_a)) + 1;
+    sw(rdram, frontend::shell::argument_a, u32(count));
+    if (count < s32(lw(rdram, frontend::scene_step))) {
         call_entry(rdram, ctx, u32(cycle_entry(rdram, u32(count))));
         return;
     }
     if (lbu(rdram, roster_option) == 1) {
         call_vram(rdram, ctx, later::voice, 176);
     }
-    sw(rdram, state_arg_a, 0x10);
+    sw(rdram, frontend::shell::argument_a, 0x10);
     flash(rdram);
-    sw(rdram, camera_word, 0);
+    sw(rdram, frontend::stage::camera_look_blend, 0);
     call_vram(rdram, ctx, later::camera_restart, 0, 34);
 }
 
 void roster_leave(std::uint8_t* rdram, GuestContext* ctx) {
     call_vram(rdram, ctx, later::bank_a_unload);
     call_vram(rdram, ctx, later::bank_c_unload);
-    sw(rdram, fade_level, 255);
+    sw(rdram, frontend::shell::fade_level, 255);
     call_vram(rdram, ctx, later::ambient_stop);
     stop_sound_handle(rdram, ctx);
     go_to(rdram, 0);
-    sw(rdram, exit_code_word, u32(-2));
+    sw(rdram, frontend::shell::exit_code_word, u32(-2));
 }
 
 // --- Saved-record show --------------------------------------------------------------------------
 
 void records_start(std::uint8_t* rdram, GuestContext* ctx) {
-    sw(rdram, background_set, 7);
+    sw(rdram, frontend::stage::scene_request, 7);
     set_lighting(rdram);
-    call_vram(rdram, ctx, later::build_stage_variant, lbu(rdram, stage_byte));
+    call_vram(rdram, ctx, later::build_stage_variant, lbu(rdram, frontend::stage::scene_number));
     call_vram(rdram, ctx, later::stage_effect, 1);
-    sw(rdram, scene_mode, 3);
+    sw(rdram, frontend::shell::scene_mode, 3);
     call_vram(rdram, ctx, later::props_reset);
-    const std::uint32_t a = lw(rdram, match_outcome);
+    const std::uint32_t a = lw(rdram, frontend::shell::match_outcome);
     std::int32_t r = -1;
-    switch (lhu(rdram, mode_half) & 0xF0u) {
+    switch (lhu(rdram, frontend::shell::mode_half) & 0xF0u) {
     case 0x40: break;
     case 0x10: r = (a & 1u) != 0 ? 0 : ((a & 2u) != 0 ? 1 : -1); break;
     case 0x80: r = (a & 1u) != 0 ? 0 : ((a & 2u) != 0 ? 1 : ((a & 4u) != 0 ? 2 : -1)); break;
@@ -421,23 +428,23 @@ void records_start(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     go_to(rdram, st::record_pick);
-    sw(rdram, state_arg_a, 0);
-    sw(rdram, state_arg_b, 0);
-    sw(rdram, state_frames, 0);
+    sw(rdram, frontend::shell::argument_a, 0);
+    sw(rdram, frontend::shell::argument_b, 0);
+    sw(rdram, frontend::shell::state_frames, 0);
 }
 
 // The second record of a pair: selector 1 and the next entry.
 bool take_second_record(std::uint8_t* rdram) {
-    if ((lhu(rdram, mode_half) & 0x20u) == 0 || lw(rdram, state_arg_b) != 0) {
+    if ((lhu(rdram, frontend::shell::mode_half) & 0x20u) == 0 || lw(rdram, frontend::shell::argument_b) != 0) {
         return false;
     }
-    sw(rdram, state_arg_b, 1);
+    sw(rdram, frontend::shell::argument_b, 1);
     sw(rdram, featured_entry, lw(rdram, featured_entry) + 1u);
     return true;
 }
 
 void record_pick(std::uint8_t* rdram, GuestContext* ctx) {
-    std::int32_t v = s32(call(rdram, ctx, func_8011DD0C, lw(rdram, state_arg_b)));
+    std::int32_t v = s32(call(rdram, ctx, func_8011DD0C, lw(rdram, frontend::shell::argument_b)));
     if (v < 0 && take_second_record(rdram)) {
         v = s32(call(rdram, ctx, func_8011DD0C, 1));
     }
@@ -447,12 +454,12 @@ void record_pick(std::uint8_t* rdram, GuestContext* ctx) {
     }
     start_record_show(rdram, ctx, v);
     go_to(rdram, st::record_show);
-    sw(rdram, state_arg_a, 0);
-    sw(rdram, state_frames, 0);
+    sw(rdram, frontend::shell::argument_a, 0);
+    sw(rdram, frontend::shell::state_frames, 0);
 }
 
 void record_show(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t flags = lw(rdram, state_arg_a);
+    const std::uint32_t flags = lw(rdram, frontend::shell::argument_a);
     if ((flags & exit_flag::now) != 0) {
         go_to(rdram, take_second_record(rdram) ? st::record_pick : 0);
         return;
@@ -462,12 +469,12 @@ void record_show(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_8011E5D8);
     if (flags != 0) {
         if (fade(rdram, ctx, 255, 10)) {
-            sw(rdram, state_arg_a, flags | exit_flag::now);
-            sw(rdram, state_frames, 0);
+            sw(rdram, frontend::shell::argument_a, flags | exit_flag::now);
+            sw(rdram, frontend::shell::state_frames, 0);
         }
     } else if (fade(rdram, ctx, 0, 8)) {
-        if (s32(lw(rdram, state_frames)) >= 256 || button(rdram)) {
-            sw(rdram, state_arg_a, button_flags(rdram));
+        if (s32(lw(rdram, frontend::shell::state_frames)) >= 256 || button(rdram)) {
+            sw(rdram, frontend::shell::argument_a, button_flags(rdram));
         }
     }
 }
@@ -475,54 +482,54 @@ void record_show(std::uint8_t* rdram, GuestContext* ctx) {
 // --- Panel sequence and exits -------------------------------------------------------------------
 
 void panels_start(std::uint8_t* rdram, GuestContext* ctx) {
-    sw(rdram, scene_mode, 3);
-    sw(rdram, scene_word_8a90, 0);
+    sw(rdram, frontend::shell::scene_mode, 3);
+    sw(rdram, frontend::stage::command_word, 0);
     layout_code(rdram, -1);
-    sw(rdram, scene_word_8ab0, 0xFFFFFFFFu);
-    sw(rdram, camera_word, 0);
+    sw(rdram, frontend::scene_value_word, 0xFFFFFFFFu);
+    sw(rdram, frontend::stage::camera_look_blend, 0);
     sw(rdram, camera_cycle, 0);
     go_to(rdram, st::panel_run);
-    sw(rdram, state_frames, 0);
+    sw(rdram, frontend::shell::state_frames, 0);
     clear_scene_floats(rdram);
     set_lighting(rdram);
     call(rdram, ctx, func_8011FB4C);
-    sw(rdram, camera_word, 0);
-    sw(rdram, panel_flag, 0);
+    sw(rdram, frontend::stage::camera_look_blend, 0);
+    sw(rdram, frontend::shell::panel_flag, 0);
     sw(rdram, demo_word_c450, 0);
     sw(rdram, used_views, 0);
-    sw(rdram, background_transition, 0xFFFFFFFFu);
+    sw(rdram, frontend::stage::growth_mode, 0xFFFFFFFFu);
     call_vram(rdram, ctx, later::bank_a_load, 1);
-    sh(rdram, ambient_half, 1);
-    sw(rdram, fade_level, u32(-255));
+    sh(rdram, event_sound_switch, 1);
+    sw(rdram, frontend::shell::fade_level, u32(-255));
     sw(rdram, fade_target_word, 0);
 }
 
 void panel_run(std::uint8_t* rdram, GuestContext* ctx) {
     layout_code(rdram, -1);
     const std::uint32_t r = call(rdram, ctx, func_80120614);
-    std::int32_t frames = s32(lw(rdram, state_frames));
+    std::int32_t frames = s32(lw(rdram, frontend::shell::state_frames));
     if (frames >= 0x3800 && frames < 0x4000) {
         frames = 0x3000;
-        sw(rdram, state_frames, u32(frames));
+        sw(rdram, frontend::shell::state_frames, u32(frames));
     }
     if (r != 0 || frames >= 0x4000) {
-        sw(rdram, state_frames, 0x4000);
+        sw(rdram, frontend::shell::state_frames, 0x4000);
         const std::uint32_t n = call(rdram, ctx, func_80120F4C);
         if (n != 0) {
-            sw(rdram, scene_word_8ab0, 0xFFFFFFFFu);
+            sw(rdram, frontend::scene_value_word, 0xFFFFFFFFu);
             layout_code(rdram, -1);
             call_vram(rdram, ctx, later::camera_restart, 1, 1);
             call_vram(rdram, ctx, later::stage_effect, 0);
-            sw(rdram, background_set, 0xFFFFFFFFu);
+            sw(rdram, frontend::stage::scene_request, 0xFFFFFFFFu);
             call_vram(rdram, ctx, later::ambient_stop);
             call_vram(rdram, ctx, later::bank_a_unload);
-            sw(rdram, screen_state, n);
-            sw(rdram, state_frames, 0);
+            sw(rdram, frontend::shell::state_word, n);
+            sw(rdram, frontend::shell::state_frames, 0);
         }
         return;
     }
     if (fade(rdram, ctx, s32(lw(rdram, fade_target_word)), 16) && lw(rdram, panel_hold) == 0 && button(rdram)) {
-        sw(rdram, state_frames, 0x4000);
+        sw(rdram, frontend::shell::state_frames, 0x4000);
     }
 }
 
@@ -538,8 +545,9 @@ void request_music(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t m) {
 // @size 0x74
 void func_8011DDFC(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
-    const bool shown = s32(call(rdram, ctx, func_8011DD0C, 0)) >= 0 ||
-                       ((lhu(rdram, mode_half) & 0x20u) != 0 && s32(call(rdram, ctx, func_8011DD0C, 1)) >= 0);
+    const bool shown =
+        s32(call(rdram, ctx, func_8011DD0C, 0)) >= 0 ||
+        ((lhu(rdram, frontend::shell::mode_half) & 0x20u) != 0 && s32(call(rdram, ctx, func_8011DD0C, 1)) >= 0);
     set_result32(ctx, shown ? u32(st::records) : 0u);
 }
 
@@ -555,41 +563,42 @@ void func_80120F4C(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     std::int32_t n = st::leave;
-    const std::int32_t arg = s32(lw(rdram, state_arg_a));
+    const std::int32_t arg = s32(lw(rdram, frontend::shell::argument_a));
     if (arg == 1) {
-        sh(rdram, return_screen, 1);
+        sh(rdram, frontend::shell::return_screen_half, 1);
     }
-    switch (s32(lw(rdram, sub_state))) {
+    switch (s32(lw(rdram, frontend::shell::sub_state))) {
     case 7: n = st::after_notices; break;
     case 9:
         for (std::uint32_t k = 0; k + 1 < notice_list_bytes; ++k) {
-            const std::uint8_t b = lbu(rdram, notice_list + k + 1);
-            sb(rdram, notice_list + k, b);
+            const std::uint8_t b = lbu(rdram, frontend::unlock_queue + k + 1);
+            sb(rdram, frontend::unlock_queue + k, b);
             if (b == 255) {
                 break;
             }
         }
         break;
     case 0: {
-        const std::uint16_t mode = lhu(rdram, mode_half);
+        const std::uint16_t mode = lhu(rdram, frontend::shell::mode_half);
         if ((mode & 0xFu) == 5) {
             call_vram(rdram, ctx, later::clear_area_2);
         } else if ((mode & 0xFu) == 4) {
             call_vram(rdram, ctx, later::clear_area_1);
         }
-        sh(rdram, mode_half, static_cast<std::uint16_t>(lhu(rdram, mode_half) & ~0x1000u));
+        sh(rdram, frontend::shell::mode_half,
+           static_cast<std::uint16_t>(lhu(rdram, frontend::shell::mode_half) & ~0x1000u));
         if (arg == 9) {
-            sh(rdram, return_screen, 9);
+            sh(rdram, frontend::shell::return_screen_half, 9);
         }
         break;
     }
     default: break;
     }
-    if (lbu(rdram, notice_list) != 255) {
-        sw(rdram, sub_state, 9);
+    if (lbu(rdram, frontend::unlock_queue) != 255) {
+        sw(rdram, frontend::shell::sub_state, 9);
         n = st::panels;
     } else if (arg == 33) {
-        sh(rdram, return_screen, 0);
+        sh(rdram, frontend::shell::return_screen_half, 0);
         n = st::after_notices;
     }
     set_result32(ctx, u32(n));
@@ -601,13 +610,13 @@ void func_80120F4C(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0xDC
 void func_801210C4(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
-    const std::int32_t s = s32(lw(rdram, screen_state));
+    const std::int32_t s = s32(lw(rdram, frontend::shell::state_word));
     const std::uint32_t d = u32(s - 2);
     auto off = [&] { call_vram(rdram, ctx, later::music, 0, 0, 0); };
     if (d > 87) {
         off();
     } else if (s <= 21) {
-        std::int32_t m = s32(call(rdram, ctx, func_80009F44, lw(rdram, at4(member_participants, featured(rdram)))));
+        std::int32_t m = s32(call(rdram, ctx, func_80009F44, lw(rdram, at4(player_character_ids, featured(rdram)))));
         request_music(rdram, ctx, m < 0 ? 0u : u32(m));
     } else if (s >= 27 && s <= 30) {
         // the record show keeps the music playing
@@ -633,7 +642,7 @@ void func_801210C4(std::uint8_t* rdram, GuestContext* ctx) {
         default: off(); break;
         }
     }
-    sw(rdram, demo_clock, lw(rdram, demo_clock) + lw(rdram, elapsed_frames));
+    sw(rdram, demo_clock, lw(rdram, demo_clock) + lw(rdram, frontend::elapsed_video_frames));
 }
 
 // One frame of screen state a0 (1-36): the frame counter clamped to 0x7FFF, the controlling
@@ -642,11 +651,11 @@ void func_801210C4(std::uint8_t* rdram, GuestContext* ctx) {
 void func_801211A0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t s = s32(reg32(ctx->r4));
     StackFrame frame(ctx, 0x28);
-    if (s32(lw(rdram, state_frames)) > 0x7FFF) {
-        sw(rdram, state_frames, 0x7FFF);
+    if (s32(lw(rdram, frontend::shell::state_frames)) > 0x7FFF) {
+        sw(rdram, frontend::shell::state_frames, 0x7FFF);
     }
     const bool pads = (s >= 2 && s <= 24) || (s >= 27 && s <= 30);
-    sw(rdram, controlling_port, pads ? 5u : 0u);
+    sw(rdram, frontend::controlling_port, pads ? 5u : 0u);
     call(rdram, ctx, func_801210C4);
     if (s >= st::first_cycle && s < st::roster) {
         cycle_state(rdram, ctx, s);
@@ -674,13 +683,13 @@ void func_801211A0(std::uint8_t* rdram, GuestContext* ctx) {
     case st::panel_run: panel_run(rdram, ctx); break;
     case st::leave:
         go_to(rdram, 0);
-        sw(rdram, exit_code_word, u32(-1));
+        sw(rdram, frontend::shell::exit_code_word, u32(-1));
         break;
     default:
-        sw(rdram, exit_code_word, u32(-1));
-        sh(rdram, return_screen, 1);
+        sw(rdram, frontend::shell::exit_code_word, u32(-1));
+        sh(rdram, frontend::shell::return_screen_half, 1);
         go_to(rdram, 0);
-        sw(rdram, fade_level, 255);
+        sw(rdram, frontend::shell::fade_level, 255);
         break;
     }
 }

@@ -6,6 +6,7 @@
 // stops its track (nothing is read or moved), and without a readable slot table no track runs.
 #include "subovl_a_internal.h"
 
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -27,7 +28,7 @@ std::uint32_t track_of(std::uint32_t n) {
 
 // The slot record of display slot n; 0 when the table does not lie in guest memory.
 std::uint32_t slot_of(const std::uint8_t* rdram, std::uint32_t n) {
-    const std::uint32_t table = lw(rdram, slot_table_word);
+    const std::uint32_t table = lw(rdram, frontend::shell::slots_word);
     return readable_aligned(table, slot_bytes * slot_count, 4) ? table + slot_bytes * n : 0u;
 }
 

@@ -14,8 +14,10 @@
 #include "tvn2/controllers.h"
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_save.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
+#include "tvn2/mode_loop.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai.h"
 #include "tvn2/play/match_records.h"
@@ -23,9 +25,9 @@
 #include "tvn2/subovl_a.h"
 
 inline constexpr GameReportWord game_report_words[] = {
-    {"mode", tvn2::menu::game_mode_word, 4},
-    {"screen", tvn2::menu::current_screen, 2},
-    {"exit", tvn2::menu::exit_code_word, 4},
+    {"mode", tvn2::game_mode_word, 4},
+    {"screen", tvn2::frontend::shell::current_screen, 2},
+    {"exit", tvn2::frontend::shell::exit_code_word, 4},
     {"idle", tvn2::menu::idle_frame_counter, 4},
     // The focused node (s16) of screen 20 (the opponent's pick) and of screen 17 (the rules).
     {"pick_focus", tvn2::menu::screen_records + tvn2::menu::screen_record_bytes * 20 + tvn2::menu::screen::selected, 2},
@@ -34,7 +36,7 @@ inline constexpr GameReportWord game_report_words[] = {
     // The rules screen's value of rule 1, the time limit (0 none, 1 the short limit), as its edit
     // commits it.
     {"time_rule", tvn2::menu::setup::rule_edit_bytes + 1, 1},
-    {"power_on", tvn2::subovl_a::power_on_count, 1},
+    {"power_on", tvn2::fesave::power_on_count, 1},
     {"checks", tvn2::subovl_a::checks_done, 1},
     {"overlay", tvn2::overlay_entry_vram, 4},
     {"sub_overlay", tvn2::frontend::sub_overlay_init, 4},

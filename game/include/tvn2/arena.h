@@ -202,7 +202,6 @@ inline constexpr std::uint32_t effect_green = 0x80047C68u;
 inline constexpr std::uint32_t effect_blue = 0x80047C70u;
 inline constexpr std::uint32_t effect_alpha = 0x80047C78u;
 inline constexpr std::uint32_t random_effect_kinds = 0x80047C80u; // u8 per choice 0..7
-inline constexpr std::uint32_t reuse_effect_choice = 0x800A44A0u; // u8
 inline constexpr std::uint32_t to_integer_angle = 0x8004AC70u;    // double
 inline constexpr std::uint32_t to_float_angle = 0x8004AC78u;      // double
 inline constexpr std::uint32_t prop_high_limit = 0x8004AC80u;     // double

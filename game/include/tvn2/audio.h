@@ -6,6 +6,8 @@
 // standard synthesizer; host-side limits.
 #pragma once
 
+#include "tvn2/main_segment.h"
+
 #include <cstdint>
 
 namespace tvn2::audio {
@@ -33,7 +35,8 @@ inline constexpr std::uint32_t dma_buffer_size = 0x8008DF34u;
 inline constexpr std::uint32_t dma_read_count = 0x8008DF38u;
 inline constexpr std::uint32_t dma_queue = 0x8008DF40u;
 inline constexpr std::uint32_t dma_cart_handle = 0x8008DF58u;
-inline constexpr std::uint32_t tagged_handle = 0x8009C190u;   // 0: tagged reads use the cartridge handle
+// The audio start keeps the handle of tagged sample reads in the word at the top of the main stack.
+inline constexpr std::uint32_t tagged_handle = tvn2::main_stack_top; // 0: tagged reads use the cartridge handle
 inline constexpr std::uint32_t audio_flags = 0x800A35B4u;     // bit 0: sample data resident
 inline constexpr std::uint32_t tagged_rom_base = 0x140000u;
 namespace dma_buffer { // SampleDmaBuffer, 20 bytes
@@ -317,7 +320,6 @@ inline constexpr std::uint32_t audio_thread = 0x8008DF70u;
 inline constexpr std::uint32_t audio_thread_id = 3u;
 inline constexpr std::uint32_t audio_thread_entry = 0x80027CE8u;
 inline constexpr std::uint32_t audio_stack_size = 8192u;
-inline constexpr std::uint32_t ucode_boot = 0x80039620u;
 inline constexpr std::uint32_t ucode_text = 0x800396F0u;
 inline constexpr std::uint32_t ucode_data = 0x80049B30u;
 // Without the ROM's data the frame callbacks are these three routines.

@@ -11,7 +11,6 @@ namespace tvn2::controllers {
 inline constexpr std::uint32_t port_count = 4u;
 
 // --- Main-segment data (zero at boot) ------------------------------------------------------------
-inline constexpr std::uint32_t raw_data = 0x80056FF0u; // 4 x 6-byte samples
 namespace raw {                                        // one sample
 inline constexpr std::uint32_t buttons = 0x0u;         // u16
 inline constexpr std::uint32_t stick_x = 0x2u;         // s8
@@ -21,10 +20,8 @@ inline constexpr std::uint32_t size = 6u;
 } // namespace raw
 inline constexpr std::uint32_t si_access_lock = 0x80057008u; // one-message queue, SI event message 0
 inline constexpr std::uint32_t si_lock_buffer = 0x80057020u;
-inline constexpr std::uint32_t status = 0x80057028u; // 4 x 4 bytes: u16 type, u8 status, u8 error
 inline constexpr std::uint32_t status_size = 4u;
 inline constexpr std::uint32_t status_type_accessory = 0x0004u; // type bit: an accessory connector
-inline constexpr std::uint32_t accessory_records = 0x80057038u; // 4 x 104 bytes, used by the SDK
 inline constexpr std::uint32_t accessory_record_size = 104u;
 inline constexpr std::uint32_t present_bits = 0x800571D8u;    // u8, bit p: port p counts as connected
 inline constexpr std::uint32_t enable_mask = 0x800571D9u;     // u8, bit p: the game wants port p

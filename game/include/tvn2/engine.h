@@ -54,7 +54,7 @@ inline constexpr std::uint32_t animation_stream_size = 192u;
 inline constexpr std::uint32_t animation_pi_handle = 0x800704BCu; // word: cartridge PI handle
 inline constexpr std::uint32_t translation_base = 0x800704B0u;    // 3 floats: last absolute translation
 inline constexpr std::uint32_t event_sound_switch = 0x8009B184u;  // s16: 1 = event sounds on
-inline constexpr std::uint32_t animation_loader_byte = 0x800A44A0u;
+inline constexpr std::uint32_t reuse_effect_choice = 0x800A44A0u;
 
 constexpr std::uint32_t animation_stream(std::uint32_t slot) {
     return animation_streams + animation_stream_size * slot;

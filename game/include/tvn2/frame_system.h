@@ -22,7 +22,8 @@ inline constexpr std::uint32_t frame_request_word = 0x800557BCu; // ProjectionRe
 inline constexpr std::uint32_t frame_thread_record = 0x80053570u;
 inline constexpr std::uint32_t frame_thread_stack_top = 0x80055720u;
 inline constexpr std::uint32_t frame_thread_entry = 0x800033D4u;
-inline constexpr std::uint32_t frame_client = 0x80055720u;       // SchedulerClient, 8 bytes
+// The frame thread's client record sits just above its stack.
+inline constexpr std::uint32_t frame_client = tvn2::frame_thread_stack_top; // SchedulerClient, 8 bytes
 inline constexpr std::uint32_t frame_client_queue = 0x80055728u; // 16 messages
 inline constexpr std::uint32_t frame_client_buffer = 0x80055740u;
 inline constexpr std::uint32_t frame_request_queue = 0x80055780u; // 1 message
@@ -57,7 +58,7 @@ inline constexpr std::uint32_t first_band = 0x7u;       // u8
 } // namespace projection
 
 // --- Task values --------------------------------------------------------------------------------
-inline constexpr std::uint32_t gfx_boot_ucode = 0x80039620u;
+inline constexpr std::uint32_t boot_ucode = 0x80039620u;
 inline constexpr std::uint32_t gfx_ucode_text[2] = {0x8003A350u, 0x8003B6F0u};
 inline constexpr std::uint32_t gfx_ucode_data[2] = {0x80049DE0u, 0x8004A200u};
 inline constexpr std::uint32_t gfx_dram_stack = 0x80052570u;

@@ -30,28 +30,31 @@ inline constexpr std::uint32_t stage_node = 0x8010C740u;  // SceneNode, first ch
 inline constexpr std::uint32_t second_tree = 0x80118BC0u; // SceneNode
 inline constexpr std::uint32_t shell_screen_width = 480u;
 inline constexpr std::uint32_t shell_sound_id = 1039u;
-inline constexpr std::uint32_t scene_words = 0x8009B184u;     // u16, cleared by the scene set-up
-inline constexpr std::uint32_t depth_mode_half = 0x800A4162u; // s16, passed to the stage's depth step
-inline constexpr std::uint32_t actor_records = 0x80092900u;   // ActorRecord, 5500 bytes apart
+inline constexpr std::uint32_t offset_direction = 0x800A4162u; // s16, passed to the stage's depth step
 inline constexpr std::uint32_t actor_record_bytes = 5500u;
 inline constexpr std::uint32_t actor_display_object = 0xF0u; // word, 0 = none
 inline constexpr std::uint32_t actor_hidden_byte = 0xF4u;    // bit 7 = not shown
 inline constexpr std::uint32_t display_object_depth = 0x28u; // float
+inline constexpr std::uint32_t edited_slot = 0x801181B8u;    // s32, display slot being edited under layout -2
+inline constexpr std::uint32_t scene_value_word = 0x80118AB0u; // s32 0-128, bit 24 a flag
+inline constexpr std::uint32_t scene_angle = 0x801181A0u;      // s32 scene angle offset
 // Words that the shell set-up gives fixed values.
-inline constexpr std::uint32_t setup_word_8 = 0x801193D8u;  // = 8
-inline constexpr std::uint32_t setup_byte_80 = 0x80118AA4u; // u8 = 0x80
-inline constexpr std::uint32_t setup_zero_words[] = {0x801181B8u, 0x80118AB0u, 0x801181A0u};
-inline constexpr std::uint32_t model_step_words = 0x80119118u; // 4 words = -1
-inline constexpr std::uint32_t model_step_bytes = 0x801192A0u; // 16 bytes = 0
-inline constexpr std::uint32_t setup_byte_64 = 0x801192B8u;    // u8 = 64
+inline constexpr std::uint32_t scene_step = 0x801193D8u;   // = 8
+inline constexpr std::uint32_t light_byte_1 = 0x80118AA4u; // u8 = 0x80
+inline constexpr std::uint32_t setup_zero_words[] = {edited_slot, scene_value_word, scene_angle};
+inline constexpr std::uint32_t scene_participants = 0x80119118u; // 4 words = -1
+inline constexpr std::uint32_t scene_appearances = 0x801192A0u;  // 16 bytes = 0
+inline constexpr std::uint32_t light_byte_2 = 0x801192B8u;       // u8 = 64
 
 // --- Controller step --------------------------------------------------------------------------
-inline constexpr std::uint32_t control_pad_selector = 0x801181C0u;      // s32
+inline constexpr std::uint32_t controlling_port = 0x801181C0u;          // s32
 inline constexpr std::uint32_t control_pad_selector_seen = 0x80118CA0u; // s32, -1 after set-up
 inline constexpr std::uint32_t pad_repeat_counters = 0x80118F48u;       // 4 x 16 s8
 inline constexpr std::uint32_t pad_repeat_masks = 0x8011928Cu;          // 4 x u16
 inline constexpr std::uint32_t pad_copy = 0x80119280u;                  // FrontEndPadCopy, 12 bytes
 inline constexpr std::uint32_t pad_step_half = 0x80119100u;             // u16, cleared by each step
+inline constexpr std::uint32_t pad_held = 0x80119284u;                  // u16 FrontEndPadCopy +4, held
+inline constexpr std::uint32_t pad_pressed = 0x80119286u;               // u16 FrontEndPadCopy +6, newly pressed
 namespace pad_copy_field {
 inline constexpr std::uint32_t status_entry = 0x0u;
 inline constexpr std::uint32_t held = 0x4u;
@@ -65,6 +68,12 @@ inline constexpr std::uint32_t stick_y = 0xBu;
 inline constexpr std::uint32_t sub_overlay_init = 0x80119450u;
 inline constexpr std::uint32_t sub_overlay_step = 0x8011946Cu;
 inline constexpr std::uint32_t sub_overlay_exit = 0x80119488u;
+// Main-segment memory and section-2 data that both sub-overlays read.
+inline constexpr std::uint32_t unlock_queue = 0x800A3F90u;     // UnlockQueue: u8 item ids, 0xFF ends
+inline constexpr std::uint32_t layer_vertices = 0x80105570u;   // +0x0C of the layer nodes
+inline constexpr std::uint32_t layer_open_list = 0x801055B0u;  // static list, physical in G_DL
+inline constexpr std::uint32_t stage_flag_table = 0x80105A80u; // StageFlagTable: a word per record index
+inline constexpr std::uint32_t voice_entries = 0x80105FD8u;    // 4-byte entries: u16 message id, u16 voice
 
 // --- 2D drawing -----------------------------------------------------------------------------------
 inline constexpr std::uint32_t quad_setup_list = 0x00105630u; // physical, called with G_DL
@@ -113,7 +122,7 @@ inline constexpr std::uint32_t y = 0xEu; // s16
 inline constexpr std::uint32_t flags = 0x10u;
 inline constexpr std::uint32_t item_bytes = 12u;
 } // namespace texture_slot
-inline constexpr std::uint32_t fade_list_word = 0x80118AD8u; // 96 entries of 12 bytes
+inline constexpr std::uint32_t group_table_word = 0x80118AD8u; // 96 entries of 12 bytes
 inline constexpr std::uint32_t fade_entries = 96u;
 inline constexpr std::uint32_t fade_entry_bytes = 12u;
 namespace fade_entry {

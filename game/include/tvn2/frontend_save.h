@@ -58,10 +58,8 @@ inline constexpr std::uint32_t idle_thread_record = 0x80115F78u;
 inline constexpr std::uint32_t idle_thread_entry = 0x800FC3A0u;
 inline constexpr std::uint32_t idle_thread_stack_top = 0x80117130u;
 inline constexpr std::uint32_t idle_thread_priority = 32;
-inline constexpr std::uint32_t scene_slot_pointer = 0x80118EA4u; // FrontEndActorSlots
 inline constexpr std::uint32_t scene_slot_block_bytes = 3152;
 inline constexpr std::uint32_t scene_slot_bytes = 788;
-inline constexpr std::uint32_t scene_slot_words = 0x80108FE8u; // one word per slot
 
 // --- Overlay tables of the codecs and defaults -----------------------------------------------------
 inline constexpr std::uint32_t selection_descriptors = 0x80108970u; // four word pointers, kinds 0-3
@@ -76,7 +74,6 @@ inline constexpr std::uint32_t option_defaults = 0x80108C28u;       // ten bytes
 inline constexpr std::uint32_t option_record_default = 0x80108C34u; // eight bytes
 inline constexpr std::uint32_t short_name_messages = 0x80108C3Cu;   // five u16
 inline constexpr std::uint32_t string_pair_messages = 0x80108C48u;  // eight u16
-inline constexpr std::uint32_t availability_table = 0x80108C58u;    // 23 words, low byte signed
 inline constexpr std::uint32_t pair_index_table = 0x80108ED4u;      // signed bytes
 // A descriptor lists at most this many fields (a packed selection has 30 bits after the kind).
 inline constexpr std::uint32_t max_descriptor_fields = 30;
@@ -118,15 +115,9 @@ inline constexpr std::uint32_t unlock_flag_bytes = 9;
 inline constexpr std::uint32_t last_unlock_flag = 62;
 inline constexpr std::uint32_t option_records = 0x800A33C0u;   // four of 9 bytes
 inline constexpr std::uint32_t short_name_slots = 0x80115F20u; // five of 17 bytes
-inline constexpr std::uint32_t name_item_table = 0x800A4510u;  // 17 entries of 56 bytes
-inline constexpr std::uint32_t mode_half = 0x800A4160u;        // FrontEndModeHalf
-inline constexpr std::uint32_t member_count = 0x800A4170u;     // u16
-inline constexpr std::uint32_t group_number = 0x800A4AB0u;     // word, -1 = none
-inline constexpr std::uint32_t setup_entries = 0x800A4184u;    // 12-byte entries
-inline constexpr std::uint32_t pair_records = 0x800A3180u;     // 8-byte records
 inline constexpr std::uint32_t copy_block_source = 0x800928B8u;
 inline constexpr std::uint32_t entry_records = 0x800B5D20u; // 25 records of 58 bytes
-
+inline constexpr std::uint32_t selected_slot = 0x800A4AB4u; // s8 save slot 0-2 of the SlotSummaryTable
 
 // Save and pak routines of the front end that the menus reach through the function lookup.
 namespace routine {
@@ -136,6 +127,7 @@ inline constexpr std::uint32_t reset_layout = 0x800F461Cu;         // (controlle
 inline constexpr std::uint32_t store_selection = 0x800F7834u;      // (slot): the selection into the save image
 inline constexpr std::uint32_t builtin_available = 0x800F7B0Cu;    // (): bit i = built-in record i available
 inline constexpr std::uint32_t records_write = 0x800F8144u;        // user records 0-7 into the save, written
+inline constexpr std::uint32_t records_restore = 0x800F8110u;      // (): user records 0-7 again from the save image
 inline constexpr std::uint32_t store_layout = 0x800F8E90u;         // (record, controller): into the save image
 inline constexpr std::uint32_t pak_characters_read = 0x800FB458u;  // (port): pak side characters, status word
 inline constexpr std::uint32_t pak_characters_write = 0x800FB7F0u; // (): status

@@ -39,27 +39,11 @@ inline constexpr std::uint32_t selection = 0x68;
 inline constexpr std::uint16_t mode_paired = 0x20; // FrontEndModeHalf: paired members
 
 // --- Competition record (block 3) ---------------------------------------------------------------
-inline constexpr std::uint32_t competition = 0x8009C1C8u; // CompetitionRecord
 inline constexpr std::uint32_t competition_bytes = 482;
 inline constexpr std::uint32_t competition_block = 0x7240u; // image offset, 0x140 bytes
 inline constexpr std::uint32_t competition_block_bytes = 0x140;
 inline constexpr std::uint32_t competition_widths = 0x801089A4u; // six widths
 namespace comp {                                                 // CompetitionRecord addresses
-inline constexpr std::uint32_t codes = 0x8009C1C8u;              // 4 x u16, the first is the key code
-inline constexpr std::uint32_t pair_values = 0x8009C1D0u;        // 2 x 2 bits
-inline constexpr std::uint32_t whole_value = 0x8009C1D2u;
-inline constexpr std::uint32_t small_value = 0x8009C1D4u;      // 2 bits
-inline constexpr std::uint32_t three_bit_values = 0x8009C1D6u; // 5
-inline constexpr std::uint32_t list_a = 0x8009C1DBu;           // 40 glyph indices
-inline constexpr std::uint32_t list_a_counters = 0x8009C204u;  // 40 x 6 bytes
-inline constexpr std::uint32_t list_b = 0x8009C2F4u;           // 36 glyph indices
-inline constexpr std::uint32_t list_b_counters = 0x8009C318u;  // 18 x 6 bytes
-inline constexpr std::uint32_t group_a = 0x8009C384u;
-inline constexpr std::uint32_t group_b = 0x8009C38Au;
-inline constexpr std::uint32_t group_total = 0x8009C390u;
-inline constexpr std::uint32_t nibbles = 0x8009C396u;        // 6 x 4 bits
-inline constexpr std::uint32_t five_bytes = 0x8009C39Cu;     // saved whole
-inline constexpr std::uint32_t six_bit_values = 0x8009C3A1u; // 8, 0xFF = none
 inline constexpr std::uint32_t list_a_length = 40;
 inline constexpr std::uint32_t list_b_length = 36;
 inline constexpr std::uint32_t saved_a_counters = 20;
@@ -68,7 +52,6 @@ inline constexpr std::uint32_t counter_bytes = 6; // +0..+2 counts, +4 u16 ratio
 inline constexpr std::uint32_t counter_ratio = 4;
 inline constexpr std::uint32_t not_listed = 0x3F;
 } // namespace comp
-inline constexpr std::uint32_t record0_class = 0x800B5D3Eu; // EntryRecord 0's class byte
 inline constexpr std::uint16_t mode_count_setup = 0x1000;   // FrontEndModeHalf: mode is the count
 inline constexpr std::uint32_t setup_entry_count = 50;
 inline constexpr std::uint32_t setup_entry_bytes = 12;
@@ -91,9 +74,9 @@ inline constexpr std::uint32_t roster = 0x800A3410u; // RosterRecord
 inline constexpr std::uint32_t roster_bytes = 0x1A0;
 inline constexpr std::uint32_t roster_members = 0x800A342Au; // 16 x 24 bytes
 inline constexpr std::uint32_t roster_member_bytes = 24;
-inline constexpr std::uint32_t roster_value = 0x800A35ACu; // u32, saved as one byte
-inline constexpr std::uint32_t member_values_a = 0x800A43DCu;
-inline constexpr std::uint32_t member_values_b = 0x800A43ECu;
+inline constexpr std::uint32_t stage_word = 0x800A35ACu; // u32, saved as one byte
+inline constexpr std::uint32_t member_stage_bytes = 0x800A43DCu;
+inline constexpr std::uint32_t member_index_map = 0x800A43ECu;
 inline constexpr std::uint32_t roster_member_count = 0x800A4172u; // u16
 inline constexpr std::uint32_t roster5 = 0x76D0u;                 // image offset, 0x157 bytes
 inline constexpr std::uint32_t roster5_bytes = 0x157;

@@ -44,6 +44,7 @@ inline constexpr std::uint32_t command_word = 0x80118A90u;  // s32
 inline constexpr std::uint32_t restart_word = 0x80115670u;  // s32
 inline constexpr std::uint32_t frame_nodes[3] = {0x80114CC8u, 0x80114DA4u, 0x80114E80u};
 inline constexpr std::uint32_t variant_byte = 0x800A4055u; // u8 main-segment setting: 1 = alternative colours
+inline constexpr std::uint32_t scene_number = 0x800B5D14u; // u8 main-segment scene number the stage is built with
 
 // --- Overlay data of the stage --------------------------------------------------------------------
 inline constexpr std::uint32_t empty_scene_list = 0x80105728u; // frame nodes' list when no scene shows
@@ -211,7 +212,7 @@ inline constexpr std::uint32_t picture_vertices = 0x80106128u; // 10 vertices
 
 // --- Screen fills ---------------------------------------------------------------------------------
 inline constexpr std::uint32_t feedback_inset = 0x801041B0u;
-inline constexpr std::uint32_t feedback_level = 0x801041B4u;
+inline constexpr std::uint32_t flash_alpha = 0x801041B4u;
 inline constexpr std::uint32_t letterbox_word = 0x80119268u;
 inline constexpr std::uint32_t letterbox_table = 0x8010585Cu;  // byte pairs {top end, bottom start}
 inline constexpr std::uint32_t full_screen_list = 0x001055B0u; // physical
@@ -244,6 +245,8 @@ inline constexpr std::uint32_t camera_look_blend = 0x80118EB0u;
 inline constexpr std::uint32_t camera_k1 = 0x8010C290u; // doubles
 inline constexpr std::uint32_t camera_k2 = 0x8010C298u;
 inline constexpr std::uint32_t camera_k3 = 0x8010C2A0u;
+inline constexpr std::uint32_t camera_path_start = 0x800F2F80u; // (transition table): the path's start-up
+inline constexpr std::uint32_t camera_path_move = 0x800F3594u;  // (from id, to id): starts a transition
 inline constexpr std::uint32_t track_end_time = 0x7FFFu;
 inline constexpr std::int32_t camera_tracks = 6;
 

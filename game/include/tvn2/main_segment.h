@@ -12,7 +12,8 @@ inline constexpr std::uint32_t tv_type_word = 0x80000300u;     // 0 PAL, 1 NTSC,
 inline constexpr std::uint32_t bss_start = 0x8004B2A0u;        // zeroed by the boot entry
 inline constexpr std::uint32_t bss_size = 0x6B050u;
 inline constexpr std::uint32_t main_stack_top = 0x8009C190u;
-inline constexpr std::uint32_t idle_thread_record = 0x8004B2A0u;
+// The idle thread's record is the first thing in the BSS.
+inline constexpr std::uint32_t idle_thread_record = tvn2::bss_start;
 inline constexpr std::uint32_t idle_stack_top = 0x8004BC50u;   // also the PI manager's buffer
 inline constexpr std::uint32_t pi_manager_queue = 0x8004BD50u;
 inline constexpr std::uint32_t cart_handle_pointer = 0x8004BD68u;
@@ -52,7 +53,8 @@ inline constexpr std::uint32_t queue_buffer_offset = 0x18u;     // each queue's 
 inline constexpr std::uint32_t audio_thread_record = 0x800521E0u;
 inline constexpr std::uint32_t audio_stack_top = 0x80050090u;
 inline constexpr std::uint32_t gfx_thread_record = 0x80052390u;
-inline constexpr std::uint32_t gfx_stack_top = 0x80052090u;
+// The graphics thread's stack ends where the audio task queue begins.
+inline constexpr std::uint32_t gfx_stack_top = tvn2::audio_task_queue;
 inline constexpr std::uint32_t unblank_pending_word = 0x8003C8A0u;
 inline constexpr std::uint32_t retrace_event_message = 666;
 inline constexpr std::uint32_t sp_done_message = 667;

@@ -8,6 +8,10 @@
 #pragma once
 
 #include "guestos/guest_context.h"
+#include "tvn2/characters.h"
+#include "tvn2/frontend_save.h"
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/menu_screen_ids.h"
 #include "tvn2/play/match_words.h"
 
@@ -17,22 +21,14 @@
 namespace tvn2::menu {
 
 // --- Front-end state ----------------------------------------------------------------------------
-inline constexpr std::uint32_t exit_code_word = 0x8003ED30u;     // s32
-inline constexpr std::uint32_t current_screen = 0x8003ED34u;     // u16, 0-33
-inline constexpr std::uint32_t game_mode_word = 0x8003ED3Cu;     // s32
-inline constexpr std::uint32_t fade_level = 0x80118A94u;         // s32, -255..255
-inline constexpr std::uint32_t screen_state_word = 0x800A33B4u;  // s32, non-zero: a shell screen runs
-inline constexpr std::uint32_t main_flag_word = 0x800980A0u;     // s32
 inline constexpr std::uint32_t idle_frame_counter = 0x801763F0u; // s32
 inline constexpr std::uint32_t pulse_counter = 0x801764C8u;      // u8
 inline constexpr std::uint32_t pulse_level = 0x80176480u;        // u8, 0-254
 inline constexpr std::uint32_t current_screen_record = 0x801764A0u;
 inline constexpr std::uint32_t selected_node_ptr = 0x80176468u;
-inline constexpr std::uint32_t root_scene_node = 0x80118BC0u; // SceneNode, parent of the 34 screens
 inline constexpr std::uint32_t undrawn_vertices = 0x801057A8u;
 inline constexpr std::uint32_t undrawn_model = 0x80105818u; // model data of a slot not drawn
 inline constexpr std::uint32_t camera_path = 0x801710F8u;
-inline constexpr std::uint32_t kept_block = 0x800928B8u; // 64 bytes restored by exit code -2
 
 // Exit codes and the game modes they lead to.
 inline constexpr std::int32_t exit_countdown_end = 1055;
@@ -231,15 +227,9 @@ inline constexpr std::uint32_t size = 28u;
 // the core's subjects use further down stand for these.
 namespace setup {
 // The set-up block in main-segment BSS.
-inline constexpr std::uint32_t mode_half = 0x800A4160u;        // u16 FrontEndModeHalf
 // s16 OffsetDirectionHalf: the direction of the drawers' pulse offsets, which the screen logic
 // counts up by one every frame.
-inline constexpr std::uint32_t offset_direction = 0x800A4162u;
 inline constexpr std::uint32_t slot_count = 0x800A4164u;       // s16 SetupSlotCount: 2 or 4 (1, 8)
-inline constexpr std::uint32_t member_count = 0x800A4170u;     // s16 SetupMemberCount, 1-16
-inline constexpr std::uint32_t roster_count = 0x800A4172u;     // s16 SetupRosterCount, 16 .. 40
-inline constexpr std::uint32_t pair_first = 0x800A4174u;       // s16 SetupPairFirst, -1 none
-inline constexpr std::uint32_t pair_second = 0x800A4176u;      // s16 SetupPairSecond, -1 none
 inline constexpr std::uint32_t pairing_scroll = 0x800A4178u;   // PairingScroll, four s16
 namespace scroll {
 inline constexpr std::uint32_t x = 0x0u;
@@ -248,18 +238,12 @@ inline constexpr std::uint32_t x_speed = 0x4u;
 inline constexpr std::uint32_t second_speed = 0x6u;
 } // namespace scroll
 inline constexpr std::uint32_t member_record = 0x800A4180u; // the NameTable entry of the name index
-inline constexpr std::uint32_t entry_table = 0x800A4184u;   // SetupEntryTable
 inline constexpr std::uint32_t entry_bytes = 12u;
 inline constexpr std::uint32_t entry_count = 50u;
 // Further main-segment records.
-inline constexpr std::uint32_t member_stage_bytes = 0x800A43DCu; // MemberStageBytes (LeaguePointsTable), 16 u8
 inline constexpr std::uint32_t member_count_max = 16u;
-inline constexpr std::uint32_t member_index_map = 0x800A43ECu; // MemberIndexMap, 16 u8
-inline constexpr std::uint32_t name_table = 0x800A4510u;       // NameTable, 17 records of 56 bytes
 inline constexpr std::uint32_t name_entries = 17u;
 inline constexpr std::uint32_t name_bytes = 56u;
-inline constexpr std::uint32_t stage_word = 0x800A35ACu;         // s32 SetupStageWord
-inline constexpr std::uint32_t pairing_table = 0x800A3180u;      // PairingTable (MatchRecord)
 inline constexpr std::uint32_t pairing_bytes = 8u;
 inline constexpr std::uint32_t pairing_entries = 120u;
 namespace pairing {
@@ -290,10 +274,8 @@ inline constexpr std::uint32_t current = 0x1Cu;       // PairingTable entry, -1 
 inline constexpr std::uint32_t table = 0x20u;         // the PairingTable's address
 inline constexpr std::uint32_t bytes = 0x24u;
 } // namespace state
-inline constexpr std::uint32_t selection_record = 0x800A4A80u; // SelectionRecord
 inline constexpr std::uint32_t selection_record_bytes = 20u;
 inline constexpr std::uint32_t rule_edit_bytes = 0x80176130u; // RuleEditBytes, 20 u8: the rules screen's values
-inline constexpr std::uint32_t option_bytes = 0x800A4051u; // OptionBytes, 8 u8 (screens 14, 15)
 inline constexpr std::uint32_t option_byte_count = 8u;
 // Section-4 BSS: the swap of two members on screen 8 and the button row.
 namespace swap {
@@ -320,11 +302,11 @@ inline constexpr std::uint32_t stage_value_lists = 0x801700E8u; // StageValueLis
 inline constexpr std::uint32_t selection_match = 0x8017028Cu;   // SelectionMatchTable
 inline constexpr std::uint32_t option_values = 0x8016FCECu;     // OptionValueTable, 10-byte rows
 // OptionBytes one by one.
-inline constexpr std::uint32_t option_level = option_bytes + 0; // the computer level
-inline constexpr std::uint32_t option_match = option_bytes + 1; // copied into the match on its return
-inline constexpr std::uint32_t option_music = option_bytes + 6;
-inline constexpr std::uint32_t option_stage = option_bytes + 8;
-inline constexpr std::uint32_t option_team = option_bytes + 9; // also which user record comes last
+inline constexpr std::uint32_t option_level = tvn2::fesave::option_bytes + 0; // the computer level
+inline constexpr std::uint32_t option_match = tvn2::fesave::option_bytes + 1; // copied into the match on its return
+inline constexpr std::uint32_t option_music = tvn2::fesave::option_bytes + 6;
+inline constexpr std::uint32_t option_stage = tvn2::fesave::option_bytes + 8;
+inline constexpr std::uint32_t option_team = tvn2::fesave::option_bytes + 9; // also which user record comes last
 // The set-up screens' tables.
 inline constexpr std::uint32_t option_gate_table = 0x8016F898u; // OptionGateTable, 6-byte rows by variant
 inline constexpr std::uint32_t mode_menu_row_table = 0x801704E0u; // ModeMenuRowTable: {u16 kind, u16 value}
@@ -339,13 +321,13 @@ inline constexpr std::uint32_t pairing_layout = 0x801752F8u;    // PairingLayout
 } // namespace setup
 
 // --- Set-up block -------------------------------------------------------------------------------
-inline constexpr std::uint32_t mode_half = setup::mode_half; // u16 FrontEndModeHalf
+inline constexpr std::uint32_t mode_half = tvn2::frontend::shell::mode_half; // u16 FrontEndModeHalf
 inline constexpr std::uint32_t name_cursor = 0x800A4166u;
 inline constexpr std::uint32_t page_index = 0x800A4168u;   // s16, 0-16
-inline constexpr std::uint32_t member_count = setup::member_count; // s16
-inline constexpr std::uint32_t selected_a = setup::pair_first;   // s16
-inline constexpr std::uint32_t selected_b = setup::pair_second;  // s16
-inline constexpr std::uint32_t setup_entries = setup::entry_table;
+inline constexpr std::uint32_t member_count = tvn2::frontend::shell::member_count; // s16
+inline constexpr std::uint32_t selected_a = tvn2::frontend::shell::pair_first;     // s16
+inline constexpr std::uint32_t selected_b = tvn2::frontend::shell::pair_second;    // s16
+inline constexpr std::uint32_t setup_entries = tvn2::frontend::shell::setup_entry_table;
 inline constexpr std::uint32_t setup_entry_bytes = setup::entry_bytes;
 inline constexpr std::uint32_t setup_entry_count = setup::entry_count;
 namespace entry {
@@ -355,7 +337,7 @@ inline constexpr std::uint32_t byte3 = 0x3u;
 inline constexpr std::uint32_t reset_bytes = 0x4u; // 8 bytes
 } // namespace entry
 inline constexpr std::uint16_t pair_mode = 0x20u;
-inline constexpr std::uint32_t pair_records = setup::pairing_table; // 8 bytes each
+inline constexpr std::uint32_t pair_records = tvn2::frontend::shell::pairing_table; // 8 bytes each
 namespace pair {
 inline constexpr std::uint32_t a = 0x0u;
 inline constexpr std::uint32_t b = 0x1u;
@@ -365,59 +347,41 @@ inline constexpr std::uint32_t text = 0x4u;     // u16
 } // namespace pair
 inline constexpr std::uint32_t pair_source_table = 0x800A313Cu; // 12-byte entries
 inline constexpr std::uint32_t pair_source_index = 0x800A33E4u; // s16
-inline constexpr std::uint32_t match_outcome = 0x8009D5DCu;     // s32 MatchOutcomeWord
 inline constexpr std::uint32_t outcome_slot = 0x800906A0u;      // s32 OutcomeSlotWord
-inline constexpr std::uint32_t pick_flags = 0x80179060u;        // word; bit 0x80: variants do not count
 inline constexpr std::uint32_t pages_word = 0x8017649Cu;
 inline constexpr std::uint32_t reset_cleared[] = {0x800B62E8u, 0x8017911Cu};
 inline constexpr std::uint32_t slot_words_a = play::slot_codes; // 4 s32 SlotCodeTable
 inline constexpr std::uint32_t slot_words_b = 0x800A3EB8u; // 4 s32
-inline constexpr std::uint32_t name_table = setup::name_table; // 17 records of 56 bytes
+inline constexpr std::uint32_t name_table = tvn2::character_group_table; // 17 records of 56 bytes
 
 // --- Navigation ---------------------------------------------------------------------------------
 inline constexpr std::uint32_t history = 0x801764E8u; // 64 u16
-inline constexpr std::uint32_t history_count = 0x80176628u;
 // The u16 row buffer that one screen at a time fills: the name tiles' name-index list, the member
 // groups' GroupListHalves (screens 19 and 20), the button layout's ControlRowHalves (screen 16)
 // and the ten-row list's row codes.
 inline constexpr std::uint32_t row_halves = 0x80178FD8u;
 inline constexpr std::int16_t history_capacity = 64;
 inline constexpr std::uint32_t roster_sizes = 0x8009B0D0u; // 4 u8
-inline constexpr std::uint32_t user_record_index = 0x800A4AB0u;
 inline constexpr std::uint32_t outcome_option_byte = 0x800A44DAu;
 inline constexpr std::uint32_t port_words = play::slot_controllers; // 4 s32 SlotControllerTable
 
 // --- Screen logic, buttons, back step, picks, prompts and music ---------------------------------
-inline constexpr std::uint32_t return_screen_half = 0x8003ED36u; // u16
 inline constexpr std::uint32_t return_node_half = 0x8003ED38u;   // u16 ReturnNodeHalf
 // s32, -1 on the return road of the menu start; screen 12 and screen 22 use the word in between.
 inline constexpr std::uint32_t leave_word = 0x801763FCu;
 inline constexpr std::uint32_t attract_counter = 0x8003ED40u;    // u8
 inline constexpr std::uint32_t setup_side_word = 0x8003ED44u;    // s32
-inline constexpr std::uint32_t state_frames = 0x8009B0C8u;       // s32, frames in the shell state
-inline constexpr std::uint32_t state_arg_a = 0x8009D5D0u;        // s32
-inline constexpr std::uint32_t state_arg_b = 0x800A3FCCu;        // s32
-inline constexpr std::uint32_t state_sub = 0x800A4020u;          // s32
-inline constexpr std::uint32_t pad_held = 0x80119284u;           // u16 FrontEndPadCopy +4
-inline constexpr std::uint32_t pad_pressed = 0x80119286u;        // u16 +6, newly pressed
 inline constexpr std::uint32_t pad_repeat = 0x80119288u;         // u16 +8, pressed or repeated
-inline constexpr std::uint32_t controlling_port = 0x801181C0u;   // s32 ControllingPortWord
 inline constexpr std::uint32_t sound_request = 0x80179118u;      // s32 MenuSoundRequest, -1 none
 inline constexpr std::uint32_t hook_flag = 0x80178FB0u;          // u16 ScreenHookFlag
 inline constexpr std::uint32_t post_match_flag = 0x80176638u;    // s32
-inline constexpr std::uint32_t flash_alpha = 0x801041B4u;        // s32 ScreenFlashAlpha
-inline constexpr std::uint32_t layout_code = 0x80118AA0u;        // s32 SceneLayoutCode
-inline constexpr std::uint32_t reported_node = 0x80119178u;      // s32
-inline constexpr std::uint32_t slot_participants = 0x80119118u;  // 4 s32, -1 empty
-inline constexpr std::uint32_t slot_appearances = 0x801192A0u;   // 4 s32
-inline constexpr std::uint32_t edited_slot = 0x801181B8u;        // s32, display slot being edited
 inline constexpr std::uint32_t copied_value = 0x801181C8u;       // s16 the B handler copies into a node
 inline constexpr std::uint32_t glyph_slots = 0x801181C4u;        // s16 array by node value
 inline constexpr std::uint32_t glyph_slot_count = 2u;            // up to the copied value below
 inline constexpr std::uint32_t edit_index = 0x800B62E8u;         // s32 entry the next pick goes to
 inline constexpr std::uint32_t edit_group = 0x8017911Cu;         // s32 group key of the edit index
 inline constexpr std::uint32_t picks_needed = tvn2::menu::setup::slot_count;       // s16
-inline constexpr std::uint32_t second_side = setup::roster_count; // s16
+inline constexpr std::uint32_t second_side = tvn2::fesave::roster_member_count;    // s16
 inline constexpr std::uint32_t scroll_half = setup::pairing_scroll + setup::scroll::x; // s16
 inline constexpr std::uint32_t slot_under_cursor = 0x800A416Au;  // s16, -1 none
 inline constexpr std::uint32_t scroll_speeds = 0x800A417Cu;      // two s16 read as one word
@@ -430,17 +394,17 @@ inline constexpr std::uint32_t list_bases = 0x801743D0u;         // 5 doubles: s
 inline constexpr std::int32_t name_page_count = 17;
 inline constexpr std::uint32_t name_record_bytes = 56u;
 inline constexpr std::uint32_t rest_frames = 0x8017646Cu;    // s32
-inline constexpr std::uint32_t screen13_count = setup::stage_word; // s32
+inline constexpr std::uint32_t screen13_count = tvn2::fesave::stage_word; // s32
 inline constexpr std::uint32_t screen13_extra = setup::stage_focus_word; // s32
-inline constexpr std::uint32_t side_byte = 0x800A41C3u;      // u8
-inline constexpr std::uint32_t user_records = 0x8009FDD0u;   // 148-byte records
+inline constexpr std::uint32_t side_byte = 0x800A41C3u;                  // u8
 inline constexpr std::uint32_t user_record_bytes = 148u;
 inline constexpr std::uint32_t user_record_copy = 0x80176588u;
 inline constexpr std::uint32_t screen14_block = 0x80118CCCu;     // heap block word
 inline constexpr std::uint32_t screen14_option = 0x80176634u;    // s32
 inline constexpr std::uint32_t option_sound = 0x800A4056u;       // u8
 inline constexpr std::uint32_t option_cursor = 0x800A4059u;      // u8, screen 2's cursor
-inline constexpr std::uint32_t screen30_half = 0x800B5D32u;      // s16
+// Screen 30 reads the halfword +0x12 of row 0 on its own.
+inline constexpr std::uint32_t screen30_half = tvn2::frontend::shell::user_records;         // s16
 inline constexpr std::uint32_t setup_step_word = setup::pairing_state + setup::state::kind; // s32
 inline constexpr std::uint32_t setup_code_word = setup::pairing_state + setup::state::current; // s32
 inline constexpr std::uint32_t list_flags = setup::button_row_code; // u16 of screens 8 and 12
@@ -452,30 +416,19 @@ inline constexpr std::uint32_t screen18_selected = screen_records + 18 * screen_
 inline constexpr std::uint32_t member_list_half = 0x80177D74u;   // u16
 inline constexpr std::uint32_t screen7_record_ptr = 0x80177014u; // word
 inline constexpr std::uint32_t screen23_word = 0x80176570u;      // s32
-inline constexpr std::uint32_t selection_record = setup::selection_record; // 20 bytes
-inline constexpr std::uint32_t selection_index = 0x800A1B90u;    // s8
+inline constexpr std::uint32_t selection_record = tvn2::fesave::selection_record; // 20 bytes
 inline constexpr std::uint32_t selection_store = 0x800B5D3Fu;    // 58-byte records
 inline constexpr std::uint32_t music_number = 0x80176470u;       // s32, -1 none
 inline constexpr std::uint32_t music_slot_selector = 0x80178FB4u;
 inline constexpr std::uint32_t last_outcome_code = 0x8017661Cu; // s32
 inline constexpr std::uint32_t participant_records = 0x8009FCF8u; // 28-byte records
 inline constexpr std::uint32_t participant_words = 0x800A072Cu;   // s32 by slot + 1
-inline constexpr std::uint32_t pair_codes = 0x800B5CC0u;          // u16
 inline constexpr std::uint32_t prompt_messages = 0x8016F6F6u;     // 10-byte records, u16 index
 inline constexpr std::uint32_t prompt_records = 0x8016F5B0u;      // 8-byte records, u16 message id
 inline constexpr std::uint32_t prompt_index_bytes = 0x8016F9F9u;  // s8 every 10 bytes by node byte
 inline constexpr std::uint32_t prompt_empty_text = 0x8016ACA8u;
-inline constexpr std::uint32_t prompt_icon_counts = 0x80119114u; // two u8
 inline constexpr std::uint32_t prompt_hidden_half = 0x80178732u; // u16
-inline constexpr std::uint32_t list_table_word = 0x80118E00u;
-inline constexpr std::uint32_t list_values_word = 0x801192B4u;
-inline constexpr std::uint32_t slot_value_table = 0x80105FC8u; // u8 by node value
-inline constexpr std::uint32_t slot_state_table = 0x80105F78u; // 6-byte records, s16 state
-inline constexpr std::uint32_t sound_id_table = 0x80105FD8u;   // 4-byte records, s16 at +2
-inline constexpr std::uint32_t results_code_byte = 0x8009C1D2u;
-inline constexpr std::uint32_t results_member = 0x8009C1C8u; // u16
-inline constexpr std::uint32_t results_table = 0x80105A80u;  // words by code byte
-inline constexpr std::uint32_t results_bytes = 0x8009C39Cu;  // u8 +0 +1 +2, +5 the high code byte
+inline constexpr std::uint32_t slot_value_table = 0x80105FC8u;   // u8 by node value
 inline constexpr std::int32_t no_sound = -1;
 inline constexpr std::int32_t back_code = 512;
 namespace sound {
@@ -496,9 +449,6 @@ inline constexpr std::uint16_t c_up = 0x0008u, c_down = 0x0004u, c_left = 0x0002
 // --- Routines of other work, reached through the function lookup --------------------------------
 namespace later {
 // Section 2, still being built: save areas, camera path, list tables.
-inline constexpr std::uint32_t restore_records_block = 0x800F8110u;
-inline constexpr std::uint32_t camera_path_start = 0x800F2F80u;
-inline constexpr std::uint32_t camera_path_move = 0x800F3594u;
 inline constexpr std::uint32_t pair_text = 0x800FDF20u;
 } // namespace later
 
@@ -507,7 +457,6 @@ inline constexpr std::uint32_t pair_text = 0x800FDF20u;
 // through the function lookup. Named by the screen or command they serve.
 namespace step {
 // Section 2: list tables, work blocks, slot display and part values.
-inline constexpr std::uint32_t shell_states = 0x80102D14u; // screen-state dispatcher
 inline constexpr std::uint32_t state_music = 0x80102C7Cu;  // music by screen state
 inline constexpr std::uint32_t part_value = 0x800F7A14u;   // (character, part, record): value, -1
 inline constexpr std::uint32_t open_blocks = 0x800FAFC0u;  // allocate the save-derived blocks
@@ -545,7 +494,6 @@ NativeFunction kind_drawer(std::uint32_t vram);
 
 // --- Display groups, text images, the information panel and the element drawers ---------------
 namespace groups {
-inline constexpr std::uint32_t table_word = 0x80118AD8u; // DisplayGroupTable, 96 entries of 12 bytes
 inline constexpr std::uint32_t entry_bytes = 12u;
 inline constexpr std::uint32_t entry_count = 96u;
 namespace entry {
@@ -563,19 +511,17 @@ inline constexpr std::uint32_t word = 0x8u; // argument word w
 inline constexpr std::uint32_t half = 0xAu; // u16, the low half of w
 } // namespace element
 inline constexpr std::uint32_t text_kind_base = 0x8012E8C0u;    // + 4 x code: TextKindTable for 0xF0vv
-inline constexpr std::uint32_t entry_bytes_table = setup::member_stage_bytes; // u8 per set-up entry
+inline constexpr std::uint32_t entry_bytes_table = tvn2::fesave::member_stage_bytes; // u8 per set-up entry
 inline constexpr std::uint32_t first_message_code = 0xF0C0u;
 inline constexpr std::uint32_t message_codes = 1494u;
 // Name texts and the set-up words the title and the name list read.
-inline constexpr std::uint32_t name_rows = 0x800A342Au; // 24-byte rows
 inline constexpr std::uint32_t name_row_bytes = 24u;
-inline constexpr std::uint32_t member_names = setup::member_index_map; // u8 member id to name index
-inline constexpr std::uint32_t chosen_entry = tvn2::menu::user_record_index; // s32 SelectionRecord +0x30
+inline constexpr std::uint32_t member_names = tvn2::fesave::member_index_map;           // u8 member id to name index
+inline constexpr std::uint32_t chosen_entry = tvn2::frontend::shell::user_record_index; // s32 SelectionRecord +0x30
 inline constexpr std::uint32_t chosen_entry_byte = 0x800A4AB3u;
-inline constexpr std::uint32_t title_rows = 0x800B5D3Eu; // bytes every 58 by the row index
 inline constexpr std::uint32_t title_row_bytes = 58u;
-inline constexpr std::uint32_t title_row_index = tvn2::menu::selection_index; // s8
-inline constexpr std::uint32_t kind7_title_value = setup::stage_word;
+inline constexpr std::uint32_t title_row_index = tvn2::frontend::shell::user_record_choice; // s8
+inline constexpr std::uint32_t kind7_title_value = tvn2::fesave::stage_word;
 inline constexpr std::uint32_t title_messages = 0x8016AF84u;      // 4 u16 message ids
 inline constexpr std::uint32_t list_layout_members = 0x8016B0B8u; // NameLayoutTable rows {s8 dx, s8 dy, u16 f}
 inline constexpr std::uint32_t list_layout_order = 0x8016B0C4u;
@@ -590,7 +536,7 @@ inline constexpr std::uint32_t panel_frame_image = 0x8016A5C8u; // u16, ImageKin
 inline constexpr std::uint32_t bracket_texture = 0x8016AFACu; // 16 x 32 4-bit texels
 inline constexpr std::uint32_t card_list = 0x0016B1F0u;       // physical, called with G_DL
 inline constexpr std::uint32_t panel_colours = 0x8016B0ACu;   // 3-byte rows {R, G, B}
-inline constexpr std::uint32_t match_records = setup::pairing_table; // 8 bytes each, n < 128
+inline constexpr std::uint32_t match_records = tvn2::frontend::shell::pairing_table; // 8 bytes each, n < 128
 inline constexpr std::uint32_t custom_rows = tvn2::menu::pair_source_table;     // 12-byte rows by the 1-based index
 inline constexpr std::uint32_t custom_row_index = tvn2::menu::pair_source_index;
 inline constexpr std::uint32_t custom_rule = tvn2::menu::music_slot_selector;
@@ -602,8 +548,6 @@ inline constexpr std::uint32_t rule_mark = 0x8016B290u;       // u8
 inline constexpr std::uint32_t caption_index = 0x8016ACACu;   // u8 by variant
 inline constexpr std::uint32_t caption_table = 0x8016AD30u;   // 8-byte rows of message ids
 inline constexpr std::uint32_t caption_gap_id = 0x80174D2Cu;  // looked up as a message id: the empty text
-inline constexpr std::uint32_t character_index = 0x8003EFB4u; // s32
-inline constexpr std::uint32_t character_codes = 0x800A0730u; // s32 by index (and +4 the partner)
 inline constexpr std::uint32_t character_variants = play::slot_variants;
 inline constexpr std::uint32_t save_prefix = 0x80174CD8u;
 inline constexpr std::uint32_t save_suffix = 0x80174CE0u;
@@ -627,9 +571,9 @@ inline constexpr std::uint32_t first_entry = 0x4u;          // u8 of a pairing r
 inline constexpr std::uint32_t second_entry = 0x5u;         // u8
 inline constexpr std::uint32_t first_member = 0x6u;         // s8: member index or count
 inline constexpr std::uint32_t second_member = 0x7u;        // s8
-inline constexpr std::uint32_t standings = setup::member_stage_bytes; // u8 by member, 14 = out
+inline constexpr std::uint32_t standings = tvn2::fesave::member_stage_bytes; // u8 by member, 14 = out
 inline constexpr std::uint32_t standings_count = 16u;
-inline constexpr std::uint32_t match_flags = tvn2::menu::groups::title_rows;      // u8; 0x40 pairings one by one
+inline constexpr std::uint32_t match_flags = tvn2::frontend::shell::user_record_flags; // u8; 0x40 pairings one by one
 inline constexpr std::uint32_t first_side_bytes = 0x800980A8u; // 8 bytes copied to an entry's +4
 inline constexpr std::uint32_t second_side_bytes = 0x800980B0u;
 inline constexpr std::uint32_t marker_y_offset = 0x80174918u; // f64

@@ -5,6 +5,7 @@
 // Index: records | list table | colours | editor bytes | screen 26 | routines of other work
 #pragma once
 
+#include "tvn2/frontend_shell.h"
 #include "tvn2/menu.h"
 
 #include <cstdint>
@@ -16,19 +17,15 @@ namespace tvn2::menu::appearance {
 inline constexpr std::uint32_t entry_bytes = 3u;
 inline constexpr std::uint32_t record_bytes = 62u; // the 62-byte participant record they sit in
 inline constexpr std::uint32_t record_entries = 20u;
-inline constexpr std::uint32_t mode_entry_byte = 11u; // entry 3 byte +2
-inline constexpr std::uint32_t work_record_word = 0x80178FD0u;
-inline constexpr std::uint32_t source_record_word = 0x80119170u; // the packed source record
+inline constexpr std::uint32_t mode_entry_byte = 11u;            // entry 3 byte +2
 inline constexpr std::uint32_t source_extra = 0x28u;             // byte, copied from and to entry 19 +0
 inline constexpr std::uint32_t source_packed = 0x29u;            // 21 packed bytes
 inline constexpr std::uint32_t source_packed_bytes = 21u;
 // Slot 0 of FrontEndActorSlots, whose entries the model is built from.
-inline constexpr std::uint32_t slots_word = 0x80118EA4u;
 inline constexpr std::uint32_t slot_record_bytes = 788u;
 inline constexpr std::uint32_t slot_entries = 686u; // +0x2AE
 
 // --- AppearanceListTable (section-4 data, 25 records of 10 bytes) -----------------------------
-inline constexpr std::uint32_t list_table = 0x8016F6F4u;
 inline constexpr std::uint32_t list_record_bytes = 10u;
 inline constexpr std::uint32_t list_count = 25u;
 namespace list {
@@ -49,7 +46,8 @@ inline constexpr std::uint32_t colour_codes = 0x8016E39Cu; // ColourCodeTable: c
 inline constexpr std::uint32_t colour_code_count = 48u;
 // The colour mask bytes of properties 1-12 and 21/23/24 and the colour table pointer words of the
 // slot set-up (section-2 BSS); the mask: bits 0-5 the colours, 0x40 four columns, 0x80 eight.
-inline constexpr std::uint32_t mask_bytes = 0x80118F90u;
+// The appearance screen reads colour mask bytes from the start of the slot blocks.
+inline constexpr std::uint32_t mask_bytes = tvn2::frontend::shell::slot_blocks;
 inline constexpr std::uint8_t mask_four = 0x40u;
 inline constexpr std::uint8_t mask_eight = 0x80u;
 inline constexpr std::uint32_t shown_colour_bytes = 0x80118E04u; // the picker's colours in order
@@ -63,7 +61,6 @@ inline constexpr std::uint32_t colour_byte_count = 48u;
 inline constexpr std::uint32_t mode_byte = 0x8011915Bu;    // AppearanceModeByte, s8 0 or 1 (2 forces)
 inline constexpr std::uint32_t mode0_first = 0x8011915Au;  // lists 13-19, two bytes each
 inline constexpr std::uint32_t mode1_values = 0x8011916Au; // six bytes of mode 1
-inline constexpr std::uint32_t item_list = 0x80118EC8u;    // AvailableItemList, 128 bytes
 inline constexpr std::uint32_t item_list_bytes = 128u;
 // Section-4 data: frames the list cursor has rested (-1 previewed) and the last previewed key.
 inline constexpr std::uint32_t preview_frames = 0x8017108Cu;
@@ -101,6 +98,5 @@ inline constexpr std::uint32_t colours = node::home_x; // node 10: a colour byte
 inline constexpr std::uint16_t list_owner = 0x8000u; // a property node's +0x62 while its list is open
 
 // --- Routines of other work ---------------------------------------------------------------------
-inline constexpr std::uint32_t pack_entries = 0x800FDC40u; // (work record, source record), section 2
 
 } // namespace tvn2::menu::appearance

@@ -7,6 +7,8 @@
 // participant writers | routines of other work
 #pragma once
 
+#include "tvn2/frontend_shell.h"
+
 #include <cstdint>
 
 namespace tvn2::menu::display {
@@ -15,16 +17,11 @@ namespace tvn2::menu::display {
 inline constexpr std::uint32_t second_backdrop_node = 0x80118CE0u; // SceneNode, kind 0
 inline constexpr std::uint32_t backdrop_node = 0x80118AE0u;        // SceneNode, kind 3
 inline constexpr std::uint32_t overlay_node = 0x80119188u;         // SceneNode, kind 5
-inline constexpr std::uint32_t layer_vertices = 0x80105570u;       // section-2 data
-inline constexpr std::uint32_t layer_open_list = 0x801055B0u;      // static list, physical in G_DL
 inline constexpr std::uint32_t layer_open_list_phys = 0x001055B0u;
 inline constexpr std::uint32_t panel_open_list_phys = 0x00105668u;
 inline constexpr std::uint32_t panel_close_list_phys = 0x00105698u;
-inline constexpr std::uint32_t layer_close_list = 0x80105728u; // called by its KSEG0 address
 inline constexpr std::uint32_t backdrop_depth = 0x46800000u;   // 16384.0
 inline constexpr std::uint32_t overlay_depth = 0xC6800000u;    // -16384.0
-inline constexpr std::uint32_t shade_word = 0x80119268u;       // s32, non-zero: translucent fill
-inline constexpr std::uint32_t group_table_word = 0x80118AD8u; // DisplayGroupTable
 inline constexpr std::uint32_t group_count = 96u;
 inline constexpr std::uint32_t group_bytes = 12u;
 namespace group {
@@ -33,11 +30,7 @@ inline constexpr std::uint32_t countdown = 0x4u; // s16
 inline constexpr std::uint32_t flags = 0x6u;     // u16: bits 0-2 speed code, bit 3 hide unless shown
 inline constexpr std::uint32_t shown = 0x8u;     // shown-this-frame mark
 } // namespace group
-inline constexpr std::int16_t group_release_below = -4;       // released at -5
-inline constexpr std::uint32_t panel_flag = 0x80118EC0u;      // s32 OverlayPanelFlag
-inline constexpr std::uint32_t flash_alpha = 0x801041B4u;     // s32 ScreenFlashAlpha
-inline constexpr std::uint32_t layer_serial = 0x80118A68u;    // cleared after every overlay build
-inline constexpr std::uint32_t panel_frame_key = 0x8016A5C8u; // u16, ImageKindTable entry 20
+inline constexpr std::int16_t group_release_below = -4; // released at -5
 
 // --- Backdrops ----------------------------------------------------------------------------------
 inline constexpr std::uint32_t requested_kind = 0x8016B1C8u;  // s32 BackdropFadeState
@@ -57,7 +50,6 @@ inline constexpr std::int32_t full_level = 1023;
 inline constexpr std::int32_t change_start_level = 128;
 
 // --- Display slots ------------------------------------------------------------------------------
-inline constexpr std::uint32_t slot_table_word = 0x80118EA4u; // FrontEndActorSlots
 inline constexpr std::uint32_t slot_bytes = 788u;
 inline constexpr std::uint32_t slot_count = 4u;
 namespace slot {                               // ActorSlot fields as the menu scene uses them
@@ -96,23 +88,15 @@ inline constexpr std::uint32_t angle = 0x6u;
 inline constexpr std::uint32_t saved = 0x8u; // copies of +0 .. +6
 } // namespace home
 inline constexpr std::uint32_t scene_centre = 0x80118DF0u; // 3 s16
-inline constexpr std::uint32_t scene_angle = 0x801181A0u;  // s32
 inline constexpr std::int32_t home_view_angle = -512;
-inline constexpr std::uint32_t layout_code = 0x80118AA0u;     // s32 SceneLayoutCode
-inline constexpr std::uint32_t previous_layout = 0x80108FFCu; // s32 PreviousLayoutCode
-inline constexpr std::uint32_t zoom_word = 0x80118AB0u;       // s32 0-128, bit 24 a flag
 inline constexpr std::uint32_t zoom_flag = 0x01000000u;
 inline constexpr std::int32_t zoom_max = 128;
-inline constexpr std::uint32_t anim_base = 0x80118A70u;      // s32
 inline constexpr std::uint32_t mode_anim_base = 0x80118A74u; // s32, non-zero enables mode cycling
-inline constexpr std::uint32_t featured_slot = 0x801181B8u;  // s32
 inline constexpr std::uint32_t turn_input = 0x8011928Au;     // s8
 inline constexpr std::uint32_t zoom_input = 0x8011928Bu;     // s8
 inline constexpr std::int32_t stick_dead_zone = 4;
-inline constexpr std::uint32_t placement_row_base = 0x801190D8u;  // s32
-inline constexpr std::uint32_t slot_participants = 0x80119118u;   // 4 s32, negative empty
-inline constexpr std::uint32_t slot_steps = 0x80119270u;          // 4 s32
-inline constexpr std::uint32_t scene_step = 0x801193D8u;          // s32, bits 0-3 animation mode
+// The menus' slot display reads the word as the base of its placement rows.
+inline constexpr std::uint32_t placement_row_base = tvn2::frontend::shell::time_limit; // s32
 inline constexpr std::uint32_t mode_copy = 0x801760E0u;           // s32
 inline constexpr std::uint32_t participant_records = 0x8009D69Cu; // 2480 bytes a slot
 inline constexpr std::uint32_t participant_record_bytes = 2480u;
@@ -128,22 +112,12 @@ inline constexpr std::int32_t move_step = 30;
 inline constexpr std::int32_t turn_step = 128;
 
 // --- Slot update --------------------------------------------------------------------------------
-inline constexpr std::uint32_t build_at_once = 0x80108FE4u; // s32 SlotBuildAtOnceFlag
-inline constexpr std::uint32_t build_step_word = 0x80108FF8u;
-inline constexpr std::uint32_t slot_paths = 0x801190C8u;   // 4 s32
-inline constexpr std::uint32_t effect_kinds = 0x80108FD0u; // s8 by index
 inline constexpr std::uint32_t path_actions = 0x8016B2E8u; // u16 by index
-inline constexpr std::uint32_t slot_blocks = 0x80118F90u;  // 64 bytes a slot
 inline constexpr std::uint32_t slot_block_bytes = 64u;
 // Build passes of one frame at most when the display is built at once: far more than a build needs.
 inline constexpr std::uint32_t build_pass_limit = 4096u;
 
 // --- Participant writers ------------------------------------------------------------------------
-inline constexpr std::uint32_t slot_appearances = 0x801192A0u; // 4 s32
-inline constexpr std::uint32_t user_record_index = 0x800A4AB0u;
-inline constexpr std::uint32_t setup_entries = 0x800A4184u; // 12 bytes an entry
-inline constexpr std::uint32_t match_participants = 0x800A0730u;
-inline constexpr std::uint32_t match_appearances = 0x800A35B8u;
 inline constexpr std::uint32_t part_bits = 0x1F00u;
 inline constexpr std::int32_t written_count = 6;
 

@@ -5,10 +5,14 @@
 // Index: section-4 tables | section-2 tables | rules
 #pragma once
 
+#include "tvn2/characters.h"
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_save.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_commands.h"
+#include "tvn2/menu_edit_character.h"
+#include "tvn2/menu_value_editor.h"
 
 #include <cstdint>
 
@@ -120,7 +124,8 @@ inline constexpr std::uint32_t table_frames = 0x801700F8u;       // s32, counted
 inline constexpr std::uint32_t table_column = tvn2::menu::setup::swap::frames_left;       // s32 t, above 14 no cursor (nor range)
 inline constexpr std::uint32_t table_row = tvn2::menu::setup::swap::blend;          // s32
 inline constexpr std::uint32_t table_lines = tvn2::menu::setup::swap::first_other;        // s32, the scroll bar's total
-inline constexpr std::uint32_t slider_range_at = 0x80176574u;    // s32 w
+// The slider reads the shared word as the selected entry of kind 0x7A.
+inline constexpr std::uint32_t slider_range_at = tvn2::menu::value_editor::part; // s32 w
 inline constexpr std::uint32_t slider_range_gate = tvn2::menu::pulse_level;  // u8, the range only from 0x40
 inline constexpr std::uint32_t slider_range_pairs = 0x8016E1CCu; // u8 start, u8 end by w
 // The slider entry's level (byte 1) and range bits (byte 2), by (kind 0x5100 | e).
@@ -225,7 +230,6 @@ namespace swatch {
 inline constexpr std::uint32_t colours_12 = 0x8016E320u;
 inline constexpr std::uint32_t colours_4 = 0x8016E380u;
 inline constexpr std::uint32_t colours_8 = 0x8016E38Au;
-inline constexpr std::uint32_t pictures = 0x8016E39Cu;
 inline constexpr std::uint32_t g0 = 0x80175210u;
 inline constexpr std::uint32_t h0 = 0x80175228u;
 inline constexpr std::uint32_t j0 = 0x80175240u;
@@ -248,23 +252,18 @@ inline constexpr std::uint32_t b0 = 0x80175170u;
 inline constexpr std::uint32_t c0 = 0x801751A0u;
 inline constexpr std::uint32_t d0 = 0x801751B0u;
 inline constexpr std::uint32_t e0 = 0x801751D0u;
-inline constexpr std::uint32_t record_index = commands::slot_record_byte; // s8, the listed record shown
+inline constexpr std::uint32_t record_index = tvn2::fesave::selected_slot; // s8, the listed record shown
 inline constexpr std::uint32_t plate_image = 57u;
 inline constexpr std::uint32_t no_picture_message = 0xF340u;
 } // namespace value_cell
 
 // --- Section-2 tables ---------------------------------------------------------------------------
-inline constexpr std::uint32_t cell_entries = tvn2::frontend::shell::prop_kind_models; // 4 bytes: u16 image key, s8 +3
-inline constexpr std::uint32_t caption_text_word = 0x80119170u;
-inline constexpr std::uint32_t swatch_fallbacks = 0x8011912Cu; // u16 colour word by shown row
-inline constexpr std::uint32_t value_text_2 = 0x80118E18u;     // the value cell's text of variant 0x02
-inline constexpr std::uint32_t value_text_3 = 0x80118E3Au;     // and of 0x03
+inline constexpr std::uint32_t cell_entries = tvn2::frontend::shell::builtin_records; // 4 bytes: u16 image key, s8 +3
+// The drawers read the word as the address of the caption text of kind 0x84.
+inline constexpr std::uint32_t caption_text_word = tvn2::menu::edit::edited_variant_word;
 inline constexpr std::uint32_t value_bytes = slot_value_table; // u8 by value: kind 4's record
-inline constexpr std::uint32_t value_records = slot_state_table; // 6 bytes: u16 message id at +2
-inline constexpr std::uint32_t value_messages = sound_id_table;  // 4 bytes: u16 message id at +0
-inline constexpr std::uint32_t grid_texts = 0x80119398u;       // text words, 8 bytes a row, 4 a column
-inline constexpr std::uint32_t slider_text_wide = 0x801189E0u; // value text of variants with 0x80
-inline constexpr std::uint32_t slider_text = 0x80118A02u;      // of the others
+inline constexpr std::uint32_t value_records = tvn2::theme_length_table;       // 6 bytes: u16 message id at +2
+inline constexpr std::uint32_t value_messages = tvn2::frontend::voice_entries; // 4 bytes: u16 message id at +0
 
 // --- Rules --------------------------------------------------------------------------------------
 // A text image of content width w fitted into the box x0..x1 with the limit m: the box and the

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "tvn2/characters.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/menu.h"
 
 #include <cstdint>
@@ -15,7 +16,6 @@ namespace tvn2::menu::edit {
 // --- Edit blocks: pointer words and sizes, in the order screen 24's opening allocates them -----
 inline constexpr std::uint32_t variants_word = 0x8011926Cu;  // EditVariantRecords: four 62-byte variants
 inline constexpr std::uint32_t character_word = 0x80118EB4u; // EditCharacterRecord: 192 bytes
-inline constexpr std::uint32_t fields_word = 0x80176630u;    // EditRecordPointer: 50 u16
 inline constexpr std::uint32_t entries_word = 0x8017905Cu;   // EntryTablePointer: 172 u16
 inline constexpr std::uint32_t work_word = 0x80178FD0u;      // the work AppearanceEntryRecord
 inline constexpr std::uint32_t texts_word = tvn2::menu::screen14_block;     // 16 texts of 33 bytes
@@ -26,13 +26,12 @@ inline constexpr std::uint32_t entries_bytes = 0x158u;
 inline constexpr std::uint32_t work_bytes = 0x3Eu;
 inline constexpr std::uint32_t texts_bytes = 0x210u;
 inline constexpr std::uint32_t block_count = 6u;
-inline constexpr std::uint32_t block_words[block_count] = {variants_word, character_word, fields_word,
-                                                           entries_word,  work_word,      texts_word};
+inline constexpr std::uint32_t block_words[block_count] = {
+    variants_word, character_word, tvn2::frontend::shell::edit_record_word, entries_word, work_word, texts_word};
 inline constexpr std::uint32_t block_bytes[block_count] = {variants_bytes, character_bytes, fields_bytes,
                                                            entries_bytes,  work_bytes,      texts_bytes};
 inline constexpr std::uint32_t edited_variant_word = 0x80119170u; // the variant whose appearance is edited
 // The text pointer table: word 0x80119398 + 8i + 4j points at text 2i + j of the 33-byte texts.
-inline constexpr std::uint32_t text_pointers = 0x80119398u;
 inline constexpr std::uint32_t text_count = 16u;
 inline constexpr std::uint32_t text_bytes = 33u;
 
@@ -65,7 +64,6 @@ inline constexpr std::uint32_t asset_list_kind = 3u; // the entry-list merge kin
 // --- Screen 24 ----------------------------------------------------------------------------------
 inline constexpr std::uint32_t screen_id = 24u;
 inline constexpr std::uint32_t focus_half = 0x80178384u; // s16 ScreenRecord 24 +0x04
-inline constexpr std::uint32_t entry_half = 0x8017838Au; // u16 ScreenRecord 24 +0x0A: the edited set-up entry
 // Nodes: 0-4 the five parts, 5 and 6 two more entries, 7 the confirming entry (+0x62 the copy
 // sub-code), 8 the entry beside it, 9-13 the parts' check marks (bit 0x0004 set: part excluded).
 inline constexpr std::int32_t part_nodes = 5;
@@ -82,15 +80,11 @@ inline constexpr std::uint32_t opened_words[] = {0x801764C4u, 0x801764A4u}; // c
 inline constexpr std::int32_t variant_node = 10;
 inline constexpr std::uint16_t variant_kind = 0x8400u;
 // The actor slots of the front end: slot 0 shows the edited character, slot 1 the copy's source.
-inline constexpr std::uint32_t actor_slots_word = 0x80118EA4u; // FrontEndActorSlots
 inline constexpr std::uint32_t actor_slot_bytes = 788u;
 inline constexpr std::uint32_t actor_slot_count = 4u;
 inline constexpr std::uint32_t asset_source = 0x4u; // flags bit of func_8015FA48: read asset file 107
 
 // --- Routines of other work ---------------------------------------------------------------------
 // Section 2, reached through the function lookup.
-inline constexpr std::uint32_t pack_entries = 0x800FE188u;   // (172 u16, 161-byte area)
-inline constexpr std::uint32_t unpack_entries = 0x800FE224u; // (172 u16, 161-byte area)
-inline constexpr std::uint32_t pack_fields = 0x800FE33Cu;    // (50 u16, 19-byte area)
 
 } // namespace tvn2::menu::edit

@@ -43,8 +43,6 @@ inline constexpr std::uint32_t slot_count = 4u;
 inline constexpr std::uint16_t slot_buttons = 0x000Fu;
 
 // --- Edited records -----------------------------------------------------------------------------
-inline constexpr std::uint32_t character_word = 0x80118EB4u; // EditCharacterRecord (192-byte block)
-inline constexpr std::uint32_t variant_word = 0x80119170u;   // the variant record being edited (62 bytes)
 namespace character {
 inline constexpr std::uint32_t half0 = 0x0u; // s16, node 2's value - 150
 inline constexpr std::uint32_t half2 = 0x2u; // s16, node 3's value - 70
@@ -65,9 +63,7 @@ inline constexpr std::uint32_t second_end = 0x27u;  // cleared on store
 inline constexpr std::uint32_t bytes = 62u;
 } // namespace variant
 // Section-2 BSS: the working copies of the two texts.
-inline constexpr std::uint32_t name_buffer = 0x80118E18u;
 inline constexpr std::uint32_t name_bytes = 24u;
-inline constexpr std::uint32_t second_buffer = 0x80118E3Au;
 inline constexpr std::uint32_t second_bytes = 14u;
 
 // --- Tables (game data) -------------------------------------------------------------------------

@@ -5,8 +5,12 @@
 // Index: outcomes | simulated match | tally rows and screens 21, 22 | league | bracket
 #pragma once
 
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/menu.h"
 #include "tvn2/play/match_words.h"
+#include "tvn2/progress_record.h"
+#include "tvn2/text.h"
 
 #include <cstdint>
 
@@ -14,7 +18,7 @@ namespace tvn2::menu {
 
 // --- Outcomes -----------------------------------------------------------------------------------
 namespace outcomes {
-inline constexpr std::uint32_t flags_word = match_outcome; // u32 OutcomeFlagsWord, 0 none
+inline constexpr std::uint32_t flags_word = tvn2::frontend::shell::match_outcome; // u32 OutcomeFlagsWord, 0 none
 inline constexpr std::uint32_t number_word = music_slot_selector; // s32: the outcome number kept at the menu start
 // The outcome counters: 115 records of 10 bytes, for the duration of the outcome record.
 inline constexpr std::uint32_t counter_records = 115u;
@@ -29,7 +33,6 @@ inline constexpr std::uint32_t share = 0x8u;  // s16, class-0 share in percent
 } // namespace counter
 inline constexpr std::int16_t counter_limit = 99;
 // The match history: rows 0-24 of the SlotRowTable.
-inline constexpr std::uint32_t history_rows = 0x800B5D20u;
 inline constexpr std::uint32_t history_row_bytes = 58u;
 inline constexpr std::uint32_t history_row_count = 25u;
 namespace history {
@@ -74,7 +77,8 @@ inline constexpr std::uint32_t seconds_byte = 0x8009C1A3u;   // u8
 inline constexpr std::uint32_t side_bytes = 0x8009C1A4u;     // u8 per side
 inline constexpr std::uint32_t side_a = 0x8009C1A8u;         // u16 per side
 inline constexpr std::uint32_t side_p = 0x8009C1B0u;         // u16 per side
-inline constexpr std::uint32_t side_q = 0x8009C1B8u;         // u16 per side
+// The simulation reads the same counters per side.
+inline constexpr std::uint32_t side_q = tvn2::progress_record::singles_matches; // u16 per side
 inline constexpr std::uint32_t roster_sizes = tvn2::menu::roster_sizes;   // 4 u8
 // Section-4 data.
 inline constexpr std::uint32_t finish_candidates = 0x8017078Cu;       // 9 u8
@@ -99,7 +103,7 @@ inline constexpr std::uint32_t screen21 = 21u, screen22 = 22u;
 inline constexpr std::uint32_t count_up_node = 1u, start_node = 5u;
 inline constexpr std::uint32_t rating_word = tvn2::menu::leave_word;     // s32
 inline constexpr std::uint32_t match_kind_word = last_outcome_code; // s32, gives the rating's base
-inline constexpr std::uint32_t winner_side = tvn2::menu::groups::character_index;     // s32
+inline constexpr std::uint32_t winner_side = tvn2::text_player_index;              // s32
 inline constexpr std::uint32_t shown_codes = tvn2::menu::groups::custom_codes;     // 4 u16
 inline constexpr std::uint32_t shown_variants = tvn2::menu::groups::custom_variants;  // 4 u8
 // The count-up step, which nothing calls directly: it is reached through the function lookup.
@@ -108,7 +112,7 @@ inline constexpr std::uint32_t count_up_step = 0x8015F2A8u;
 
 // --- League -------------------------------------------------------------------------------------
 namespace league {
-inline constexpr std::uint32_t points = setup::member_stage_bytes; // LeaguePointsTable, u8 by member
+inline constexpr std::uint32_t points = tvn2::fesave::member_stage_bytes; // LeaguePointsTable, u8 by member
 inline constexpr std::uint32_t results_bytes = 240u;               // 120 s16 results
 } // namespace league
 

@@ -6,6 +6,8 @@
 // Index: screen and nodes | choice sets | slots and rows | tables | unlock award | stage rows
 #pragma once
 
+#include "tvn2/frontend_save.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_commands.h"
 #include "tvn2/menu_progression.h"
@@ -29,7 +31,6 @@ inline constexpr std::uint16_t slot_kind_saves = 0x6800u;
 inline constexpr std::uint16_t slot_kind_stages = 0x6B00u;
 inline constexpr std::uint16_t banner_kind = 0x6D00u;
 inline constexpr std::uint32_t banner_shape_first = 0x16u; // node shape entries of 0x6D00, 0x6D01
-inline constexpr std::uint32_t slot_shapes_saves = 0x8016C28Cu;
 inline constexpr std::uint32_t slot_shapes_stages = 0x8016C2A4u;
 inline constexpr float start_y = -40.0f;
 inline constexpr std::uint32_t offsets = 0x80170A44u;        // 4 x {s16 dx, s16 dy} from the anchor node
@@ -42,8 +43,8 @@ inline constexpr std::uint32_t choice_sets_8 = 0x80170584u; // the second table,
 inline constexpr std::uint32_t choice_set_bytes = 6u;
 
 // --- Slots and rows -------------------------------------------------------------------------------
-inline constexpr std::uint32_t slot = commands::slot_record_byte; // s8 current slot 0-2
-inline constexpr std::uint32_t chosen_row = selection_index;      // s8 chosen row, -1 none
+inline constexpr std::uint32_t slot = tvn2::fesave::selected_slot;                     // s8 current slot 0-2
+inline constexpr std::uint32_t chosen_row = tvn2::frontend::shell::user_record_choice; // s8 chosen row, -1 none
 inline constexpr std::uint32_t summaries = commands::slot_summaries;
 inline constexpr std::uint32_t summary_bytes = commands::slot_summary_bytes;
 namespace summary {
@@ -53,7 +54,7 @@ inline constexpr std::uint32_t number = 0x1Cu; // u16
 inline constexpr std::uint32_t value = 0x1Eu;  // u8, 0xFF none
 inline constexpr std::uint32_t grade = 0x1Fu;  // u8, 0-15 as restored, 0xFF erased
 } // namespace summary
-inline constexpr std::uint32_t rows = commands::slot_rows;
+inline constexpr std::uint32_t rows = tvn2::fesave::entry_records;
 inline constexpr std::uint32_t row_bytes = commands::slot_row_bytes;
 inline constexpr std::uint32_t row_count = 10u;
 inline constexpr std::uint32_t rows_bytes = row_bytes * row_count;
@@ -68,7 +69,6 @@ inline constexpr std::uint32_t outcome = 0x34u;   // the outcome record
 inline constexpr std::uint32_t mark = 0x37u;      // u8, non-zero: played
 inline constexpr std::uint32_t winner = 0x38u;    // u16 character code
 } // namespace row
-inline constexpr std::uint32_t entrants = 0x8009FCE0u; // four 28-byte records
 inline constexpr std::uint32_t entrant_bytes = 28u;
 inline constexpr std::uint32_t entrant_image = 0x18u; // word: index into the image codes and variants
 
@@ -87,13 +87,11 @@ inline constexpr std::uint32_t mode_table = 0x80170670u;    // u16 FrontEndModeH
 inline constexpr std::uint32_t message_value = tvn2::menu::setup::swap::second_y; // s32 handed to the message step
 
 // --- Unlock award ----------------------------------------------------------------------------------
-inline constexpr std::uint32_t unlock_queue = 0x800A3F90u; // flag numbers, 0xFF ends
 inline constexpr std::uint32_t unlock_queue_room = 15u;    // the end mark takes the 16th byte
 inline constexpr std::uint8_t queue_end = 0xFFu;
 inline constexpr std::uint32_t kept_sub = 0x8009C194u;     // u8
 inline constexpr std::uint32_t kept_first = 0x800A3144u;   // u8
 inline constexpr std::uint32_t kept_second = 0x800A3408u;  // u8
-inline constexpr std::uint32_t play_grade = 0x800B5D14u;   // u8 grade handed to play
 inline constexpr std::uint32_t stage_grades = 0x80105B44u; // 4 u8 by stage flags bits 18-19
 inline constexpr std::uint16_t unlock_match_on = 0x2000u;  // FrontEndModeHalf
 inline constexpr std::uint16_t format_four = 0x0040u;

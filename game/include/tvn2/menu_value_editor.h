@@ -6,6 +6,8 @@
 // open step
 #pragma once
 
+#include "tvn2/frontend_save.h"
+#include "tvn2/frontend_save_areas.h"
 #include "tvn2/menu.h"
 
 #include <cstdint>
@@ -117,15 +119,13 @@ inline constexpr std::uint32_t group_name_offset = 0x22u; // in the 56-byte name
 inline constexpr std::uint32_t group_name_bytes = 56u - 0x22u;
 inline constexpr std::uint32_t short_name_index = 0x801768B4u; // s16
 inline constexpr std::uint32_t short_name_bytes = 17u;
-inline constexpr std::uint32_t open_slot = 0x800A4AB4u;    // s8 SlotSummaryTable entry
 inline constexpr std::uint32_t summary_date = 0x1Cu;       // u16 in the entry
 inline constexpr std::uint32_t summary_measure = 0x1Eu;    // u8
 inline constexpr std::uint32_t record_name_offset = 0x78u; // in the 148-byte user record
 inline constexpr std::uint32_t record_name_bytes = 16u;
 inline constexpr std::uint32_t record_count = 16u;
-inline constexpr std::uint32_t stage_text = 0x800A3410u;
 inline constexpr std::uint32_t stage_text_bytes = 0x1Au;
-inline constexpr std::uint32_t member_texts = tvn2::menu::groups::name_rows; // 24 bytes by member
+inline constexpr std::uint32_t member_texts = tvn2::fesave::roster_members; // 24 bytes by member
 inline constexpr std::uint32_t member_text_bytes = 24u;
 
 // --- Confirm ----------------------------------------------------------------------------------
@@ -145,7 +145,8 @@ inline constexpr std::int32_t most_parts = 121;
 
 // Routines of the shell (section 2) and of the menu's other parts reached through the lookup.
 namespace via {
-inline constexpr std::uint32_t restore_records = tvn2::menu::later::restore_records_block; // user records 0-7 from the save image
+inline constexpr std::uint32_t restore_records =
+    tvn2::fesave::routine::records_restore;                   // user records 0-7 from the save image
 inline constexpr std::uint32_t save_date = 0x800F677Cu;       // (value): into the save, written
 inline constexpr std::uint32_t save_short_names = 0x800F6B7Cu;
 inline constexpr std::uint32_t save_groups = 0x800F6F9Cu;

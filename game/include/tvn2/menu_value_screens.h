@@ -5,6 +5,7 @@
 // Index: edited record | entry tables | tables of the screens | routines of other work
 #pragma once
 
+#include "tvn2/frontend_shell.h"
 #include "tvn2/menu.h"
 
 #include <cstdint>
@@ -12,7 +13,6 @@
 namespace tvn2::menu::values {
 
 // --- Edited record ------------------------------------------------------------------------------
-inline constexpr std::uint32_t edit_record_word = 0x80176630u; // EditRecordPointer: 50 u16
 inline constexpr std::uint32_t edit_record_copy = 0x801193E0u; // EditRecordCopy: 50 u16
 inline constexpr std::uint32_t record_halves = 50u;
 // Screen 27's pick-mode word as screen 29 stores it: the group to preselect with this bit set, so
@@ -21,9 +21,7 @@ inline constexpr std::uint16_t pick_group = 0x800u;
 inline constexpr std::uint32_t group_half = 40u;          // the picked group, when it has no record entry
 inline constexpr std::uint32_t group_half_other = 43u;    // the picked group, when it has one
 inline constexpr std::uint32_t first_set_half = 21u;      // three sets of five values: 21-25, 26-30, 31-35
-inline constexpr std::uint32_t packed_word = 0x80118EB4u; // the packed record area, 19 bytes at +0xAD
 inline constexpr std::uint32_t packed_offset = 0xADu;
-inline constexpr std::uint32_t edited_entry = 0x8017838Au; // u16 screen 24 +0x0A: the SetupEntryTable entry
 inline constexpr std::uint32_t rows = copied_value;        // WorkValueHalves: five u16 rows
 inline constexpr std::uint32_t points_left = 0x801181D2u;  // u16
 inline constexpr std::uint32_t setup_backup = 0x80176148u; // SetupBackup: 600 bytes
@@ -31,13 +29,10 @@ inline constexpr std::uint32_t setup_bytes = 600u;
 inline constexpr std::uint32_t read_only_variant = 4u; // GroupScreenMode that edits nothing
 
 // --- Entry tables -------------------------------------------------------------------------------
-inline constexpr std::uint32_t entry_table_word = 0x8017905Cu; // EntryTablePointer: 172 u16
-inline constexpr std::uint32_t work_table_word = 0x80119110u;  // WorkEntryTablePointer
 inline constexpr std::uint32_t entry_count = 172u;
 inline constexpr std::uint16_t entry_current = 0x1000u;           // mark of the entry chosen since the copy
-inline constexpr std::uint32_t group_list_word = list_table_word; // bytes: the groups of node 7's list
-inline constexpr std::uint32_t sublist_bytes = 0x80118A80u;       // bytes: the sub-lists of a category
-inline constexpr std::uint32_t category_lists = 0x80109384u;      // 4-byte records, byte +0 a base list
+inline constexpr std::uint32_t group_list_word =
+    tvn2::frontend::shell::lists::scratch_word; // bytes: the groups of node 7's list
 
 // --- Tables of the screens ----------------------------------------------------------------------
 inline constexpr std::uint32_t kinds_28_word = 0x80170040u; // 18 u16 node kinds, 0xFFFF empty
@@ -53,6 +48,5 @@ inline constexpr std::uint16_t no_value = 0xFFFFu;
 inline constexpr std::uint16_t group_kind = 0x623Au;
 
 // --- Routines of other work ---------------------------------------------------------------------
-inline constexpr std::uint32_t pack_record = 0x800FE33Cu; // (50 u16, 19-byte area)
 
 } // namespace tvn2::menu::values

@@ -5,6 +5,8 @@
 // Index: sound effects and events; music; bank sets; rumble.
 #pragma once
 
+#include "tvn2/model_slots.h"
+
 #include <cstdint>
 
 namespace tvn2::sfx {
@@ -28,7 +30,8 @@ inline constexpr std::uint32_t pattern_on = 0x80040534u;
 inline constexpr std::uint32_t pattern_off = 0x8004053Cu;
 inline constexpr std::uint32_t participant_ports = 0x800A24B0u; // word per participant: port + 1
 inline constexpr std::uint32_t rumble_enabled = 0x8009B0CCu;    // u8 per participant / port
-inline constexpr std::uint32_t extra_counter = 0x800A3178u;     // s8 per participant
+// The sound step reads the per-participant byte as the counter of the extra sound.
+inline constexpr std::uint32_t extra_counter = tvn2::slot_first_use_bytes; // s8 per participant
 inline constexpr std::uint32_t model_height = 0x8009D630u;      // float, 2480 bytes per participant
 inline constexpr std::uint32_t model_x = 0x8009D6F0u;
 inline constexpr std::uint32_t model_z = 0x8009D6F8u;
@@ -72,7 +75,6 @@ inline constexpr std::uint32_t set_b_handle = 0x8004089Cu;
 inline constexpr std::uint32_t set_b_current = 0x800408A0u;
 inline constexpr std::uint32_t set_c_handle = 0x800408A4u;
 inline constexpr std::uint32_t set_c_current = 0x800408A8u;
-inline constexpr std::uint32_t participant_codes = 0x8007F430u; // u16 per slot
 
 // --- Rumble -------------------------------------------------------------------------------------
 inline constexpr std::uint32_t rumble_requests = 0x8007FA58u; // 4 records of 4 bytes

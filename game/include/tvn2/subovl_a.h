@@ -7,39 +7,19 @@
 // actor tracks | power-on checks | routines of other work
 #pragma once
 
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_shell.h"
+#include "tvn2/frontend_stage.h"
+#include "tvn2/models.h"
+#include "tvn2/sound_effects.h"
+#include "tvn2/text.h"
+
 #include <cstdint>
 
 namespace tvn2::subovl_a {
 
 // --- Front-end words of other subsystems --------------------------------------------------------
-inline constexpr std::uint32_t exit_code_word = 0x8003ED30u;   // s32 FrontEndState: 0 running, > 0 fade out, < 0 done
-inline constexpr std::uint32_t game_mode_word = 0x8003ED3Cu;   // s32
-inline constexpr std::uint32_t checks_done = 0x8003ED41u;      // u8, power-on checks made
-inline constexpr std::uint32_t power_on_count = 0x8003ED42u;   // u8, saturates at 255
-inline constexpr std::uint32_t fade_level = 0x80118A94u;       // s32, -255..255
-inline constexpr std::uint32_t screen_state = 0x800A33B4u;     // s32
-inline constexpr std::uint32_t state_frames = 0x8009B0C8u;     // s32
-inline constexpr std::uint32_t state_arg_a = 0x8009D5D0u;      // s32
-inline constexpr std::uint32_t state_arg_b = 0x800A3FCCu;      // s32
-inline constexpr std::uint32_t sub_state = 0x800A4020u;        // s32
-inline constexpr std::uint32_t flash_alpha = 0x801041B4u;      // s32 ScreenFlashAlpha
-inline constexpr std::uint32_t flash_inset = 0x801041B0u;      // s32, 0, -8 or -16
-inline constexpr std::uint32_t scene_mode = 0x80118AACu;       // s32 SceneModeWord
-inline constexpr std::uint32_t scene_layout = 0x80118AA0u;     // s32 SceneLayoutCode
-inline constexpr std::uint32_t pad_pressed_high = 0x80119286u; // u8, high byte of the newly pressed buttons
-inline constexpr std::uint32_t pad_held_high = 0x80119284u;    // u8, high byte of the held buttons
-inline constexpr std::uint32_t mode_flags = 0x800980A0u;       // s32 mode flag word
-inline constexpr std::uint32_t background_set = 0x80119178u;   // s32, -1 none
-inline constexpr std::uint32_t background_step = 0x80118AC4u;  // s32
-inline constexpr std::uint32_t background_transition = 0x80118AA8u;
-inline constexpr std::uint32_t elapsed_frames = 0x80119128u; // s32 ShellElapsedFrames
-inline constexpr std::uint32_t shade_word = 0x80119268u;     // s32, low byte alpha
-inline constexpr std::uint32_t field_of_view = 0x80108900u;
-inline constexpr std::uint32_t shell_word_90e8 = 0x801190E8u;
-inline constexpr std::uint32_t slot_build_at_once = 0x80108FE4u; // s32 SlotBuildAtOnceFlag
-inline constexpr std::uint32_t offset_direction = 0x800A4162u;    // s16, the menus' pulse direction
-inline constexpr std::uint32_t controlling_port = 0x801181C0u;    // s32
-inline constexpr std::uint32_t root_node = 0x80118BC0u;           // SceneNode of the shell
+inline constexpr std::uint32_t checks_done = 0x8003ED41u; // u8, power-on checks made
 
 // Game modes and exit codes.
 inline constexpr std::uint32_t mode_records = 24u; // shows saved records, loads no settings
@@ -62,8 +42,6 @@ inline constexpr std::uint32_t end_list = 0xDF000000u;
 inline constexpr std::uint32_t layer_nodes[] = {0x8012C188u, 0x8012C268u, 0x8012C348u};
 inline constexpr std::uint32_t layer_kinds[] = {0u, 3u, 5u};
 inline constexpr std::uint32_t layer_depth_bias[] = {0x46FFFE00u, 0x46FFFE00u, 0xC6FFFE00u}; // +-32767.0
-inline constexpr std::uint32_t layer_vertices = 0x80105570u;
-inline constexpr std::uint32_t layer_model = 0x801055B0u;
 inline constexpr std::uint32_t overlay_nodes = 0x8012C518u;
 inline constexpr std::uint32_t overlay_node_bytes = 236u;
 inline constexpr std::uint32_t overlay_node_count = 4u;
@@ -100,16 +78,14 @@ inline constexpr std::uint16_t no_picture = 0x4000u;
 inline constexpr std::uint16_t keyed = 0x8000u;
 } // namespace item_flag
 inline constexpr std::uint32_t motion_rows = 0x8012AE5Cu; // s8 pairs (dx, dy)
-inline constexpr std::uint32_t shell_frame_counter = 0x801041A8u;
-inline constexpr std::uint32_t group_table_word = 0x80118AD8u; // DisplayGroupTable, 96 entries of 12 bytes
 // Display-group element kinds of this sub-overlay's group drawer.
 inline constexpr std::uint32_t strip_keys = 0x80127858u;      // 4-byte entries, u16 image key at +0, by variant
-inline constexpr std::uint32_t strip_key_base = 0x80108C58u;  // + 4 x code 0x7Bvv = strip_keys + 4 v
+// A base, not a read of the table: code 0x7Bvv adds 4 x code and lands on the strip keys.
+inline constexpr std::uint32_t strip_key_base =
+    tvn2::frontend::shell::builtin_records;                   // + 4 x code 0x7Bvv = strip_keys + 4 v
 inline constexpr std::uint32_t picture_frames = 0x8012AE30u;  // u8 bundle entries, 0 ends
 inline constexpr std::uint32_t picture_counter = 0x8012AE48u; // s32 draws; a frame shows for four
 inline constexpr std::uint32_t picture_file = 135u;           // bundle: palette, then 128 x 128 frames
-inline constexpr std::uint32_t image_kinds = 0x8016A5A0u;     // u16 image key by the whole code m
-inline constexpr std::uint32_t text_kinds_base = 0x8012E8C0u; // + 4 m: u16 message id, u16 flags
 inline constexpr std::uint32_t group_count = 96u;
 inline constexpr std::uint32_t group_bytes = 12u;
 namespace group {
@@ -118,7 +94,6 @@ inline constexpr std::uint32_t countdown = 0x4u; // s16
 inline constexpr std::uint32_t flags = 0x6u;     // u16
 inline constexpr std::uint32_t shown = 0x8u;     // shown-this-frame mark
 } // namespace group
-inline constexpr std::uint32_t key_serial_word = 0x80118A68u; // cleared after each front layer
 
 // --- Sequencer words (section-3 BSS) ------------------------------------------------------------
 inline constexpr std::uint32_t requested_entry = 0x8012C0E0u;
@@ -143,7 +118,8 @@ inline constexpr std::uint32_t overlay_threshold = 0x8012C918u;
 inline constexpr std::uint32_t current_entry = 0x8012C924u;
 
 // --- ROM tables of section 3 --------------------------------------------------------------------
-inline constexpr std::uint32_t data_end = 0x8012C0D0u;     // end of section 3's data, start of its BSS
+// The overlay's data ends at its display-list block word.
+inline constexpr std::uint32_t data_end = tvn2::subovl_a::dl_block_word; // end of section 3's data, start of its BSS
 inline constexpr std::uint32_t script_table = 0x80125A58u; // SceneScriptTable, 28-byte entries
 inline constexpr std::uint32_t script_entry_bytes = 28u;
 namespace script {                                  // SceneScriptTable entry
@@ -180,7 +156,6 @@ inline constexpr std::uint32_t resource = 0x18u;   // u16, 0 none
 inline constexpr std::uint32_t time_limit = 0x1Au; // u16, 0 none
 } // namespace overlay_set_field
 inline constexpr std::uint32_t caption_lists = 0x8012AA9Cu; // u32 per entry type, 0 none
-inline constexpr std::uint32_t tint_words = 0x80118A98u;    // red, green, blue
 
 // --- Actor tracks -------------------------------------------------------------------------------
 inline constexpr std::uint32_t tracks = 0x8012C100u;
@@ -212,7 +187,6 @@ inline constexpr std::uint32_t size = 20u;
 inline constexpr std::uint32_t heading_to_degrees = 0x8012BA70u; // double
 
 // The front end's display slots (788-byte ActorSlot records, table address in the word).
-inline constexpr std::uint32_t slot_table_word = 0x80118EA4u;
 inline constexpr std::uint32_t slot_bytes = 788u;
 inline constexpr std::uint32_t slot_count = 4u;
 namespace slot {
@@ -237,26 +211,17 @@ inline constexpr std::uint32_t restarted = 0x308u;   // s16
 } // namespace slot
 
 // --- Presentation: set-up members, display-slot words, slot paths, saved records ----------------
-inline constexpr std::uint32_t featured_entry = 0x8012C458u;  // s32, DemoStateWords
-inline constexpr std::uint32_t mode_half = 0x800A4160u;       // u16 FrontEndModeHalf
-inline constexpr std::uint32_t match_outcome = 0x8009D5DCu;   // s32 MatchOutcomeWord
-inline constexpr std::uint32_t member_participants = 0x800A0730u; // 4 s32
-inline constexpr std::uint32_t member_records = 0x800A24B0u;  // 4 s32, record number + 1
-inline constexpr std::uint32_t record_flags = 0x800AB154u;    // u16, 12 bytes a record
-inline constexpr std::uint32_t stage_byte = 0x800B5D14u;      // u8
-inline constexpr std::uint32_t pairing_word = 0x80118F8Cu;    // s32
-inline constexpr std::uint32_t scene_step = 0x801193D8u;      // s32
-inline constexpr std::uint32_t slot_steps = 0x80119270u;      // 4 s32 step counters
-inline constexpr std::uint32_t slot_paths = 0x801190C8u;      // 4 s32, low byte the path number
-inline constexpr std::uint32_t slot_waypoints = 0x80118A70u;  // 4 s32
+// Section 3's word at the address where section 4 has this routine; the two are never resident together.
+inline constexpr std::uint32_t featured_entry = tvn2::frontend::shell::menu::slot_update; // s32, DemoStateWords
+// Sub-overlay A reads the set-up members' saved record numbers plus one in these words.
+inline constexpr std::uint32_t member_records = tvn2::sfx::participant_ports; // 4 s32, record number + 1
+inline constexpr std::uint32_t record_flags = 0x800AB154u;                    // u16, 12 bytes a record
+inline constexpr std::uint32_t pairing_word = 0x80118F8Cu;                    // s32
 inline constexpr std::uint32_t stage_paths = 0x8012B199u;     // 3-byte records by stage, +0 list offset
 inline constexpr std::uint32_t path_numbers = 0x8012B1A8u;    // bytes by list offset + entry
 inline constexpr std::uint32_t marked_stage = 0x10u;          // list offset that also marks the stage
 
-inline constexpr std::uint32_t tv_type = 0x80000300u;     // 1 NTSC
-inline constexpr std::uint32_t reset_type = 0x8000030Cu;  // 0 cold
-inline constexpr std::uint32_t pad_count = 0x801041ACu;   // ConnectedPadCount
-inline constexpr std::uint32_t notice_list = 0x800A3F90u; // u8 item ids, 255 ends
+inline constexpr std::uint32_t reset_type = 0x8000030Cu; // 0 cold
 inline constexpr std::uint32_t announce_first = 54u;
 inline constexpr std::uint32_t announce_second = 53u;
 inline constexpr std::uint32_t state_no_console = 87u;
@@ -267,10 +232,7 @@ inline constexpr std::uint32_t first_shell_state = 37u;
 // --- Routines of other work, reached through the function lookup --------------------------------
 namespace later {
 // Section 2, still being built: the camera path and the shell's dispatcher and scene routines.
-inline constexpr std::uint32_t camera_path_start = 0x800F2F80u;
-inline constexpr std::uint32_t camera_view = 0x800F3594u;
 inline constexpr std::uint32_t camera_restart = 0x800F3800u;
-inline constexpr std::uint32_t shell_dispatcher = 0x80102D14u;
 inline constexpr std::uint32_t mark_objects = 0x800EB9C4u;
 inline constexpr std::uint32_t element_command = 0x800EF588u;
 inline constexpr std::uint32_t tint_step = 0x800F0430u;
@@ -280,7 +242,6 @@ inline constexpr std::uint32_t build_stage_variant = 0x8001D5A4u;
 inline constexpr std::uint32_t stage_effect = 0x8001E5E4u;
 inline constexpr std::uint32_t stage_effect_active = 0x8001E6E8u;
 inline constexpr std::uint32_t lighting_mode = 0x80015D14u;
-inline constexpr std::uint32_t scene_object_part = 0x8001F6ACu;
 // Section 2: the model position and ground height of display slots.
 inline constexpr std::uint32_t model_position = 0x800FC72Cu;
 inline constexpr std::uint32_t ground_height = 0x800FC478u;
@@ -294,33 +255,16 @@ inline constexpr std::uint32_t effect_layer = 0x800EADECu;
 inline constexpr std::uint32_t backdrop_element = 0x800EB0E0u;
 } // namespace later
 
-
 // --- Presentation, screen states and introduction cycles ------------------------------------------
 // SceneSlotArrays of the shell, one word per display slot 0-3.
-inline constexpr std::uint32_t slot_participants = 0x80119118u; // s32, -1 none
-inline constexpr std::uint32_t slot_appearances = 0x801192A0u;
 inline constexpr std::uint32_t slot_positions = 0x80119388u;  // index into the placement table
 inline constexpr std::uint32_t slot_controls = 0x801181A8u;   // appearance value or action request
-inline constexpr std::uint32_t slot_background = 0x801190A0u; // background participants, -1 none
-inline constexpr std::uint32_t time_limit = 0x801190D8u;      // frames of the demo clock
-inline constexpr std::uint32_t camera_word = 0x80118EB0u;     // counts up to 256
-inline constexpr std::uint32_t panel_flag = 0x80118EC0u;      // OverlayPanelFlag
-inline constexpr std::uint32_t scene_word_8a90 = 0x80118A90u;
-inline constexpr std::uint32_t scene_word_8ab0 = 0x80118AB0u;
 inline constexpr std::uint32_t fade_target_word = 0x801181D8u; // fade target of state 32
-inline constexpr std::uint32_t panel_hold = 0x80119264u;
-inline constexpr std::uint32_t object_flag = 0x8010886Cu;
+// Sub-overlay A's panels keep their hold state in the shell's results flag word.
+inline constexpr std::uint32_t panel_hold = tvn2::frontend::shell::results_flag;
 inline constexpr std::uint32_t scene_floats[] = {0x80118AB8u, 0x80118ABCu, 0x80118AC0u,
                                                  0x80118AC8u, 0x80118ACCu, 0x80118AD0u};
-inline constexpr std::uint32_t member_costumes = 0x800A35B8u; // 4 s32, low 2 bits used
-inline constexpr std::uint32_t return_screen = 0x8003ED36u;   // u16 ReturnScreenHalf
-inline constexpr std::uint32_t lighting_half = 0x8003FDB0u;   // u16 LightingMode
-inline constexpr std::uint32_t lighting_option = 0x800A4055u; // u8, 1 lit
 inline constexpr std::uint32_t roster_option = 0x800A4053u;   // u8, 1 adds the closing voice
-inline constexpr std::uint32_t ambient_half = 0x8009B184u;    // u16
-inline constexpr std::uint32_t handed_mode = 0x800A33B8u;     // u16; high byte and low byte pick voices
-inline constexpr std::uint32_t record_word = 0x800A4AB0u;     // s32 record number of the set-up
-inline constexpr std::uint32_t voice_flags = 0x800A44D8u;     // bit 0x10000 picks the second voice tables
 inline constexpr std::uint32_t voice_index_a = 0x8009C1C0u;   // s8
 inline constexpr std::uint32_t voice_index_b = 0x800A1B91u;   // s8
 inline constexpr std::uint32_t voice_index_c = 0x8009FDC4u;   // s8
@@ -360,9 +304,7 @@ inline constexpr std::uint32_t name_suffix_message = 0xF1F4u;
 inline constexpr std::uint32_t name_text_key = 30u;
 // Section-2 data: ThemeLengthTable (13 entries of 6 bytes: s16 music, u16 seconds at +4) and
 // the participants' voice entries (4 bytes, s16 voice at +2).
-inline constexpr std::uint32_t theme_lengths = 0x80105F78u;
 inline constexpr std::uint32_t theme_count = 13u;
-inline constexpr std::uint32_t participant_voices = 0x80105FD8u;
 
 // Screen states of this sub-overlay.
 namespace st {
@@ -389,7 +331,7 @@ inline constexpr std::uint32_t roster = 0x80u;
 } // namespace exit_flag
 inline constexpr std::uint16_t any_button = 0xD000u; // A, B and Start
 inline constexpr std::uint16_t start_only = 0x1000u;
-inline constexpr std::uint32_t pad_pressed = tvn2::subovl_a::pad_pressed_high; // u16 newly pressed
+inline constexpr std::uint32_t pad_pressed = tvn2::frontend::pad_pressed; // u16 newly pressed
 
 namespace later {
 // Routines whose calls the screen states' tests observe: camera moves, music, voices and sound
@@ -409,7 +351,6 @@ inline constexpr std::uint32_t props_reset = 0x80021A74u;
 inline constexpr std::uint32_t draw_text = 0x800E9B68u;
 inline constexpr std::uint32_t scene_tint = 0x800F04D8u;
 inline constexpr std::uint32_t record_unpack = 0x800F6DD0u;
-inline constexpr std::uint32_t restore_records = 0x800F8110u;
 inline constexpr std::uint32_t clear_area_1 = 0x800F8808u;
 inline constexpr std::uint32_t clear_area_2 = 0x800F8E1Cu;
 } // namespace later
@@ -428,19 +369,13 @@ inline constexpr std::uint32_t slot_date = 0x8012C4F4u;    // u16 packed date
 inline constexpr std::uint32_t slot_value = 0x8012C4F6u;   // u8
 inline constexpr std::uint32_t slot_name = 0x8012C4F7u;    // u8 user record number
 inline constexpr std::uint32_t hold_flag = tvn2::subovl_a::panel_hold;    // s32: 1 holding, -1 released, 0 done
-inline constexpr std::uint32_t object_flag = tvn2::subovl_a::object_flag;  // s32
-inline constexpr std::uint32_t record_word = 0x800A4AB0u;  // s32, negative none
-inline constexpr std::uint32_t saved_slot = 0x800A4AB4u;   // s8
-inline constexpr std::uint32_t entry_count = 0x800A4170u;  // u16
-inline constexpr std::uint32_t second_count = 0x800A4172u; // u16
-inline constexpr std::uint32_t entries = 0x800A4184u;      // 12-byte entries: +0 u16 participant, +2 u8 costume
+inline constexpr std::uint32_t object_flag = tvn2::frontend::stage::sparkle_mode; // s32
 inline constexpr std::uint32_t second_entries = 0x800A41C0u;
 inline constexpr std::uint32_t entry_bytes = 12u;
-inline constexpr std::uint32_t record_list = 0x80105A80u;   // one word per record index
 inline constexpr std::uint32_t layout_offsets = 0x8012B253u; // u8 by entry count
 inline constexpr std::uint32_t layout_records = 0x8012B25Cu; // 3 bytes: s8 x, s8 y, position index
-inline constexpr std::uint32_t costumes = tvn2::subovl_a::member_costumes;       // 4 s32, bits 0-1
-inline constexpr std::uint32_t pad_pressed = tvn2::subovl_a::pad_pressed_high;    // u16 newly pressed buttons
+inline constexpr std::uint32_t costumes = tvn2::player_character_variants; // 4 s32, bits 0-1
+inline constexpr std::uint32_t pad_pressed = tvn2::frontend::pad_pressed;  // u16 newly pressed buttons
 inline constexpr std::uint16_t finish_buttons = 0xD000u;     // A, B, Start
 inline constexpr std::uint32_t line_block_limit = 64u;       // lines drawn of one text at most
 } // namespace panels
@@ -448,13 +383,13 @@ inline constexpr std::uint32_t line_block_limit = 64u;       // lines drawn of o
 namespace item_panel {
 inline constexpr std::uint32_t item_table = 0x80105888u; // 8 bytes: +0 text, +2 caption, +4 alternative caption
 inline constexpr std::uint32_t item_bytes = 8u;
-inline constexpr std::uint32_t builtin_records = 0x80108C58u; // 23 entries of 4 bytes, item at +3
 inline constexpr std::uint32_t builtin_count = 23u;
 inline constexpr std::uint32_t camera_schedule = 0x8012B24Cu; // 4 {threshold, view} byte pairs
 inline constexpr std::uint32_t row_count = tvn2::subovl_a::featured_entry;       // s32 list rows of the list kinds
 inline constexpr std::uint32_t flash_step = tvn2::subovl_a::flash_step;      // s32
-inline constexpr std::uint32_t participants = tvn2::subovl_a::slot_waypoints;    // 2 s32, slots 0 and 1 from frame 300
-inline constexpr std::uint32_t lighting_mode = tvn2::subovl_a::lighting_half;   // u16 LightingMode
+inline constexpr std::uint32_t participants =
+    tvn2::frontend::shell::waypoint_word;                            // 2 s32, slots 0 and 1 from frame 300
+inline constexpr std::uint32_t lighting_mode = tvn2::greyscale_flag; // u16 LightingMode
 inline constexpr std::uint16_t caption_list_first = 0xF43Cu;
 inline constexpr std::uint16_t caption_list_second = 0xF43Du;
 inline constexpr std::uint16_t caption_rows_first = 0xF43Eu;
@@ -469,18 +404,16 @@ inline constexpr std::uint32_t move_flag = 57u; // byte of the move block return
 
 namespace display {
 // SceneSlotArrays and other shell words, one word per display slot.
-inline constexpr std::uint32_t participants = tvn2::subovl_a::slot_participants; // s32, negative: empty
-inline constexpr std::uint32_t appearances = tvn2::subovl_a::slot_appearances;
+inline constexpr std::uint32_t participants = tvn2::frontend::scene_participants; // s32, negative: empty
+inline constexpr std::uint32_t appearances = tvn2::frontend::scene_appearances;
 inline constexpr std::uint32_t controls = tvn2::subovl_a::slot_controls;     // action request or appearance value
 inline constexpr std::uint32_t positions = tvn2::subovl_a::slot_positions;    // placement table index
-inline constexpr std::uint32_t backgrounds = tvn2::subovl_a::slot_background;  // background participants, -1 none
-inline constexpr std::uint32_t build_at_once = tvn2::subovl_a::slot_build_at_once; // SlotBuildAtOnceFlag
-inline constexpr std::uint32_t build_busy = 0x80108FF8u;    // cleared before each display build
-inline constexpr std::uint32_t matrices = 0x80118F90u;      // 64 bytes per slot
+inline constexpr std::uint32_t backgrounds =
+    tvn2::frontend::shell::background_participants; // background participants, -1 none
+inline constexpr std::uint32_t build_at_once = tvn2::frontend::shell::slot_build_at_once; // SlotBuildAtOnceFlag
 inline constexpr std::uint32_t placements = 0x8012B908u;    // 8 bytes: s16 x, s16 z, u16 facing
 inline constexpr std::uint32_t paths = 0x8012B898u;         // u32 path address by path number
 inline constexpr std::uint32_t angle_factor = 0x8012C000u;  // double, 12-bit angle to radians
-inline constexpr std::uint32_t effect_table = 0x80108FD0u;  // s8 by the move block's flag byte
 inline constexpr std::uint32_t build_limit = 0x10000u;      // display builds of one slot in one frame at most
 namespace rec {                                            // ActorSlot fields besides tvn2::subovl_a::slot
 inline constexpr std::uint32_t flags_252 = 0x252u;         // u16

@@ -7,6 +7,8 @@
 // An exhausted audio heap ends the program with a message: no caller can go on without its
 // block. The frame callbacks come from the table named by the word 0x8004803C; while that word
 // is 0 (no ROM data) the segment's own three routines stand in.
+#include "tvn2/frame_system.h"
+
 #include "audio_internal.h"
 
 #include "guestos/errors.h"
@@ -97,8 +99,22 @@ void func_80027AD0(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, t + 0x00, 0);
     sw(rdram, t + 0x08, 2);
     const std::uint32_t words[16] = {
-        2, 0, ucode_boot, ucode_text - ucode_boot, lw(rdram, request + 0x08), 0x1000, lw(rdram, request + 0x0C), 0x800,
-        0, 0, 0, 0, lw(rdram, request + 0x00), lw(rdram, request + 0x04), 0, 0,
+        2,
+        0,
+        boot_ucode,
+        ucode_text - boot_ucode,
+        lw(rdram, request + 0x08),
+        0x1000,
+        lw(rdram, request + 0x0C),
+        0x800,
+        0,
+        0,
+        0,
+        0,
+        lw(rdram, request + 0x00),
+        lw(rdram, request + 0x04),
+        0,
+        0,
     };
     for (std::uint32_t i = 0; i < 16; ++i) {
         sw(rdram, t + 0x10 + 4 * i, words[i]);

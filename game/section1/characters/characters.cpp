@@ -75,7 +75,7 @@ std::uint32_t card_of_id(const std::uint8_t* rdram, std::uint32_t id, std::uint3
 }
 
 std::int32_t row_value(const std::uint8_t* rdram, std::uint32_t profile) {
-    return lh(rdram, profile_row_table + 6u * lbu(rdram, profile + 10));
+    return lh(rdram, theme_length_table + 6u * lbu(rdram, profile + 10));
 }
 
 void copy_bytes(std::uint8_t* rdram, std::uint32_t dst, std::uint32_t src, std::uint32_t n) {

@@ -262,7 +262,7 @@ void func_800118F4(std::uint8_t* rdram, GuestContext* ctx) {
     }
     sw(rdram, animation_pi_handle, call(rdram, ctx, cart_rom_init_shim));
     sh(rdram, event_sound_switch, 1);
-    sb(rdram, animation_loader_byte, 0);
+    sb(rdram, reuse_effect_choice, 0);
 }
 
 // Loader stop: waits for every request still in flight, frees the buffers and AnimationInfo. The

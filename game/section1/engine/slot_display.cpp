@@ -12,6 +12,7 @@
 #include "tvn2/model_slots.h"
 #include "tvn2/models.h"
 #include "tvn2/scene.h"
+#include "tvn2/sound_effects.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -400,7 +401,7 @@ void func_80015D3C(std::uint8_t* rdram, GuestContext* ctx) {
     const auto id = static_cast<std::int16_t>(ctx->r4);
     std::int16_t entry = -1;
     if (id >= 1 && id <= 76) {
-        entry = lh(rdram, stb::sounds_low + 2u * static_cast<std::uint32_t>(id));
+        entry = lh(rdram, sfx::event_sounds + 2u * static_cast<std::uint32_t>(id));
     } else if (id >= 77 && id <= 123) {
         entry = lh(rdram, stb::sounds_high + 2u * static_cast<std::uint32_t>(id - 77));
     }

@@ -9,6 +9,7 @@
 // routines).
 #include "sound_internal.h"
 
+#include "tvn2/participants.h"
 #include "tvn2/sound_effects.h"
 
 #include <cstdint>
@@ -219,7 +220,7 @@ void func_80016478(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t slot = reg32(ctx->r4);
     const std::uint32_t selector = reg32(ctx->r5) & 0xFFFFu;
     StackFrame frame(ctx, 0x18);
-    const std::uint32_t code = lhu(rdram, participant_codes + 2u * slot);
+    const std::uint32_t code = lhu(rdram, slot_character_ids + 2u * slot);
     const std::uint32_t w = call(rdram, ctx, func_80009E90, code) & 0xFFFFu;
     std::uint32_t request = 0;
     if (selector != 0) {

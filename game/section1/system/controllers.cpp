@@ -10,6 +10,7 @@
 #include "tvn2/controllers.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
+#include "tvn2/sdk.h"
 
 #include "guestos/os_device_routines.h"
 #include "guestos/os_thread_routines.h"
@@ -36,7 +37,7 @@ std::uint32_t bit_of(std::int32_t port) {
 }
 
 std::uint32_t record_of(std::int32_t port) {
-    return accessory_records + accessory_record_size * static_cast<std::uint32_t>(port);
+    return port_accessory_records + accessory_record_size * static_cast<std::uint32_t>(port);
 }
 
 std::uint32_t at(std::uint32_t base, std::int32_t port) {
@@ -54,7 +55,7 @@ void set_timer(std::uint8_t* rdram, std::int32_t port, std::int32_t t) {
 void query_status(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_80030430, si_access_lock);
     call(rdram, ctx, receive_message_shim, si_access_lock, 0, 1);
-    call(rdram, ctx, func_800304B0, status);
+    call(rdram, ctx, func_800304B0, controller_status_records);
 }
 
 // One motor-off step of a port whose timer is negative: counts the timer down once and ends the
@@ -105,7 +106,7 @@ void rumble_step(std::uint8_t* rdram, GuestContext* ctx, std::int32_t p) {
 void fill_pad_states(std::uint8_t* rdram, const std::array<std::uint8_t, port_count * raw::size>& previous) {
     const std::uint32_t present = lbu(rdram, present_bits);
     for (std::uint32_t p = 0; p < port_count; ++p) {
-        const std::uint32_t sample = raw_data + raw::size * p;
+        const std::uint32_t sample = controller_raw_data + raw::size * p;
         const std::uint32_t out = pad_state + pad::size * p;
         if (lbu(rdram, sample + raw::error) != 0 || (present & (1u << p)) == 0) {
             sh(rdram, out + pad::held, 0);
@@ -134,13 +135,13 @@ void fill_pad_states(std::uint8_t* rdram, const std::array<std::uint8_t, port_co
 // read. v0 = the result of the controller initialisation.
 void func_800044D0(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::uint32_t p = 0; p < port_count; ++p) {
-        sw(rdram, pad_state + pad::size * p + pad::status_entry, status + status_size * p);
+        sw(rdram, pad_state + pad::size * p + pad::status_entry, controller_status_records + status_size * p);
     }
     StackFrame frame(ctx, 0x40);
     const std::uint32_t queue = frame.at(0x18);
     call(rdram, ctx, osCreateMesgQueue, queue, frame.at(0x30), 1);
     call(rdram, ctx, osSetEventMesg, si_event, queue, 1);
-    const std::uint32_t result = call(rdram, ctx, controller_init_shim, queue, present_bits, status);
+    const std::uint32_t result = call(rdram, ctx, controller_init_shim, queue, present_bits, controller_status_records);
     call(rdram, ctx, func_800309C0, port_count);
 
     call(rdram, ctx, osCreateMesgQueue, si_access_lock, si_lock_buffer, 1);
@@ -175,9 +176,9 @@ void func_80004628(std::uint8_t* rdram, GuestContext* ctx) {
 
     std::array<std::uint8_t, port_count * raw::size> previous{};
     for (std::uint32_t i = 0; i < previous.size(); ++i) {
-        previous[i] = lbu(rdram, raw_data + i);
+        previous[i] = lbu(rdram, controller_raw_data + i);
     }
-    call(rdram, ctx, func_80030558, raw_data);
+    call(rdram, ctx, func_80030558, controller_raw_data);
     if (lbu(rdram, enable_mask) != lbu(rdram, present_bits)) {
         sb(rdram, present_bits, lbu(rdram, enable_mask));
     }
@@ -236,7 +237,8 @@ void func_80004A64(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t before = lbu(rdram, rumble_pak_bits);
     sb(rdram, rumble_pak_bits, static_cast<std::uint8_t>(before & ~bit));
     if ((lbu(rdram, present_bits) & bit) == 0 ||
-        (lhu(rdram, status + status_size * static_cast<std::uint32_t>(p)) & status_type_accessory) == 0) {
+        (lhu(rdram, controller_status_records + status_size * static_cast<std::uint32_t>(p)) & status_type_accessory) ==
+            0) {
         return;
     }
     StackFrame frame(ctx, 0x20);

@@ -199,7 +199,7 @@ void func_80003120(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t words[16] = {
         1,
         2,
-        gfx_boot_ucode,
+        boot_ucode,
         0xD0,
         gfx_ucode_text[sel],
         0x1000,

@@ -7,6 +7,9 @@
 // index 0 has no entry -1 to touch (the halfword before the entry table is the scroll value).
 #include "menu_internal.h"
 
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -62,10 +65,10 @@ void leave_member_screens(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t 
         break;
     case 10: {
         const std::uint32_t n7 = node_at(rdram, 24, 7);
-        if (node_u16(rdram, n7, node::state) != 0 || lw(rdram, pick_flags) == 2) {
+        if (node_u16(rdram, n7, node::state) != 0 || lw(rdram, frontend::shell::menu_mode_word) == 2) {
             set_node_u16(rdram, n7, node::state, 0);
             call(rdram, ctx, func_80166C34, 24);
-            sw(rdram, pick_flags, 1);
+            sw(rdram, frontend::shell::menu_mode_word, 1);
             call(rdram, ctx, func_8015F9CC, 0);
         }
         break;
@@ -79,14 +82,14 @@ bool leave(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t current, std::u
     switch (current) {
     case 9:
         if (node_u16(rdram, node_at(rdram, current, 10), node::state) == 0x800) {
-            const std::int32_t u = s32(lw(rdram, user_record_index));
+            const std::int32_t u = s32(lw(rdram, frontend::shell::user_record_index));
             if (u >= 0 && u < 8) {
-                call(rdram, ctx, func_80032220, user_records + user_record_bytes * u32(u), user_record_copy,
+                call(rdram, ctx, func_80032220, fesave::group_table + user_record_bytes * u32(u), user_record_copy,
                      user_record_bytes);
             }
             r = call(rdram, ctx, func_80160C94, 0x5115);
         } else {
-            sw(rdram, user_record_index, all_ones);
+            sw(rdram, frontend::shell::user_record_index, all_ones);
         }
         break;
     case 10:
@@ -120,16 +123,16 @@ bool leave(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t current, std::u
                 }
                 set_node_flags(rdram, status_node(rdram), 0, node::fade_out);
             }
-            if (s32(lw(rdram, user_record_index)) >= 0 && k != 1) {
+            if (s32(lw(rdram, frontend::shell::user_record_index)) >= 0 && k != 1) {
                 set_node_flags(rdram, node_at(rdram, overlay_screen, 12), 0, node::fade_out);
             }
         }
         break;
     case 19:
     case 20: {
-        const std::uint32_t slot = lw(rdram, edited_slot);
+        const std::uint32_t slot = lw(rdram, frontend::edited_slot);
         if (slot < 4) {
-            sw(rdram, slot_participants + 4u * slot, all_ones);
+            sw(rdram, frontend::scene_participants + 4u * slot, all_ones);
         }
         if (r != 19 && r != 20) {
             leave_member_screens(rdram, ctx, r);
@@ -138,7 +141,7 @@ bool leave(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t current, std::u
         break;
     }
     case 24:
-        if (lw(rdram, pick_flags) != 2) {
+        if (lw(rdram, frontend::shell::menu_mode_word) != 2) {
             call(rdram, ctx, func_8015FE50);
         }
         [[fallthrough]];
@@ -153,12 +156,12 @@ bool leave(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t current, std::u
         call(rdram, ctx, func_801608E4);
         [[fallthrough]];
     case 26: {
-        const std::int32_t s = s32(lw(rdram, pick_flags));
+        const std::int32_t s = s32(lw(rdram, frontend::shell::menu_mode_word));
         if (s == 2) {
             call(rdram, ctx, func_80166C34, u32(-0x422));
         }
         if (s != 2 && s != 4) {
-            sw(rdram, pick_flags, 1);
+            sw(rdram, frontend::shell::menu_mode_word, 1);
         }
         set_participants(rdram, all_ones);
         break;
@@ -255,7 +258,7 @@ void enter(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t current, std::u
     switch (r) {
     case 1:
         call(rdram, ctx, func_80142C3C);
-        sh(rdram, history_count, 0);
+        sh(rdram, frontend::shell::history_count, 0);
         break;
     case 4:
         if (k == 2 || k == 3 || k == 6) {
@@ -282,10 +285,10 @@ void enter(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t current, std::u
             r = call(rdram, ctx, func_80159874, 13);
         } else {
             if (current == 10) {
-                sw(rdram, user_record_index, all_ones);
+                sw(rdram, frontend::shell::user_record_index, all_ones);
                 call(rdram, ctx, func_800FB030);
             }
-            call(rdram, ctx, func_80159678, lw(rdram, user_record_index));
+            call(rdram, ctx, func_80159678, lw(rdram, frontend::shell::user_record_index));
         }
         break;
     case 12:
@@ -347,10 +350,10 @@ void func_8011E354(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t rec = reg32(ctx->r4);
     StackFrame frame(ctx, 0x30);
     const std::uint32_t current = current_id(rdram);
-    std::int16_t count = lh(rdram, history_count);
+    std::int16_t count = lh(rdram, frontend::shell::history_count);
     if (count > 0) {
         --count;
-        sh(rdram, history_count, static_cast<std::uint16_t>(count));
+        sh(rdram, frontend::shell::history_count, static_cast<std::uint16_t>(count));
     }
     const std::uint32_t e = lhu(rdram, history + 2u * u32(count >= 0 && count < history_capacity ? count : 0));
     std::uint32_t r = e & 0xFFu;

@@ -6,6 +6,8 @@
 // reads as absent (kind, value and flags 0, action -1) and writes to it are skipped.
 #include "menu_internal.h"
 
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -37,9 +39,9 @@ struct Handler {
     void push(std::uint32_t node_index) { call(rdram, ctx, func_8011E2BC, s, node_index); }
     void push() { push(u32(cur) & 0xFFu); }
     void single() {
-        if (lh(rdram, history_count) == 0) {
+        if (lh(rdram, frontend::shell::history_count) == 0) {
             sh(rdram, history, static_cast<std::uint16_t>(s | (u32(cur) << 8)));
-            sh(rdram, history_count, 1);
+            sh(rdram, frontend::shell::history_count, 1);
         }
     }
     void copy_value_into(std::uint32_t node) {
@@ -86,7 +88,7 @@ void start_table(Handler& h, std::int32_t a1) {
         break;
     case 8:
     case 12:
-        if (lh(rdram, history_count) == 0) {
+        if (lh(rdram, frontend::shell::history_count) == 0) {
             h.single();
             h.r = 14;
         }
@@ -159,7 +161,7 @@ void start_table(Handler& h, std::int32_t a1) {
         if (v >= 0x429 && v <= 0x42C) {
             h.k = 14;
         } else if (v == 0x42D) {
-            sw(rdram, layout_code, u32(-s32(node_u8(rdram, sel, node::variant)) - 15));
+            sw(rdram, frontend::shell::scene_layout, u32(-s32(node_u8(rdram, sel, node::variant)) - 15));
             if (h.direct(func_80162A24) == 0) {
                 h.direct(func_8016309C, 2);
                 h.push();
@@ -214,10 +216,10 @@ void start_table(Handler& h, std::int32_t a1) {
             }
         } else if (a1 == 0x400) {
             sw(rdram, idle_frame_counter, 0);
-            if ((lhu(rdram, pad_held) & button::z) != 0) {
-                sw(rdram, screen_state_word, 70);
-                sw(rdram, state_frames, 0);
-                sw(rdram, state_sub, 1);
+            if ((lhu(rdram, frontend::pad_held) & button::z) != 0) {
+                sw(rdram, frontend::shell::state_word, 70);
+                sw(rdram, frontend::shell::state_frames, 0);
+                sw(rdram, frontend::shell::sub_state, 1);
             } else {
                 h.r = 0x400;
             }
@@ -254,7 +256,7 @@ void b_table(Handler& h) {
             h.r = s32(call(rdram, h.ctx, func_80148498, u32(-0x43F)));
         } else if (h.kind(sel) == 0x63D || h.kind(sel) == 0x63E) {
             h.k = 20;
-        } else if (lh(rdram, history_count) != 0) {
+        } else if (lh(rdram, frontend::shell::history_count) != 0) {
             h.r = back_code;
         } else {
             h.single();
@@ -286,7 +288,7 @@ void b_table(Handler& h) {
         } else if ((f & 0x400u) != 0 && h.cur == 10) {
             h.k = 11;
         } else if ((f & 0x100u) == 0) {
-            if (lh(rdram, history_count) != 0) {
+            if (lh(rdram, frontend::shell::history_count) != 0) {
                 h.r = back_code;
             } else {
                 h.single();
@@ -301,7 +303,7 @@ void b_table(Handler& h) {
         break;
     }
     case 13:
-        if (lh(rdram, history_count) != 0) {
+        if (lh(rdram, frontend::shell::history_count) != 0) {
             h.r = back_code;
         } else {
             h.single();
@@ -353,15 +355,15 @@ void b_table(Handler& h) {
             h.r = s32(h.s);
             request_sound(rdram, sound::back);
         } else {
-            const std::int32_t s = s32(lw(rdram, pick_flags));
+            const std::int32_t s = s32(lw(rdram, frontend::shell::menu_mode_word));
             if (s != 129 && s != 130) {
                 h.r = back_code;
             } else {
-                sw(rdram, pick_flags, u32(-s));
-                sw(rdram, layout_code, u32(-2));
-                sw(rdram, slot_participants + 4u, u32(-2));
+                sw(rdram, frontend::shell::menu_mode_word, u32(-s));
+                sw(rdram, frontend::shell::scene_layout, u32(-2));
+                sw(rdram, frontend::scene_participants + 4u, u32(-2));
                 h.direct(func_8014DE8C, h.s);
-                if (lw(rdram, pick_flags) == 129) {
+                if (lw(rdram, frontend::shell::menu_mode_word) == 129) {
                     h.r = back_code;
                 }
                 request_sound(rdram, sound::back);

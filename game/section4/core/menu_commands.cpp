@@ -14,10 +14,13 @@
 // a slot row outside the ten rows read as empty and are never written through.
 #include "menu_internal.h"
 
+#include "tvn2/frontend_save.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_commands.h"
+#include "tvn2/play/match_words.h"
 
 #include <cstdint>
 
@@ -69,8 +72,8 @@ struct Command {
     }
     void sound(std::uint32_t id) const { request_sound(rdram, id); }
     void mode(std::uint16_t m) const { sh(rdram, mode_half, m); }
-    std::int16_t count() const { return lh(rdram, history_count); }
-    void set_count(std::int32_t v) const { sh(rdram, history_count, static_cast<std::uint16_t>(v)); }
+    std::int16_t count() const { return lh(rdram, frontend::shell::history_count); }
+    void set_count(std::int32_t v) const { sh(rdram, frontend::shell::history_count, static_cast<std::uint16_t>(v)); }
     // The history count lowered by one when it is 1 or more.
     void drop() const {
         if (count() >= 1) {
@@ -165,7 +168,7 @@ std::int32_t confirm_options(const Command& c) {
     switch (menu_mode_kind(rdram)) {
     case 7: return c.direct(func_80143B9C);
     case 11: {
-        const auto slot = static_cast<std::int8_t>(lbu(rdram, cmd::slot_record_byte));
+        const auto slot = static_cast<std::int8_t>(lbu(rdram, fesave::selected_slot));
         if (slot >= 0 && slot < cmd::slot_summary_count) {
             sb(rdram, cmd::slot_summaries + cmd::slot_summary_bytes * u32(slot) + cmd::slot_summary_focus, focus);
         }
@@ -329,7 +332,8 @@ std::int32_t confirm_setup(const Command& c) {
             c.direct(func_8014BE08);
             return 18;
         }
-        return s32(lw(rdram, user_record_index)) < 0 ? c.direct(func_80160C94, 0x5112) : c.direct(func_80151840);
+        return s32(lw(rdram, frontend::shell::user_record_index)) < 0 ? c.direct(func_80160C94, 0x5112)
+                                                                      : c.direct(func_80151840);
     default:
         if (asks_first()) {
             return c.s;
@@ -353,7 +357,7 @@ std::int32_t option_list_action(const Command& c) {
     case 0x0632: c.entry_reset(); return closed(30);
     case 0x0633: return closed(c.direct(func_80149248));
     case 0x0634: c.direct(func_80148DC0); return c.undo_back();
-    case 0x0635: sw(c.rdram, screen_state_word, 102); return c.s;
+    case 0x0635: sw(c.rdram, frontend::shell::state_word, 102); return c.s;
     default: return c.undo_stay();
     }
 }
@@ -388,7 +392,7 @@ std::int32_t leave_setup_page(const Command& c) {
         c.drop();
         return c.direct(func_801201A0, c.rec, c.n);
     }
-    if (lw(rdram, pick_flags) == 4) {
+    if (lw(rdram, frontend::shell::menu_mode_word) == 4) {
         c.drop();
         c.sound(sound::confirm);
         return back_code;
@@ -398,11 +402,11 @@ std::int32_t leave_setup_page(const Command& c) {
         return c.s;
     }
     if (c.direct(func_801603C0) != 0) {
-        c.via(cmd::open_message, 1028, lw(rdram, state_arg_a));
+        c.via(cmd::open_message, 1028, lw(rdram, frontend::shell::argument_a));
         c.drop();
-        sw(rdram, state_arg_a, u32(entry_id(rdram, c.param())));
+        sw(rdram, frontend::shell::argument_a, u32(entry_id(rdram, c.param())));
         if (c.direct(func_8011E354, c.rec) == 20) {
-            sw(rdram, state_arg_a, lw(rdram, state_arg_a) | 0x8000u);
+            sw(rdram, frontend::shell::argument_a, lw(rdram, frontend::shell::argument_a) | 0x8000u);
         }
         return c.s;
     }
@@ -456,7 +460,7 @@ std::int32_t take_pair(const Command& c) {
 // 0x42D: the choice of screen 26: stay, the second step, or back.
 std::int32_t screen26_choice(const Command& c) {
     std::uint8_t* rdram = c.rdram;
-    sw(rdram, layout_code, u32(-15 - s32(node_u8(rdram, c.cursor_node(), node::variant))));
+    sw(rdram, frontend::shell::scene_layout, u32(-15 - s32(node_u8(rdram, c.cursor_node(), node::variant))));
     if (c.direct(func_80162A24) != 0) {
         return c.undo_stay();
     }
@@ -539,14 +543,15 @@ std::int32_t setup_list_step(const Command& c) {
 // 0x454: mode kind 11 on the chosen slot row, with a fresh set-up.
 std::int32_t open_slot_row(const Command& c) {
     std::uint8_t* rdram = c.rdram;
-    const auto row = static_cast<std::int8_t>(lbu(rdram, selection_index));
+    const auto row = static_cast<std::int8_t>(lbu(rdram, frontend::shell::user_record_choice));
     c.mode(11);
-    const bool present = row >= 0 && row < cmd::slot_row_count &&
-                         lhu(rdram, cmd::slot_rows + cmd::slot_row_bytes * u32(row) + cmd::slot_row_present) != 0;
+    const bool present =
+        row >= 0 && row < cmd::slot_row_count &&
+        lhu(rdram, fesave::entry_records + cmd::slot_row_bytes * u32(row) + cmd::slot_row_present) != 0;
     set_node_u16(rdram, c.n, node::home_x, static_cast<std::uint16_t>(present ? row : -1));
     sh(rdram, cmd::history_copy, static_cast<std::uint16_t>(c.count()));
     c.entry_reset();
-    sw(rdram, user_record_index, all_ones);
+    sw(rdram, frontend::shell::user_record_index, all_ones);
     return 4;
 }
 
@@ -571,21 +576,21 @@ std::int32_t run(const Command& c) {
         c.mode(7);
         sh(rdram, member_count, 16);
         sh(rdram, second_side, 16);
-        sw(rdram, user_record_index, all_ones);
+        sw(rdram, frontend::shell::user_record_index, all_ones);
         c.entry_reset();
         return 4;
     case 0x407:
-        sw(rdram, user_record_index, all_ones);
+        sw(rdram, frontend::shell::user_record_index, all_ones);
         c.entry_reset();
         c.mode(1);
         return c.direct(func_80151B10);
     case 0x408:
-        sw(rdram, user_record_index, all_ones);
+        sw(rdram, frontend::shell::user_record_index, all_ones);
         c.entry_reset();
         c.mode(10);
         sh(rdram, member_count, 1);
         sh(rdram, picks_needed, 1);
-        sw(rdram, pick_flags, 1);
+        sw(rdram, frontend::shell::menu_mode_word, 1);
         return 19;
     case 0x409:
         c.entry_reset();
@@ -613,7 +618,7 @@ std::int32_t run(const Command& c) {
             const std::uint8_t v = node_u8(rdram, node_at(rdram, overlay_screen, 10), node::variant);
             sb(rdram, setup_entry(e) + entry::variant, static_cast<std::uint8_t>(v & 3u));
         }
-        sw(rdram, pick_flags, 2);
+        sw(rdram, frontend::shell::menu_mode_word, 2);
         set_participants(rdram, all_ones);
         return 19;
     }
@@ -630,7 +635,7 @@ std::int32_t run(const Command& c) {
         if (c.state(c.n) == 0) {
             if (kind != cmd::back_kind) {
                 set_participants(rdram, all_ones);
-                sw(rdram, layout_code, all_ones);
+                sw(rdram, frontend::shell::scene_layout, all_ones);
                 c.direct(func_80161960);
             } else {
                 c.direct(func_80161564);
@@ -672,8 +677,8 @@ std::int32_t run(const Command& c) {
         return camera_screen;
     case 0x444:
         if (kind == cmd::exit_list_kind) {
-            sw(rdram, screen_state_word, 95);
-            sw(rdram, main_flag_word, lw(rdram, main_flag_word) | no_fade_in);
+            sw(rdram, frontend::shell::state_word, 95);
+            sw(rdram, play::match_rule_word, lw(rdram, play::match_rule_word) | no_fade_in);
         } else {
             c.screen_cursor(18, 0);
             c.direct(func_8014AF5C, kind);

@@ -9,10 +9,13 @@
 // and the frame's closing lists; a node that does not fit stays undrawn with its slot hidden.
 #include "menu_internal.h"
 
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
+#include "tvn2/mode_loop.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/scene.h"
 
 #include "guestos/errors.h"
@@ -117,7 +120,7 @@ void draw_node(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t n, std::uin
 }
 
 void draw_screens(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t pose_buffer) {
-    const std::uint32_t current = lhu(rdram, current_screen);
+    const std::uint32_t current = lhu(rdram, frontend::shell::current_screen);
     const std::uint32_t scale_bits = lw(rdram, node_scale);
     // The nodes leave room for the overlay layer and for the backdrops that the layers draw.
     const std::uint32_t keep = overlay_dl_room + backdrop_layers_room(rdram);
@@ -161,7 +164,7 @@ void draw_layers(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t keep = backdrop_layers_room(rdram);
     {
         frontend::DlLimitScope limit(start, keep < dl_half_bytes ? half_end - keep : start, half_end);
-        call(rdram, ctx, func_8012AB68, dl_cursor, lw(rdram, fade_level));
+        call(rdram, ctx, func_8012AB68, dl_cursor, lw(rdram, frontend::shell::fade_level));
     }
     // Each of the two backdrop layers ends with one end-of-list command past the bound.
     frontend::DlLimitScope limit(start, half_end - 16u, half_end);
@@ -169,21 +172,21 @@ void draw_layers(std::uint8_t* rdram, GuestContext* ctx) {
 }
 
 void exit_countdown(std::uint8_t* rdram) {
-    std::int32_t w = s32(lw(rdram, exit_code_word));
-    std::int32_t fade = s32(lw(rdram, fade_level));
+    std::int32_t w = s32(lw(rdram, frontend::shell::exit_code_word));
+    std::int32_t fade = s32(lw(rdram, frontend::shell::fade_level));
     if (w >= 1 && w < exit_countdown_end) {
         w = w + 32 > exit_countdown_end ? exit_countdown_end : w + 32;
-        sw(rdram, exit_code_word, u32(w));
+        sw(rdram, frontend::shell::exit_code_word, u32(w));
         if (fade >= 0) {
-            sw(rdram, fade_level, u32(w >= exit_fade_start ? w - exit_fade_start : 0));
+            sw(rdram, frontend::shell::fade_level, u32(w >= exit_fade_start ? w - exit_fade_start : 0));
         }
-    } else if (w == 0 && lw(rdram, screen_state_word) == 0) {
+    } else if (w == 0 && lw(rdram, frontend::shell::state_word) == 0) {
         if (fade < 0) {
             fade = fade >= -15 ? 0 : fade + 16;
         } else if (fade > 0) {
             fade = fade < 32 ? 0 : fade - 32;
         }
-        sw(rdram, fade_level, u32(fade));
+        sw(rdram, frontend::shell::fade_level, u32(fade));
     }
 }
 
@@ -196,17 +199,17 @@ void leave_with_code(std::uint8_t* rdram, GuestContext* ctx, std::int32_t w) {
     case -4: mode = 34; break;
     case -5:
         mode = 1;
-        sw(rdram, main_flag_word, lw(rdram, main_flag_word) | 0x80000u);
+        sw(rdram, play::match_rule_word, lw(rdram, play::match_rule_word) | 0x80000u);
         break;
     case -6:
         mode = 1;
-        sw(rdram, main_flag_word, lw(rdram, main_flag_word) | 0x8000u);
+        sw(rdram, play::match_rule_word, lw(rdram, play::match_rule_word) | 0x8000u);
         break;
     default: // -2 and every code below -6
         call(rdram, ctx, func_800F81BC);
         break;
     }
-    sw(rdram, game_mode_word, mode);
+    sw(rdram, tvn2::game_mode_word, mode);
 }
 
 } // namespace
@@ -241,7 +244,7 @@ void func_8011B558(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_800F6C44);
     call(rdram, ctx, func_800F7080);
     call(rdram, ctx, func_800F2F80, camera_path);
-    sw(rdram, exit_code_word, 0);
+    sw(rdram, frontend::shell::exit_code_word, 0);
     sw(rdram, half_in_use, 0);
     swf(rdram, node_scale, 1.0f);
     allocate(rdram, ctx, dl_block_bytes, dl_block_word, "menu display-list block");
@@ -270,7 +273,7 @@ void func_8011B648(std::uint8_t* rdram, GuestContext* ctx) {
     swap_halves(rdram);
     call(rdram, ctx, func_80124810);
 
-    const std::uint32_t s = lhu(rdram, current_screen);
+    const std::uint32_t s = lhu(rdram, frontend::shell::current_screen);
     const std::uint32_t record = screen_record(s);
     sw(rdram, current_screen_record, record);
     sw(rdram, selected_node_ptr,
@@ -280,7 +283,7 @@ void func_8011B648(std::uint8_t* rdram, GuestContext* ctx) {
     exit_countdown(rdram);
     draw_layers(rdram, ctx);
 
-    const std::int32_t w = s32(lw(rdram, exit_code_word));
+    const std::int32_t w = s32(lw(rdram, frontend::shell::exit_code_word));
     bool finish = false;
     if (w < 0) {
         leave_with_code(rdram, ctx, w);
@@ -290,7 +293,7 @@ void func_8011B648(std::uint8_t* rdram, GuestContext* ctx) {
     if (w == exit_now) {
         finish = true;
     } else if (w >= exit_countdown_end) {
-        if (lhu(rdram, current_screen) == camera_screen) {
+        if (lhu(rdram, frontend::shell::current_screen) == camera_screen) {
             finish = call(rdram, ctx, func_800F3594, 0xFFFFFFFFu, 0xFFFFFFFFu) != 0;
         } else {
             finish = w == exit_countdown_end;
@@ -303,9 +306,9 @@ void func_8011B648(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::int32_t idle = s32(lw(rdram, idle_frame_counter));
     if (idle == -2) {
-        sw(rdram, game_mode_word, 0);
+        sw(rdram, tvn2::game_mode_word, 0);
     } else if (idle < 0) {
-        sw(rdram, game_mode_word, 2);
+        sw(rdram, tvn2::game_mode_word, 2);
     }
     set_result32(ctx, 0xFFFFFFFFu);
 }

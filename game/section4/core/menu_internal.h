@@ -5,6 +5,7 @@
 #pragma once
 
 #include "tvn2/frontend_dl.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
@@ -149,7 +150,7 @@ inline std::uint32_t status_node(const std::uint8_t* rdram) {
     return node_at(rdram, overlay_screen, 9);
 }
 inline std::uint32_t current_id(const std::uint8_t* rdram) {
-    return lhu(rdram, current_screen);
+    return lhu(rdram, frontend::shell::current_screen);
 }
 // Makes screen `id` current when it is one of the 34 screens. Any other answer keeps screen
 // `from` (screen 0 when `from` names none either) and is reported once, so the current screen

@@ -4,6 +4,8 @@
 // outside guest memory counts as none.
 #include "menu_internal.h"
 
+#include "tvn2/characters.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -20,7 +22,7 @@ constexpr std::int32_t default_music = 18;
 
 std::int32_t screen_music(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = current_id(rdram);
-    const std::int16_t count = lh(rdram, history_count);
+    const std::int16_t count = lh(rdram, frontend::shell::history_count);
     switch (s) {
     case 0:
     case 2:
@@ -48,7 +50,7 @@ std::int32_t screen_music(std::uint8_t* rdram, GuestContext* ctx) {
     case 26:
     case 27:
     case 28:
-    case 29: return lw(rdram, pick_flags) == 4 ? 11 : 10;
+    case 29: return lw(rdram, frontend::shell::menu_mode_word) == 4 ? 11 : 10;
     default: return 9; // 1, 3-8, 11-13, 31 and ids above 33
     }
 }
@@ -65,7 +67,7 @@ void func_80122734(std::uint8_t* rdram, GuestContext* ctx) {
     std::int32_t c = -1;
     if ((m & 0x40u) != 0) {
         if (s >= 1 && s <= 4) {
-            const std::uint32_t at = pair_codes + 2u * lw(rdram, participant_records + 28u * (s - 1));
+            const std::uint32_t at = active_ids + 2u * lw(rdram, participant_records + 28u * (s - 1));
             if (readable(at, 2)) {
                 c = lhu(rdram, at);
             }
@@ -87,7 +89,7 @@ void func_80122734(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80122848(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
     const std::int32_t number =
-        lw(rdram, screen_state_word) != 0 ? s32(call(rdram, ctx, func_80102C7C)) : screen_music(rdram, ctx);
+        lw(rdram, frontend::shell::state_word) != 0 ? s32(call(rdram, ctx, func_80102C7C)) : screen_music(rdram, ctx);
     if (number != s32(lw(rdram, music_number))) {
         sw(rdram, music_number, u32(number));
     }

@@ -7,6 +7,7 @@
 // the cursor, so circular or broken chains can neither hang the game nor read past the screen.
 #include "menu_internal.h"
 
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -39,7 +40,7 @@ void func_8011DC3C(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8011DC50(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t slot = reg32(ctx->r4);
     const std::uint32_t m = lhu(rdram, mode_half);
-    const std::uint32_t w = lw(rdram, match_outcome);
+    const std::uint32_t w = lw(rdram, frontend::shell::match_outcome);
     auto pick = [&](bool mine) { set_result32(ctx, mine ? 1u : 2u); };
     if ((m & 0x20u) != 0) {
         if ((w & 0x200u) != 0) {
@@ -72,8 +73,8 @@ void func_8011DD4C(std::uint8_t* rdram, GuestContext* ctx) {
     set_result32(ctx, 0);
     const std::uint32_t m = lhu(rdram, mode_half);
     const std::uint32_t k = m & 0xFu;
-    const std::uint32_t w = lw(rdram, match_outcome);
-    if (k == 1 || k == 4 || k == 5 || w == 0 || s32(lw(rdram, user_record_index)) < 0) {
+    const std::uint32_t w = lw(rdram, frontend::shell::match_outcome);
+    if (k == 1 || k == 4 || k == 5 || w == 0 || s32(lw(rdram, frontend::shell::user_record_index)) < 0) {
         return;
     }
     if ((lbu(rdram, outcome_option_byte) & 0x20u) == 0 && (w & 0x10000u) != 0) {
@@ -113,20 +114,20 @@ void func_8011E1B4(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0x68
 void func_8011E2BC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t value = reg32(ctx->r4) | (reg32(ctx->r5) << 8);
-    std::int16_t count = lh(rdram, history_count);
+    std::int16_t count = lh(rdram, frontend::shell::history_count);
     if (count < 0) {
         count = 0;
     }
     sh(rdram, history + 2u * static_cast<std::uint32_t>(count), static_cast<std::uint16_t>(value));
     count = static_cast<std::int16_t>(count + 1);
-    sh(rdram, history_count, count >= history_capacity ? 0 : static_cast<std::uint16_t>(count));
+    sh(rdram, frontend::shell::history_count, count >= history_capacity ? 0 : static_cast<std::uint16_t>(count));
     set_result32(ctx, value);
 }
 
 // History peek (a0 distance back, 0 = newest): v0 = that entry's screen id, -1 past the oldest.
 // @size 0x30
 void func_8011E324(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::int32_t d = lh(rdram, history_count) - s32(reg32(ctx->r4));
+    const std::int32_t d = lh(rdram, frontend::shell::history_count) - s32(reg32(ctx->r4));
     if (d <= 0) {
         set_result32(ctx, 0xFFFFFFFFu);
         return;

@@ -7,6 +7,8 @@
 // read as empty.
 #include "menu_internal.h"
 
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -41,7 +43,7 @@ void port_from_slot(std::uint8_t* rdram) {
         return;
     }
     const std::uint32_t v = lw(rdram, port_words + 4u * slot);
-    sw(rdram, controlling_port, v != 0 ? v - 1 : 0u);
+    sw(rdram, frontend::controlling_port, v != 0 ? v - 1 : 0u);
 }
 
 } // namespace
@@ -73,7 +75,7 @@ void func_8011F268(std::uint8_t* rdram, GuestContext* ctx) {
         case 1:
             if (done) {
                 r = s32(call(rdram, ctx, func_80151DCC));
-                sh(rdram, history_count, 0);
+                sh(rdram, frontend::shell::history_count, 0);
             }
             break;
         case 3:
@@ -110,7 +112,7 @@ void func_8011F268(std::uint8_t* rdram, GuestContext* ctx) {
             }
             break;
         case 10: {
-            const std::int32_t flags = s32(lw(rdram, pick_flags));
+            const std::int32_t flags = s32(lw(rdram, frontend::shell::menu_mode_word));
             if (flags == 128) {
                 const std::uint32_t v = node_u16(rdram, node_at(rdram, 28, 23), node::state);
                 const std::uint32_t glyph =
@@ -119,21 +121,22 @@ void func_8011F268(std::uint8_t* rdram, GuestContext* ctx) {
                     sh(rdram, glyph_slots + 2u * v, static_cast<std::uint16_t>(glyph));
                 }
                 call(rdram, ctx, func_8015F9CC, 0);
-                sw(rdram, pick_flags, 1);
-                if (lh(rdram, history_count) > 0) {
-                    sh(rdram, history_count, static_cast<std::uint16_t>(lh(rdram, history_count) - 1));
+                sw(rdram, frontend::shell::menu_mode_word, 1);
+                if (lh(rdram, frontend::shell::history_count) > 0) {
+                    sh(rdram, frontend::shell::history_count,
+                       static_cast<std::uint16_t>(lh(rdram, frontend::shell::history_count) - 1));
                 }
                 r = back_code;
             } else if (flags == 129 || flags == 130) {
                 if (flags == 130) {
-                    sw(rdram, layout_code, u32(-2));
-                    sw(rdram, slot_participants, u32(-2));
-                    sw(rdram, slot_participants + 4u, u32(-2));
+                    sw(rdram, frontend::shell::scene_layout, u32(-2));
+                    sw(rdram, frontend::scene_participants, u32(-2));
+                    sw(rdram, frontend::scene_participants + 4u, u32(-2));
                 }
                 call(rdram, ctx, func_8014DE8C, s);
             } else if (flags == 2) {
                 call(rdram, ctx, func_8015FEE0, 0);
-                sw(rdram, layout_code, u32(-14));
+                sw(rdram, frontend::shell::scene_layout, u32(-14));
                 sw(rdram, rest_frames, 0);
                 r = 24;
             } else {
@@ -144,7 +147,7 @@ void func_8011F268(std::uint8_t* rdram, GuestContext* ctx) {
         case 11:
             if (done) {
                 call(rdram, ctx, func_8014982C, all_ones);
-                const auto i = static_cast<std::int8_t>(lbu(rdram, selection_index));
+                const auto i = static_cast<std::int8_t>(lbu(rdram, frontend::shell::user_record_choice));
                 call(rdram, ctx, func_80032220, selection_record, selection_store + 58u * u32(i), 20);
                 finish_setup(rdram, ctx);
                 r = 17;
@@ -200,7 +203,7 @@ void func_801224C4(std::uint8_t* rdram, GuestContext* ctx) {
             const std::int32_t i = groups ? s32(call(rdram, ctx, func_8011F164, u32(e)) >> 8) : e;
             const std::uint32_t b =
                 i >= 0 && u32(i) < setup_entry_count ? lbu(rdram, setup_entry(i) + entry::byte3) : 0u;
-            sw(rdram, controlling_port, b);
+            sw(rdram, frontend::controlling_port, b);
             port = b != 0 ? b - 1 : 0u;
             if (b == 0) {
                 return;
@@ -227,5 +230,5 @@ void func_801224C4(std::uint8_t* rdram, GuestContext* ctx) {
     case 33: port = 5; break;
     default: port = 0; break;
     }
-    sw(rdram, controlling_port, port);
+    sw(rdram, frontend::controlling_port, port);
 }

@@ -10,6 +10,7 @@
 // a bounded number of passes, and the bracket marker never divides by a zero path length.
 #include "menu_internal.h"
 
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -481,20 +482,20 @@ void func_801238E8(std::uint8_t* rdram, GuestContext* ctx) {
             next_entries_from(rdram, p);
             call(rdram, ctx, func_80146208);
         } else {
-            sw(rdram, state_arg_b, u32(r));
+            sw(rdram, frontend::shell::argument_b, u32(r));
             std::uint32_t s = 1;
-            if (word(rdram, user_record_index) >= 0) {
+            if (word(rdram, frontend::shell::user_record_index) >= 0) {
                 s = 9;
                 sw(rdram, outcome_slot, 0);
             }
             const std::int32_t style = word(rdram, pm::style_word);
             if (style == 1) {
-                sw(rdram, screen_state_word, pm::shell_results_state);
-                sw(rdram, state_sub, u32(r));
-                sw(rdram, state_arg_a, s);
+                sw(rdram, frontend::shell::state_word, pm::shell_results_state);
+                sw(rdram, frontend::shell::sub_state, u32(r));
+                sw(rdram, frontend::shell::argument_a, s);
             } else if (style == 2) {
-                set_screen(rdram,
-                           call5(rdram, ctx, func_80157A34, 3, 2, 1, lw(rdram, state_arg_b), current_id(rdram)));
+                set_screen(rdram, call5(rdram, ctx, func_80157A34, 3, 2, 1, lw(rdram, frontend::shell::argument_b),
+                                        current_id(rdram)));
             } else {
                 call(rdram, ctx, func_80123680_s4, u32(r));
                 set_screen(rdram, call5(rdram, ctx, func_80157A34, 3, 0, s, 0, current_id(rdram)));
@@ -510,10 +511,10 @@ void func_801238E8(std::uint8_t* rdram, GuestContext* ctx) {
                 return;
             }
         } else {
-            sw(rdram, state_arg_b, u32(r));
+            sw(rdram, frontend::shell::argument_b, u32(r));
             if (league) {
-                sw(rdram, screen_state_word, pm::shell_results_state);
-                sw(rdram, state_sub, u32(r) | 2u);
+                sw(rdram, frontend::shell::state_word, pm::shell_results_state);
+                sw(rdram, frontend::shell::sub_state, u32(r) | 2u);
             } else if (!series_on(rdram)) {
                 call(rdram, ctx, func_80123680_s4, u32(r));
                 set_screen(rdram, call(rdram, ctx, func_80158FBC, u32(r) | 0x80u));

@@ -7,9 +7,13 @@
 // memory shows no prompt, and the prompt text is cut to its text slot's room.
 #include "menu_internal.h"
 
+#include "tvn2/characters.h"
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/progress_record.h"
 #include "tvn2/text.h"
 
 #include <cstdint>
@@ -28,7 +32,7 @@ constexpr std::uint32_t prompt_text_key = 25;
 constexpr std::uint32_t prompt_open = 0xF0C6u, prompt_close = 0xF0C7u;
 
 std::int32_t answer(const std::uint8_t* rdram) {
-    const std::uint16_t pressed = lhu(rdram, pad_pressed);
+    const std::uint16_t pressed = lhu(rdram, frontend::pad_pressed);
     if ((pressed & button::z) != 0) {
         return -1;
     }
@@ -70,7 +74,7 @@ void push_current(std::uint8_t* rdram, GuestContext* ctx) {
 // Answers of the nodes whose action code decides nothing here, by the current screen.
 std::int32_t screen_prompts(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t n) {
     const std::uint32_t s = current_id(rdram);
-    const std::int16_t count = lh(rdram, history_count);
+    const std::int16_t count = lh(rdram, frontend::shell::history_count);
     const std::uint16_t list = lhu(rdram, list_flags);
     switch (s) {
     case 8:
@@ -80,21 +84,23 @@ std::int32_t screen_prompts(std::uint8_t* rdram, GuestContext* ctx, std::uint32_
         break;
     case 12: {
         bool shown = false;
-        const std::uint32_t x = lbu(rdram, results_code_byte);
+        const std::uint32_t x = lbu(rdram, tvn2::progress_record::stage);
         if (menu_mode_kind(rdram) == 1 && x < 44 && list >= 519 && list <= 2570) {
             shown = true;
             if (prompt(rdram, ctx, 0xF0CF, 0, -1) == -1) {
-                const std::uint32_t g = call(rdram, ctx, func_8000A2B0, lhu(rdram, results_member));
-                const std::uint32_t w = lw(rdram, results_table + 4u * x);
+                const std::uint32_t g = call(rdram, ctx, func_8000A2B0, lhu(rdram, tvn2::progress_record::character));
+                const std::uint32_t w = lw(rdram, frontend::stage_flag_table + 4u * x);
                 std::uint32_t code = w >> 28;
                 if (code == 4) {
-                    code = g == lbu(rdram, results_bytes + 1) ? 8u : 4u;
+                    code = g == lbu(rdram, tvn2::progress_record::opponents + 1) ? 8u : 4u;
                 } else if (w >= 0x70000000u) {
-                    code = g == lbu(rdram, results_bytes) ? 0u : 7u;
-                } else if (w < 0x50000000u && code == menu_mode_kind(rdram) && g == lbu(rdram, results_bytes + 2)) {
+                    code = g == lbu(rdram, tvn2::progress_record::opponents) ? 0u : 7u;
+                } else if (w < 0x50000000u && code == menu_mode_kind(rdram) &&
+                           g == lbu(rdram, tvn2::progress_record::opponents + 2)) {
                     code = 3;
                 }
-                call(rdram, ctx, func_8016777C, n, 0xF0CF, code | (u32(lbu(rdram, results_bytes + 5)) << 8));
+                call(rdram, ctx, func_8016777C, n, 0xF0CF,
+                     code | (u32(lbu(rdram, tvn2::progress_record::opponents + 5)) << 8));
                 return 0;
             }
         }
@@ -125,8 +131,8 @@ std::int32_t screen_prompts(std::uint8_t* rdram, GuestContext* ctx, std::uint32_
 
 // The shell state that shows the list entry of a confirmed 0x432 or 0x433 node.
 void open_list_state(std::uint8_t* rdram) {
-    sw(rdram, state_sub, current_id(rdram));
-    sw(rdram, screen_state_word, 79);
+    sw(rdram, frontend::shell::sub_state, current_id(rdram));
+    sw(rdram, frontend::shell::state_word, 79);
 }
 
 } // namespace
@@ -152,7 +158,8 @@ void func_80123EC8(std::uint8_t* rdram, GuestContext* ctx) {
     } else if (a0 == 0xF0CD) {
         if ((icons & 0x20u) != 0) {
             show(rdram, ctx, 0xF0CB, row - 200, text_flags);
-            call5(rdram, ctx, func_800E9D80, 5u - lbu(rdram, prompt_icon_counts), row - 200, box_width, box_height, 1);
+            call5(rdram, ctx, func_800E9D80, 5u - lbu(rdram, frontend::shell::packed::mark_2000_count), row - 200,
+                  box_width, box_height, 1);
         }
         ctx->r16 = sign_extend32(icons);
         ctx->r17 = sign_extend32(row);
@@ -172,7 +179,8 @@ void func_80123FA4_s4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t row = reg32(ctx->r17);
     if ((icons & 0x40u) != 0) {
         show(rdram, ctx, 0xF0CC, row - 100, text_flags);
-        call5(rdram, ctx, func_800E9D80, 5u - lbu(rdram, prompt_icon_counts + 1), row - 100, box_width, box_height, 1);
+        call5(rdram, ctx, func_800E9D80, 5u - lbu(rdram, frontend::shell::packed::mark_2000_count + 1), row - 100,
+              box_width, box_height, 1);
     }
     if ((icons & 0x80u) != 0) {
         show(rdram, ctx, 0xF0CD, row, text_flags);
@@ -209,25 +217,25 @@ void func_80124074(std::uint8_t* rdram, GuestContext* ctx) {
     case 0x41C:
         if (kind == 0x5108) {
             const std::uint32_t b = lbu(rdram, slot_value_table + u32(x74));
-            const std::int32_t v = lh(rdram, slot_state_table + 6u * b);
+            const std::int32_t v = lh(rdram, theme_length_table + 6u * b);
             if (v >= 0 && prompt(rdram, ctx, 0xF0C3, 0, row) == 1) {
                 set_participants(rdram, 0xFFFFFFFFu);
-                sw(rdram, layout_code, 0xFFFFFFFFu);
-                sw(rdram, screen_state_word, 76);
-                sw(rdram, state_frames, 0);
-                sw(rdram, state_arg_a, u32(v));
+                sw(rdram, frontend::shell::scene_layout, 0xFFFFFFFFu);
+                sw(rdram, frontend::shell::state_word, 76);
+                sw(rdram, frontend::shell::state_frames, 0);
+                sw(rdram, frontend::shell::argument_a, u32(v));
                 result = 0;
             }
         } else if (kind == 0x5109) {
             if (prompt(rdram, ctx, 0xF0C4, 0, 0) == 1 && s32(call(rdram, ctx, func_80160844, 0)) < 0) {
-                const std::uint32_t id = lhu(rdram, sound_id_table + 4u * u32(x74) + 2u);
+                const std::uint32_t id = lhu(rdram, frontend::voice_entries + 4u * u32(x74) + 2u);
                 call(rdram, ctx, func_800169C8, u32(static_cast<std::int16_t>(id)) | 0x2000u);
             }
         } else if (kind == 0x6221) {
             if (b4c >= 1 && b4c <= 6 && prompt(rdram, ctx, 0xF0C3, 0, 0) == 1) {
-                sw(rdram, screen_state_word, 76);
-                sw(rdram, state_frames, 0);
-                sw(rdram, state_arg_a, b4c);
+                sw(rdram, frontend::shell::state_word, 76);
+                sw(rdram, frontend::shell::state_frames, 0);
+                sw(rdram, frontend::shell::argument_a, b4c);
                 result = 0;
             }
         } else if (kind == 0x5106 || kind == 0x5107) {
@@ -254,20 +262,20 @@ void func_80124074(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     case 0x432:
         if ((flags & 0x90u) != 0x10u) {
-            const bool own = lw(rdram, pick_flags) != 4;
+            const bool own = lw(rdram, frontend::shell::menu_mode_word) != 4;
             if (lhu(rdram, prompt_hidden_half) == 0) {
                 const std::int32_t message = call(rdram, ctx, func_8015F544) != 0 ? 0xF0CE : 0xF0CD;
                 prompt(rdram, ctx, message, lhu(rdram, n + 0x7C), own ? 1 : 0);
             }
-            const std::uint32_t at = lw(rdram, list_table_word) + u32(x74) + b4c;
+            const std::uint32_t at = lw(rdram, frontend::shell::lists::scratch_word) + u32(x74) + b4c;
             if (own && readable(at, 1)) {
                 const std::uint32_t g = lbu(rdram, at);
                 const std::uint32_t r = call(rdram, ctx, func_800FF9F8, g);
                 sh(rdram, n + 0x7C, static_cast<std::uint16_t>(call(rdram, ctx, func_800FFF78, g)));
                 if (r != 0 && prompt(rdram, ctx, 0xF0C2, 0, row) == 1) {
                     push_current(rdram, ctx);
-                    sw(rdram, state_arg_b, 0xFFFFFFFFu);
-                    sw(rdram, state_arg_a, r);
+                    sw(rdram, frontend::shell::argument_b, 0xFFFFFFFFu);
+                    sw(rdram, frontend::shell::argument_a, r);
                     open_list_state(rdram);
                     call(rdram, ctx, func_801645B8, 2);
                     result = 0;
@@ -276,13 +284,13 @@ void func_80124074(std::uint8_t* rdram, GuestContext* ctx) {
         }
         break;
     case 0x433: {
-        const std::uint32_t at = lw(rdram, list_values_word) + 2u * b4c + 2u * u32(x74);
+        const std::uint32_t at = lw(rdram, frontend::shell::lists::entries_word) + 2u * b4c + 2u * u32(x74);
         if ((flags & 0x90u) != 0x10u && readable(at, 2) && lhu(rdram, at) != 0 &&
             prompt(rdram, ctx, 0xF0C2, 0, row) == 1) {
             push_current(rdram, ctx);
             open_list_state(rdram);
-            sw(rdram, state_arg_a, u32(b4c + x74));
-            sw(rdram, state_arg_b, u32(lh(rdram, n + node::home_y)));
+            sw(rdram, frontend::shell::argument_a, u32(b4c + x74));
+            sw(rdram, frontend::shell::argument_b, u32(lh(rdram, n + node::home_y)));
             call(rdram, ctx, func_801645B8, 0);
             result = 0;
         }

@@ -14,6 +14,7 @@
 // screen need no stop: the walk and the build already take them for none.)
 #include "menu_internal.h"
 
+#include "tvn2/frontend.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -301,13 +302,13 @@ void func_8011B018(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     sh(rdram, node_count, 0);
     call(rdram, ctx, func_801194A4_s4);
-    scene_node_setup(rdram, ctx, root_scene_node, 0);
+    scene_node_setup(rdram, ctx, frontend::second_tree, 0);
     const std::uint32_t child =
-        call(rdram, ctx, func_80128230, root_scene_node, screen_record(0) + screen::scene);
-    sw(rdram, root_scene_node + sn::first_child, child);
+        call(rdram, ctx, func_80128230, frontend::second_tree, screen_record(0) + screen::scene);
+    sw(rdram, frontend::second_tree + sn::first_child, child);
     for (std::uint32_t id = 0; id < screen_count; ++id) {
         const std::uint32_t r = screen_record(id);
-        sw(rdram, r + screen::scene_parent, root_scene_node);
+        sw(rdram, r + screen::scene_parent, frontend::second_tree);
         if (id + 1 < screen_count) {
             sw(rdram, r + screen::scene_sibling, screen_record(id + 1) + screen::scene);
         }

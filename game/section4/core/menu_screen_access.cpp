@@ -4,6 +4,8 @@
 // end or guest address 0.
 #include "menu_internal.h"
 
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -13,7 +15,7 @@
 namespace tvn2::menu::detail {
 
 bool fixed_pick_rule(const std::uint8_t* rdram) {
-    return menu_mode_kind(rdram) == 1 || (lw(rdram, pick_flags) & 0x80u) != 0;
+    return menu_mode_kind(rdram) == 1 || (lw(rdram, frontend::shell::menu_mode_word) & 0x80u) != 0;
 }
 
 bool entry_holds(const std::uint8_t* rdram, std::uint16_t m, std::int32_t k) {
@@ -44,7 +46,7 @@ void set_current_screen(std::uint8_t* rdram, std::uint32_t id, std::uint32_t fro
     }
     const std::uint32_t kept = kept_screen(id, from);
     check_screen_nodes(rdram, kept);
-    sh(rdram, current_screen, static_cast<std::uint16_t>(kept));
+    sh(rdram, frontend::shell::current_screen, static_cast<std::uint16_t>(kept));
 }
 
 std::uint32_t node_at(const std::uint8_t* rdram, std::uint32_t s, std::int32_t k) {
@@ -97,7 +99,7 @@ std::int32_t group_key(std::uint8_t* rdram, GuestContext* ctx, std::int32_t i) {
 
 void set_participants(std::uint8_t* rdram, std::uint32_t v) {
     for (std::uint32_t i = 0; i < 4; ++i) {
-        sw(rdram, slot_participants + 4u * i, v);
+        sw(rdram, frontend::scene_participants + 4u * i, v);
     }
 }
 

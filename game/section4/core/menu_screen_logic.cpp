@@ -14,6 +14,9 @@
 #include "menu_internal.h"
 #include "menu_steps.h"
 
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_shell.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -62,11 +65,11 @@ std::int32_t classify(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f, std
         return -1;
     }
     case 2: {
-        const std::int16_t count = lh(rdram, history_count);
+        const std::int16_t count = lh(rdram, frontend::shell::history_count);
         if (count < 1) {
             return -1;
         }
-        sh(rdram, history_count, static_cast<std::uint16_t>(count - 1));
+        sh(rdram, frontend::shell::history_count, static_cast<std::uint16_t>(count - 1));
         request_sound(rdram, sound::back);
         return back_code;
     }
@@ -174,14 +177,14 @@ void confirm(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f, bool start) 
     if (start) {
         v = s32(call(rdram, ctx, func_8011F7F0, f.rec, u32(action)));
     } else {
-        h0 = lh(rdram, history_count);
+        h0 = lh(rdram, frontend::shell::history_count);
         call(rdram, ctx, func_8011E2BC, f.s, u32(lh(rdram, f.rec + screen::selected)) & 0xFFu);
         v = action;
     }
     const std::int32_t result = classify(rdram, ctx, f, v, Back::undo_push, Target::descriptor);
     sh(rdram, hook_flag, 1);
     f.r = result;
-    if (!start && lh(rdram, history_count) != h0 && s32(lw(rdram, sound_request)) < 0) {
+    if (!start && lh(rdram, frontend::shell::history_count) != h0 && s32(lw(rdram, sound_request)) < 0) {
         request_sound(rdram, sound::confirm);
     }
 }
@@ -190,7 +193,7 @@ void cancel(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
     const std::int32_t v = s32(call(rdram, ctx, func_801201A0, f.rec, f.n));
     f.r = v;
     if (v == back_code) {
-        if (lh(rdram, history_count) >= 1) {
+        if (lh(rdram, frontend::shell::history_count) >= 1) {
             request_sound(rdram, sound::back);
         }
     } else if (v >= 0 && u32(v) != f.s) {
@@ -239,22 +242,22 @@ void func_80124810(std::uint8_t* rdram, GuestContext* ctx) {
     f.rec = screen_record(known_screen ? f.s : 0u);
     f.n = known_screen ? selected_of(rdram, f.rec) : 0u;
 
-    call(rdram, ctx, func_800E9E5C, u32(lh(rdram, history_count)), 420, 40);
+    call(rdram, ctx, func_800E9E5C, u32(lh(rdram, frontend::shell::history_count)), 420, 40);
     call(rdram, ctx, func_800E9E5C, lw(rdram, edit_index), 432, 40);
     call(rdram, ctx, func_801224C4);
-    sh(rdram, setup::offset_direction, static_cast<std::uint16_t>(lhu(rdram, setup::offset_direction) + 1));
-    sw(rdram, layout_code, 0xFFFFFFFFu);
+    sh(rdram, frontend::offset_direction, static_cast<std::uint16_t>(lhu(rdram, frontend::offset_direction) + 1));
+    sw(rdram, frontend::shell::scene_layout, 0xFFFFFFFFu);
     call(rdram, ctx, func_80122848);
-    const std::int32_t flash = s32(lw(rdram, flash_alpha));
+    const std::int32_t flash = s32(lw(rdram, frontend::stage::flash_alpha));
     if (flash != 0) {
-        sw(rdram, flash_alpha, u32(flash > 16 ? flash - 16 : 0));
+        sw(rdram, frontend::stage::flash_alpha, u32(flash > 16 ? flash - 16 : 0));
     }
-    if (lw(rdram, screen_state_word) != 0) {
-        sw(rdram, state_frames, lw(rdram, state_frames) + 1);
-        call(rdram, ctx, func_80102D14, lw(rdram, screen_state_word));
+    if (lw(rdram, frontend::shell::state_word) != 0) {
+        sw(rdram, frontend::shell::state_frames, lw(rdram, frontend::shell::state_frames) + 1);
+        call(rdram, ctx, func_80102D14, lw(rdram, frontend::shell::state_word));
         return;
     }
-    if (lw(rdram, exit_code_word) != 0 || !known_screen) {
+    if (lw(rdram, frontend::shell::exit_code_word) != 0 || !known_screen) {
         return;
     }
 
@@ -265,7 +268,7 @@ void func_80124810(std::uint8_t* rdram, GuestContext* ctx) {
     if (!takes_input || lh(rdram, f.rec + screen::slide) != 0 || lh(rdram, f.rec + screen::slide_speed) != 0) {
         return;
     }
-    sw(rdram, reported_node, 0xFFFFFFFFu);
+    sw(rdram, frontend::stage::scene_request, 0xFFFFFFFFu);
     f.r = -1;
     if (lw(rdram, post_match_flag) != 0) {
         ctx->r17 = -1; // passed on as a2 by the post-match step
@@ -286,7 +289,7 @@ void func_80124810(std::uint8_t* rdram, GuestContext* ctx) {
     if (f.r < 0 && !input_step(rdram, ctx, f)) {
         return;
     }
-    const std::uint16_t pressed = lhu(rdram, pad_pressed);
+    const std::uint16_t pressed = lhu(rdram, frontend::pad_pressed);
     const std::uint16_t repeat = lhu(rdram, pad_repeat);
     if (f.r < 0 && (pressed & (button::a | button::start)) != 0 && action_of(rdram, f.n) >= 0) {
         confirm(rdram, ctx, f, (pressed & button::start) != 0);
@@ -302,7 +305,7 @@ void func_80124810(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if (f.r == back_code) {
         f.r = -1;
-        if (lh(rdram, history_count) > 0) {
+        if (lh(rdram, frontend::shell::history_count) > 0) {
             f.r = s32(call(rdram, ctx, func_8011E354, f.rec));
             f.n = selected_of(rdram, f.rec);
             if (f.r >= first_non_screen) {

@@ -8,9 +8,11 @@
 // variant cycling stops after one turn of the four variants whatever the variant it starts from.
 #include "menu_internal.h"
 
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/play/match_words.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -47,7 +49,7 @@ std::uint32_t outcome_code(const std::uint8_t* rdram, std::uint32_t w) {
             return codes[i];
         }
     }
-    return (lw(rdram, main_flag_word) & 0x1000u) != 0 && (w & 0x1E000000u) != 0 ? 11u : 1u;
+    return (lw(rdram, play::match_rule_word) & 0x1000u) != 0 && (w & 0x1E000000u) != 0 ? 11u : 1u;
 }
 
 bool members_ok(std::uint32_t count, std::int32_t i, std::int32_t j) {
@@ -115,7 +117,7 @@ void func_8011C8CC(std::uint8_t* rdram, GuestContext* ctx) {
     sb(rdram, r + pair::c, static_cast<std::uint8_t>(lhu(rdram, e + 4)));
     std::uint32_t text = call(rdram, ctx, func_800FDF20, lhu(rdram, e + 6));
     if (text == 0) {
-        text = 0xF0u + outcome_code(rdram, lw(rdram, match_outcome));
+        text = 0xF0u + outcome_code(rdram, lw(rdram, frontend::shell::match_outcome));
     }
     sh(rdram, r + pair::text, static_cast<std::uint16_t>(text));
 }
@@ -207,7 +209,7 @@ void func_8011D588(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0x240
 void func_8011D6E0(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
-    const std::uint32_t s = lhu(rdram, current_screen);
+    const std::uint32_t s = lhu(rdram, frontend::shell::current_screen);
     std::uint32_t member = 0, record = 0;
     bool found = false;
     for (std::uint32_t draw = 0; draw < max_pick_draws && !found; ++draw) {

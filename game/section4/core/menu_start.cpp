@@ -8,6 +8,8 @@
 // bounded number of frames.
 #include "menu_internal.h"
 
+#include "tvn2/characters.h"
+#include "tvn2/frontend.h"
 #include "tvn2/frontend_save_areas.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/frontend_stage.h"
@@ -64,7 +66,7 @@ std::uint32_t series_return(std::uint8_t* rdram, GuestContext* ctx, std::uint32_
     if (lbu(rdram, progress::start_byte) == 0) {
         return call(rdram, ctx, func_80158FBC, 0);
     }
-    if ((lbu(rdram, fesave::record0_class) & 0x40u) == 0) {
+    if ((lbu(rdram, frontend::shell::user_record_flags) & 0x40u) == 0) {
         return call(rdram, ctx, func_80158FBC, v);
     }
     if ((m & 0x1000u) != 0 && count(rdram) == 2) {
@@ -84,7 +86,7 @@ std::uint32_t series_return(std::uint8_t* rdram, GuestContext* ctx, std::uint32_
 }
 
 std::uint32_t return_screen(std::uint8_t* rdram, GuestContext* ctx) {
-    if (lhu(rdram, return_screen_half) == 9) {
+    if (lhu(rdram, frontend::shell::return_screen_half) == 9) {
         return call(rdram, ctx, func_80159874, 12);
     }
     const std::uint32_t v = outcome_value(rdram, ctx);
@@ -94,10 +96,10 @@ std::uint32_t return_screen(std::uint8_t* rdram, GuestContext* ctx) {
     case 4: {
         sw(rdram, post_match_flag, v);
         if ((m & 0x1000u) != 0 && count(rdram) == 2) {
-            sw(rdram, state_arg_b, v != 1 ? 1u : 0u);
-            call(rdram, ctx, func_80123680_s4, lw(rdram, state_arg_b));
+            sw(rdram, frontend::shell::argument_b, v != 1 ? 1u : 0u);
+            call(rdram, ctx, func_80123680_s4, lw(rdram, frontend::shell::argument_b));
             std::uint32_t h = 1;
-            if (s32(lw(rdram, user_record_index)) >= 0) {
+            if (s32(lw(rdram, frontend::shell::user_record_index)) >= 0) {
                 sw(rdram, outcome_slot, 0);
                 h = 9;
             }
@@ -126,7 +128,7 @@ std::uint32_t return_screen(std::uint8_t* rdram, GuestContext* ctx) {
     }
     case 11: return call(rdram, ctx, func_8014FE88, v);
     default:
-        if (lw(rdram, match_outcome) != 0) {
+        if (lw(rdram, frontend::shell::match_outcome) != 0) {
             return call5(rdram, ctx, func_80157A34, 0, 9, 1, 0, 1);
         }
         call(rdram, ctx, func_80142C3C);
@@ -142,7 +144,7 @@ void fresh_start(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t r, std::u
         s = 1;
         call(rdram, ctx, func_80142C3C);
     }
-    sw(rdram, fade_level, 255);
+    sw(rdram, frontend::shell::fade_level, 255);
     sh(rdram, name_cursor, 0);
     sh(rdram, slot_under_cursor, 0);
     sh(rdram, selected_a, 0);
@@ -157,27 +159,28 @@ void fresh_start(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t r, std::u
     call(rdram, ctx, func_8011BB8C);
     sw(rdram, setup_side_word, 0);
     for (std::uint32_t i = 0; i < pair_code_count; ++i) {
-        sh(rdram, pair_codes + 2u * i, 0);
+        sh(rdram, active_ids + 2u * i, 0);
     }
     call(rdram, ctx, func_8014B3C0, 0);
     sh(rdram, picks_needed, 8);
-    sw(rdram, match_outcome, 0);
+    sw(rdram, frontend::shell::match_outcome, 0);
 }
 
 void resume(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t& s) {
-    for (const std::uint32_t w : {state_arg_a, state_sub, state_arg_b, state_frames, screen_state_word}) {
+    for (const std::uint32_t w : {frontend::shell::argument_a, frontend::shell::sub_state, frontend::shell::argument_b,
+                                  frontend::shell::state_frames, frontend::shell::state_word}) {
         sw(rdram, w, 0);
     }
     sw(rdram, leave_word, 0xFFFFFFFFu);
-    const bool no_fade_in = (lw(rdram, main_flag_word) & flag_no_fade_in) != 0;
-    sw(rdram, fade_level, no_fade_in ? 0u : 255u);
-    if (lw(rdram, match_outcome) == 0) {
+    const bool no_fade_in = (lw(rdram, play::match_rule_word) & flag_no_fade_in) != 0;
+    sw(rdram, frontend::shell::fade_level, no_fade_in ? 0u : 255u);
+    if (lw(rdram, frontend::shell::match_outcome) == 0) {
         s = call(rdram, ctx, func_8011CC30);
         return;
     }
     call(rdram, ctx, func_800F81F0);
     sw(rdram, music_slot_selector, outcome_value(rdram, ctx));
-    sw(rdram, last_outcome_code, call(rdram, ctx, func_8011C804, lw(rdram, match_outcome)));
+    sw(rdram, last_outcome_code, call(rdram, ctx, func_8011C804, lw(rdram, frontend::shell::match_outcome)));
     const std::uint32_t m = mode(rdram);
     if ((m & 0xFu) == 2) {
         call(rdram, ctx, func_8014E0F4, lw(rdram, music_slot_selector));
@@ -187,9 +190,9 @@ void resume(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t& s) {
     } else if ((m & 0x40u) == 0) {
         const std::uint32_t found = call(rdram, ctx, func_8011DD4C);
         s = call(rdram, ctx, func_8015EEBC, found);
-        sw(rdram, screen_state_word, 83);
-        sw(rdram, state_sub, 0xFFFFFFFEu);
-        sw(rdram, state_frames, 0);
+        sw(rdram, frontend::shell::state_word, 83);
+        sw(rdram, frontend::shell::sub_state, 0xFFFFFFFEu);
+        sw(rdram, frontend::shell::state_frames, 0);
         if (s < screen_count) {
             sh(rdram, screen_record(s) + screen::state, 1);
         }
@@ -208,7 +211,7 @@ void resume(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t& s) {
 // @size 0x44
 void func_8011CBEC(std::uint8_t* rdram, GuestContext*) {
     const std::uint32_t s = current_id(rdram);
-    sh(rdram, return_screen_half, static_cast<std::uint16_t>(s));
+    sh(rdram, frontend::shell::return_screen_half, static_cast<std::uint16_t>(s));
     sh(rdram, return_node_half, s < screen_count ? lhu(rdram, screen_record(s) + screen::selected) : std::uint16_t{0});
 }
 
@@ -218,7 +221,7 @@ void func_8011CBEC(std::uint8_t* rdram, GuestContext*) {
 void func_8011CC30(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     const std::uint32_t s = return_screen(rdram, ctx);
-    sh(rdram, history_count, 0);
+    sh(rdram, frontend::shell::history_count, 0);
     set_result32(ctx, s);
 }
 
@@ -231,13 +234,14 @@ void func_8011CFFC(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, frontend::shell::scene_mode, 0);
     sw(rdram, frontend::stage::camera_look_blend, 0);
     sw(rdram, edit_index, 0);
-    sh(rdram, history_count, 0);
+    sh(rdram, frontend::shell::history_count, 0);
     sh(rdram, hook_flag, 1);
-    for (const std::uint32_t w : {controlling_port, idle_frame_counter, flash_alpha, pick_flags}) {
+    for (const std::uint32_t w : {frontend::controlling_port, idle_frame_counter, frontend::stage::flash_alpha,
+                                  frontend::shell::menu_mode_word}) {
         sw(rdram, w, 0);
     }
     sw(rdram, music_number, 0xFFFFFFFFu);
-    const std::uint32_t r = lhu(rdram, return_screen_half);
+    const std::uint32_t r = lhu(rdram, frontend::shell::return_screen_half);
     std::uint32_t s = 0;
     if (r < 2) {
         fresh_start(rdram, ctx, r, s);
@@ -249,7 +253,7 @@ void func_8011CFFC(std::uint8_t* rdram, GuestContext* ctx) {
     set_current_screen(rdram, s, 0);
     s = current_id(rdram);
     call(rdram, ctx, func_800F3800, 1, 1);
-    sw(rdram, reported_node, 0xFFFFFFFFu);
+    sw(rdram, frontend::stage::scene_request, 0xFFFFFFFFu);
     call(rdram, ctx, func_80165EF0);
     if (s >= 2) {
         call(rdram, ctx, func_80166498, 22);

@@ -10,9 +10,13 @@
 #include "menu_internal.h"
 #include "menu_steps.h"
 
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_shell.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/play/match_words.h"
 
 #include <cstdint>
 
@@ -29,7 +33,7 @@ std::uint16_t held(const std::uint8_t* rdram) {
     return lhu(rdram, pad_repeat);
 }
 std::uint16_t pressed(const std::uint8_t* rdram) {
-    return lhu(rdram, pad_pressed);
+    return lhu(rdram, frontend::pad_pressed);
 }
 std::int16_t cursor(const std::uint8_t* rdram, const LogicFrame& f) {
     return lh(rdram, f.rec + screen::selected);
@@ -85,14 +89,14 @@ bool attract_timer(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::uint8_t b = lbu(rdram, attract_counter);
     if ((b & 1u) != 0) {
-        sw(rdram, exit_code_word, 1);
+        sw(rdram, frontend::shell::exit_code_word, 1);
     } else {
         sb(rdram, attract_counter, static_cast<std::uint8_t>(call(rdram, ctx, func_8014C4A0, b)));
         if (!demo_group_empty(rdram, b)) {
-            sw(rdram, screen_state_word, 97);
+            sw(rdram, frontend::shell::state_word, 97);
         }
     }
-    sh(rdram, return_screen_half, 0);
+    sh(rdram, frontend::shell::return_screen_half, 0);
     sw(rdram, idle_frame_counter, 0xFFFFFFFFu);
     sb(rdram, attract_counter, static_cast<std::uint8_t>(lbu(rdram, attract_counter) + 1));
     return false;
@@ -153,12 +157,12 @@ void mode_step_10(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
 
 void member_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
     const std::int16_t cur = cursor(rdram, f);
-    const std::uint32_t slot = lw(rdram, edited_slot);
+    const std::uint32_t slot = lw(rdram, frontend::edited_slot);
     if (cur == 8 && (node_u16(rdram, node_k(rdram, f, 8), node::kind) & 0x80u) != 0) {
         f.r = s32(call(rdram, ctx, func_8014DC70, f.s));
         return;
     }
-    if (lw(rdram, pick_flags) == 2) {
+    if (lw(rdram, frontend::shell::menu_mode_word) == 2) {
         call5(rdram, ctx, func_800E9B68, 0xF388, 338, 120, 48, 0xC00);
     }
     if (cur == 9 || cur == 10) {
@@ -167,9 +171,10 @@ void member_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
         sh(rdram, hook_flag, 1);
         request_sound(rdram, sound::member_step);
         point_member_record(rdram);
-        set_slot_word(rdram, slot_participants, slot, 0xFFFFFFFFu);
+        set_slot_word(rdram, frontend::scene_participants, slot, 0xFFFFFFFFu);
         f.n = selected_of(rdram, f.rec);
-    } else if ((lw(rdram, pick_flags) & 0x80u) == 0 && (pressed(rdram) & (button::c_left | button::c_right)) != 0) {
+    } else if ((lw(rdram, frontend::shell::menu_mode_word) & 0x80u) == 0 &&
+               (pressed(rdram) & (button::c_left | button::c_right)) != 0) {
         const std::int16_t before = lh(rdram, slot_under_cursor);
         const std::uint32_t way = (pressed(rdram) & button::c_right) != 0 ? 1u : 0xFFFFFFFFu;
         const std::uint32_t after =
@@ -183,7 +188,7 @@ void member_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
     } else if ((pressed(rdram) & button::c_up) != 0) {
         f.r = s32(call(rdram, ctx, func_8011D6E0));
         request_sound(rdram, sound::member_step);
-        set_slot_word(rdram, slot_participants, slot, 0xFFFFFFFFu);
+        set_slot_word(rdram, frontend::scene_participants, slot, 0xFFFFFFFFu);
     } else if ((held(rdram) & (button::d_left | button::l)) != 0) {
         sh(rdram, f.rec + screen::selected, 9);
         f.r = s32(f.s);
@@ -208,7 +213,7 @@ void member_display(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
     const std::int32_t edit = s32(lw(rdram, edit_index));
     if (!is_member(n)) {
         set_participants(rdram, u32(-2));
-        sw(rdram, layout_code, u32(-2));
+        sw(rdram, frontend::shell::scene_layout, u32(-2));
     } else {
         bool changed = false;
         bool steady = false;
@@ -216,10 +221,10 @@ void member_display(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
         if ((lhu(rdram, mode_half) & pair_mode) != 0) {
             p = edit - s32(lw(rdram, edit_group));
         } else {
-            p = lw(rdram, pick_flags) == 0x82 ? 1 : 0;
+            p = lw(rdram, frontend::shell::menu_mode_word) == 0x82 ? 1 : 0;
         }
-        if (u32(p) != lw(rdram, edited_slot)) {
-            sw(rdram, edited_slot, u32(p));
+        if (u32(p) != lw(rdram, frontend::edited_slot)) {
+            sw(rdram, frontend::edited_slot, u32(p));
             changed = true;
         }
         if (u == n || !is_member(u)) {
@@ -243,30 +248,32 @@ void member_display(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
             changed = true;
         }
         const std::uint32_t code = steady ? u32(-2) : 0xFFFFFFFFu;
-        sw(rdram, layout_code, code);
-        const std::uint32_t slot_index = lw(rdram, edited_slot);
-        set_slot_word(rdram, slot_participants, slot_index, code);
+        sw(rdram, frontend::shell::scene_layout, code);
+        const std::uint32_t slot_index = lw(rdram, frontend::edited_slot);
+        set_slot_word(rdram, frontend::scene_participants, slot_index, code);
         if (cursor(rdram, f) < 8) {
             sh(rdram, name_cursor, static_cast<std::uint16_t>(cursor(rdram, f)));
         }
         const std::uint32_t m = node_u16(rdram, n, node::state);
-        if (m <= 0xFFF && s32(lw(rdram, rest_frames)) >= 6 && s32(lw(rdram, layout_code)) == -2) {
+        if (m <= 0xFFF && s32(lw(rdram, rest_frames)) >= 6 && s32(lw(rdram, frontend::shell::scene_layout)) == -2) {
             const std::uint32_t s = u32(lh(rdram, slot_under_cursor));
             const std::uint32_t glyph = call(rdram, ctx, func_8000A2B0, m);
             call5(rdram, ctx, func_800E9C74, ((s & 3u) << 16) | glyph | 0x3100u, 0, 0, 0, 0);
-            const std::int32_t v = s32(call(rdram, ctx, func_800F7A14, m, s & 3u, lw(rdram, user_record_index)));
-            set_slot_word(rdram, slot_participants, slot_index, m);
-            set_slot_word(rdram, slot_appearances, slot_index, appearance_with(s & ~0x1F00u, v));
+            const std::int32_t v =
+                s32(call(rdram, ctx, func_800F7A14, m, s & 3u, lw(rdram, frontend::shell::user_record_index)));
+            set_slot_word(rdram, frontend::scene_participants, slot_index, m);
+            set_slot_word(rdram, frontend::scene_appearances, slot_index, appearance_with(s & ~0x1F00u, v));
         }
     }
     // The first side's member; at edit index 0 there is no entry before it.
     const std::uint32_t first = entry_at(edit - 1);
-    if (lw(rdram, edited_slot) != 0 && first != 0 && s32(lw(rdram, layout_code)) != -1) {
+    if (lw(rdram, frontend::edited_slot) != 0 && first != 0 && s32(lw(rdram, frontend::shell::scene_layout)) != -1) {
         const std::uint32_t id = u32(lh(rdram, first + entry::id));
         const std::uint32_t b = lbu(rdram, first + entry::variant);
-        const std::int32_t v = s32(call(rdram, ctx, func_800F7A14, id, b & 3u, lw(rdram, user_record_index)));
-        sw(rdram, slot_participants, id);
-        sw(rdram, slot_appearances, appearance_with(b, v));
+        const std::int32_t v =
+            s32(call(rdram, ctx, func_800F7A14, id, b & 3u, lw(rdram, frontend::shell::user_record_index)));
+        sw(rdram, frontend::scene_participants, id);
+        sw(rdram, frontend::scene_appearances, appearance_with(b, v));
     }
     set_node_u16(rdram, status_node(rdram), node::kind, static_cast<std::uint16_t>(0x8200u | (u32(edit) & 0xFFu)));
 }
@@ -275,15 +282,15 @@ void member_display(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
 std::uint32_t show_entry_member(std::uint8_t* rdram, const LogicFrame& f, std::uint32_t extra_bits = 0) {
     const std::uint32_t e = entry_at(lhu(rdram, f.rec + screen::state));
     if (e != 0) {
-        sw(rdram, slot_participants, u32(lh(rdram, e + entry::id)));
-        sw(rdram, slot_appearances, lbu(rdram, e + entry::variant) | extra_bits);
+        sw(rdram, frontend::scene_participants, u32(lh(rdram, e + entry::id)));
+        sw(rdram, frontend::scene_appearances, lbu(rdram, e + entry::variant) | extra_bits);
     }
     return e;
 }
 
 void late_24(std::uint8_t* rdram, const LogicFrame& f, bool with_second) {
     set_participants(rdram, u32(-14));
-    sw(rdram, layout_code, u32(-14));
+    sw(rdram, frontend::shell::scene_layout, u32(-14));
     sw(rdram, rest_frames, 6);
     show_entry_member(rdram, f);
     if (!with_second) {
@@ -292,12 +299,12 @@ void late_24(std::uint8_t* rdram, const LogicFrame& f, bool with_second) {
     if (node_u16(rdram, node_k(rdram, f, 7), node::state) != 0) {
         const std::uint32_t e = entry_at(s32(lw(rdram, edit_index)) - 1);
         if (e != 0) {
-            sw(rdram, slot_participants + 4u, u32(lh(rdram, e + entry::id)));
-            sw(rdram, slot_appearances + 4u, lbu(rdram, e + entry::variant));
+            sw(rdram, frontend::scene_participants + 4u, u32(lh(rdram, e + entry::id)));
+            sw(rdram, frontend::scene_appearances + 4u, lbu(rdram, e + entry::variant));
         }
-        sw(rdram, edited_slot, 2);
+        sw(rdram, frontend::edited_slot, 2);
     } else {
-        sw(rdram, edited_slot, 0);
+        sw(rdram, frontend::edited_slot, 0);
     }
 }
 
@@ -385,8 +392,8 @@ bool input_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
         break;
     case 18:
         if (state == 0) {
-            sw(rdram, screen_state_word, (lw(rdram, main_flag_word) & 0x80000u) != 0 ? 95u : 83u);
-            sw(rdram, state_sub, 0);
+            sw(rdram, frontend::shell::state_word, (lw(rdram, play::match_rule_word) & 0x80000u) != 0 ? 95u : 83u);
+            sw(rdram, frontend::shell::sub_state, 0);
             sh(rdram, f.rec + screen::state, 1);
             f.r = 18;
         } else if (s32(call(rdram, ctx, func_8012B1D8)) != 0) {
@@ -442,8 +449,8 @@ bool input_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
         f.r = s32(call(rdram, ctx, func_80165C58));
         break;
     case 32:
-        sw(rdram, state_frames, 0);
-        sw(rdram, screen_state_word, state);
+        sw(rdram, frontend::shell::state_frames, 0);
+        sw(rdram, frontend::shell::state_word, state);
         return false;
     default: break;
     }
@@ -455,7 +462,7 @@ void enter_hook(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t next, std:
     switch (next) {
     case 1:
         call(rdram, ctx, func_80142C3C);
-        sh(rdram, history_count, 0);
+        sh(rdram, frontend::shell::history_count, 0);
         break;
     case 2: {
         // The cursor comes from a saved option byte: kept inside the screen's nodes.
@@ -483,7 +490,7 @@ void enter_hook(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t next, std:
     case 17: call(rdram, ctx, func_80149C04); break;
     case 18:
         call(rdram, ctx, func_8014AFBC, 1);
-        sw(rdram, state_arg_a, 0);
+        sw(rdram, frontend::shell::argument_a, 0);
         break;
     case 19:
     case 20:
@@ -516,7 +523,7 @@ void enter_hook(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t next, std:
 
 void late_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
     switch (f.s) {
-    case 2: sw(rdram, reported_node, u32(cursor(rdram, f))); break;
+    case 2: sw(rdram, frontend::stage::scene_request, u32(cursor(rdram, f))); break;
     case 3: keep_resource(rdram, ctx, 26); break;
     case 8: late_8(rdram, ctx, f); break;
     case 13:
@@ -559,15 +566,15 @@ void late_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
         const std::int16_t i = cursor(rdram, f);
         sw(rdram, rest_frames, 6);
         const std::int32_t x = i > 10 ? -14 : -15 - s32(node_u8(rdram, node_k(rdram, f, i), node::variant));
-        sw(rdram, layout_code, u32(x));
+        sw(rdram, frontend::shell::scene_layout, u32(x));
         set_participants(rdram, u32(x));
         show_entry_member(rdram, f, x == -20 ? 0xF8u : 0u);
         break;
     }
     case 33:
-        sw(rdram, screen_state_word, 1);
+        sw(rdram, frontend::shell::state_word, 1);
         call(rdram, ctx, func_8014CD98, 0);
-        sw(rdram, state_frames, 0);
+        sw(rdram, frontend::shell::state_frames, 0);
         break;
     default: break;
     }

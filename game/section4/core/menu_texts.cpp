@@ -211,9 +211,9 @@ void func_8012676C(std::uint8_t* rdram, GuestContext* ctx) {
     if (named) {
         std::int32_t index = lh(rdram, k != 0 ? selected_b : selected_a);
         if (lh(rdram, member_count) != 2) {
-            index = lbu(rdram, setup::member_index_map + u32(index));
+            index = lbu(rdram, fesave::member_index_map + u32(index));
         }
-        name = groups::name_rows + 24u * u32(index);
+        name = fesave::roster_members + 24u * u32(index);
     }
     k = k + 1;
     // A negative number is written by its magnitude.

@@ -11,6 +11,7 @@
 
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_dl.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu_display.h"
@@ -210,7 +211,7 @@ void func_8012B1E4(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if (dl_room(rdram, word) >= 8u) {
         DlCursor dl(rdram, word);
-        dl.call_list(layer_close_list);
+        dl.call_list(frontend::stage::empty_scene_list);
         dl.store();
     }
 }

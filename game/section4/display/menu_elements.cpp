@@ -12,9 +12,11 @@
 
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_dl.h"
+#include "tvn2/frontend_save_areas.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/text.h"
 
 #include <cstdint>
 
@@ -72,7 +74,7 @@ constexpr std::uint32_t quad_w1 = 0x00000604u;
 
 // The text of a name row n (24-byte rows of the set-up block).
 std::uint32_t name_row(std::int32_t n) {
-    return g::name_rows + u32(mul_s32(static_cast<std::int32_t>(g::name_row_bytes), n));
+    return fesave::roster_members + u32(mul_s32(static_cast<std::int32_t>(g::name_row_bytes), n));
 }
 
 void draw_text_at(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_t text, std::int32_t x,
@@ -389,12 +391,12 @@ void func_80129ED4(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, g::empty_text);
         return;
     }
-    const std::uint32_t i = lw(rdram, g::character_index);
-    const std::uint32_t name1 = call(rdram, ctx, func_80009B10, word_or_0(rdram, g::character_codes + 4u * i),
+    const std::uint32_t i = lw(rdram, text_player_index);
+    const std::uint32_t name1 = call(rdram, ctx, func_80009B10, word_or_0(rdram, player_character_ids + 4u * i),
                                      word_or_0(rdram, g::character_variants + 4u * i));
     std::uint32_t name2 = 0;
     if ((lhu(rdram, mode_half) & pair_mode) != 0) {
-        name2 = call(rdram, ctx, func_80009B10, word_or_0(rdram, g::character_codes + 4u * i + 4u),
+        name2 = call(rdram, ctx, func_80009B10, word_or_0(rdram, player_character_ids + 4u * i + 4u),
                      word_or_0(rdram, g::character_variants + 4u * i + 4u));
     }
     if (s.fresh) {

@@ -11,10 +11,14 @@
 // closing commands; it is still counted down and released without (the drop reported once).
 #include "menu_display_internal.h"
 
+#include "tvn2/frontend.h"
 #include "tvn2/frontend_dl.h"
+#include "tvn2/frontend_shell.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
+#include "tvn2/menu.h"
 #include "tvn2/menu_display.h"
 #include "tvn2/scene.h"
 
@@ -38,8 +42,8 @@ void make_layer(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t node, std:
     call_args(rdram, ctx, func_80001800, node, kind, 0, 0, {0});
     sw(rdram, node + sn::next_sibling, next);
     sw(rdram, node + sn::parent, parent);
-    sw(rdram, node + sn::vertices, layer_vertices);
-    sw(rdram, node + sn::display_list, layer_open_list);
+    sw(rdram, node + sn::vertices, frontend::layer_vertices);
+    sw(rdram, node + sn::display_list, frontend::layer_open_list);
     call(rdram, ctx, func_800018D4, node, 1);
     call(rdram, ctx, func_8000186C, node);
     const std::uint32_t record = lw(rdram, node + sn::first_record);
@@ -59,7 +63,7 @@ void band(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::int32_t lev
 }
 
 void draw_groups(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl) {
-    const std::uint32_t table = lw(rdram, group_table_word);
+    const std::uint32_t table = lw(rdram, frontend::group_table_word);
     if (!readable(table, group_count * group_bytes) || (table & 3u) != 0) {
         return;
     }
@@ -106,7 +110,7 @@ void draw_panel(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl) {
         const std::uint32_t t = call(rdram, ctx, func_801277AC);
         call_args(rdram, ctx, func_80128620, w, t, 240, 76, {344, 3});
         call(rdram, ctx, func_80128C00, w, 240, 160);
-        call_args(rdram, ctx, func_800E8B6C, w, lhu(rdram, panel_frame_key), 240, 160, {255, 0, 0xC00});
+        call_args(rdram, ctx, func_800E8B6C, w, lhu(rdram, menu::groups::panel_frame_image), 240, 160, {255, 0, 0xC00});
     });
     dl.call_list(panel_close_list_phys);
 }
@@ -147,7 +151,7 @@ void func_8012AB68(std::uint8_t* rdram, GuestContext* ctx) {
     } else if (level < 0) {
         band(rdram, ctx, dl, level);
     }
-    const std::uint32_t shade = lw(rdram, shade_word);
+    const std::uint32_t shade = lw(rdram, frontend::stage::letterbox_word);
     if (shade != 0) {
         dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_800EAB34, w, shade); });
     }
@@ -157,15 +161,15 @@ void func_8012AB68(std::uint8_t* rdram, GuestContext* ctx) {
     } else if (level < -255) {
         band(rdram, ctx, dl, -256 - level);
     }
-    if (lw(rdram, panel_flag) != 0) {
+    if (lw(rdram, frontend::shell::panel_flag) != 0) {
         draw_panel(rdram, ctx, dl);
     }
-    if (lw(rdram, flash_alpha) != 0) {
+    if (lw(rdram, frontend::stage::flash_alpha) != 0) {
         dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_800EADEC, w, 0); });
     }
     dl.append(0xDF000000u, 0);
     sw(rdram, word, dl.at());
-    sw(rdram, layer_serial, 0);
+    sw(rdram, frontend::packed_key_serial, 0);
 }
 
 // Backdrop layers (a0 cursor word): the cross-fade of the requested kind in the backdrop layer,
@@ -179,7 +183,7 @@ void func_8012B514(std::uint8_t* rdram, GuestContext* ctx) {
     DlCursor dl(rdram, c);
     const auto close = [&] {
         dl.append(0xE3001201u, 0x00002000u);
-        dl.call_list(layer_close_list);
+        dl.call_list(frontend::stage::empty_scene_list);
         dl.append(0xDF000000u, 0);
     };
     open_layer(rdram, ctx, dl, backdrop_node);

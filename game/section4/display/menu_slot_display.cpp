@@ -9,6 +9,7 @@
 #include "menu_display_internal.h"
 
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -30,7 +31,7 @@ constexpr std::uint32_t point_at = 0x68u;  // three floats
 constexpr std::uint32_t frame_bytes = 0x80u;
 
 std::uint32_t slot_at(const std::uint8_t* rdram, std::uint32_t s) {
-    return lw(rdram, slot_table_word) + slot_bytes * s;
+    return lw(rdram, frontend::shell::slots_word) + slot_bytes * s;
 }
 std::uint32_t home_of(std::uint32_t s) {
     return slot_homes + slot_home_bytes * s;
@@ -65,7 +66,7 @@ void place_home(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s, std::ui
 
 // The next animation mode of slot 0 when its animation has run out.
 std::int32_t next_mode(const std::uint8_t* rdram, std::int32_t mode) {
-    if ((lw(rdram, zoom_word) & zoom_flag) != 0) {
+    if ((lw(rdram, frontend::scene_value_word) & zoom_flag) != 0) {
         return mode ^ 1;
     }
     if (lw(rdram, mode_anim_base) != 0) {
@@ -86,14 +87,14 @@ void func_8012B690(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     StackFrame frame(ctx, frame_bytes);
-    sw(rdram, scene_angle, u32(home_view_angle));
+    sw(rdram, frontend::scene_angle, u32(home_view_angle));
     const std::uint32_t m = frame.at(matrix_at);
     position_matrix(rdram, ctx, m, 45.0f, s16f(rdram, scene_centre), s16f(rdram, scene_centre + 2),
                     s16f(rdram, scene_centre + 4));
     const std::uint32_t h = home_of(s);
     const std::uint32_t r = slot_at(rdram, s);
     transform(rdram, ctx, m, s16f(rdram, h + home::x), s16f(rdram, h + home::y), s16f(rdram, h + home::z), r + slot::x);
-    sw(rdram, r + slot::facing, u32(lh(rdram, h + home::angle) + word(rdram, scene_angle)));
+    sw(rdram, r + slot::facing, u32(lh(rdram, h + home::angle) + word(rdram, frontend::scene_angle)));
 }
 
 // Home point (a0 slot s, a1 mode): mode 0 restores the saved copy; any other computes it afresh
@@ -111,7 +112,7 @@ void func_8012B830(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     StackFrame frame(ctx, frame_bytes);
-    const std::int32_t a = -1024 - word(rdram, scene_angle);
+    const std::int32_t a = -1024 - word(rdram, frontend::scene_angle);
     const std::uint32_t m = frame.at(matrix_at);
     const auto pitch = static_cast<float>(ldf(rdram, home_angle_scale) * 360.0 * static_cast<double>(a));
     position_matrix(rdram, ctx, m, pitch, 0.0f, 0.0f, 0.0f);
@@ -137,8 +138,8 @@ void func_8012BA7C(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     const std::uint32_t r = slot_at(rdram, s);
     const std::uint32_t r0 = slot_at(rdram, 0);
-    const std::uint32_t step_word = slot_steps + 4u * s;
-    std::int32_t mode = s32(lw(rdram, scene_step) & 15u);
+    const std::uint32_t step_word = frontend::shell::scene_step_counters + 4u * s;
+    std::int32_t mode = s32(lw(rdram, frontend::scene_step) & 15u);
     std::int32_t a = lh(rdram, r + slot::requested);
     if (word(rdram, step_word) < -1) {
         set_home(rdram, ctx, s, 0);
@@ -158,10 +159,10 @@ void func_8012BA7C(std::uint8_t* rdram, GuestContext* ctx) {
                         place_home(rdram, ctx, 0, 0);
                     }
                     for (std::uint32_t k = 0; k < 3; ++k) {
-                        sw(rdram, slot_steps + 4u * k, 1);
+                        sw(rdram, frontend::shell::scene_step_counters + 4u * k, 1);
                     }
                 } else {
-                    sw(rdram, scene_step, (lw(rdram, scene_step) & 0xFF0u) | u32(mode));
+                    sw(rdram, frontend::scene_step, (lw(rdram, frontend::scene_step) & 0xFF0u) | u32(mode));
                 }
             }
         } else {
@@ -173,7 +174,8 @@ void func_8012BA7C(std::uint8_t* rdram, GuestContext* ctx) {
                 if (cur == end) {
                     set_home(rdram, ctx, s, 1);
                 } else {
-                    sw(rdram, r + slot::facing, u32(lh(rdram, home_of(s) + home::angle) + word(rdram, scene_angle)));
+                    sw(rdram, r + slot::facing,
+                       u32(lh(rdram, home_of(s) + home::angle) + word(rdram, frontend::scene_angle)));
                     a = -9;
                     sw(rdram, step_word, 0xFFFFFFFFu);
                 }
@@ -188,11 +190,11 @@ void func_8012BA7C(std::uint8_t* rdram, GuestContext* ctx) {
         }
     } else if (st == 0) {
         if (mode == 0) {
-            a = s32(s + lw(rdram, anim_base));
-        } else if ((lw(rdram, zoom_word) & zoom_flag) == 0) {
+            a = s32(s + lw(rdram, frontend::shell::waypoint_word));
+        } else if ((lw(rdram, frontend::scene_value_word) & zoom_flag) == 0) {
             a = s32(s + lw(rdram, mode_anim_base) + 2u * u32(mode - 1));
         } else {
-            a = s32(lw(rdram, anim_base) + 1u);
+            a = s32(lw(rdram, frontend::shell::waypoint_word) + 1u);
         }
     }
     if (a == lh(rdram, r + slot::requested)) {
@@ -216,28 +218,28 @@ void func_8012BD88(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = reg32(ctx->r4);
     StackFrame frame(ctx, frame_bytes);
     const std::uint32_t r = slot_at(rdram, s);
-    const std::int32_t m = word(rdram, layout_code);
-    const std::int32_t previous = word(rdram, previous_layout);
-    const bool featured = word(rdram, featured_slot) == s32(s);
+    const std::int32_t m = word(rdram, frontend::shell::scene_layout);
+    const std::int32_t previous = word(rdram, frontend::shell::previous_layout);
+    const bool featured = word(rdram, frontend::edited_slot) == s32(s);
     if (m != -1 && m != previous) {
         if (m == -14) {
             sw(rdram, r + slot::facing, s == 0 ? 0x900u : 0x700u);
-            sw(rdram, zoom_word, 0);
+            sw(rdram, frontend::scene_value_word, 0);
         } else if (m < -14) {
             if (previous > -15) {
                 sw(rdram, r + slot::facing, 0x900u);
             }
-            sw(rdram, zoom_word, 0);
+            sw(rdram, frontend::scene_value_word, 0);
         } else if (m == -2 && featured) {
             sw(rdram, r + slot::facing, 0x900u);
-            sw(rdram, zoom_word, u32(zoom_max));
+            sw(rdram, frontend::scene_value_word, u32(zoom_max));
         }
     }
-    if (word(rdram, slot_participants + 4u * s) < 0) {
+    if (word(rdram, frontend::scene_participants + 4u * s) < 0) {
         return;
     }
     if (m == -12) {
-        place_home(rdram, ctx, s, lw(rdram, scene_step));
+        place_home(rdram, ctx, s, lw(rdram, frontend::scene_step));
         return;
     }
     if (m == -7) {
@@ -254,7 +256,7 @@ void func_8012BD88(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     std::int32_t d = 0;
-    std::int32_t z = word(rdram, zoom_word);
+    std::int32_t z = word(rdram, frontend::scene_value_word);
     if (featured) {
         std::int32_t bx = static_cast<std::int8_t>(lbu(rdram, turn_input));
         std::int32_t by = static_cast<std::int8_t>(lbu(rdram, zoom_input));
@@ -266,7 +268,7 @@ void func_8012BD88(std::uint8_t* rdram, GuestContext* ctx) {
         }
         z = trunc_s32(static_cast<double>(z) - ldf(rdram, zoom_stick_scale) * static_cast<double>(by));
         z = std::clamp(z, 0, zoom_max);
-        sw(rdram, zoom_word, u32(z));
+        sw(rdram, frontend::scene_value_word, u32(z));
         d = -bx;
     }
     std::int32_t t = s32(lw(rdram, r + slot::facing) + u32(d));

@@ -9,6 +9,8 @@
 // the frame.
 #include "menu_display_internal.h"
 
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu_display.h"
@@ -28,7 +30,7 @@ constexpr std::int16_t idle_first = 226;
 
 std::int32_t effect_kind_at(const std::uint8_t* rdram, std::uint32_t r) {
     return static_cast<std::int8_t>(
-        lbu(rdram, effect_kinds + u32(static_cast<std::int8_t>(lbu(rdram, r + slot::effect_index)))));
+        lbu(rdram, frontend::shell::effect_table + u32(static_cast<std::int8_t>(lbu(rdram, r + slot::effect_index)))));
 }
 
 void set_request(std::uint8_t* rdram, std::uint32_t r, std::int32_t v) {
@@ -43,11 +45,11 @@ void idle_step(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t i, std::uin
         set_request(rdram, r, background_request);
         return;
     }
-    if (s32(lw(rdram, featured_slot)) != s32(i)) {
+    if (s32(lw(rdram, frontend::edited_slot)) != s32(i)) {
         set_request(rdram, r, no_request);
         return;
     }
-    const std::uint32_t counter = slot_steps + 4u * i;
+    const std::uint32_t counter = frontend::shell::scene_step_counters + 4u * i;
     if (lh(rdram, r + slot::busy) != 0 || (lw(rdram, r + slot::state) & slot::empty) != 0) {
         sw(rdram, counter, 0);
         set_request(rdram, r, no_request);
@@ -88,23 +90,23 @@ void func_8012C458(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t appearance = reg32(ctx->r6);
     StackFrame frame(ctx, 0x28);
     call(rdram, ctx, func_8012BD88, i);
-    const std::uint32_t r = lw(rdram, slot_table_word) + slot_bytes * i;
+    const std::uint32_t r = lw(rdram, frontend::shell::slots_word) + slot_bytes * i;
     sh(rdram, r + slot::participant, static_cast<std::uint16_t>(participant));
     sh(rdram, r + slot::appearance, static_cast<std::uint16_t>(appearance));
-    if (lw(rdram, build_at_once) == 0) {
+    if (lw(rdram, frontend::shell::slot_build_at_once) == 0) {
         call(rdram, ctx, func_800FCE68, i);
     } else {
         std::uint32_t passes = 0;
         do {
-            sw(rdram, build_step_word, 0);
+            sw(rdram, frontend::shell::slot_build_busy, 0);
             call(rdram, ctx, func_800FCE68, i);
         } while (lh(rdram, r + slot::busy) != 0 && ++passes < build_pass_limit);
     }
 
-    const std::int32_t code = s32(lw(rdram, layout_code));
+    const std::int32_t code = s32(lw(rdram, frontend::shell::scene_layout));
     if (code <= -15) {
-        sw(rdram, slot_steps + 4u * i, 0);
-        sw(rdram, scene_step, 0);
+        sw(rdram, frontend::shell::scene_step_counters + 4u * i, 0);
+        sw(rdram, frontend::scene_step, 0);
         std::int32_t request = 7791;
         if (code == -20) {
             const std::int32_t e = effect_kind_at(rdram, r);
@@ -114,8 +116,8 @@ void func_8012C458(std::uint8_t* rdram, GuestContext* ctx) {
         sh(rdram, r + slot::motion, 0);
         sh(rdram, r + slot::anim_frame, 0);
     } else if (code == -14) {
-        sw(rdram, slot_steps + 4u * i, 0);
-        sw(rdram, scene_step, 0);
+        sw(rdram, frontend::shell::scene_step_counters + 4u * i, 0);
+        sw(rdram, frontend::scene_step, 0);
         set_request(rdram, r, 7791);
         sh(rdram, r + slot::motion, 0);
     } else if (code == -12) {
@@ -126,7 +128,7 @@ void func_8012C458(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t at = path_actions + 2u * (lw(rdram, placement_row_base) + i);
         set_request(rdram, r, readable(at, 2) ? lhu(rdram, at) : no_request);
         sh(rdram, r + slot::motion, 0);
-        const std::uint32_t path = lw(rdram, slot_paths + 4u * i);
+        const std::uint32_t path = lw(rdram, frontend::shell::path_words + 4u * i);
         if (path == 0 || (path & 2u) != 0) {
             sh(rdram, r + slot::anim_frame, 0);
         }
@@ -144,13 +146,13 @@ void func_8012C458(std::uint8_t* rdram, GuestContext* ctx) {
         sw(rdram, r + slot::state, slot::empty);
     } else if (lh(rdram, r + slot::busy) == 0) {
         if (lw(rdram, r + slot::state) == slot::empty) {
-            call(rdram, ctx, func_8001C37C, i, slot_blocks + slot_block_bytes * i);
+            call(rdram, ctx, func_8001C37C, i, frontend::shell::slot_blocks + slot_block_bytes * i);
             call(rdram, ctx, func_800FCCAC, i, u32(s32((lhu(rdram, r + slot::display_flags) >> 8) & 0x1Fu) - 1));
             sh(rdram, r + slot::anim_id,
                static_cast<std::uint16_t>(call(rdram, ctx, func_800FC7EC, r, u32(lh(rdram, r + slot::action)))));
             sh(rdram, r + slot::anim_length,
                static_cast<std::uint16_t>(call(rdram, ctx, func_80011690, u32(lh(rdram, r + slot::anim_id)))));
-            const std::uint32_t r0 = lw(rdram, slot_table_word);
+            const std::uint32_t r0 = lw(rdram, frontend::shell::slots_word);
             sh(rdram, r + slot::anim_frame, code == -12 && i != 0 ? lhu(rdram, r0 + slot::anim_frame) : 0);
             sh(rdram, r + slot::start_frame, lhu(rdram, r + slot::anim_frame));
             call(rdram, ctx, func_800123FC, i, u32(lh(rdram, r + slot::anim_id)), u32(lh(rdram, r + slot::anim_frame)));

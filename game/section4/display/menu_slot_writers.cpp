@@ -7,9 +7,12 @@
 // entries, 4 match slots) writes nothing and answers the count as a refused write does.
 #include "menu_display_internal.h"
 
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu_display.h"
+#include "tvn2/text.h"
 
 #include <cstdint>
 
@@ -27,22 +30,23 @@ constexpr std::uint32_t match_slot_count = 4u;
 void write_slot(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s, std::uint32_t p, std::uint32_t a,
                 std::int32_t c) {
     StackFrame frame(ctx, 0x28);
-    const std::int32_t layout = s32(lw(rdram, layout_code));
+    const std::int32_t layout = s32(lw(rdram, frontend::shell::scene_layout));
     if (c < written_count || layout == -1 || s >= display_slot_count) {
         set_result32(ctx, u32(c));
         return;
     }
-    if (layout == -2 && lw(rdram, featured_slot) == s) {
+    if (layout == -2 && lw(rdram, frontend::edited_slot) == s) {
         const std::uint32_t g = call(rdram, ctx, func_8000A2B0, p);
         call_args(rdram, ctx, func_800E9C74, ((a & 3u) << 16) | g | 0x3100u, 0, 0, 0, {0});
     }
     if ((a & part_bits) == part_bits) {
         a &= ~part_bits;
-        const std::uint32_t r = call(rdram, ctx, func_800F7A14, p, a & 3u, lw(rdram, user_record_index));
+        const std::uint32_t r =
+            call(rdram, ctx, func_800F7A14, p, a & 3u, lw(rdram, frontend::shell::user_record_index));
         a |= ((r + 1u) << 8) & part_bits;
     }
-    sw(rdram, slot_participants + 4u * s, p);
-    sw(rdram, slot_appearances + 4u * s, a);
+    sw(rdram, frontend::scene_participants + 4u * s, p);
+    sw(rdram, frontend::scene_appearances + 4u * s, a);
     set_result32(ctx, u32(written_count));
 }
 
@@ -63,7 +67,7 @@ void func_8011DF8C_s4(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, reg32(ctx->r7));
         return;
     }
-    const std::uint32_t e = setup_entries + 12u * n;
+    const std::uint32_t e = frontend::shell::setup_entry_table + 12u * n;
     write_slot(rdram, ctx, reg32(ctx->r4), u32(lh(rdram, e)), lbu(rdram, e + 2) | reg32(ctx->r6), s32(reg32(ctx->r7)));
 }
 
@@ -76,6 +80,6 @@ void func_8011E0A4(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, reg32(ctx->r7));
         return;
     }
-    write_slot(rdram, ctx, reg32(ctx->r4), lw(rdram, match_participants + 4u * n),
-               lw(rdram, match_appearances + 4u * n) | reg32(ctx->r6), s32(reg32(ctx->r7)));
+    write_slot(rdram, ctx, reg32(ctx->r4), lw(rdram, player_character_ids + 4u * n),
+               lw(rdram, player_character_variants + 4u * n) | reg32(ctx->r6), s32(reg32(ctx->r7)));
 }

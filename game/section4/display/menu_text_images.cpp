@@ -11,6 +11,8 @@
 
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_dl.h"
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -57,8 +59,8 @@ std::uint32_t title_text(std::uint8_t* rdram, GuestContext* ctx) {
     switch (kind) {
     case 1: {
         const std::int32_t row = static_cast<std::int8_t>(lbu(rdram, g::title_row_index));
-        const std::uint32_t b =
-            lbu(rdram, g::title_rows + u32(mul_s32(static_cast<std::int32_t>(g::title_row_bytes), row)));
+        const std::uint32_t b = lbu(rdram, frontend::shell::user_record_flags +
+                                               u32(mul_s32(static_cast<std::int32_t>(g::title_row_bytes), row)));
         if ((b & 0x7Cu) == 0) {
             return message(rdram, ctx, lhu(rdram, g::title_messages + 2u * (b & 3u)));
         }
@@ -104,7 +106,7 @@ std::uint32_t kind7_name(const std::uint8_t* rdram, std::uint32_t half) {
     if (lh(rdram, member_count) != 2) {
         i = byte_or_0(rdram, g::member_names + u32(i));
     }
-    return g::name_rows + u32(mul_s32(static_cast<std::int32_t>(g::name_row_bytes), i));
+    return fesave::roster_members + u32(mul_s32(static_cast<std::int32_t>(g::name_row_bytes), i));
 }
 
 // The second line of side j in mode kind 7: p with q in separators, in the slot keyed (p, q).

@@ -6,6 +6,7 @@
 #include "menu_drawer_internal.h"
 
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_save_areas.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -150,7 +151,7 @@ void func_8013242C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t n = reg32(ctx->r5);
     const std::uint32_t v = reg32(ctx->r6) & 0x7Fu;
     const Layout p = Layout::of(rdram, n);
-    const std::uint32_t record = user_records + user_record_bytes * v;
+    const std::uint32_t record = fesave::group_table + user_record_bytes * v;
     StackFrame frame(ctx, 0x38);
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28);
     DlCursor dl(rdram, word);

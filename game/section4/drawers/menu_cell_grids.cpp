@@ -9,6 +9,8 @@
 #include "menu_drawer_internal.h"
 
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -135,8 +137,8 @@ void func_8013DEC8(std::uint8_t* rdram, GuestContext* ctx) {
     case 4:
         zero_ff();
         e0 = q / 5 * 5;
-        cells = std::clamp<std::int32_t>(lh(rdram, e0 == 0 ? setup::member_count : setup::roster_count), 0,
-                                         max_mode4_cells);
+        cells = std::clamp<std::int32_t>(
+            lh(rdram, e0 == 0 ? frontend::shell::member_count : fesave::roster_member_count), 0, max_mode4_cells);
         j0 = lbu(rdram, dr::cell_grid::first_pairs + u32(cells));
         key = lhu(rdram, dr::cell_grid::picture_key);
         group = e0 == 0 ? 37 : 38;

@@ -8,6 +8,7 @@
 
 #include "../core/menu_internal.h"
 
+#include "tvn2/frontend.h"
 #include "tvn2/frontend_dl.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu_drawers.h"
@@ -82,7 +83,7 @@ std::uint32_t call6(std::uint8_t* rdram, GuestContext* ctx, NativeFunction fn, s
 
 // The direction of this frame's pulse offsets (OffsetDirectionHalf, counted up every frame).
 inline std::uint32_t pulse_direction(const std::uint8_t* rdram) {
-    return u32(lh(rdram, setup::offset_direction));
+    return u32(lh(rdram, frontend::offset_direction));
 }
 
 // The texture load of image `key` at the cursor: the image record or 0.

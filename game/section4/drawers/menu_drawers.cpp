@@ -203,7 +203,7 @@ void func_8012DE64(std::uint8_t* rdram, GuestContext* ctx) {
     dl.append(0x01010020u, physical_of(rdram, ctx, v));
     rectangle(rdram, v, x0, it, x1, ib, 32 * 32, 47 * 32, 0, 15 * 32);
     rectangle(rdram, v + 64, x0, ty0, x1, ty1, 16 * 32, 31 * 32, 0, 15 * 32);
-    pulse_offsets(rdram, ctx, lhu(rdram, setup::offset_direction), xs, ys);
+    pulse_offsets(rdram, ctx, lhu(rdram, frontend::offset_direction), xs, ys);
     const std::int32_t px0 = word_at(rdram, xs), px1 = word_at(rdram, xs + 4);
     const std::int32_t py0 = word_at(rdram, ys), py1 = word_at(rdram, ys + 4);
     rectangle(rdram, v + 128, px0, py0, px1, it, 0, 15 * 32, 0, 15 * 32);
@@ -332,7 +332,7 @@ void func_8012E8DC(std::uint8_t* rdram, GuestContext* ctx) {
     put_pair(rdram, xs, lh(rdram, points + 0x00), lh(rdram, points + 0x08));
     put_pair(rdram, ys, lh(rdram, points + 0x02), lh(rdram, points + 0x0A));
     const std::int32_t source = lh(rdram, n + node::home_x);
-    const std::uint32_t phase = source == 1   ? lhu(rdram, setup::offset_direction)
+    const std::uint32_t phase = source == 1   ? lhu(rdram, frontend::offset_direction)
                                 : source == 2 ? 0u
                                               : u32(lh(rdram, n + node::highlight));
     pulse_offsets(rdram, ctx, phase, xs, ys);

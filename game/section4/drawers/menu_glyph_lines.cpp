@@ -8,6 +8,7 @@
 #include "menu_drawer_internal.h"
 
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_save.h"
 #include "tvn2/frontend_save_areas.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -137,7 +138,7 @@ void func_80132C78(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::uint32_t j = 0; j < 4; ++j) {
         const std::uint32_t e = v + j;
         if (e >= u32(commands::slot_row_count) ||
-            lhu(rdram, commands::slot_rows + commands::slot_row_bytes * e + commands::slot_row_present) == 0) {
+            lhu(rdram, fesave::entry_records + commands::slot_row_bytes * e + commands::slot_row_present) == 0) {
             continue;
         }
         dl.nested([&](std::uint32_t w) { call5(rdram, ctx, func_80140E94, w, n, e, u32(-38 + 38 * s32(j)), 0x81); });

@@ -16,6 +16,7 @@
 #include "tvn2/menu_drawers.h"
 #include "tvn2/menu_progression.h"
 #include "tvn2/menu_screen12.h"
+#include "tvn2/progress_record.h"
 
 #include <cstdint>
 
@@ -152,11 +153,11 @@ void func_80141C04(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t ys = frame.at(0x20);
     const Item head[] = {
         {0xF63E, 0, 11, none, 3},
-        {lbu(rdram, fesave::comp::group_total), 0, 12, right, 3},
+        {lbu(rdram, tvn2::progress_record::own_total), 0, 12, right, 3},
         {0xF1AC, 0, 13, none, 3},
-        {lbu(rdram, fesave::comp::group_total + 1), 0, 14, right, 3},
+        {lbu(rdram, tvn2::progress_record::own_total + 1), 0, 14, right, 3},
         {0xF1AD, 0, 15, none, 3},
-        {lbu(rdram, fesave::comp::group_total + 2), 0, 16, right, 3},
+        {lbu(rdram, tvn2::progress_record::own_total + 2), 0, 16, right, 3},
         {0xF1AE, 0, 17, none, 3},
         {0xF63F, 0, 22, right, 3},
         {lhu(rdram, dr::info_panel::figure_half_c), 0x80, 23, right, 3},

@@ -10,6 +10,8 @@
 // record past the 16 gives no name and no cells.
 #include "menu_drawer_internal.h"
 
+#include "tvn2/frontend_save.h"
+#include "tvn2/frontend_save_areas.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -41,12 +43,12 @@ constexpr std::uint32_t plain_picture_key = groups::panel_frame_image; // u16
 constexpr std::int32_t row_pitch = 38;
 
 std::uint32_t entry_record(std::uint32_t i) {
-    return commands::slot_rows + commands::slot_row_bytes * i;
+    return fesave::entry_records + commands::slot_row_bytes * i;
 }
 // The saved record numbered by byte +1 of an entry, 0 for a number past the records.
 std::uint32_t saved_record_of(const std::uint8_t* rdram, std::uint32_t rec) {
     const std::uint32_t k = lbu(rdram, rec + entry_field::saved_number);
-    return k < dr::saved_record::count ? user_records + user_record_bytes * k : 0u;
+    return k < dr::saved_record::count ? fesave::group_table + user_record_bytes * k : 0u;
 }
 
 // The image of the text (or glyph) at `key` with load flags f, its texture load appended.

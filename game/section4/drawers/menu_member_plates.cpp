@@ -9,6 +9,8 @@
 #include "../setup/menu_setup_internal.h"
 
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -122,12 +124,12 @@ void func_80135F34(std::uint8_t* rdram, GuestContext* ctx) {
     std::uint32_t key = 0, flags = name_flags;
     const std::uint32_t mode = call(rdram, ctx, func_8011BB50_s4);
     if (mode == 7) {
-        key = groups::name_rows + groups::name_row_bytes * lbu(rdram, setup::member_index_map + m);
+        key = fesave::roster_members + groups::name_row_bytes * lbu(rdram, fesave::member_index_map + m);
     } else if (mode == 6 && m >= 10) {
         key = call(rdram, ctx, func_800E9EE8, overflow_name_message);
     } else {
         key = call(rdram, ctx, func_8011DAA8_s4, m);
-        const std::uint32_t e = (lhu(rdram, setup::mode_half) & pair_mode) != 0 ? 2u * m : m;
+        const std::uint32_t e = (lhu(rdram, frontend::shell::mode_half) & pair_mode) != 0 ? 2u * m : m;
         if ((call(rdram, ctx, func_8011DB90, e) & 0x10u) != 0) {
             flags = marked_name_flags;
         }
@@ -155,7 +157,7 @@ void func_80136540(std::uint8_t* rdram, GuestContext* ctx) {
     dl.append(set_prim, alpha);
     dl.append(combine_texture_w0, combine_texture_w1);
     std::uint32_t state = variant;
-    if (m == lh(rdram, setup::pair_first) || m == lh(rdram, setup::pair_second)) {
+    if (m == lh(rdram, frontend::shell::pair_first) || m == lh(rdram, frontend::shell::pair_second)) {
         state |= plate::highlighted;
     }
     const std::int32_t kind = s32(lw(rdram, setup::pairing_state + setup::state::kind));

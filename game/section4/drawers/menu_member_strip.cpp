@@ -6,6 +6,7 @@
 #include "../setup/menu_setup_internal.h"
 
 #include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -33,7 +34,7 @@ constexpr std::int32_t cell = 14;
 void func_8013772C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t word = reg32(ctx->r4);
     const std::uint32_t n = reg32(ctx->r5);
-    const std::int32_t members = lh(rdram, setup::member_count);
+    const std::int32_t members = lh(rdram, frontend::shell::member_count);
     const std::uint32_t v = lhu(rdram, n + node::state);
     const bool window = (v & 0x8000u) != 0;
     DlCursor dl(rdram, word);
@@ -47,7 +48,7 @@ void func_8013772C(std::uint8_t* rdram, GuestContext* ctx) {
             first = s32(v), last = s32(v) + 8;
         }
     }
-    const std::int32_t c = lh(rdram, setup::pair_second);
+    const std::int32_t c = lh(rdram, frontend::shell::pair_second);
     if (c >= 0 && c < members) {
         if (pool_room(rdram, 4)) {
             const std::uint32_t q = take_vertices(rdram, 4);
@@ -120,10 +121,10 @@ void func_80138ED0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t word = reg32(ctx->r4);
     const std::uint32_t n = reg32(ctx->r5);
     const std::uint32_t m = reg32(ctx->r6) & 0xFFu;
-    const std::uint32_t s = lw(rdram, setup::stage_word);
+    const std::uint32_t s = lw(rdram, fesave::stage_word);
     const std::uint32_t alpha = lbu(rdram, n + node::alpha);
     const std::uint32_t grey = lbu(rdram, n + node::grey);
-    const std::uint32_t stage = lbu(rdram, setup::member_stage_bytes + m);
+    const std::uint32_t stage = lbu(rdram, fesave::member_stage_bytes + m);
     const Layout p = Layout::of(rdram, n);
     StackFrame frame(ctx, 0x38);
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28);
@@ -133,8 +134,8 @@ void func_80138ED0(std::uint8_t* rdram, GuestContext* ctx) {
     if (s > 15) {
         if ((s & 0x10u) != 0 && stage == lbu(rdram, drawers::member_strip::stage_of_code + (s & 0xFu))) {
             image = marked_card, colour = alpha;
-        } else if ((s & 0x40u) != 0 &&
-                   (s32(m) == lh(rdram, setup::pair_first) || s32(m) == lh(rdram, setup::pair_second))) {
+        } else if ((s & 0x40u) != 0 && (s32(m) == lh(rdram, frontend::shell::pair_first) ||
+                                        s32(m) == lh(rdram, frontend::shell::pair_second))) {
             image = marked_card, colour = alpha;
         } else if ((lhu(rdram, n + node::flags) & 0x08u) != 0) {
             image = flagged_card;
@@ -158,7 +159,8 @@ void func_80138ED0(std::uint8_t* rdram, GuestContext* ctx) {
         put_pair(rdram, ys, p.y(0), p.y(2));
         text_in_box(rdram, ctx, dl, label_image, xs, ys, 32, 0, true);
     }
-    const std::uint32_t name = call(rdram, ctx, func_800F0C80, groups::name_rows + groups::name_row_bytes * m, 0x30);
+    const std::uint32_t name =
+        call(rdram, ctx, func_800F0C80, fesave::roster_members + groups::name_row_bytes * m, 0x30);
     if (name != 0) {
         put_pair(rdram, xs, p.x(1), p.x(2));
         put_pair(rdram, ys, p.y(0), p.y(2));

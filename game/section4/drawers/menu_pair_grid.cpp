@@ -10,6 +10,8 @@
 #include "menu_drawer_internal.h"
 #include "../setup/menu_setup_internal.h"
 
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -85,8 +87,8 @@ void func_80136B90(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t n = reg32(ctx->r5);
     const std::uint32_t alpha = lbu(rdram, n + node::alpha);
     const std::uint32_t v = lhu(rdram, n + node::state);
-    const std::int32_t members = lh(rdram, setup::member_count);
-    const std::int32_t a = lh(rdram, setup::pair_first), b = lh(rdram, setup::pair_second);
+    const std::int32_t members = lh(rdram, frontend::shell::member_count);
+    const std::int32_t a = lh(rdram, frontend::shell::pair_first), b = lh(rdram, frontend::shell::pair_second);
     const Layout p = Layout::of(rdram, n);
     if (!vertex_room(rdram, lattice_side * lattice_side)) {
         return;
@@ -174,8 +176,8 @@ void func_80137174(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t n = reg32(ctx->r5);
     const std::uint32_t alpha = lbu(rdram, n + node::alpha);
     const std::uint32_t v = lhu(rdram, n + node::state);
-    const std::int32_t members = lh(rdram, setup::member_count);
-    const std::int32_t a = lh(rdram, setup::pair_first);
+    const std::int32_t members = lh(rdram, frontend::shell::member_count);
+    const std::int32_t a = lh(rdram, frontend::shell::pair_first);
     const bool scrolled = (v & 0x8000u) != 0;
     const Layout p = Layout::of(rdram, n);
     std::int32_t first = 0, end = members;
@@ -246,7 +248,7 @@ void func_80137174(std::uint8_t* rdram, GuestContext* ctx) {
         dl.append(modify_texture(2), 0x060001E0u);
         dl.append(modify_texture(3), 0x000001E0u);
         dl.nested([&](std::uint32_t w) {
-            call(rdram, ctx, func_800F282C, w, lbu(rdram, setup::member_stage_bytes + u32(j)), 0x80000032u);
+            call(rdram, ctx, func_800F282C, w, lbu(rdram, fesave::member_stage_bytes + u32(j)), 0x80000032u);
         });
         dl.append(textured_quad_w0, textured_quad_w1);
     }

@@ -9,6 +9,7 @@
 #include "menu_drawer_internal.h"
 #include "../setup/menu_setup_internal.h"
 
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -39,7 +40,7 @@ bool in_table(std::int32_t i) {
     return i >= 0 && u32(i) < setup::pairing_entries;
 }
 std::uint32_t entry_of(std::int32_t i) {
-    return setup::pairing_table + setup::pairing_bytes * u32(i);
+    return frontend::shell::pairing_table + setup::pairing_bytes * u32(i);
 }
 std::int32_t first_of(const std::uint8_t* rdram, std::int32_t i) {
     return in_table(i) ? static_cast<std::int8_t>(lbu(rdram, entry_of(i) + setup::pairing::first_member)) : -1;
@@ -134,7 +135,7 @@ void func_80137AA0(std::uint8_t* rdram, GuestContext* ctx) {
     std::uint32_t state = (flags & 0xE00u) | (u32(m) & plate::member_mask);
     if ((flags & plate::highlighted) != 0 &&
         (lw(rdram, drawers::pairing_diagram::highlight_mask) >> (u32(m) & 31u) & 1u) == 0 &&
-        (m == lh(rdram, setup::pair_first) || m == lh(rdram, setup::pair_second))) {
+        (m == lh(rdram, frontend::shell::pair_first) || m == lh(rdram, frontend::shell::pair_second))) {
         state |= plate::highlighted;
     }
     if (m >= s32(flags & 0xFFu)) {
@@ -194,7 +195,7 @@ void func_80137E64(std::uint8_t* rdram, GuestContext* ctx) {
         return ok;
     };
     const auto lit = [&](std::int32_t i) { return i == cur ? plate::highlighted : 0u; };
-    const std::int32_t members = lh(rdram, setup::member_count);
+    const std::int32_t members = lh(rdram, frontend::shell::member_count);
     std::int32_t last = 0;
     bool final_ok = false;
     if (members <= 8) {
@@ -204,7 +205,7 @@ void func_80137E64(std::uint8_t* rdram, GuestContext* ctx) {
         }
         last = members - 2;
     } else {
-        const std::int32_t low = static_cast<std::int8_t>(lbu(rdram, setup::member_count + 1));
+        const std::int32_t low = static_cast<std::int8_t>(lbu(rdram, frontend::shell::member_count + 1));
         if (geometry(low - 4)) {
             plate_at(rdram, ctx, dl, n, out + 8, first_of(rdram, low - 2), base | lit(members - 2));
         }

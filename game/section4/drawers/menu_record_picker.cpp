@@ -4,6 +4,7 @@
 #include "menu_drawer_internal.h"
 
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_save_areas.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -34,7 +35,7 @@ std::uint32_t item_key(std::uint8_t* rdram, GuestContext* ctx, const Page& pg, s
     if (pg.two_columns) {
         return call(rdram, ctx, func_80009B10, u32(m) + (m < 16 ? 0xC01u : 0xCF1u), 0);
     }
-    const std::uint32_t name = user_records + user_record_bytes * u32(m) + 0x78u;
+    const std::uint32_t name = fesave::group_table + user_record_bytes * u32(m) + 0x78u;
     if (!readable(name, 1)) {
         return 0;
     }

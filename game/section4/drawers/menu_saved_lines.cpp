@@ -7,6 +7,7 @@
 // names a record past the 16 records counts as an empty slot.
 #include "menu_drawer_internal.h"
 
+#include "tvn2/frontend_save_areas.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -115,7 +116,7 @@ void func_80130E40(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80131030(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t word = reg32(ctx->r4);
     const std::uint32_t n = reg32(ctx->r5);
-    const std::uint32_t record = user_records + user_record_bytes * (reg32(ctx->r6) & 0x7Fu);
+    const std::uint32_t record = fesave::group_table + user_record_bytes * (reg32(ctx->r6) & 0x7Fu);
     const std::int32_t count = lhu(rdram, record + dr::saved_record::lines);
     if (count == 0) {
         return;
@@ -166,7 +167,7 @@ void func_80131448(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t dy = s32(reg32(ctx->r6));
     const std::uint32_t v = lbu(rdram, n + node::variant);
     const std::uint32_t index = v & 0x3Fu;
-    const std::uint32_t record = user_records + user_record_bytes * index;
+    const std::uint32_t record = fesave::group_table + user_record_bytes * index;
     const bool present =
         v != no_record && index < dr::saved_record::count && lbu(rdram, record + dr::saved_record::name) != 0;
     if (!present && lhu(rdram, n + dr::node_field::parameter) != 0) {

@@ -12,6 +12,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_appearance.h"
 #include "tvn2/menu_drawers.h"
 
 #include <cstdint>
@@ -64,7 +65,7 @@ void text_over(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32
 // The colour of entry j of a row's group table, or the row's fallback where the entry is 0xFFFF.
 std::uint32_t colour_at(const std::uint8_t* rdram, std::uint32_t group, std::uint32_t j, std::uint32_t row) {
     const std::uint32_t c = lhu(rdram, group + 2u * j);
-    return c == 0xFFFFu ? lhu(rdram, dr::swatch_fallbacks + 2u * row) : c;
+    return c == 0xFFFFu ? lhu(rdram, appearance::shown_colour_words + 2u * row) : c;
 }
 
 void swatch(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_t xs, std::uint32_t ys, std::int32_t dx,
@@ -138,7 +139,7 @@ void func_8013AD0C(std::uint8_t* rdram, GuestContext* ctx) {
             dl.append(set_prim, alpha);
         }
         if (a != 0) {
-            const std::uint32_t picture = lbu(rdram, sw::pictures + colour_byte(r));
+            const std::uint32_t picture = lbu(rdram, appearance::colour_codes + colour_byte(r));
             if (const std::uint32_t image = call(rdram, ctx, func_800F0E44, picture, 0x30); image != 0) {
                 text_palette(rdram, ctx, dl);
                 put_pair(rdram, xs, p.x(2), p.x(3));

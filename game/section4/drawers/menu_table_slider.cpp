@@ -11,6 +11,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_drawers.h"
+#include "tvn2/menu_value_editor.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -177,7 +178,7 @@ void func_8013394C(std::uint8_t* rdram, GuestContext* ctx) {
     DlCursor dl(rdram, local);
 
     std::uint32_t caption = 0;
-    const std::uint32_t value_text = (v & 0x80u) != 0 ? dr::slider_text_wide : dr::slider_text;
+    const std::uint32_t value_text = (v & 0x80u) != 0 ? value_editor::opened_text : value_editor::working_text;
     if ((v & 0x80u) != 0) {
         caption = call(rdram, ctx, func_800E9EE8, 0xF15Au);
     } else if (e == 0x17) {

@@ -14,6 +14,7 @@
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_drawers.h"
+#include "tvn2/menu_value_editor.h"
 
 #include <cstdint>
 
@@ -216,7 +217,7 @@ void func_80139694(std::uint8_t* rdram, GuestContext* ctx) {
     }
     // The text keys cover the grid's 8 rows and 2 columns: a cell outside them has no text.
     const bool in_grid = r >= 0 && r < grid_rows && (k == 0 || k == 1);
-    const std::uint32_t key = in_grid ? lw(rdram, dr::grid_texts + u32(8 * r + 4 * k)) : 0u;
+    const std::uint32_t key = in_grid ? lw(rdram, value_editor::option_text_words + u32(8 * r + 4 * k)) : 0u;
     if (const std::uint32_t image = in_grid ? call(rdram, ctx, func_800F0C80, key, 0x30) : 0u; image != 0) {
         list_row(rdram, ctx, dl, n, p.address(), dx, dy, image, w, m, mode);
     }
@@ -337,8 +338,8 @@ void func_8013A278(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     case 0x00: text = call(rdram, ctx, func_80009A7C, option & 0xFFFu, (option >> 12) & 3u); break;
     case 0x01: text = lw(rdram, dr::caption_text_word); break;
-    case 0x02: text = dr::value_text_2; break;
-    case 0x03: text = dr::value_text_3; break;
+    case 0x02: text = value_editor::part_text; break;
+    case 0x03: text = value_editor::date_text; break;
     case 0x04:
     case 0x05: {
         c = s32(variant) - 4;

@@ -10,6 +10,8 @@
 // set-up's pointer words are read only where they lie in guest memory.
 #include "menu_appearance_internal.h"
 
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -155,7 +157,7 @@ void picker_step(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t n) {
     } else if ((held & button::d_right) != 0) {
         next = column < limit ? c + 1 : c & 0xF0;
     } else if ((state & (mask_four | mask_eight)) == 0) {
-        const std::uint16_t pressed = lhu(rdram, pad_pressed);
+        const std::uint16_t pressed = lhu(rdram, frontend::pad_pressed);
         if ((pressed & button::c_up) != 0) {
             next = c - 0x10 < 0 ? c + 0x20 : c - 0x10;
         } else if ((pressed & button::c_down) != 0) {
@@ -332,7 +334,7 @@ void func_80162BD0(std::uint8_t* rdram, GuestContext* ctx) {
             picker_step(rdram, ctx, n);
         } else {
             call(rdram, ctx, func_80162318, n);
-            r = lh(rdram, current_screen);
+            r = lh(rdram, frontend::shell::current_screen);
         }
     }
     set_result32(ctx, u32(r));

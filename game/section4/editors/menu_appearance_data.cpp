@@ -13,10 +13,12 @@
 // written only inside its 26 and 48.
 #include "menu_appearance_internal.h"
 
+#include "tvn2/characters.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_appearance.h"
+#include "tvn2/menu_edit_character.h"
 
 #include <cstdint>
 
@@ -222,7 +224,7 @@ void func_80161464(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80161564(std::uint8_t* rdram, GuestContext* ctx) {
     guestos::fill_guest(rdram, guestos::sign_extend_addr(choice_bytes), 0, property_count);
     guestos::fill_guest(rdram, guestos::sign_extend_addr(colour_bytes), 0, colour_byte_count);
-    const std::uint32_t source = lw(rdram, source_record_word);
+    const std::uint32_t source = lw(rdram, edit::edited_variant_word);
     const std::uint32_t work = work_record(rdram);
     if (work != 0 && readable(source + source_extra, 1 + source_packed_bytes)) {
         call(rdram, ctx, func_800FDC04, source, work);
@@ -280,10 +282,10 @@ void func_80161960(std::uint8_t* rdram, GuestContext* ctx) {
         }
     }
     values(list_13, colour(rdram, 26), m);
-    const std::uint32_t source = lw(rdram, source_record_word);
+    const std::uint32_t source = lw(rdram, edit::edited_variant_word);
     if (work != 0 && readable(source + source_extra, 1 + source_packed_bytes)) {
         guestos::fill_guest(rdram, guestos::sign_extend_addr(source + source_packed), 0, source_packed_bytes);
-        call_vram(rdram, ctx, pack_entries, work, source);
+        call_vram(rdram, ctx, frontend_card_build, work, source);
     }
 }
 

@@ -7,11 +7,13 @@
 
 #include "../core/menu_internal.h"
 
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_appearance.h"
+#include "tvn2/menu_edit_character.h"
 
 #include <cstdint>
 
@@ -84,7 +86,7 @@ inline std::uint32_t cursor_of(const std::uint8_t* rdram) {
     return node_at(rdram, overlay_screen, s32(cursor_node));
 }
 inline bool view_only(const std::uint8_t* rdram) {
-    return lw(rdram, pick_flags) == view_only_mode;
+    return lw(rdram, frontend::shell::menu_mode_word) == view_only_mode;
 }
 
 // One AppearanceListTable record; a list id outside the 25 has none (no groups, colours or entry).
@@ -102,7 +104,7 @@ inline ListRecord list_of(const std::uint8_t* rdram, std::uint32_t p) {
     if (p >= list_count) {
         return r;
     }
-    const std::uint32_t a = list_table + list_record_bytes * p;
+    const std::uint32_t a = frontend::shell::options::list_table + list_record_bytes * p;
     r.ok = true;
     r.first_group = lhu(rdram, a + list::first_group);
     r.groups = static_cast<std::int8_t>(lbu(rdram, a + list::groups));
@@ -115,11 +117,11 @@ inline ListRecord list_of(const std::uint8_t* rdram, std::uint32_t p) {
 
 // The work record and slot 0 of the actor slots when they lie in guest memory, else 0.
 inline std::uint32_t work_record(const std::uint8_t* rdram) {
-    const std::uint32_t r = lw(rdram, work_record_word);
+    const std::uint32_t r = lw(rdram, edit::work_word);
     return readable(r, record_bytes) ? r : 0u;
 }
 inline std::uint32_t slot0(const std::uint8_t* rdram) {
-    const std::uint32_t s = lw(rdram, slots_word);
+    const std::uint32_t s = lw(rdram, frontend::shell::slots_word);
     return readable(s, slot_record_bytes) ? s : 0u;
 }
 inline std::uint32_t slot0_entries(const std::uint8_t* rdram) {
@@ -187,7 +189,8 @@ inline std::uint8_t index_of(const std::uint8_t* rdram, std::uint8_t code) {
 
 // Item i of AvailableItemList, 0 past its 128 bytes (as the bytes after the list are).
 inline std::uint8_t item_at(const std::uint8_t* rdram, std::int32_t i) {
-    return i >= 0 && u32(i) < item_list_bytes ? lbu(rdram, item_list + u32(i)) : std::uint8_t{0};
+    return i >= 0 && u32(i) < item_list_bytes ? lbu(rdram, frontend::shell::options::value_list + u32(i))
+                                              : std::uint8_t{0};
 }
 // The item under list node n's cursor (its window top plus row).
 inline std::uint8_t item_under(const std::uint8_t* rdram, std::uint32_t n) {

@@ -12,11 +12,13 @@
 #include "../core/menu_internal.h"
 
 #include "tvn2/characters.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_edit_character.h"
+#include "tvn2/menu_value_editor.h"
 
 #include "guestos/guest_memory.h"
 
@@ -59,22 +61,22 @@ void style(std::uint8_t* rdram, std::uint32_t n, std::uint32_t k, std::uint16_t 
     }
 }
 bool drop_history(std::uint8_t* rdram) {
-    const std::int16_t count = lh(rdram, history_count);
+    const std::int16_t count = lh(rdram, frontend::shell::history_count);
     if (count <= 0) {
         return false;
     }
-    sh(rdram, history_count, static_cast<std::uint16_t>(count - 1));
+    sh(rdram, frontend::shell::history_count, static_cast<std::uint16_t>(count - 1));
     return true;
 }
 // True when the blocks that the part copy and the save work on are all held.
 bool record_blocks_held(const std::uint8_t* rdram) {
-    return lw(rdram, variants_word) != 0 && lw(rdram, character_word) != 0 && lw(rdram, fields_word) != 0 &&
-           lw(rdram, entries_word) != 0;
+    return lw(rdram, variants_word) != 0 && lw(rdram, character_word) != 0 &&
+           lw(rdram, frontend::shell::edit_record_word) != 0 && lw(rdram, entries_word) != 0;
 }
 // The appearance entries of actor slot s (field +686), 0 when the slots are not allocated or s
 // names none of the four.
 std::uint32_t slot_entries(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s) {
-    const std::uint32_t slots = lw(rdram, actor_slots_word);
+    const std::uint32_t slots = lw(rdram, frontend::shell::slots_word);
     if (slots == 0 || s >= actor_slot_count) {
         return 0;
     }
@@ -100,7 +102,7 @@ void release_blocks(std::uint8_t* rdram, GuestContext* ctx) {
 // Points the sixteen text words at the 33-byte texts of `block` (at nothing when it is 0).
 void point_texts(std::uint8_t* rdram, std::uint32_t block) {
     for (std::uint32_t t = 0; t < text_count; ++t) {
-        sw(rdram, text_pointers + 4u * t, block != 0 ? block + text_bytes * t : 0u);
+        sw(rdram, value_editor::option_text_words + 4u * t, block != 0 ? block + text_bytes * t : 0u);
     }
 }
 // Releases set-up entry n - 1, the copy's source, when it lies in the table.
@@ -112,7 +114,7 @@ void release_source(std::uint8_t* rdram, GuestContext* ctx, std::int32_t n) {
 }
 // The character code of the edited set-up entry (screen 24's +0x0A); 0 outside the table.
 std::int32_t edited_id(const std::uint8_t* rdram) {
-    return entry_id(rdram, lhu(rdram, entry_half));
+    return entry_id(rdram, lhu(rdram, frontend::shell::menu_member_half));
 }
 
 // The routine's frame: the source's four variants, character record and 50 unpacked fields.
@@ -127,7 +129,7 @@ void copy_part(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t p, std::uin
     const std::uint32_t from = src + source_variants + variant_bytes * v;
     const std::uint32_t to = lw(rdram, variants_word) + variant_bytes * t;
     const std::uint32_t character = lw(rdram, character_word);
-    const std::uint32_t fields = lw(rdram, fields_word);
+    const std::uint32_t fields = lw(rdram, frontend::shell::edit_record_word);
     switch (p) {
     case part::texts_and_values:
         copy(rdram, to, from, name_bytes);
@@ -171,7 +173,7 @@ bool has_own_records(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t code)
 // v0 = -1 while the character is only looked at (GroupScreenMode 4); otherwise 0 when the edited
 // set-up entry holds a user-made character (code 0xCnn), else 1.
 void func_8015F544(std::uint8_t* rdram, GuestContext* ctx) {
-    if (lw(rdram, pick_flags) == view_only_mode) {
+    if (lw(rdram, frontend::shell::menu_mode_word) == view_only_mode) {
         set_result32(ctx, 0xFFFFFFFFu);
         return;
     }
@@ -208,7 +210,8 @@ void func_8015F594(std::uint8_t* rdram, GuestContext* ctx) {
         call(rdram, ctx, func_8000A8B4);
     }
     call(rdram, ctx, func_800FE3B4, src + source_fields, src + source_record + packed_fields);
-    call(rdram, ctx, func_800FE3B4, lw(rdram, fields_word), lw(rdram, character_word) + packed_fields);
+    call(rdram, ctx, func_800FE3B4, lw(rdram, frontend::shell::edit_record_word),
+         lw(rdram, character_word) + packed_fields);
     const std::uint32_t list_kind =
         (parts & part::from_asset_file) != 0 ? asset_list_kind : lhu(rdram, src + source_fields);
     // A variant number outside 0-3 names the record of its low two bits.
@@ -223,8 +226,9 @@ void func_8015F594(std::uint8_t* rdram, GuestContext* ctx) {
         }
     }
     const std::uint32_t character = lw(rdram, character_word);
-    call_vram(rdram, ctx, pack_fields, lw(rdram, fields_word), character + packed_fields);
-    call_vram(rdram, ctx, unpack_entries, lw(rdram, entries_word), character + packed_entries);
+    call_vram(rdram, ctx, frontend_pack_fields50, lw(rdram, frontend::shell::edit_record_word),
+              character + packed_fields);
+    call_vram(rdram, ctx, frontend_unpack_fields172, lw(rdram, entries_word), character + packed_entries);
     const std::uint32_t shown = lw(rdram, edited_variant_word), work = lw(rdram, work_word);
     if (shown != 0 && work != 0) {
         call(rdram, ctx, func_800FDC04, shown, work);
@@ -316,7 +320,7 @@ void func_8015FB70(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_8015F594, id, 0xFFFFFFFFu, 0xFFFFFFFFu, part::from_asset_file | part::entry_lists);
     call(rdram, ctx, func_8015F594, id, 0xFFFFFFFFu, 0xFFFFFFFFu, part::all);
     call(rdram, ctx, func_80161564);
-    sh(rdram, entry_half, static_cast<std::uint16_t>(e));
+    sh(rdram, frontend::shell::menu_member_half, static_cast<std::uint16_t>(e));
     for (std::int32_t k = 0; k <= side_node; ++k) {
         const std::uint32_t n = node24(rdram, k);
         if (n == 0) {
@@ -332,7 +336,7 @@ void func_8015FB70(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t n7 = node24(rdram, confirm_node), n8 = node24(rdram, side_node);
     set_node_u16(rdram, n7, node::state, 0);
     float x = static_cast<float>(home(rdram, n7, descriptor::x));
-    if (lw(rdram, pick_flags) == view_only_mode) {
+    if (lw(rdram, frontend::shell::menu_mode_word) == view_only_mode) {
         set_node_flags(rdram, node24(rdram, 5), node::off, 0);
         set_node_flags(rdram, node24(rdram, 6), node::off, 0);
         set_node_flags(rdram, n8, node::off, 0);
@@ -372,8 +376,8 @@ void func_8015FEE0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t source_variant =
         n >= 1 && u32(n) <= setup_entry_count ? lbu(rdram, setup_entry(n - 1) + entry::variant) & 3u : 0u;
     if (a0 == 0 || a0 == 2) {
-        const bool rest_copyable =
-            lw(rdram, pick_flags) != view_only_mode && call(rdram, ctx, func_8000A524, u32(edited_id(rdram))) == 0;
+        const bool rest_copyable = lw(rdram, frontend::shell::menu_mode_word) != view_only_mode &&
+                                   call(rdram, ctx, func_8000A524, u32(edited_id(rdram))) == 0;
         for (std::int32_t k = 0; k < part_nodes; ++k) {
             const std::uint32_t p = node24(rdram, k), mark = node24(rdram, first_mark + k);
             if (p != 0 && mark != 0) {
@@ -408,7 +412,7 @@ void func_8015FEE0(std::uint8_t* rdram, GuestContext* ctx) {
             drop_history(rdram);
         }
         call(rdram, ctx, func_80166C34, u32(-s32(copied_header)));
-        sw(rdram, pick_flags, edit_mode);
+        sw(rdram, frontend::shell::menu_mode_word, edit_mode);
         call(rdram, ctx, func_8015FEE0, u32(close_code));
     } else if (a0 == close_code) {
         for (std::int32_t k = 0; k < part_nodes; ++k) {
@@ -428,7 +432,7 @@ void func_8015FEE0(std::uint8_t* rdram, GuestContext* ctx) {
         release_source(rdram, ctx, n);
         drop_history(rdram);
         call(rdram, ctx, func_80166C34, cancel_header);
-        sw(rdram, pick_flags, edit_mode);
+        sw(rdram, frontend::shell::menu_mode_word, edit_mode);
         call(rdram, ctx, func_8015FEE0, u32(close_code));
         request_sound(rdram, sound::back);
     }
@@ -462,8 +466,9 @@ void func_801603C0(std::uint8_t* rdram, GuestContext* ctx) {
         return false;
     };
     const bool changed = differs(0, tvn2::card_name_max) || differs(second_name, tvn2::card_second_name_max);
-    call_vram(rdram, ctx, pack_entries, lw(rdram, entries_word), character + packed_entries);
-    call_vram(rdram, ctx, pack_fields, lw(rdram, fields_word), character + packed_fields);
+    call_vram(rdram, ctx, frontend_pack_fields172, lw(rdram, entries_word), character + packed_entries);
+    call_vram(rdram, ctx, frontend_pack_fields50, lw(rdram, frontend::shell::edit_record_word),
+              character + packed_fields);
     // A code without records of its own (not listed, or its side's block not loaded) looks up the
     // default records, which every such code reads, so nothing is stored over them.
     if (has_own_records(rdram, ctx, id)) {

@@ -9,9 +9,12 @@
 #include "../core/menu_internal.h"
 #include "menu_value_internal.h"
 
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_edit_character.h"
 #include "tvn2/menu_value_screens.h"
 
 #include <cstdint>
@@ -69,7 +72,7 @@ std::uint8_t highlighted_group(const std::uint8_t* rdram) {
 }
 // The working table's entry of group g (its current position in the low 12 bits), 0 outside.
 std::uint16_t working_entry(const std::uint8_t* rdram, std::uint32_t g) {
-    const std::uint32_t a = lw(rdram, mv::work_table_word) + 2 * g;
+    const std::uint32_t a = lw(rdram, frontend::shell::lists::group_values_word) + 2 * g;
     return g < mv::entry_count && readable(a, 2) ? lhu(rdram, a) : std::uint16_t{0};
 }
 
@@ -96,15 +99,15 @@ void scroll(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t n, std::uint32
     }
 }
 void force_pad(std::uint8_t* rdram, bool a) {
-    const std::uint16_t p = lhu(rdram, pad_pressed);
-    sh(rdram, pad_pressed,
+    const std::uint16_t p = lhu(rdram, frontend::pad_pressed);
+    sh(rdram, frontend::pad_pressed,
        a ? static_cast<std::uint16_t>((p & 0x6FFFu) | button::a)
          : static_cast<std::uint16_t>((p & 0x2FFFu) | button::b));
 }
 
 // The mark that a button newly pressed on group g's row gives, when its descriptor allows it.
 std::uint32_t mark_asked(const std::uint8_t* rdram, std::uint16_t marks) {
-    const std::uint16_t p = lhu(rdram, pad_pressed);
+    const std::uint16_t p = lhu(rdram, frontend::pad_pressed);
     if ((p & button::c_right) != 0 && (marks & 0x80u) != 0) {
         return 0x8000u;
     }
@@ -132,7 +135,8 @@ void func_801634F4(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::int32_t k = 6; k <= 8; ++k) {
         set_node_flags(rdram, n27(rdram, k), node::off, 0);
     }
-    copy_halves(rdram, lw(rdram, mv::entry_table_word), lw(rdram, mv::work_table_word), mv::entry_count);
+    copy_halves(rdram, lw(rdram, edit::entries_word), lw(rdram, frontend::shell::lists::group_values_word),
+                mv::entry_count);
     call(rdram, ctx, func_80100204);
     prepare_record_lists(rdram, ctx);
     const std::uint16_t pick = pick_word(rdram);
@@ -190,8 +194,8 @@ void func_801634F4(std::uint8_t* rdram, GuestContext* ctx) {
 // every entry. No result.
 void func_80163834(std::uint8_t* rdram, GuestContext* ctx) {
     (void)ctx;
-    copy_halves(rdram, lw(rdram, mv::work_table_word), lw(rdram, mv::entry_table_word), mv::entry_count,
-                mv::entry_current);
+    copy_halves(rdram, lw(rdram, frontend::shell::lists::group_values_word), lw(rdram, edit::entries_word),
+                mv::entry_count, mv::entry_current);
 }
 
 // The level commands of screen 27 (a0 = code): 0x430 opens the sub-lists of the focused category,
@@ -208,7 +212,7 @@ void func_80163870(std::uint8_t* rdram, GuestContext* ctx) {
     std::uint32_t result = browser;
     switch (code) {
     case 0x430: {
-        const std::uint32_t base = mv::category_lists + 4u * u32(s);
+        const std::uint32_t base = frontend::shell::lists::kind_list_records + 4u * u32(s);
         set_node_u16(rdram, n0, node::state, readable(base, 1) ? lbu(rdram, base) : std::uint8_t{0});
         for (std::int32_t k = 0; k <= 5; ++k) {
             set_node_flags(rdram, n27(rdram, k), node::fade_out, 0);
@@ -245,7 +249,7 @@ void func_80163870(std::uint8_t* rdram, GuestContext* ctx) {
         set_node_u16(rdram, n6, node::state, 1);
         set_node_u16(rdram, n7, node::kind, group_list_kind);
         const std::uint32_t at = u32(s16_of(rdram, n6, first_shown) + row_of(rdram, n6));
-        const std::uint32_t list = mv::sublist_bytes + at;
+        const std::uint32_t list = frontend::shell::lists::kind_lists + at;
         set_node_u16(
             rdram, n7, node::state,
             static_cast<std::uint16_t>(node_u16(rdram, n0, node::state) + (readable(list, 1) ? lbu(rdram, list) : 0u)));

@@ -5,6 +5,7 @@
 // prepares the value editor and goes to screen 23, or stays when the item cannot be edited.
 #include "menu_value_editor_internal.h"
 
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -75,9 +76,9 @@ void func_80160C94(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, ve::screen_id);
         return;
     }
-    const std::int16_t count = lh(rdram, history_count);
+    const std::int16_t count = lh(rdram, frontend::shell::history_count);
     if (count > 0) {
-        sh(rdram, history_count, static_cast<std::uint16_t>(count - 1));
+        sh(rdram, frontend::shell::history_count, static_cast<std::uint16_t>(count - 1));
     }
-    set_result32(ctx, u32(s32(static_cast<std::int16_t>(lhu(rdram, current_screen)))));
+    set_result32(ctx, u32(s32(static_cast<std::int16_t>(lhu(rdram, frontend::shell::current_screen)))));
 }

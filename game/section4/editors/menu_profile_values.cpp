@@ -11,11 +11,15 @@
 // stores no choice.
 #include "../core/menu_internal.h"
 
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_edit_character.h"
 #include "tvn2/menu_profile_values.h"
+#include "tvn2/menu_value_editor.h"
 
 #include "guestos/guest_memory.h"
 
@@ -43,10 +47,10 @@ std::uint32_t record_of(const std::uint8_t* rdram, std::uint32_t word, std::uint
     return r != 0 && readable(r, bytes) ? r : 0u;
 }
 std::uint32_t character_record(const std::uint8_t* rdram) {
-    return record_of(rdram, pv::character_word, pv::character::edited_bytes);
+    return record_of(rdram, edit::character_word, pv::character::edited_bytes);
 }
 std::uint32_t variant_record(const std::uint8_t* rdram) {
-    return record_of(rdram, pv::variant_word, pv::variant::bytes);
+    return record_of(rdram, edit::edited_variant_word, pv::variant::bytes);
 }
 std::uint8_t record_byte(const std::uint8_t* rdram, std::uint32_t r, std::uint32_t field) {
     return r == 0 ? std::uint8_t{0} : lbu(rdram, r + field);
@@ -118,8 +122,8 @@ void func_80160560(std::uint8_t* rdram, GuestContext* ctx) {
 void func_801605B8(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, pv::bank_state, 0);
     if (const std::uint32_t v = variant_record(rdram); v != 0) {
-        copy(rdram, pv::name_buffer, v + pv::variant::name, pv::name_bytes);
-        copy(rdram, pv::second_buffer, v + pv::variant::second_name, pv::second_bytes);
+        copy(rdram, value_editor::part_text, v + pv::variant::name, pv::name_bytes);
+        copy(rdram, value_editor::date_text, v + pv::variant::second_name, pv::second_bytes);
     }
     const std::uint32_t r = character_record(rdram);
     set_value(rdram, node25(rdram, 2), record_half(rdram, r, pv::character::half0) + pv::half0_offset);
@@ -154,7 +158,7 @@ void func_801605B8(std::uint8_t* rdram, GuestContext* ctx) {
     set_node_u16(rdram, n8, pv::entry::slots_low, pack_slots(slot(1), slot(0)));
     set_node_u16(rdram, n8, pv::entry::slots_high, pack_slots(slot(3), slot(2)));
 
-    const bool read_only = lw(rdram, pick_flags) == pv::read_only_mode;
+    const bool read_only = lw(rdram, frontend::shell::menu_mode_word) == pv::read_only_mode;
     const std::uint32_t n9 = node25(rdram, pv::leave_node), n10 = node25(rdram, pv::confirm_node);
     if (!read_only) {
         sh(rdram, pv::focus_word, 0);
@@ -224,8 +228,8 @@ void func_801608E4(std::uint8_t* rdram, GuestContext* ctx) {
 // them cleared) and nodes 2-8 into the character record. No result.
 void func_8016092C(std::uint8_t* rdram, GuestContext*) {
     if (const std::uint32_t v = variant_record(rdram); v != 0) {
-        copy(rdram, v + pv::variant::name, pv::name_buffer, pv::name_bytes);
-        copy(rdram, v + pv::variant::second_name, pv::second_buffer, pv::second_bytes);
+        copy(rdram, v + pv::variant::name, value_editor::part_text, pv::name_bytes);
+        copy(rdram, v + pv::variant::second_name, value_editor::date_text, pv::second_bytes);
         sb(rdram, v + pv::variant::second_end, 0);
         sb(rdram, v + pv::variant::name_end, 0);
     }
@@ -275,7 +279,7 @@ void func_80160A48(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t n = node25(rdram, f);
     const std::int32_t cur = value_of(rdram, n);
     const bool slots = node_u16(rdram, n, node::kind) == pv::slot_kind;
-    const std::uint16_t pressed = lhu(rdram, pad_pressed);
+    const std::uint16_t pressed = lhu(rdram, frontend::pad_pressed);
     std::int32_t next = cur;
     if ((held & button::d_up) != 0) {
         next = cur - 1;

@@ -5,6 +5,9 @@
 // a user record's name, 13 for a new part's name, the record's room for the other places.
 #include "menu_value_editor_internal.h"
 
+#include "tvn2/frontend_save.h"
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -25,12 +28,12 @@ namespace {
 
 // The current user record, 0 when the record number names none of the table's 16.
 std::uint32_t current_record(const std::uint8_t* rdram) {
-    const std::int32_t k = word(rdram, user_record_index);
-    return k >= 0 && u32(k) < ve::record_count ? user_records + user_record_bytes * u32(k) : 0u;
+    const std::int32_t k = word(rdram, frontend::shell::user_record_index);
+    return k >= 0 && u32(k) < ve::record_count ? fesave::group_table + user_record_bytes * u32(k) : 0u;
 }
 // The open slot's SlotSummaryTable entry, 0 when the slot byte names none of the three.
 std::uint32_t open_summary(const std::uint8_t* rdram) {
-    const std::int8_t k = static_cast<std::int8_t>(lbu(rdram, ve::open_slot));
+    const std::int8_t k = static_cast<std::int8_t>(lbu(rdram, fesave::selected_slot));
     return k >= 0 && k < commands::slot_summary_count ? commands::slot_summaries + commands::slot_summary_bytes * u32(k)
                                                       : 0u;
 }
@@ -117,7 +120,7 @@ std::int32_t store_part(std::uint8_t* rdram, GuestContext* ctx) {
     if (n < ve::most_parts) {
         sh(rdram, r + ve::record_parts, static_cast<std::uint16_t>(n));
     }
-    const std::uint32_t k = lw(rdram, user_record_index);
+    const std::uint32_t k = lw(rdram, frontend::shell::user_record_index);
     const std::int32_t result = s32(call(rdram, ctx, func_80159678, k | 0x80u));
     call(rdram, ctx, func_80159874, k);
     const std::uint32_t n10 = node_at(rdram, ve::record_screen, 10);
@@ -146,7 +149,7 @@ std::int32_t open_record_list(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_8011E2BC, ve::screen_id, u32(s32(focus(rdram))));
     const std::uint32_t list = screen_record(ve::list_screen);
     set_node_u16(rdram, node_at(rdram, ve::list_screen, 6), node::kind,
-                 static_cast<std::uint16_t>(0x7800u + lw(rdram, user_record_index)));
+                 static_cast<std::uint16_t>(0x7800u + lw(rdram, frontend::shell::user_record_index)));
     sh(rdram, list + screen::state, 0);
     const std::int32_t count = s32(call(rdram, ctx, func_8015BAE8, 0));
     set_word(rdram, ve::list_count, count);
@@ -243,7 +246,7 @@ void func_8015CDE8(std::uint8_t* rdram, GuestContext* ctx) {
                 result = a0;
                 break;
             case ve::code::stage_name:
-                sw(rdram, setup::stage_word, 1);
+                sw(rdram, fesave::stage_word, 1);
                 call(rdram, ctx, func_8011E2BC, ve::screen_id, u32(s32(focus(rdram))));
                 call(rdram, ctx, func_801441F8);
                 call(rdram, ctx, func_80144420);

@@ -6,6 +6,9 @@
 // outside its table has no value place and does not open.
 #include "menu_value_editor_internal.h"
 
+#include "tvn2/frontend_save.h"
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -75,19 +78,20 @@ void func_8015BE18(std::uint8_t* rdram, GuestContext* ctx) {
     case ve::code::short_name: p = call(rdram, ctx, func_800F6ADC, u32(s32(lh(rdram, ve::short_name_index)))); break;
     case ve::code::slot_name:
         p = entry_of(commands::slot_summaries, commands::slot_summary_bytes,
-                     static_cast<std::int8_t>(lbu(rdram, ve::open_slot)), u32(commands::slot_summary_count));
+                     static_cast<std::int8_t>(lbu(rdram, fesave::selected_slot)), u32(commands::slot_summary_count));
         break;
     case ve::code::row_name:
-        p = entry_of(commands::slot_rows, commands::slot_row_bytes,
-                     static_cast<std::int8_t>(lbu(rdram, selection_index)), u32(commands::slot_row_count));
+        p = entry_of(fesave::entry_records, commands::slot_row_bytes,
+                     static_cast<std::int8_t>(lbu(rdram, frontend::shell::user_record_choice)),
+                     u32(commands::slot_row_count));
         break;
     case ve::code::record_name: {
-        const std::uint32_t r =
-            entry_of(user_records, user_record_bytes, word(rdram, user_record_index), ve::record_count);
+        const std::uint32_t r = entry_of(fesave::group_table, user_record_bytes,
+                                         word(rdram, frontend::shell::user_record_index), ve::record_count);
         p = r != 0 ? r + ve::record_name_offset : 0u;
         break;
     }
-    case ve::code::stage_name: p = ve::stage_text; break;
+    case ve::code::stage_name: p = fesave::roster; break;
     case ve::code::member_name:
         p = entry_of(ve::member_texts, ve::member_text_bytes, word(rdram, ve::member_word), setup::member_count_max);
         break;
@@ -164,13 +168,14 @@ void func_8015C0B4(std::uint8_t* rdram, GuestContext* ctx) {
         if ((f & ve::item_flag::record_picture) != 0) {
             set_shape(rdram, picture, ve::shape_record_picture);
             set_node_u16(rdram, picture, node::kind,
-                         static_cast<std::uint16_t>(0x78C0u + lw(rdram, user_record_index)));
+                         static_cast<std::uint16_t>(0x78C0u + lw(rdram, frontend::shell::user_record_index)));
             set_y(rdram, picture, descriptor_y(rdram, picture) - 8.0f);
             set_y(rdram, field, descriptor_y(rdram, field) + 8.0f);
         } else if ((f & ve::item_flag::slot_picture) != 0) {
             set_shape(rdram, picture, ve::shape_slot_picture);
-            set_node_u16(rdram, picture, node::kind,
-                         static_cast<std::uint16_t>(0x6800 + static_cast<std::int8_t>(lbu(rdram, ve::open_slot))));
+            set_node_u16(
+                rdram, picture, node::kind,
+                static_cast<std::uint16_t>(0x6800 + static_cast<std::int8_t>(lbu(rdram, fesave::selected_slot))));
             set_y(rdram, picture, descriptor_y(rdram, picture) - 8.0f);
         } else {
             set_node_u16(rdram, picture, node::kind, static_cast<std::uint16_t>(0x7D80u | (item & 0x7Fu)));
@@ -183,7 +188,8 @@ void func_8015C0B4(std::uint8_t* rdram, GuestContext* ctx) {
         set_node_u16(rdram, field, node::state, static_cast<std::uint16_t>(lw(rdram, ve::part_number)));
     } else if (item == ve::code::row_name) {
         set_node_u16(rdram, field, node::state,
-                     static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, selection_index)) | 0x8000));
+                     static_cast<std::uint16_t>(
+                         static_cast<std::int8_t>(lbu(rdram, frontend::shell::user_record_choice)) | 0x8000));
     } else if (item == ve::code::member_name) {
         set_node_u16(rdram, field, node::state, static_cast<std::uint16_t>(lw(rdram, ve::member_word)));
     }

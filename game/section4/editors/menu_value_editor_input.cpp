@@ -5,6 +5,8 @@
 // text, whatever longest length the item table gives.
 #include "menu_value_editor_internal.h"
 
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -49,9 +51,9 @@ std::int32_t cancel(std::uint8_t* rdram, GuestContext* ctx) {
         sb(rdram, ve::new_part_repeat, 0);
         r = s32(call(rdram, ctx, func_80159874, 12));
     } else if (item == ve::code::stage_name || item == ve::code::member_name) {
-        const std::int16_t count = lh(rdram, history_count);
+        const std::int16_t count = lh(rdram, frontend::shell::history_count);
         if (count > 0) {
-            sh(rdram, history_count, static_cast<std::uint16_t>(count - 1));
+            sh(rdram, frontend::shell::history_count, static_cast<std::uint16_t>(count - 1));
         }
         r = s32(call(rdram, ctx, func_801449BC, 0));
     }
@@ -389,7 +391,7 @@ void func_8015D400(std::uint8_t* rdram, GuestContext* ctx) {
     std::int32_t row = word(rdram, ve::row);
     set_focus(rdram, row);
     const std::uint16_t repeat = lhu(rdram, pad_repeat);
-    const std::uint16_t pressed = lhu(rdram, pad_pressed);
+    const std::uint16_t pressed = lhu(rdram, frontend::pad_pressed);
     const std::uint16_t mode = editor_mode(rdram);
     if ((repeat & button::d_up) != 0) {
         set_word(rdram, ve::row, next_key(rdram, row < 0 || row >= ve::side_keys ? 0 : row, -1));
@@ -458,7 +460,7 @@ void func_8015D8C4(std::uint8_t* rdram, GuestContext* ctx) {
     } else {
         set_focus(rdram, ve::key::grid);
         if (!move_in_grid(rdram, lhu(rdram, pad_repeat), mode)) {
-            press_in_grid(rdram, ctx, lhu(rdram, pad_pressed), mode);
+            press_in_grid(rdram, ctx, lhu(rdram, frontend::pad_pressed), mode);
         }
         if (word(rdram, ve::column) == word(rdram, ve::grid_columns)) {
             set_word(rdram, ve::column, ve::side_column);

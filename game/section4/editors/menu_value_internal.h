@@ -5,6 +5,7 @@
 
 #include "../core/menu_internal.h"
 
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -59,19 +60,19 @@ inline std::uint16_t flags_of(const std::uint8_t* rdram, std::uint32_t n) {
     return node_u16(rdram, n, node::flags);
 }
 inline void pop_one(std::uint8_t* rdram) {
-    const std::int16_t count = lh(rdram, history_count);
+    const std::int16_t count = lh(rdram, frontend::shell::history_count);
     if (count > 0) {
-        sh(rdram, history_count, static_cast<std::uint16_t>(count - 1));
+        sh(rdram, frontend::shell::history_count, static_cast<std::uint16_t>(count - 1));
     }
 }
 
 // -1 when the set-up variant edits nothing, else the id test of the edited set-up entry: 0 when
 // its id lies in the 0xC00 block (the entry may be edited), 1 otherwise.
 inline std::int32_t edit_lock(std::uint8_t* rdram, GuestContext* ctx) {
-    if (lw(rdram, pick_flags) == values::read_only_variant) {
+    if (lw(rdram, frontend::shell::menu_mode_word) == values::read_only_variant) {
         return -1;
     }
-    const std::int32_t id = entry_id(rdram, lhu(rdram, values::edited_entry));
+    const std::int32_t id = entry_id(rdram, lhu(rdram, frontend::shell::menu_member_half));
     return s32(call(rdram, ctx, func_8000A524, u32(id)));
 }
 inline bool editable(std::uint8_t* rdram, GuestContext* ctx) {
@@ -101,7 +102,7 @@ inline void set_record_half(std::uint8_t* rdram, std::uint32_t rec, std::uint32_
     }
 }
 inline std::uint32_t edit_record(const std::uint8_t* rdram) {
-    return lw(rdram, values::edit_record_word);
+    return lw(rdram, frontend::shell::edit_record_word);
 }
 inline std::uint16_t copy_half(const std::uint8_t* rdram, std::uint32_t i) {
     return record_half(rdram, values::edit_record_copy, i);

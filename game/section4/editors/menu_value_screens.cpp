@@ -11,9 +11,12 @@
 #include "../core/menu_internal.h"
 #include "menu_value_internal.h"
 
+#include "tvn2/characters.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_edit_character.h"
 #include "tvn2/menu_value_screens.h"
 
 #include "guestos/guest_memory.h"
@@ -36,7 +39,6 @@ constexpr std::uint32_t member_set = 2u;
 constexpr std::uint16_t points_in_all = 15u;
 constexpr std::uint16_t highest_point = 5u;
 constexpr std::uint32_t group_items = 8u;
-constexpr std::uint32_t group_count_field = 0x20u;
 constexpr std::uint32_t member_screen = 19u;
 constexpr std::uint32_t pick_variant = 0x80u;
 
@@ -155,8 +157,8 @@ void open_set(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t code) {
 
 // -0x437 .. -0x439: the editor closed into its set node again.
 void close_set(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t k) {
-    if (k == member_set && lw(rdram, pick_flags) != mv::read_only_variant) {
-        sw(rdram, pick_flags, 1);
+    if (k == member_set && lw(rdram, frontend::shell::menu_mode_word) != mv::read_only_variant) {
+        sw(rdram, frontend::shell::menu_mode_word, 1);
     }
     const std::uint32_t x = n28(rdram, s32(18 + k));
     slide(rdram, x, 4, 0x50);
@@ -312,7 +314,7 @@ void func_80164CCC(std::uint8_t* rdram, GuestContext* ctx) {
         set_node_u8(rdram, n23, node::edited, static_cast<std::uint8_t>((picked & 0xFFu) - 2u));
         guestos::copy_guest_to_guest(rdram, guestos::sign_extend_addr(setup_entries),
                                      guestos::sign_extend_addr(mv::setup_backup), mv::setup_bytes);
-        sw(rdram, edit_index, lhu(rdram, mv::edited_entry) + 1u);
+        sw(rdram, edit_index, lhu(rdram, frontend::shell::menu_member_half) + 1u);
         break;
     }
     default: break;
@@ -343,7 +345,7 @@ void func_801652C4(std::uint8_t* rdram, GuestContext* ctx) {
         for (std::uint32_t i = mv::first_set_half; i < mv::first_set_half + 14; ++i) {
             set_record_half(rdram, rec, i, copy_half(rdram, i));
         }
-        call_vram(rdram, ctx, mv::pack_record, rec, lw(rdram, mv::packed_word) + mv::packed_offset);
+        call_vram(rdram, ctx, frontend_pack_fields50, rec, lw(rdram, edit::character_word) + mv::packed_offset);
     } else if (code == first_set_code + member_set) {
         const std::uint32_t base = mv::first_set_half + 5 * member_set;
         for (std::uint32_t i = 0; i < 3; ++i) {
@@ -383,7 +385,7 @@ void func_80165440(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint16_t u = row_value(rdram, r);
     const std::uint32_t m = available(rdram, ctx, u) ? call(rdram, ctx, func_8000A270, u) : 0u;
     call(rdram, ctx, func_80032220, setup_entries, mv::setup_backup, mv::setup_bytes);
-    const std::uint32_t edited = lhu(rdram, mv::edited_entry);
+    const std::uint32_t edited = lhu(rdram, frontend::shell::menu_member_half);
     if (edited < setup_entry_count) {
         sh(rdram, setup_entry(0) + entry::id, lhu(rdram, setup_entry(s32(edited)) + entry::id));
         sb(rdram, setup_entry(0) + entry::variant, lbu(rdram, setup_entry(s32(edited)) + entry::variant));
@@ -423,6 +425,6 @@ void func_80165440(std::uint8_t* rdram, GuestContext* ctx) {
         }
         sh(rdram, name_cursor, static_cast<std::uint16_t>(found ? p : 0u));
     }
-    sw(rdram, pick_flags, pick_variant);
+    sw(rdram, frontend::shell::menu_mode_word, pick_variant);
     set_result32(ctx, member_screen);
 }

@@ -9,9 +9,12 @@
 #include "../core/menu_internal.h"
 #include "menu_value_internal.h"
 
+#include "tvn2/characters.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_edit_character.h"
 #include "tvn2/menu_value_screens.h"
 
 #include <cstdint>
@@ -102,7 +105,8 @@ void func_8016569C(std::uint8_t* rdram, GuestContext* ctx) {
 // test, the focus on node 12. No result.
 void func_80165838(std::uint8_t* rdram, GuestContext* ctx) {
     copy_halves(rdram, edit_record(rdram), mv::edit_record_copy, mv::record_halves);
-    copy_halves(rdram, lw(rdram, mv::entry_table_word), lw(rdram, mv::work_table_word), mv::entry_count);
+    copy_halves(rdram, lw(rdram, edit::entries_word), lw(rdram, frontend::shell::lists::group_values_word),
+                mv::entry_count);
     prepare_record_lists(rdram, ctx);
     sh(rdram, rec29() + screen::state, 0);
     const std::uint32_t n12 = n29(rdram, 12);
@@ -236,5 +240,5 @@ void func_80165DDC(std::uint8_t* rdram, GuestContext* ctx) {
         const auto v = static_cast<std::int8_t>(node_u8(rdram, n, node::committed));
         set_record_half(rdram, rec, lhu(rdram, e + mv::value_kind::half), static_cast<std::uint16_t>(v));
     }
-    call_vram(rdram, ctx, mv::pack_record, rec, lw(rdram, mv::packed_word) + mv::packed_offset);
+    call_vram(rdram, ctx, frontend_pack_fields50, rec, lw(rdram, edit::character_word) + mv::packed_offset);
 }

@@ -9,6 +9,7 @@
 #include "../core/menu_steps.h"
 
 #include "tvn2/frontend_save.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -102,7 +103,7 @@ bool tvn2::menu::detail::demo_group_empty(const std::uint8_t* rdram, std::uint32
 // The level of every image-list entry and of the four slots: the unlock match's class while one
 // is under way, the progression's class of the code in mode kind 1, else the level option.
 void func_8014BCC8(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint16_t mode = lhu(rdram, setup::mode_half);
+    const std::uint16_t mode = lhu(rdram, frontend::shell::mode_half);
     const std::uint32_t kind = call(rdram, ctx, func_8011BB50_s4);
     std::uint32_t fixed = lbu(rdram, setup::option_level);
     if ((mode & 0x2000u) != 0) {
@@ -174,7 +175,7 @@ void func_8014C4A0(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::uint8_t form = lbu(rdram, record + 4);
     const std::uint32_t selection = form & 0xFu;
-    sh(rdram, setup::mode_half, selection == 1 ? 0x20 : 0x10);
+    sh(rdram, frontend::shell::mode_half, selection == 1 ? 0x20 : 0x10);
     call_vram(rdram, ctx, fesave::routine::builtin_selection, first_demo_selection + selection);
     call(rdram, ctx, func_8014BE08);
     call(rdram, ctx, func_8014CD98, 0);
@@ -240,7 +241,7 @@ void func_8014CA04(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8014CD98(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t kind = call(rdram, ctx, func_8011BB50_s4);
     call(rdram, ctx, func_80032540, play::glyph_records, play::glyph_record_bytes * play::glyph_count);
-    const std::uint16_t mode = lhu(rdram, setup::mode_half);
+    const std::uint16_t mode = lhu(rdram, frontend::shell::mode_half);
     std::uint32_t c = play::match_slots;
     const auto from_slot = [&](std::uint32_t k) {
         const std::uint32_t code = lw(rdram, slot_word(play::slot_codes, k)) & 0xFFFFu;

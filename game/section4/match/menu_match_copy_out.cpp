@@ -5,6 +5,9 @@
 // entry point with the mode kind and a flag in registers.
 #include "../core/menu_internal.h"
 
+#include "tvn2/frontend_save.h"
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
@@ -25,7 +28,7 @@ namespace {
 constexpr std::uint8_t random_music = 7;
 
 std::uint8_t selection(const std::uint8_t* rdram, std::uint32_t i) {
-    return lbu(rdram, setup::selection_record + i);
+    return lbu(rdram, fesave::selection_record + i);
 }
 // The byte of `table` that selection byte i indexes, stored at `to`.
 void look_up(std::uint8_t* rdram, std::uint32_t to, std::uint32_t table, std::uint32_t i) {
@@ -38,7 +41,7 @@ void add_flags(std::uint8_t* rdram, std::uint32_t bits) {
     sw(rdram, play::match_rule_word, lw(rdram, play::match_rule_word) | bits);
 }
 bool two_members(const std::uint8_t* rdram) {
-    return lhu(rdram, setup::member_count) == 2;
+    return lhu(rdram, frontend::shell::member_count) == 2;
 }
 
 // Enters the tail with the mode kind in a1 and the flag in v1.
@@ -54,7 +57,7 @@ void enter_tail(std::uint8_t* rdram, GuestContext* ctx, NativeFunction entry, st
 // record, the slot controllers and the option bytes. No arguments, no result.
 void func_8014BE08(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t kind = call(rdram, ctx, func_8011BB50_s4);
-    const std::uint16_t mode = lhu(rdram, setup::mode_half);
+    const std::uint16_t mode = lhu(rdram, frontend::shell::mode_half);
     sw(rdram, play::match_rule_word, 0);
     sw(rdram, play::match_mode_word, 0);
 
@@ -90,8 +93,7 @@ void func_8014BE08(std::uint8_t* rdram, GuestContext* ctx) {
     if (kind == 1) {
         add_flags(rdram, (mode & 0x40u) != 0 ? 0x1800u : 0x1000u);
     }
-    if ((mode & 0x3000u) != 0 ||
-        (kind == 7 && (lw(rdram, setup::stage_word) & 0x40u) == 0 && two_members(rdram))) {
+    if ((mode & 0x3000u) != 0 || (kind == 7 && (lw(rdram, fesave::stage_word) & 0x40u) == 0 && two_members(rdram))) {
         add_flags(rdram, 0x2000);
     }
     for (std::uint32_t k = 0; k < play::match_slots; ++k) {

@@ -6,6 +6,7 @@
 #include "../core/menu_internal.h"
 
 #include "tvn2/frontend_save.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -87,7 +88,7 @@ bool commit(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t n) {
 // once. v0 = the number of rows. A row list ends where guest memory ends (none when outside it).
 void func_80149A04(std::uint8_t* rdram, GuestContext* ctx) {
     const bool show = reg32(ctx->r4) != 0;
-    const std::uint16_t mode = lhu(rdram, setup::mode_half);
+    const std::uint16_t mode = lhu(rdram, frontend::shell::mode_half);
     std::uint32_t entries = 12, list = 0;
     if ((mode & 0x40u) != 0) {
         entries = 9, list = 3;
@@ -99,7 +100,7 @@ void func_80149A04(std::uint8_t* rdram, GuestContext* ctx) {
         list = rule(rdram, 0) != 0 ? 1u : 0u;
     }
     const std::uint32_t kinds = lw(rdram, match::rule_list_pointers + 4u * list);
-    const bool no_record_row = s32(lw(rdram, user_record_index)) < 0 || (mode & 0x2000u) != 0;
+    const bool no_record_row = s32(lw(rdram, frontend::shell::user_record_index)) < 0 || (mode & 0x2000u) != 0;
     std::uint32_t j = 0;
     for (std::uint32_t i = 0; i < entries && j < row_nodes; ++i) {
         if (!readable(kinds + 2u * i, 2)) {
@@ -141,7 +142,7 @@ void func_80149A04(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80149C04(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_8014982C, 0);
     for (std::uint32_t i = 0; i < rule_count; ++i) {
-        set_rule(rdram, i, lbu(rdram, setup::selection_record + i));
+        set_rule(rdram, i, lbu(rdram, fesave::selection_record + i));
     }
     const std::uint32_t rec = screen_record(rules_screen);
     const std::uint32_t rows = call(rdram, ctx, func_80149A04, 0);
@@ -155,7 +156,7 @@ void func_80149C04(std::uint8_t* rdram, GuestContext* ctx) {
         lock = 1;
     } else if (kind == 7) {
         lock = from == s32(options_screen) ? 4u : 0u;
-    } else if ((lhu(rdram, setup::mode_half) & 0x2000u) != 0 || from == s32(options_screen)) {
+    } else if ((lhu(rdram, frontend::shell::mode_half) & 0x2000u) != 0 || from == s32(options_screen)) {
         lock = 1;
     } else if (kind == 11) {
         lock = lhu(rdram, screen_record(12) + screen::state) == 2 ? 3u : 0u;
@@ -331,12 +332,12 @@ void func_8014A348(std::uint8_t* rdram, GuestContext* ctx) {
 // of the format. No result.
 void func_8014A43C(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::uint32_t i = 0; i < rule_count; ++i) {
-        sb(rdram, setup::selection_record + i, rule(rdram, i));
+        sb(rdram, fesave::selection_record + i, rule(rdram, i));
     }
     if (reg32(ctx->r4) == 0) {
         return;
     }
-    const std::uint16_t mode = lhu(rdram, setup::mode_half);
+    const std::uint16_t mode = lhu(rdram, frontend::shell::mode_half);
     std::uint32_t slot = 0;
     if ((mode & 0x40u) != 0) {
         slot = 3;

@@ -5,6 +5,7 @@
 #include "../core/menu_internal.h"
 #include "menu_member_groups_internal.h"
 
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -45,7 +46,7 @@ std::uint32_t tvn2::menu::detail::group_size(const std::uint8_t* rdram, std::uin
 
 // v0 = -1 in group-pick mode 4; otherwise 1 unless (a0 & 0xF00) is 0xC00, then 0.
 void func_8014CFB8(std::uint8_t* rdram, GuestContext* ctx) {
-    if (lw(rdram, pick_flags) == group_pick_mode) {
+    if (lw(rdram, frontend::shell::menu_mode_word) == group_pick_mode) {
         set_result32(ctx, all_ones);
         return;
     }
@@ -96,7 +97,7 @@ void func_8014D0E0(std::uint8_t* rdram, GuestContext* ctx) {
             return;
         }
     }
-    const bool room = lw(rdram, pick_flags) == exchange_mode && g < group_count &&
+    const bool room = lw(rdram, frontend::shell::menu_mode_word) == exchange_mode && g < group_count &&
                       lhu(rdram, name_table + name_record_bytes * g + group_item_count) < group_items;
     set_result32(ctx, room ? all_ones : 0u);
 }

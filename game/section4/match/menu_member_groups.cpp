@@ -8,6 +8,7 @@
 #include "../core/menu_internal.h"
 #include "menu_member_groups_internal.h"
 
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -39,7 +40,7 @@ constexpr std::uint32_t first_column = 0x74u, second_column = 0x76u, kept_focus 
 constexpr std::uint32_t member_mark = 0x54u; // u16 0x00FF on a member
 
 std::int32_t mode_of(const std::uint8_t* rdram) {
-    return s32(lw(rdram, pick_flags));
+    return s32(lw(rdram, frontend::shell::menu_mode_word));
 }
 std::uint32_t n_of(const std::uint8_t* rdram, std::uint32_t id, std::int32_t k) {
     return node_at(rdram, id, k);
@@ -345,7 +346,7 @@ void func_8014DE8C(std::uint8_t* rdram, GuestContext* ctx) {
     case single_mode:
         set_node_flags(rdram, n8, read_only, 0);
         set_node_flags(rdram, n11, read_only | node::off, 0);
-        sw(rdram, pick_flags, u32(pick_mode));
+        sw(rdram, frontend::shell::menu_mode_word, u32(pick_mode));
         set_focus(rdram, id, 0);
         break;
     case -pick_mode:
@@ -356,23 +357,23 @@ void func_8014DE8C(std::uint8_t* rdram, GuestContext* ctx) {
         set_node_flags(rdram, n11, 0, node::skip_mask);
         set_focus(rdram, id, s32(option_node));
         call(rdram, ctx, func_80166C34, 0x418);
-        sw(rdram, pick_flags, u32(single_mode));
+        sw(rdram, frontend::shell::menu_mode_word, u32(single_mode));
         break;
     case -exchange_mode:
-        sw(rdram, pick_flags, u32(pick_mode));
+        sw(rdram, frontend::shell::menu_mode_word, u32(pick_mode));
         call(rdram, ctx, func_80166C34, 0x417);
         break;
-    case pick_mode: sw(rdram, pick_flags, u32(exchange_mode)); break;
+    case pick_mode: sw(rdram, frontend::shell::menu_mode_word, u32(exchange_mode)); break;
     case exchange_mode: {
         call(rdram, ctx, func_8014DD64);
         call(rdram, ctx, func_80166C34, 0x417);
-        const std::int16_t count = lh(rdram, history_count);
+        const std::int16_t count = lh(rdram, frontend::shell::history_count);
         if (count >= 2) {
-            sh(rdram, history_count, static_cast<std::uint16_t>(count - 2));
+            sh(rdram, frontend::shell::history_count, static_cast<std::uint16_t>(count - 2));
         } else if (count == 1) {
-            sh(rdram, history_count, 0);
+            sh(rdram, frontend::shell::history_count, 0);
         }
-        sw(rdram, pick_flags, u32(pick_mode));
+        sw(rdram, frontend::shell::menu_mode_word, u32(pick_mode));
         break;
     }
     default: break;

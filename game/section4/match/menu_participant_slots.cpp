@@ -8,6 +8,7 @@
 #include "menu_member_groups_internal.h"
 
 #include "tvn2/frontend_save.h"
+#include "tvn2/frontend_save_areas.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -94,7 +95,8 @@ std::int32_t controllers_present(const std::uint8_t* rdram) {
 // 0x40 and 0x80, slot 3 in 0x20 and 0x40; each driven by controller 1.
 void fill_from_row(std::uint8_t* rdram, std::uint16_t mode) {
     const std::uint32_t row =
-        fesave::entry_records + row_bytes * u32(static_cast<std::int8_t>(lbu(rdram, selection_index)));
+        fesave::entry_records +
+        row_bytes * u32(static_cast<std::int8_t>(lbu(rdram, frontend::shell::user_record_choice)));
     const bool third = (mode & 0xE0u) != 0;
     const bool fourth = third && (mode & 0x60u) != 0;
     for (std::uint32_t k = 0; k < play::match_slots; ++k) {
@@ -117,12 +119,12 @@ void fill_from_row(std::uint8_t* rdram, std::uint16_t mode) {
 void fill_from_members(std::uint8_t* rdram, std::uint16_t mode) {
     sw(rdram, setup_side_word, lw(rdram, frontend::shell::pair_index_word));
     std::uint32_t n = 1;
-    const bool linked_pair = (mode & 0x1000u) != 0 && lhu(rdram, setup::member_count) == 2;
-    std::int32_t m0 = lh(rdram, setup::pair_first);
-    std::int32_t m1 = lh(rdram, setup::pair_second);
+    const bool linked_pair = (mode & 0x1000u) != 0 && lhu(rdram, frontend::shell::member_count) == 2;
+    std::int32_t m0 = lh(rdram, frontend::shell::pair_first);
+    std::int32_t m1 = lh(rdram, frontend::shell::pair_second);
     if (!linked_pair && lw(rdram, setup::pairing_state + setup::state::kind) == 1) {
         const std::uint32_t match =
-            setup::pairing_table + setup::pairing_bytes * lw(rdram, frontend::shell::pair_index_word);
+            frontend::shell::pairing_table + setup::pairing_bytes * lw(rdram, frontend::shell::pair_index_word);
         m0 = static_cast<std::int8_t>(lbu(rdram, match + setup::pairing::first_member));
         m1 = static_cast<std::int8_t>(lbu(rdram, match + setup::pairing::second_member));
     }
@@ -155,7 +157,7 @@ void fill_from_members(std::uint8_t* rdram, std::uint16_t mode) {
         }
     }
     if (s32(n - 1) > controllers_present(rdram) ||
-        ((mode & 0x1000u) != 0 && n == 1 && lhu(rdram, setup::member_count) == 2)) {
+        ((mode & 0x1000u) != 0 && n == 1 && lhu(rdram, frontend::shell::member_count) == 2)) {
         warn_controllers(rdram, n - 1);
     }
 }
@@ -216,8 +218,8 @@ void complete_glyphs(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t targe
 // slots take each team's first member and the image list every entry up to the code count; else
 // the image list is completed at random up to the code count (at most 40). No arguments, no result.
 void func_8014A818(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint16_t members = lhu(rdram, setup::member_count);
-    const std::int32_t target = std::min<std::int32_t>(lh(rdram, setup::roster_count), s32(play::glyph_count));
+    const std::uint16_t members = lhu(rdram, frontend::shell::member_count);
+    const std::int32_t target = std::min<std::int32_t>(lh(rdram, fesave::roster_member_count), s32(play::glyph_count));
     if (members == 4) {
         for (std::uint32_t k = 0; k < 4; ++k) {
             take_whole(rdram, k, s32(k));
@@ -225,7 +227,7 @@ void func_8014A818(std::uint8_t* rdram, GuestContext* ctx) {
         }
         return;
     }
-    if ((lhu(rdram, setup::mode_half) & 0x100u) != 0) {
+    if ((lhu(rdram, frontend::shell::mode_half) & 0x100u) != 0) {
         if (members > 0) {
             std::int32_t i = 0;
             do {
@@ -263,7 +265,7 @@ void func_8014B3C0(std::uint8_t* rdram, GuestContext* ctx) {
     if (clear) {
         clear_slots(rdram, ctx);
     } else if (kind == 6) {
-        const std::int32_t firsts[] = {lh(rdram, setup::pair_first), lh(rdram, setup::pair_second)};
+        const std::int32_t firsts[] = {lh(rdram, frontend::shell::pair_first), lh(rdram, frontend::shell::pair_second)};
         for (std::uint32_t k = 0; k < 2; ++k) {
             call(rdram, ctx, func_80032220, setup_entry(firsts[k]) + entry::reset_bytes,
                  play::slot_settings + play::slot_setting_bytes * k, play::slot_setting_bytes);
@@ -271,11 +273,11 @@ void func_8014B3C0(std::uint8_t* rdram, GuestContext* ctx) {
     } else {
         reset_settings(rdram, ctx);
     }
-    const std::uint16_t mode = lhu(rdram, setup::mode_half);
+    const std::uint16_t mode = lhu(rdram, frontend::shell::mode_half);
     if ((mode & 0x2000u) != 0) {
         return;
     }
-    if (kind == 1 && ((mode & 0x1000u) != 0 || lhu(rdram, setup::member_count) == 8)) {
+    if (kind == 1 && ((mode & 0x1000u) != 0 || lhu(rdram, frontend::shell::member_count) == 8)) {
         kind = 5;
     }
     switch (kind) {
@@ -316,7 +318,7 @@ void func_8014B3C0(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8014C81C(std::uint8_t* rdram, GuestContext* ctx) {
     if (s32(reg32(ctx->r4)) <= 0) {
         clear_slots(rdram, ctx);
-        const std::uint32_t f = lhu(rdram, setup::mode_half) & 0xF0u;
+        const std::uint32_t f = lhu(rdram, frontend::shell::mode_half) & 0xF0u;
         if (f == 0x40u) {
             call(rdram, ctx, func_8014A818);
         } else {

@@ -6,6 +6,8 @@
 #include "../core/menu_internal.h"
 
 #include "tvn2/controllers.h"
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -57,9 +59,9 @@ void hide(std::uint8_t* rdram, std::uint32_t n) {
 
 // The option list of the mode: its address in section 4.
 std::uint32_t option_list(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint16_t mode = lhu(rdram, setup::mode_half);
+    const std::uint16_t mode = lhu(rdram, frontend::shell::mode_half);
     const std::uint32_t kind = call(rdram, ctx, func_8011BB50_s4);
-    if ((mode & 0x1000u) != 0 && lhu(rdram, setup::member_count) == 2) {
+    if ((mode & 0x1000u) != 0 && lhu(rdram, frontend::shell::member_count) == 2) {
         return (mode & 0x20u) != 0 ? 0x80170714u : 0x8017070Cu;
     }
     if (kind == 4 || kind == 5) {
@@ -135,7 +137,7 @@ void lay_out_options(std::uint8_t* rdram, std::uint32_t list) {
 // them all (a0 non-zero); a shown marker's player waits to confirm. No result.
 void func_8014ACDC(std::uint8_t* rdram, GuestContext* ctx) {
     const bool none = reg32(ctx->r4) != 0;
-    const std::uint16_t mode = lhu(rdram, setup::mode_half);
+    const std::uint16_t mode = lhu(rdram, frontend::shell::mode_half);
     const std::uint32_t group = (mode & 0x10u) != 0 ? 0u : (mode & 0x80u) != 0 ? 1u : (mode & 0x40u) != 0 ? 3u : 2u;
     for (std::uint32_t k = 0; k < play::match_slots; ++k) {
         const std::uint32_t n = node18(rdram, first_marker + k);
@@ -172,7 +174,7 @@ void func_8014AE10(std::uint8_t* rdram, GuestContext* ctx) {
         }
         const std::uint16_t pressed = lhu(rdram, controllers::pad_state + controllers::pad::size * (c - 1) + controllers::pad::pressed);
         if (lw(rdram, ready_word(k)) == 1) {
-            if ((pressed & button::a) != 0 || (lhu(rdram, pad_pressed) & button::start) != 0) {
+            if ((pressed & button::a) != 0 || (lhu(rdram, frontend::pad_pressed) & button::start) != 0) {
                 sw(rdram, ready_word(k), 0);
                 request_sound(rdram, sound::start);
                 set_node_flags(rdram, n, confirmed_mark, 0);

@@ -4,6 +4,7 @@
 // keeps the backdrop shown.
 #include "../core/menu_internal.h"
 
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -37,7 +38,7 @@ void func_80165F30(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     const std::uint32_t kind = call(rdram, ctx, func_8011BB50_s4);
-    const std::uint32_t use = lw(rdram, pick_flags);
+    const std::uint32_t use = lw(rdram, frontend::shell::menu_mode_word);
     std::int32_t v = n;
     switch (n) {
     case 1:

@@ -4,6 +4,7 @@
 // them back to the recorded places.
 #include "../core/menu_internal.h"
 
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -65,10 +66,10 @@ void closing(std::uint8_t* rdram, std::uint32_t n) {
 void func_8016777C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t node = reg32(ctx->r4);
     const std::uint32_t id = reg32(ctx->r5) & 0xFFFFu;
-    sw(rdram, screen_state_word, message_event);
-    sw(rdram, state_arg_a, id);
-    sw(rdram, state_sub, reg32(ctx->r6));
-    sw(rdram, state_frames, 0);
+    sw(rdram, frontend::shell::state_word, message_event);
+    sw(rdram, frontend::shell::argument_a, id);
+    sw(rdram, frontend::shell::sub_state, reg32(ctx->r6));
+    sw(rdram, frontend::shell::state_frames, 0);
     const std::uint32_t f = overlay(rdram, 15), n16 = overlay(rdram, 16);
     if (f != 0) {
         sh(rdram, f + node::kind, frame_kind);

@@ -8,6 +8,7 @@
 // user record (word 0x800A4AB0) leave what they would name as it is.
 #include "../core/menu_internal.h"
 
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -39,7 +40,7 @@ std::uint32_t focused_of(const std::uint8_t* rdram, std::uint32_t screen_id) {
 }
 // Node (user record) of screen 9, 0 when the record is negative or names no node.
 std::uint32_t record_node(const std::uint8_t* rdram) {
-    return node_at(rdram, record_screen, s32(lw(rdram, user_record_index)));
+    return node_at(rdram, record_screen, s32(lw(rdram, frontend::shell::user_record_index)));
 }
 // The s16 at `off` of node n's resource record, 0 when the record is not in guest memory.
 std::uint16_t resource_u16(const std::uint8_t* rdram, std::uint32_t n, std::uint32_t off) {
@@ -111,7 +112,7 @@ void header_set(std::uint8_t* rdram, std::uint32_t s) {
             return;
         }
     }
-    const std::int32_t record = s32(lw(rdram, user_record_index));
+    const std::int32_t record = s32(lw(rdram, frontend::shell::user_record_index));
     if ((bits & 0x40u) != 0) {
         const std::uint32_t o3 = header(rdram, 3);
         set_node_u16(rdram, o3, node::kind, (bits & 0x100u) != 0 ? 0x620 : 0x621);
@@ -142,7 +143,7 @@ void member_headers(std::uint8_t* rdram, std::uint32_t f) {
     const std::uint16_t fk = node_u16(rdram, f, node::kind);
     const std::uint16_t fv = node_u16(rdram, f, node::state);
     const std::uint32_t o10 = header(rdram, 10);
-    switch (lw(rdram, pick_flags)) {
+    switch (lw(rdram, frontend::shell::menu_mode_word)) {
     case 1:
         set_node_u16(rdram, o10, node::kind, static_cast<std::uint16_t>((fk & 3u) | 0x8400u));
         set_node_u16(rdram, o10, node::state, fv);
@@ -162,7 +163,7 @@ void member_headers(std::uint8_t* rdram, std::uint32_t f) {
         set_node_u16(rdram, o10, node::kind, 0x8400);
         set_place(rdram, o10, -78, -62);
         set_node_u16(rdram, o10, node::state,
-                     static_cast<std::uint16_t>(entry_id(rdram, lhu(rdram, edit::entry_half))));
+                     static_cast<std::uint16_t>(entry_id(rdram, lhu(rdram, frontend::shell::menu_member_half))));
         launch(rdram, o10, f, keep_kind | keep_item | keep_place);
         break;
     case 0x81:
@@ -220,7 +221,7 @@ void func_80166498(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t f = focused_of(rdram, current_id(rdram));
     const std::uint16_t fk = node_u16(rdram, f, node::kind);
     const std::uint32_t mode = menu_mode_kind(rdram);
-    const std::uint32_t use = lw(rdram, pick_flags);
+    const std::uint32_t use = lw(rdram, frontend::shell::menu_mode_word);
     if (code >= 0x401 && code <= 0x40A) {
         launch(rdram, header(rdram, 0), f, 0);
         return;
@@ -241,7 +242,7 @@ void func_80166498(std::uint8_t* rdram, GuestContext* ctx) {
     case 0x411:
     case 0x412: {
         const std::uint32_t o3 = header(rdram, 3);
-        if (s32(lw(rdram, user_record_index)) >= 0) {
+        if (s32(lw(rdram, frontend::shell::user_record_index)) >= 0) {
             set_place(rdram, o3, 0, -62);
             launch(rdram, o3, f, keep_place);
         } else {
@@ -348,7 +349,7 @@ void func_80166498(std::uint8_t* rdram, GuestContext* ctx) {
         set_node_flags(rdram, f, 0, node::skip_mask);
         break;
     case -1098: {
-        const std::int32_t record = s32(lw(rdram, user_record_index));
+        const std::int32_t record = s32(lw(rdram, frontend::shell::user_record_index));
         const std::uint32_t s = record_node(rdram);
         if (record < 0 || s == 0) {
             break;
@@ -406,7 +407,7 @@ void func_80166C34(std::uint8_t* rdram, GuestContext* ctx) {
     case 14: fade(rdram, 6); restore(rdram, 14); break;
     case 19:
     case 20:
-        if (lw(rdram, pick_flags) == 1) {
+        if (lw(rdram, frontend::shell::menu_mode_word) == 1) {
             fade(rdram, 10);
         }
         fade(rdram, 6);

@@ -16,6 +16,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_progression.h"
+#include "tvn2/menu_results.h"
 #include "tvn2/menu_screen12.h"
 #include "tvn2/play/match_words.h"
 
@@ -31,7 +32,7 @@ constexpr std::uint8_t counter_cap = 49u;
 constexpr std::uint32_t opponent_seconds = pg::opponents + 2u; // second members of slots 1 and 2
 constexpr std::uint32_t slot_taken = pg::nibbles;              // u8 per slot at +2s
 constexpr std::uint32_t slot_run = pg::nibbles + 1u;           // u8 per slot at +2s
-constexpr std::uint32_t league = 1u;
+constexpr std::uint32_t league_pairing = 1u;                   // the pairing state of a league
 constexpr std::uint16_t series_setup = 0x1000u;
 
 void count(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t record, std::uint32_t field) {
@@ -100,7 +101,7 @@ void func_801553D0(std::uint8_t* rdram, GuestContext* ctx) {
         a = s32(x & 7u);
         b = s32((x >> 4) & 7u);
         matches = false;
-    } else if (lw(rdram, setup::pairing_state) == league) {
+    } else if (lw(rdram, setup::pairing_state) == league_pairing) {
         league_list = true;
         if ((x & 8u) == 0) {
             a = s32(x & 7u);
@@ -222,7 +223,8 @@ void func_80155710(std::uint8_t* rdram, GuestContext* ctx) {
     if (r != 0) {
         if ((f & 3u) == 2u) {
             const bool own_win =
-                r >= 1 && r <= 4 && lw(rdram, s12::entrants + s12::entrant_bytes * (r - 1u) + s12::entrant_image) == 0;
+                r >= 1 && r <= 4 &&
+                lw(rdram, simulation::entrant_records + s12::entrant_bytes * (r - 1u) + s12::entrant_image) == 0;
             if (r != 5 && own_win) {
                 sb(rdram, pg::results + 2u, 5);
                 if (written != 0) {

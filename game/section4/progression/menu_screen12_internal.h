@@ -4,9 +4,11 @@
 
 #include "../core/menu_internal.h"
 
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
+#include "tvn2/menu_results.h"
 #include "tvn2/menu_screen12.h"
 #include "tvn2/play/match_words.h"
 
@@ -109,13 +111,13 @@ inline void mark_chosen_row(std::uint8_t* rdram) {
     place_row_marker(rdram, chosen_row(rdram));
 }
 inline void pop_history(std::uint8_t* rdram) {
-    const std::int16_t n = static_cast<std::int16_t>(lhu(rdram, history_count));
+    const std::int16_t n = static_cast<std::int16_t>(lhu(rdram, frontend::shell::history_count));
     if (n >= 1) {
-        sh(rdram, history_count, static_cast<std::uint16_t>(n - 1));
+        sh(rdram, frontend::shell::history_count, static_cast<std::uint16_t>(n - 1));
     }
 }
 inline void clear_history(std::uint8_t* rdram) {
-    sh(rdram, history_count, 0);
+    sh(rdram, frontend::shell::history_count, 0);
 }
 // Resets node x's motion with style k and request bits r: start above the screen, speed and step
 // of the style, the motion nibble replaced by r.
@@ -146,7 +148,8 @@ inline void stamp_row(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t r, s
     }
     call(rdram, ctx, func_8011C8CC, r + s12::row::outcome, o);
     if (lbu(rdram, r + s12::row::flags) == 2 && o != 5 && o >= 1 && o <= 4) {
-        const std::uint32_t w = lw(rdram, s12::entrants + s12::entrant_bytes * (o - 1u) + s12::entrant_image);
+        const std::uint32_t w =
+            lw(rdram, simulation::entrant_records + s12::entrant_bytes * (o - 1u) + s12::entrant_image);
         if (w >= play::glyph_count) {
             return;
         }

@@ -13,6 +13,7 @@
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_screen12.h"
+#include "tvn2/menu_value_editor.h"
 #include "tvn2/play/match_words.h"
 
 #include <algorithm>
@@ -84,7 +85,7 @@ void func_8014F858(std::uint8_t* rdram, GuestContext* ctx) {
             } else if (i == s) {
                 swf(rdram, x + node::y, s12::start_y);
                 sh(rdram, x + node::kind, static_cast<std::uint16_t>(s12::slot_kind_saves + i));
-                sw(rdram, x + node::shape, s12::slot_shapes_saves);
+                sw(rdram, x + node::shape, value_editor::shape_slot_picture);
                 set_node_flags(rdram, x, 0, node::skip_mask);
                 set_depth(rdram, ctx, x, -2);
             } else {
@@ -92,7 +93,7 @@ void func_8014F858(std::uint8_t* rdram, GuestContext* ctx) {
             }
             const std::uint16_t base = saves ? s12::slot_kind_saves : s12::slot_kind_stages;
             sh(rdram, x + node::kind, static_cast<std::uint16_t>(base + i));
-            sw(rdram, x + node::shape, saves ? s12::slot_shapes_saves : s12::slot_shapes_stages);
+            sw(rdram, x + node::shape, saves ? value_editor::shape_slot_picture : s12::slot_shapes_stages);
         } else if (m == 0) {
             set_depth(rdram, ctx, x, 0);
             if (i != s) {

@@ -186,7 +186,7 @@ std::int32_t activate(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t code
         call(rdram, ctx, func_80154F7C, u32(chosen_row(rdram)) | 0x10u);
         call(rdram, ctx, func_8014CD98, 0);
         if (call(rdram, ctx, func_8014EAD8) != 0) {
-            sw(rdram, main_flag_word, lw(rdram, main_flag_word) | simulated);
+            sw(rdram, play::match_rule_word, lw(rdram, play::match_rule_word) | simulated);
             request_sound(rdram, sound::confirm);
             return 18;
         }
@@ -351,7 +351,7 @@ void func_80158FBC(std::uint8_t* rdram, GuestContext* ctx) {
         s = s32(s12::screen);
     }
     const std::uint32_t choice = n12(rdram, s12::first_choice + 1);
-    if ((lw(rdram, main_flag_word) & simulated) != 0 && choice != 0 &&
+    if ((lw(rdram, play::match_rule_word) & simulated) != 0 && choice != 0 &&
         (node_u16(rdram, choice, node::flags) & 0xFu) == 0) {
         set_focus12(rdram, s12::first_choice + 1);
     }

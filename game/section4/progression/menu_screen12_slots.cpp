@@ -11,6 +11,9 @@
 #include "../core/menu_internal.h"
 #include "menu_screen12_internal.h"
 
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -228,7 +231,7 @@ std::int32_t activate(std::uint8_t* rdram, GuestContext* ctx, std::int32_t code)
                 sw(rdram, play::slot_controllers + 4u * k, 0);
             }
             sh(rdram, screen18_selected, 0);
-            sw(rdram, main_flag_word, lw(rdram, main_flag_word) | simulated);
+            sw(rdram, play::match_rule_word, lw(rdram, play::match_rule_word) | simulated);
             request_sound(rdram, sound::confirm);
             return 18;
         }
@@ -382,18 +385,18 @@ void func_801516A8(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     if (panel_state(rdram) != s12::panel_open) {
         sh(rdram, mode_half, saves_mode);
-        sh(rdram, commands::history_copy, lhu(rdram, history_count));
+        sh(rdram, commands::history_copy, lhu(rdram, frontend::shell::history_count));
         call(rdram, ctx, func_8011BB8C);
-        sw(rdram, user_record_index, 0xFFFFFFFFu);
+        sw(rdram, frontend::shell::user_record_index, 0xFFFFFFFFu);
         set_result32(ctx, 4);
         return;
     }
-    sw(rdram, user_record_index,
+    sw(rdram, frontend::shell::user_record_index,
        lbu(rdram, row + s12::row::record_kind) == 0xFF ? lbu(rdram, row + s12::row::record_number) : 0xFFFFFFFFu);
     const std::uint32_t f = lbu(rdram, row + s12::row::flags);
     sh(rdram, mode_half, static_cast<std::uint16_t>(lhu(rdram, s12::mode_table + 2u * (f & 7u)) | saves_mode));
     if (f == 2) {
-        sh(rdram, setup::roster_count, 40);
+        sh(rdram, fesave::roster_member_count, 40);
         sh(rdram, member_count, 40);
         sw(rdram, setup_side_word, 40);
         sh(rdram, roster_sizes + 2u, 0);
@@ -409,7 +412,7 @@ void func_801516A8(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_80149C04);
     call(rdram, ctx, func_8014B3C0, 1);
     call(rdram, ctx, func_8014C81C, 1);
-    sb(rdram, s12::play_grade, lbu(rdram, current_summary(rdram) + s12::summary::grade));
+    sb(rdram, frontend::stage::scene_number, lbu(rdram, current_summary(rdram) + s12::summary::grade));
     set_result32(ctx, 17);
 }
 
@@ -427,7 +430,7 @@ void func_80151840(std::uint8_t* rdram, GuestContext* ctx) {
             sb(rdram, row + s12::row::controls + i,
                none ? std::uint8_t{0} : lbu(rdram, setup_entry(s32(i)) + entry::variant));
         }
-        const std::int32_t record = s32(lw(rdram, user_record_index));
+        const std::int32_t record = s32(lw(rdram, frontend::shell::user_record_index));
         if (record < 0) {
             if (lbu(rdram, row + s12::row::record_kind) == 0xFF) {
                 sb(rdram, row + s12::row::record_kind, 0);
@@ -444,7 +447,7 @@ void func_80151840(std::uint8_t* rdram, GuestContext* ctx) {
          u32(static_cast<std::int16_t>(node_u16(rdram, n12(rdram, s12::row_list), node::home_x))));
     show_choice(rdram, 5, 0x05);
     call(rdram, ctx, func_80166C34, u32(-0x454));
-    sh(rdram, history_count, static_cast<std::uint16_t>(lhu(rdram, commands::history_copy) - 1u));
+    sh(rdram, frontend::shell::history_count, static_cast<std::uint16_t>(lhu(rdram, commands::history_copy) - 1u));
     set_result32(ctx, s12::screen);
 }
 

@@ -9,6 +9,9 @@
 #include "menu_progression_internal.h"
 #include "menu_screen12_internal.h"
 
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -196,7 +199,7 @@ void func_80154F7C(std::uint8_t* rdram, GuestContext* ctx) {
                                      s12::row_bytes);
     }
     const std::uint32_t f = lbu(rdram, row + pg::row::flags);
-    sw(rdram, user_record_index, 0xFFFFFFFFu);
+    sw(rdram, frontend::shell::user_record_index, 0xFFFFFFFFu);
     sh(rdram, mode_half, static_cast<std::uint16_t>(lhu(rdram, s12::mode_table + 2u * (f & 7u)) | 1u));
     if ((f & 3u) == 2u) {
         sh(rdram, roster_sizes + 2u, 0);
@@ -205,7 +208,7 @@ void func_80154F7C(std::uint8_t* rdram, GuestContext* ctx) {
         call(rdram, ctx, func_80154184, row, 1);
         const std::uint32_t n = lhu(rdram, s12::crowd_guest_code) == pg::crowd_guest ? crowd_count : crowd_count_locked;
         sw(rdram, setup_side_word, n);
-        sh(rdram, setup::roster_count, static_cast<std::uint16_t>(n));
+        sh(rdram, fesave::roster_member_count, static_cast<std::uint16_t>(n));
         sh(rdram, member_count, static_cast<std::uint16_t>(n));
         for (std::uint32_t k = 0; k < 4; ++k) {
             call(rdram, ctx, func_8011D958, k, lhu(rdram, row + pg::row::codes + 2u * k),
@@ -214,7 +217,7 @@ void func_80154F7C(std::uint8_t* rdram, GuestContext* ctx) {
     } else if ((f & 0x40u) == 0) {
         sh(rdram, member_count, 2);
         if ((f & 0x30u) != 0) {
-            sw(rdram, user_record_index, ((f >> 4) & 3u) + 7u);
+            sw(rdram, frontend::shell::user_record_index, ((f >> 4) & 3u) + 7u);
         }
     }
     call(rdram, ctx, func_8014982C, 1);
@@ -232,6 +235,6 @@ void func_80154F7C(std::uint8_t* rdram, GuestContext* ctx) {
     if ((f & 0x40u) != 0) {
         result = call(rdram, ctx, func_80146340);
     }
-    sb(rdram, s12::play_grade, lbu(rdram, s12::stage_grades + ((stage_flags(rdram) >> 18) & 3u)));
+    sb(rdram, frontend::stage::scene_number, lbu(rdram, s12::stage_grades + ((stage_flags(rdram) >> 18) & 3u)));
     set_result32(ctx, result);
 }

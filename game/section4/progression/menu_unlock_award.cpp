@@ -11,6 +11,9 @@
 #include "menu_progression_internal.h"
 #include "menu_screen12_internal.h"
 
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_shell.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -36,7 +39,7 @@ bool script_passes(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t f, std:
     return call(rdram, ctx, func_801564A4, f, occasion) != 0;
 }
 void queue(std::uint8_t* rdram, std::uint32_t n, std::uint32_t f) {
-    sb(rdram, s12::unlock_queue + n, static_cast<std::uint8_t>(f));
+    sb(rdram, frontend::unlock_queue + n, static_cast<std::uint8_t>(f));
 }
 
 // Occasion 5 from queue place n: every locked flag whose script passes is set and queued while the
@@ -58,14 +61,14 @@ std::uint32_t hand_off(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a1,
     const std::uint32_t kind = call(rdram, ctx, func_8011BB50_s4);
     if (kind == 1) {
         const std::uint32_t flags = lw(rdram, pg::stage_flags + 4u * lbu(rdram, pg::stage));
-        sb(rdram, s12::play_grade, lbu(rdram, s12::stage_grades + ((flags >> 18) & 3u)));
+        sb(rdram, frontend::stage::scene_number, lbu(rdram, s12::stage_grades + ((flags >> 18) & 3u)));
     } else if (kind == 11) {
-        sb(rdram, s12::play_grade, lbu(rdram, current_summary(rdram) + s12::summary::grade));
+        sb(rdram, frontend::stage::scene_number, lbu(rdram, current_summary(rdram) + s12::summary::grade));
     }
-    sw(rdram, main_flag_word, 0);
-    sw(rdram, state_sub, a1);
-    sw(rdram, state_arg_a, a2);
-    sw(rdram, state_arg_b, a3);
+    sw(rdram, play::match_rule_word, 0);
+    sw(rdram, frontend::shell::sub_state, a1);
+    sw(rdram, frontend::shell::argument_a, a2);
+    sw(rdram, frontend::shell::argument_b, a3);
     call(rdram, ctx, func_80166C34, u32(-1));
     return call(rdram, ctx, func_80165EE0, s12::hand_off_event);
 }
@@ -137,8 +140,8 @@ void func_80157A34(std::uint8_t* rdram, GuestContext* ctx) {
             saved = true;
         }
     } else {
-        while (n < s12::unlock_queue_room && lbu(rdram, s12::unlock_queue + n) != s12::queue_end) {
-            call(rdram, ctx, func_800F46A4, lbu(rdram, s12::unlock_queue + n));
+        while (n < s12::unlock_queue_room && lbu(rdram, frontend::unlock_queue + n) != s12::queue_end) {
+            call(rdram, ctx, func_800F46A4, lbu(rdram, frontend::unlock_queue + n));
             ++n;
         }
         if (call(rdram, ctx, func_8014E994) == 2) {
@@ -162,7 +165,7 @@ void func_80157A34(std::uint8_t* rdram, GuestContext* ctx) {
             saved = true;
         }
     }
-    sb(rdram, s12::unlock_queue + n, s12::queue_end);
+    sb(rdram, frontend::unlock_queue + n, s12::queue_end);
     if (m != 0) {
         sb(rdram, s12::kept_first, static_cast<std::uint8_t>(a2));
         sb(rdram, s12::kept_sub, static_cast<std::uint8_t>(a1));

@@ -10,6 +10,7 @@
 #include "../core/menu_internal.h"
 #include "menu_progression_internal.h"
 
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
@@ -203,7 +204,7 @@ private:
             return test(lbu(rdram_, pg::opponents) == w_[0] && lbu(rdram_, pg::opponents + 1u) == w_[0] &&
                             lbu(rdram_, pg::opponents + 2u) == w_[0],
                         1);
-        case 8: return test(s32(lw(rdram_, user_record_index)) >= 0, 1);
+        case 8: return test(s32(lw(rdram_, frontend::shell::user_record_index)) >= 0, 1);
         case 9: return done(walk_any(p + 1u, op, std::array<std::uint32_t, 2>{0, 2}));
         case 10: return done(walk_any(p + 1u, op, std::array<std::uint32_t, 2>{0, 1}));
         case 11:

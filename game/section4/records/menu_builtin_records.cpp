@@ -4,6 +4,7 @@
 #include "../core/menu_internal.h"
 
 #include "tvn2/frontend_save.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -34,7 +35,7 @@ std::uint32_t n11(const std::uint8_t* rdram, std::uint32_t k) {
 // The mask of the entries that are listed.
 std::uint32_t listed_mask(std::uint8_t* rdram, GuestContext* ctx) {
     std::uint32_t m = call_vram(rdram, ctx, fesave::routine::builtin_available) & ((1u << builtin_entries) - 1u);
-    if ((lhu(rdram, setup::mode_half) & 0x20u) != 0) {
+    if ((lhu(rdram, frontend::shell::mode_half) & 0x20u) != 0) {
         m &= ~(1u << pairs_only_entry);
     }
     return m;
@@ -81,7 +82,7 @@ void func_8015BAE8(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8015BC60(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t rec = screen_record(builtin_screen);
     set_node_u16(rdram, n11(rdram, picture_node), node::kind,
-                 static_cast<std::uint16_t>(picture_kind + lw(rdram, user_record_index)));
+                 static_cast<std::uint16_t>(picture_kind + lw(rdram, frontend::shell::user_record_index)));
     sh(rdram, rec + screen::state, 0);
     const std::int32_t count = s32(call(rdram, ctx, func_8015BAE8, 0));
     sw(rdram, value_editor::list_count, u32(count));

@@ -7,6 +7,8 @@
 
 #include "tvn2/characters.h"
 #include "tvn2/frontend_save.h"
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -39,7 +41,7 @@ constexpr std::uint16_t no_kind = 0xFFFFu;
 constexpr std::uint16_t marked = 0x0004u;
 
 std::uint32_t record(std::uint32_t k) {
-    return user_records + user_record_bytes * k;
+    return fesave::group_table + user_record_bytes * k;
 }
 std::uint32_t n9(const std::uint8_t* rdram, std::uint32_t k) {
     return node_at(rdram, list_screen, s32(k));
@@ -86,13 +88,13 @@ void func_801593C4(std::uint8_t* rdram, GuestContext* ctx) {
                 break;
             }
             if (lbu(rdram, row) == 0xFF && lbu(rdram, row + 1) == k) {
-                mark = u32((static_cast<std::int8_t>(lbu(rdram, commands::slot_record_byte)) | 8) << 4);
+                mark = u32((static_cast<std::int8_t>(lbu(rdram, fesave::selected_slot)) | 8) << 4);
                 break;
             }
         }
     }
     if (plain) {
-        const bool pairs_set_up = (lhu(rdram, setup::mode_half) & 0x20u) != 0;
+        const bool pairs_set_up = (lhu(rdram, frontend::shell::mode_half) & 0x20u) != 0;
         if ((lbu(rdram, rec + record_pairs) != 0) != pairs_set_up) {
             mark |= 1;
         }
@@ -133,8 +135,8 @@ void func_80159550(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80159678(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t a0 = s32(reg32(ctx->r4));
     if (a0 < 0 || (a0 & 0x80) == 0) {
-        guestos::fill_guest(rdram, guestos::sign_extend_addr(user_records), 0, all_record_bytes);
-        call_vram(rdram, ctx, later::restore_records_block);
+        guestos::fill_guest(rdram, guestos::sign_extend_addr(fesave::group_table), 0, all_record_bytes);
+        call_vram(rdram, ctx, fesave::routine::records_restore);
     }
     call(rdram, ctx, func_80159550);
     option_nodes(rdram, records::option_table_b);
@@ -165,7 +167,7 @@ void func_80159678(std::uint8_t* rdram, GuestContext* ctx) {
 // Deletes the current record (none while the number is negative), returns to the list, saves
 // the table and pops one history entry. v0 = the history count after.
 void func_801597F0(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::int32_t current = s32(lw(rdram, user_record_index));
+    const std::int32_t current = s32(lw(rdram, frontend::shell::user_record_index));
     if (current >= 0 && u32(current) < listed_records * 2) {
         guestos::fill_guest(rdram, guestos::sign_extend_addr(record(u32(current))), 0, user_record_bytes);
     }
@@ -173,9 +175,9 @@ void func_801597F0(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_80159550);
     call_vram(rdram, ctx, fesave::routine::records_write);
     sh(rdram, screen_record(list_screen) + screen::selected, static_cast<std::uint16_t>(option_node));
-    std::int16_t count = lh(rdram, history_count);
+    std::int16_t count = lh(rdram, frontend::shell::history_count);
     if (count > 0) {
-        sh(rdram, history_count, static_cast<std::uint16_t>(--count));
+        sh(rdram, frontend::shell::history_count, static_cast<std::uint16_t>(--count));
     }
     set_result32(ctx, u32(static_cast<std::int32_t>(count)));
 }
@@ -196,7 +198,7 @@ constexpr std::uint32_t kept = 9u;
 // The current record's address, or 0 when no record (a negative number) or one past the table
 // is current.
 std::uint32_t current_record(const std::uint8_t* rdram) {
-    const std::int32_t k = s32(lw(rdram, user_record_index));
+    const std::int32_t k = s32(lw(rdram, frontend::shell::user_record_index));
     return k >= 0 && u32(k) < listed_records * 2 ? record(u32(k)) : 0u;
 }
 
@@ -207,9 +209,9 @@ float home_y_of(const std::uint8_t* rdram, std::uint32_t n) {
 }
 
 void pop_history(std::uint8_t* rdram) {
-    const std::int16_t count = lh(rdram, history_count);
+    const std::int16_t count = lh(rdram, frontend::shell::history_count);
     if (count > 0) {
-        sh(rdram, history_count, static_cast<std::uint16_t>(count - 1));
+        sh(rdram, frontend::shell::history_count, static_cast<std::uint16_t>(count - 1));
     }
 }
 
@@ -232,7 +234,7 @@ std::uint32_t prepare_part(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t
     sw(rdram, value_editor::part_number, u32(parts) + 1u);
     guestos::fill_guest(rdram, guestos::sign_extend_addr(value_editor::new_part), 0, staging_bytes);
     const std::uint32_t w = lw(rdram, outcome_slot);
-    const std::uint16_t mode = lhu(rdram, setup::mode_half);
+    const std::uint16_t mode = lhu(rdram, frontend::shell::mode_half);
     std::int32_t n = -1;
     if ((mode & 0x40u) == 0) {
         sb(rdram, value_editor::new_part + 2,
@@ -308,7 +310,7 @@ void func_80159874(std::uint8_t* rdram, GuestContext* ctx) {
     case 0x7F:
         for (std::uint32_t k = 0; k < listed_records; ++k) {
             if (lbu(rdram, record(k) + record_in_use) == 0) {
-                sw(rdram, user_record_index, k);
+                sw(rdram, frontend::shell::user_record_index, k);
                 sh(rdram, record(k) + record_parts, 0);
                 ctx->r16 = call(rdram, ctx, func_80160C94, 0x5113);
                 break;
@@ -325,15 +327,15 @@ void func_80159874(std::uint8_t* rdram, GuestContext* ctx) {
         if (const std::uint32_t rec = current_record(rdram); rec != 0) {
             const std::uint32_t chosen = selected_of(rdram, screen_record(builtin_screen));
             sb(rdram, rec + record_variant, static_cast<std::uint8_t>(node_u16(rdram, chosen, node::kind)));
-            sb(rdram, rec + record_pairs, (lhu(rdram, setup::mode_half) & 0x20u) != 0 ? 1 : 0);
+            sb(rdram, rec + record_pairs, (lhu(rdram, frontend::shell::mode_half) & 0x20u) != 0 ? 1 : 0);
             call_vram(rdram, ctx, fesave::routine::records_write);
         }
         // The list was two screens back: the built-in list and the record's own.
-        std::int16_t count = lh(rdram, history_count);
+        std::int16_t count = lh(rdram, frontend::shell::history_count);
         if (count > 0 && --count > 0) {
             --count;
         }
-        sh(rdram, history_count, static_cast<std::uint16_t>(count));
+        sh(rdram, frontend::shell::history_count, static_cast<std::uint16_t>(count));
         ctx->r16 = 0x200;
         break;
     }
@@ -359,7 +361,7 @@ void func_80159874(std::uint8_t* rdram, GuestContext* ctx) {
     }
     case 0x622:
         sw(rdram, value_editor::part_number, 0xFFFFFFFFu);
-        sw(rdram, user_record_index, 0xFFFFFFFFu);
+        sw(rdram, frontend::shell::user_record_index, 0xFFFFFFFFu);
         ctx->r16 = call(rdram, ctx, func_801434A8);
         request_sound(rdram, sound::confirm);
         break;
@@ -381,7 +383,7 @@ void func_80159874(std::uint8_t* rdram, GuestContext* ctx) {
 // The step's default path: opens record a0, moving the list aside and node 10 in. v0 = 9.
 void func_80159F88(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t a0 = reg32(ctx->r4);
-    sw(rdram, user_record_index, a0);
+    sw(rdram, frontend::shell::user_record_index, a0);
     const std::uint32_t focus = lhu(rdram, screen_record(list_screen) + screen::selected);
     for (std::uint32_t i = 0; i < listed_records; ++i) {
         const std::uint32_t n = n9(rdram, i);

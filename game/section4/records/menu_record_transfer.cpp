@@ -13,6 +13,7 @@
 #include "tvn2/controllers.h"
 #include "tvn2/frontend_save.h"
 #include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -41,12 +42,12 @@ constexpr std::uint32_t pak_error_message = 0x100u;
 constexpr std::int32_t key_offsets[] = {6, 0, 8}; // s16 of the 10-byte record, orders 1-3
 
 std::uint32_t current_screen_id(const std::uint8_t* rdram) {
-    return lhu(rdram, current_screen);
+    return lhu(rdram, frontend::shell::current_screen);
 }
 
 // The pak cannot be used or was not read: the error state with `status`, and no screen change.
 std::uint32_t pak_failed(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t status) {
-    sw(rdram, state_arg_b, status);
+    sw(rdram, frontend::shell::argument_b, status);
     call(rdram, ctx, func_800F51D4);
     call_vram(rdram, ctx, commands::open_message, status | pak_error_message, 0);
     call(rdram, ctx, func_80166C34, u32(-30));
@@ -232,13 +233,13 @@ void func_8015A3D8(std::uint8_t* rdram, GuestContext* ctx) {
     if (s <= 1) {
         std::uint32_t r = call_vram(rdram, ctx, fesave::routine::pak_check, 0);
         if (r != 0) {
-            sw(rdram, state_arg_b, r);
+            sw(rdram, frontend::shell::argument_b, r);
             r = call_vram(rdram, ctx, fesave::routine::pak_check, 0);
         }
         if (r != 0) {
             result = pak_failed(rdram, ctx, r);
         } else {
-            sw(rdram, state_arg_b, 0);
+            sw(rdram, frontend::shell::argument_b, 0);
             result = open_grid(rdram, ctx, s);
         }
         set_node_flags(rdram, n6, 0, node::skip_mask);

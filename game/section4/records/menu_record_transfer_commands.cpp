@@ -13,6 +13,7 @@
 #include "tvn2/characters.h"
 #include "tvn2/frontend_save.h"
 #include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -141,7 +142,7 @@ std::uint32_t Step::grid_press_characters() const {
         }
         const std::uint32_t code = (column() == 0 ? cartridge_code : pak_code) + u32(row());
         call(rdram, ctx, func_8011D958, u32(e), code, 0);
-        sw(rdram, pick_flags, 4);
+        sw(rdram, frontend::shell::menu_mode_word, 4);
         set_word(rdram, edit_index, e + 1);
         call(rdram, ctx, func_80166498, take_header);
         request_sound(rdram, sound::start);
@@ -277,7 +278,7 @@ std::uint32_t Step::leave_and_save() const {
         status = characters() ? call_vram(rdram, ctx, fesave::routine::pak_characters_write)
                               : call_vram(rdram, ctx, fesave::routine::pak_records_write, 0);
     }
-    sw(rdram, state_arg_b, status);
+    sw(rdram, frontend::shell::argument_b, status);
     if (status == 0) {
         if ((m & cartridge_changed) != 0) {
             if (characters()) {
@@ -420,7 +421,7 @@ void func_8015AD70(std::uint8_t* rdram, GuestContext* ctx) {
             r = st.back(sound::back);
         }
     } else if (a0 == commands_back_kind) {
-        guestos::fill_guest(rdram, guestos::sign_extend_addr(user_records), 0, all_record_bytes);
+        guestos::fill_guest(rdram, guestos::sign_extend_addr(fesave::group_table), 0, all_record_bytes);
         call_vram(rdram, ctx, value_editor::via::restore_records);
         call(rdram, ctx, func_80159550);
         call(rdram, ctx, func_80166C34, u32(-s32(grid_header)));

@@ -7,6 +7,8 @@
 
 #include "../core/menu_internal.h"
 
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
@@ -67,7 +69,7 @@ inline std::uint16_t side_bit(std::uint32_t k, std::uint32_t side) {
     return k < side ? cartridge_changed : pak_changed;
 }
 inline std::uint32_t record_at(std::uint32_t k) {
-    return user_records + user_record_bytes * k;
+    return fesave::group_table + user_record_bytes * k;
 }
 inline std::int32_t word(const std::uint8_t* rdram, std::uint32_t a) {
     return s32(lw(rdram, a));
@@ -88,9 +90,9 @@ inline void style(std::uint8_t* rdram, std::uint32_t n, std::uint32_t k, std::ui
     }
 }
 inline void drop_history(std::uint8_t* rdram) {
-    const std::int16_t count = lh(rdram, history_count);
+    const std::int16_t count = lh(rdram, frontend::shell::history_count);
     if (count > 0) {
-        sh(rdram, history_count, static_cast<std::uint16_t>(count - 1));
+        sh(rdram, frontend::shell::history_count, static_cast<std::uint16_t>(count - 1));
     }
 }
 

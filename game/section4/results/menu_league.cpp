@@ -8,6 +8,7 @@
 // pair with no result that nothing can fill.
 #include "../core/menu_internal.h"
 
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -39,7 +40,7 @@ std::int32_t pair_index(std::uint8_t* rdram, GuestContext* ctx, std::int32_t i, 
 }
 
 std::uint32_t result_byte(std::uint32_t k) {
-    return setup::pairing_table + setup::pairing_bytes * k + setup::pairing::outcome;
+    return frontend::shell::pairing_table + setup::pairing_bytes * k + setup::pairing::outcome;
 }
 
 // The value of a result entry in which member m of pair (m, o) wins.

@@ -10,6 +10,7 @@
 // the play-out end once no entrant can be drawn, and a time byte of 1 gives the whole time.
 #include "../core/menu_internal.h"
 
+#include "tvn2/frontend_save.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
@@ -120,10 +121,10 @@ void func_8014E0F4(std::uint8_t* rdram, GuestContext* ctx) {
     }
     call_vram(rdram, ctx, oc::load_counters, block);
     for (std::uint32_t r = oc::history_row_count - 1; r > 0; --r) {
-        const std::uint32_t at = oc::history_rows + oc::history_row_bytes * r;
+        const std::uint32_t at = fesave::entry_records + oc::history_row_bytes * r;
         call(rdram, ctx, func_80032220, at - oc::history_row_bytes, at, oc::history_row_bytes);
     }
-    const std::uint32_t row = oc::history_rows;
+    const std::uint32_t row = fesave::entry_records;
     const std::uint32_t m = lhu(rdram, mode_half);
     std::array<std::uint32_t, 4> w{};
     std::uint32_t n = 2;

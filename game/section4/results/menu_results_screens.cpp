@@ -5,6 +5,7 @@
 // A winner side kept from an earlier rating may name no side: its values then read as 0.
 #include "../core/menu_internal.h"
 
+#include "tvn2/frontend.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -306,7 +307,7 @@ void func_8015F380(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t value = node_u16(rdram, n1, node::state);
     if (value < rs::count_up_done) {
         // A fills every row at once and leaves the table complete with the flag cleared.
-        const bool all = (lhu(rdram, pad_pressed) & button::a) != 0;
+        const bool all = (lhu(rdram, frontend::pad_pressed) & button::a) != 0;
         const std::uint32_t next = count_up(rdram, ctx, all ? 9u << 8 : value);
         set_node_u16(rdram, n1, node::state, static_cast<std::uint16_t>(next));
     } else {

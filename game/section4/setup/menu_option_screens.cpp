@@ -9,6 +9,7 @@
 #include "../core/menu_internal.h"
 #include "menu_setup_internal.h"
 
+#include "tvn2/frontend_save.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -66,9 +67,9 @@ void give_look(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t n, std::uin
 // @size 0xA0
 void func_80148DC0(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::int32_t i = 0; i < screen14_options + screen15_options; ++i) {
-        sb(rdram, setup::option_bytes + u32(i), node_u8(rdram, option_node(rdram, i), node::committed));
+        sb(rdram, fesave::option_bytes + u32(i), node_u8(rdram, option_node(rdram, i), node::committed));
     }
-    call(rdram, ctx, func_800039D4, lbu(rdram, setup::option_bytes + 5) == 0 ? 1u : 0u);
+    call(rdram, ctx, func_800039D4, lbu(rdram, fesave::option_bytes + 5) == 0 ? 1u : 0u);
     set_result32(ctx, call_vram(rdram, ctx, commands::settings_store));
 }
 
@@ -78,7 +79,7 @@ void func_80148DC0(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0x398
 void func_80148E60(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::int32_t i = 0; i < screen14_options + screen15_options; ++i) {
-        set_node_u8(rdram, option_node(rdram, i), node::committed, lbu(rdram, setup::option_bytes + u32(i)));
+        set_node_u8(rdram, option_node(rdram, i), node::committed, lbu(rdram, fesave::option_bytes + u32(i)));
     }
     for (std::int32_t i = 0; i < screen14_options + screen15_options; ++i) {
         const std::uint32_t n = option_node(rdram, i);

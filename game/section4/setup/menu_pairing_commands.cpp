@@ -3,10 +3,12 @@
 #include "../core/menu_internal.h"
 #include "menu_setup_internal.h"
 
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_commands.h"
+#include "tvn2/play/match_words.h"
 
 #include <cstdint>
 
@@ -22,8 +24,9 @@ std::uint32_t n8(const std::uint8_t* rdram, std::int32_t k) {
     return node_at(rdram, pairing_screen, k);
 }
 void history_pop(std::uint8_t* rdram) {
-    if (lh(rdram, history_count) > 0) {
-        sh(rdram, history_count, static_cast<std::uint16_t>(lh(rdram, history_count) - 1));
+    if (lh(rdram, frontend::shell::history_count) > 0) {
+        sh(rdram, frontend::shell::history_count,
+           static_cast<std::uint16_t>(lh(rdram, frontend::shell::history_count) - 1));
     }
 }
 // The view check: node 0 shows the current pairing's view; when not, it is snapped to it.
@@ -53,7 +56,7 @@ void button_row_marks(std::uint8_t* rdram, bool set) {
     }
 }
 void entry_byte3(std::uint8_t* rdram, std::int32_t u, std::uint8_t v) {
-    const bool paired = (lhu(rdram, setup::mode_half) & pair_mode) != 0;
+    const bool paired = (lhu(rdram, frontend::shell::mode_half) & pair_mode) != 0;
     if (paired) {
         sb(rdram, setup_entry(2 * u) + entry::byte3, v);
         sb(rdram, setup_entry(2 * u + 1) + entry::byte3, v);
@@ -70,20 +73,20 @@ void func_80148498(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t code = s32(reg32(ctx->r4));
     const std::uint32_t m = call(rdram, ctx, func_8011BB50_s4);
     const std::int32_t kind = pairing_kind(rdram);
-    const bool paired = (lhu(rdram, setup::mode_half) & pair_mode) != 0;
+    const bool paired = (lhu(rdram, frontend::shell::mode_half) & pair_mode) != 0;
     const std::uint32_t n0 = n8(rdram, 0), n20 = n8(rdram, 20), n22 = n8(rdram, 22);
     std::int32_t r = -1;
     switch (code) {
     case 1553:
-        sh(rdram, history_count, 0);
+        sh(rdram, frontend::shell::history_count, 0);
         call(rdram, ctx, func_80146340);
         request_sound(rdram, sound::start);
         r = 8;
         break;
     case 1552:
-        sh(rdram, setup::member_count, kind == 1 ? 12 : 16);
-        sh(rdram, setup::pair_second, 0);
-        sh(rdram, setup::pair_first, 0);
+        sh(rdram, frontend::shell::member_count, kind == 1 ? 12 : 16);
+        sh(rdram, frontend::shell::pair_second, 0);
+        sh(rdram, frontend::shell::pair_first, 0);
         history_pop(rdram);
         call(rdram, ctx, func_80166C34, u32(-1028));
         request_sound(rdram, sound::start);
@@ -96,7 +99,7 @@ void func_80148498(std::uint8_t* rdram, GuestContext* ctx) {
                 call(rdram, ctx, func_8014B3C0, 0);
                 call(rdram, ctx, func_8014C81C, 1);
                 if (call(rdram, ctx, func_8014EAD8) != 0) {
-                    sw(rdram, main_flag_word, lw(rdram, main_flag_word) | 0x80000u);
+                    sw(rdram, play::match_rule_word, lw(rdram, play::match_rule_word) | 0x80000u);
                     r = 18;
                 } else {
                     const std::uint32_t state = call(rdram, ctx, func_8014E994);
@@ -127,7 +130,7 @@ void func_80148498(std::uint8_t* rdram, GuestContext* ctx) {
                 } else {
                     call(rdram, ctx, func_8014982C, m == 1 ? 1u : 0u);
                     call(rdram, ctx, func_8014B3C0, 0);
-                    sw(rdram, main_flag_word, lw(rdram, main_flag_word) & ~0x80000u);
+                    sw(rdram, play::match_rule_word, lw(rdram, play::match_rule_word) & ~0x80000u);
                     call(rdram, ctx, func_8014BE08);
                     request_sound(rdram, sound::confirm);
                     r = 18;
@@ -157,7 +160,7 @@ void func_80148498(std::uint8_t* rdram, GuestContext* ctx) {
             }
             r = s32(call(rdram, ctx, func_80146340));
             call_vram(rdram, ctx, commands::roster_store, paired ? pair_mode : 0u);
-            sh(rdram, history_count, 0);
+            sh(rdram, frontend::shell::history_count, 0);
         } else if (m == 4 || m == 5) {
             for (std::int32_t k = 1; k <= 16; ++k) {
                 const std::uint32_t nd = n8(rdram, k);
@@ -203,8 +206,8 @@ void func_80148498(std::uint8_t* rdram, GuestContext* ctx) {
         } else {
             sw(rdram, sw8::second, u32(t));
             call(rdram, ctx, func_80148358, 1, u32(t));
-            const std::int32_t h = lh(rdram, history_count) - 2;
-            sh(rdram, history_count, static_cast<std::uint16_t>(h < 0 ? 0 : h));
+            const std::int32_t h = lh(rdram, frontend::shell::history_count) - 2;
+            sh(rdram, frontend::shell::history_count, static_cast<std::uint16_t>(h < 0 ? 0 : h));
         }
         r = 8;
         break;
@@ -212,7 +215,7 @@ void func_80148498(std::uint8_t* rdram, GuestContext* ctx) {
     case -1088: {
         const std::int32_t t = s32(lw(rdram, sw8::first));
         const std::uint32_t nibble = call(rdram, ctx, func_80148358, 0xFFFFFFFFu, u32(t));
-        sh(rdram, setup::pair_first, static_cast<std::uint16_t>(nibble));
+        sh(rdram, frontend::shell::pair_first, static_cast<std::uint16_t>(nibble));
         if (kind == 1) {
             set_cursor(rdram, pairing_screen, s32(nibble) + 1);
         }
@@ -225,8 +228,8 @@ void func_80148498(std::uint8_t* rdram, GuestContext* ctx) {
     }
     case -1553:
         call(rdram, ctx, func_80146340);
-        sh(rdram, setup::pair_second, 16);
-        sh(rdram, setup::pair_first, 16);
+        sh(rdram, frontend::shell::pair_second, 16);
+        sh(rdram, frontend::shell::pair_first, 16);
         button_row(rdram, 129);
         set_cursor(rdram, pairing_screen, 20);
         sw(rdram, setup::pairing_state + st::current, 0xFFFFFFFFu);

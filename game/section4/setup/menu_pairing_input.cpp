@@ -9,6 +9,8 @@
 #include "menu_setup_internal.h"
 
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -44,16 +46,16 @@ void set_option(std::uint8_t* rdram, std::uint32_t n, std::int32_t v) {
     set_node_u8(rdram, n, node::edited, static_cast<std::uint8_t>(v));
 }
 std::int32_t first(const std::uint8_t* rdram) {
-    return lh(rdram, setup::pair_first);
+    return lh(rdram, frontend::shell::pair_first);
 }
 std::int32_t second(const std::uint8_t* rdram) {
-    return lh(rdram, setup::pair_second);
+    return lh(rdram, frontend::shell::pair_second);
 }
 void set_first(std::uint8_t* rdram, std::int32_t v) {
-    sh(rdram, setup::pair_first, static_cast<std::uint16_t>(v));
+    sh(rdram, frontend::shell::pair_first, static_cast<std::uint16_t>(v));
 }
 void set_second(std::uint8_t* rdram, std::int32_t v) {
-    sh(rdram, setup::pair_second, static_cast<std::uint16_t>(v));
+    sh(rdram, frontend::shell::pair_second, static_cast<std::uint16_t>(v));
 }
 void move_node(std::uint8_t* rdram, std::uint32_t n, std::int32_t x, std::int32_t y) {
     if (n != 0) {
@@ -107,7 +109,7 @@ void func_80146C50(std::uint8_t* rdram, GuestContext* ctx) {
     }
     request_sound(rdram, sound::value);
     const std::int32_t v = option(rdram, n);
-    if ((lhu(rdram, setup::mode_half) & pair_mode) != 0) {
+    if ((lhu(rdram, frontend::shell::mode_half) & pair_mode) != 0) {
         set_option(rdram, n, v <= 1 ? 4 : v > 4 ? 2 : v);
     } else {
         set_option(rdram, n, v < 0 ? 1 : v > 1 ? 0 : v);
@@ -123,7 +125,7 @@ void func_80146D7C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t c = cursor(rdram);
     const std::uint32_t n = n8(rdram, c);
     const std::int32_t k = action_of(rdram, n);
-    const std::int32_t members = lh(rdram, setup::member_count);
+    const std::int32_t members = lh(rdram, frontend::shell::member_count);
     std::int32_t r = -1;
     if (k == member_action) {
         std::int32_t t = c - 1;
@@ -204,7 +206,7 @@ void func_801470F8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t c0 = s32(lw(rdram, setup::pairing_state + st::first_column));
     const std::int32_t c1 = s32(lw(rdram, setup::pairing_state + st::second_column));
     const std::int32_t c = cursor(rdram);
-    const std::int32_t members = lh(rdram, setup::member_count);
+    const std::int32_t members = lh(rdram, frontend::shell::member_count);
     const std::int32_t v = members >= 10 ? 6 : members == 9 ? 5 : members >= 5 ? 2 : 1;
     const std::uint32_t n = n8(rdram, c), n0 = n8(rdram, 0), n20 = n8(rdram, 20);
     const std::int32_t k = action_of(rdram, n);
@@ -302,7 +304,8 @@ void func_801476B8(std::uint8_t* rdram, GuestContext* ctx) {
         }
         for (std::uint32_t g = 0; g < 2; ++g) {
             const std::uint16_t b = lhu(rdram, frontend::pad_repeat_masks + 2u * g);
-            const std::int32_t q = g == 0 ? lh(rdram, setup::member_count) : lh(rdram, setup::roster_count);
+            const std::int32_t q =
+                g == 0 ? lh(rdram, frontend::shell::member_count) : lh(rdram, fesave::roster_member_count);
             std::int32_t h = group_field(rdram, n17, group_choice, g);
             std::int32_t p = group_field(rdram, n17, group_pick, g);
             const std::uint32_t marker = n8(rdram, s32(15 + g));
@@ -386,7 +389,8 @@ void func_801476B8(std::uint8_t* rdram, GuestContext* ctx) {
         const bool second_group = c >= 6;
         set_node_u16(rdram, n0, node::state, second_group ? 1 : 0);
         const std::int32_t lo = second_group ? 5 : 0;
-        const std::int32_t hi = second_group ? lh(rdram, setup::roster_count) + 4 : lh(rdram, setup::member_count) - 1;
+        const std::int32_t hi =
+            second_group ? lh(rdram, fesave::roster_member_count) + 4 : lh(rdram, frontend::shell::member_count) - 1;
         std::int32_t value = c - 1;
         if ((bits & (button::d_up | button::d_down)) == 0) {
             set_result32(ctx, 0xFFFFFFFFu);
@@ -407,7 +411,8 @@ void func_801476B8(std::uint8_t* rdram, GuestContext* ctx) {
     if (k == button_action && (bits & (button::d_up | button::d_down)) != 0) {
         if (node_u16(rdram, n, node::kind) == done_kind) {
             const bool second_group = node_u16(rdram, n0, node::state) != 0;
-            const std::int32_t size = second_group ? lh(rdram, setup::roster_count) : lh(rdram, setup::member_count);
+            const std::int32_t size =
+                second_group ? lh(rdram, fesave::roster_member_count) : lh(rdram, frontend::shell::member_count);
             if (size >= 2) {
                 const bool up = (bits & button::d_up) != 0;
                 const std::int32_t value = second_group ? (up ? size + 4 : 5) : (up ? size - 1 : 0);
@@ -446,9 +451,9 @@ void func_80147E00(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t u = node_u16(rdram, ni, node::kind) & 0x0F, v = node_u16(rdram, nj, node::kind) & 0x0F;
     call(rdram, ctx, func_8011E1B4, u32(u), u32(v));
     if (call(rdram, ctx, func_8011BB50_s4) == 7) {
-        const std::uint8_t mu = lbu(rdram, setup::member_index_map + u32(u));
-        sb(rdram, setup::member_index_map + u32(u), lbu(rdram, setup::member_index_map + u32(v)));
-        sb(rdram, setup::member_index_map + u32(v), mu);
+        const std::uint8_t mu = lbu(rdram, fesave::member_index_map + u32(u));
+        sb(rdram, fesave::member_index_map + u32(u), lbu(rdram, fesave::member_index_map + u32(v)));
+        sb(rdram, fesave::member_index_map + u32(v), mu);
     }
     set_first(rdram, u);
     if (pairing_kind(rdram) == 2 && cursor(rdram) == 17) {

@@ -5,6 +5,8 @@
 #include "../core/menu_internal.h"
 #include "menu_setup_internal.h"
 
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -52,7 +54,7 @@ void set_scroll(std::uint8_t* rdram, std::uint32_t field, std::int32_t v) {
 // @size 0x2C4
 void func_801454AC(std::uint8_t* rdram, GuestContext* ctx) {
     (void)ctx;
-    const std::int32_t n = lh(rdram, setup::member_count);
+    const std::int32_t n = lh(rdram, frontend::shell::member_count);
     const std::uint32_t n17 = screen8_node(rdram, 17), n18 = screen8_node(rdram, 18);
     set_node_flags(rdram, n17, 0, node::skip_mask);
     set_node_flags(rdram, n18, 0, node::skip_mask);
@@ -81,7 +83,7 @@ void func_801454AC(std::uint8_t* rdram, GuestContext* ctx) {
         set_x(rdram, n19, static_cast<float>(static_cast<double>(x17) + ldf(rdram, constant(5))));
         set_node_u16(rdram, n19, node::state, static_cast<std::uint16_t>(n * 256 + 8));
     }
-    const std::uint8_t option = (lhu(rdram, setup::mode_half) & pair_mode) != 0 ? 2 : 0;
+    const std::uint8_t option = (lhu(rdram, frontend::shell::mode_half) & pair_mode) != 0 ? 2 : 0;
     const std::int32_t shown = std::clamp<std::int32_t>(n, 0, 16);
     for (std::int32_t k = 0; k < shown; ++k) {
         const std::uint32_t nd = screen8_node(rdram, k + 1);
@@ -119,7 +121,8 @@ void func_80145770(std::uint8_t* rdram, GuestContext* ctx) {
         set_node_flags(rdram, screen8_node(rdram, k), node::off, 0);
     }
     const bool seven = call(rdram, ctx, func_8011BB50_s4) == 7;
-    const std::uint8_t look = static_cast<std::uint8_t>(((lhu(rdram, setup::mode_half) & pair_mode) != 0 ? 2 : 0) + (seven ? 1 : 0));
+    const std::uint8_t look = static_cast<std::uint8_t>(
+        ((lhu(rdram, frontend::shell::mode_half) & pair_mode) != 0 ? 2 : 0) + (seven ? 1 : 0));
     std::int32_t m = 0;
     for (std::int32_t col = 0; col < 2; ++col) {
         const std::int32_t c = s32(lw(rdram, setup::pairing_state + (col == 0 ? st::first_column : st::second_column)));
@@ -144,8 +147,8 @@ void func_80145770(std::uint8_t* rdram, GuestContext* ctx) {
         }
         m = s32(lw(rdram, setup::pairing_state + st::first_column));
     }
-    sh(rdram, setup::pair_first, 0);
-    sh(rdram, setup::pair_second, 0xFFFF);
+    sh(rdram, frontend::shell::pair_first, 0);
+    sh(rdram, frontend::shell::pair_second, 0xFFFF);
 }
 
 // Two-group layout: group 0 (the members) at nodes 1-5, group 1 (the roster, member numbers from
@@ -163,7 +166,8 @@ void func_80145990(std::uint8_t* rdram, GuestContext* ctx) {
     std::int32_t p = 1;
     for (std::int32_t g = 0; g < 2; ++g) {
         const std::int32_t first = g == 0 ? 0 : 5;
-        const std::int32_t end = g == 0 ? lh(rdram, setup::member_count) : lh(rdram, setup::roster_count) + 5;
+        const std::int32_t end =
+            g == 0 ? lh(rdram, frontend::shell::member_count) : lh(rdram, fesave::roster_member_count) + 5;
         const std::int32_t last_node = g == 0 ? 5 : 16;
         for (std::int32_t u = first; u < end && p <= last_node; ++u, ++p) {
             const std::uint32_t nd = screen8_node(rdram, p);
@@ -209,8 +213,8 @@ void func_80145BB4(std::uint8_t* rdram, GuestContext* ctx) {
     set_node_u16(rdram, n17, group_pick, 0xFFFF);
     set_node_u16(rdram, n17, group_pick + 2, 0xFFFF);
     set_node_flags(rdram, n17, 0, node::skip_mask);
-    sh(rdram, setup::pair_first, 10);
-    sh(rdram, setup::pair_second, 11);
+    sh(rdram, frontend::shell::pair_first, 10);
+    sh(rdram, frontend::shell::pair_second, 11);
     set_cursor(rdram, pairing_screen, 17);
     const std::uint32_t n15 = screen8_node(rdram, 15), n16 = screen8_node(rdram, 16);
     set_node_u16(rdram, n15, node::kind, 0x137A);

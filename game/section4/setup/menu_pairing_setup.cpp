@@ -12,11 +12,13 @@
 
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_commands.h"
+#include "tvn2/play/match_words.h"
 
 #include <algorithm>
 #include <array>
@@ -40,7 +42,7 @@ std::int32_t mode_kind(std::uint8_t* rdram, GuestContext* ctx) {
 namespace tvn2::menu::detail {
 
 std::uint32_t pairing_entry(std::int32_t i) {
-    return setup::pairing_table + setup::pairing_bytes * u32(i);
+    return frontend::shell::pairing_table + setup::pairing_bytes * u32(i);
 }
 std::int32_t pairing_first(const std::uint8_t* rdram, std::int32_t i) {
     return i >= 0 && u32(i) < setup::pairing_entries
@@ -61,7 +63,7 @@ void set_pairing(std::uint8_t* rdram, std::int32_t i, std::int32_t a, std::int32
     sb(rdram, pairing_entry(i) + setup::pairing::second_member, static_cast<std::uint8_t>(b));
 }
 std::int32_t members_in_use(const std::uint8_t* rdram) {
-    return std::clamp<std::int32_t>(lh(rdram, setup::member_count), 0, s32(setup::member_count_max));
+    return std::clamp<std::int32_t>(lh(rdram, frontend::shell::member_count), 0, s32(setup::member_count_max));
 }
 std::int32_t current_pairing(const std::uint8_t* rdram) {
     return s32(lw(rdram, setup::pairing_state + st::current));
@@ -70,15 +72,15 @@ std::int32_t pairing_kind(const std::uint8_t* rdram) {
     return s32(lw(rdram, setup::pairing_state + st::kind));
 }
 std::uint32_t bracket_row(const std::uint8_t* rdram, std::int32_t k) {
-    const std::int32_t n = lh(rdram, setup::member_count);
+    const std::int32_t n = lh(rdram, frontend::shell::member_count);
     const std::uint32_t start = readable(setup::bracket_starts + u32(n), 1) ? lbu(rdram, setup::bracket_starts + u32(n)) : 0;
     // A row past the table's reach reads as the first row.
     const std::uint32_t row = setup::bracket_rows + 4u * (start + u32(k));
     return readable(row, 4) ? row : setup::bracket_rows;
 }
 void take_pair_of(std::uint8_t* rdram, std::int32_t i) {
-    sh(rdram, setup::pair_first, static_cast<std::uint16_t>(pairing_first(rdram, i)));
-    sh(rdram, setup::pair_second, static_cast<std::uint16_t>(pairing_second(rdram, i)));
+    sh(rdram, frontend::shell::pair_first, static_cast<std::uint16_t>(pairing_first(rdram, i)));
+    sh(rdram, frontend::shell::pair_second, static_cast<std::uint16_t>(pairing_second(rdram, i)));
 }
 void button_row(std::uint8_t* rdram, std::uint32_t code) {
     sh(rdram, setup::button_row_code, static_cast<std::uint16_t>(code));
@@ -117,8 +119,9 @@ void member_nodes_start_look(std::uint8_t* rdram, std::int32_t kind) {
 // Member entry copy: record k of MemberEntryCopy from the set-up entries of roster member k.
 // @size 0xEC
 void func_801441F8(std::uint8_t* rdram, GuestContext* ctx) {
-    const bool paired = (lhu(rdram, setup::mode_half) & pair_mode) != 0;
-    const std::int32_t roster = std::min<std::int32_t>(lh(rdram, setup::roster_count), s32(setup::member_count_max));
+    const bool paired = (lhu(rdram, frontend::shell::mode_half) & pair_mode) != 0;
+    const std::int32_t roster =
+        std::min<std::int32_t>(lh(rdram, fesave::roster_member_count), s32(setup::member_count_max));
     for (std::int32_t k = 0; k < roster; ++k) {
         const std::uint32_t r = setup::member_entry_copy + setup::member_entry_copy_bytes * u32(k);
         const std::int32_t e = paired ? 2 * k : k;
@@ -142,13 +145,13 @@ void func_801441F8(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0x13C
 void func_801442E4(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_80144420);
-    const std::int32_t n = lh(rdram, setup::member_count);
-    const bool kept = (lw(rdram, setup::stage_word) & 0x80u) != 0;
-    const std::uint32_t paired = lhu(rdram, setup::mode_half) & pair_mode;
+    const std::int32_t n = lh(rdram, frontend::shell::member_count);
+    const bool kept = (lw(rdram, fesave::stage_word) & 0x80u) != 0;
+    const std::uint32_t paired = lhu(rdram, frontend::shell::mode_half) & pair_mode;
     std::uint32_t r = current_id(rdram);
     if (n == 2 && !kept) {
         call(rdram, ctx, func_8014BE08);
-        sw(rdram, main_flag_word, lw(rdram, main_flag_word) & ~0x80000u);
+        sw(rdram, play::match_rule_word, lw(rdram, play::match_rule_word) & ~0x80000u);
         call(rdram, ctx, func_8011BB8C);
         const std::uint32_t status = status_node(rdram);
         set_node_u16(rdram, status, node::state, paired != 0 ? 10 : 9);
@@ -225,7 +228,7 @@ void func_80145744(std::uint8_t* rdram, GuestContext* ctx) {
 // swap and phase reset, the button row and the screen-8 layout. v0 = 8.
 // @size 0x4B0
 void func_80145CF8(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint16_t mode = lhu(rdram, setup::mode_half);
+    const std::uint16_t mode = lhu(rdram, frontend::shell::mode_half);
     const bool compacted = (mode & 0x1000u) != 0;
     std::int32_t m = mode_kind(rdram, ctx);
     std::uint32_t kind = 0;
@@ -233,15 +236,15 @@ void func_80145CF8(std::uint8_t* rdram, GuestContext* ctx) {
         kind = compacted ? 0 : 1;
     } else if (m > 4) {
         kind = m == 6 ? 2 : 0;
-    } else if (m == 1 && (lbu(rdram, fesave::record0_class) & 0x10u) != 0 && !compacted) {
+    } else if (m == 1 && (lbu(rdram, frontend::shell::user_record_flags) & 0x10u) != 0 && !compacted) {
         kind = 1;
     }
     sw(rdram, setup::pairing_state + st::kind, kind);
     const std::int32_t n = members_in_use(rdram);
     if (kind == 2) {
         call(rdram, ctx, func_80145990);
-        sw(rdram, setup::pairing_state + st::first_column, u32(lh(rdram, setup::roster_count)));
-        sw(rdram, setup::pairing_state + st::second_column, u32(lh(rdram, setup::member_count)));
+        sw(rdram, setup::pairing_state + st::first_column, u32(lh(rdram, fesave::roster_member_count)));
+        sw(rdram, setup::pairing_state + st::second_column, u32(lh(rdram, frontend::shell::member_count)));
         for (std::int32_t i = 0; i < 10; ++i) {
             set_pairing(rdram, i, -1, -1);
         }
@@ -251,7 +254,7 @@ void func_80145CF8(std::uint8_t* rdram, GuestContext* ctx) {
             for (std::int32_t j = i + 1; j < n; ++j) {
                 set_pairing(rdram, s32(call(rdram, ctx, func_800F6474, u32(i), u32(j))), i, j);
             }
-            sb(rdram, setup::member_stage_bytes + u32(i), 0);
+            sb(rdram, fesave::member_stage_bytes + u32(i), 0);
         }
         call(rdram, ctx, func_80168110);
     } else {
@@ -267,9 +270,9 @@ void func_80145CF8(std::uint8_t* rdram, GuestContext* ctx) {
             set_pairing(rdram, d, -1, -1);
         }
     }
-    sw(rdram, setup::pairing_state + st::table, setup::pairing_table);
-    sh(rdram, setup::pair_second, 0xFFFF);
-    sh(rdram, setup::pair_first, 0xFFFF);
+    sw(rdram, setup::pairing_state + st::table, frontend::shell::pairing_table);
+    sh(rdram, frontend::shell::pair_second, 0xFFFF);
+    sh(rdram, frontend::shell::pair_first, 0xFFFF);
     sw(rdram, setup::pairing_state + st::current, 0xFFFFFFFFu);
     sw(rdram, setup::pairing_state + st::phase, 0);
     sw(rdram, setup::pairing_state + st::progress, 0);
@@ -295,8 +298,8 @@ void func_80145CF8(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0x138
 void func_80146208(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t m = mode_kind(rdram, ctx);
-    const std::uint32_t sum = call(rdram, ctx, func_8011DA70_s4, u32(lh(rdram, setup::pair_first))) +
-                              call(rdram, ctx, func_8011DA70_s4, u32(lh(rdram, setup::pair_second)));
+    const std::uint32_t sum = call(rdram, ctx, func_8011DA70_s4, u32(lh(rdram, frontend::shell::pair_first))) +
+                              call(rdram, ctx, func_8011DA70_s4, u32(lh(rdram, frontend::shell::pair_second)));
     if (m == 7 || sum != 0) {
         button_row(rdram, 135);
         set_cursor(rdram, pairing_screen, 20);
@@ -317,14 +320,14 @@ void func_80146340(std::uint8_t* rdram, GuestContext* ctx) {
         if (cur >= 0 && u32(cur) < setup::pairing_entries) {
             take_pair_of(rdram, cur);
         } else {
-            sh(rdram, setup::pair_first, 0xFFFF);
-            sh(rdram, setup::pair_second, 0xFFFF);
+            sh(rdram, frontend::shell::pair_first, 0xFFFF);
+            sh(rdram, frontend::shell::pair_second, 0xFFFF);
         }
         call(rdram, ctx, func_80168110);
     } else if (kind == 2) {
-        sh(rdram, setup::pair_second, 5);
+        sh(rdram, frontend::shell::pair_second, 5);
         sw(rdram, setup::pairing_state + st::current, 0);
-        sh(rdram, setup::pair_first, 0);
+        sh(rdram, frontend::shell::pair_first, 0);
         sb(rdram, pairing_entry(0) + setup::pairing::first_member, 0);
         sb(rdram, pairing_entry(0) + setup::pairing::second_member, 5);
         set_node_flags(rdram, node_at(rdram, pairing_screen, 15), node::off, 0);
@@ -368,9 +371,9 @@ void func_80146340(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0x268
 void func_80146584(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t list = reg32(ctx->r5);
-    const std::int32_t w = s32(lw(rdram, state_arg_b));
+    const std::int32_t w = s32(lw(rdram, frontend::shell::argument_b));
     const std::int32_t wanted = w == -2 ? 2 : w == -1 ? 1 : -1;
-    const bool single = (lhu(rdram, setup::mode_half) & 0x10u) != 0;
+    const bool single = (lhu(rdram, frontend::shell::mode_half) & 0x10u) != 0;
     const std::uint32_t per = single ? setup_entry_bytes : 2u * setup_entry_bytes;
     StackFrame frame(ctx, 0x1A0);
     const std::uint32_t kept_list = frame.at(0x18);
@@ -387,8 +390,8 @@ void func_80146584(std::uint8_t* rdram, GuestContext* ctx) {
         }
         ++kept;
     }
-    sh(rdram, setup::member_count, static_cast<std::uint16_t>(kept));
-    sh(rdram, setup::mode_half, static_cast<std::uint16_t>(lhu(rdram, setup::mode_half) | 0x1000u));
+    sh(rdram, frontend::shell::member_count, static_cast<std::uint16_t>(kept));
+    sh(rdram, frontend::shell::mode_half, static_cast<std::uint16_t>(lhu(rdram, frontend::shell::mode_half) | 0x1000u));
     if (kept != 0) {
         call(rdram, ctx, func_80032220, kept_list, setup_entries, per * kept);
     }
@@ -398,8 +401,8 @@ void func_80146584(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, pairing_screen);
         return;
     }
-    sh(rdram, setup::pair_first, 0);
-    sh(rdram, setup::pair_second, 1);
+    sh(rdram, frontend::shell::pair_first, 0);
+    sh(rdram, frontend::shell::pair_second, 1);
     call(rdram, ctx, func_8014B3C0, 0);
     call(rdram, ctx, func_8014C81C, 1);
     call(rdram, ctx, func_8014AFBC, 1);
@@ -420,7 +423,7 @@ void func_80146A78(std::uint8_t* rdram, GuestContext* ctx) {
     if (dir == 2) {
         cur = -1;
     }
-    const std::int32_t last = lh(rdram, setup::member_count) - 2;
+    const std::int32_t last = lh(rdram, frontend::shell::member_count) - 2;
     const auto complete = [&](std::int32_t i) {
         return u32(i) < setup::pairing_entries && pairing_first(rdram, i) >= 0 && pairing_second(rdram, i) >= 0;
     };

@@ -6,7 +6,9 @@
 #include "../core/menu_internal.h"
 #include "menu_setup_internal.h"
 
+#include "tvn2/frontend_save.h"
 #include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -23,7 +25,7 @@ namespace {
 
 // The match record the play mode reads the pair from.
 constexpr std::uint32_t entry_list_bytes = 58u;
-constexpr std::uint32_t profile_bytes = setup::selection_match;           // 14 u8
+constexpr std::uint32_t profile_types = setup::selection_match;           // 14 u8
 constexpr std::uint32_t profile_records = setup::selection_match + 0x10u; // 15 u8 record numbers
 constexpr std::uint32_t profile_count = 14u;
 
@@ -41,15 +43,15 @@ void copy_record(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t number) {
 // @size 0x124
 void func_801467EC(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_80158FBC, 0xFFFFFFFFu);
-    const std::uint16_t mode = lhu(rdram, setup::mode_half);
+    const std::uint16_t mode = lhu(rdram, frontend::shell::mode_half);
     std::uint32_t first = 0, second = 0;
-    if (lh(rdram, setup::member_count) == 2) {
+    if (lh(rdram, frontend::shell::member_count) == 2) {
         first = lw(rdram, play::slot_codes);
         second = lw(rdram, play::slot_codes + 4);
     } else {
         const std::int32_t scale = (mode & pair_mode) != 0 ? 2 : 1;
-        first = u32(entry_id(rdram, scale * lh(rdram, setup::pair_first)));
-        second = u32(entry_id(rdram, scale * lh(rdram, setup::pair_second)));
+        first = u32(entry_id(rdram, scale * lh(rdram, frontend::shell::pair_first)));
+        second = u32(entry_id(rdram, scale * lh(rdram, frontend::shell::pair_second)));
     }
     if (lhu(rdram, progress::side_a) == 0) {
         sh(rdram, progress::side_a, static_cast<std::uint16_t>(first));
@@ -57,7 +59,8 @@ void func_801467EC(std::uint8_t* rdram, GuestContext* ctx) {
     } else {
         sh(rdram, progress::side_b, static_cast<std::uint16_t>(first));
     }
-    sh(rdram, setup::mode_half, static_cast<std::uint16_t>(lhu(rdram, setup::mode_half) & ~compacted_bit));
+    sh(rdram, frontend::shell::mode_half,
+       static_cast<std::uint16_t>(lhu(rdram, frontend::shell::mode_half) & ~compacted_bit));
     const std::uint16_t a = lhu(rdram, progress::character);
     // Paired mode is bit 0x20 here as for the ids above (members owning entries 2k and 2k + 1):
     // the paired change byte for it, the single one for any other mode, a mode with neither bit
@@ -75,7 +78,7 @@ void func_801467EC(std::uint8_t* rdram, GuestContext* ctx) {
 void func_801493E0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t rec = reg32(ctx->r4);
     const auto b = [rdram, rec](std::uint32_t i) { return lbu(rdram, rec + i); };
-    const std::uint16_t mode = lhu(rdram, setup::mode_half);
+    const std::uint16_t mode = lhu(rdram, frontend::shell::mode_half);
     set_result32(ctx, 0);
     if ((mode & single_bit) != 0 && b(0) == 1) {
         if (b(2) == 7 && b(5) == 1 && b(9) != 1 && b(14) == 4 && b(16) == 4) {
@@ -95,23 +98,24 @@ void func_801493E0(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0x1D8
 void func_8014982C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t first_stage = reg32(ctx->r4);
-    if ((lhu(rdram, setup::mode_half) & looked_up_bit) != 0) {
+    if ((lhu(rdram, frontend::shell::mode_half) & looked_up_bit) != 0) {
         const std::uint32_t row = call(rdram, ctx, func_801577C4);
         if (row != 0 && readable(row, 4)) {
             copy_record(rdram, ctx, (lbu(rdram, row + 3) & 0x0Fu) | 0x10u);
         }
         return;
     }
-    const std::uint32_t entry = entry_list_bytes * u32(static_cast<std::int8_t>(lbu(rdram, selection_index)));
+    const std::uint32_t entry =
+        entry_list_bytes * u32(static_cast<std::int8_t>(lbu(rdram, frontend::shell::user_record_choice)));
     bool saved_path = false;
-    switch (lhu(rdram, setup::mode_half) & 0xFu) {
+    switch (lhu(rdram, frontend::shell::mode_half) & 0xFu) {
     case 1:
         if (first_stage == 0) {
             return;
         } else {
-            const std::uint8_t type = lbu(rdram, fesave::record0_class + entry);
+            const std::uint8_t type = lbu(rdram, frontend::shell::user_record_flags + entry);
             std::uint32_t k = 0;
-            while (k < profile_count && lbu(rdram, profile_bytes + k) != type) {
+            while (k < profile_count && lbu(rdram, profile_types + k) != type) {
                 ++k;
             }
             copy_record(rdram, ctx, lbu(rdram, profile_records + k));
@@ -126,16 +130,16 @@ void func_8014982C(std::uint8_t* rdram, GuestContext* ctx) {
         call(rdram, ctx, func_800F890C);
         saved_path = true;
         break;
-    case 7: call(rdram, ctx, func_800FA540, lhu(rdram, setup::mode_half) & pair_mode); break;
+    case 7: call(rdram, ctx, func_800FA540, lhu(rdram, frontend::shell::mode_half) & pair_mode); break;
     case 11:
         if (first_stage == 0) {
-            call(rdram, ctx, func_80032220, selection_store + entry, setup::selection_record,
+            call(rdram, ctx, func_80032220, selection_store + entry, fesave::selection_record,
                  setup::selection_record_bytes);
             break;
         }
         [[fallthrough]];
     default: {
-        const std::uint16_t mode = lhu(rdram, setup::mode_half);
+        const std::uint16_t mode = lhu(rdram, frontend::shell::mode_half);
         if ((mode & group_bit) != 0) {
             copy_record(rdram, ctx, 26);
         } else if ((mode & pair_mode) != 0) {
@@ -150,8 +154,8 @@ void func_8014982C(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     }
     }
-    if (saved_path && (lhu(rdram, setup::mode_half) & compacted_bit) != 0) {
-        sb(rdram, setup::selection_record + 1, 12);
-        sb(rdram, setup::selection_record + 3, 4);
+    if (saved_path && (lhu(rdram, frontend::shell::mode_half) & compacted_bit) != 0) {
+        sb(rdram, fesave::selection_record + 1, 12);
+        sb(rdram, fesave::selection_record + 3, 4);
     }
 }

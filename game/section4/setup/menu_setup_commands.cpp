@@ -6,6 +6,7 @@
 #include "menu_setup_internal.h"
 
 #include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -26,10 +27,10 @@ std::uint32_t mode_kind_of(std::uint8_t* rdram, GuestContext* ctx) {
     return call(rdram, ctx, func_8011BB50_s4);
 }
 std::uint16_t mode(const std::uint8_t* rdram) {
-    return lhu(rdram, setup::mode_half);
+    return lhu(rdram, frontend::shell::mode_half);
 }
 void set_mode(std::uint8_t* rdram, std::uint32_t m) {
-    sh(rdram, setup::mode_half, static_cast<std::uint16_t>(m));
+    sh(rdram, frontend::shell::mode_half, static_cast<std::uint16_t>(m));
 }
 // The counter pattern of a node showing n.
 void counter(std::uint8_t* rdram, std::uint32_t nd, std::int32_t n) {
@@ -72,7 +73,7 @@ void screen7_tail(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t n0, std:
     const std::uint32_t n1 = node_at(rdram, screen7, 1), n2 = node_at(rdram, screen7, 2), n3 = node_at(rdram, screen7, 3);
     if (mode_kind_of(rdram, ctx) == 6) {
         set_node_flags(rdram, n1, 0, node::skip_mask);
-        const std::int32_t roster = lh(rdram, setup::roster_count);
+        const std::int32_t roster = lh(rdram, fesave::roster_member_count);
         if ((m & 0x40u) != 0) {
             counter_node(rdram, n1, roster / 4, 0x840, 0x1A00);
         } else {
@@ -116,13 +117,13 @@ void func_80142E90(std::uint8_t* rdram, GuestContext* ctx) {
     if (m == 7) {
         set_mode(rdram, mode(rdram) | (kind == 0x6B0 ? 0x10u : 0x20u));
         call_vram(rdram, ctx, commands::save_area_pack, kind == 0x6B0 ? 0u : 1u);
-        if (lw(rdram, setup::stage_word) == 0) {
+        if (lw(rdram, fesave::stage_word) == 0) {
             set_result32(ctx, 2);
             return;
         }
-        sw(rdram, setup::stage_word, lw(rdram, setup::stage_word) | 0x80u);
-        sh(rdram, setup::pair_first, 0xFFFF);
-        sh(rdram, setup::pair_second, 0xFFFF);
+        sw(rdram, fesave::stage_word, lw(rdram, fesave::stage_word) | 0x80u);
+        sh(rdram, frontend::shell::pair_first, 0xFFFF);
+        sh(rdram, frontend::shell::pair_second, 0xFFFF);
         const std::uint32_t r = call(rdram, ctx, func_801449BC);
         call(rdram, ctx, func_80166498, u32(-1030));
         set_result32(ctx, r);
@@ -133,16 +134,16 @@ void func_80142E90(std::uint8_t* rdram, GuestContext* ctx) {
     case 0x60A: sh(rdram, setup::slot_count, 2); set_mode(rdram, mode(rdram) | 0x10u); break;
     case 0x60C:
         sh(rdram, setup::slot_count, 4);
-        sh(rdram, setup::roster_count, 4);
+        sh(rdram, fesave::roster_member_count, 4);
         set_mode(rdram, mode(rdram) | 0x40u);
         break;
     case 0x60E: sh(rdram, setup::slot_count, 3); set_mode(rdram, mode(rdram) | 0x80u); break;
     default:
         set_mode(rdram, 0x16);
-        sh(rdram, setup::roster_count, 5);
-        sh(rdram, setup::member_count, 5);
-        sh(rdram, setup::pair_first, 0);
-        sh(rdram, setup::pair_second, 0);
+        sh(rdram, fesave::roster_member_count, 5);
+        sh(rdram, frontend::shell::member_count, 5);
+        sh(rdram, frontend::shell::pair_first, 0);
+        sh(rdram, frontend::shell::pair_second, 0);
         break;
     }
     if (mode_kind_of(rdram, ctx) == 11) {
@@ -216,14 +217,14 @@ void func_801434A8(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0xB8
 void func_80143670(std::uint8_t* rdram, GuestContext* ctx) {
     set_entry_values(rdram, reg32(ctx->r4) & 0xFFu);
-    sw(rdram, pick_flags, 0);
+    sw(rdram, frontend::shell::menu_mode_word, 0);
     if (mode_kind_of(rdram, ctx) == 6) {
         const std::uint8_t first = lbu(rdram, setup_entry(0) + entry::byte3);
         const std::uint8_t second = lbu(rdram, setup_entry(1) + entry::byte3);
         for (std::int32_t k = 0; k < 10; ++k) {
             sb(rdram, setup_entry(k) + entry::byte3, k < 5 ? first : second);
         }
-        sw(rdram, user_record_index, 0xFFFFFFFFu);
+        sw(rdram, frontend::shell::user_record_index, 0xFFFFFFFFu);
         set_result32(ctx, call(rdram, ctx, func_801434A8));
         return;
     }
@@ -234,7 +235,7 @@ void func_80143670(std::uint8_t* rdram, GuestContext* ctx) {
 // next screen.
 // @size 0x108
 void func_80143A94(std::uint8_t* rdram, GuestContext* ctx) {
-    sw(rdram, pick_flags, 0);
+    sw(rdram, frontend::shell::menu_mode_word, 0);
     if (s32(reg32(ctx->r4)) < 0) {
         set_node_u16(rdram, status_node(rdram), node::state, 2);
         for (std::int32_t i = 0; i < 4; ++i) {
@@ -243,7 +244,7 @@ void func_80143A94(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, 19);
         return;
     }
-    const std::int32_t roster = lh(rdram, setup::roster_count);
+    const std::int32_t roster = lh(rdram, fesave::roster_member_count);
     if ((mode(rdram) & 0x200u) == 0 && roster != 4) {
         sh(rdram, setup::slot_count, static_cast<std::uint16_t>(roster));
         for (std::uint32_t i = 0; i < 4; ++i) {
@@ -265,13 +266,13 @@ void func_80143B9C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t n0 = node_at(rdram, screen7, 0);
     const std::uint16_t m = mode(rdram);
     if ((m & 0x40u) != 0) {
-        const std::int32_t roster = lh(rdram, setup::roster_count);
+        const std::int32_t roster = lh(rdram, fesave::roster_member_count);
         set_node_u8(rdram, n0, node::shown, static_cast<std::uint8_t>(roster / 4));
         set_node_u16(rdram, n0, node::kind, 0x840);
         screen7_tail(rdram, ctx, n0, 0x1A00);
         return;
     }
-    const std::int32_t members = lh(rdram, setup::member_count);
+    const std::int32_t members = lh(rdram, frontend::shell::member_count);
     const std::uint32_t k = mode_kind_of(rdram, ctx);
     if (k == 6) {
         set_node_u8(rdram, n0, node::shown, static_cast<std::uint8_t>(members));
@@ -305,38 +306,38 @@ void func_80144020_s4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t w = committed(rdram, node_at(rdram, screen7, 1));
     const std::uint32_t status = status_node(rdram);
     if ((mode(rdram) & 0x40u) != 0) {
-        sh(rdram, setup::roster_count, static_cast<std::uint16_t>(u * 4));
+        sh(rdram, fesave::roster_member_count, static_cast<std::uint16_t>(u * 4));
         set_result32(ctx, call(rdram, ctx, func_80143A94, 0));
         return;
     }
     const std::uint32_t k = mode_kind_of(rdram, ctx);
     if (k == 7) {
         sw(rdram, setup::stage_focus_word, 0);
-        sh(rdram, setup::roster_count, static_cast<std::uint16_t>(u + 1));
-        sh(rdram, setup::member_count, static_cast<std::uint16_t>(u + 1));
+        sh(rdram, fesave::roster_member_count, static_cast<std::uint16_t>(u + 1));
+        sh(rdram, frontend::shell::member_count, static_cast<std::uint16_t>(u + 1));
         call(rdram, ctx, func_80032540, fesave::roster, stage_record_bytes);
         call(rdram, ctx, func_80144420);
         set_result32(ctx, call(rdram, ctx, func_801449BC));
         return;
     }
     if (k == 6) {
-        sh(rdram, setup::member_count, static_cast<std::uint16_t>(u));
-        sh(rdram, setup::pair_first, 0);
-        sh(rdram, setup::pair_second, 0);
-        sw(rdram, pick_flags, 0);
+        sh(rdram, frontend::shell::member_count, static_cast<std::uint16_t>(u));
+        sh(rdram, frontend::shell::pair_first, 0);
+        sh(rdram, frontend::shell::pair_second, 0);
+        sw(rdram, frontend::shell::menu_mode_word, 0);
         sh(rdram, setup::slot_count, static_cast<std::uint16_t>(u + w));
-        sh(rdram, setup::roster_count, static_cast<std::uint16_t>(w));
+        sh(rdram, fesave::roster_member_count, static_cast<std::uint16_t>(w));
         set_node_u16(rdram, status, node::state, 4);
         set_result32(ctx, 19);
         return;
     }
-    sh(rdram, setup::pair_second, 0);
-    sh(rdram, setup::pair_first, 0);
-    sh(rdram, setup::member_count, static_cast<std::uint16_t>(u + 1));
+    sh(rdram, frontend::shell::pair_second, 0);
+    sh(rdram, frontend::shell::pair_first, 0);
+    sh(rdram, frontend::shell::member_count, static_cast<std::uint16_t>(u + 1));
     const bool paired = (mode(rdram) & pair_mode) != 0;
     set_node_u16(rdram, status, node::state, paired ? 7 : 6);
     sh(rdram, setup::slot_count, static_cast<std::uint16_t>(paired ? 2 * (u + 1) : u + 1));
-    sw(rdram, pick_flags, 0);
+    sw(rdram, frontend::shell::menu_mode_word, 0);
     set_node_flags(rdram, status, 0, 0x0002);
     set_result32(ctx, 19);
 }

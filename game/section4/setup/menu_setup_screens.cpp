@@ -8,11 +8,15 @@
 #include "../core/menu_internal.h"
 #include "menu_setup_internal.h"
 
+#include "tvn2/characters.h"
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
+#include "tvn2/play/match_words.h"
 
 #include <cstdint>
 
@@ -88,13 +92,14 @@ void func_80142C3C(std::uint8_t* rdram, GuestContext* ctx) {
         }
     }
     sh(rdram, page_index, static_cast<std::uint16_t>(index));
-    sh(rdram, setup::pair_second, 0);
-    sh(rdram, setup::pair_first, 0);
-    for (const std::uint32_t w : {edit_index, setup_side_word, pick_flags, main_flag_word}) {
+    sh(rdram, frontend::shell::pair_second, 0);
+    sh(rdram, frontend::shell::pair_first, 0);
+    for (const std::uint32_t w :
+         {edit_index, setup_side_word, frontend::shell::menu_mode_word, play::match_rule_word}) {
         sw(rdram, w, 0);
     }
     sh(rdram, 0x8017662Au, 0);
-    sw(rdram, setup::member_record, setup::name_table + setup::name_bytes * u32(index));
+    sw(rdram, setup::member_record, character_group_table + setup::name_bytes * u32(index));
     for (const std::uint32_t s : {19u, 20u}) {
         set_node_u16(rdram, node_at(rdram, s, 8), node::state, 0);
         sh(rdram, screen_record(s) + screen::entered, 0);
@@ -108,7 +113,7 @@ void func_80142C3C(std::uint8_t* rdram, GuestContext* ctx) {
 // Mode menu of screen 4 (entry step): the rows of the mode kind's list in nodes 0-4.
 // @size 0x148
 void func_80142D48(std::uint8_t* rdram, GuestContext* ctx) {
-    sh(rdram, setup::mode_half, static_cast<std::uint16_t>(lhu(rdram, setup::mode_half) & 0xF80Fu));
+    sh(rdram, frontend::shell::mode_half, static_cast<std::uint16_t>(lhu(rdram, frontend::shell::mode_half) & 0xF80Fu));
     const std::uint32_t m = call(rdram, ctx, func_8011BB50_s4);
     const std::uint32_t list = m == 2    ? setup::mode_menu_lists[0]
                                : m == 7  ? setup::mode_menu_lists[1]
@@ -150,7 +155,7 @@ void func_80143158(std::uint8_t* rdram, GuestContext* ctx) {
 // Option list of screen 3: the list chosen by the set-up variant bits, then its tail. v0 = 3.
 // @size 0x84
 void func_80143260(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t bits = lhu(rdram, setup::mode_half) & 0xF0u;
+    const std::uint32_t bits = lhu(rdram, frontend::shell::mode_half) & 0xF0u;
     if (bits != 0x40u && bits != 0x20u && bits != 0x80u) {
         func_801432E4(rdram, ctx);
         return;
@@ -220,7 +225,7 @@ void func_801432EC(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0x1DC
 void func_80143748(std::uint8_t* rdram, GuestContext* ctx) {
     const bool stacked = reg32(ctx->r4) != 0;
-    const std::int32_t roster = lh(rdram, setup::roster_count);
+    const std::int32_t roster = lh(rdram, fesave::roster_member_count);
     std::int32_t sum = 0, y = 0;
     for (std::int32_t i = 0; i < 4; ++i) {
         const std::uint32_t nd = node_at(rdram, screen6, i);

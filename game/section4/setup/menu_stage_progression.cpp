@@ -7,6 +7,8 @@
 #include "../core/menu_internal.h"
 #include "menu_setup_internal.h"
 
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -24,24 +26,24 @@ constexpr std::uint8_t not_placed = 15;
 constexpr std::uint8_t out_of_play = 14;
 
 std::int32_t roster_in_use(const std::uint8_t* rdram) {
-    return std::clamp<std::int32_t>(lh(rdram, setup::roster_count), 0, s32(setup::member_count_max));
+    return std::clamp<std::int32_t>(lh(rdram, fesave::roster_member_count), 0, s32(setup::member_count_max));
 }
 std::uint8_t stage_of(const std::uint8_t* rdram, std::int32_t i) {
-    return lbu(rdram, setup::member_stage_bytes + u32(i));
+    return lbu(rdram, fesave::member_stage_bytes + u32(i));
 }
 std::uint8_t map_of(const std::uint8_t* rdram, std::int32_t k) {
-    return lbu(rdram, setup::member_index_map + u32(k));
+    return lbu(rdram, fesave::member_index_map + u32(k));
 }
 
 void close_progression(std::uint8_t* rdram) {
-    sw(rdram, setup::stage_word, 0x40);
-    sh(rdram, setup::member_count, 2);
-    sh(rdram, setup::pair_first, 0xFFFF);
-    sh(rdram, setup::pair_second, 0xFFFF);
+    sw(rdram, fesave::stage_word, 0x40);
+    sh(rdram, frontend::shell::member_count, 2);
+    sh(rdram, frontend::shell::pair_first, 0xFFFF);
+    sh(rdram, frontend::shell::pair_second, 0xFFFF);
     for (std::int32_t i = 0; i < roster_in_use(rdram); ++i) {
         const std::uint8_t v = stage_of(rdram, i);
         if (v >= 11 && v <= 13) {
-            sb(rdram, setup::member_stage_bytes + u32(i), out_of_play);
+            sb(rdram, fesave::member_stage_bytes + u32(i), out_of_play);
         }
     }
 }
@@ -55,14 +57,14 @@ void set_entry(std::uint8_t* rdram, GuestContext* ctx, std::int32_t e, std::uint
 // Stage progression: by the stage code in SetupStageWord's low 7 bits.
 // @size 0x3D0
 void func_80144420(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t word = lw(rdram, setup::stage_word);
+    const std::uint32_t word = lw(rdram, fesave::stage_word);
     const std::uint32_t code = word & 0x7Fu;
-    const bool paired = (lhu(rdram, setup::mode_half) & pair_mode) != 0;
+    const bool paired = (lhu(rdram, frontend::shell::mode_half) & pair_mode) != 0;
     if (code == 0) {
         const std::int32_t n = members_in_use(rdram);
         for (std::int32_t i = 0; i < n; ++i) {
-            sb(rdram, setup::member_stage_bytes + u32(i), not_placed);
-            sb(rdram, setup::member_index_map + u32(i), static_cast<std::uint8_t>(i));
+            sb(rdram, fesave::member_stage_bytes + u32(i), not_placed);
+            sb(rdram, fesave::member_index_map + u32(i), static_cast<std::uint8_t>(i));
         }
         const std::int32_t entries = std::min<std::int32_t>(paired ? 2 * n : n, s32(setup_entry_count));
         const std::uint32_t id = call(rdram, ctx, func_8000A270, 1);
@@ -72,7 +74,7 @@ void func_80144420(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     if (code == 0x40) {
-        sh(rdram, setup::member_count, 2);
+        sh(rdram, frontend::shell::member_count, 2);
         return;
     }
     if (code == 0x11 || code == 0x13 || code == 0x15) {
@@ -88,10 +90,10 @@ void func_80144420(std::uint8_t* rdram, GuestContext* ctx) {
             }
             first = i;
         }
-        sh(rdram, setup::pair_first, static_cast<std::uint16_t>(first));
-        sh(rdram, setup::pair_second, static_cast<std::uint16_t>(second));
+        sh(rdram, frontend::shell::pair_first, static_cast<std::uint16_t>(first));
+        sh(rdram, frontend::shell::pair_second, static_cast<std::uint16_t>(second));
         if (first >= 0 && second >= 0) {
-            sh(rdram, setup::member_count, 2);
+            sh(rdram, frontend::shell::member_count, 2);
         } else {
             close_progression(rdram);
         }
@@ -109,7 +111,7 @@ void func_80144420(std::uint8_t* rdram, GuestContext* ctx) {
         if (keep_order) {
             u = std::min<std::int32_t>(map_of(rdram, k), s32(setup::member_count_max) - 1);
         } else {
-            sb(rdram, setup::member_index_map + u32(k), static_cast<std::uint8_t>(i));
+            sb(rdram, fesave::member_index_map + u32(k), static_cast<std::uint8_t>(i));
         }
         const std::uint32_t r = setup::member_entry_copy + setup::member_entry_copy_bytes * u32(u);
         if (!paired) {
@@ -124,11 +126,11 @@ void func_80144420(std::uint8_t* rdram, GuestContext* ctx) {
         ++k;
     }
     if (k == 2) {
-        sh(rdram, setup::pair_first, map_of(rdram, 0));
-        sh(rdram, setup::pair_second, map_of(rdram, 1));
-        sh(rdram, setup::member_count, 2);
+        sh(rdram, frontend::shell::pair_first, map_of(rdram, 0));
+        sh(rdram, frontend::shell::pair_second, map_of(rdram, 1));
+        sh(rdram, frontend::shell::member_count, 2);
     } else if (k > 0) {
-        sh(rdram, setup::member_count, static_cast<std::uint16_t>(k));
+        sh(rdram, frontend::shell::member_count, static_cast<std::uint16_t>(k));
     } else {
         close_progression(rdram);
     }

@@ -8,6 +8,8 @@
 #include "../core/menu_internal.h"
 #include "menu_setup_internal.h"
 
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -27,7 +29,7 @@ constexpr std::uint32_t stage_column = setup::pairing_layout + 8u;  // f64 D of 
 constexpr std::uint32_t member_column = setup::pairing_layout;      // f64 D' of the stage-less one
 
 std::int32_t roster_in_use(const std::uint8_t* rdram) {
-    return std::clamp<std::int32_t>(lh(rdram, setup::roster_count), 0, s32(setup::member_count_max));
+    return std::clamp<std::int32_t>(lh(rdram, fesave::roster_member_count), 0, s32(setup::member_count_max));
 }
 std::uint32_t stage_node(const std::uint8_t* rdram, std::int32_t k) {
     return node_at(rdram, stage_screen, k);
@@ -37,14 +39,14 @@ std::uint8_t read_byte(const std::uint8_t* rdram, std::uint32_t a) {
 }
 void set_stage(std::uint8_t* rdram, std::int32_t m, std::uint8_t v) {
     if (m >= 0 && u32(m) < setup::member_count_max) {
-        sb(rdram, setup::member_stage_bytes + u32(m), v);
+        sb(rdram, fesave::member_stage_bytes + u32(m), v);
     }
 }
 std::uint8_t stage_of(const std::uint8_t* rdram, std::int32_t m) {
-    return m >= 0 && u32(m) < setup::member_count_max ? lbu(rdram, setup::member_stage_bytes + u32(m)) : 0;
+    return m >= 0 && u32(m) < setup::member_count_max ? lbu(rdram, fesave::member_stage_bytes + u32(m)) : 0;
 }
 std::uint8_t map_of(const std::uint8_t* rdram, std::int32_t m) {
-    return m >= 0 && u32(m) < setup::member_count_max ? lbu(rdram, setup::member_index_map + u32(m)) : 0xFF;
+    return m >= 0 && u32(m) < setup::member_count_max ? lbu(rdram, fesave::member_index_map + u32(m)) : 0xFF;
 }
 // The node's display record by its descriptor's display index.
 void shape_by_descriptor(std::uint8_t* rdram, std::uint32_t n) {
@@ -83,14 +85,14 @@ std::uint32_t record13() {
 // @size 0x138
 void func_801447E8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t x = s32(reg32(ctx->r4));
-    const std::uint32_t s = lw(rdram, setup::stage_word);
+    const std::uint32_t s = lw(rdram, fesave::stage_word);
     const std::uint32_t slot = setup::stage_value_lists + 4u * s;
     const std::uint32_t list = readable(slot, 4) ? lw(rdram, slot) : 0u;
     const auto value = [&](std::int32_t i) { return read_byte(rdram, list + u32(i)); };
-    const std::int32_t n = lh(rdram, setup::member_count);
+    const std::int32_t n = lh(rdram, frontend::shell::member_count);
     if (n == 2) {
-        const std::int32_t first = lh(rdram, setup::pair_first);
-        const std::int32_t other = first == x ? lh(rdram, setup::pair_second) : first;
+        const std::int32_t first = lh(rdram, frontend::shell::pair_first);
+        const std::int32_t other = first == x ? lh(rdram, frontend::shell::pair_second) : first;
         set_stage(rdram, x, value(0));
         set_stage(rdram, other, value(1));
         return;
@@ -118,7 +120,7 @@ void func_80144920(std::uint8_t* rdram, GuestContext* ctx) {
 // when there is no stage), the marker node, the buttons and the cursor. v0 = 13.
 // @size 0x464
 void func_801449BC(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = lw(rdram, setup::stage_word);
+    const std::uint32_t s = lw(rdram, fesave::stage_word);
     const std::int32_t focus = s32(lw(rdram, setup::stage_focus_word));
     std::uint32_t p = 0;
     if (s != 0) {
@@ -153,7 +155,7 @@ void func_801449BC(std::uint8_t* rdram, GuestContext* ctx) {
         }
     } else {
         const double d = ldf(rdram, member_column);
-        const std::int32_t n = std::clamp<std::int32_t>(lh(rdram, setup::member_count), 0, s32(member_nodes));
+        const std::int32_t n = std::clamp<std::int32_t>(lh(rdram, frontend::shell::member_count), 0, s32(member_nodes));
         for (std::int32_t m = 0; m < n; ++m, ++p) {
             const std::uint32_t nd = stage_node(rdram, m);
             if (nd == 0) {
@@ -181,9 +183,9 @@ void func_801449BC(std::uint8_t* rdram, GuestContext* ctx) {
             set_stage(rdram, j, 15);
         }
     }
-    const std::uint32_t s2 = lw(rdram, setup::stage_word);
+    const std::uint32_t s2 = lw(rdram, fesave::stage_word);
     std::int32_t cursor = 16;
-    if (s == 0 && focus < lh(rdram, setup::member_count)) {
+    if (s == 0 && focus < lh(rdram, frontend::shell::member_count)) {
         cursor = focus;
     } else if ((s2 & 0x90u) != 0 || s2 == 1) {
         cursor = 17;
@@ -242,7 +244,7 @@ void func_80144F20(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0x2E4
 void func_80145034(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t code = s32(reg32(ctx->r4));
-    const std::uint32_t s = lw(rdram, setup::stage_word);
+    const std::uint32_t s = lw(rdram, fesave::stage_word);
     const std::uint32_t n = selected_of(rdram, record13());
     const std::uint16_t kind = node_u16(rdram, n, node::kind);
     const std::uint32_t state = record13() + screen::state;
@@ -251,11 +253,11 @@ void func_80145034(std::uint8_t* rdram, GuestContext* ctx) {
         if (s == 0) {
             r = call(rdram, ctx, func_80160C94, 0x5117);
         } else if (lhu(rdram, state) != 0) {
-            sh(rdram, setup::pair_second, kind & 0x000Fu);
+            sh(rdram, frontend::shell::pair_second, kind & 0x000Fu);
             r = call(rdram, ctx, func_801442E4);
         } else {
             sh(rdram, state, 1);
-            sh(rdram, setup::pair_first, kind & 0x000Fu);
+            sh(rdram, frontend::shell::pair_first, kind & 0x000Fu);
             set_cursor(rdram, stage_screen, grey(rdram, ctx, stage_of(rdram, kind & 0x000F)));
             r = stage_screen;
         }
@@ -266,22 +268,23 @@ void func_80145034(std::uint8_t* rdram, GuestContext* ctx) {
             r = 17;
         } else if ((s & 0x80u) != 0 && kind == 0x0611) {
             if ((s & 0x40u) != 0) {
-                sw(rdram, setup::stage_word, s & ~0x80u);
+                sw(rdram, fesave::stage_word, s & ~0x80u);
                 call(rdram, ctx, func_80144E30);
                 grey(rdram, ctx, -1);
                 set_cursor(rdram, stage_screen, 1);
-                sh(rdram, setup::pair_second, 0xFFFF);
-                sh(rdram, setup::pair_first, 0xFFFF);
+                sh(rdram, frontend::shell::pair_second, 0xFFFF);
+                sh(rdram, frontend::shell::pair_first, 0xFFFF);
                 sh(rdram, state, 0);
             } else {
                 r = call(rdram, ctx, func_801442E4);
-                sw(rdram, setup::stage_word, lw(rdram, setup::stage_word) & ~0x80u);
+                sw(rdram, fesave::stage_word, lw(rdram, fesave::stage_word) & ~0x80u);
             }
-            sh(rdram, history_count, 0);
+            sh(rdram, frontend::shell::history_count, 0);
         } else if ((s & 0x80u) != 0 && kind == 0x0610) {
-            sh(rdram, setup::member_count, 16);
-            if (lh(rdram, history_count) > 0) {
-                sh(rdram, history_count, static_cast<std::uint16_t>(lh(rdram, history_count) - 1));
+            sh(rdram, frontend::shell::member_count, 16);
+            if (lh(rdram, frontend::shell::history_count) > 0) {
+                sh(rdram, frontend::shell::history_count,
+                   static_cast<std::uint16_t>(lh(rdram, frontend::shell::history_count) - 1));
             }
             call(rdram, ctx, func_80166C34, u32(-1030));
             request_sound(rdram, sound::confirm);
@@ -290,7 +293,7 @@ void func_80145034(std::uint8_t* rdram, GuestContext* ctx) {
             r = call(rdram, ctx, func_801442E4);
         }
     } else if (code == -1104) {
-        sh(rdram, setup::pair_first, 0xFFFF);
+        sh(rdram, frontend::shell::pair_first, 0xFFFF);
         sh(rdram, state, 0);
         grey(rdram, ctx, -1);
     }

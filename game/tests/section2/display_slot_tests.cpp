@@ -7,6 +7,7 @@
 
 #include "tvn2/arena.h"
 #include "tvn2/engine.h"
+#include "tvn2/frontend.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/model_slots.h"
@@ -246,10 +247,10 @@ TEST_F(DisplaySlots, TheCompareIgnoresEntry19AndAppliesTheEntry18Rule) {
 
 TEST_F(DisplaySlots, TheSceneUpdateHandsTheSlotsToTheResidentRoutine) {
     for (std::uint32_t i = 0; i < 4; ++i) {
-        write_u32(scene_participants + 4 * i, 10 + i);
-        write_u32(scene_appearances + 4 * i, 20 + i);
+        write_u32(frontend::scene_participants + 4 * i, 10 + i);
+        write_u32(frontend::scene_appearances + 4 * i, 20 + i);
     }
-    write_u32(scene_participants + 4, 0xFFFFFFFFu);
+    write_u32(frontend::scene_participants + 4, 0xFFFFFFFFu);
     set_s32(scene_mode, 2);
     write_u32(slot_build_busy, 1);
     write_u32(shell_frame_counter, 6);
@@ -263,7 +264,7 @@ TEST_F(DisplaySlots, TheSceneUpdateHandsTheSlotsToTheResidentRoutine) {
     EXPECT_EQ(s32_at(previous_layout), -9);
 
     clear_calls();
-    write_u32(scene_participants + 4, 11);
+    write_u32(frontend::scene_participants + 4, 11);
     run(func_800FD3A4);
     EXPECT_EQ(calls_to(intro::background_slots), std::vector<RecordedCall>{recorded(intro::background_slots, 2)});
 

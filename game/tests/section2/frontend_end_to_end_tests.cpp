@@ -6,6 +6,14 @@
 // scene) are read from the ROM by the real asset routines, and the engine's and the save code's
 // routines run on them. With a real sub-overlay resident: section 3's scene sequence, and section
 // 4's menus over 90 frames of scripted pads and their exit.
+#include "tvn2/engine.h"
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_save.h"
+#include "tvn2/frontend_shell.h"
+#include "tvn2/frontend_stage.h"
+#include "tvn2/main_segment.h"
+#include "tvn2/mode_loop.h"
+
 #include "support/frontend_end_to_end_fixture.h"
 
 namespace {
@@ -125,14 +133,15 @@ std::uint16_t section3_held = 0;                             // port 0's buttons
 // The real frame step of sub-overlay A, observed.
 void section3_step(std::uint8_t* rdram, GuestContext* ctx) {
     func_8011946C_s3(rdram, ctx);
-    section3_steps.push_back({lw(rdram, a3::dl_block_word), static_cast<std::int32_t>(lw(rdram, a3::screen_state)),
+    section3_steps.push_back({lw(rdram, a3::dl_block_word),
+                              static_cast<std::int32_t>(lw(rdram, tvn2::frontend::shell::state_word)),
                               static_cast<std::int32_t>(lw(rdram, a3::current_entry))});
 }
 
 // The shell's dispatcher (states of 37 and above): recorded; it ends the sub-overlay at once.
 void dispatcher_stand_in(std::uint8_t* rdram, GuestContext* ctx) {
     dispatched_states.push_back(static_cast<std::uint32_t>(ctx->r4));
-    sw(rdram, a3::exit_code_word, 0xFFFFFFFFu);
+    sw(rdram, tvn2::frontend::shell::exit_code_word, 0xFFFFFFFFu);
     set_result32(ctx, 0);
 }
 
@@ -146,25 +155,33 @@ void map_section3(std::uint8_t* rdram, GuestContext* ctx) {
     }
     quorix::add_loaded_function(sub_overlay_step, section3_step);
     const std::pair<std::uint32_t, NativeFunction> shell_routines[] = {
-        {a3::later::camera_path_start, func_800F2F80}, {a3::later::camera_view, func_800F3594},
-        {a3::later::camera_restart, func_800F3800},    {a3::later::mark_objects, func_800EB9C4},
-        {a3::later::element_command, func_800EF588},   {a3::later::tint_step, func_800F0430},
-        {a3::later::slot_lighting, func_800FC94C},     {a3::later::model_position, func_800FC72C},
-        {a3::later::ground_height, func_800FC478},     {a3::later::camera_point_matrix, func_800F38E8},
-        {a3::later::fill_rectangle, func_800EA8D8},    {a3::later::shade_fill, func_800EAB34},
-        {a3::later::open_static_list, func_800ED2F8},  {a3::later::close_static_list, func_800ED320},
-        {a3::later::fade_band, func_800EAD58},         {a3::later::effect_layer, func_800EADEC},
-        {a3::later::backdrop_element, func_800EB0E0},  {a3::later::shell_dispatcher, dispatcher_stand_in},
+        {tvn2::frontend::stage::camera_path_start, func_800F2F80},
+        {tvn2::frontend::stage::camera_path_move, func_800F3594},
+        {a3::later::camera_restart, func_800F3800},
+        {a3::later::mark_objects, func_800EB9C4},
+        {a3::later::element_command, func_800EF588},
+        {a3::later::tint_step, func_800F0430},
+        {a3::later::slot_lighting, func_800FC94C},
+        {a3::later::model_position, func_800FC72C},
+        {a3::later::ground_height, func_800FC478},
+        {a3::later::camera_point_matrix, func_800F38E8},
+        {a3::later::fill_rectangle, func_800EA8D8},
+        {a3::later::shade_fill, func_800EAB34},
+        {a3::later::open_static_list, func_800ED2F8},
+        {a3::later::close_static_list, func_800ED320},
+        {a3::later::fade_band, func_800EAD58},
+        {a3::later::effect_layer, func_800EADEC},
+        {a3::later::backdrop_element, func_800EB0E0},
+        {tvn2::frontend::shell::dispatcher, dispatcher_stand_in},
     };
     for (const auto& [vram, fn] : shell_routines) {
         quorix::add_loaded_function(vram, fn);
     }
-    for (const std::uint32_t v :
-         {a3::later::build_stage_variant, a3::later::stage_effect, a3::later::stage_effect_active,
-          a3::later::lighting_mode, a3::later::scene_object_part}) {
+    for (const std::uint32_t v : {a3::later::build_stage_variant, a3::later::stage_effect,
+                                  a3::later::stage_effect_active, a3::later::lighting_mode, tvn2::effect_spawn_vram}) {
         quorix::add_loaded_function(v, nothing_stand_in);
     }
-    sw(rdram, a3::tv_type, 1);
+    sw(rdram, tvn2::tv_type_word, 1);
     sw(rdram, a3::reset_type, 0);
     {
         quorix_testing::CallbackLog& log = quorix_testing::callback_log();
@@ -172,7 +189,7 @@ void map_section3(std::uint8_t* rdram, GuestContext* ctx) {
         log.ports[0] = {true, section3_held, 0.0f, 0.0f};
     }
     call(rdram, ctx, func_800044D0); // the controllers, as the game thread starts them
-    sw(rdram, a3::slot_table_word, section3_slot_records);
+    sw(rdram, tvn2::frontend::shell::slots_word, section3_slot_records);
     for (std::uint32_t i = 0; i < 2; ++i) {
         const std::uint32_t e = a3::script_table + a3::script_entry_bytes * i;
         sb(rdram, e + a3::script::type, 2);
@@ -207,8 +224,8 @@ TEST_F(Section3EndToEnd, AColdPowerOnRunsTheTwoEntryScriptAndLeavesTheHeapAsFoun
     Observed seen;
     ASSERT_TRUE(run(seen)) << "the pass did not finish";
     EXPECT_EQ(seen.heap_after, seen.heap_before);
-    EXPECT_EQ(read_u8(a3::power_on_count), 1u);
-    EXPECT_EQ(read_u32(a3::game_mode_word), 0u);
+    EXPECT_EQ(read_u8(tvn2::fesave::power_on_count), 1u);
+    EXPECT_EQ(read_u32(tvn2::game_mode_word), 0u);
     EXPECT_TRUE(dispatched_states.empty());
     ASSERT_GE(section3_steps.size(), 4u);
     EXPECT_EQ(section3_steps.front().state, 0);
@@ -239,7 +256,7 @@ TEST_F(Section3EndToEnd, WithStartHeldState70RunsInstead) {
     EXPECT_EQ(seen.heap_after, seen.heap_before);
     ASSERT_FALSE(dispatched_states.empty());
     EXPECT_EQ(dispatched_states.front(), 70u);
-    EXPECT_EQ(read_u8(a3::power_on_count), 0u);
+    EXPECT_EQ(read_u8(tvn2::fesave::power_on_count), 0u);
 }
 
 // --- Sub-overlay B resident: the menus run, change screen and finish ----------------------------
@@ -352,12 +369,12 @@ std::atomic<std::uint32_t> menu_block{0}; // the menus' display-list block
 void menu_init(std::uint8_t* rdram, GuestContext* ctx) {
     func_80119450_s4(rdram, ctx);
     menu_block = lw(rdram, m4::dl_block_word);
-    sh(rdram, m4::current_screen, 1);
+    sh(rdram, tvn2::frontend::shell::current_screen, 1);
     sw(rdram, m4::sound_request, 0xFFFFFFFFu);
-    sw(rdram, m4::game_mode_word, 5);
+    sw(rdram, tvn2::game_mode_word, 5);
     sw(rdram, md::requested_kind, 1);
     sw(rdram, md::current_kind, 1);
-    const std::uint32_t table = lw(rdram, md::group_table_word);
+    const std::uint32_t table = lw(rdram, tvn2::frontend::group_table_word);
     if (table == 0) {
         ADD_FAILURE() << "the shell made no group table";
         return;
@@ -374,13 +391,13 @@ void menu_init(std::uint8_t* rdram, GuestContext* ctx) {
 void menu_step(std::uint8_t* rdram, GuestContext* ctx) {
     const int n = static_cast<int>(menu_steps.size());
     if (n == exit_frame) {
-        sw(rdram, m4::exit_code_word, 1);
+        sw(rdram, tvn2::frontend::shell::exit_code_word, 1);
     }
     MenuStep s;
-    s.pressed = lhu(rdram, m4::pad_pressed);
+    s.pressed = lhu(rdram, tvn2::frontend::pad_pressed);
     func_8011946C_s4(rdram, ctx);
     s.result = static_cast<std::int32_t>(reg32(ctx->r2));
-    s.screen = lhu(rdram, m4::current_screen);
+    s.screen = lhu(rdram, tvn2::frontend::shell::current_screen);
     s.block = lw(rdram, m4::dl_block_word);
     const std::uint32_t overlay = lw(rdram, md::overlay_node + sn::display_list);
     const std::uint32_t backdrop = lw(rdram, md::backdrop_node + sn::display_list);
@@ -463,7 +480,7 @@ TEST_F(MenuShellEndToEnd, NinetyFramesCrossFadeReleaseTheGroupAndTheExitRaisesTh
     const int frames = static_cast<int>(menu_steps.size());
     EXPECT_EQ(frames, exit_frame + 1 + 32);
     EXPECT_EQ(menu_steps.back().result, -1);
-    EXPECT_EQ(read_u32(m4::game_mode_word), 5u);
+    EXPECT_EQ(read_u32(tvn2::game_mode_word), 5u);
     EXPECT_EQ(menu_steps.back().screen, 2u);
 
     // The pads arrive through the shell's controller step on the step they were scripted for.

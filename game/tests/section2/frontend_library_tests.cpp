@@ -222,7 +222,7 @@ protected:
     }
     std::uint32_t packed(std::uint32_t id, std::uint32_t code = 3) { return run(func_800E9D80, {id, 5, 6, 0, code}); }
     std::uint32_t slot(std::uint32_t i) const { return read_u32(texture_slot_table_word) + texture_slot_bytes * i; }
-    std::uint32_t fade(std::uint32_t i) const { return read_u32(fade_list_word) + fade_entry_bytes * i; }
+    std::uint32_t fade(std::uint32_t i) const { return read_u32(group_table_word) + fade_entry_bytes * i; }
     std::int16_t level(std::uint32_t i) const { return static_cast<std::int16_t>(read_u16(fade(i) + fe::level)); }
     // The consumers' fall of a frame for entry i.
     void fall(std::uint32_t i) {
@@ -317,7 +317,7 @@ TEST_F(TextureSlots, WithoutTheirBlocksTheStartSkipsTheTablesAndRequestsAnswer0)
     write_u32(slot_start_cleared[0], 0xAAAA);
     run(func_800E9878);
     EXPECT_EQ(read_u32(texture_slot_table_word), 0u);
-    EXPECT_EQ(read_u32(fade_list_word), 0u);
+    EXPECT_EQ(read_u32(group_table_word), 0u);
     EXPECT_EQ(read_u32(slot_start_cleared[0]), 0u);
     EXPECT_EQ(request(0x80700000u, 0, 3), 0u);
     EXPECT_EQ(packed(5), 0u);

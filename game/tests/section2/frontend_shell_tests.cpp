@@ -23,6 +23,7 @@
 #include "tvn2/models.h"
 #include "tvn2/participants.h"
 #include "tvn2/scene.h"
+#include "tvn2/sdk.h"
 #include "tvn2/sound_glue.h"
 #include "tvn2/text.h"
 #include "tvn2_testing/fake_routines.h"
@@ -111,7 +112,7 @@ PassState pass_state(const std::uint8_t* rdram) {
     s.animation_table = w(animation_table_pending) == 0 && w(animation_table_pointer) != 0;
     s.save_image = w(fesave::image_pointer_copy) != 0;
     s.list_blocks = w(shell::lists::compact_word) != 0;
-    s.scene_slots = w(fesave::scene_slot_pointer) != 0;
+    s.scene_slots = w(shell::slots_word) != 0;
     s.scene_resources = w(scene_resource_state) == 1;
     s.streaming = w(animation_info_pointer) != 0;
     s.props = w(prop_list_results) != 0;
@@ -180,8 +181,8 @@ TEST_F(FrontEndShell, APassRunsSetUpFramesReleasesAndTeardownInOrder) {
     EXPECT_EQ(read_u32(frames_submitted), 5u);
     EXPECT_EQ(read_u32(frame_slot_index), 1u);
     EXPECT_EQ(read_u32(control_pad_selector_seen), 0u);
-    EXPECT_EQ(read_u32(model_step_words), 0xFFFFFFFFu);
-    EXPECT_EQ(read_u8(setup_byte_64), 64u);
+    EXPECT_EQ(read_u32(scene_participants), 0xFFFFFFFFu);
+    EXPECT_EQ(read_u8(light_byte_2), 64u);
     // Everything the pass took went back but the animation table, which lives until power-off.
     EXPECT_EQ(read_u32(heap_live_count), live + 1);
 }
@@ -193,7 +194,7 @@ TEST_F(FrontEndShell, TheFrameBuildTimesFramesAndAveragesThePresentActorsDepth) 
     // Actor 0 at depth 100.7, actor 1 hidden, actor 2 at 50, actor 3 without a display object.
     const std::uint32_t objects = 0x806A0000u;
     for (std::uint32_t a = 0; a < 3; ++a) {
-        write_u32(frontend::actor_records + actor_record_bytes * a + actor_display_object, objects + 0x40 * a);
+        write_u32(tvn2::actor_records + actor_record_bytes * a + actor_display_object, objects + 0x40 * a);
     }
     write_u32(objects + display_object_depth, bits_of(100.7f));
     write_u32(objects + 0x40 + display_object_depth, bits_of(10.0f));
@@ -202,7 +203,7 @@ TEST_F(FrontEndShell, TheFrameBuildTimesFramesAndAveragesThePresentActorsDepth) 
         write_u16(read_u32(shell::slots_word) + shell::slot_bytes * a + shell::slot::part_display, a == 1 ? 0x80 : 0);
     }
     write_u32(objects + 0x80 + display_object_depth, bits_of(50.0f));
-    write_u16(depth_mode_half, 0xFFFE);
+    write_u16(offset_direction, 0xFFFE);
     // A stage scene of two placements on pool nodes whose draw records hold view depths 74.5
     // and 75 after the depth sort (which keeps them: the nodes are not in the DrawTable).
     const std::uint32_t pool = 0x806B0000u, placements = 0x806C0000u, records = 0x806C1000u;
@@ -231,8 +232,8 @@ TEST_F(FrontEndShell, TheFrameBuildTimesFramesAndAveragesThePresentActorsDepth) 
     EXPECT_EQ(pool_passes(), (std::vector<std::uint8_t>{6, 0}));
 
     // Nobody present: the depth is the largest value, so both are near.
-    write_u32(frontend::actor_records + actor_display_object, 0);
-    write_u32(frontend::actor_records + 2 * actor_record_bytes + actor_display_object, 0);
+    write_u32(tvn2::actor_records + actor_display_object, 0);
+    write_u32(tvn2::actor_records + 2 * actor_record_bytes + actor_display_object, 0);
     run(func_800E6E60);
     EXPECT_EQ(pool_passes(), (std::vector<std::uint8_t>{6, 6}));
 }
@@ -270,7 +271,7 @@ TEST_F(FrontEndShell, ControllerStepRepeatsCopiesAndMerges) {
     frames.push_back({4, ports().present(1).stick(0, 30, 0).stick(1, -20, 0), 0, 0, 30, 2});
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const Frame& f = frames[i];
-        write_u32(control_pad_selector, static_cast<std::uint32_t>(f.selector));
+        write_u32(controlling_port, static_cast<std::uint32_t>(f.selector));
         f.pads.write(rdram);
         run(func_800E7318);
         EXPECT_EQ(fire(), f.fire) << "frame " << i;
@@ -279,19 +280,19 @@ TEST_F(FrontEndShell, ControllerStepRepeatsCopiesAndMerges) {
         EXPECT_EQ(static_cast<std::int32_t>(read_u32(shell_pad_count)), f.pad_count) << "frame " << i;
     }
     // The copy of a selected port carries its status link; the merge leaves word +0 as it was.
-    EXPECT_EQ(read_u32(pad_copy + pc::status_entry), controllers::status + 8);
+    EXPECT_EQ(read_u32(pad_copy + pc::status_entry), controller_status_records + 8);
 }
 
 TEST_F(FrontEndShell, ASelectorChangeClearsEveryRepeatCounter) {
     run(func_800E6BA0);
     hold_pad_reads();
-    write_u32(control_pad_selector, 0);
+    write_u32(controlling_port, 0);
     for (int f = 0; f < 2; ++f) { // held from 0: counters -1, then 1
         tvn2_test::PadStates().present(0).present(1).held(0, 0xFFFF).held(1, 0x00FF).write(rdram);
         run(func_800E7318);
     }
     EXPECT_NE(read_bytes(pad_repeat_counters, 64), std::vector<std::uint8_t>(64, 0));
-    write_u32(control_pad_selector, 1);
+    write_u32(controlling_port, 1);
     tvn2_test::PadStates().present(0).present(1).write(rdram);
     run(func_800E7318);
     EXPECT_EQ(read_bytes(pad_repeat_counters, 64), std::vector<std::uint8_t>(64, 0));

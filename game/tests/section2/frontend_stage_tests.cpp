@@ -827,7 +827,7 @@ TEST_F(Stage, BandFillsVeilsFlashesAndLetterbox) {
 TEST_F(Stage, TheFeedbackLayerRedrawsTheLastFrameAndEndsTheList) {
     quorix_testing::GuestCall c(rdram);
     write_u32(current_frame_buffer, 0x8038F800u);
-    write_u32(feedback_level, 0x1234560Au);
+    write_u32(flash_alpha, 0x1234560Au);
     struct Case {
         std::uint32_t mode, inset, render_mode, colour, filter;
     } cases[] = {{0, 0, 0x004041C8u, 0xFFFFFF0Au, 0}, {1, 8, 0x00442048u, 0x0A0A0AFFu, 0x00080000u}};

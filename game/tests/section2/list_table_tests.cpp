@@ -5,6 +5,7 @@
 #include "support/frontend_fixtures.h"
 
 #include "tvn2/characters.h"
+#include "tvn2/frontend.h"
 #include "tvn2/frontend_save.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
@@ -480,8 +481,8 @@ TEST_F(ListTables, TheSceneForAListEntryFollowsItsDescriptor) {
     write_u16(ls::descriptors + 2, 0x5C00); // ramp placement, record flag, shifted value ids, bit 0x800
     write_u16(ls::key_values, 0xFFFF);
     run(func_80101C84, {20});
-    EXPECT_EQ(read_u32(step_target), 0x5C00u);
-    EXPECT_EQ(read_u32(scene_value_word), 0x1000000u | 20u);
+    EXPECT_EQ(read_u32(tvn2::frontend::scene_step), 0x5C00u);
+    EXPECT_EQ(read_u32(tvn2::frontend::scene_value_word), 0x1000000u | 20u);
     EXPECT_EQ(read_u32(waypoint_word), 122u); // value ids of entries 22 and 23
     EXPECT_EQ(read_u32(waypoint_word + 4), 123u);
     EXPECT_EQ(read_u16(scene_records + 0x28), 200u);

@@ -3,6 +3,7 @@
 
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
+#include "tvn2/progress_record.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ using tvn2_test::RecordedCall;
 class Results : public tvn2_test::ShellStateTest {
 protected:
     void entries(const std::vector<std::pair<std::uint8_t, std::uint8_t>>& kinds_and_indexes) {
-        write_u16(setup_count, static_cast<std::uint16_t>(kinds_and_indexes.size()));
+        write_u16(member_count, static_cast<std::uint16_t>(kinds_and_indexes.size()));
         for (std::size_t i = 0; i < kinds_and_indexes.size(); ++i) {
             write_u8(results_array + 2 * static_cast<std::uint32_t>(i), kinds_and_indexes[i].first);
             write_u8(results_array + 2 * static_cast<std::uint32_t>(i) + 1, kinds_and_indexes[i].second);
@@ -76,16 +77,16 @@ TEST_F(Results, TheHandOverPacksTheIndexesAndStoresTheEntryIds) {
     fakes().answer(menu::results_setup, 9);
     EXPECT_EQ(run_s(func_801026E0), 9);
     EXPECT_EQ(calls_to(menu::results_setup), std::vector<RecordedCall>{recorded(menu::results_setup, 0x192)});
-    EXPECT_EQ(read_u16(saved_pair + 4), 0x0A0Au);
-    EXPECT_EQ(read_u16(saved_pair + 6), 0x0B0Bu);
+    EXPECT_EQ(read_u16(tvn2::progress_record::character + 4), 0x0A0Au);
+    EXPECT_EQ(read_u16(tvn2::progress_record::character + 6), 0x0B0Bu);
 
     clear_calls();
     set_s32(argument_b, -2);
     write_u16(mode_half, 0x20); // 24-byte entries
     run(func_801026E0);
     EXPECT_EQ(calls_to(menu::results_setup), std::vector<RecordedCall>{recorded(menu::results_setup, 0x188)});
-    EXPECT_EQ(read_u16(saved_pair + 4), 0x0C0Cu);
-    EXPECT_EQ(read_u16(saved_pair + 6), 0u);
+    EXPECT_EQ(read_u16(tvn2::progress_record::character + 4), 0x0C0Cu);
+    EXPECT_EQ(read_u16(tvn2::progress_record::character + 6), 0u);
 }
 
 TEST_F(Results, ALineThatStartsWithALineFeedCostsNoFrame) {
@@ -120,7 +121,7 @@ TEST_F(Results, ModeCodes) {
         SCOPED_TRACE(testing::Message() << std::hex << c.mode << " " << int(c.choice));
         write_u16(mode_half, c.mode);
         write_u8(user_record_choice, static_cast<std::uint8_t>(c.choice));
-        set_s32(league_word, c.league);
+        set_s32(user_record_index, c.league);
         EXPECT_EQ(run(func_80102B18), c.code);
     }
 }

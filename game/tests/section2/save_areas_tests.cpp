@@ -4,6 +4,8 @@
 #include "support/save_fixture.h"
 
 #include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
+#include "tvn2/progress_record.h"
 #include "tvn2_testing/fake_routines.h"
 
 #include "quorix/sections.h"
@@ -164,12 +166,12 @@ TEST_F(SaveAreas, PartAddressesMatchingAndValueBytes) {
 
 TEST_F(SaveAreas, AGroupSelectionPacksWithKind2UnderPairedMembers) {
     write_bytes(fs::selection_record, {1, 0, 0, 0x2A});
-    write_u16(fs::mode_half, 0x20);
+    write_u16(tvn2::frontend::shell::mode_half, 0x20);
     call(func_800F7BF0, {5});
     write_bytes(fs::selection_record, Bytes(20, 0));
     call(func_800F7CC8, {5});
     EXPECT_EQ(read_u8(fs::selection_record), 2);
-    write_u16(fs::mode_half, 0);
+    write_u16(tvn2::frontend::shell::mode_half, 0);
     write_bytes(fs::selection_record, {1, 0, 0, 0x2A});
     call(func_800F7BF0, {5});
     write_bytes(fs::selection_record, Bytes(20, 0));
@@ -189,11 +191,11 @@ TEST_F(SaveAreas, CounterRatiosAndTheGroupTotal) {
         call(func_800F9720, {scratch});
         EXPECT_EQ(read_u16(scratch + 4), k.ratio);
     }
-    write_bytes(fs::comp::group_a, {2, 1, 0});
-    write_bytes(fs::comp::group_b, {1, 0, 2});
+    write_bytes(tvn2::progress_record::own_singles, {2, 1, 0});
+    write_bytes(tvn2::progress_record::own_pairs, {1, 0, 2});
     call(func_800F9720, {0});
-    EXPECT_EQ(read_bytes(fs::comp::group_total, 3), (Bytes{3, 1, 2}));
-    EXPECT_EQ(read_u16(fs::comp::group_total + 4), 500);
+    EXPECT_EQ(read_bytes(tvn2::progress_record::own_total, 3), (Bytes{3, 1, 2}));
+    EXPECT_EQ(read_u16(tvn2::progress_record::own_total + 4), 500);
 }
 
 class Competition : public SaveAreas {
@@ -205,29 +207,30 @@ protected:
         fakes().install<fs::setup_entry_set_vram>();
         fakes().install<fs::recount_points_vram>();
         fakes().on_call(fs::setup_entry_id_vram, [](std::uint8_t* r, GuestContext* ctx) {
-            return static_cast<std::uint32_t>(guestos::load_u16(
-                r, guestos::sign_extend_addr(fs::setup_entries + 12 * static_cast<std::uint32_t>(ctx->r4))));
+            return static_cast<std::uint32_t>(
+                guestos::load_u16(r, guestos::sign_extend_addr(tvn2::frontend::shell::setup_entry_table +
+                                                               12 * static_cast<std::uint32_t>(ctx->r4))));
         });
     }
     // A competition: key code at ListB position `key_b`, counters everywhere, ten sides.
     void fill(std::uint32_t key_b) {
-        write_u16(fs::comp::codes, static_cast<std::uint16_t>(code_of(40)));
-        write_u16(fs::comp::codes + 2, static_cast<std::uint16_t>(code_of(41)));
-        write_bytes(fs::comp::pair_values, {2, 3, 0x99, 0, 1});
-        write_bytes(fs::comp::three_bit_values, {1, 2, 3, 4, 5});
-        write_bytes(fs::comp::list_a, {0, 7, 40, 9});
+        write_u16(tvn2::progress_record::character, static_cast<std::uint16_t>(code_of(40)));
+        write_u16(tvn2::progress_record::character + 2, static_cast<std::uint16_t>(code_of(41)));
+        write_bytes(tvn2::progress_record::character_byte, {2, 3, 0x99, 0, 1});
+        write_bytes(tvn2::progress_record::results, {1, 2, 3, 4, 5});
+        write_bytes(tvn2::progress_record::singles, {0, 7, 40, 9});
         for (std::uint32_t p = 0; p < 36; ++p) {
-            write_u8(fs::comp::list_b + p, static_cast<std::uint8_t>(p == key_b ? 40 : 60 + p));
+            write_u8(tvn2::progress_record::pairs + p, static_cast<std::uint8_t>(p == key_b ? 40 : 60 + p));
         }
         for (std::uint32_t e = 0; e < 40; ++e) {
-            write_bytes(fs::comp::list_a_counters + 6 * e, {static_cast<std::uint8_t>(e + 1), 2, 3});
+            write_bytes(tvn2::progress_record::singles_results + 6 * e, {static_cast<std::uint8_t>(e + 1), 2, 3});
         }
         for (std::uint32_t e = 0; e < 18; ++e) {
-            write_bytes(fs::comp::list_b_counters + 6 * e, {static_cast<std::uint8_t>(e + 30), 1, 0});
+            write_bytes(tvn2::progress_record::pairs_results + 6 * e, {static_cast<std::uint8_t>(e + 30), 1, 0});
         }
-        write_bytes(fs::comp::nibbles, {1, 2, 3, 4, 5, 0xF6});
-        write_bytes(fs::comp::five_bytes, {9, 8, 7, 6, 5});
-        write_bytes(fs::comp::six_bit_values, {0xFF, 0x3F, 1, 2, 3, 4, 5, 63});
+        write_bytes(tvn2::progress_record::nibbles, {1, 2, 3, 4, 5, 0xF6});
+        write_bytes(tvn2::progress_record::opponents, {9, 8, 7, 6, 5});
+        write_bytes(tvn2::progress_record::recent_picks, {0xFF, 0x3F, 1, 2, 3, 4, 5, 63});
         for (std::uint32_t i = 0; i < 10; ++i) {
             const std::uint32_t r = entry_record(i);
             write_u8(r + 0x1E, static_cast<std::uint8_t>(i == 1 ? 1 : 0)); // side 1 uses ListB
@@ -244,22 +247,23 @@ TEST_F(Competition, TheBlockKeepsWhatItSavesAndLoadsTheRestZero) {
     EXPECT_EQ(locked_writes(), 1u);
     EXPECT_TRUE(block_valid(3));
     EXPECT_EQ(image_bytes(0x7240 + 0xCF, 0x140 - 0xCF), Bytes(0x140 - 0xCF, 0)); // class bit 0x40 clear
-    write_bytes(fs::competition, Bytes(482, 0xEE));
+    write_bytes(tvn2::progress_record::record, Bytes(482, 0xEE));
     write_bytes(fs::entry_records, Bytes(580, 0xEE));
     call(func_800F9CEC, {0});
 
-    EXPECT_EQ(read_u16(fs::comp::codes), code_of(40));
-    EXPECT_EQ(read_u16(fs::comp::codes + 2), code_of(41));
-    EXPECT_EQ(read_bytes(fs::comp::pair_values, 5), (Bytes{2, 3, 0x99, 0, 1}));
-    EXPECT_EQ(read_bytes(fs::comp::nibbles, 6), (Bytes{1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ(read_bytes(fs::comp::six_bit_values, 8), (Bytes{0xFF, 0xFF, 1, 2, 3, 4, 5, 0xFF}));
-    EXPECT_EQ(read_bytes(fs::comp::list_a_counters + 6 * 19, 6), (Bytes{20, 2, 3, 0, 0x03, 0x20})); // 20000 / 25
-    EXPECT_EQ(read_bytes(fs::comp::list_a_counters + 6 * 20, 6 * 20), Bytes(6 * 20, 0));
-    EXPECT_EQ(read_bytes(fs::comp::list_b_counters + 6 * 10, 6 * 8), Bytes(6 * 8, 0));
-    EXPECT_EQ(read_bytes(fs::comp::group_a, 3), (Bytes{3, 2, 3}));  // ListA position 2
-    EXPECT_EQ(read_bytes(fs::comp::group_b, 3), (Bytes{32, 1, 0})); // ListB position 5: entry 2
-    EXPECT_EQ(read_bytes(fs::comp::group_total, 3), (Bytes{35, 3, 3}));
-    EXPECT_EQ(read_u16(fs::comp::group_total + 4), 35 * 1000 / 41);
+    EXPECT_EQ(read_u16(tvn2::progress_record::character), code_of(40));
+    EXPECT_EQ(read_u16(tvn2::progress_record::character + 2), code_of(41));
+    EXPECT_EQ(read_bytes(tvn2::progress_record::character_byte, 5), (Bytes{2, 3, 0x99, 0, 1}));
+    EXPECT_EQ(read_bytes(tvn2::progress_record::nibbles, 6), (Bytes{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(read_bytes(tvn2::progress_record::recent_picks, 8), (Bytes{0xFF, 0xFF, 1, 2, 3, 4, 5, 0xFF}));
+    EXPECT_EQ(read_bytes(tvn2::progress_record::singles_results + 6 * 19, 6),
+              (Bytes{20, 2, 3, 0, 0x03, 0x20})); // 20000 / 25
+    EXPECT_EQ(read_bytes(tvn2::progress_record::singles_results + 6 * 20, 6 * 20), Bytes(6 * 20, 0));
+    EXPECT_EQ(read_bytes(tvn2::progress_record::pairs_results + 6 * 10, 6 * 8), Bytes(6 * 8, 0));
+    EXPECT_EQ(read_bytes(tvn2::progress_record::own_singles, 3), (Bytes{3, 2, 3})); // ListA position 2
+    EXPECT_EQ(read_bytes(tvn2::progress_record::own_pairs, 3), (Bytes{32, 1, 0}));  // ListB position 5: entry 2
+    EXPECT_EQ(read_bytes(tvn2::progress_record::own_total, 3), (Bytes{35, 3, 3}));
+    EXPECT_EQ(read_u16(tvn2::progress_record::own_total + 4), 35 * 1000 / 41);
     EXPECT_EQ(read_u16(entry_record(0) + 0x12), code_of(9));
     EXPECT_EQ(read_u16(entry_record(1) + 0x12), code_of(63)); // from ListB
     EXPECT_EQ(read_u16(entry_record(0) + 0x14), 0u);          // listed nowhere
@@ -276,15 +280,16 @@ TEST_F(Competition, TheGroupsFollowTheKeyCodesListPositions) {
     for (const Case& c : {Case{5, false, {32, 1, 0}}, Case{4, false, {32, 1, 0}}, Case{5, true, {0, 0, 0}}}) {
         fill(c.key_b);
         if (c.key_zero) {
-            write_u16(fs::comp::codes, 0);
+            write_u16(tvn2::progress_record::character, 0);
         }
         call(func_800F9810);
         call(func_800F9CEC, {0});
-        EXPECT_EQ(read_bytes(fs::comp::group_b, 6), c.key_zero ? Bytes(6, 0) : (Bytes{32, 1, 0, 0, 0x03, 0xC9}))
+        EXPECT_EQ(read_bytes(tvn2::progress_record::own_pairs, 6),
+                  c.key_zero ? Bytes(6, 0) : (Bytes{32, 1, 0, 0, 0x03, 0xC9}))
             << c.key_b;
         if (c.key_zero) {
-            EXPECT_EQ(read_bytes(fs::comp::group_a, 6), Bytes(6, 0));
-            EXPECT_EQ(read_bytes(fs::comp::group_total, 6), Bytes(6, 0));
+            EXPECT_EQ(read_bytes(tvn2::progress_record::own_singles, 6), Bytes(6, 0));
+            EXPECT_EQ(read_bytes(tvn2::progress_record::own_total, 6), Bytes(6, 0));
         }
     }
 }
@@ -292,23 +297,25 @@ TEST_F(Competition, TheGroupsFollowTheKeyCodesListPositions) {
 TEST_F(Competition, WithoutTheSetUpBitTheApplyRestoresEightPairedMembers) {
     fill(5);
     call(func_800F9810);
-    write_u16(fs::member_count, 3);
+    write_u16(tvn2::frontend::shell::member_count, 3);
     call(func_800F9CEC, {0xFFFFFFFFu});
-    EXPECT_EQ(read_u16(fs::member_count), 8u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::member_count), 8u);
     EXPECT_EQ(fakes().calls_to(fs::recount_points_vram).size(), 1u);
     EXPECT_TRUE(fakes().calls_to(fs::setup_entry_set_vram).empty());
-    EXPECT_EQ(read_u8(fs::pair_records + 8 * static_cast<std::uint32_t>(call(func_800F6474, {2, 5})) + 7), 5);
+    EXPECT_EQ(
+        read_u8(tvn2::frontend::shell::pairing_table + 8 * static_cast<std::uint32_t>(call(func_800F6474, {2, 5})) + 7),
+        5);
 }
 
 TEST_F(Competition, Mode2StoresFourEntriesAndTheApplyMarksTheExaminedKeyEntries) {
     fill(5);
-    write_u8(fs::record0_class, 0x41); // the set-up stored, paired members
-    write_u16(fs::mode_half, 0x1000);
-    write_u16(fs::member_count, 2);
+    write_u8(tvn2::frontend::shell::user_record_flags, 0x41); // the set-up stored, paired members
+    write_u16(tvn2::frontend::shell::mode_half, 0x1000);
+    write_u16(tvn2::frontend::shell::member_count, 2);
     const std::uint32_t key = code_of(40);
     const std::uint32_t ids[4] = {key, code_of(12), code_of(13), key};
     for (std::uint32_t k = 0; k < 4; ++k) {
-        write_u16(fs::setup_entries + 12 * k, static_cast<std::uint16_t>(ids[k]));
+        write_u16(tvn2::frontend::shell::setup_entry_table + 12 * k, static_cast<std::uint16_t>(ids[k]));
     }
     call(func_800F9810);
     EXPECT_EQ(image_u8(0x7240 + 0xCF), 2);
@@ -316,35 +323,36 @@ TEST_F(Competition, Mode2StoresFourEntriesAndTheApplyMarksTheExaminedKeyEntries)
 
     // The section-4 writer only records: the marks land on the entries as they are.
     for (std::uint32_t k = 0; k < 4; ++k) {
-        write_bytes(fs::setup_entries + 12 * k + 2, {0, 0});
+        write_bytes(tvn2::frontend::shell::setup_entry_table + 12 * k + 2, {0, 0});
     }
-    write_u16(fs::setup_entries + 12 * 2, static_cast<std::uint16_t>(code_of(99)));
+    write_u16(tvn2::frontend::shell::setup_entry_table + 12 * 2, static_cast<std::uint16_t>(code_of(99)));
     call(func_800F9CEC, {0xFFFFFFFFu});
     const auto sets = fakes().calls_to(fs::setup_entry_set_vram);
     ASSERT_EQ(sets.size(), 4u);
     EXPECT_EQ(sets[3], tvn2_testing::recorded(fs::setup_entry_set_vram, 3, key, 0, 0));
-    EXPECT_EQ(read_u16(fs::member_count), 2u);
-    EXPECT_EQ(read_u16(fs::mode_half), 0x1021u);
-    EXPECT_EQ(read_bytes(fs::setup_entries + 2, 2), (Bytes{2 | 0x10, 1}));      // entry 0: the key
-    EXPECT_EQ(read_bytes(fs::setup_entries + 12 + 2, 2), (Bytes{3 | 0x20, 0})); // the entry after it
-    EXPECT_EQ(read_bytes(fs::setup_entries + 24 + 2, 2), (Bytes{0, 0}));        // entry 2: another id
-    EXPECT_EQ(read_bytes(fs::setup_entries + 36 + 2, 2), (Bytes{0, 0}));        // entry 3: not examined
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::member_count), 2u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::mode_half), 0x1021u);
+    EXPECT_EQ(read_bytes(tvn2::frontend::shell::setup_entry_table + 2, 2), (Bytes{2 | 0x10, 1})); // entry 0: the key
+    EXPECT_EQ(read_bytes(tvn2::frontend::shell::setup_entry_table + 12 + 2, 2),
+              (Bytes{3 | 0x20, 0}));                                                            // the entry after it
+    EXPECT_EQ(read_bytes(tvn2::frontend::shell::setup_entry_table + 24 + 2, 2), (Bytes{0, 0})); // entry 2: another id
+    EXPECT_EQ(read_bytes(tvn2::frontend::shell::setup_entry_table + 36 + 2, 2), (Bytes{0, 0})); // entry 3: not examined
 }
 
 TEST_F(Competition, ACountBeyondTheSetUpTableMarksOnlyEntriesThatExist) {
     fill(5);
-    write_u8(fs::record0_class, 0x41);
-    write_u16(fs::mode_half, 0x1000);
-    write_u16(fs::member_count, 0xFF);
-    const std::uint32_t after = fs::setup_entries + 12 * 50;
+    write_u8(tvn2::frontend::shell::user_record_flags, 0x41);
+    write_u16(tvn2::frontend::shell::mode_half, 0x1000);
+    write_u16(tvn2::frontend::shell::member_count, 0xFF);
+    const std::uint32_t after = tvn2::frontend::shell::setup_entry_table + 12 * 50;
     write_bytes(after, Bytes(12 * 8, 0));
     for (std::uint32_t j = 0; j < 58; ++j) {
-        write_u16(fs::setup_entries + 12 * j, static_cast<std::uint16_t>(code_of(40)));
+        write_u16(tvn2::frontend::shell::setup_entry_table + 12 * j, static_cast<std::uint16_t>(code_of(40)));
     }
     call(func_800F9810);
     call(func_800F9CEC, {0xFFFFFFFFu});
-    EXPECT_EQ(read_u8(fs::setup_entries + 12 * 48 + 3), 1);
-    EXPECT_EQ(read_u8(fs::setup_entries + 12 * 49 + 2), 3 | 0x20);
+    EXPECT_EQ(read_u8(tvn2::frontend::shell::setup_entry_table + 12 * 48 + 3), 1);
+    EXPECT_EQ(read_u8(tvn2::frontend::shell::setup_entry_table + 12 * 49 + 2), 3 | 0x20);
     for (std::uint32_t j = 0; j < 8; ++j) {
         EXPECT_EQ(read_bytes(after + 12 * j + 2, 2), (Bytes{0, 0})) << j;
     }
@@ -421,7 +429,7 @@ class Rosters : public SaveAreas {
 protected:
     void fill() {
         write_bytes(fs::roster, name_of(12, 2));
-        write_u32(fs::roster_value, 0x1234);
+        write_u32(fs::stage_word, 0x1234);
         const std::uint8_t values_a[16] = {12, 10, 14, 11, 13, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 0};
         for (std::uint32_t i = 0; i < 16; ++i) {
             const std::uint32_t m = fs::roster_members + 24 * i;
@@ -430,11 +438,11 @@ protected:
             write_u16(m + 0x10, static_cast<std::uint16_t>(code_of(40 + i)));
             write_bytes(m + 0x12, {static_cast<std::uint8_t>(i & 3), static_cast<std::uint8_t>(3 - (i & 3)),
                                    static_cast<std::uint8_t>(i), 0x55, 0x66});
-            write_u8(fs::member_values_a + i, values_a[i]);
-            write_u8(fs::member_values_b + i, static_cast<std::uint8_t>(15 - i));
+            write_u8(fs::member_stage_bytes + i, values_a[i]);
+            write_u8(fs::member_index_map + i, static_cast<std::uint8_t>(15 - i));
         }
         write_bytes(fs::selection_record, Bytes{1, 0, 0, 0x21, 0x44, 0x55, 0});
-        write_bytes(fs::pair_records + 8 * 3, {1, 2, 3, 4, 0, 0x34, 5, 6});
+        write_bytes(tvn2::frontend::shell::pairing_table + 8 * 3, {1, 2, 3, 4, 0, 0x34, 5, 6});
     }
 };
 
@@ -446,7 +454,7 @@ TEST_F(Rosters, Block5DropsTheSecondFieldsAndRaisesValues11To13) {
     EXPECT_EQ(image_u8(0x76D0 + 0x103) & 3, 1); // the record's own kind
     write_bytes(fs::roster, Bytes(0x1A0, 0xEE));
     write_bytes(fs::selection_record, Bytes(20, 0));
-    write_bytes(fs::pair_records, Bytes(8 * 16, 0));
+    write_bytes(tvn2::frontend::shell::pairing_table, Bytes(8 * 16, 0));
     EXPECT_EQ(call(func_800FAB28, {0}), 0);
 
     EXPECT_EQ(read_bytes(fs::roster, 26), [] {
@@ -454,10 +462,10 @@ TEST_F(Rosters, Block5DropsTheSecondFieldsAndRaisesValues11To13) {
         b.insert(b.end(), {0, 0});
         return b;
     }());
-    EXPECT_EQ(read_u32(fs::roster_value), 0x34u);
+    EXPECT_EQ(read_u32(fs::stage_word), 0x34u);
     EXPECT_EQ(read_u16(fs::roster_member_count), 5u);
-    EXPECT_EQ(read_bytes(fs::member_values_a, 6), (Bytes{14, 10, 14, 14, 14, 1}));
-    EXPECT_EQ(read_u8(fs::member_values_b + 2), 13);
+    EXPECT_EQ(read_bytes(fs::member_stage_bytes, 6), (Bytes{14, 10, 14, 14, 14, 1}));
+    EXPECT_EQ(read_u8(fs::member_index_map + 2), 13);
     for (std::uint32_t i = 0; i < 16; ++i) {
         const std::uint32_t m = fs::roster_members + 24 * i;
         EXPECT_EQ(read_u16(m + 0x0E), code_of(20 + i)) << i;
@@ -467,7 +475,7 @@ TEST_F(Rosters, Block5DropsTheSecondFieldsAndRaisesValues11To13) {
             << i;
     }
     EXPECT_EQ(read_bytes(fs::selection_record, 4), (Bytes{1, 0, 0, 0x21}));
-    EXPECT_EQ(read_bytes(fs::pair_records + 8 * 3, 8), (Bytes{1, 2, 3, 4, 0, 0x34, 5, 6}));
+    EXPECT_EQ(read_bytes(tvn2::frontend::shell::pairing_table + 8 * 3, 8), (Bytes{1, 2, 3, 4, 0, 0x34, 5, 6}));
 }
 
 TEST_F(Rosters, Block6KeepsEveryFieldAndAlwaysStoresKind2) {

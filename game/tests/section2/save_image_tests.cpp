@@ -3,6 +3,8 @@
 // areas with their pair codecs, and the entry and option codecs.
 #include "support/save_fixture.h"
 
+#include "tvn2/characters.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/main_segment.h"
 
 #include <gtest/gtest.h>
@@ -284,7 +286,7 @@ TEST_F(SaveImage, AnImageThatCannotBeAllocatedMakesEverySaveRoutineDoNothing) {
 
 TEST_F(SaveImage, SceneSlotBlockIsResetAndFreed) {
     call(func_800FC3B0);
-    const std::uint32_t block = read_u32(fs::scene_slot_pointer);
+    const std::uint32_t block = read_u32(tvn2::frontend::shell::slots_word);
     ASSERT_NE(block, 0u);
     for (std::uint32_t k = 0; k < 4; ++k) {
         const std::uint32_t r = block + 788 * k;
@@ -293,7 +295,7 @@ TEST_F(SaveImage, SceneSlotBlockIsResetAndFreed) {
         EXPECT_EQ(read_u16(r + 0x2F0), 0);
         EXPECT_EQ(read_u32(r + 0x260), 0x800u);
         EXPECT_EQ(read_u32(r + 0x304), 0x80u);
-        EXPECT_EQ(read_u32(fs::scene_slot_words + 4 * k), 0xFFFFFFFFu);
+        EXPECT_EQ(read_u32(tvn2::frontend::shell::prop_slots + 4 * k), 0xFFFFFFFFu);
     }
     const std::uint32_t live = read_u32(tvn2::heap_live_count);
     call(func_800FC454);
@@ -425,7 +427,7 @@ TEST_F(SaveImage, NameItemsLoadACountAndAnItemForEveryNonZeroIndex) {
     start_formatted();
     set_image(0x6D37 + 23 * 4 + 15, {0, 5, 0, 7, 0, 0, 0, 0});
     call(func_800F7080);
-    const std::uint32_t e = fs::name_item_table + 56 * 4;
+    const std::uint32_t e = tvn2::character_group_table + 56 * 4;
     EXPECT_EQ(read_u16(e + 0x20), 2);
     EXPECT_EQ(read_u16(e + 4), code_of(5));
     EXPECT_EQ(read_u16(e + 6), 5);
@@ -465,11 +467,11 @@ TEST_F(SaveImage, ShortNameSlotsAboveFourAreSlotOne) {
 
 TEST_F(SaveImage, AvailabilityFollowsTheFlagsAndNeverAbove62) {
     for (std::uint32_t i = 0; i < 23; ++i) {
-        write_u32(fs::availability_table + 4 * i, 63);
+        write_u32(tvn2::frontend::shell::builtin_records + 4 * i, 63);
     }
-    write_u32(fs::availability_table + 0, 0xFF); // always
-    write_u32(fs::availability_table + 4, 10);
-    write_u32(fs::availability_table + 8, 11);
+    write_u32(tvn2::frontend::shell::builtin_records + 0, 0xFF); // always
+    write_u32(tvn2::frontend::shell::builtin_records + 4, 10);
+    write_u32(tvn2::frontend::shell::builtin_records + 8, 11);
     call(func_800F46A4, {10});
     EXPECT_EQ(call(func_800F7B0C), 0x3);
 }
@@ -479,10 +481,10 @@ TEST_F(SaveImage, AvailabilityFollowsTheFlagsAndNeverAbove62) {
 class SetupAreas : public SaveImage {
 protected:
     void set_setup(bool paired, std::uint8_t option, std::uint16_t members, std::int32_t group) {
-        write_u16(fs::mode_half, paired ? 0x20 : 0);
+        write_u16(tvn2::frontend::shell::mode_half, paired ? 0x20 : 0);
         write_u8(fs::option_bytes + 8, option);
-        write_u16(fs::member_count, members);
-        write_u32(fs::group_number, static_cast<std::uint32_t>(group));
+        write_u16(tvn2::frontend::shell::member_count, members);
+        write_u32(tvn2::frontend::shell::user_record_index, static_cast<std::uint32_t>(group));
     }
 };
 
@@ -508,17 +510,17 @@ TEST_F(SetupAreas, HeadByteAndValueRestore) {
         EXPECT_EQ(image_u8(0x79A0), k.h);
         EXPECT_EQ(image_u8(0x79A1), k.byte1);
         set_setup(false, 0, 0, 0x77);
-        write_u16(fs::mode_half, 0x0FF0);
+        write_u16(tvn2::frontend::shell::mode_half, 0x0FF0);
         EXPECT_EQ(call(func_800F826C), k.restored);
         if (k.restored == 0) {
-            EXPECT_EQ(read_u16(fs::member_count), 0);
-            EXPECT_EQ(read_u16(fs::mode_half), 0x0FF0);
+            EXPECT_EQ(read_u16(tvn2::frontend::shell::member_count), 0);
+            EXPECT_EQ(read_u16(tvn2::frontend::shell::mode_half), 0x0FF0);
             continue;
         }
-        EXPECT_EQ(read_u16(fs::mode_half), 0x0800 | (k.paired ? 0x20 : 0x10));
+        EXPECT_EQ(read_u16(tvn2::frontend::shell::mode_half), 0x0800 | (k.paired ? 0x20 : 0x10));
         EXPECT_EQ(read_u8(fs::option_bytes + 8), k.option);
-        EXPECT_EQ(read_u16(fs::member_count), k.members_back);
-        EXPECT_EQ(static_cast<std::int32_t>(read_u32(fs::group_number)), k.group_back);
+        EXPECT_EQ(read_u16(tvn2::frontend::shell::member_count), k.members_back);
+        EXPECT_EQ(static_cast<std::int32_t>(read_u32(tvn2::frontend::shell::user_record_index)), k.group_back);
     }
 }
 
@@ -529,7 +531,7 @@ TEST_F(SetupAreas, ARestoredSelectionNotOfKind2UnderPairedMembersBecomesUserSlot
     write_u8(fs::selection_record, 1);
     write_u8(fs::selection_record + 3, 0x2A);
     call(func_800F85AC); // packed with kind 1
-    write_u16(fs::mode_half, 0x20);
+    write_u16(tvn2::frontend::shell::mode_half, 0x20);
     call(func_800F82FC);
     EXPECT_EQ(read_u8(fs::selection_record), 2);
     EXPECT_EQ(read_u8(fs::selection_record + 1), 0x11);
@@ -543,7 +545,7 @@ TEST_F(SetupAreas, PairIndicesAreSymmetricAndNoneForOneMember) {
 
 TEST_F(SetupAreas, ASequentialMemberOfMinusOneStoresAs31AndLoadsAsMinusOne) {
     start_formatted();
-    const std::uint32_t rec = fs::pair_records + 8 * 2;
+    const std::uint32_t rec = tvn2::frontend::shell::pairing_table + 8 * 2;
     write_bytes(rec, {9, 10, 11, 12, 0, 0, 0xFF, 3});
     write_u16(rec + 4, 0xAB);
     const std::uint32_t at = 0x80500000u;
@@ -559,24 +561,24 @@ TEST_F(SetupAreas, TwelveMembersPairRecordsEndAt0x7AD2AndRestoreWithTheirMembers
     start_formatted();
     set_setup(true, 1, 12, 2);
     for (std::uint32_t m = 0; m < 24; ++m) {
-        const std::uint32_t e = fs::setup_entries + 12 * m;
+        const std::uint32_t e = tvn2::frontend::shell::setup_entry_table + 12 * m;
         write_u16(e, static_cast<std::uint16_t>(code_of(1 + m)));
         write_u8(e + 2, static_cast<std::uint8_t>(m & 3));
         write_u8(e + 3, static_cast<std::uint8_t>((m + 1) & 3));
     }
     for (std::uint32_t r = 0; r < 66; ++r) {
-        write_bytes(fs::pair_records + 8 * r,
+        write_bytes(tvn2::frontend::shell::pairing_table + 8 * r,
                     {static_cast<std::uint8_t>(r & 15), 1, 2, static_cast<std::uint8_t>((r + 3) & 15), 0, 0, 0, 0});
-        write_u16(fs::pair_records + 8 * r + 4, static_cast<std::uint16_t>(0x100 + r));
+        write_u16(tvn2::frontend::shell::pairing_table + 8 * r + 4, static_cast<std::uint16_t>(0x100 + r));
     }
     call(func_800F85AC);
     // The last record (pair 10, 11: index 65) ends the area; block 7's checksum follows it.
     EXPECT_EQ(image_bytes(0x7ACE, 4), (std::vector<std::uint8_t>{0x11, 0x42, 0x41, 0x01}));
     EXPECT_TRUE(block_valid(7));
     EXPECT_EQ(image_bytes(0x79A6, 3), (std::vector<std::uint8_t>{1, 2, 0x0 | 1 << 2 | 1 << 4}));
-    const std::vector<std::uint8_t> pairs = read_bytes(fs::pair_records, 8 * 66);
-    write_bytes(fs::pair_records, std::vector<std::uint8_t>(8 * 66, 0));
-    write_bytes(fs::setup_entries, std::vector<std::uint8_t>(12 * 24, 0));
+    const std::vector<std::uint8_t> pairs = read_bytes(tvn2::frontend::shell::pairing_table, 8 * 66);
+    write_bytes(tvn2::frontend::shell::pairing_table, std::vector<std::uint8_t>(8 * 66, 0));
+    write_bytes(tvn2::frontend::shell::setup_entry_table, std::vector<std::uint8_t>(12 * 24, 0));
     call(func_800F8428);
     for (std::int32_t i = 0; i < 11; ++i) {
         for (std::int32_t j = i + 1; j < 12; ++j) {
@@ -585,12 +587,12 @@ TEST_F(SetupAreas, TwelveMembersPairRecordsEndAt0x7AD2AndRestoreWithTheirMembers
             std::vector<std::uint8_t> want(pairs.begin() + 8 * r, pairs.begin() + 8 * r + 6);
             want.push_back(static_cast<std::uint8_t>(i));
             want.push_back(static_cast<std::uint8_t>(j));
-            ASSERT_EQ(read_bytes(fs::pair_records + 8 * r, 8), want) << i << "," << j;
+            ASSERT_EQ(read_bytes(tvn2::frontend::shell::pairing_table + 8 * r, 8), want) << i << "," << j;
         }
     }
-    EXPECT_EQ(read_u16(fs::setup_entries + 12 * 3), code_of(4));
-    EXPECT_EQ(read_u8(fs::setup_entries + 12 * 3 + 2), 3);
-    EXPECT_EQ(read_u8(fs::setup_entries + 12 * 2 + 3), 3);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::setup_entry_table + 12 * 3), code_of(4));
+    EXPECT_EQ(read_u8(tvn2::frontend::shell::setup_entry_table + 12 * 3 + 2), 3);
+    EXPECT_EQ(read_u8(tvn2::frontend::shell::setup_entry_table + 12 * 2 + 3), 3);
 }
 
 TEST_F(SetupAreas, AttributeBlocksKeepOrConvertTheLastFieldByClass) {

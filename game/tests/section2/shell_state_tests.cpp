@@ -82,10 +82,10 @@ TEST_F(ScreenStates, State102FadesOutThenTheNextCallSavesAndLeaves) {
     frame();
     EXPECT_GE(s32_at(fade_level), 255);
     EXPECT_EQ(s32_at(state_word), 103);
-    EXPECT_EQ(s32_at(exit_code), 0);
+    EXPECT_EQ(s32_at(exit_code_word), 0);
     frame();
-    EXPECT_EQ(s32_at(exit_code), -1);
-    EXPECT_EQ(read_u16(return_screen), 1u);
+    EXPECT_EQ(s32_at(exit_code_word), -1);
+    EXPECT_EQ(read_u16(return_screen_half), 1u);
     EXPECT_EQ(s32_at(fade_level), 255);
     EXPECT_EQ(s32_at(state_word), 0);
 }
@@ -108,12 +108,12 @@ TEST_F(ScreenStates, LeaveRowsSetTheirExitCodes) {
         SCOPED_TRACE(c.state);
         start(c.state, 9);
         set_s32(fade_level, c.fade);
-        set_s32(exit_code, 0);
-        write_u16(return_screen, 77);
+        set_s32(exit_code_word, 0);
+        write_u16(return_screen_half, 77);
         write_u16(mode_half, 0x0022);
         frame();
-        EXPECT_EQ(s32_at(exit_code), c.exit);
-        EXPECT_EQ(read_u16(return_screen), c.screen);
+        EXPECT_EQ(s32_at(exit_code_word), c.exit);
+        EXPECT_EQ(read_u16(return_screen_half), c.screen);
         EXPECT_EQ(s32_at(state_word), c.state_after);
     }
     EXPECT_EQ(read_u16(mode_code_half), 0x0201u); // written by state 1
@@ -142,7 +142,7 @@ TEST_F(ScreenStates, RequestedSoundsPlayOnceAtTheEndAndState53PlaysItsOwnAtFrame
     frame();
     EXPECT_TRUE(sounds().empty());
     EXPECT_EQ(s32_at(state_word), 59);
-    EXPECT_EQ(read_u16(screen_id), 17u);
+    EXPECT_EQ(read_u16(current_screen), 17u);
     EXPECT_EQ(calls_to(menu::presentation), std::vector<tvn2_test::RecordedCall>{recorded(menu::presentation, 4)});
 
     // A request of a state row is played after the row ran, exactly once.
@@ -184,13 +184,13 @@ TEST_F(ScreenStates, State38LeavesWithThePairRecordsMembersOnADecline) {
     write_u32(results_flag, 0);
     write_u32(message_cursor, 1);
     write_u32(pair_index_word, 2);
-    write_u8(pair_records + 16 + 6, 0xFE); // -2
-    write_u8(pair_records + 16 + 7, 5);
+    write_u8(pairing_table + 16 + 6, 0xFE); // -2
+    write_u8(pairing_table + 16 + 7, 5);
     pad(button::a);
     frame();
     EXPECT_EQ(s32_at(state_word), 44);
-    EXPECT_EQ(read_u16(setup_first), 0xFFFEu);
-    EXPECT_EQ(read_u16(setup_second), 5u);
+    EXPECT_EQ(read_u16(pair_first), 0xFFFEu);
+    EXPECT_EQ(read_u16(pair_second), 5u);
 }
 
 // A track plays (sound 5 under the music handle, request 3); a state with music fades it out over
@@ -275,11 +275,11 @@ TEST_F(ScreenStates, AScreenIdOutsideTheScreensKeepsTheScreenItWasOn) {
     for (const Road& road : roads) {
         for (const std::uint32_t id : {33u, 34u, 40u, 0x1234u, 0xFFFFu}) {
             SCOPED_TRACE(testing::Message() << road.name << " with " << id);
-            write_u16(screen_id, from);
+            write_u16(current_screen, from);
             clear_calls();
             road.run(id);
             const std::uint32_t kept = id < 34 ? id : from;
-            EXPECT_EQ(read_u16(screen_id), kept);
+            EXPECT_EQ(read_u16(current_screen), kept);
             if (road.presents) {
                 ASSERT_EQ(calls_to(m::presentation).size(), 1u);
                 EXPECT_EQ(calls_to(m::presentation)[0].args[0], 10 + kept);

@@ -4,9 +4,14 @@
 // of step 4 and the camera phases of step 3.
 #include "support/section3_demo_fixture.h"
 
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_shell.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/main_segment.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/subovl_a.h"
+#include "tvn2/text.h"
 
 #include <gtest/gtest.h>
 
@@ -43,15 +48,15 @@ protected:
 
 TEST_F(Section3CycleSteps, StatesRunBySetUpKind) {
     EXPECT_EQ(walk(), range(2, 21));
-    write_u16(mode_half, 0x10);
+    write_u16(frontend::shell::mode_half, 0x10);
     EXPECT_EQ(walk(), range(2, 11));
-    write_u16(mode_half, 0x80);
+    write_u16(frontend::shell::mode_half, 0x80);
     EXPECT_EQ(walk(), range(2, 16));
     // Pairs: the cycles of odd featured entries (1 and 3) run only step 4.
-    write_u16(mode_half, 0x20);
+    write_u16(frontend::shell::mode_half, 0x20);
     EXPECT_EQ(walk(), (std::vector<std::int32_t>{2, 3, 4, 5, 6, 11, 12, 13, 14, 15, 16, 21}));
     // With every step left skipped the roster call starts.
-    write_u16(mode_half, 0x10);
+    write_u16(frontend::shell::mode_half, 0x10);
     EXPECT_EQ(accept(12), 22);
     EXPECT_EQ(s32(featured_entry), read_u8(cycle_entries_10 + 3)); // state 21's entry
 }
@@ -59,15 +64,15 @@ TEST_F(Section3CycleSteps, StatesRunBySetUpKind) {
 TEST_F(Section3CycleSteps, StepsSkippedByRecordSceneAndModeFlag) {
     write_u32(member_records, 0); // entry 0: no record value, so no step 4
     EXPECT_EQ(accept(6), 7);
-    write_u32(mode_flags, 0x20000); // no step 3
+    write_u32(play::match_rule_word, 0x20000); // no step 3
     EXPECT_EQ(accept(5), 7);
     write_u8(scene_table, 0); // the scene has no step 2
     EXPECT_EQ(accept(4), 7);
     // An accepted step of an entry whose record word is negative is not set up.
     write_u32(member_records + 4, 0xFFFFFFFFu);
-    write_u32(background_set, 77);
+    write_u32(frontend::stage::scene_request, 77);
     EXPECT_EQ(accept(7), 22);
-    EXPECT_EQ(s32(background_set), 77);
+    EXPECT_EQ(s32(frontend::stage::scene_request), 77);
     EXPECT_EQ(s32(featured_entry), 1);
 }
 
@@ -75,15 +80,15 @@ TEST_F(Section3CycleSteps, StepOneTimeLimitFromTheThemeLength) {
     // Entry 0's theme row 4: music 14, 5 seconds.
     profile(0, 4, 1);
     EXPECT_EQ(accept(3), 3);
-    EXPECT_EQ(s32(time_limit), 300);
+    EXPECT_EQ(s32(frontend::shell::time_limit), 300);
     EXPECT_EQ(s32(slot_positions), 28);
     // A music number the table does not hold gives 960 frames: row 20 lies past the table,
     // where the music number reads 0.
     profile(0, 20, 1);
     accept(3);
-    EXPECT_EQ(s32(time_limit), 960);
+    EXPECT_EQ(s32(frontend::shell::time_limit), 960);
     // Pairs: slots 0 and 1 stand at 30 and 31.
-    write_u16(mode_half, 0x20);
+    write_u16(frontend::shell::mode_half, 0x20);
     accept(3);
     EXPECT_EQ(s32(pairing_word), 1);
     EXPECT_EQ(s32(slot_positions), 30);
@@ -95,18 +100,18 @@ TEST_F(Section3CycleSteps, StepTwoNeverRepeatsAView) {
     for (int n = 0; n < 5; ++n) {
         fakes().clear_calls();
         EXPECT_EQ(accept(4), 4);
-        const auto v = fakes().calls_to(later::camera_view);
+        const auto v = fakes().calls_to(frontend::stage::camera_path_move);
         ASSERT_EQ(v.size(), 1u);
         EXPECT_EQ(v[0].args[0], 1u);
         views.insert(v[0].args[1]);
     }
     EXPECT_EQ(views, (std::set<std::uint32_t>{4, 5, 6, 7, 8}));
     EXPECT_EQ(read_u32(used_views), 0x1Fu);
-    EXPECT_EQ(s32(background_set), 5);
+    EXPECT_EQ(s32(frontend::stage::scene_request), 5);
     // All five used: the draw still ends, on view 4.
     fakes().clear_calls();
     accept(4);
-    EXPECT_EQ(fakes().calls_to(later::camera_view)[0].args[1], 4u);
+    EXPECT_EQ(fakes().calls_to(frontend::stage::camera_path_move)[0].args[1], 4u);
 }
 
 TEST_F(Section3CycleSteps, StepTwoTakesTheLowestFreeViewAfter32Draws) {
@@ -132,7 +137,7 @@ TEST_F(Section3CycleSteps, StepTwoTakesTheLowestFreeViewAfter32Draws) {
     write_u32(used_views, 0x17);
     fakes().clear_calls();
     accept(4);
-    EXPECT_EQ(fakes().calls_to(later::camera_view)[0].args[1], 7u);
+    EXPECT_EQ(fakes().calls_to(frontend::stage::camera_path_move)[0].args[1], 7u);
     EXPECT_EQ(read_u32(random_seed), after);
     EXPECT_EQ(read_u32(used_views), 0x1Fu);
 }
@@ -157,26 +162,26 @@ TEST_F(Section3CycleSteps, BackgroundSlotsBySetUpKind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mode << " " << c.n);
         for (std::uint32_t k = 0; k < 4; ++k) {
-            write_u32(member_costumes + 4 * k, k);
+            write_u32(player_character_variants + 4 * k, k);
             write_u32(appearance_words + 4 * k, 0x100 * (k + 1));
-            write_u32(slot_background + 4 * k, keep);
+            write_u32(frontend::shell::background_participants + 4 * k, keep);
             write_u32(slot_controls + 4 * k, keep);
             write_u32(slot_positions + 4 * k, keep);
         }
-        write_u16(mode_half, c.mode);
+        write_u16(frontend::shell::mode_half, c.mode);
         call(func_8011DE70, {static_cast<std::uint32_t>(c.n)});
         for (std::uint32_t k = 0; k < 4; ++k) {
-            EXPECT_EQ(read_u32(slot_background + 4 * k), c.who[k]) << k;
+            EXPECT_EQ(read_u32(frontend::shell::background_participants + 4 * k), c.who[k]) << k;
             EXPECT_EQ(read_u32(slot_controls + 4 * k), c.control[k]) << k;
             EXPECT_EQ(read_u32(slot_positions + 4 * k), c.position[k]) << k;
         }
     }
     // Kind 0x10: entry 3 joins when it is entry 1's partner (index 119 is id 0xD05), without 0xF8.
-    write_u16(mode_half, 0x10);
-    write_u32(member_participants + 12, 0xD05);
+    write_u16(frontend::shell::mode_half, 0x10);
+    write_u32(player_character_ids + 12, 0xD05);
     fakes().script(0x800FE424u, {119});
     call(func_8011DE70, {1});
-    EXPECT_EQ(read_u32(slot_background + 12), 0xD05u);
+    EXPECT_EQ(read_u32(frontend::shell::background_participants + 12), 0xD05u);
     EXPECT_EQ(read_u32(slot_controls + 12), 0x403u);
     EXPECT_EQ(read_u32(slot_positions + 12), 3u);
 }
@@ -190,37 +195,37 @@ TEST_F(Section3CycleSteps, AppearanceWords) {
         return v;
     };
     const std::pair<std::uint32_t, std::uint32_t> special[] = {{525, 0xD00}, {524, 0x500}, {1797, 0xA00}, {7, 0}};
-    write_u16(mode_half, 0x2000);
+    write_u16(frontend::shell::mode_half, 0x2000);
     for (const auto& [who, mark] : special) {
-        write_u32(member_participants, who);
+        write_u32(player_character_ids, who);
         write_u32(appearance_words + 4, 9);
         call(func_8011E27C);
         EXPECT_EQ(words(), (std::vector<std::uint32_t>{mark, 0, 0, 0})) << who;
     }
-    write_u16(mode_half, 0);
-    write_u32(record_word, 9);
+    write_u16(frontend::shell::mode_half, 0);
+    write_u32(frontend::shell::user_record_index, 9);
     call(func_8011E27C);
     EXPECT_EQ(words(), (std::vector<std::uint32_t>{0x1900, 0x1900, 0, 0}));
-    write_u32(record_word, 8);
+    write_u32(frontend::shell::user_record_index, 8);
     call(func_8011E27C);
     EXPECT_EQ(words(), (std::vector<std::uint32_t>{0x1800, 0, 0, 0}));
     // No edit record matches (no save image): all clear.
-    write_u32(record_word, 0);
+    write_u32(frontend::shell::user_record_index, 0);
     call(func_8011E27C);
     EXPECT_EQ(words(), (std::vector<std::uint32_t>{0, 0, 0, 0}));
 
     // The featured entry's word, copied to its partner in pair mode; none outside 0-3.
     write_u32(featured_entry, 2);
-    write_u32(record_word, 10);
+    write_u32(frontend::shell::user_record_index, 10);
     call(func_8011E4DC);
     EXPECT_EQ(words(), (std::vector<std::uint32_t>{0, 0, 0x1A00, 0x1A00}));
-    write_u16(mode_half, 0x20);
-    write_u32(record_word, 3); // its saved value byte is -1 without a save image: mark 0
+    write_u16(frontend::shell::mode_half, 0x20);
+    write_u32(frontend::shell::user_record_index, 3); // its saved value byte is -1 without a save image: mark 0
     write_u32(appearance_words + 8, 5);
     call(func_8011E4DC);
     EXPECT_EQ(words(), (std::vector<std::uint32_t>{0, 0, 0, 0}));
     write_u32(featured_entry, 0xFFFFFFFFu);
-    write_u32(record_word, 8);
+    write_u32(frontend::shell::user_record_index, 8);
     write_u32(appearance_words - 4, 0x1234);
     call(func_8011E4DC);
     EXPECT_EQ(read_u32(appearance_words - 4), 0x1234u);
@@ -237,20 +242,20 @@ TEST_F(Section3CycleSteps, RecordTextsFromFrame16And128WithTheirSoundsOnce) {
     std::vector<std::uint32_t> sounds;
     for (const std::int32_t f : {15, 16, 17, 128}) {
         fakes().clear_calls();
-        write_u32(state_frames, static_cast<std::uint32_t>(f));
+        write_u32(frontend::shell::state_frames, static_cast<std::uint32_t>(f));
         call(func_8011E5D8);
         EXPECT_EQ(drawn(), f < 16 ? 0u : record_buffer) << f;
         for (const std::uint32_t s : first_args(later::play_sound)) {
             sounds.push_back(s);
         }
     }
-    EXPECT_EQ(read_u32(slot_participants), 0xD02u);
+    EXPECT_EQ(read_u32(frontend::scene_participants), 0xD02u);
     EXPECT_EQ(read_u32(slot_controls), 0x1F71u);
     // A second text takes over from frame 128.
     write_u8(record_second_text, 'B');
     for (const std::int32_t f : {127, 128, 129}) {
         fakes().clear_calls();
-        write_u32(state_frames, static_cast<std::uint32_t>(f));
+        write_u32(frontend::shell::state_frames, static_cast<std::uint32_t>(f));
         call(func_8011E5D8);
         EXPECT_EQ(drawn(), f < 128 ? record_buffer : record_second_text) << f;
         for (const std::uint32_t s : first_args(later::play_sound)) {
@@ -279,10 +284,10 @@ TEST_F(Section3CycleSteps, CameraPhasesOfStepThreeActOnceEach) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.step << " " << c.path);
         fakes().clear_calls();
-        write_u32(scene_step, static_cast<std::uint32_t>(c.step));
-        write_u32(slot_paths, c.path);
+        write_u32(frontend::scene_step, static_cast<std::uint32_t>(c.step));
+        write_u32(frontend::shell::path_words, c.path);
         call(func_8011EE98);
-        EXPECT_EQ(pairs(later::camera_view),
+        EXPECT_EQ(pairs(frontend::stage::camera_path_move),
                   c.view_call ? std::vector<std::uint32_t>{c.view_call} : std::vector<std::uint32_t>{});
         EXPECT_EQ(pairs(later::camera_restart),
                   c.restart_call ? std::vector<std::uint32_t>{c.restart_call} : std::vector<std::uint32_t>{});

@@ -3,9 +3,13 @@
 // variant-4 start, a failed display-list allocation, and the entries inside other routines.
 #include "support/section3_fixture.h"
 
+#include "tvn2/frontend.h"
 #include "tvn2/frontend_save.h"
+#include "tvn2/frontend_shell.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_float.h"
+#include "tvn2/mode_loop.h"
 #include "tvn2/scene.h"
 #include "tvn2/subovl_a.h"
 #include "tvn2/text.h"
@@ -28,16 +32,16 @@ protected:
     // Init in `mode` after power-on checks already made, then run in screen state `state` (30
     // runs no logic of its own: it only hands the pads to port 5).
     void start(std::uint32_t mode, std::uint32_t state = 0) {
-        write_u32(game_mode_word, mode);
+        write_u32(tvn2::game_mode_word, mode);
         write_u8(checks_done, 1);
         init();
-        write_u32(screen_state, state);
+        write_u32(frontend::shell::state_word, state);
     }
 };
 
 TEST_F(Section3Entry, SceneNodesHangUnderTheShellRootInTheirOrder) {
     start(0);
-    EXPECT_EQ(read_u32(root_node + sn::first_child), layer_nodes[0]);
+    EXPECT_EQ(read_u32(frontend::second_tree + sn::first_child), layer_nodes[0]);
     const std::uint32_t chain[] = {layer_nodes[0],      layer_nodes[1],      layer_nodes[2],      overlay_nodes,
                                    overlay_nodes + 236, overlay_nodes + 472, overlay_nodes + 708, 0};
     const std::uint32_t bias[] = {0x46FFFE00u, 0x46FFFE00u, 0xC6FFFE00u, bits_of(8192.0f)};
@@ -45,10 +49,10 @@ TEST_F(Section3Entry, SceneNodesHangUnderTheShellRootInTheirOrder) {
     for (std::uint32_t i = 0; i < 7; ++i) {
         const std::uint32_t node = chain[i];
         SCOPED_TRACE(i);
-        EXPECT_EQ(read_u32(node + sn::parent), root_node);
+        EXPECT_EQ(read_u32(node + sn::parent), frontend::second_tree);
         EXPECT_EQ(read_u32(node + sn::next_sibling), chain[i + 1]);
         EXPECT_EQ(read_u8(node + sn::kind), kinds[i < 3 ? i : 3]);
-        EXPECT_EQ(read_u32(node + sn::vertices), i < 3 ? layer_vertices : overlay_vertices);
+        EXPECT_EQ(read_u32(node + sn::vertices), i < 3 ? frontend::layer_vertices : overlay_vertices);
         const std::uint32_t record = read_u32(node + sn::first_record);
         ASSERT_NE(record, 0u);
         EXPECT_EQ(read_u32(record + draw_record::depth_bias), bias[i < 3 ? i : 3]);
@@ -74,7 +78,7 @@ TEST_F(Section3Entry, FirstStepDrawsIntoHalfOneStartingWithTheEndOfAList) {
     const auto bands = fakes().calls_to(later::fade_band);
     ASSERT_EQ(bands.size(), 1u);
     EXPECT_EQ(bands[0].args[0], dl_cursor);
-    EXPECT_EQ(bands[0].args[1], read_u32(fade_level));
+    EXPECT_EQ(bands[0].args[1], read_u32(frontend::shell::fade_level));
     EXPECT_GT(read_u32(layer_nodes[1] + sn::display_list), block + 0x8008u);
     EXPECT_GT(read_u32(layer_nodes[0] + sn::display_list), read_u32(layer_nodes[1] + sn::display_list));
     EXPECT_GT(read_u32(dl_cursor), read_u32(overlay_nodes + sn::display_list));
@@ -91,15 +95,15 @@ TEST_F(Section3Entry, RecordsModeFinishesAtOnceWithoutLoadingSettings) {
     write_u8(image + fesave::power_on_copy, 7);
     for (const std::uint32_t mode : {24u, 0u}) {
         SCOPED_TRACE(mode);
-        write_u8(power_on_count, 0);
+        write_u8(fesave::power_on_count, 0);
         start(mode);
-        EXPECT_EQ(read_u8(power_on_count), mode == 24 ? 0u : 7u);
+        EXPECT_EQ(read_u8(fesave::power_on_count), mode == 24 ? 0u : 7u);
         if (mode == 24) {
-            EXPECT_EQ(read_u32(scene_mode), 3u);
+            EXPECT_EQ(read_u32(frontend::shell::scene_mode), 3u);
             EXPECT_EQ(step(), -1);
-            EXPECT_EQ(read_u32(game_mode_word), 0u);
+            EXPECT_EQ(read_u32(tvn2::game_mode_word), 0u);
         } else {
-            EXPECT_EQ(read_u32(scene_mode), 1u);
+            EXPECT_EQ(read_u32(frontend::shell::scene_mode), 1u);
         }
         exit();
     }
@@ -110,16 +114,16 @@ TEST_F(Section3Entry, FadeToWhiteHoldsOneFrameMoreAt255ThanFadeToBlack) {
     int frames_at_end[2] = {};
     for (int side = 0; side < 2; ++side) {
         start(0, 30);
-        write_u32(fade_level, side == 0 ? 200u : static_cast<std::uint32_t>(-200));
-        write_u32(exit_code_word, 1);
+        write_u32(frontend::shell::fade_level, side == 0 ? 200u : static_cast<std::uint32_t>(-200));
+        write_u32(frontend::shell::exit_code_word, 1);
         int frames = 0;
         while (step() == 0 && frames < 50) {
             ++frames;
-            if (std::abs(s32(fade_level)) == 255) {
+            if (std::abs(s32(frontend::shell::fade_level)) == 255) {
                 ++frames_at_end[side];
             }
         }
-        EXPECT_EQ(s32(fade_level), side == 0 ? 255 : -255);
+        EXPECT_EQ(s32(frontend::shell::fade_level), side == 0 ? 255 : -255);
         ++frames_at_end[side]; // the finishing frame
         exit();
     }
@@ -143,9 +147,9 @@ TEST_F(Section3Entry, AOrStartLeavesOnlyInStateZeroWhenAllowedOutsideVariants10A
         SCOPED_TRACE(testing::Message() << c.mode << " " << c.state << " " << c.allowed << " " << int(c.pressed));
         start(c.mode, c.state);
         write_u32(leave_allowed, c.allowed);
-        write_u8(pad_pressed_high, c.pressed);
+        write_u8(frontend::pad_pressed, c.pressed);
         step();
-        EXPECT_EQ(s32(exit_code_word) != 0, c.leaves); // 1, or already -1 when the screen was covered
+        EXPECT_EQ(s32(frontend::shell::exit_code_word) != 0, c.leaves); // 1, or already -1 when the screen was covered
         exit();
     }
 }
@@ -156,7 +160,7 @@ TEST_F(Section3Entry, TheFinishingFrameBuildsItsListsButAgesNoResource) {
     EXPECT_EQ(step(), 0);
     EXPECT_EQ(read_u32(text_image_budget), 0u); // aged
     write_u32(text_image_budget, 5);
-    write_u32(exit_code_word, static_cast<std::uint32_t>(-1));
+    write_u32(frontend::shell::exit_code_word, static_cast<std::uint32_t>(-1));
     fakes().clear_calls();
     EXPECT_EQ(step(), -1);
     EXPECT_EQ(read_u32(text_image_budget), 5u);
@@ -176,12 +180,12 @@ TEST_F(Section3Entry, ExitCodesGiveTheNextGameMode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mode << " " << c.code);
         start(0, 30);
-        write_u32(game_mode_word, c.mode);
-        write_u32(exit_code_word, static_cast<std::uint32_t>(c.code));
-        write_u32(flash_alpha, 99);
+        write_u32(tvn2::game_mode_word, c.mode);
+        write_u32(frontend::shell::exit_code_word, static_cast<std::uint32_t>(c.code));
+        write_u32(frontend::stage::flash_alpha, 99);
         EXPECT_EQ(step(), -1);
-        EXPECT_EQ(read_u32(game_mode_word), c.next);
-        EXPECT_EQ(read_u32(flash_alpha), 0u);
+        EXPECT_EQ(read_u32(tvn2::game_mode_word), c.next);
+        EXPECT_EQ(read_u32(frontend::stage::flash_alpha), 0u);
         exit();
     }
 }
@@ -224,7 +228,7 @@ TEST_F(Section3Entry, WithoutADisplayListBlockNoListIsBuiltAndTheLogicRuns) {
     EXPECT_EQ(read_u32(dl_block_word), 0u);
     EXPECT_EQ(step(), 0);
     EXPECT_EQ(count_of(later::camera_point_matrix), 0u); // no layer list was started
-    EXPECT_EQ(read_u32(controlling_port), 5u); // the screen state ran
+    EXPECT_EQ(read_u32(frontend::controlling_port), 5u); // the screen state ran
     EXPECT_EQ(read_u32(half_in_use), 1u);
 }
 

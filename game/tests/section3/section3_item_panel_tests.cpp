@@ -3,7 +3,9 @@
 #include "support/section3_panel_fixture.h"
 
 #include "tvn2/characters.h"
+#include "tvn2/frontend.h"
 #include "tvn2/frontend_shell.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/subovl_a.h"
 
@@ -30,8 +32,8 @@ class Section3ItemPanel : public tvn2_test::Section3PanelTest {
 protected:
     void SetUp() override {
         Section3PanelTest::SetUp();
-        write_u8(notice_list, item);
-        write_u8(notice_list + 1, 255);
+        write_u8(frontend::unlock_queue, item);
+        write_u8(frontend::unlock_queue + 1, 255);
         write_u32(tvn2::edited_card_block, edited_cards);
     }
     void item_entry(std::uint16_t caption, std::uint16_t alternative = 0, std::uint16_t text = 0xF500) {
@@ -48,7 +50,7 @@ protected:
         write_u8(tvn2::character_pair_list + 3, item);
         write_u8(tvn2::character_pair_list + 4, 0);
     }
-    void builtin(std::uint32_t j, std::uint8_t holds) { write_u8(ip::builtin_records + 4 * j + 3, holds); }
+    void builtin(std::uint32_t j, std::uint8_t holds) { write_u8(frontend::shell::builtin_records + 4 * j + 3, holds); }
     static std::uint32_t card(std::uint32_t index) {
         return edited_cards + tvn2::card_bytes * tvn2::cards_per_character * (index - tvn2::first_edited_index);
     }
@@ -64,7 +66,7 @@ TEST_F(Section3ItemPanel, ARegularItemWithTwoParticipants) {
     set_s32(ds::controls, 9);
     set_s32(ds::controls + 4, 9);
     call(func_8011F280);
-    EXPECT_EQ(s32(scene_layout), -13);
+    EXPECT_EQ(s32(frontend::shell::scene_layout), -13);
     EXPECT_EQ(s32(ds::participants + 12), -13);
     EXPECT_EQ(read_u32(ip::participants), first_index + tvn2::edited_index_offset);
     EXPECT_EQ(read_u32(ip::participants + 4), first_index + 1 + tvn2::edited_index_offset);
@@ -75,7 +77,7 @@ TEST_F(Section3ItemPanel, ARegularItemWithTwoParticipants) {
     EXPECT_EQ(read_u32(ds::appearances), 0x1700u | 0xF8u);
     EXPECT_EQ(read_u32(ds::appearances + 4), 0u);
     EXPECT_EQ(s32(pairing_word), -1);
-    EXPECT_EQ(pairs(later::camera_view), std::vector<std::uint32_t>{packed(1, 2)});
+    EXPECT_EQ(pairs(frontend::stage::camera_path_move), std::vector<std::uint32_t>{packed(1, 2)});
 }
 
 TEST_F(Section3ItemPanel, OneParticipantStandsAt24AndAnUnheldItemGetsAppearance0) {
@@ -117,7 +119,7 @@ TEST_F(Section3ItemPanel, SpecialKindsSetUp) {
         set_s32(ds::positions, 3);
         set_s32(ds::controls, 9);
         set_s32(ds::controls + 4, 9);
-        write_u8(stage_byte, 0);
+        write_u8(frontend::stage::scene_number, 0);
         write_u16(ip::lighting_mode, 0);
         call(func_8011F280);
         EXPECT_EQ(s32(ip::participants), c.p0);
@@ -126,9 +128,9 @@ TEST_F(Section3ItemPanel, SpecialKindsSetUp) {
         EXPECT_EQ(s32(ds::positions), c.pos0);
         EXPECT_EQ(s32(ds::controls), c.control0);
         EXPECT_EQ(s32(ds::controls + 4), c.control1);
-        EXPECT_EQ(pairs(later::camera_view), c.views);
+        EXPECT_EQ(pairs(frontend::stage::camera_path_move), c.views);
         EXPECT_EQ(pairs(later::camera_restart), c.restarts);
-        EXPECT_EQ(read_u8(stage_byte),
+        EXPECT_EQ(read_u8(frontend::stage::scene_number),
                   c.caption == ip::caption_stage ? 4u : (c.caption == ip::caption_lighting ? 2u : 0u));
         EXPECT_EQ(read_u16(ip::lighting_mode), c.caption == ip::caption_lighting ? 1u : 0u);
     }
@@ -222,7 +224,7 @@ TEST_F(Section3ItemPanel, CameraScheduleActsOncePerThresholdAndTheCaptionAlterna
         fakes().clear_calls();
         clear_requests();
         call(func_8011F60C, {static_cast<std::uint32_t>(t), 2});
-        return pairs(later::camera_view);
+        return pairs(frontend::stage::camera_path_move);
     };
     EXPECT_EQ(at(10), std::vector<std::uint32_t>{packed(38, 30)});
     EXPECT_EQ(s32(ds::controls), 0);
@@ -231,9 +233,9 @@ TEST_F(Section3ItemPanel, CameraScheduleActsOncePerThresholdAndTheCaptionAlterna
     EXPECT_EQ(s32(ds::controls), -1);
     EXPECT_EQ(s32(ds::controls + 4), -1);
     // The flash of threshold 90 starts at 160 and decays in the same call.
-    EXPECT_EQ(s32(flash_alpha), 159);
+    EXPECT_EQ(s32(frontend::stage::flash_alpha), 159);
     EXPECT_EQ(at(96), std::vector<std::uint32_t>{});
-    EXPECT_EQ(s32(flash_alpha), 156);
+    EXPECT_EQ(s32(frontend::stage::flash_alpha), 156);
     EXPECT_EQ(at(210), std::vector<std::uint32_t>{packed(38, 33)});
     // The heading is the pair's name text (its text slot, which a second call finds again); the
     // caption switches with bit 0x80 of t.
@@ -269,12 +271,12 @@ TEST_F(Section3ItemPanel, ListRowsScrollOneRowEvery8FramesAndWrapTo80Above) {
 TEST_F(Section3ItemPanel, SpecialAnimationsInMode2) {
     item_entry(ip::caption_list_first);
     set_s32(pairing_word, 3);
-    fakes().script(later::camera_view, {0xFFFFFFFFu});
+    fakes().script(frontend::stage::camera_path_move, {0xFFFFFFFFu});
     call(func_8011F60C, {0, 2});
     EXPECT_EQ(s32(pairing_word), 3); // a move is running
     call(func_8011F60C, {0, 2});
     EXPECT_EQ(s32(pairing_word), 0);
-    EXPECT_EQ(pairs(later::camera_view).back(), packed(21, 38));
+    EXPECT_EQ(pairs(frontend::stage::camera_path_move).back(), packed(21, 38));
     EXPECT_TRUE(requested(0xF443));
 
     item_entry(ip::caption_stage);

@@ -3,8 +3,12 @@
 // screen state run each frame by sub-overlay A or the shell's dispatcher.
 #include "support/section3_fixture.h"
 
+#include "tvn2/frontend.h"
 #include "tvn2/frontend_save.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
+#include "tvn2/main_segment.h"
+#include "tvn2/mode_loop.h"
 #include "tvn2/subovl_a.h"
 
 #include <gtest/gtest.h>
@@ -54,56 +58,56 @@ TEST_F(Section3Main, PowerOnChecksChooseTheOpeningStateAndCountColdPowerOns) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
-        write_u32(tv_type, c.tv);
-        write_u32(pad_count, c.pads);
-        write_u8(pad_held_high, c.held);
+        write_u32(tv_type_word, c.tv);
+        write_u32(frontend::shell_pad_count, c.pads);
+        write_u8(frontend::pad_held, c.held);
         write_u32(reset_type, c.reset);
-        write_u8(power_on_count, c.count);
+        write_u8(fesave::power_on_count, c.count);
         if (c.flag54) {
             call(func_800F46A4, {54});
         }
         if (c.flag53) {
             call(func_800F46A4, {53});
         }
-        write_u32(state_frames, 40);
-        write_u32(state_arg_a, 66);
-        write_u32(sub_state, 77);
-        write_u8(notice_list, 200);
+        write_u32(frontend::shell::state_frames, 40);
+        write_u32(frontend::shell::argument_a, 66);
+        write_u32(frontend::shell::sub_state, 77);
+        write_u8(frontend::unlock_queue, 200);
         main_logic();
         // The opening state runs in the same frame: 31 starts the panel sequence, state 32 at
         // frame 0.
-        EXPECT_EQ(read_u32(screen_state), c.state == 31 ? 32u : c.state);
-        EXPECT_EQ(read_u32(state_arg_a), c.arg_a);
-        EXPECT_EQ(read_u32(sub_state), c.sub);
-        EXPECT_EQ(read_u32(game_mode_word), c.mode);
-        EXPECT_EQ(read_u8(power_on_count), c.count_after);
+        EXPECT_EQ(read_u32(frontend::shell::state_word), c.state == 31 ? 32u : c.state);
+        EXPECT_EQ(read_u32(frontend::shell::argument_a), c.arg_a);
+        EXPECT_EQ(read_u32(frontend::shell::sub_state), c.sub);
+        EXPECT_EQ(read_u32(tvn2::game_mode_word), c.mode);
+        EXPECT_EQ(read_u8(fesave::power_on_count), c.count_after);
         EXPECT_EQ(read_u8(checks_done), 1u);
         if (c.announced >= 0) {
-            EXPECT_EQ(read_u8(notice_list), c.announced);
-            EXPECT_EQ(read_u8(notice_list + 1), 255u);
+            EXPECT_EQ(read_u8(frontend::unlock_queue), c.announced);
+            EXPECT_EQ(read_u8(frontend::unlock_queue + 1), 255u);
             EXPECT_TRUE(flag(static_cast<std::uint32_t>(c.announced)));
-            EXPECT_EQ(read_u32(state_arg_b), 0u);
+            EXPECT_EQ(read_u32(frontend::shell::argument_b), 0u);
         } else {
-            EXPECT_EQ(read_u8(notice_list), 200u);
+            EXPECT_EQ(read_u8(frontend::unlock_queue), 200u);
         }
         // A new opening state starts its frame count at 0 and is run (and counted) at once.
         if (c.state != 0) {
-            EXPECT_EQ(read_u32(state_frames), c.state == 31 ? 0u : 1u);
+            EXPECT_EQ(read_u32(frontend::shell::state_frames), c.state == 31 ? 0u : 1u);
         }
     }
 }
 
 TEST_F(Section3Main, ChecksRunOnceAndEveryFrameRunsTheState) {
-    write_u32(tv_type, 0);
-    write_u32(controlling_port, 3);
-    write_u32(scene_layout, 2);
+    write_u32(tv_type_word, 0);
+    write_u32(frontend::controlling_port, 3);
+    write_u32(frontend::shell::scene_layout, 2);
     main_logic();
-    EXPECT_EQ(read_u32(screen_state), 87u);
-    EXPECT_EQ(read_u32(controlling_port), 0u);
-    EXPECT_EQ(s32(scene_layout), -1);
-    EXPECT_EQ(read_u16(offset_direction), 1u);
-    ASSERT_EQ(fakes().calls_to(later::shell_dispatcher).size(), 1u);
-    EXPECT_EQ(fakes().calls_to(later::shell_dispatcher)[0].args[0], 87u);
+    EXPECT_EQ(read_u32(frontend::shell::state_word), 87u);
+    EXPECT_EQ(read_u32(frontend::controlling_port), 0u);
+    EXPECT_EQ(s32(frontend::shell::scene_layout), -1);
+    EXPECT_EQ(read_u16(frontend::offset_direction), 1u);
+    ASSERT_EQ(fakes().calls_to(frontend::shell::dispatcher).size(), 1u);
+    EXPECT_EQ(fakes().calls_to(frontend::shell::dispatcher)[0].args[0], 87u);
 
     // States 1-36 run sub-overlay A's own screen states (30 only hands the pads to port 5, 36
     // leaves with exit code -1), 37 on the shell's dispatcher.
@@ -117,15 +121,15 @@ TEST_F(Section3Main, ChecksRunOnceAndEveryFrameRunsTheState) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
         fakes().clear_calls();
-        write_u32(screen_state, static_cast<std::uint32_t>(c.state));
-        write_u32(state_frames, 5);
-        write_u32(exit_code_word, 7);
+        write_u32(frontend::shell::state_word, static_cast<std::uint32_t>(c.state));
+        write_u32(frontend::shell::state_frames, 5);
+        write_u32(frontend::shell::exit_code_word, 7);
         main_logic();
-        EXPECT_EQ(s32(screen_state), c.state_after); // no new checks
-        EXPECT_EQ(read_u32(state_frames), 6u);
-        EXPECT_EQ(read_u32(controlling_port), c.port);
-        EXPECT_EQ(s32(exit_code_word), c.exit_code);
-        const auto shell = fakes().calls_to(later::shell_dispatcher);
+        EXPECT_EQ(s32(frontend::shell::state_word), c.state_after); // no new checks
+        EXPECT_EQ(read_u32(frontend::shell::state_frames), 6u);
+        EXPECT_EQ(read_u32(frontend::controlling_port), c.port);
+        EXPECT_EQ(s32(frontend::shell::exit_code_word), c.exit_code);
+        const auto shell = fakes().calls_to(frontend::shell::dispatcher);
         ASSERT_EQ(shell.size(), c.shell ? 1u : 0u);
         if (c.shell) {
             EXPECT_EQ(shell[0].args[0], static_cast<std::uint32_t>(c.state));
@@ -133,10 +137,10 @@ TEST_F(Section3Main, ChecksRunOnceAndEveryFrameRunsTheState) {
     }
     // State 0 runs nothing and counts no frame.
     fakes().clear_calls();
-    write_u32(screen_state, 0);
-    write_u32(state_frames, 5);
+    write_u32(frontend::shell::state_word, 0);
+    write_u32(frontend::shell::state_frames, 5);
     main_logic();
-    EXPECT_EQ(read_u32(state_frames), 5u);
+    EXPECT_EQ(read_u32(frontend::shell::state_frames), 5u);
     EXPECT_TRUE(fakes().calls().empty());
 }
 

@@ -226,7 +226,7 @@ TEST_F(Section3FrontLayer, FadeBandsByLevel) {
 }
 
 TEST_F(Section3FrontLayer, AGroupThatRunsOutIsReleasedOnTheSixthFrameAfter) {
-    write_u32(group_table_word, table);
+    write_u32(frontend::group_table_word, table);
     const std::uint32_t e = table + 5 * group_bytes;
     write_u32(e + group::list, 0x80490000u);
     write_u16(e + group::countdown, 10);

@@ -4,8 +4,13 @@
 #include "support/section3_panel_fixture.h"
 
 #include "tvn2/characters.h"
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/subovl_a.h"
+#include "tvn2/text.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +29,7 @@ namespace ls = tvn2::subovl_a::later_slots;
 
 class Section3Panels : public tvn2_test::Section3PanelTest {
 protected:
-    void frame_at(std::int32_t f) { set_s32(state_frames, f); }
+    void frame_at(std::int32_t f) { set_s32(frontend::shell::state_frames, f); }
     std::int32_t panel() { return static_cast<std::int32_t>(call(func_80120614).v0); }
 };
 
@@ -55,28 +60,28 @@ TEST_F(Section3Panels, SetUpBySubState) {
         {7, 0, 0, 0, 0, 0, 0, {packed(2, 13)}, true, true},
         {9, 0, 0, 0, 0, 0, 255, {packed(1, 2)}, true, false},
     };
-    write_u8(stage_byte, 6);
-    set_s32(pn::record_word, -1);
+    write_u8(frontend::stage::scene_number, 6);
+    set_s32(frontend::shell::user_record_index, -1);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sub << " " << c.arg);
         fakes().clear_calls();
-        set_s32(sub_state, c.sub);
-        set_s32(state_arg_b, c.arg);
-        write_u16(pn::entry_count, c.count);
-        write_u16(pn::second_count, c.count);
-        write_u32(pn::record_list + 4, c.list_word);
+        set_s32(frontend::shell::sub_state, c.sub);
+        set_s32(frontend::shell::argument_b, c.arg);
+        write_u16(frontend::shell::member_count, c.count);
+        write_u16(fesave::roster_member_count, c.count);
+        write_u32(frontend::stage_flag_table + 4, c.list_word);
         set_s32(pn::music, -1);
         set_s32(pairing_word, 7);
-        set_s32(state_frames, 99);
-        write_u8(notice_list, 255);
+        set_s32(frontend::shell::state_frames, 99);
+        write_u8(frontend::unlock_queue, 255);
         call(func_8011FB4C);
-        EXPECT_EQ(s32(state_frames), 0);
+        EXPECT_EQ(s32(frontend::shell::state_frames), 0);
         EXPECT_EQ(s32(pn::music), c.music);
         EXPECT_EQ(s32(pn::value), c.value);
-        EXPECT_EQ(s32(shade_word), c.shade);
+        EXPECT_EQ(s32(frontend::stage::letterbox_word), c.shade);
         EXPECT_EQ(s32(pn::hold_flag), c.sub == 9 ? 1 : 0);
-        EXPECT_EQ(pairs(later::camera_view), c.views);
-        EXPECT_EQ(s32(background_set), c.rebuild ? 7 : 6);
+        EXPECT_EQ(pairs(frontend::stage::camera_path_move), c.views);
+        EXPECT_EQ(s32(frontend::stage::scene_request), c.rebuild ? 7 : 6);
         EXPECT_EQ(firsts(later::stage_effect), std::vector<std::uint32_t>{c.rebuild ? 1u : 0u});
         EXPECT_EQ(firsts(later::build_stage_variant),
                   c.rebuild ? std::vector<std::uint32_t>{6} : std::vector<std::uint32_t>{});
@@ -85,11 +90,11 @@ TEST_F(Section3Panels, SetUpBySubState) {
         EXPECT_EQ(s32(pairing_word), c.sub == 2 && c.count == 5 ? 0 : (c.sub == 9 ? -1 : 7));
     }
     // Sub-state 6 hands the shell the message and number of its argument.
-    set_s32(sub_state, 6);
-    set_s32(state_arg_b, 49);
+    set_s32(frontend::shell::sub_state, 6);
+    set_s32(frontend::shell::argument_b, 49);
     call(func_8011FB4C);
-    EXPECT_EQ(read_u32(slot_waypoints), 0xF1DBu);
-    EXPECT_EQ(read_u32(shell_word_90e8), 3u);
+    EXPECT_EQ(read_u32(frontend::shell::waypoint_word), 0xF1DBu);
+    EXPECT_EQ(read_u32(frontend::stage::swing_phase), 3u);
     EXPECT_EQ(read_u32(pn::value), 0x1A00u);
 }
 
@@ -108,17 +113,17 @@ TEST_F(Section3Panels, WhenEachPanelFinishes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sub << " " << c.frame);
-        set_s32(sub_state, c.sub);
+        set_s32(frontend::shell::sub_state, c.sub);
         frame_at(c.frame);
         write_u32(pn::value, c.value);
         write_u16(pn::pad_pressed, c.pressed);
         EXPECT_EQ(panel(), c.finished);
     }
     // Sub-states 2 and 9 never finish by themselves, whatever the frame or the buttons.
-    write_u8(notice_list, 255);
+    write_u8(frontend::unlock_queue, 255);
     for (const std::int32_t sub : {2, 9}) {
         for (const std::int32_t f : {0, 100, 550, 800, 5000, 0x3FFF}) {
-            set_s32(sub_state, sub);
+            set_s32(frontend::shell::sub_state, sub);
             frame_at(f);
             write_u16(pn::pad_pressed, 0xFFFF);
             EXPECT_EQ(panel(), 0) << sub << " " << f;
@@ -127,7 +132,7 @@ TEST_F(Section3Panels, WhenEachPanelFinishes) {
 }
 
 TEST_F(Section3Panels, SavedRecordTextsAndVoicesOfSubStates3And4) {
-    set_s32(sub_state, 3);
+    set_s32(frontend::shell::sub_state, 3);
     frame_at(31);
     call(func_80120614);
     EXPECT_TRUE(fakes().calls_to(ls::voice).empty());
@@ -154,8 +159,8 @@ TEST_F(Section3Panels, SavedRecordTextsAndVoicesOfSubStates3And4) {
     EXPECT_TRUE(requested(0xF429));
 
     // Sub-state 4: texts up to frame 240, nothing at 241-255, the closing texts and tint from 256.
-    set_s32(sub_state, 4);
-    set_s32(state_arg_b, 2);
+    set_s32(frontend::shell::sub_state, 4);
+    set_s32(frontend::shell::argument_b, 2);
     write_u32(pn::voice_step, 2);
     clear_requests();
     frame_at(100);
@@ -179,9 +184,9 @@ TEST_F(Section3Panels, SavedRecordTextsAndVoicesOfSubStates3And4) {
 }
 
 TEST_F(Section3Panels, AValueOfZeroInSubState5ShowsTheRankingTable) {
-    set_s32(sub_state, 5);
-    set_s32(state_arg_b, 0);
-    write_u32(pn::record_list, 0x31);
+    set_s32(frontend::shell::sub_state, 5);
+    set_s32(frontend::shell::argument_b, 0);
+    write_u32(frontend::stage_flag_table, 0x31);
     frame_at(300);
     call(func_80120614);
     EXPECT_TRUE(requested(0xF1E1 + 3)); // the ranking heading at (360, 24)
@@ -203,9 +208,9 @@ TEST_F(Section3Panels, RankingRowsAppearTwoFramesApartAndStopAtTheNextKind) {
     // Records 1-3 of kind 2 (groups 1, 1, 2), record 4 of kind 3.
     const std::uint32_t words[] = {0x00, 0x121, 0x221, 0x322, 0x031};
     for (std::uint32_t i = 0; i < 5; ++i) {
-        write_u32(pn::record_list + 4 * i, words[i]);
+        write_u32(frontend::stage_flag_table + 4 * i, words[i]);
     }
-    set_s32(state_arg_b, 1);
+    set_s32(frontend::shell::argument_b, 1);
     auto rows = [&](std::int32_t t) {
         clear_requests();
         call(func_8011FFB0, {static_cast<std::uint32_t>(t)});
@@ -230,11 +235,11 @@ TEST_F(Section3Panels, RankingRowsAppearTwoFramesApartAndStopAtTheNextKind) {
 }
 
 TEST_F(Section3Panels, FiveEntriesAlternateSlot0WhenACameraMoveEnds) {
-    set_s32(state_arg_b, 0);
-    write_u16(pn::entry_count, 5);
+    set_s32(frontend::shell::argument_b, 0);
+    write_u16(frontend::shell::member_count, 5);
     for (std::uint32_t g = 0; g < 5; ++g) {
-        write_u16(pn::entries + 12 * g, static_cast<std::uint16_t>(0x100 + g));
-        write_u8(pn::entries + 12 * g + 2, static_cast<std::uint8_t>(g));
+        write_u16(frontend::shell::setup_entry_table + 12 * g, static_cast<std::uint16_t>(0x100 + g));
+        write_u8(frontend::shell::setup_entry_table + 12 * g + 2, static_cast<std::uint8_t>(g));
     }
     // The layout of five entries: record g at (10 g - 20, g) in position 40 + g.
     write_u8(pn::layout_offsets + 5, 6);
@@ -245,7 +250,7 @@ TEST_F(Section3Panels, FiveEntriesAlternateSlot0WhenACameraMoveEnds) {
     }
     set_s32(pairing_word, 0);
     frame_at(100);
-    fakes().script(later::camera_view, {0xFFFFFFFFu}); // a move is running
+    fakes().script(frontend::stage::camera_path_move, {0xFFFFFFFFu}); // a move is running
     call(func_801201B4);
     EXPECT_EQ(read_u32(ds::participants), 0x100u);
     EXPECT_EQ(s32(ds::positions), 40);
@@ -254,7 +259,7 @@ TEST_F(Section3Panels, FiveEntriesAlternateSlot0WhenACameraMoveEnds) {
         EXPECT_EQ(read_u32(ds::controls + 4 * s), 0x1F67u + (s & 1));
         EXPECT_EQ(read_u32(ds::positions + 4 * s), 40u + s);
     }
-    EXPECT_TRUE(pairs(later::camera_view) == std::vector<std::uint32_t>{0xFFFFFFFFu});
+    EXPECT_TRUE(pairs(frontend::stage::camera_path_move) == std::vector<std::uint32_t>{0xFFFFFFFFu});
     // The move ends: slot 0 takes entry 4 and the camera moves to view 18; the next end goes back.
     fakes().clear_calls();
     call(func_801201B4);
@@ -262,17 +267,17 @@ TEST_F(Section3Panels, FiveEntriesAlternateSlot0WhenACameraMoveEnds) {
     EXPECT_EQ(read_u32(ds::participants), 0x104u);
     EXPECT_EQ(s32(ds::positions), 44);
     EXPECT_EQ(read_u32(ds::controls), 0x1F67u);
-    EXPECT_EQ(pairs(later::camera_view), (std::vector<std::uint32_t>{0xFFFFFFFFu, packed(36, 18)}));
+    EXPECT_EQ(pairs(frontend::stage::camera_path_move), (std::vector<std::uint32_t>{0xFFFFFFFFu, packed(36, 18)}));
     fakes().clear_calls();
     call(func_801201B4);
     EXPECT_EQ(s32(pairing_word), 0);
     EXPECT_EQ(read_u32(ds::participants), 0x100u);
-    EXPECT_EQ(pairs(later::camera_view).back(), packed(36, 14));
+    EXPECT_EQ(pairs(frontend::stage::camera_path_move).back(), packed(36, 14));
 }
 
 TEST_F(Section3Panels, EntriesEnterTheSlotsTwoFramesApart) {
-    set_s32(state_arg_b, 1); // the second table
-    write_u16(pn::second_count, 3);
+    set_s32(frontend::shell::argument_b, 1); // the second table
+    write_u16(fesave::roster_member_count, 3);
     for (std::uint32_t g = 0; g < 3; ++g) {
         write_u16(pn::second_entries + 12 * g, static_cast<std::uint16_t>(0x200 + g));
     }
@@ -284,30 +289,30 @@ TEST_F(Section3Panels, EntriesEnterTheSlotsTwoFramesApart) {
     EXPECT_EQ(read_u32(ds::participants), 0x200u);
     EXPECT_EQ(read_u32(ds::participants + 4), 0x201u);
     EXPECT_EQ(s32(ds::participants + 8), -9);
-    EXPECT_EQ(s32(fade_level), -255);
+    EXPECT_EQ(s32(frontend::shell::fade_level), -255);
     EXPECT_TRUE(requested(0xF0F8));
     // Argument 2 draws only its message.
     clear_requests();
-    set_s32(state_arg_b, 2);
+    set_s32(frontend::shell::argument_b, 2);
     call(func_801201B4);
     EXPECT_EQ(keys(), std::vector<std::uint32_t>{0xF185});
 }
 
 TEST_F(Section3Panels, NamesPanelPutsEntry0OrThePairInTheSlots) {
-    write_u32(member_participants, 0x321);
-    write_u32(member_participants + 4, 0x322);
+    write_u32(player_character_ids, 0x321);
+    write_u32(player_character_ids + 4, 0x322);
     write_u16(tvn2::active_ids + 2, 0x322); // the second participant's name lies in active slot 1
     write_u32(pn::costumes, 6);
     write_u32(pn::costumes + 4, 1);
     call(func_80120474, {0x1800, 0});
-    EXPECT_EQ(s32(scene_layout), -8);
+    EXPECT_EQ(s32(frontend::shell::scene_layout), -8);
     EXPECT_EQ(read_u32(ds::participants), 0x321u);
     EXPECT_EQ(read_u32(ds::appearances), 0x1802u);
     EXPECT_EQ(read_u32(ds::controls), 0x1F67u);
     EXPECT_EQ(read_u32(ds::positions), 25u);
     EXPECT_EQ(s32(ds::participants + 4), -8);
 
-    write_u16(mode_half, 0x20);
+    write_u16(frontend::shell::mode_half, 0x20);
     clear_requests();
     call(func_80120474, {0x1800, 1});
     EXPECT_EQ(read_u32(ds::participants + 4), 0x322u);
@@ -325,9 +330,9 @@ TEST_F(Section3Panels, NamesPanelPutsEntry0OrThePairInTheSlots) {
 }
 
 TEST_F(Section3Panels, ItemPanelHoldsAt200UntilAButtonThenShowsTheSlotsAndTheCaption) {
-    write_u8(notice_list, 7);
-    write_u8(notice_list + 1, 255);
-    set_s32(sub_state, 9);
+    write_u8(frontend::unlock_queue, 7);
+    write_u8(frontend::unlock_queue + 1, 255);
+    set_s32(frontend::shell::sub_state, 9);
     write_u32(pn::hold_flag, 1);
     write_u32(item_panel::participants, 0x401);
     write_u32(item_panel::participants + 4, 0);
@@ -339,17 +344,17 @@ TEST_F(Section3Panels, ItemPanelHoldsAt200UntilAButtonThenShowsTheSlotsAndTheCap
     EXPECT_EQ(firsts(later_slots::sound_effect), std::vector<std::uint32_t>{1052});
     frame_at(250);
     call(func_80120614);
-    EXPECT_EQ(s32(state_frames), 200);
+    EXPECT_EQ(s32(frontend::shell::state_frames), 200);
     EXPECT_EQ(s32(pn::music), 15);
     EXPECT_EQ(s32(ds::participants), -13);
-    write_u8(pad_pressed_high, 0x80);
+    write_u8(frontend::pad_pressed, 0x80);
     call(func_80120614);
-    EXPECT_EQ(s32(state_frames), 300);
+    EXPECT_EQ(s32(frontend::shell::state_frames), 300);
     EXPECT_EQ(s32(pn::hold_flag), -1);
     EXPECT_EQ(read_u32(ds::participants), 0x401u);
     EXPECT_EQ(s32(ds::participants + 4), -13); // a participant word of 0 is not copied
     // From frame 330 the ambient sound starts once and the caption mode runs.
-    write_u8(pad_pressed_high, 0);
+    write_u8(frontend::pad_pressed, 0);
     fakes().clear_calls();
     frame_at(330);
     call(func_80120614);

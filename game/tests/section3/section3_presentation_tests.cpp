@@ -6,9 +6,11 @@
 #include "support/section3_fixture.h"
 
 #include "tvn2/characters.h"
+#include "tvn2/frontend.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
+#include "tvn2/sound_effects.h"
 #include "tvn2/subovl_a.h"
 #include "tvn2/text.h"
 
@@ -41,16 +43,16 @@ TEST_F(Section3Presentation, StepTimingByTheSceneStep) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.step << " " << c.frames);
         fakes().clear_calls();
-        write_u32(scene_step, static_cast<std::uint32_t>(c.step));
-        write_u32(state_frames, static_cast<std::uint32_t>(c.frames));
-        write_u32(slot_steps, 0);
-        write_u32(slot_steps + 4, 0);
-        write_u32(slot_waypoints, 3);
+        write_u32(frontend::scene_step, static_cast<std::uint32_t>(c.step));
+        write_u32(frontend::shell::state_frames, static_cast<std::uint32_t>(c.frames));
+        write_u32(frontend::shell::scene_step_counters, 0);
+        write_u32(frontend::shell::scene_step_counters + 4, 0);
+        write_u32(frontend::shell::waypoint_word, 3);
         call(func_8011D8F4);
-        EXPECT_EQ(s32(state_frames), c.frames_after);
-        EXPECT_EQ(s32(slot_steps), c.slot_steps);
-        EXPECT_EQ(s32(slot_steps + 4), c.slot_steps);
-        EXPECT_EQ(read_u32(slot_waypoints), c.step == 7 ? 4u : 3u);
+        EXPECT_EQ(s32(frontend::shell::state_frames), c.frames_after);
+        EXPECT_EQ(s32(frontend::shell::scene_step_counters), c.slot_steps);
+        EXPECT_EQ(s32(frontend::shell::scene_step_counters + 4), c.slot_steps);
+        EXPECT_EQ(read_u32(frontend::shell::waypoint_word), c.step == 7 ? 4u : 3u);
         std::vector<std::uint32_t> moves;
         for (const auto& m : fakes().calls_to(later::camera_restart)) {
             moves.push_back(m.args[0] << 8 | m.args[1]);
@@ -62,14 +64,14 @@ TEST_F(Section3Presentation, StepTimingByTheSceneStep) {
 TEST_F(Section3Presentation, PositionIndexBySetUpKind) {
     const std::pair<std::uint16_t, std::int32_t> cases[] = {{0x00, 7}, {0x10, 3}, {0x20, 11}, {0x30, 11}};
     for (const auto& [mode, index] : cases) {
-        write_u16(mode_half, mode);
+        write_u16(frontend::shell::mode_half, mode);
         EXPECT_EQ(v0(func_8011DA70_s3, 3), index) << mode;
     }
 }
 
 TEST_F(Section3Presentation, SlotPathsByPairingAndStage) {
     // Stage 2's record starts its lists at offset 1; the lists count up from 0x40.
-    write_u8(stage_byte, 2);
+    write_u8(frontend::stage::scene_number, 2);
     write_u8(stage_paths + 6, 1);
     for (std::uint32_t k = 0; k < 32; ++k) {
         write_u8(path_numbers + k, static_cast<std::uint8_t>(0x40 + k));
@@ -90,28 +92,28 @@ TEST_F(Section3Presentation, SlotPathsByPairingAndStage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pairing);
         write_u32(pairing_word, static_cast<std::uint32_t>(c.pairing));
-        write_u16(mode_half, c.mode);
+        write_u16(frontend::shell::mode_half, c.mode);
         call(func_8011DA9C);
         for (std::uint32_t s = 0; s < 4; ++s) {
-            EXPECT_EQ(read_u32(slot_paths + 4 * s), c.paths[s]) << s;
+            EXPECT_EQ(read_u32(frontend::shell::path_words + 4 * s), c.paths[s]) << s;
         }
     }
     // A marked stage: the first two slots' paths get bit 0x2000.
     write_u8(stage_paths + 6, marked_stage);
     write_u32(pairing_word, 1);
-    write_u16(mode_half, 0);
+    write_u16(frontend::shell::mode_half, 0);
     call(func_8011DA9C);
-    EXPECT_EQ(read_u32(slot_paths), 0x2000u | (0x40 + 0x10 + 4 + 1));
-    EXPECT_EQ(read_u32(slot_paths + 4), 0x2000u | (0x40 + 0x10 + 6 + 1));
-    EXPECT_EQ(read_u32(slot_paths + 8), 26u);
+    EXPECT_EQ(read_u32(frontend::shell::path_words), 0x2000u | (0x40 + 0x10 + 4 + 1));
+    EXPECT_EQ(read_u32(frontend::shell::path_words + 4), 0x2000u | (0x40 + 0x10 + 6 + 1));
+    EXPECT_EQ(read_u32(frontend::shell::path_words + 8), 26u);
 }
 
 TEST_F(Section3Presentation, SavedRecordOfTheMarkedMember) {
     // Member 0 has no record (-10), members 1-3 records without marked kinds (-1), except that
     // a chosen member is told apart by giving it no record.
     auto chosen = [&](std::uint16_t mode, std::uint32_t outcome, std::uint32_t sel) {
-        write_u16(mode_half, mode);
-        write_u32(match_outcome, outcome);
+        write_u16(frontend::shell::mode_half, mode);
+        write_u32(frontend::shell::match_outcome, outcome);
         std::vector<std::int32_t> hits;
         for (std::uint32_t m = 0; m < 4; ++m) {
             for (std::uint32_t k = 0; k < 4; ++k) {
@@ -150,17 +152,16 @@ protected:
         Section3Presentation::SetUp();
         tvn2_test::put_sdk_math_constants(rdram);
         for (std::uint32_t k = 0; k < 4; ++k) {
-            write_u32(member_participants + 4 * k, 0xD01 + k);
-            write_u32(member_costumes + 4 * k, 5 + k); // bits 0-1: 1, 2, 3, 0
+            write_u32(player_character_ids + 4 * k, 0xD01 + k);
+            write_u32(player_character_variants + 4 * k, 5 + k); // bits 0-1: 1, 2, 3, 0
             write_u32(appearance_words + 4 * k, 0x100 * (k + 1));
-            write_u32(slot_participants + 4 * k, 0xFFFFFFF9u);
-            write_u32(slot_appearances + 4 * k, 0xFFFFFFF9u);
+            write_u32(frontend::scene_participants + 4 * k, 0xFFFFFFF9u);
+            write_u32(frontend::scene_appearances + 4 * k, 0xFFFFFFF9u);
         }
     }
     // Actor model m at (x, y, z); the camera target takes y + 50.
     void model_at(std::uint32_t m, float x, float y, float z) {
-        const std::uint32_t at =
-            tvn2::frontend::shell::actor_joint_records + tvn2::frontend::shell::actor_joint_bytes * m;
+        const std::uint32_t at = tvn2::sfx::model_x + tvn2::frontend::shell::actor_joint_bytes * m;
         write_f32(at, x);
         write_f32(at + 4, y);
         write_f32(at + 8, z);
@@ -216,10 +217,10 @@ TEST_F(Section3Staging, CameraTargetMirrorsClampsAndEases) {
     EXPECT_EQ(read_u32(tvn2::frontend::stage::camera_snapshot), 0u);
 
     // The camera word counts each call up to 256.
-    write_u32(camera_word, 255);
+    write_u32(frontend::stage::camera_look_blend, 255);
     target(0);
     target(0);
-    EXPECT_EQ(s32(camera_word), 256);
+    EXPECT_EQ(s32(frontend::stage::camera_look_blend), 256);
 }
 
 TEST_F(Section3Staging, FeaturedPairInSlotsZeroAndOne) {
@@ -243,18 +244,18 @@ TEST_F(Section3Staging, FeaturedPairInSlotsZeroAndOne) {
         fakes().clear_calls();
         write_u32(featured_entry, 0);
         write_u32(pairing_word, static_cast<std::uint32_t>(c.pairing));
-        write_u16(mode_half, c.mode);
-        write_u32(slot_paths + 4, c.path1);
-        write_u32(slot_steps, 3);
-        write_u32(slot_steps + 4, 9);
-        write_u32(slot_participants + 4, 0xFFFFFFF9u);
-        write_u32(slot_appearances + 4, 0xFFFFFFF9u);
+        write_u16(frontend::shell::mode_half, c.mode);
+        write_u32(frontend::shell::path_words + 4, c.path1);
+        write_u32(frontend::shell::scene_step_counters, 3);
+        write_u32(frontend::shell::scene_step_counters + 4, 9);
+        write_u32(frontend::scene_participants + 4, 0xFFFFFFF9u);
+        write_u32(frontend::scene_appearances + 4, 0xFFFFFFF9u);
         call(func_8011D4D8, {c.mark});
-        EXPECT_EQ(read_u32(slot_participants), c.slot0);
-        EXPECT_EQ(read_u32(slot_appearances), c.app0);
-        EXPECT_EQ(read_u32(slot_participants + 4), c.slot1);
-        EXPECT_EQ(read_u32(slot_appearances + 4), c.app1);
-        EXPECT_EQ(s32(scene_step), c.scene_step);
+        EXPECT_EQ(read_u32(frontend::scene_participants), c.slot0);
+        EXPECT_EQ(read_u32(frontend::scene_appearances), c.app0);
+        EXPECT_EQ(read_u32(frontend::scene_participants + 4), c.slot1);
+        EXPECT_EQ(read_u32(frontend::scene_appearances + 4), c.app1);
+        EXPECT_EQ(s32(frontend::scene_step), c.scene_step);
         const auto light = fakes().calls_to(later::slot_lighting);
         ASSERT_EQ(light.size(), 1u);
         EXPECT_EQ(light[0].args, (std::array<std::uint32_t, 4>{0xFFFFFFFFu, 0, 1000, 0}));
@@ -266,41 +267,41 @@ TEST_F(Section3Staging, FeaturedPairInSlotsZeroAndOne) {
 TEST_F(Section3Staging, MembersIntoSlotsAndPartnersOfKind10) {
     // Three members counted; restarted counters give position index k, others k + 12, before
     // the set-up kind's offset (+4 here).
-    write_u32(scene_step, 3);
+    write_u32(frontend::scene_step, 3);
     call(func_8011D6E8, {1});
     for (std::uint32_t k = 0; k < 3; ++k) {
-        EXPECT_EQ(s32(slot_steps + 4 * k), -3);
+        EXPECT_EQ(s32(frontend::shell::scene_step_counters + 4 * k), -3);
         EXPECT_EQ(read_u32(slot_positions + 4 * k), k + 4);
-        EXPECT_EQ(read_u32(slot_participants + 4 * k), 0xD01 + k);
+        EXPECT_EQ(read_u32(frontend::scene_participants + 4 * k), 0xD01 + k);
         EXPECT_EQ(read_u32(slot_controls + 4 * k), 226u);
-        EXPECT_EQ(read_u32(slot_appearances + 4 * k), (((5 + k) & 3) | 0x100 * (k + 1) | 0xF8));
+        EXPECT_EQ(read_u32(frontend::scene_appearances + 4 * k), (((5 + k) & 3) | 0x100 * (k + 1) | 0xF8));
     }
-    EXPECT_EQ(read_u32(slot_participants + 12), 0xFFFFFFF9u);
-    write_u32(slot_steps + 4, 5);
+    EXPECT_EQ(read_u32(frontend::scene_participants + 12), 0xFFFFFFF9u);
+    write_u32(frontend::shell::scene_step_counters + 4, 5);
     call(func_8011D6E8, {0});
     EXPECT_EQ(read_u32(slot_positions + 4), 17u);
     EXPECT_EQ(read_u32(slot_positions), 4u);
 
     // A scene step word past the four slots fills the four.
-    write_u32(scene_step, 1000);
-    write_u32(slot_participants + 12, 0xFFFFFFF9u);
+    write_u32(frontend::scene_step, 1000);
+    write_u32(frontend::scene_participants + 12, 0xFFFFFFF9u);
     call(func_8011D6E8, {0});
-    EXPECT_EQ(read_u32(slot_participants + 12), 0xD04u);
+    EXPECT_EQ(read_u32(frontend::scene_participants + 12), 0xD04u);
 
     // Kind 0x10: member 0's partner is member 2 (partner index 119 is id 0xD05), member 1's is not.
-    write_u32(scene_step, 2);
-    write_u16(mode_half, 0x10);
-    write_u32(member_participants + 8, 0xD05);
-    write_u32(slot_participants + 8, 0xFFFFFFF9u);
-    write_u32(slot_participants + 12, 0xFFFFFFF9u);
+    write_u32(frontend::scene_step, 2);
+    write_u16(frontend::shell::mode_half, 0x10);
+    write_u32(player_character_ids + 8, 0xD05);
+    write_u32(frontend::scene_participants + 8, 0xFFFFFFF9u);
+    write_u32(frontend::scene_participants + 12, 0xFFFFFFF9u);
     fakes().script(0x800FE424u, {119, 3});
     call(func_8011D6E8, {0});
-    EXPECT_EQ(read_u32(slot_participants + 8), 0xD05u);
-    EXPECT_EQ(s32(slot_steps + 8), -10);
+    EXPECT_EQ(read_u32(frontend::scene_participants + 8), 0xD05u);
+    EXPECT_EQ(s32(frontend::shell::scene_step_counters + 8), -10);
     EXPECT_EQ(read_u32(slot_positions + 8), 2u);
-    EXPECT_EQ(read_u32(slot_appearances + 8), 3u); // costume bits only
+    EXPECT_EQ(read_u32(frontend::scene_appearances + 8), 3u); // costume bits only
     EXPECT_EQ(s32(slot_controls + 8), -5);
-    EXPECT_EQ(read_u32(slot_participants + 12), 0xFFFFFFF9u);
+    EXPECT_EQ(read_u32(frontend::scene_participants + 12), 0xFFFFFFF9u);
 
     fakes().script(0x800FE424u, {119});
     EXPECT_EQ(v0(func_8011DBF0, 0), -1);

@@ -4,7 +4,12 @@
 // overlay set's time and the variant-4 captions.
 #include "support/section3_fixture.h"
 
+#include "tvn2/engine.h"
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_shell.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
+#include "tvn2/mode_loop.h"
 #include "tvn2/subovl_a.h"
 
 #include <gtest/gtest.h>
@@ -29,12 +34,14 @@ class Section3Sequencer : public tvn2_test::Section3Test {
 protected:
     void start(const std::vector<ScriptEntry>& script, std::uint32_t elapsed = 2, std::uint32_t mode = 0) {
         tables.script(script);
-        write_u32(game_mode_word, mode);
+        write_u32(tvn2::game_mode_word, mode);
         write_u8(checks_done, 1);
-        write_u32(elapsed_frames, elapsed);
+        write_u32(frontend::elapsed_video_frames, elapsed);
         init();
     }
-    std::int32_t tint(std::uint32_t i) const { return static_cast<std::int16_t>(read_u16(tint_words + 2 * i)); }
+    std::int32_t tint(std::uint32_t i) const {
+        return static_cast<std::int16_t>(read_u16(frontend::stage::tint + 2 * i));
+    }
 };
 
 TEST_F(Section3Sequencer, AnEntryWithoutDurationNeverEnds) {
@@ -79,7 +86,7 @@ TEST_F(Section3Sequencer, FadeType5RisesBy4AStepToTheEndAndTheNextEntryTakesItBa
     EXPECT_EQ(levels[128], -256); // clock 128: the entry ends
     EXPECT_EQ(levels[129], -252); // the next entry's first step
     EXPECT_EQ(levels[130], -248);
-    EXPECT_EQ(s32(fade_level), -(256 - 4 * 11)); // the screen follows the scene fade
+    EXPECT_EQ(s32(frontend::shell::fade_level), -(256 - 4 * 11)); // the screen follows the scene fade
 }
 
 TEST_F(Section3Sequencer, OddFadeTypesGoBlackAndType10HoldsWhite) {
@@ -105,8 +112,8 @@ TEST_F(Section3Sequencer, TheLastEntryFinishesTheSubOverlayInItsFrame) {
     while (step() == 0 && k < 20) {
         ++k;
     }
-    EXPECT_EQ(s32(exit_code_word), -1);
-    EXPECT_EQ(read_u32(game_mode_word), 0u);
+    EXPECT_EQ(s32(frontend::shell::exit_code_word), -1);
+    EXPECT_EQ(read_u32(tvn2::game_mode_word), 0u);
     EXPECT_EQ(read_u32(started_entry), 1u);
     EXPECT_EQ(read_u32(scene_clock), 10u); // ended on the step at clock 8, which counts on to 10
 }
@@ -117,7 +124,7 @@ TEST_F(Section3Sequencer, States71And88StartARequestedEntryButRunNoTimeline) {
         TearDown();
         SetUp();
         start({timed(2), timed(2)});
-        write_u32(screen_state, state);
+        write_u32(frontend::shell::state_word, state);
         write_u32(overlay_set_applied, 99);
         step();
         step();
@@ -125,7 +132,7 @@ TEST_F(Section3Sequencer, States71And88StartARequestedEntryButRunNoTimeline) {
         EXPECT_EQ(count_of(later::lighting_mode), 1u);
         EXPECT_EQ(read_u32(scene_clock), 0u);
         EXPECT_EQ(read_u32(overlay_set_applied), 99u); // no overlay update
-        EXPECT_EQ(s32(scene_layout), -6);
+        EXPECT_EQ(s32(frontend::shell::scene_layout), -6);
     }
 }
 
@@ -172,23 +179,23 @@ TEST_F(Section3Sequencer, EntryStartSetsEffectLayerShadeStageAndCamera) {
         e.stage = 2;
         tables.stage(2, 8);
         start({e});
-        write_u32(flash_alpha, 7);
-        write_u32(flash_inset, 7);
+        write_u32(frontend::stage::flash_alpha, 7);
+        write_u32(frontend::stage::feedback_inset, 7);
         step();
-        EXPECT_EQ(s32(flash_alpha), c.alpha);
-        EXPECT_EQ(s32(flash_inset), c.inset);
-        EXPECT_EQ(s32(shade_word), c.shade);
-        EXPECT_EQ(s32(slot_build_at_once), c.shell);
+        EXPECT_EQ(s32(frontend::stage::flash_alpha), c.alpha);
+        EXPECT_EQ(s32(frontend::stage::feedback_inset), c.inset);
+        EXPECT_EQ(s32(frontend::stage::letterbox_word), c.shade);
+        EXPECT_EQ(s32(frontend::shell::slot_build_at_once), c.shell);
         EXPECT_EQ(read_u32(stage_record), stage_table + 16);
-        EXPECT_EQ(read_u32(background_set), 8u);
-        EXPECT_EQ(read_u32(field_of_view), 33u);
+        EXPECT_EQ(read_u32(frontend::stage::scene_request), 8u);
+        EXPECT_EQ(read_u32(frontend::stage::camera_field_of_view), 33u);
         const auto camera = fakes().calls_to(later::camera_restart);
         ASSERT_EQ(camera.size(), 1u);
         EXPECT_EQ(camera[0].args[1], 6u);
         const auto light = fakes().calls_to(later::slot_lighting);
         ASSERT_EQ(light.size(), 1u);
         EXPECT_EQ(static_cast<std::int32_t>(light[0].args[2]), -100); // backdrop set 8
-        EXPECT_EQ(fakes().calls_to(later::scene_object_part).size(), 4u);
+        EXPECT_EQ(fakes().calls_to(effect_spawn_vram).size(), 4u);
     }
 }
 
@@ -255,11 +262,11 @@ TEST_F(Section3Sequencer, Variant4CaptionsHoldTheScreenDarkAndStopAtAnUnreadable
     write_u32(current_entry, script_table);
     call(func_8011B4D0);
     EXPECT_EQ(s32(scene_fade), -255);
-    EXPECT_EQ(read_u32(shade_word), 0x2FFu);
+    EXPECT_EQ(read_u32(frontend::stage::letterbox_word), 0x2FFu);
     // A list address outside guest memory draws nothing and does not fault.
     write_u32(caption_lists + 4u * 130, 0x7FFFFFF0u);
     call(func_8011B4D0);
-    EXPECT_EQ(read_u32(shade_word), 0x2FFu);
+    EXPECT_EQ(read_u32(frontend::stage::letterbox_word), 0x2FFu);
 }
 
 } // namespace

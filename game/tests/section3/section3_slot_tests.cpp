@@ -6,10 +6,12 @@
 #include "support/section3_panel_fixture.h"
 
 #include "tvn2/characters.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/model_slots.h"
 #include "tvn2/sdk.h"
 #include "tvn2/subovl_a.h"
+#include "tvn2/text.h"
 
 #include <gtest/gtest.h>
 
@@ -58,8 +60,8 @@ protected:
             write_u16(path_area + 8 * i + 2, static_cast<std::uint16_t>(points[i].z));
             write_u16(path_area + 8 * i + 4, points[i].flags);
         }
-        write_u32(slot_paths + 4 * s, word);
-        set_s32(slot_waypoints + 4 * s, k);
+        write_u32(frontend::shell::path_words + 4 * s, word);
+        set_s32(frontend::shell::waypoint_word + 4 * s, k);
     }
     void at(std::uint32_t s, float x, float y, float z, std::int32_t facing) {
         set_f32(record(s) + slot::x, x);
@@ -90,10 +92,10 @@ TEST_F(Section3Slots, PlacementByLayoutStandsAt90StrictlyInsideTheSquare) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.layout << " " << c.index);
         at(1, -1.0f, -1.0f, -1.0f, -1);
-        set_s32(scene_layout, c.layout);
+        set_s32(frontend::shell::scene_layout, c.layout);
         set_s32(ds::participants + 4, c.participant);
         set_s32(ds::controls + 4, c.control);
-        set_s32(slot_steps + 4, c.step);
+        set_s32(frontend::shell::scene_step_counters + 4, c.step);
         write_u32(ds::positions + 4, c.index);
         call(func_80123168, {1});
         if (!c.placed) {
@@ -109,7 +111,7 @@ TEST_F(Section3Slots, PlacementByLayoutStandsAt90StrictlyInsideTheSquare) {
 }
 
 TEST_F(Section3Slots, AWalkNeverOvershootsAndStepsOnToTheNextWayPoint) {
-    set_s32(scene_layout, -4);
+    set_s32(frontend::shell::scene_layout, -4);
     path(0, {{0, 0, 0}, {0, 10, 0}, {0, 50, 0}}, 1);
     at(0, 0, 0, 0, 0);
     std::vector<std::int32_t> steps;
@@ -120,19 +122,19 @@ TEST_F(Section3Slots, AWalkNeverOvershootsAndStepsOnToTheNextWayPoint) {
     }
     EXPECT_EQ(steps, (std::vector<std::int32_t>{4, 4, 2}));
     EXPECT_FLOAT_EQ(z[2], 10.0f);
-    EXPECT_EQ(s32(slot_waypoints), 2);
+    EXPECT_EQ(s32(frontend::shell::waypoint_word), 2);
     // Running (action 6895) steps 12.
     write_u16(record(0) + slot::requested, 6895);
     EXPECT_EQ(walk(0), 12);
     EXPECT_FLOAT_EQ(f32(record(0) + slot::z), 22.0f);
     // A negative path word does nothing.
-    set_s32(slot_paths, -1);
+    set_s32(frontend::shell::path_words, -1);
     EXPECT_EQ(walk(0), 0);
     EXPECT_FLOAT_EQ(f32(record(0) + slot::z), 22.0f);
 }
 
 TEST_F(Section3Slots, TurningTakesTheShorterWayAtMost64AFrame) {
-    set_s32(scene_layout, -4);
+    set_s32(frontend::shell::scene_layout, -4);
     struct Case {
         std::int16_t tx, tz;
         std::int32_t from, to;
@@ -152,7 +154,7 @@ TEST_F(Section3Slots, TurningTakesTheShorterWayAtMost64AFrame) {
 TEST_F(Section3Slots, TheHeadingIsTheAverageOfFacingAndDirectionWithoutWrap) {
     // Facing 4000 turns to 4064 toward a target along +z (angle 0); the heading (4064 + 0) / 2 =
     // 2032 points nearly the opposite way, so this frame's step goes along -z.
-    set_s32(scene_layout, -4);
+    set_s32(frontend::shell::scene_layout, -4);
     path(0, {{0, 0, 0}, {0, 100, 0}}, 1);
     at(0, 0, 0, 0, 4000);
     EXPECT_EQ(walk(0), 4);
@@ -161,7 +163,7 @@ TEST_F(Section3Slots, TheHeadingIsTheAverageOfFacingAndDirectionWithoutWrap) {
 }
 
 TEST_F(Section3Slots, StartWaitArrivalAndHeightSteps) {
-    set_s32(scene_layout, -4);
+    set_s32(frontend::shell::scene_layout, -4);
     // Start: onto way-point 0 (height -400, arrival facing 0x9C0), then aimed at way-point 1 (+x).
     path(0, {{20, 30, 0x9C0 | 0x10}, {120, 30, 0}}, 0);
     at(0, 5, 5, 5, 7);
@@ -170,15 +172,15 @@ TEST_F(Section3Slots, StartWaitArrivalAndHeightSteps) {
     EXPECT_EQ(f32(record(0) + slot::y), -400.0f);
     EXPECT_EQ(f32(record(0) + slot::z), 30.0f);
     EXPECT_EQ(facing(0), 1024);
-    EXPECT_EQ(s32(slot_waypoints), 1);
+    EXPECT_EQ(s32(frontend::shell::waypoint_word), 1);
 
     // Wait count 2 (c = 8): steps 5-7 hold the slot still.
     path(0, {{0, 0, 0}, {0, 100, 2}}, 1);
     at(0, 0, 0, 0, 0);
-    set_s32(slot_steps, 6);
+    set_s32(frontend::shell::scene_step_counters, 6);
     EXPECT_EQ(walk(0), 0);
     EXPECT_EQ(f32(record(0) + slot::z), 0.0f);
-    set_s32(slot_steps, 4);
+    set_s32(frontend::shell::scene_step_counters, 4);
     EXPECT_EQ(walk(0), 4);
 
     // In layout -4 a height difference moves by at most 4 a frame, without turning or stepping.
@@ -192,24 +194,24 @@ TEST_F(Section3Slots, StartWaitArrivalAndHeightSteps) {
     // only once it faces that way; a running slot 0 changes to action 8032.
     path(0, {{0, 0, 0}, {0, 2, 0x880}, {0, 50, 0}}, 1);
     at(0, 0, 0, 0, 0);
-    set_s32(slot_steps, 0);
+    set_s32(frontend::shell::scene_step_counters, 0);
     write_u16(record(0) + slot::requested, 6895);
     walk(0);
     EXPECT_EQ(s16(record(0) + slot::requested), 8032);
     std::vector<std::int32_t> facings{facing(0)};
-    for (int i = 0; i < 20 && s32(slot_waypoints) == 1; ++i) {
+    for (int i = 0; i < 20 && s32(frontend::shell::waypoint_word) == 1; ++i) {
         walk(0);
         facings.push_back(facing(0));
     }
     EXPECT_EQ(facing(0), 0x800);
-    EXPECT_EQ(s32(slot_waypoints), 2);
-    EXPECT_EQ(s32(slot_steps), 0); // the wait count 0 needs no wait
+    EXPECT_EQ(s32(frontend::shell::waypoint_word), 2);
+    EXPECT_EQ(s32(frontend::shell::scene_step_counters), 0); // the wait count 0 needs no wait
     for (std::size_t i = 1; i < facings.size(); ++i) {
         const std::int32_t d = facings[i] - facings[i - 1];
         EXPECT_LE(d < 0 ? -d : d, 128);
     }
     // Layout -10 takes the height from the ground rule.
-    set_s32(scene_layout, -10);
+    set_s32(frontend::shell::scene_layout, -10);
     path(0, {{0, 0, 0}, {0, 100, 0}}, 1);
     at(0, 0, 0, 0, 0);
     walk(0);
@@ -247,31 +249,31 @@ TEST_F(Section3Slots, Layout10StepMachine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.step << " " << std::hex << c.path);
         const std::uint32_t r = record(1);
-        set_s32(slot_steps + 4, c.step);
-        write_u32(slot_paths + 4, c.path);
-        write_u32(slot_paths + 12, 0x77); // slot 3's path number
+        set_s32(frontend::shell::scene_step_counters + 4, c.step);
+        write_u32(frontend::shell::path_words + 4, c.path);
+        write_u32(frontend::shell::path_words + 12, 0x77); // slot 3's path number
         write_u16(r + slot::anim_frame, static_cast<std::uint16_t>(c.frame));
         write_u16(r + slot::anim_length, static_cast<std::uint16_t>(c.length));
         write_u16(r + slot::requested, 1);
-        write_u32(slot_waypoints + 4, 5);
+        write_u32(frontend::shell::waypoint_word + 4, 5);
         call(func_80123448, {1, r});
-        EXPECT_EQ(s32(slot_steps + 4), c.step_after);
+        EXPECT_EQ(s32(frontend::shell::scene_step_counters + 4), c.step_after);
         EXPECT_EQ(s16(r + slot::requested), c.requested);
-        EXPECT_EQ(read_u32(slot_paths + 4), c.path_after);
+        EXPECT_EQ(read_u32(frontend::shell::path_words + 4), c.path_after);
         EXPECT_EQ(s16(r + slot::motion), c.motion);
         if (c.step == 11 && c.step_after == 12) {
-            EXPECT_EQ(s32(slot_waypoints + 4), 1);
+            EXPECT_EQ(s32(frontend::shell::waypoint_word + 4), 1);
             EXPECT_EQ(s16(r + slot::anim_frame), 0);
         }
     }
     // An even slot asks for 8032.
-    set_s32(slot_steps, 12);
+    set_s32(frontend::shell::scene_step_counters, 12);
     call(func_80123448, {0, record(0)});
     EXPECT_EQ(s16(record(0) + slot::requested), 8032);
 }
 
 TEST_F(Section3Slots, ANegativeParticipantHidesTheSlotAndRefreshesNoEffect) {
-    set_s32(scene_layout, -9);
+    set_s32(frontend::shell::scene_layout, -9);
     built(0, 5);
     write_u32(record(0) + slot::visibility, 4);
     call(func_80123674_s3, {0, 0xFFFFFFFFu, 0});
@@ -290,7 +292,7 @@ TEST_F(Section3Slots, AFeaturedSlotStartsItsModelWhenItAppears) {
     for (const std::int32_t layout : {-9, -3}) {
         SCOPED_TRACE(layout);
         fakes().clear_calls();
-        set_s32(scene_layout, layout);
+        set_s32(frontend::shell::scene_layout, layout);
         built(2, 7);
         write_u32(record(2) + slot::visibility, 128);
         set_s32(ds::participants + 8, 7);
@@ -319,7 +321,7 @@ TEST_F(Section3Slots, AFeaturedSlotStartsItsModelWhenItAppears) {
     fakes().clear_calls();
     write_u16(record(2) + ds::rec::display_flags, 0xF8);
     write_u8(record(2) + ds::rec::move_flag, 0xFE); // -2
-    write_u8(ds::effect_table - 2, 9);
+    write_u8(frontend::shell::effect_table - 2, 9);
     call(func_80123674_s3, {2, 7, 0xF8});
     EXPECT_EQ(count_of(ls::animation_start), 0u);
     ASSERT_EQ(fakes().calls_to(ls::slot_effect).size(), 1u);
@@ -327,7 +329,7 @@ TEST_F(Section3Slots, AFeaturedSlotStartsItsModelWhenItAppears) {
 }
 
 TEST_F(Section3Slots, TheEntryInsideTheFeaturedShowTakesItsSlotFromS3) {
-    set_s32(scene_layout, -9);
+    set_s32(frontend::shell::scene_layout, -9);
     built(3, 5);
     write_u32(record(3) + slot::visibility, 4);
     quorix_testing::GuestCall c(rdram, tvn2_test::section3_stack_top);
@@ -350,7 +352,7 @@ TEST_F(Section3Slots, Layout13FollowsTheControlWord) {
         {-2, false, 1, -2, 2},   {-2, true, -9, -3, 0}, {-3, false, -5, -3, 2},    {-7, false, -7, -7, 2},
         {-1, false, 226, -2, 2}, {0, false, -5, 0, 2},  {300, false, 300, 300, 2},
     };
-    set_s32(scene_layout, -13);
+    set_s32(frontend::shell::scene_layout, -13);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.control);
         const std::uint32_t r = record(1);
@@ -368,7 +370,7 @@ TEST_F(Section3Slots, Layout13FollowsTheControlWord) {
 }
 
 TEST_F(Section3Slots, ANewActionResetsTheFrameAndLayout12FollowsSlot0sFrame) {
-    set_s32(scene_layout, -12);
+    set_s32(frontend::shell::scene_layout, -12);
     const std::uint32_t r = record(1);
     built(1, 9);
     write_u16(r + slot::requested, 8100);
@@ -416,7 +418,7 @@ TEST_F(Section3Slots, BackgroundParticipants) {
 
 TEST_F(Section3Slots, TheDisplayBuildIsRepeatedWhileTheSlotIsBusy) {
     // Countdown 2: two build steps finish it within the one call.
-    set_s32(scene_layout, -9);
+    set_s32(frontend::shell::scene_layout, -9);
     built(0, 5);
     write_u16(record(0) + slot::busy, 2);
     write_u8(tvn2::slot_image_loaded, 7); // the model's second pass clears it (no slot colours)
@@ -482,7 +484,7 @@ TEST_F(Section3Slots, RecordRefreshAndIdleEffect) {
         std::int32_t effect;
     };
     write_u8(r + ds::rec::move_flag, 3);
-    write_u8(ds::effect_table + 3, 11);
+    write_u8(frontend::shell::effect_table + 3, 11);
     const Case cases[] = {{0x30, 4, 2}, {0x41, 4, 5}, {0x00, 4, 11}, {0x00, 0, -1}, {0x50, 0, -1}};
     for (const Case& c : cases) {
         fakes().clear_calls();
@@ -499,7 +501,7 @@ TEST_F(Section3Slots, RecordRefreshAndIdleEffect) {
 
 TEST_F(Section3Slots, EntriesIntoTheBackgroundFill) {
     for (std::uint32_t e = 0; e < 4; ++e) {
-        write_u32(member_participants + 4 * e, 0x100 + e);
+        write_u32(player_character_ids + 4 * e, 0x100 + e);
         write_u32(pn::costumes + 4 * e, 4 + e);
         write_u32(ds::entry_appearances + 4 * e, 0x200 * (e + 1));
     }
@@ -535,7 +537,7 @@ TEST_F(Section3Slots, EntriesIntoTheBackgroundFill) {
     // Single-pair mode: entry 1 in slot 2, and entry 3 in slot 3 (without 0xF8) when it is entry
     // 1's partner: the profile field names the partner's index, 120 (id 0xD06).
     quorix::add_loaded_function(tvn2::frontend_read_field50, [](std::uint8_t*, GuestContext* ctx) { ctx->r2 = 120; });
-    write_u32(member_participants + 12, 120 + tvn2::edited_index_offset);
+    write_u32(player_character_ids + 12, 120 + tvn2::edited_index_offset);
     fill(0x10, 1);
     EXPECT_EQ(read_u32(ds::backgrounds + 8), 0x101u);
     EXPECT_EQ(read_u32(ds::controls + 8), 0x400u | 1u | 0xF8u);
@@ -543,7 +545,7 @@ TEST_F(Section3Slots, EntriesIntoTheBackgroundFill) {
     EXPECT_EQ(read_u32(ds::backgrounds + 12), 120 + tvn2::edited_index_offset);
     EXPECT_EQ(read_u32(ds::controls + 12), 0x800u | 3u);
     EXPECT_EQ(read_u32(ds::positions + 12), 3u);
-    write_u32(member_participants + 12, 0x103);
+    write_u32(player_character_ids + 12, 0x103);
     fill(0x10, 1);
     EXPECT_EQ(s32(ds::backgrounds + 12), -1);
     // The last store block: slot 3 from a0, v0 | v1, position by a1.

@@ -5,6 +5,7 @@
 #include "support/sdk_math_constants.h"
 #include "support/section3_fixture.h"
 
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/sdk.h"
@@ -40,7 +41,7 @@ protected:
         tvn2_test::put_sdk_math_constants(rdram);
         write_f32(position_deg_to_rad, 3.14159265358979f / 180.0f);
         write_f64(heading_to_degrees, 360.0 / 4096.0);
-        write_u32(slot_table_word, slot_area);
+        write_u32(frontend::shell::slots_word, slot_area);
     }
     std::uint32_t keys(const std::vector<Key>& list) {
         std::uint32_t at = key_area;

@@ -6,6 +6,7 @@
 #include "tvn2/frontend.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/main_segment.h"
+#include "tvn2/sdk.h"
 #include "tvn2/section_table.h"
 #include "tvn2_testing/asset_rom.h"
 #include "tvn2_testing/fake_routines.h"
@@ -124,7 +125,7 @@ public:
         namespace c = tvn2::controllers;
         for (std::uint32_t i = 0; i < c::port_count; ++i) {
             const std::uint32_t p = c::pad_state + c::pad::size * i;
-            const std::uint32_t status = c::status + c::status_size * i;
+            const std::uint32_t status = tvn2::controller_status_records + c::status_size * i;
             auto w = [&](std::uint32_t a, std::uint32_t v) {
                 guestos::store_u32(rdram, guestos::sign_extend_addr(a), v);
             };

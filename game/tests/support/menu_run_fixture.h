@@ -8,6 +8,8 @@
 #include "menu_group_fixture.h"
 
 #include "tvn2/characters.h"
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -129,7 +131,7 @@ protected:
             write_u16(record(s) + screen::slide, 0);
             write_u16(record(s) + screen::slide_speed, 0);
         }
-        write_u16(pad_pressed, buttons);
+        write_u16(tvn2::frontend::pad_pressed, buttons);
         write_u16(pad_repeat, buttons);
         call(func_80124810);
     }
@@ -224,14 +226,14 @@ protected:
 // the frames drawn before and after the swap checked.
 inline void PairingRun::swap_and_reach_the_confirm_button() {
     write_u16(mode_half, 2);
-    write_u16(setup::member_count, 9);
+    write_u16(tvn2::frontend::shell::member_count, 9);
     for (std::uint32_t k = 0; k < 9; ++k) {
-        write_u16(setup::entry_table + 12 * k, static_cast<std::uint16_t>(k + 1));
+        write_u16(tvn2::frontend::shell::setup_entry_table + 12 * k, static_cast<std::uint16_t>(k + 1));
     }
     for (const std::uint32_t code : {134u, 135u}) {
         write_u16(setup::button_rows + 6 * (code - 129), 1564); // the confirm button in node 20
     }
-    write_u16(current_screen, 8);
+    write_u16(tvn2::frontend::shell::current_screen, 8);
     EXPECT_EQ(v0(func_80145CF8), 8u);
     const auto settle = [this] {
         for (int f = 0; f < 60; ++f) {
@@ -246,7 +248,7 @@ inline void PairingRun::swap_and_reach_the_confirm_button() {
     // A on member 0 (the cursor steps on to member 1), down twice to member 3, A: the swap of
     // members 0 and 3 runs for 12 frames.
     write_u16(record(8) + screen::selected, 1);
-    write_u16(setup::pair_first, 0);
+    write_u16(tvn2::frontend::shell::pair_first, 0);
     frame(button::a);
     EXPECT_EQ(static_cast<std::int32_t>(read_u32(setup::swap::first)), 0);
     frame(button::d_down);
@@ -261,8 +263,9 @@ inline void PairingRun::swap_and_reach_the_confirm_button() {
         frame();
     }
     EXPECT_EQ(read_u32(setup::swap::frames_left), 0u);
-    EXPECT_EQ(read_u16(setup::entry_table + 12 * 0), partner + 1); // the members' entries exchanged
-    EXPECT_EQ(read_u16(setup::entry_table + 12 * partner), 1u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::setup_entry_table + 12 * 0),
+              partner + 1); // the members' entries exchanged
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::setup_entry_table + 12 * partner), 1u);
     EXPECT_EQ(tvn2::lwf(rdram, n8(1) + node::x), x0); // both nodes back at their places
     EXPECT_EQ(tvn2::lwf(rdram, n8(1 + partner) + node::x), x2);
     // The drawn frame: the plates of the two members changed places, the others stayed.

@@ -8,8 +8,10 @@
 #include "section3_fixture.h"
 
 #include "tvn2/characters.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/subovl_a.h"
+#include "tvn2/text.h"
 
 #include <cstdint>
 #include <vector>
@@ -26,7 +28,7 @@ protected:
         write_u32(tvn2::profile_block, 1);
         write_u32(tvn2::edited_profile_block, demo_profiles);
         for (std::uint32_t k = 0; k < 4; ++k) {
-            write_u32(a::member_participants + 4 * k, 0xD01 + k);
+            write_u32(tvn2::player_character_ids + 4 * k, 0xD01 + k);
             write_u32(a::member_records + 4 * k, 1);
             profile(k, static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(k + 1));
         }
@@ -41,8 +43,8 @@ protected:
         write_u8(a::scene_table + 2, 9);
         // Theme rows r = 0-12: music 10 + r, r + 1 seconds.
         for (std::uint32_t r = 0; r < a::theme_count; ++r) {
-            write_u16(a::theme_lengths + 6 * r, static_cast<std::uint16_t>(10 + r));
-            write_u16(a::theme_lengths + 6 * r + 4, static_cast<std::uint16_t>(r + 1));
+            write_u16(tvn2::theme_length_table + 6 * r, static_cast<std::uint16_t>(10 + r));
+            write_u16(tvn2::theme_length_table + 6 * r + 4, static_cast<std::uint16_t>(r + 1));
         }
         write_u32(a::sound_handle, 0xFFFFFFFFu);
     }
@@ -57,10 +59,10 @@ protected:
     // One frame of the current screen state, counted as the main logic counts it.
     void frame() {
         namespace a = tvn2::subovl_a;
-        write_u32(a::state_frames, read_u32(a::state_frames) + 1);
-        call(func_801211A0, {read_u32(a::screen_state)});
+        write_u32(tvn2::frontend::shell::state_frames, read_u32(tvn2::frontend::shell::state_frames) + 1);
+        call(func_801211A0, {read_u32(tvn2::frontend::shell::state_word)});
     }
-    std::int32_t state() const { return s32(tvn2::subovl_a::screen_state); }
+    std::int32_t state() const { return s32(tvn2::frontend::shell::state_word); }
     void press(std::uint16_t buttons) { write_u16(tvn2::subovl_a::pad_pressed, buttons); }
 
     // a0 of each call to `vram`, in order.

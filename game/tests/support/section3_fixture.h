@@ -5,6 +5,7 @@
 // of any routine.
 #pragma once
 
+#include "tvn2/frontend.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
@@ -104,8 +105,8 @@ protected:
         write_u32(tvn2::draw_record_pool_word, draw_record_area3);
         write_u32(tvn2::text_image_cache, 0x804C0000u);
         write_u32(tvn2::random_seed, 0x12345678u);
-        write_u32(tvn2::subovl_a::tv_type, 1);
-        write_u32(tvn2::subovl_a::pad_count, 1);
+        write_u32(tvn2::tv_type_word, 1);
+        write_u32(tvn2::frontend::shell_pad_count, 1);
         call(func_800F0C40); // every resource-cache entry free
     }
     void TearDown() override {

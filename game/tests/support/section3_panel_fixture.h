@@ -7,6 +7,7 @@
 #include "section3_fixture.h"
 
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/subovl_a.h"
@@ -49,7 +50,7 @@ protected:
             write_u32(s + ts::item_count, 1);
         }
         write_u32(tvn2::text_slot_table_pointer, panel_text_slots);
-        write_u32(tvn2::subovl_a::slot_table_word, panel_slot_records);
+        write_u32(tvn2::frontend::shell::slots_word, panel_slot_records);
         for (std::uint32_t s = 0; s < 4; ++s) {
             write_u32(record(s) + tvn2::subovl_a::slot::visibility, 128);
         }

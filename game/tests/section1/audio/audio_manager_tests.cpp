@@ -10,6 +10,7 @@
 #include "guestos/os_thread_routines.h"
 #include "quorix_testing/child_process.h"
 #include "quorix_testing/fake_callbacks.h"
+#include "tvn2/frame_system.h"
 #include "tvn2/main_segment.h"
 
 #include <cstdio>
@@ -261,8 +262,8 @@ TEST_F(AudioThread, WithoutTheRomTableTheSegmentsOwnCallbacksRegisterTheClient) 
     ASSERT_EQ(call(receive_message_shim, {tvn2::audio_task_queue, slot, 0}), 0u);
     const std::uint32_t t = read_u32(slot);
     EXPECT_EQ(read_u32(t + 0x08), 2u);
-    const std::uint32_t os_task[16] = {2, 0, ucode_boot, 0xD0, ucode_text, 0x1000, ucode_data, 0x800,
-                                       0, 0, 0, 0, list_addr, 0x120, 0, 0};
+    const std::uint32_t os_task[16] = {2, 0, tvn2::boot_ucode, 0xD0,  ucode_text, 0x1000, ucode_data, 0x800, 0, 0,
+                                       0, 0, list_addr,        0x120, 0,          0};
     for (std::uint32_t i = 0; i < 16; ++i) {
         EXPECT_EQ(read_u32(t + 0x10 + 4 * i), os_task[i]) << i;
     }

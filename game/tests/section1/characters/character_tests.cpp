@@ -148,7 +148,7 @@ TEST_F(Characters, QueriesReadTheProfileWhenLoadedAndTheActiveSlotOtherwise) {
     write_u8(p + 7, 9);
     write_u8(p + 10, 2);
     write_u8(p + 11, 44);
-    write_u16(profile_row_table + 12, 0xFFF0);
+    write_u16(theme_length_table + 12, 0xFFF0);
     EXPECT_EQ(u0(func_80009D50, {0x105}), 255u);
     EXPECT_EQ(u0(func_80009C74, {0x105}), 210u);
     EXPECT_EQ(u0(func_80009E6C, {0x105}), 77u);
@@ -169,7 +169,7 @@ TEST_F(Characters, SlotFillCopiesProfileValuesCardTextsAndCallsTheFieldUnpacker)
     write_u8(p + 4, 0x44);
     write_u8(p + 5, 0x55);
     write_u8(p + 10, 1);
-    write_u16(profile_row_table + 6, 0x1281);
+    write_u16(theme_length_table + 6, 0x1281);
     for (std::uint32_t i = 0; i < 62; ++i) {
         write_u8(k + i, static_cast<std::uint8_t>(i + 1));
     }

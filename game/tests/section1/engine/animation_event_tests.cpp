@@ -121,7 +121,7 @@ TEST_F(AnimationEvents, EventsOfOneFrameFireInTableOrder) {
 // sounds switched off the code record is not read either.
 TEST_F(AnimationEvents, EventSoundsGoThroughTheSlotSound) {
     events({{1, 193}});
-    write_u16(sfx::participant_codes + 2 * slot, 77);
+    write_u16(slot_character_ids + 2 * slot, 77);
     write_u16(active_ids, 77);
     write_u8(active_slots + active_slot::attribute_c_high, 0x05); // request 68
     write_u16(sfx::set_c_current, 0xFFFF);

@@ -8,6 +8,7 @@
 #include "tvn2/controllers.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/main_segment.h"
+#include "tvn2/participants.h"
 #include "tvn2/sound_glue.h"
 #include "tvn2_testing/asset_rom.h"
 
@@ -330,7 +331,7 @@ TEST_F(SoundBankSets, UnloadingStopsTheSetsSoundsAndFreesItsBlocksAfterTheDriver
 // The request comes from attribute C of the participant's code, read here from the active
 // character slot that holds the code (no profile block is loaded).
 TEST_F(SoundBankSets, ParticipantRequestsComeFromTheCodeRecord) {
-    write_u16(sfx::participant_codes + 2 * 1, 0x177);
+    write_u16(slot_character_ids + 2 * 1, 0x177);
     write_u16(active_ids + 2 * 2, 0x177);
     const std::uint32_t record = active_slots + active_slot_bytes * 2;
     struct Case {

@@ -143,8 +143,9 @@ TEST_F(Controllers, StartUpLinksTheStatusProbesForPaksAndStartsTheFirstRead) {
     EXPECT_EQ(result(func_800044D0), 0u);
 
     for (std::uint32_t p = 0; p < 4; ++p) {
-        EXPECT_EQ(read_u32(pad_state + pad::size * p + pad::status_entry), status + 4 * p);
-        EXPECT_EQ(read_u16(status + 4 * p), 5u); // from the runtime's controller initialisation
+        EXPECT_EQ(read_u32(pad_state + pad::size * p + pad::status_entry), tvn2::controller_status_records + 4 * p);
+        EXPECT_EQ(read_u16(tvn2::controller_status_records + 4 * p),
+                  5u); // from the runtime's controller initialisation
         EXPECT_EQ(timer(p), 0);
         EXPECT_EQ(read_u8(rumble_request + p), 0u);
         EXPECT_EQ(read_u8(rumble_reinit + p), 0u);
@@ -272,9 +273,9 @@ TEST_F(Controllers, ModeOneQueriesTheStatusEveryReadAndNeverDrivesRumble) {
     start();
     run(func_80004B44, {0});
     for (int i = 0; i < 3; ++i) {
-        write_u16(status + 4, 0);
+        write_u16(tvn2::controller_status_records + 4, 0);
         read(1);
-        EXPECT_EQ(read_u16(status + 4), 5u) << i; // the status query's answer
+        EXPECT_EQ(read_u16(tvn2::controller_status_records + 4), 5u) << i; // the status query's answer
         EXPECT_TRUE(accessory().empty()) << i;
     }
     EXPECT_EQ(read_u8(probe_counter), 0u);
@@ -377,7 +378,7 @@ TEST_F(Controllers, AProbeSetsThePakBitOnlyForAnAnsweringAccessory) {
     for (const Case& c : cases) {
         const std::uint32_t bit = 1u << c.port;
         write_u8(present_bits, c.present);
-        write_u16(status + 4 * c.port, c.type);
+        write_u16(tvn2::controller_status_records + 4 * c.port, c.type);
         write_u8(rumble_pak_bits, 0);
         write_u8(rumble_request + c.port, 1);
         write_u8(rumble_timer + c.port, 0);
@@ -391,7 +392,7 @@ TEST_F(Controllers, AProbeSetsThePakBitOnlyForAnAnsweringAccessory) {
     }
     // A pak already known keeps its request.
     write_u8(present_bits, 0x0F);
-    write_u16(status, 5);
+    write_u16(tvn2::controller_status_records, 5);
     write_u8(rumble_pak_bits, 1);
     write_u8(rumble_request, 1);
     run(func_80004A64, {0});

@@ -121,7 +121,7 @@ TEST_F(FrameLists, TasksAlternateBuffersAndOnlyTheLastSwaps) {
         const std::uint32_t sel = runs[k][0];
         const std::vector<std::uint32_t> expected{1,
                                                   2,
-                                                  tvn2::gfx_boot_ucode,
+                                                  tvn2::boot_ucode,
                                                   0xD0,
                                                   sel ? 0x8003B6F0u : 0x8003A350u,
                                                   0x1000,

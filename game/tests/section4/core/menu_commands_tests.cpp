@@ -5,6 +5,10 @@
 // menu's other parts are fakes with scripted answers.
 #include "support/menu_fixture.h"
 
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_save.h"
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_appearance.h"
@@ -48,12 +52,12 @@ protected:
         fakes().clear_calls();
     }
     void on(std::uint32_t s, std::int16_t cursor = 0) {
-        write_u16(current_screen, static_cast<std::uint16_t>(s));
+        write_u16(tvn2::frontend::shell::current_screen, static_cast<std::uint16_t>(s));
         write_u16(record(s) + screen::selected, static_cast<std::uint16_t>(cursor));
     }
     // Runs command `code` on the current screen with its selected node.
     std::int32_t run(std::uint32_t code) {
-        const std::uint32_t s = read_u16(current_screen);
+        const std::uint32_t s = read_u16(tvn2::frontend::shell::current_screen);
         const std::uint32_t n = node_of(s, read_u16(record(s) + screen::selected));
         return static_cast<std::int32_t>(v0(func_80120A84, {record(s), code, n}));
     }
@@ -62,9 +66,9 @@ protected:
         for (const std::uint16_t e : entries) {
             write_u16(history + 2 * i++, e);
         }
-        write_u16(history_count, static_cast<std::uint16_t>(i));
+        write_u16(tvn2::frontend::shell::history_count, static_cast<std::uint16_t>(i));
     }
-    std::int16_t count() const { return static_cast<std::int16_t>(read_u16(history_count)); }
+    std::int16_t count() const { return static_cast<std::int16_t>(read_u16(tvn2::frontend::shell::history_count)); }
     std::int32_t sound() const { return static_cast<std::int32_t>(read_u32(sound_request)); }
     std::size_t calls_to(std::uint32_t vram) const { return fakes().calls_to(vram).size(); }
     std::uint32_t first_arg(std::uint32_t vram) const { return fakes().calls_to(vram).front().args[0]; }
@@ -130,7 +134,7 @@ TEST_F(MenuCommands, ContinuingAStoredSetUpRestoresItOrStartsTheModeAfresh) {
         write_u16(selected_a, 3);
         put_entry(5, 12, 1);
         write_u32(setup::pairing_state + setup::state::table, 0);
-        write_u8(setup::member_stage_bytes, 7);
+        write_u8(tvn2::fesave::member_stage_bytes, 7);
         const bool area1 = c.code == 0x404;
         if (c.stored) {
             fakes().script(area1 ? cmd::area1_values : cmd::area2_values, {all_ones});
@@ -141,9 +145,10 @@ TEST_F(MenuCommands, ContinuingAStoredSetUpRestoresItOrStartsTheModeAfresh) {
         EXPECT_TRUE(entry_is_reset(5));
         EXPECT_EQ(calls_to(area1 ? cmd::area1_restore : cmd::area2_restore), c.stored ? 1u : 0u);
         // The league points are counted again after the restore (no match has a result: 0).
-        EXPECT_EQ(read_u8(setup::member_stage_bytes), c.stored && area1 ? 0u : 7u) << c.code << " " << c.stored;
+        EXPECT_EQ(read_u8(tvn2::fesave::member_stage_bytes), c.stored && area1 ? 0u : 7u) << c.code << " " << c.stored;
         // The pairing set-up runs for a stored set-up.
-        EXPECT_EQ(read_u32(setup::pairing_state + setup::state::table), c.stored ? setup::pairing_table : 0u);
+        EXPECT_EQ(read_u32(setup::pairing_state + setup::state::table),
+                  c.stored ? tvn2::frontend::shell::pairing_table : 0u);
         if (c.stored) {
             EXPECT_EQ(read_u16(setup::button_row_code), 129u); // the pairing screen's -1553
             // The set-up's headers are shown again, launched from the mode choice's focus.
@@ -175,7 +180,7 @@ TEST_F(MenuCommands, PickRefusesAMemberInTheSameSlotOrUnderTheFixedRuleAnySlot) 
         on(19, 3);
         write_u16(mode_half, c.mode);
         write_u16(picks_needed, 8);
-        write_u32(pick_flags, c.list_state);
+        write_u32(tvn2::frontend::shell::menu_mode_word, c.list_state);
         write_u16(node_of(19, 3) + node::state, 5); // member 5 under the cursor
         write_u16(node_of(19, 3) + node::flags, 0);
         put_entry(0, 5, 1);
@@ -234,8 +239,8 @@ TEST_F(MenuCommands, BackTwiceLowersTheCountByTwoWhileItStaysAboveZero) {
     for (const auto& [before, after] : cases) {
         fakes().reset();
         on(9);
-        write_u16(history_count, static_cast<std::uint16_t>(before));
-        write_u8(ap::item_list, 5);
+        write_u16(tvn2::frontend::shell::history_count, static_cast<std::uint16_t>(before));
+        write_u8(tvn2::frontend::shell::options::value_list, 5);
         write_u8(ap::choice_bytes, 0);
         EXPECT_EQ(run(0x42E), back_code);
         EXPECT_EQ(count(), after) << before;
@@ -250,12 +255,12 @@ TEST_F(MenuCommands, AnAPressOnACommandThatAnswersBackReturnsOneScreen) {
     write_u8(node_of(9, 0) + node::alpha, 255); // takes input
     on(9);
     history_of({0x0003, 0x0105, 0x0007});
-    write_u16(pad_pressed, button::a);
+    write_u16(tvn2::frontend::pad_pressed, button::a);
     write_u16(pad_repeat, 0);
-    write_u8(ap::item_list, 5);
+    write_u8(tvn2::frontend::shell::options::value_list, 5);
     call(func_80124810);
     // A pushed a fourth entry, 0x42E took two of the four, the back step popped screen 5 at node 1.
-    EXPECT_EQ(read_u16(current_screen), 5);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::current_screen), 5);
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(read_u16(record(5) + screen::selected), 1);
     EXPECT_EQ(read_u8(ap::choice_bytes), 5u); // 0x42E confirmed the listed item
@@ -268,9 +273,9 @@ TEST_F(MenuCommands, ListAnswerOfTheReturnScreenFallsBackToTheReturnScreenChoice
     write_u16(node_of(9, 2) + node::kind, 0x0623);
     write_u16(node_of(9, 10) + node::state, 0x0800);
     write_u32(tvn2::menu::records::close_word, 0x1234); // the word the record close is handed
-    write_u16(return_screen_half, 5);
+    write_u16(tvn2::frontend::shell::return_screen_half, 5);
     write_u16(mode_half, 6);
-    write_u32(match_outcome, 1);
+    write_u32(tvn2::frontend::shell::match_outcome, 1);
     history_of({0x0004, 0x0005});
     EXPECT_EQ(run(0x44B), 8); // the pairing screen laid out again
     EXPECT_EQ(first_arg(0x800F677Cu), 0x1234u);
@@ -312,7 +317,7 @@ TEST_F(MenuCommands, CommonEndingsNeverTakeTheCountBelowZero) {
             on(9, 1);
             write_u16(node_of(9, 1) + node::kind, c.kind);
             write_u16(node_of(9, 1) + node::state, 0);
-            write_u16(history_count, static_cast<std::uint16_t>(h));
+            write_u16(tvn2::frontend::shell::history_count, static_cast<std::uint16_t>(h));
             write_u32(sound_request, all_ones);
             write_u8(node_of(overlay_screen, 0) + node::alpha, 0);
             EXPECT_EQ(run(c.code), c.result) << c.code;
@@ -326,10 +331,10 @@ TEST_F(MenuCommands, CommonEndingsNeverTakeTheCountBelowZero) {
     // from the work record, where only list 0 edits an entry) and stores nothing there.
     constexpr std::uint32_t work = 0x80300000u;
     for (std::uint32_t i = 1; i < ap::list_count; ++i) {
-        write_u8(ap::list_table + ap::list_record_bytes * i + ap::list::entry, 0xFF);
+        write_u8(tvn2::frontend::shell::options::list_table + ap::list_record_bytes * i + ap::list::entry, 0xFF);
     }
     fakes().reset();
-    write_u32(ap::work_record_word, work);
+    write_u32(edit::work_word, work);
     write_u8(work, 0xAA);
     write_u8(ap::choice_bytes + 2, 7);
     write_u16(node_of(9, 1) + node::kind, 0x0638);
@@ -371,7 +376,7 @@ TEST_F(MenuCommands, SetUpConfirmationByModeKind) {
         write_u32(screen13_count, c.counter);
         history_of({0x0004, 0x0005, 0x0006});
         write_u32(setup::pairing_state + setup::state::phase, 0);
-        write_u16(setup::roster_count, 2); // the progression picks both
+        write_u16(tvn2::fesave::roster_member_count, 2); // the progression picks both
         write_u32(tvn2::play::match_rule_word, 0);
         write_u8(tvn2::menu::setup::rule_edit_bytes + 19, 0x77); // the rule screen's copy
         EXPECT_EQ(run(0x41D), c.result) << c.mode;
@@ -384,7 +389,7 @@ TEST_F(MenuCommands, SetUpConfirmationByModeKind) {
             EXPECT_EQ(read_u32(setup::pairing_state + setup::state::phase), 1u);
         }
         EXPECT_EQ(count(), c.history_after) << c.mode;
-        EXPECT_EQ(read_u8(setup::selection_record + 19), 0x77u) << c.mode; // the edited rules copied back
+        EXPECT_EQ(read_u8(tvn2::fesave::selection_record + 19), 0x77u) << c.mode; // the edited rules copied back
         if ((c.mode & 0xF) == 7) {
             EXPECT_EQ(first_arg(cmd::roster_store), c.mode & pair_mode);
             EXPECT_EQ(read_u32(screen13_count), c.counter > 15 ? c.counter : 16u);
@@ -423,7 +428,7 @@ TEST_F(MenuCommands, OptionsConfirmationGoesBackToScreen17AndKeepsTheCursorInThe
         on(9, 5);
         history_of({0x0004});
         const std::vector<std::uint8_t> before = read_bytes(cmd::slot_summaries - 34 * 4, 34 * 8);
-        write_u8(cmd::slot_record_byte, slot.first);
+        write_u8(tvn2::fesave::selected_slot, slot.first);
         // The save-slot step (code -0x5110) resets the open slot's points to its grade's start
         // (0 in the zeroed grade table) and goes back.
         EXPECT_EQ(run(0x416), back_code);
@@ -463,20 +468,20 @@ TEST_F(MenuCommands, EntryIndexesFromRecordsOutsideTheTableWriteNothing) {
     EXPECT_EQ(read_u8(entry(4) + entry::variant), 2);
     EXPECT_EQ(run(0x424), 19);
     EXPECT_EQ(read_u8(entry(2) + entry::variant), 2);
-    EXPECT_EQ(read_u32(pick_flags), 2u);
+    EXPECT_EQ(read_u32(tvn2::frontend::shell::menu_mode_word), 2u);
 
     // 0x454 takes the slot row only when it is one of the ten and holds a set-up.
-    const std::uint32_t row_2 = cmd::slot_rows + cmd::slot_row_bytes * 2 + cmd::slot_row_present;
+    const std::uint32_t row_2 = tvn2::fesave::entry_records + cmd::slot_row_bytes * 2 + cmd::slot_row_present;
     write_u16(row_2, 0x41);
     const std::pair<std::uint8_t, std::int16_t> rows[] = {{2, 2}, {3, -1}, {12, -1}};
     for (const auto& c : rows) {
-        write_u8(selection_index, c.first);
-        write_u16(history_count, 5);
+        write_u8(tvn2::frontend::shell::user_record_choice, c.first);
+        write_u16(tvn2::frontend::shell::history_count, 5);
         EXPECT_EQ(run(0x454), 4);
         EXPECT_EQ(static_cast<std::int16_t>(read_u16(node_of(19, 3) + node::home_x)), c.second) << int{c.first};
         EXPECT_EQ(read_u16(cmd::history_copy), 5);
         EXPECT_EQ(read_u16(mode_half), 11);
-        EXPECT_EQ(read_u32(user_record_index), all_ones);
+        EXPECT_EQ(read_u32(tvn2::frontend::shell::user_record_index), all_ones);
     }
 }
 
@@ -544,7 +549,7 @@ TEST_F(MenuCommands, BranchingRowsRunTheStepOfTheirNodeKindScreenOrState) {
         write_u16(node_of(c.screen, 1) + node::kind, c.kind);
         write_u16(node_of(c.screen, 1) + node::state, c.state);
         write_u16(node_of(9, 7) + node::state, 0);
-        write_u32(pick_flags, c.list_state);
+        write_u32(tvn2::frontend::shell::menu_mode_word, c.list_state);
         write_u16(mode_half, 2);
         history_of({0x0004, 0x0005});
         if (c.scripted != 0) {
@@ -562,7 +567,7 @@ TEST_F(MenuCommands, BranchingRowsRunTheStepOfTheirNodeKindScreenOrState) {
                 EXPECT_EQ(read_u16(node_of(overlay_screen, 0) + node::kind), 0x0600u) << c.what;
             }
         } else if (c.step == copy_cancelled) {
-            EXPECT_EQ(read_u32(pick_flags), 1u) << c.what;
+            EXPECT_EQ(read_u32(tvn2::frontend::shell::menu_mode_word), 1u) << c.what;
             EXPECT_EQ(read_u32(sound_request), sound::back) << c.what;
         } else if (c.step == grid_entered) {
             EXPECT_EQ(read_u16(record(10) + screen::selected), 6u) << c.what;
@@ -600,17 +605,17 @@ TEST_F(MenuCommands, LeavingAPageThatAsksFirstNamesTheEntrysMemberToTheMessageBo
         on(19, 1);
         write_u16(node_of(19, 1) + node::kind, 0x0700);
         write_u16(node_of(19, 1) + node::state, 0);
-        write_u32(pick_flags, 0);
+        write_u32(tvn2::frontend::shell::menu_mode_word, 0);
         write_u16(mode_half, 2);
         write_u32(edit_index, 2);
         write_u16(record(19) + screen::state, 3);
         put_entry(3, 0x2A, 0);
-        write_u32(state_arg_a, 0x77);
+        write_u32(tvn2::frontend::shell::argument_a, 0x77);
         history_of({popped, 0x0109});
         // Screen 24's edited character holds a name the stored one does not: saving asks first.
         for (std::uint32_t b = 0; b < 4; ++b) {
             write_u32(std::array{tvn2::menu::edit::variants_word, tvn2::menu::edit::character_word,
-                                 tvn2::menu::edit::fields_word, tvn2::menu::edit::entries_word}[b],
+                                 tvn2::frontend::shell::edit_record_word, tvn2::menu::edit::entries_word}[b],
                       0x80600000u + 0x400 * b);
         }
         write_string(0x80600000u, "X");
@@ -620,7 +625,7 @@ TEST_F(MenuCommands, LeavingAPageThatAsksFirstNamesTheEntrysMemberToTheMessageBo
         EXPECT_EQ(first_arg(cmd::open_message), 1028u);
         EXPECT_EQ(fakes().calls_to(cmd::open_message)[0].args[1], 0x77u); // the argument before
         EXPECT_EQ(count(), 0); // one entry dropped, one popped
-        EXPECT_EQ(read_u32(state_arg_a), popped == 0x0014 ? 0x802Au : 0x2Au) << popped;
+        EXPECT_EQ(read_u32(tvn2::frontend::shell::argument_a), popped == 0x0014 ? 0x802Au : 0x2Au) << popped;
     }
 }
 

@@ -7,12 +7,15 @@
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_dl.h"
 #include "tvn2/frontend_save.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_display.h"
+#include "tvn2/mode_loop.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/scene.h"
 #include "tvn2_testing/display_list.h"
 
@@ -174,9 +177,9 @@ TEST_F(Menu, InitBuildsRecordsNodesAndSlotsAndExitLeavesTheHeapAsFound) {
     EXPECT_EQ(read_u16(record(1) + screen::slide), 136);
     EXPECT_EQ(read_u16(record(1) + screen::slide_speed), 16);
     EXPECT_EQ(read_u32(record(4) + screen::scene_sibling), record(5) + screen::scene);
-    EXPECT_EQ(read_u32(record(7) + screen::scene_parent), root_scene_node);
+    EXPECT_EQ(read_u32(record(7) + screen::scene_parent), frontend::second_tree);
     // The three layer nodes come first under the root, the screens' scene nodes after them.
-    EXPECT_EQ(read_u32(root_scene_node + sn::first_child), tvn2::menu::display::second_backdrop_node);
+    EXPECT_EQ(read_u32(frontend::second_tree + sn::first_child), tvn2::menu::display::second_backdrop_node);
     EXPECT_EQ(read_u32(tvn2::menu::display::overlay_node + sn::next_sibling), record(0) + screen::scene);
     for (std::uint32_t i = 0; i < slot_capacity; ++i) {
         const std::uint32_t s = read_u32(slot_block_word) + slot_bytes * i;
@@ -205,7 +208,7 @@ TEST_F(Menu, TheBuildStopsAtThePoolAndAScreenThatDoesNotFitGetsNoNodes) {
     EXPECT_EQ(read_u32(record(2) + screen::nodes), read_u32(node_pool_word) + node_bytes * 200);
     EXPECT_EQ(read_u32(record(3) + screen::nodes), 0u);
     EXPECT_EQ(read_u32(record(4) + screen::nodes), read_u32(node_pool_word) + node_bytes * 380);
-    write_u16(current_screen, 1);
+    write_u16(frontend::shell::current_screen, 1);
     for (int f = 0; f < 3; ++f) {
         EXPECT_EQ(step(), 0);
     }
@@ -227,17 +230,17 @@ TEST_F(Menu, AFailedAllocationEndsTheProgramNamingTheBuffer) {
 TEST_F(Menu, ExitCountdownFadesOutOver32FramesAndFinishesOnThe33rd) {
     standard_screens();
     init();
-    write_u32(exit_code_word, 1);
+    write_u32(frontend::shell::exit_code_word, 1);
     std::vector<std::int32_t> fades;
     for (int f = 1; f <= 32; ++f) {
         ASSERT_EQ(step(), 0) << f;
         if (f >= 24) {
-            fades.push_back(static_cast<std::int32_t>(read_u32(fade_level)));
+            fades.push_back(static_cast<std::int32_t>(read_u32(frontend::shell::fade_level)));
         }
     }
     EXPECT_EQ(fades, (std::vector<std::int32_t>{0, 1, 33, 65, 97, 129, 161, 193, 225}));
     EXPECT_EQ(step(), -1);
-    EXPECT_EQ(read_u32(fade_level), 255u);
+    EXPECT_EQ(read_u32(frontend::shell::fade_level), 255u);
 }
 
 TEST_F(Menu, NegativeExitCodesChooseTheGameMode) {
@@ -251,44 +254,44 @@ TEST_F(Menu, NegativeExitCodesChooseTheGameMode) {
     init();
     write_u32(fesave::image_pointer, save_image);
     for (const Case& c : cases) {
-        write_u32(exit_code_word, static_cast<std::uint32_t>(c.code));
-        write_u32(main_flag_word, 0);
-        write_u32(kept_block, 0);
+        write_u32(frontend::shell::exit_code_word, static_cast<std::uint32_t>(c.code));
+        write_u32(play::match_rule_word, 0);
+        write_u32(fesave::copy_block_source, 0);
         write_u32(save_image + fesave::copy_block, 0x11223344u);
         EXPECT_EQ(step(), -1) << c.code;
-        EXPECT_EQ(read_u32(game_mode_word), c.mode) << c.code;
-        EXPECT_EQ(read_u32(main_flag_word), c.flag_bits) << c.code;
-        EXPECT_EQ(read_u32(kept_block), c.restores ? 0x11223344u : 0u) << c.code;
+        EXPECT_EQ(read_u32(tvn2::game_mode_word), c.mode) << c.code;
+        EXPECT_EQ(read_u32(play::match_rule_word), c.flag_bits) << c.code;
+        EXPECT_EQ(read_u32(fesave::copy_block_source), c.restores ? 0x11223344u : 0u) << c.code;
     }
 }
 
 TEST_F(Menu, FinishesOffScreen33AtOnceAndOnScreen33WithTheCamera) {
     standard_screens();
     init();
-    write_u16(current_screen, 5);
-    write_u32(exit_code_word, 2000);
+    write_u16(frontend::shell::current_screen, 5);
+    write_u32(frontend::shell::exit_code_word, 2000);
     for (int f = 0; f < 40; ++f) {
         ASSERT_EQ(step(), 0) << f;
     }
-    write_u16(current_screen, camera_screen);
-    write_u32(exit_code_word, exit_countdown_end);
+    write_u16(frontend::shell::current_screen, camera_screen);
+    write_u32(frontend::shell::exit_code_word, exit_countdown_end);
     EXPECT_EQ(step(), 0); // the camera is idle
     write_u32(tvn2::frontend::stage::camera_states, 1); // a camera track still plays
     EXPECT_EQ(step(), -1);
     write_u32(tvn2::frontend::stage::camera_states, 0);
     EXPECT_EQ(step(), 0);
-    write_u16(current_screen, 32);
-    write_u32(exit_code_word, exit_countdown_end);
+    write_u16(frontend::shell::current_screen, 32);
+    write_u32(frontend::shell::exit_code_word, exit_countdown_end);
     EXPECT_EQ(step(), -1);
 
     // The idle counter of a normal finish picks the mode.
     const std::pair<std::int32_t, std::uint32_t> idle[] = {{-2, 0}, {-1, 2}, {7, 99}};
     for (const auto& [counter, mode] : idle) {
-        write_u32(game_mode_word, 99);
+        write_u32(tvn2::game_mode_word, 99);
         write_u32(idle_frame_counter, static_cast<std::uint32_t>(counter));
-        write_u32(exit_code_word, exit_now);
+        write_u32(frontend::shell::exit_code_word, exit_now);
         EXPECT_EQ(step(), -1);
-        EXPECT_EQ(read_u32(game_mode_word), mode) << counter;
+        EXPECT_EQ(read_u32(tvn2::game_mode_word), mode) << counter;
     }
 }
 
@@ -397,12 +400,12 @@ TEST_F(Menu, WithoutAnExitTheFadeReturnsToZero) {
     const std::tuple<std::int32_t, std::uint32_t, std::vector<std::int32_t>> cases[] = {
         {-40, 0, {-24, -8, 0}}, {70, 0, {38, 6, 0}}, {70, 38, {70, 70, 70}}};
     for (const auto& [start, state, levels] : cases) {
-        write_u32(fade_level, static_cast<std::uint32_t>(start));
-        write_u32(screen_state_word, state);
+        write_u32(frontend::shell::fade_level, static_cast<std::uint32_t>(start));
+        write_u32(frontend::shell::state_word, state);
         std::vector<std::int32_t> seen;
         for (std::size_t f = 0; f < levels.size(); ++f) {
             step();
-            seen.push_back(static_cast<std::int32_t>(read_u32(fade_level)));
+            seen.push_back(static_cast<std::int32_t>(read_u32(frontend::shell::fade_level)));
         }
         EXPECT_EQ(seen, levels) << start;
     }
@@ -574,7 +577,7 @@ TEST_F(Menu, DrawersThatAskForMoreThanTheHalfWriteNothingPastIt) {
     tables.screen(0, std::vector<NodeSpec>(12, NodeSpec{.kind = 0x1000}));
     init();
     for (std::uint32_t i = 0; i < 16; ++i) {
-        write_u8(tvn2::menu::setup::pairing_table + 8 * i + 3, 1);
+        write_u8(tvn2::frontend::shell::pairing_table + 8 * i + 3, 1);
     }
     const std::uint32_t block = read_u32(dl_block_word);
     constexpr std::uint32_t canary = 0x5A5A5A5Au;
@@ -584,7 +587,7 @@ TEST_F(Menu, DrawersThatAskForMoreThanTheHalfWriteNothingPastIt) {
         past_block[k / 4] = read_u32(block + dl_block_bytes + k);
     }
     for (int f = 0; f < 4; ++f) {
-        write_u16(tvn2::menu::setup::member_count, 16);
+        write_u16(tvn2::frontend::shell::member_count, 16);
         for (std::uint32_t i = 0; i < 12; ++i) {
             write_u16(node_of(0, i) + node::state, 0x8001);
         }

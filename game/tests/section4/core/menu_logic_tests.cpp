@@ -6,6 +6,8 @@
 #include "support/menu_fixture.h"
 
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/menu.h"
 #include "tvn2/scene.h"
@@ -64,7 +66,7 @@ protected:
         fakes().clear_calls();
     }
     void on(std::uint32_t s, std::int16_t cursor = 0) {
-        write_u16(current_screen, static_cast<std::uint16_t>(s));
+        write_u16(frontend::shell::current_screen, static_cast<std::uint16_t>(s));
         write_u16(record(s) + screen::selected, static_cast<std::uint16_t>(cursor));
     }
     void history_of(std::initializer_list<std::uint16_t> entries) {
@@ -72,12 +74,12 @@ protected:
         for (std::uint16_t e : entries) {
             write_u16(history + 2 * i++, e);
         }
-        write_u16(history_count, static_cast<std::uint16_t>(i));
+        write_u16(frontend::shell::history_count, static_cast<std::uint16_t>(i));
     }
-    std::int16_t count() const { return static_cast<std::int16_t>(read_u16(history_count)); }
+    std::int16_t count() const { return static_cast<std::int16_t>(read_u16(frontend::shell::history_count)); }
     // One frame of the screen logic with these newly pressed and repeated buttons.
     void logic(std::uint16_t pressed, std::uint16_t repeat) {
-        write_u16(pad_pressed, pressed);
+        write_u16(frontend::pad_pressed, pressed);
         write_u16(pad_repeat, repeat);
         call(func_80124810);
     }
@@ -112,7 +114,7 @@ protected:
         return out;
     }
     std::size_t calls_to(std::uint32_t vram) const { return fakes().calls_to(vram).size(); }
-    std::uint32_t rec_of_current() const { return record(read_u16(current_screen)); }
+    std::uint32_t rec_of_current() const { return record(read_u16(frontend::shell::current_screen)); }
     std::uint32_t v0_of(NativeFunction fn, std::initializer_list<std::uint32_t> args) { return v0(fn, args); }
 };
 
@@ -144,7 +146,7 @@ TEST_F(MenuLogic, ValueEditByKindWrapsIntoTheRangeUnlessTheHighByteIsF0) {
         EXPECT_EQ(static_cast<std::int8_t>(read_u8(n + node::edited)), c.edited) << int(c.kind) << " " << int(c.start);
         EXPECT_EQ(static_cast<std::int8_t>(read_u8(n + node::committed)), c.committed) << int(c.kind);
         EXPECT_EQ(played(), c.edited != c.start) << int(c.kind);
-        EXPECT_EQ(read_u16(current_screen), 3);
+        EXPECT_EQ(read_u16(frontend::shell::current_screen), 3);
     }
 }
 
@@ -155,7 +157,7 @@ TEST_F(MenuLogic, AOnAnUndoActionTakesThePushBackAndReturnsToTheScreenBefore) {
     arm({msound::back});
     logic(b::a, 0);
     EXPECT_EQ(count(), 1);
-    EXPECT_EQ(read_u16(current_screen), 4);
+    EXPECT_EQ(read_u16(frontend::shell::current_screen), 4);
     EXPECT_EQ(read_u16(record(4) + screen::selected), 2);
     EXPECT_TRUE(played());
 }
@@ -166,7 +168,7 @@ TEST_F(MenuLogic, BAnsweringBackWithAnEmptyHistoryChangesNothing) {
     arm_all();
     logic(b::b, 0);
     EXPECT_FALSE(played());
-    EXPECT_EQ(read_u16(current_screen), 7);
+    EXPECT_EQ(read_u16(frontend::shell::current_screen), 7);
     EXPECT_EQ(count(), 0);
     EXPECT_EQ(read_u16(record(7) + screen::selected), 2);
 }
@@ -190,7 +192,7 @@ TEST_F(MenuLogic, StartAndBHandlersByScreen) {
         restart();
         build();
         on(c.screen, c.cursor);
-        write_u16(history_count, static_cast<std::uint16_t>(c.history));
+        write_u16(frontend::shell::history_count, static_cast<std::uint16_t>(c.history));
         write_u32(sound_request, 0xFFFFFFFFu);
         const std::uint32_t r = record(c.screen);
         const std::uint32_t v =
@@ -247,7 +249,7 @@ TEST_F(MenuLogic, ForwardChangesRunEnterHooksAndTheBackPathRunsNone) {
     arm({msound::confirm});
     write_u32(tvn2::menu::display::requested_kind, 77);
     logic(b::a, 0); // a code of group 3 leads to 33, whose hook selects node 0
-    EXPECT_EQ(read_u16(current_screen), 33);
+    EXPECT_EQ(read_u16(frontend::shell::current_screen), 33);
     EXPECT_EQ(read_u16(record(33) + screen::selected), 0);
     EXPECT_TRUE(played());
     EXPECT_EQ(read_u32(tvn2::menu::display::requested_kind), 0u); // screen 33's backdrop request
@@ -257,13 +259,13 @@ TEST_F(MenuLogic, ForwardChangesRunEnterHooksAndTheBackPathRunsNone) {
     on(5, 0);
     write_u16(record(4) + screen::selected, 3);
     logic(b::a, 0);
-    EXPECT_EQ(read_u16(current_screen), 4);
+    EXPECT_EQ(read_u16(frontend::shell::current_screen), 4);
     EXPECT_EQ(read_u16(record(4) + screen::selected), 0);
 
     history_of({0x0304});
     on(5, 0);
     logic(b::b, 0);
-    EXPECT_EQ(read_u16(current_screen), 4);
+    EXPECT_EQ(read_u16(frontend::shell::current_screen), 4);
     EXPECT_EQ(read_u16(record(4) + screen::selected), 3); // not run again on the way back
 }
 
@@ -273,7 +275,7 @@ TEST_F(MenuLogic, CodesThatNameNoScreenNeverBecomeTheCurrentScreen) {
     build({{26, {NodeSpec{.action = 0x44C}}}});
     on(26);
     logic();
-    EXPECT_EQ(read_u16(current_screen), 26);
+    EXPECT_EQ(read_u16(frontend::shell::current_screen), 26);
     EXPECT_EQ(read_u16(record(26) + screen::selected), 0);
     // Command 0x44C stores the record's variant and takes the record's two screens off the
     // history; its 512 is then a plain step back to the list's screen before.
@@ -281,9 +283,9 @@ TEST_F(MenuLogic, CodesThatNameNoScreenNeverBecomeTheCurrentScreen) {
     write_u16(node_of(11, 0) + node::kind, 0x0005);
     write_u16(record(11) + screen::selected, 0);
     logic(b::a, 0);
-    EXPECT_EQ(read_u8(user_records + 0x8E), 5u); // record 0's variant
+    EXPECT_EQ(read_u8(fesave::group_table + 0x8E), 5u); // record 0's variant
     EXPECT_EQ(count(), 1);
-    EXPECT_EQ(read_u16(current_screen), 5);
+    EXPECT_EQ(read_u16(frontend::shell::current_screen), 5);
     EXPECT_EQ(read_u16(record(5) + screen::selected), 1);
 }
 
@@ -333,7 +335,7 @@ TEST_F(MenuLogic, EnteringAScreenChecksItsNodeDataAndABrokenOneStopsTheProgram) 
         const quorix_testing::ChildResult r = quorix_testing::run_in_child([&] {
             logic(b::a, 0);
             std::fflush(stderr);
-            std::_Exit(read_u16(current_screen) == 4 ? 0 : 2);
+            std::_Exit(read_u16(frontend::shell::current_screen) == 4 ? 0 : 2);
         });
         EXPECT_TRUE(r.exited) << c.what << ": " << r.err;
         if (c.message.empty()) {
@@ -357,9 +359,9 @@ TEST_F(MenuLogic, AttractTimeoutStartsTheAttractStateAndPlaysNothing) {
     arm_all();
     logic();
     EXPECT_EQ(read_u8(attract_counter), 3);
-    EXPECT_EQ(read_u32(screen_state_word), 97u);
+    EXPECT_EQ(read_u32(frontend::shell::state_word), 97u);
     EXPECT_EQ(read_u32(idle_frame_counter), 0xFFFFFFFFu);
-    EXPECT_EQ(read_u32(exit_code_word), 0u);
+    EXPECT_EQ(read_u32(frontend::shell::exit_code_word), 0u);
     EXPECT_FALSE(played());
     EXPECT_EQ(read_u32(sound_request), msound::confirm);            // kept for the next full frame
     EXPECT_EQ(keys(), std::vector<std::uint32_t>{stored_key | 22}); // bit 4 of 900 is clear
@@ -379,22 +381,22 @@ TEST_F(MenuLogic, AttractCycleAlternatesDemosZeroTwoFourWithLeaving) {
     for (const Period& p : periods) {
         on(0, 0);
         write_u32(idle_frame_counter, 899);
-        write_u32(screen_state_word, 0);
-        write_u32(exit_code_word, 0);
+        write_u32(frontend::shell::state_word, 0);
+        write_u32(frontend::shell::exit_code_word, 0);
         logic();
         EXPECT_EQ(read_u8(attract_counter), p.counter);
-        EXPECT_EQ(read_u32(screen_state_word), p.demo ? 97u : 0u) << int{p.counter};
-        EXPECT_EQ(read_u32(exit_code_word), p.left ? 1u : 0u) << int{p.counter};
+        EXPECT_EQ(read_u32(frontend::shell::state_word), p.demo ? 97u : 0u) << int{p.counter};
+        EXPECT_EQ(read_u32(frontend::shell::exit_code_word), p.left ? 1u : 0u) << int{p.counter};
     }
     // A demo group without records starts no demo.
     write_u8(0x80171085u, 0);
     write_u8(attract_counter, 0);
     on(0, 0);
     write_u32(idle_frame_counter, 899);
-    write_u32(screen_state_word, 0);
+    write_u32(frontend::shell::state_word, 0);
     logic();
     EXPECT_EQ(read_u8(attract_counter), 1);
-    EXPECT_EQ(read_u32(screen_state_word), 0u);
+    EXPECT_EQ(read_u32(frontend::shell::state_word), 0u);
 }
 
 TEST_F(MenuLogic, ScreenTenListClampsToItsBoundsAndScreen24TurnsTheMember) {
@@ -477,15 +479,15 @@ TEST_F(MenuLogic, PickAdvanceByModeKind) {
 
     // Mode kind 10 with the list state 2.
     write_u16(mode_half, 10);
-    write_u32(pick_flags, 2);
+    write_u32(frontend::shell::menu_mode_word, 2);
     for (std::uint32_t i = 0; i < 4; ++i) {
-        write_u32(slot_participants + 4 * i, 7);
+        write_u32(frontend::scene_participants + 4 * i, 7);
     }
     EXPECT_EQ(v0_of(func_8011F268, {0}), 24u);
     for (std::uint32_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(read_u32(slot_participants + 4 * i), 0xFFFFFFFFu);
+        EXPECT_EQ(read_u32(frontend::scene_participants + 4 * i), 0xFFFFFFFFu);
     }
-    EXPECT_EQ(static_cast<std::int32_t>(read_u32(layout_code)), -14);
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(frontend::shell::scene_layout)), -14);
     // The copy dialog of screen 24 opened.
     EXPECT_EQ(read_u16(node_of(24, 7) + node::state), 1u);
     EXPECT_EQ(read_u16(record(24) + screen::selected), 7u);
@@ -496,7 +498,7 @@ TEST_F(MenuLogic, TheModeKindTenPickWritesItsGlyphOnlyInsideItsTable) {
     on(19, 0);
     write_u16(mode_half, 10);
     for (const std::uint16_t v : {1, 2, 0x7FFF, 0xFFFF}) {
-        write_u32(pick_flags, 128);
+        write_u32(frontend::shell::menu_mode_word, 128);
         write_u16(node_of(28, 23) + node::state, v);
         const std::uint32_t at = glyph_slots + 2u * v;
         if (v != 0xFFFF) { // planted where a stray write of glyph 0 would show
@@ -521,9 +523,9 @@ TEST_F(MenuLogic, ControllingPortOnScreen9FollowsTheOutcomeSlotWhenThereIsOne) {
         write_u32(outcome_slot, c.slot);
         write_u32(port_words + 4, c.port_word);
         write_u32(port_words + 8, c.port_word);
-        write_u32(controlling_port, 7);
+        write_u32(frontend::controlling_port, 7);
         call(func_801224C4);
-        EXPECT_EQ(read_u32(controlling_port), c.expected) << c.node10 << " " << c.slot;
+        EXPECT_EQ(read_u32(frontend::controlling_port), c.expected) << c.node10 << " " << c.slot;
     }
 }
 
@@ -532,7 +534,7 @@ TEST_F(MenuLogic, PromptAnswersAndWhatItShows) {
     const std::pair<std::uint16_t, std::int32_t> answers[] = {
         {b::z | b::c_left, -1}, {b::c_left, 1}, {b::a, 0}, {b::z, -1}};
     for (const auto& [pressed, expected] : answers) {
-        write_u16(pad_pressed, pressed);
+        write_u16(frontend::pad_pressed, pressed);
         EXPECT_EQ(static_cast<std::int32_t>(v0_of(func_80123EC8, {0xF0C1, 0, 1})), expected) << pressed;
     }
     EXPECT_EQ(keys(), std::vector<std::uint32_t>{stored_key | 0xF0C1});
@@ -542,7 +544,7 @@ TEST_F(MenuLogic, PromptAnswersAndWhatItShows) {
     build({{26, {NodeSpec{.action = 0x42C}}}});
     on(26);
     write_u8(prompt_index_bytes, 0xFF);
-    write_u16(pad_pressed, b::c_left);
+    write_u16(frontend::pad_pressed, b::c_left);
     EXPECT_EQ(v0_of(func_80124074, {node_of(26, 0)}), 0xFFFFFFFFu);
     EXPECT_TRUE(keys().empty());
 }
@@ -599,7 +601,7 @@ TEST_F(MenuLogic, ScreenTwoCursorFromTheSavedOptionStaysInsideTheScreen) {
         on(1);
         write_u8(option_cursor, option);
         logic(b::a, 0);
-        EXPECT_EQ(read_u16(current_screen), 2);
+        EXPECT_EQ(read_u16(frontend::shell::current_screen), 2);
         EXPECT_EQ(read_u16(record(2) + screen::selected), cursor) << int(option);
     }
 }
@@ -612,14 +614,14 @@ TEST_F(MenuLogic, TheEntryBeforeEditIndexZeroIsNoEntry) {
     on(24);
     write_u16(node_of(24, 7) + node::state, 1);
     logic();
-    EXPECT_EQ(read_u32(edited_slot), 2u);
-    EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot_participants + 4)), -14);
+    EXPECT_EQ(read_u32(frontend::edited_slot), 2u);
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(frontend::scene_participants + 4)), -14);
     // The member display of screen 20 with the second slot edited and no first-side entry.
     on(20);
-    write_u32(edited_slot, 1);
-    write_u32(slot_participants, 7);
+    write_u32(frontend::edited_slot, 1);
+    write_u32(frontend::scene_participants, 7);
     logic();
-    EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot_participants)), -2);
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(frontend::scene_participants)), -2);
 }
 
 TEST_F(MenuLogic, PostMatchStepRunsInPlaceOfInput) {
@@ -629,7 +631,7 @@ TEST_F(MenuLogic, PostMatchStepRunsInPlaceOfInput) {
     logic(b::a, 0);
     EXPECT_EQ(read_u32(post_match_flag), 0u);
     EXPECT_EQ(count(), 0); // handled: A confirmed nothing
-    EXPECT_EQ(read_u16(current_screen), 5);
+    EXPECT_EQ(read_u16(frontend::shell::current_screen), 5);
 }
 
 TEST_F(MenuLogic, MemberDisplayWithTheFixedRuleGivesATakenMemberNoSlot) {
@@ -647,7 +649,7 @@ TEST_F(MenuLogic, MemberDisplayWithTheFixedRuleGivesATakenMemberNoSlot) {
     EXPECT_EQ(read_u16(record(19) + screen::selected), 1);
     EXPECT_EQ(read_u16(node_of(19, 1) + node::kind), 0xFFFF);
     EXPECT_EQ(static_cast<std::int16_t>(read_u16(slot_under_cursor)), -1);
-    EXPECT_EQ(static_cast<std::int32_t>(read_u32(layout_code)), -1);
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(frontend::shell::scene_layout)), -1);
     EXPECT_EQ(read_u16(name_cursor), 1);
     EXPECT_EQ(read_u16(node_of(overlay_screen, 9) + node::kind), 0x8200);
 }
@@ -693,7 +695,7 @@ protected:
             tables.screen_raw(s, 0, 0);
         }
         init();
-        write_u16(current_screen, 1);
+        write_u16(frontend::shell::current_screen, 1);
         write_u32(sound_request, 0xFFFFFFFFu);
         write_u8(option_cursor, 3); // screen 2's enter hook takes its cursor from here
         write_u32(frontend::texture_slot_table_word, texture_table);
@@ -704,7 +706,7 @@ protected:
                                           : f == confirm_frame ? b::a
                                           : f == back_frame    ? b::b
                                                                : 0;
-            write_u16(pad_pressed, buttons);
+            write_u16(frontend::pad_pressed, buttons);
             write_u16(pad_repeat, buttons);
             arm_all();
             if (others_only) {
@@ -736,7 +738,7 @@ TEST_F(MenuHeadless, CursorEnterAndBackWithOneSoundAFrameAndTheScreensCrossFadin
     const Run first = run(false);
     EXPECT_EQ(first.sound_frames, (std::vector<int>{cursor_frame, confirm_frame, back_frame}));
     EXPECT_EQ(first.enter_cursor, 3u); // screen 2 entered through its enter hook
-    EXPECT_EQ(read_u16(current_screen), 1);
+    EXPECT_EQ(read_u16(frontend::shell::current_screen), 1);
     EXPECT_EQ(read_u16(record(1) + screen::selected), 1); // the cursor stored with the push
     EXPECT_EQ(count(), 0);
 

@@ -2,6 +2,7 @@
 // the strip slide and both member lists of screen 8, on menu records built by the real init.
 #include "support/menu_fixture.h"
 
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
@@ -93,7 +94,7 @@ TEST_F(MenuPages, PageMatricesFollowThePageOffsetOnlyWithThePagesWord) {
 }
 
 TEST_F(MenuPages, PageTurnWrapsSkipsRefusedPagesAndSlidesTheOtherScreenIn) {
-    write_u16(current_screen, 19);
+    write_u16(tvn2::frontend::shell::current_screen, 19);
     set_half(page_index, 16);
     // Page 0 offers no member, the others an available one (an edited code), so page 1 is taken.
     for (std::uint32_t g = 1; g < 17; ++g) {
@@ -108,7 +109,7 @@ TEST_F(MenuPages, PageTurnWrapsSkipsRefusedPagesAndSlidesTheOtherScreenIn) {
     EXPECT_EQ(half(record(20) + screen::page_x), 0);
 
     // Backward from page 0 wraps to 16, from screen 20 to screen 19.
-    write_u16(current_screen, 20);
+    write_u16(tvn2::frontend::shell::current_screen, 20);
     set_half(page_index, 0);
     EXPECT_EQ(turn(-1), 19);
     EXPECT_EQ(half(page_index), 16);
@@ -124,7 +125,7 @@ TEST_F(MenuPages, PageTurnWrapsSkipsRefusedPagesAndSlidesTheOtherScreenIn) {
 }
 
 TEST_F(MenuPages, PageTurnKeepsThePageWhenNoPageIsAccepted) {
-    write_u16(current_screen, 19);
+    write_u16(tvn2::frontend::shell::current_screen, 19);
     set_half(page_index, 7);
     // No group offers a member.
     EXPECT_EQ(turn(1), 20);

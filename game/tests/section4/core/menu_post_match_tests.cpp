@@ -4,6 +4,8 @@
 #include "support/menu_fixture.h"
 
 #include "tvn2/frontend_save.h"
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
@@ -11,6 +13,7 @@
 #include "tvn2/menu_progression.h"
 #include "tvn2/menu_results.h"
 #include "tvn2/menu_screen12.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2_testing/menu_command_fakes.h"
 
 #include "quorix/sections.h"
@@ -50,7 +53,7 @@ protected:
         fakes().clear_calls();
         write_u16(setup::button_row_code, 0);
         write_u32(pm::phase, 1);
-        write_u16(current_screen, 8);
+        write_u16(tvn2::frontend::shell::current_screen, 8);
     }
     std::uint32_t pairing(std::uint32_t k) const { return pair_records + 8 * k; }
     void set_pairing(std::uint32_t k, std::int8_t a, std::int8_t b) {
@@ -169,13 +172,13 @@ TEST_F(PostMatch, LeagueEndChoosesTheNextPairingAndCountsPoints) {
     write_u8(pair_index_table + 1, 10);
     write_u8(pairing(1) + 3, 1);
     write_u8(pairing(2) + 3, 1);
-    write_u32(user_record_index, 0xFFFFFFFFu);
+    write_u32(tvn2::frontend::shell::user_record_index, 0xFFFFFFFFu);
     step_once();                                 // settled with a next pairing: v0 1, the results state of the shell
     EXPECT_EQ(read_u32(pm::pairing_index), 12u); // the least played member's open pair
-    EXPECT_EQ(read_u8(setup::member_stage_bytes), 4u); // the points counted again
-    EXPECT_EQ(read_u32(screen_state_word), pm::shell_results_state);
-    EXPECT_EQ(read_u32(state_sub), 1u);
-    EXPECT_EQ(read_u32(state_arg_a), 1u); // no user record: s = 1
+    EXPECT_EQ(read_u8(tvn2::fesave::member_stage_bytes), 4u); // the points counted again
+    EXPECT_EQ(read_u32(tvn2::frontend::shell::state_word), pm::shell_results_state);
+    EXPECT_EQ(read_u32(tvn2::frontend::shell::sub_state), 1u);
+    EXPECT_EQ(read_u32(tvn2::frontend::shell::argument_a), 1u); // no user record: s = 1
     EXPECT_EQ(read_u32(post_match_flag), 0u);
 }
 
@@ -187,7 +190,7 @@ TEST_F(PostMatch, BracketFinalSetsThePairingIndexToCountMinusOne) {
     write_u32(pm::progress, 250);
     write_u32(pm::progress_step, 10);
     write_u32(post_match_flag, 1); // the first side (member 6) won
-    write_u32(user_record_index, 0xFFFFFFFFu);
+    write_u32(tvn2::frontend::shell::user_record_index, 0xFFFFFFFFu);
     no_unlocks();
     step_once();
     EXPECT_EQ(read_u32(pm::pairing_index), 7u);
@@ -197,10 +200,10 @@ TEST_F(PostMatch, BracketFinalSetsThePairingIndexToCountMinusOne) {
     EXPECT_EQ(s16_at(selected_b), 2);
     // The winner finishes the step: match slots from entry 6, then the unlock award of occasion 3
     // with sub-state 0 and argument 1, which earns nothing and hands off to play.
-    EXPECT_EQ(read_u32(state_sub), 0u);
-    EXPECT_EQ(read_u32(state_arg_a), 1u);
+    EXPECT_EQ(read_u32(tvn2::frontend::shell::sub_state), 0u);
+    EXPECT_EQ(read_u32(tvn2::frontend::shell::argument_a), 1u);
     EXPECT_EQ(read_u16(tvn2::menu::screen12::screen32_state), 0x1Fu);
-    EXPECT_EQ(read_u16(current_screen), 32);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::current_screen), 32);
     EXPECT_EQ(read_u32(post_match_flag), 0u);
 }
 
@@ -373,7 +376,7 @@ TEST_F(PostMatch, EliminationPlayOutEndsTheRoundAtTwentyTwo) {
     }
     EXPECT_EQ(s16_at(selected_a), -1);
     EXPECT_EQ(s16_at(selected_b), -1);
-    EXPECT_EQ(read_u16(current_screen), 13); // the stage screen laid out
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::current_screen), 13); // the stage screen laid out
     EXPECT_EQ(read_u16(node_of(31, 9) + node::flags) & node::off, node::off);
     EXPECT_EQ(read_u32(post_match_flag), 0u);
 }
@@ -410,10 +413,10 @@ TEST_F(PostMatch, ModeKindOneBracketFinishPassesTheCallersS1AsA2) {
     // 0x40 holds and the unlock award of occasion 2 hands off with sub-state 6, the screen logic's
     // s1 and the flags.
     EXPECT_EQ(read_u16(tvn2::menu::screen12::panel), 2u);
-    EXPECT_EQ(read_u32(state_sub), 6u);
-    EXPECT_EQ(read_u32(state_arg_a), 0xFFFFFFFFu);
-    EXPECT_EQ(read_u32(state_arg_b), 0x40u);
-    EXPECT_EQ(read_u16(current_screen), 32);
+    EXPECT_EQ(read_u32(tvn2::frontend::shell::sub_state), 6u);
+    EXPECT_EQ(read_u32(tvn2::frontend::shell::argument_a), 0xFFFFFFFFu);
+    EXPECT_EQ(read_u32(tvn2::frontend::shell::argument_b), 0x40u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::current_screen), 32);
 }
 
 // The screen the post-match step ends on comes from the unlock award, which answers the screen
@@ -428,7 +431,7 @@ TEST_F(PostMatch, AScreenAnswerOutsideTheScreensEndsOnAScreenOfTheMenus) {
         for (const std::uint16_t from :
              {std::uint16_t{34}, std::uint16_t{40}, std::uint16_t{0x1234}, std::uint16_t{0xFFFF}}) {
             SCOPED_TRACE(testing::Message() << "mode " << road.mode << " from " << from);
-            write_u16(current_screen, from);
+            write_u16(tvn2::frontend::shell::current_screen, from);
             write_u16(mode_half, road.mode);
             write_u8(pm::match_flags, 0x40);
             write_u16(member_count, road.members);
@@ -437,11 +440,11 @@ TEST_F(PostMatch, AScreenAnswerOutsideTheScreensEndsOnAScreenOfTheMenus) {
             write_u32(pm::progress, road.mode == 7 ? 0 : 250);
             write_u32(pm::progress_step, 10);
             write_u32(post_match_flag, 1);
-            write_u32(user_record_index, 0xFFFFFFFFu);
+            write_u32(tvn2::frontend::shell::user_record_index, 0xFFFFFFFFu);
             write_u16(selected_a, 1);
             no_unlocks();
             step_once();
-            EXPECT_LT(read_u16(current_screen), screen_count);
+            EXPECT_LT(read_u16(tvn2::frontend::shell::current_screen), screen_count);
             EXPECT_EQ(read_u32(post_match_flag), 0u);
         }
     }
@@ -494,14 +497,14 @@ TEST_F(MenuResumeRun, LeagueResumePlaysTheAnimationAndEntersTheOutcome) {
     write_u8(pair_records + pm::second_member, 1);
     write_u32(pm::pairing_index, 0);
     write_u32(pm::phase, 1);
-    write_u32(match_outcome, 0x200);     // the first side won
-    write_u32(main_flag_word, 0x80000u); // straight to the return table
-    write_u16(return_screen_half, 8);
-    write_u16(history_count, 3);
+    write_u32(tvn2::frontend::shell::match_outcome, 0x200); // the first side won
+    write_u32(tvn2::play::match_rule_word, 0x80000u);       // straight to the return table
+    write_u16(tvn2::frontend::shell::return_screen_half, 8);
+    write_u16(tvn2::frontend::shell::history_count, 3);
     call(func_8011CFFC);
-    EXPECT_EQ(read_u16(current_screen), 8);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::current_screen), 8);
     EXPECT_EQ(read_u32(post_match_flag), 1u);
-    EXPECT_EQ(read_u16(history_count), 0);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), 0);
 
     int frames = 0;
     std::uint32_t highest = 0;
@@ -519,8 +522,8 @@ TEST_F(MenuResumeRun, LeagueResumePlaysTheAnimationAndEntersTheOutcome) {
     EXPECT_EQ(read_u32(pm::phase), 1u);
     const std::uint16_t code = read_u16(setup::button_row_code);
     EXPECT_TRUE(code == 134 || code == 135); // the next match set up
-    EXPECT_EQ(read_u16(current_screen), 8);
-    EXPECT_EQ(read_u16(history_count), 0);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::current_screen), 8);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), 0);
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 
 #include "tvn2/characters.h"
 #include "tvn2/frontend_save.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/menu.h"
+#include "tvn2/play/match_words.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +83,7 @@ TEST_F(MenuSetup, FreeVariantAndCycling) {
     EXPECT_EQ(s(v0(func_8011D588, {0x41, 255, 1})), 255);
 
     // Without variants only the member counts.
-    write_u32(pick_flags, 0x80);
+    write_u32(frontend::shell::menu_mode_word, 0x80);
     EXPECT_EQ(s(v0(func_8011D4E0, {0x41})), -1);
     EXPECT_EQ(s(v0(func_8011D4E0, {0x50})), 0);
     EXPECT_EQ(s(v0(func_8011D588, {0x50, 3, 1})), 0);
@@ -93,7 +95,7 @@ TEST_F(MenuSetup, PairRelationsAreDirectedByMemberOrder) {
         write_u8(pair_index_table + i, static_cast<std::uint8_t>(8 * i));
     }
     write_u16(member_count, 8);
-    write_u32(match_outcome, 0x1000);
+    write_u32(frontend::shell::match_outcome, 0x1000);
     EXPECT_EQ(v0(func_8011CB24, {2, 5, 1}), 1u);
     const std::uint32_t record = pair_records + 8u * (8 * 2 + 5);
     EXPECT_EQ(read_u8(record + pair::relation), 1);
@@ -113,7 +115,7 @@ TEST_F(MenuSetup, OutcomeCodes) {
         {0x02000000, 0, 1},     {0x02000000, 0x1000, 11}, {0x80000, 0x1000, 9},
     };
     for (const auto& [word, flags, code] : cases) {
-        write_u32(main_flag_word, flags);
+        write_u32(play::match_rule_word, flags);
         EXPECT_EQ(v0(func_8011C804, {word}), code) << std::hex << word;
     }
 }
@@ -123,7 +125,7 @@ protected:
     void SetUp() override {
         MenuSetup::SetUp();
         reset_entries();
-        write_u16(current_screen, 19);
+        write_u16(frontend::shell::current_screen, 19);
         tvn2_test::seed_random(rdram, 12345);
     }
     // Every roster index 1-114 names member 0x41, which is in name record 5.
@@ -169,15 +171,15 @@ TEST_F(MenuPick, WithoutACandidateThePickReturnsTheScreenAndChangesNothing) {
 }
 
 TEST_F(MenuSetup, HistoryPushRestartsAfterIts64thEntryAndPeekReadsBack) {
-    write_u16(history_count, 63);
+    write_u16(frontend::shell::history_count, 63);
     EXPECT_EQ(v0(func_8011E2BC, {7, 3}), 0x307u);
     EXPECT_EQ(read_u16(history + 2 * 63), 0x0307);
-    EXPECT_EQ(read_u16(history_count), 0);
-    write_u16(history_count, 0xFFFF);
+    EXPECT_EQ(read_u16(frontend::shell::history_count), 0);
+    write_u16(frontend::shell::history_count, 0xFFFF);
     call(func_8011E2BC, {4, 0});
     call(func_8011E2BC, {9, 1});
     EXPECT_EQ(read_u16(history), 4);
-    EXPECT_EQ(read_u16(history_count), 2);
+    EXPECT_EQ(read_u16(frontend::shell::history_count), 2);
     EXPECT_EQ(v0(func_8011E324, {0}), 9u);
     EXPECT_EQ(v0(func_8011E324, {1}), 4u);
     EXPECT_EQ(static_cast<std::int32_t>(v0(func_8011E324, {2})), -1);
@@ -228,7 +230,7 @@ TEST_F(MenuSetup, GroupSplitSlotSideAndOutcomeSlot) {
                  {0, 0x2, {2, 1, 2, 2}},  {0x40, 0x8, {2, 2, 2, 1}},   {0, 0x8, {3, 3, 3, 3}}};
     for (const Side& c : sides) {
         write_u16(mode_half, c.mode);
-        write_u32(match_outcome, c.outcome);
+        write_u32(frontend::shell::match_outcome, c.outcome);
         for (std::uint32_t slot = 0; slot < 4; ++slot) {
             EXPECT_EQ(v0(func_8011DC50, {slot}), c.sides[slot])
                 << std::hex << c.mode << " " << c.outcome << " " << slot;
@@ -243,7 +245,7 @@ TEST_F(MenuSetup, GroupSplitSlotSideAndOutcomeSlot) {
                  {0x01, 0x200, -1}, {0x04, 0x200, -1}, {0x12, 0x2, 1}, {0x02, 0x10200, -1}};
     for (const Found& f : found) {
         write_u16(mode_half, f.mode);
-        write_u32(match_outcome, f.outcome);
+        write_u32(frontend::shell::match_outcome, f.outcome);
         write_u32(outcome_slot, 7);
         EXPECT_EQ(v0(func_8011DD4C), f.slot >= 0 ? 0xFFFFFFFFu : 0u) << std::hex << f.mode << " " << f.outcome;
         EXPECT_EQ(static_cast<std::int32_t>(read_u32(outcome_slot)), f.slot) << std::hex << f.mode;

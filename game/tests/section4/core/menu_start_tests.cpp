@@ -2,8 +2,10 @@
 // a match, and the return-screen choice by mode kind, on menu records built by the real init.
 #include "support/menu_fixture.h"
 
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/menu.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/text.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +30,7 @@ protected:
         fakes().clear_calls();
     }
     void start(std::uint32_t return_screen) {
-        write_u16(return_screen_half, static_cast<std::uint16_t>(return_screen));
+        write_u16(tvn2::frontend::shell::return_screen_half, static_cast<std::uint16_t>(return_screen));
         call(func_8011CFFC);
     }
     std::size_t calls(std::uint32_t vram) const { return fakes().calls_to(vram).size(); }
@@ -40,37 +42,37 @@ TEST_F(MenuStart, FreshStartShowsScreenZeroOrEntersScreenOne) {
         fakes().clear_calls();
         write_u16(setup_entries, 5);
         write_u16(member_count, 30);
-        write_u32(match_outcome, 9);
-        write_u16(history_count, 4);
-        write_u32(main_flag_word, 5);
+        write_u32(tvn2::frontend::shell::match_outcome, 9);
+        write_u16(tvn2::frontend::shell::history_count, 4);
+        write_u32(tvn2::play::match_rule_word, 5);
         start(r);
-        EXPECT_EQ(read_u16(current_screen), r);
-        EXPECT_EQ(read_u32(main_flag_word), r == 1 ? 0u : 5u) << r; // screen 1 through its reset
+        EXPECT_EQ(read_u16(tvn2::frontend::shell::current_screen), r);
+        EXPECT_EQ(read_u32(tvn2::play::match_rule_word), r == 1 ? 0u : 5u) << r; // screen 1 through its reset
         EXPECT_EQ(presented(), 100u + r);                           // also at screen 0
         // Every header fades out; none is shown again below screen 2.
         EXPECT_NE(read_u16(node_of(overlay_screen, 0) + node::flags) & node::fade_out, 0u) << r;
         EXPECT_NE(read_u16(node_of(overlay_screen, 1) + node::flags) & node::fade_out, 0u) << r;
-        EXPECT_EQ(static_cast<std::int32_t>(read_u32(fade_level)), 255);
+        EXPECT_EQ(static_cast<std::int32_t>(read_u32(tvn2::frontend::shell::fade_level)), 255);
         EXPECT_EQ(read_u16(member_count), 8);
         EXPECT_EQ(read_u16(setup_entries), 0xFFFF);
-        EXPECT_EQ(read_u32(match_outcome), 0u);
-        EXPECT_EQ(read_u16(history_count), 0);
+        EXPECT_EQ(read_u32(tvn2::frontend::shell::match_outcome), 0u);
+        EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), 0);
         EXPECT_EQ(read_u16(picks_needed), 8);
     }
 }
 
 TEST_F(MenuStart, ResumeWithoutAnOutcomeGoesStraightToTheReturnScreen) {
     write_u16(mode_half, 6);
-    write_u32(match_outcome, 0);
+    write_u32(tvn2::frontend::shell::match_outcome, 0);
     write_u32(last_outcome_code, 77);
-    write_u32(tvn2::menu::main_flag_word, 0x80000u);
+    write_u32(tvn2::play::match_rule_word, 0x80000u);
     start(5);
     // The pairing screen laid out again, its cursor on the button row.
-    EXPECT_EQ(read_u16(current_screen), 8);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::current_screen), 8);
     EXPECT_EQ(read_u16(record(8) + screen::selected), 20);
     EXPECT_EQ(read_u32(last_outcome_code), 77u); // no outcome code set
     EXPECT_EQ(read_u32(post_match_flag), 0u);    // no outcome: number 0
-    EXPECT_EQ(static_cast<std::int32_t>(read_u32(fade_level)), 0);
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(tvn2::frontend::shell::fade_level)), 0);
     EXPECT_EQ(presented(), 108u);
     // The header layer reset and the set-up's headers shown again (mode kind 6: 0x600, 0x60D).
     EXPECT_EQ(read_u16(node_of(overlay_screen, 0) + node::kind), 0x0600u);
@@ -78,20 +80,20 @@ TEST_F(MenuStart, ResumeWithoutAnOutcomeGoesStraightToTheReturnScreen) {
     EXPECT_EQ(read_u8(node_of(overlay_screen, 0) + node::alpha), 255u);
     EXPECT_EQ(read_u16(node_of(overlay_screen, 0) + node::flags) & node::skip_mask, 0u);
 
-    write_u32(tvn2::menu::main_flag_word, 0);
+    write_u32(tvn2::play::match_rule_word, 0);
     start(5);
-    EXPECT_EQ(static_cast<std::int32_t>(read_u32(fade_level)), 255);
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(tvn2::frontend::shell::fade_level)), 255);
 }
 
 TEST_F(MenuStart, ResumeWithoutTheFourEntrantFormatStartsOnTheRatingScreen) {
     write_u16(mode_half, 3); // bit 0x40 clear
-    write_u32(match_outcome, 0x200);
-    write_u32(tvn2::menu::main_flag_word, 0);
+    write_u32(tvn2::frontend::shell::match_outcome, 0x200);
+    write_u32(tvn2::play::match_rule_word, 0);
     start(19);
-    EXPECT_EQ(read_u16(current_screen), 22);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::current_screen), 22);
     EXPECT_EQ(read_u16(record(22) + screen::state), 1);
-    EXPECT_EQ(read_u32(screen_state_word), 83u);
-    EXPECT_EQ(read_u32(state_sub), 0xFFFFFFFEu);
+    EXPECT_EQ(read_u32(tvn2::frontend::shell::state_word), 83u);
+    EXPECT_EQ(read_u32(tvn2::frontend::shell::sub_state), 0xFFFFFFFEu);
     // A match under 60 seconds rates 0 + the base of the outcome code's match kind.
     const std::uint32_t kind = read_u32(last_outcome_code);
     EXPECT_EQ(read_u32(tvn2::menu::leave_word), kind == 5 ? 8u : kind == 0 ? 3u : kind == 6 || kind == 7 ? 5u : 0u);
@@ -120,30 +122,30 @@ TEST_F(MenuStart, EveryReturnScreenRoadEndsWithAnEmptyHistory) {
     };
     no_unlocks();
     for (const Case& c : cases) {
-        write_u16(return_screen_half, static_cast<std::uint16_t>(c.return_screen));
+        write_u16(tvn2::frontend::shell::return_screen_half, static_cast<std::uint16_t>(c.return_screen));
         write_u16(mode_half, c.mode);
         write_u16(member_count, static_cast<std::uint16_t>(c.count));
-        write_u32(match_outcome, 1);
-        write_u16(history_count, 3);
+        write_u32(tvn2::frontend::shell::match_outcome, 1);
+        write_u16(tvn2::frontend::shell::history_count, 3);
         if (c.answering != 0) {
             fakes().script(c.answering, {c.expected});
         }
         EXPECT_EQ(v0(func_8011CC30), c.expected) << c.mode;
-        EXPECT_EQ(read_u16(history_count), 0) << c.mode;
+        EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), 0) << c.mode;
     }
     // Without an outcome an unlisted kind enters screen 1.
     write_u16(mode_half, 3);
-    write_u32(match_outcome, 0);
-    write_u16(history_count, 3);
+    write_u32(tvn2::frontend::shell::match_outcome, 0);
+    write_u16(tvn2::frontend::shell::history_count, 3);
     EXPECT_EQ(v0(func_8011CC30), 1u);
-    EXPECT_EQ(read_u16(history_count), 0);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), 0);
 }
 
 TEST_F(MenuStart, TheRecordedScreenAndNodeAreWhereTheMenusWere) {
-    write_u16(current_screen, 14);
+    write_u16(tvn2::frontend::shell::current_screen, 14);
     write_u16(record(14) + screen::selected, 1);
     call(func_8011CBEC);
-    EXPECT_EQ(read_u16(return_screen_half), 14);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::return_screen_half), 14);
     EXPECT_EQ(read_u16(tvn2::menu::return_node_half), 1);
 }
 

@@ -106,8 +106,8 @@ TEST_F(MenuTexts, LabelledValueByKind) {
     write_u16(member_count, 2);
     write_u16(selected_a, 1);
     write_u16(selected_b, 2);
-    put_text(tvn2::menu::groups::name_rows + 24 * 1, "Ann");
-    put_text(tvn2::menu::groups::name_rows + 24 * 2, "Bob");
+    put_text(tvn2::fesave::roster_members + 24 * 1, "Ann");
+    put_text(tvn2::fesave::roster_members + 24 * 2, "Bob");
     struct Case {
         std::uint32_t f, v;
         Bytes text;

@@ -5,11 +5,13 @@
 
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_dl.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_display.h"
+#include "tvn2/mode_loop.h"
 #include "tvn2/scene.h"
 #include "tvn2/text.h"
 #include "tvn2_testing/display_list.h"
@@ -323,7 +325,7 @@ class MenuOverlay : public MenuLayers {
 protected:
     void SetUp() override {
         MenuLayers::SetUp();
-        write_u32(group_table_word, groups);
+        write_u32(frontend::group_table_word, groups);
     }
     std::uint32_t entry(std::uint32_t i) const { return groups + group_bytes * i; }
     void group(std::uint32_t i, std::int16_t countdown, std::uint16_t flags, std::uint32_t shown = 0) {
@@ -371,7 +373,7 @@ protected:
 };
 
 TEST_F(MenuOverlay, WithoutPanelAndEffectTheListIsTheOpeningCallTheGroupsAndTheEnd) {
-    write_u32(layer_serial, 7);
+    write_u32(frontend::packed_key_serial, 7);
     group(4, 0x40, 3);
     const std::vector<DlCommand> l = overlay(0);
     // Group 4's list holds no element: the group drawer appends its colours alone.
@@ -381,9 +383,9 @@ TEST_F(MenuOverlay, WithoutPanelAndEffectTheListIsTheOpeningCallTheGroupsAndTheE
                                          {0xDF000000u, 0}}));
     EXPECT_EQ(read_u32(overlay_node + scene_node::display_list), list);
     EXPECT_EQ(read_u32(cursor), list + 32);
-    EXPECT_EQ(read_u32(layer_serial), 0u);
+    EXPECT_EQ(read_u32(frontend::packed_key_serial), 0u);
     // Without a group table the groups are left out.
-    write_u32(group_table_word, 0);
+    write_u32(frontend::group_table_word, 0);
     EXPECT_EQ(overlay(0), (std::vector<DlCommand>{{0xDE000000u, 0x001055B0u}, {0xDF000000u, 0}}));
 }
 
@@ -453,7 +455,7 @@ TEST_F(MenuOverlay, ThePanelShadeAndEffectLayerFollowTheirWords) {
     // The panel's texts are built in text slots; none of them has an image.
     write_u32(text_slot_table_pointer, 0x80620000u);
     write_u32(text_image_budget, text_image_budget_limit);
-    write_u32(panel_flag, 1);
+    write_u32(frontend::shell::panel_flag, 1);
     std::vector<DlCommand> l = overlay(0);
     const std::vector<DlCommand> head = {
         {0xDE000000u, 0x001055B0u}, {0xFA000000u, 0x000000FFu}, {0xFB000000u, 0x00000000u}, {0xDE000000u, 0x00105668u}};
@@ -470,19 +472,19 @@ TEST_F(MenuOverlay, ThePanelShadeAndEffectLayerFollowTheirWords) {
     call(func_801288B4, {word, 240, 54});
     call(func_80128620, {word, v0(func_801277AC), 240, 76, 344, 3});
     call(func_80128C00, {word, 240, 160});
-    call(func_800E8B6C, {word, read_u16(panel_frame_key), 240, 160, 255, 0, 0xC00});
+    call(func_800E8B6C, {word, read_u16(menu::groups::panel_frame_image), 240, 160, 255, 0, 0xC00});
     const std::vector<DlCommand> panel = tvn2_testing::decode_list(rdram, own, read_u32(word));
     ASSERT_GT(panel.size(), 1u);
     EXPECT_EQ(std::vector<DlCommand>(l.begin() + 4, l.end() - 2), panel);
 
-    write_u32(panel_flag, 0);
+    write_u32(frontend::shell::panel_flag, 0);
     const std::size_t plain = overlay(0).size();
-    write_u32(shade_word, 0x0140);
+    write_u32(frontend::stage::letterbox_word, 0x0140);
     l = overlay(0);
     EXPECT_GT(l.size(), plain);
     EXPECT_EQ(tvn2_testing::commands_named(l, 0xFA).at(0).w1, 0x40u);
-    write_u32(shade_word, 0);
-    write_u32(flash_alpha, 0x80);
+    write_u32(frontend::stage::letterbox_word, 0);
+    write_u32(frontend::stage::flash_alpha, 0x80);
     l = overlay(0);
     EXPECT_GT(l.size(), plain);
     EXPECT_EQ(l.back(), (DlCommand{0xDF000000u, 0}));
@@ -500,8 +502,8 @@ TEST_F(MenuLayers, TheThreeLayerNodesAreLinkedRegisteredAndDepthOrdered) {
         EXPECT_EQ(read_u8(n.node + scene_node::kind), n.kind);
         EXPECT_EQ(read_u32(n.node + scene_node::parent), parent);
         EXPECT_EQ(read_u32(n.node + scene_node::next_sibling), n.next);
-        EXPECT_EQ(read_u32(n.node + scene_node::vertices), tvn2::menu::display::layer_vertices);
-        EXPECT_EQ(read_u32(n.node + scene_node::display_list), tvn2::menu::display::layer_open_list);
+        EXPECT_EQ(read_u32(n.node + scene_node::vertices), tvn2::frontend::layer_vertices);
+        EXPECT_EQ(read_u32(n.node + scene_node::display_list), tvn2::frontend::layer_open_list);
         const std::uint32_t r = read_u32(n.node + scene_node::first_record);
         ASSERT_NE(r, 0u);
         EXPECT_EQ(read_u32(r + draw_record::depth_bias), n.depth);
@@ -554,12 +556,12 @@ TEST_F(MenuEndToEnd, NinetyFramesCrossFadeReleaseTheGroupAndTheExitRaisesTheWhit
     tvn2_test::three_screen_menu(tables);
     const std::uint32_t live = read_u32(heap_live_count);
     init();
-    EXPECT_EQ(read_u32(tvn2::menu::root_scene_node + scene_node::first_child), second_backdrop_node);
-    write_u16(m::current_screen, 1);
+    EXPECT_EQ(read_u32(tvn2::frontend::second_tree + scene_node::first_child), second_backdrop_node);
+    write_u16(frontend::shell::current_screen, 1);
     write_u32(m::sound_request, 0xFFFFFFFFu);
     write_u32(frontend::texture_slot_table_word, texture_table);
     write_u32(text_slot_table_pointer, text_slots);
-    write_u32(m::game_mode_word, 5);
+    write_u32(game_mode_word, 5);
     write_u32(requested_kind, 1);
     write_u32(current_kind, 1);
     backdrop(3);
@@ -573,10 +575,10 @@ TEST_F(MenuEndToEnd, NinetyFramesCrossFadeReleaseTheGroupAndTheExitRaisesTheWhit
     std::int32_t result = 0;
     for (; frame < 200 && result == 0; ++frame) {
         const std::uint16_t buttons = frame == 35 ? m::button::d_right : frame == 50 ? m::button::a : 0;
-        write_u16(m::pad_pressed, buttons);
+        write_u16(frontend::pad_pressed, buttons);
         write_u16(m::pad_repeat, buttons);
         if (frame == 90) {
-            write_u32(m::exit_code_word, 1);
+            write_u32(frontend::shell::exit_code_word, 1);
         }
         // The tiles stay loaded: the cache's ageing would drop the unused backdrop's files.
         for (std::uint32_t e = 0; e < next_entry_; ++e) {
@@ -609,7 +611,7 @@ TEST_F(MenuEndToEnd, NinetyFramesCrossFadeReleaseTheGroupAndTheExitRaisesTheWhit
     }
     EXPECT_EQ(result, -1);
     EXPECT_EQ(frame, 91 + 32);
-    EXPECT_EQ(read_u16(m::current_screen), 2u);
+    EXPECT_EQ(read_u16(frontend::shell::current_screen), 2u);
 
     // Backdrop 3 alone until screen 2 is entered; then 1 under 3 while 3 wipes off, 1 alone from
     // the seventeenth frame of the change.
@@ -641,7 +643,7 @@ TEST_F(MenuEndToEnd, NinetyFramesCrossFadeReleaseTheGroupAndTheExitRaisesTheWhit
     }
     EXPECT_EQ(std::vector<std::int32_t>(white.end() - 9, white.end()),
               (std::vector<std::int32_t>{1, 33, 65, 97, 129, 161, 193, 225, 255}));
-    EXPECT_EQ(read_u32(m::game_mode_word), 5u);
+    EXPECT_EQ(read_u32(game_mode_word), 5u);
 
     exit();
     EXPECT_EQ(read_u32(heap_live_count), live);

@@ -6,11 +6,13 @@
 
 #include "tvn2/engine.h"
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu_display.h"
 #include "tvn2/sdk.h"
+#include "tvn2/text.h"
 
 #include <gtest/gtest.h>
 
@@ -38,22 +40,22 @@ protected:
     }
     // The four slots filled and idle, the display build held, a texture-slot table.
     void scene() {
-        write_u32(slot_table_word, slots);
+        write_u32(frontend::shell::slots_word, slots);
         for (std::uint32_t s = 0; s < 4; ++s) {
-            write_u32(slot_participants + 4 * s, 0);
+            write_u32(frontend::scene_participants + 4 * s, 0);
             write_u16(rec(s) + slot::requested, 0xFFFF);
             write_u16(rec(s) + slot::action, 0xFFFF);
         }
-        write_u32(featured_slot, 0);
-        write_u32(build_step_word, 1); // the display build waits: its own tests cover it
+        write_u32(frontend::edited_slot, 0);
+        write_u32(frontend::shell::slot_build_busy, 1); // the display build waits: its own tests cover it
         write_u32(frontend::texture_slot_table_word, texture_slots);
         tvn2_test::put_sdk_math_constants(rdram);
         write_f32(position_deg_to_rad, 3.14159265358979f / 180.0f);
     }
     static std::uint32_t rec(std::uint32_t s) { return slots + slot_bytes * s; }
     void layout(std::int32_t m, std::int32_t previous) {
-        write_u32(layout_code, static_cast<std::uint32_t>(m));
-        write_u32(previous_layout, static_cast<std::uint32_t>(previous));
+        write_u32(frontend::shell::scene_layout, static_cast<std::uint32_t>(m));
+        write_u32(frontend::shell::previous_layout, static_cast<std::uint32_t>(previous));
     }
     void put(std::uint32_t s, Point p) {
         write_f32(rec(s) + slot::x, p.x);
@@ -129,11 +131,11 @@ TEST_F(MenuScene, TheFeaturedSlotFollowsTheSticksOutsideTheDeadZoneAndTheZoomSta
     };
     for (const Case& k : cases) {
         write_u32(rec(0) + slot::facing, 0x900);
-        write_u32(zoom_word, static_cast<std::uint32_t>(k.zoom_before));
+        write_u32(frontend::scene_value_word, static_cast<std::uint32_t>(k.zoom_before));
         write_u8(turn_input, static_cast<std::uint8_t>(k.turn));
         write_u8(zoom_input, static_cast<std::uint8_t>(k.zoom));
         place(0);
-        const std::int32_t z = static_cast<std::int32_t>(read_u32(zoom_word));
+        const std::int32_t z = static_cast<std::int32_t>(read_u32(frontend::scene_value_word));
         EXPECT_EQ(z, k.zoom_after) << int(k.turn) << " " << int(k.zoom);
         EXPECT_EQ(facing(0), k.facing_after) << int(k.turn) << " " << int(k.zoom);
         EXPECT_FLOAT_EQ(at(0).x, static_cast<float>(-63 * z / 128 + 108));
@@ -157,7 +159,7 @@ TEST_F(MenuScene, LayoutsPutSlotsOnTheirRowsCirclesAndCloseUps) {
 
     // -14: the close-up pair by the zoom.
     layout(-14, -14);
-    write_u32(zoom_word, 64);
+    write_u32(frontend::scene_value_word, 64);
     write_u16(rec(0) + slot::busy, 1);
     write_u16(rec(1) + slot::busy, 1);
     place(0);
@@ -189,17 +191,17 @@ TEST_F(MenuScene, LayoutsPutSlotsOnTheirRowsCirclesAndCloseUps) {
 
 TEST_F(MenuScene, AnEmptySlotIsNotMovedButTheLayoutChangeStillTurnsIt) {
     layout(-14, -13);
-    write_u32(zoom_word, 99);
-    write_u32(slot_participants, 0xFFFFFFFFu);
+    write_u32(frontend::scene_value_word, 99);
+    write_u32(frontend::scene_participants, 0xFFFFFFFFu);
     put(0, {1.0f, 2.0f, 3.0f});
     place(0);
     EXPECT_EQ(facing(0), 0x900u);
-    EXPECT_EQ(read_u32(zoom_word), 0u);
+    EXPECT_EQ(read_u32(frontend::scene_value_word), 0u);
     EXPECT_FLOAT_EQ(at(0).x, 1.0f);
     EXPECT_FLOAT_EQ(at(0).z, 3.0f);
     layout(-2, -14); // the featured slot faces 0x900 and zooms to 128
     place(0);
-    EXPECT_EQ(read_u32(zoom_word), 128u);
+    EXPECT_EQ(read_u32(frontend::scene_value_word), 128u);
 }
 
 // --- Home points and sequencing -----------------------------------------------------------------
@@ -219,7 +221,7 @@ TEST_F(MenuScene, HomePointsAreRestoredSeenFromTheViewOrComputedFromTheModel) {
     write_u16(h + 2, 0);
     write_u16(h + 4, 0);
     call(func_8012B690, {1, 0x10});
-    EXPECT_EQ(static_cast<std::int32_t>(read_u32(scene_angle)), -512);
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(frontend::scene_angle)), -512);
     EXPECT_NEAR(at(1).x, 70.7107f, 1e-3);
     EXPECT_NEAR(at(1).z, -70.7107f, 1e-3);
     EXPECT_EQ(static_cast<std::int32_t>(facing(1)), 0x40 - 512);
@@ -228,7 +230,7 @@ TEST_F(MenuScene, HomePointsAreRestoredSeenFromTheViewOrComputedFromTheModel) {
     EXPECT_FLOAT_EQ(at(1).x, 0.0f);
 
     // Afresh: the model's x and z about the centre, the angle turned by the animation's heading.
-    write_u32(scene_angle, static_cast<std::uint32_t>(-1024)); // no rotation
+    write_u32(frontend::scene_angle, static_cast<std::uint32_t>(-1024)); // no rotation
     write_u16(scene_centre, 5);
     write_u16(scene_centre + 4, static_cast<std::uint16_t>(-5));
     const std::uint32_t model = participant_records + participant_record_bytes * 1;
@@ -257,20 +259,20 @@ TEST_F(MenuScene, SlotZeroCyclesTheAnimationModeWhenItsAnimationRunsOut) {
         {0x32, zoom_flag, 1, 0x33}, {0x33, zoom_flag, 1, 0x32}, {0xF030, 0, 1, 0x31},
     };
     for (const Case& k : cases) {
-        write_u32(scene_step, k.step_before);
-        write_u32(zoom_word, k.zoom);
+        write_u32(frontend::scene_step, k.step_before);
+        write_u32(frontend::scene_value_word, k.zoom);
         write_u32(mode_anim_base, k.base2);
         write_u16(rec(0) + slot::anim_frame, 12);
         write_u16(rec(0) + slot::start_frame, 12);
         write_u16(rec(0) + slot::anim_length, 10);
-        write_u32(slot_steps, 0xFFFFFFFFu); // holding
+        write_u32(frontend::shell::scene_step_counters, 0xFFFFFFFFu); // holding
         call(func_8012BA7C, {0});
-        EXPECT_EQ(read_u32(scene_step), k.step_after) << std::hex << k.step_before;
+        EXPECT_EQ(read_u32(frontend::scene_step), k.step_after) << std::hex << k.step_before;
     }
 }
 
 TEST_F(MenuScene, AWaitingSlotCountsDownAndAnIdleOneRecordsTheAnimationOfItsMode) {
-    write_u32(anim_base, 40);
+    write_u32(frontend::shell::waypoint_word, 40);
     write_u32(mode_anim_base, 60);
     struct Case {
         std::uint32_t mode, zoom;
@@ -279,20 +281,20 @@ TEST_F(MenuScene, AWaitingSlotCountsDownAndAnIdleOneRecordsTheAnimationOfItsMode
     };
     const Case cases[] = {{0, 0, 42, 0}, {1, 0, 62, 1}, {2, 0, 64, 1}, {2, zoom_flag, 41, 1}};
     for (const Case& k : cases) {
-        write_u32(scene_step, k.mode);
-        write_u32(zoom_word, k.zoom);
-        write_u32(slot_steps + 8, 1);
+        write_u32(frontend::scene_step, k.mode);
+        write_u32(frontend::scene_value_word, k.zoom);
+        write_u32(frontend::shell::scene_step_counters + 8, 1);
         write_u16(rec(2) + slot::requested, 0xFFFF);
         call(func_8012BA7C, {2}); // waits one frame
-        EXPECT_EQ(read_u32(slot_steps + 8), 0u);
+        EXPECT_EQ(read_u32(frontend::shell::scene_step_counters + 8), 0u);
         EXPECT_EQ(requested(2), -1);
         call(func_8012BA7C, {2});
         EXPECT_EQ(requested(2), k.chosen) << k.mode;
         EXPECT_EQ(read_u16(rec(2) + slot::motion), k.motion) << k.mode;
     }
     // Below -1 the slot is reset to its saved home at frame 0 and chooses at once.
-    write_u32(scene_step, 2);
-    write_u32(slot_steps + 4, static_cast<std::uint32_t>(-2));
+    write_u32(frontend::scene_step, 2);
+    write_u32(frontend::shell::scene_step_counters + 4, static_cast<std::uint32_t>(-2));
     write_u16(rec(1) + slot::anim_frame, 9);
     write_u16(slot_homes + 16 + 8, 321);
     call(func_8012BA7C, {1});
@@ -314,21 +316,21 @@ TEST_F(MenuScene, CloseUpLayoutsRequestTheirActionByTheSlotsEffectKind) {
                           {-20, -1, 7791}, {-15, 5, 7791}, {-14, 5, 7791}};
     for (const Case& k : cases) {
         layout(k.code, k.code);
-        write_u8(effect_kinds + 3, static_cast<std::uint8_t>(k.kind));
-        write_u32(scene_step, 0x35);
+        write_u8(frontend::shell::effect_table + 3, static_cast<std::uint8_t>(k.kind));
+        write_u32(frontend::scene_step, 0x35);
         write_u16(rec(0) + slot::anim_id, 6900);
         update(0, -1);
         EXPECT_EQ(requested(0), k.request) << k.code << " " << int(k.kind);
         EXPECT_EQ(static_cast<std::int16_t>(read_u16(rec(0) + slot::action)), k.request);
         EXPECT_EQ(read_u16(rec(0) + slot::prev_anim), 6900u);
-        EXPECT_EQ(read_u32(scene_step), 0u);
+        EXPECT_EQ(read_u32(frontend::scene_step), 0u);
         EXPECT_EQ(read_u32(rec(0) + slot::state), slot::empty); // the participant word is negative
     }
 }
 
 TEST_F(MenuScene, UnderLayoutMinusTwoTheFeaturedSlotPicksAnIdleVariationEveryEighthFinishedFrame) {
     layout(-2, -2);
-    write_u32(featured_slot, 1);
+    write_u32(frontend::edited_slot, 1);
     std::array<std::int16_t, 4> by_draw{};
     for (std::uint32_t seed = 1, found = 0; found < 4 && seed < 1000; ++seed) {
         tvn2_test::seed_random(rdram, seed);
@@ -341,13 +343,13 @@ TEST_F(MenuScene, UnderLayoutMinusTwoTheFeaturedSlotPicksAnIdleVariationEveryEig
         restart();
         scene();
         layout(-2, -2);
-        write_u32(featured_slot, 1);
+        write_u32(frontend::edited_slot, 1);
         std::vector<std::uint32_t> counters;
         tvn2_test::seed_random(rdram, seed);
         for (int f = 0; f < 8; ++f) {
             update(1);
             update(2);
-            counters.push_back(read_u32(slot_steps + 4));
+            counters.push_back(read_u32(frontend::shell::scene_step_counters + 4));
             if (f < 7) {
                 EXPECT_EQ(requested(1), -1) << f;
             }
@@ -357,15 +359,15 @@ TEST_F(MenuScene, UnderLayoutMinusTwoTheFeaturedSlotPicksAnIdleVariationEveryEig
         EXPECT_EQ(counters, (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
         by_draw[i] = requested(1);
         update(1);
-        EXPECT_EQ(read_u32(slot_steps + 4), 0u); // 9 wraps to 0
+        EXPECT_EQ(read_u32(frontend::shell::scene_step_counters + 4), 0u); // 9 wraps to 0
     }
     EXPECT_EQ(by_draw, (std::array<std::int16_t, 4>{227, 228, 229, 226}));
 }
 
 TEST_F(MenuScene, TheIdleStepGivesWayToBackgroundsBuildsAndTheFollowOnRequest) {
     layout(-2, -2);
-    write_u32(featured_slot, 0);
-    write_u32(slot_steps, 5);
+    write_u32(frontend::edited_slot, 0);
+    write_u32(frontend::shell::scene_step_counters, 5);
     write_u16(rec(0) + slot::display_flags, 0x0300);
     update(0);
     EXPECT_EQ(requested(0), -5);
@@ -373,7 +375,7 @@ TEST_F(MenuScene, TheIdleStepGivesWayToBackgroundsBuildsAndTheFollowOnRequest) {
     write_u16(rec(0) + slot::busy, 1);
     update(0);
     EXPECT_EQ(requested(0), -1);
-    EXPECT_EQ(read_u32(slot_steps), 0u);
+    EXPECT_EQ(read_u32(frontend::shell::scene_step_counters), 0u);
     write_u16(rec(0) + slot::busy, 0);
     write_u16(rec(0) + slot::requested, 226);
     write_u16(rec(0) + slot::flags, 1);
@@ -412,26 +414,26 @@ TEST_F(MenuScene, AParticipantWordThatTurnsNegativeEmptiesTheSlot) {
 TEST_F(MenuScene, WritersWriteOnlyFromACountOfSixAndWhileTheSlotsAreShown) {
     layout(-13, -13);
     EXPECT_EQ(v0(func_8011DE94_s4, {2, 77, 1, 5}), 5u);
-    EXPECT_EQ(read_u32(slot_participants + 8), 0u);
+    EXPECT_EQ(read_u32(frontend::scene_participants + 8), 0u);
     layout(-1, -1);
     EXPECT_EQ(v0(func_8011DE94_s4, {2, 77, 1, 9}), 9u);
-    EXPECT_EQ(read_u32(slot_participants + 8), 0u);
+    EXPECT_EQ(read_u32(frontend::scene_participants + 8), 0u);
     layout(-13, -13);
     EXPECT_EQ(v0(func_8011DE94_s4, {2, 77, 1, 6}), 6u);
-    EXPECT_EQ(read_u32(slot_participants + 8), 77u);
-    EXPECT_EQ(read_u32(slot_appearances + 8), 1u);
+    EXPECT_EQ(read_u32(frontend::scene_participants + 8), 77u);
+    EXPECT_EQ(read_u32(frontend::scene_appearances + 8), 1u);
 
     // From a set-up entry and from the match set-up, extra bits ORed in.
-    write_u16(setup_entries + 12 * 4, 31);
-    write_u8(setup_entries + 12 * 4 + 2, 0x02);
+    write_u16(frontend::shell::setup_entry_table + 12 * 4, 31);
+    write_u8(frontend::shell::setup_entry_table + 12 * 4 + 2, 0x02);
     EXPECT_EQ(v0(func_8011DF8C_s4, {1, 4, 0x40, 6}), 6u);
-    EXPECT_EQ(read_u32(slot_participants + 4), 31u);
-    EXPECT_EQ(read_u32(slot_appearances + 4), 0x42u);
-    write_u32(match_participants + 12, 55);
-    write_u32(match_appearances + 12, 0x0201);
+    EXPECT_EQ(read_u32(frontend::scene_participants + 4), 31u);
+    EXPECT_EQ(read_u32(frontend::scene_appearances + 4), 0x42u);
+    write_u32(player_character_ids + 12, 55);
+    write_u32(player_character_variants + 12, 0x0201);
     EXPECT_EQ(v0(func_8011E0A4, {0, 3, 0x80, 7}), 6u);
-    EXPECT_EQ(read_u32(slot_participants), 55u);
-    EXPECT_EQ(read_u32(slot_appearances), 0x0281u);
+    EXPECT_EQ(read_u32(frontend::scene_participants), 55u);
+    EXPECT_EQ(read_u32(frontend::scene_appearances), 0x0281u);
 }
 
 TEST_F(MenuScene, WritersWriteNothingForASlotEntryOrMatchSlotOutsideItsTable) {
@@ -439,17 +441,17 @@ TEST_F(MenuScene, WritersWriteNothingForASlotEntryOrMatchSlotOutsideItsTable) {
     // The words around both slot arrays, as planted; nothing of them may change.
     const auto snapshot = [&] {
         std::vector<std::uint32_t> w;
-        for (const std::uint32_t base : {slot_participants, slot_appearances}) {
+        for (const std::uint32_t base : {frontend::scene_participants, frontend::scene_appearances}) {
             for (std::uint32_t a = base - 0x40; a < base + 0x10000; a += 4) {
                 w.push_back(read_u32(a));
             }
         }
         return w;
     };
-    for (std::uint32_t a = slot_participants - 0x40; a < slot_participants + 0x10000; a += 4) {
+    for (std::uint32_t a = frontend::scene_participants - 0x40; a < frontend::scene_participants + 0x10000; a += 4) {
         write_u32(a, 0xC0DE0000u + a);
     }
-    for (std::uint32_t a = slot_appearances - 0x40; a < slot_appearances + 0x10000; a += 4) {
+    for (std::uint32_t a = frontend::scene_appearances - 0x40; a < frontend::scene_appearances + 0x10000; a += 4) {
         write_u32(a, 0xC0DE0000u + a);
     }
     const std::vector<std::uint32_t> before = snapshot();
@@ -465,7 +467,7 @@ TEST_F(MenuScene, WritersWriteNothingForASlotEntryOrMatchSlotOutsideItsTable) {
 
 TEST_F(MenuScene, UnderTheEditLayoutOnlyTheEditedSlotClaimsItsImage) {
     layout(-2, -2);
-    write_u32(featured_slot, 1);
+    write_u32(frontend::edited_slot, 1);
     const auto claimed = [&] {
         std::vector<std::uint32_t> keys;
         for (std::uint32_t i = 0; i < 64; ++i) {
@@ -486,9 +488,9 @@ TEST_F(MenuScene, UnderTheEditLayoutOnlyTheEditedSlotClaimsItsImage) {
 TEST_F(MenuScene, AnAppearanceThatAsksForItsPartValueGetsItOrLosesThoseBits) {
     layout(-13, -13);
     call(func_8011DE94_s4, {3, 9, 0x1F03, 6}); // no saved record matches: -1
-    EXPECT_EQ(read_u32(slot_appearances + 12), 0x03u);
+    EXPECT_EQ(read_u32(frontend::scene_appearances + 12), 0x03u);
     call(func_8011DE94_s4, {3, 9, 0x4002, 6}); // other bits stay
-    EXPECT_EQ(read_u32(slot_appearances + 12), 0x4002u);
+    EXPECT_EQ(read_u32(frontend::scene_appearances + 12), 0x4002u);
 }
 
 } // namespace

@@ -179,8 +179,8 @@ TEST_F(MenuTextImages, OpposingNamesInModeKind7) {
     // Two members: the halves index the name rows themselves; with three, through the member table.
     write_u16(mode_half, 0x0017);
     write_words(groups::list_layout_two, {0x00000000u, 0x00000000u});
-    const std::uint32_t row3 = groups::name_rows + 24 * 3, row5 = groups::name_rows + 24 * 5;
-    const std::uint32_t row8 = groups::name_rows + 24 * 8;
+    const std::uint32_t row3 = fesave::roster_members + 24 * 3, row5 = fesave::roster_members + 24 * 5;
+    const std::uint32_t row8 = fesave::roster_members + 24 * 8;
     put_string(row3, "x");
     put_string(row5, "y");
     put_string(row8, "z");

@@ -13,10 +13,12 @@
 #include "tvn2/characters.h"
 #include "tvn2/controllers.h"
 #include "tvn2/frontend_save.h"
+#include "tvn2/frontend_save_areas.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_drawers.h"
+#include "tvn2/mode_loop.h"
 #include "tvn2/play/match_words.h"
 #include "tvn2/text.h"
 #include "tvn2_testing/display_list_walker.h"
@@ -150,7 +152,7 @@ void write_menu_data(std::uint8_t* rdram) {
     sdf(rdram, dr::grid_row_pitch, 0.1);
     sdf(rdram, dr::grid_column_pitch, 0.5);
     sdf(rdram, dr::list_layout::mesh_scale, 1.0); // the mesh's scale
-    sh(rdram, m4::setup::roster_count, 3);        // the cell grid's count in mode 4
+    sh(rdram, tvn2::fesave::roster_member_count, 3); // the cell grid's count in mode 4
 }
 
 // The menus' real init over the screen above, then screen 1 current; the option opened at rest,
@@ -158,9 +160,9 @@ void write_menu_data(std::uint8_t* rdram) {
 void drawer_menu_init(std::uint8_t* rdram, GuestContext* ctx) {
     write_menu_data(rdram);
     func_80119450_s4(rdram, ctx);
-    sh(rdram, m4::current_screen, menu_screen);
+    sh(rdram, tvn2::frontend::shell::current_screen, menu_screen);
     sw(rdram, m4::sound_request, 0xFFFFFFFFu);
-    sw(rdram, m4::game_mode_word, 5);
+    sw(rdram, tvn2::game_mode_word, 5);
     const std::uint32_t nodes =
         lw(rdram, m4::screen_records + m4::screen_record_bytes * menu_screen + m4::screen::nodes);
     const auto node = [&](std::uint32_t j) { return nodes + m4::node_bytes * j; };

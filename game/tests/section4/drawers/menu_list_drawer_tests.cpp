@@ -7,6 +7,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_appearance.h"
 #include "tvn2/menu_drawers.h"
 #include "tvn2/menu_value_editor.h"
 #include "tvn2_testing/display_list.h"
@@ -368,8 +369,8 @@ TEST_F(ListDrawers, SwatchRowsByOpeningModeAndColourTables) {
     // the fallback of shown row 0, not of bit 2.
     reset_lists();
     write_words(dr::swatch::colours_4, {0x00010000u | 0xFFFFu, 0x00030004u});
-    write_u16(dr::swatch_fallbacks, 5);
-    write_u16(dr::swatch_fallbacks + 4, 6);
+    write_u16(appearance::shown_colour_words, 5);
+    write_u16(appearance::shown_colour_words + 4, 6);
     write_u16(n + dr::node_field::parameter, 0x0044);
     write_u8(n + dr::node_field::first, 3);
     draw(func_8013B540, n);
@@ -476,7 +477,7 @@ TEST_F(ListDrawers, OpenedGridDrawsTheSelectedRowLastWithTextsOnlyInsideItsEight
     for (std::uint32_t r = 0; r < 9; ++r) {
         for (std::uint32_t k = 0; k < 2; ++k) {
             const std::uint32_t at = string_of("g" + std::to_string(r) + std::to_string(k));
-            write_u32(dr::grid_texts + 8 * r + 4 * k, at);
+            write_u32(value_editor::option_text_words + 8 * r + 4 * k, at);
             known.push_back(text_image(at, 0x30, 10));
         }
     }

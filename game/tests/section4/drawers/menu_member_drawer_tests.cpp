@@ -2,6 +2,8 @@
 // rows, the member plates, the bracket and two-group diagrams, the member strip and cards.
 #include "support/menu_group_fixture.h"
 
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -25,17 +27,17 @@ using tvn2_testing::DlCommand;
 namespace st = tvn2::menu::setup::state;
 
 constexpr std::uint32_t pairing(std::uint32_t i) {
-    return setup::pairing_table + setup::pairing_bytes * i;
+    return frontend::shell::pairing_table + setup::pairing_bytes * i;
 }
 
 class MemberDrawers : public tvn2_test::MenuDrawerTest {
 protected:
     void SetUp() override {
         MenuDrawerTest::SetUp();
-        write_u16(setup::pair_first, 0xFFFF);
-        write_u16(setup::pair_second, 0xFFFF);
+        write_u16(frontend::shell::pair_first, 0xFFFF);
+        write_u16(frontend::shell::pair_second, 0xFFFF);
     }
-    void members(std::int16_t n) { write_u16(setup::member_count, static_cast<std::uint16_t>(n)); }
+    void members(std::int16_t n) { write_u16(frontend::shell::member_count, static_cast<std::uint16_t>(n)); }
     void pair(std::uint32_t i, std::int8_t a, std::int8_t b, std::uint8_t outcome = 0) {
         write_u8(pairing(i) + setup::pairing::first_member, static_cast<std::uint8_t>(a));
         write_u8(pairing(i) + setup::pairing::second_member, static_cast<std::uint8_t>(b));
@@ -67,8 +69,8 @@ TEST_F(MemberDrawers, PairGridWithFiveMembersFillsLatticePositionsOneToFive) {
 
 TEST_F(MemberDrawers, AnnouncedCellsGrowFromFourteenLargerToExact) {
     members(5);
-    write_u16(setup::pair_first, 1);
-    write_u16(setup::pair_second, 3);
+    write_u16(frontend::shell::pair_first, 1);
+    write_u16(frontend::shell::pair_second, 3);
     write_u32(setup::pairing_state + st::phase, 2);
     for (const auto& [r, g] : {std::pair{0, 14}, std::pair{128, 6}, std::pair{255, 0}}) {
         reset_lists();
@@ -110,7 +112,7 @@ TEST_F(MemberDrawers, MemberRowsDrawIconsOnlyInsideTheStageTable) {
     };
     for (const Case c : {Case{12, 4, 13, 1}, Case{20, 0, 22, 1}, Case{8, 8, 7, 0}, Case{8, 8, -1, 0}}) {
         reset_lists();
-        write_u16(setup::pair_first, static_cast<std::uint16_t>(c.band_member));
+        write_u16(frontend::shell::pair_first, static_cast<std::uint16_t>(c.band_member));
         write_u16(n + node::state, static_cast<std::uint16_t>(c.first));
         draw(func_80137174, n);
         EXPECT_EQ(count(0x07), 8u + c.icons + c.bands) << c.first;
@@ -234,7 +236,7 @@ TEST_F(MemberDrawers, StripOfSevenMembersDrawsSevenCellsAndNoScissor) {
 
     // A window with fewer than 8 members sets no narrowing scissor but restores the screen's.
     reset_lists();
-    write_u16(setup::pair_second, 2);
+    write_u16(frontend::shell::pair_second, 2);
     write_u16(n + node::state, 0x8003);
     draw(func_8013772C, n);
     const auto l = appended();
@@ -255,8 +257,8 @@ TEST_F(MemberDrawers, MemberCardIsMarkedForTheMembersOfTheStage) {
     image_resource(57, 16, 16);
     for (const Case& c : {Case{0, 0, false}, Case{0x12, 4, true}, Case{0x12, 2, false}}) {
         reset_lists();
-        write_u32(setup::stage_word, c.stage_word);
-        write_u8(setup::member_stage_bytes + 3, c.stage);
+        write_u32(fesave::stage_word, c.stage_word);
+        write_u8(fesave::member_stage_bytes + 3, c.stage);
         const std::uint32_t n = make_node(0x6703, {{0, 0, 0, 0}, {20, 10, 0, 0}, {40, 20, 0, 0}});
         write_u8(n + node::grey, 0x80);
         draw(func_80138ED0, n);

@@ -4,6 +4,9 @@
 #include "support/menu_group_fixture.h"
 
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_save.h"
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -320,7 +323,7 @@ TEST_F(NodeDrawerLists, CellGrids) {
     // 125, the count at 0x800A4172): a count of 9 is held to 4 highlighted cells, so the one load
     // stays at 20 vertices; modes 11-15 draw the background only.
     reset_lists();
-    write_u16(tvn2::menu::setup::roster_count, 9);
+    write_u16(tvn2::fesave::roster_member_count, 9);
     n = make_node(0x8280, {{0, 0}, {127, 16}});
     write_u16(n + dr::node_field::parameter, 4);
     draw(func_8013DEC8, n);
@@ -421,14 +424,15 @@ TEST_F(NodeDrawerLists, NameTilesShowTheirNameTableEntries) {
 // The set-up records where they meet: the core's names and the set-up state's are one address.
 TEST(SetupState, RecordsAbutAndTheCoresNamesAreTheirs) {
     namespace su = tvn2::menu::setup;
-    EXPECT_EQ(su::entry_table + su::entry_bytes * su::entry_count, su::member_stage_bytes);
-    EXPECT_EQ(su::member_stage_bytes + su::member_count_max, su::member_index_map);
+    EXPECT_EQ(tvn2::frontend::shell::setup_entry_table + su::entry_bytes * su::entry_count,
+              tvn2::fesave::member_stage_bytes);
+    EXPECT_EQ(tvn2::fesave::member_stage_bytes + su::member_count_max, tvn2::fesave::member_index_map);
     EXPECT_EQ(su::pairing_state + su::state::table, 0x8009D610u);
     EXPECT_EQ(su::pairing_state + su::state::bytes, 0x8009D614u);
-    EXPECT_EQ(su::selection_record + su::selection_record_bytes, 0x800A4A94u);
-    EXPECT_EQ(su::pairing_table + su::pairing_bytes * su::pairing_entries, 0x800A3540u);
+    EXPECT_EQ(tvn2::fesave::selection_record + su::selection_record_bytes, 0x800A4A94u);
+    EXPECT_EQ(tvn2::frontend::shell::pairing_table + su::pairing_bytes * su::pairing_entries, 0x800A3540u);
     EXPECT_EQ(su::pairing_scroll + su::scroll::second_speed + 2, su::member_record);
-    EXPECT_EQ(su::member_record + 4, su::entry_table);
+    EXPECT_EQ(su::member_record + 4, tvn2::frontend::shell::setup_entry_table);
     EXPECT_EQ(post_match::phase, su::pairing_state + su::state::phase);
     EXPECT_EQ(post_match::progress, su::pairing_state + su::state::progress);
     EXPECT_EQ(post_match::progress_step, su::pairing_state + su::state::progress_step);
@@ -436,7 +440,7 @@ TEST(SetupState, RecordsAbutAndTheCoresNamesAreTheirs) {
     EXPECT_EQ(post_match::standings, groups::entry_bytes_table);
     EXPECT_EQ(groups::match_records, pair_records);
     EXPECT_EQ(groups::kind7_title_value, screen13_count);
-    EXPECT_EQ(groups::member_names, su::member_index_map);
+    EXPECT_EQ(groups::member_names, tvn2::fesave::member_index_map);
     EXPECT_EQ(post_match::first_member, su::pairing::first_member);
     EXPECT_EQ(dr::option_values, su::option_values);
     EXPECT_EQ(dr::caption_entries, text_kind_table);
@@ -475,7 +479,7 @@ TEST_F(NodeDrawerLists, RecordPickerDimsTheSelectedItemAndRedrawsTheHighlightedO
     // Page 0, one column: records 0-7, record 2's name empty (message 0xF1A6).
     std::vector<std::uint32_t> known;
     for (std::uint32_t m = 0; m < 8; ++m) {
-        const std::uint32_t name = user_records + user_record_bytes * m + 0x78;
+        const std::uint32_t name = tvn2::fesave::group_table + user_record_bytes * m + 0x78;
         if (m == 2) {
             known.push_back(text_image(message_text(0xF1A6, "none"), 0x30, 40));
         } else {
@@ -576,8 +580,8 @@ TEST(TextTable, CursorColumns) {
 }
 
 TEST_F(NodeDrawerLists, SliderFillFollowsTheLevel) {
-    put_string(dr::slider_text, "7");
-    const std::uint32_t picture = text_image(dr::slider_text, 0x0034, 12);
+    put_string(tvn2::menu::value_editor::working_text, "7");
+    const std::uint32_t picture = text_image(tvn2::menu::value_editor::working_text, 0x0034, 12);
     const std::uint32_t n = make_node(0x7D00, {{0, 0}, {100, 10}, {20, -7}, {80, 7}});
     for (const auto& [level, fill_x, ticks] : {std::tuple{0u, 20, 0u}, {32u, 80, 16u}, {7u, 20 + 60 * 7 / 32, 4u}}) {
         reset_lists();
@@ -628,7 +632,7 @@ TEST_F(NodeDrawerLists, SavedRecordLinesLatestFirstAndTheFirstAQuarterStepApart)
         return out;
     };
     sdf(rdram, dr::line_step_rest, 0.1); // level 0: s = 127, step trunc(12.7) = 12
-    const std::uint32_t record = user_records + user_record_bytes * 2;
+    const std::uint32_t record = tvn2::fesave::group_table + user_record_bytes * 2;
     std::vector<std::uint32_t> names;
     for (std::uint32_t j = 0; j < 6; ++j) {
         const std::uint32_t at = record + dr::saved_record::line_bytes * j + 7;

@@ -5,7 +5,9 @@
 
 #include "tvn2/characters.h"
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_save.h"
 #include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -32,13 +34,13 @@ using tvn2_testing::DlCommand;
 namespace dr = tvn2::menu::drawers;
 
 constexpr std::uint32_t own_list = 0x80660000u;
-constexpr std::uint32_t entry_records = commands::slot_rows;
+constexpr std::uint32_t entry_records = fesave::entry_records;
 
 std::uint32_t entry_record(std::uint32_t i) {
     return entry_records + commands::slot_row_bytes * i;
 }
 std::uint32_t saved_record(std::uint32_t i) {
-    return user_records + user_record_bytes * i;
+    return fesave::group_table + user_record_bytes * i;
 }
 
 class PanelDrawers : public tvn2_test::MenuDrawerTest {
@@ -133,7 +135,7 @@ TEST_F(PanelDrawers, SlotCardCaptionByTheAllowedEntriesAndNameBound) {
     const std::uint32_t n = make_node(0x7300, std::vector<tvn2_test::ShapePoint>(12, {0, 0}));
     write_u8(n + node::alpha, 200);
     // Outcome bit 0 marks slot 0: one entry allowed there, two for slot 1, otherwise neither.
-    write_u32(match_outcome, 1);
+    write_u32(frontend::shell::match_outcome, 1);
     for (const auto& [variant, prim] : {std::pair{0x00u, 200u * 224 / 256}, {0x01u, 200u / 2}}) {
         reset_lists();
         write_u16(n + node::kind, static_cast<std::uint16_t>(0x7300 | variant));
@@ -142,7 +144,7 @@ TEST_F(PanelDrawers, SlotCardCaptionByTheAllowedEntriesAndNameBound) {
         EXPECT_TRUE(has(l, {0xFA000000u, prim})) << variant;
         EXPECT_EQ(tvn2_testing::commands_named(l, 0xFA).size(), 4u) << variant;
     }
-    write_u32(match_outcome, 0);
+    write_u32(frontend::shell::match_outcome, 0);
     write_u16(n + node::kind, 0x7300);
     reset_lists();
     draw(func_80130128, n);

@@ -6,11 +6,14 @@
 // frame logic.
 #include "support/menu_fixture.h"
 
+#include "tvn2/characters.h"
+#include "tvn2/frontend.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_appearance.h"
+#include "tvn2/menu_edit_character.h"
 #include "tvn2/participants.h"
 #include "tvn2_testing/menu_command_fakes.h"
 
@@ -77,13 +80,13 @@ protected:
             write_u16(record(s) + screen::slide, 0);
             write_u16(record(s) + screen::slide_speed, 0);
         }
-        write_u16(current_screen, 26);
+        write_u16(tvn2::frontend::shell::current_screen, 26);
         fakes().install(tvn2_testing::menu_command_fake_table());
-        quorix::add_loaded_function(ap::pack_entries, func_800FDC40_s2);
+        quorix::add_loaded_function(tvn2::frontend_card_build, func_800FDC40_s2);
 
-        write_u32(ap::slots_word, slot_at);
-        write_u32(ap::work_record_word, work_at);
-        write_u32(ap::source_record_word, source_at);
+        write_u32(tvn2::frontend::shell::slots_word, slot_at);
+        write_u32(edit::work_word, work_at);
+        write_u32(edit::edited_variant_word, source_at);
         write_u16(tvn2::frontend::shell::options::unlock_list + 2, 0xFFFF); // no value needs an unlock flag
         for (std::uint32_t i = 0; i < ap::list_count; ++i) {
             list(i, 0, 0);
@@ -97,7 +100,7 @@ protected:
     // List i's record: `colours` colours at index byte `offset`, one group of every value below
     // the property's count, its own entry and routing.
     void list(std::uint32_t i, std::int8_t colours, std::int8_t offset, std::uint8_t routing = 0) {
-        const std::uint32_t r = ap::list_table + ap::list_record_bytes * i;
+        const std::uint32_t r = tvn2::frontend::shell::options::list_table + ap::list_record_bytes * i;
         write_u16(r + ap::list::first_group, static_cast<std::uint16_t>(i));
         write_u8(r + ap::list::groups, 1);
         write_u8(r + ap::list::colour_offset, static_cast<std::uint8_t>(offset));
@@ -135,7 +138,7 @@ protected:
     }
     std::int32_t frame(std::uint16_t repeat, std::uint16_t pressed = 0) {
         write_u16(pad_repeat, repeat);
-        write_u16(pad_pressed, pressed);
+        write_u16(tvn2::frontend::pad_pressed, pressed);
         return static_cast<std::int32_t>(v0(func_80162BD0));
     }
     void history_of(std::initializer_list<std::uint16_t> h) {
@@ -143,9 +146,9 @@ protected:
         for (const std::uint16_t e : h) {
             write_u16(history + 2 * i++, e);
         }
-        write_u16(history_count, static_cast<std::uint16_t>(i));
+        write_u16(tvn2::frontend::shell::history_count, static_cast<std::uint16_t>(i));
     }
-    std::int16_t count() const { return static_cast<std::int16_t>(read_u16(history_count)); }
+    std::int16_t count() const { return static_cast<std::int16_t>(read_u16(tvn2::frontend::shell::history_count)); }
     // Property p's node 0 with its item list opened from it (item `chosen`), the list cursor on
     // position `pos` of its window.
     void open_list(std::uint32_t p, std::uint8_t chosen) {
@@ -244,7 +247,7 @@ TEST_F(Appearance, ColourWriterFollowsTheListRouting) {
     }
     // An entry index past the record's 20 entries names none: nothing is written there.
     list(5, 2, 0);
-    write_u8(ap::list_table + ap::list_record_bytes * 5 + ap::list::entry, 25);
+    write_u8(tvn2::frontend::shell::options::list_table + ap::list_record_bytes * 5 + ap::list::entry, 25);
     call(func_801610C8, {5, 3, 0x80305000u});
     for (std::uint32_t i = 0; i < 3; ++i) {
         EXPECT_EQ(read_u8(entries + 3 * 25 + i), 0u) << i;
@@ -331,7 +334,7 @@ TEST_F(Appearance, ColourPickerMovesOverItsPalette) {
     }
     // While the picker moves, its colours are filled and the screen stays.
     write_u16(n + node::bounce, 3);
-    write_u16(current_screen, 26);
+    write_u16(tvn2::frontend::shell::current_screen, 26);
     EXPECT_EQ(frame(button::d_right), 26);
 }
 
@@ -403,7 +406,7 @@ TEST_F(Appearance, CategoryOpensItsPropertiesAndTheBackStepClosesIt) {
     // GroupScreenMode 4 the focus stays on node 14, which keeps its kind.
     write_u8(node(11) + node::edited, 1);
     write_u16(node(14) + node::kind, 0x0600);
-    write_u32(pick_flags, ap::view_only_mode);
+    write_u32(tvn2::frontend::shell::menu_mode_word, ap::view_only_mode);
     write_u16(ap::focus, 11);
     EXPECT_EQ(run(0x429), 26);
     EXPECT_EQ(kind(0), 0x5514u);
@@ -447,7 +450,8 @@ TEST_F(Appearance, TakingAnItemWaitsForTheModelThenConfirmsOrOpensThePicker) {
     EXPECT_EQ(run(0x42D), 26); // the model differs from its build: wait
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(entry(12, 0), 4u);
-    EXPECT_EQ(read_u32(layout_code), static_cast<std::uint32_t>(-15 - 5)); // the list's property
+    EXPECT_EQ(read_u32(tvn2::frontend::shell::scene_layout),
+              static_cast<std::uint32_t>(-15 - 5)); // the list's property
     write_u8(slot_at + sl::built_parts + 3 * 12, 4);
     history_of({0x001A, 0x091A});
     EXPECT_EQ(run(0x42D), back_code);
@@ -476,7 +480,7 @@ TEST_F(Appearance, TakingAnItemWaitsForTheModelThenConfirmsOrOpensThePicker) {
 
 TEST_F(Appearance, ItemListChangesGroupsSkippingEmptyOnesAndPreviewsAfterSevenFrames) {
     // List 5 with four groups: 1 and 2 empty (their values past the count), 0 and 3 not.
-    const std::uint32_t r = ap::list_table + ap::list_record_bytes * 5;
+    const std::uint32_t r = tvn2::frontend::shell::options::list_table + ap::list_record_bytes * 5;
     write_u16(r + ap::list::first_group, 40);
     write_u8(r + ap::list::groups, 4);
     group(40, {1, 2});
@@ -582,7 +586,7 @@ TEST_F(Appearance, LoadAndStoreRoundTripThroughTheWorkRecord) {
     EXPECT_EQ(read_u8(work_at + 0x100 + 5), code(4));
     EXPECT_EQ(read_u8(work_at + 0x100 + 4), code(9));
     // Without a source record in guest memory the store packs nothing and nothing faults.
-    write_u32(ap::source_record_word, 0);
+    write_u32(edit::edited_variant_word, 0);
     call(func_80161960);
     call(func_80161564);
 }
@@ -613,21 +617,21 @@ TEST_F(Appearance, CopyingAChoiceNeedsBothPropertiesOnTheScreen) {
     write_u8(node(2) + node::variant, 24);
     call(func_80162124, {24, 1});
     EXPECT_EQ(choice(24), 8);
-    EXPECT_EQ(read_u32(ap::source_record_word), source_at);
+    EXPECT_EQ(read_u32(edit::edited_variant_word), source_at);
 }
 
 TEST_F(Appearance, TheFrameLogicEntersTheScreenAndRunsItsSteps) {
     // An A press on screen 25's node, whose action is screen 26, runs the change step.
-    write_u16(current_screen, 25);
+    write_u16(tvn2::frontend::shell::current_screen, 25);
     write_u16(record(25) + screen::selected, 0);
     write_u8(node_of(25, 0) + node::alpha, 255);
     set_choice(0, 4);
-    write_u32(ap::source_record_word, 0); // nothing to unpack: the work record as it is
+    write_u32(edit::edited_variant_word, 0); // nothing to unpack: the work record as it is
     write_u8(work_at + 0, 2);             // list 0's item
-    write_u16(pad_pressed, button::a);
+    write_u16(tvn2::frontend::pad_pressed, button::a);
     write_u16(pad_repeat, 0);
     call(func_80124810);
-    EXPECT_EQ(read_u16(current_screen), 26);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::current_screen), 26);
     EXPECT_EQ(choice(0), 2); // loaded
     EXPECT_EQ(focus(), 11);
     EXPECT_EQ(kind(14), ap::leave_kind);
@@ -636,7 +640,7 @@ TEST_F(Appearance, TheFrameLogicEntersTheScreenAndRunsItsSteps) {
     // The late stage on the mode node switches the model to the mode byte +0x4E shows.
     write_u8(node(11) + node::alpha, 255);
     write_u8(node(11) + node::committed, 1);
-    write_u16(pad_pressed, 0);
+    write_u16(tvn2::frontend::pad_pressed, 0);
     call(func_80124810);
     EXPECT_EQ(read_u8(ap::mode_byte), 1u);
     EXPECT_EQ(entry(3, 2), 1u);

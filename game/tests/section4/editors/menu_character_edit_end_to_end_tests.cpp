@@ -114,13 +114,16 @@ protected:
             }
         });
         packer_calls().clear();
-        quorix::add_loaded_function(ed::pack_entries, recorded_packer<ed::pack_entries, func_800FE188_s2>);
-        quorix::add_loaded_function(ed::unpack_entries, recorded_packer<ed::unpack_entries, func_800FE224_s2>);
-        quorix::add_loaded_function(ed::pack_fields, recorded_packer<ed::pack_fields, func_800FE33C_s2>);
+        quorix::add_loaded_function(tvn2::frontend_pack_fields172,
+                                    recorded_packer<tvn2::frontend_pack_fields172, func_800FE188_s2>);
+        quorix::add_loaded_function(tvn2::frontend_unpack_fields172,
+                                    recorded_packer<tvn2::frontend_unpack_fields172, func_800FE224_s2>);
+        quorix::add_loaded_function(tvn2::frontend_pack_fields50,
+                                    recorded_packer<tvn2::frontend_pack_fields50, func_800FE33C_s2>);
         for (std::uint32_t f = 0; f < ed::field_count; ++f) {
             write_u8(tvn2::frontend::shell::packed::field_widths + f, f < 48 ? 3 : 4);
         }
-        write_u32(ed::actor_slots_word, actor_slots);
+        write_u32(tvn2::frontend::shell::slots_word, actor_slots);
         write_u32(tvn2::controllers::pad_state, status_entry);
         write_u8(status_entry + 2, 1); // a pak in port 0
         // Submode 1's buttons: the open tool first.
@@ -133,12 +136,13 @@ protected:
         characters();
         serve_characters();
         // The appearance packer, which is also the card build of the served characters.
-        quorix::add_loaded_function(ap::pack_entries, recorded_packer<ap::pack_entries, func_800FDC40_s2>);
+        quorix::add_loaded_function(tvn2::frontend_card_build,
+                                    recorded_packer<tvn2::frontend_card_build, func_800FDC40_s2>);
         appearance_tables();
         serve_save_image();
         // One user record in the save image: screen 9's list, loaded again from the image whenever
         // the menus come back to it, shows it on row 0 and the entry for a new record on row 1.
-        quorix::add_loaded_function(tvn2::menu::later::restore_records_block, func_800F8110);
+        quorix::add_loaded_function(tvn2::fesave::routine::records_restore, func_800F8110);
         // Its name is one wide character, the first of the character table.
         write_u8(tvn2::wide_character_table, 0x82);
         write_u8(tvn2::wide_character_table + 1, 0x60);
@@ -147,10 +151,10 @@ protected:
         call(func_800F7F54, {tvn2::fesave::group_table, save_image + tvn2::fesave::group_records});
         write_u16(record_list_options, 0x0700); // the list's option entry (node 8)
         // Screen 19's member list: 0xC01 alone.
-        write_u16(setup::name_table, 0xC01);
-        write_u16(setup::name_table + 0x20, 1);
+        write_u16(tvn2::character_group_table, 0xC01);
+        write_u16(tvn2::character_group_table + 0x20, 1);
         write_u16(page_index, 0);
-        write_u16(current_screen, 9);
+        write_u16(tvn2::frontend::shell::current_screen, 9);
         write_u16(record(9) + screen::selected, 1);
     }
     void TearDown() override {
@@ -233,12 +237,12 @@ protected:
     // colour mask of one colour on the full palette; an unlock list that ends at once.
     void appearance_tables() {
         for (std::uint32_t i = 0; i < ap::list_count; ++i) {
-            const std::uint32_t r = ap::list_table + ap::list_record_bytes * i;
+            const std::uint32_t r = tvn2::frontend::shell::options::list_table + ap::list_record_bytes * i;
             write_u8(r + ap::list::groups, 1);
             write_u8(r + ap::list::entry, static_cast<std::uint8_t>(i < 3 ? i : i < 13 ? 0xFF : i - 10));
             write_u8(r + ap::list::routing, i < 3 || (i >= 13 && i < 20) ? 0 : ap::list::into_none);
         }
-        const std::uint32_t r1 = ap::list_table + ap::list_record_bytes * property;
+        const std::uint32_t r1 = tvn2::frontend::shell::options::list_table + ap::list_record_bytes * property;
         write_u8(r1 + ap::list::colour_offset, colour_byte);
         write_u8(r1 + ap::list::colours, 1);
         for (std::uint32_t k = 0; k < ap::colour_code_count; ++k) {
@@ -274,7 +278,7 @@ protected:
     // frame step draws, which this run does not look at.
     void frame(std::uint16_t buttons = 0) {
         PairingRun::frame(buttons);
-        const std::uint32_t s = read_u16(current_screen);
+        const std::uint32_t s = read_u16(tvn2::frontend::shell::current_screen);
         for (std::uint32_t j = 0; j < counts(s); ++j) {
             const std::uint32_t f =
                 draw_flag::current | (static_cast<std::int16_t>(j) == focus(s) ? draw_flag::selected : 0u);
@@ -284,13 +288,14 @@ protected:
     // Frames until screen s is current and its focused node takes input.
     void until_on(std::uint32_t s) {
         for (int f = 0; f < 120; ++f) {
-            if (read_u16(current_screen) == s &&
+            if (read_u16(tvn2::frontend::shell::current_screen) == s &&
                 read_u8(node_of(s, static_cast<std::uint32_t>(focus(s))) + node::alpha) == 255) {
                 return;
             }
             frame();
         }
-        FAIL() << "screen " << s << " never took input (current " << read_u16(current_screen) << ")";
+        FAIL() << "screen " << s << " never took input (current " << read_u16(tvn2::frontend::shell::current_screen)
+               << ")";
     }
 };
 
@@ -301,7 +306,7 @@ TEST_F(CharacterEditRun, ScreenNineteenPicksC01ToEditScreen26ChangesItsLookScree
     ASSERT_EQ(focus(9), 2);
     frame(button::a);
     ASSERT_NO_FATAL_FAILURE(until_on(19));
-    EXPECT_EQ(read_u32(pick_flags), 1u);
+    EXPECT_EQ(read_u32(tvn2::frontend::shell::menu_mode_word), 1u);
     ASSERT_EQ(read_u16(node_of(19, 0) + node::state), 0xC01u);
 
     // A on 0xC01 takes it into entry 0, and the pick advance opens screen 24 for that entry to edit.
@@ -309,8 +314,8 @@ TEST_F(CharacterEditRun, ScreenNineteenPicksC01ToEditScreen26ChangesItsLookScree
     frame(button::a);
     EXPECT_EQ(read_u16(setup_entries), 0xC01u);
     EXPECT_EQ(read_u32(edit_index), 1u);
-    EXPECT_EQ(read_u32(pick_flags), 1u);
-    EXPECT_EQ(read_u16(ed::entry_half), 0u);
+    EXPECT_EQ(read_u32(tvn2::frontend::shell::menu_mode_word), 1u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::menu_member_half), 0u);
     EXPECT_EQ(live(), heap_at_start + 6);
     ASSERT_NO_FATAL_FAILURE(until_on(24));
     const std::uint32_t rec = read_u32(ed::character_word);
@@ -318,14 +323,14 @@ TEST_F(CharacterEditRun, ScreenNineteenPicksC01ToEditScreen26ChangesItsLookScree
     EXPECT_EQ(read_bytes(read_u32(ed::variants_word), 62), read_bytes(variant(0, 0), 62));
     EXPECT_EQ(read_bytes(rec, 12), read_bytes(character(0), 12)); // the lists are packed again
     ASSERT_FALSE(packer_calls().empty());                         // the opening rebuilt the entry table from the record
-    EXPECT_EQ(packer_calls().back().vram, ed::unpack_entries);
+    EXPECT_EQ(packer_calls().back().vram, tvn2::frontend_unpack_fields172);
     EXPECT_EQ(packer_calls().back().from, read_u32(ed::entries_word));
     EXPECT_EQ(packer_calls().back().to, rec + 0xC);
     EXPECT_EQ(focus(24), 0);
     EXPECT_EQ(read_u16(node_of(24, 7) + node::kind), ed::leave_kind);
     const std::uint32_t edited = read_u32(ed::edited_variant_word);
     ASSERT_EQ(edited, read_u32(ed::variants_word)); // the entry's variant 0
-    const std::uint32_t work = read_u32(ap::work_record_word);
+    const std::uint32_t work = read_u32(ed::work_word);
 
     // Down to the appearance entry, A: screen 26 opens on its first category with the look loaded.
     frame(button::d_down);
@@ -393,13 +398,13 @@ TEST_F(CharacterEditRun, ScreenNineteenPicksC01ToEditScreen26ChangesItsLookScree
     packer_calls().clear();
     frame(button::a);
     ASSERT_EQ(packer_calls().size(), 1u);
-    EXPECT_EQ(packer_calls()[0].vram, ap::pack_entries);
+    EXPECT_EQ(packer_calls()[0].vram, tvn2::frontend_card_build);
     EXPECT_EQ(packer_calls()[0].from, work);
     EXPECT_EQ(packer_calls()[0].to, edited);
     EXPECT_EQ(look_of(edited), std::make_pair(first_item + 1u, std::uint32_t{colour_code(first_colour + 1)}));
     ASSERT_NO_FATAL_FAILURE(until_on(24));
     EXPECT_EQ(focus(24), static_cast<std::int16_t>(appearance_entry));
-    EXPECT_EQ(read_u32(pick_flags), 1u); // leaving screen 26 keeps the edit mode
+    EXPECT_EQ(read_u32(tvn2::frontend::shell::menu_mode_word), 1u); // leaving screen 26 keeps the edit mode
 
     // Down to the confirming entry, A saves the character (its entry table and fields packed
     // into the record, the edited variants stored) and goes back to screen 19.
@@ -407,15 +412,16 @@ TEST_F(CharacterEditRun, ScreenNineteenPicksC01ToEditScreen26ChangesItsLookScree
     ASSERT_NO_FATAL_FAILURE(until_on(24));
     ASSERT_EQ(focus(24), 7);
     const std::vector<std::uint8_t> edited_variants = read_bytes(read_u32(ed::variants_word), 248);
-    const std::uint32_t entries = read_u32(ed::entries_word), fields = read_u32(ed::fields_word);
+    const std::uint32_t entries = read_u32(ed::entries_word),
+                        fields = read_u32(tvn2::frontend::shell::edit_record_word);
     const std::vector<std::uint8_t> image_c01 = image_record(1), image_c02 = image_record(2);
     packer_calls().clear();
     frame(button::a);
     ASSERT_EQ(packer_calls().size(), 2u);
-    EXPECT_EQ(packer_calls()[0].vram, ed::pack_entries);
+    EXPECT_EQ(packer_calls()[0].vram, tvn2::frontend_pack_fields172);
     EXPECT_EQ(packer_calls()[0].from, entries);
     EXPECT_EQ(packer_calls()[0].to, rec + 0xC);
-    EXPECT_EQ(packer_calls()[1].vram, ed::pack_fields);
+    EXPECT_EQ(packer_calls()[1].vram, tvn2::frontend_pack_fields50);
     EXPECT_EQ(packer_calls()[1].from, fields);
     EXPECT_EQ(packer_calls()[1].to, rec + 0xAD);
     for (std::uint32_t k = 0; k < 4; ++k) {
@@ -461,8 +467,8 @@ TEST_F(CharacterEditRun, ScreenNineteenPicksC01ToEditScreen26ChangesItsLookScree
     frame(button::a);
     EXPECT_EQ(read_u16(setup_entries + setup_entry_bytes * e), 0xC01u);
     EXPECT_EQ(read_u32(edit_index), e + 1);
-    EXPECT_EQ(read_u32(pick_flags), ed::view_only_mode);
-    EXPECT_EQ(read_u16(ed::entry_half), e);
+    EXPECT_EQ(read_u32(tvn2::frontend::shell::menu_mode_word), ed::view_only_mode);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::menu_member_half), e);
     EXPECT_EQ(live(), heap_on_ten + 6);
     ASSERT_NO_FATAL_FAILURE(until_on(24));
     EXPECT_EQ(focus(24), 7);
@@ -494,7 +500,7 @@ TEST_F(CharacterEditRun, ScreenNineteenPicksC01ToEditScreen26ChangesItsLookScree
     ASSERT_NO_FATAL_FAILURE(until_on(10));
     ASSERT_EQ(focus(10), 4);
     frame(button::a);
-    ASSERT_EQ(read_u16(current_screen), 9u);
+    ASSERT_EQ(read_u16(tvn2::frontend::shell::current_screen), 9u);
     EXPECT_EQ(live(), heap_at_start);
     EXPECT_EQ(look_of(variant(0, 0)), changed_look);
 }

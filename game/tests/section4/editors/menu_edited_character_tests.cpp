@@ -55,13 +55,13 @@ protected:
         tables.screen(overlay_screen, std::vector<NodeSpec>(17));
         init();
         fakes().install(tvn2_testing::menu_command_fake_table());
-        quorix::add_loaded_function(ed::pack_entries, func_800FE188_s2);
-        quorix::add_loaded_function(ed::unpack_entries, func_800FE224_s2);
-        quorix::add_loaded_function(ed::pack_fields, func_800FE33C_s2);
+        quorix::add_loaded_function(tvn2::frontend_pack_fields172, func_800FE188_s2);
+        quorix::add_loaded_function(tvn2::frontend_unpack_fields172, func_800FE224_s2);
+        quorix::add_loaded_function(tvn2::frontend_pack_fields50, func_800FE33C_s2);
         for (std::uint32_t f = 0; f < ed::field_count; ++f) {
             write_u8(field_widths + f, f < 48 ? 3 : 4); // 152 bits: the 19 bytes whole
         }
-        write_u32(ed::actor_slots_word, actor_slots);
+        write_u32(tvn2::frontend::shell::slots_word, actor_slots);
         write_u32(sound_request, all_ones);
         characters();
     }
@@ -122,7 +122,7 @@ protected:
 };
 
 TEST_F(EditedCharacter, OpeningTakesTheEntrysCharacterAndVariantIntoTheBlocks) {
-    write_u32(pick_flags, 1);
+    write_u32(tvn2::frontend::shell::menu_mode_word, 1);
     for (std::uint32_t k = 0; k < 14; ++k) {
         write_u16(node(k) + node::flags, 0x000F);
     }
@@ -131,7 +131,7 @@ TEST_F(EditedCharacter, OpeningTakesTheEntrysCharacterAndVariantIntoTheBlocks) {
     open(3);
     const std::uint32_t variants = read_u32(ed::variants_word);
     EXPECT_EQ(read_u32(ed::edited_variant_word), variants + 186);
-    EXPECT_EQ(read_u16(ed::entry_half), 4u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::menu_member_half), 4u);
     for (std::uint32_t k = 0; k < 4; ++k) {
         EXPECT_EQ(read_bytes(variants + 62 * k, 62), read_bytes(variant(0, k), 62)) << k;
     }
@@ -139,7 +139,7 @@ TEST_F(EditedCharacter, OpeningTakesTheEntrysCharacterAndVariantIntoTheBlocks) {
     EXPECT_EQ(read_bytes(rec, 12), read_bytes(character(0), 12));
     EXPECT_EQ(read_bytes(rec + 0xAD, 19), read_bytes(character(0) + 0xAD, 19)); // fields unpacked and packed again
     // The text words point at the 33-byte texts of their block.
-    EXPECT_EQ(read_u32(ed::text_pointers + 8 * 3 + 4), read_u32(ed::texts_word) + 33 * 7);
+    EXPECT_EQ(read_u32(value_editor::option_text_words + 8 * 3 + 4), read_u32(ed::texts_word) + 33 * 7);
     // Nodes 0-8 shown at their home height, 9-13 held; node 7 leaves at its own x, focus on 0.
     for (std::uint32_t k = 0; k < 9; ++k) {
         EXPECT_EQ(flags(k) & 0xF, 0) << k;
@@ -156,7 +156,7 @@ TEST_F(EditedCharacter, OpeningTakesTheEntrysCharacterAndVariantIntoTheBlocks) {
 }
 
 TEST_F(EditedCharacter, OpeningToLookOnlyHoldsTheSideEntriesAndFocusesTheMiddle) {
-    write_u32(pick_flags, 4);
+    write_u32(tvn2::frontend::shell::menu_mode_word, 4);
     serve_characters();
     put_entry(2, edited_code, 1);
     write_u16(node(7) + node::state, 3);
@@ -185,17 +185,17 @@ TEST_F(EditedCharacter, OpenAgainAndLeaveLeaveTheHeapAsItWas) {
     EXPECT_EQ(v0(func_8015FB70, {0}), 24u); // the blocks held are freed first
     EXPECT_EQ(live(), before + 6);
     // Leaving screen 24 by the back step frees them.
-    write_u16(current_screen, 24);
+    write_u16(tvn2::frontend::shell::current_screen, 24);
     write_u16(history, 0x0013);
-    write_u16(history_count, 1);
-    write_u32(pick_flags, 1);
+    write_u16(tvn2::frontend::shell::history_count, 1);
+    write_u32(tvn2::frontend::shell::menu_mode_word, 1);
     v0(func_8011E354, {record(24)});
     EXPECT_EQ(live(), before);
     for (const std::uint32_t w : ed::block_words) {
         EXPECT_EQ(read_u32(w), 0u) << std::hex << w;
     }
     // An entry outside the table opens nothing.
-    write_u16(current_screen, 19);
+    write_u16(tvn2::frontend::shell::current_screen, 19);
     EXPECT_EQ(v0(func_8015FB70, {50}), 19u);
     EXPECT_EQ(live(), before);
 }
@@ -203,8 +203,8 @@ TEST_F(EditedCharacter, OpenAgainAndLeaveLeaveTheHeapAsItWas) {
 TEST_F(EditedCharacter, AFailedAllocationOpensNothing) {
     serve_characters();
     put_entry(0, edited_code, 0);
-    write_u16(current_screen, 19);
-    write_u16(ed::entry_half, 9);
+    write_u16(tvn2::frontend::shell::current_screen, 19);
+    write_u16(tvn2::frontend::shell::menu_member_half, 9);
     // Fill the heap, keeping one 0x100-byte block to give back: it holds the first block only.
     const std::uint32_t spare = fill_heap_keeping(0x100);
     ASSERT_NE(spare, 0u);
@@ -220,7 +220,7 @@ TEST_F(EditedCharacter, AFailedAllocationOpensNothing) {
             EXPECT_EQ(read_u32(w), 0u) << first_fits;
         }
         EXPECT_EQ(read_u8(unlisted_choice), 0x55u); // nothing loaded
-        EXPECT_EQ(read_u16(ed::entry_half), 9u) << "screen 24 took no entry";
+        EXPECT_EQ(read_u16(tvn2::frontend::shell::menu_member_half), 9u) << "screen 24 took no entry";
     }
 }
 
@@ -251,7 +251,7 @@ TEST_F(EditedCharacter, EachPartCopiesItsOwnBytesAndShowsTheEditedVariant) {
     };
     for (const Case& c : cases) {
         open();
-        const std::uint32_t fields = read_u32(ed::fields_word);
+        const std::uint32_t fields = read_u32(tvn2::frontend::shell::edit_record_word);
         const std::vector<std::uint8_t> before = read_bytes(edited_variant(0), 62);
         const std::vector<std::uint8_t> head = read_bytes(read_u32(ed::character_word), 12);
         const std::vector<std::uint8_t> fields_before = read_bytes(fields, 100);
@@ -323,10 +323,10 @@ TEST_F(EditedCharacter, TheCopyDialogOpensWithThePartsTheCharacterAllows) {
     for (const Case& c : cases) {
         hold_blocks();
         put_entry(0, c.edited, 0);
-        write_u16(ed::entry_half, 0);
+        write_u16(tvn2::frontend::shell::menu_member_half, 0);
         put_entry(5, source_code, 2);
         write_u32(edit_index, 6);
-        write_u32(pick_flags, c.mode);
+        write_u32(tvn2::frontend::shell::menu_mode_word, c.mode);
         for (std::uint32_t k = 9; k < 14; ++k) {
             write_u16(node(k) + node::flags, node::off | node::half_alpha);
             write_f32(node(k) + node::y, 100.0f + k);
@@ -369,8 +369,8 @@ TEST_F(EditedCharacter, ACopyTakesTheUnmarkedPartsReleasesTheSourceAndLowersTheH
         for (std::uint32_t k = 9; k < 14; ++k) {
             write_u16(node(k) + node::flags, k == 9 ? 0 : node::half_alpha); // only the texts
         }
-        write_u16(history_count, static_cast<std::uint16_t>(c.history_before));
-        write_u32(pick_flags, 4);
+        write_u16(tvn2::frontend::shell::history_count, static_cast<std::uint16_t>(c.history_before));
+        write_u32(tvn2::frontend::shell::menu_mode_word, 4);
         write_u8(unlisted_choice, 0x55);
         EXPECT_EQ(v0(func_8015FEE0, {c.code}), 24u);
         if (c.code == 1) {
@@ -380,8 +380,8 @@ TEST_F(EditedCharacter, ACopyTakesTheUnmarkedPartsReleasesTheSourceAndLowersTheH
         EXPECT_EQ(read_bytes(edited_variant(2) + 40, 22), read_bytes(variant(0, 2) + 40, 22));
         EXPECT_EQ(static_cast<std::int16_t>(read_u16(setup_entries + 12 * 7)), -1);
         EXPECT_EQ(read_u32(edit_index), 7u);
-        EXPECT_EQ(static_cast<std::int16_t>(read_u16(history_count)), c.history_after) << c.code;
-        EXPECT_EQ(read_u32(pick_flags), 1u);
+        EXPECT_EQ(static_cast<std::int16_t>(read_u16(tvn2::frontend::shell::history_count)), c.history_after) << c.code;
+        EXPECT_EQ(read_u32(tvn2::frontend::shell::menu_mode_word), 1u);
         EXPECT_EQ(read_u8(unlisted_choice), 0u);        // the appearance editor loaded the variant
         EXPECT_EQ(read_u16(node(7) + node::state), 0u); // and closed
         call(func_8015FE50);
@@ -390,7 +390,7 @@ TEST_F(EditedCharacter, ACopyTakesTheUnmarkedPartsReleasesTheSourceAndLowersTheH
 
 TEST_F(EditedCharacter, ACopyWithNoPartStillPacksReloadsAndReleases) {
     open();
-    const std::uint32_t rec = read_u32(ed::character_word), fields = read_u32(ed::fields_word);
+    const std::uint32_t rec = read_u32(ed::character_word), fields = read_u32(tvn2::frontend::shell::edit_record_word);
     const std::uint32_t entries = read_u32(ed::entries_word);
     write_bytes(entries, std::vector<std::uint8_t>(344, 0xAB));
     const std::vector<std::uint8_t> variants = read_bytes(read_u32(ed::variants_word), 248);
@@ -415,14 +415,14 @@ TEST_F(EditedCharacter, CancellingReleasesTheSourceOnlyInsideTheTable) {
     hold_blocks();
     put_entry(3, source_code, 1);
     write_u32(edit_index, 4);
-    write_u16(history_count, 2);
-    write_u32(pick_flags, 4);
+    write_u16(tvn2::frontend::shell::history_count, 2);
+    write_u32(tvn2::frontend::shell::menu_mode_word, 4);
     write_u16(node(7) + node::state, 1);
     EXPECT_EQ(v0(func_8015FEE0, {static_cast<std::uint32_t>(-2)}), 24u);
     EXPECT_EQ(read_u32(edit_index), 3u);
     EXPECT_EQ(static_cast<std::int16_t>(read_u16(setup_entries + 36)), -1);
-    EXPECT_EQ(read_u16(history_count), 1u);
-    EXPECT_EQ(read_u32(pick_flags), 1u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), 1u);
+    EXPECT_EQ(read_u32(tvn2::frontend::shell::menu_mode_word), 1u);
     EXPECT_EQ(read_u32(sound_request), sound::back);
     EXPECT_EQ(read_u16(node(7) + node::state), 0u);
     // With no entry appended nothing before the table is written.
@@ -453,7 +453,7 @@ TEST_F(EditedCharacter, SavingReportsOnlyTextChanges) {
         }
         write_u8(read_u32(ed::character_word) + 5, 0x99);
         const std::vector<std::uint8_t> edited = read_bytes(read_u32(ed::variants_word), 248);
-        write_u16(ed::entry_half, 4);
+        write_u16(tvn2::frontend::shell::menu_member_half, 4);
         EXPECT_EQ(v0(func_801603C0), c.changed) << c.what;
         // Stored: the four variants and the character record.
         for (std::uint32_t k = 0; k < 4; ++k) {
@@ -478,10 +478,10 @@ TEST_F(EditedCharacter, SavingReportsOnlyTextChanges) {
 
 TEST_F(EditedCharacter, TheEditStateAnswersByModeAndCode) {
     put_entry(4, edited_code, 0);
-    write_u16(ed::entry_half, 4);
-    write_u32(pick_flags, 4);
+    write_u16(tvn2::frontend::shell::menu_member_half, 4);
+    write_u32(tvn2::frontend::shell::menu_mode_word, 4);
     EXPECT_EQ(v0(func_8015F544), all_ones);
-    write_u32(pick_flags, 1);
+    write_u32(tvn2::frontend::shell::menu_mode_word, 1);
     EXPECT_EQ(v0(func_8015F544), 0u);
     put_entry(4, fixed_code, 0);
     EXPECT_EQ(v0(func_8015F544), 1u);
@@ -492,7 +492,7 @@ TEST_F(EditedCharacter, TheTextBlockIsTakenAgainAndPointedAt) {
     call(func_8015FAF0);
     const std::uint32_t block = read_u32(ed::texts_word);
     ASSERT_NE(block, 0u);
-    EXPECT_EQ(read_u32(ed::text_pointers + 8 * 7 + 4), block + 33 * 15);
+    EXPECT_EQ(read_u32(value_editor::option_text_words + 8 * 7 + 4), block + 33 * 15);
     call(func_8015FAF0);
     EXPECT_EQ(live(), before + 1);
     call(func_8015FE50);

@@ -4,11 +4,15 @@
 // and the sound bank switch on the real bank loaders.
 #include "support/menu_fixture.h"
 
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_edit_character.h"
 #include "tvn2/menu_profile_values.h"
+#include "tvn2/menu_value_editor.h"
 #include "tvn2/sound_effects.h"
 #include "tvn2_testing/menu_command_fakes.h"
 
@@ -41,7 +45,7 @@ protected:
         tables.screen(overlay_screen, std::vector<NodeSpec>(17));
         init();
         fakes().install(tvn2_testing::menu_command_fake_table());
-        write_u16(current_screen, static_cast<std::uint16_t>(pv::screen_id));
+        write_u16(tvn2::frontend::shell::current_screen, static_cast<std::uint16_t>(pv::screen_id));
         write_u16(node(pv::slot_node) + node::kind, pv::slot_kind);
         for (std::size_t i = 0; i < limit_values.size(); ++i) {
             write_u16(pv::limits + 2 * static_cast<std::uint32_t>(i), static_cast<std::uint16_t>(limit_values[i]));
@@ -49,8 +53,8 @@ protected:
         for (std::uint32_t i = 0; i < 13; ++i) {
             write_u8(pv::choice_table + i, static_cast<std::uint8_t>(10 * (i + 1)));
         }
-        write_u32(pv::character_word, edited_character);
-        write_u32(pv::variant_word, edited_variant);
+        write_u32(edit::character_word, edited_character);
+        write_u32(edit::edited_variant_word, edited_variant);
         write_u32(sound_request, all_bits);
     }
     std::uint32_t node(std::int32_t k) const { return node_of(pv::screen_id, static_cast<std::uint32_t>(k)); }
@@ -66,7 +70,7 @@ protected:
     }
     void focus(std::int16_t k) { write_u16(pv::focus_word, static_cast<std::uint16_t>(k)); }
     std::int32_t main_step(std::uint16_t pressed, std::uint16_t repeat) {
-        write_u16(pad_pressed, pressed);
+        write_u16(tvn2::frontend::pad_pressed, pressed);
         write_u16(pad_repeat, repeat);
         return static_cast<std::int32_t>(v0(func_80160A48));
     }
@@ -95,7 +99,7 @@ TEST_F(ProfileValues, OpeningShowsTheRecordsValuesAndTheStoreWritesThemBackAsSho
     write_u8(edited_variant + 0x19, 'z');
     write_u8(edited_variant + 0x18, 0x55);
     write_u8(edited_variant + 0x27, 0x55);
-    write_u32(pick_flags, 0);
+    write_u32(tvn2::frontend::shell::menu_mode_word, 0);
 
     EXPECT_EQ(v0(func_801605B8), 25u);
     EXPECT_EQ(value(2), 0);
@@ -107,15 +111,15 @@ TEST_F(ProfileValues, OpeningShowsTheRecordsValuesAndTheStoreWritesThemBackAsSho
     EXPECT_EQ(read_u16(node(8) + pv::entry::slots_low), 0xFF02u);
     EXPECT_EQ(read_u16(node(8) + pv::entry::slots_high), 0x0107u);
     EXPECT_EQ(read_u16(node(4) + pv::entry::count), 12u); // the end from the limit table
-    EXPECT_EQ(read_u8(pv::name_buffer + 23), 'A' + 23);
-    EXPECT_EQ(read_u8(pv::second_buffer), 'z');
+    EXPECT_EQ(read_u8(value_editor::part_text + 23), 'A' + 23);
+    EXPECT_EQ(read_u8(value_editor::date_text), 'z');
     EXPECT_EQ(lh_focus(), 0);
     EXPECT_EQ(read_u16(node(9) + node::kind), pv::leave_kind);
 
     set_value(2, 30);
     set_value(3, 0);
     set_value(6, 12);
-    write_u8(pv::name_buffer, 'Q');
+    write_u8(value_editor::part_text, 'Q');
     call(func_8016092C);
     EXPECT_EQ(static_cast<std::int16_t>(read_u16(edited_character + 0)), -120);
     EXPECT_EQ(static_cast<std::int16_t>(read_u16(edited_character + 2)), -70);
@@ -135,24 +139,24 @@ TEST_F(ProfileValues, OpeningShowsTheRecordsValuesAndTheStoreWritesThemBackAsSho
 }
 
 TEST_F(ProfileValues, TheSubScreenCommandClearsTheParticipantsAndOpensScreen25) {
-    write_u32(pick_flags, 0);
+    write_u32(tvn2::frontend::shell::menu_mode_word, 0);
     write_u32(pv::bank_state, 1);
     write_u16(edited_character + 0, 20);
     const std::uint32_t button = node_of(9, 1);
     write_u16(button + node::kind, 0x065C);
-    write_u16(current_screen, 9);
-    write_u16(history_count, 1);
+    write_u16(tvn2::frontend::shell::current_screen, 9);
+    write_u16(tvn2::frontend::shell::history_count, 1);
     EXPECT_EQ(static_cast<std::int32_t>(v0(func_80120A84, {record(9), 0x422, button})), 25);
     for (std::uint32_t w = 0; w < 4; ++w) {
-        EXPECT_EQ(read_u32(slot_participants + 4 * w), all_bits) << w;
+        EXPECT_EQ(read_u32(tvn2::frontend::scene_participants + 4 * w), all_bits) << w;
     }
     EXPECT_EQ(read_u32(pv::bank_state), 0u);
     EXPECT_EQ(value(2), 170);
-    EXPECT_EQ(read_u16(history_count), 1u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), 1u);
 }
 
 TEST_F(ProfileValues, AReadOnlyVisitMarksTheValuesAndFocusesTheCentredButton) {
-    write_u32(pick_flags, pv::read_only_mode);
+    write_u32(tvn2::frontend::shell::menu_mode_word, pv::read_only_mode);
     EXPECT_EQ(v0(func_801605B8), 25u);
     EXPECT_EQ(lh_focus(), 9);
     EXPECT_EQ(read_u16(node(9) + node::kind), pv::close_kind);
@@ -162,7 +166,7 @@ TEST_F(ProfileValues, AReadOnlyVisitMarksTheValuesAndFocusesTheCentredButton) {
     for (std::int32_t k = 0; k < 9; ++k) {
         EXPECT_EQ(read_u16(node(k) + node::flags) & pv::read_only_flag, pv::read_only_flag) << k;
     }
-    write_u32(pick_flags, 0);
+    write_u32(tvn2::frontend::shell::menu_mode_word, 0);
     v0(func_801605B8);
     for (std::int32_t k = 0; k < 9; ++k) {
         EXPECT_EQ(read_u16(node(k) + node::flags) & pv::read_only_flag, 0u) << k;
@@ -269,14 +273,14 @@ TEST_F(ProfileValues, KeepingAnOpenSlotEntryMasksEachSlotToItsByte) {
     focus(8);
     write_u16(node(8) + node::state, 1);
     slots({-1, 5, -1, 2});
-    write_u16(history_count, 1);
+    write_u16(tvn2::frontend::shell::history_count, 1);
     EXPECT_EQ(command(0x427), back_code);
     EXPECT_EQ(read_u16(node(8) + pv::entry::slots_low), 0x05FFu);
     EXPECT_EQ(read_u16(node(8) + pv::entry::slots_high), 0x02FFu);
     EXPECT_EQ(read_u16(node(8) + node::state), 2u); // closed
     EXPECT_EQ(lh_focus(), 8);
     EXPECT_EQ(sound(), sound::start);
-    EXPECT_EQ(read_u16(history_count), 0u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), 0u);
 
     // With node 8 closed the command stores the screen's values.
     focus(2);

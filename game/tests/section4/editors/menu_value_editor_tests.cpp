@@ -4,6 +4,9 @@
 #include "support/menu_fixture.h"
 
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_save.h"
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
@@ -75,7 +78,7 @@ protected:
     }
     std::uint32_t open(std::uint32_t code) { return v0(func_8015C0B4, {code}); }
     std::int32_t frame(std::uint16_t pressed, std::uint16_t repeat = 0) {
-        write_u16(pad_pressed, pressed);
+        write_u16(tvn2::frontend::pad_pressed, pressed);
         write_u16(pad_repeat, repeat);
         write_u32(sound_request, 0xFFFFFFFFu);
         return static_cast<std::int32_t>(v0(func_8015D8C4));
@@ -157,9 +160,9 @@ TEST_F(ValueEditor, AnItemWithoutValuePlaceChangesNothing) {
     EXPECT_EQ(word(ve::column), 3);
     EXPECT_EQ(read_u32(screen23_word), 0u);
     // Record, slot and row numbers outside their tables name no place either.
-    write_u32(user_record_index, 16);
-    write_u8(ve::open_slot, 3);
-    write_u8(selection_index, 0xFF);
+    write_u32(tvn2::frontend::shell::user_record_index, 16);
+    write_u8(tvn2::fesave::selected_slot, 3);
+    write_u8(tvn2::frontend::shell::user_record_choice, 0xFF);
     write_u32(member_record, 0); // no current group
     for (const std::uint32_t code :
          {ve::code::record_name, ve::code::slot_name, ve::code::row_name, ve::code::group_name}) {
@@ -472,13 +475,13 @@ TEST_F(ValueEditor, AMeasurePacksWholeAndFraction) {
 
 TEST_F(ValueEditor, OnlyBlanksStoreAnEmptyRowNameAndKeepOtherItemsOpen) {
     const std::string blanks = {char(blank0), char(blank1), char(blank0), char(blank1)};
-    write_u8(selection_index, 2);
-    const std::uint32_t row = commands::slot_rows + commands::slot_row_bytes * 2;
+    write_u8(tvn2::frontend::shell::user_record_choice, 2);
+    const std::uint32_t row = tvn2::fesave::entry_records + commands::slot_row_bytes * 2;
     put_text(row, blanks);
     open(ve::code::row_name);
     // The row's text is edited only for a set-up without a user record; storing the set-up then
     // leaves the text's first byte alone.
-    write_u32(user_record_index, 0xFFFFFFFFu);
+    write_u32(tvn2::frontend::shell::user_record_index, 0xFFFFFFFFu);
     EXPECT_EQ(v0(func_8015CDE8, {23}), 12u);
     EXPECT_EQ(text(row), "");
     EXPECT_EQ(read_u32(ve::text_stored), 1u);
@@ -503,8 +506,8 @@ TEST_F(ValueEditor, TrailingBlanksAreTrimmedAndAMiddleOneStays) {
 
 TEST_F(ValueEditor, AStoredTextIsCutToItsPlace) {
     // A record name holds 16 bytes; the item's length byte says 32.
-    write_u32(user_record_index, 2);
-    const std::uint32_t name = user_records + user_record_bytes * 2 + 0x78;
+    write_u32(tvn2::frontend::shell::user_record_index, 2);
+    const std::uint32_t name = tvn2::fesave::group_table + user_record_bytes * 2 + 0x78;
     write_u8(name + 16, 0x5A);
     put_text(name, "AA");
     open(ve::code::record_name);
@@ -513,7 +516,7 @@ TEST_F(ValueEditor, AStoredTextIsCutToItsPlace) {
     EXPECT_EQ(text(name, 16), std::string(15, 'z'));
     EXPECT_EQ(read_u8(name + 15), 0u);
     EXPECT_EQ(read_u8(name + 16), 0x5Au);
-    EXPECT_EQ(read_u8(user_records + user_record_bytes * 2 + 0x8E), 23u);
+    EXPECT_EQ(read_u8(tvn2::fesave::group_table + user_record_bytes * 2 + 0x8E), 23u);
     // A part name is staged in 13 bytes, terminated.
     write_u32(ve::part_number, 0);
     write_u8(ve::new_part_name + 13, 0x5A);
@@ -528,8 +531,8 @@ TEST_F(ValueEditor, AStoredTextIsCutToItsPlace) {
 }
 
 TEST_F(ValueEditor, APartNameCountsRepeatsOfTheNameBeforeIt) {
-    write_u32(user_record_index, 1);
-    const std::uint32_t before = user_records + user_record_bytes + 20; // part 2
+    write_u32(tvn2::frontend::shell::user_record_index, 1);
+    const std::uint32_t before = tvn2::fesave::group_table + user_record_bytes + 20; // part 2
     put_text(before + 7, "AB");
     const struct {
         std::uint32_t parts;
@@ -549,8 +552,8 @@ TEST_F(ValueEditor, APartNameCountsRepeatsOfTheNameBeforeIt) {
 }
 
 TEST_F(ValueEditor, ANewDatedPartShiftsTheOldestWhenTheRecordIsFull) {
-    write_u32(user_record_index, 1);
-    const std::uint32_t r = user_records + user_record_bytes;
+    write_u32(tvn2::frontend::shell::user_record_index, 1);
+    const std::uint32_t r = tvn2::fesave::group_table + user_record_bytes;
     for (std::uint32_t i = 0; i < 120; ++i) {
         write_u8(r + i, static_cast<std::uint8_t>(i));
     }
@@ -578,7 +581,7 @@ TEST_F(ValueEditor, ANewDatedPartShiftsTheOldestWhenTheRecordIsFull) {
 }
 
 TEST_F(ValueEditor, ADateConfirmReachesTheSlotAndTheSave) {
-    write_u8(ve::open_slot, 1);
+    write_u8(tvn2::fesave::selected_slot, 1);
     write_u32(ve::packed, 50 * 512 + 3 * 32 + 4);
     ASSERT_EQ(open(ve::code::slot_date), 0xFFFFFFFFu);
     EXPECT_EQ(v0(func_8015CDE8, {23}), static_cast<std::uint32_t>(back_code));
@@ -587,7 +590,7 @@ TEST_F(ValueEditor, ADateConfirmReachesTheSlotAndTheSave) {
     ASSERT_EQ(fakes().calls_to(ve::via::save_date).size(), 1u);
     EXPECT_EQ(fakes().calls_to(ve::via::save_date).front().args[0], packed);
     // The item's back follow-up: screen 12 is the newest history entry again.
-    const std::uint16_t count = read_u16(history_count);
+    const std::uint16_t count = read_u16(tvn2::frontend::shell::history_count);
     ASSERT_GT(count, 0);
     EXPECT_EQ(read_u16(history + 2u * (count - 1u)) & 0xFFu, 12u);
 }
@@ -641,16 +644,16 @@ TEST_F(ValueEditor, ScreenTwentyFiveWindowTopsFollowTheValueAndTheCount) {
 }
 
 TEST_F(ValueEditor, AnItemCodeGoesToTheEditorOrStays) {
-    write_u16(current_screen, 9);
-    write_u16(history_count, 2);
+    write_u16(tvn2::frontend::shell::current_screen, 9);
+    write_u16(tvn2::frontend::shell::history_count, 2);
     put_text(ve::part_text, "AA");
     EXPECT_EQ(v0(func_80160C94, {0x5102}), 23u);
-    EXPECT_EQ(read_u16(history_count), 2);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), 2);
     EXPECT_EQ(v0(func_80160C94, {0x5104}), 9u);
-    EXPECT_EQ(read_u16(history_count), 1);
-    write_u16(history_count, 0);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), 1);
+    write_u16(tvn2::frontend::shell::history_count, 0);
     EXPECT_EQ(v0(func_80160C94, {0x5104}), 9u);
-    EXPECT_EQ(read_u16(history_count), 0);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), 0);
 }
 
 } // namespace

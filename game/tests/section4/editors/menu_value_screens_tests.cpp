@@ -4,10 +4,12 @@
 // lookup, records its arguments.
 #include "support/menu_fixture.h"
 
+#include "tvn2/characters.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_edit_character.h"
 #include "tvn2/menu_value_screens.h"
 #include "tvn2_testing/menu_command_fakes.h"
 
@@ -63,16 +65,16 @@ protected:
         tables.screen(overlay_screen, std::vector<NodeSpec>(17));
         init();
         fakes().install(tvn2_testing::menu_command_fake_table());
-        quorix::add_loaded_function(mv::pack_record, record_pack);
+        quorix::add_loaded_function(tvn2::frontend_pack_fields50, record_pack);
         packed_record = packed_area = 0;
 
-        write_u32(mv::edit_record_word, record_at);
-        write_u32(mv::packed_word, packed_at);
+        write_u32(tvn2::frontend::shell::edit_record_word, record_at);
+        write_u32(edit::character_word, packed_at);
         write_u32(mv::kinds_28_word, kinds28_at);
         write_u32(mv::kinds_29_word, kinds29_at);
-        write_u32(mv::entry_table_word, table_at);
-        write_u32(mv::work_table_word, work_at);
-        write_u32(list_table_word, group_list_at);
+        write_u32(edit::entries_word, table_at);
+        write_u32(tvn2::frontend::shell::lists::group_values_word, work_at);
+        write_u32(tvn2::frontend::shell::lists::scratch_word, group_list_at);
         for (std::uint32_t k = 0; k < 18; ++k) {
             write_u16(kinds28_at + 2 * k, static_cast<std::uint16_t>(0x6200 + k + 1));
             value_kind(k + 1, 6, half_of(k));
@@ -95,7 +97,7 @@ protected:
     }
     // The edited entry's id in the 0xC00 block (editable) or outside it.
     void editable(bool yes) {
-        write_u16(mv::edited_entry, edited);
+        write_u16(tvn2::frontend::shell::menu_member_half, edited);
         write_u16(setup_entries + setup_entry_bytes * edited, yes ? 0x0C05 : 0x0105);
     }
     std::uint16_t copy(std::uint32_t i) const { return read_u16(mv::edit_record_copy + 2 * i); }
@@ -336,7 +338,7 @@ TEST_F(ValueScreens, BackFromTheMemberPickRestoresTheSetUp) {
         ASSERT_EQ(read_u8(setup_entries + i), before[i]) << i; // past the last filled entry
     }
     EXPECT_EQ(read_u16(name_cursor), 0xFFFFu); // an unavailable member: none selected
-    EXPECT_EQ(read_u32(pick_flags), 0x80u);
+    EXPECT_EQ(read_u32(tvn2::frontend::shell::menu_mode_word), 0x80u);
 
     call(func_80164CCC, {static_cast<std::uint32_t>(-0x435)});
     for (std::uint32_t i = 0; i < mv::setup_bytes; ++i) {
@@ -363,7 +365,7 @@ TEST_F(ValueScreens, BrowserCommitClearsTheChosenMarkInEveryEntry) {
     }
     EXPECT_EQ(read_u16(table_at + 2 * mv::entry_count), 0x7777u);
     // Without a working table nothing is committed.
-    write_u32(mv::work_table_word, 0);
+    write_u32(tvn2::frontend::shell::lists::group_values_word, 0);
     call(func_80163834);
     EXPECT_EQ(read_u16(table_at), 0x8001u);
 }
@@ -424,9 +426,9 @@ TEST_F(ValueScreens, GroupPickWritesExactlyOneOfTheTwoGroupHalfwords) {
         group_lookup(second_half, 0x33);
         write_u16(mv::edit_record_copy + 2 * 40, 0x44);
         write_u16(mv::edit_record_copy + 2 * 43, 0x44);
-        write_u16(history_count, 2);
+        write_u16(tvn2::frontend::shell::history_count, 2);
         EXPECT_EQ(v0(func_80163870, {0x432}), 0x200u);
-        EXPECT_EQ(read_u16(history_count), 1u);
+        EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), 1u);
         EXPECT_EQ(read_u16(node_of(29, 4) + node::state), 0x33u);
         EXPECT_EQ(copy(40), second_half ? 0u : 0x33u) << second_half;
         EXPECT_EQ(copy(43), second_half ? 0x33u : 0u) << second_half;
@@ -447,9 +449,9 @@ TEST_F(ValueScreens, ReadOnlyGroupAcceptOnlyTakesBackItsHistoryEntry) {
     const std::uint32_t n7 = node_of(27, 7);
     write_u16(n7 + node::state, 5);
     set_focus(27, 7);
-    write_u16(history_count, 3);
+    write_u16(tvn2::frontend::shell::history_count, 3);
     EXPECT_EQ(v0(func_80163870, {0x432}), 27u);
-    EXPECT_EQ(read_u16(history_count), 2u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), 2u);
     EXPECT_EQ(focus(27), 7);
     EXPECT_EQ(read_u16(n7 + node::state), 5u);
 }

@@ -2,6 +2,9 @@
 // option-derived bytes.
 #include "support/menu_fixture.h"
 
+#include "tvn2/frontend_save.h"
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
@@ -41,7 +44,7 @@ protected:
     void defaults() {
         // Every rule byte 2: no rule bit of a zero byte, decision choice 2.
         for (std::uint32_t i = 0; i < setup::selection_record_bytes; ++i) {
-            write_u8(setup::selection_record + i, 2);
+            write_u8(tvn2::fesave::selection_record + i, 2);
         }
         std::uint8_t v = 0x31;
         for (const auto& [to, table] : six) {
@@ -89,9 +92,9 @@ TEST_F(MatchCopyOut, ComposesTheMatchWordsByFormatSelectionAndControllers) {
     for (const Case& c : cases) {
         fresh();
         tvn2_test::seed_random(rdram, 0);
-        write_u16(setup::mode_half, c.mode);
-        write_u8(setup::selection_record + 0x00, c.first);
-        write_u8(setup::selection_record + 0x13, c.last);
+        write_u16(tvn2::frontend::shell::mode_half, c.mode);
+        write_u8(tvn2::fesave::selection_record + 0x00, c.first);
+        write_u8(tvn2::fesave::selection_record + 0x13, c.last);
         for (std::uint32_t k = 0; k < 4; ++k) {
             write_u32(play::slot_controllers + 4 * k, static_cast<std::uint32_t>(c.controller));
         }
@@ -118,16 +121,16 @@ TEST_F(MatchCopyOut, RuleBitsOfZeroRuleBytesAndTheDecisionChoice) {
                                                             {0x08, 0x08}, {0x0A, 0x2000}, {0x0B, 0x4000}};
     for (const auto& [i, bit] : bits) {
         fresh();
-        write_u8(setup::selection_record + 0x03, 1); // decision 2, no rule bit
-        write_u8(setup::selection_record + i, 0);
+        write_u8(tvn2::fesave::selection_record + 0x03, 1); // decision 2, no rule bit
+        write_u8(tvn2::fesave::selection_record + i, 0);
         call(func_8014BE08);
         EXPECT_EQ(read_u32(play::match_mode_word), bit) << i;
         EXPECT_EQ(read_u8(play::decision_option), 2u) << i;
     }
     for (const auto& [value, rule] : {std::pair{0u, 0x800u}, std::pair{1u, 0x1800u}, std::pair{3u, 0u}}) {
         fresh();
-        write_u8(setup::selection_record + 0x03, 1);
-        write_u8(setup::selection_record + 0x09, static_cast<std::uint8_t>(value));
+        write_u8(tvn2::fesave::selection_record + 0x03, 1);
+        write_u8(tvn2::fesave::selection_record + 0x09, static_cast<std::uint8_t>(value));
         call(func_8014BE08);
         EXPECT_EQ(read_u32(play::match_mode_word), rule) << value;
     }
@@ -140,16 +143,16 @@ TEST_F(MatchCopyOut, RuleBitsOfZeroRuleBytesAndTheDecisionChoice) {
     for (const Choice& c : {Choice{0, 1, 0}, Choice{1, 2, 0}, Choice{2, 0, 0x4}, Choice{3, 0, 0x100}, Choice{9, 0, 0}}) {
         fresh();
         write_u8(play::decision_option, 0xEE);
-        write_u8(setup::selection_record + 0x03, c.choice);
+        write_u8(tvn2::fesave::selection_record + 0x03, c.choice);
         call(func_8014BE08);
         EXPECT_EQ(read_u8(play::decision_option), c.decision) << int{c.choice};
         EXPECT_EQ(read_u32(play::match_mode_word), c.rule) << int{c.choice};
     }
     // Format 0x40: byte +0x0C = 0 adds 0x8000, choice 0 adds 0x400; the byte of +0x01 is 0.
     fresh();
-    write_u16(setup::mode_half, 0x40);
-    write_u8(setup::selection_record + 0x0C, 0);
-    write_u8(setup::selection_record + 0x03, 0);
+    write_u16(tvn2::frontend::shell::mode_half, 0x40);
+    write_u8(tvn2::fesave::selection_record + 0x0C, 0);
+    write_u8(tvn2::fesave::selection_record + 0x03, 0);
     write_u8(tvn2::menu::match::rule_01_values + 2, 0x55);
     call(func_8014BE08);
     EXPECT_EQ(read_u32(play::match_mode_word), 0x8400u);
@@ -163,24 +166,24 @@ TEST_F(MatchCopyOut, RuleBitsOfZeroRuleBytesAndTheDecisionChoice) {
 
 TEST_F(MatchCopyOut, TwoMemberPairsOfKindSevenAndTheLinkedModeDecideWithoutAChoice) {
     // Kind 7 with two members and the stage word's bit 0x40 clear: 0x2000 and the decision rule.
-    write_u16(setup::mode_half, 7);
-    write_u16(setup::member_count, 2);
+    write_u16(tvn2::frontend::shell::mode_half, 7);
+    write_u16(tvn2::frontend::shell::member_count, 2);
     call(func_8014BE08);
     EXPECT_EQ(read_u32(play::match_rule_word), 0x2120u);
     EXPECT_EQ(read_u32(play::match_mode_word), 0x4000u);
     EXPECT_EQ(read_u8(play::decision_option), 0u);
     // The stage word's bit 0x40 keeps the ordinary choice.
     fresh();
-    write_u16(setup::mode_half, 7);
-    write_u16(setup::member_count, 2);
-    write_u32(setup::stage_word, 0x40);
+    write_u16(tvn2::frontend::shell::mode_half, 7);
+    write_u16(tvn2::frontend::shell::member_count, 2);
+    write_u32(tvn2::fesave::stage_word, 0x40);
     call(func_8014BE08);
     EXPECT_EQ(read_u32(play::match_rule_word), 0x120u);
     EXPECT_EQ(read_u32(play::match_mode_word), 0x4u);
     // Mode bit 0x1000 gives 0x2000, and with two members the decision rule.
     fresh();
-    write_u16(setup::mode_half, 0x1000);
-    write_u16(setup::member_count, 2);
+    write_u16(tvn2::frontend::shell::mode_half, 0x1000);
+    write_u16(tvn2::frontend::shell::member_count, 2);
     call(func_8014BE08);
     EXPECT_EQ(read_u32(play::match_rule_word), 0x2120u);
     EXPECT_EQ(read_u32(play::match_mode_word), 0x4000u);

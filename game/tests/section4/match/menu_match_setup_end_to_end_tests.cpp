@@ -2,7 +2,11 @@
 // step: members picked, a rule edited and the match confirmed by both controllers (menu_run_fixture.h).
 #include "support/menu_run_fixture.h"
 
+#include "tvn2/characters.h"
 #include "tvn2/controllers.h"
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_save.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -75,10 +79,10 @@ protected:
             write_u16(row_table + 10 * e + 4, static_cast<std::uint16_t>(e));
         }
         // Group 0 offers two members; the two entries they go to belong to players.
-        write_u16(setup::name_table + 0, 0xD01);
-        write_u16(setup::name_table + 4, 0xD02);
-        write_u16(setup::name_table + 0x20, 2);
-        write_u32(member_record, setup::name_table);
+        write_u16(tvn2::character_group_table + 0, 0xD01);
+        write_u16(tvn2::character_group_table + 4, 0xD02);
+        write_u16(tvn2::character_group_table + 0x20, 2);
+        write_u32(member_record, tvn2::character_group_table);
         write_u16(page_index, 0);
         for (std::uint32_t e = 0; e < 2; ++e) {
             write_u8(setup_entries + setup_entry_bytes * e + entry::byte3, 1);
@@ -86,11 +90,11 @@ protected:
         write_u16(mode_half, 0x10); // singles: format 0
         write_u16(picks_needed, 2);
         write_u32(edit_index, 0);
-        write_u16(setup::pair_first, 0); // the match's two members: entries 0 and 1
-        write_u16(setup::pair_second, 1);
+        write_u16(tvn2::frontend::shell::pair_first, 0); // the match's two members: entries 0 and 1
+        write_u16(tvn2::frontend::shell::pair_second, 1);
         write_u16(slot_under_cursor, 0);
-        write_u32(pick_flags, 1);
-        write_u8(setup::selection_record + 0, 1); // the rule set that reads rule 2 and rule 18
+        write_u32(tvn2::frontend::shell::menu_mode_word, 1);
+        write_u8(tvn2::fesave::selection_record + 0, 1); // the rule set that reads rule 2 and rule 18
         write_u8(0x8017109Eu, 0x81);              // the headers' motion style 5: from -127 in steps from 6
         write_u8(0x8017109Fu, 6);
         write_u8(round_times + 7, 0x5A);
@@ -114,7 +118,7 @@ protected:
             write_u16(record(s) + screen::slide, 0);
             write_u16(record(s) + screen::slide_speed, 0);
         }
-        write_u16(pad_pressed, buttons);
+        write_u16(tvn2::frontend::pad_pressed, buttons);
         write_u16(pad_repeat, buttons);
         for (std::uint32_t p = 0; p < 4; ++p) {
             write_u16(tvn2::controllers::pad_state + 12 * p + 6, pads[p]);
@@ -125,14 +129,14 @@ protected:
     // Frames until the current screen's focused node has faded in and takes input (60 at most).
     void until_shown() {
         for (int f = 0; f < 60; ++f) {
-            const std::uint32_t s = read_u16(current_screen);
+            const std::uint32_t s = read_u16(tvn2::frontend::shell::current_screen);
             const std::uint32_t n = node_of(s, read_u16(record(s) + screen::selected));
             if (read_u8(n + node::alpha) == 255) {
                 return;
             }
             menu_frame();
         }
-        FAIL() << "screen " << read_u16(current_screen) << " never took input";
+        FAIL() << "screen " << read_u16(tvn2::frontend::shell::current_screen) << " never took input";
     }
     // The header's place as the frame drew it: its slot's translation, NaN when it was not drawn.
     float header_place() const {
@@ -148,7 +152,7 @@ protected:
 };
 
 TEST_F(MatchSetUpRun, PadsPickRuleAndConfirmASinglesMatch) {
-    write_u16(current_screen, 19);
+    write_u16(tvn2::frontend::shell::current_screen, 19);
     call(func_8014D5E8, {19});
     ASSERT_EQ(read_u16(node_of(19, 0) + node::state), 0xD01u);
     write_u16(record(19) + screen::selected, 0);
@@ -164,7 +168,7 @@ TEST_F(MatchSetUpRun, PadsPickRuleAndConfirmASinglesMatch) {
     EXPECT_EQ(read_u16(setup_entries), 0xD01u);
     EXPECT_EQ(read_u16(node_of(overlay_screen, header) + node::state), 0xD01u);
     // The second entry is the other player's: its pick is on screen 20.
-    ASSERT_EQ(read_u16(current_screen), 20u);
+    ASSERT_EQ(read_u16(tvn2::frontend::shell::current_screen), 20u);
     ASSERT_NO_FATAL_FAILURE(until_shown());
     ASSERT_EQ(s16(record(20) + screen::selected), 0);
     for (int f = 0; f < 20; ++f) { // the header on its way
@@ -174,7 +178,7 @@ TEST_F(MatchSetUpRun, PadsPickRuleAndConfirmASinglesMatch) {
     const std::vector<float> on_its_way = header_x; // before the second pick launches it again
     menu_frame(button::a);
     EXPECT_EQ(read_u16(setup_entries + setup_entry_bytes), 0xD02u);
-    ASSERT_EQ(read_u16(current_screen), 17u);
+    ASSERT_EQ(read_u16(tvn2::frontend::shell::current_screen), 17u);
     ASSERT_NO_FATAL_FAILURE(until_shown());
     // Rule 2: up from the confirmation, A to edit, up wraps 0 to 7, A to leave the row.
     ASSERT_EQ(s16(record(17) + screen::selected), 12);
@@ -190,22 +194,22 @@ TEST_F(MatchSetUpRun, PadsPickRuleAndConfirmASinglesMatch) {
     // confirmation and Start: the screen's confirmation 0x41D copies the edited rules into the
     // selection, composes the match words again and opens screen 18.
     EXPECT_EQ(v0(func_80120A84, {record(17), 0x456, node_of(17, 2)}), 18u);
-    ASSERT_EQ(read_u16(current_screen), 17u);
+    ASSERT_EQ(read_u16(tvn2::frontend::shell::current_screen), 17u);
     menu_frame(button::d_down);
     ASSERT_EQ(s16(record(17) + screen::selected), 12);
     menu_frame(button::start);
-    ASSERT_EQ(read_u16(current_screen), 18u);
-    EXPECT_EQ(read_u8(setup::selection_record + 2), 7u);
-    EXPECT_EQ(read_u8(setup::selection_record + 18), 9u);
-    EXPECT_EQ(read_u8(setup::selection_record + 11), 1u);
+    ASSERT_EQ(read_u16(tvn2::frontend::shell::current_screen), 18u);
+    EXPECT_EQ(read_u8(tvn2::fesave::selection_record + 2), 7u);
+    EXPECT_EQ(read_u8(tvn2::fesave::selection_record + 18), 9u);
+    EXPECT_EQ(read_u8(tvn2::fesave::selection_record + 11), 1u);
     // Screen 18 posts its announcement, and waits for the pads once the shell has shown it and
     // the backdrop has faded over.
-    for (int f = 0; f < 240 && (read_u32(screen_state_word) != 0 || read_u16(record(18) + screen::state) == 0 ||
-                                v0(func_8012B1D8) != 0);
+    for (int f = 0; f < 240 && (read_u32(tvn2::frontend::shell::state_word) != 0 ||
+                                read_u16(record(18) + screen::state) == 0 || v0(func_8012B1D8) != 0);
          ++f) {
         menu_frame();
     }
-    ASSERT_EQ(read_u32(screen_state_word), 0u);
+    ASSERT_EQ(read_u32(tvn2::frontend::shell::state_word), 0u);
     ASSERT_NO_FATAL_FAILURE(until_shown());
     EXPECT_EQ(read_u16(node_of(18, 0) + node::kind), 0x2101u);
     menu_frame(0, {button::a, 0, 0, 0});
@@ -222,7 +226,8 @@ TEST_F(MatchSetUpRun, PadsPickRuleAndConfirmASinglesMatch) {
     EXPECT_EQ(read_u8(play::round_time_byte), 0x5Au); // rule 2 = 7
     EXPECT_EQ(read_u8(play::rule_byte_12), 0x3Cu);    // rule 18 = 9, which rule 2 = 7 set
     const std::uint32_t rules = read_u32(play::match_mode_word);
-    EXPECT_EQ(rules & 0x30000u, read_u8(setup::selection_record + 0x13) == 0 ? 0x30000u : 0x10000u); // rule 0 = 1
+    EXPECT_EQ(rules & 0x30000u,
+              read_u8(tvn2::fesave::selection_record + 0x13) == 0 ? 0x30000u : 0x10000u);            // rule 0 = 1
     EXPECT_EQ(rules & 0x4000u, 0u);                                                                  // rule 11 on
     EXPECT_EQ(rules & 0x2000u, 0x2000u);                                                             // rule 10 off
 

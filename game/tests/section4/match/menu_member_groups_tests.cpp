@@ -4,6 +4,7 @@
 #include "support/menu_fixture.h"
 
 #include "tvn2/characters.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -44,9 +45,9 @@ protected:
     // Group g holds these codes.
     void group(std::uint32_t g, const std::vector<std::uint16_t>& codes) {
         for (std::uint32_t i = 0; i < codes.size(); ++i) {
-            write_u16(setup::name_table + 56 * g + 4 * i, codes[i]);
+            write_u16(tvn2::character_group_table + 56 * g + 4 * i, codes[i]);
         }
-        write_u16(setup::name_table + 56 * g + 0x20, static_cast<std::uint16_t>(codes.size()));
+        write_u16(tvn2::character_group_table + 56 * g + 0x20, static_cast<std::uint16_t>(codes.size()));
     }
     // Code 0xDnn needs unlock flag `bit`, which is clear.
     void lock(std::uint16_t code, std::uint8_t slot_in_list, std::uint8_t bit = 0) {
@@ -72,23 +73,23 @@ TEST_F(Groups, AvailabilityNeedsAListedCodeAndItsUnlockFlag) {
     // A group offers a member while one is placeable; in the exchange mode while it has room.
     EXPECT_EQ(v0(func_8014D0E0, {3}), 0xFFFFFFFFu);
     EXPECT_EQ(v0(func_8014D0E0, {4}), 0u);
-    write_u32(pick_flags, 0x82);
+    write_u32(tvn2::frontend::shell::menu_mode_word, 0x82);
     EXPECT_EQ(v0(func_8014D0E0, {4}), 0xFFFFFFFFu);
     group(4, {0xD02, 0xD02, 0xD02, 0xD02, 0xD02, 0xD02, 0xD02, 0xD02});
     EXPECT_EQ(v0(func_8014D0E0, {4}), 0u);
     // A restored count past the 8 items is taken as 8.
-    write_u16(setup::name_table + 56 * 4 + 0x20, 200);
-    write_u16(setup::name_table + 56 * 4 + 4 * 8, 0xD05); // the bytes past the eighth item
+    write_u16(tvn2::character_group_table + 56 * 4 + 0x20, 200);
+    write_u16(tvn2::character_group_table + 56 * 4 + 4 * 8, 0xD05); // the bytes past the eighth item
     EXPECT_EQ(v0(func_8014D0E0, {4}), 0u);
 }
 
 TEST_F(Groups, ExchangeModeShowsMembersPlacesAndBlanks) {
-    write_u32(pick_flags, 0x82);
+    write_u32(tvn2::frontend::shell::menu_mode_word, 0x82);
     group(2, {0xD01, 0xD02, 0xD03, 0xD04, 0xD05});
     lock(0xD02, 0);
     lock(0xD04, 1);
     write_u16(page_index, 2);
-    write_u32(member_record, setup::name_table + 56 * 2);
+    write_u32(member_record, tvn2::character_group_table + 56 * 2);
     call(func_8014D2C8, {19});
     const std::uint16_t values[] = {0xD01, 0xD03, 0xD05, 0x1003, 0x1004, 0x1005, 0, 0};
     for (std::uint32_t k = 0; k < 8; ++k) {
@@ -141,7 +142,7 @@ TEST_F(Groups, GroupListColumnsAndCursor) {
     EXPECT_EQ(v0(func_8014DC70, {19}), 19u);
     call(func_8014D830, {19});
     EXPECT_EQ(read_u16(page_index), 6u);
-    EXPECT_EQ(read_u32(member_record), setup::name_table + 56 * 6);
+    EXPECT_EQ(read_u32(member_record), tvn2::character_group_table + 56 * 6);
     EXPECT_EQ(kind(8), 0x32C6u);
     EXPECT_EQ(value(0), 0xD07u);
     EXPECT_EQ(flags(0) & node::fade_out, 0u);
@@ -166,19 +167,19 @@ TEST_F(Groups, ExchangeMovesTwoMembersAndAnUnfoundOneChangesNothing) {
     group(1, {0xD01, 0xD02});
     group(2, {0xD03});
     write_u16(page_index, 2);
-    write_u32(pick_flags, 0x82);
-    const std::uint32_t e = setup::entry_table;
+    write_u32(tvn2::frontend::shell::menu_mode_word, 0x82);
+    const std::uint32_t e = tvn2::frontend::shell::setup_entry_table;
     write_u16(e + 0, 0xD02);      // entry 0: the member of group 1
     write_u16(e + 12, 0xD03);     // entry 1: the member of the current group
     write_u32(edit_index, 2);
-    write_u16(history_count, 3);
+    write_u16(tvn2::frontend::shell::history_count, 3);
     call(func_8014DE8C, {19});
-    EXPECT_EQ(read_u16(setup::name_table + 56 * 1 + 4), 0xD03u);
-    EXPECT_EQ(read_u16(setup::name_table + 56 * 2), 0xD02u);
+    EXPECT_EQ(read_u16(tvn2::character_group_table + 56 * 1 + 4), 0xD03u);
+    EXPECT_EQ(read_u16(tvn2::character_group_table + 56 * 2), 0xD02u);
     EXPECT_EQ(read_u32(edit_index), 0u);
     EXPECT_EQ(static_cast<std::int16_t>(read_u16(e)), -1);
-    EXPECT_EQ(read_u16(history_count), 1u);
-    EXPECT_EQ(read_u32(pick_flags), 0x81u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), 1u);
+    EXPECT_EQ(read_u32(tvn2::frontend::shell::menu_mode_word), 0x81u);
     EXPECT_EQ(fakes().calls_to(0x800F6F9Cu).size(), 1u); // saved
 
     // Fewer than two entries, or a member no group holds: nothing changes.
@@ -189,7 +190,7 @@ TEST_F(Groups, ExchangeMovesTwoMembersAndAnUnfoundOneChangesNothing) {
         write_u16(e + 12, 0xD02);
         call(func_8014DD64);
         EXPECT_EQ(read_u32(edit_index), used);
-        EXPECT_EQ(read_u16(setup::name_table + 56 * 2), 0xD02u);
+        EXPECT_EQ(read_u16(tvn2::character_group_table + 56 * 2), 0xD02u);
         EXPECT_TRUE(fakes().calls_to(0x800F6F9Cu).empty());
     }
 }

@@ -3,8 +3,11 @@
 // the real menu init.
 #include "support/menu_fixture.h"
 
+#include "tvn2/characters.h"
 #include "tvn2/controllers.h"
+#include "tvn2/frontend.h"
 #include "tvn2/frontend_save.h"
+#include "tvn2/frontend_save_areas.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -64,7 +67,7 @@ protected:
                 slot(play::slot_controllers, 3)};
     }
     std::int32_t command(std::uint32_t code) {
-        write_u16(current_screen, 17);
+        write_u16(tvn2::frontend::shell::current_screen, 17);
         return static_cast<std::int32_t>(v0(func_80120A84, {record(17), code, node_of(17, 0)}));
     }
     std::uint32_t n18(std::uint32_t k) const { return node_of(18, k); }
@@ -89,8 +92,8 @@ TEST_F(Slots, CommandFourFiftySixNumbersThePairsControllers) {
         write_u16(n18(1) + node::state, 0);
         write_u16(record(18) + screen::selected, 0);
         write_u16(mode_half, 0); // pairs of kind 0
-        write_u16(setup::pair_first, 0);
-        write_u16(setup::pair_second, 1);
+        write_u16(tvn2::frontend::shell::pair_first, 0);
+        write_u16(tvn2::frontend::shell::pair_second, 1);
         put_entry(0, 0x101, 5, c.first);
         put_entry(1, 0x102, 1, 0);
         put_entry(2, 0x103, 2, c.second);
@@ -117,8 +120,8 @@ TEST_F(Slots, SinglesOfTheCurrentCompetitionMatch) {
     write_u16(mode_half, 0x10);
     write_u32(setup::pairing_state + setup::state::kind, 1); // a competition runs
     write_u32(tvn2::frontend::shell::pair_index_word, 2);    // its match 2 is members 5 and 3
-    write_u8(setup::pairing_table + 8 * 2 + 6, 5);
-    write_u8(setup::pairing_table + 8 * 2 + 7, 3);
+    write_u8(tvn2::frontend::shell::pairing_table + 8 * 2 + 6, 5);
+    write_u8(tvn2::frontend::shell::pairing_table + 8 * 2 + 7, 3);
     put_entry(5, 0x205, 2, 0);
     put_entry(3, 0x203, 3, 1);
     call(func_8014B3C0, {1});
@@ -130,8 +133,8 @@ TEST_F(Slots, SinglesOfTheCurrentCompetitionMatch) {
 
 TEST_F(Slots, SavedRowFillsTwoSlotsAndLeavesTheOthersEmpty) {
     write_u16(mode_half, 1);
-    write_u16(setup::member_count, 2); // eight would make it a competition
-    write_u8(tvn2::menu::selection_index, 2); // row 2
+    write_u16(tvn2::frontend::shell::member_count, 2);      // eight would make it a competition
+    write_u8(tvn2::frontend::shell::user_record_choice, 2); // row 2
     const std::uint32_t row = tvn2::fesave::entry_records + 58 * 2;
     for (std::uint32_t k = 0; k < 4; ++k) {
         write_u16(row + 0x12 + 2 * k, static_cast<std::uint16_t>(0x300 + k));
@@ -192,26 +195,26 @@ TEST_F(Slots, FillByFormatKeepsOrRefillsTheSlots) {
 
 TEST_F(Slots, FormatFortyCompletesTheImageListFromTheGroupsAndStops) {
     write_u16(mode_half, 0x40);
-    write_u16(setup::member_count, 3);
+    write_u16(tvn2::frontend::shell::member_count, 3);
     for (std::uint32_t i = 0; i < 4; ++i) {
         put_entry(i, static_cast<std::int16_t>(0xD00 + i), 1, 0);
     }
     // Group 0 holds one of the slots' codes and two new ones; no other group holds any.
     const std::uint16_t codes[] = {0xD01, 0xD11, 0xD12}; // edited codes: listed, no unlock class
     for (std::uint32_t i = 0; i < 3; ++i) {
-        write_u16(setup::name_table + 4 * i, codes[i]);
+        write_u16(tvn2::character_group_table + 4 * i, codes[i]);
     }
-    write_u16(setup::name_table + 0x20, 3);
+    write_u16(tvn2::character_group_table + 0x20, 3);
     // Four codes or fewer draw nothing.
     tvn2_test::seed_random(rdram, 0);
-    write_u16(setup::roster_count, 4);
+    write_u16(tvn2::fesave::roster_member_count, 4);
     call(func_8014A818);
     EXPECT_EQ(read_u32(tvn2::random_seed), 0u);
     EXPECT_EQ(read_u16(play::glyph_codes + 6), 0xD03u);
     EXPECT_EQ(slot(play::slot_codes, 2), 0xD02);
     // Ten codes: group 0 gives one new code a pass, so the list gets both, then 17 groups in a row
     // add nothing and the rest stays empty.
-    write_u16(setup::roster_count, 10);
+    write_u16(tvn2::fesave::roster_member_count, 10);
     call(func_8014A818);
     const std::uint16_t c4 = read_u16(play::glyph_codes + 8), c5 = read_u16(play::glyph_codes + 10);
     EXPECT_TRUE((c4 == 0xD11 && c5 == 0xD12) || (c4 == 0xD12 && c5 == 0xD11)) << std::hex << c4 << " " << c5;
@@ -222,7 +225,7 @@ TEST_F(Slots, FormatFortyCompletesTheImageListFromTheGroupsAndStops) {
     }
     // A code count past the 40 images stops at 40.
     write_u16(play::glyph_codes + 80, 0xABCD); // the word after the list
-    write_u16(setup::roster_count, 60);
+    write_u16(tvn2::fesave::roster_member_count, 60);
     call(func_8014A818);
     EXPECT_EQ(read_u16(play::glyph_codes + 78), play::no_glyph_code);
     EXPECT_EQ(read_u16(play::glyph_codes + 80), 0xABCDu);
@@ -287,7 +290,7 @@ TEST_F(Confirm, BothControllersConfirmWithA) {
     press(0, button::b);
     EXPECT_EQ(frame(), 0x200);
     press(0, 0);
-    write_u16(pad_pressed, button::start);
+    write_u16(tvn2::frontend::pad_pressed, button::start);
     EXPECT_EQ(frame(), -1);
     EXPECT_EQ(ready(0), 0u);
     EXPECT_EQ(ready(1), 0u);

@@ -5,6 +5,7 @@
 #include "tvn2/controllers.h"
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_save.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -103,14 +104,14 @@ TEST_F(Rules, RowsPerFormatAndTheFirstChangedRowCommits) {
     }
     // Record row 0x6210 is left out without a user record.
     write_u16(list_area + 2 * 3, 0x6210);
-    write_u32(user_record_index, 0xFFFFFFFFu);
+    write_u32(tvn2::frontend::shell::user_record_index, 0xFFFFFFFFu);
     EXPECT_EQ(v0(func_80149A04, {0}), 11u);
 
     // Screen 17 entered: the rules from the selection; two rows differ in one frame, only the
     // first commits, and the rows are laid out again from the rules.
     write_u16(list_area + 2 * 3, 0x6203);
     write_u16(mode_half, 0x00);
-    write_u8(setup::selection_record + 2, 1);
+    write_u8(tvn2::fesave::selection_record + 2, 1);
     call(func_80149C04);
     EXPECT_EQ(o(2), 1u);
     EXPECT_EQ(read_u16(record(17) + screen::state), 12u);
@@ -125,7 +126,7 @@ TEST_F(Rules, RowsPerFormatAndTheFirstChangedRowCommits) {
     EXPECT_EQ(read_u8(n17(18 - 12) + node::alpha), 0xFFu);
     // Copied back on confirming.
     call(func_8014A43C, {0});
-    EXPECT_EQ(read_u8(setup::selection_record + 18), 9u);
+    EXPECT_EQ(read_u8(tvn2::fesave::selection_record + 18), 9u);
 }
 
 TEST_F(Rules, ARowEditingARuleOutsideTheTwentyIsNeverWritten) {
@@ -172,7 +173,7 @@ protected:
             }
         }
         write_u32(tvn2::play::controller_count_word, 2);
-        write_u16(current_screen, 16);
+        write_u16(tvn2::frontend::shell::current_screen, 16);
         call(func_8014A4D8);
     }
     void pads(std::uint16_t held0, std::uint16_t pressed0, std::uint16_t held1 = 0, std::uint16_t pressed1 = 0) {

@@ -3,6 +3,7 @@
 // and the reset at the sub-overlay's entry.
 #include "support/menu_fixture.h"
 
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -44,11 +45,11 @@ protected:
         empty_character_files(); // command 0x425 shows its member from the asset files
         write_u8(0x8017109Eu, static_cast<std::uint8_t>(style_speed)); // MotionStyleTable entry 5
         write_u8(0x8017109Fu, style_step);
-        write_u16(current_screen, item_screen);
-        write_u32(user_record_index, 0xFFFFFFFFu);
+        write_u16(tvn2::frontend::shell::current_screen, item_screen);
+        write_u32(tvn2::frontend::shell::user_record_index, 0xFFFFFFFFu);
         write_u16(panel_kinds + 2 * 0x23, 0x0671);
         write_u16(setup_entries + setup_entry_bytes * 3, 0x2A); // screen 24's entry 3 holds 0x2A
-        write_u16(tvn2::menu::edit::entry_half, 3);
+        write_u16(tvn2::frontend::shell::menu_member_half, 3);
     }
     std::uint32_t header(std::uint32_t k) const { return node_of(overlay_screen, k); }
     // The focused item of the current screen: node 2 at (12.5, -7.25) with this kind and value.
@@ -128,8 +129,8 @@ TEST_F(Headers, ALaunchedHeaderStartsAtItsItemAndHeadsHomeOrToTheCasesPlace) {
     };
     for (const Case& c : cases) {
         write_u16(mode_half, c.mode);
-        write_u32(pick_flags, c.use);
-        write_u32(user_record_index, static_cast<std::uint32_t>(c.record));
+        write_u32(tvn2::frontend::shell::menu_mode_word, c.use);
+        write_u32(tvn2::frontend::shell::user_record_index, static_cast<std::uint32_t>(c.record));
         const std::uint32_t f = item(c.fk, c.fv, c.row);
         const std::uint32_t t = header(c.k);
         write_u16(t + node::flags, old_flags);
@@ -163,7 +164,7 @@ TEST_F(Headers, EachCaseCarriesItsValues) {
     EXPECT_EQ(read_u16(header(9) + node::state), 5u);
     // 0x417 in the pairs use: node 10 only starts its motion toward (65, -23), node 11 carries
     // the member.
-    write_u32(pick_flags, 2);
+    write_u32(tvn2::frontend::shell::menu_mode_word, 2);
     item(0x3207, 0x77);
     write_u16(header(10) + node::kind, 0x1234);
     write_u16(header(10) + node::flags, 0x0F);
@@ -175,14 +176,14 @@ TEST_F(Headers, EachCaseCarriesItsValues) {
     EXPECT_EQ(s16(header(10) + node::home_x), 65);
     EXPECT_EQ(read_u16(header(11) + node::state), 0x77u);
     // 0x417 for an entry: the member of screen 24's set-up entry.
-    write_u32(pick_flags, 4);
+    write_u32(tvn2::frontend::shell::menu_mode_word, 4);
     launch(0x417);
     EXPECT_EQ(read_u16(header(10) + node::state), 0x2Au);
     // 0x435 records the row in the item; -1098 launches the record header from record 2's node.
     const std::uint32_t f = item(0x0700, 2, 1);
     launch(0x435);
     EXPECT_EQ(s16(f + node::home_x), 1);
-    write_u32(user_record_index, 2);
+    write_u32(tvn2::frontend::shell::user_record_index, 2);
     const std::uint32_t r = node_of(9, 2);
     tvn2::swf(rdram, r + node::x, 44.0f);
     write_u16(r + node::flags, 0);
@@ -219,8 +220,8 @@ TEST_F(Headers, CodesWithoutAHeaderChangeNothing) {
         {-1098, 0, 0x0700, 0, 40},  // a record past screen 9's nodes
     };
     for (const Case& c : cases) {
-        write_u32(pick_flags, c.use);
-        write_u32(user_record_index, static_cast<std::uint32_t>(c.record));
+        write_u32(tvn2::frontend::shell::menu_mode_word, c.use);
+        write_u32(tvn2::frontend::shell::user_record_index, static_cast<std::uint32_t>(c.record));
         item(c.fk, c.fv);
         const std::vector<std::uint8_t> before = snapshot();
         launch(c.code);
@@ -253,7 +254,7 @@ TEST_F(Headers, TheHeaderSetFollowsTheModeAndTheFormat) {
             write_u8(header(k) + node::alpha, 0);
         }
         write_u16(mode_half, c.mode);
-        write_u32(user_record_index, static_cast<std::uint32_t>(c.record));
+        write_u32(tvn2::frontend::shell::user_record_index, static_cast<std::uint32_t>(c.record));
         launch(22);
         const bool only_first = (c.mode & 0xF) == 1 || (c.mode & 0xF) == 11;
         EXPECT_EQ(read_u16(header(0) + node::kind), c.k0) << c.mode;
@@ -272,7 +273,7 @@ TEST_F(Headers, TheHeaderSetFollowsTheModeAndTheFormat) {
     // From the mode choice's focus (-1027): the format headers start there, header 0 as it was,
     // and the item is not held.
     write_u16(mode_half, 0x0040);
-    write_u32(user_record_index, 0xFFFFFFFFu);
+    write_u32(tvn2::frontend::shell::user_record_index, 0xFFFFFFFFu);
     write_u16(header(0) + node::kind, 0x1111);
     write_u16(record(1) + screen::selected, 3);
     const std::uint32_t s = node_of(1, 3);
@@ -331,7 +332,7 @@ TEST_F(Headers, RetiringFadesTheHeadersAndRestoresTheItemOfItsScreen) {
     };
     for (const Case& c : cases) {
         write_u16(mode_half, c.mode);
-        write_u32(pick_flags, c.use);
+        write_u32(tvn2::frontend::shell::menu_mode_word, c.use);
         for (std::uint32_t k = 0; k < 17; ++k) {
             write_u16(header(k) + node::flags, 0x0050);
         }
@@ -381,7 +382,7 @@ TEST_F(Headers, RetireCasesWithEffectsOfTheirOwnAndTheReset) {
         for (std::uint32_t k = 0; k < 6; ++k) {
             write_u16(node_of(9, k) + node::flags, 0x000F);
         }
-        write_u32(user_record_index, static_cast<std::uint32_t>(record));
+        write_u32(tvn2::frontend::shell::user_record_index, static_cast<std::uint32_t>(record));
         retire(9);
         for (std::uint32_t k = 0; k < 6; ++k) {
             EXPECT_EQ(read_u16(node_of(9, k) + node::flags), record == 3 && k == 3 ? 0u : 0x000Fu) << record << k;

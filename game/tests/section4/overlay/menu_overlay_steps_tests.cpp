@@ -2,6 +2,7 @@
 // for with the event hand-off, the message display on screen 31 and the cursor node.
 #include "support/menu_fixture.h"
 
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -37,7 +38,7 @@ TEST_F(Backdrop, RequestsMapByModeAndHistoryAndANegativeOneKeepsTheBackdrop) {
     };
     for (const Case& c : cases) {
         write_u16(mode_half, c.mode);
-        write_u16(history_count, c.last_screen != 0 ? 1 : 0);
+        write_u16(tvn2::frontend::shell::history_count, c.last_screen != 0 ? 1 : 0);
         write_u16(history, c.last_screen);
         call(func_80165F30, {static_cast<std::uint32_t>(c.request)});
         EXPECT_EQ(static_cast<std::int32_t>(read_u32(display::requested_kind)), c.backdrop)
@@ -46,7 +47,7 @@ TEST_F(Backdrop, RequestsMapByModeAndHistoryAndANegativeOneKeepsTheBackdrop) {
     call(func_80165F30, {0xFFFFFFFFu});
     EXPECT_EQ(read_u32(display::requested_kind), 25u);
     // Requests 15 and 16 in the group-pick use, and 8 from the variant table.
-    write_u32(pick_flags, 4);
+    write_u32(tvn2::frontend::shell::menu_mode_word, 4);
     call(func_80165F30, {16});
     EXPECT_EQ(read_u32(display::requested_kind), 6u);
     write_u32(tvn2::menu::screen23_word, 0x83);
@@ -96,9 +97,9 @@ protected:
 TEST_F(MessageDisplay, OpeningFramesTheMessageAndCopiesTheNodeByItsShape) {
     const std::uint32_t n = focused(0x6237, 7);
     call(func_8016777C, {n, 0xF200, 9});
-    EXPECT_EQ(read_u32(screen_state_word), 90u);
-    EXPECT_EQ(read_u32(state_arg_a), 0xF200u);
-    EXPECT_EQ(read_u32(state_sub), 9u);
+    EXPECT_EQ(read_u32(tvn2::frontend::shell::state_word), 90u);
+    EXPECT_EQ(read_u32(tvn2::frontend::shell::argument_a), 0xF200u);
+    EXPECT_EQ(read_u32(tvn2::frontend::shell::sub_state), 9u);
     const std::uint32_t f = node_of(31, 15);
     EXPECT_EQ(read_u16(f + node::kind), 0x8126u);
     EXPECT_EQ(read_u16(f + node::state), 0x8133u);
@@ -153,7 +154,7 @@ protected:
         tables.screen(5, nodes);
         tables.screen(31, std::vector<NodeSpec>(17));
         init();
-        write_u16(current_screen, 5);
+        write_u16(tvn2::frontend::shell::current_screen, 5);
     }
     std::uint32_t focus(std::uint16_t kind, std::uint8_t alpha) {
         const std::uint32_t n = node_of(5, 1);
@@ -197,12 +198,12 @@ TEST_F(Cursor, ABarelyVisibleNodeLeavesPositionAndLookButScreenZeroMarksAtOnce) 
     EXPECT_EQ(read_u8(cursor() + node::alpha), 100u);
     EXPECT_EQ(read_u16(cursor() + node::kind), 0x8107u);
     EXPECT_FLOAT_EQ(tvn2::lwf(rdram, cursor() + node::x), 12.0f);
-    write_u16(current_screen, 0);
+    write_u16(tvn2::frontend::shell::current_screen, 0);
     call(func_801671FC, {n});
     EXPECT_EQ(read_u16(cursor() + node::kind), 0x8109u);
     EXPECT_EQ(read_u16(cursor() + node::state), 0xFFFFu);
     // A running motion gives the moving look at once too.
-    write_u16(current_screen, 5);
+    write_u16(tvn2::frontend::shell::current_screen, 5);
     write_u16(n + node::flags, 0x0010);
     write_u16(n + node::bounce, 3);
     write_u16(cursor() + node::kind, 0);

@@ -3,6 +3,8 @@
 #include "support/menu_run_fixture.h"
 
 #include "tvn2/characters.h"
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_drawers.h"
@@ -67,7 +69,7 @@ protected:
         write_u8(0x807E0010u, 0);
         write_u32(pg::unlock_scripts + 4 * 5, 0x807E0010u); // flag 5's script is met
         tvn2_test::seed_random(rdram, 99);
-        write_u16(current_screen, 1);
+        write_u16(tvn2::frontend::shell::current_screen, 1);
         write_u16(record(1) + screen::selected, 0);
     }
     static constexpr std::uint32_t roster = 0x80520000u;
@@ -75,7 +77,7 @@ protected:
 
 TEST_F(ProgressionRun, ThePlayedRowIsRecordedAndTheUnlockAwardHandsOff) {
     frame(button::a); // command 0x407: mode kind 1, slot 0 activated
-    ASSERT_EQ(read_u16(current_screen), 12u);
+    ASSERT_EQ(read_u16(tvn2::frontend::shell::current_screen), 12u);
     EXPECT_EQ(read_u16(mode_half) & 0xFu, 1u);
     EXPECT_EQ(read_u16(s12::panel), 2u);
     EXPECT_EQ(read_u16(node_of(12, 10) + node::kind), 0x0619u);
@@ -94,7 +96,7 @@ TEST_F(ProgressionRun, ThePlayedRowIsRecordedAndTheUnlockAwardHandsOff) {
     // as another press of the focused 0x61C and play the row. Each entry row of the list starts
     // with its colour (grey for a row that is not marked, then black for its texts) and draws its
     // text box at its own height.
-    write_u16(pad_pressed, 0);
+    write_u16(tvn2::frontend::pad_pressed, 0);
     write_u16(pad_repeat, 0);
     struct DrawnRow {
         std::uint32_t colour = 0;
@@ -169,16 +171,16 @@ TEST_F(ProgressionRun, ThePlayedRowIsRecordedAndTheUnlockAwardHandsOff) {
     EXPECT_EQ(marked[2].ys, unmarked[0].ys);
     EXPECT_NE(unmarked[0].ys, unmarked[1].ys);
 
-    write_u32(match_outcome, 0);
+    write_u32(tvn2::frontend::shell::match_outcome, 0);
     frame(button::a); // 0x61C: row 0 simulated, recorded, awarded and handed off
-    const std::uint32_t outcome = read_u32(match_outcome);
+    const std::uint32_t outcome = read_u32(tvn2::frontend::shell::match_outcome);
     EXPECT_NE(outcome, 0u);
     EXPECT_EQ(read_u8(s12::rows + s12::row::outcome + 3), v0(func_8014E994)); // recorded on row 0
-    EXPECT_EQ(read_u8(s12::unlock_queue), 5u);                                // the check ran
-    EXPECT_EQ(read_u8(s12::unlock_queue + 1), 0xFFu);
-    EXPECT_EQ(read_u32(state_sub), 9u);
+    EXPECT_EQ(read_u8(tvn2::frontend::unlock_queue), 5u);                     // the check ran
+    EXPECT_EQ(read_u8(tvn2::frontend::unlock_queue + 1), 0xFFu);
+    EXPECT_EQ(read_u32(tvn2::frontend::shell::sub_state), 9u);
     EXPECT_EQ(read_u16(s12::screen32_state), 0x1Fu);
-    EXPECT_EQ(read_u16(current_screen), 32u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::current_screen), 32u);
 }
 
 } // namespace

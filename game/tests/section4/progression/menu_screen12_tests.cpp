@@ -3,8 +3,11 @@
 // the return from a match and the stage rows, on a screen 12 built by the real menu init.
 #include "support/progression_fixture.h"
 
+#include "tvn2/frontend.h"
 #include "tvn2/frontend_save.h"
 #include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_progression.h"
@@ -269,7 +272,7 @@ TEST_F(Screen12, AFinishedStageShowsTheChoiceOfTheNextOne) {
 
 TEST_F(Screen12, OpeningAStageTurnsStageZeroIntoOne) {
     write_u16(mode_half, 1);
-    write_u16(current_screen, 12);
+    write_u16(tvn2::frontend::shell::current_screen, 12);
     for (const auto& [stage, want] : {std::pair{0, 1}, std::pair{5, 5}}) {
         write_u8(pg::stage, static_cast<std::uint8_t>(stage));
         EXPECT_EQ(s32v(func_80158318, {0x619}), 12) << stage;
@@ -283,12 +286,12 @@ TEST_F(Screen12, PlayingWithoutAMarkedRowMarksTheSelectedRowAgain) {
     write_u16(mode_half, 1);
     write_u8(n(4) + node::edited, 0xFF);
     write_u8(s12::chosen_row, 1);
-    write_u16(history_count, 3);
+    write_u16(tvn2::frontend::shell::history_count, 3);
     EXPECT_EQ(s32v(func_80158318, {0x61C}), 12);
     EXPECT_EQ(read_u8(n(4) + node::edited), 1u);
     EXPECT_EQ(read_u16(n(4) + node::kind), 0x6900u);
     EXPECT_EQ(sound(), 0x404u);
-    EXPECT_EQ(read_u16(history_count), 2u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), 2u);
 }
 
 // --- Save-slot mode ------------------------------------------------------------------------------
@@ -311,10 +314,10 @@ TEST_F(Screen12, FinishingACourseReachesTheLevelOfAThresholdItEquals) {
         write_u16(summary(2) + s12::summary::points, c.points);
         write_u8(summary(2) + s12::summary::grade, c.grade);
         EXPECT_EQ(s32v(func_801504B4, {0x636}), 32) << c.points;
-        EXPECT_EQ(read_u32(state_sub), 4u);
-        EXPECT_EQ(read_u32(state_arg_a), 1u);
-        EXPECT_EQ(read_u32(state_arg_b), c.level) << c.points;
-        EXPECT_EQ(read_u8(s12::play_grade), c.grade);
+        EXPECT_EQ(read_u32(tvn2::frontend::shell::sub_state), 4u);
+        EXPECT_EQ(read_u32(tvn2::frontend::shell::argument_a), 1u);
+        EXPECT_EQ(read_u32(tvn2::frontend::shell::argument_b), c.level) << c.points;
+        EXPECT_EQ(read_u8(tvn2::frontend::stage::scene_number), c.grade);
     }
 }
 
@@ -343,12 +346,12 @@ TEST_F(Screen12, AnEmptySlotHidesTheSlotNodesAndShowsChoiceSetFour) {
 
 TEST_F(Screen12, ARowSetUpOutsideTheOpenPanelLeavesForTheSetUpScreens) {
     write_u16(mode_half, 0x1F4B);
-    write_u16(history_count, 5);
-    write_u32(user_record_index, 3);
+    write_u16(tvn2::frontend::shell::history_count, 5);
+    write_u32(tvn2::frontend::shell::user_record_index, 3);
     EXPECT_EQ(s32v(func_801516A8, {0}), 4);
     EXPECT_EQ(read_u16(mode_half), 0x000Bu);
     EXPECT_EQ(read_u16(commands::history_copy), 5u);
-    EXPECT_EQ(read_u32(user_record_index), 0xFFFFFFFFu);
+    EXPECT_EQ(read_u32(tvn2::frontend::shell::user_record_index), 0xFFFFFFFFu);
 }
 
 TEST_F(Screen12, AStoredSetUpKeepsItsParticipantsUserRecordAndMode) {
@@ -362,7 +365,7 @@ TEST_F(Screen12, AStoredSetUpKeepsItsParticipantsUserRecordAndMode) {
     write_u8(row(3) + s12::row::record_kind, 0xFF);
     write_u8(row(3) + s12::row::record_number, 6);
     write_u8(row(3) + s12::row::controls + 2, 9);
-    write_u32(user_record_index, 0xFFFFFFFFu);
+    write_u32(tvn2::frontend::shell::user_record_index, 0xFFFFFFFFu);
     write_u16(mode_half, 0x0030); // bits 0x10 and 0x20: 0
     write_u16(commands::history_copy, 4);
     EXPECT_EQ(s32v(func_80151840), 12);
@@ -374,7 +377,7 @@ TEST_F(Screen12, AStoredSetUpKeepsItsParticipantsUserRecordAndMode) {
     EXPECT_EQ(read_u8(row(3) + s12::row::record_number), 6u);
     EXPECT_EQ(read_u8(row(3) + s12::row::flags), 0u);
     EXPECT_EQ(choice(), 0x0505u);
-    EXPECT_EQ(read_u16(history_count), 3u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), 3u);
 }
 
 // --- Frame step ---------------------------------------------------------------------------------
@@ -423,7 +426,7 @@ protected:
         }
         write_bytes(pg::unlock_matches, {10, 20, 0, 0, 0, 0, 0, 0}); // flag 10: a match against index 20
     }
-    std::vector<std::uint8_t> queue(std::size_t n) const { return read_bytes(s12::unlock_queue, n); }
+    std::vector<std::uint8_t> queue(std::size_t n) const { return read_bytes(tvn2::frontend::unlock_queue, n); }
 };
 
 TEST_F(UnlockAward, AnUnlockMatchSpansTwoCalls) {
@@ -441,15 +444,15 @@ TEST_F(UnlockAward, AnUnlockMatchSpansTwoCalls) {
 
     // Back from the match, won (outcome 2): every queued flag and the match's own are set.
     write_u32(pg::outcome_flags, 2);
-    write_u32(state_sub, 0);
+    write_u32(tvn2::frontend::shell::sub_state, 0);
     EXPECT_EQ(award(0, 9, 1, 0, 12), 32);
     for (const std::uint32_t f : {3u, 7u, 10u, 12u}) {
         EXPECT_TRUE(flag(f)) << f;
     }
     EXPECT_EQ(queue(5), (std::vector<std::uint8_t>{3, 7, 12, 10, 0xFF}));
-    EXPECT_EQ(read_u32(state_sub), 6u);
-    EXPECT_EQ(read_u32(state_arg_a), 12u);
-    EXPECT_EQ(read_u32(state_arg_b), 0x40u);
+    EXPECT_EQ(read_u32(tvn2::frontend::shell::sub_state), 6u);
+    EXPECT_EQ(read_u32(tvn2::frontend::shell::argument_a), 12u);
+    EXPECT_EQ(read_u32(tvn2::frontend::shell::argument_b), 0x40u);
     EXPECT_EQ(read_u16(mode_half) & 0x2000u, 0u);
     EXPECT_EQ(read_u32(pg::outcome_flags), 0u);
     EXPECT_EQ(read_u16(s12::screen32_state), 0x1Fu);
@@ -457,10 +460,10 @@ TEST_F(UnlockAward, AnUnlockMatchSpansTwoCalls) {
 
 TEST_F(UnlockAward, OccasionFiveWithNothingEarnedReturnsItsStart) {
     no_unlocks();
-    write_u8(s12::unlock_queue, 0x55);
+    write_u8(tvn2::frontend::unlock_queue, 0x55);
     EXPECT_EQ(award(5, 3, 0, 0, 0), 3);
-    EXPECT_EQ(read_u8(s12::unlock_queue), 0x55u);
-    EXPECT_EQ(read_u32(state_sub), 0u);
+    EXPECT_EQ(read_u8(tvn2::frontend::unlock_queue), 0x55u);
+    EXPECT_EQ(read_u32(tvn2::frontend::shell::sub_state), 0u);
 }
 
 TEST_F(UnlockAward, TheQueueTakesFifteenFlagsAndItsEndMark) {
@@ -470,7 +473,7 @@ TEST_F(UnlockAward, TheQueueTakesFifteenFlagsAndItsEndMark) {
     }
     write_u8(tvn2::play::glyph_variants, 0x77);
     EXPECT_EQ(award(0, 6, 12, 0, 12), 32);
-    EXPECT_EQ(read_u8(s12::unlock_queue + 15), 0xFFu);
+    EXPECT_EQ(read_u8(tvn2::frontend::unlock_queue + 15), 0xFFu);
     EXPECT_EQ(read_u8(tvn2::play::glyph_variants), 0x77u); // the participant images are untouched
     std::uint32_t set = 0;
     for (std::uint32_t f = 0; f < 63; ++f) {

@@ -3,6 +3,8 @@
 
 #include "tvn2/characters.h"
 #include "tvn2/frontend_save.h"
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -37,14 +39,14 @@ protected:
         fakes().install(tvn2_testing::menu_command_fake_table());
     }
     std::uint32_t step(std::uint32_t action) { return v0(func_80159874, {action}); }
-    void use(std::uint32_t k) { write_u8(user_records + user_record_bytes * k + 0x78, 1); }
+    void use(std::uint32_t k) { write_u8(tvn2::fesave::group_table + user_record_bytes * k + 0x78, 1); }
     std::uint16_t kind(std::uint32_t k) const { return read_u16(node_of(9, k) + node::kind); }
 };
 
 TEST_F(RecordList, NewRecordNodeFollowsTheRecordsInUse) {
     for (const std::uint32_t used : {0u, 3u, 8u}) {
         for (std::uint32_t k = 0; k < 8; ++k) {
-            write_u8(user_records + user_record_bytes * k + 0x78, k < used ? 1 : 0);
+            write_u8(tvn2::fesave::group_table + user_record_bytes * k + 0x78, k < used ? 1 : 0);
         }
         // Only the nodes are rebuilt: the table stays.
         EXPECT_EQ(v0(func_80159678, {0x80}), 9u);
@@ -64,7 +66,7 @@ TEST_F(RecordList, NewRecordNodeFollowsTheRecordsInUse) {
 }
 
 TEST_F(RecordList, MarksOfFlagsFormatAndSlotRows) {
-    const std::uint32_t rec = user_records + user_record_bytes * 2;
+    const std::uint32_t rec = tvn2::fesave::group_table + user_record_bytes * 2;
     write_u16(rec + 0x92, 0x0084);
     EXPECT_EQ(v0(func_801593C4, {2, 1}), 0x84u);
     write_u16(rec + 0x92, 2);
@@ -75,7 +77,7 @@ TEST_F(RecordList, MarksOfFlagsFormatAndSlotRows) {
     // Mode kind 11: a slot row naming the record marks it though its flags are 0.
     write_u16(rec + 0x92, 0);
     write_u16(mode_half, 11);
-    write_u8(tvn2::menu::commands::slot_record_byte, 1);
+    write_u8(tvn2::fesave::selected_slot, 1);
     const std::uint32_t row1 = tvn2::fesave::entry_records + 58;
     write_u16(0x800B5D20u + 0x12, 5);
     write_u16(row1 + 0x12, 5);
@@ -89,17 +91,17 @@ TEST_F(RecordList, MarksOfFlagsFormatAndSlotRows) {
 
 TEST_F(RecordList, DeletingWithoutACurrentRecordClearsNoRecord) {
     use(7);
-    write_u8(user_records + user_record_bytes * 7 + 0x10, 0x5A);
-    write_u32(user_record_index, 0xFFFFFFFFu);
-    write_u16(history_count, 3);
+    write_u8(tvn2::fesave::group_table + user_record_bytes * 7 + 0x10, 0x5A);
+    write_u32(tvn2::frontend::shell::user_record_index, 0xFFFFFFFFu);
+    write_u16(tvn2::frontend::shell::history_count, 3);
     EXPECT_EQ(v0(func_801597F0), 2u);
-    EXPECT_EQ(read_u8(user_records + user_record_bytes * 7 + 0x10), 0x5Au);
+    EXPECT_EQ(read_u8(tvn2::fesave::group_table + user_record_bytes * 7 + 0x10), 0x5Au);
     // The word before the table is untouched too.
-    EXPECT_EQ(read_u8(user_records - 1), 0u);
-    write_u32(user_record_index, 7);
+    EXPECT_EQ(read_u8(tvn2::fesave::group_table - 1), 0u);
+    write_u32(tvn2::frontend::shell::user_record_index, 7);
     write_u16(node_of(9, 10) + node::state, 0x0800);
     EXPECT_EQ(v0(func_801597F0), 1u);
-    EXPECT_EQ(read_u8(user_records + user_record_bytes * 7 + 0x10), 0u);
+    EXPECT_EQ(read_u8(tvn2::fesave::group_table + user_record_bytes * 7 + 0x10), 0u);
     EXPECT_EQ(kind(0), 0x78FFu);
     EXPECT_EQ(fakes().calls_to(0x800F8144u).size(), 2u);
     EXPECT_EQ(read_u16(node_of(9, 10) + node::state), 0u); // the list came back in front of the record
@@ -116,7 +118,7 @@ TEST_F(RecordList, ClosingAnOpenRecordWritesItOrLeavesForTheReturnScreen) {
             write_u32(tvn2::menu::records::close_word, 0x1234);
             write_u16(tvn2::menu::records::screen22_state, 7);
             write_u16(header12 + node::flags, 0);
-            write_u16(history_count, 3);
+            write_u16(tvn2::frontend::shell::history_count, 3);
             write_u32(sound_request, 0xFFFFFFFFu);
             EXPECT_EQ(step(action), mode == 4 ? 1u : 0x458u) << action;
             EXPECT_EQ(fakes().calls_to(0x800F8144u).size(), 1u) << action;
@@ -125,7 +127,7 @@ TEST_F(RecordList, ClosingAnOpenRecordWritesItOrLeavesForTheReturnScreen) {
             EXPECT_EQ(read_u16(n10 + node::state), 0u);
             EXPECT_EQ(read_u16(tvn2::menu::records::screen22_state), 0u);
             EXPECT_EQ(read_u16(header12 + node::flags), node::fade_out);
-            EXPECT_EQ(read_u16(history_count), 3u);
+            EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), 3u);
             EXPECT_EQ(read_u32(sound_request), sound::confirm);
         }
         // Nothing taken: the record's header flies from its list node, and the step answers the
@@ -133,20 +135,20 @@ TEST_F(RecordList, ClosingAnOpenRecordWritesItOrLeavesForTheReturnScreen) {
         fakes().clear_calls();
         write_u16(mode_half, 2);
         write_u16(n10 + node::state, 0x0003);
-        write_u32(user_record_index, 2);
+        write_u32(tvn2::frontend::shell::user_record_index, 2);
         write_u16(node_of(9, 2) + node::flags, 0);
-        write_u16(history_count, 3);
+        write_u16(tvn2::frontend::shell::history_count, 3);
         EXPECT_EQ(step(action), 19u) << action; // mode kind 2 without format 0x40
         EXPECT_TRUE(fakes().calls_to(0x800F8144u).empty());
         EXPECT_EQ(read_u16(header12 + node::kind), 0x8302u) << action;
         EXPECT_FLOAT_EQ(tvn2::lwf(rdram, header12 + node::x), 20.0f);
         EXPECT_EQ(read_u16(node_of(9, 2) + node::flags), node::off);
-        EXPECT_EQ(read_u16(history_count), 2u);
+        EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), 2u);
     }
 }
 
 TEST_F(RecordList, TheTransferOptionLaunchesItsHeaderAndDeletingAsksFirst) {
-    write_u16(current_screen, 9);
+    write_u16(tvn2::frontend::shell::current_screen, 9);
     write_u16(record(9) + screen::selected, 9);
     write_u16(node_of(9, 9) + node::kind, 0x0624);
     write_u32(sound_request, 0xFFFFFFFFu);
@@ -161,13 +163,13 @@ TEST_F(RecordList, TheTransferOptionLaunchesItsHeaderAndDeletingAsksFirst) {
     EXPECT_EQ(read_u32(sound_request), sound::confirm);
     // 0x628 only asks for the confirmation; its answer deletes later.
     use(3);
-    write_u32(user_record_index, 3);
+    write_u32(tvn2::frontend::shell::user_record_index, 3);
     write_u32(sound_request, 0xFFFFFFFFu);
     EXPECT_EQ(step(0x628), 9u);
     ASSERT_EQ(fakes().calls_to(commands::open_message).size(), 1u);
     EXPECT_EQ(fakes().calls_to(commands::open_message).front().args[0], 0x409u);
     EXPECT_EQ(fakes().calls_to(commands::open_message).front().args[1], 0u);
-    EXPECT_EQ(read_u8(user_records + user_record_bytes * 3 + 0x78), 1u);
+    EXPECT_EQ(read_u8(tvn2::fesave::group_table + user_record_bytes * 3 + 0x78), 1u);
     EXPECT_EQ(read_u32(sound_request), 0xFFFFFFFFu);
     EXPECT_TRUE(fakes().calls_to(0x800F8144u).empty());
 }
@@ -176,15 +178,15 @@ TEST_F(RecordList, NewRecordTakesTheFirstFreeOneOrChangesNothing) {
     for (std::uint32_t k = 0; k < 8; ++k) {
         use(k);
     }
-    write_u32(user_record_index, 5);
+    write_u32(tvn2::frontend::shell::user_record_index, 5);
     EXPECT_EQ(step(0x7F), 9u);
-    EXPECT_EQ(read_u32(user_record_index), 5u);
+    EXPECT_EQ(read_u32(tvn2::frontend::shell::user_record_index), 5u);
     EXPECT_EQ(read_u32(screen23_word), 0u); // the value editor was not opened
-    write_u8(user_records + user_record_bytes * 3 + 0x78, 0);
-    write_u16(user_records + user_record_bytes * 3 + 0x90, 4);
+    write_u8(tvn2::fesave::group_table + user_record_bytes * 3 + 0x78, 0);
+    write_u16(tvn2::fesave::group_table + user_record_bytes * 3 + 0x90, 4);
     EXPECT_EQ(step(0x7F), 23u);
-    EXPECT_EQ(read_u32(user_record_index), 3u);
-    EXPECT_EQ(read_u16(user_records + user_record_bytes * 3 + 0x90), 0u);
+    EXPECT_EQ(read_u32(tvn2::frontend::shell::user_record_index), 3u);
+    EXPECT_EQ(read_u16(tvn2::fesave::group_table + user_record_bytes * 3 + 0x90), 0u);
     EXPECT_EQ(read_u32(screen23_word), 0x5113u); // opened on the record's name
 }
 
@@ -193,12 +195,12 @@ TEST_F(RecordList, StoringTheVariantLeavesTwoScreensAndNeedsARecord) {
         std::uint16_t before, after;
     };
     for (const Case c : {Case{3, 1}, Case{2, 0}, Case{1, 0}, Case{0, 0}}) {
-        write_u16(history_count, c.before);
+        write_u16(tvn2::frontend::shell::history_count, c.before);
         EXPECT_EQ(step(0xE), 0x200u);
-        EXPECT_EQ(read_u16(history_count), c.after) << c.before;
+        EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), c.after) << c.before;
     }
-    const std::uint32_t rec = user_records + user_record_bytes * 2;
-    write_u32(user_record_index, 2);
+    const std::uint32_t rec = tvn2::fesave::group_table + user_record_bytes * 2;
+    write_u32(tvn2::frontend::shell::user_record_index, 2);
     write_u16(mode_half, 0x20);
     write_u16(record(11) + screen::selected, 4);
     write_u16(node_of(11, 4) + node::kind, 0x7B16);
@@ -207,18 +209,18 @@ TEST_F(RecordList, StoringTheVariantLeavesTwoScreensAndNeedsARecord) {
     EXPECT_EQ(read_u8(rec + 0x8D), 1u);
     EXPECT_EQ(fakes().calls_to(0x800F8144u).size(), 5u);
     // No current record: nothing stored before the table or in it, nothing written.
-    write_u32(user_record_index, 0xFFFFFFFFu);
+    write_u32(tvn2::frontend::shell::user_record_index, 0xFFFFFFFFu);
     write_u16(node_of(11, 4) + node::kind, 0x7B21);
     step(0xE);
-    EXPECT_EQ(read_u8(user_records - 0x94 + 0x8E), 0u);
+    EXPECT_EQ(read_u8(tvn2::fesave::group_table - 0x94 + 0x8E), 0u);
     EXPECT_EQ(read_u8(rec + 0x8E), 0x16u);
     EXPECT_EQ(fakes().calls_to(0x800F8144u).size(), 5u);
 }
 
 TEST_F(RecordList, ANewPartIsNamedWithAtMostTwelveCharacters) {
     constexpr std::uint32_t name = tvn2::menu::value_editor::part_text, staged = tvn2::menu::value_editor::new_part;
-    const std::uint32_t rec = user_records + user_record_bytes * 1;
-    write_u32(user_record_index, 1);
+    const std::uint32_t rec = tvn2::fesave::group_table + user_record_bytes * 1;
+    write_u32(tvn2::frontend::shell::user_record_index, 1);
     write_u16(rec + 0x90, 1); // the next part is number 2: the name comes from the part
     write_u32(port_words, 1); // a human slot has no name message
     const char text[] = "ABCDEFGHIJKLMNOPQRST";
@@ -243,7 +245,7 @@ TEST_F(RecordList, ANewPartIsNamedWithAtMostTwelveCharacters) {
     EXPECT_EQ(read_u32(tvn2::menu::value_editor::part_number), 1u);
     // No current record: nothing is prepared.
     write_u32(screen23_word, 0);
-    write_u32(user_record_index, 0xFFFFFFFFu);
+    write_u32(tvn2::frontend::shell::user_record_index, 0xFFFFFFFFu);
     write_u32(tvn2::menu::value_editor::part_number, 7);
     EXPECT_EQ(step(0xC), 9u);
     EXPECT_EQ(read_u32(tvn2::menu::value_editor::part_number), 7u);
@@ -252,7 +254,7 @@ TEST_F(RecordList, ANewPartIsNamedWithAtMostTwelveCharacters) {
 
 TEST_F(RecordList, ANewPartOfAnImageSetUpReadsTheEntrantRecords) {
     constexpr std::uint32_t staged = tvn2::menu::value_editor::new_part;
-    write_u32(user_record_index, 0);
+    write_u32(tvn2::frontend::shell::user_record_index, 0);
     write_u16(mode_half, 0x40);
     write_u32(tvn2::menu::outcome_slot, 1);                    // slot 1
     write_u32(tvn2::menu::participant_records + 28 + 0x18, 6); // its entrant shows image entry 6
@@ -269,7 +271,7 @@ TEST_F(RecordList, OpeningARecordAndGoingBackKeepTheListFocus) {
     v0(func_80159678, {0x80});
     write_u16(record(9) + screen::selected, 1); // record 5's node
     EXPECT_EQ(step(5), 9u);
-    EXPECT_EQ(read_u32(user_record_index), 5u);
+    EXPECT_EQ(read_u32(tvn2::frontend::shell::user_record_index), 5u);
     EXPECT_EQ(read_u16(record(9) + screen::selected), 8u);
     EXPECT_EQ(kind(1), 0x7885u);
     EXPECT_EQ(read_u16(node_of(9, 10) + node::kind), 0x7905u);
@@ -285,7 +287,7 @@ TEST_F(RecordList, OpeningARecordAndGoingBackKeepTheListFocus) {
     EXPECT_EQ(read_u16(node_of(9, 0) + node::flags) & 0x000Au, 0u);
     // Closing forgets the record.
     step(0x622);
-    EXPECT_EQ(read_u32(user_record_index), 0xFFFFFFFFu);
+    EXPECT_EQ(read_u32(tvn2::frontend::shell::user_record_index), 0xFFFFFFFFu);
     EXPECT_EQ(read_u32(sound_request), sound::confirm);
 }
 
@@ -316,7 +318,7 @@ protected:
 
 TEST_F(BuiltinRecords, FocusAndFirstPositionMoveAtTheEnds) {
     available(0x3FFu); // ten entries
-    write_u32(user_record_index, 3);
+    write_u32(tvn2::frontend::shell::user_record_index, 3);
     call(func_8015BC60);
     EXPECT_EQ(read_u32(tvn2::menu::value_editor::list_count), 10u);
     EXPECT_EQ(read_u16(node_of(11, 6) + node::kind), 0x7803u);

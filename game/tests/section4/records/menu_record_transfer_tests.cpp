@@ -7,8 +7,10 @@
 
 #include "tvn2/characters.h"
 #include "tvn2/controllers.h"
+#include "tvn2/frontend.h"
 #include "tvn2/frontend_save.h"
 #include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
@@ -35,12 +37,13 @@ namespace fs = tvn2::fesave;
 constexpr std::uint32_t mode_word = 0x8017727Au;
 constexpr std::uint32_t column_word = tvn2::menu::transfer::column_word, row_word = tvn2::menu::transfer::row_word;
 constexpr std::uint32_t opened_word = tvn2::menu::screen23_word, picked_word = tvn2::menu::transfer::picked_word;
-constexpr std::uint32_t error_word = tvn2::menu::state_arg_b;
+constexpr std::uint32_t error_word = tvn2::frontend::shell::argument_b;
 constexpr std::uint32_t pak_check = 0x800F53D8u, records_read = 0x800FBBE8u, characters_read = 0x800FB458u;
 constexpr std::uint32_t records_write = 0x800FBC9Cu, characters_write = 0x800FB7F0u;
 constexpr std::uint32_t cartridge_write = 0x800F8144u, outcomes_write = 0x800FB324u;
 constexpr std::uint32_t message = 0x8010128Cu;
-constexpr std::uint32_t edited_entry = tvn2::menu::edit::entry_half, edited_variants = tvn2::menu::edit::variants_word;
+constexpr std::uint32_t edited_entry = tvn2::frontend::shell::menu_member_half,
+                        edited_variants = tvn2::menu::edit::variants_word;
 constexpr std::uint32_t button_table = tvn2::menu::records::button_table;
 constexpr std::uint32_t status_entry = 0x80500000u;
 constexpr std::uint32_t all_ones = 0xFFFFFFFFu;
@@ -65,7 +68,7 @@ protected:
         tables.screen(overlay_screen, std::vector<NodeSpec>(17));
         init();
         fakes().install(tvn2_testing::menu_command_fake_table());
-        write_u16(current_screen, 9);
+        write_u16(tvn2::frontend::shell::current_screen, 9);
         write_u32(tvn2::controllers::pad_state, status_entry);
         pak(true);
         for (std::uint32_t s = 0; s < 4; ++s) {
@@ -93,7 +96,7 @@ protected:
     std::int16_t focus() const { return static_cast<std::int16_t>(read_u16(record(10) + screen::selected)); }
     std::uint32_t sound() const { return read_u32(sound_request); }
     std::uint32_t step(std::uint32_t code) { return v0(func_8015AD70, {code}); }
-    std::uint32_t rec(std::uint32_t k) const { return user_records + user_record_bytes * k; }
+    std::uint32_t rec(std::uint32_t k) const { return fs::group_table + user_record_bytes * k; }
     void mark(std::uint32_t k) { write_u16(rec(k) + 0x92, 0x0084); }
     void cursor(std::int32_t column, std::int32_t row) {
         write_u32(column_word, static_cast<std::uint32_t>(column));
@@ -153,9 +156,9 @@ TEST_F(RecordTransfer, CharactersOpenAndLeaveWithTheHeapAsItWas) {
     EXPECT_EQ(live(), before + 4);
     EXPECT_EQ(mode(), 0x61u);
     // Leaving writes both sides; the back step to screen 9 gives every block back.
-    write_u16(current_screen, 10);
+    write_u16(tvn2::frontend::shell::current_screen, 10);
     write_u16(history, 0x0009);
-    write_u16(history_count, 2);
+    write_u16(tvn2::frontend::shell::history_count, 2);
     EXPECT_EQ(step(0x637), 0x200u);
     EXPECT_EQ(fakes().calls_to(characters_write).size(), 1u);
     EXPECT_EQ(fakes().calls_to(outcomes_write).size(), 1u);
@@ -340,12 +343,12 @@ TEST_F(RecordTransfer, CopyMarksTheDestinationSideAndSwapBoth) {
             write_u8(rec(3) + b, static_cast<std::uint8_t>(0x30 + b));
             write_u8(rec(10) + b, static_cast<std::uint8_t>(0xA0 + b));
         }
-        write_u16(history_count, 4);
+        write_u16(tvn2::frontend::shell::history_count, 4);
         enter(tool);
         EXPECT_EQ(read_u16(node(4) + node::state), 1u);
         EXPECT_EQ(at(), std::make_pair(0, 0));
         EXPECT_EQ(focus(), 6);
-        EXPECT_EQ(read_u16(history_count), 3u);
+        EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), 3u);
         // The first A marks record 3 as the source and steps off it.
         cursor(0, 3);
         EXPECT_EQ(step(5), 10u);
@@ -363,7 +366,7 @@ TEST_F(RecordTransfer, CopyMarksTheDestinationSideAndSwapBoth) {
         EXPECT_EQ(read_u8(rec(10) + 147), static_cast<std::uint8_t>(0x30 + 147));
         EXPECT_EQ(read_u8(rec(3) + 7), swap ? 0xA7u : 0x37u);
         EXPECT_EQ(read_u8(rec(11)), 0u);
-        EXPECT_EQ(read_u16(history_count), 1u);
+        EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), 1u);
     }
 }
 
@@ -381,7 +384,7 @@ TEST_F(RecordTransfer, LeavingWritesThePakFirstAndTheCartridgeOnlyAfterIt) {
         fakes().clear_calls();
         write_u16(mode_word, c.mode);
         write_u32(fs::outcome_table_word, outcome_table);
-        write_u16(history_count, 2);
+        write_u16(tvn2::frontend::shell::history_count, 2);
         const bool characters = (c.mode & 1) != 0;
         fakes().script(characters ? characters_write : records_write, {c.pak_answer});
         EXPECT_EQ(step(0x637), 0x200u);
@@ -401,7 +404,7 @@ TEST_F(RecordTransfer, LeavingWritesThePakFirstAndTheCartridgeOnlyAfterIt) {
             // The pak write ran before any cartridge write.
             EXPECT_EQ(fakes().calls().front().vram, characters ? characters_write : records_write);
         }
-        EXPECT_EQ(read_u16(history_count), 1u);
+        EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), 1u);
         EXPECT_EQ(sound(), sound::confirm);
     }
 }
@@ -412,18 +415,18 @@ TEST_F(RecordTransfer, CancelReturnsToTheSourceThenLeavesTheGrid) {
     write_u16(mode_word, 1);
     write_u32(picked_word, 21);
     cursor(0, 9);
-    write_u16(history_count, 3);
+    write_u16(tvn2::frontend::shell::history_count, 3);
     EXPECT_EQ(step(7), 10u);
     EXPECT_EQ(at(), std::make_pair(1, 5));
     EXPECT_EQ(word(picked_word), -1);
     EXPECT_EQ(sound(), sound::back);
-    EXPECT_EQ(read_u16(history_count), 3u); // code 7 keeps the history
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), 3u); // code 7 keeps the history
     // Submode 0: slot 13 is column 1, row 5; code 6 takes one history entry back.
     write_u16(mode_word, 0);
     write_u32(picked_word, 13);
     EXPECT_EQ(step(6), 10u);
     EXPECT_EQ(at(), std::make_pair(1, 5));
-    EXPECT_EQ(read_u16(history_count), 2u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), 2u);
     // Nothing picked or open: back to the buttons, the focus on the tool's button.
     write_u16(node(4) + node::state, 2);
     write_u16(node(0) + node::flags, node::fade_out | node::off);
@@ -481,11 +484,11 @@ TEST_F(RecordTransfer, OpeningARecordAndClosingIt) {
 TEST_F(RecordTransfer, DiscardReloadsTheRecordsAndGoesBack) {
     open_records();
     write_u8(rec(12) + 5, 9);
-    write_u16(history_count, 2);
+    write_u16(tvn2::frontend::shell::history_count, 2);
     EXPECT_EQ(step(0x638), 0x200u);
     EXPECT_EQ(read_u8(rec(12) + 5), 0u);
     EXPECT_EQ(fakes().calls_to(0x800F8110u).size(), 1u);
-    EXPECT_EQ(read_u16(history_count), 1u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), 1u);
     EXPECT_EQ(sound(), sound::back);
     EXPECT_TRUE(fakes().calls_to(records_write).empty());
 }
@@ -563,20 +566,20 @@ TEST_F(RecordTransfer, TakingACharacterNeedsAFreeSetUpEntry) {
     EXPECT_EQ(step(5), 24u); // screen 24 opened for the entry, its edit blocks held
     EXPECT_EQ(read_u16(setup_entries + 12 * 7), 0xD05u);
     EXPECT_EQ(read_u32(edit_index), 8u);
-    EXPECT_EQ(read_u32(pick_flags), 4u);
+    EXPECT_EQ(read_u32(tvn2::frontend::shell::menu_mode_word), 4u);
     EXPECT_EQ(read_u16(edited_entry), 7u);
     EXPECT_NE(read_u32(edited_variants), 0u);
     EXPECT_EQ(live(), before + 6);
     // All 50 entries used: nothing is appended and screen 24 does not open.
     write_u16(edited_entry, 0);
     write_u32(edit_index, 50);
-    write_u32(pick_flags, 0);
+    write_u32(tvn2::frontend::shell::menu_mode_word, 0);
     const std::vector<std::uint8_t> after = read_bytes(setup_entries + 12 * 49, 24);
     EXPECT_EQ(step(5), 10u);
     EXPECT_EQ(read_u16(edited_entry), 0u);
     EXPECT_EQ(live(), before + 6);
     EXPECT_EQ(read_u32(edit_index), 50u);
-    EXPECT_EQ(read_u32(pick_flags), 0u);
+    EXPECT_EQ(read_u32(tvn2::frontend::shell::menu_mode_word), 0u);
     EXPECT_EQ(read_bytes(setup_entries + 12 * 49, 24), after);
 }
 
@@ -685,7 +688,7 @@ TEST_F(RecordTransfer, ASlotCopyWithoutItsBlocksCopiesNothing) {
 TEST_F(RecordTransfer, TheCoreStageMovesTheCursorAndFollowsThePak) {
     open_records();
     enter(0x627);
-    write_u16(current_screen, 10);
+    write_u16(tvn2::frontend::shell::current_screen, 10);
     write_u16(record(10) + screen::slide, 0);
     write_u16(record(10) + screen::slide_speed, 0);
     for (std::uint32_t k = 0; k < 10; ++k) {
@@ -693,9 +696,9 @@ TEST_F(RecordTransfer, TheCoreStageMovesTheCursorAndFollowsThePak) {
         write_u16(node(k) + node::prompt, 0);
     }
     write_u16(history, 0x0009);
-    write_u16(history_count, 1);
+    write_u16(tvn2::frontend::shell::history_count, 1);
     const auto frame = [this](std::uint16_t repeat) {
-        write_u16(pad_pressed, 0);
+        write_u16(tvn2::frontend::pad_pressed, 0);
         write_u16(pad_repeat, repeat);
         call(func_80124810);
     };
@@ -711,7 +714,7 @@ TEST_F(RecordTransfer, TheCoreStageMovesTheCursorAndFollowsThePak) {
     write_u32(picked_word, 9);
     frame(button::d_down);
     EXPECT_EQ(at(), std::make_pair(1, 2));
-    EXPECT_EQ(read_u16(current_screen), 10u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::current_screen), 10u);
 
     // The pak taken out: the picked source is dropped and the cursor goes back to it; the next
     // frame leaves the grid for the buttons. Neither takes a history entry.
@@ -719,15 +722,15 @@ TEST_F(RecordTransfer, TheCoreStageMovesTheCursorAndFollowsThePak) {
     frame(button::d_down);
     EXPECT_EQ(at(), std::make_pair(1, 1));
     EXPECT_EQ(word(picked_word), -1);
-    EXPECT_EQ(read_u16(current_screen), 10u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::current_screen), 10u);
     frame(0);
     EXPECT_EQ(focus(), 1); // the tool's button
     EXPECT_EQ(kind(4), 0x637u);
-    EXPECT_EQ(read_u16(history_count), 1u);
-    EXPECT_EQ(read_u16(current_screen), 10u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), 1u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::current_screen), 10u);
     frame(0);
-    EXPECT_EQ(read_u16(current_screen), 9u);
-    EXPECT_EQ(read_u16(history_count), 0u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::current_screen), 9u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), 0u);
 }
 
 } // namespace

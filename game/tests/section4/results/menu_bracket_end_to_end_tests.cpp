@@ -3,6 +3,7 @@
 #include "support/frontend_fixtures.h"
 #include "support/menu_run_fixture.h"
 
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -93,11 +94,11 @@ protected:
 TEST_F(BracketRun, TheFourthPadPlaysTheMatchesAndTheWinnersPathsLightUp) {
     namespace bk = tvn2::menu::bracket;
     write_u16(mode_half, 2);
-    write_u16(setup::member_count, 8);
+    write_u16(tvn2::frontend::shell::member_count, 8);
     for (std::uint32_t k = 0; k < 8; ++k) {
-        write_u16(setup::entry_table + 12 * k, static_cast<std::uint16_t>(k + 1));
+        write_u16(tvn2::frontend::shell::setup_entry_table + 12 * k, static_cast<std::uint16_t>(k + 1));
     }
-    write_u16(current_screen, 8);
+    write_u16(tvn2::frontend::shell::current_screen, 8);
     EXPECT_EQ(v0(func_80145CF8), 8u);
     write_u32(setup::pairing_state + setup::state::first_column, 8); // one side of 8
     write_u32(setup::pairing_state + setup::state::second_column, 0);

@@ -4,6 +4,7 @@
 #include "support/menu_fixture.h"
 
 #include "tvn2/characters.h"
+#include "tvn2/frontend_save.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
@@ -81,7 +82,7 @@ protected:
         const std::size_t at = oc::counter_bytes * index + field;
         return static_cast<std::int16_t>(save_calls.counters[at] << 8 | save_calls.counters[at + 1]);
     }
-    std::uint32_t history_row(std::uint32_t r) const { return oc::history_rows + oc::history_row_bytes * r; }
+    std::uint32_t history_row(std::uint32_t r) const { return tvn2::fesave::entry_records + oc::history_row_bytes * r; }
     std::uint32_t number() { return v0(func_8014E994); }
 };
 

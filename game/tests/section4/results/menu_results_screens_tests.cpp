@@ -3,6 +3,7 @@
 // init.
 #include "support/menu_fixture.h"
 
+#include "tvn2/frontend.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_results.h"
@@ -48,7 +49,7 @@ protected:
     std::int32_t total(std::uint32_t k) const { return static_cast<std::int32_t>(word(k, rs::total_word)); }
     std::uint16_t count_up_value() const { return read_u16(node_of(21, 1) + node::state); }
     std::int32_t screen21_step() {
-        write_u16(pad_pressed, pressed);
+        write_u16(tvn2::frontend::pad_pressed, pressed);
         return static_cast<std::int32_t>(v0(func_8015F380));
     }
     std::uint16_t pressed = 0;

@@ -5,6 +5,8 @@
 
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_save.h"
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -50,9 +52,11 @@ protected:
             tvn2::sdf(rdram, layout_constant(k), 1.0 + k);
         }
     }
-    void members(std::int16_t n) { write_u16(setup::member_count, static_cast<std::uint16_t>(n)); }
-    void roster(std::int16_t n) { write_u16(setup::roster_count, static_cast<std::uint16_t>(n)); }
-    std::uint32_t pairing(std::uint32_t i) const { return setup::pairing_table + setup::pairing_bytes * i; }
+    void members(std::int16_t n) { write_u16(tvn2::frontend::shell::member_count, static_cast<std::uint16_t>(n)); }
+    void roster(std::int16_t n) { write_u16(tvn2::fesave::roster_member_count, static_cast<std::uint16_t>(n)); }
+    std::uint32_t pairing(std::uint32_t i) const {
+        return tvn2::frontend::shell::pairing_table + setup::pairing_bytes * i;
+    }
     std::int8_t first(std::uint32_t i) const { return static_cast<std::int8_t>(read_u8(pairing(i) + 6)); }
     std::int8_t second(std::uint32_t i) const { return static_cast<std::int8_t>(read_u8(pairing(i) + 7)); }
     void set_pair(std::uint32_t i, std::int8_t a, std::int8_t b, std::uint8_t outcome = 0) {
@@ -90,41 +94,41 @@ TEST_F(Pairing, StageProgressionByStageCode) {
         restart();
         members(9);
         roster(static_cast<std::int16_t>(c.stages.size()));
-        write_u16(setup::pair_first, 7);
-        write_u16(setup::pair_second, 7);
-        write_u32(setup::stage_word, c.code);
+        write_u16(tvn2::frontend::shell::pair_first, 7);
+        write_u16(tvn2::frontend::shell::pair_second, 7);
+        write_u32(tvn2::fesave::stage_word, c.code);
         for (std::size_t i = 0; i < c.stages.size(); ++i) {
-            write_u8(setup::member_stage_bytes + static_cast<std::uint32_t>(i), c.stages[i]);
+            write_u8(tvn2::fesave::member_stage_bytes + static_cast<std::uint32_t>(i), c.stages[i]);
             write_u16(setup::member_entry_copy + 24 * static_cast<std::uint32_t>(i),
                       static_cast<std::uint16_t>(100 + i));
         }
         call(func_80144420);
-        EXPECT_EQ(s16(setup::member_count), c.count) << c.name;
-        EXPECT_EQ(s16(setup::pair_first), c.pair_first) << c.name;
-        EXPECT_EQ(s16(setup::pair_second), c.pair_second) << c.name;
-        EXPECT_EQ(read_u32(setup::stage_word), c.word_after) << c.name;
+        EXPECT_EQ(s16(tvn2::frontend::shell::member_count), c.count) << c.name;
+        EXPECT_EQ(s16(tvn2::frontend::shell::pair_first), c.pair_first) << c.name;
+        EXPECT_EQ(s16(tvn2::frontend::shell::pair_second), c.pair_second) << c.name;
+        EXPECT_EQ(read_u32(tvn2::fesave::stage_word), c.word_after) << c.name;
     }
     // Closing turns 11-13 into 14 and leaves 15 and the even levels.
     restart();
     roster(4);
-    write_u32(setup::stage_word, 0x12);
+    write_u32(tvn2::fesave::stage_word, 0x12);
     for (std::uint8_t i = 0; i < 4; ++i) {
-        write_u8(setup::member_stage_bytes + i, std::vector<std::uint8_t>{11, 12, 13, 15}[i]);
+        write_u8(tvn2::fesave::member_stage_bytes + i, std::vector<std::uint8_t>{11, 12, 13, 15}[i]);
     }
     call(func_80144420);
-    EXPECT_EQ(read_u8(setup::member_stage_bytes + 0), 14u);
-    EXPECT_EQ(read_u8(setup::member_stage_bytes + 2), 14u);
-    EXPECT_EQ(read_u8(setup::member_stage_bytes + 3), 15u);
+    EXPECT_EQ(read_u8(tvn2::fesave::member_stage_bytes + 0), 14u);
+    EXPECT_EQ(read_u8(tvn2::fesave::member_stage_bytes + 2), 14u);
+    EXPECT_EQ(read_u8(tvn2::fesave::member_stage_bytes + 3), 15u);
 }
 
 TEST_F(Pairing, PickOfTheWholeRosterStopsAtSixteenMembers) {
     roster(40);
-    write_u32(setup::stage_word, 0x10);
-    write_u32(setup::member_index_map + 16, 0xA5A5A5A5u); // the bytes after the map
+    write_u32(tvn2::fesave::stage_word, 0x10);
+    write_u32(tvn2::fesave::member_index_map + 16, 0xA5A5A5A5u); // the bytes after the map
     call(func_80144420);
-    EXPECT_EQ(s16(setup::member_count), 16);
-    EXPECT_EQ(read_u32(setup::member_index_map + 16), 0xA5A5A5A5u);
-    EXPECT_EQ(read_u8(setup::member_index_map + 15), 15u);
+    EXPECT_EQ(s16(tvn2::frontend::shell::member_count), 16);
+    EXPECT_EQ(read_u32(tvn2::fesave::member_index_map + 16), 0xA5A5A5A5u);
+    EXPECT_EQ(read_u8(tvn2::fesave::member_index_map + 15), 15u);
 }
 
 TEST_F(Pairing, BracketOfNineMembersInTwoColumns) {
@@ -150,7 +154,7 @@ TEST_F(Pairing, BracketOfNineMembersInTwoColumns) {
     }
     // The resets after the table, and the button row of the mode.
     EXPECT_EQ(s32(setup::pairing_state + st::current), -1);
-    EXPECT_EQ(s16(setup::pair_first), -1);
+    EXPECT_EQ(s16(tvn2::frontend::shell::pair_first), -1);
     EXPECT_EQ(s16(record(8) + screen::selected), 20);
     EXPECT_EQ(s16(setup::button_row_code), 130);
     EXPECT_EQ(first(15), -1);
@@ -202,22 +206,22 @@ TEST_F(Pairing, TwoGroupsOfThreeAndTwo) {
     EXPECT_EQ(v0(func_80146340), 8u);
     EXPECT_EQ(first(0), 0);
     EXPECT_EQ(second(0), 5);
-    EXPECT_EQ(s16(setup::pair_second), 5);
+    EXPECT_EQ(s16(tvn2::frontend::shell::pair_second), 5);
     EXPECT_EQ(read_u32(setup::pairing_state + st::phase), 1u);
 }
 
 TEST_F(Pairing, CompactionWithNoStateKeptGoesToPlayWithThePairZeroOne) {
     members(5);
-    write_u32(tvn2::menu::state_arg_b, 3);
+    write_u32(tvn2::frontend::shell::argument_b, 3);
     const std::uint32_t list = 0x80500000u;
     for (std::uint32_t i = 0; i < 5; ++i) {
         write_u8(list + 2 * i, 1);
         write_u8(list + 2 * i + 1, static_cast<std::uint8_t>(i));
     }
     EXPECT_EQ(v0(func_80146584, {0, list}), 18u);
-    EXPECT_EQ(s16(setup::member_count), 0);
-    EXPECT_EQ(s16(setup::pair_first), 0);
-    EXPECT_EQ(s16(setup::pair_second), 1);
+    EXPECT_EQ(s16(tvn2::frontend::shell::member_count), 0);
+    EXPECT_EQ(s16(tvn2::frontend::shell::pair_first), 0);
+    EXPECT_EQ(s16(tvn2::frontend::shell::pair_second), 1);
     EXPECT_NE(read_u16(mode_half) & 0x1000u, 0u);
     // The slots are filled and the match words composed.
     EXPECT_EQ(read_u8(tvn2::play::slot_settings), 255u);
@@ -233,7 +237,7 @@ TEST_F(Pairing, PairingCursorWrapsAndEndsWithoutAnAcceptableEntry) {
     EXPECT_EQ(s32(setup::pairing_state + st::current), 0);
     EXPECT_EQ(v0(func_80146A78, {2}), 1u); // first open: entry 1, both in column 1
     EXPECT_EQ(s32(setup::pairing_state + st::current), 1);
-    EXPECT_EQ(s16(setup::pair_first), 2);
+    EXPECT_EQ(s16(tvn2::frontend::shell::pair_first), 2);
     // No entry open: the walk ends and keeps the current entry (-1 after a0 = 2).
     set_pair(1, 2, 3, 2), set_pair(2, 0, 2, 3);
     EXPECT_EQ(v0(func_80146A78, {2}), 0u);
@@ -261,9 +265,9 @@ TEST_F(Pairing, NextOpenPairOfTheLeastPlayedMember) {
 
 TEST_F(Pairing, StageScreenListsByStageValueThenMemberNumber) {
     roster(2);
-    write_u32(setup::stage_word, 0x10);
-    write_u8(setup::member_stage_bytes + 0, 4);
-    write_u8(setup::member_stage_bytes + 1, 2);
+    write_u32(tvn2::fesave::stage_word, 0x10);
+    write_u8(tvn2::fesave::member_stage_bytes + 0, 4);
+    write_u8(tvn2::fesave::member_stage_bytes + 1, 2);
     EXPECT_EQ(v0(func_801449BC), 13u);
     EXPECT_EQ(kind(n13(0)), 0x6701u);
     EXPECT_EQ(kind(n13(1)), 0x6700u);
@@ -277,7 +281,7 @@ TEST_F(Pairing, GreyingKeepsOnlyTheStagesInTheGroupsRange) {
     write_u8(setup::stage_group_ranges + 6, 2);
     write_u8(setup::stage_group_ranges + 7, 6);
     for (std::uint32_t k = 0; k < stages.size(); ++k) {
-        write_u8(setup::member_stage_bytes + k, stages[k]);
+        write_u8(tvn2::fesave::member_stage_bytes + k, stages[k]);
         write_u16(n13(k) + node::kind, static_cast<std::uint16_t>(0x6700 + k));
     }
     call(func_80144F20, {3});
@@ -293,12 +297,12 @@ TEST_F(Pairing, SwapOfTwoMembersRunsTwelveFrames) {
     const std::uint32_t a = n8(1), b = n8(3); // members 0 and 2
     tvn2::swf(rdram, a + node::x, 0.0f), tvn2::swf(rdram, a + node::y, 0.0f);
     tvn2::swf(rdram, b + node::x, 120.0f), tvn2::swf(rdram, b + node::y, 24.0f);
-    write_u16(history_count, 1);
+    write_u16(tvn2::frontend::shell::history_count, 1);
     write_u16(record(8) + screen::selected, 1);
     EXPECT_EQ(v0(func_80148498, {1088}), 8u); // member 0 picked
     write_u16(record(8) + screen::selected, 3);
     EXPECT_EQ(v0(func_80148498, {1088}), 8u); // member 2: the swap starts
-    EXPECT_EQ(read_u16(history_count), 0u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), 0u);
     EXPECT_EQ(read_u32(setup::swap::frames_left), 12u);
     call(func_80147FD8, {0});
     EXPECT_EQ(x_of(a), 10.0f); // 1/12 of the way to the partner
@@ -319,11 +323,11 @@ TEST_F(Pairing, BracketInputMovesBetweenColumnsWithLAndR) {
     write_u16(mode_half, 2);
     members(9);
     call(func_80145CF8);
-    write_u16(setup::pair_first, 2);
+    write_u16(tvn2::frontend::shell::pair_first, 2);
     write_u16(record(8) + screen::selected, 3);
     write_u16(pad_repeat, button::r);
     EXPECT_EQ(v0(func_801470F8, {button::r}), 8u);
-    EXPECT_EQ(s16(setup::pair_first), 7);
+    EXPECT_EQ(s16(tvn2::frontend::shell::pair_first), 7);
     EXPECT_EQ(s16(record(8) + screen::selected), 11);
 }
 
@@ -337,10 +341,10 @@ TEST_F(Pairing, AllPairsChoicePassesOverTheEqualPair) {
     write_u16(n8(1) + node::flags, 0x0008);
     write_u16(record(8) + screen::selected, 20);
     write_u16(n8(20) + node::kind, 0x0700);
-    write_u16(setup::pair_first, 2);
-    write_u16(setup::pair_second, 3);
+    write_u16(tvn2::frontend::shell::pair_first, 2);
+    write_u16(tvn2::frontend::shell::pair_second, 3);
     EXPECT_EQ(v0(func_80146D7C, {button::c_left}), 8u);
-    EXPECT_EQ(s16(setup::pair_second), 1);                               // 2 is passed over
+    EXPECT_EQ(s16(tvn2::frontend::shell::pair_second), 1);               // 2 is passed over
     EXPECT_EQ(s32(setup::pairing_state + setup::state::current), 4 + 2); // T[1] + 2
 }
 
@@ -350,7 +354,7 @@ TEST_F(Pairing, ScreenStepOnANodeItCannotLeaveEndsTheFrame) {
     call(func_80145CF8);
     write_u16(record(8) + screen::selected, 1);
     write_u16(n8(1) + node::flags, 0x0008); // not selectable, and no key moves the cursor
-    write_u16(setup::pair_first, 0);
+    write_u16(tvn2::frontend::shell::pair_first, 0);
     write_u16(pad_repeat, 0);
     call(func_80147FD8, {0});
     EXPECT_EQ(s16(record(8) + screen::selected), 1);
@@ -370,7 +374,7 @@ TEST_F(Pairing, CommandStepConfirmsAndWritesTheEntryBytes) {
     EXPECT_EQ(v0(func_80148498, {1591}), 17u);
     for (std::uint32_t k = 0; k < 3; ++k) {
         const std::uint8_t want[] = {1, 1, 0};
-        EXPECT_EQ(read_u8(setup::entry_table + 12 * k + 3), want[k]) << k;
+        EXPECT_EQ(read_u8(tvn2::frontend::shell::setup_entry_table + 12 * k + 3), want[k]) << k;
     }
     // 1564 on a bracket whose view is not the current pairing's: the view snaps, one history
     // entry goes, nothing is chosen.
@@ -378,11 +382,11 @@ TEST_F(Pairing, CommandStepConfirmsAndWritesTheEntryBytes) {
     write_u32(setup::pairing_state + setup::state::current, 1);
     write_u8(setup::bracket_rows + 4 * 1 + 3, 2);
     write_u8(n8(0) + node::edited, 0);
-    write_u16(history_count, 2);
+    write_u16(tvn2::frontend::shell::history_count, 2);
     write_u8(tvn2::play::slot_settings, 0);
     EXPECT_EQ(static_cast<std::int32_t>(v0(func_80148498, {1564})), -1);
     EXPECT_EQ(read_u8(n8(0) + node::edited), 2u);
-    EXPECT_EQ(read_u16(history_count), 1u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), 1u);
     EXPECT_EQ(read_u8(tvn2::play::slot_settings), 0u); // no slot filled
 }
 
@@ -390,7 +394,7 @@ TEST_F(Pairing, TwoGroupPadsPickSwapAndConfirm) {
     write_u16(mode_half, 6);
     members(4);
     roster(4);
-    write_u8(setup::entry_table + 12 * 5 + 3, 1); // the group-choice node
+    write_u8(tvn2::frontend::shell::setup_entry_table + 12 * 5 + 3, 1); // the group-choice node
     call(func_80145CF8);
     call(func_80146340);
     write_u16(record(8) + screen::selected, 17);

@@ -4,9 +4,11 @@
 // selection record and the pair, on screens built by the real menu init.
 #include "support/menu_fixture.h"
 
+#include "tvn2/characters.h"
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_save.h"
 #include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -14,6 +16,7 @@
 #include "tvn2/menu_commands.h"
 #include "tvn2/menu_drawers.h"
 #include "tvn2/menu_progression.h"
+#include "tvn2/menu_value_editor.h"
 #include "tvn2/play/match_words.h"
 #include "tvn2_testing/menu_command_fakes.h"
 
@@ -121,8 +124,8 @@ TEST_F(SetupSteps, ModeChoiceOfAnUnlistedKindStartsModeKindSix) {
     write_u16(node(4, 1) + node::kind, 0x0612);
     EXPECT_EQ(v0(func_80142E90), 2u);
     EXPECT_EQ(read_u16(mode_half), 0x16u);
-    EXPECT_EQ(s16(setup::member_count), 5);
-    EXPECT_EQ(s16(setup::roster_count), 5);
+    EXPECT_EQ(s16(tvn2::frontend::shell::member_count), 5);
+    EXPECT_EQ(s16(tvn2::fesave::roster_member_count), 5);
     // Mode kind 0 always goes back.
     write_u16(mode_half, 0);
     EXPECT_EQ(v0(func_80142E90), 0x200u);
@@ -131,20 +134,20 @@ TEST_F(SetupSteps, ModeChoiceOfAnUnlistedKindStartsModeKindSix) {
 TEST_F(SetupSteps, CountsAppliedInModeKindSevenStartTheStageProgression) {
     write_u16(mode_half, 7);
     write_u8(node(7, 0) + node::committed, 7);
-    write_u32(setup::stage_word, 0x13);
+    write_u32(tvn2::fesave::stage_word, 0x13);
     EXPECT_EQ(v0(func_80144020_s4), 13u); // the stage screen
-    EXPECT_EQ(s16(setup::member_count), 8);
-    EXPECT_EQ(s16(setup::roster_count), 8);
-    EXPECT_EQ(read_u32(setup::stage_word), 0u); // cleared, so the progression started afresh
+    EXPECT_EQ(s16(tvn2::frontend::shell::member_count), 8);
+    EXPECT_EQ(s16(tvn2::fesave::roster_member_count), 8);
+    EXPECT_EQ(read_u32(tvn2::fesave::stage_word), 0u); // cleared, so the progression started afresh
     for (std::uint32_t i = 0; i < 8; ++i) {
-        EXPECT_EQ(read_u8(setup::member_stage_bytes + i), 15u) << i;
-        EXPECT_EQ(read_u8(setup::member_index_map + i), i) << i;
+        EXPECT_EQ(read_u8(tvn2::fesave::member_stage_bytes + i), 15u) << i;
+        EXPECT_EQ(read_u8(tvn2::fesave::member_index_map + i), i) << i;
     }
 }
 
 TEST_F(SetupSteps, DistributionStartGivesFourEqualGroupsAndLaysOutScreenSix) {
     write_u16(mode_half, 2);
-    write_u16(setup::roster_count, 10);
+    write_u16(tvn2::fesave::roster_member_count, 10);
     EXPECT_EQ(v0(func_80143A94, {0}), 6u);
     for (std::uint32_t i = 0; i < 4; ++i) {
         EXPECT_EQ(read_u8(roster_sizes + i), 2u) << i;
@@ -154,7 +157,7 @@ TEST_F(SetupSteps, DistributionStartGivesFourEqualGroupsAndLaysOutScreenSix) {
     EXPECT_EQ(s16(setup::slot_count), 10);
     EXPECT_EQ(read_u16(node(6, 4) + node::kind), 0x6A80u);
     // With a roster of 4 the groups are cleared.
-    write_u16(setup::roster_count, 4);
+    write_u16(tvn2::fesave::roster_member_count, 4);
     EXPECT_EQ(v0(func_80143A94, {0}), 19u);
     EXPECT_EQ(read_u8(roster_sizes), 0u);
 }
@@ -164,7 +167,7 @@ TEST_F(SetupSteps, UnitsMoveBetweenAGroupAndThePool) {
         write_u8(node(6, i) + node::edited, 1);
     }
     write_u8(node(6, 4) + node::edited, 1);
-    write_u8(setup::entry_table + 12 * 0 + 3, 1); // group 0 is controller 1's
+    write_u8(tvn2::frontend::shell::setup_entry_table + 12 * 0 + 3, 1); // group 0 is controller 1's
     write_u16(record(6) + screen::selected, 0);
     write_u16(pad_repeat, button::d_left); // a group at one unit keeps it
     EXPECT_EQ(static_cast<std::int32_t>(v0(func_80143924)), -1);
@@ -178,16 +181,16 @@ TEST_F(SetupSteps, UnitsMoveBetweenAGroupAndThePool) {
 
 TEST_F(SetupSteps, ResetKeepsTheNameIndexWhenNoEntryIsAcceptable) {
     write_u16(page_index, 3);
-    write_u32(main_flag_word, 9);
+    write_u32(tvn2::play::match_rule_word, 9);
     call(func_80142C3C); // no group offers a member
     EXPECT_EQ(s16(page_index), 3);
-    EXPECT_EQ(read_u32(member_record), setup::name_table + 56 * 3);
-    EXPECT_EQ(read_u32(main_flag_word), 0u);
+    EXPECT_EQ(read_u32(member_record), tvn2::character_group_table + 56 * 3);
+    EXPECT_EQ(read_u32(tvn2::play::match_rule_word), 0u);
 
     // The first acceptable entry from the index on, wrapping past entry 16.
     write_u16(page_index, 15);
-    write_u16(setup::name_table + 56 * 0, 0xD01); // group 0 offers an available edited code
-    write_u16(setup::name_table + 56 * 0 + 0x20, 1);
+    write_u16(tvn2::character_group_table + 56 * 0, 0xD01); // group 0 offers an available edited code
+    write_u16(tvn2::character_group_table + 56 * 0 + 0x20, 1);
     call(func_80142C3C);
     EXPECT_EQ(s16(page_index), 0);
 }
@@ -267,7 +270,7 @@ TEST_F(SetupSteps, ScreenFifteenButtonsOpenAndCloseTheGrid) {
     // The texts of the grid: their block taken and the text words pointed at it.
     const std::uint32_t texts = read_u32(tvn2::menu::screen14_block);
     ASSERT_NE(texts, 0u);
-    EXPECT_EQ(read_u32(tvn2::menu::drawers::grid_texts + 8 * 7 + 4), texts + 33 * 15);
+    EXPECT_EQ(read_u32(tvn2::menu::value_editor::option_text_words + 8 * 7 + 4), texts + 33 * 15);
     EXPECT_EQ(read_u16(record(15) + screen::state), 1u);
     for (std::uint32_t k = 0; k < 3; ++k) {
         EXPECT_NE(flags(node(15, k)) & node::off, 0) << k;
@@ -340,7 +343,7 @@ TEST_F(SetupSteps, ToggleOpensClosesAndClosesAgain) {
 
 TEST_F(SetupSteps, ScreenFourteenEntryLoadsTheOptionsAndLaysOutItsButtonsByTheScreenBefore) {
     for (std::uint32_t i = 0; i < 8; ++i) {
-        write_u8(setup::option_bytes + i, static_cast<std::uint8_t>(i + 1));
+        write_u8(tvn2::fesave::option_bytes + i, static_cast<std::uint8_t>(i + 1));
     }
     write_u16(node(14, 2) + node::kind, 0x6200);
     value_count(0x1C, 4);
@@ -351,7 +354,7 @@ TEST_F(SetupSteps, ScreenFourteenEntryLoadsTheOptionsAndLaysOutItsButtonsByTheSc
     write_u16(row3 + 4, 1587);
     write_u16(row3 + 6, 0xF002);
     write_u16(history, 0x000D);
-    write_u16(history_count, 1);
+    write_u16(tvn2::frontend::shell::history_count, 1);
     call(func_80148E60);
     for (std::uint32_t k = 0; k < 8; ++k) {
         const std::uint32_t n = k < 5 ? node(14, k) : node(15, k - 5);
@@ -397,7 +400,7 @@ TEST_F(SetupSteps, OptionWriteBackStoresTheCommittedValuesAndSaves) {
     fakes().script(tvn2::menu::commands::settings_store, {3});
     EXPECT_EQ(v0(func_80148DC0), 3u);
     for (std::uint32_t k = 0; k < 8; ++k) {
-        EXPECT_EQ(read_u8(setup::option_bytes + k), 10 + k) << k;
+        EXPECT_EQ(read_u8(tvn2::fesave::option_bytes + k), 10 + k) << k;
     }
     EXPECT_EQ(fakes().calls_to(tvn2::menu::commands::settings_store).size(), 1u);
 }
@@ -430,7 +433,7 @@ TEST_F(SetupSteps, SelectionRecordByMode) {
     for (std::uint8_t k = 0; k < 15; ++k) {
         write_u8(setup::selection_match + 0x10 + k, k); // record number k for profile k
     }
-    write_u8(tvn2::fesave::record0_class, 0x77); // entry 0's profile byte, in none of the 14 profiles
+    write_u8(tvn2::frontend::shell::user_record_flags, 0x77); // entry 0's profile byte, in none of the 14 profiles
     for (const Case& c : cases) {
         write_u8(selection_record, 0xEE);
         write_u16(mode_half, c.mode);
@@ -450,7 +453,7 @@ TEST_F(SetupSteps, SelectionRecordByMode) {
     call(func_8014982C, {1});
     EXPECT_EQ(read_u8(selection_record), 100u + 3);
     // Kind 11's first stage copies the chosen entry's own bytes.
-    write_u8(selection_index, 2);
+    write_u8(tvn2::frontend::shell::user_record_choice, 2);
     write_u8(tvn2::menu::selection_store + 58 * 2 + 0, 0x31);
     write_u8(tvn2::menu::selection_store + 58 * 2 + 19, 0x32);
     write_u16(mode_half, 11);
@@ -468,11 +471,11 @@ TEST_F(SetupSteps, PairCopyMarksAPairThatDiffersFromTheFirstId) {
     constexpr std::uint32_t a = tvn2::menu::progress::character, b = tvn2::menu::progress::side_a,
                             c2 = tvn2::menu::progress::side_b;
     write_u16(mode_half, 0x1022);
-    write_u16(setup::member_count, 8);
-    write_u16(setup::pair_first, 3);
-    write_u16(setup::pair_second, 4);
-    write_u16(setup::entry_table + 12 * 6, 9); // paired mode: member 3's first entry is entry 6
-    write_u16(setup::entry_table + 12 * 8, 11);
+    write_u16(tvn2::frontend::shell::member_count, 8);
+    write_u16(tvn2::frontend::shell::pair_first, 3);
+    write_u16(tvn2::frontend::shell::pair_second, 4);
+    write_u16(tvn2::frontend::shell::setup_entry_table + 12 * 6, 9); // paired mode: member 3's first entry is entry 6
+    write_u16(tvn2::frontend::shell::setup_entry_table + 12 * 8, 11);
     write_u16(a, 5);
     write_u16(b, 7);
     EXPECT_EQ(v0(func_801467EC), 32u);
@@ -484,14 +487,14 @@ TEST_F(SetupSteps, PairCopyMarksAPairThatDiffersFromTheFirstId) {
 
     // A pair whose first id is A marks nothing.
     write_u8(tvn2::menu::progress::paired_result, 0);
-    write_u16(setup::entry_table + 12 * 6, 5);
+    write_u16(tvn2::frontend::shell::setup_entry_table + 12 * 6, 5);
     call(func_801467EC);
     EXPECT_EQ(read_u16(c2), 5u);
     EXPECT_EQ(read_u8(tvn2::menu::progress::paired_result), 0u);
 
     // With B at 0 both ids are stored; with two members they are the first two participants.
     write_u16(mode_half, 0x0012);
-    write_u16(setup::member_count, 2);
+    write_u16(tvn2::frontend::shell::member_count, 2);
     write_u32(tvn2::play::slot_codes, 21);
     write_u32(0x800A0734u, 22);
     write_u16(b, 0);
@@ -516,11 +519,11 @@ TEST_F(SetupSteps, PairCopyTakesPairedModeFromOneBit) {
                          Case{0x0012, 31, tvn2::menu::progress::results, tvn2::menu::progress::paired_result},
                          Case{0x0022, 33, tvn2::menu::progress::paired_result, tvn2::menu::progress::results}}) {
         write_u16(mode_half, c.mode);
-        write_u16(setup::member_count, 8);
-        write_u16(setup::pair_first, 3);
-        write_u16(setup::pair_second, 4);
-        write_u16(setup::entry_table + 12 * 3, 31); // member 3's own entry
-        write_u16(setup::entry_table + 12 * 6, 33); // member 3's first entry when paired
+        write_u16(tvn2::frontend::shell::member_count, 8);
+        write_u16(tvn2::frontend::shell::pair_first, 3);
+        write_u16(tvn2::frontend::shell::pair_second, 4);
+        write_u16(tvn2::frontend::shell::setup_entry_table + 12 * 3, 31); // member 3's own entry
+        write_u16(tvn2::frontend::shell::setup_entry_table + 12 * 6, 33); // member 3's first entry when paired
         write_u16(a, 5);
         write_u16(b, 7);
         write_u8(tvn2::menu::progress::results, 0);

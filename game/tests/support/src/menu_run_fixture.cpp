@@ -3,6 +3,7 @@
 #include "support/menu_run_fixture.h"
 
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/menu_display.h"
 #include "tvn2/menu_drawers.h"
 #include "tvn2/text.h"
@@ -153,8 +154,9 @@ void ListInterpreter::identify(std::uint32_t ucode, std::uint32_t ucode_data) {
 
 void write_static_lists(std::uint8_t* rdram) {
     for (const std::uint32_t l :
-         {tvn2::text_image_display_list, md::layer_open_list, md::layer_close_list, 0x80000000u | fe::quad_setup_list,
-          0x80000000u | fe::image_setup_list, 0x80000000u | fe::end_2d_list, 0x80000000u | dr::ring_list}) {
+         {tvn2::text_image_display_list, tvn2::frontend::layer_open_list, tvn2::frontend::stage::empty_scene_list,
+          0x80000000u | fe::quad_setup_list, 0x80000000u | fe::image_setup_list, 0x80000000u | fe::end_2d_list,
+          0x80000000u | dr::ring_list}) {
         tvn2::sw(rdram, l, 0xDF000000u);
         tvn2::sw(rdram, l + 4, 0);
     }

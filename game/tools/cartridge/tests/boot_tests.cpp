@@ -131,7 +131,9 @@ protected:
     std::uint32_t shell_frames() const { return read_u32(tvn2::frontend::shell_frame_counter); }
 
     // The sub-overlay's exit code: negative while the 3D mode runs, 0 while the menus run.
-    std::int32_t exit_code() const { return static_cast<std::int32_t>(read_u32(tvn2::menu::exit_code_word)); }
+    std::int32_t exit_code() const {
+        return static_cast<std::int32_t>(read_u32(tvn2::frontend::shell::exit_code_word));
+    }
     std::uint32_t attract_counter() const { return read_u8(tvn2::menu::attract_counter); }
     // The match clock of the 3D mode in frames (30 a second), the count its frame loop advances.
     std::int32_t match_frames() const {
@@ -181,8 +183,9 @@ TEST_F(CartridgeBoot, PowerOnRunsSubOverlayAsScriptThenTheMenusScreenZeroCountsI
     get_function(tvn2::entrypoint_vram)(rdram, &ctx);
 
     // Sub-overlay A counts the power-on and plays the image's two-entry scene script to its end.
-    ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(60), [&] { return read_u8(a::power_on_count) == 1; }))
-        << "the power-on run did not start";
+    ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(60), [&] {
+        return read_u8(tvn2::fesave::power_on_count) == 1;
+    })) << "the power-on run did not start";
     // Sub-overlay B's init allocates the menus' node pool (in its own BSS, which sub-overlay A
     // never reaches); then the shell's frames go on under the menus.
     ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(60), [&] {
@@ -196,9 +199,9 @@ TEST_F(CartridgeBoot, PowerOnRunsSubOverlayAsScriptThenTheMenusScreenZeroCountsI
         std::chrono::seconds(60),
         [&] { return static_cast<std::int32_t>(read_u32(tvn2::menu::idle_frame_counter)) >= 30; }))
         << "screen 0's idle count stays at " << static_cast<std::int32_t>(read_u32(tvn2::menu::idle_frame_counter));
-    EXPECT_EQ(read_u16(tvn2::menu::current_screen), 0u);
-    EXPECT_EQ(read_u8(a::power_on_count), 1u);
-    EXPECT_EQ(read_u32(a::game_mode_word), 0u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::current_screen), 0u);
+    EXPECT_EQ(read_u8(tvn2::fesave::power_on_count), 1u);
+    EXPECT_EQ(read_u32(tvn2::game_mode_word), 0u);
     // The power-on scenes asked the front-end stage for a scene, and the stage loaded the image's:
     // its one group's slot names the group and a compiled list.
     namespace st = tvn2::frontend::stage;
@@ -448,8 +451,8 @@ TEST_F(CartridgeBoot, TheAttractDemoPlaysToItsTimeLimitThenTheMenusComeBackAndTh
                 }
                 return false;
             }
-            return read_u32(tvn2::menu::exit_code_word) == 0 && read_u16(tvn2::menu::current_screen) == 0 &&
-                   read_u32(tvn2::menu::node_pool_word) != 0;
+            return read_u32(tvn2::frontend::shell::exit_code_word) == 0 &&
+                   read_u16(tvn2::frontend::shell::current_screen) == 0 && read_u32(tvn2::menu::node_pool_word) != 0;
         }))
         << "the front end did not come back (exit code " << exit_code() << ", match clock " << last_clock << ")";
     EXPECT_GE(last_clock, 60 * 30);
@@ -482,7 +485,7 @@ protected:
     static std::uint32_t record(std::uint32_t s) {
         return tvn2::menu::screen_records + tvn2::menu::screen_record_bytes * s;
     }
-    std::uint32_t screen() const { return read_u16(tvn2::menu::current_screen); }
+    std::uint32_t screen() const { return read_u16(tvn2::frontend::shell::current_screen); }
     std::int32_t selected(std::uint32_t s) const {
         return static_cast<std::int16_t>(read_u16(record(s) + tvn2::menu::screen::selected));
     }
@@ -496,8 +499,9 @@ protected:
     // `faded_backdrop` skips that condition.
     bool takes_input(std::uint32_t s, bool faded_backdrop = false) const {
         namespace m = tvn2::menu;
-        if (screen() != s || read_u32(m::screen_state_word) != 0 || exit_code() != 0 ||
-            (!faded_backdrop && read_u32(m::display::crossfade_level) != 0) || read_u32(record(s) + m::screen::nodes) == 0) {
+        if (screen() != s || read_u32(tvn2::frontend::shell::state_word) != 0 || exit_code() != 0 ||
+            (!faded_backdrop && read_u32(m::display::crossfade_level) != 0) ||
+            read_u32(record(s) + m::screen::nodes) == 0) {
             return false;
         }
         if (s == 18 && read_u16(record(s) + m::screen::state) == 0) {
@@ -574,11 +578,10 @@ protected:
             path.push_back(s);
             return ::testing::AssertionSuccess();
         }
-        return ::testing::AssertionFailure() << "screen " << s << " not reached: on " << screen() << " (state word "
-                                             << read_u32(tvn2::menu::screen_state_word) << ", exit code "
-                                             << exit_code() << ", cross-fade "
-                                             << read_u32(tvn2::menu::display::crossfade_level) << ", path "
-                                             << ::testing::PrintToString(path) << ")";
+        return ::testing::AssertionFailure()
+               << "screen " << s << " not reached: on " << screen() << " (state word "
+               << read_u32(tvn2::frontend::shell::state_word) << ", exit code " << exit_code() << ", cross-fade "
+               << read_u32(tvn2::menu::display::crossfade_level) << ", path " << ::testing::PrintToString(path) << ")";
     }
     // Holds `buttons` on the first pad for two shell frames, then lets go for two.
     void press(std::uint16_t buttons) {
@@ -624,7 +627,7 @@ protected:
         rest(60); // as a player looks at the member, whose figure the screen shows on the sixth frame
         {
             namespace d = tvn2::menu::display;
-            const std::uint32_t figure = read_u32(d::slot_table_word);
+            const std::uint32_t figure = read_u32(tvn2::frontend::shell::slots_word);
             EXPECT_EQ(read_u16(figure + d::slot::participant), code_of(1));
             EXPECT_EQ(read_u16(figure + d::slot::anim_id), 6805u); // the default stance, a file the image has
         }
@@ -652,7 +655,7 @@ protected:
         press(b::a);
         ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(30), [&] { return exit_code() < 0; }))
             << "the menus did not leave (screen " << screen() << ", state word "
-            << read_u32(tvn2::menu::screen_state_word) << ")";
+            << read_u32(tvn2::frontend::shell::state_word) << ")";
     }
     std::vector<std::uint32_t> path;
 };
@@ -679,7 +682,7 @@ TEST_F(MenuPathBoot, PadOneLeadsFromTheTitleScreenToAOneOnOneMatchAgainstTheComp
     EXPECT_EQ(read_u32(play::slot_controllers), 1u);
     EXPECT_EQ(read_u32(play::slot_controllers + 4), 0u);
     EXPECT_EQ(read_u8(play::match::time_limit_code), 14u);
-    EXPECT_EQ(read_u16(tvn2::menu::return_screen_half), 33u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::return_screen_half), 33u);
     // Start skips the presentation (the entrances, the announcer, the calling); its end leaves
     // GameModeWord 24 for the 3D mode.
     EXPECT_TRUE(quorix_testing::wait_within(std::chrono::seconds(60), [&] {
@@ -714,17 +717,20 @@ TEST_F(MenuPathBoot, APlayersMatchRunsToItsOneMinuteLimitAndItsResultIsSavedBefo
     const std::vector<std::uint8_t> before = saved_outcome_block();
 
     // Sub-overlay A's introduction; Start goes to the roster call and then to the leave.
-    ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(180), [&] {
-        if (read_u32(tvn2::game_mode_word) == 24u && word_at(m::flow_state) == 2) {
-            return true;
-        }
-        if (read_u32(tvn2::game_mode_word) == 18u && read_u32(tvn2::menu::screen_state_word) != 0) {
-            press(b::start);
-            rest(30);
-        }
-        return false;
-    })) << "the match did not start (game mode " << read_u32(tvn2::game_mode_word) << ", state word "
-        << read_u32(tvn2::menu::screen_state_word) << ")";
+    ASSERT_TRUE(quorix_testing::wait_within(
+        std::chrono::seconds(180),
+        [&] {
+            if (read_u32(tvn2::game_mode_word) == 24u && word_at(m::flow_state) == 2) {
+                return true;
+            }
+            if (read_u32(tvn2::game_mode_word) == 18u && read_u32(tvn2::frontend::shell::state_word) != 0) {
+                press(b::start);
+                rest(30);
+            }
+            return false;
+        }))
+        << "the match did not start (game mode " << read_u32(tvn2::game_mode_word) << ", state word "
+        << read_u32(tvn2::frontend::shell::state_word) << ")";
     EXPECT_EQ(read_u32(m::type_flags) & (m::type_bit::demonstration | m::type_bit::simulated), 0u);
     const std::uint32_t control0 = read_u8(tvn2::play::actor_slot(0) + tvn2::play::slot_field::control);
     const std::uint32_t control1 = read_u8(tvn2::play::actor_slot(1) + tvn2::play::slot_field::control);
@@ -762,8 +768,8 @@ TEST_F(MenuPathBoot, APlayersMatchRunsToItsOneMinuteLimitAndItsResultIsSavedBefo
 
     ASSERT_TRUE(reach(22, 120, true));
     EXPECT_TRUE(options_draw(22));
-    EXPECT_EQ(read_u32(tvn2::menu::match_outcome), result);
-    EXPECT_EQ(read_u16(tvn2::menu::setup::mode_half), 0x12u); // the one-on-one singles set-up kept
+    EXPECT_EQ(read_u32(tvn2::frontend::shell::match_outcome), result);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::mode_half), 0x12u); // the one-on-one singles set-up kept
     // The history's first row: the two characters, the two-participant format.
     constexpr std::uint32_t row0 = tvn2::fesave::entry_records;
     EXPECT_EQ(read_u16(row0 + 0x12), code_of(1));
