@@ -52,10 +52,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -340,6 +342,51 @@ std::optional<bool> window_has_content(Display* display, Window window) {
     }
     XDestroyImage(image);
     return content;
+}
+
+// The player's figure in the window (every second pixel of every second row): where its arms'
+// lowest point stands against its shirt, 0 at the shirt's top and 1 at its bottom; nothing when
+// the shirt or the sleeves are not in view. Its shirt is the ring's one orange, its sleeves its one
+// yellow (the computer's figure is green with bare arms), told by hue whatever the light.
+std::optional<float> player_arms(Display* display, Window window) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.width <= 0 || attributes.height <= 0) {
+        return std::nullopt;
+    }
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return std::nullopt;
+    }
+    // Hue in degrees and saturation of a pixel.
+    const auto hue_saturation = [&](unsigned long pixel) {
+        const float r = static_cast<float>((pixel & image->red_mask) >> 16), g = static_cast<float>((pixel & image->green_mask) >> 8),
+                    b = static_cast<float>(pixel & image->blue_mask);
+        const float hi = std::max({r, g, b}), lo = std::min({r, g, b});
+        if (hi < 40.0f || hi == lo) {
+            return std::pair{-1.0f, 0.0f};
+        }
+        float h = hi == r ? 60.0f * (g - b) / (hi - lo) : hi == g ? 120.0f + 60.0f * (b - r) / (hi - lo)
+                                                                    : 240.0f + 60.0f * (r - g) / (hi - lo);
+        return std::pair{h < 0.0f ? h + 360.0f : h, (hi - lo) / hi};
+    };
+    int shirt_top = attributes.height, shirt_bottom = -1, sleeves_bottom = -1;
+    for (int y = 0; y < attributes.height; y += 2) {
+        for (int x = 0; x < attributes.width; x += 2) {
+            const auto [h, sat] = hue_saturation(XGetPixel(image, x, y));
+            if (sat >= 0.5f && h >= 12.0f && h <= 38.0f) {
+                shirt_top = std::min(shirt_top, y);
+                shirt_bottom = std::max(shirt_bottom, y);
+            } else if (sat >= 0.45f && h >= 44.0f && h <= 70.0f) {
+                sleeves_bottom = std::max(sleeves_bottom, y);
+            }
+        }
+    }
+    XDestroyImage(image);
+    if (shirt_bottom - shirt_top < 8 || sleeves_bottom < 0) {
+        return std::nullopt;
+    }
+    return static_cast<float>(sleeves_bottom - shirt_top) / static_cast<float>(shirt_bottom - shirt_top);
 }
 
 // Writes the window's picture as a binary PPM (for a look at a failed run).
@@ -843,6 +890,11 @@ void follow_player(const Options& o, Display* display, Run run, Run again, Outco
             follower.set_save_changed(bytes != *save_at_start);
         }
         save_due_picture(display, window, follower, run.folder);
+        if (window != 0 && follower.wants_figure()) {
+            if (const std::optional<float> arms = player_arms(display, window)) {
+                follower.on_figure(*arms);
+            }
+        }
         inputs.apply(follower.take_held(), window);
     };
     hooks.before_close = [&](Window window) { inputs.release_all(window); };
