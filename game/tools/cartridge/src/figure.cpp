@@ -26,12 +26,12 @@
 namespace tvn2_cartridge::detail {
 
 const FigureBone figure_bones[figure_bone_count] = {
-    {1, 0, 60, 0, {{-16, 30, -9}, {16, 58, 9}}, FigureColour::shirt},    // torso, about the hips
-    {2, 14, 58, 1, {{3, 0, -6}, {11, 29, 6}}, FigureColour::legs},       // left leg
-    {3, -14, 58, 1, {{-11, 0, -6}, {-3, 29, 6}}, FigureColour::legs},    // right leg
-    {4, 0, 60, 1, {{-13, 25, -8}, {13, 33, 8}}, FigureColour::trunks},   // trunks over the hips
-    {5, 0, 118, 1, {{-8, 42, -8}, {8, 58, 8}}, FigureColour::skin},      // head (upside down, see above)
-    {6, 40, 112, 1, {{17, 34, -5}, {23, 57, 5}}, FigureColour::sleeves}, // left arm, about the shoulder
+    {1, 0, 60, 0, {{-16, 30, -9}, {16, 58, 9}}, FigureColour::shirt},       // torso, about the hips
+    {2, 14, 58, 1, {{3, 0, -6}, {11, 29, 6}}, FigureColour::legs},          // left leg
+    {3, -14, 58, 1, {{-11, 0, -6}, {-3, 29, 6}}, FigureColour::legs},       // right leg
+    {4, 0, 60, 1, {{-13, 25, -8}, {13, 33, 8}}, FigureColour::trunks},      // trunks over the hips
+    {5, 0, 118, 1, {{-8, 42, -8}, {8, 58, 8}}, FigureColour::skin},         // head (upside down, see above)
+    {6, 40, 112, 1, {{17, 34, -5}, {23, 57, 5}}, FigureColour::sleeves},    // left arm, about the shoulder
     {7, -40, 112, 1, {{-23, 34, -5}, {-17, 57, 5}}, FigureColour::sleeves}, // right arm
 };
 
