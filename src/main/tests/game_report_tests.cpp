@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -206,6 +208,30 @@ TEST_F(GameReportTest, AnEveryTickWordShowsTheDistinctValuesOfItsSecond) {
               "second 2 vi=120 frames=0 audio=0 action=0x0005 outside=- plain=0x0005\n"
               "second 3 vi=180 frames=0 audio=0 action=0x0001/0x0002/0x0003/0x0004/0x0005/0x0006/0x0007/0x0008/"
               "0x0009/0x000A/0x000B/0x000C/0x000D/0x000E/0x000F/0x0010/+ outside=- plain=0x0006\n");
+    std::fclose(out);
+}
+
+// A joined word reads its two parts at the same tick, high then low, so that the order in which
+// they changed shows; a part that cannot be read, or parts wider than a word, give "-".
+TEST_F(GameReportTest, AJoinedWordShowsItsTwoPartsAsTheyChangedTogether) {
+    static constexpr GameReportWord words[] = {{"pair", 0x80100000u, 2, true, 0x80100010u, 2},
+                                               {"bytes", 0x80100001u, 1, false, 0x80100011u, 1},
+                                               {"outside", 0x80100000u, 2, false, 0x7FFFFFFEu, 2},
+                                               {"wide", 0x80100000u, 2, false, 0x80100010u, 4}};
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    GameReport report(out, words, nullptr);
+    report.set_rdram(rdram);
+    // The high part changes first, then the low one: (1, 9), (48, 9), (48, 7).
+    const std::pair<std::uint16_t, std::uint16_t> held[] = {{1, 9}, {48, 9}, {48, 7}};
+    for (int i = 0; i < 60; ++i) {
+        const auto& [high, low] = held[std::min(i / 20, 2)];
+        write_u16(0x80100000u, high);
+        write_u16(0x80100010u, low);
+        report.vi_tick();
+    }
+    EXPECT_EQ(file_text(out), "second 1 vi=60 frames=0 audio=0 pair=0x00010009/0x00300009/0x00300007 bytes=0x3007 "
+                              "outside=- wide=-\n");
     std::fclose(out);
 }
 
