@@ -45,13 +45,14 @@ TEST_P(ComputerMatchSoak, MatchesStayInTheRingAndEndByARecordedRule) {
         match.frame();
         const std::string breach = match.breach();
         ASSERT_TRUE(breach.empty()) << "frame " << f << ": " << breach;
-        // From frame to frame of play a participant moves by its steps, but while the grapple
-        // places the pair (73/74): never as far as from the middle of the ring to its side.
+        // From frame to frame of play a participant moves by its steps, the curved approaches of
+        // the grapples and the positioning pairs among them: never as far as from the middle of
+        // the ring to its side.
         const bool in_play = match.flow_state() == 2;
         for (std::uint32_t k = 0; k < 4; ++k) {
             const float nx = match.position_of(k, 0), nz = match.position_of(k, 2);
             const std::int16_t action = match.action_of(k);
-            if (was_in_play && in_play && action != 73 && action != 74) {
+            if (was_in_play && in_play) {
                 ASSERT_LE(std::hypot(nx - x[k], nz - z[k]), jump_limit)
                     << "frame " << f << ": slot " << k << " in action " << action << " to (" << nx << ", " << nz << ")";
             }
