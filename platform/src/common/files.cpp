@@ -2,6 +2,8 @@
 // that cannot be saved: the same on every host, over the host's durable replacement.
 #include "platform/files.h"
 
+#include "host_parts.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
@@ -93,9 +95,7 @@ bool finalize_output_file_with_backup(const std::filesystem::path& target) {
             discard_output_file(target);
             return false;
         }
-        std::filesystem::copy_file(target, backup_file_path(target), std::filesystem::copy_options::overwrite_existing,
-                                   ec);
-        if (ec) {
+        if (!detail::copy_file_over(target, backup_file_path(target), ec)) {
             discard_output_file(target);
             return false;
         }

@@ -1,6 +1,8 @@
 // Crash-safe file operations on POSIX hosts.
 #include "platform/files.h"
 
+#include "../common/host_parts.h"
+
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -35,6 +37,12 @@ bool replace_file_atomically(const std::filesystem::path& from, const std::files
     }
     sync_descriptor_of(dir, O_RDONLY | O_DIRECTORY);
     return true;
+}
+
+bool detail::copy_file_over(const std::filesystem::path& from, const std::filesystem::path& to,
+                            std::error_code& error) {
+    error.clear();
+    return std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error) && !error;
 }
 
 } // namespace platform

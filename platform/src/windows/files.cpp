@@ -1,6 +1,8 @@
 // Crash-safe file operations on Windows.
 #include "platform/files.h"
 
+#include "../common/host_parts.h"
+
 #include <windows.h>
 
 namespace platform {
@@ -19,6 +21,18 @@ bool sync_file(const std::filesystem::path& path) {
 bool replace_file_atomically(const std::filesystem::path& from, const std::filesystem::path& to) {
     // One rename on the volume; write-through returns only once it is on disk.
     return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+// The library's own copy over an existing file takes the two files for one (the host gives no
+// file serial numbers to tell them apart) and refuses; the host's copy replaces it.
+bool detail::copy_file_over(const std::filesystem::path& from, const std::filesystem::path& to,
+                            std::error_code& error) {
+    if (CopyFileW(from.c_str(), to.c_str(), FALSE) == 0) {
+        error = std::error_code(static_cast<int>(GetLastError()), std::system_category());
+        return false;
+    }
+    error.clear();
+    return true;
 }
 
 } // namespace platform
