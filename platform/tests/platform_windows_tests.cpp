@@ -8,6 +8,7 @@
 #include "platform/host.h"
 #include "platform/loaded_modules.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/thread.h"
 #include "platform/virtual_memory.h"
 #include "platform/wide_text.h"
@@ -16,10 +17,13 @@
 
 #include <windows.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <io.h>
+#include <mutex>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -246,6 +250,50 @@ TEST(WindowsCrashReporter, AnUncaughtExceptionIsReportedAndExitsWithStatusTwo) {
         ::testing::ExitedWithCode(2),
         holds_all({"==== [jtn] terminate handler called ====", "[jtn] in-flight exception: std::runtime_error: boom\n",
                    "  # 0  ", "==== [jtn] end backtrace ====\n"}));
+}
+
+std::mutex quit_mutex;
+std::condition_variable quit_seen;
+std::vector<platform::QuitSignal> quits; // guarded by quit_mutex
+std::vector<std::uint32_t> quit_threads; // guarded by quit_mutex
+
+void note_quit(platform::QuitSignal signal) {
+    std::lock_guard lock(quit_mutex);
+    quits.push_back(signal);
+    quit_threads.push_back(platform::current_thread_id());
+    quit_seen.notify_all();
+}
+
+// The console's control events reach the handler one after another on its own thread instead of
+// ending the process.
+TEST(WindowsQuitSignals, ConsoleEventsReachTheHandlerOnItsThreadInOrder) {
+    EXPECT_EQ(platform::quit_signal_exit_status(platform::QuitSignal::interrupt), 130);
+    EXPECT_EQ(platform::quit_signal_exit_status(platform::QuitSignal::termination), 143);
+    EXPECT_EQ(platform::current_process_id(), static_cast<std::uint32_t>(GetCurrentProcessId()));
+    platform::handle_quit_signals("Quit Test", &note_quit);
+    if (GetConsoleWindow() == nullptr) {
+        AllocConsole(); // the events go to the processes of a console
+    }
+    DWORD send_error = 0;
+    const auto send_and_wait = [&](DWORD event, std::size_t count) {
+        if (GenerateConsoleCtrlEvent(event, 0) == 0) {
+            send_error = GetLastError();
+            return false;
+        }
+        std::unique_lock lock(quit_mutex);
+        return quit_seen.wait_for(lock, std::chrono::seconds(30), [&] { return quits.size() >= count; });
+    };
+    if (!send_and_wait(CTRL_BREAK_EVENT, 1) && send_error != 0) {
+        GTEST_SKIP() << "GenerateConsoleCtrlEvent failed with error " << send_error
+                     << ": this host sends no console control events";
+    }
+    ASSERT_TRUE(send_and_wait(CTRL_C_EVENT, 2));
+    std::lock_guard lock(quit_mutex);
+    EXPECT_EQ(quits, (std::vector{platform::QuitSignal::termination, platform::QuitSignal::interrupt}));
+    // One thread of the platform's own takes them all, neither this one nor one per event.
+    ASSERT_EQ(quit_threads.size(), 2u);
+    EXPECT_NE(quit_threads[0], platform::current_thread_id());
+    EXPECT_EQ(quit_threads[1], quit_threads[0]);
 }
 
 } // namespace
