@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <string>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -128,7 +130,55 @@ TEST_F(BackupFiles, AnObstacleIsRenamedToTheFirstFreeOldName) {
     EXPECT_EQ(read_all(target), "bytes");
 }
 
+// A diagnostic file replaces what a regular file held; anything else at its path is refused at
+// once, left as it is, with the reason.
+TEST_F(BackupFiles, ADiagnosticFileIsOpenedOnlyOverARegularFileOrNothing) {
+    struct Case {
+        const char* name;
+        const char* before; // the file's contents, or null for none
+        bool opens;
+    } cases[] = {{"new.csv", nullptr, true}, {"old.csv", "old contents that are longer", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.before != nullptr) {
+            write_all(dir / c.name, c.before);
+        }
+        std::string problem;
+        std::FILE* file = platform::open_diagnostic_file(dir / c.name, platform::FileMode::binary, &problem);
+        ASSERT_NE(file, nullptr) << problem;
+        std::fputs("frame 1\n", file);
+        std::fclose(file);
+        EXPECT_EQ(read_all(dir / c.name), "frame 1\n");
+    }
+    fs::create_directories(dir / "dump" / "inside");
+    std::string problem;
+    EXPECT_EQ(platform::open_diagnostic_file(dir / "dump", platform::FileMode::text, &problem), nullptr);
+    EXPECT_EQ(problem, "a folder is in its place, not a file");
+    EXPECT_TRUE(fs::is_directory(dir / "dump" / "inside"));
+    EXPECT_EQ(platform::open_diagnostic_file(dir / "missing" / "x.csv", platform::FileMode::text, &problem), nullptr);
+    EXPECT_FALSE(problem.empty());
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
 #ifndef _WIN32
+// A named pipe at a diagnostic file's path would hold the writer until a reader came (for good,
+// when none does): it is refused at once, with or without a reader, and nothing is written into it.
+TEST_F(BackupFiles, ADiagnosticFileNeverOpensANamedPipe) {
+    ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+    std::string problem;
+    EXPECT_EQ(platform::open_diagnostic_file(target, platform::FileMode::text, &problem), nullptr);
+    EXPECT_EQ(problem, "a named pipe is in its place, not a file");
+    const int reader = ::open(target.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    problem.clear();
+    EXPECT_EQ(platform::open_diagnostic_file(target, platform::FileMode::text, &problem), nullptr);
+    EXPECT_EQ(problem, "a named pipe is in its place, not a file");
+    char byte = 0;
+    EXPECT_LE(::read(reader, &byte, 1), 0); // nothing arrived through it
+    ::close(reader);
+    EXPECT_EQ(platform::obstacle_kind(target), "a named pipe");
+}
+
 TEST_F(BackupFiles, TheTargetIsAlwaysAWholeFileWhileAWriterDies) {
     // A writer killed at any point leaves either the old or the new whole target: the old
     // one before the rename, the new one after; never a part of either.

@@ -1,12 +1,13 @@
 // Files the program keeps and writes: replacement that survives a crash part-way, the crash-safe
 // writer built on it (a temporary file beside the target, a backup of the last good one, a damaged
-// one kept aside), and the checks that keep a pipe or a folder at one of their paths from blocking
-// or breaking a write.
+// one kept aside), the checks that keep a pipe or a folder at one of their paths from blocking or
+// breaking a write, and diagnostic files opened without ever blocking.
 //
 // Sections: durable replacement; the crash-safe writer; what stands in a file's way; damaged and
-// kept copies; settings that cannot be saved; path text.
+// kept copies; settings that cannot be saved; diagnostic output; path text.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <ios>
@@ -99,6 +100,17 @@ void report_unsaveable_settings_file(const std::filesystem::path& path);
 // for the file's folder, hands the text to the same handler. The old file is left as it was. A
 // folder or a pipe at the temporary name is reported as report_unsaveable_settings_file reports it.
 void report_settings_write_failure(const std::filesystem::path& path, int error);
+
+// ---- Diagnostic output
+
+enum class FileMode { text, binary };
+
+// Opens `path` for writing, created or truncated, for a diagnostic or developer file (a trace log,
+// a dump, a report). Never blocks: only a regular file is opened, and a named pipe, a folder or a
+// device at the path is left as it is. Returns null when the file cannot be opened, with `problem`
+// (when not null) set to why: "a named pipe is in its place, not a file", or the host's reason.
+// The caller owns the stream and closes it with std::fclose. Any thread.
+std::FILE* open_diagnostic_file(const std::filesystem::path& path, FileMode mode, std::string* problem = nullptr);
 
 // ---- Path text
 

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <cerrno>
+
 namespace platform {
 
 bool sync_file(const std::filesystem::path& path) {
@@ -21,6 +23,22 @@ bool sync_file(const std::filesystem::path& path) {
 bool replace_file_atomically(const std::filesystem::path& from, const std::filesystem::path& to) {
     // One rename on the volume; write-through returns only once it is on disk.
     return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+std::FILE* open_diagnostic_file(const std::filesystem::path& path, FileMode mode, std::string* problem) {
+    // The host keeps named pipes out of the file system, so what stands at a path is told by its
+    // kind before the open; a folder or a device there is left alone.
+    if (const std::string kind = obstacle_kind(path); !kind.empty()) {
+        if (problem != nullptr) {
+            *problem = kind + " is in its place, not a file";
+        }
+        return nullptr;
+    }
+    std::FILE* file = _wfopen(path.c_str(), mode == FileMode::binary ? L"wbN" : L"wN");
+    if (file == nullptr && problem != nullptr) {
+        *problem = std::generic_category().message(errno);
+    }
+    return file;
 }
 
 // The library's own copy over an existing file takes the two files for one (the host gives no
