@@ -4,6 +4,7 @@
 
 #include "guestos/guest_memory.h"
 #include "guestos/renderer_context.h"
+#include "platform/files.h"
 #include "quorix/start.h"
 
 #include <xxhash.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -319,9 +321,11 @@ void install_game_report(quorix::StartCallbacks& tables, std::span<const GameRep
     if (path == nullptr || *path == '\0' || active_report != nullptr) {
         return;
     }
-    std::FILE* out = std::fopen(path, "w");
+    // A named pipe at the path would hold the start until a reader came: only a file is written.
+    std::string problem;
+    std::FILE* out = platform::open_diagnostic_file(path, platform::FileMode::text, &problem);
     if (out == nullptr) {
-        std::fprintf(stderr, "[jtn] the game report cannot be written to %s\n", path);
+        std::fprintf(stderr, "[jtn] the game report cannot be written to %s (%s)\n", path, problem.c_str());
         return;
     }
     // Lives as long as the process: the VI and gfx threads may report until the very end.

@@ -2,7 +2,6 @@
 // game's registration, input defaults and settings, the boot choice, the callback tables and the
 // runtime's start.
 #include "audio_output.h"
-#include "crash_handlers.h"
 #include "default_bindings.h"
 #include "diagnostics.h"
 #include "entry_callbacks.h"
@@ -21,6 +20,7 @@
 #include "guestos/si.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/crash_reporter.h"
 #include "quorix/game_registry.h"
 #include "quorix/game_start.h"
 #include "quorix/mods/facades.h"
@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
     std::setvbuf(stderr, nullptr, _IONBF, 0);
     std::fprintf(stderr, "[jtn] main start\n");
 
-    install_crash_handlers();
+    platform::install_crash_reporter();
     platform::request_fine_timer_resolution();
     arm_renderdoc_capture();
 

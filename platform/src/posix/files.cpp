@@ -1,8 +1,12 @@
 // Crash-safe file operations on POSIX hosts.
 #include "platform/files.h"
 
+#include "../common/host_parts.h"
+
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -35,6 +39,43 @@ bool replace_file_atomically(const std::filesystem::path& from, const std::files
     }
     sync_descriptor_of(dir, O_RDONLY | O_DIRECTORY);
     return true;
+}
+
+std::FILE* open_diagnostic_file(const std::filesystem::path& path, FileMode, std::string* problem) {
+    const auto refuse = [&](int error) -> std::FILE* {
+        if (problem != nullptr) {
+            const std::string kind = obstacle_kind(path);
+            *problem = !kind.empty() ? kind + " is in its place, not a file" : std::generic_category().message(error);
+        }
+        return nullptr;
+    };
+    // O_NONBLOCK: a named pipe without a reader fails at once instead of waiting for one, and one
+    // with a reader opens and is refused below, as is anything else but a regular file. Nothing is
+    // truncated before that.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return refuse(errno);
+    }
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const int error = errno;
+        close(fd);
+        return refuse(error != 0 ? error : EINVAL);
+    }
+    std::FILE* file = nullptr;
+    if (ftruncate(fd, 0) != 0 || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
+        (file = fdopen(fd, "w")) == nullptr) {
+        const int error = errno;
+        close(fd);
+        return refuse(error);
+    }
+    return file;
+}
+
+bool detail::copy_file_over(const std::filesystem::path& from, const std::filesystem::path& to,
+                            std::error_code& error) {
+    error.clear();
+    return std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error) && !error;
 }
 
 } // namespace platform

@@ -15,11 +15,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <initializer_list>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -301,6 +302,34 @@ TEST_F(GameReportTest, WithoutTheVariableTheTablesStayAsTheyAreWithItTheRenderer
     std::filesystem::remove(report);
     EXPECT_NE(text.find("frame 1 vi=0 digest="), std::string::npos) << text;
     EXPECT_NE(text.find(" commands=1\nsecond 1 vi=60 frames=1 audio=0 screen=0x0007\n"), std::string::npos) << text;
+}
+
+// A named pipe at the report's path would hold the program's start until a reader came, for good
+// when none does: the report is not written, the tables stay as they are, and the reason is given.
+TEST_F(GameReportTest, ANamedPipeAtTheReportsPathIsRefusedAtOnce) {
+    static constexpr GameReportWord words[] = {{"screen", 0x80100004u, 2}};
+    const std::filesystem::path pipe =
+        std::filesystem::temp_directory_path() / ("game_report_pipe_" + std::to_string(getpid()));
+    std::filesystem::remove(pipe);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const auto r = quorix_testing::run_in_child([&] {
+        alarm(20); // a blocked open ends the child instead of the test run
+        setenv("JTN_GAME_REPORT", pipe.c_str(), 1);
+        quorix::StartCallbacks tables = program_tables();
+        install_game_report(tables, words);
+        const bool unchanged =
+            tables.renderer.create_render_context == &create_counting && tables.events.vi_callback == &count_tick;
+        std::printf(unchanged ? "unchanged\n" : "changed\n");
+    });
+    const bool still_a_pipe = std::filesystem::is_fifo(pipe);
+    std::filesystem::remove(pipe);
+    ASSERT_TRUE(r.exited) << "ended by signal " << r.signal;
+    EXPECT_EQ(r.out, "unchanged\n");
+    EXPECT_NE(r.err.find("[jtn] the game report cannot be written to " + pipe.string() +
+                         " (a named pipe is in its place, not a file)\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(still_a_pipe);
 }
 
 TEST(AudioOutputSound, OnlyBatchesWithASampleThatIsNotZeroAreCountedAsSound) {

@@ -104,7 +104,7 @@ std::uint64_t digest(const std::vector<std::uint8_t>& bytes) {
 // name is renamed aside like one at the stored path: opening a pipe for writing would wait for a
 // reader for good, and the writer's own check refuses both.
 bool write_stored_copy(const std::filesystem::path& target, const std::vector<std::uint8_t>& bytes) {
-    const std::filesystem::path temp = guestos::temp_file_path(target);
+    const std::filesystem::path temp = platform::temp_file_path(target);
     if (!clear_stored_path(target) ||
         !guestos::move_aside_if_not_a_file(temp, "temporary file of the stored ROM",
                                            "a fresh copy of the ROM can be stored", "choose the ROM again")) {
@@ -113,7 +113,7 @@ bool write_stored_copy(const std::filesystem::path& target, const std::vector<st
     bool ok = false;
     errno = 0;
     {
-        std::ofstream out = guestos::open_output_file_with_backup(target, std::ios::binary);
+        std::ofstream out = platform::open_output_file_with_backup(target, std::ios::binary);
         if (out) {
             out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
             out.flush();
@@ -125,8 +125,8 @@ bool write_stored_copy(const std::filesystem::path& target, const std::vector<st
         // The player is told the ROM could not be opened; the reason is the folder's.
         const int error = errno != 0 ? errno : EIO;
         std::fprintf(stderr, "The copy of the ROM could not be stored at \"%s\" (%s).\n",
-                     guestos::path_text(target).c_str(), std::generic_category().message(error).c_str());
-        guestos::discard_output_file(target);
+                     platform::path_text(target).c_str(), std::generic_category().message(error).c_str());
+        platform::discard_output_file(target);
     }
     return ok;
 }

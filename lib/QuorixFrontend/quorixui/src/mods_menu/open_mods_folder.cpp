@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <thread>
 
@@ -27,11 +28,24 @@ int spawn_without_shell(const std::vector<std::string>& argv) {
         args.push_back(const_cast<char*>(arg.c_str()));
     }
     args.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) {
+    // The helper (a file manager) would inherit the caller's signal mask, in which the program blocks
+    // Ctrl+C and the termination signal for its signal thread, and any signal it ignores: it starts
+    // with no signal blocked and every signal at its default action, so that it can be ended.
+    posix_spawnattr_t attributes;
+    if (posix_spawnattr_init(&attributes) != 0) {
         return -1;
     }
-    return static_cast<int>(pid);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t every;
+    sigfillset(&every);
+    pid_t pid = -1;
+    const bool started = posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
+                         posix_spawnattr_setsigdefault(&attributes, &every) == 0 &&
+                         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0 &&
+                         posix_spawnp(&pid, args[0], nullptr, &attributes, args.data(), environ) == 0;
+    posix_spawnattr_destroy(&attributes);
+    return started ? static_cast<int>(pid) : -1;
 }
 
 void reap_in_background(int pid) {

@@ -6,7 +6,8 @@
 
 namespace quorixui::mods_menu {
 
-// Starts argv[0] (looked up on PATH) with `argv` as its argument vector. Returns the child's process
+// Starts argv[0] (looked up on PATH) with `argv` as its argument vector, no signal blocked and every
+// signal at its default action, whatever the caller blocks or ignores. Returns the child's process
 // id, or -1 when `argv` is empty or the program could not be started. The caller reaps the child.
 int spawn_without_shell(const std::vector<std::string>& argv);
 

@@ -3,7 +3,7 @@
 #include "quorix/config/config.h"
 #include "quorix/config/file_names.h"
 
-#include "guestos/errors.h"
+#include "platform/files.h"
 #include "platform/json_reading.h"
 #include "quorix/game_registry.h"
 #include "quorix/paths.h"
@@ -261,7 +261,7 @@ void note_unsaveable(const std::string& text) {
 // once for the folder (each file there fails alike), and the file and its backup stay as they were.
 TEST_F(ConfigFiles, SettingsThatCannotBeWrittenAreToldOnceForTheirFolder) {
     told_unsaveable.clear();
-    guestos::set_unsaveable_settings_handler(&note_unsaveable);
+    platform::set_unsaveable_settings_handler(&note_unsaveable);
     Config general("General", "general", false);
     add_general_options(general);
     Config sound("Sound", "sound", false);
@@ -301,7 +301,7 @@ TEST_F(ConfigFiles, SettingsThatCannotBeWrittenAreToldOnceForTheirFolder) {
         told_unsaveable[1].find("in \"" + full.string() + "\": \"general.json\" could not be written (File too large)"),
         std::string::npos)
         << told_unsaveable[1];
-    guestos::set_unsaveable_settings_handler(nullptr);
+    platform::set_unsaveable_settings_handler(nullptr);
 }
 
 // What this version does not understand survives its rewrites: a key it does not know is written
