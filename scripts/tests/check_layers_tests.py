@@ -34,6 +34,11 @@ LAYERS = '''\
 | SDL | SDL.h | SDL2::SDL2 |
 
 {breaches}
+
+### `middle`
+
+- **May use:** `base` (and through it
+  what that may use).
 '''
 
 ROOT_CMAKE = '''\
@@ -188,6 +193,19 @@ class FixtureTree(unittest.TestCase):
         status, output = self.check(breach)
         self.assertEqual(status, 1, output)
         self.assertIn('open breach: middle/src/middle.cpp has no use of OS that the table forbids', output)
+
+    def test_a_section_says_what_its_row_may_use(self):
+        write_tree(self.folder, self.tree)
+        doc = os.path.join(self.folder, 'docs', 'ARCHITECTURE.md')
+        with open(doc) as handle:
+            text = handle.read()
+        with open(doc, 'w') as handle:
+            handle.write(text.replace('  what that may use).', '  SDL).'))
+        status, output = run(self.folder)
+        self.assertEqual(status, 1, output)
+        line = text.split('\n').index('- **May use:** `base` (and through it') + 1
+        self.assertIn(f'docs/ARCHITECTURE.md:{line}: the section of middle says it may use SDL, base; '
+                      'the table says base', output)
 
     def test_a_malformed_table_stops_the_check(self):
         write_tree(self.folder, self.tree)
