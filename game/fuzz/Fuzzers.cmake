@@ -122,38 +122,39 @@ endfunction()
 # The asset files: the look-up, the load and the LZSS unpacker on arbitrary tables, file numbers
 # and packed streams.
 tvn2_add_fuzz_target(tvn2_assets_fuzz CORPUS assets SECONDS 10 RUNS 1500
-    SOURCES fuzz/asset_fuzz.cpp section1/assets.cpp section1/heap.cpp
+    SOURCES fuzz/asset_fuzz.cpp section1/system/assets.cpp section1/system/heap.cpp
     LIBS tvn2_test_support)
 
 # The Controller Pak file system: arbitrary 32 KiB pak images mounted, checked and read through
 # the game's SDK routines on the runtime's pak image.
 tvn2_add_fuzz_target(tvn2_pak_fuzz CORPUS pak SECONDS 10 RUNS 400
-    SOURCES fuzz/pak_fuzz.cpp section1/sdk_si.cpp section1/sdk_pak_block.cpp section1/sdk_pak_volume.cpp
-            section1/sdk_pak_files.cpp section1/sdk_pak_check.cpp section1/sdk_kernel.cpp
+    SOURCES fuzz/pak_fuzz.cpp section1/sdk/sdk_si.cpp section1/sdk/sdk_pak_block.cpp section1/sdk/sdk_pak_volume.cpp
+            section1/sdk/sdk_pak_files.cpp section1/sdk/sdk_pak_check.cpp section1/sdk/sdk_kernel.cpp
     LIBFUZZER_ARGS -max_len=32768)
 
 # The text system: texts and styles through the measurer, the renderer, the image passes, the
 # text image cache and the position map, and arbitrary bytes through the text codec and the
 # settings and slot streams.
 tvn2_add_fuzz_target(tvn2_text_fuzz CORPUS text SECONDS 10 RUNS 3000
-    SOURCES fuzz/text_fuzz.cpp section1/bitstream.cpp section1/settings_streams.cpp section1/text_strings.cpp
-            section1/text.cpp section1/text_effects.cpp section1/text_cache.cpp section1/characters.cpp
-            section1/heap.cpp)
+    SOURCES fuzz/text_fuzz.cpp section1/text/bitstream.cpp section1/text/settings_streams.cpp
+            section1/text/text_strings.cpp section1/text/text.cpp section1/text/text_effects.cpp
+            section1/text/text_cache.cpp section1/characters/characters.cpp section1/system/heap.cpp)
 
 # The model services: model, image, palette and overlay files through the part loader, the list
 # builders, composition, mirror, sprites, meshes and releases (model_fuzz.cpp gives the input
 # layout).
 tvn2_add_fuzz_target(tvn2_models_fuzz CORPUS models SECONDS 10 RUNS 1000
-    SOURCES fuzz/model_fuzz.cpp section1/assets.cpp section1/heap.cpp section1/model_parts.cpp section1/models.cpp
-            section1/texture_lists.cpp section1/texture_compose.cpp section1/sprites.cpp section1/meshes.cpp
-            section1/pools.cpp section1/scene_nodes.cpp
+    SOURCES fuzz/model_fuzz.cpp section1/system/assets.cpp section1/system/heap.cpp section1/drawing/model_parts.cpp
+            section1/drawing/models.cpp section1/drawing/texture_lists.cpp section1/drawing/texture_compose.cpp
+            section1/drawing/sprites.cpp section1/drawing/meshes.cpp section1/engine/pools.cpp
+            section1/drawing/scene_nodes.cpp
     LIBS tvn2_test_support)
 
 # The front end's save image: arbitrary 32 KiB save RAM images through the save start-up (header
 # check, validation and repair or the format) and every load of the save areas.
 tvn2_add_fuzz_target(tvn2_save_fuzz CORPUS save SECONDS 10 RUNS 300
     SOURCES fuzz/save_fuzz.cpp section2/save_image.cpp section2/save_records.cpp section2/save_codecs.cpp
-            section1/bitstream.cpp section1/heap.cpp
+            section1/text/bitstream.cpp section1/system/heap.cpp
     LIBFUZZER_ARGS -max_len=32768)
 
 # The front end's remaining save areas and its Controller Pak file: arbitrary file contents
@@ -163,8 +164,9 @@ tvn2_add_fuzz_target(tvn2_save_areas_fuzz CORPUS save_areas SECONDS 10 RUNS 150
     SOURCES fuzz/save_areas_fuzz.cpp section2/pak_file.cpp section2/pak_records.cpp section2/save_groups.cpp
             section2/save_competition.cpp section2/save_entry_sets.cpp section2/save_rosters.cpp
             section2/save_outcomes.cpp section2/save_image.cpp section2/save_records.cpp section2/save_codecs.cpp
-            section1/bitstream.cpp section1/heap.cpp section1/sdk_si.cpp section1/sdk_pak_block.cpp
-            section1/sdk_pak_volume.cpp section1/sdk_pak_files.cpp section1/sdk_pak_check.cpp section1/sdk_motor.cpp
+            section1/text/bitstream.cpp section1/system/heap.cpp section1/sdk/sdk_si.cpp
+            section1/sdk/sdk_pak_block.cpp section1/sdk/sdk_pak_volume.cpp section1/sdk/sdk_pak_files.cpp
+            section1/sdk/sdk_pak_check.cpp section1/sdk/sdk_motor.cpp
     LIBFUZZER_ARGS -max_len=12288)
 
 # The sound driver: arbitrary sound tables, wave banks, sequence headers and streams registered
@@ -172,9 +174,10 @@ tvn2_add_fuzz_target(tvn2_save_areas_fuzz CORPUS save_areas SECONDS 10 RUNS 150
 # as its client; each command list must stay within its buffer and run to its end on the audio
 # microcode.
 tvn2_add_fuzz_target(tvn2_sound_fuzz CORPUS sound SECONDS 10 RUNS 300
-    SOURCES fuzz/sound_fuzz.cpp section1/sound_driver.cpp section1/sound_update.cpp section1/sound_channels.cpp
-            section1/sequence_commands.cpp section1/audio_dma.cpp section1/audio_effects.cpp section1/audio_frame.cpp
-            section1/audio_library.cpp section1/audio_manager.cpp section1/audio_synth.cpp section1/audio_voices.cpp
+    SOURCES fuzz/sound_fuzz.cpp section1/sound/sound_driver.cpp section1/sound/sound_update.cpp
+            section1/sound/sound_channels.cpp section1/sound/sequence_commands.cpp section1/audio/audio_dma.cpp
+            section1/audio/audio_effects.cpp section1/audio/audio_frame.cpp section1/audio/audio_library.cpp
+            section1/audio/audio_manager.cpp section1/audio/audio_synth.cpp section1/audio/audio_voices.cpp
             ../rsp/tests/audio_ucode_image.cpp
     LIBS tvn2_test_support quorix_rsp
     LIBFUZZER_ARGS -max_len=12300)
@@ -188,21 +191,21 @@ tvn2_add_fuzz_target(tvn2_frontend_fuzz CORPUS frontend SECONDS 10 RUNS 3000
 # then expanded over arbitrary choice tables, and arbitrary frame records through the bone-entry
 # decoder.
 tvn2_add_fuzz_target(tvn2_participant_fuzz CORPUS participant SECONDS 10 RUNS 3000
-    SOURCES fuzz/participant_fuzz.cpp section1/participant_codec.cpp section1/animation.cpp
-        section1/participant_setup.cpp section1/participant_choices.cpp
+    SOURCES fuzz/participant_fuzz.cpp section1/characters/participant_codec.cpp section1/engine/animation.cpp
+        section1/characters/participant_setup.cpp section1/characters/participant_choices.cpp
     LIBFUZZER_ARGS -max_len=256)
 
 # The commentary script player: arbitrary script words and panel states, checked for writes
 # outside the HUD records and reads past the script's block (commentary_fuzz.cpp gives the input).
 tvn2_add_fuzz_target(tvn2_commentary_fuzz CORPUS commentary SECONDS 10 RUNS 1500
-    SOURCES fuzz/commentary_fuzz.cpp section5/hud_elements.cpp section1/heap.cpp)
+    SOURCES fuzz/commentary_fuzz.cpp section5/hud_elements.cpp section1/system/heap.cpp)
 
 # The participant profile and move-set set-up: arbitrary participant records unpacked and built
 # into slot 1's move tables from small synthetic asset files, checked for writes outside slot 1's
 # tables and for a balanced heap (move_set_fuzz.cpp gives the input).
 tvn2_add_fuzz_target(tvn2_move_set_fuzz CORPUS move_set SECONDS 10 RUNS 300
-    SOURCES fuzz/move_set_fuzz.cpp section5/move_sets.cpp section1/assets.cpp section1/heap.cpp
-            section1/bitstream.cpp section1/settings_streams.cpp
+    SOURCES fuzz/move_set_fuzz.cpp section5/move_sets.cpp section1/system/assets.cpp section1/system/heap.cpp
+            section1/text/bitstream.cpp section1/text/settings_streams.cpp
     LIBFUZZER_ARGS -max_len=1100)
 # The match set-up and flow: arbitrary hand-over records from the front end through the set-up and
 # 3,000 flow frames from state 0 (the pool size, the placement, the pool replacement and the result
@@ -279,7 +282,7 @@ tvn2_add_fuzz_target(tvn2_paired_fuzz CORPUS paired SECONDS 10 RUNS 300
 tvn2_add_fuzz_target(tvn2_stage_fuzz CORPUS stage SECONDS 10 RUNS 3000
     SOURCES fuzz/stage_fuzz.cpp section2/stage.cpp section2/stage_scene.cpp section2/stage_effects.cpp
             section2/sparkles.cpp section2/stage_tint.cpp section2/screen_fills.cpp section2/spline.cpp
-            section2/camera_path.cpp section1/heap.cpp
+            section2/camera_path.cpp section1/system/heap.cpp
     LIBFUZZER_ARGS -max_len=32832)
 # The front end's list tables and packed character records: arbitrary sub-list, entry-map and
 # compact-record files, default group records, name banks and packed records through the group
@@ -287,139 +290,160 @@ tvn2_add_fuzz_target(tvn2_stage_fuzz CORPUS stage SECONDS 10 RUNS 3000
 # words around every list block.
 tvn2_add_fuzz_target(tvn2_lists_fuzz CORPUS lists SECONDS 10 RUNS 2000
     SOURCES fuzz/lists_fuzz.cpp section2/list_tables.cpp section2/packed_records.cpp section2/option_lists.cpp
-            section2/resource_cache.cpp section1/bitstream.cpp section1/heap.cpp
+            section2/resource_cache.cpp section1/text/bitstream.cpp section1/system/heap.cpp
     LIBFUZZER_ARGS -max_len=65536)
 # The menu system's core and screen logic: arbitrary screen, descriptor and shape tables, restored
 # save fields and pad words through the init, 200 frames and the exit, checked for heap blocks
 # left, writes outside the menu's records and a current screen outside 0-33; the node drawers
 # that exist run on the arbitrary kinds of the nodes.
 tvn2_add_fuzz_target(tvn2_menu_fuzz CORPUS menu SECONDS 10 RUNS 100
-    SOURCES fuzz/menu_fuzz.cpp section4/menu_entry.cpp section4/menu_records.cpp section4/menu_node_lists.cpp
-        section4/menu_pose.cpp section4/menu_vertices.cpp section4/menu_drawers.cpp section4/menu_screen_logic.cpp
-        section4/menu_step_tables.cpp section4/menu_screen_access.cpp section4/menu_back.cpp
-        section4/menu_buttons.cpp section4/menu_picks.cpp section4/menu_prompts.cpp section4/menu_music.cpp
-        section4/menu_navigation.cpp section4/menu_pages.cpp section4/menu_start.cpp
-        section4/menu_post_match.cpp section4/menu_commands.cpp section4/menu_layers.cpp
-        section4/menu_backdrops.cpp section4/menu_drawer_shared.cpp section4/menu_list_cells.cpp
-        section4/menu_captions.cpp section4/menu_options.cpp section4/menu_cell_grids.cpp
-        section4/menu_picture.cpp section4/menu_name_tiles.cpp section4/menu_glyph_lines.cpp
-        section4/menu_ten_rows.cpp section4/menu_record_picker.cpp section4/menu_row_labels.cpp
-        section4/menu_table_slider.cpp section4/menu_saved_lines.cpp
-        section4/menu_list_record_texts.cpp section4/menu_row_table.cpp section4/menu_panels.cpp
-        section4/menu_list_entries.cpp section4/menu_info_panels.cpp section4/menu_value_cells.cpp
-        section4/menu_swatch_rows.cpp section4/menu_table_lists.cpp section4/menu_member_plates.cpp
-        section4/menu_pair_grid.cpp section4/menu_member_strip.cpp section4/menu_pairing_diagrams.cpp
-        section4/menu_match_copy_out.cpp section4/menu_participant_slots.cpp section4/menu_player_confirm.cpp
-        section4/menu_message_display.cpp section4/menu_backdrop_choice.cpp section4/menu_cursor_node.cpp
-        section4/menu_overlay_headers.cpp section4/menu_outcomes.cpp section4/menu_results_screens.cpp
-        section4/menu_league.cpp section4/menu_bracket.cpp section4/menu_value_editor.cpp
-        section4/menu_value_pickers.cpp section4/menu_value_editor_input.cpp section4/menu_value_confirm.cpp
-        section4/menu_open_step.cpp section4/menu_record_transfer.cpp section4/menu_record_transfer_commands.cpp
-        section4/menu_screen12_nodes.cpp section4/menu_unlock_award.cpp
-        section4/menu_screen12_slots.cpp section4/menu_stage_setup.cpp section4/menu_result_recording.cpp
-        section4/menu_screen12_progress.cpp
-        section4/menu_entry_browser.cpp section4/menu_value_screens.cpp section4/menu_value_screens_group.cpp
-        section4/menu_edit_character.cpp section4/menu_profile_values.cpp
-        section4/menu_appearance_data.cpp section4/menu_appearance.cpp section4/menu_appearance_commands.cpp)
+    SOURCES fuzz/menu_fuzz.cpp section4/core/menu_entry.cpp section4/core/menu_records.cpp
+        section4/core/menu_node_lists.cpp section4/core/menu_pose.cpp section4/drawers/menu_vertices.cpp
+        section4/drawers/menu_drawers.cpp section4/core/menu_screen_logic.cpp section4/core/menu_step_tables.cpp
+        section4/core/menu_screen_access.cpp section4/core/menu_back.cpp section4/core/menu_buttons.cpp
+        section4/core/menu_picks.cpp section4/core/menu_prompts.cpp section4/core/menu_music.cpp
+        section4/core/menu_navigation.cpp section4/core/menu_pages.cpp section4/core/menu_start.cpp
+        section4/core/menu_post_match.cpp section4/core/menu_commands.cpp section4/display/menu_layers.cpp
+        section4/display/menu_backdrops.cpp section4/drawers/menu_drawer_shared.cpp
+        section4/drawers/menu_list_cells.cpp section4/drawers/menu_captions.cpp section4/drawers/menu_options.cpp
+        section4/drawers/menu_cell_grids.cpp section4/drawers/menu_picture.cpp section4/drawers/menu_name_tiles.cpp
+        section4/drawers/menu_glyph_lines.cpp section4/drawers/menu_ten_rows.cpp
+        section4/drawers/menu_record_picker.cpp section4/drawers/menu_row_labels.cpp
+        section4/drawers/menu_table_slider.cpp section4/drawers/menu_saved_lines.cpp
+        section4/drawers/menu_list_record_texts.cpp section4/drawers/menu_row_table.cpp
+        section4/drawers/menu_panels.cpp section4/drawers/menu_list_entries.cpp
+        section4/drawers/menu_info_panels.cpp section4/drawers/menu_value_cells.cpp
+        section4/drawers/menu_swatch_rows.cpp section4/drawers/menu_table_lists.cpp
+        section4/drawers/menu_member_plates.cpp section4/drawers/menu_pair_grid.cpp
+        section4/drawers/menu_member_strip.cpp section4/drawers/menu_pairing_diagrams.cpp
+        section4/match/menu_match_copy_out.cpp section4/match/menu_participant_slots.cpp
+        section4/match/menu_player_confirm.cpp section4/overlay/menu_message_display.cpp
+        section4/overlay/menu_backdrop_choice.cpp section4/overlay/menu_cursor_node.cpp
+        section4/overlay/menu_overlay_headers.cpp section4/results/menu_outcomes.cpp
+        section4/results/menu_results_screens.cpp section4/results/menu_league.cpp section4/results/menu_bracket.cpp
+        section4/editors/menu_value_editor.cpp section4/editors/menu_value_pickers.cpp
+        section4/editors/menu_value_editor_input.cpp section4/editors/menu_value_confirm.cpp
+        section4/editors/menu_open_step.cpp section4/records/menu_record_transfer.cpp
+        section4/records/menu_record_transfer_commands.cpp section4/progression/menu_screen12_nodes.cpp
+        section4/progression/menu_unlock_award.cpp section4/progression/menu_screen12_slots.cpp
+        section4/progression/menu_stage_setup.cpp section4/progression/menu_result_recording.cpp
+        section4/progression/menu_screen12_progress.cpp section4/editors/menu_entry_browser.cpp
+        section4/editors/menu_value_screens.cpp section4/editors/menu_value_screens_group.cpp
+        section4/editors/menu_edit_character.cpp section4/editors/menu_profile_values.cpp
+        section4/editors/menu_appearance_data.cpp section4/editors/menu_appearance.cpp
+        section4/editors/menu_appearance_commands.cpp)
 # The menu's set-up steps: arbitrary counts, mode, stage word, pairing, stage and entry records,
 # section-4 pairing tables and node actions through the pairing set-up, the stage layout and 200
 # frames of the screen logic with arbitrary pads on screens 8 and 13, checked for writes outside
 # the set-up records, the screen records and nodes and a current screen outside 0-33.
 tvn2_add_fuzz_target(tvn2_menu_setup_fuzz CORPUS menu_setup SECONDS 10 RUNS 100
-    SOURCES fuzz/menu_setup_fuzz.cpp section4/menu_screen_logic.cpp section4/menu_step_tables.cpp
-        section4/menu_buttons.cpp section4/menu_back.cpp section4/menu_commands.cpp
-        section4/menu_setup_screens.cpp section4/menu_setup_commands.cpp section4/menu_stage_progression.cpp
-        section4/menu_stage_screen.cpp section4/menu_pairing_setup.cpp section4/menu_pairing_layouts.cpp
-        section4/menu_pairing_input.cpp section4/menu_pairing_commands.cpp section4/menu_option_screens.cpp
-        section4/menu_selection_copy.cpp section4/menu_screen_access.cpp section4/menu_navigation.cpp
-        section4/menu_records.cpp section4/menu_screen12_nodes.cpp section4/menu_unlock_award.cpp
-        section4/menu_screen12_slots.cpp section4/menu_stage_setup.cpp section4/menu_result_recording.cpp
-        section4/menu_screen12_progress.cpp section4/menu_edit_character.cpp section4/menu_profile_values.cpp
-        section4/menu_appearance_data.cpp)
+    SOURCES fuzz/menu_setup_fuzz.cpp section4/core/menu_screen_logic.cpp section4/core/menu_step_tables.cpp
+        section4/core/menu_buttons.cpp section4/core/menu_back.cpp section4/core/menu_commands.cpp
+        section4/setup/menu_setup_screens.cpp section4/setup/menu_setup_commands.cpp
+        section4/setup/menu_stage_progression.cpp section4/setup/menu_stage_screen.cpp
+        section4/setup/menu_pairing_setup.cpp section4/setup/menu_pairing_layouts.cpp
+        section4/setup/menu_pairing_input.cpp section4/setup/menu_pairing_commands.cpp
+        section4/setup/menu_option_screens.cpp section4/setup/menu_selection_copy.cpp
+        section4/core/menu_screen_access.cpp section4/core/menu_navigation.cpp section4/core/menu_records.cpp
+        section4/progression/menu_screen12_nodes.cpp section4/progression/menu_unlock_award.cpp
+        section4/progression/menu_screen12_slots.cpp section4/progression/menu_stage_setup.cpp
+        section4/progression/menu_result_recording.cpp section4/progression/menu_screen12_progress.cpp
+        section4/editors/menu_edit_character.cpp section4/editors/menu_profile_values.cpp
+        section4/editors/menu_appearance_data.cpp)
 # The menu's list and cell drawers: arbitrary nodes, layouts, section-4 tables, section-2 list
 # tables, listed records and image sizes through the value cells, swatch rows, choice row, row-bar
 # list and table lists, checked for where the list and the vertex cursor end and for writes
 # outside the list, the pool, the stack and the services' tables.
 tvn2_add_fuzz_target(tvn2_menu_list_drawers_fuzz CORPUS menu_list_drawers SECONDS 10 RUNS 300
-    SOURCES fuzz/menu_list_drawers_fuzz.cpp section4/menu_value_cells.cpp section4/menu_swatch_rows.cpp
-        section4/menu_table_lists.cpp section4/menu_list_cells.cpp section4/menu_drawer_shared.cpp
-        section4/menu_list_record_texts.cpp
+    SOURCES fuzz/menu_list_drawers_fuzz.cpp section4/drawers/menu_value_cells.cpp
+        section4/drawers/menu_swatch_rows.cpp section4/drawers/menu_table_lists.cpp
+        section4/drawers/menu_list_cells.cpp section4/drawers/menu_drawer_shared.cpp
+        section4/drawers/menu_list_record_texts.cpp
     LIBFUZZER_ARGS -max_len=16384)
 # The menu's set-up hand-over: arbitrary member groups, selection, option bytes, set-up entries,
 # slot controllers, user records and screen nodes through the slot fills, the copy-out, screen 18,
 # the member group screens and screen 9's list, checked for writes outside their records.
 tvn2_add_fuzz_target(tvn2_menu_steps_fuzz CORPUS menu_steps SECONDS 10 RUNS 300
-    SOURCES fuzz/menu_steps_fuzz.cpp section4/menu_match_copy_out.cpp section4/menu_participant_slots.cpp
-        section4/menu_player_confirm.cpp section4/menu_attract_images.cpp section4/menu_member_availability.cpp
-        section4/menu_member_groups.cpp section4/menu_record_list.cpp section4/menu_overlay_headers.cpp
+    SOURCES fuzz/menu_steps_fuzz.cpp section4/match/menu_match_copy_out.cpp
+        section4/match/menu_participant_slots.cpp section4/match/menu_player_confirm.cpp
+        section4/match/menu_attract_images.cpp section4/match/menu_member_availability.cpp
+        section4/match/menu_member_groups.cpp section4/records/menu_record_list.cpp
+        section4/overlay/menu_overlay_headers.cpp
     LIBFUZZER_ARGS -max_len=8192)
 # The save slots' screen and the value editor: arbitrary slot summaries, slot rows, user records,
 # names, editor tables, kanji list and nodes through screen 12's codes, the editor's open step, 60
 # frames of arbitrary pads and its confirm, checked for writes outside their records.
 tvn2_add_fuzz_target(tvn2_menu_slots_fuzz CORPUS menu_slots SECONDS 10 RUNS 300
-    SOURCES fuzz/menu_slots_fuzz.cpp section4/menu_value_editor.cpp section4/menu_value_pickers.cpp
-        section4/menu_value_editor_input.cpp section4/menu_value_confirm.cpp section4/menu_open_step.cpp
-        section4/menu_commands.cpp section4/menu_page_texts.cpp section4/menu_screen12_nodes.cpp
-        section4/menu_unlock_award.cpp section4/menu_screen12_slots.cpp section4/menu_stage_setup.cpp
-        section4/menu_result_recording.cpp section4/menu_screen12_progress.cpp section4/menu_profile_values.cpp
+    SOURCES fuzz/menu_slots_fuzz.cpp section4/editors/menu_value_editor.cpp section4/editors/menu_value_pickers.cpp
+        section4/editors/menu_value_editor_input.cpp section4/editors/menu_value_confirm.cpp
+        section4/editors/menu_open_step.cpp section4/core/menu_commands.cpp section4/core/menu_page_texts.cpp
+        section4/progression/menu_screen12_nodes.cpp section4/progression/menu_unlock_award.cpp
+        section4/progression/menu_screen12_slots.cpp section4/progression/menu_stage_setup.cpp
+        section4/progression/menu_result_recording.cpp section4/progression/menu_screen12_progress.cpp
+        section4/editors/menu_profile_values.cpp
     LIBFUZZER_ARGS -max_len=8192)
 # The record transfer screen and the edited character's data: arbitrary user records, template and
 # pak-side character and variant records, save-restored records, card sources, button table,
 # nodes and edit blocks through screen 10's open, 100 frames of the screen logic on it, its leave
 # and the appearance editor's load and apply, checked for writes outside their records.
 tvn2_add_fuzz_target(tvn2_menu_characters_fuzz CORPUS menu_characters SECONDS 10 RUNS 200
-    SOURCES fuzz/menu_characters_fuzz.cpp section4/menu_record_transfer.cpp
-        section4/menu_record_transfer_commands.cpp section4/menu_screen_logic.cpp section4/menu_step_tables.cpp
-        section4/menu_commands.cpp section4/menu_buttons.cpp section4/menu_back.cpp section4/menu_prompts.cpp
-        section4/menu_screen_access.cpp section4/menu_records.cpp section4/menu_record_list.cpp
-        section4/menu_profile_values.cpp section4/menu_edit_character.cpp section4/menu_appearance_data.cpp
-        section4/menu_appearance.cpp section4/menu_appearance_commands.cpp section1/character_data.cpp
-        section1/characters.cpp section2/save_outcomes.cpp section1/assets.cpp section1/heap.cpp
+    SOURCES fuzz/menu_characters_fuzz.cpp section4/records/menu_record_transfer.cpp
+        section4/records/menu_record_transfer_commands.cpp section4/core/menu_screen_logic.cpp
+        section4/core/menu_step_tables.cpp section4/core/menu_commands.cpp section4/core/menu_buttons.cpp
+        section4/core/menu_back.cpp section4/core/menu_prompts.cpp section4/core/menu_screen_access.cpp
+        section4/core/menu_records.cpp section4/records/menu_record_list.cpp
+        section4/editors/menu_profile_values.cpp section4/editors/menu_edit_character.cpp
+        section4/editors/menu_appearance_data.cpp section4/editors/menu_appearance.cpp
+        section4/editors/menu_appearance_commands.cpp section1/characters/character_data.cpp
+        section1/characters/characters.cpp section2/save_outcomes.cpp section1/system/assets.cpp
+        section1/system/heap.cpp
     LIBFUZZER_ARGS -max_len=8192)
 # The unlock condition scripts: arbitrary script bytes and addresses, unlock flags, set-up entries,
 # slots, progression records, save image and character properties through the interpreter and
 # the property walk, checked for writes outside the evaluator's stack.
 tvn2_add_fuzz_target(tvn2_menu_unlock_scripts_fuzz CORPUS menu_unlock_scripts SECONDS 10 RUNS 2000
-    SOURCES fuzz/menu_unlock_scripts_fuzz.cpp section4/menu_unlock_scripts.cpp
+    SOURCES fuzz/menu_unlock_scripts_fuzz.cpp section4/progression/menu_unlock_scripts.cpp
     LIBFUZZER_ARGS -max_len=8192)
 # The bracket's lines and path animation: arbitrary bracket tables, line items, path records,
 # match slots, side sizes and fourth-pad presses through 200 frames of the line drawing, checked
 # for guard bytes around the display-list and vertex blocks and for writes outside them, the data
 # the animation moves and its state words.
 tvn2_add_fuzz_target(tvn2_menu_bracket_path_fuzz CORPUS menu_bracket_path SECONDS 10 RUNS 300
-    SOURCES fuzz/menu_bracket_path_fuzz.cpp section4/menu_bracket.cpp section4/menu_drawer_shared.cpp
-        section4/menu_records.cpp
+    SOURCES fuzz/menu_bracket_path_fuzz.cpp section4/results/menu_bracket.cpp section4/drawers/menu_drawer_shared.cpp
+        section4/core/menu_records.cpp
     LIBFUZZER_ARGS -max_len=8192)
 # The menu's display groups and text images: arbitrary element lists, section-4 tables, match
 # records, set-up bytes, message texts and text image sizes through the group drawer, the element
 # drawers and the information panel, checked for where each list ends.
 tvn2_add_fuzz_target(tvn2_menu_groups_fuzz CORPUS menu_groups SECONDS 10 RUNS 300
-    SOURCES fuzz/menu_groups_fuzz.cpp section4/menu_groups.cpp section4/menu_elements.cpp
-        section4/menu_text_images.cpp section4/menu_texts.cpp
+    SOURCES fuzz/menu_groups_fuzz.cpp section4/display/menu_groups.cpp section4/display/menu_elements.cpp
+        section4/display/menu_text_images.cpp section4/core/menu_texts.cpp
     LIBFUZZER_ARGS -max_len=8192)
 # The menu's node drawers: arbitrary section-4 tables, restored records, section-2 tables, texts,
 # nodes, layouts and image sizes through every translated drawer of the node renderer's kind table
 # and its caption path, checked for guard bytes around the display-list and vertex blocks and for
 # writes outside the half, the vertex block, the drawers' frames and the image caches.
 tvn2_add_fuzz_target(tvn2_menu_drawer_fuzz CORPUS menu_drawer SECONDS 10 RUNS 300
-    SOURCES fuzz/menu_drawer_fuzz.cpp section4/menu_node_lists.cpp section4/menu_records.cpp
-        section4/menu_vertices.cpp section4/menu_drawers.cpp section4/menu_text_images.cpp
-        section4/menu_drawer_shared.cpp section4/menu_list_cells.cpp section4/menu_captions.cpp
-        section4/menu_options.cpp section4/menu_cell_grids.cpp section4/menu_picture.cpp
-        section4/menu_name_tiles.cpp section4/menu_glyph_lines.cpp section4/menu_ten_rows.cpp
-        section4/menu_record_picker.cpp section4/menu_row_labels.cpp section4/menu_table_slider.cpp
-        section4/menu_saved_lines.cpp section4/menu_list_record_texts.cpp section4/menu_row_table.cpp
-        section4/menu_panels.cpp section4/menu_list_entries.cpp section4/menu_info_panels.cpp
-        section4/menu_value_cells.cpp section4/menu_swatch_rows.cpp section4/menu_table_lists.cpp
-        section4/menu_member_plates.cpp section4/menu_pair_grid.cpp section4/menu_member_strip.cpp
-        section4/menu_pairing_diagrams.cpp section4/menu_bracket.cpp section2/resource_cache.cpp section2/image_loads.cpp
-        section2/messages.cpp
+    SOURCES fuzz/menu_drawer_fuzz.cpp section4/core/menu_node_lists.cpp section4/core/menu_records.cpp
+        section4/drawers/menu_vertices.cpp section4/drawers/menu_drawers.cpp section4/display/menu_text_images.cpp
+        section4/drawers/menu_drawer_shared.cpp section4/drawers/menu_list_cells.cpp
+        section4/drawers/menu_captions.cpp section4/drawers/menu_options.cpp section4/drawers/menu_cell_grids.cpp
+        section4/drawers/menu_picture.cpp section4/drawers/menu_name_tiles.cpp section4/drawers/menu_glyph_lines.cpp
+        section4/drawers/menu_ten_rows.cpp section4/drawers/menu_record_picker.cpp
+        section4/drawers/menu_row_labels.cpp section4/drawers/menu_table_slider.cpp
+        section4/drawers/menu_saved_lines.cpp section4/drawers/menu_list_record_texts.cpp
+        section4/drawers/menu_row_table.cpp section4/drawers/menu_panels.cpp section4/drawers/menu_list_entries.cpp
+        section4/drawers/menu_info_panels.cpp section4/drawers/menu_value_cells.cpp
+        section4/drawers/menu_swatch_rows.cpp section4/drawers/menu_table_lists.cpp
+        section4/drawers/menu_member_plates.cpp section4/drawers/menu_pair_grid.cpp
+        section4/drawers/menu_member_strip.cpp section4/drawers/menu_pairing_diagrams.cpp
+        section4/results/menu_bracket.cpp section2/resource_cache.cpp section2/image_loads.cpp section2/messages.cpp
     LIBFUZZER_ARGS -max_len=4096)
 # The menu's text builders and page texts: arbitrary asset-4 bytes ending at the last readable
 # byte of guest memory, message texts, page codes, scroll positions, label values, codes and dates,
 # checked for writes outside the page buffer and the text slots and for changes to the asset.
 tvn2_add_fuzz_target(tvn2_menu_texts_fuzz CORPUS menu_texts SECONDS 10 RUNS 1000
-    SOURCES fuzz/menu_texts_fuzz.cpp section4/menu_texts.cpp section4/menu_page_texts.cpp)
+    SOURCES fuzz/menu_texts_fuzz.cpp section4/core/menu_texts.cpp section4/core/menu_page_texts.cpp)
 
 # Sub-overlay A's scene sequence: arbitrary scene scripts, stages, overlay sets, caption lists and
 # track keys through the init, 300 frames of state 0 and the exit, checked for heap blocks left;

@@ -29,6 +29,10 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_appearance.h"
+#include "tvn2/menu_edit_character.h"
+#include "tvn2/menu_records.h"
+#include "tvn2/sound_effects.h"
 
 #include "guestos/external_messages.h"
 #include "guestos/guest_memory.h"
@@ -59,10 +63,10 @@ constexpr std::uint32_t static_records = 0x80640000u; // 16 of 32 bytes: charact
 constexpr std::uint32_t static_record_bytes = 0x20u;
 constexpr std::uint32_t status_entry = 0x80641000u; // port 0's controller status
 constexpr std::uint32_t asset_tables = 0x80650000u; // the file table, then the size table
-constexpr std::uint32_t button_table = 0x801705D4u;
-constexpr std::uint32_t pak_status_word = 0x80115EC8u;
-constexpr std::uint32_t error_word = 0x800A3FCCu;
-constexpr std::uint32_t opened_marker_word = 0x8016A584u;
+constexpr std::uint32_t button_table = m::records::button_table;
+constexpr std::uint32_t pak_status_word = fs::result_word;
+constexpr std::uint32_t error_word = m::state_arg_b;
+constexpr std::uint32_t opened_marker_word = m::records::opened_marker_word;
 // Card sources, messages and the two profile sources every template names.
 constexpr std::uint32_t profile_file_200 = 109, profile_file_40 = 110;
 constexpr std::uint32_t asset_files[] = {asset_card_sources, asset_message_table, profile_file_200, profile_file_40};
@@ -73,9 +77,10 @@ constexpr std::uint32_t asset_file_bytes[] = {49 * 49 + 1, 64, 200, 40}; // even
 struct EditBlock {
     std::uint32_t word, bytes;
 };
-constexpr EditBlock edit_blocks[] = {{0x8011926Cu, 0xF8u},  {0x80118EB4u, 0xC0u}, {0x80176630u, 100u},
-                                     {0x8017905Cu, 0x158u}, {0x80178FD0u, 0x3Eu}, {0x80118CCCu, 0x210u}};
-constexpr std::uint32_t edited_variant_word = 0x80119170u;
+constexpr EditBlock edit_blocks[] = {
+    {m::edit::variants_word, 0xF8u}, {m::edit::character_word, 0xC0u},         {m::edit::fields_word, 100u},
+    {m::edit::entries_word, 0x158u}, {m::appearance::work_record_word, 0x3Eu}, {m::screen14_block, 0x210u}};
+constexpr std::uint32_t edited_variant_word = m::appearance::source_record_word;
 
 constexpr tvn2_fuzz::Window fills[] = {
     {m::user_records, 16 * m::user_record_bytes}, // what the records were before the open
@@ -103,11 +108,11 @@ constexpr tvn2_fuzz::Range writable[] = {
     {m::node_pool_word, heap_arena_end}, // section-4 BSS (screen records, state words) and the heap
     {m::setup::mode_half, m::setup_entries + m::setup_entry_bytes* m::setup_entry_count}, // a taken character
     {m::edit_index, m::edit_index + 4},
-    {m::user_record_index, m::user_record_index + 4}, // the current record
-    {rom_dma_request, save_ram_handle},               // the ROM reads' request
-    {0x80040878u, 0x800408A0u},                       // the sound glue's words
-    {m::exit_code_word, m::setup_side_word + 4},      // FrontEndState words
-    {m::screen_state_word, m::screen_state_word + 4}, // the shell's screen state a question or a step starts
+    {m::user_record_index, m::user_record_index + 4},     // the current record
+    {rom_dma_request, save_ram_handle},                   // the ROM reads' request
+    {tvn2::sfx::looped_handle, tvn2::sfx::set_b_current}, // the sound glue's words
+    {m::exit_code_word, m::setup_side_word + 4},          // FrontEndState words
+    {m::screen_state_word, m::screen_state_word + 4},     // the shell's screen state a question or a step starts
     {m::state_frames, m::state_frames + 4},
     {m::state_arg_a, m::state_arg_a + 4},
     {m::state_arg_b, m::state_arg_b + 4},

@@ -26,10 +26,14 @@
 #include "fuzz_target.h"
 #include "menu_fuzz_support.h"
 
-#include "../section4/menu_internal.h"
+#include "../section4/core/menu_internal.h"
 
+#include "tvn2/characters.h"
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_dl.h"
+#include "tvn2/frontend_save.h"
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -74,7 +78,9 @@ constexpr std::uint32_t planted_texts = 32;
 
 // Words of section 2 that hold the heap blocks of its lists (date records, glyph indexes, entry
 // bytes, group words, item and picture ids): each points at a block of arbitrary bytes.
-constexpr std::uint32_t block_words[] = {0x80108CB8u, 0x80108CBCu, 0x80118E00u, 0x80119098u, 0x80119110u, 0x801192B4u};
+constexpr std::uint32_t block_words[] = {tvn2::fesave::outcome_table_word,    tvn2::fesave::outcome_order_word,
+                                         fe::shell::lists::scratch_word,      fe::shell::lists::positions_word,
+                                         fe::shell::lists::group_values_word, fe::shell::lists::entries_word};
 constexpr std::uint32_t blocks = 0x80510000u;
 constexpr std::uint32_t block_bytes = 0x1000u;
 
@@ -88,14 +94,14 @@ constexpr Range filled[] = {
     {m::node_scale + 4, m::vtx_cursor},
     {m::vtx_cursor + 4, 0x80179200u},
     {m::setup::pairing_state, m::setup::pairing_state + m::setup::state::bytes},
-    {0x8009FCE0u, 0x800A0710u},
+    {m::simulation::entrant_records, 0x800A0710u},
     {m::setup::pairing_table, m::setup::stage_word + 4},
-    {0x800A3FA0u, 0x800A3FB0u},
-    {m::setup::option_bytes, 0x800A4AB4u},
-    {0x800B5CC0u, m::commands::slot_rows + 10u * 58u},
-    {0x80108C58u, 0x80108CB8u}, // the wide cells' image keys
-    {0x80109384u, 0x80109788u}, // the base messages of the table rows
-    {0x80118A80u, 0x80118B80u}, // the table list's entries
+    {tvn2::active_variants, 0x800A3FB0u},
+    {m::setup::option_bytes, m::commands::slot_record_byte},
+    {tvn2::active_ids, m::commands::slot_rows + 10u * 58u},
+    {tvn2::fesave::availability_table, tvn2::fesave::outcome_table_word}, // the wide cells' image keys
+    {fe::shell::lists::kind_list_records, 0x80109788u},                   // the base messages of the table rows
+    {fe::shell::lists::kind_lists, 0x80118B80u},                          // the table list's entries
     {blocks, blocks + block_bytes* std::size(block_words)},
 };
 
@@ -231,7 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {slot_table, slot_table + text_slot_bytes * text_slot_count},          // the texts the builders keep
         {m::drawers::table_frames, m::drawers::table_frames + 4},              // the text table's frame count
         // The bracket's plate highlight mask and the alpha it hands the bracket lines.
-        {0x801760F0u, 0x801760F4u},
+        {m::drawers::pairing_diagram::highlight_mask, 0x801760F4u},
         {m::setup::pairing_state + m::setup::state::line_alpha,
          m::setup::pairing_state + m::setup::state::line_alpha + 4},
         {node + m::node::kind, node + m::node::kind + 2}, // the kind each run draws

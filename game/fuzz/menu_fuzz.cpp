@@ -43,10 +43,13 @@
 #include "tvn2/menu_commands.h"
 #include "tvn2/menu_display.h"
 #include "tvn2/menu_drawers.h"
+#include "tvn2/menu_progression.h"
+#include "tvn2/menu_records.h"
 #include "tvn2/menu_results.h"
 #include "tvn2/menu_screen12.h"
 #include "tvn2/play/match_words.h"
 #include "tvn2/scene.h"
+#include "tvn2/sound_driver.h"
 #include "tvn2/sound_effects.h"
 #include "tvn2/text.h"
 
@@ -101,8 +104,8 @@ constexpr Range writable[] = {
     {option_cursor, option_cursor + 1},                             // the option byte of command 0x416
     {outcome_slot, outcome_slot + 4},                               // the outcome slot the commands look up
     {text_slot_area, text_slot_area + 40 * 88},                     // the text slots of the prompts
-    {0x80040878u, 0x800408A0u},                                     // the sound glue's music and sound words
-    {0x80047D60u, 0x80047D64u},                                     // the sound driver's mono flag (screens 14, 15)
+    {tvn2::sfx::looped_handle, tvn2::sfx::set_b_current},           // the sound glue's music and sound words
+    {tvn2::sound::mono_flag, tvn2::sound::command_table},           // the sound driver's mono flag (screens 14, 15)
     {text_default_colour, text_default_colour + 8},                 // the text renderer's colours
     {image_cache_table, text_slot_area},                            // the image cache the text images use
     {text_image_budget, text_image_budget + 4},                     // aged by the resource cache
@@ -122,26 +125,26 @@ constexpr Range writable[] = {
     // The set-up steps: the member index map, the stage records the counts step clears (the member
     // entry copies among them) and the group sizes of the unit distribution.
     {setup::member_index_map, setup::member_index_map + setup::member_count_max},
-    {0x800A3410u, setup::stage_word},
+    {tvn2::fesave::roster, setup::stage_word},
     {roster_sizes, roster_sizes + 4},
     {slot_words_a, slot_words_a + 16},
-    {0x800A35B8u, 0x800A35C8u},
+    {tvn2::player_character_variants, 0x800A35C8u},
     {port_words, port_words + 16},
-    {0x8009B0C2u, 0x8009B0C3u},
+    {tvn2::menu::post_match::match_option_byte, 0x8009B0C3u},
     {outcome_slot, outcome_slot + 4},
     // The option screens' write-back and the copy-outs: the option bytes, the SelectionRecord and
     // the pair's ids with the change bytes of the match record.
     {setup::option_bytes, setup::option_bytes + setup::option_byte_count},
     {setup::selection_record, setup::selection_record + setup::selection_record_bytes},
-    {0x8009C1C8u, 0x8009C1D8u},
+    {tvn2::menu::progress::character, 0x8009C1D8u},
     {random_seed, random_seed + 4},
-    {display::requested_kind, display::crossfade_step + 4}, // the backdrop asked for and its cross-fade
-    {user_records, user_records + 16 * user_record_bytes},  // the record list reloads the table
-    {0x80178FD8u, 0x80178FD8u + 4 * 32},                    // the group list and button rows
-    {bracket::toggle, bracket::anim_choice + 4},            // the bracket's toggle and animation state
+    {display::requested_kind, display::crossfade_step + 4},    // the backdrop asked for and its cross-fade
+    {user_records, user_records + 16 * user_record_bytes},     // the record list reloads the table
+    {tvn2::menu::row_halves, tvn2::menu::row_halves + 4 * 32}, // the group list and button rows
+    {bracket::toggle, bracket::anim_choice + 4},               // the bracket's toggle and animation state
     // Screen 10: the save-derived blocks' words and the record marker word.
     {fesave::outcome_table_word, fesave::outcome_order_word + 4},
-    {0x8016A584u, 0x8016A588u},
+    {tvn2::menu::records::opened_marker_word, tvn2::menu::strip_targets},
     // The member exchange of screens 19 and 20 moves members between the groups of the name
     // records.
     {name_table, name_table + 17 * name_record_bytes},

@@ -4,11 +4,14 @@
 // cursor checks of a drawing into the menu's display-list and vertex blocks.
 #pragma once
 
+#include "tvn2/arena.h"
 #include "tvn2/assets.h"
 #include "tvn2/characters.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_results.h"
+#include "tvn2/menu_screen12.h"
+#include "tvn2/model_slots.h"
 #include "tvn2/play/match_words.h"
 #include "tvn2/text.h"
 
@@ -122,38 +125,38 @@ namespace play = tvn2::play;
 using namespace tvn2::menu;
 inline constexpr Range writable[] = {
     // The slot fills and the copy-out: the match records the play overlay reads.
-    {play::slot_settings, play::slot_settings + play::slot_setting_bytes * play::match_slots},
+    {play::slot_settings, play::slot_settings + play::slot_setting_bytes* play::match_slots},
     {play::match_mode_word, play::match_mode_word + 4},
     {play::match_format_word, play::match_format_word + 4},
     {play::glyph_codes, play::glyph_codes + 2 * play::glyph_count},
     {play::glyph_variants, play::glyph_variants + play::glyph_count},
     // Screen 12's steps: the progression record and stage rows, the unlock flags, queue and kept
     // arguments, the participant images, the grade handed to play and a simulated match's words.
-    {0x8009C194u, 0x8009C195u},
-    {0x8009C1A0u, 0x8009C3AAu},
-    {0x800B5D14u, 0x800B5D15u},
-    {0x800B5CC0u, 0x800B5F64u},
+    {tvn2::menu::screen12::kept_sub, 0x8009C195u},
+    {tvn2::menu::simulation::repeat_byte, 0x8009C3AAu},
+    {play::stage_option_byte, play::rule_byte_0e},
+    {tvn2::active_ids, 0x800B5F64u},
     {0x800A440Cu, 0x800A4418u},
-    {0x800A3F90u, 0x800A3FC8u},
-    {0x800A3144u, 0x800A3158u},
-    {0x800A3408u, 0x800A3409u},
-    {0x800A33E4u, 0x800A33E6u},
-    {0x8009D5DCu, 0x8009D5E0u},
-    {0x8009FCE0u, 0x8009FD50u},
+    {tvn2::menu::screen12::unlock_queue, 0x800A3FC8u},
+    {tvn2::menu::screen12::kept_first, 0x800A3158u},
+    {tvn2::menu::screen12::kept_second, 0x800A3409u},
+    {tvn2::menu::pair_source_index, 0x800A33E6u},
+    {tvn2::menu::match_outcome, tvn2::mark_colours},
+    {tvn2::menu::simulation::entrant_records, 0x8009FD50u},
     // The slots' codes, controllers, character codes and ports the fill writes.
     {slot_words_a, slot_words_a + 16},
     {port_words, port_words + 16},
-    {0x800A35B8u, 0x800A35C8u},
-    {0x800A0730u, 0x800A0740u},
-    {0x800A24B0u, 0x800A24C0u},
+    {tvn2::player_character_variants, 0x800A35C8u},
+    {play::slot_codes, tvn2::slot_objects},
+    {play::slot_controllers, 0x800A24C0u},
     // The simulated match: the outcome word, the result entry, the time and side values and the
     // entrant records; the outcome record's history rows; the rating's winner side.
     {match_outcome, match_outcome + 4},
-    {0x800A313Cu, 0x800A3154u},
+    {tvn2::menu::pair_source_table, 0x800A3154u},
     {simulation::result_index, simulation::result_index + 2},
     {simulation::minutes_byte, simulation::side_q + 8},
     {simulation::entrant_records, simulation::entrant_records + 4 * simulation::entrant_bytes},
-    {outcomes::history_rows, outcomes::history_rows + outcomes::history_row_bytes * outcomes::history_row_count},
+    {outcomes::history_rows, outcomes::history_rows + outcomes::history_row_bytes* outcomes::history_row_count},
     {results::winner_side, results::winner_side + 4},
 };
 } // namespace match_ranges

@@ -49,9 +49,9 @@ struct Window {
     std::uint32_t address, bytes;
 };
 constexpr Window windows[] = {
-    {elements, 64 * 12},   {0x8016A5A0u, 0xD60u}, // ImageKindTable .. the rule mark
-    {0x800A3100u, 0x580u},                        // custom rows, match records, name rows
-    {0x800A4160u, 0x2A0u},                        // set-up block, entry bytes, member names
+    {elements, 64 * 12},    {m::image_kind_table, 0xD60u}, // ImageKindTable .. the rule mark
+    {0x800A3100u, 0x580u},                                 // custom rows, match records, name rows
+    {m::mode_half, 0x2A0u},                                // set-up block, entry bytes, member names
     {texts, texts_bytes},
 };
 

@@ -18,10 +18,14 @@
 
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_dl.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_appearance.h"
+#include "tvn2/menu_commands.h"
 #include "tvn2/menu_drawers.h"
+#include "tvn2/menu_value_editor.h"
 #include "tvn2/text.h"
 
 #include "guestos/guest_memory.h"
@@ -61,17 +65,17 @@ using tvn2_fuzz::Range;
 constexpr Range filled[] = {
     {node, node + m::node_bytes},
     {layout, layout + 24 * 8},
-    {0x8016A5A0u, 0x80170A00u}, // section-4 tables: panels, captions, frames, colours, choices, fractions
-    {0x80175100u, 0x80175300u}, // section-4 doubles
-    {0x80105F70u, 0x80106100u}, // value tables
-    {0x80109380u, 0x80109400u}, // row messages
-    {0x80118A80u, 0x80118F00u}, // entry lists and the list words
-    {0x80119080u, 0x801193C0u}, // list words, fallback colours, grid texts
+    {m::image_kind_table, 0x80170A00u}, // section-4 tables: panels, captions, frames, colours, choices, fractions
+    {dr::grid_scale, 0x80175300u},      // section-4 doubles
+    {0x80105F70u, 0x80106100u},         // value tables
+    {0x80109380u, 0x80109400u},         // row messages
+    {tvn2::frontend::shell::lists::kind_lists, 0x80118F00u}, // entry lists and the list words
+    {0x80119080u, 0x801193C0u},                              // list words, fallback colours, grid texts
     {data_area, data_area + data_area_bytes},
     {dr::list_records, dr::list_records + 5 * dr::list_record::bytes},
     {dr::marked_rows, dr::marked_rows + 8},
-    {0x800A4160u, 0x800A4180u}, // the set-up block's head
-    {0x800A4AB4u, 0x800A4AB5u}, // the listed record shown
+    {m::mode_half, m::setup::member_record},      // the set-up block's head
+    {m::commands::slot_record_byte, 0x800A4AB5u}, // the listed record shown
 };
 // Guest ranges the drawers and the services they call may write.
 constexpr Range writable[] = {
@@ -88,10 +92,13 @@ constexpr Range writable[] = {
 };
 // Words of the section-2 list tables that hold addresses: into the data area, or (bit 31 of the
 // input word clear) outside guest memory.
-constexpr std::uint32_t list_words[] = {0x80118E00u, 0x80119110u, 0x801192B4u, 0x80119098u, 0x80119170u};
+constexpr std::uint32_t list_words[] = {
+    tvn2::frontend::shell::lists::scratch_word, tvn2::frontend::shell::lists::group_values_word,
+    tvn2::frontend::shell::lists::entries_word, tvn2::frontend::shell::lists::positions_word,
+    m::appearance::source_record_word};
 
 const std::uint8_t* fractions = nullptr;
-constexpr std::uint32_t item_table = 0x80170994u; // 4-byte entries, byte +0 the width fraction
+constexpr std::uint32_t item_table = m::value_editor::item_table; // 4-byte entries, byte +0 the width fraction
 
 guestos::RdramRegion& region() {
     return tvn2_fuzz::game_side_rdram("menu list drawers fuzz");

@@ -17,11 +17,15 @@
 #include "menu_fuzz_stand_ins.h"
 #include "menu_fuzz_support.h"
 
+#include "tvn2/frontend.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_commands.h"
+#include "tvn2/menu_progression.h"
+#include "tvn2/model_slots.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/scene.h"
 #include "tvn2/sound_effects.h"
 #include "tvn2/text.h"
@@ -50,7 +54,7 @@ constexpr std::uint32_t watched_begin = 0x80000000u;
 constexpr std::uint32_t watched_bytes = 0x800000u;
 constexpr std::size_t header = 16;
 constexpr int frames = 200;
-constexpr std::uint32_t controller_pads = 0x8011928Cu; // u16 by controller 0-3
+constexpr std::uint32_t controller_pads = tvn2::frontend::pad_repeat_masks; // u16 by controller 0-3
 
 using tvn2_fuzz::fill_cyclic;
 using tvn2_fuzz::Range;
@@ -76,7 +80,7 @@ constexpr Range writable[] = {
     {roster_sizes, roster_sizes + 4},
     {slot_words_a, slot_words_a + 16},
     {port_words, port_words + 16},
-    {0x8009B0C2u, 0x8009B0C3u},
+    {tvn2::menu::post_match::match_option_byte, 0x8009B0C3u},
     {setup::mode_half, setup::entry_table + setup::entry_bytes* setup::entry_count}, // the set-up block
     {setup::member_stage_bytes, setup::member_index_map + setup::member_count_max},  // stages and index map
     {setup::pairing_table, setup::pairing_table + setup::pairing_bytes* setup::pairing_entries},
@@ -84,18 +88,17 @@ constexpr Range writable[] = {
     {setup::pairing_state, setup::pairing_state + setup::state::bytes},
     {setup::selection_record, setup::selection_record + setup::selection_record_bytes},
     {setup::option_bytes, setup::option_bytes + setup::option_byte_count + 2}, // with screen 2's cursor
-    {0x8009C1C8u, 0x8009C1D8u},                                                // the match record's pair
-    {0x800A0730u, 0x800A0740u},                                                // ParticipantRecords words
-    {0x800A35B8u, 0x800A35C8u},                                                //
+    {tvn2::menu::progress::character, 0x8009C1D8u},                            // the match record's pair
+    {tvn2::play::slot_codes, tvn2::slot_objects},                              // ParticipantRecords words
+    {tvn2::player_character_variants, 0x800A35C8u},                            //
     {main_flag_word, main_flag_word + 4},                                      //
     {edit_index, edit_index + 4},                                              //
-    {0x80040878u, 0x800408A0u},                                                // the sound glue's music and sound words
+    {tvn2::sfx::looped_handle, tvn2::sfx::set_b_current},                      // the sound glue's music and sound words
     {0x80118000u, 0x80119450u},                                                // section-2 BSS the screen logic drives
     {node_pool_word, heap_arena_end}, // section-4 BSS: screen records, nodes, swap state
     {record_pool, record_pool + 600 * draw_record::size},
     {0x807F0000u, 0x80800000u}, // the stack
 };
-
 
 guestos::RdramRegion& region() {
     return tvn2_fuzz::game_side_rdram("menu setup fuzz");

@@ -20,6 +20,7 @@
 #include "menu_fuzz_support.h"
 
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_save.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
@@ -61,7 +62,7 @@ constexpr tvn2_fuzz::Window windows[] = {
     {cmd::slot_rows, cmd::slot_row_bytes* cmd::slot_row_count},
     {m::user_records, 16 * m::user_record_bytes},
     {ve::part_text, 2 * ve::text_bytes},
-    {0x80115F20u, 5 * ve::short_name_bytes},
+    {tvn2::fesave::short_name_slots, 5 * ve::short_name_bytes},
     {m::setup::name_table, m::setup::name_entries* m::setup::name_bytes},
     {ve::stage_text, ve::stage_text_bytes + 16 * ve::member_text_bytes},
     {ve::item_table, 128 * ve::item_bytes},
@@ -80,7 +81,7 @@ constexpr tvn2_fuzz::Range writable[] = {
     {m::user_records, m::user_records + 16 * m::user_record_bytes},
     {m::user_record_copy, m::user_record_copy + m::user_record_bytes},
     {ve::part_text, ve::part_text + 2 * ve::text_bytes},
-    {0x80115F20u, 0x80115F20u + 5 * ve::short_name_bytes},
+    {tvn2::fesave::short_name_slots, tvn2::fesave::short_name_slots + 5 * ve::short_name_bytes},
     {m::setup::name_table, m::setup::name_table + m::setup::name_entries* m::setup::name_bytes},
     {ve::stage_text, ve::stage_text + ve::stage_text_bytes + 16 * ve::member_text_bytes},
     {ve::opened_text, ve::working_text + ve::text_bytes}, // the editor's two texts

@@ -15,10 +15,13 @@
 #include "fuzz_target.h"
 #include "menu_fuzz_support.h"
 
+#include "tvn2/controllers.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_display.h"
+#include "tvn2/menu_match.h"
 #include "tvn2/play/match_words.h"
 
 #include "guestos/guest_memory.h"
@@ -47,13 +50,9 @@ constexpr std::uint32_t node_count = 53;
 constexpr std::uint32_t input_nodes = 40;
 
 constexpr tvn2_fuzz::Window windows[] = {
-    {m::setup::name_table, 17 * 56},
-    {m::setup::selection_record, 20},
-    {0x800A4050u, 12},
-    {m::setup::entry_table, 50 * 12},
-    {play::slot_controllers, 16},
-    {m::user_records, 8 * m::user_record_bytes},
-    {pool, input_nodes * m::node_bytes},
+    {m::setup::name_table, 17 * 56},    {m::setup::selection_record, 20}, {play::decision_option, 12},
+    {m::setup::entry_table, 50 * 12},   {play::slot_controllers, 16},     {m::user_records, 8 * m::user_record_bytes},
+    {pool, input_nodes* m::node_bytes},
 };
 
 constexpr tvn2_fuzz::Range writable[] = {
@@ -76,11 +75,11 @@ constexpr tvn2_fuzz::Range writable[] = {
     {m::pick_flags, m::pick_flags + 4},
     {m::history_count, m::history_count + 2},
     {m::sound_request, m::sound_request + 4},
-    {0x801190C8u, 0x801190D8u},     // the players' ready words
-    {0x80178FD8u, 0x80178FD8u + 34}, // the group list
-    {m::screen_records, m::screen_records + m::screen_count * m::screen_record_bytes},
+    {m::match::player_ready_words, m::display::placement_row_base}, // the players' ready words
+    {m::row_halves, m::row_halves + 34},                            // the group list
+    {m::screen_records, m::screen_records + m::screen_count* m::screen_record_bytes},
     {m::return_screen_half, m::return_screen_half + 4}, // the screen the slot fill records
-    {pool, pool + node_count * m::node_bytes},
+    {pool, pool + node_count* m::node_bytes},
     {0x807F0000u, 0x80800000u}, // the stack
 };
 
@@ -147,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sw(rdram, m::user_record_index, static_cast<std::uint32_t>(static_cast<std::int8_t>(data[15])));
     sh(rdram, m::history_count, data[10] & 7u);
     for (std::uint32_t pad = 0; pad < 4; ++pad) {
-        sh(rdram, 0x8009B150u + 12 * pad + 6, static_cast<std::uint16_t>(data[10] << 8));
+        sh(rdram, tvn2::controllers::pad_state + 12 * pad + 6, static_cast<std::uint16_t>(data[10] << 8));
     }
     sh(rdram, m::pad_repeat, static_cast<std::uint16_t>(data[11] << 8));
     static std::vector<std::uint8_t> before;

@@ -13,6 +13,8 @@
 #include "fuzz_target.h"
 
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_save.h"
+#include "tvn2/frontend_save_areas.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
@@ -113,14 +115,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fill_cyclic(rdram, pt::group_markers, 64, rest, rest_size, offset);
     fill_cyclic(rdram, pt::fill_marker, 2, rest, rest_size, offset);
     fill_cyclic(rdram, pt::line_prefix, 6, rest, rest_size, offset);
-    fill_cyclic(rdram, 0x8016AF70u, 0x20, rest, rest_size, offset);
-    fill_cyclic(rdram, 0x80174C70u, 0x80, rest, rest_size, offset);
-    fill_cyclic(rdram, 0x8016B108u, 0x40, rest, rest_size, offset);
+    fill_cyclic(rdram, tvn2::menu::texts::count_many, 0x20, rest, rest_size, offset);
+    fill_cyclic(rdram, tvn2::menu::groups::open_separator, 0x80, rest, rest_size, offset);
+    fill_cyclic(rdram, tvn2::menu::texts::label_messages_a, 0x40, rest, rest_size, offset);
     fill_cyclic(rdram, date_record, 10, rest, rest_size, offset);
-    fill_cyclic(rdram, 0x800A3410u, 0x200, rest, rest_size, offset); // stored and set-up names
+    fill_cyclic(rdram, tvn2::fesave::roster, 0x200, rest, rest_size, offset); // stored and set-up names
     fill_cyclic(rdram, digit_characters, 16, rest, rest_size, offset);
     sw(rdram, text_slot_table_pointer, text_slot_area);
-    sw(rdram, 0x80108CC0u, save_image);
+    sw(rdram, tvn2::fesave::image_pointer, save_image);
     sw(rdram, pt::cache_key, word_of(c + 20));
     sh(rdram, menu::mode_half, static_cast<std::uint16_t>(c[16] << 8 | c[17]));
     sh(rdram, menu::member_count, c[18]);

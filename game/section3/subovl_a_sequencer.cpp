@@ -339,7 +339,7 @@ void func_8011A914(std::uint8_t* rdram, GuestContext* ctx) {
         call(rdram, ctx, func_80119B28, 0xFFFFFFFFu);
     }
     sw(rdram, shell_word_90e8, 0);
-    sw(rdram, shell_word_8fe4, (flags >> 5) & 1u);
+    sw(rdram, slot_build_at_once, (flags >> 5) & 1u);
     call(rdram, ctx, func_8011A5AC);
     call_vram(rdram, ctx, later::lighting_mode, 1);
     const std::uint16_t view = lhu(rdram, e + script::view);

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Builds the game's function tables from the translated sources.
 
-Scans every source file of the section folders (game/sectionN/...) for definitions of translated
-functions, reads each section folder's runtime_routines.txt, and writes:
+Scans every source file of the section folders (game/sectionN/file.cpp, or
+game/sectionN/<subject>/file.cpp one subject folder down) for definitions of translated functions,
+reads each section folder's runtime_routines.txt, and writes:
   - <out>/tvn2/game_functions.h: a declaration of every translated function;
   - <out>/section_tables.inc: the function table of every section and the section table.
 
@@ -25,8 +26,9 @@ import sys
 
 DEF_RE = re.compile(r"^void (func_([0-9A-F]{8})(?:_s([0-9]+))?)\(std::uint8_t\*[^,()]*, GuestContext\*[^,()]*\) \{")
 SIZE_RE = re.compile(r"^// @size (0x[0-9A-Fa-f]+|[0-9]+)\s*$")
-# The folder that holds the file names its section (a parent folder may be named sectionN too).
-FOLDER_RE = re.compile(r"(?:^|[/\\])section([0-9]+)[/\\][^/\\]+$")
+# A section folder: the folder that holds a file, or the one above its subject folder, names the
+# file's section (the nearest of the two; a folder further up may be named sectionN too).
+FOLDER_RE = re.compile(r"^section([0-9]+)$")
 # Any line that begins to define (or declare) a function named func_...: a return type, then the
 # name and its parameter list. Calls have no type before the name, and "return f(...)" is a call.
 CANDIDATE_RE = re.compile(r"^\s*(?!(?:return|else|co_return|throw|case|default)\b)[A-Za-z_\[][\w:<>\s\"\[\]]*?[\s*&]func_\w*\s*\(")
@@ -120,11 +122,20 @@ def has_later_definition(text):
     return LATER_DEFINITION_RE.search(strip_block_comments(text)) is not None
 
 
+def section_of(path):
+    """The section of a file in sectionN/ or in sectionN/<subject>/; None for any other place."""
+    folders = path.replace("\\", "/").split("/")[:-1]
+    for folder in reversed(folders[-2:]):
+        m = FOLDER_RE.match(folder)
+        if m is not None:
+            return int(m.group(1))
+    return None
+
+
 def scan_source(sections, names, path):
-    m = FOLDER_RE.search(path.replace("\\", "/"))
-    if m is None:
-        fail(path, "translated sources live in a folder named sectionN")
-    section = int(m.group(1))
+    section = section_of(path)
+    if section is None:
+        fail(path, "translated sources live in a folder named sectionN or in a subject folder inside it")
     found = []
     annotation = None  # (line number, size) of a size annotation waiting for its definition
     lines = read_lines(path)
@@ -171,7 +182,9 @@ def check_other_source(path):
 
 
 def read_runtime_routines(sections, names, path):
-    section = int(FOLDER_RE.search(path.replace("\\", "/")).group(1))
+    section = section_of(path)
+    if section is None:
+        fail(path, "a runtime routine list lives in a folder named sectionN or in a subject folder inside it")
     for n, line in enumerate(read_lines(path), 1):
         line = line.split("#", 1)[0].split()
         if not line:

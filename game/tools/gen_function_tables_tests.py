@@ -143,6 +143,47 @@ class Generator(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn("{func_80000450, 0x0u, 0x0u},", self.table())
 
+    def test_a_subject_folder_keeps_the_section_of_the_folder_above(self):
+        # sectionN/<subject>/file.cpp belongs to section N, nested in another section's checkout too.
+        cases = [
+            ("section1/menu/a.cpp", "{func_80000450, 0x0u, 0x0u},"),
+            ("section2/checkout/game/section1/menu/a.cpp", "{func_80000450, 0x0u, 0x0u},"),
+        ]
+        for name, entry in cases:
+            with self.subTest(name):
+                path = self.write(name, GOOD)
+                listed = self.write(os.path.normpath(os.path.join(os.path.dirname(name), "..", "runtime_routines.txt")),
+                                    "0x80000460 runtime_stub\n")
+                result = self.run_generator([path, listed])
+                self.assertEqual(result.returncode, 0, result.stderr)
+                table = self.table()
+                self.assertIn(entry, table)
+                self.assertIn("{runtime_stub, 0x10u, 0x0u},", table)
+                self.assertIn("const quorix::FunctionTableEntry section1_funcs[]", table)
+                self.assertNotIn("section2_funcs[]", table)
+
+        # A section's routines may be spread over its subject folders; their order holds per file.
+        first = self.write("section1/core/a.cpp", GOOD)
+        second = self.write("section1/drawers/b.cpp", "// @size 0x8\nvoid func_80000470(std::uint8_t* rdram, GuestContext* ctx) {\n}\n")
+        result = self.run_generator([second, first])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("{func_80000450, 0x0u, 0x0u},\n    {func_80000470, 0x20u, 0x8u},", self.table())
+
+    def test_a_source_outside_a_section_or_its_subject_folders_fails(self):
+        # Two folders down, or in no section folder at all, the file's section is unknown.
+        for name in ("section1/menu/more/a.cpp", "game/a.cpp", "a.cpp"):
+            with self.subTest(name):
+                path = self.write(name, GOOD)
+                result = self.run_generator([path])
+                self.assertNotEqual(result.returncode, 0, result.stderr)
+                self.assertIn(f"{path}: error: translated sources live in a folder named sectionN", result.stderr)
+                self.assertFalse(os.path.exists(os.path.join(self.root, "out")), "nothing is written on failure")
+                os.remove(path)
+        listed = self.write("lists/runtime_routines.txt", "0x80000460 runtime_stub\n")
+        result = self.run_generator([listed])
+        self.assertNotEqual(result.returncode, 0, result.stderr)
+        self.assertIn(f"{listed}: error: a runtime routine list lives in a folder named sectionN", result.stderr)
+
     def test_the_game_sources_pass(self):
         with open(os.path.join(GAME_DIR, "sections.txt"), encoding="utf-8") as f:
             self.write("sections.txt", f.read())

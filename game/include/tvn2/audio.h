@@ -448,4 +448,35 @@ std::uint32_t command_capacity();
 bool command_list_overflowed();
 void reset_command_list_overflow();
 
+// The standard synthesizer's routines that its filters and buses hold as their pull and parameter
+// routines, and the doubles of main-segment data its routines read.
+namespace std_synth {
+inline constexpr std::uint32_t loader_adpcm_pull = 0x8002D060u;
+inline constexpr std::uint32_t loader_raw_pull = 0x8002D4A4u;
+inline constexpr std::uint32_t loader_params = 0x8002D840u;
+inline constexpr std::uint32_t aux_pull = 0x8002DB70u;
+inline constexpr std::uint32_t aux_params = 0x8002DC4Cu;
+inline constexpr std::uint32_t mixer_pull = 0x8002DC80u;
+inline constexpr std::uint32_t mixer_params = 0x8002E180u;
+inline constexpr std::uint32_t main_pull = 0x8002E950u;
+inline constexpr std::uint32_t main_params = 0x8002EA90u;
+inline constexpr std::uint32_t resampler_pull = 0x8002EAC0u;
+inline constexpr std::uint32_t resampler_params = 0x8002ECACu;
+inline constexpr std::uint32_t saver_pull = 0x8002F910u;
+inline constexpr std::uint32_t saver_params = 0x8002F9B8u;
+inline constexpr std::uint32_t effect_pull = 0x8002ED70u; // the effect unit's pull
+
+inline constexpr std::uint32_t d_ratio_limit = 0x8004B070u;
+inline constexpr std::uint32_t d_tap_one = 0x8004B0D0u;
+inline constexpr std::uint32_t d_rate_floor = 0x8004B020u;
+inline constexpr std::uint32_t d_fraction_scale = 0x8004B068u;
+inline constexpr std::uint32_t d_time_divisor = 0x8004B0F0u;
+inline constexpr std::uint32_t d_time_offset = 0x8004B0F8u;
+inline constexpr std::uint32_t d_time16_divisor = 0x8004B100u;
+inline constexpr std::uint32_t d_time16_offset = 0x8004B108u;
+inline constexpr std::uint32_t d_split_bound = 0x8004AFC8u;
+inline constexpr std::uint32_t d_split_scale = 0x8004AFD0u;
+inline constexpr std::uint32_t d_split_floor = 0x8004AFD8u;
+} // namespace std_synth
+
 } // namespace tvn2::audio

@@ -127,4 +127,19 @@ inline constexpr std::uint32_t pair_records = 0x800A3180u;     // 8-byte records
 inline constexpr std::uint32_t copy_block_source = 0x800928B8u;
 inline constexpr std::uint32_t entry_records = 0x800B5D20u; // 25 records of 58 bytes
 
+
+// Save and pak routines of the front end that the menus reach through the function lookup.
+namespace routine {
+inline constexpr std::uint32_t pak_check = 0x800F53D8u;            // (port): status, 0 = usable
+inline constexpr std::uint32_t builtin_selection = 0x800F459Cu;    // (record): into the SelectionRecord
+inline constexpr std::uint32_t reset_layout = 0x800F461Cu;         // (controller): the default button layout
+inline constexpr std::uint32_t store_selection = 0x800F7834u;      // (slot): the selection into the save image
+inline constexpr std::uint32_t builtin_available = 0x800F7B0Cu;    // (): bit i = built-in record i available
+inline constexpr std::uint32_t records_write = 0x800F8144u;        // user records 0-7 into the save, written
+inline constexpr std::uint32_t store_layout = 0x800F8E90u;         // (record, controller): into the save image
+inline constexpr std::uint32_t pak_characters_read = 0x800FB458u;  // (port): pak side characters, status word
+inline constexpr std::uint32_t pak_characters_write = 0x800FB7F0u; // (): status
+inline constexpr std::uint32_t pak_records_read = 0x800FBBE8u;     // (port): records 8-15, status word only
+inline constexpr std::uint32_t pak_records_write = 0x800FBC9Cu;    // (port): status
+} // namespace routine
 } // namespace tvn2::fesave

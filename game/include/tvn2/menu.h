@@ -77,6 +77,10 @@ inline constexpr std::uint32_t points = 0x4u;       // 8-byte points: s16 x, y, 
 inline constexpr std::uint32_t point_count = 0x8u;  // u16
 inline constexpr std::uint32_t depth = 0xAu;        // s16
 } // namespace node_shape
+// Entry k of the NodeShapeTable.
+inline constexpr std::uint32_t node_shape_entry(std::uint32_t k) {
+    return node_shape_table + node_shape_bytes * k;
+}
 inline constexpr std::uint32_t descriptor_bytes = 22u;
 namespace descriptor {                             // NodeDescriptor
 inline constexpr std::uint32_t x = 0x00u;          // s16
@@ -100,6 +104,11 @@ inline constexpr std::uint16_t flag_lower = 0x0400u;       // depth 3 less
 inline constexpr std::uint16_t flag_translucent = 0x0800u; // translucent at alpha 255 too
 } // namespace descriptor
 inline constexpr std::uint32_t image_kind_table = 0x8016A5A0u; // u16 by the whole kind
+// MotionStyleTable: {s8 speed, u8 step} by style k, a node's s16 +0x48 and byte +0x4F.
+inline constexpr std::uint32_t motion_style_table = 0x80171094u;
+inline constexpr std::uint32_t motion_style(std::uint32_t k) {
+    return motion_style_table + 2u * k;
+}
 inline constexpr std::uint32_t text_kind_table = 0x8016A8C0u;  // 4 bytes by kind - 0xF000
 inline constexpr std::uint32_t grid_texels = 0x801700C8u;      // 4 u8
 inline constexpr std::uint32_t number_setup_list = 0x801700D0u;
@@ -310,6 +319,22 @@ inline constexpr std::uint32_t stage_group_ranges = 0x8016FE40u; // StageGroupRa
 inline constexpr std::uint32_t stage_value_lists = 0x801700E8u; // StageValueListTable, words by stage
 inline constexpr std::uint32_t selection_match = 0x8017028Cu;   // SelectionMatchTable
 inline constexpr std::uint32_t option_values = 0x8016FCECu;     // OptionValueTable, 10-byte rows
+// OptionBytes one by one.
+inline constexpr std::uint32_t option_level = option_bytes + 0; // the computer level
+inline constexpr std::uint32_t option_match = option_bytes + 1; // copied into the match on its return
+inline constexpr std::uint32_t option_music = option_bytes + 6;
+inline constexpr std::uint32_t option_stage = option_bytes + 8;
+inline constexpr std::uint32_t option_team = option_bytes + 9; // also which user record comes last
+// The set-up screens' tables.
+inline constexpr std::uint32_t option_gate_table = 0x8016F898u; // OptionGateTable, 6-byte rows by variant
+inline constexpr std::uint32_t mode_menu_row_table = 0x801704E0u; // ModeMenuRowTable: {u16 kind, u16 value}
+// ModeMenuLists: signed-byte row lists of the mode menu for mode kinds 2, 7, 11 and the others.
+inline constexpr std::uint32_t mode_menu_lists[] = {0x801704FCu, 0x80170504u, 0x80170508u, 0x80170510u};
+// OptionListTable: signed-byte option lists for the default format and formats 0x80, 0x20, 0x40.
+inline constexpr std::uint32_t option_list_table[] = {0x80170678u, 0x8017067Cu, 0x80170684u, 0x8017068Cu};
+// The option screens' button rows: 8 bytes {kind 7, prompt 7, kind 8 or 9, prompt} by screen.
+inline constexpr std::uint32_t option_button_rows = 0x80170648u;
+inline constexpr std::uint32_t count_screen_half = 0x8017662Au; // s16, cleared with the set-up
 inline constexpr std::uint32_t pairing_layout = 0x801752F8u;    // PairingLayoutConstants, f64
 } // namespace setup
 
@@ -352,6 +377,10 @@ inline constexpr std::uint32_t name_table = setup::name_table; // 17 records of 
 // --- Navigation ---------------------------------------------------------------------------------
 inline constexpr std::uint32_t history = 0x801764E8u; // 64 u16
 inline constexpr std::uint32_t history_count = 0x80176628u;
+// The u16 row buffer that one screen at a time fills: the name tiles' name-index list, the member
+// groups' GroupListHalves (screens 19 and 20), the button layout's ControlRowHalves (screen 16)
+// and the ten-row list's row codes.
+inline constexpr std::uint32_t row_halves = 0x80178FD8u;
 inline constexpr std::int16_t history_capacity = 64;
 inline constexpr std::uint32_t roster_sizes = 0x8009B0D0u; // 4 u8
 inline constexpr std::uint32_t user_record_index = 0x800A4AB0u;
@@ -360,6 +389,9 @@ inline constexpr std::uint32_t port_words = play::slot_controllers; // 4 s32 Slo
 
 // --- Screen logic, buttons, back step, picks, prompts and music ---------------------------------
 inline constexpr std::uint32_t return_screen_half = 0x8003ED36u; // u16
+inline constexpr std::uint32_t return_node_half = 0x8003ED38u;   // u16 ReturnNodeHalf
+// s32, -1 on the return road of the menu start; screen 12 and screen 22 use the word in between.
+inline constexpr std::uint32_t leave_word = 0x801763FCu;
 inline constexpr std::uint32_t attract_counter = 0x8003ED40u;    // u8
 inline constexpr std::uint32_t setup_side_word = 0x8003ED44u;    // s32
 inline constexpr std::uint32_t state_frames = 0x8009B0C8u;       // s32, frames in the shell state
@@ -384,14 +416,14 @@ inline constexpr std::uint32_t glyph_slots = 0x801181C4u;        // s16 array by
 inline constexpr std::uint32_t glyph_slot_count = 2u;            // up to the copied value below
 inline constexpr std::uint32_t edit_index = 0x800B62E8u;         // s32 entry the next pick goes to
 inline constexpr std::uint32_t edit_group = 0x8017911Cu;         // s32 group key of the edit index
-inline constexpr std::uint32_t picks_needed = 0x800A4164u;       // s16
+inline constexpr std::uint32_t picks_needed = tvn2::menu::setup::slot_count;       // s16
 inline constexpr std::uint32_t second_side = setup::roster_count; // s16
 inline constexpr std::uint32_t scroll_half = setup::pairing_scroll + setup::scroll::x; // s16
 inline constexpr std::uint32_t slot_under_cursor = 0x800A416Au;  // s16, -1 none
 inline constexpr std::uint32_t scroll_speeds = 0x800A417Cu;      // two s16 read as one word
 inline constexpr std::uint32_t member_record = setup::member_record; // address of a 56-byte name record
 inline constexpr std::uint32_t scroll_half_2 = 0x800A417Au;      // s16 scroll 2 (list A)
-inline constexpr std::uint32_t scroll_speed_1 = 0x800A417Cu;     // s16 speed of scroll_half
+inline constexpr std::uint32_t scroll_speed_1 = tvn2::menu::scroll_speeds;     // s16 speed of scroll_half
 inline constexpr std::uint32_t scroll_speed_2 = 0x800A417Eu;     // s16 speed of scroll_half_2
 inline constexpr std::uint32_t strip_targets = 0x8016A588u;      // s16 strip offsets by index
 inline constexpr std::uint32_t list_bases = 0x801743D0u;         // 5 doubles: screen 8 list positions
@@ -412,10 +444,11 @@ inline constexpr std::uint32_t screen30_half = 0x800B5D32u;      // s16
 inline constexpr std::uint32_t setup_step_word = setup::pairing_state + setup::state::kind; // s32
 inline constexpr std::uint32_t setup_code_word = setup::pairing_state + setup::state::current; // s32
 inline constexpr std::uint32_t list_flags = setup::button_row_code; // u16 of screens 8 and 12
-inline constexpr std::uint32_t screen8_word = 0x801764B8u;       // s32
+inline constexpr std::uint32_t screen8_word = tvn2::menu::setup::swap::first;       // s32
 inline constexpr std::uint32_t page_half = 0x801784BCu;          // s16
 inline constexpr std::uint32_t screen18_half = 0x80177C3Au;      // u16
 inline constexpr std::uint32_t screen18_node_ptr = 0x80177C44u;  // word, a UiNode
+inline constexpr std::uint32_t screen18_selected = screen_records + 18 * screen_record_bytes + screen::selected;
 inline constexpr std::uint32_t member_list_half = 0x80177D74u;   // u16
 inline constexpr std::uint32_t screen7_record_ptr = 0x80177014u; // word
 inline constexpr std::uint32_t screen23_word = 0x80176570u;      // s32
@@ -537,11 +570,11 @@ inline constexpr std::uint32_t message_codes = 1494u;
 inline constexpr std::uint32_t name_rows = 0x800A342Au; // 24-byte rows
 inline constexpr std::uint32_t name_row_bytes = 24u;
 inline constexpr std::uint32_t member_names = setup::member_index_map; // u8 member id to name index
-inline constexpr std::uint32_t chosen_entry = 0x800A4AB0u; // s32 SelectionRecord +0x30
+inline constexpr std::uint32_t chosen_entry = tvn2::menu::user_record_index; // s32 SelectionRecord +0x30
 inline constexpr std::uint32_t chosen_entry_byte = 0x800A4AB3u;
 inline constexpr std::uint32_t title_rows = 0x800B5D3Eu; // bytes every 58 by the row index
 inline constexpr std::uint32_t title_row_bytes = 58u;
-inline constexpr std::uint32_t title_row_index = 0x800A1B90u; // s8
+inline constexpr std::uint32_t title_row_index = tvn2::menu::selection_index; // s8
 inline constexpr std::uint32_t kind7_title_value = setup::stage_word;
 inline constexpr std::uint32_t title_messages = 0x8016AF84u;      // 4 u16 message ids
 inline constexpr std::uint32_t list_layout_members = 0x8016B0B8u; // NameLayoutTable rows {s8 dx, s8 dy, u16 f}
@@ -549,7 +582,7 @@ inline constexpr std::uint32_t list_layout_order = 0x8016B0C4u;
 inline constexpr std::uint32_t list_layout_pairs = 0x8016B0D4u;
 inline constexpr std::uint32_t list_layout_plain = 0x8016B0E8u;
 inline constexpr std::uint32_t list_layout_two = 0x8016B0FCu;
-inline constexpr std::uint32_t empty_text = 0x8016ACA8u;
+inline constexpr std::uint32_t empty_text = tvn2::menu::prompt_empty_text;
 inline constexpr std::uint32_t open_separator = 0x80174C70u;
 inline constexpr std::uint32_t close_separator = 0x80174C74u;
 inline constexpr std::uint32_t panel_frame_image = 0x8016A5C8u; // u16, ImageKindTable entry 20
@@ -558,10 +591,10 @@ inline constexpr std::uint32_t bracket_texture = 0x8016AFACu; // 16 x 32 4-bit t
 inline constexpr std::uint32_t card_list = 0x0016B1F0u;       // physical, called with G_DL
 inline constexpr std::uint32_t panel_colours = 0x8016B0ACu;   // 3-byte rows {R, G, B}
 inline constexpr std::uint32_t match_records = setup::pairing_table; // 8 bytes each, n < 128
-inline constexpr std::uint32_t custom_rows = 0x800A313Cu;     // 12-byte rows by the 1-based index
-inline constexpr std::uint32_t custom_row_index = 0x800A33E4u;
-inline constexpr std::uint32_t custom_rule = 0x80178FB4u;
-inline constexpr std::uint32_t custom_title_base = 0x8017661Cu;
+inline constexpr std::uint32_t custom_rows = tvn2::menu::pair_source_table;     // 12-byte rows by the 1-based index
+inline constexpr std::uint32_t custom_row_index = tvn2::menu::pair_source_index;
+inline constexpr std::uint32_t custom_rule = tvn2::menu::music_slot_selector;
+inline constexpr std::uint32_t custom_title_base = tvn2::menu::last_outcome_code;
 inline constexpr std::uint32_t custom_codes = 0x801764CAu;    // 4 u16 character codes
 inline constexpr std::uint32_t custom_variants = 0x80176498u; // 4 u8
 inline constexpr std::uint32_t rule_points = 0x8016AF98u;     // {s16 x, s16 dy}
@@ -596,13 +629,14 @@ inline constexpr std::uint32_t first_member = 0x6u;         // s8: member index 
 inline constexpr std::uint32_t second_member = 0x7u;        // s8
 inline constexpr std::uint32_t standings = setup::member_stage_bytes; // u8 by member, 14 = out
 inline constexpr std::uint32_t standings_count = 16u;
-inline constexpr std::uint32_t match_flags = 0x800B5D3Eu;      // u8; 0x40 pairings one by one
+inline constexpr std::uint32_t match_flags = tvn2::menu::groups::title_rows;      // u8; 0x40 pairings one by one
 inline constexpr std::uint32_t first_side_bytes = 0x800980A8u; // 8 bytes copied to an entry's +4
 inline constexpr std::uint32_t second_side_bytes = 0x800980B0u;
 inline constexpr std::uint32_t marker_y_offset = 0x80174918u; // f64
 inline constexpr std::uint32_t bracket_screen = 8u;           // node 1 is the winner marker
 inline constexpr std::uint32_t standings_screen = 13u;
 inline constexpr std::uint32_t shell_results_state = 37u;
+inline constexpr std::uint32_t match_option_byte = 0x8009B0C2u; // u8, the option byte of the returned match
 } // namespace post_match
 
 // --- Text builders ------------------------------------------------------------------------------
@@ -632,8 +666,23 @@ inline constexpr std::uint32_t setup_code_300 = 0x80127710u;  // (code)
 inline constexpr std::uint32_t bracketed_label = 0x801277ACu; // none
 inline constexpr std::uint32_t two_byte_char = 0x801278A8u;   // (address of two bytes)
 inline constexpr std::uint32_t framed_name = 0x80127920u;     // (n)
-inline constexpr std::uint32_t empty_text = 0x8016ACA8u;
+inline constexpr std::uint32_t empty_text = tvn2::menu::prompt_empty_text;
 inline constexpr std::uint32_t empty_number = 0x8016B1DCu;
+// Fixed pieces of the texts.
+inline constexpr std::uint32_t prefix_28 = 0x8016AF74u;     // of prefixed_28
+inline constexpr std::uint32_t prefix_6 = 0x8016AF7Cu;      // of prefixed_6
+inline constexpr std::uint32_t count_many = 0x8016AF70u;    // a count of 100 and more
+inline constexpr std::uint32_t count_one = 0x80174C94u;     // a count of one
+inline constexpr std::uint32_t count_lead = 0x80174C98u;    // before a count's number
+inline constexpr std::uint32_t count_tail = 0x80174C9Cu;    // after a count
+inline constexpr std::uint32_t side_pairs = 0x80174CA0u;    // after a side number in pair mode
+inline constexpr std::uint32_t side_single = 0x80174CACu;   // in single mode
+inline constexpr std::uint32_t numbered_tail = 0x80174CD0u; // after a numbered text
+// u16 message id tables of the bracketed label.
+inline constexpr std::uint32_t label_messages_a = 0x8016B108u;
+inline constexpr std::uint32_t label_messages_b = 0x8016B128u;
+inline constexpr std::uint32_t label_messages_c = 0x8016B138u;
+inline constexpr std::uint32_t record_names = 0x8009FE48u; // +0x78 of the 148-byte set-up records
 } // namespace texts
 
 // --- Page texts ---------------------------------------------------------------------------------
@@ -652,6 +701,7 @@ inline constexpr std::uint32_t group_markers = 0x8016AC48u; // GroupMarkerString
 inline constexpr std::uint32_t message_table = 0x8016ABF4u; // PageMessageTable: 7 rows of 6 u16
 inline constexpr std::uint32_t fill_marker = 0x8016ACA4u;   // 2 bytes
 inline constexpr std::uint32_t line_prefix = 0x8016B1E4u;   // 6 bytes; +2 the fill character
+inline constexpr std::uint32_t row4_cut = 0x80175F98u;      // + 4n: byte 16 + 4n of line 2
 inline constexpr std::uint32_t character_table_file = 4u;
 inline constexpr std::uint32_t record_bytes = 32u;
 } // namespace page_texts

@@ -26,7 +26,7 @@ inline constexpr std::uint32_t slot_rows = 0x800B5D20u;    // SlotRowTable: 10 r
 inline constexpr std::uint32_t slot_row_bytes = 58u;
 inline constexpr std::int32_t slot_row_count = 10;
 inline constexpr std::uint32_t slot_row_present = 0x12u;       // u16, 0 = empty row
-inline constexpr std::uint32_t series_flag_byte = 0x800B5D3Eu; // u8 flags of row 0
+inline constexpr std::uint32_t series_flag_byte = tvn2::menu::groups::title_rows; // u8 flags of row 0
 inline constexpr std::uint32_t history_copy = 0x80176474u;     // u16 copy of the history count
 inline constexpr std::uint32_t pair_halves = copied_value;     // 4 u16 that command 0x427 packs
 inline constexpr std::uint32_t node_pair_a = 0x78u;            // u16 UiNode fields the commands set

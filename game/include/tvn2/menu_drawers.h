@@ -28,6 +28,63 @@ inline constexpr std::uint32_t option_values = setup::option_values; // OptionVa
 inline constexpr std::uint32_t grid_scale = 0x80175100u;        // f64 C0
 inline constexpr std::uint32_t grid_row_pitch = 0x80175108u;    // f64 C1
 inline constexpr std::uint32_t grid_column_pitch = 0x80175110u; // f64 C2
+// ImageKindTable entries the drawers read by their own index.
+inline constexpr std::uint32_t tile_keys = image_kind_table + 2 * 5;          // from entry 5: tiles and backdrops by index
+inline constexpr std::uint32_t slot_backdrop_keys = image_kind_table + 2 * 6; // from entry 6: backdrops by slot
+inline constexpr std::uint32_t gauge_zero_label = 0x801752ACu;               // text, the gauge label of index 0
+// ListLayoutConstants (f64): the row steps of the list entries and the picture mesh's scale.
+namespace list_layout {
+inline constexpr std::uint32_t d0 = 0x801752B8u; // unselected rows
+inline constexpr std::uint32_t d1 = 0x801752C0u;
+inline constexpr std::uint32_t d2 = 0x801752C8u; // the selected row
+inline constexpr std::uint32_t d3 = 0x801752D0u;
+inline constexpr std::uint32_t mesh_scale = 0x801752D8u;
+} // namespace list_layout
+namespace list_entry {
+inline constexpr std::uint32_t frame_words = 0x8016E2FCu;     // 4 s16: top, bottom, left, right of row 0
+inline constexpr std::uint32_t icon_quad_table = 0x8016E1D4u; // IconQuadTable: 4 point indexes by quad row
+// EntryNameRowTable: 3-byte rows {top point, bottom point, column}, two, four or three of them.
+inline constexpr std::uint32_t name_rows_two = 0x8016E428u;
+inline constexpr std::uint32_t name_rows_four = 0x8016E42Eu;
+inline constexpr std::uint32_t name_rows_three = 0x8016E43Au;
+} // namespace list_entry
+namespace cell_grid {
+inline constexpr std::uint32_t pair_table = 0x8016F7F8u;        // s8 cx, cy by pair
+inline constexpr std::uint32_t first_pairs = 0x8016F824u;       // u8 by cell count: mode 4's first pair
+inline constexpr std::uint32_t cell_records = 0x8016F82Cu;      // 4 s8 frames
+inline constexpr std::uint32_t cell_record_index = 0x8016F899u; // u8 every 6 bytes by variant
+inline constexpr std::uint32_t strip_key = image_kind_table + 2 * 0x12;
+inline constexpr std::uint32_t picture_key = image_kind_table + 2 * 0x13;
+} // namespace cell_grid
+namespace info_panel {
+inline constexpr std::uint32_t figure_half_a = 0x8009C388u; // u16 figures of the ProgressRecord
+inline constexpr std::uint32_t figure_half_c = 0x8009C394u;
+inline constexpr std::uint32_t row_keys = 0x8016E1BCu;      // 3 u16 image keys
+} // namespace info_panel
+namespace member_strip {
+inline constexpr std::uint32_t stage_of_code = 0x8016E420u;  // u8 stage value by stage code & 15
+inline constexpr std::uint32_t stage_captions = 0x8016E400u; // u16 message ids by stage value
+} // namespace member_strip
+namespace name_tile {
+inline constexpr std::uint32_t grid_constants = 0x80175058u; // C0-C5, f64
+} // namespace name_tile
+namespace pairing_diagram {
+inline constexpr std::uint32_t highlight_mask = 0x801760F0u; // u32: bit m keeps member m unlit
+inline constexpr std::uint32_t plate_layout_word = node_shape_entry(13) + node_shape::points;
+inline constexpr std::uint32_t constants = 0x80175128u; // K0-K5, f64
+} // namespace pairing_diagram
+namespace row_label {
+inline constexpr std::uint32_t icon_name = 0x80175088u;     // text, the icon between two cells
+inline constexpr std::uint32_t no_value_name = 0x8017508Cu; // text, a row without a value
+} // namespace row_label
+namespace saved_line {
+inline constexpr std::uint32_t extra_layout_word = node_shape_entry(48) + node_shape::points; // the extra line's layout
+} // namespace saved_line
+namespace ten_row {
+inline constexpr std::uint32_t main_messages = 0x8016E3CCu; // u16 by code >> 4
+inline constexpr std::uint32_t side_messages = 0x8016E3E0u; // u16 by code & 15
+inline constexpr std::uint32_t main_flags = 0x8016E3F0u;    // u16 by code & 15
+} // namespace ten_row
 namespace panel_entry {
 inline constexpr std::uint32_t image = 0x0u;   // u16, 0 = shaded panel
 inline constexpr std::uint32_t caption = 0x3u; // u8, CaptionEntryTable index
@@ -40,6 +97,7 @@ namespace option_value {
 inline constexpr std::uint32_t label_base = 0x0u; // u16, first ValueLabelTable entry
 inline constexpr std::uint32_t count = 0x2u;      // u16
 inline constexpr std::uint32_t panel = 0x9u;      // u8, PanelEntryTable index
+inline constexpr std::uint32_t kind = 0x8u;       // u16, the kind a message display row takes
 inline constexpr std::uint32_t bytes = 10u;
 } // namespace option_value
 // TextBoxFlags: the bits of 0xFFF0 are the image fetch's load flags.
@@ -59,11 +117,11 @@ inline constexpr std::uint32_t list_frame_5b = 0x8016E2A4u;
 // The text table (kind 0x7C) and the slider (kind 0x7D).
 inline constexpr std::uint32_t ring_list = 0x0016E480u;          // physical, the red ring from slots 24-31
 inline constexpr std::uint32_t table_frames = 0x801700F8u;       // s32, counted up by every table draw
-inline constexpr std::uint32_t table_column = 0x80176568u;       // s32 t, above 14 no cursor (nor range)
-inline constexpr std::uint32_t table_row = 0x8017656Cu;          // s32
-inline constexpr std::uint32_t table_lines = 0x801764BCu;        // s32, the scroll bar's total
+inline constexpr std::uint32_t table_column = tvn2::menu::setup::swap::frames_left;       // s32 t, above 14 no cursor (nor range)
+inline constexpr std::uint32_t table_row = tvn2::menu::setup::swap::blend;          // s32
+inline constexpr std::uint32_t table_lines = tvn2::menu::setup::swap::first_other;        // s32, the scroll bar's total
 inline constexpr std::uint32_t slider_range_at = 0x80176574u;    // s32 w
-inline constexpr std::uint32_t slider_range_gate = 0x80176480u;  // u8, the range only from 0x40
+inline constexpr std::uint32_t slider_range_gate = tvn2::menu::pulse_level;  // u8, the range only from 0x40
 inline constexpr std::uint32_t slider_range_pairs = 0x8016E1CCu; // u8 start, u8 end by w
 // The slider entry's level (byte 1) and range bits (byte 2), by (kind 0x5100 | e).
 
@@ -196,7 +254,7 @@ inline constexpr std::uint32_t no_picture_message = 0xF340u;
 } // namespace value_cell
 
 // --- Section-2 tables ---------------------------------------------------------------------------
-inline constexpr std::uint32_t cell_entries = 0x80108C58u; // 4 bytes: u16 image key, s8 +3
+inline constexpr std::uint32_t cell_entries = tvn2::frontend::shell::prop_kind_models; // 4 bytes: u16 image key, s8 +3
 inline constexpr std::uint32_t caption_text_word = 0x80119170u;
 inline constexpr std::uint32_t swatch_fallbacks = 0x8011912Cu; // u16 colour word by shown row
 inline constexpr std::uint32_t value_text_2 = 0x80118E18u;     // the value cell's text of variant 0x02

@@ -63,7 +63,7 @@ inline constexpr std::uint32_t taken0 = 0x17u;       // u8
 inline constexpr std::uint32_t last_member = 0x18u;  // s32, GlyphCache index
 } // namespace entrant
 inline constexpr std::uint32_t result_entries = 0x800A3148u; // u16 +0 of the 12-byte entry x - 1
-inline constexpr std::uint32_t result_index = 0x800A33E4u;   // s16
+inline constexpr std::uint32_t result_index = tvn2::menu::pair_source_index;   // s16
 inline constexpr std::uint32_t time_minutes = 0x800A314Au;   // u16
 inline constexpr std::uint32_t time_seconds = 0x800A314Cu;   // u16
 inline constexpr std::uint32_t result_value = 0x800A314Eu;   // u16
@@ -75,7 +75,7 @@ inline constexpr std::uint32_t side_bytes = 0x8009C1A4u;     // u8 per side
 inline constexpr std::uint32_t side_a = 0x8009C1A8u;         // u16 per side
 inline constexpr std::uint32_t side_p = 0x8009C1B0u;         // u16 per side
 inline constexpr std::uint32_t side_q = 0x8009C1B8u;         // u16 per side
-inline constexpr std::uint32_t roster_sizes = 0x8009B0D0u;   // 4 u8
+inline constexpr std::uint32_t roster_sizes = tvn2::menu::roster_sizes;   // 4 u8
 // Section-4 data.
 inline constexpr std::uint32_t finish_candidates = 0x8017078Cu;       // 9 u8
 inline constexpr std::uint32_t finish_candidates_timed = 0x80170798u; // 9 u8
@@ -97,11 +97,11 @@ inline constexpr std::int32_t total_limit = 4000000;
 inline constexpr std::uint32_t count_up_done = 0x0A00u; // (step << 8) | flag; step 10 finished
 inline constexpr std::uint32_t screen21 = 21u, screen22 = 22u;
 inline constexpr std::uint32_t count_up_node = 1u, start_node = 5u;
-inline constexpr std::uint32_t rating_word = 0x801763FCu;     // s32
+inline constexpr std::uint32_t rating_word = tvn2::menu::leave_word;     // s32
 inline constexpr std::uint32_t match_kind_word = last_outcome_code; // s32, gives the rating's base
-inline constexpr std::uint32_t winner_side = 0x8003EFB4u;     // s32
-inline constexpr std::uint32_t shown_codes = 0x801764CAu;     // 4 u16
-inline constexpr std::uint32_t shown_variants = 0x80176498u;  // 4 u8
+inline constexpr std::uint32_t winner_side = tvn2::menu::groups::character_index;     // s32
+inline constexpr std::uint32_t shown_codes = tvn2::menu::groups::custom_codes;     // 4 u16
+inline constexpr std::uint32_t shown_variants = tvn2::menu::groups::custom_variants;  // 4 u8
 // The count-up step, which nothing calls directly: it is reached through the function lookup.
 inline constexpr std::uint32_t count_up_step = 0x8015F2A8u;
 } // namespace results

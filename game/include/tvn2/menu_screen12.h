@@ -82,9 +82,9 @@ inline constexpr std::uint32_t thresholds = 0x02u; // 4 u16: levels 2, 4, 6, 8
 inline constexpr std::uint32_t ceiling = 0x0Au;    // u16
 } // namespace grade
 inline constexpr std::uint32_t gains = 0x80170A94u;         // s8 percentages by the gain word
-inline constexpr std::uint32_t gain_word = 0x801763FCu;     // s32, negative: no points
+inline constexpr std::uint32_t gain_word = tvn2::menu::leave_word;     // s32, negative: no points
 inline constexpr std::uint32_t mode_table = 0x80170670u;    // u16 FrontEndModeHalf by row flags & 7
-inline constexpr std::uint32_t message_value = 0x80178FCCu; // s32 handed to the message step
+inline constexpr std::uint32_t message_value = tvn2::menu::setup::swap::second_y; // s32 handed to the message step
 
 // --- Unlock award ----------------------------------------------------------------------------------
 inline constexpr std::uint32_t unlock_queue = 0x800A3F90u; // flag numbers, 0xFF ends
@@ -101,7 +101,7 @@ inline constexpr std::uint32_t hand_off_event = 0x1Fu;
 
 // --- Stage rows ------------------------------------------------------------------------------------
 inline constexpr std::uint32_t templates = 0x801702E0u; // s16 values, ten a template
-inline constexpr std::uint32_t row_flag_bytes = 0x8017028Cu;
+inline constexpr std::uint32_t row_flag_bytes = tvn2::menu::setup::selection_match;
 inline constexpr std::uint32_t rule_bytes = 0x801702D8u;
 inline constexpr std::uint32_t pass_criteria = 0x801702ACu; // ten bytes
 inline constexpr std::uint32_t template_byte = 0x8009C1D5u; // u8, 10 x template number

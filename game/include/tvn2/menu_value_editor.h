@@ -62,16 +62,16 @@ inline constexpr std::uint32_t shape_slot_picture = 0x8016C28Cu;
 inline constexpr std::uint32_t shape_item_picture = 0x8016C3B8u;
 
 // --- State words (section-4 BSS) --------------------------------------------------------------
-inline constexpr std::uint32_t column = 0x80176568u;       // s32, 0 .. columns - 1, 15 = side column
-inline constexpr std::uint32_t row = 0x8017656Cu;          // s32, 0-5
+inline constexpr std::uint32_t column = tvn2::menu::setup::swap::frames_left;       // s32, 0 .. columns - 1, 15 = side column
+inline constexpr std::uint32_t row = tvn2::menu::setup::swap::blend;          // s32, 0-5
 inline constexpr std::uint32_t item_word = screen23_word;  // s32 item code being edited
 inline constexpr std::uint32_t part = 0x80176574u;         // s32 text cursor, or the date / measure part
-inline constexpr std::uint32_t grid_columns = 0x801764B8u; // s32
-inline constexpr std::uint32_t grid_rows = 0x801764BCu;    // s32
-inline constexpr std::uint32_t year = 0x80178FC0u;         // s32 year, or the whole part
-inline constexpr std::uint32_t month = 0x80178FC4u;        // s32 month, or the fraction x 10
-inline constexpr std::uint32_t day = 0x80178FC8u;          // s32
-inline constexpr std::uint32_t packed = 0x80178FCCu;       // s32 packed date or measure
+inline constexpr std::uint32_t grid_columns = tvn2::menu::setup::swap::first; // s32
+inline constexpr std::uint32_t grid_rows = tvn2::menu::setup::swap::first_other;    // s32
+inline constexpr std::uint32_t year = tvn2::menu::setup::swap::second;         // s32 year, or the whole part
+inline constexpr std::uint32_t month = tvn2::menu::setup::swap::second_other;        // s32 month, or the fraction x 10
+inline constexpr std::uint32_t day = tvn2::menu::setup::swap::second_x;          // s32
+inline constexpr std::uint32_t packed = tvn2::menu::setup::swap::second_y;       // s32 packed date or measure
 inline constexpr std::int32_t side_column = 15;
 inline constexpr std::int32_t side_keys = 6;
 inline constexpr std::int32_t first_year = 1950;
@@ -125,13 +125,13 @@ inline constexpr std::uint32_t record_name_bytes = 16u;
 inline constexpr std::uint32_t record_count = 16u;
 inline constexpr std::uint32_t stage_text = 0x800A3410u;
 inline constexpr std::uint32_t stage_text_bytes = 0x1Au;
-inline constexpr std::uint32_t member_texts = 0x800A342Au; // 24 bytes by member
+inline constexpr std::uint32_t member_texts = tvn2::menu::groups::name_rows; // 24 bytes by member
 inline constexpr std::uint32_t member_text_bytes = 24u;
 
 // --- Confirm ----------------------------------------------------------------------------------
-inline constexpr std::uint32_t text_stored = 0x801764C4u; // s32, 1 once a text is stored
+inline constexpr std::uint32_t text_stored = tvn2::menu::setup::swap::first_y; // s32, 1 once a text is stored
 inline constexpr std::uint32_t part_number = 0x801764D8u; // s32 dated parts of the record
-inline constexpr std::uint32_t member_word = 0x801764DCu; // s32 member whose text is edited
+inline constexpr std::uint32_t member_word = tvn2::menu::setup::stage_focus_word; // s32 member whose text is edited
 inline constexpr std::uint32_t new_part = 0x80179120u;    // 20 bytes: u16 date, +6 repeat, +7 name
 inline constexpr std::uint32_t new_part_repeat = 0x80179126u;
 inline constexpr std::uint32_t new_part_name = 0x80179127u;
@@ -145,7 +145,7 @@ inline constexpr std::int32_t most_parts = 121;
 
 // Routines of the shell (section 2) and of the menu's other parts reached through the lookup.
 namespace via {
-inline constexpr std::uint32_t restore_records = 0x800F8110u; // user records 0-7 from the save image
+inline constexpr std::uint32_t restore_records = tvn2::menu::later::restore_records_block; // user records 0-7 from the save image
 inline constexpr std::uint32_t save_date = 0x800F677Cu;       // (value): into the save, written
 inline constexpr std::uint32_t save_short_names = 0x800F6B7Cu;
 inline constexpr std::uint32_t save_groups = 0x800F6F9Cu;
@@ -153,7 +153,7 @@ inline constexpr std::uint32_t save_groups = 0x800F6F9Cu;
 
 // --- Open step of screens 23 and 25 -----------------------------------------------------------
 inline constexpr std::uint32_t entry_screen = 25u;
-inline constexpr std::uint32_t slot_halves = 0x801181C8u; // four s16 working slots
+inline constexpr std::uint32_t slot_halves = tvn2::menu::copied_value; // four s16 working slots
 inline constexpr std::uint16_t four_slot_kind = 0x510Au;
 inline constexpr std::int32_t list_window = 8;
 namespace entry {

@@ -161,6 +161,10 @@ inline constexpr std::uint32_t priority = 0x04u;
 inline constexpr std::uint32_t queue = 0x08u;
 inline constexpr std::uint32_t state = 0x10u; // u16, 2 = runnable
 } // namespace kernel_thread
+// The break of the 64-bit division routines, reported for a division by zero.
+inline constexpr std::uint32_t division_break_vram = 0x80039194u;
+// The five converter-setting bytes the voice-recognition unit's start writes.
+inline constexpr std::uint32_t voice_unit_settings = 0x80048360u;
 namespace kernel_timer { // timer record
 inline constexpr std::uint32_t next = 0x00u;
 inline constexpr std::uint32_t prev = 0x04u;

@@ -36,7 +36,7 @@ inline constexpr std::uint32_t elapsed_frames = 0x80119128u; // s32 ShellElapsed
 inline constexpr std::uint32_t shade_word = 0x80119268u;     // s32, low byte alpha
 inline constexpr std::uint32_t field_of_view = 0x80108900u;
 inline constexpr std::uint32_t shell_word_90e8 = 0x801190E8u;
-inline constexpr std::uint32_t shell_word_8fe4 = 0x80108FE4u;
+inline constexpr std::uint32_t slot_build_at_once = 0x80108FE4u; // s32 SlotBuildAtOnceFlag
 inline constexpr std::uint32_t offset_direction = 0x800A4162u;    // s16, the menus' pulse direction
 inline constexpr std::uint32_t controlling_port = 0x801181C0u;    // s32
 inline constexpr std::uint32_t root_node = 0x80118BC0u;           // SceneNode of the shell
@@ -389,7 +389,7 @@ inline constexpr std::uint32_t roster = 0x80u;
 } // namespace exit_flag
 inline constexpr std::uint16_t any_button = 0xD000u; // A, B and Start
 inline constexpr std::uint16_t start_only = 0x1000u;
-inline constexpr std::uint32_t pad_pressed = 0x80119286u; // u16 newly pressed
+inline constexpr std::uint32_t pad_pressed = tvn2::subovl_a::pad_pressed_high; // u16 newly pressed
 
 namespace later {
 // Routines whose calls the screen states' tests observe: camera moves, music, voices and sound
@@ -419,16 +419,16 @@ inline constexpr std::uint32_t clear_area_2 = 0x800F8E1Cu;
 // --- Panels of states 31 and 32, the item panel, participants in the display slots ---------------
 namespace tvn2::subovl_a {
 namespace panels {
-inline constexpr std::uint32_t music = 0x8012C444u;        // s32, -1 none requested
-inline constexpr std::uint32_t voice_step = 0x8012C460u;   // s32, sub-states 3 and 4
+inline constexpr std::uint32_t music = tvn2::subovl_a::demo_music;        // s32, -1 none requested
+inline constexpr std::uint32_t voice_step = tvn2::subovl_a::camera_cycle;   // s32, sub-states 3 and 4
 inline constexpr std::uint32_t value = 0x8012C464u;        // s32: text id or appearance mark
 inline constexpr std::uint32_t slot_text = 0x8012C4D8u;    // saved slot record, its text first
 inline constexpr std::uint32_t slot_number = 0x8012C4F2u;  // u16
 inline constexpr std::uint32_t slot_date = 0x8012C4F4u;    // u16 packed date
 inline constexpr std::uint32_t slot_value = 0x8012C4F6u;   // u8
 inline constexpr std::uint32_t slot_name = 0x8012C4F7u;    // u8 user record number
-inline constexpr std::uint32_t hold_flag = 0x80119264u;    // s32: 1 holding, -1 released, 0 done
-inline constexpr std::uint32_t object_flag = 0x8010886Cu;  // s32
+inline constexpr std::uint32_t hold_flag = tvn2::subovl_a::panel_hold;    // s32: 1 holding, -1 released, 0 done
+inline constexpr std::uint32_t object_flag = tvn2::subovl_a::object_flag;  // s32
 inline constexpr std::uint32_t record_word = 0x800A4AB0u;  // s32, negative none
 inline constexpr std::uint32_t saved_slot = 0x800A4AB4u;   // s8
 inline constexpr std::uint32_t entry_count = 0x800A4170u;  // u16
@@ -439,8 +439,8 @@ inline constexpr std::uint32_t entry_bytes = 12u;
 inline constexpr std::uint32_t record_list = 0x80105A80u;   // one word per record index
 inline constexpr std::uint32_t layout_offsets = 0x8012B253u; // u8 by entry count
 inline constexpr std::uint32_t layout_records = 0x8012B25Cu; // 3 bytes: s8 x, s8 y, position index
-inline constexpr std::uint32_t costumes = 0x800A35B8u;       // 4 s32, bits 0-1
-inline constexpr std::uint32_t pad_pressed = 0x80119286u;    // u16 newly pressed buttons
+inline constexpr std::uint32_t costumes = tvn2::subovl_a::member_costumes;       // 4 s32, bits 0-1
+inline constexpr std::uint32_t pad_pressed = tvn2::subovl_a::pad_pressed_high;    // u16 newly pressed buttons
 inline constexpr std::uint16_t finish_buttons = 0xD000u;     // A, B, Start
 inline constexpr std::uint32_t line_block_limit = 64u;       // lines drawn of one text at most
 } // namespace panels
@@ -451,10 +451,10 @@ inline constexpr std::uint32_t item_bytes = 8u;
 inline constexpr std::uint32_t builtin_records = 0x80108C58u; // 23 entries of 4 bytes, item at +3
 inline constexpr std::uint32_t builtin_count = 23u;
 inline constexpr std::uint32_t camera_schedule = 0x8012B24Cu; // 4 {threshold, view} byte pairs
-inline constexpr std::uint32_t row_count = 0x8012C458u;       // s32 list rows of the list kinds
-inline constexpr std::uint32_t flash_step = 0x8012C48Cu;      // s32
-inline constexpr std::uint32_t participants = 0x80118A70u;    // 2 s32, slots 0 and 1 from frame 300
-inline constexpr std::uint32_t lighting_mode = 0x8003FDB0u;   // u16 LightingMode
+inline constexpr std::uint32_t row_count = tvn2::subovl_a::featured_entry;       // s32 list rows of the list kinds
+inline constexpr std::uint32_t flash_step = tvn2::subovl_a::flash_step;      // s32
+inline constexpr std::uint32_t participants = tvn2::subovl_a::slot_waypoints;    // 2 s32, slots 0 and 1 from frame 300
+inline constexpr std::uint32_t lighting_mode = tvn2::subovl_a::lighting_half;   // u16 LightingMode
 inline constexpr std::uint16_t caption_list_first = 0xF43Cu;
 inline constexpr std::uint16_t caption_list_second = 0xF43Du;
 inline constexpr std::uint16_t caption_rows_first = 0xF43Eu;
@@ -469,12 +469,12 @@ inline constexpr std::uint32_t move_flag = 57u; // byte of the move block return
 
 namespace display {
 // SceneSlotArrays and other shell words, one word per display slot.
-inline constexpr std::uint32_t participants = 0x80119118u; // s32, negative: empty
-inline constexpr std::uint32_t appearances = 0x801192A0u;
-inline constexpr std::uint32_t controls = 0x801181A8u;     // action request or appearance value
-inline constexpr std::uint32_t positions = 0x80119388u;    // placement table index
-inline constexpr std::uint32_t backgrounds = 0x801190A0u;  // background participants, -1 none
-inline constexpr std::uint32_t build_at_once = 0x80108FE4u; // SlotBuildAtOnceFlag
+inline constexpr std::uint32_t participants = tvn2::subovl_a::slot_participants; // s32, negative: empty
+inline constexpr std::uint32_t appearances = tvn2::subovl_a::slot_appearances;
+inline constexpr std::uint32_t controls = tvn2::subovl_a::slot_controls;     // action request or appearance value
+inline constexpr std::uint32_t positions = tvn2::subovl_a::slot_positions;    // placement table index
+inline constexpr std::uint32_t backgrounds = tvn2::subovl_a::slot_background;  // background participants, -1 none
+inline constexpr std::uint32_t build_at_once = tvn2::subovl_a::slot_build_at_once; // SlotBuildAtOnceFlag
 inline constexpr std::uint32_t build_busy = 0x80108FF8u;    // cleared before each display build
 inline constexpr std::uint32_t matrices = 0x80118F90u;      // 64 bytes per slot
 inline constexpr std::uint32_t placements = 0x8012B908u;    // 8 bytes: s16 x, s16 z, u16 facing
@@ -496,20 +496,20 @@ inline constexpr std::uint32_t hidden = 128u; // slot state: no model shown
 inline constexpr std::uint32_t shown = 4u;
 inline constexpr std::int16_t fast_walk = 6895;  // requested action that walks at 12 a frame
 // Background slots of the introduction cycles.
-inline constexpr std::uint32_t entry_appearances = 0x8012C468u; // 4 s32 appearance words of the set-up entries
-inline constexpr std::uint32_t cycle_entries_10 = 0x8012B184u;  // featured entry by cycle, mode bit 0x10
-inline constexpr std::uint32_t cycle_entries_20 = 0x8012B186u;  // mode bit 0x20
-inline constexpr std::uint32_t cycle_entries_80 = 0x8012B18Bu;  // mode bit 0x80
-inline constexpr std::uint32_t cycle_entries = 0x8012B18Au;     // other modes
+inline constexpr std::uint32_t entry_appearances = tvn2::subovl_a::appearance_words; // 4 s32 appearance words of the set-up entries
+inline constexpr std::uint32_t cycle_entries_10 = tvn2::subovl_a::cycle_entries_10;  // featured entry by cycle, mode bit 0x10
+inline constexpr std::uint32_t cycle_entries_20 = tvn2::subovl_a::cycle_entries_20;  // mode bit 0x20
+inline constexpr std::uint32_t cycle_entries_80 = tvn2::subovl_a::cycle_entries_80;  // mode bit 0x80
+inline constexpr std::uint32_t cycle_entries = tvn2::subovl_a::cycle_entries;     // other modes
 inline constexpr std::uint32_t partner_field = 34u;             // profile field of the partner's index
 } // namespace display
 
 namespace later_slots {
 // Sound and music of the shell's glue, and the engine's animation and prop routines.
-inline constexpr std::uint32_t scene_tint = 0x800F04D8u;
-inline constexpr std::uint32_t sound_effect = 0x80015DC0u;
-inline constexpr std::uint32_t ambient_sound = 0x80015EACu;
-inline constexpr std::uint32_t voice = 0x800169C8u;
+inline constexpr std::uint32_t scene_tint = tvn2::subovl_a::later::scene_tint;
+inline constexpr std::uint32_t sound_effect = tvn2::subovl_a::later::play_sound;
+inline constexpr std::uint32_t ambient_sound = tvn2::subovl_a::later::ambient_start;
+inline constexpr std::uint32_t voice = tvn2::subovl_a::later::voice;
 inline constexpr std::uint32_t animation_length = 0x80011690u;
 inline constexpr std::uint32_t animation_start = 0x800123FCu;
 inline constexpr std::uint32_t slot_effect = 0x80021D94u;

@@ -16,11 +16,15 @@
 #include "support/menu_fixture.h"
 
 #include "tvn2/characters.h"
-#include "tvn2/frontend_save.h"
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_save.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_drawers.h"
+#include "tvn2/menu_match.h"
+#include "tvn2/menu_progression.h"
+#include "tvn2/menu_records.h"
 
 #include <iterator>
 #include <stdexcept>
@@ -31,22 +35,26 @@ namespace tvn2_cartridge::detail {
 namespace {
 
 // Section-4 tables the path's set-up steps read (their places are the overlay's).
-constexpr std::uint32_t mode_menu_rows = 0x801704E0u;    // {u16 kind, u16 value} by row
-constexpr std::uint32_t mode_menu_lists = 0x801704FCu;   // byte lists for kinds 2, 7, 11, others
-constexpr std::uint32_t option_lists = 0x80170678u;      // byte lists: default, 0x80, 0x20, 0x40
-constexpr std::uint32_t option_rows = 0x8016F898u;       // 6-byte rows: least pads, four pads
-constexpr std::uint32_t record_options = 0x801705BCu;    // screen 9's two option nodes
-constexpr std::uint32_t confirm_lists = 0x80170694u;     // screen 18's option list, kinds 0-3
-constexpr std::uint32_t marker_places = 0x80170B3Cu;     // screen 18's {s16 x, s16 y} by group, slot
-constexpr std::uint32_t rule_list_pointers = 0x8017002Cu; // five pointers to 12 u16 row kinds
-constexpr std::uint32_t rule_rows = 0x8016FCECu;         // 10-byte rows by the kind's low byte
-constexpr std::uint32_t time_limit_codes = 0x80170724u;  // the play mode's time-limit code by rule 1
-constexpr std::uint32_t unlock_scripts = 0x80170E80u;    // 63 pointers to the unlock flags' scripts
+constexpr std::uint32_t mode_menu_rows = tvn2::menu::setup::mode_menu_row_table; // {u16 kind, u16 value} by row
+constexpr std::uint32_t mode_menu_lists =
+    tvn2::menu::setup::mode_menu_lists[0];                                      // byte lists for kinds 2, 7, 11, others
+constexpr std::uint32_t option_lists = tvn2::menu::setup::option_list_table[0]; // byte lists: default, 0x80, 0x20, 0x40
+constexpr std::uint32_t option_rows = tvn2::menu::setup::option_gate_table;     // 6-byte rows: least pads, four pads
+constexpr std::uint32_t record_options = tvn2::menu::records::option_table_b;   // screen 9's two option nodes
+constexpr std::uint32_t confirm_lists = 0x80170694u;                            // screen 18's option list, kinds 0-3
+constexpr std::uint32_t marker_places =
+    tvn2::menu::match::slot_marker_positions; // screen 18's {s16 x, s16 y} by group, slot
+constexpr std::uint32_t rule_list_pointers = tvn2::menu::match::rule_list_pointers; // five pointers to 12 u16 row kinds
+constexpr std::uint32_t rule_rows = tvn2::menu::setup::option_values; // 10-byte rows by the kind's low byte
+constexpr std::uint32_t time_limit_codes =
+    tvn2::menu::match::rule_01_values; // the play mode's time-limit code by rule 1
+constexpr std::uint32_t unlock_scripts =
+    tvn2::menu::progress::unlock_scripts; // 63 pointers to the unlock flags' scripts
 constexpr std::uint32_t unlock_flag_count = 63;
-constexpr std::uint32_t panel_entries = 0x8016A5D0u;     // {u16 image key, u16 caption} by variant
-constexpr std::uint32_t caption_entries = 0x8016A8C0u;   // {u16 message, u16 text box flags}
-constexpr std::uint32_t value_labels = 0x8016F984u;      // {u16 message, u16 text box flags}
-constexpr std::uint32_t cell_records = 0x8016F82Cu;      // cell-grid nodes' 4 signed bytes
+constexpr std::uint32_t panel_entries = tvn2::menu::drawers::panel_entries; // {u16 image key, u16 caption} by variant
+constexpr std::uint32_t caption_entries = tvn2::menu::text_kind_table;      // {u16 message, u16 text box flags}
+constexpr std::uint32_t value_labels = tvn2::menu::drawers::value_labels;   // {u16 message, u16 text box flags}
+constexpr std::uint32_t cell_records = tvn2::menu::drawers::cell_grid::cell_records; // cell-grid nodes' 4 signed bytes
 constexpr std::uint32_t message_pointers = tvn2::frontend::message_pointer_table;
 constexpr std::uint32_t first_table_message = tvn2::frontend::first_table_message;
 // The one unlock script: its first opcode names no operation, so it never passes.

@@ -1,3 +1,5 @@
+#include "tvn2/menu.h"
+
 // The menu screens of the player's path on the synthetic cartridge: sub-overlay B's screen records
 // and section-4 tables that lead the real screen logic from the title screen (0) through the
 // start screen, the mode menu, the grade, the controller option, the record list, the two
@@ -14,7 +16,7 @@ namespace tvn2_cartridge::detail {
 // Where the screens' node descriptors start in sub-overlay B's data (after the pictures' shape
 // list and camera path, before the screen table).
 inline constexpr std::uint32_t menu_path_descriptors_at = 0x8016D200u;
-inline constexpr std::uint32_t menu_path_descriptors_end = 0x8016DFC0u;
+inline constexpr std::uint32_t menu_path_descriptors_end = tvn2::menu::screen_info_table;
 // The menu texts' bytes (the messages the captions and value labels name), after the descriptors.
 inline constexpr std::uint32_t menu_texts_at = 0x8016DD00u;
 // The first member group's list of character indexes, in the main segment's synthetic-table area

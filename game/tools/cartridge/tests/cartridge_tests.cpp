@@ -18,6 +18,7 @@
 #include "tvn2/engine.h"
 #include "tvn2/frame_system.h"
 #include "tvn2/frontend_save.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
@@ -305,10 +306,11 @@ TEST(Cartridge, TheStaticListsTheFramesCallEndWithinTheirRoom) {
     struct Case {
         std::uint32_t overlay, vram, room;
     };
+    namespace fs = tvn2::frontend::stage;
     const Case cases[] = {
         {0, 0x801055B0u, 0x80}, {0, 0x80105630u, 0x38}, {0, 0x80105668u, 0x30}, {0, 0x80105698u, 0x20},
-        {0, 0x801056B8u, 0x70}, {0, 0x80105728u, 0x10}, {0, 0x80105E60u, 0x08}, {0, 0x80105F20u, 0x10},
-        {0, 0x80105F40u, 0x18}, {0, 0x80106078u, 0x10}, {0, 0x801060B0u, 0x08}, {0, 0x801088B8u, 0x08},
+        {0, 0x801056B8u, 0x70}, {0, fs::empty_scene_list, 0x10}, {0, fs::nothing_list, 0x08}, {0, 0x80105F20u, 0x10},
+        {0, fs::model_setup_list, 0x18}, {0, fs::sprite_end_list, 0x10}, {0, fs::sub_overlay_list, 0x08}, {0, 0x801088B8u, 0x08},
         {1, 0x8012ADA8u, 0x28}, {1, 0x8012ADD0u, 0x28}, {1, 0x8012ADF8u, 0x18}, {2, 0x8016B160u, 0x08},
         {2, 0x8016B1F0u, 0x08}, {2, 0x8016B460u, 0x10}, {2, 0x8016E480u, 0x18}, {2, 0x801700D0u, 0x08},
     };
@@ -319,7 +321,8 @@ TEST(Cartridge, TheStaticListsTheFramesCallEndWithinTheirRoom) {
     }
     // The main segment's: the text images' set-up (before their palette) and the glare sprites'
     // list.
-    for (const auto& [vram, room] : {std::pair{0x8003EE68u, 0x30u}, std::pair{0x80047B18u, 0x10u}}) {
+    for (const auto& [vram, room] :
+         {std::pair{tvn2::text_image_display_list, 0x30u}, std::pair{tvn2::glare_list, 0x10u}}) {
         EXPECT_NE(list_length(image, tvn2_cartridge::boot_rom_offset(vram), room), 0u) << std::hex << vram;
     }
 }

@@ -1,0 +1,37 @@
+// Fixed guest addresses of the menus' match set-up steps (sub-overlay B, section 4): the tables the
+// copy-out of the set-up into the match records reads, the match rule screen 17, the button layout
+// screen 16, the player confirmation screen 18 and the attract demo's set-up.
+//
+// Index: copy-out | rules and buttons | confirmation | attract demo
+#pragma once
+
+#include "tvn2/frontend_shell.h"
+
+#include <cstdint>
+
+namespace tvn2::menu::match {
+
+// --- Copy-out: the match records' bytes by SelectionRecord byte ---------------------------------
+inline constexpr std::uint32_t rule_01_values = 0x80170724u;    // by +0x01
+inline constexpr std::uint32_t team_values = 0x80170744u;       // by +0x0D, format 0x20
+inline constexpr std::uint32_t round_time_values = 0x80170758u; // by +0x02
+inline constexpr std::uint32_t rule_12_values = 0x80170764u;    // by +0x12
+inline constexpr std::uint32_t rule_0e_values = 0x80170770u;    // by +0x0E
+inline constexpr std::uint32_t rule_10_values = 0x80170778u;    // by +0x10
+inline constexpr std::uint32_t rule_0f_values = 0x80170780u;    // by +0x0F
+inline constexpr std::uint32_t rule_11_values = 0x80170788u;    // by +0x11
+
+// --- Rules (screen 17) and buttons (screen 16) --------------------------------------------------
+inline constexpr std::uint32_t rule_list_pointers = 0x8017002Cu;   // RuleListPointers: u16 row kinds by format, 5 words
+inline constexpr std::uint32_t control_button_masks = 0x80170514u; // ControlButtonMasks, 8 u16
+
+// --- Confirmation (screen 18) -------------------------------------------------------------------
+inline constexpr std::uint32_t player_ready_words = frontend::shell::path_words; // PlayerReadyWords, s32 per slot
+inline constexpr std::uint32_t slot_marker_positions = 0x80170B3Cu; // SlotMarkerPositions: {s16 x, s16 y} by 4 x layout + slot
+
+// --- Attract demo -------------------------------------------------------------------------------
+inline constexpr std::uint32_t demo_group_table = 0x80171084u;  // DemoGroupTable: {u8 first, u8 count} by demo
+inline constexpr std::uint32_t demo_record_table = 0x80170FC0u; // DemoRecordTable, 5-byte records
+inline constexpr std::uint32_t level_class_table = 0x8017071Cu; // LevelClassTable, u8 level by class
+
+} // namespace tvn2::menu::match
