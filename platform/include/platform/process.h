@@ -71,7 +71,8 @@ private:
 // signal blocked and every signal at its default action, whatever the caller blocks or ignores (the
 // program blocks its quit signals in every thread, and a helper left running must still be able to
 // be ended). Returns a ChildProcess holding none when `argv` is empty, an argument holds a zero
-// byte, or the program cannot be started. Any thread.
+// byte, or the program cannot be started; on Windows also when the program's name holds a quote
+// (the command line could not carry it) or an argument is not UTF-8. Any thread.
 ChildProcess start_process(const std::vector<std::string>& argv);
 
 } // namespace platform
