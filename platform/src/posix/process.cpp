@@ -1,15 +1,23 @@
-// Quit signals on POSIX hosts: blocked in every thread and taken by one thread with sigwait, so
-// that whatever the other threads are doing (holding a lock, waiting on the GPU) the handler runs
-// as ordinary code.
+// Processes on POSIX hosts. Quit signals are blocked in every thread and taken by one thread with
+// sigwait, so that whatever the other threads are doing (holding a lock, waiting on the GPU) the
+// handler runs as ordinary code. Helpers are started with posix_spawnp, which resets the signal
+// mask and dispositions the child would otherwise inherit.
 #include "platform/process.h"
 
 #include "platform/thread.h"
 
+#include <cerrno>
 #include <csignal>
 #include <pthread.h>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+
+extern char** environ;
 
 namespace platform {
 namespace {
@@ -48,6 +56,79 @@ void handle_quit_signals(const char* thread_name, void (*on_quit)(QuitSignal sig
             on_quit(sig == SIGINT ? QuitSignal::interrupt : QuitSignal::termination);
         }
     }).detach();
+}
+
+ChildProcess start_process(const std::vector<std::string>& argv) {
+    if (argv.empty()) {
+        return {};
+    }
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const std::string& arg : argv) {
+        if (arg.find('\0') != std::string::npos) {
+            return {}; // it would reach the helper cut short
+        }
+        args.push_back(const_cast<char*>(arg.c_str()));
+    }
+    args.push_back(nullptr);
+    // The caller's signal mask (the quit signals blocked for the signal thread) and any signal it
+    // ignores would pass to the helper: it starts with none blocked and every one at its default.
+    posix_spawnattr_t attributes;
+    if (posix_spawnattr_init(&attributes) != 0) {
+        return {};
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t every;
+    sigfillset(&every);
+    pid_t pid = -1;
+    const bool started = posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
+                         posix_spawnattr_setsigdefault(&attributes, &every) == 0 &&
+                         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0 &&
+                         posix_spawnp(&pid, args[0], nullptr, &attributes, args.data(), environ) == 0;
+    posix_spawnattr_destroy(&attributes);
+    ChildProcess child;
+    if (started && pid > 0) {
+        child.handle_ = static_cast<std::uintptr_t>(pid);
+        child.id_ = static_cast<std::uint32_t>(pid);
+    }
+    return child;
+}
+
+std::optional<int> ChildProcess::wait() {
+    if (id_ == 0) {
+        return std::nullopt;
+    }
+    const auto pid = static_cast<pid_t>(std::exchange(id_, 0));
+    handle_ = 0;
+    int status = 0;
+    pid_t waited = -1;
+    do {
+        waited = waitpid(pid, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    if (waited != pid || !WIFEXITED(status)) {
+        return std::nullopt;
+    }
+    return WEXITSTATUS(status);
+}
+
+void ChildProcess::let_go() {
+    if (id_ == 0) {
+        return;
+    }
+    const auto pid = static_cast<pid_t>(std::exchange(id_, 0));
+    handle_ = 0;
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to wait on it: collected now if it has ended, else left to the end of the process.
+        int status = 0;
+        waitpid(pid, &status, WNOHANG);
+    }
 }
 
 } // namespace platform
