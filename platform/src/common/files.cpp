@@ -172,10 +172,28 @@ void report_unsaveable_settings_file(const std::filesystem::path& path) {
     handler(text);
 }
 
+bool clear_settings_backup_path(const std::filesystem::path& path) {
+    const std::filesystem::path backup = backup_file_path(path);
+    const MovedAside moved = move_obstacle_aside(backup);
+    if (!moved.kind.empty() && moved.aside.empty()) {
+        return false;
+    }
+    if (!moved.kind.empty()) {
+        std::fprintf(stderr,
+                     "The backup of the settings file \"%s\" was not a file (%s was in its place). It has been "
+                     "renamed to \"%s\" so that the settings can be saved.\n",
+                     path_text(path).c_str(), moved.kind.c_str(), path_text(moved.aside).c_str());
+    }
+    return true;
+}
+
 void report_settings_write_failure(const std::filesystem::path& path, int error) {
-    if (const std::filesystem::path temp = temp_file_path(path); !obstacle_kind(temp).empty()) {
-        report_unsaveable_settings_file(temp); // the writer's check refused what stands there
-        return;
+    // What the writer's checks refused at the temporary or the backup name is named.
+    for (const std::filesystem::path& beside : {temp_file_path(path), backup_file_path(path)}) {
+        if (!obstacle_kind(beside).empty()) {
+            report_unsaveable_settings_file(beside);
+            return;
+        }
     }
     const std::filesystem::path folder = path.parent_path();
     const std::string text = "The settings cannot be saved in \"" + path_text(folder) + "\": \"" +
