@@ -73,6 +73,10 @@ struct MovedAside {
 // empty). The path is free afterwards unless `kind` is set and `aside` is empty.
 MovedAside move_obstacle_aside(const std::filesystem::path& path);
 
+// The same where a folder belongs: a file ("a file"), a pipe or a device at `path` is renamed
+// aside; a folder (or a link to one) or nothing at all is left alone.
+MovedAside move_aside_unless_folder(const std::filesystem::path& path);
+
 // ---- Damaged and kept copies
 
 // Moves a file that does not parse (`problem` says why) out of the way as "<path>.bad", replacing

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <mutex>
 #include <set>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -113,9 +114,12 @@ bool finalize_output_file_with_backup(const std::filesystem::path& target) {
     return true;
 }
 
-MovedAside move_obstacle_aside(const std::filesystem::path& path) {
+namespace {
+
+// Renames what stands at `path` (`kind`, empty: nothing to move) to the first free ".old" name.
+MovedAside rename_aside(const std::filesystem::path& path, std::string kind) {
     MovedAside result;
-    result.kind = obstacle_kind(path);
+    result.kind = std::move(kind);
     if (result.kind.empty()) {
         return result;
     }
@@ -135,6 +139,21 @@ MovedAside move_obstacle_aside(const std::filesystem::path& path) {
     }
     result.error = ec;
     return result;
+}
+
+} // namespace
+
+MovedAside move_obstacle_aside(const std::filesystem::path& path) {
+    return rename_aside(path, obstacle_kind(path));
+}
+
+MovedAside move_aside_unless_folder(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) {
+        return {};
+    }
+    return rename_aside(path, std::filesystem::is_regular_file(status) ? std::string("a file") : obstacle_kind(path));
 }
 
 std::string path_text(const std::filesystem::path& path) {
