@@ -77,6 +77,11 @@ bool write_json_with_backup(const std::filesystem::path& path, const nlohmann::j
         platform::report_unsaveable_settings_file(path); // a folder or a FIFO in its place is never replaced
         return false;
     }
+    // Something at the backup's name would fail the save's last step.
+    if (!platform::clear_settings_backup_path(path)) {
+        platform::report_unsaveable_settings_file(platform::backup_file_path(path));
+        return false;
+    }
     // A folder that refuses new files or a full disk loses the settings: the player is told.
     errno = 0;
     std::ofstream stream = platform::open_output_file_with_backup(path);

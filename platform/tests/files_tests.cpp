@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,9 +11,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #ifndef _WIN32
+#include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -197,6 +201,40 @@ TEST_F(BackupFiles, TheTargetIsAlwaysAWholeFileWhileAWriterDies) {
     EXPECT_EQ(read_all(target), std::string(4096, 'o'));
     EXPECT_TRUE(platform::finalize_output_file_with_backup(target));
     EXPECT_EQ(read_all(target), std::string(4096, 'n'));
+}
+
+// A backup that cannot be refreshed whole (a full disk; here the file-size limit stands in for
+// it) stays as it was, the target too, and nothing is left beside them.
+TEST_F(BackupFiles, ABackupRefreshCutShortLeavesTheOldBackupWhole) {
+    const fs::path backup = platform::backup_file_path(target);
+    write_all(target, std::string(8192, 'o'));
+    write_all(backup, std::string(8192, 'b'));
+    write_new("new");
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit small{4096, limit.rlim_max};
+    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool finalized = platform::finalize_output_file_with_backup(target);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previous_handler);
+    EXPECT_FALSE(finalized);
+    EXPECT_EQ(read_all(backup), std::string(8192, 'b'));
+    EXPECT_EQ(read_all(target), std::string(8192, 'o'));
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"x.bin", "x.bin.bak"}));
+
+    // Without the limit the same refresh goes through, and keeps the file's permissions.
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    write_new("new");
+    EXPECT_TRUE(platform::finalize_output_file_with_backup(target));
+    EXPECT_EQ(read_all(backup), std::string(8192, 'o'));
+    EXPECT_EQ(fs::status(backup).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(read_all(target), "new");
 }
 
 // A named pipe or a folder at the target (or the backup, or the temporary name) is never opened:

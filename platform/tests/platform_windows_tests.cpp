@@ -115,24 +115,34 @@ TEST_F(WindowsFolder, ReplacingAFileIsOneStep) {
     EXPECT_FALSE(platform::replace_file_atomically(dir / "missing", dir / "a"));
 }
 
-TEST_F(WindowsFolder, StandardStreamsGoToTheLogFileAndBack) {
+TEST_F(WindowsFolder, AClosedStandardStreamGoesToTheLogFileAndBack) {
     EXPECT_TRUE(platform::stdout_usable());
     EXPECT_TRUE(platform::stderr_usable());
+    EXPECT_TRUE(platform::redirect_closed_std_streams(dir / "untouched.log")); // nothing closed
+    EXPECT_FALSE(fs::exists(dir / "untouched.log"));
     std::fflush(stdout);
-    std::fflush(stderr);
     const int savedOut = _dup(_fileno(stdout));
-    const int savedErr = _dup(_fileno(stderr));
-    ASSERT_TRUE(platform::redirect_std_streams(dir / "Tvn2Quorixiled.log"));
+    _close(_fileno(stdout));
+    EXPECT_FALSE(platform::stdout_usable());
+    ASSERT_TRUE(platform::redirect_closed_std_streams(dir / "Tvn2Quorixiled.log"));
     std::fputs("to the log\n", stdout);
     std::fflush(stdout);
     _dup2(savedOut, _fileno(stdout));
-    _dup2(savedErr, _fileno(stderr));
     _close(savedOut);
-    _close(savedErr);
     std::string line;
     std::getline(std::ifstream(dir / "Tvn2Quorixiled.log"), line);
     EXPECT_EQ(line, "to the log");
-    EXPECT_FALSE(platform::redirect_std_streams(dir / "missing" / "x.log"));
+
+    // A log that cannot be made leaves the closed stream on the null device, not without one.
+    const int savedAgain = _dup(_fileno(stdout));
+    _close(_fileno(stdout));
+    std::string problem;
+    EXPECT_FALSE(platform::redirect_closed_std_streams(dir / "missing" / "x.log", &problem));
+    const bool usable = platform::stdout_usable();
+    _dup2(savedAgain, _fileno(stdout));
+    _close(savedAgain);
+    EXPECT_TRUE(usable);
+    EXPECT_FALSE(problem.empty());
 }
 
 TEST(WindowsText, Utf8ConversionIsStrict) {

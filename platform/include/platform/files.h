@@ -73,6 +73,10 @@ struct MovedAside {
 // empty). The path is free afterwards unless `kind` is set and `aside` is empty.
 MovedAside move_obstacle_aside(const std::filesystem::path& path);
 
+// The same where a folder belongs: a file ("a file"), a pipe or a device at `path` is renamed
+// aside; a folder (or a link to one) or nothing at all is left alone.
+MovedAside move_aside_unless_folder(const std::filesystem::path& path);
+
 // ---- Damaged and kept copies
 
 // Moves a file that does not parse (`problem` says why) out of the way as "<path>.bad", replacing
@@ -95,10 +99,15 @@ std::filesystem::path keep_numbered_copy(const std::filesystem::path& path, cons
 // Any thread.
 void set_unsaveable_settings_handler(void (*handler)(const std::string& text));
 void report_unsaveable_settings_file(const std::filesystem::path& path);
+// A folder or a pipe at the backup name of the settings file `path` would fail every save of it:
+// it is renamed aside, untouched, as move_obstacle_aside renames it, and stderr says where. False
+// when it could not be moved (report_unsaveable_settings_file then names it). Any thread.
+bool clear_settings_backup_path(const std::filesystem::path& path);
 // A settings file whose new contents could not be written or moved into place (`error`, an errno
 // value: its folder refuses new files, the disk is full): says so on stderr and, the first time
 // for the file's folder, hands the text to the same handler. The old file is left as it was. A
-// folder or a pipe at the temporary name is reported as report_unsaveable_settings_file reports it.
+// folder or a pipe at the temporary or the backup name is reported as report_unsaveable_settings_file
+// reports it.
 void report_settings_write_failure(const std::filesystem::path& path, int error);
 
 // ---- Diagnostic output

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <mutex>
 #include <set>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -113,9 +114,12 @@ bool finalize_output_file_with_backup(const std::filesystem::path& target) {
     return true;
 }
 
-MovedAside move_obstacle_aside(const std::filesystem::path& path) {
+namespace {
+
+// Renames what stands at `path` (`kind`, empty: nothing to move) to the first free ".old" name.
+MovedAside rename_aside(const std::filesystem::path& path, std::string kind) {
     MovedAside result;
-    result.kind = obstacle_kind(path);
+    result.kind = std::move(kind);
     if (result.kind.empty()) {
         return result;
     }
@@ -135,6 +139,21 @@ MovedAside move_obstacle_aside(const std::filesystem::path& path) {
     }
     result.error = ec;
     return result;
+}
+
+} // namespace
+
+MovedAside move_obstacle_aside(const std::filesystem::path& path) {
+    return rename_aside(path, obstacle_kind(path));
+}
+
+MovedAside move_aside_unless_folder(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) {
+        return {};
+    }
+    return rename_aside(path, std::filesystem::is_regular_file(status) ? std::string("a file") : obstacle_kind(path));
 }
 
 std::string path_text(const std::filesystem::path& path) {
@@ -172,10 +191,28 @@ void report_unsaveable_settings_file(const std::filesystem::path& path) {
     handler(text);
 }
 
+bool clear_settings_backup_path(const std::filesystem::path& path) {
+    const std::filesystem::path backup = backup_file_path(path);
+    const MovedAside moved = move_obstacle_aside(backup);
+    if (!moved.kind.empty() && moved.aside.empty()) {
+        return false;
+    }
+    if (!moved.kind.empty()) {
+        std::fprintf(stderr,
+                     "The backup of the settings file \"%s\" was not a file (%s was in its place). It has been "
+                     "renamed to \"%s\" so that the settings can be saved.\n",
+                     path_text(path).c_str(), moved.kind.c_str(), path_text(moved.aside).c_str());
+    }
+    return true;
+}
+
 void report_settings_write_failure(const std::filesystem::path& path, int error) {
-    if (const std::filesystem::path temp = temp_file_path(path); !obstacle_kind(temp).empty()) {
-        report_unsaveable_settings_file(temp); // the writer's check refused what stands there
-        return;
+    // What the writer's checks refused at the temporary or the backup name is named.
+    for (const std::filesystem::path& beside : {temp_file_path(path), backup_file_path(path)}) {
+        if (!obstacle_kind(beside).empty()) {
+            report_unsaveable_settings_file(beside);
+            return;
+        }
     }
     const std::filesystem::path folder = path.parent_path();
     const std::string text = "The settings cannot be saved in \"" + path_text(folder) + "\": \"" +

@@ -16,8 +16,9 @@ Clock& host_steady_clock();
 // The per-user data folder of `program_id` when no "portable.txt" is beside the program.
 std::filesystem::path user_data_folder(std::string_view program_id);
 
-// Copies the regular file `from` to `to`, replacing a file there. False with `error` set when it
-// could not; `to` then holds its old contents or none.
+// Copies the regular file `from` to `to`, replacing a regular file there in one step. False with
+// `error` set when it could not (something other than a regular file at `to` is never replaced);
+// `to` then is as it was.
 bool copy_file_over(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& error);
 
 } // namespace platform::detail

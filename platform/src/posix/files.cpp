@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,10 +73,75 @@ std::FILE* open_diagnostic_file(const std::filesystem::path& path, FileMode, std
     return file;
 }
 
+// The copy is written under a fresh name beside `to` and renamed over it only once it is whole
+// and on disk, so a write that fails part-way (a full disk) leaves the old `to` as it was.
 bool detail::copy_file_over(const std::filesystem::path& from, const std::filesystem::path& to,
                             std::error_code& error) {
     error.clear();
-    return std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error) && !error;
+    const auto fail = [&](int code) {
+        error = std::error_code(code != 0 ? code : EIO, std::generic_category());
+        return false;
+    };
+    if (!obstacle_kind(to).empty()) {
+        std::error_code ec;
+        return fail(std::filesystem::is_directory(to, ec) ? EISDIR : EINVAL); // never replaced
+    }
+    // O_NONBLOCK: a pipe put at `from` meanwhile is refused below instead of waited on.
+    const int in = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (in < 0) {
+        return fail(errno);
+    }
+    struct stat status {};
+    if (fstat(in, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const int code = errno != 0 ? errno : EINVAL;
+        close(in);
+        return fail(code);
+    }
+    std::string name = to.native() + ".XXXXXX";
+    const int out = mkostemp(name.data(), O_CLOEXEC);
+    if (out < 0) {
+        const int code = errno;
+        close(in);
+        return fail(code);
+    }
+    int code = 0;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = read(in, buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            code = got < 0 ? errno : 0;
+            break;
+        }
+        for (ssize_t done = 0; done < got && code == 0;) {
+            const ssize_t put = write(out, buffer + done, static_cast<std::size_t>(got - done));
+            if (put < 0 && errno != EINTR) {
+                code = errno;
+            } else if (put > 0) {
+                done += put;
+            }
+        }
+        if (code != 0) {
+            break;
+        }
+    }
+    close(in);
+    if (code == 0 && (fchmod(out, status.st_mode & 07777) != 0 || fsync(out) != 0)) {
+        code = errno;
+    }
+    if (close(out) != 0 && code == 0) {
+        code = errno;
+    }
+    if (code == 0 && std::rename(name.c_str(), to.c_str()) != 0) {
+        code = errno;
+    }
+    if (code != 0) {
+        unlink(name.c_str());
+        return fail(code);
+    }
+    return true;
 }
 
 } // namespace platform

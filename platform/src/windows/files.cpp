@@ -42,11 +42,23 @@ std::FILE* open_diagnostic_file(const std::filesystem::path& path, FileMode mode
 }
 
 // The library's own copy over an existing file takes the two files for one (the host gives no
-// file serial numbers to tell them apart) and refuses; the host's copy replaces it.
+// file serial numbers to tell them apart) and refuses; the host's copy is used. It writes beside
+// `to` and the result is moved over it only once whole, so a copy that fails part-way (a full
+// disk) leaves the old `to` as it was.
 bool detail::copy_file_over(const std::filesystem::path& from, const std::filesystem::path& to,
                             std::error_code& error) {
-    if (CopyFileW(from.c_str(), to.c_str(), FALSE) == 0) {
+    if (!obstacle_kind(to).empty()) {
+        std::error_code ec;
+        error = std::make_error_code(std::filesystem::is_directory(to, ec) ? std::errc::is_a_directory
+                                                                           : std::errc::invalid_argument);
+        return false; // never replaced
+    }
+    std::filesystem::path temp = to;
+    temp += L".temp";
+    if (CopyFileW(from.c_str(), temp.c_str(), FALSE) == 0 ||
+        MoveFileExW(temp.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
         error = std::error_code(static_cast<int>(GetLastError()), std::system_category());
+        DeleteFileW(temp.c_str());
         return false;
     }
     error.clear();

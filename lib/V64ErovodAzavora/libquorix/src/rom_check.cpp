@@ -132,7 +132,8 @@ bool write_stored_copy(const std::filesystem::path& target, const std::vector<st
 }
 
 // The stored copy's bytes (empty when missing) and whether they match the digest; an
-// invalid copy is deleted.
+// invalid copy is deleted. One that cannot be deleted (a read-only folder) is said on stderr and
+// counts as no copy.
 bool check_stored_file(const GameEntry& entry, std::vector<std::uint8_t>& bytes) {
     const std::filesystem::path path = stored_rom_path(entry.game_id);
     if (!clear_stored_path(path)) {
@@ -149,7 +150,8 @@ bool check_stored_file(const GameEntry& entry, std::vector<std::uint8_t>& bytes)
     std::error_code ec;
     std::filesystem::remove(path, ec);
     if (ec && ec != std::errc::no_such_file_or_directory) {
-        throw std::filesystem::filesystem_error("remove", path, ec);
+        std::fprintf(stderr, "The stored copy of the ROM \"%s\" does not match the game and could not be removed (%s).\n",
+                     platform::path_text(path).c_str(), ec.message().c_str());
     }
     return false;
 }

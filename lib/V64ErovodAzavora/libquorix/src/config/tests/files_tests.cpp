@@ -350,6 +350,49 @@ TEST_F(ConfigFiles, AFifoInTheFilesPlaceGivesDefaultsAndASaveThatLeavesNoTempora
     EXPECT_EQ(fs::status(main).type(), fs::file_type::fifo);
 }
 
+// A FIFO at the backup's name is renamed aside, untouched, so that the save goes through and the
+// previous file becomes the backup. One that cannot be renamed (every ".old" name is taken) fails
+// the save, and the report names it.
+TEST_F(ConfigFiles, AnObstacleAtTheBackupIsRenamedAsideOrNamed) {
+    const fs::path main = folder_ / "general.json";
+    const fs::path backup = folder_ / "general.json.bak";
+    Config store("General", "general", false);
+    add_general_options(store);
+    write_text(main, R"({"debug_mode": true})");
+    ASSERT_EQ(::mkfifo(backup.c_str(), 0600), 0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(store.save_config());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("The backup of the settings file \"" + main.string() +
+                       "\" was not a file (a named pipe was in its place). It has been renamed to \"" +
+                       backup.string() + ".old\" so that the settings can be saved."),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(fs::status(folder_ / "general.json.bak.old").type(), fs::file_type::fifo);
+    ASSERT_TRUE(fs::is_regular_file(backup)); // (reading a pipe would wait)
+    EXPECT_EQ(read_text(backup), R"({"debug_mode": true})");
+    EXPECT_EQ(read_text(main), kGeneralDefaults);
+
+    told_unsaveable.clear();
+    platform::set_unsaveable_settings_handler(&note_unsaveable);
+    fs::remove(backup);
+    fs::create_directories(backup / "inside");
+    for (int n = 1; n < 100; ++n) {
+        write_text(folder_ / ("general.json.bak.old" + std::to_string(n)), "");
+    }
+    store.set_option_value("debug_mode", true);
+    EXPECT_FALSE(store.save_config());
+    platform::set_unsaveable_settings_handler(nullptr);
+    ASSERT_EQ(told_unsaveable.size(), 1u);
+    EXPECT_NE(told_unsaveable[0].find("The settings file \"" + backup.string() +
+                                      "\" cannot be saved: it is not a file (a folder is in its place)."),
+              std::string::npos)
+        << told_unsaveable[0];
+    EXPECT_TRUE(fs::is_directory(backup / "inside"));
+    EXPECT_FALSE(fs::exists(folder_ / "general.json.temp"));
+    EXPECT_EQ(read_text(main), kGeneralDefaults);
+}
+
 TEST_F(ConfigFiles, ConfirmationStoreSaveAppliesOnlyChangedOptions) {
     Config store("Graphics", "graphics", true);
     store.add_bool_option("a", "A", "", false);
