@@ -12,5 +12,5 @@
 void func_80000400(std::uint8_t* rdram, GuestContext* ctx) {
     guestos::fill_guest(rdram, guestos::sign_extend_addr(tvn2::bss_start), 0, tvn2::bss_size);
     ctx->r29 = sign_extend32(tvn2::main_stack_top);
-    get_function(0x80000460u)(rdram, ctx);
+    get_function(tvn2::main_routine)(rdram, ctx);
 }

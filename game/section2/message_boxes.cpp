@@ -165,16 +165,16 @@ void func_801005A4(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     case 0x401:
     case 0x402:
-        image_list(rdram, ctx, 0x8010C114u + 4 * (code - 0x401));
+        image_list(rdram, ctx, list_word(0x114 + 4 * (code - 0x401)));
         result = acknowledge(rdram);
         break;
-    case 0x403: result = question(rdram, ctx, 0x8010C110u); break;
-    case 0x404: result = question(rdram, ctx, 0x8010C108u); break;
-    case 0x406: result = question(rdram, ctx, 0x8010C10Cu); break;
+    case 0x403: result = question(rdram, ctx, list_word(0x110)); break;
+    case 0x404: result = question(rdram, ctx, list_word(0x108)); break;
+    case 0x406: result = question(rdram, ctx, list_word(0x10C)); break;
     case 0x407:
     case 0x408:
     case 0x409:
-    case 0x40A: result = question(rdram, ctx, 0x8010C100u); break;
+    case 0x40A: result = question(rdram, ctx, list_word(0x100)); break;
     default: result = 1; break;
     }
     set_result32(ctx, result);

@@ -14,6 +14,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/progress_record.h"
+#include "tvn2/text.h"
 
 #include <cstdint>
 
@@ -37,7 +38,7 @@ void set_scene_slots(std::uint8_t* rdram, std::int32_t v) {
 }
 
 std::uint32_t listed_entry(const std::uint8_t* rdram, std::int32_t index) {
-    return lhu(rdram, lw(rdram, 0x801192B4u) + 2 * u32(index));
+    return lhu(rdram, lw(rdram, shell::lists::entries_word) + 2 * u32(index));
 }
 
 // The scene refresh of states 80-82: the slots emptied for the browser, the member shown.
@@ -140,10 +141,10 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
     case 31:
         if (fade_step(rdram, -255, 16)) {
             if (load_s32(rdram, sub_state) == 6) {
-                sw(rdram, match_setup_words[0], lhu(rdram, tvn2::progress_record::character));
-                sw(rdram, match_setup_words[1], lhu(rdram, tvn2::progress_record::character + 2));
-                sw(rdram, match_setup_words[2], lbu(rdram, tvn2::progress_record::character + 8));
-                sw(rdram, match_setup_words[3], lbu(rdram, tvn2::progress_record::character + 9));
+                sw(rdram, tvn2::player_character_ids, lhu(rdram, tvn2::progress_record::character));
+                sw(rdram, tvn2::player_character_ids + 4, lhu(rdram, tvn2::progress_record::character + 2));
+                sw(rdram, tvn2::player_character_variants, lbu(rdram, tvn2::progress_record::character + 8));
+                sw(rdram, tvn2::player_character_variants + 4, lbu(rdram, tvn2::progress_record::character + 9));
             }
             store_s32(rdram, exit_code_word, -4);
             sh(rdram, return_screen_half, 12);

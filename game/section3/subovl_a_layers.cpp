@@ -104,7 +104,7 @@ void func_8011C8AC(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::uint32_t counter = lw(rdram, picture_counter);
     const std::uint32_t image = call(rdram, ctx, func_800F1190, b, lbu(rdram, picture_frames + counter / 4u));
-    emit(rdram, c, 0xDE000000u, 0x00105668u);
+    emit(rdram, c, 0xDE000000u, tvn2::frontend::image_setup_list);
     set_stack_arg(rdram, ctx, 4, 48);
     set_stack_arg(rdram, ctx, 5, 128);
     set_stack_arg(rdram, ctx, 6, 128);
@@ -123,7 +123,7 @@ void func_8011CA58(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t m = reg32(ctx->r5);
     StackFrame frame(ctx, 0x40);
     const std::int64_t s0 = ctx->r16, s1 = ctx->r17, s2 = ctx->r18;
-    emit(rdram, c, 0xDE000000u, 0x00105668u);
+    emit(rdram, c, 0xDE000000u, tvn2::frontend::image_setup_list);
     ctx->r16 = sign_extend32(c);
     ctx->r17 = sign_extend32(m);
     func_8011CAE4(rdram, ctx);
@@ -231,7 +231,7 @@ void func_8011CE98(std::uint8_t* rdram, GuestContext* ctx) {
     std::int32_t level = s32(reg32(ctx->r5));
     StackFrame frame(ctx, 0x28);
     open_layer(rdram, ctx, c, layer_nodes[2]);
-    emit(rdram, c, 0xDE000000u, 0x001055B0u);
+    emit(rdram, c, 0xDE000000u, tvn2::frontend::stage::full_screen_list);
     if (level >= 256) {
         level = 255;
     }
@@ -264,16 +264,16 @@ void func_8011D080(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t c = reg32(ctx->r4);
     StackFrame frame(ctx, 0x20);
     open_layer(rdram, ctx, c, layer_nodes[1]);
-    emit(rdram, c, 0xDE000000u, 0x001056B8u);
+    emit(rdram, c, 0xDE000000u, tvn2::frontend::panel_layer_list);
     emit(rdram, c, 0xE3001201u, 0x00002000u);
-    emit(rdram, c, 0xDE000000u, 0x80105728u);
+    emit(rdram, c, 0xDE000000u, tvn2::frontend::stage::empty_scene_list);
     emit(rdram, c, end_list, 0);
     open_layer(rdram, ctx, c, layer_nodes[0]);
-    emit(rdram, c, 0xDE000000u, 0x001055B0u);
+    emit(rdram, c, 0xDE000000u, tvn2::frontend::stage::full_screen_list);
     emit(rdram, c, 0xFA000000u, 0x000000FFu);
     emit(rdram, c, 0xFB000000u, 0xFFFFFF00u);
     emit(rdram, c, 0xE3001201u, 0x00002000u);
-    emit(rdram, c, 0xDE000000u, 0x80105728u);
+    emit(rdram, c, 0xDE000000u, tvn2::frontend::stage::empty_scene_list);
     emit(rdram, c, end_list, 0);
     for (std::uint32_t n = 0; n < overlay_node_count; ++n) {
         call(rdram, ctx, func_8011C3DC, c, overlay_nodes + overlay_node_bytes * n);

@@ -5,6 +5,7 @@
 #include "subovl_a_internal.h"
 
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -85,10 +86,10 @@ void window_mask(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t c, std::u
 // The 64 x 64 4-bit picture at `picture` over the whole screen, texture points (s, t) given.
 void full_screen_picture(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t c, std::uint32_t picture,
                          const std::uint32_t (&st)[4][2]) {
-    emit(rdram, c, 0xDE000000u, 0x00105668u);
-    emit(rdram, c, 0xDE000000u, 0x00105630u);
+    emit(rdram, c, 0xDE000000u, tvn2::frontend::image_setup_list);
+    emit(rdram, c, 0xDE000000u, tvn2::frontend::quad_setup_list);
     call_vram(rdram, ctx, later::open_static_list, c);
-    emit(rdram, c, 0xDE000000u, 0x0012ADA8u);
+    emit(rdram, c, 0xDE000000u, picture_setup_list);
     emit(rdram, c, 0xFD500000u, picture - 0x80000000u);
     emit(rdram, c, 0xF5500000u, 0x07000000u);
     emit(rdram, c, 0xE6000000u, 0);
@@ -217,7 +218,7 @@ void func_8011B880(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     }
     case 9:
-        emit(rdram, c, 0xDE000000u, 0x00105698u);
+        emit(rdram, c, 0xDE000000u, tvn2::frontend::end_2d_list);
         call_vram(rdram, ctx, later::shade_fill, c, 0x2FF);
         break;
     default: break;
@@ -243,10 +244,10 @@ void func_8011BF6C(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     const std::uint16_t flags = lhu(rdram, r + item::flags);
-    emit(rdram, c, 0xDE000000u, 0x00105668u);
-    emit(rdram, c, 0xDE000000u, 0x00105630u);
+    emit(rdram, c, 0xDE000000u, tvn2::frontend::image_setup_list);
+    emit(rdram, c, 0xDE000000u, tvn2::frontend::quad_setup_list);
     call_vram(rdram, ctx, later::open_static_list, c);
-    emit(rdram, c, 0xDE000000u, (flags & item_flag::four_bit) != 0 ? 0x0012ADF8u : 0x0012ADD0u);
+    emit(rdram, c, 0xDE000000u, (flags & item_flag::four_bit) != 0 ? item_setup_list_four_bit : item_setup_list);
     const std::uint32_t row = motion_rows + 2u * (lhu(rdram, r + item::drawn_width) & 15u);
     const std::int32_t counter = lhu(rdram, node + overlay_node::counter);
     const std::int32_t x = lh(rdram, r + item::centre_x) + static_cast<std::int8_t>(lbu(rdram, row)) * counter;
@@ -336,7 +337,7 @@ void func_8011C3DC(std::uint8_t* rdram, GuestContext* ctx) {
         if (record != 0) {
             swf(rdram, record + draw_record::depth_bias, behind ? 30000.0f : -30000.0f);
         }
-        emit(rdram, c, 0xDE000000u, 0x001055B0u);
+        emit(rdram, c, 0xDE000000u, tvn2::frontend::stage::full_screen_list);
         emit(rdram, c, 0xE2001E01u, 0);
         emit(rdram, c, 0xE200001Cu, 0x005041C8u);
         emit(rdram, c, 0xE3001201u, 0x00002000u);
@@ -355,7 +356,7 @@ void func_8011C3DC(std::uint8_t* rdram, GuestContext* ctx) {
             emit(rdram, c, 0xE6000000u, 0);
             emit(rdram, c, 0xF0000000u, four ? 0x0703C000u : 0x073FC000u);
             emit(rdram, c, 0xE7000000u, 0);
-            emit(rdram, c, 0xDE000000u, 0x00105668u);
+            emit(rdram, c, 0xDE000000u, tvn2::frontend::image_setup_list);
             const std::int32_t scale = lhu(rdram, node + overlay_node::scale);
             set_stack_arg(rdram, ctx, 4, u32(y));
             set_stack_arg(rdram, ctx, 5, lhu(rdram, r + item::width));
@@ -367,6 +368,6 @@ void func_8011C3DC(std::uint8_t* rdram, GuestContext* ctx) {
             call(rdram, ctx, func_800E7D34, c, pixels, four ? 0u : 1u, u32(x));
         }
     }
-    emit(rdram, c, 0xDE000000u, 0x80105E60u);
+    emit(rdram, c, 0xDE000000u, tvn2::frontend::stage::nothing_list);
     emit(rdram, c, end_list, 0);
 }

@@ -82,6 +82,31 @@ inline constexpr std::uint32_t d_rate_low_scale = 0x8004AE08u;  // D9
 inline constexpr std::uint32_t d_rate_low_bias = 0x8004AE10u;   // D10
 inline constexpr std::uint32_t d_pitch_limit = 0x8004AE20u;
 inline constexpr std::uint32_t d_chorus_one = 0x8004AE60u;      // D11
+// EffectPresetTables: the parameter lists the standard constructor picks by the SynthConfig's
+// effect kind (kind 6 takes the configuration's own preset, any other kind the last list).
+namespace effect_presets {
+inline constexpr std::uint32_t kind_1 = 0x80048380u; // 104 bytes
+inline constexpr std::uint32_t kind_2 = 0x800483E8u; // 136 bytes
+inline constexpr std::uint32_t kind_3 = 0x80048498u; // 40 bytes
+inline constexpr std::uint32_t kind_4 = 0x800484C0u; // 40 bytes
+inline constexpr std::uint32_t kind_5 = 0x80048470u; // 40 bytes
+inline constexpr std::uint32_t other = 0x800484E8u;
+} // namespace effect_presets
+// The lists the second set-up (which nothing calls) picks by the same kinds, and the doubles of
+// its chorus values.
+namespace second_presets {
+inline constexpr std::uint32_t kind_1 = 0x80048060u;
+inline constexpr std::uint32_t kind_2 = 0x800480C8u;
+inline constexpr std::uint32_t kind_3 = 0x80048178u;
+inline constexpr std::uint32_t kind_4 = 0x800481A0u;
+inline constexpr std::uint32_t kind_5 = 0x80048150u;
+inline constexpr std::uint32_t other = 0x800481C8u;
+} // namespace second_presets
+inline constexpr std::uint32_t d_second_depth_divisor = 0x8004AD98u;
+inline constexpr std::uint32_t d_second_negative_length = 0x8004ADA0u;
+// The doubles of the depth that a delay section's value change converts.
+inline constexpr std::uint32_t d_change_depth_divisor = 0x8004AE50u;
+inline constexpr std::uint32_t d_change_negative_length = 0x8004AE58u;
 
 inline constexpr std::int32_t samples_per_step = 184;
 inline constexpr std::int32_t stolen_voice_offset = 552;

@@ -7,6 +7,9 @@
 // resource cache | texture slots | messages | integer arithmetic | divisions
 #pragma once
 
+#include "tvn2/frontend_shell.h"
+#include "tvn2/frontend_stage.h"
+
 #include <cstdint>
 
 namespace tvn2::frontend {
@@ -71,7 +74,8 @@ inline constexpr std::uint32_t sub_overlay_exit = 0x80119488u;
 // Main-segment memory and section-2 data that both sub-overlays read.
 inline constexpr std::uint32_t unlock_queue = 0x800A3F90u;     // UnlockQueue: u8 item ids, 0xFF ends
 inline constexpr std::uint32_t layer_vertices = 0x80105570u;   // +0x0C of the layer nodes
-inline constexpr std::uint32_t layer_open_list = 0x801055B0u;  // static list, physical in G_DL
+inline constexpr std::uint32_t layer_open_list =
+    stage::full_screen_list | 0x80000000u;                     // the same list by its KSEG0 address
 inline constexpr std::uint32_t stage_flag_table = 0x80105A80u; // StageFlagTable: a word per record index
 inline constexpr std::uint32_t voice_entries = 0x80105FD8u;    // 4-byte entries: u16 message id, u16 voice
 
@@ -79,6 +83,7 @@ inline constexpr std::uint32_t voice_entries = 0x80105FD8u;    // 4-byte entries
 inline constexpr std::uint32_t quad_setup_list = 0x00105630u; // physical, called with G_DL
 inline constexpr std::uint32_t image_setup_list = 0x00105668u;
 inline constexpr std::uint32_t end_2d_list = 0x00105698u;
+inline constexpr std::uint32_t panel_layer_list = 0x001056B8u; // sub-overlay A's layer opening before its panels
 inline constexpr std::uint32_t section_static_list = 0x001088B8u;
 inline constexpr std::uint32_t direction_offsets = 0x80105B48u;       // 16 s32
 inline constexpr std::uint32_t vertical_scale_constant = 0x8010C140u; // double
@@ -132,7 +137,8 @@ inline constexpr std::uint32_t code = 0x6u;  // u16
 inline constexpr std::uint32_t requested = 0x8u;
 } // namespace fade_entry
 inline constexpr std::uint32_t packed_key_serial = 0x80118A68u; // low byte at 0x80118A6B
-inline constexpr std::uint32_t slot_start_cleared[] = {0x80118EBCu, 0x80118EC0u, 0x80119174u, 0x80119268u};
+inline constexpr std::uint32_t slot_start_cleared[] = {0x80118EBCu, shell::panel_flag, 0x80119174u,
+                                                       stage::letterbox_word};
 inline constexpr std::uint32_t key_only_match = 0x8000u;
 
 // --- Messages -------------------------------------------------------------------------------------

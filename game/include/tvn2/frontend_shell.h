@@ -46,7 +46,6 @@ inline constexpr std::uint32_t results_array = 0x80118180u; // 2-byte {kind, ind
 inline constexpr std::uint32_t pair_index_word = 0x8009D60Cu;
 inline constexpr std::uint32_t pairing_table = 0x800A3180u;  // PairRecordTable, 8-byte records
 inline constexpr std::uint32_t results_titles = 0x8010C11Cu; // u16 by sub-state & 6
-inline constexpr std::uint32_t match_setup_words[4] = {0x800A0730u, 0x800A0734u, 0x800A35B8u, 0x800A35BCu};
 inline constexpr std::uint32_t title_image_lists[2] = {0x8010C0F8u, 0x8010C0FCu};
 inline constexpr std::uint32_t presentation_table = 0x8016DFC5u; // s8 + 8 x screen id (section 4)
 inline constexpr std::uint32_t menu_mode_word = 0x80179060u;     // section 4

@@ -15,6 +15,8 @@ inline constexpr std::uint32_t main_stack_top = 0x8009C190u;
 // The idle thread's record is the first thing in the BSS.
 inline constexpr std::uint32_t idle_thread_record = tvn2::bss_start;
 inline constexpr std::uint32_t idle_stack_top = 0x8004BC50u;   // also the PI manager's buffer
+inline constexpr std::uint32_t main_routine = 0x80000460u;     // the boot entry jumps to it
+inline constexpr std::uint32_t idle_routine = 0x800004D0u;     // the idle thread's entry
 inline constexpr std::uint32_t pi_manager_queue = 0x8004BD50u;
 inline constexpr std::uint32_t cart_handle_pointer = 0x8004BD68u;
 inline constexpr std::uint32_t vi_mode_table = 0x800486F0u;    // 56 records of 80 bytes
@@ -37,6 +39,10 @@ inline constexpr std::uint32_t client_list = 0x260u;       // first SchedulerCli
 inline constexpr std::uint32_t frame_counter = 0x27Cu;
 } // namespace sched
 inline constexpr std::uint32_t retrace_stack_top = 0x8004E090u;
+// Entries of the scheduler's threads.
+inline constexpr std::uint32_t retrace_thread_entry = 0x80000F9Cu;
+inline constexpr std::uint32_t audio_task_thread_entry = 0x800010E4u;
+inline constexpr std::uint32_t gfx_task_thread_entry = 0x80001240u;
 inline constexpr std::uint32_t running_gfx_task = 0x80052540u;
 inline constexpr std::uint32_t running_audio_task = 0x80052544u;
 inline constexpr std::uint32_t waiting_gfx_task = 0x80052548u;

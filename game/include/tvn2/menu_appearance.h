@@ -48,6 +48,8 @@ inline constexpr std::uint32_t colour_code_count = 48u;
 // slot set-up (section-2 BSS); the mask: bits 0-5 the colours, 0x40 four columns, 0x80 eight.
 // The appearance screen reads colour mask bytes from the start of the slot blocks.
 inline constexpr std::uint32_t mask_bytes = tvn2::frontend::shell::slot_blocks;
+// The pointer words of the properties' colour tables (u16 5-5-5-1 colours) after the mask bytes.
+inline constexpr std::uint32_t colour_table_words = mask_bytes + 0x0Cu;
 inline constexpr std::uint8_t mask_four = 0x40u;
 inline constexpr std::uint8_t mask_eight = 0x80u;
 inline constexpr std::uint32_t shown_colour_bytes = 0x80118E04u; // the picker's colours in order

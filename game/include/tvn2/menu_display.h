@@ -17,9 +17,6 @@ namespace tvn2::menu::display {
 inline constexpr std::uint32_t second_backdrop_node = 0x80118CE0u; // SceneNode, kind 0
 inline constexpr std::uint32_t backdrop_node = 0x80118AE0u;        // SceneNode, kind 3
 inline constexpr std::uint32_t overlay_node = 0x80119188u;         // SceneNode, kind 5
-inline constexpr std::uint32_t layer_open_list_phys = 0x001055B0u;
-inline constexpr std::uint32_t panel_open_list_phys = 0x00105668u;
-inline constexpr std::uint32_t panel_close_list_phys = 0x00105698u;
 inline constexpr std::uint32_t backdrop_depth = 0x46800000u;   // 16384.0
 inline constexpr std::uint32_t overlay_depth = 0xC6800000u;    // -16384.0
 inline constexpr std::uint32_t group_count = 96u;

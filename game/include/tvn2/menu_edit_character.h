@@ -75,7 +75,8 @@ inline constexpr std::uint16_t close_kind = 0x634u;
 inline constexpr std::uint16_t leave_kind = 0x637u;
 inline constexpr std::uint32_t view_only_mode = 4u; // GroupScreenMode: the character is looked at, not edited
 inline constexpr std::uint32_t edit_mode = 1u;
-inline constexpr std::uint32_t opened_words[] = {0x801764C4u, 0x801764A4u}; // cleared when screen 24 opens
+inline constexpr std::uint32_t opened_words[] = {tvn2::menu::setup::swap::first_y,
+                                                 0x801764A4u}; // cleared when screen 24 opens
 // Screen 31's node 10 shows variant k of the edited character with the kind 0x8400 + k.
 inline constexpr std::int32_t variant_node = 10;
 inline constexpr std::uint16_t variant_kind = 0x8400u;

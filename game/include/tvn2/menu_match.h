@@ -28,6 +28,25 @@ inline constexpr std::uint32_t control_button_masks = 0x80170514u; // ControlBut
 // --- Confirmation (screen 18) -------------------------------------------------------------------
 inline constexpr std::uint32_t player_ready_words = frontend::shell::path_words; // PlayerReadyWords, s32 per slot
 inline constexpr std::uint32_t slot_marker_positions = 0x80170B3Cu; // SlotMarkerPositions: {s16 x, s16 y} by 4 x layout + slot
+// The option lists the confirmation lays out on nodes 1-8, chosen by the mode, the mode kind, the
+// state of node 1 and the slots' controller words.
+namespace option_list {
+inline constexpr std::uint32_t plain = 0x80170694u;               // the other kinds
+inline constexpr std::uint32_t plain_pairs = 0x8017069Cu;         // and mode 0x20
+inline constexpr std::uint32_t two_members = 0x8017070Cu;         // mode 0x1000 with two members
+inline constexpr std::uint32_t two_pairs = 0x80170714u;           // and mode 0x20
+inline constexpr std::uint32_t kinds45_mode10 = 0x801706A4u;      // kinds 4 and 5: mode 0x10
+inline constexpr std::uint32_t kinds45_four = 0x801706ACu;        // node 1 state 4
+inline constexpr std::uint32_t kinds45_three = 0x801706B8u;       // node 1 state 3, slots 2 and 3 on one controller
+inline constexpr std::uint32_t kinds45_three_apart = 0x801706C0u; // on two controllers
+inline constexpr std::uint32_t kinds45_shared = 0x801706C8u;      // slot 1's controller word 0, slot 3's not
+inline constexpr std::uint32_t kinds45_no_third = 0x801706D0u;    // slot 3's controller word 0
+inline constexpr std::uint32_t kinds45_own = 0x801706D8u;         // neither word 0
+inline constexpr std::uint32_t kind11 = 0x801706E0u;              // kind 11: mode 0x00 (and the others)
+inline constexpr std::uint32_t kind11_mode80 = 0x801706ECu;
+inline constexpr std::uint32_t kind11_mode20 = 0x801706F4u;
+inline constexpr std::uint32_t kind11_mode40 = 0x80170700u;
+} // namespace option_list
 
 // --- Attract demo -------------------------------------------------------------------------------
 inline constexpr std::uint32_t demo_group_table = 0x80171084u;  // DemoGroupTable: {u8 first, u8 count} by demo

@@ -98,6 +98,18 @@ inline constexpr std::uint32_t special_part_sets[3] = {0x80041EDCu, 0x80040E7Cu,
 inline constexpr std::uint32_t choice3_sets = 0x80043F7Cu; // word per choice 3: row of lists by choice 0
 inline constexpr std::uint32_t plain_choice3_set = 0x80040B88u;
 inline constexpr std::uint32_t choice6_sets = 0x8004438Cu;
+inline constexpr std::uint32_t choice30_sets = 0x80045384u;
+inline constexpr std::uint32_t choice51_sets = 0x800456C4u;
+// The part-choice groups' entry tables: a word per choice, the address of the group's entries
+// (choice 3 reads choice3_records).
+inline constexpr std::uint32_t group_entries_6 = 0x80044BACu;
+inline constexpr std::uint32_t group_entries_54 = 0x800451C0u;
+inline constexpr std::uint32_t group_entries_39 = 0x80046384u;
+inline constexpr std::uint32_t group_entries_42 = 0x80045414u;
+inline constexpr std::uint32_t group_entries_30 = 0x800453A4u;
+inline constexpr std::uint32_t group_entries_33 = 0x800453D0u; // also choice 36
+inline constexpr std::uint32_t group_entries_45 = 0x800454A4u; // also choice 48
+inline constexpr std::uint32_t group_entries_51 = 0x80045794u;
 inline constexpr std::uint32_t group_id_tables = 0x8004287Cu;       // word per group: rows by variant
 inline constexpr std::uint32_t group_mask_tables = 0x80042914u;     // word per group: rows by variant
 inline constexpr std::uint32_t tail_lists = 0x80045D70u;            // word per (0x80042CC4 row, 0x80046048 column)

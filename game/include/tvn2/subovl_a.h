@@ -83,6 +83,11 @@ inline constexpr std::uint32_t strip_keys = 0x80127858u;      // 4-byte entries,
 // A base, not a read of the table: code 0x7Bvv adds 4 x code and lands on the strip keys.
 inline constexpr std::uint32_t strip_key_base =
     tvn2::frontend::shell::builtin_records;                   // + 4 x code 0x7Bvv = strip_keys + 4 v
+// Static lists of this sub-overlay's data, physical in G_DL: the set-ups of the full-screen picture
+// and of the overlay items' pictures before their texture loads.
+inline constexpr std::uint32_t picture_setup_list = 0x0012ADA8u;
+inline constexpr std::uint32_t item_setup_list = 0x0012ADD0u;
+inline constexpr std::uint32_t item_setup_list_four_bit = 0x0012ADF8u;
 inline constexpr std::uint32_t picture_frames = 0x8012AE30u;  // u8 bundle entries, 0 ends
 inline constexpr std::uint32_t picture_counter = 0x8012AE48u; // s32 draws; a frame shows for four
 inline constexpr std::uint32_t picture_file = 135u;           // bundle: palette, then 128 x 128 frames

@@ -50,13 +50,13 @@ double tap_span(const std::uint8_t* rdram, std::uint32_t s, std::uint32_t negati
 
 std::uint32_t std_preset(const std::uint8_t* rdram, std::uint32_t config) {
     switch (lbu(rdram, config + synth_config::effect_type)) {
-    case 1: return 0x80048380u;
-    case 2: return 0x800483E8u;
-    case 3: return 0x80048498u;
-    case 4: return 0x800484C0u;
-    case 5: return 0x80048470u;
+    case 1: return effect_presets::kind_1;
+    case 2: return effect_presets::kind_2;
+    case 3: return effect_presets::kind_3;
+    case 4: return effect_presets::kind_4;
+    case 5: return effect_presets::kind_5;
     case 6: return lw(rdram, config + synth_config::preset);
-    default: return 0x800484E8u;
+    default: return effect_presets::other;
     }
 }
 

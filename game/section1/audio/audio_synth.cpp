@@ -314,17 +314,17 @@ void func_80028180(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     std::uint32_t list;
     switch (lbu(rdram, config + sc::effect_type)) {
-    case 1: list = 0x80048060u; break;
-    case 2: list = 0x800480C8u; break;
-    case 3: list = 0x80048178u; break;
-    case 4: list = 0x800481A0u; break;
-    case 5: list = 0x80048150u; break;
+    case 1: list = second_presets::kind_1; break;
+    case 2: list = second_presets::kind_2; break;
+    case 3: list = second_presets::kind_3; break;
+    case 4: list = second_presets::kind_4; break;
+    case 5: list = second_presets::kind_5; break;
     case 6: list = lw(rdram, config + sc::preset); break;
-    default: list = 0x800481C8u; break;
+    default: list = second_presets::other; break;
     }
     const std::uint32_t unit = allocate_effect(rdram, ctx, slot, list, heap_record);
-    configure_effect(rdram, ctx, unit, list, s32(lw(rdram, lw(rdram, synth_driver_word) + driver::rate)), 0x8004AD98u,
-                     0x8004ADA0u);
+    configure_effect(rdram, ctx, unit, list, s32(lw(rdram, lw(rdram, synth_driver_word) + driver::rate)),
+                     d_second_depth_divisor, d_second_negative_length);
 }
 
 // Changes one value of a delay section (a0 EffectUnit, a1 2 + 8 x section + value in preset
@@ -352,8 +352,8 @@ void func_80029C80(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     case 6:
         swf(rdram, s + section::depth,
-            chorus_depth(rdram, s32(value), lw(rdram, s + section::input), lw(rdram, s + section::output), 0x8004AE50u,
-                         0x8004AE58u));
+            chorus_depth(rdram, s32(value), lw(rdram, s + section::input), lw(rdram, s + section::output),
+                         d_change_depth_divisor, d_change_negative_length));
         break;
     default:
         set_section_cutoff(rdram, ctx, s, value);

@@ -265,17 +265,17 @@ void Expansion::groups(std::uint32_t c0, std::uint32_t c3, std::uint32_t c6, std
         std::uint32_t room; // entries the setup holds
     };
     const Group table[] = {
-        {3, nullptr, 0, 0x80044160u, slot_list_body, se::group_3, 17},
-        {6, nullptr, set54 == 0 ? choice6_sets : 0u, 0x80044BACu, slot_list_body, se::group_6, 17},
-        {54, nullptr, choice54_sets, 0x800451C0u, slot_list_body, se::group_54, 17},
-        {39, func_8001C2F0, 0, 0x80046384u, slot_list_body, se::group_39, 17},
-        {42, nullptr, 0, 0x80045414u, slot_list_42, se::group_42, 1},
-        {30, func_8001C2C8, 0x80045384u, 0x800453A4u, slot_list_30, se::group_30, 6},
-        {33, func_8001C2D0, 0, 0x800453D0u, slot_list_33, se::group_33, 2},
-        {36, func_8001C2D0, 0, 0x800453D0u, slot_list_36, se::group_36, 2},
-        {45, nullptr, 0, 0x800454A4u, slot_list_45, se::group_45, 2},
-        {48, nullptr, 0, 0x800454A4u, slot_list_48, se::group_48, 2},
-        {51, nullptr, 0x800456C4u, 0x80045794u, slot_list_51, se::group_51, 4},
+        {3, nullptr, 0, choice3_records, slot_list_body, se::group_3, 17},
+        {6, nullptr, set54 == 0 ? choice6_sets : 0u, group_entries_6, slot_list_body, se::group_6, 17},
+        {54, nullptr, choice54_sets, group_entries_54, slot_list_body, se::group_54, 17},
+        {39, func_8001C2F0, 0, group_entries_39, slot_list_body, se::group_39, 17},
+        {42, nullptr, 0, group_entries_42, slot_list_42, se::group_42, 1},
+        {30, func_8001C2C8, choice30_sets, group_entries_30, slot_list_30, se::group_30, 6},
+        {33, func_8001C2D0, 0, group_entries_33, slot_list_33, se::group_33, 2},
+        {36, func_8001C2D0, 0, group_entries_33, slot_list_36, se::group_36, 2},
+        {45, nullptr, 0, group_entries_45, slot_list_45, se::group_45, 2},
+        {48, nullptr, 0, group_entries_45, slot_list_48, se::group_48, 2},
+        {51, nullptr, choice51_sets, group_entries_51, slot_list_51, se::group_51, 4},
     };
     for (const Group& g : table) {
         if ((g.byte == 3 || g.byte == 6 || g.byte == 54) != body) {

@@ -21,7 +21,7 @@ void func_80000460(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, osAiSetFrequency, 28800);
     set_stack_arg(rdram, ctx, 4, idle_stack_top);
     set_stack_arg(rdram, ctx, 5, 8);
-    call(rdram, ctx, osCreateThread, idle_thread_record, 1, 0x800004D0u, argument);
+    call(rdram, ctx, osCreateThread, idle_thread_record, 1, idle_routine, argument);
     call(rdram, ctx, start_thread_shim, idle_thread_record);
 }
 

@@ -95,9 +95,9 @@ void func_80000BF0(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, osSetEventMesg, 4, sp_done_queue, sp_done_message);
     call(rdram, ctx, osSetEventMesg, 9, dp_done_queue, dp_done_message);
 
-    create_thread(rdram, ctx, r + sched::retrace_thread, 4, 0x80000F9Cu, r, retrace_stack, 120);
-    create_thread(rdram, ctx, audio_thread_record, 18, 0x800010E4u, audio_task_queue, audio_stack_top, 110);
-    create_thread(rdram, ctx, gfx_thread_record, 17, 0x80001240u, audio_task_queue, gfx_stack_top, 100);
+    create_thread(rdram, ctx, r + sched::retrace_thread, 4, retrace_thread_entry, r, retrace_stack, 120);
+    create_thread(rdram, ctx, audio_thread_record, 18, audio_task_thread_entry, audio_task_queue, audio_stack_top, 110);
+    create_thread(rdram, ctx, gfx_thread_record, 17, gfx_task_thread_entry, audio_task_queue, gfx_stack_top, 100);
 }
 
 // Adds a client (a0 SchedulerRecord, a1 SchedulerClient, a2 its queue) at the head of the

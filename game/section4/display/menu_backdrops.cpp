@@ -118,7 +118,7 @@ void func_8012AE40(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     DlCursor dl(rdram, word);
-    dl.call_list(panel_open_list_phys);
+    dl.call_list(tvn2::frontend::image_setup_list);
     dl.call_list(quad_vertices_list_phys);
     dl.append(0xFD100000u, palette ^ 0x80000000u);
     dl.tile_sync();

@@ -103,7 +103,7 @@ void draw_groups(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl) {
 void draw_panel(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl) {
     dl.append(0xFA000000u, 0x000000FFu);
     dl.append(0xFB000000u, 0x00000000u);
-    dl.call_list(panel_open_list_phys);
+    dl.call_list(tvn2::frontend::image_setup_list);
     dl.nested([&](std::uint32_t w) {
         call(rdram, ctx, func_80009628, w);
         call(rdram, ctx, func_801288B4, w, 240, 54);
@@ -112,7 +112,7 @@ void draw_panel(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl) {
         call(rdram, ctx, func_80128C00, w, 240, 160);
         call_args(rdram, ctx, func_800E8B6C, w, lhu(rdram, menu::groups::panel_frame_image), 240, 160, {255, 0, 0xC00});
     });
-    dl.call_list(panel_close_list_phys);
+    dl.call_list(tvn2::frontend::end_2d_list);
 }
 
 } // namespace
@@ -145,7 +145,7 @@ void func_8012AB68(std::uint8_t* rdram, GuestContext* ctx) {
     if (level >= 256) {
         level = 255;
     }
-    dl.call_list(layer_open_list_phys);
+    dl.call_list(tvn2::frontend::stage::full_screen_list);
     if (level < -255) {
         band(rdram, ctx, dl, -256);
     } else if (level < 0) {
@@ -187,11 +187,11 @@ void func_8012B514(std::uint8_t* rdram, GuestContext* ctx) {
         dl.append(0xDF000000u, 0);
     };
     open_layer(rdram, ctx, dl, backdrop_node);
-    dl.call_list(layer_open_list_phys);
+    dl.call_list(tvn2::frontend::stage::full_screen_list);
     dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8012B1E4, w, lw(rdram, requested_kind)); });
     close();
     open_layer(rdram, ctx, dl, second_backdrop_node);
-    dl.call_list(layer_open_list_phys);
+    dl.call_list(tvn2::frontend::stage::full_screen_list);
     dl.append(0xFB000000u, 0xFFFFFF00u);
     const std::uint32_t second = lw(rdram, second_backdrop);
     if (second != 0) {

@@ -34,20 +34,20 @@ constexpr std::uint32_t picker_colours = 6u;
 std::uint32_t colour_table_word(std::uint32_t p) {
     switch (p) {
     case 1:
-    case 25: return 0x80118F9Cu;
-    case 2: return 0x80118FB0u;
-    case 3: return 0x80118FA0u;
-    case 4: return 0x80118FCCu;
-    case 6: return 0x80118FA4u;
-    case 7: return 0x80118FB4u;
-    case 8: return 0x80118FA8u;
-    case 9: return 0x80118FACu;
-    case 10: return 0x80118FB8u;
-    case 11: return 0x80118FBCu;
-    case 12: return 0x80118FC0u;
+    case 25: return colour_table_words + 0x00;
+    case 2: return colour_table_words + 0x14;
+    case 3: return colour_table_words + 0x04;
+    case 4: return colour_table_words + 0x30;
+    case 6: return colour_table_words + 0x08;
+    case 7: return colour_table_words + 0x18;
+    case 8: return colour_table_words + 0x0C;
+    case 9: return colour_table_words + 0x10;
+    case 10: return colour_table_words + 0x1C;
+    case 11: return colour_table_words + 0x20;
+    case 12: return colour_table_words + 0x24;
     case 21:
     case 23:
-    case 24: return 0x80118FC4u;
+    case 24: return colour_table_words + 0x28;
     default: return 0;
     }
 }

@@ -59,36 +59,37 @@ void hide(std::uint8_t* rdram, std::uint32_t n) {
 
 // The option list of the mode: its address in section 4.
 std::uint32_t option_list(std::uint8_t* rdram, GuestContext* ctx) {
+    namespace ol = tvn2::menu::match::option_list;
     const std::uint16_t mode = lhu(rdram, frontend::shell::mode_half);
     const std::uint32_t kind = call(rdram, ctx, func_8011BB50_s4);
     if ((mode & 0x1000u) != 0 && lhu(rdram, frontend::shell::member_count) == 2) {
-        return (mode & 0x20u) != 0 ? 0x80170714u : 0x8017070Cu;
+        return (mode & 0x20u) != 0 ? ol::two_pairs : ol::two_members;
     }
     if (kind == 4 || kind == 5) {
         const std::uint16_t v = node_u16(rdram, node18(rdram, 1), node::state);
         if ((mode & 0x10u) != 0) {
-            return 0x801706A4u;
+            return ol::kinds45_mode10;
         }
         if (v == 3) {
-            return controller_of(rdram, 3) != controller_of(rdram, 2) ? 0x801706C0u : 0x801706B8u;
+            return controller_of(rdram, 3) != controller_of(rdram, 2) ? ol::kinds45_three_apart : ol::kinds45_three;
         }
         if (v == 4) {
-            return 0x801706ACu;
+            return ol::kinds45_four;
         }
         if (controller_of(rdram, 3) == 0) {
-            return 0x801706D0u;
+            return ol::kinds45_no_third;
         }
-        return controller_of(rdram, 1) != 0 ? 0x801706D8u : 0x801706C8u;
+        return controller_of(rdram, 1) != 0 ? ol::kinds45_own : ol::kinds45_shared;
     }
     if (kind == 11) {
         switch (mode & 0xF0u) {
-        case 0x40u: return 0x80170700u;
-        case 0x20u: return 0x801706F4u;
-        case 0x80u: return 0x801706ECu;
-        default: return 0x801706E0u;
+        case 0x40u: return ol::kind11_mode40;
+        case 0x20u: return ol::kind11_mode20;
+        case 0x80u: return ol::kind11_mode80;
+        default: return ol::kind11;
         }
     }
-    return (mode & 0x20u) != 0 ? 0x8017069Cu : 0x80170694u;
+    return (mode & 0x20u) != 0 ? ol::plain_pairs : ol::plain;
 }
 
 // Lays the option list out on nodes 1-8 and marks the options that need more controllers.

@@ -98,7 +98,7 @@ void func_80142C3C(std::uint8_t* rdram, GuestContext* ctx) {
          {edit_index, setup_side_word, frontend::shell::menu_mode_word, play::match_rule_word}) {
         sw(rdram, w, 0);
     }
-    sh(rdram, 0x8017662Au, 0);
+    sh(rdram, setup::count_screen_half, 0);
     sw(rdram, setup::member_record, character_group_table + setup::name_bytes * u32(index));
     for (const std::uint32_t s : {19u, 20u}) {
         set_node_u16(rdram, node_at(rdram, s, 8), node::state, 0);

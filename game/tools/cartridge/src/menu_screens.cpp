@@ -41,7 +41,7 @@ constexpr std::uint32_t mode_menu_lists =
 constexpr std::uint32_t option_lists = tvn2::menu::setup::option_list_table[0]; // byte lists: default, 0x80, 0x20, 0x40
 constexpr std::uint32_t option_rows = tvn2::menu::setup::option_gate_table;     // 6-byte rows: least pads, four pads
 constexpr std::uint32_t record_options = tvn2::menu::records::option_table_b;   // screen 9's two option nodes
-constexpr std::uint32_t confirm_lists = 0x80170694u;                            // screen 18's option list, kinds 0-3
+constexpr std::uint32_t confirm_lists = tvn2::menu::match::option_list::plain;  // screen 18's option list, kinds 0-3
 constexpr std::uint32_t marker_places =
     tvn2::menu::match::slot_marker_positions; // screen 18's {s16 x, s16 y} by group, slot
 constexpr std::uint32_t rule_list_pointers = tvn2::menu::match::rule_list_pointers; // five pointers to 12 u16 row kinds

@@ -14,6 +14,7 @@
 #include "tvn2_cartridge/cartridge.h"
 
 #include "tvn2/menu.h"
+#include "tvn2/menu_match.h"
 #include "tvn2/subovl_a.h"
 #include "tvn2/text.h"
 
@@ -32,8 +33,8 @@ void put_sub_overlay_a_data(std::uint8_t* rdram) {
 
 // DemoGroupTable: for demo d, byte +d the first record and byte +d + 1 the count (the attract
 // cycle reads d = 0, 2 and 4); DemoRecordTable: 5-byte records of list indexes and a format byte.
-constexpr std::uint32_t demo_groups = 0x80171084u;
-constexpr std::uint32_t demo_records = 0x80170FC0u;
+constexpr std::uint32_t demo_groups = tvn2::menu::match::demo_group_table;
+constexpr std::uint32_t demo_records = tvn2::menu::match::demo_record_table;
 
 // Sub-overlay B: the screens of the player's path (menu_screens.cpp), the others without nodes,
 // drawn with the pictures' shape and camera; the attract demos (0 a singles match of list

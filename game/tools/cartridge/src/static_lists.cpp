@@ -8,6 +8,7 @@
 #include "tvn2/menu.h"
 #include "tvn2/menu_display.h"
 #include "tvn2/menu_drawers.h"
+#include "tvn2/subovl_a.h"
 #include "tvn2/text.h"
 
 #include "guestos/guest_memory.h"
@@ -95,7 +96,7 @@ void put_resident_static_lists(std::uint8_t* rdram) {
               {pipe_sync, one_cycle, rgba_palette, bilinear, texel_times_primitive, end_list});
     put_words(rdram, kseg0(fe::end_2d_list), {pipe_sync, texture_off, end_list});
     // Sub-overlay A's layer opening before its panels.
-    put_words(rdram, 0x801056B8u, {pipe_sync, one_cycle, no_geometry_mode, translucent, end_list});
+    put_words(rdram, kseg0(fe::panel_layer_list), {pipe_sync, one_cycle, no_geometry_mode, translucent, end_list});
     // The frame nodes' list with no scene (also the menus' layer closing), the hiding list, the
     // stage's model set-up, the sprite end and the sub-overlays' call.
     put_words(rdram, st::empty_scene_list, {pipe_sync, end_list});
@@ -125,7 +126,9 @@ std::vector<std::uint32_t> segment_one_block() {
 void put_overlay_static_lists(std::uint8_t* rdram, std::uint32_t index) {
     if (index == 1) {
         // The picture parts' set-ups before their texture loads.
-        for (const std::uint32_t at : {0x8012ADA8u, 0x8012ADD0u, 0x8012ADF8u}) {
+        namespace a = tvn2::subovl_a;
+        for (const std::uint32_t at :
+             {kseg0(a::picture_setup_list), kseg0(a::item_setup_list), kseg0(a::item_setup_list_four_bit)}) {
             put_words(rdram, at, {pipe_sync, texel_times_primitive, end_list});
         }
     } else if (index == 2) {
