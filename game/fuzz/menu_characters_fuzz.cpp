@@ -34,6 +34,7 @@
 #include "tvn2/menu_appearance.h"
 #include "tvn2/menu_edit_character.h"
 #include "tvn2/menu_records.h"
+#include "tvn2/menu_results.h"
 #include "tvn2/play/match_words.h"
 #include "tvn2/sound_effects.h"
 
@@ -107,8 +108,8 @@ constexpr tvn2_fuzz::Range writable[] = {
     {opened_marker_word, opened_marker_word + 4},
     {heap_rover & ~15u, (heap_rover & ~15u) + 16},
     {heap_live_count, heap_live_count + 4},
-    {0x80118000u, 0x80119450u},          // section-2 BSS: the edit words, slot halves, pads, caches
-    {m::node_pool_word, heap_arena_end}, // section-4 BSS (screen records, state words) and the heap
+    {0x80118000u, tvn2::frontend::sub_overlay_init}, // section-2 BSS: the edit words, slot halves, pads, caches
+    {m::node_pool_word, heap_arena_end},             // section-4 BSS (screen records, state words) and the heap
     {frontend::shell::mode_half, m::setup_entries + m::setup_entry_bytes* m::setup_entry_count}, // a taken character
     {m::edit_index, m::edit_index + 4},
     {frontend::shell::user_record_index, frontend::shell::user_record_index + 4}, // the current record
@@ -188,13 +189,13 @@ void no_effect(std::uint8_t*, GuestContext* ctx) {
 
 void install() {
     tvn2_fuzz::install_menu_stand_ins();
-    quorix::add_loaded_function(0x800F8110u, cartridge_records);
-    quorix::add_loaded_function(0x800FBBE8u, pak_records);
-    quorix::add_loaded_function(0x800FB458u, pak_characters);
-    quorix::add_loaded_function(0x800FBC9Cu, pak_write);
-    quorix::add_loaded_function(0x800FB7F0u, pak_write);
-    quorix::add_loaded_function(0x800FB190u, saved_outcomes);
-    quorix::add_loaded_function(0x800F53D8u, pak_check);
+    quorix::add_loaded_function(tvn2::fesave::routine::records_restore, cartridge_records);
+    quorix::add_loaded_function(tvn2::fesave::routine::pak_records_read, pak_records);
+    quorix::add_loaded_function(tvn2::fesave::routine::pak_characters_read, pak_characters);
+    quorix::add_loaded_function(tvn2::fesave::routine::pak_records_write, pak_write);
+    quorix::add_loaded_function(tvn2::fesave::routine::pak_characters_write, pak_write);
+    quorix::add_loaded_function(tvn2::menu::outcomes::load_counters, saved_outcomes);
+    quorix::add_loaded_function(tvn2::fesave::routine::pak_check, pak_check);
     quorix::add_loaded_function(frontend_card_build, no_effect);
     quorix::add_loaded_function(frontend_profile_build, no_effect);
 }

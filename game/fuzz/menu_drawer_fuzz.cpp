@@ -36,6 +36,7 @@
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
+#include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_commands.h"
 #include "tvn2/menu_drawers.h"
@@ -92,7 +93,7 @@ constexpr std::uint32_t block_bytes = 0x1000u;
 constexpr Range filled[] = {
     {0x8016A580u, m::node_pool_word},
     {m::node_scale + 4, m::vtx_cursor},
-    {m::vtx_cursor + 4, 0x80179200u},
+    {m::vtx_cursor + 4, tvn2::heap_arena},
     {m::setup::pairing_state, m::setup::pairing_state + m::setup::state::bytes},
     {m::simulation::entrant_records, 0x800A0710u},
     {fe::shell::pairing_table, fesave::stage_word + 4},

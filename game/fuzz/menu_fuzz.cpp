@@ -115,7 +115,7 @@ constexpr Range writable[] = {
     {draw_table, draw_table_count + 2},                             // DrawTable and its counts
     {play::match_rule_word, play::match_rule_word + 4},             //
     {heap_live_count, heap_live_count + 4},                         //
-    {0x80118000u, 0x80119450u},                                     // section-2 BSS: fade, scene root, resource cache
+    {0x80118000u, tvn2::frontend::sub_overlay_init},                // section-2 BSS: fade, scene root, resource cache
     {stage::camera_field_of_view, stage::camera_jump_position + 4}, // the camera path's view and jump
     {stage::camera_table, stage::camera_buffers + 6 * 256},         // the camera path's tracks
     {node_pool_word, heap_arena_end},                               // section-4 BSS and the heap with the buffers

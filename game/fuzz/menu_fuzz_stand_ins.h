@@ -4,10 +4,16 @@
 // routines that answer an arbitrary result. A routine leaves these lists when it lands.
 #pragma once
 
+#include "tvn2/characters.h"
+#include "tvn2/frontend_save.h"
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_commands.h"
 #include "tvn2/menu_drawers.h"
+#include "tvn2/menu_results.h"
+#include "tvn2/menu_value_editor.h"
 
 #include "guestos/guest_context.h"
 #include "quorix/sections.h"
@@ -20,34 +26,35 @@ namespace tvn2_fuzz {
 
 // Every routine the menu core reaches through the function lookup.
 inline constexpr std::uint32_t menu_stand_ins[] = {
-    0x800FE2C4u, // the front-end overlay's profile readers and slot fields (main-segment lookups)
-    0x800FE424u, 0x800FE884u,
-    0x800F677Cu, // the record close of screen 9
-    0x800FB190u, // the outcome counters and history rows from the save
-    0x800FB324u, // both into the save
-    0x800F6B7Cu, // the short names into the save
-    0x800FE33Cu, // the record packer of screens 24, 28 and 29 (section 2, through the lookup)
-    0x800FE188u, // the entry-table packers of the edited character (section 2, through the lookup)
-    0x800FE224u,
-    0x800FDC40u, // the appearance packer of screen 26 (section 2, through the lookup)
-    0x800FE490u, // the front-end overlay's card and profile builders (main-segment lookups)
+    tvn2::frontend_read_field172, // the front-end overlay's profile readers and slot fields (main-segment lookups)
+    tvn2::frontend_read_field50,
+    tvn2::frontend_slot_fields,
+    tvn2::menu::value_editor::via::save_date,        // the record close of screen 9
+    tvn2::menu::outcomes::load_counters,             // the outcome counters and history rows from the save
+    tvn2::menu::outcomes::store_counters,            // both into the save
+    tvn2::menu::value_editor::via::save_short_names, // the short names into the save
+    tvn2::frontend_pack_fields50,  // the record packer of screens 24, 28 and 29 (section 2, through the lookup)
+    tvn2::frontend_pack_fields172, // the entry-table packers of the edited character (section 2, through the lookup)
+    tvn2::frontend_unpack_fields172,
+    tvn2::frontend_card_build,    // the appearance packer of screen 26 (section 2, through the lookup)
+    tvn2::frontend_profile_build, // the front-end overlay's card and profile builders (main-segment lookups)
 };
 
 // The menu's screen and command steps, the shell's save and message routines and the post-match
 // step's callees: arbitrary answers.
 inline constexpr std::uint32_t menu_answering[] = {
-    0x800F461Cu, // a control layout reset
-    0x800F7834u, // the selection into the save
-    0x800F8E90u, // a control layout into the save
-    0x800F7B0Cu, // the available built-in records
-    0x800F8110u, // the user records from the save
-    0x800F8144u, // the user records into the save
-    0x800F459Cu, // a built-in or user record into the selection record
-    0x800F6F9Cu, // the member groups into the save
-    0x800FB458u, // the Controller Pak reads and writes of screen 10
-    0x800FB7F0u,
-    0x800FBBE8u,
-    0x800FBC9Cu,
+    tvn2::fesave::routine::reset_layout,        // a control layout reset
+    tvn2::fesave::routine::store_selection,     // the selection into the save
+    tvn2::fesave::routine::store_layout,        // a control layout into the save
+    tvn2::fesave::routine::builtin_available,   // the available built-in records
+    tvn2::fesave::routine::records_restore,     // the user records from the save
+    tvn2::fesave::routine::records_write,       // the user records into the save
+    tvn2::fesave::routine::builtin_selection,   // a built-in or user record into the selection record
+    tvn2::menu::value_editor::via::save_groups, // the member groups into the save
+    tvn2::fesave::routine::pak_characters_read, // the Controller Pak reads and writes of screen 10
+    tvn2::fesave::routine::pak_characters_write,
+    tvn2::fesave::routine::pak_records_read,
+    tvn2::fesave::routine::pak_records_write,
     tvn2::menu::commands::save_area_pack,
     // The command dispatcher's callees: the shell's save and message routines, the command steps.
     tvn2::menu::commands::area1_restore,
@@ -100,15 +107,27 @@ inline void install_menu_stand_ins() {
     for (const std::uint32_t vram : menu_answering) {
         quorix::add_loaded_function(vram, menu_arbitrary_answer);
     }
-    quorix::add_loaded_function(0x800F53D8u, menu_no_pak);
+    quorix::add_loaded_function(tvn2::fesave::routine::pak_check, menu_no_pak);
     const std::pair<std::uint32_t, NativeFunction> resident[] = {
-        {0x8014AFBCu, func_8014AFBC}, {0x8014BE08u, func_8014BE08}, {0x8014D5E8u, func_8014D5E8},
-        {0x801534FCu, func_801534FC}, {0x80157EECu, func_80157EEC}, {0x801597F0u, func_801597F0},
-        {0x801645B8u, func_801645B8}, {0x80165EE0u, func_80165EE0}, {0x80165F30u, func_80165F30},
-        {0x80166498u, func_80166498}, {0x80166C34u, func_80166C34}, {0x80167FBCu, func_80167FBC},
-        {0x80168110u, func_80168110}, {0x80168A90u, func_80168A90}, {0x8015F2A8u, func_8015F2A8},
-        {0x80158318u, func_80158318}, {0x80158FBCu, func_80158FBC}, {0x8015FA48u, func_8015FA48},
-        {0x80160560u, func_80160560},
+        {tvn2::frontend::shell::menu::setup_records_fill, func_8014AFBC},
+        {tvn2::frontend::shell::menu::setup_copy_out, func_8014BE08},
+        {tvn2::frontend::shell::menu::member_screen_setup, func_8014D5E8},
+        {tvn2::frontend::shell::menu::results_league, func_801534FC},
+        {tvn2::frontend::shell::menu::close_408, func_80157EEC},
+        {tvn2::frontend::shell::menu::close_409, func_801597F0},
+        {tvn2::frontend::shell::menu::browser_leave, func_801645B8},
+        {tvn2::frontend::shell::menu::screen32_value, func_80165EE0},
+        {tvn2::frontend::shell::menu::presentation, func_80165F30},
+        {tvn2::frontend::shell::menu::overlay_update, func_80166498},
+        {tvn2::frontend::shell::menu::node_values, func_80166C34},
+        {tvn2::frontend::shell::menu::page_end, func_80167FBC},
+        {tvn2::fesave::recount_points_vram, func_80168110},
+        {tvn2::frontend::shell::menu::results_fill, func_80168A90},
+        {tvn2::menu::results::count_up_step, func_8015F2A8},
+        {tvn2::frontend::shell::menu::list_step, func_80158318},
+        {tvn2::frontend::shell::menu::results_setup, func_80158FBC},
+        {tvn2::frontend::shell::menu::show_variant, func_8015FA48},
+        {tvn2::frontend::shell::menu::browser_nodes, func_80160560},
     };
     for (const auto& [vram, fn] : resident) {
         quorix::add_loaded_function(vram, fn);

@@ -99,7 +99,7 @@ constexpr Range writable[] = {
     {play::match_rule_word, play::match_rule_word + 4},                          //
     {edit_index, edit_index + 4},                                                //
     {tvn2::sfx::looped_handle, tvn2::sfx::set_b_current}, // the sound glue's music and sound words
-    {0x80118000u, 0x80119450u},                           // section-2 BSS the screen logic drives
+    {0x80118000u, tvn2::frontend::sub_overlay_init},      // section-2 BSS the screen logic drives
     {node_pool_word, heap_arena_end},                     // section-4 BSS: screen records, nodes, swap state
     {record_pool, record_pool + 600 * draw_record::size},
     {0x807F0000u, 0x80800000u}, // the stack

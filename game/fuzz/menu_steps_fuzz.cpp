@@ -26,6 +26,7 @@
 #include "tvn2/menu.h"
 #include "tvn2/menu_display.h"
 #include "tvn2/menu_match.h"
+#include "tvn2/menu_value_editor.h"
 #include "tvn2/play/match_words.h"
 
 #include "guestos/guest_memory.h"
@@ -116,8 +117,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint8_t* rdram = region().base();
     static const bool installed = [] {
         // Routines of other work and of the front-end overlay: no effect, v0 = 0.
-        for (const std::uint32_t vram : {0x800FE2C4u, 0x800FE424u, 0x800FE884u, 0x800F459Cu, 0x800F6F9Cu,
-                                         0x800F8110u, 0x800F8144u, 0x800F677Cu}) {
+        for (const std::uint32_t vram :
+             {tvn2::frontend_read_field172, tvn2::frontend_read_field50, tvn2::frontend_slot_fields,
+              tvn2::fesave::routine::builtin_selection, tvn2::menu::value_editor::via::save_groups,
+              tvn2::fesave::routine::records_restore, tvn2::fesave::routine::records_write,
+              tvn2::menu::value_editor::via::save_date}) {
             quorix::add_loaded_function(vram, no_effect);
         }
         return true;

@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::uint8_t* rdram = region().base();
     static const bool installed = [] {
-        for (const std::uint32_t vram : {0x800FE2C4u, 0x800FE884u}) {
+        for (const std::uint32_t vram : {tvn2::frontend_read_field172, tvn2::frontend_slot_fields}) {
             quorix::add_loaded_function(vram, no_field);
         }
         quorix::add_loaded_function(tvn2::frontend_read_field50, property_reader);

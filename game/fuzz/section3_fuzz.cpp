@@ -121,12 +121,25 @@ std::uint32_t u32_of(std::int32_t v) {
 
 // Reached by the screen states and cycle steps.
 constexpr std::uint32_t state_stand_ins[] = {
-    later::camera_stop,   later::music,        later::play_sound,    later::stop_sound,
-    later::ambient_start, later::ambient_stop, later::bank_a_load,   later::bank_a_unload,
-    later::voice,         later::bank_c_load,  later::bank_c_unload, later::props_reset,
-    later::draw_text,     later::scene_tint,   later::record_unpack, fesave::routine::records_restore,
-    later::clear_area_1,  later::clear_area_2,
-    0x800FE424u, // the packed profile field read by the partner test
+    later::camera_stop,
+    later::music,
+    later::play_sound,
+    later::stop_sound,
+    later::ambient_start,
+    later::ambient_stop,
+    later::bank_a_load,
+    later::bank_a_unload,
+    later::voice,
+    later::bank_c_load,
+    later::bank_c_unload,
+    later::props_reset,
+    later::draw_text,
+    later::scene_tint,
+    later::record_unpack,
+    fesave::routine::records_restore,
+    later::clear_area_1,
+    later::clear_area_2,
+    tvn2::frontend_read_field50, // the packed profile field read by the partner test
 };
 
 // The words and tables the screen states read, filled from the input.

@@ -6,6 +6,7 @@
 #include "support/sdk_math_constants.h"
 #include "support/stage_fixtures.h"
 
+#include "tvn2/frame_system.h"
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
@@ -826,7 +827,7 @@ TEST_F(Stage, BandFillsVeilsFlashesAndLetterbox) {
 
 TEST_F(Stage, TheFeedbackLayerRedrawsTheLastFrameAndEndsTheList) {
     quorix_testing::GuestCall c(rdram);
-    write_u32(current_frame_buffer, 0x8038F800u);
+    write_u32(current_frame_buffer, tvn2::frame_buffer_a);
     write_u32(flash_alpha, 0x1234560Au);
     struct Case {
         std::uint32_t mode, inset, render_mode, colour, filter;

@@ -3,6 +3,7 @@
 // slots, both roster forms and the outcome table.
 #include "support/save_fixture.h"
 
+#include "tvn2/frontend.h"
 #include "tvn2/frontend_save_areas.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/progress_record.h"
@@ -202,7 +203,8 @@ class Competition : public SaveAreas {
 protected:
     void SetUp() override {
         SaveAreas::SetUp();
-        quorix::map_section_for_dma(0x84710, 0x80119450); // section 4, whose set-up routines block 3 uses
+        quorix::map_section_for_dma(0x84710,
+                                    tvn2::frontend::sub_overlay_init); // section 4, whose set-up routines block 3 uses
         fakes().install<fs::setup_entry_id_vram>();
         fakes().install<fs::setup_entry_set_vram>();
         fakes().install<fs::recount_points_vram>();

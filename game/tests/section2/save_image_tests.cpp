@@ -392,13 +392,13 @@ TEST_F(SaveImage, ACharacterMissingFromThePackedCodeTableLoadsAsItsFirstEntry) {
 
 TEST_F(SaveImage, UnlockFlagsStopAt62AndSettingReturnsThePreviousBit) {
     EXPECT_EQ(call(func_800F46A4, {62}), 0);
-    EXPECT_EQ(read_u8(0x800A4415u), 0x40);
+    EXPECT_EQ(read_u8(tvn2::fesave::unlock_flags + 7), 0x40);
     EXPECT_NE(call(func_800F4668, {62}), 0);
-    write_u8(0x800A4416u, 0xFF);
+    write_u8(tvn2::fesave::unlock_flags + 8, 0xFF);
     EXPECT_EQ(call(func_800F4668, {63}), 0);
     EXPECT_EQ(call(func_800F46A4, {63}), 0);
     EXPECT_EQ(call(func_800F46A4, {0xFFFFFFFFu}), 0);
-    EXPECT_EQ(read_u8(0x800A4416u), 0xFF);
+    EXPECT_EQ(read_u8(tvn2::fesave::unlock_flags + 8), 0xFF);
     EXPECT_EQ(call(func_800F46A4, {10}), 0);
     EXPECT_EQ(call(func_800F46A4, {10}), 4);
 }

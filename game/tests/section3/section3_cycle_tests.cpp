@@ -4,6 +4,7 @@
 // of step 4 and the camera phases of step 3.
 #include "support/section3_demo_fixture.h"
 
+#include "tvn2/characters.h"
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/frontend_stage.h"
@@ -179,7 +180,7 @@ TEST_F(Section3CycleSteps, BackgroundSlotsBySetUpKind) {
     // Kind 0x10: entry 3 joins when it is entry 1's partner (index 119 is id 0xD05), without 0xF8.
     write_u16(frontend::shell::mode_half, 0x10);
     write_u32(player_character_ids + 12, 0xD05);
-    fakes().script(0x800FE424u, {119});
+    fakes().script(tvn2::frontend_read_field50, {119});
     call(func_8011DE70, {1});
     EXPECT_EQ(read_u32(frontend::shell::background_participants + 12), 0xD05u);
     EXPECT_EQ(read_u32(slot_controls + 12), 0x403u);

@@ -322,7 +322,7 @@ TEST_F(Section3Groups, ColoursThenEachKindOfElement) {
 TEST_F(Section3Groups, StripElementDrawsItsKeyIntoTheStrip) {
     const std::uint32_t key = 0x1234;
     write_u32(strip_key_base + 4u * 0x7B03u, key << 16);
-    EXPECT_EQ(strip_key_base + 4u * 0x7B03u, 0x80127864u);
+    EXPECT_EQ(strip_key_base + 4u * 0x7B03u, strip_keys + 4u * 3u);
     elements_of({{0x00007B03u, 9, 9, 0}});
 
     // Not loaded: the set-up only.

@@ -294,7 +294,7 @@ TEST_F(Section3Staging, MembersIntoSlotsAndPartnersOfKind10) {
     write_u32(player_character_ids + 8, 0xD05);
     write_u32(frontend::scene_participants + 8, 0xFFFFFFF9u);
     write_u32(frontend::scene_participants + 12, 0xFFFFFFF9u);
-    fakes().script(0x800FE424u, {119, 3});
+    fakes().script(tvn2::frontend_read_field50, {119, 3});
     call(func_8011D6E8, {0});
     EXPECT_EQ(read_u32(frontend::scene_participants + 8), 0xD05u);
     EXPECT_EQ(s32(frontend::shell::scene_step_counters + 8), -10);
@@ -303,9 +303,9 @@ TEST_F(Section3Staging, MembersIntoSlotsAndPartnersOfKind10) {
     EXPECT_EQ(s32(slot_controls + 8), -5);
     EXPECT_EQ(read_u32(frontend::scene_participants + 12), 0xFFFFFFF9u);
 
-    fakes().script(0x800FE424u, {119});
+    fakes().script(tvn2::frontend_read_field50, {119});
     EXPECT_EQ(v0(func_8011DBF0, 0), -1);
-    fakes().script(0x800FE424u, {120});
+    fakes().script(tvn2::frontend_read_field50, {120});
     EXPECT_EQ(v0(func_8011DBF0, 0), 0);
 }
 

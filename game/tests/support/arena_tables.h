@@ -84,7 +84,7 @@ inline std::map<std::uint32_t, std::vector<std::uint8_t>> scene_files(ArenaFiles
 // The props' part lists: the arena's model, textured with its palette in every other entry; and
 // the list of each prop type.
 inline void put_prop_part_lists(std::uint8_t* rdram, ArenaFiles f = {}) {
-    for (std::uint32_t a = 0x80047C0Cu; a < 0x80047C50u; a += 2) {
+    for (std::uint32_t a = 0x80047C0Cu; a < tvn2::effect_steps; a += 2) {
         const bool models = (a >= 0x80047C0Cu && a < 0x80047C10u) || (a >= 0x80047C18u && a < 0x80047C1Eu) ||
                             (a >= 0x80047C28u && a < 0x80047C2Eu) || a == 0x80047C38u || a == 0x80047C40u ||
                             a == 0x80047C42u || a == 0x80047C48u;

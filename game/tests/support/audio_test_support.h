@@ -7,6 +7,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/registration.h"
 #include "tvn2/section_table.h"
+#include "tvn2/sound_glue.h"
 
 #include "guestos/external_messages.h"
 #include "guestos/threads.h"
@@ -29,7 +30,7 @@ namespace audio_testing {
 
 using namespace tvn2::audio;
 
-inline constexpr std::uint32_t heap_block = 0x800B62F0u;
+inline constexpr std::uint32_t heap_block = tvn2::audio_config::audio_heap_start;
 inline constexpr std::uint32_t heap_bytes = 0x30800u;
 inline constexpr std::uint32_t synth_config_addr = 0x80600000u;
 inline constexpr std::uint32_t list_addr = 0x80610000u;   // command lists built by the tests
@@ -99,20 +100,20 @@ protected:
     // The doubles of the segment's data that the audio code reads, and an equal-power table whose
     // entry p is 256 p (entry 127 is 0x7FFF).
     void poke_constants() {
-        write_f64(0x8004AD70u, 1000.0);        // chorus depth divisor
-        write_f64(0x8004AD78u, 4294967296.0);  // unsigned correction
-        write_f64(0x8004AE80u, 1000000.0);     // microseconds per second
-        write_f64(0x8004AE88u, 0.5);
-        write_f64(0x8004AE70u, 1000000.0);
-        write_f64(0x8004AE78u, 0.5);
-        write_f64(0x8004ADF8u, 1.0);           // envelope rate: one
-        write_f64(0x8004AE00u, 8.0);           // eight samples per ramp step
-        write_f64(0x8004AE08u, 65536.0);
-        write_f64(0x8004AE10u, 2147483648.0);
-        write_f64(0x8004AE20u, 1.99996);
-        write_f64(0x8004AE60u, 1.0);
-        write_f64(0x8004AF40u, 16384.0);       // low-pass coefficient scale
-        write_f64(0x8004AF60u, 16384.0);
+        write_f64(tvn2::audio::d_depth_divisor, 1000.0);         // chorus depth divisor
+        write_f64(tvn2::audio::d_negative_length, 4294967296.0); // unsigned correction
+        write_f64(tvn2::audio::d_usec_divisor, 1000000.0);       // microseconds per second
+        write_f64(tvn2::audio::d_usec_offset, 0.5);
+        write_f64(tvn2::audio::d_client_divisor, 1000000.0);
+        write_f64(tvn2::audio::d_client_offset, 0.5);
+        write_f64(tvn2::audio::d_rate_one, 1.0);   // envelope rate: one
+        write_f64(tvn2::audio::d_rate_scale, 8.0); // eight samples per ramp step
+        write_f64(tvn2::audio::d_rate_low_scale, 65536.0);
+        write_f64(tvn2::audio::d_rate_low_bias, 2147483648.0);
+        write_f64(tvn2::audio::d_pitch_limit, 1.99996);
+        write_f64(tvn2::audio::d_chorus_one, 1.0);
+        write_f64(tvn2::audio::d_low_pass_scale, 16384.0); // low-pass coefficient scale
+        write_f64(tvn2::audio::d_std_low_pass_scale, 16384.0);
         for (std::uint32_t p = 0; p < 128; ++p) {
             write_u16(equal_power_table + 2 * p, static_cast<std::uint16_t>(p == 127 ? 0x7FFF : 256 * p));
         }

@@ -16,6 +16,7 @@
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_display.h"
+#include "tvn2/menu_progression.h"
 #include "tvn2/scene.h"
 #include "tvn2/text.h"
 #include "tvn2_testing/display_list.h"
@@ -275,9 +276,9 @@ protected:
         write_u8(failing_script, 0xFF);
         write_u8(failing_script + 1, 0);
         for (std::uint32_t f = 0; f < 63; ++f) {
-            write_u32(0x80170E80u + 4 * f, failing_script);
+            write_u32(tvn2::menu::progress::unlock_scripts + 4 * f, failing_script);
         }
-        write_u8(0x80170F7Du, 0);
+        write_u8(tvn2::menu::progress::unlock_matches + tvn2::menu::progress::unlock_match::opponent, 0);
     }
 
     // Where the character data lives: the card and profile blocks, the edited ones, the outcome

@@ -7,6 +7,7 @@
 #include "tvn2/characters.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/main_segment.h"
+#include "tvn2/registration.h"
 #include "tvn2/section_table.h"
 #include "tvn2/text.h"
 #include "tvn2_testing/asset_rom.h"
@@ -81,10 +82,10 @@ inline void install_stand_ins(bool front_end, bool main_segment = false) {
     fakes().reset();
     asset_files().clear();
     if (main_segment) {
-        quorix::map_sections_in_rom_range(0x1000, 0x80000400u, 0x100000);
+        quorix::map_sections_in_rom_range(0x1000, tvn2::entrypoint_vram, 0x100000);
     }
     if (front_end) {
-        quorix::map_section_for_dma(0x4BF40, 0x800E6AF0);
+        quorix::map_section_for_dma(0x4BF40, tvn2::overlay_entry_vram);
         fakes().install<tvn2::frontend_card_build>();
         fakes().install<tvn2::frontend_pack_fields172>();
         fakes().install<tvn2::frontend_unpack_fields172>();

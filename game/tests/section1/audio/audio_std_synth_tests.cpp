@@ -1,6 +1,7 @@
 // Smoke tests of the audio library's standard synthesizer, which the game never starts: its
 // construction, block sizes and segment commands, wave set-up and empty pulls.
 #include "support/audio_test_support.h"
+#include "tvn2/audio.h"
 
 #include <array>
 #include <vector>
@@ -22,8 +23,8 @@ protected:
         write_u32(config + synth_config::heap, audio_heap);
         write_u32(config + synth_config::rate, 32000);
         write_u8(config + synth_config::effect_type, kind);
-        write_preset(length, sections, 0x800484E8u);
-        write_preset(length, sections, 0x80048380u);
+        write_preset(length, sections, tvn2::audio::effect_presets::other);
+        write_preset(length, sections, tvn2::audio::effect_presets::kind_1);
         call(func_8002F9E0, {record, config});
     }
     std::uint32_t main_bus_of() const { return read_u32(record + std_driver::main_bus); }

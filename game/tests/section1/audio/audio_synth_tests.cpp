@@ -272,7 +272,7 @@ TEST_F(Synth, TimesConvertThroughTheOutputRate) {
 }
 
 TEST_F(Synth, TheSecondSetUpTakesItsPresetFromTheEffectType) {
-    write_preset(300, {{.input = 0, .output = 64}}, 0x80048178u);
+    write_preset(300, {{.input = 0, .output = 64}}, tvn2::audio::second_presets::kind_3);
     write_u32(preset_count_word, 0);
     const std::uint32_t c = synth_config_addr;
     write_words(c, {24, 24, 256, 0, call(func_800275A0, {256, 384}), audio_heap, 28805});
@@ -319,9 +319,9 @@ protected:
 };
 
 TEST_F(EffectUnit, TheKindChoosesThePresetList) {
-    write_preset(64, {{.input = 1}}, 0x800484E8u);
+    write_preset(64, {{.input = 1}}, tvn2::audio::effect_presets::other);
     write_preset(64, {{.input = 2}, {.input = 3}}, 0x80670000u);
-    write_preset(64, {{.input = 4}}, 0x80048380u);
+    write_preset(64, {{.input = 4}}, tvn2::audio::effect_presets::kind_1);
     const struct {
         std::uint8_t kind;
         std::uint32_t first_input, count;
@@ -338,7 +338,8 @@ TEST_F(EffectUnit, TheKindChoosesThePresetList) {
 }
 
 TEST_F(EffectUnit, TheHandlerChangesOneValueOfAnExistingSection) {
-    write_preset(64, {{.input = 8, .output = 16}, {.input = 24, .output = 48, .low_pass = 0x100}}, 0x800484E8u);
+    write_preset(64, {{.input = 8, .output = 16}, {.input = 24, .output = 48, .low_pass = 0x100}},
+                 tvn2::audio::effect_presets::other);
     build(0);
     set(0, 99);
     set(1, 99);

@@ -184,7 +184,7 @@ TEST_F(Characters, SlotFillCopiesProfileValuesCardTextsAndCallsTheFieldUnpacker)
         }
     }
     EXPECT_EQ(read_bytes(slot + 244, 61), expected_card);
-    EXPECT_EQ(tvn2_test::calls(), (std::vector<StandInCall>{{0x800FE884u, {p + 173, p + 12, slot, 0}}}));
+    EXPECT_EQ(tvn2_test::calls(), (std::vector<StandInCall>{{tvn2::frontend_slot_fields, {p + 173, p + 12, slot, 0}}}));
     tvn2_test::clear_calls();
     c.call(func_8000B748, {0x0FF, 0, slot}); // index 0: nothing
     EXPECT_TRUE(tvn2_test::calls().empty());
@@ -193,9 +193,9 @@ TEST_F(Characters, SlotFillCopiesProfileValuesCardTextsAndCallsTheFieldUnpacker)
     c.call(func_8000A04C, {0x107, 150});
     c.call(func_8000B184, {p});
     ASSERT_EQ(tvn2_test::calls().size(), 3u);
-    EXPECT_EQ(tvn2_test::calls()[0], (StandInCall{0x800FE424u, {p + 173, 12, 0, 0}}));
-    EXPECT_EQ(tvn2_test::calls()[1], (StandInCall{0x800FE2C4u, {p + 12, 150, 0, 0}}));
-    EXPECT_EQ(tvn2_test::calls()[2].vram, 0x800FE224u);
+    EXPECT_EQ(tvn2_test::calls()[0], (StandInCall{tvn2::frontend_read_field50, {p + 173, 12, 0, 0}}));
+    EXPECT_EQ(tvn2_test::calls()[1], (StandInCall{tvn2::frontend_read_field172, {p + 12, 150, 0, 0}}));
+    EXPECT_EQ(tvn2_test::calls()[2].vram, tvn2::frontend_unpack_fields172);
     EXPECT_EQ(tvn2_test::calls()[2].args[1], p + 12);
 }
 
@@ -467,16 +467,16 @@ TEST_F(CharacterData, ProfilesAreBuiltWithTheFrontEndRoutinesInOrder) {
     c.call(func_8000B1A4, {0, base});
     const auto& calls = tvn2_test::calls();
     ASSERT_EQ(calls.size(), 5u);
-    EXPECT_EQ(calls[0].vram, 0x800FE33Cu);
+    EXPECT_EQ(calls[0].vram, tvn2::frontend_pack_fields50);
     EXPECT_EQ(calls[0].args[1], base + 173);
-    EXPECT_EQ(calls[1].vram, 0x800FE188u);
+    EXPECT_EQ(calls[1].vram, tvn2::frontend_pack_fields172);
     EXPECT_EQ(calls[1].args[1], base + 12);
     const std::uint32_t buf40 = calls[2].args[1];
     const std::uint32_t buf200 = calls[2].args[2];
     // Each default pair is loaded (the 200-byte source, then the 40-byte one) for one build.
     ASSERT_EQ(built_sources().size(), 3u);
     for (std::uint32_t k = 0; k < 3; ++k) {
-        EXPECT_EQ(calls[2 + k], (StandInCall{0x800FE490u, {base, buf40, buf200, 0}}));
+        EXPECT_EQ(calls[2 + k], (StandInCall{tvn2::frontend_profile_build, {base, buf40, buf200, 0}}));
         EXPECT_EQ(built_sources()[k], sources_of(4001 + k, 3001 + k)) << k;
     }
     EXPECT_EQ(buf40, buf200 + 200);
@@ -491,7 +491,7 @@ TEST_F(CharacterData, ProfilesAreBuiltWithTheFrontEndRoutinesInOrder) {
     tvn2_test::clear_calls();
     c.call(func_8000B1A4, {0x109, p});
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].vram, 0x800FE490u);
+    EXPECT_EQ(calls[0].vram, tvn2::frontend_profile_build);
     EXPECT_EQ(calls[0].args[0], p);
     EXPECT_EQ(built_sources(), std::vector<std::vector<std::uint8_t>>{sources_of(2009, 1009)});
     EXPECT_EQ(read_bytes(p + 12, 161), std::vector<std::uint8_t>(161, 0x5A));
@@ -511,8 +511,8 @@ TEST_F(CharacterData, RebuildAndEditedCharactersLoadTheirFilesForTheBuildOnly) {
     std::size_t card_builds = 0;
     std::size_t profile_builds = 0;
     for (const auto& k : tvn2_test::calls()) {
-        card_builds += k.vram == 0x800FDC40u;
-        profile_builds += k.vram == 0x800FE490u;
+        card_builds += k.vram == tvn2::frontend_card_build;
+        profile_builds += k.vram == tvn2::frontend_profile_build;
     }
     EXPECT_EQ(card_builds, 4u * 115);
     EXPECT_EQ(profile_builds, 3u + 114);
@@ -521,7 +521,7 @@ TEST_F(CharacterData, RebuildAndEditedCharactersLoadTheirFilesForTheBuildOnly) {
     EXPECT_EQ(captured_card_work()[3], 2); // source byte 2 of the last card built
     const std::uint32_t cards_block = read_u32(card_block);
     EXPECT_EQ(text_at(cards_block + 62 * (4 * 7 + 3) + 25), "abcdefghijklmn");
-    EXPECT_EQ(tvn2_test::calls()[0].vram, 0x800FDC40u); // index 0's cards first
+    EXPECT_EQ(tvn2_test::calls()[0].vram, tvn2::frontend_card_build); // index 0's cards first
 
     // Variant names: variant 0's copied to 1..3; an id without cards changes nothing.
     write_string(cards_block + 62 * (4 * 9) + 25, "Zed");
@@ -575,7 +575,7 @@ TEST_F(CharacterData, UnreadableStaticRecordsGiveBlankCardsAndProfiles) {
         EXPECT_EQ(text_at(cards_block + 62 * (4 * 7 + 3) + 25), "abcdefghijklmn"); // index 7 as before
         std::size_t card_builds = 0;
         for (const auto& k : tvn2_test::calls()) {
-            card_builds += k.vram == 0x800FDC40u;
+            card_builds += k.vram == tvn2::frontend_card_build;
         }
         EXPECT_EQ(card_builds, 4u * 113) << std::hex << bad; // not for indexes 0 and 9
         EXPECT_EQ(read_u32(card_source_block), 0u);

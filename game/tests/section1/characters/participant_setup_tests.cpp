@@ -96,7 +96,7 @@ TEST_F(ParticipantSetupTest, DefaultsFillOnlyEmptyColourBytes) {
     write_bytes(slot_list_body, {1, 2, 0});
     write_u8(defaults_choice6 + 2, 9);
     write_u8(defaults_choice6 + 3, 8);
-    write_u32(0x80044BACu + 4, list(0, {0x123, 0x124}));
+    write_u32(tvn2::group_entries_6 + 4, list(0, {0x123, 0x124}));
     rec_[6] = 1;
     rec_[7] = 5;
     expand();

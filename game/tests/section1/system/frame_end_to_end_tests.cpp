@@ -288,8 +288,8 @@ TEST_F(FrameEndToEnd, TwoFramesOfASceneReachTheRendererAndTheScreen) {
         const OSTask& t = tasks[k].task;
         EXPECT_EQ(t.type, 1u);
         EXPECT_EQ(t.flags, 2u);
-        EXPECT_EQ(t.ucode, 0x8003A350u);
-        EXPECT_EQ(t.ucode_data, 0x80049DE0u);
+        EXPECT_EQ(t.ucode, tvn2::gfx_ucode_text[0]);
+        EXPECT_EQ(t.ucode_data, tvn2::gfx_ucode_data[0]);
         EXPECT_EQ(t.data_ptr, k == 0 ? buffer0 : buffer1);
         EXPECT_EQ(tasks[k].header_flags, 99u);
         const std::vector<std::uint32_t>& list = tasks[k].list;
@@ -340,7 +340,7 @@ TEST_F(FrameEndToEnd, RunsBecomeTasksAndEmptyFramesAndRequestsSubmitNothing) {
     ASSERT_EQ(tasks.size(), 3u);
     const std::uint32_t buffer0 = read_u32(display_list_buffers), buffer1 = read_u32(display_list_buffers + 4);
     const std::uint32_t expected_buffer[3] = {buffer0, buffer1, buffer0};
-    const std::uint32_t expected_ucode[3] = {0x8003A350u, 0x8003B6F0u, 0x8003A350u};
+    const std::uint32_t expected_ucode[3] = {tvn2::gfx_ucode_text[0], tvn2::gfx_ucode_text[1], tvn2::gfx_ucode_text[0]};
     for (std::size_t k = 0; k < 3; ++k) {
         EXPECT_EQ(tasks[k].task.data_ptr, expected_buffer[k]) << k;
         EXPECT_EQ(tasks[k].task.ucode, expected_ucode[k]) << k;
@@ -408,8 +408,8 @@ TEST_F(FrameEndToEnd, AModelPartASpriteAndAFillAreDrawnInOrder) {
 
     const std::vector<SeenTask> tasks = tasks_seen();
     ASSERT_EQ(tasks.size(), 2u);
-    EXPECT_EQ(tasks[0].task.ucode, 0x8003A350u); // kind 0: sprite and fill
-    EXPECT_EQ(tasks[1].task.ucode, 0x8003B6F0u); // kind 1: the part
+    EXPECT_EQ(tasks[0].task.ucode, tvn2::gfx_ucode_text[0]); // kind 0: sprite and fill
+    EXPECT_EQ(tasks[1].task.ucode, tvn2::gfx_ucode_text[1]); // kind 1: the part
     auto walk = [&](const SeenTask& t) {
         const tvn2_testing::WalkResult w = tvn2_testing::walk_display_list(rdram, t.task.data_ptr);
         EXPECT_TRUE(w.ended);

@@ -16,6 +16,7 @@
 #include "tvn2/audio.h"
 #include "tvn2/engine.h"
 #include "tvn2/frame_system.h"
+#include "tvn2/frontend.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -37,6 +38,7 @@
 #include "tvn2/play/screen.h"
 #include "tvn2/scene.h"
 #include "tvn2/sound_driver.h"
+#include "tvn2/subovl_a.h"
 
 #include "guestos/external_messages.h"
 #include "guestos/runtime_exit.h"
@@ -79,7 +81,7 @@ namespace {
 using namespace tvn2;
 
 constexpr std::uint32_t shell_rom = 0x4BF40, sub_a_rom = 0x71A90, sub_b_rom = 0x84710, play_rom = 0xE11A0;
-constexpr std::uint32_t shell_vram = 0x800E6AF0u, sub_vram = 0x80119450u;
+constexpr std::uint32_t shell_vram = tvn2::overlay_entry_vram, sub_vram = tvn2::frontend::sub_overlay_init;
 constexpr std::uint32_t image_bytes = 0x200;
 constexpr std::uint32_t marker = sub_vram + 0x20;       // 'A' or 'B' in the sub-overlay's image
 constexpr std::uint32_t shell_bss = shell_vram + 0x180; // 0x40 bytes the shell's load clears
@@ -694,7 +696,7 @@ void match_step_seen(std::uint8_t* rdram, GuestContext* ctx) {
 // character models and prop records this scene does not load.
 const tvn2_testing::FakeRow engine_fakes[] = {
     TVN2_FAKE_ROW(0x800159A8u, "show model", nullptr),
-    TVN2_FAKE_ROW(0x800123FCu, "restart animation", nullptr),
+    TVN2_FAKE_ROW(tvn2::subovl_a::later_slots::animation_start, "restart animation", nullptr),
 };
 
 constexpr std::uint32_t backdrop = 0x80500000u; // the fake scene's screen fill node, above the frame buffers

@@ -1,5 +1,6 @@
 // ROM reads in 256-byte chunks through the shared request block, segment loading that maps
 // its overlay, the overlay entry and the save-RAM handle.
+#include "tvn2/frontend.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/registration.h"
@@ -141,7 +142,7 @@ protected:
 };
 
 TEST_F(SegmentLoad, LoadingASegmentCopiesItClearsItsBssAndMapsItsOverlay) {
-    const std::uint32_t vram = 0x80119450u;
+    const std::uint32_t vram = tvn2::frontend::sub_overlay_init;
     const std::uint32_t bss = vram + 0x300;
     for (std::uint32_t i = 0; i < 0x40; i += 4) {
         write_u32(bss + i, 0xFFFFFFFFu);

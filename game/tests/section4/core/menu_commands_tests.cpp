@@ -15,6 +15,7 @@
 #include "tvn2/menu_commands.h"
 #include "tvn2/menu_edit_character.h"
 #include "tvn2/menu_records.h"
+#include "tvn2/menu_value_editor.h"
 #include "tvn2_testing/menu_command_fakes.h"
 
 #include <gtest/gtest.h>
@@ -278,7 +279,7 @@ TEST_F(MenuCommands, ListAnswerOfTheReturnScreenFallsBackToTheReturnScreenChoice
     write_u32(tvn2::frontend::shell::match_outcome, 1);
     history_of({0x0004, 0x0005});
     EXPECT_EQ(run(0x44B), 8); // the pairing screen laid out again
-    EXPECT_EQ(first_arg(0x800F677Cu), 0x1234u);
+    EXPECT_EQ(first_arg(tvn2::menu::value_editor::via::save_date), 0x1234u);
     EXPECT_EQ(read_u16(node_of(9, 10) + node::state), 0u);
     EXPECT_EQ(count(), 0);     // the return screen leaves an empty history
     EXPECT_EQ(sound(), 0x402); // the step's confirm after the command's cursor sound

@@ -10,6 +10,7 @@
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_match.h"
 #include "tvn2/scene.h"
 #include "tvn2/sound_driver.h"
 #include "tvn2/sound_effects.h"
@@ -354,7 +355,7 @@ TEST_F(MenuLogic, AttractTimeoutStartsTheAttractStateAndPlaysNothing) {
     on(0, 1);
     write_u32(idle_frame_counter, 899);
     write_u8(attract_counter, 2);
-    write_u8(0x80171087u, 1); // demo 2: one record, whose empty slots need no character
+    write_u8(tvn2::menu::match::demo_group_table + 3, 1); // demo 2: one record, whose empty slots need no character
     write_u32(sound_request, msound::confirm);
     arm_all();
     logic();
@@ -370,7 +371,7 @@ TEST_F(MenuLogic, AttractTimeoutStartsTheAttractStateAndPlaysNothing) {
 TEST_F(MenuLogic, AttractCycleAlternatesDemosZeroTwoFourWithLeaving) {
     build();
     for (std::uint32_t d = 0; d < 6; ++d) {
-        write_u8(0x80171085u + d, 1); // one record each, its slots empty
+        write_u8(tvn2::menu::match::demo_group_table + 1 + d, 1); // one record each, its slots empty
     }
     struct Period {
         std::uint8_t counter;
@@ -389,7 +390,7 @@ TEST_F(MenuLogic, AttractCycleAlternatesDemosZeroTwoFourWithLeaving) {
         EXPECT_EQ(read_u32(frontend::shell::exit_code_word), p.left ? 1u : 0u) << int{p.counter};
     }
     // A demo group without records starts no demo.
-    write_u8(0x80171085u, 0);
+    write_u8(tvn2::menu::match::demo_group_table + 1, 0);
     write_u8(attract_counter, 0);
     on(0, 0);
     write_u32(idle_frame_counter, 899);

@@ -406,7 +406,7 @@ TEST_F(NodeDrawerLists, NameTilesShowTheirNameTableEntries) {
         sdf(rdram, dr::name_tile::grid_constants + 8 * k, 1.0);
     }
     write_u16(tvn2::menu::row_halves, 3);
-    write_u16(0x80178FDAu, 5);
+    write_u16(tvn2::menu::row_halves + 2, 5);
     reset_lists();
     write_u16(n + node::kind, 0x3280);
     write_u16(n + dr::node_field::first, 0);

@@ -15,6 +15,7 @@
 #include "tvn2/menu_commands.h"
 #include "tvn2/menu_drawers.h"
 #include "tvn2/menu_progression.h"
+#include "tvn2/menu_results.h"
 #include "tvn2/menu_value_editor.h"
 #include "tvn2_testing/display_list.h"
 
@@ -156,7 +157,7 @@ TEST_F(PanelDrawers, SlotCardCaptionByTheAllowedEntriesAndNameBound) {
     write_u16(active_ids + 2, 0x123);
     write_u16(active_ids + 2000, 0x123);
     for (const auto& [index, shown] : {std::pair{1u, true}, {1000u, false}}) {
-        write_u32(0x8009FCE0u + 0x18, index);
+        write_u32(tvn2::menu::simulation::entrant_records + 0x18, index);
         reset_lists();
         draw(func_80130128, n);
         EXPECT_EQ(drawn(appended(), {name}).size(), shown ? 1u : 0u) << index;

@@ -340,7 +340,7 @@ TEST_F(Appearance, ColourPickerMovesOverItsPalette) {
 
 TEST_F(Appearance, ColourFillShowsTheColoursOfTheMask) {
     constexpr std::uint32_t table = tables_at;
-    write_u32(0x80118F9Cu, table); // property 1's colour table
+    write_u32(tvn2::menu::appearance::colour_table_words, table); // property 1's colour table
     write_u16(table + 0, 0xF801);  // red
     write_u16(table + 2, 0x1234);
     write_u16(table + 4, 0x003E); // blue

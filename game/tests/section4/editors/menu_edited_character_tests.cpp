@@ -11,6 +11,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_appearance.h"
 #include "tvn2/menu_edit_character.h"
 #include "tvn2/menu_value_editor.h"
 #include "tvn2_testing/menu_command_fakes.h"
@@ -32,7 +33,7 @@ using tvn2_test::NodeSpec;
 constexpr std::uint32_t all_ones = 0xFFFFFFFFu;
 // The appearance editor's last choice byte (property 25), which its load clears and no list sets:
 // a test marks it first to see that the load ran.
-constexpr std::uint32_t unlisted_choice = 0x80118CC9u;
+constexpr std::uint32_t unlisted_choice = tvn2::menu::appearance::choice_bytes + 25;
 constexpr std::uint32_t field_widths = tvn2::frontend::shell::packed::field_widths; // 50 bytes
 // Synthetic character data: indexes 1-3 hold the codes below.
 constexpr std::uint32_t static_records = 0x80500100u;

@@ -95,15 +95,16 @@ protected:
         write_u16(slot_under_cursor, 0);
         write_u32(tvn2::frontend::shell::menu_mode_word, 1);
         write_u8(tvn2::fesave::selection_record + 0, 1); // the rule set that reads rule 2 and rule 18
-        write_u8(0x8017109Eu, 0x81);              // the headers' motion style 5: from -127 in steps from 6
-        write_u8(0x8017109Fu, 6);
+        write_u8(tvn2::menu::motion_style(5), 0x81);     // the headers' motion style 5: from -127 in steps from 6
+        write_u8(tvn2::menu::motion_style(5) + 1, 6);
         write_u8(round_times + 7, 0x5A);
         write_u8(rule_18_values + 9, 0x3C);
         write_u32(tvn2::play::controller_count_word, 4);
         write_static_lists(rdram);
         // The menu's routines that the shell's event steps reach through the lookup.
-        for (const auto& [vram, fn] : {std::pair{0x80165F30u, &func_80165F30}, std::pair{0x80166498u, &func_80166498},
-                                       std::pair{0x80166C34u, &func_80166C34}}) {
+        for (const auto& [vram, fn] : {std::pair{tvn2::frontend::shell::menu::presentation, &func_80165F30},
+                                       std::pair{tvn2::frontend::shell::menu::overlay_update, &func_80166498},
+                                       std::pair{tvn2::frontend::shell::menu::node_values, &func_80166C34}}) {
             quorix::add_loaded_function(vram, fn);
         }
         fakes().clear_calls();

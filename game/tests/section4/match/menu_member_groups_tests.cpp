@@ -4,11 +4,13 @@
 #include "support/menu_fixture.h"
 
 #include "tvn2/characters.h"
+#include "tvn2/frontend_save.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_match.h"
+#include "tvn2/menu_value_editor.h"
 #include "tvn2/play/match_words.h"
 #include "tvn2_testing/menu_command_fakes.h"
 
@@ -180,7 +182,7 @@ TEST_F(Groups, ExchangeMovesTwoMembersAndAnUnfoundOneChangesNothing) {
     EXPECT_EQ(static_cast<std::int16_t>(read_u16(e)), -1);
     EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), 1u);
     EXPECT_EQ(read_u32(tvn2::frontend::shell::menu_mode_word), 0x81u);
-    EXPECT_EQ(fakes().calls_to(0x800F6F9Cu).size(), 1u); // saved
+    EXPECT_EQ(fakes().calls_to(tvn2::menu::value_editor::via::save_groups).size(), 1u); // saved
 
     // Fewer than two entries, or a member no group holds: nothing changes.
     for (const std::uint32_t used : {0u, 1u, 2u}) {
@@ -191,7 +193,7 @@ TEST_F(Groups, ExchangeMovesTwoMembersAndAnUnfoundOneChangesNothing) {
         call(func_8014DD64);
         EXPECT_EQ(read_u32(edit_index), used);
         EXPECT_EQ(read_u16(tvn2::character_group_table + 56 * 2), 0xD02u);
-        EXPECT_TRUE(fakes().calls_to(0x800F6F9Cu).empty());
+        EXPECT_TRUE(fakes().calls_to(tvn2::menu::value_editor::via::save_groups).empty());
     }
 }
 
@@ -245,7 +247,7 @@ TEST_F(Groups, ImagesAfterThePreparedOnesAreEmptyAndLevelsFollowTheOption) {
 
 TEST_F(Groups, DemoRecordWithAnEmptySlotSucceedsAndFillsTheMatch) {
     write_u8(tvn2::menu::match::demo_group_table + 0, 0); // demo 0: records 0 and 1
-    write_u8(0x80171085u + 0, 2);
+    write_u8(tvn2::menu::match::demo_group_table + 1, 2);
     const std::uint8_t records[2][5] = {{0x73, 0, 0x74, 0, 0x21}, {0x73, 0x74, 0, 0, 0x00}};
     for (std::uint32_t r = 0; r < 2; ++r) {
         for (std::uint32_t i = 0; i < 5; ++i) {
@@ -264,7 +266,7 @@ TEST_F(Groups, DemoRecordWithAnEmptySlotSucceedsAndFillsTheMatch) {
         EXPECT_EQ(read_u8(play::slot_settings), 100u);
         EXPECT_EQ(read_u16(mode_half), 0x20u);
         EXPECT_EQ(read_u8(play::stage_option_byte), 2u);
-        EXPECT_EQ(fakes().calls_to(0x800F459Cu).back().args[0], 17u);
+        EXPECT_EQ(fakes().calls_to(tvn2::fesave::routine::builtin_selection).back().args[0], 17u);
         EXPECT_GE(read_u8(play::music_byte), 1u);
         EXPECT_LE(read_u8(play::music_byte), 6u);
     }

@@ -298,7 +298,7 @@ TEST_F(Confirm, BothControllersConfirmWithA) {
 }
 
 TEST_F(Confirm, OptionListMergesAndMarksOptionsShortOfControllers) {
-    const std::uint32_t list = 0x80170694u; // kind 0, two participants
+    const std::uint32_t list = tvn2::menu::match::option_list::plain; // kind 0, two participants
     const std::uint8_t bytes[] = {39, 3, 4, 0xFF};
     for (std::uint32_t i = 0; i < sizeof bytes; ++i) {
         write_u8(list + i, bytes[i]);

@@ -9,6 +9,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_commands.h"
 #include "tvn2/menu_match.h"
 #include "tvn2/play/match_words.h"
 #include "tvn2_testing/menu_command_fakes.h"
@@ -178,7 +179,7 @@ protected:
     }
     void pads(std::uint16_t held0, std::uint16_t pressed0, std::uint16_t held1 = 0, std::uint16_t pressed1 = 0) {
         write_u16(tvn2::frontend::pad_repeat_masks, held0);
-        write_u16(0x8011928Eu, held1);
+        write_u16(tvn2::frontend::pad_repeat_masks + 2, held1);
         write_u16(tvn2::controllers::pad_state + 6, pressed0);
         write_u16(tvn2::controllers::pad_state + 12 + 6, pressed1);
     }
@@ -212,8 +213,8 @@ TEST_F(Buttons, CursorsWrapAssignSwapsAndStartGoesToTheExitRow) {
     write_u16(node_of(16, 0) + node::state, 0);
     pads(0, button::a);
     frame();
-    ASSERT_EQ(fakes().calls_to(0x800F461Cu).size(), 1u);
-    EXPECT_EQ(fakes().calls_to(0x800F461Cu)[0].args[0], 0u);
+    ASSERT_EQ(fakes().calls_to(tvn2::fesave::routine::reset_layout).size(), 1u);
+    EXPECT_EQ(fakes().calls_to(tvn2::fesave::routine::reset_layout)[0].args[0], 0u);
 }
 
 TEST_F(Buttons, TwoPadsLeaveOnlyWhenBothAreOnTheExitRow) {
@@ -226,9 +227,9 @@ TEST_F(Buttons, TwoPadsLeaveOnlyWhenBothAreOnTheExitRow) {
     EXPECT_EQ(row(3), 1u);  // the absent ones forced there
     pads(0, 0, 0, button::b);
     EXPECT_EQ(frame(), 0x200);
-    EXPECT_EQ(fakes().calls_to(0x800F8E90u).size(), 4u);
-    EXPECT_EQ(fakes().calls_to(0x800F8E90u)[1].args[0], 0x800A33C9u);
-    EXPECT_EQ(fakes().calls_to(0x800F67F0u).size(), 1u);
+    EXPECT_EQ(fakes().calls_to(tvn2::fesave::routine::store_layout).size(), 4u);
+    EXPECT_EQ(fakes().calls_to(tvn2::fesave::routine::store_layout)[1].args[0], tvn2::fesave::option_records + 9);
+    EXPECT_EQ(fakes().calls_to(tvn2::menu::commands::settings_store).size(), 1u);
 }
 
 } // namespace

@@ -43,8 +43,8 @@ protected:
         tables.screen(overlay_screen, headers);
         init();
         empty_character_files(); // command 0x425 shows its member from the asset files
-        write_u8(0x8017109Eu, static_cast<std::uint8_t>(style_speed)); // MotionStyleTable entry 5
-        write_u8(0x8017109Fu, style_step);
+        write_u8(tvn2::menu::motion_style(5), static_cast<std::uint8_t>(style_speed));
+        write_u8(tvn2::menu::motion_style(5) + 1, style_step);
         write_u16(tvn2::frontend::shell::current_screen, item_screen);
         write_u32(tvn2::frontend::shell::user_record_index, 0xFFFFFFFFu);
         write_u16(panel_kinds + 2 * 0x23, 0x0671);

@@ -78,10 +78,10 @@ protected:
         write_u16(node_of(31, 16) + node::kind, 0x8133);
         tvn2::swf(rdram, node_of(31, 16) + node::x, -12.7f);
         tvn2::swf(rdram, node_of(31, 16) + node::y, 300.9f);
-        write_u8(0x8017109Cu, 0xF0); // opening style: speed -16, step 3
-        write_u8(0x8017109Du, 3);
-        write_u8(0x80171096u, 5); // closing style
-        write_u8(0x80171097u, 1);
+        write_u8(tvn2::menu::motion_style(4), 0xF0); // opening style: speed -16, step 3
+        write_u8(tvn2::menu::motion_style(4) + 1, 3);
+        write_u8(tvn2::menu::motion_style(1), 5); // closing style
+        write_u8(tvn2::menu::motion_style(1) + 1, 1);
     }
     // The focused node: kind, shape entry e and position.
     std::uint32_t focused(std::uint16_t kind, std::uint32_t e) {

@@ -55,11 +55,11 @@ TEST_F(RecordList, NewRecordNodeFollowsTheRecordsInUse) {
             EXPECT_EQ(kind(k), want) << used << " " << k;
         }
         EXPECT_EQ(read_u16(record(9) + screen::selected), used > 0 ? 0u : 8u) << used; // record 0's node
-        EXPECT_TRUE(fakes().calls_to(0x800F8110u).empty());
+        EXPECT_TRUE(fakes().calls_to(tvn2::fesave::routine::records_restore).empty());
     }
     // -1 reloads the table from the save and focuses the first option.
     EXPECT_EQ(v0(func_80159678, {0xFFFFFFFFu}), 9u);
-    EXPECT_EQ(fakes().calls_to(0x800F8110u).size(), 1u);
+    EXPECT_EQ(fakes().calls_to(tvn2::fesave::routine::records_restore).size(), 1u);
     EXPECT_EQ(kind(0), 0x78FFu); // the table was cleared
     EXPECT_EQ(read_u16(record(9) + screen::selected), 8u);
     EXPECT_FLOAT_EQ(tvn2::lwf(rdram, node_of(9, 3) + node::x), 30.0f);
@@ -79,7 +79,7 @@ TEST_F(RecordList, MarksOfFlagsFormatAndSlotRows) {
     write_u16(mode_half, 11);
     write_u8(tvn2::fesave::selected_slot, 1);
     const std::uint32_t row1 = tvn2::fesave::entry_records + 58;
-    write_u16(0x800B5D20u + 0x12, 5);
+    write_u16(tvn2::fesave::entry_records + 0x12, 5);
     write_u16(row1 + 0x12, 5);
     write_u8(row1 + 0, 0xFF);
     write_u8(row1 + 1, 2);
@@ -103,7 +103,7 @@ TEST_F(RecordList, DeletingWithoutACurrentRecordClearsNoRecord) {
     EXPECT_EQ(v0(func_801597F0), 1u);
     EXPECT_EQ(read_u8(tvn2::fesave::group_table + user_record_bytes * 7 + 0x10), 0u);
     EXPECT_EQ(kind(0), 0x78FFu);
-    EXPECT_EQ(fakes().calls_to(0x800F8144u).size(), 2u);
+    EXPECT_EQ(fakes().calls_to(tvn2::fesave::routine::records_write).size(), 2u);
     EXPECT_EQ(read_u16(node_of(9, 10) + node::state), 0u); // the list came back in front of the record
 }
 
@@ -121,9 +121,9 @@ TEST_F(RecordList, ClosingAnOpenRecordWritesItOrLeavesForTheReturnScreen) {
             write_u16(tvn2::frontend::shell::history_count, 3);
             write_u32(sound_request, 0xFFFFFFFFu);
             EXPECT_EQ(step(action), mode == 4 ? 1u : 0x458u) << action;
-            EXPECT_EQ(fakes().calls_to(0x800F8144u).size(), 1u) << action;
-            ASSERT_EQ(fakes().calls_to(0x800F677Cu).size(), 1u) << action;
-            EXPECT_EQ(fakes().calls_to(0x800F677Cu).front().args[0], 0x1234u);
+            EXPECT_EQ(fakes().calls_to(tvn2::fesave::routine::records_write).size(), 1u) << action;
+            ASSERT_EQ(fakes().calls_to(tvn2::menu::value_editor::via::save_date).size(), 1u) << action;
+            EXPECT_EQ(fakes().calls_to(tvn2::menu::value_editor::via::save_date).front().args[0], 0x1234u);
             EXPECT_EQ(read_u16(n10 + node::state), 0u);
             EXPECT_EQ(read_u16(tvn2::menu::records::screen22_state), 0u);
             EXPECT_EQ(read_u16(header12 + node::flags), node::fade_out);
@@ -139,7 +139,7 @@ TEST_F(RecordList, ClosingAnOpenRecordWritesItOrLeavesForTheReturnScreen) {
         write_u16(node_of(9, 2) + node::flags, 0);
         write_u16(tvn2::frontend::shell::history_count, 3);
         EXPECT_EQ(step(action), 19u) << action; // mode kind 2 without format 0x40
-        EXPECT_TRUE(fakes().calls_to(0x800F8144u).empty());
+        EXPECT_TRUE(fakes().calls_to(tvn2::fesave::routine::records_write).empty());
         EXPECT_EQ(read_u16(header12 + node::kind), 0x8302u) << action;
         EXPECT_FLOAT_EQ(tvn2::lwf(rdram, header12 + node::x), 20.0f);
         EXPECT_EQ(read_u16(node_of(9, 2) + node::flags), node::off);
@@ -153,8 +153,8 @@ TEST_F(RecordList, TheTransferOptionLaunchesItsHeaderAndDeletingAsksFirst) {
     write_u16(node_of(9, 9) + node::kind, 0x0624);
     write_u32(sound_request, 0xFFFFFFFFu);
     EXPECT_EQ(step(0x624), 10u); // screen 10 opened on the records: the pak checked, then read
-    EXPECT_EQ(fakes().calls_to(0x800F53D8u).size(), 1u);
-    EXPECT_EQ(fakes().calls_to(0x800FBBE8u).size(), 1u);
+    EXPECT_EQ(fakes().calls_to(tvn2::fesave::routine::pak_check).size(), 1u);
+    EXPECT_EQ(fakes().calls_to(tvn2::fesave::routine::pak_records_read).size(), 1u);
     const std::uint32_t header4 = node_of(overlay_screen, 4);
     EXPECT_EQ(read_u16(header4 + node::kind), 0x06B2u);
     EXPECT_EQ(static_cast<std::int16_t>(read_u16(header4 + node::home_x)), -104);
@@ -171,7 +171,7 @@ TEST_F(RecordList, TheTransferOptionLaunchesItsHeaderAndDeletingAsksFirst) {
     EXPECT_EQ(fakes().calls_to(commands::open_message).front().args[1], 0u);
     EXPECT_EQ(read_u8(tvn2::fesave::group_table + user_record_bytes * 3 + 0x78), 1u);
     EXPECT_EQ(read_u32(sound_request), 0xFFFFFFFFu);
-    EXPECT_TRUE(fakes().calls_to(0x800F8144u).empty());
+    EXPECT_TRUE(fakes().calls_to(tvn2::fesave::routine::records_write).empty());
 }
 
 TEST_F(RecordList, NewRecordTakesTheFirstFreeOneOrChangesNothing) {
@@ -207,14 +207,14 @@ TEST_F(RecordList, StoringTheVariantLeavesTwoScreensAndNeedsARecord) {
     step(0xE);
     EXPECT_EQ(read_u8(rec + 0x8E), 0x16u);
     EXPECT_EQ(read_u8(rec + 0x8D), 1u);
-    EXPECT_EQ(fakes().calls_to(0x800F8144u).size(), 5u);
+    EXPECT_EQ(fakes().calls_to(tvn2::fesave::routine::records_write).size(), 5u);
     // No current record: nothing stored before the table or in it, nothing written.
     write_u32(tvn2::frontend::shell::user_record_index, 0xFFFFFFFFu);
     write_u16(node_of(11, 4) + node::kind, 0x7B21);
     step(0xE);
     EXPECT_EQ(read_u8(tvn2::fesave::group_table - 0x94 + 0x8E), 0u);
     EXPECT_EQ(read_u8(rec + 0x8E), 0x16u);
-    EXPECT_EQ(fakes().calls_to(0x800F8144u).size(), 5u);
+    EXPECT_EQ(fakes().calls_to(tvn2::fesave::routine::records_write).size(), 5u);
 }
 
 TEST_F(RecordList, ANewPartIsNamedWithAtMostTwelveCharacters) {
@@ -305,7 +305,7 @@ protected:
     void available(std::uint32_t mask) {
         fakes().reset();
         for (int i = 0; i < 8; ++i) {
-            fakes().script(0x800F7B0Cu, {mask});
+            fakes().script(tvn2::fesave::routine::builtin_available, {mask});
         }
     }
     std::int16_t focus() const { return static_cast<std::int16_t>(read_u16(record(11) + screen::selected)); }

@@ -15,8 +15,10 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_commands.h"
 #include "tvn2/menu_edit_character.h"
 #include "tvn2/menu_records.h"
+#include "tvn2/menu_results.h"
 #include "tvn2/menu_value_editor.h"
 #include "tvn2_testing/menu_command_fakes.h"
 
@@ -38,10 +40,14 @@ constexpr std::uint32_t mode_word = 0x8017727Au;
 constexpr std::uint32_t column_word = tvn2::menu::transfer::column_word, row_word = tvn2::menu::transfer::row_word;
 constexpr std::uint32_t opened_word = tvn2::menu::screen23_word, picked_word = tvn2::menu::transfer::picked_word;
 constexpr std::uint32_t error_word = tvn2::frontend::shell::argument_b;
-constexpr std::uint32_t pak_check = 0x800F53D8u, records_read = 0x800FBBE8u, characters_read = 0x800FB458u;
-constexpr std::uint32_t records_write = 0x800FBC9Cu, characters_write = 0x800FB7F0u;
-constexpr std::uint32_t cartridge_write = 0x800F8144u, outcomes_write = 0x800FB324u;
-constexpr std::uint32_t message = 0x8010128Cu;
+constexpr std::uint32_t pak_check = tvn2::fesave::routine::pak_check,
+                        records_read = tvn2::fesave::routine::pak_records_read,
+                        characters_read = tvn2::fesave::routine::pak_characters_read;
+constexpr std::uint32_t records_write = tvn2::fesave::routine::pak_records_write,
+                        characters_write = tvn2::fesave::routine::pak_characters_write;
+constexpr std::uint32_t cartridge_write = tvn2::fesave::routine::records_write,
+                        outcomes_write = tvn2::menu::outcomes::store_counters;
+constexpr std::uint32_t message = tvn2::menu::commands::open_message;
 constexpr std::uint32_t edited_entry = tvn2::frontend::shell::menu_member_half,
                         edited_variants = tvn2::menu::edit::variants_word;
 constexpr std::uint32_t button_table = tvn2::menu::records::button_table;
@@ -172,7 +178,7 @@ TEST_F(RecordTransfer, OpeningChecksThePakTwiceAndSetsTheGridUp) {
     EXPECT_EQ(v0(func_8015A3D8, {0}), 10u);
     EXPECT_EQ(fakes().calls_to(pak_check).size(), 2u);
     EXPECT_EQ(read_u32(error_word), 0u);
-    EXPECT_EQ(fakes().calls_to(0x800F8110u).size(), 1u); // records 0-7 from the save image
+    EXPECT_EQ(fakes().calls_to(tvn2::fesave::routine::records_restore).size(), 1u); // records 0-7 from the save image
     EXPECT_EQ(fakes().calls_to(records_read).size(), 1u);
     EXPECT_EQ(kind(6), 0x7A00u);
     EXPECT_EQ(kind(7), 0x7A01u);
@@ -487,7 +493,7 @@ TEST_F(RecordTransfer, DiscardReloadsTheRecordsAndGoesBack) {
     write_u16(tvn2::frontend::shell::history_count, 2);
     EXPECT_EQ(step(0x638), 0x200u);
     EXPECT_EQ(read_u8(rec(12) + 5), 0u);
-    EXPECT_EQ(fakes().calls_to(0x800F8110u).size(), 1u);
+    EXPECT_EQ(fakes().calls_to(tvn2::fesave::routine::records_restore).size(), 1u);
     EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), 1u);
     EXPECT_EQ(sound(), sound::back);
     EXPECT_TRUE(fakes().calls_to(records_write).empty());

@@ -131,7 +131,7 @@ TEST_F(ResultScreens, CountUpThroughTheLookupStopsOnceComplete) {
     // Registered with section 4: mapping the sub-overlay makes it reachable by its vram.
     quorix::register_section_table(tvn2::section_table_data());
     quorix::clear_loaded_sections();
-    ASSERT_TRUE(quorix::map_section_for_dma(0x84710, 0x80119450u));
+    ASSERT_TRUE(quorix::map_section_for_dma(0x84710, tvn2::frontend::sub_overlay_init));
     const NativeFunction step = get_function(rs::count_up_step);
     quorix::clear_loaded_sections();
     ASSERT_EQ(step, &func_8015F2A8);

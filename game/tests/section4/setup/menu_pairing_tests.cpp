@@ -411,7 +411,7 @@ TEST_F(Pairing, TwoGroupPadsPickSwapAndConfirm) {
     v0(func_801476B8, {0});
     EXPECT_EQ(read_u16(n17 + 0x74), 3u);
     write_u16(tvn2::frontend::pad_repeat_masks, button::a);
-    write_u16(0x8011928Eu, button::a); // pad 1 is not handled while the swap starts
+    write_u16(tvn2::frontend::pad_repeat_masks + 2, button::a); // pad 1 is not handled while the swap starts
     write_u16(n17 + 0x76, 5);
     EXPECT_EQ(v0(func_801476B8, {0}), 8u);
     EXPECT_EQ(read_u32(setup::swap::first), 1u);
@@ -424,13 +424,13 @@ TEST_F(Pairing, TwoGroupPadsPickSwapAndConfirm) {
     write_u16(n17 + 0x74, 5), write_u16(n17 + 0x76, 5);
     write_u16(n17 + 0x78, 0xFFFF), write_u16(n17 + 0x7A, 0xFFFF);
     write_u16(n8(0) + node::state, 0);
-    write_u16(tvn2::frontend::pad_repeat_masks, button::a), write_u16(0x8011928Eu, button::a);
+    write_u16(tvn2::frontend::pad_repeat_masks, button::a), write_u16(tvn2::frontend::pad_repeat_masks + 2, button::a);
     EXPECT_EQ(v0(func_801476B8, {0}), 17u); // 1591 in mode kind 6, node 0 already set
     EXPECT_EQ(read_u16(n17 + 0x74), 5u);
     EXPECT_EQ(read_u16(n17 + 0x76), 5u);
     EXPECT_EQ(read_u16(n8(0) + node::state), 1u);
     // B on the done place goes back.
-    write_u16(tvn2::frontend::pad_repeat_masks, button::b), write_u16(0x8011928Eu, 0);
+    write_u16(tvn2::frontend::pad_repeat_masks, button::b), write_u16(tvn2::frontend::pad_repeat_masks + 2, 0);
     EXPECT_EQ(v0(func_801476B8, {0}), 512u);
 }
 

@@ -109,7 +109,7 @@ TEST_F(SetupSteps, CountChoiceOfScreenSeven) {
     EXPECT_EQ(v0(func_80143EB4), 0x200u);
     write_u16(node(7, 1) + node::home_x, 2);
     write_u16(tvn2::frontend::pad_repeat_masks, 0);
-    write_u16(0x8011928Eu, button::b);
+    write_u16(tvn2::frontend::pad_repeat_masks + 2, button::b);
     EXPECT_EQ(v0(func_80143EB4), 7u);
     EXPECT_EQ(read_u16(node(7, 1) + node::home_x), 1u);
     EXPECT_EQ(read_u32(sound_request), sound::back);
@@ -294,10 +294,10 @@ TEST_F(SetupSteps, ScreenFifteenButtonsOpenAndCloseTheGrid) {
 }
 
 TEST_F(SetupSteps, ToggleOpensClosesAndClosesAgain) {
-    write_u8(0x80171096u, 0xFD); // the edit look: level -3, step 7
-    write_u8(0x80171097u, 7);
-    write_u8(0x8017109Cu, 5); // the normal look: level 5, step 9
-    write_u8(0x8017109Du, 9);
+    write_u8(tvn2::menu::motion_style(1), 0xFD); // the edit look: level -3, step 7
+    write_u8(tvn2::menu::motion_style(1) + 1, 7);
+    write_u8(tvn2::menu::motion_style(4), 5); // the normal look: level 5, step 9
+    write_u8(tvn2::menu::motion_style(4) + 1, 9);
     write_u16(record(14) + screen::selected, 2);
     const std::uint32_t n = node(14, 2);
     write_u8(n + node::edited, 0xFE);

@@ -2,6 +2,7 @@
 
 #include "tvn2/frontend_save.h"
 #include "tvn2/guest_abi.h"
+#include "tvn2/menu_commands.h"
 
 #include <array>
 
@@ -18,22 +19,24 @@ std::uint32_t pak_status(std::uint8_t* rdram, GuestContext*) {
 
 const std::array rows = {
     // The shell's save and message routines.
-    TVN2_FAKE_ROW(0x800F53D8u, "Controller Pak check: (port): status", pak_status),
-    TVN2_FAKE_ROW(0x800F67F0u, "settings to the save", nullptr),
-    TVN2_FAKE_ROW(0x800F6970u, "settings from the save", nullptr),
-    TVN2_FAKE_ROW(0x800F826Cu, "area 1 set-up values: non-zero when one is stored (0 unless scripted)", nullptr),
-    TVN2_FAKE_ROW(0x800F8428u, "area 1 restore", nullptr),
-    TVN2_FAKE_ROW(0x800F85ACu, "area 1 store", nullptr),
-    TVN2_FAKE_ROW(0x800F887Cu, "area 2 set-up values: non-zero when one is stored (0 unless scripted)", nullptr),
-    TVN2_FAKE_ROW(0x800F8A38u, "area 2 restore", nullptr),
-    TVN2_FAKE_ROW(0x800F8BC0u, "area 2 store", nullptr),
-    TVN2_FAKE_ROW(0x800FAB28u, "save-area packer: (0 or 1)", nullptr),
-    TVN2_FAKE_ROW(0x800FAF14u, "roster store: (0: block 5, else block 6)", nullptr),
-    TVN2_FAKE_ROW(0x800FB458u, "pak side characters read: (port): status", pak_status),
-    TVN2_FAKE_ROW(0x800FB7F0u, "pak side characters written: status", pak_status),
-    TVN2_FAKE_ROW(0x800FBBE8u, "pak records 8-15 read: (port): status", pak_status),
-    TVN2_FAKE_ROW(0x800FBC9Cu, "pak records 8-15 written: (port): status", pak_status),
-    TVN2_FAKE_ROW(0x8010128Cu, "message box: (message code, argument)", nullptr),
+    TVN2_FAKE_ROW(tvn2::fesave::routine::pak_check, "Controller Pak check: (port): status", pak_status),
+    TVN2_FAKE_ROW(tvn2::menu::commands::settings_store, "settings to the save", nullptr),
+    TVN2_FAKE_ROW(tvn2::menu::commands::settings_load, "settings from the save", nullptr),
+    TVN2_FAKE_ROW(tvn2::menu::commands::area1_values,
+                  "area 1 set-up values: non-zero when one is stored (0 unless scripted)", nullptr),
+    TVN2_FAKE_ROW(tvn2::menu::commands::area1_restore, "area 1 restore", nullptr),
+    TVN2_FAKE_ROW(tvn2::menu::commands::area1_store, "area 1 store", nullptr),
+    TVN2_FAKE_ROW(tvn2::menu::commands::area2_values,
+                  "area 2 set-up values: non-zero when one is stored (0 unless scripted)", nullptr),
+    TVN2_FAKE_ROW(tvn2::menu::commands::area2_restore, "area 2 restore", nullptr),
+    TVN2_FAKE_ROW(tvn2::menu::commands::area2_store, "area 2 store", nullptr),
+    TVN2_FAKE_ROW(tvn2::menu::commands::save_area_pack, "save-area packer: (0 or 1)", nullptr),
+    TVN2_FAKE_ROW(tvn2::menu::commands::roster_store, "roster store: (0: block 5, else block 6)", nullptr),
+    TVN2_FAKE_ROW(tvn2::fesave::routine::pak_characters_read, "pak side characters read: (port): status", pak_status),
+    TVN2_FAKE_ROW(tvn2::fesave::routine::pak_characters_write, "pak side characters written: status", pak_status),
+    TVN2_FAKE_ROW(tvn2::fesave::routine::pak_records_read, "pak records 8-15 read: (port): status", pak_status),
+    TVN2_FAKE_ROW(tvn2::fesave::routine::pak_records_write, "pak records 8-15 written: (port): status", pak_status),
+    TVN2_FAKE_ROW(tvn2::menu::commands::open_message, "message box: (message code, argument)", nullptr),
     // Command steps of the menu's other parts.
 };
 

@@ -1,4 +1,5 @@
 #include "tvn2_testing/screen_fakes.h"
+#include "tvn2/subovl_a.h"
 
 #include <array>
 
@@ -12,7 +13,7 @@ std::uint32_t participant_id(std::uint8_t*, GuestContext* ctx) {
 
 const std::array rows = {
     TVN2_FAKE_ROW(0x800140CCu, "participant id", participant_id),
-    TVN2_FAKE_ROW(0x8001600Cu, "stop ambience", nullptr),
+    TVN2_FAKE_ROW(tvn2::subovl_a::later::ambient_stop, "stop ambience", nullptr),
     TVN2_FAKE_ROW(0x80016C88u, "banner sound", nullptr),
     TVN2_FAKE_ROW(0x80023918u, "driver group volume", nullptr),
     TVN2_FAKE_ROW(0x80024180u, "sound pan", nullptr),

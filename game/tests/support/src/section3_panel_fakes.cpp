@@ -1,4 +1,5 @@
 #include "tvn2_testing/section3_panel_fakes.h"
+#include "tvn2/subovl_a.h"
 
 #include <array>
 
@@ -11,14 +12,17 @@ std::uint32_t voice(std::uint8_t* /*rdram*/, GuestContext* ctx) {
 }
 
 const std::array rows = {
-    TVN2_FAKE_ROW(0x80011690u, "animation length of id a0 (v0, 0 unless scripted)", nullptr),
-    TVN2_FAKE_ROW(0x800123FCu, "start animation a1 of slot a0 at frame a2", nullptr),
-    TVN2_FAKE_ROW(0x80015DC0u, "sound effect a0", nullptr),
-    TVN2_FAKE_ROW(0x80015EACu, "looped ambient sound a0", nullptr),
-    TVN2_FAKE_ROW(0x800169C8u, "bank-A voice a0 (-1: query, low half negative when idle)", voice),
-    TVN2_FAKE_ROW(0x80021D94u, "slot effect (a0 prop, a1 owner slot, a2 effect, a3 record)", nullptr),
-    TVN2_FAKE_ROW(0x80022450u, "slot prop (a0 prop, a1 slot, a2 variant, a3 attach)", nullptr),
-    TVN2_FAKE_ROW(0x800F04D8u, "scene tint target (a0 on, a1 step)", nullptr),
+    TVN2_FAKE_ROW(tvn2::subovl_a::later_slots::animation_length, "animation length of id a0 (v0, 0 unless scripted)",
+                  nullptr),
+    TVN2_FAKE_ROW(tvn2::subovl_a::later_slots::animation_start, "start animation a1 of slot a0 at frame a2", nullptr),
+    TVN2_FAKE_ROW(tvn2::subovl_a::later::play_sound, "sound effect a0", nullptr),
+    TVN2_FAKE_ROW(tvn2::subovl_a::later::ambient_start, "looped ambient sound a0", nullptr),
+    TVN2_FAKE_ROW(tvn2::subovl_a::later::voice, "bank-A voice a0 (-1: query, low half negative when idle)", voice),
+    TVN2_FAKE_ROW(tvn2::subovl_a::later_slots::slot_effect,
+                  "slot effect (a0 prop, a1 owner slot, a2 effect, a3 record)", nullptr),
+    TVN2_FAKE_ROW(tvn2::subovl_a::later_slots::slot_prop, "slot prop (a0 prop, a1 slot, a2 variant, a3 attach)",
+                  nullptr),
+    TVN2_FAKE_ROW(tvn2::subovl_a::later::scene_tint, "scene tint target (a0 on, a1 step)", nullptr),
 };
 
 } // namespace

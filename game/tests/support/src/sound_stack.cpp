@@ -4,6 +4,7 @@
 #include "tvn2/audio.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/sound_driver.h"
+#include "tvn2/sound_glue.h"
 #include "tvn2_testing/sound_data.h"
 
 #include "guestos/guest_memory.h"
@@ -20,7 +21,7 @@ using namespace tvn2;
 using namespace tvn2::audio;
 namespace snd = tvn2::sound;
 
-constexpr std::uint32_t heap_block = 0x800B62F0u;
+constexpr std::uint32_t heap_block = tvn2::audio_config::audio_heap_start;
 constexpr std::uint32_t heap_bytes = 0x30800u;
 constexpr std::uint32_t config_at = 0x80600000u;
 constexpr std::uint32_t voice_config_at = 0x80600100u;

@@ -17,11 +17,14 @@
 #include "tvn2/characters.h"
 #include "tvn2/engine.h"
 #include "tvn2/frame_system.h"
+#include "tvn2/frontend.h"
 #include "tvn2/frontend_save.h"
 #include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_display.h"
+#include "tvn2/menu_drawers.h"
 #include "tvn2/mode_loop.h"
 #include "tvn2/participants.h"
 #include "tvn2/play/actions.h"
@@ -306,13 +309,32 @@ TEST(Cartridge, TheStaticListsTheFramesCallEndWithinTheirRoom) {
     struct Case {
         std::uint32_t overlay, vram, room;
     };
+    namespace fe = tvn2::frontend;
     namespace fs = tvn2::frontend::stage;
+    namespace a = tvn2::subovl_a;
+    namespace m = tvn2::menu;
+    const auto k0 = [](std::uint32_t physical) { return physical | 0x80000000u; }; // a list's KSEG0 address
     const Case cases[] = {
-        {0, 0x801055B0u, 0x80}, {0, 0x80105630u, 0x38}, {0, 0x80105668u, 0x30}, {0, 0x80105698u, 0x20},
-        {0, 0x801056B8u, 0x70}, {0, fs::empty_scene_list, 0x10}, {0, fs::nothing_list, 0x08}, {0, 0x80105F20u, 0x10},
-        {0, fs::model_setup_list, 0x18}, {0, fs::sprite_end_list, 0x10}, {0, fs::sub_overlay_list, 0x08}, {0, 0x801088B8u, 0x08},
-        {1, 0x8012ADA8u, 0x28}, {1, 0x8012ADD0u, 0x28}, {1, 0x8012ADF8u, 0x18}, {2, 0x8016B160u, 0x08},
-        {2, 0x8016B1F0u, 0x08}, {2, 0x8016B460u, 0x10}, {2, 0x8016E480u, 0x18}, {2, 0x801700D0u, 0x08},
+        {0, k0(fs::full_screen_list), 0x80},
+        {0, k0(fe::quad_setup_list), 0x38},
+        {0, k0(fe::image_setup_list), 0x30},
+        {0, k0(fe::end_2d_list), 0x20},
+        {0, k0(fe::panel_layer_list), 0x70},
+        {0, fs::empty_scene_list, 0x10},
+        {0, fs::nothing_list, 0x08},
+        {0, k0(fs::sparkle_quad_list), 0x10},
+        {0, fs::model_setup_list, 0x18},
+        {0, fs::sprite_end_list, 0x10},
+        {0, fs::sub_overlay_list, 0x08},
+        {0, k0(fe::section_static_list), 0x08},
+        {1, k0(a::picture_setup_list), 0x28},
+        {1, k0(a::item_setup_list), 0x28},
+        {1, k0(a::item_setup_list_four_bit), 0x18},
+        {2, k0(m::display::quad_vertices_list_phys), 0x08},
+        {2, k0(m::groups::card_list), 0x08},
+        {2, k0(m::drawers::frame_list), 0x10},
+        {2, k0(m::drawers::ring_list), 0x18},
+        {2, m::number_setup_list, 0x08},
     };
     for (const Case& c : cases) {
         const auto& o = tvn2_cartridge::overlay_layouts()[c.overlay];
