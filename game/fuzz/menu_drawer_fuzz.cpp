@@ -95,14 +95,15 @@ constexpr Range filled[] = {
     {m::node_scale + 4, m::vtx_cursor},
     {m::vtx_cursor + 4, tvn2::heap_arena},
     {m::setup::pairing_state, m::setup::pairing_state + m::setup::state::bytes},
-    {m::simulation::entrant_records, 0x800A0710u},
+    {m::simulation::entrant_records, m::simulation::entrant_records + 0xA30},
     {fe::shell::pairing_table, fesave::stage_word + 4},
-    {tvn2::active_variants, 0x800A3FB0u},
+    {tvn2::active_variants, tvn2::active_variants + 0x10},
     {fesave::option_bytes, fesave::selected_slot},
     {tvn2::active_ids, fesave::entry_records + 10u * 58u},
     {tvn2::frontend::shell::builtin_records, tvn2::fesave::outcome_table_word}, // the wide cells' image keys
-    {fe::shell::lists::kind_list_records, 0x80109788u},                         // the base messages of the table rows
-    {fe::shell::lists::kind_lists, 0x80118B80u},                                // the table list's entries
+    {fe::shell::lists::kind_list_records,
+     fe::shell::lists::kind_list_records + 0x404},                        // the base messages of the table rows
+    {fe::shell::lists::kind_lists, fe::shell::lists::kind_lists + 0x100}, // the table list's entries
     {blocks, blocks + block_bytes* std::size(block_words)},
 };
 
@@ -238,7 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {slot_table, slot_table + text_slot_bytes * text_slot_count},          // the texts the builders keep
         {m::drawers::table_frames, m::drawers::table_frames + 4},              // the text table's frame count
         // The bracket's plate highlight mask and the alpha it hands the bracket lines.
-        {m::drawers::pairing_diagram::highlight_mask, 0x801760F4u},
+        {m::drawers::pairing_diagram::highlight_mask, m::drawers::pairing_diagram::highlight_mask + 4},
         {m::setup::pairing_state + m::setup::state::line_alpha,
          m::setup::pairing_state + m::setup::state::line_alpha + 4},
         {node + m::node::kind, node + m::node::kind + 2}, // the kind each run draws

@@ -131,15 +131,15 @@ constexpr Range writable[] = {
     {tvn2::fesave::roster, fesave::stage_word},
     {roster_sizes, roster_sizes + 4},
     {slot_words_a, slot_words_a + 16},
-    {tvn2::player_character_variants, 0x800A35C8u},
+    {tvn2::player_character_variants, tvn2::player_character_variants + 0x10},
     {port_words, port_words + 16},
-    {tvn2::menu::post_match::match_option_byte, 0x8009B0C3u},
+    {tvn2::menu::post_match::match_option_byte, tvn2::menu::post_match::match_option_byte + 1},
     {outcome_slot, outcome_slot + 4},
     // The option screens' write-back and the copy-outs: the option bytes, the SelectionRecord and
     // the pair's ids with the change bytes of the match record.
     {fesave::option_bytes, fesave::option_bytes + setup::option_byte_count},
     {fesave::selection_record, fesave::selection_record + setup::selection_record_bytes},
-    {tvn2::menu::progress::character, 0x8009C1D8u},
+    {tvn2::menu::progress::character, tvn2::menu::progress::character + 0x10},
     {random_seed, random_seed + 4},
     {display::requested_kind, display::crossfade_step + 4},              // the backdrop asked for and its cross-fade
     {fesave::group_table, fesave::group_table + 16 * user_record_bytes}, // the record list reloads the table

@@ -67,17 +67,18 @@ using tvn2_fuzz::Range;
 constexpr Range filled[] = {
     {node, node + m::node_bytes},
     {layout, layout + 24 * 8},
-    {m::image_kind_table, 0x80170A00u}, // section-4 tables: panels, captions, frames, colours, choices, fractions
-    {dr::grid_scale, 0x80175300u},      // section-4 doubles
-    {0x80105F70u, 0x80106100u},         // value tables
-    {0x80109380u, 0x80109400u},         // row messages
-    {tvn2::frontend::shell::lists::kind_lists, 0x80118F00u}, // entry lists and the list words
-    {0x80119080u, 0x801193C0u},                              // list words, fallback colours, grid texts
+    {m::image_kind_table, 0x80170A00u},       // section-4 tables: panels, captions, frames, colours, choices, fractions
+    {dr::grid_scale, dr::grid_scale + 0x200}, // section-4 doubles
+    {0x80105F70u, 0x80106100u},               // value tables
+    {0x80109380u, 0x80109400u},               // row messages
+    {tvn2::frontend::shell::lists::kind_lists,
+     tvn2::frontend::shell::lists::kind_lists + 0x480}, // entry lists and the list words
+    {0x80119080u, 0x801193C0u},                         // list words, fallback colours, grid texts
     {data_area, data_area + data_area_bytes},
     {dr::list_records, dr::list_records + 5 * dr::list_record::bytes},
     {dr::marked_rows, dr::marked_rows + 8},
-    {m::mode_half, m::setup::member_record}, // the set-up block's head
-    {fesave::selected_slot, 0x800A4AB5u},    // the listed record shown
+    {m::mode_half, m::setup::member_record},            // the set-up block's head
+    {fesave::selected_slot, fesave::selected_slot + 1}, // the listed record shown
 };
 // Guest ranges the drawers and the services they call may write.
 constexpr Range writable[] = {

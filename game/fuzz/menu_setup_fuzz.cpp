@@ -84,7 +84,7 @@ constexpr Range writable[] = {
     {roster_sizes, roster_sizes + 4},
     {slot_words_a, slot_words_a + 16},
     {port_words, port_words + 16},
-    {tvn2::menu::post_match::match_option_byte, 0x8009B0C3u},
+    {tvn2::menu::post_match::match_option_byte, tvn2::menu::post_match::match_option_byte + 1},
     {frontend::shell::mode_half,
      frontend::shell::setup_entry_table + setup::entry_bytes* setup::entry_count},    // the set-up block
     {fesave::member_stage_bytes, fesave::member_index_map + setup::member_count_max}, // stages and index map
@@ -93,9 +93,9 @@ constexpr Range writable[] = {
     {setup::pairing_state, setup::pairing_state + setup::state::bytes},
     {fesave::selection_record, fesave::selection_record + setup::selection_record_bytes},
     {fesave::option_bytes, fesave::option_bytes + setup::option_byte_count + 2}, // with screen 2's cursor
-    {tvn2::menu::progress::character, 0x8009C1D8u},                              // the match record's pair
+    {tvn2::menu::progress::character, tvn2::menu::progress::character + 0x10},   // the match record's pair
     {tvn2::play::slot_codes, tvn2::slot_objects},                                // ParticipantRecords words
-    {tvn2::player_character_variants, 0x800A35C8u},                              //
+    {tvn2::player_character_variants, tvn2::player_character_variants + 0x10},   //
     {play::match_rule_word, play::match_rule_word + 4},                          //
     {edit_index, edit_index + 4},                                                //
     {tvn2::sfx::looped_handle, tvn2::sfx::set_b_current}, // the sound glue's music and sound words

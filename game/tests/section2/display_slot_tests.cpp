@@ -134,7 +134,7 @@ TEST_F(DisplaySlots, OnlyEntries0To18AndThePropertyAskForARebuild) {
 TEST_F(DisplaySlots, AnimationRequests) {
     const std::uint32_t r = rec(0);
     write_u32(r + sl::flags, 0x20);
-    write_u16(0x80108F00u + 2, 4321);
+    write_u16(tvn2::frontend::shell::default_animation_tables[1] + 2, 4321);
     write_u16(tvn2::frontend::shell::default_animations + 6, 1111);
     write_u16(r + sl::animations + 2 * 7, 6900);
     write_u16(r + sl::animations + 2 * 226, 7000);

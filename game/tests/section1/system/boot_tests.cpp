@@ -5,6 +5,7 @@
 #include "support/runtime_boot_fixture.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/main_segment.h"
+#include "tvn2/mode_loop.h"
 #include "tvn2/registration.h"
 #include "tvn2/section_table.h"
 
@@ -108,7 +109,7 @@ protected:
         // A synthetic ROM whose main segment carries a recognisable word in the scheduler's
         // uninitialised data (the boot clears it) and in its initialised data (kept).
         quorix_testing::RomBuilder rom(boot_rom + boot_size);
-        rom.put_u32(rom_offset(0x80047CD0u), 0xC0DEC0DEu);
+        rom.put_u32(rom_offset(tvn2::mode_overlay_table + 0x10), 0xC0DEC0DEu);
         rom.put_u32(rom_offset(bss_start + 0x100), 0xFFFFFFFFu);
         use_rom(rom);
     }
@@ -119,7 +120,7 @@ protected:
         stand_in_result = &promise;
         auto done = promise.get_future();
         start_runtime(tv_type);
-        EXPECT_EQ(read_u32(0x80047CD0u), 0xC0DEC0DEu);
+        EXPECT_EQ(read_u32(tvn2::mode_overlay_table + 0x10), 0xC0DEC0DEu);
         quorix::add_loaded_function(game_thread_entry, stand_in_game_thread);
 
         // The game start calls the entry itself, with its own context.
@@ -195,7 +196,8 @@ TEST_P(BootByTvType, PicksTheViModeAndThePreResetCountdown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NtscMpalPal, BootByTvType,
-                         ::testing::Values(TvCase{1, 25, 0x80048790u}, TvCase{2, 25, 0x80049050u},
-                                           TvCase{0, 20, 0x800494B0u}));
+                         ::testing::Values(TvCase{1, 25, tvn2::vi_mode_table + tvn2::vi_mode_record_size * 2},
+                                           TvCase{2, 25, tvn2::vi_mode_table + tvn2::vi_mode_record_size * 30},
+                                           TvCase{0, 20, tvn2::vi_mode_table + tvn2::vi_mode_record_size * 44}));
 
 } // namespace

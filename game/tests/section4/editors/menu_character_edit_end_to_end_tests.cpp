@@ -59,7 +59,9 @@ template <std::uint32_t Vram, NativeFunction Real> void recorded_packer(std::uin
 
 class CharacterEditRun : public PairingRun {
 protected:
-    static constexpr std::uint32_t transfer_mode = 0x8017727Au, button_table = tvn2::menu::records::button_table;
+    static constexpr std::uint32_t transfer_mode = tvn2::menu::screen_records + tvn2::menu::screen_record_bytes * 10 +
+                                                   tvn2::menu::screen::state,
+                                   button_table = tvn2::menu::records::button_table;
     static constexpr std::uint32_t status_entry = 0x80500000u, static_records = 0x80500100u;
     static constexpr std::uint32_t cards = 0x80510000u, profiles = 0x80520000u;
     static constexpr std::uint32_t edited_cards = 0x80530000u, edited_profiles = 0x80540000u;

@@ -36,7 +36,8 @@ using namespace tvn2::menu;
 using tvn2_test::NodeSpec;
 namespace fs = tvn2::fesave;
 
-constexpr std::uint32_t mode_word = 0x8017727Au;
+constexpr std::uint32_t mode_word =
+    tvn2::menu::screen_records + tvn2::menu::screen_record_bytes * 10 + tvn2::menu::screen::state; // screen 10's state
 constexpr std::uint32_t column_word = tvn2::menu::transfer::column_word, row_word = tvn2::menu::transfer::row_word;
 constexpr std::uint32_t opened_word = tvn2::menu::screen23_word, picked_word = tvn2::menu::transfer::picked_word;
 constexpr std::uint32_t error_word = tvn2::frontend::shell::argument_b;

@@ -496,7 +496,7 @@ TEST_F(SetupSteps, PairCopyMarksAPairThatDiffersFromTheFirstId) {
     write_u16(mode_half, 0x0012);
     write_u16(tvn2::frontend::shell::member_count, 2);
     write_u32(tvn2::play::slot_codes, 21);
-    write_u32(0x800A0734u, 22);
+    write_u32(tvn2::play::slot_codes + 4, 22);
     write_u16(b, 0);
     call(func_801467EC);
     EXPECT_EQ(read_u16(b), 21u);
