@@ -107,6 +107,15 @@ struct RingMotionConstants {
 // Every constant above at its guest address.
 void put_ring_motion_constants(std::uint8_t* rdram, const RingMotionConstants& constants = {});
 
+// The D-pad bits from each ring side 0-3 (0 +z, 1 +x, 2 -z, 3 -x) toward the centre (up walks
+// along +z, right along +x); the motion step reports the same bits for a body held back on a
+// limit on that side of it.
+inline constexpr std::uint16_t toward_centre_bits[4] = {0x0400, 0x0200, 0x0800, 0x0100};
+
+// The ring of the synthetic cartridge and the headless matches: RingZoneTable and the floor's
+// RingZoneMasks (play_data.cpp gives each zone and why).
+void put_ring_zones(std::uint8_t* rdram);
+
 // ActorSlot k in use with its slot words (facing k ^ 1, no holder or links), no animation, and
 // its pose block and ParticipantProfile.
 void put_actor_slot_defaults(std::uint8_t* rdram, std::uint32_t k);
