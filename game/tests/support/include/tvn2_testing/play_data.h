@@ -80,15 +80,17 @@ struct RingMotionConstants {
     double zone_lower_margin = -10.0, zone_upper_margin = 10.0, zone_half_factor = 0.5, zone13_z_threshold = -1000.0;
     double contact_margin = 10.0, no_contact_marker = -1.0;
     float push_divisors[4] = {1.0f, 2.0f, 2.0f, 4.0f};
-    // The return to play, for the square ring of half-width 250 that the play data and the
-    // headless match put in every zone (the motion step holds a joint point 10 inside it, at 240).
+    // The return to play, for the ring of put_ring_zones: posture 0x40's zones are the ring's
+    // square of half-width 250 (the motion step holds a joint point 10 inside it, at 240), posture
+    // 0x20's the floor's square, whose edges a body meets at the side line 265.
     // Slots 0-1 (h = 0) go back to side 0 (+z), slots 2-3 (h = 1) to side 2 (-z): the halves the
     // walk to a side keeps them in. Posture 0x40 walks straight to its side (heading 0 or 2048 on
     // either side of the centre line) and arrives when the motion step holds it at that edge (its
     // out bit above z 240 or below -240); z never passes the far edge 250 inside that ring, and
     // beyond it the walk heads back in. Posture 0x20 walks toward its point outside the square and
-    // arrives when the motion step holds it at any edge (the four out bits: the square's apron
-    // zones have no zone mask); within 20 of the point, about five walking steps, counts as there.
+    // arrives when the motion step holds it at any edge (the four out bits in the high half, where
+    // a floor zone moves every bit but its mask's, the side toward the centre, which a body in that
+    // zone never meets); within 20 of the point, about five walking steps, counts as there.
     std::int32_t return_low_headings[2] = {0, 2048}, return_high_headings[2] = {0, 2048};
     std::uint32_t return_side_masks[2] = {0x08000000u, 0x04000000u};
     std::int32_t return_sides[2] = {0, 2};
