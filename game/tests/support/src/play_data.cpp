@@ -175,7 +175,8 @@ void put_ring_zones(std::uint8_t* rdram) {
     //    Each floor zone's mask is the side on which it meets the ring: the bits from its side
     //    toward the centre, which the motion step reports for one standing there, so that C-up
     //    toward the ring returns from the floor (120), as the computer's return presses it;
-    //  - the high ground (class 7, zones 13-15) and the zones nothing selects: the ring's square.
+    //  - zone 13 (no class of the three, class 7 among them), the special match's floor at side 0
+    //    (14, 15) and the zones nothing selects (1, 2, 11, 12): the ring's square, as before.
     constexpr float ring = 250.0f, landing = 173.0f, side = 265.0f, floor = side + 10.0f;
     struct Box {
         float z_max, x_max, z_min, x_min;
