@@ -113,7 +113,8 @@ static_assert(failing_script_at == 0x8016DFB0u); // the unlock script pointers b
 // in sub-overlay B's data, read while it draws them. Every character is in the image's fonts.
 enum Text : std::uint16_t {
     t_singles = 0xF1E0, t_no_record, t_continue, t_grade_1, t_grade_2, t_grade_3, t_grade_4, t_grade_5,
-    t_record, t_time_limit, t_no_limit, t_one_minute, t_rule, t_off, t_start, t_ready, t_match_over, t_end,
+    t_record, t_time_limit, t_no_limit, t_one_minute, t_rule, t_off, t_start, t_ready, t_match_over, t_match,
+    t_title, t_end,
     // The confirmation's panel title of a one-on-one match (its set-up has mode bit 0x10).
     t_one_on_one_title = 0xF0EC,
     // The text of a controller option's single picture (cell record byte 0 = 5).
@@ -130,6 +131,7 @@ constexpr std::pair<Text, const char*> texts[] = {
     {t_record, "RECORD"},      {t_time_limit, "TIME"},     {t_no_limit, "NONE"},
     {t_one_minute, "1:00"},    {t_rule, "RULE"},           {t_off, "-"},
     {t_start, "START"},        {t_ready, "READY? A"},      {t_match_over, "MATCH OVER"}, {t_one_on_one_title, "1 ON 1"},
+    {t_match, "MATCH"},        {t_title, "TITLE"},
     {t_hours_unit, ":"},     {t_minutes_unit, ":"},
     {t_seconds_unit, ""},      {t_decided_on_time, "TIME UP"}, {t_win, "WIN"},
     {t_lose, "LOSE"},          {t_draw, "DRAW"},
@@ -141,7 +143,8 @@ static_assert(t_end <= 0xF1F5u, "the shell's own messages end at 0xF1F4");
 // results' continue node 0x12 or 0x13.
 enum Panel : std::uint8_t {
     p_singles = 0x0A, p_continue_other = 0x12, p_continue = 0x13, p_no_record = 0x22, p_grade = 0x40,
-    p_record = 0x46, p_time_limit = 0x48, p_rule = 0x49, p_start = 0x4A, p_ready = 0x4B, p_match_over = 0x4C
+    p_record = 0x46, p_time_limit = 0x48, p_rule = 0x49, p_start = 0x4A, p_ready = 0x4B, p_match_over = 0x4C,
+    p_match = 0x4D, p_title = 0x4E
 };
 constexpr std::pair<std::uint8_t, Text> panels[] = {
     {p_singles, t_singles},         {p_continue_other, t_continue}, {p_continue, t_continue},
@@ -149,7 +152,8 @@ constexpr std::pair<std::uint8_t, Text> panels[] = {
     {p_grade + 2, t_grade_3},       {p_grade + 3, t_grade_4},        {p_grade + 4, t_grade_5},
     {p_record, t_record},
     {p_time_limit, t_time_limit},   {p_rule, t_rule},                {p_start, t_start},
-    {p_ready, t_ready},             {p_match_over, t_match_over},
+    {p_ready, t_ready},             {p_match_over, t_match_over},   {p_match, t_match},
+    {p_title, t_title},
 };
 constexpr std::uint16_t caption_kind(std::uint8_t panel) {
     return static_cast<std::uint16_t>(0x0600u | panel);
@@ -170,12 +174,14 @@ std::vector<MenuPathChoice> build_choices() {
                  0, 2,
                  {N{0, menu_picture_kind, 0x400, -64, 0, 64, 1, 1, 1, 1},
                   N{1, menu_picture_kind, 0x400, 64, 0, 64, 0, 0, 0, 0}}));
-    c.push_back(screen_choice("Start screen: node 0 (the large picture, top; y grows downward) runs 0x402, the one-on-one mode (mode kind 2) "
-                 "whose answer is the mode menu 4; node 1 (the small one below) has action 0, which goes back to "
-                 "the title screen 0 (the history is empty here, so B cannot).",
+    c.push_back(screen_choice("Start screen: node 0 (top; y grows downward) runs 0x402, the one-on-one mode (mode kind 2) "
+                 "whose answer is the mode menu 4; node 1 (below) has action 0, which goes back to the title "
+                 "screen 0 (the history is empty here, so B cannot). Both are caption nodes, MATCH and TITLE: the "
+                 "focused one is drawn bright and the other grey, which shows the cursor; down moves it to TITLE "
+                 "and up to MATCH, and neither wraps round, so a held key stops at the end.",
                  1, 2,
-                 {N{0, menu_picture_kind, 0x402, 0, -40, 48, 1, 1, 0, 0},
-                  N{1, menu_picture_kind, 0, 0, 40, 32, 0, 0, 1, 1}}));
+                 {N{0, caption_kind(p_match), 0x402, 0, -24, 64, 0, 1, 0, 0, 0, menu_caption_shape},
+                  N{1, caption_kind(p_title), 0, 0, 24, 64, 0, 1, 1, 1, 0, menu_caption_shape}}));
     c.push_back(screen_choice("Mode menu: five rows that its enter step fills from the mode kind's list; 0x40C "
                  "applies the row in node 0 (the step reads node 0), singles, and answers screen 2. The step gives node 0 "
                  "the row's kind 0x60A, a caption node: the panel with SINGLES.",
