@@ -21,7 +21,9 @@
 #include "tvn2/frontend_shell.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_drawers.h"
 
+#include <cstring>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -87,6 +89,17 @@ std::vector<std::uint8_t> be16s(std::initializer_list<std::int32_t> values) {
     for (const std::int32_t v : values) {
         b.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> 8));
         b.push_back(static_cast<std::uint8_t>(v));
+    }
+    return b;
+}
+
+// A double as the guest holds it: its upper word first, each word big-endian.
+std::vector<std::uint8_t> be_double(double v) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    std::vector<std::uint8_t> b;
+    for (int shift = 56; shift >= 0; shift -= 8) {
+        b.push_back(static_cast<std::uint8_t>(bits >> shift));
     }
     return b;
 }
@@ -228,11 +241,11 @@ std::vector<MenuPathChoice> build_choices() {
                              "format 0x10: up and down change the value while editing), node 12 the "
                              "confirmation (0x41D, also Start), the first focus, at the bottom, whose up neighbour is row 0, the "
                              "time limit; node 13 the extra node of the one-on-one mode. The rows are option nodes (the step "
-                             "gives their kinds) on the row shape, 12 apart so that all 13 fit; node 12 is a "
-                             "caption node, START.",
+                             "gives their kinds) on the row shape, 12 apart so that all 13 fit, at menu_row_zoom times "
+                             "the 40 units their shape's small units are drawn at; node 12 is a caption node, START.",
                              17, 14, {});
         for (std::uint8_t i = 0; i < rule_row_count; ++i) {
-            N row{i, 0xFF00, 0x41C, 0, static_cast<std::int16_t>(12 * i - 70), 40};
+            N row{i, 0xFF00, 0x41C, 0, static_cast<std::int16_t>(12 * i - 70), 40 * menu_row_zoom};
             row.format = 0x10;
             row.shape = menu_row_shape;
             row.up = static_cast<std::int8_t>(i == 0 ? 0 : i - 1);
@@ -338,6 +351,19 @@ std::vector<MenuPathChoice> build_choices() {
         c.push_back(table_choice("The value labels of the other rules: -, for their one value and for the values "
                                  "a fresh save's rule records hold beyond it (6 to 21).",
                                  value_labels + 4u * other_labels, off));
+        // An option opened for editing shows its values as a grid of cells, eight to a column, each
+        // offset from the value's box by its row and column times these pitches at full opening.
+        c.push_back(table_choice("The value grid's scale: 1/127, so that the pitches below are whole at full "
+                                 "opening (127).",
+                                 tvn2::menu::drawers::grid_scale, be_double(1.0 / 127.0)));
+        c.push_back(table_choice("The value grid's row pitch: 3.25 of the row shape's units, the value box's "
+                                 "height (2) and a gap, so that the time limit's NONE and 1:00 stand one under "
+                                 "the other; a quarter over the whole pitch, so that 3 survives the cut of the "
+                                 "product to a whole number.",
+                                 tvn2::menu::drawers::grid_scale + 8, be_double(3.25)));
+        c.push_back(table_choice("The value grid's column pitch: 16 units, past the value box's width (12), for "
+                                 "an option of more than eight values.",
+                                 tvn2::menu::drawers::grid_scale + 16, be_double(16.0)));
         std::uint32_t at = menu_texts_at;
         for (const auto& [id, text] : texts) {
             const std::string bytes = text;
