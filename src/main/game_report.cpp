@@ -209,17 +209,29 @@ void GameReport::set_rdram(const std::uint8_t* rdram) {
 
 namespace {
 
-// The word's value, when guest memory holds it at an address aligned for its width.
-std::optional<std::uint32_t> read_word(const std::uint8_t* rdram, const GameReportWord& word) {
-    const std::int64_t address = guestos::sign_extend_addr(word.vram);
-    const bool aligned =
-        word.bytes == 1 || (word.bytes == 2 && (word.vram & 1u) == 0) || (word.bytes == 4 && (word.vram & 3u) == 0);
-    if (rdram == nullptr || !aligned || !guestos::guest_range_ok(address, word.bytes)) {
+// The value of `bytes` bytes at `vram`, when guest memory holds them at an address aligned for their
+// width.
+std::optional<std::uint32_t> read_guest(const std::uint8_t* rdram, std::uint32_t vram, std::uint8_t bytes) {
+    const std::int64_t address = guestos::sign_extend_addr(vram);
+    const bool aligned = bytes == 1 || (bytes == 2 && (vram & 1u) == 0) || (bytes == 4 && (vram & 3u) == 0);
+    if (rdram == nullptr || !aligned || !guestos::guest_range_ok(address, bytes)) {
         return std::nullopt;
     }
-    return word.bytes == 1   ? guestos::load_u8(rdram, address)
-           : word.bytes == 2 ? guestos::load_u16(rdram, address)
-                             : guestos::load_u32(rdram, address);
+    return bytes == 1   ? guestos::load_u8(rdram, address)
+           : bytes == 2 ? guestos::load_u16(rdram, address)
+                        : guestos::load_u32(rdram, address);
+}
+
+std::optional<std::uint32_t> read_word(const std::uint8_t* rdram, const GameReportWord& word) {
+    if (!word.through_pointer) {
+        return read_guest(rdram, word.vram, word.bytes);
+    }
+    const std::optional<std::uint32_t> pointer = read_guest(rdram, word.vram, 4);
+    // Only a KSEG0 address names guest memory; the sum may wrap past the top, which the range check meets.
+    if (!pointer || (*pointer & 0x80000000u) == 0) {
+        return std::nullopt;
+    }
+    return read_guest(rdram, *pointer + word.offset, word.bytes);
 }
 
 } // namespace

@@ -23,12 +23,16 @@ struct StartCallbacks;
 // A guest word the report shows: its name in the line, address and width (1, 2 or 4 bytes). A word
 // read `every_tick` shows the distinct values it held at the VI ticks of the second, in the order
 // first seen and joined by '/' ("0x0001/0x001B"; at most `max_tick_values`, then "/+"; "-" when it
-// could not be read at any tick), so that a value held for a few frames is seen too.
+// could not be read at any tick), so that a value held for a few frames is seen too. A word
+// `through_pointer` lies `offset` bytes past the guest address the word at `vram` holds (a field of
+// a record the game allocates), and reads as "-" while that address is not in guest memory.
 struct GameReportWord {
     const char* name;
     std::uint32_t vram;
     std::uint8_t bytes;
     bool every_tick = false;
+    bool through_pointer = false;
+    std::uint32_t offset = 0;
 };
 inline constexpr std::size_t max_tick_values = 16;
 
