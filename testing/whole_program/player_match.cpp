@@ -208,6 +208,11 @@ std::vector<PlayerStage> player_match_stages() {
     way("", "", "1:00 bright");
     stages.back().brief = {P::DpadUp};
     stages.back().picture = true;
+    // A person's tap steps the value once. The driver's tap, let go by the frames it sees, may reach
+    // a loaded machine's event pump together with its release (no step) or hang on into the
+    // auto-repeat (two): it is tapped again until the value is the short one.
+    stages.back().repeat = true;
+    stages.back().budget_vi = 2400;
     press("time-limit-set", P::A, [](const Second& s, const Second&, const Seen&) {
         const auto screen = s.word("screen"), edit = s.word("rules_edit"), value = s.word("time_rule");
         return screen && *screen == 17 && edit && *edit != 1 && value && *value == 1;

@@ -227,7 +227,11 @@ TEST(PlayerMatch, EachStepOfTheWayPressesItsKeyOnceAndTheNextScreenMustFollow) {
     EXPECT_TRUE(f.held().empty());
     EXPECT_FALSE(f.wants_quick_poll());
 
-    EXPECT_EQ(until_next(f, r, rules + "0x01 rules_edit=0x0001 rules_value=0x01 pad0_held=0x0800"), (Held{{}}));
+    // The tap is judged once let go; a tap that left the value as it was (taken with its release,
+    // or twice) is tapped again.
+    EXPECT_EQ(until_next(f, r, rules + "0x00 rules_edit=0x0001 rules_value=0x00 pad0_held=0x0800", 4),
+              (Held{{}, {}, {}, {P::DpadUp}}));
+    EXPECT_EQ(until_next(f, r, rules + "0x01 rules_edit=0x0001 rules_value=0x01 pad0_held=0x0800"), (Held{{}, {}}));
     EXPECT_EQ(until_next(f, r, rules + "0x01 rules_edit=0x0000 rules_value=0x01"), (Held{{}, {P::A}}));
     EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0011 exit=0x00000000 rules_focus=0x000C"),
               (Held{{}, {P::DpadDown}}));
