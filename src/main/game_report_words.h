@@ -1,7 +1,8 @@
 // The game's words that the game report (JTN_GAME_REPORT) shows once a second, which tell the
 // stages of a run apart: the mode word and front-end exit code, the menus' screen and idle count
-// (the attract timeout), the focused node of the two menu screens a player moves the focus on
-// before choosing (the opponent's pick and the rules), sub-overlay A's power-on words, the first
+// (the attract timeout), the focused node of the menu screens a player moves the focus on before
+// choosing (the start screen, the opponent's pick and the rules), the rules screen's time-limit row while it is
+// edited, the front end's screen state and fade level, sub-overlay A's power-on words, the first
 // code words of the overlay mapped at the overlay entry (the front-end shell or the 3D play
 // overlay) and of the resident sub-overlay (A or B), which change with each one loaded there, the
 // 3D play mode's state and two participants' positions, actions, computer commands, meters and
@@ -28,13 +29,32 @@ inline constexpr GameReportWord game_report_words[] = {
     {"screen", tvn2::menu::current_screen, 2},
     {"exit", tvn2::menu::exit_code_word, 4},
     {"idle", tvn2::menu::idle_frame_counter, 4},
-    // The focused node (s16) of screen 20 (the opponent's pick) and of screen 17 (the rules).
+    // The focused node (s16) of screen 1 (the start screen), screen 20 (the opponent's pick) and
+    // screen 17 (the rules).
+    {"start_focus", tvn2::menu::screen_records + tvn2::menu::screen_record_bytes * 1 + tvn2::menu::screen::selected, 2},
     {"pick_focus", tvn2::menu::screen_records + tvn2::menu::screen_record_bytes * 20 + tvn2::menu::screen::selected, 2},
     {"rules_focus", tvn2::menu::screen_records + tvn2::menu::screen_record_bytes * 17 + tvn2::menu::screen::selected,
      2},
     // The rules screen's value of rule 1, the time limit (0 none, 1 the short limit), as its edit
     // commits it.
     {"time_rule", tvn2::menu::setup::rule_edit_bytes + 1, 1},
+    // The rules screen's row 0, the time limit's, in its node: its edit state (0 closed, 1 open for
+    // editing, 2 closed again) and the value being edited.
+    {.name = "rules_edit",
+     .vram = tvn2::menu::screen_records + tvn2::menu::screen_record_bytes * 17 + tvn2::menu::screen::nodes,
+     .bytes = 2,
+     .through_pointer = true,
+     .offset = tvn2::menu::node::state},
+    {.name = "rules_value",
+     .vram = tvn2::menu::screen_records + tvn2::menu::screen_record_bytes * 17 + tvn2::menu::screen::nodes,
+     .bytes = 1,
+     .through_pointer = true,
+     .offset = tvn2::menu::node::edited},
+    // The front end's screen state (sub-overlay A's introduction before a match runs states 1-26:
+    // the cycles 2-21, the roster call 22-26), every value held at a tick, and the fade level
+    // (s32: 0 shown, -255 black, 255 white).
+    {"state", tvn2::subovl_a::screen_state, 4, true},
+    {"fade", tvn2::subovl_a::fade_level, 4},
     {"power_on", tvn2::subovl_a::power_on_count, 1},
     {"checks", tvn2::subovl_a::checks_done, 1},
     {"overlay", tvn2::overlay_entry_vram, 4},

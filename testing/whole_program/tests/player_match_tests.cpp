@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
@@ -18,6 +20,7 @@ namespace {
 
 using whole_program::PlayerInput;
 using whole_program::PlayerMatchFollower;
+using whole_program::PlayerStage;
 using whole_program::Second;
 using Progress = PlayerMatchFollower::Progress;
 
@@ -69,7 +72,7 @@ void reach_screen_zero(PlayerMatchFollower& f, Report& r) {
 
 TEST(PlayerMatch, EachStageHoldsItsInputsUntilPortZerosRecordShowsThemThenAllIsLetGo) {
     const auto stages = whole_program::player_match_stages();
-    EXPECT_EQ(stages.back().name, "save-written");
+    EXPECT_EQ(stages.back().name, "back-to-title");
     EXPECT_TRUE(PlayerMatchFollower::valid_through(stages, "menu-opens"));
     EXPECT_FALSE(PlayerMatchFollower::valid_through(stages, "menus-open"));
     PlayerMatchFollower f(stages, "released");
@@ -85,10 +88,6 @@ TEST(PlayerMatch, EachStageHoldsItsInputsUntilPortZerosRecordShowsThemThenAllIsL
     EXPECT_FALSE(f.wants_read_back());
     f.on_second(r.next());
 
-    EXPECT_EQ(f.held(), std::set<PlayerInput>{PlayerInput::Start});
-    f.on_second(r.next("0x0000"));
-    EXPECT_EQ(f.held(), std::set<PlayerInput>{PlayerInput::Start});
-    f.on_second(r.next("0x0000/0x1000"));
     EXPECT_EQ(f.held(), std::set<PlayerInput>{PlayerInput::StickRight});
     // A stick short of half way does not count; full right (81) does.
     f.on_second(r.next("0x1000/0x0000", "0x2000"));
@@ -104,7 +103,7 @@ TEST(PlayerMatch, EachStageHoldsItsInputsUntilPortZerosRecordShowsThemThenAllIsL
     EXPECT_EQ(f.progress(), Progress::Following);
     f.on_second(r.next());
     EXPECT_EQ(f.progress(), Progress::Passed);
-    EXPECT_EQ(f.passed_text(), "boot, power-on, menus, screen-0-drawn, start-held, stick-held, b-held, released");
+    EXPECT_EQ(f.passed_text(), "boot, power-on, menus, screen-0-drawn, stick-held, b-held, released");
     EXPECT_TRUE(f.held().empty());
 }
 
@@ -121,8 +120,9 @@ TEST(PlayerMatch, APressNeverSeenFailsAfterItsTicksNamingTheStageAndTheLastWords
     f.on_second(r.next());
     ASSERT_EQ(f.progress(), Progress::Failed);
     const std::string why = f.failure();
-    EXPECT_EQ(why.rfind("stage start-held: not reached within 600 VI ticks; passed: boot, power-on, menus, "
-                        "screen-0-drawn; last second 15 vi=900 mode=0x00000000 screen=0x0000",
+    EXPECT_EQ(why.rfind("stage stick-held: not reached within 600 VI ticks; the run reached screen-0-drawn; "
+                        "passed: boot, power-on, menus, screen-0-drawn; last second 15 vi=900 mode=0x00000000 "
+                        "screen=0x0000",
                         0),
               0u)
         << why;
@@ -130,16 +130,15 @@ TEST(PlayerMatch, APressNeverSeenFailsAfterItsTicksNamingTheStageAndTheLastWords
     EXPECT_TRUE(f.held().empty());
 }
 
-// Through the port-0 stages: screen 0 drawn, Start, the stick and B seen, all let go.
+// Through the port-0 stages: screen 0 drawn, the stick and B seen, all let go.
 void pass_the_port_stages(PlayerMatchFollower& f, Report& r) {
     reach_screen_zero(f, r);
     f.on_read_back(true);
     f.on_second(r.next());
-    f.on_second(r.next("0x1000"));
     f.on_second(r.next("0x0000", "0x5100"));
     f.on_second(r.next("0x4000"));
     f.on_second(r.next());
-    ASSERT_EQ(f.passed_text(), "boot, power-on, menus, screen-0-drawn, start-held, stick-held, b-held, released");
+    ASSERT_EQ(f.passed_text(), "boot, power-on, menus, screen-0-drawn, stick-held, b-held, released");
 }
 
 // Feeds `words` until the follower leaves the stage it is on (at most `lines` lines), and gives the
@@ -165,62 +164,194 @@ std::string menus(int screen, const std::string& more = "") {
     return words + more;
 }
 
-TEST(PlayerMatch, EachMenuScreenIsTappedUntilTheScreenWordShowsTheNextAndASequenceRunsWhole) {
+// Each step of the way is one press a second line after the stage began, judged from the line that
+// shows the press; a press whose effect does not come is not pressed again, and the stage fails
+// naming where the run got to.
+TEST(PlayerMatch, EachStepOfTheWayPressesItsKeyOnceAndTheNextScreenMustFollow) {
     using P = PlayerInput;
     using Held = std::vector<std::set<PlayerInput>>;
-    PlayerMatchFollower f(whole_program::player_match_stages(), "screen-18");
+    PlayerMatchFollower f(whole_program::player_match_stages(), "hand-off");
     Report r;
     pass_the_port_stages(f, r);
-    // Start pressed and let go on alternate lines until screen 1 shows (screen 0's screen word in
-    // hex: 0x0000 until then).
-    EXPECT_EQ(until_next(f, r, menus(0), 3), (Held{{P::Start}, {}, {P::Start}}));
+    // Start opens screen 1 (screen 0's screen word in hex: 0x0000 until then). A press that port
+    // 0's record has not held two lines after it was let go is let go for a line more and pressed
+    // again; one it held is not.
+    EXPECT_EQ(until_next(f, r, menus(0), 5), (Held{{}, {P::Start}, {}, {}, {}}));
+    EXPECT_EQ(until_next(f, r, menus(0) + " pad0_held=0x0000/0x1000", 4), (Held{{P::Start}, {}, {}, {}}));
     EXPECT_EQ(f.take_picture_due(), "menu-opens");
     EXPECT_EQ(until_next(f, r, menus(1)), (Held{{}}));
-    EXPECT_EQ(f.take_picture_due(), "menu-opens");
     for (const int screen : {4, 2, 3, 9, 19}) {
-        EXPECT_EQ(until_next(f, r, menus(screen)), (Held{{P::A}})) << screen;
+        EXPECT_EQ(until_next(f, r, menus(screen)), (Held{{}, {P::A}})) << screen;
     }
     // The player's pick is looked at for three lines with nothing held, its picture taken on the
     // last; then A.
     EXPECT_EQ(until_next(f, r, menus(19)), (Held{{}, {}, {}, {}}));
     EXPECT_EQ(f.take_picture_due(), "pick-shown");
-    EXPECT_EQ(until_next(f, r, menus(19), 2), (Held{{P::A}, {}}));
+    EXPECT_EQ(until_next(f, r, menus(20)), (Held{{}, {P::A}}));
     EXPECT_EQ(f.take_picture_due(), "");
-    EXPECT_EQ(until_next(f, r, menus(20)), (Held{{P::A}}));
     EXPECT_EQ(f.passed_text().substr(f.passed_text().rfind(", ") + 2), "screen-20");
     // The focus moves down on screen 20 before A.
-    EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0014 exit=0x00000000 pick_focus=0x0000", 2),
-              (Held{{P::DpadDown}, {}}));
     EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0014 exit=0x00000000 pick_focus=0x0001"),
-              (Held{{P::DpadDown}}));
-    EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0011 exit=0x00000000 rules_focus=0x000C"), (Held{{P::A}}));
+              (Held{{}, {P::DpadDown}}));
+    EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0011 exit=0x00000000 rules_focus=0x000C"), (Held{{}, {P::A}}));
     EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0011 exit=0x00000000 rules_focus=0x0000"),
-              (Held{{P::DpadUp}}));
-    // The rules' sequence (A, up, A) is judged once done and pressed again while the time limit is
-    // not the short one.
+              (Held{{}, {P::DpadUp}}));
+    // A opens the time limit: its edit state and the region of the rules screen where its values
+    // come, read back before the press and after, must both change.
     const std::string rules = "mode=0x00000001 screen=0x0011 exit=0x00000000 rules_focus=0x0000 time_rule=";
-    EXPECT_EQ(until_next(f, r, rules + "0x00", 9),
-              (Held{{P::A}, {}, {P::DpadUp}, {}, {P::A}, {}, {}, {P::A}, {}}));
-    // Up is a brief press: let go three frame lines after the driver took it, the lines are looked
-    // for quickly meanwhile.
+    const std::vector<std::uint8_t> list(3 * 40, 0x20), values(3 * 40, 0xC0);
+    EXPECT_EQ(f.wants_region(), (whole_program::WindowRegion{0.15f, 0.40f, 0.85f, 0.62f}));
+    f.on_region(list); // the picture before, of the line the stage began on
+    EXPECT_FALSE(f.wants_region());
+    EXPECT_EQ(f.held(), std::set<PlayerInput>{});
+    f.on_second(r.line(rules + "0x00 rules_edit=0x0000 rules_value=0x00"));
+    EXPECT_EQ(f.held(), std::set<PlayerInput>{P::A});
+    f.on_second(r.line(rules + "0x00 rules_edit=0x0001 rules_value=0x00 pad0_held=0x8000"));
+    EXPECT_TRUE(f.wants_region());
+    f.on_region(list); // the values not drawn yet
+    f.on_second(r.line(rules + "0x00 rules_edit=0x0001 rules_value=0x00"));
+    EXPECT_TRUE(f.held().empty()); // not pressed again
+    f.on_region(values);
+    EXPECT_EQ(until_next(f, r, rules + "0x00 rules_edit=0x0001 rules_value=0x00"), (Held{{}}));
+    EXPECT_EQ(f.take_picture_due(), "time-limit-open");
+    // Up is a brief press: let go once the frame lines show six VI ticks past the last one seen when
+    // the driver took it and three lines have come (however many lines a frame gives, and however
+    // far the lines' ticks run ahead), the lines looked for quickly meanwhile.
+    f.on_frame({10, 2100});
+    f.on_second(r.line(rules + "0x00 rules_edit=0x0001 rules_value=0x00"));
     EXPECT_TRUE(f.wants_quick_poll());
     EXPECT_EQ(f.take_held(), std::set<PlayerInput>{P::DpadUp});
-    for (int i = 0; i < 2; ++i) {
-        f.on_frame({});
-        EXPECT_EQ(f.held(), std::set<PlayerInput>{P::DpadUp}) << i;
+    EXPECT_EQ(f.brief_inputs(), std::set<PlayerInput>{P::DpadUp});
+    for (const std::uint64_t vi : {2100, 2100, 2102, 2104, 2104, 2105}) {
+        f.on_frame({11, vi});
+        EXPECT_EQ(f.held(), std::set<PlayerInput>{P::DpadUp}) << vi;
     }
-    f.on_frame({});
+    f.on_frame({12, 2106});
     EXPECT_TRUE(f.held().empty());
     EXPECT_FALSE(f.wants_quick_poll());
-    EXPECT_EQ(until_next(f, r, rules + "0x01"), (Held{{}, {}, {P::A}, {}, {}}));
-    EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0011 exit=0x00000000 rules_focus=0x0000", 2),
-              (Held{{P::DpadDown}, {}}));
+
+    // The tap is judged once let go; a tap that left the value as it was (taken with its release,
+    // or twice) is tapped again.
+    EXPECT_EQ(until_next(f, r, rules + "0x00 rules_edit=0x0001 rules_value=0x00 pad0_held=0x0800", 4),
+              (Held{{}, {}, {}, {P::DpadUp}}));
+    EXPECT_EQ(until_next(f, r, rules + "0x01 rules_edit=0x0001 rules_value=0x01 pad0_held=0x0800"), (Held{{}, {}}));
+    EXPECT_EQ(until_next(f, r, rules + "0x01 rules_edit=0x0000 rules_value=0x01"), (Held{{}, {P::A}}));
     EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0011 exit=0x00000000 rules_focus=0x000C"),
-              (Held{{P::DpadDown}}));
+              (Held{{}, {P::DpadDown}}));
     // A screen 18 still fading in under a leave code does not count.
-    EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0012 exit=0xFFFFFFFE", 2), (Held{{P::Start}, {}}));
-    EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0012 exit=0x00000000"), (Held{{P::Start}}));
-    EXPECT_EQ(f.progress(), Progress::Passed) << f.failure();
+    EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0012 exit=0xFFFFFFFE pad0_held=0x1000", 3),
+              (Held{{}, {P::Start}, {}}));
+    EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0012 exit=0x00000000"), (Held{{}}));
+    // One A on the confirmation must hand over: it is not pressed again, and without the hand-off
+    // the stage fails naming the stage the run reached.
+    EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0012 exit=0x00000000 pad0_held=0x0000/0x8000", 12),
+              (Held{{}, {P::A}, {}, {}, {}, {}, {}, {}, {}, {}, {}}));
+    ASSERT_EQ(f.progress(), Progress::Failed);
+    EXPECT_EQ(f.failure().rfind("stage hand-off: not reached within 600 VI ticks; the run reached screen-18; ", 0), 0u)
+        << f.failure();
+}
+
+// A brief press is let go once both three frame lines have come and their ticks are six past the
+// last line's before the press: neither many lines of one frame nor lines whose ticks run ahead of
+// the game let go of it early.
+TEST(PlayerMatch, ABriefPressIsLetGoAfterThreeFrameLinesAndSixTicks) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint64_t> ticks; // of the frame lines after the press (the last before: 100)
+        std::size_t let_go_after;         // lines
+    };
+    const Case cases[] = {
+        {"a line a frame", {102, 104, 106}, 3},
+        {"three lines a frame", {100, 100, 102, 102, 102, 104, 104, 104, 106}, 9},
+        {"ticks run ahead", {110, 120, 130}, 3},
+    };
+    for (const Case& c : cases) {
+        PlayerStage tap;
+        tap.name = "tap";
+        tap.sequence = {{PlayerInput::DpadUp}};
+        tap.brief = {PlayerInput::DpadUp};
+        tap.reached = [](const auto&, const auto&, const auto&) { return false; };
+        tap.rest_lines = 1;
+        PlayerMatchFollower f({tap}, "tap");
+        Report r;
+        reach_screen_zero(f, r);
+        for (int i = 0; i < 3 && f.held().empty(); ++i) {
+            f.on_second(r.next());
+        }
+        f.on_frame({1, 100});
+        ASSERT_EQ(f.take_held(), std::set<PlayerInput>{PlayerInput::DpadUp}) << c.what;
+        for (std::size_t i = 0; i < c.ticks.size(); ++i) {
+            EXPECT_EQ(f.held().empty(), false) << c.what << ", line " << i;
+            f.on_frame({2 + i, c.ticks[i]});
+        }
+        EXPECT_TRUE(f.held().empty()) << c.what;
+        EXPECT_EQ(c.ticks.size(), c.let_go_after);
+    }
+}
+
+// The README's table of the way is the stages' own: a row per step with its keys, in the order the
+// run presses them.
+TEST(PlayerMatch, TheWaysTableNamesEachStepsKeysInTheOrderTheRunPressesThem) {
+    const std::string table = whole_program::player_way_table(whole_program::player_match_stages());
+    const std::string head = "| screen | what it shows | keys | what they do |\n|---|---|---|---|\n"
+                             "| title screen | two pictures | Return | the start screen |\n"
+                             "| start screen | MATCH and TITLE, the cursor (drawn bright) on MATCH | Space | ";
+    EXPECT_EQ(table.rfind(head, 0), 0u) << table;
+    // Rows in the order of the stages; a press once, a short tap, a key held, a key pressed again
+    // and again, and a stage of nothing pressed each as the README says it.
+    std::size_t at = 0;
+    for (const char* row : {"|  |  | W (a short tap) | 1:00 bright |\n",
+                            "| confirmation | 1P, 1 ON 1 and the player's name | Space | confirms the player: the "
+                            "introduction |\n",
+                            "| introduction | the ring, then each participant in turn walking to its middle | Return |",
+                            "| match | the ring and the two participants, the player's on the left | D (held) | walks "
+                            "right |\n",
+                            "|  |  | Left Shift (again and again) | strikes, until one lands |\n",
+                            "|  |  | (nothing) | after one minute", "|  |  | Space | the title screen |\n"}) {
+        const std::size_t found = table.find(row, at);
+        ASSERT_NE(found, std::string::npos) << row << "\nin\n" << table;
+        at = found;
+    }
+    EXPECT_EQ(table.find("pick"), table.find("picks the first member")) << "a stage off the way has no row";
+}
+
+#ifdef WHOLE_PROGRAM_README
+// The README's section "Play the synthetic match" quotes the table as the stages give it.
+TEST(PlayerMatch, TheReadmeQuotesTheWaysTable) {
+    std::ifstream in(WHOLE_PROGRAM_README);
+    ASSERT_TRUE(in) << WHOLE_PROGRAM_README;
+    const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string table = whole_program::player_way_table(whole_program::player_match_stages());
+    const std::size_t section = readme.find("## Play the synthetic match");
+    ASSERT_NE(section, std::string::npos);
+    const std::size_t next = readme.find("\n## ", section + 1);
+    EXPECT_NE(readme.substr(section, next - section).find(table), std::string::npos)
+        << "the README's section does not quote the table of player_match.cpp; the table is:\n"
+        << table;
+}
+#endif
+
+// Two read-backs of a region differ when more than a tenth of their pixels do, by more than a little.
+TEST(PlayerMatch, ARegionDiffersWhenATenthOfItsPixelsDo) {
+    struct Case {
+        const char* what;
+        std::size_t changed;
+        int by;
+        bool differs;
+    };
+    const Case cases[] = {
+        {"the same picture", 0, 0, false},    {"a tenth changed", 10, 200, false},
+        {"more than a tenth", 11, 200, true}, {"all changed a little", 100, 40, false},
+        {"all changed much", 100, 60, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> before(300, 100), now = before;
+        for (std::size_t p = 0; p < c.changed; ++p) {
+            now[3 * p + 1] = static_cast<std::uint8_t>(100 + c.by > 255 ? 255 : 100 + c.by);
+        }
+        EXPECT_EQ(whole_program::region_differs(before, now), c.differs) << c.what;
+    }
+    EXPECT_TRUE(whole_program::region_differs(std::vector<std::uint8_t>(300), std::vector<std::uint8_t>(297)));
 }
 
 TEST(PlayerMatch, TheMatchStagesWalkTheParticipantUpAndSeeTheComputersMeterChange) {
@@ -236,6 +367,7 @@ TEST(PlayerMatch, TheMatchStagesWalkTheParticipantUpAndSeeTheComputersMeterChang
         stage.held.clear();
         stage.sequence.clear();
         stage.rest_lines = 0;
+        stage.region.reset();
     }
     PlayerMatchFollower f(stages, "match-decided");
     Report r;
@@ -244,15 +376,33 @@ TEST(PlayerMatch, TheMatchStagesWalkTheParticipantUpAndSeeTheComputersMeterChang
         f.on_second(r.line(menus(18)));
     }
     ASSERT_EQ(f.passed_text().substr(f.passed_text().rfind(", ") + 2), "screen-18");
-    // Screen 33 comes on while the menus still run: the hand-off is the presentation's mode.
-    EXPECT_EQ(until_next(f, r, "mode=0x00000000 screen=0x0021 exit=0x00000000 overlay=0x6DBDFCAB", 2),
-              (Held{{P::A}, {}}));
-    EXPECT_EQ(until_next(f, r, "mode=0x00000012 screen=0x0021 exit=0x00000000 overlay=0x6DBDFCAB"), (Held{{P::A}}));
+    // The hand-off reads back the ring's region of the confirmation, the picture before the
+    // introduction. Screen 33 comes on while the menus still run: the hand-off is the
+    // introduction's mode.
+    ASSERT_TRUE(f.wants_region());
+    const std::vector<std::uint8_t> black(3 * 40, 0), ring(3 * 40, 0xA0);
+    f.on_region(black);
+    EXPECT_EQ(until_next(f, r, "mode=0x00000000 screen=0x0021 exit=0x00000000 overlay=0x6DBDFCAB pad0_held=0x8000", 2),
+              (Held{{}, {P::A}}));
+    EXPECT_EQ(until_next(f, r, "mode=0x00000012 screen=0x0021 exit=0x00000000 overlay=0x6DBDFCAB"), (Held{{}}));
+    // The introduction's first picture: a cycle state faded in, and the ring drawn where the
+    // confirmation was black; nothing pressed meanwhile.
+    const std::string intro = "mode=0x00000012 screen=0x0021 exit=0x00000000 overlay=0x6DBDFCAB ";
+    f.on_region(black);
+    EXPECT_EQ(until_next(f, r, intro + "state=0x00000001/0x00000002 fade=0xFFFFFF61", 1), (Held{{}}));
+    f.on_region(black);
+    EXPECT_EQ(until_next(f, r, intro + "state=0x00000002 fade=0x00000000", 1), (Held{{}}));
+    f.on_region(ring);
+    EXPECT_EQ(until_next(f, r, intro + "state=0x00000002 fade=0x00000000"), (Held{{}}));
+    EXPECT_EQ(f.take_picture_due(), "introduction");
+    // Start once: the roster call.
+    EXPECT_EQ(until_next(f, r, intro + "state=0x00000002/0x00000016/0x00000017 fade=0x00000000"),
+              (Held{{}, {P::Start}}));
     // The 3D mode's number alone is not the match: its overlay must have come in too.
     const std::string place =
         " p0_x=" + f32(-120) + " p0_z=0x00000000 p1_x=" + f32(120) + " p1_z=0x00000000 p1_meter=0x0400";
-    EXPECT_EQ(until_next(f, r, "mode=0x00000018 overlay=0x6DBDFCAB" + place, 2), (Held{{P::A}, {}}));
-    EXPECT_EQ(until_next(f, r, "mode=0x00000018 overlay=0x27BDFFD8" + place), (Held{{P::A}}));
+    EXPECT_EQ(until_next(f, r, "mode=0x00000018 overlay=0x6DBDFCAB" + place, 2), (Held{{}, {}}));
+    EXPECT_EQ(until_next(f, r, "mode=0x00000018 overlay=0x27BDFFD8" + place), (Held{{}}));
     // Right on the D-pad until p0 has moved, then on until it is within 200 of the computer.
     const auto at = [](float x0, float z1, const char* meter = "0x0400", float x1 = 120) {
         return "mode=0x00000018 overlay=0x27BDFFD8 p0_x=" + f32(x0) + " p0_z=0x00000000 p1_x=" + f32(x1) +
@@ -285,7 +435,11 @@ TEST(PlayerMatch, TheMatchStagesWalkTheParticipantUpAndSeeTheComputersMeterChang
         f.on_second(r.line(at(-60, 0, "0x03C0") + " result=0x00000000"));
     }
     ASSERT_EQ(f.progress(), Progress::Failed);
-    EXPECT_EQ(f.failure().rfind("stage match-decided: not reached within 14400 VI ticks", 0), 0u) << f.failure();
+    EXPECT_EQ(f.failure().rfind("stage match-decided: not reached within 14400 VI ticks; the run reached "
+                                "player-strikes",
+                                0),
+              0u)
+        << f.failure();
     EXPECT_NE(f.failure().find("p1_meter=0x03C0"), std::string::npos) << f.failure();
 }
 

@@ -1,7 +1,7 @@
 // The sub-overlays' and the 3D overlay's data images, written with the game tests' builders at the
 // addresses the overlays read (the 3D overlay's with the play mode's asset files). Sub-overlay A, the first mode after
 // power-on, gets the two-entry scene script of the front end's end-to-end run: two entries of no event with the tint
-// kept, of 5 and 4 steps, the second the last.
+// kept, of 5 and 4 steps, the second the last; and the introduction before a match (menu_screens.cpp).
 #include "overlay_data.h"
 
 #include "menu_pictures.h"
@@ -28,6 +28,7 @@ void put_sub_overlay_a_data(std::uint8_t* rdram) {
     second.flags = static_cast<std::uint16_t>(second.flags | tvn2::subovl_a::script_flag::last);
     tvn2_test::Section3Tables(rdram).script({first, second});
     put_power_on_picture(rdram);
+    put_introduction(rdram);
 }
 
 // DemoGroupTable: for demo d, byte +d the first record and byte +d + 1 the count (the attract
