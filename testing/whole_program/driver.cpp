@@ -30,7 +30,7 @@
 // commands to the test build's pad (pad: JTN_TEST_PAD names a command file in the run's folder, to
 // which the driver appends lines), through the stage --player-through names (all of them, by
 // default), saving a picture of the window for the stages that want one as <stage>.ppm in the run's
-// folder; the run's end is checked as the attract run's, and with --validation-layer required it
+// folder and reading back the regions of the screen that its stages compare; the run's end is checked as the attract run's, and with --validation-layer required it
 // runs under the layer. --player-restart then checks the match's records (the history's first row
 // in the report, the characters' draw counts in the save) and starts the program again on the same
 // data folder, where the game must take its save back (its count of power-ons goes on) and the
@@ -429,6 +429,7 @@ private:
         case PlayerInput::DpadDown: return XK_s;
         case PlayerInput::DpadLeft: return XK_a;
         case PlayerInput::DpadRight: return XK_d;
+        case PlayerInput::DpadStickUp: return XK_w;
         }
         return XK_Return;
     }
@@ -446,6 +447,7 @@ private:
         case PlayerInput::DpadDown: return down ? "down dpdown" : "up dpdown";
         case PlayerInput::DpadLeft: return down ? "down dpleft" : "up dpleft";
         case PlayerInput::DpadRight: return down ? "down dpright" : "up dpright";
+        case PlayerInput::DpadStickUp: return down ? "axis lefty -32768" : "axis lefty 0";
         }
         return {};
     }
@@ -617,6 +619,38 @@ struct RunHooks {
     std::function<void(Window window)> before_close;
 };
 
+// Reads `region` of the game's screen (its 480 x 240 layer, which the window shows whole) back from
+// the window, every second pixel of every second row.
+std::optional<whole_program::RegionPixels> read_region(Display* display, Window window,
+                                                       const whole_program::ScreenRegion& region) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.width <= 0 || attributes.height <= 0) {
+        return std::nullopt;
+    }
+    const int x0 = region.x0 * attributes.width / 480, x1 = region.x1 * attributes.width / 480;
+    const int y0 = region.y0 * attributes.height / 240, y1 = region.y1 * attributes.height / 240;
+    if (x1 <= x0 || y1 <= y0) {
+        return std::nullopt;
+    }
+    XImage* image = XGetImage(display, window, x0, y0, static_cast<unsigned>(x1 - x0), static_cast<unsigned>(y1 - y0),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return std::nullopt;
+    }
+    whole_program::RegionPixels pixels;
+    for (int y = 0; y < y1 - y0; y += 2) {
+        ++pixels.height;
+        pixels.width = 0;
+        for (int x = 0; x < x1 - x0; x += 2) {
+            const unsigned long p = XGetPixel(image, x, y);
+            pixels.rgb.push_back(static_cast<std::uint32_t>(p & (image->red_mask | image->green_mask | image->blue_mask)));
+            ++pixels.width;
+        }
+    }
+    XDestroyImage(image);
+    return pixels;
+}
+
 // Follows a run until the follower (a StageFollower or a PlayerMatchFollower) ends (or, with
 // `frames_wanted`, until that many frames were digested), then closes the window and waits for the
 // end. With `expect_stop` the program must end by itself.
@@ -663,6 +697,20 @@ void follow(const Options& o, Run& run, Follower& follower, Display* display, bo
                 follower.on_read_back(*content);
                 std::printf("[%s] window read-back at screen 0: %s\n", run.name.c_str(),
                             *content ? "content" : "one flat colour");
+            }
+        }
+        if constexpr (requires { follower.wants_region(); }) {
+            // The regions a player's stage compares, read after its second line.
+            for (int n = 0; n < 4 && read_back_due && window != 0; ++n) {
+                const std::optional<whole_program::ScreenRegion> region = follower.wants_region();
+                const std::optional<whole_program::RegionPixels> pixels =
+                    region ? read_region(display, window, *region) : std::nullopt;
+                if (!pixels) {
+                    break;
+                }
+                if (!follower.on_region(*pixels)) {
+                    break; // the region compared, after the references
+                }
             }
         }
         if (hooks.each_pass) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 namespace whole_program {
@@ -65,7 +66,125 @@ PlayerStage long_stage(std::string name, std::set<PlayerInput> held, bool tapped
     return s;
 }
 
+// The pause screen's place on the screen (the entries' column, the arrow's beside it), where the
+// HUD's panels stand and where the result card stands: the image's own layout.
+constexpr ScreenRegion pause_entries{185, 70, 305, 147};
+constexpr ScreenRegion pause_arrows{165, 66, 183, 150};
+constexpr ScreenRegion hud_panels{24, 8, 456, 40};
+constexpr ScreenRegion result_card{150, 44, 330, 100};
+
+// The f32 bits of 255.0: a commentary panel eased in whole.
+constexpr std::uint32_t opaque_alpha = 0x437F0000u;
+
+bool in_match(const Second& s) {
+    const auto mode = s.word("mode");
+    return mode && *mode == 24;
+}
+bool word_is(const Second& s, const char* name, std::uint32_t want) {
+    const auto v = s.word(name);
+    return v && *v == want;
+}
+// The match clock in seconds.
+std::optional<std::uint32_t> clock_seconds(const Second& s) {
+    const auto m = s.word("clock_min"), sec = s.word("clock_sec");
+    if (!m || !sec) {
+        return std::nullopt;
+    }
+    return *m * 60 + *sec;
+}
+
+// The stages of the match's screen while it is played, after the player's strike: Start opens the
+// pause screen, whose options are drawn on its panel (brighter than the match before it); a tap
+// down moves its cursor to the second option (the arrow's column changes); up takes it back (on the
+// pad by its left stick, which the bindings give the D-pad) and A chooses resume. The match goes
+// on: its clock runs again (its colon's digit slot drawn), both panels' meters have been drawn (the
+// HUD's copies of them are not 0: a panel draws a meter of at least 1), and the HUD's panels, which
+// the first pause brings up, are drawn where the match before the pause showed none.
+void add_pause_and_hud_stages(std::vector<PlayerStage>& stages) {
+    const auto tap = [](std::string name, PlayerInput input, Check reached) {
+        PlayerStage s = stage(std::move(name), {input}, std::move(reached));
+        s.tapped = true;
+        return s;
+    };
+    const auto paused = [](const Second& s, std::uint32_t cursor) {
+        return in_match(s) && word_is(s, "pause_step", 6) && word_is(s, "pause_cursor", cursor);
+    };
+    stages.push_back(tap("pause-opens", PlayerInput::Start, [paused](const Second& s, const Second&, const PlayerObservations& seen) {
+        return paused(s, 0) && brightened_share(seen.before, seen.now) >= 0.02;
+    }));
+    stages.back().references = {{"before-pause", pause_entries}, {"before-hud", hud_panels}};
+    stages.back().compares = "before-pause";
+    stages.push_back(
+        tap("pause-cursor", PlayerInput::DpadDown, [paused](const Second& s, const Second&, const PlayerObservations& seen) {
+            return paused(s, 1) && changed_share(seen.before, seen.now) >= 0.02;
+        }));
+    stages.back().references = {{"cursor-on-first", pause_arrows}};
+    stages.back().compares = "cursor-on-first";
+    stages.back().picture = true;
+    stages.push_back(tap("pause-cursor-back", PlayerInput::DpadStickUp,
+                         [paused](const Second& s, const Second&, const PlayerObservations&) { return paused(s, 0); }));
+    stages.push_back(tap("pause-resumed", PlayerInput::A, [](const Second& s, const Second&, const PlayerObservations&) {
+        return in_match(s) && word_is(s, "pause_step", 0) && word_is(s, "flow_state", 2);
+    }));
+    stages.push_back(stage("hud-shown", {}, [](const Second& s, const Second& start, const PlayerObservations& seen) {
+        const auto now = clock_seconds(s), before = clock_seconds(start);
+        const auto meters = s.word("hud_meters"), digits = s.word("clock_digits");
+        return in_match(s) && word_is(s, "hud_shown", 1) && meters && (*meters & 0xFF00u) != 0 &&
+               (*meters & 0x00FFu) != 0 && digits && (*digits & 0xFF00u) == 0x0A00u && now && before &&
+               *now > *before && changed_share(seen.before, seen.now) >= 0.4;
+    }));
+    stages.back().compares = "before-hud";
+    stages.back().picture = true;
+}
+
+// The result display's card: the match decided, its card eased in whole over the upper screen,
+// where the match before the decision showed none. Nothing is pressed: a button ends the display.
+PlayerStage result_card_stage() {
+    PlayerStage s = stage("result-card", {}, [](const Second& now, const Second&, const PlayerObservations& seen) {
+        return in_match(now) && word_is(now, "flow_state", 4) && word_is(now, "card_alpha", opaque_alpha) &&
+               changed_share(seen.before, seen.now) >= 0.3;
+    });
+    s.compares = "before-card";
+    s.picture = true;
+    s.budget_vi = 600;
+    return s;
+}
+
 } // namespace
+
+double changed_share(const RegionPixels& before, const RegionPixels& now, int threshold) {
+    if (before.rgb.size() != now.rgb.size() || now.rgb.empty()) {
+        return 0.0;
+    }
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < now.rgb.size(); ++i) {
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const int a = static_cast<int>((before.rgb[i] >> shift) & 0xFF);
+            const int b = static_cast<int>((now.rgb[i] >> shift) & 0xFF);
+            if (std::abs(a - b) > threshold) {
+                ++changed;
+                break;
+            }
+        }
+    }
+    return static_cast<double>(changed) / static_cast<double>(now.rgb.size());
+}
+
+double brightened_share(const RegionPixels& before, const RegionPixels& now, int threshold) {
+    if (before.rgb.size() != now.rgb.size() || now.rgb.empty()) {
+        return 0.0;
+    }
+    const auto level = [](std::uint32_t c) {
+        return static_cast<int>(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF)) / 3;
+    };
+    std::size_t brighter = 0;
+    for (std::size_t i = 0; i < now.rgb.size(); ++i) {
+        if (level(now.rgb[i]) - level(before.rgb[i]) > threshold) {
+            ++brighter;
+        }
+    }
+    return static_cast<double>(brighter) / static_cast<double>(now.rgb.size());
+}
 
 std::vector<PlayerStage> player_match_stages() {
     using Seen = PlayerObservations;
@@ -180,6 +299,7 @@ std::vector<PlayerStage> player_match_stages() {
     }));
     stages.back().budget_vi = 1800;
     stages.back().picture = true;
+    add_pause_and_hud_stages(stages);
 
     // --- The match's end, the results and the save ---------------------------------------------------
     // The match is decided (on time, at the short limit): its result flags are set. Nothing is
@@ -191,6 +311,8 @@ std::vector<PlayerStage> player_match_stages() {
             return result && *result != 0 && (!before || *result != *before);
         },
         14400));
+    stages.back().references = {{"before-card", result_card}};
+    stages.push_back(result_card_stage());
     // Start ends the result display: the play overlay gives way to the front end's.
     stages.push_back(long_stage("results-closed", {PlayerInput::Start}, true, overlay_changed, 1800));
     // The match's outcome is saved: the save image changed since the player's stages began.
@@ -230,6 +352,9 @@ void PlayerMatchFollower::begin(std::size_t stage, const Second& at) {
     current_ = stage;
     start_ = at;
     seen_.drawn = false;
+    seen_.before = {};
+    seen_.now = {};
+    references_taken_ = 0;
     tap_down_ = true;
     lines_ = 0;
     if (current_ >= end_) {
@@ -250,6 +375,38 @@ void PlayerMatchFollower::on_read_back(bool content) {
 
 bool PlayerMatchFollower::wants_read_back() const {
     return in_player_stages() && stages_[current_].wants_read_back && !seen_.drawn;
+}
+
+std::optional<ScreenRegion> PlayerMatchFollower::wants_region() const {
+    if (!in_player_stages()) {
+        return std::nullopt;
+    }
+    const PlayerStage& stage = stages_[current_];
+    if (references_taken_ < stage.references.size()) {
+        return stage.references[references_taken_].second;
+    }
+    const auto it = references_.find(stage.compares);
+    if (stage.compares.empty() || it == references_.end()) {
+        return std::nullopt;
+    }
+    return it->second.first;
+}
+
+bool PlayerMatchFollower::on_region(const RegionPixels& pixels) {
+    if (!in_player_stages()) {
+        return false;
+    }
+    const PlayerStage& stage = stages_[current_];
+    if (references_taken_ < stage.references.size()) {
+        const auto& [name, region] = stage.references[references_taken_++];
+        references_[name] = {region, pixels};
+        return true;
+    }
+    if (const auto it = references_.find(stage.compares); !stage.compares.empty() && it != references_.end()) {
+        seen_.before = it->second.second;
+        seen_.now = pixels;
+    }
+    return false;
 }
 
 void PlayerMatchFollower::on_second(const Second& second) {

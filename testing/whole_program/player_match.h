@@ -9,9 +9,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace whole_program {
@@ -28,13 +30,38 @@ enum class PlayerInput {
     DpadUp,
     DpadDown,
     DpadLeft,
-    DpadRight
+    DpadRight,
+    // Up on the pad's left stick, which the program's default bindings give the console's D-pad;
+    // on the keyboard, which has no second stick, the D-pad's up key.
+    DpadStickUp
 };
+
+// A rectangle [x0, x1) x [y0, y1) of the game's screen, in the units of its 480 x 240 layer (y
+// downward), which the window shows whole.
+struct ScreenRegion {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+// A region's colours as read back from the window: `width` x `height` samples, row by row, each
+// 0xRRGGBB.
+struct RegionPixels {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> rgb;
+    bool empty() const { return rgb.empty(); }
+};
+// The share of the samples (0 to 1) whose colour in `now` differs from `before` by more than
+// `threshold` in some channel; 0 when the two are not of one size.
+double changed_share(const RegionPixels& before, const RegionPixels& now, int threshold = 40);
+// The share of the samples that are brighter in `now` than in `before` by more than `threshold`
+// (the mean of the three channels); 0 when the two are not of one size.
+double brightened_share(const RegionPixels& before, const RegionPixels& now, int threshold = 60);
 
 // What the driver saw besides the report, for the checks.
 struct PlayerObservations {
     bool drawn = false;        // a window read-back during this stage was not one flat colour
     bool save_changed = false; // the save image differs from the one when the player's stages began
+    // The region the stage compares: as read for its reference (before what it looks for appeared)
+    // and as read after this stage's last second line (empty before the first).
+    RegionPixels before, now;
 };
 
 struct PlayerStage {
@@ -61,13 +88,20 @@ struct PlayerStage {
     std::function<bool(const Second& now, const Second& start, const PlayerObservations&)> reached;
     std::uint64_t budget_vi = 600;
     bool wants_read_back = false;
+    // Regions of the screen read on the stage's first second line, before its inputs are pressed,
+    // each kept under its name as the reference of a later comparison.
+    std::vector<std::pair<std::string, ScreenRegion>> references;
+    // The reference whose region the stage reads on each second line, for its check to compare
+    // (PlayerObservations::before and ::now).
+    std::string compares;
 };
 
 // The player's stages in their order: "screen-0-drawn", "start-held", "stick-held", "b-held",
 // "released", then through the menus: "menu-opens" (screen 1), one stage per screen of the path to
 // the match and per focus move the report shows, "hand-off" (screen 33), "match-starts" (the 3D
-// mode), "player-moves", "player-near", "player-strikes"; then those that need the match's end:
-// "match-decided", "results-closed", "save-written".
+// mode), "player-moves", "player-near", "player-strikes"; the pause screen and the HUD:
+// "pause-opens", "pause-cursor", "pause-cursor-back", "pause-resumed", "hud-shown"; then those that
+// need the match's end: "match-decided", "result-card", "results-closed", "save-written".
 std::vector<PlayerStage> player_match_stages();
 // The stage of a run started again on the same data folder: on screen 0, the game's count of
 // power-ons, which it reads from its save and counts on, is one more than the run before left it
@@ -89,6 +123,11 @@ public:
     bool wants_save_check() const { return attract_.wants_save_check(); }
     void on_read_back(bool content);
     bool wants_read_back() const;
+    // The region of the screen to read back now (after a second line), if any: the current stage's
+    // references first, then the region it compares. The driver hands what it read to on_region,
+    // which is true when it was a reference (and another region may be due).
+    std::optional<ScreenRegion> wants_region() const;
+    bool on_region(const RegionPixels& pixels);
     // The driver compares the save image with the one at the player stages' start while this holds.
     bool in_player_stages() const {
         return attract_.progress() == Progress::Passed && progress_ == Progress::Following;
@@ -135,6 +174,8 @@ private:
     std::size_t frames_ = 0;     // frame lines since the brief press was made
     bool brief_pressed_ = false; // a brief press of this second line was handed to the driver
     std::string picture_due_;
+    std::map<std::string, std::pair<ScreenRegion, RegionPixels>> references_;
+    std::size_t references_taken_ = 0; // of the current stage's references
 };
 
 } // namespace whole_program
