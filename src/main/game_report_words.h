@@ -73,8 +73,8 @@ inline constexpr GameReportWord game_report_words[] = {
     {"flow_state", tvn2::play::match::flow_state, 4},
     {"pause_step", tvn2::play::pause::panel_step, 1},
     {"pause_cursor", tvn2::play::pause::cursor, 2},
-    {"card_alpha", tvn2::play::commentary_panels + tvn2::play::commentary_panel_size + tvn2::play::commentary_panel::alpha,
-     4},
+    {"card_alpha",
+     tvn2::play::commentary_panels + tvn2::play::commentary_panel_size + tvn2::play::commentary_panel::alpha, 4},
     // The match history's first row, as the menus keep it and the save's load unpacks it: the codes
     // of its two characters, 0 while the history is empty.
     {"history0_a", tvn2::fesave::entry_records + 0x12, 2},

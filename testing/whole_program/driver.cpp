@@ -30,12 +30,13 @@
 // commands to the test build's pad (pad: JTN_TEST_PAD names a command file in the run's folder, to
 // which the driver appends lines), through the stage --player-through names (all of them, by
 // default), saving a picture of the window for the stages that want one as <stage>.ppm in the run's
-// folder and reading back the regions of the screen that its stages compare; the run's end is checked as the attract run's, and with --validation-layer required it
-// runs under the layer. --player-restart then checks the match's records (the history's first row
-// in the report, the characters' draw counts in the save) and starts the program again on the same
-// data folder, where the game must take its save back (its count of power-ons goes on) and the
-// save must still hold the counts. With --expect-stop TEXT, the run
-// must instead stop by itself with TEXT during the stage --player-stops-at names.
+// folder, and reading back the regions of the screen that its stages compare; the run's end is
+// checked as the attract run's, and with --validation-layer required it runs under the layer.
+// --player-restart then checks the match's records (the history's first row in the report, the
+// characters' draw counts in the save) and starts the program again on the same data folder, where
+// the game must take its save back (its count of power-ons goes on) and the save must still hold
+// the counts. With --expect-stop TEXT, the run must instead stop by itself with TEXT during the
+// stage --player-stops-at names.
 #include "player_match.h"
 #include "stages.h"
 
@@ -643,7 +644,8 @@ std::optional<whole_program::RegionPixels> read_region(Display* display, Window 
         pixels.width = 0;
         for (int x = 0; x < x1 - x0; x += 2) {
             const unsigned long p = XGetPixel(image, x, y);
-            pixels.rgb.push_back(static_cast<std::uint32_t>(p & (image->red_mask | image->green_mask | image->blue_mask)));
+            pixels.rgb.push_back(
+                static_cast<std::uint32_t>(p & (image->red_mask | image->green_mask | image->blue_mask)));
             ++pixels.width;
         }
     }

@@ -109,23 +109,25 @@ void add_pause_and_hud_stages(std::vector<PlayerStage>& stages) {
     const auto paused = [](const Second& s, std::uint32_t cursor) {
         return in_match(s) && word_is(s, "pause_step", 6) && word_is(s, "pause_cursor", cursor);
     };
-    stages.push_back(tap("pause-opens", PlayerInput::Start, [paused](const Second& s, const Second&, const PlayerObservations& seen) {
-        return paused(s, 0) && brightened_share(seen.before, seen.now) >= 0.02;
-    }));
+    stages.push_back(tap("pause-opens", PlayerInput::Start,
+                         [paused](const Second& s, const Second&, const PlayerObservations& seen) {
+                             return paused(s, 0) && brightened_share(seen.before, seen.now) >= 0.02;
+                         }));
     stages.back().references = {{"before-pause", pause_entries}, {"before-hud", hud_panels}};
     stages.back().compares = "before-pause";
-    stages.push_back(
-        tap("pause-cursor", PlayerInput::DpadDown, [paused](const Second& s, const Second&, const PlayerObservations& seen) {
-            return paused(s, 1) && changed_share(seen.before, seen.now) >= 0.02;
-        }));
+    stages.push_back(tap("pause-cursor", PlayerInput::DpadDown,
+                         [paused](const Second& s, const Second&, const PlayerObservations& seen) {
+                             return paused(s, 1) && changed_share(seen.before, seen.now) >= 0.02;
+                         }));
     stages.back().references = {{"cursor-on-first", pause_arrows}};
     stages.back().compares = "cursor-on-first";
     stages.back().picture = true;
     stages.push_back(tap("pause-cursor-back", PlayerInput::DpadStickUp,
                          [paused](const Second& s, const Second&, const PlayerObservations&) { return paused(s, 0); }));
-    stages.push_back(tap("pause-resumed", PlayerInput::A, [](const Second& s, const Second&, const PlayerObservations&) {
-        return in_match(s) && word_is(s, "pause_step", 0) && word_is(s, "flow_state", 2);
-    }));
+    stages.push_back(
+        tap("pause-resumed", PlayerInput::A, [](const Second& s, const Second&, const PlayerObservations&) {
+            return in_match(s) && word_is(s, "pause_step", 0) && word_is(s, "flow_state", 2);
+        }));
     stages.push_back(stage("hud-shown", {}, [](const Second& s, const Second& start, const PlayerObservations& seen) {
         const auto now = clock_seconds(s), before = clock_seconds(start);
         const auto meters = s.word("hud_meters"), digits = s.word("clock_digits");

@@ -277,8 +277,7 @@ void add_hud(Choices& c) {
           be16s({panel_x[0] + bar_inset, panel_x[1] + bar_inset, panel_x[2] + panel_width - bar_inset,
                  panel_x[3] + panel_width - bar_inset}));
     table("The meter bar's y (its centre) by place: the track's centre.", 0x80151EC8u,
-          be16s({panel_y[0] + bar_centre, panel_y[1] + bar_centre, panel_y[2] + bar_centre,
-                 panel_y[3] + bar_centre}));
+          be16s({panel_y[0] + bar_centre, panel_y[1] + bar_centre, panel_y[2] + bar_centre, panel_y[3] + bar_centre}));
     table("The meter bar's horizontal anchor by place: 0 on the left (it grows rightward), 1 on the "
           "right (leftward), so both bars grow from the screen's edges.",
           0x80151ED0u, f32s({0.0f, 0.0f, 1.0f, 1.0f}));
@@ -307,8 +306,8 @@ void add_hud(Choices& c) {
     table("The change flash's step: 1/6 a frame, so the flash starts at the flash colour and fades into "
           "the meter's over its six frames.",
           ps::match_hud::k_flash_u, f64(1.0 / 6.0));
-    table("The number animation's length kE (100 - v) + kF: 0.2 and 4, from 4 frames (full) to 24.",
-          ps::match_hud::k_e, [] {
+    table("The number animation's length kE (100 - v) + kF: 0.2 and 4, from 4 frames (full) to 24.", ps::match_hud::k_e,
+          [] {
               Bytes b = f64(0.2);
               const Bytes f = f64(4.0);
               b.insert(b.end(), f.begin(), f.end());
@@ -349,8 +348,7 @@ void add_hud(Choices& c) {
     file("Colour style palette 950: the player's side with a full meter (styles 12 and 13), a gold "
          "border.",
          950, gold_blue);
-    file("Colour style palette 951: the computer's side with a full meter (styles 14 and 15), gold.", 951,
-         gold_red);
+    file("Colour style palette 951: the computer's side with a full meter (styles 14 and 15), gold.", 951, gold_red);
     file("Colour style palette 952: every other style, grey.", 952, grey);
     {
         std::initializer_list<std::int32_t> styles = {952, 952, 946, 946, 947, 947, 952, 952, 952, 952,
@@ -377,8 +375,7 @@ void add_hud(Choices& c) {
     }
     table("Sign pictures of a replay (image, palette): REPLAY, 981 with 980.", 0x80151E5Cu, be16s({981, 980}));
     table("Sign pictures of the demonstration: DEMO, 983 with 982.", 0x80151E60u, be16s({983, 982}));
-    file("Sign 981: REPLAY, at the top left while a replay runs.", 981,
-         centred_text(64, 16, "REPLAY", 1, 1, 1).file());
+    file("Sign 981: REPLAY, at the top left while a replay runs.", 981, centred_text(64, 16, "REPLAY", 1, 1, 1).file());
     file("Sign 983: DEMO, at the top left of the demonstration.", 983, centred_text(32, 16, "DEMO", 1, 1, 1).file());
     file("Palette 980 of the replay sign: white letters.", 980, palette({clear, rgb(255, 255, 255)}));
     file("Palette 982 of the demonstration sign: yellow letters.", 982, palette({clear, rgb(255, 224, 64)}));
@@ -412,8 +409,8 @@ void add_hud(Choices& c) {
           ps::count_scale, f64(7.0));
     for (std::uint32_t m = 1; m <= 3; ++m) {
         const std::string digit(1, static_cast<char>('0' + m));
-        file("A 1-2-3 count digit of layer A (880-882) and B (876-878): a big digit, tinted white and red.",
-             879 + m, centred_text(32, 32, digit, 1, 3, 2).file());
+        file("A 1-2-3 count digit of layer A (880-882) and B (876-878): a big digit, tinted white and red.", 879 + m,
+             centred_text(32, 32, digit, 1, 3, 2).file());
         file("A 1-2-3 count digit of layer B.", 875 + m, centred_text(32, 32, digit, 1, 3, 2).file());
     }
     file("Palette 879 of the 1-2-3 count's layer A: white ink.", 879, palette({clear, rgb(255, 255, 255)}));
@@ -432,8 +429,8 @@ void add_hud(Choices& c) {
           ps::numbered::x_two, be16s({320, 344, 332}));
 
     // The ribbon.
-    table("The ribbon's picture set by OptionBytes +3 (1-3, the values that show the messages): set 0.",
-          0x8015202Du, {0, 0, 0});
+    table("The ribbon's picture set by OptionBytes +3 (1-3, the values that show the messages): set 0.", 0x8015202Du,
+          {0, 0, 0});
 }
 
 // --- The ribbon's messages --------------------------------------------------------------------------
@@ -454,9 +451,9 @@ struct RibbonMessage {
     std::uint8_t frames;
 };
 constexpr RibbonMessage ribbon_messages[] = {
-    {9, 5, "FIGHT", 90},  // the match's start
-    {1, 0, "DOWN", 60},   // the 1-2-3 count of a participant that stays down
-    {6, 1, "COUNT", 60},  // the countdown's numbers
+    {9, 5, "FIGHT", 90}, // the match's start
+    {1, 0, "DOWN", 60},  // the 1-2-3 count of a participant that stays down
+    {6, 1, "COUNT", 60}, // the countdown's numbers
 };
 
 // A ribbon picture: 128 x 18, a coloured band with the text (cells 3 x 2) in white.
@@ -475,7 +472,8 @@ Bytes ribbon_picture(const std::string& text) {
 constexpr std::uint32_t picture_word(std::uint32_t k, std::uint32_t id) {
     return k << 30 | id << 8;
 }
-constexpr std::uint32_t move_word(std::uint32_t k, std::uint32_t n, std::int32_t x, std::int32_t y, std::uint32_t alpha) {
+constexpr std::uint32_t move_word(std::uint32_t k, std::uint32_t n, std::int32_t x, std::int32_t y,
+                                  std::uint32_t alpha) {
     return k << 30 | n << 24 | static_cast<std::uint32_t>(x / 2) << 16 | static_cast<std::uint32_t>(y) << 8 | alpha;
 }
 // The cards' pictures (palette id, picture id + 1).
@@ -583,8 +581,8 @@ void add_commentary(Choices& c) {
         c.table("A ribbon message's picture list: its one picture, then the end.", list,
                 be16s({ribbon_entry(m.picture), 0}));
         c.table("A ribbon message's display times: the picture's frames.", list + 4, {m.frames, 0});
-        c.table("The ribbon message's picture list word.", ps::ribbon::picture_lists + 4u * static_cast<std::uint32_t>(m.id),
-                be32s({list}));
+        c.table("The ribbon message's picture list word.",
+                ps::ribbon::picture_lists + 4u * static_cast<std::uint32_t>(m.id), be32s({list}));
         c.table("The ribbon message's time list word.", ps::ribbon::time_lists + 4u * static_cast<std::uint32_t>(m.id),
                 be32s({list + 4}));
         const std::uint32_t t = static_cast<std::uint32_t>(m.picture);
@@ -612,8 +610,8 @@ void add_name_panel(Choices& c) {
             name_palette_at, colours);
     c.table("The name panel's palette table: index 0 the palette above.", ps::name_panel::palettes,
             be32s({name_palette_at}));
-    c.table("The name panel's centring factor: 0.5, so the name's middle is at the slot's x.",
-            ps::name_panel::centring, f64(0.5));
+    c.table("The name panel's centring factor: 0.5, so the name's middle is at the slot's x.", ps::name_panel::centring,
+            f64(0.5));
 }
 
 // --- The pause screen ---------------------------------------------------------------------------------

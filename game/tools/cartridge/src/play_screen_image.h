@@ -13,8 +13,8 @@ namespace tvn2_cartridge::detail {
 
 struct PlayScreenChoice {
     const char* reason;
-    std::uint32_t table = 0; // bytes of the 3D overlay's data from this address, or
-    std::uint32_t file = 0;  // an asset file of the mode
+    std::uint32_t table = 0;         // bytes of the 3D overlay's data from this address, or
+    std::uint32_t file = 0;          // an asset file of the mode
     std::vector<std::uint8_t> bytes; // as the ROM holds them
 };
 

@@ -731,7 +731,8 @@ TEST(CartridgePlayScreen, ThePauseScreensPicturesStandOnItsOpenPanelAndBars) {
     namespace pause = tvn2::play::pause;
     const auto& choices = tvn2_cartridge::detail::play_screen_choices();
     const auto table = [&](std::uint32_t at) -> const Bytes& {
-        const auto it = std::find_if(choices.begin(), choices.end(), [&](const auto& c) { return c.file == 0 && c.table == at; });
+        const auto it =
+            std::find_if(choices.begin(), choices.end(), [&](const auto& c) { return c.file == 0 && c.table == at; });
         EXPECT_NE(it, choices.end()) << std::hex << at;
         static const Bytes none;
         return it == choices.end() ? none : it->bytes;
@@ -754,7 +755,11 @@ TEST(CartridgePlayScreen, ThePauseScreensPicturesStandOnItsOpenPanelAndBars) {
         std::vector<std::uint32_t> ids;
     };
     const Area areas[] = {
-        {"open panel", 155, 115 - t, 325, 125 + t,
+        {"open panel",
+         155,
+         115 - t,
+         325,
+         125 + t,
          {1312, 1313, 1314, 1315, 1316, 1317, 1318, 1319, 1320, 1321, 1324, 1325, 1326, 1327, 1328, 1329, 1330, 1332,
           1337}},
         {"title bar", 240 - 2 * t, 41, 240 + 2 * t, 58, {1322, 1334, 1336}},
