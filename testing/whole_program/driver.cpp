@@ -30,12 +30,13 @@
 // commands to the test build's pad (pad: JTN_TEST_PAD names a command file in the run's folder, to
 // which the driver appends lines), through the stage --player-through names (all of them, by
 // default), saving a picture of the window for the stages that want one as <stage>.ppm in the run's
-// folder; the run's end is checked as the attract run's, and with --validation-layer required it
-// runs under the layer. --player-restart then checks the match's records (the history's first row
-// in the report, the characters' draw counts in the save) and starts the program again on the same
-// data folder, where the game must take its save back (its count of power-ons goes on) and the
-// save must still hold the counts. With --expect-stop TEXT, the run
-// must instead stop by itself with TEXT during the stage --player-stops-at names.
+// folder, and reading back the regions of the screen that its stages compare; the run's end is
+// checked as the attract run's, and with --validation-layer required it runs under the layer.
+// --player-restart then checks the match's records (the history's first row in the report, the
+// characters' draw counts in the save) and starts the program again on the same data folder, where
+// the game must take its save back (its count of power-ons goes on) and the save must still hold
+// the counts. With --expect-stop TEXT, the run must instead stop by itself with TEXT during the
+// stage --player-stops-at names.
 //
 // With --fault RUN, one of the runs of the program under faults (fault_runs.h) is made instead.
 #include "fault_runs.h"
@@ -459,6 +460,18 @@ struct RunHooks {
     std::function<void(Window window)> before_close;
 };
 
+// Reads `region` of the game's screen (its 480 x 240 layer, which the window shows whole) back from
+// the window, every second pixel of every second row.
+std::optional<whole_program::RegionPixels> read_region(Display* display, Window window,
+                                                       const whole_program::ScreenRegion& region) {
+    const whole_program::WindowPart part{region.x0 / 480.0, region.y0 / 240.0, region.x1 / 480.0, region.y1 / 240.0};
+    std::optional<whole_program::Picture> picture = whole_program::take_picture(display, window, part, 2);
+    if (!picture) {
+        return std::nullopt;
+    }
+    return whole_program::RegionPixels{picture->width, picture->height, std::move(picture->pixels)};
+}
+
 // Follows a run until the follower (a StageFollower or a PlayerMatchFollower) ends (or, with
 // `frames_wanted`, until that many frames were digested), then closes the window and waits for the
 // end. With `expect_stop` the program must end by itself.
@@ -504,6 +517,20 @@ void follow(const Options& o, Run& run, Follower& follower, Display* display, bo
                 follower.on_read_back(*content);
                 std::printf("[%s] window read-back at screen 0: %s\n", run.name.c_str(),
                             *content ? "content" : "one flat colour");
+            }
+        }
+        if constexpr (requires { follower.wants_region(); }) {
+            // The regions a player's stage compares, read after its second line.
+            for (int n = 0; n < 4 && read_back_due && window != 0; ++n) {
+                const std::optional<whole_program::ScreenRegion> region = follower.wants_region();
+                const std::optional<whole_program::RegionPixels> pixels =
+                    region ? read_region(display, window, *region) : std::nullopt;
+                if (!pixels) {
+                    break;
+                }
+                if (!follower.on_region(*pixels)) {
+                    break; // the region compared, after the references
+                }
             }
         }
         if (hooks.each_pass) {
@@ -649,23 +676,6 @@ std::pair<std::uint32_t, std::uint32_t> saved_draws(const std::string& save) {
         tvn2::fesave::saved_outcome_count(block, tvn2::fesave::outcome_block_bytes, 2, tvn2::fesave::outcome_draws)};
 }
 
-// The RGB bytes of every fourth pixel of every fourth row of `region` of the window.
-std::optional<std::vector<std::uint8_t>> read_region(Display* display, Window window,
-                                                     const whole_program::WindowRegion& region) {
-    const std::optional<whole_program::Picture> picture =
-        whole_program::take_picture(display, window, {region.left, region.top, region.right, region.bottom}, 4);
-    if (!picture) {
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> rgb;
-    rgb.reserve(3 * picture->pixels.size());
-    for (const std::uint32_t pixel : picture->pixels) {
-        rgb.insert(rgb.end(), {static_cast<std::uint8_t>(pixel >> 16), static_cast<std::uint8_t>(pixel >> 8),
-                               static_cast<std::uint8_t>(pixel)});
-    }
-    return rgb;
-}
-
 // Saves the picture the follower's stage wants now, as <folder>/<stage>.ppm.
 void save_due_picture(Display* display, Window window, PlayerMatchFollower& follower, const fs::path& folder) {
     if (const std::string due = follower.take_picture_due(); !due.empty() && window != 0) {
@@ -705,11 +715,6 @@ void follow_player(const Options& o, Display* display, Run run, Run again, Outco
         if (window != 0 && follower.wants_figure()) {
             if (const std::optional<float> arms = player_arms(display, window)) {
                 follower.on_figure(*arms);
-            }
-        }
-        if (const std::optional<whole_program::WindowRegion> region = follower.wants_region(); region && window != 0) {
-            if (std::optional<std::vector<std::uint8_t>> pixels = read_region(display, window, *region)) {
-                follower.on_region(std::move(*pixels));
             }
         }
         const std::set<PlayerInput> wanted = follower.take_held();

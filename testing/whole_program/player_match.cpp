@@ -112,7 +112,7 @@ private:
 };
 
 // The program's default bindings: the keyboard's keys and the controller's buttons and stick (the
-// console's B is the pad's X, and the stick the pad's right stick).
+// console's B is the pad's X, the stick the pad's right stick, and the pad's left stick the D-pad).
 constexpr PlayerBinding bindings[] = {
     {PlayerInput::Start, "Return", "Return", "down start", "up start", start_bit},
     {PlayerInput::A, "space", "Space", "down a", "up a", 0x8000},
@@ -125,6 +125,7 @@ constexpr PlayerBinding bindings[] = {
     {PlayerInput::DpadDown, "s", "S", "down dpdown", "up dpdown", 0x0400},
     {PlayerInput::DpadLeft, "a", "A", "down dpleft", "up dpleft", 0x0200},
     {PlayerInput::DpadRight, "d", "D", "down dpright", "up dpright", 0x0100},
+    {PlayerInput::DpadStickUp, "w", "W", "axis lefty -32768", "axis lefty 0", 0x0800},
 };
 
 // Port 0's record held the buttons of every input of `press` at some tick of the stage.
@@ -133,6 +134,40 @@ bool game_took(const std::set<PlayerInput>& press, std::uint32_t buttons) {
         const std::uint16_t bit = binding_of(input).button;
         return bit == 0 || (buttons & bit) != 0;
     });
+}
+
+// The pause screen's place on the screen (the entries' column, the arrow's beside it), where the
+// HUD's panels stand and where the result card stands: the image's own layout.
+constexpr ScreenRegion pause_entries{185, 70, 305, 147};
+constexpr ScreenRegion pause_arrows{165, 66, 183, 150};
+constexpr ScreenRegion hud_panels{24, 8, 456, 40};
+constexpr ScreenRegion result_card{150, 44, 330, 100};
+// Where the rules screen draws the time limit's values while it is edited, and the ring's mat and
+// apron in the introduction before the match.
+constexpr ScreenRegion time_limit_values{72, 96, 408, 149};
+constexpr ScreenRegion introduction_ring{48, 139, 432, 204};
+// The share of a region's samples that must differ from its picture before (by more than 48 in a
+// channel) for a menu's value or the introduction's ring to count as drawn.
+constexpr double drawn_share = 0.1;
+
+// The f32 bits of 255.0: a commentary panel eased in whole.
+constexpr std::uint32_t opaque_alpha = 0x437F0000u;
+
+bool in_match(const Second& s) {
+    const auto mode = s.word("mode");
+    return mode && *mode == 24;
+}
+bool word_is(const Second& s, const char* name, std::uint32_t want) {
+    const auto v = s.word(name);
+    return v && *v == want;
+}
+// The match clock in seconds.
+std::optional<std::uint32_t> clock_seconds(const Second& s) {
+    const auto m = s.word("clock_min"), sec = s.word("clock_sec");
+    if (!m || !sec) {
+        return std::nullopt;
+    }
+    return *m * 60 + *sec;
 }
 
 } // namespace
@@ -144,6 +179,40 @@ const PlayerBinding& binding_of(PlayerInput input) {
         }
     }
     return bindings[0];
+}
+
+double changed_share(const RegionPixels& before, const RegionPixels& now, int threshold) {
+    if (before.rgb.size() != now.rgb.size() || now.rgb.empty()) {
+        return 0.0;
+    }
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < now.rgb.size(); ++i) {
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const int a = static_cast<int>((before.rgb[i] >> shift) & 0xFF);
+            const int b = static_cast<int>((now.rgb[i] >> shift) & 0xFF);
+            if (std::abs(a - b) > threshold) {
+                ++changed;
+                break;
+            }
+        }
+    }
+    return static_cast<double>(changed) / static_cast<double>(now.rgb.size());
+}
+
+double brightened_share(const RegionPixels& before, const RegionPixels& now, int threshold) {
+    if (before.rgb.size() != now.rgb.size() || now.rgb.empty()) {
+        return 0.0;
+    }
+    const auto level = [](std::uint32_t c) {
+        return static_cast<int>(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF)) / 3;
+    };
+    std::size_t brighter = 0;
+    for (std::size_t i = 0; i < now.rgb.size(); ++i) {
+        if (level(now.rgb[i]) - level(before.rgb[i]) > threshold) {
+            ++brighter;
+        }
+    }
+    return static_cast<double>(brighter) / static_cast<double>(now.rgb.size());
 }
 
 std::vector<PlayerStage> player_match_stages() {
@@ -246,10 +315,11 @@ std::vector<PlayerStage> player_match_stages() {
     way("rules", "TIME NONE and eleven RULE - rows, the cursor on START", "the cursor to TIME");
     press("time-limit-open", P::A, [](const Second& s, const Second&, const Seen& seen) {
         const auto edit = s.word("rules_edit"), value = s.word("rules_value");
-        return seen.region_changed && edit && *edit == 1 && value && *value == 0;
+        return changed_share(seen.before, seen.now, 48) > drawn_share && edit && *edit == 1 && value && *value == 0;
     });
     way("", "", "opens TIME: its values, NONE bright (the value being set) and 1:00 under it");
-    stages.back().region = WindowRegion{0.15f, 0.40f, 0.85f, 0.62f};
+    stages.back().references = {{"before-time-edit", time_limit_values}};
+    stages.back().compares = "before-time-edit";
     stages.back().picture = true;
     press("time-limit-value", P::DpadUp, [](const Second& s, const Second&, const Seen&) {
         const auto edit = s.word("rules_edit"), value = s.word("rules_value");
@@ -275,21 +345,20 @@ std::vector<PlayerStage> player_match_stages() {
     // The confirmation: A confirms the player, and the same press takes the prompt's action, which
     // hands the played match over to sub-overlay A's introduction (GameModeWord 18), with screen 33
     // to come back to.
-    const WindowRegion ring{0.10f, 0.58f, 0.90f, 0.85f}; // the ring's mat and apron in the introduction
     press("hand-off", P::A, [](const Second& s, const Second&, const Seen&) {
         const auto screen = s.word("screen"), mode = s.word("mode");
         return screen && *screen == 33 && mode && *mode == 18;
     });
     way("confirmation", "1P, 1 ON 1 and the player's name", "confirms the player: the introduction");
-    stages.back().region = ring; // the picture before the introduction
+    stages.back().references = {{"before-introduction", introduction_ring}};
     // The introduction's first picture: a cycle state (2-21) faded in, the ring drawn where the
     // confirmation showed none.
     stages.push_back(stage("introduction", {}, [](const Second& s, const Second&, const Seen& seen) {
         const auto fade = s.word("fade");
-        return seen.region_changed && fade && *fade == 0 &&
+        return changed_share(seen.before, seen.now, 48) > drawn_share && fade && *fade == 0 &&
                all_values(s, "state", [](std::uint32_t v) { return v >= 2 && v <= 21; });
     }));
-    stages.back().region = ring;
+    stages.back().compares = "before-introduction";
     stages.back().picture = true;
     stages.back().budget_vi = 900;
     // Start passes the introduction: the roster call (states 22-26) comes on.
@@ -343,6 +412,51 @@ std::vector<PlayerStage> player_match_stages() {
     stages.back().picture = true;
     stages.back().wants_figure = true;
     way("", "", "strikes, until one lands");
+    // The pause screen: Start opens it, its options drawn on its panel (brighter than the match
+    // before it); down moves its cursor to the second option (the arrow's column changes); up takes
+    // it back (on the pad by its left stick, which the bindings give the D-pad) and A chooses
+    // resume.
+    const auto paused = [](const Second& s, std::uint32_t cursor) {
+        return in_match(s) && word_is(s, "pause_step", 6) && word_is(s, "pause_cursor", cursor);
+    };
+    press("pause-opens", P::Start, [paused](const Second& s, const Second&, const Seen& seen) {
+        return paused(s, 0) && brightened_share(seen.before, seen.now) >= 0.02;
+    });
+    stages.back().references = {{"before-pause", pause_entries}, {"before-hud", hud_panels}};
+    stages.back().compares = "before-pause";
+    way("", "", "pauses: the pause screen");
+    press("pause-cursor", P::DpadDown, [paused](const Second& s, const Second&, const Seen& seen) {
+        return paused(s, 1) && changed_share(seen.before, seen.now) >= 0.02;
+    });
+    stages.back().references = {{"cursor-on-first", pause_arrows}};
+    stages.back().compares = "cursor-on-first";
+    stages.back().picture = true;
+    way("pause screen", "RESUME, RESTART and QUIT, the switches HUD, TEXT and REPLAY, the yellow arrow at RESUME",
+        "the arrow to RESTART");
+    press("pause-cursor-back", P::DpadStickUp,
+          [paused](const Second& s, const Second&, const Seen&) { return paused(s, 0); });
+    way("", "", "the arrow back to RESUME");
+    press("pause-resumed", P::A, [](const Second& s, const Second&, const Seen&) {
+        return in_match(s) && word_is(s, "pause_step", 0) && word_is(s, "flow_state", 2);
+    });
+    way("", "", "resumes the match");
+    // The match goes on: its clock runs again (its colon's digit slot drawn), both panels' meters
+    // have been drawn (the HUD's copies of them are not 0: a panel draws a meter of at least 1), and
+    // the HUD's panels, which the first pause brings up, are drawn where the match before the pause
+    // showed none.
+    stages.push_back(stage("hud-shown", {}, [](const Second& s, const Second& start, const Seen& seen) {
+        const auto now = clock_seconds(s), before = clock_seconds(start);
+        const auto meters = s.word("hud_meters"), digits = s.word("clock_digits");
+        return in_match(s) && word_is(s, "hud_shown", 1) && meters && (*meters & 0xFF00u) != 0 &&
+               (*meters & 0x00FFu) != 0 && digits && (*digits & 0xFF00u) == 0x0A00u && now && before &&
+               *now > *before && changed_share(seen.before, seen.now) >= 0.4;
+    }));
+    stages.back().compares = "before-hud";
+    stages.back().picture = true;
+    way("match",
+        "the clock at the bottom and now the participants' panels at the top, PLAYER (blue) at the left "
+        "and CPU (red) at the right, each with its meter's bar",
+        "the match goes on, its clock running");
 
     // --- The match's end, the results and the save ---------------------------------------------------
     // The match is decided (on time, at the short limit): its result flags are set. Nothing is
@@ -355,9 +469,18 @@ std::vector<PlayerStage> player_match_stages() {
         },
         14400));
     way("", "", "after one minute the match is decided on time: the result display");
+    stages.back().references = {{"before-card", result_card}};
+    // The result display's card: eased in whole over the upper screen, where the match before the
+    // decision showed none. Nothing is pressed: a button ends the display.
+    stages.push_back(stage("result-card", {}, [](const Second& s, const Second&, const Seen& seen) {
+        return in_match(s) && word_is(s, "flow_state", 4) && word_is(s, "card_alpha", opaque_alpha) &&
+               changed_share(seen.before, seen.now) >= 0.3;
+    }));
+    stages.back().compares = "before-card";
+    stages.back().picture = true;
     // Start ends the result display: the play overlay gives way to the front end's.
     stages.push_back(long_stage("results-closed", {P::Start}, true, overlay_changed, 1800));
-    way("result display", "the ring as the match ended", "closes it: the results screen");
+    way("result display", "its card over the ring: TIME UP over DRAW", "closes it: the results screen");
     // The match's outcome is saved: the save image changed since the player's stages began.
     stages.push_back(long_stage(
         "save-written", {}, false, [](const Second&, const Second&, const Seen& seen) { return seen.save_changed; },
@@ -403,22 +526,6 @@ std::string player_way_table(const std::vector<PlayerStage>& stages) {
     return table;
 }
 
-bool region_differs(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& now) {
-    if (before.size() != now.size() || before.size() % 3 != 0) {
-        return true;
-    }
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < before.size(); i += 3) {
-        for (std::size_t c = 0; c < 3; ++c) {
-            if (std::abs(int{before[i + c]} - int{now[i + c]}) > 48) {
-                ++differing;
-                break;
-            }
-        }
-    }
-    return differing * 10 > before.size() / 3;
-}
-
 PlayerStage records_kept_stage(std::uint32_t power_ons_before) {
     PlayerStage kept =
         stage("records-kept", {}, [power_ons_before](const Second& s, const Second&, const PlayerObservations&) {
@@ -455,18 +562,14 @@ void PlayerMatchFollower::begin(std::size_t stage, const Second& at) {
     current_ = stage;
     start_ = at;
     seen_.drawn = false;
-    seen_.region_changed = false;
     seen_.buttons = 0;
+    seen_.before = {};
+    seen_.now = {};
+    references_taken_ = 0;
     tap_down_ = true;
     lines_ = 0;
     if (current_ >= end_) {
         progress_ = Progress::Passed;
-        return;
-    }
-    // A region other than the one pictured before needs its own picture before.
-    if (stages_[current_].region != baseline_region_) {
-        baseline_region_.reset();
-        baseline_.clear();
     }
 }
 
@@ -495,24 +598,36 @@ bool PlayerMatchFollower::wants_figure() const {
     return in_player_stages() && stages_[current_].wants_figure;
 }
 
-std::optional<WindowRegion> PlayerMatchFollower::wants_region() const {
-    if (!in_player_stages() || !region_due_) {
+std::optional<ScreenRegion> PlayerMatchFollower::wants_region() const {
+    if (!in_player_stages()) {
         return std::nullopt;
     }
-    return stages_[current_].region;
+    const PlayerStage& stage = stages_[current_];
+    if (references_taken_ < stage.references.size()) {
+        return stage.references[references_taken_].second;
+    }
+    const auto it = references_.find(stage.compares);
+    if (stage.compares.empty() || it == references_.end()) {
+        return std::nullopt;
+    }
+    return it->second.first;
 }
 
-void PlayerMatchFollower::on_region(std::vector<std::uint8_t> pixels) {
-    region_due_ = false;
-    if (!in_player_stages() || !stages_[current_].region) {
-        return;
+bool PlayerMatchFollower::on_region(const RegionPixels& pixels) {
+    if (!in_player_stages()) {
+        return false;
     }
-    if (!baseline_region_) {
-        baseline_region_ = stages_[current_].region;
-        baseline_ = std::move(pixels);
-        return;
+    const PlayerStage& stage = stages_[current_];
+    if (references_taken_ < stage.references.size()) {
+        const auto& [name, region] = stage.references[references_taken_++];
+        references_[name] = {region, pixels};
+        return true;
     }
-    seen_.region_changed = seen_.region_changed || region_differs(baseline_, pixels);
+    if (const auto it = references_.find(stage.compares); !stage.compares.empty() && it != references_.end()) {
+        seen_.before = it->second.second;
+        seen_.now = pixels;
+    }
+    return false;
 }
 
 void PlayerMatchFollower::on_second(const Second& second) {
@@ -538,7 +653,6 @@ void PlayerMatchFollower::on_second(const Second& second) {
         seen_.buttons |= buttons;
     }
     if (std::exchange(release_line_, false)) {
-        region_due_ = stage.region.has_value();
         return; // a line with nothing held; the press is made again on the next
     }
     // A sequence pressed again is judged once its last press has been let go; one pressed once from
@@ -547,10 +661,8 @@ void PlayerMatchFollower::on_second(const Second& second) {
     const bool judged = lines_ >= stage.rest_lines + (stage.repeat || presses == 0 ? 2 * presses : 2 * presses - 2);
     if (judged && stage.reached(second, *start_, seen_)) {
         begin(current_ + 1, second);
-        region_due_ = current_ < end_ && stages_[current_].region.has_value();
         return;
     }
-    region_due_ = stage.region.has_value();
     if (second.vi - std::min(second.vi, start_->vi) > stage.budget_vi) {
         progress_ = Progress::Failed;
         const std::string at = reached();

@@ -9,9 +9,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace whole_program {
@@ -28,7 +30,10 @@ enum class PlayerInput {
     DpadUp,
     DpadDown,
     DpadLeft,
-    DpadRight
+    DpadRight,
+    // Up on the pad's left stick, which the program's default bindings give the console's D-pad;
+    // on the keyboard, which has no second stick, the D-pad's up key.
+    DpadStickUp
 };
 
 // The program's default bindings of each input: the X key a person types (its keysym's name), the
@@ -51,21 +56,36 @@ const PlayerBinding& binding_of(PlayerInput input);
 // auto-repeat steps a value again only after six frames held.
 inline constexpr std::uint64_t brief_press_ticks = 6;
 
-// A part of the window, in fractions of its width and height.
-struct WindowRegion {
-    float left, top, right, bottom;
-    bool operator==(const WindowRegion&) const = default;
+// A rectangle [x0, x1) x [y0, y1) of the game's screen, in the units of its 480 x 240 layer (y
+// downward), which the window shows whole.
+struct ScreenRegion {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
+// A region's colours as read back from the window: `width` x `height` samples, row by row, each
+// 0xRRGGBB.
+struct RegionPixels {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> rgb;
+    bool empty() const { return rgb.empty(); }
+};
+// The share of the samples (0 to 1) whose colour in `now` differs from `before` by more than
+// `threshold` in some channel; 0 when the two are not of one size.
+double changed_share(const RegionPixels& before, const RegionPixels& now, int threshold = 40);
+// The share of the samples that are brighter in `now` than in `before` by more than `threshold`
+// (the mean of the three channels); 0 when the two are not of one size.
+double brightened_share(const RegionPixels& before, const RegionPixels& now, int threshold = 60);
 
 // What the driver saw besides the report, for the checks.
 struct PlayerObservations {
-    bool drawn = false;          // a window read-back during this stage was not one flat colour
-    bool save_changed = false;   // the save image differs from the one when the player's stages began
-    bool region_changed = false; // the stage's region differs from the picture of it taken before
-    std::uint32_t buttons = 0;   // every button port 0's record held during the stage, or-ed
+    bool drawn = false;        // a window read-back during this stage was not one flat colour
+    bool save_changed = false; // the save image differs from the one when the player's stages began
+    std::uint32_t buttons = 0; // every button port 0's record held during the stage, or-ed
     // The lowest and the highest stand of the player's arms against its shirt seen in the window
     // during this stage (figure read-backs: 0 at the shirt's top, 1 at its bottom).
     std::optional<float> arms_highest, arms_lowest;
+    // The region the stage compares: as read for its reference (before what it looks for appeared)
+    // and as read after this stage's last second line (empty before the first).
+    RegionPixels before, now;
 };
 
 struct PlayerStage {
@@ -91,10 +111,6 @@ struct PlayerStage {
     // The driver saves a picture of the window, named after the stage, on each second line while the
     // stage runs: the last one is of the line its check passed on.
     bool picture = false;
-    // On its first second line (before its presses) the driver reads back this region of the
-    // window, the picture before, unless a stage before took one of the same region; on every line
-    // after, it reads the region again and `region_changed` tells whether it differs.
-    std::optional<WindowRegion> region;
     // A stage of the README's way into the match: the screen it is taken on and what it shows (""
     // for the same as the stage before), and what its keys do there; the README's table quotes these
     // and the stage's inputs (player_way_table).
@@ -106,22 +122,26 @@ struct PlayerStage {
     bool wants_read_back = false;
     // The driver reads the player's figure out of the window on every pass while the stage runs.
     bool wants_figure = false;
+    // Regions of the screen read on the stage's first second line, before its inputs are pressed,
+    // each kept under its name as the reference of a later comparison.
+    std::vector<std::pair<std::string, ScreenRegion>> references;
+    // The reference whose region the stage reads on each second line, for its check to compare
+    // (PlayerObservations::before and ::now).
+    std::string compares;
 };
 
 // The player's stages in their order: "screen-0-drawn", "stick-held", "b-held", "released" (the
 // keys reach port 0's record), then the README's way: "menu-opens" (Start on screen 0 opens screen
 // 1), one stage per press of the way through the menus, "hand-off" (screen 33), "introduction" (its
 // first picture), "introduction-passed" (Start: the roster call), "match-starts" (the 3D mode),
-// "player-moves", "player-near", "player-in-reach", "player-strikes"; then those that need the
-// match's end:
-// "match-decided", "results-closed", "save-written", "back-to-start", "back-to-title".
+// "player-moves", "player-near", "player-in-reach", "player-strikes"; the pause
+// screen and the HUD: "pause-opens", "pause-cursor", "pause-cursor-back", "pause-resumed",
+// "hud-shown"; then those that need the match's end: "match-decided", "result-card",
+// "results-closed", "save-written", "back-to-start", "title-focused", "back-to-title".
 std::vector<PlayerStage> player_match_stages();
 // The README's table of the way: a row per stage of the way (screen, what it shows, the keys the
 // stage presses and how, what they do), in Markdown.
 std::string player_way_table(const std::vector<PlayerStage>& stages);
-// The difference of two read-backs of one region (RGB bytes): more than a tenth of the pixels
-// differ by more than 48 in a channel. Read-backs of different sizes differ.
-bool region_differs(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& now);
 // The stage of a run started again on the same data folder: on screen 0, the game's count of
 // power-ons, which it reads from its save and counts on, is one more than the run before left it
 // (a save it did not take back would start it afresh).
@@ -145,9 +165,11 @@ public:
     // A figure read-back: where the player's arms stand against its shirt (see PlayerObservations).
     void on_figure(float arms);
     bool wants_figure() const;
-    // The region to read back after this second line (none when the stage has none or it was read).
-    std::optional<WindowRegion> wants_region() const;
-    void on_region(std::vector<std::uint8_t> pixels);
+    // The region of the screen to read back now (after a second line), if any: the current stage's
+    // references first, then the region it compares. The driver hands what it read to on_region,
+    // which is true when it was a reference (and another region may be due).
+    std::optional<ScreenRegion> wants_region() const;
+    bool on_region(const RegionPixels& pixels);
     // The driver compares the save image with the one at the player stages' start while this holds.
     bool in_player_stages() const {
         return attract_.progress() == Progress::Passed && progress_ == Progress::Following;
@@ -201,10 +223,8 @@ private:
     std::uint64_t brief_from_vi_ = 0; // the last frame line's tick when the brief press was made
     bool brief_pressed_ = false; // a brief press of this second line was handed to the driver
     std::string picture_due_;
-    // The region's picture before, and whether this second line's read-back is still due.
-    std::optional<WindowRegion> baseline_region_;
-    std::vector<std::uint8_t> baseline_;
-    bool region_due_ = false;
+    std::map<std::string, std::pair<ScreenRegion, RegionPixels>> references_;
+    std::size_t references_taken_ = 0; // of the current stage's references
 };
 
 } // namespace whole_program

@@ -60,6 +60,17 @@ std::string f32(float v) {
     return text;
 }
 
+// A region's read-back of `samples` samples of `colour`, the first `other` of them `other_colour`.
+whole_program::RegionPixels region(std::size_t samples, std::uint32_t colour, std::size_t other = 0,
+                                   std::uint32_t other_colour = 0) {
+    whole_program::RegionPixels p;
+    p.width = static_cast<int>(samples);
+    p.height = 1;
+    p.rgb.assign(samples, colour);
+    std::fill(p.rgb.begin(), p.rgb.begin() + static_cast<std::ptrdiff_t>(other), other_colour);
+    return p;
+}
+
 // Power-on and two seconds of screen 0: the player's stages begin.
 void reach_screen_zero(PlayerMatchFollower& f, Report& r) {
     f.set_save_valid(true);
@@ -199,10 +210,11 @@ TEST(PlayerMatch, EachStepOfTheWayPressesItsKeyOnceAndTheNextScreenMustFollow) {
     // A opens the time limit: its edit state and the region of the rules screen where its values
     // come, read back before the press and after, must both change.
     const std::string rules = "mode=0x00000001 screen=0x0011 exit=0x00000000 rules_focus=0x0000 time_rule=";
-    const std::vector<std::uint8_t> list(3 * 40, 0x20), values(3 * 40, 0xC0);
-    EXPECT_EQ(f.wants_region(), (whole_program::WindowRegion{0.15f, 0.40f, 0.85f, 0.62f}));
-    f.on_region(list); // the picture before, of the line the stage began on
-    EXPECT_FALSE(f.wants_region());
+    const whole_program::RegionPixels list = region(40, 0x202020), values = region(40, 0xC0C0C0);
+    ASSERT_TRUE(f.wants_region());
+    EXPECT_TRUE(f.on_region(list)); // the picture before, of the line the stage began on
+    ASSERT_TRUE(f.wants_region());  // then the region compared, as yet unchanged
+    EXPECT_FALSE(f.on_region(list));
     EXPECT_EQ(f.held(), std::set<PlayerInput>{});
     f.on_second(r.line(rules + "0x00 rules_edit=0x0000 rules_value=0x00"));
     EXPECT_EQ(f.held(), std::set<PlayerInput>{P::A});
@@ -331,27 +343,17 @@ TEST(PlayerMatch, TheReadmeQuotesTheWaysTable) {
 }
 #endif
 
-// Two read-backs of a region differ when more than a tenth of their pixels do, by more than a little.
-TEST(PlayerMatch, ARegionDiffersWhenATenthOfItsPixelsDo) {
-    struct Case {
-        const char* what;
-        std::size_t changed;
-        int by;
-        bool differs;
-    };
-    const Case cases[] = {
-        {"the same picture", 0, 0, false},    {"a tenth changed", 10, 200, false},
-        {"more than a tenth", 11, 200, true}, {"all changed a little", 100, 40, false},
-        {"all changed much", 100, 60, true},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::uint8_t> before(300, 100), now = before;
-        for (std::size_t p = 0; p < c.changed; ++p) {
-            now[3 * p + 1] = static_cast<std::uint8_t>(100 + c.by > 255 ? 255 : 100 + c.by);
-        }
-        EXPECT_EQ(whole_program::region_differs(before, now), c.differs) << c.what;
-    }
-    EXPECT_TRUE(whole_program::region_differs(std::vector<std::uint8_t>(300), std::vector<std::uint8_t>(297)));
+// The stages of the pause screen and the HUD between the strike and the match's end.
+bool screen_stage(const std::string& name) {
+    return name.rfind("pause-", 0) == 0 || name == "hud-shown";
+}
+void pass_at_once(whole_program::PlayerStage& stage) {
+    stage.reached = [](const auto&, const auto&, const auto&) { return true; };
+    stage.held.clear();
+    stage.sequence.clear();
+    stage.rest_lines = 0;
+    stage.references.clear();
+    stage.compares.clear();
 }
 
 TEST(PlayerMatch, TheMatchStagesWalkTheParticipantUpAndSeeTheComputersMeterChange) {
@@ -363,11 +365,13 @@ TEST(PlayerMatch, TheMatchStagesWalkTheParticipantUpAndSeeTheComputersMeterChang
         if (stage.name == "hand-off") {
             break;
         }
-        stage.reached = [](const auto&, const auto&, const auto&) { return true; };
-        stage.held.clear();
-        stage.sequence.clear();
-        stage.rest_lines = 0;
-        stage.region.reset();
+        pass_at_once(stage);
+    }
+    // The pause screen's and the HUD's stages after the strike pass at once (their own test follows).
+    for (auto& stage : stages) {
+        if (screen_stage(stage.name)) {
+            pass_at_once(stage);
+        }
     }
     PlayerMatchFollower f(stages, "match-decided");
     Report r;
@@ -380,8 +384,9 @@ TEST(PlayerMatch, TheMatchStagesWalkTheParticipantUpAndSeeTheComputersMeterChang
     // introduction. Screen 33 comes on while the menus still run: the hand-off is the
     // introduction's mode.
     ASSERT_TRUE(f.wants_region());
-    const std::vector<std::uint8_t> black(3 * 40, 0), ring(3 * 40, 0xA0);
-    f.on_region(black);
+    const whole_program::RegionPixels black = region(40, 0x000000), ring = region(40, 0xA0A0A0);
+    EXPECT_TRUE(f.on_region(black));
+    EXPECT_FALSE(f.wants_region());
     EXPECT_EQ(until_next(f, r, "mode=0x00000000 screen=0x0021 exit=0x00000000 overlay=0x6DBDFCAB pad0_held=0x8000", 2),
               (Held{{}, {P::A}}));
     EXPECT_EQ(until_next(f, r, "mode=0x00000012 screen=0x0021 exit=0x00000000 overlay=0x6DBDFCAB"), (Held{{}}));
@@ -436,7 +441,7 @@ TEST(PlayerMatch, TheMatchStagesWalkTheParticipantUpAndSeeTheComputersMeterChang
     }
     ASSERT_EQ(f.progress(), Progress::Failed);
     EXPECT_EQ(f.failure().rfind("stage match-decided: not reached within 14400 VI ticks; the run reached "
-                                "player-strikes",
+                                "hud-shown",
                                 0),
               0u)
         << f.failure();
@@ -487,6 +492,127 @@ TEST(PlayerMatch, TheStrikeStageNeedsThePlayersStrikeThenTheReactionThenTheMeter
         }
         EXPECT_EQ(passed, c.passes);
     }
+}
+
+TEST(PlayerMatchRegions, TheSharesCountTheSamplesPastTheirThresholdInAnyChannel) {
+    struct Case {
+        const char* what;
+        whole_program::RegionPixels before, now;
+        double changed, brightened;
+    };
+    const Case cases[] = {
+        {"the same picture", region(4, 0x404040), region(4, 0x404040), 0.0, 0.0},
+        {"one sample far off in blue only", region(4, 0x404040), region(4, 0x404040, 1, 0x4040A0), 0.25, 0.0},
+        {"a change within the threshold", region(4, 0x404040), region(4, 0x404040, 4, 0x606060), 0.0, 0.0},
+        {"text on a darkened panel", region(4, 0x806040), region(4, 0x302010, 2, 0xFFFFFF), 1.0, 0.5},
+        {"read-backs of other sizes", region(4, 0x000000), region(3, 0xFFFFFF), 0.0, 0.0},
+        {"no read-back yet", region(4, 0x000000), whole_program::RegionPixels{}, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(whole_program::changed_share(c.before, c.now), c.changed) << c.what;
+        EXPECT_DOUBLE_EQ(whole_program::brightened_share(c.before, c.now), c.brightened) << c.what;
+    }
+}
+
+// Words of the match being played, with the pause screen's and the HUD's state.
+std::string match_words(const std::string& more) {
+    return "mode=0x00000018 overlay=0x27BDFFD8 flow_state=0x00000002 hud_shown=0x0001 clock_min=0x00000000 " + more;
+}
+
+TEST(PlayerMatch, ThePauseScreenAndTheHudAreJudgedAgainstTheScreenBeforeThem) {
+    using P = PlayerInput;
+    using Held = std::vector<std::set<PlayerInput>>;
+    auto stages = whole_program::player_match_stages();
+    // Start this run after the strike: the stages through it pass at once.
+    for (auto& stage : stages) {
+        pass_at_once(stage);
+        if (stage.name == "player-strikes") {
+            break;
+        }
+    }
+    PlayerMatchFollower f(stages, "result-card");
+    Report r;
+    reach_screen_zero(f, r);
+    for (int i = 0; i < 40 && f.current_stage() != "pause-opens"; ++i) {
+        f.on_second(r.line(match_words("clock_sec=0x00000005 pause_step=0x00 pause_cursor=0x0000")));
+    }
+    ASSERT_EQ(f.current_stage(), "pause-opens");
+    // Its first line: the two references (the options' place and the HUD's) are read before Start
+    // is pressed, then the region it compares, as yet unchanged.
+    const auto options = f.wants_region();
+    ASSERT_TRUE(options);
+    EXPECT_TRUE(f.on_region(region(100, 0x406080)));
+    const auto hud = f.wants_region();
+    ASSERT_TRUE(hud);
+    EXPECT_NE(hud->y0, options->y0);
+    EXPECT_TRUE(f.on_region(region(100, 0x000000)));
+    ASSERT_TRUE(f.wants_region());
+    EXPECT_EQ(f.wants_region()->y0, options->y0);
+    EXPECT_FALSE(f.on_region(region(100, 0x406080)));
+    // Start once, a line after the stage began, as each step of the way.
+    EXPECT_TRUE(f.held().empty());
+    const std::string playing = "clock_sec=0x00000005 pause_step=0x00 pause_cursor=0x0000";
+    f.on_second(r.line(match_words(playing)));
+    EXPECT_EQ(f.held(), std::set<PlayerInput>{P::Start});
+    // The panel open on its first option but nothing drawn brighter on it: not yet, and Start is not
+    // pressed again. Drawn: passed.
+    const std::string open_on_first = "clock_sec=0x00000005 pause_step=0x06 pause_cursor=0x0000";
+    f.on_second(r.line(match_words(open_on_first + " pad0_held=0x1000")));
+    EXPECT_EQ(f.current_stage(), "pause-opens");
+    EXPECT_TRUE(f.held().empty());
+    f.on_region(region(100, 0x102030, 10, 0xFFFFFF));
+    f.on_second(r.line(match_words(open_on_first)));
+    ASSERT_EQ(f.current_stage(), "pause-cursor");
+    // The cursor's column: its reference, then down until the cursor word and the column both moved.
+    EXPECT_TRUE(f.on_region(region(50, 0x102030, 2, 0xFFD800)));
+    EXPECT_FALSE(f.on_region(region(50, 0x102030, 2, 0xFFD800)));
+    f.on_second(r.line(match_words(open_on_first)));
+    EXPECT_EQ(f.held(), std::set<PlayerInput>{P::DpadDown});
+    const std::string open_on_second = "clock_sec=0x00000005 pause_step=0x06 pause_cursor=0x0001";
+    f.on_second(r.line(match_words(open_on_second + " pad0_held=0x0400")));
+    EXPECT_EQ(f.current_stage(), "pause-cursor") << "the column as before";
+    f.on_region(region(50, 0x102030));
+    f.on_second(r.line(match_words(open_on_second)));
+    ASSERT_EQ(f.current_stage(), "pause-cursor-back");
+    EXPECT_EQ(f.take_picture_due(), "pause-cursor");
+    EXPECT_EQ(until_next(f, r, match_words(open_on_first)), (Held{{}, {P::DpadStickUp}}));
+    // A resumes: the panel closed and the match flow playing.
+    EXPECT_EQ(until_next(f, r, match_words(playing)), (Held{{}, {P::A}}));
+    // The HUD: its meters drawn, the clock running again and its panels where the screen before the
+    // pause had none; a clock that stands still does not do.
+    ASSERT_EQ(f.current_stage(), "hud-shown");
+    const std::string hud_on = "pause_step=0x00 pause_cursor=0x0000 hud_meters=0x3232 clock_digits=0x00000A00";
+    ASSERT_TRUE(f.wants_region());
+    EXPECT_EQ(f.wants_region()->y0, hud->y0);
+    EXPECT_FALSE(f.on_region(region(100, 0x000000, 60, 0x101860)));
+    f.on_second(r.line(match_words("clock_sec=0x00000005 " + hud_on)));
+    EXPECT_EQ(f.current_stage(), "hud-shown");
+    f.on_region(region(100, 0x000000));
+    f.on_second(r.line(match_words("clock_sec=0x00000006 " + hud_on)));
+    EXPECT_EQ(f.current_stage(), "hud-shown") << "no panels";
+    f.on_region(region(100, 0x000000, 60, 0x101860));
+    f.on_second(r.line(match_words("clock_sec=0x00000007 pause_step=0x00 pause_cursor=0x0000 hud_meters=0x0032 "
+                                   "clock_digits=0x00000A00")));
+    EXPECT_EQ(f.current_stage(), "hud-shown") << "a panel without its meter";
+    f.on_region(region(100, 0x000000, 60, 0x101860));
+    f.on_second(r.line(match_words("clock_sec=0x00000007 " + hud_on)));
+    ASSERT_EQ(f.current_stage(), "match-decided");
+    EXPECT_EQ(f.take_picture_due(), "hud-shown");
+    // The match's end: the card's place read while it is played, then the card eased in there.
+    ASSERT_TRUE(f.wants_region());
+    EXPECT_TRUE(f.on_region(region(100, 0x000000)));
+    EXPECT_FALSE(f.wants_region());
+    f.on_second(r.line(match_words("clock_sec=0x0000003B result=0x00000000")));
+    f.on_second(r.line("mode=0x00000018 flow_state=0x00000004 result=0x00104800 card_alpha=0x00000000"));
+    ASSERT_EQ(f.current_stage(), "result-card");
+    EXPECT_TRUE(f.held().empty());
+    f.on_region(region(100, 0x000000, 80, 0x002070));
+    f.on_second(r.line("mode=0x00000018 flow_state=0x00000004 result=0x00104800 card_alpha=0x42000000"));
+    EXPECT_EQ(f.current_stage(), "result-card") << "still easing in";
+    f.on_region(region(100, 0x000000, 80, 0x002070));
+    f.on_second(r.line("mode=0x00000018 flow_state=0x00000004 result=0x00104800 card_alpha=0x437F0000"));
+    EXPECT_EQ(f.progress(), Progress::Passed) << f.failure();
+    EXPECT_EQ(f.take_picture_due(), "result-card");
 }
 
 } // namespace

@@ -546,6 +546,10 @@ std::vector<MenuPathChoice> build_choices() {
     c.push_back(table_choice("Grade cursor default (option byte 8): the first grade, which is open; "
                              "the fifth is locked until its unlock flag is set.",
                              tvn2::fesave::option_defaults + 8, {0}));
+    c.push_back(table_choice("Match HUD switch default (option byte 1, the 3D mode's OptionBytes +2, which the "
+                             "pause screen's HUD entry switches): 0, the HUD shown; any other value hides "
+                             "the participants' panels for the whole match.",
+                             tvn2::fesave::option_defaults + 1, {0}));
     c.push_back(table_choice("Rule record order (option byte 9): 0, so the one-on-one set-up takes user slot 1's "
                              "rules and then slot 0's, which it keeps; the record's first byte is the slot, and "
                              "slot 1 (1) would ask the copy-out for the period rules, under which the match has "

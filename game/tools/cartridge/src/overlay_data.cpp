@@ -8,6 +8,7 @@
 #include "menu_screens.h"
 #include "static_lists.h"
 #include "play_data_image.h"
+#include "play_screen_image.h"
 
 #include "support/menu_fixture.h"
 #include "support/section3_fixture.h"
@@ -67,11 +68,13 @@ OverlayData build_overlay_data(ScratchMemory& memory, std::uint32_t index) {
         put_sub_overlay_b_data(rdram);
     } else if (index == 3) {
         put_play_data(rdram);
+        put_play_screen(rdram);
     }
     put_overlay_static_lists(rdram, index);
     OverlayData out;
     if (index == 3) {
         add_play_files(out.asset_files);
+        add_play_screen_files(out.asset_files);
     }
     const OverlayLayout& o = overlay_layouts().at(index);
     memory.expect_only({{o.text_end, o.data_end}, {main_data_start, main_data_end}}, o.name);
