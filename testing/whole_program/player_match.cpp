@@ -388,6 +388,15 @@ std::vector<PlayerStage> player_match_stages() {
     }));
     stages.back().budget_vi = 1800;
     way("", "", "on, up to the computer's participant");
+    // Back to the ring's left half: the computer, which may have gone to the ring side meanwhile
+    // (its strikes and grapples push it there, and it fights from there while the player stands
+    // near), follows the player away from it.
+    stages.push_back(stage("player-centres", {P::DpadLeft}, [](const Second& s, const Second&, const Seen&) {
+        const auto x = s.word("p0_x");
+        return x && std::bit_cast<float>(*x) < 0.0f;
+    }));
+    stages.back().budget_vi = 1800;
+    way("", "", "back to the ring's left half, away from the ring side");
     // The computer comes up to the player (it walks up to grapple or strike), until the two stand
     // within a strike's reach of each other with the computer away from the ring's edge: a strike
     // at the ring side knocks it out of the ring, where the count decides the match at once. The

@@ -134,7 +134,7 @@ struct PlayerStage {
 // keys reach port 0's record), then the README's way: "menu-opens" (Start on screen 0 opens screen
 // 1), one stage per press of the way through the menus, "hand-off" (screen 33), "introduction" (its
 // first picture), "introduction-passed" (Start: the roster call), "match-starts" (the 3D mode),
-// "player-moves", "player-near", "player-in-reach", "player-strikes"; the pause
+// "player-moves", "player-near", "player-centres", "player-in-reach", "player-strikes"; the pause
 // screen and the HUD: "pause-opens", "pause-cursor", "pause-cursor-back", "pause-resumed",
 // "hud-shown"; then those that need the match's end: "match-decided", "result-card",
 // "results-closed", "save-written", "back-to-start", "title-focused", "back-to-title".

@@ -417,7 +417,10 @@ TEST(PlayerMatch, TheMatchStagesWalkTheParticipantUpAndSeeTheComputersMeterChang
     EXPECT_EQ(until_next(f, r, at(-100, 0)), (Held{{P::DpadRight}}));
     EXPECT_EQ(until_next(f, r, at(-90, 0), 2), (Held{{P::DpadRight}, {P::DpadRight}}));
     EXPECT_EQ(until_next(f, r, at(-40, 150), 2), (Held{{P::DpadRight}, {P::DpadRight}})); // 160 in x, 219 away
-    EXPECT_EQ(until_next(f, r, at(-60, 0)), (Held{{P::DpadRight}}));
+    EXPECT_EQ(until_next(f, r, at(30, 0)), (Held{{P::DpadRight}}));
+    // Left on the D-pad until p0 is back in the ring's left half.
+    EXPECT_EQ(until_next(f, r, at(20, 0), 2), (Held{{P::DpadLeft}, {P::DpadLeft}}));
+    EXPECT_EQ(until_next(f, r, at(-60, 0)), (Held{{P::DpadLeft}}));
     // Then nothing held until the computer has come within a strike's reach (140), away from the
     // ring's edge (190 in x and z); the figure read-backs of this stage and the next add up.
     EXPECT_TRUE(f.wants_figure());
