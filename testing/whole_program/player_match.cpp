@@ -52,11 +52,9 @@ PlayerStage stage(std::string name, std::set<PlayerInput> held, Check reached) {
     return s;
 }
 
-// A stage with its own budget; `tapped` presses and lets go in turn.
-PlayerStage long_stage(std::string name, std::set<PlayerInput> held, bool tapped, Check reached,
-                       std::uint64_t budget_vi) {
-    PlayerStage s = stage(std::move(name), std::move(held), std::move(reached));
-    s.tapped = tapped;
+// A stage of nothing pressed with its own budget.
+PlayerStage long_stage(std::string name, Check reached, std::uint64_t budget_vi) {
+    PlayerStage s = stage(std::move(name), {}, std::move(reached));
     s.budget_vi = budget_vi;
     return s;
 }
@@ -295,7 +293,7 @@ std::vector<PlayerStage> player_match_stages() {
     press("screen-9", P::A, on_screen(9));
     way("controllers", "1P VS CPU", "player 1 against the computer: the record list");
     press("screen-19", P::A, on_screen(19));
-    way("record list", "NO RECORD twice", "no record: your participant");
+    way("record list", "NO RECORD", "no record: your participant");
     // The player's pick shows the member's figure: looked at for a few seconds, then A.
     stages.push_back(stage("pick-shown", {}, on_screen(19)));
     stages.back().rest_lines = 3;
@@ -471,7 +469,7 @@ std::vector<PlayerStage> player_match_stages() {
     // The match is decided (on time, at the short limit): its result flags are set. Nothing is
     // pressed, since Start would pause the match.
     stages.push_back(long_stage(
-        "match-decided", {}, false,
+        "match-decided",
         [](const Second& s, const Second& start, const Seen&) {
             const auto result = s.word("result"), before = start.word("result");
             return result && *result != 0 && (!before || *result != *before);
@@ -487,13 +485,14 @@ std::vector<PlayerStage> player_match_stages() {
     }));
     stages.back().compares = "before-card";
     stages.back().picture = true;
-    // Start ends the result display: the play overlay gives way to the front end's.
-    stages.push_back(long_stage("results-closed", {P::Start}, true, overlay_changed, 1800));
+    // Start once ends the result display, its card in whole: the play overlay gives way to the
+    // front end's.
+    press("results-closed", P::Start, overlay_changed);
+    stages.back().budget_vi = 1800;
     way("result display", "its card over the ring: TIME UP over DRAW", "closes it: the results screen");
     // The match's outcome is saved: the save image changed since the player's stages began.
     stages.push_back(long_stage(
-        "save-written", {}, false, [](const Second&, const Second&, const Seen& seen) { return seen.save_changed; },
-        1200));
+        "save-written", [](const Second&, const Second&, const Seen& seen) { return seen.save_changed; }, 1200));
     stages.back().picture = true; // the results screen
     // A on the results' continue node answers the start screen; down to TITLE and A: the title
     // screen.
