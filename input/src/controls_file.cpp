@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/files.h"
+#include "platform/json_reading.h"
 
 #include <algorithm>
 #include <cmath>
@@ -238,34 +239,6 @@ void add_members(json& to, const json& members) {
     }
 }
 
-// True when every member of `read` is in `written` with the same value (arrays: element by
-// element, a longer written array is fine): nothing of what was read would be lost.
-bool holds_all(const json& written, const json& read) {
-    if (read.is_object()) {
-        if (!written.is_object()) {
-            return false;
-        }
-        for (const auto& [name, value] : read.items()) {
-            if (!written.contains(name) || !holds_all(written[name], value)) {
-                return false;
-            }
-        }
-        return true;
-    }
-    if (read.is_array()) {
-        if (!written.is_array() || written.size() < read.size()) {
-            return false;
-        }
-        for (std::size_t i = 0; i < read.size(); ++i) {
-            if (!holds_all(written[i], read[i])) {
-                return false;
-            }
-        }
-        return true;
-    }
-    return written == read;
-}
-
 // The written list entry `list` holds for the read entry: the one with the same value at `member`
 // (the profile's key) or, for controllers, the same identity and profile.
 const json* matching_entry(const json& list, const json& entry, bool controllers) {
@@ -297,11 +270,11 @@ bool keeps_everything(const json& written, const json& read) {
         if ((name == "profiles" || name == "controllers") && value.is_array() && written.contains(name)) {
             for (const json& entry : value) {
                 const json* match = matching_entry(written[name], entry, name == "controllers");
-                if (match == nullptr || !holds_all(*match, entry)) {
+                if (match == nullptr || !platform::json_holds_all(*match, entry)) {
                     return false;
                 }
             }
-        } else if (!written.contains(name) || !holds_all(written[name], value)) {
+        } else if (!written.contains(name) || !platform::json_holds_all(written[name], value)) {
             return false;
         }
     }

@@ -129,4 +129,32 @@ inline nlohmann::json parse_first_json_value(std::istream& in) {
     return value;
 }
 
+// True when every member of `read` is in `written` with the same value, arrays element by element
+// (a longer written array is fine): writing `written` loses nothing that was read.
+inline bool json_holds_all(const nlohmann::json& written, const nlohmann::json& read) {
+    if (read.is_object()) {
+        if (!written.is_object()) {
+            return false;
+        }
+        for (const auto& [name, value] : read.items()) {
+            if (!written.contains(name) || !json_holds_all(written[name], value)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    if (read.is_array()) {
+        if (!written.is_array() || written.size() < read.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            if (!json_holds_all(written[i], read[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+    return written == read;
+}
+
 } // namespace platform

@@ -6,6 +6,8 @@
 
 #include "platform/thread.h"
 
+#include "../common/report_line.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -29,8 +31,11 @@
 namespace platform {
 namespace {
 
+using detail::ReportLine;
+using detail::report_module_name_limit;
+
 constexpr int max_frames = 64;
-constexpr std::size_t module_name_limit = 259;
+constexpr std::size_t module_name_limit = report_module_name_limit;
 constexpr std::size_t symbol_name_limit = 511;
 
 constexpr unsigned long code_access_violation = 0xC0000005ul;
@@ -140,78 +145,21 @@ int note_module(dl_phdr_info* info, std::size_t, void*) {
     return 0;
 }
 
-// One report line built in place (no allocation, no locale, no stdio lock) and written with write(2).
-class ReportLine {
-public:
-    ReportLine& text(const char* s) {
-        while (*s != '\0') {
-            put(*s++);
-        }
-        return *this;
-    }
-    // `s` left-aligned in at least `width` columns.
-    ReportLine& padded(const char* s, std::size_t width) {
-        const std::size_t start = size_;
-        text(s);
-        while (size_ - start < width) {
-            put(' ');
-        }
-        return *this;
-    }
-    ReportLine& hex(unsigned long long value, int min_digits = 1) {
-        return digits(value, 16, "0123456789ABCDEF", min_digits, '0');
-    }
-    // %p's form: lower-case hexadecimal after "0x", "(nil)" for null.
-    ReportLine& pointer(const void* p) {
-        if (p == nullptr) {
-            return text("(nil)");
-        }
-        return text("0x").digits(reinterpret_cast<std::uintptr_t>(p), 16, "0123456789abcdef", 1, '0');
-    }
-    // Right-aligned in at least `width` columns.
-    ReportLine& number(unsigned long long value, int width = 1) {
-        return digits(value, 10, "0123456789", width, ' ');
-    }
-    void write_out() {
-        std::size_t done = 0;
-        while (done < size_) {
-            const ssize_t n = ::write(STDERR_FILENO, buffer_ + done, size_ - done);
-            if (n <= 0) {
-                if (n < 0 && errno == EINTR) {
-                    continue;
-                }
-                break;
+// Writes the line to standard error with write(2) and clears it.
+void write_out(ReportLine& line) {
+    std::size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR) {
+                continue;
             }
-            done += static_cast<std::size_t>(n);
+            break;
         }
-        size_ = 0;
+        done += static_cast<std::size_t>(n);
     }
-
-private:
-    // `value` in `base`, filled with `fill` on the left to at least `width` characters.
-    ReportLine& digits(unsigned long long value, unsigned base, const char* alphabet, int width, char fill) {
-        char out[24];
-        int n = 0;
-        do {
-            out[n++] = alphabet[value % base];
-            value /= base;
-        } while (value != 0);
-        for (int i = n; i < width; ++i) {
-            put(fill);
-        }
-        while (n > 0) {
-            put(out[--n]);
-        }
-        return *this;
-    }
-    void put(char c) {
-        if (size_ < sizeof(buffer_)) {
-            buffer_[size_++] = c;
-        }
-    }
-    char buffer_[module_name_limit + 128];
-    std::size_t size_ = 0;
-};
+    line.clear();
+}
 
 // The frame line without a symbol, from the table of modules.
 void report_frame(int index, std::uintptr_t address) {
@@ -226,7 +174,7 @@ void report_frame(int index, std::uintptr_t address) {
     line.text("  #").number(static_cast<unsigned>(index), 2).text("  ");
     line.padded(module != nullptr ? module->name : "?", 20).text("  +0x");
     line.hex(address - (module != nullptr ? module->base : 0)).text("  (0x").hex(address).text(")\n");
-    line.write_out();
+    write_out(line);
 }
 
 // True for a signal that a process sent (kill, sigqueue, tgkill) rather than a fault of the
@@ -247,18 +195,18 @@ void fault_handler(int sig, siginfo_t* info, void* raw_context) {
     const unsigned long code = exception_code(sig, info->si_code);
     ReportLine line;
     line.text("\n==== [jtn] unhandled exception 0x").hex(code, 8).text(" at ").pointer(fault_ip).text(" ====\n");
-    line.write_out();
+    write_out(line);
     char thread_name[17] = {};
     prctl(PR_GET_NAME, thread_name, 0, 0, 0);
     line.text("[jtn]   thread \"").text(thread_name).text("\" (id ");
     line.number(static_cast<unsigned long long>(syscall(SYS_gettid))).text(")\n");
-    line.write_out();
+    write_out(line);
     if (sent_by_a_process(info->si_code)) {
         // kill, sigqueue or tgkill: no instruction faulted, and si_addr holds the sender's pid.
         line.text("[jtn]   signal ").number(static_cast<unsigned>(sig)).text(" sent by process ");
         line.number(static_cast<unsigned long long>(info->si_pid)).text(" (user ");
         line.number(static_cast<unsigned long long>(info->si_uid)).text(")\n");
-        line.write_out();
+        write_out(line);
     } else if (code == code_access_violation) {
         bool write = false;
 #if defined(__x86_64__)
@@ -267,7 +215,7 @@ void fault_handler(int sig, siginfo_t* info, void* raw_context) {
 #endif
         line.text("[jtn]   access ").text(write ? "WRITE" : "READ").text(" address 0x");
         line.hex(reinterpret_cast<std::uintptr_t>(info->si_addr)).text("\n");
-        line.write_out();
+        write_out(line);
     }
     // Walk from the faulting instruction: skip the frames of this handler and the signal return.
     // The unwinder was loaded at installation, and finds frames without the loader's lock.
@@ -284,7 +232,7 @@ void fault_handler(int sig, siginfo_t* info, void* raw_context) {
         report_frame(index, reinterpret_cast<std::uintptr_t>(frames[i]));
     }
     line.text("==== [jtn] end backtrace ====\n");
-    line.write_out();
+    write_out(line);
     // Let the system end the process as the fault would have: the default action, unblocked.
     struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;

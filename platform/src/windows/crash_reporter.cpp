@@ -8,6 +8,8 @@
 
 #include "platform/thread.h"
 
+#include "../common/report_line.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -23,8 +25,10 @@
 namespace platform {
 namespace {
 
+using detail::ReportLine;
+using detail::report_module_name_limit;
+
 constexpr int report_max_frames = 64;
-constexpr std::size_t report_module_name_limit = 259;
 
 // The file name after the last separator of a UTF-16 path, as UTF-8 cut to `size` - 1 bytes.
 void report_module_name(const wchar_t* path, char* out, std::size_t size) {
@@ -85,83 +89,30 @@ const ReportModule* report_module_of(std::uintptr_t address) {
     return nullptr;
 }
 
-// One report line built in place (no allocation, no locale, no stdio lock) and written to the
-// handle behind standard error.
-class FaultLine {
-public:
-    FaultLine& text(const char* s) {
-        while (*s != '\0') {
-            put(*s++);
-        }
-        return *this;
+// Writes the line to the handle behind standard error and clears it.
+void write_out(ReportLine& line) {
+    HANDLE out = reinterpret_cast<HANDLE>(_get_osfhandle(2));
+    if (out == INVALID_HANDLE_VALUE || out == nullptr) {
+        out = GetStdHandle(STD_ERROR_HANDLE);
     }
-    FaultLine& padded(const char* s, std::size_t width) {
-        const std::size_t start = size_;
-        text(s);
-        while (size_ - start < width) {
-            put(' ');
+    std::size_t done = 0;
+    while (done < line.size()) {
+        DWORD n = 0;
+        if (WriteFile(out, line.data() + done, static_cast<DWORD>(line.size() - done), &n, nullptr) == 0 || n == 0) {
+            break;
         }
-        return *this;
+        done += n;
     }
-    FaultLine& hex(unsigned long long value, int min_digits = 1) {
-        return digits(value, 16, "0123456789ABCDEF", min_digits, '0');
-    }
-    // %p's form as the POSIX reports write it: lower-case hexadecimal after "0x", "(nil)" for null.
-    FaultLine& pointer(const void* p) {
-        if (p == nullptr) {
-            return text("(nil)");
-        }
-        return text("0x").digits(reinterpret_cast<std::uintptr_t>(p), 16, "0123456789abcdef", 1, '0');
-    }
-    FaultLine& number(unsigned long long value, int width = 1) { return digits(value, 10, "0123456789", width, ' '); }
-    void write_out() {
-        HANDLE out = reinterpret_cast<HANDLE>(_get_osfhandle(2));
-        if (out == INVALID_HANDLE_VALUE || out == nullptr) {
-            out = GetStdHandle(STD_ERROR_HANDLE);
-        }
-        std::size_t done = 0;
-        while (done < size_) {
-            DWORD n = 0;
-            if (WriteFile(out, buffer_ + done, static_cast<DWORD>(size_ - done), &n, nullptr) == 0 || n == 0) {
-                break;
-            }
-            done += n;
-        }
-        size_ = 0;
-    }
-
-private:
-    FaultLine& digits(unsigned long long value, unsigned base, const char* alphabet, int width, char fill) {
-        char out[24];
-        int n = 0;
-        do {
-            out[n++] = alphabet[value % base];
-            value /= base;
-        } while (value != 0);
-        for (int i = n; i < width; ++i) {
-            put(fill);
-        }
-        while (n > 0) {
-            put(out[--n]);
-        }
-        return *this;
-    }
-    void put(char c) {
-        if (size_ < sizeof(buffer_)) {
-            buffer_[size_++] = c;
-        }
-    }
-    char buffer_[report_module_name_limit + 128];
-    std::size_t size_ = 0;
-};
+    line.clear();
+}
 
 void report_fault_frame(int index, std::uintptr_t address) {
     const ReportModule* module = report_module_of(address);
-    FaultLine line;
+    ReportLine line;
     line.text("  #").number(static_cast<unsigned>(index), 2).text("  ");
     line.padded(module != nullptr ? module->name : "?", 20).text("  +0x");
     line.hex(address - (module != nullptr ? module->start : 0)).text("  (0x").hex(address).text(")\n");
-    line.write_out();
+    write_out(line);
 }
 
 // Unwinds from `context` through the unwind tables; a function without unwind data is a leaf
@@ -188,20 +139,20 @@ int unwind_fault_stack(CONTEXT context, std::uintptr_t* frames, int max) {
 LONG WINAPI report_unhandled_exception(EXCEPTION_POINTERS* pointers) {
     const EXCEPTION_RECORD* record = pointers->ExceptionRecord;
     const unsigned long code = record->ExceptionCode;
-    FaultLine line;
+    ReportLine line;
     line.text("\n==== [jtn] unhandled exception 0x").hex(code, 8).text(" at ").pointer(record->ExceptionAddress);
     line.text(" ====\n");
-    line.write_out();
+    write_out(line);
     // The name as the host keeps it; reading it may allocate, which the report otherwise avoids.
     const std::string name = current_thread_name();
     line.text("[jtn]   thread \"").text(name.c_str()).text("\" (id ");
     line.number(GetCurrentThreadId()).text(")\n");
-    line.write_out();
+    write_out(line);
     if (code == EXCEPTION_ACCESS_VIOLATION && record->NumberParameters >= 2) {
         // The first parameter is 1 for a write, 0 for a read and 8 for running code.
         line.text("[jtn]   access ").text(record->ExceptionInformation[0] == 1 ? "WRITE" : "READ");
         line.text(" address 0x").hex(record->ExceptionInformation[1]).text("\n");
-        line.write_out();
+        write_out(line);
     }
     std::uintptr_t frames[report_max_frames];
     const int count = unwind_fault_stack(*pointers->ContextRecord, frames, report_max_frames);
@@ -209,7 +160,7 @@ LONG WINAPI report_unhandled_exception(EXCEPTION_POINTERS* pointers) {
         report_fault_frame(i, frames[i]);
     }
     line.text("==== [jtn] end backtrace ====\n");
-    line.write_out();
+    write_out(line);
     // Ends as the fault would have, with its code as the status, and without a debugger's or the
     // system's error box, which would hold a process that nobody watches.
     TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));

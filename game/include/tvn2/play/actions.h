@@ -87,7 +87,6 @@ inline constexpr std::uint32_t c0 = 0x801586C0u, c1 = 0x801586C8u, c2 = 0x801586
 
 // --- Idle command steps ----------------------------------------------------------------------------
 namespace idle_table {
-inline constexpr std::uint32_t quarter_second = 0x80153C58u;     // u16 by ring quarter
 inline constexpr std::uint32_t quarter_headings = 0x80153C20u;   // s32 by ring quarter
 inline constexpr std::uint32_t direction_masks = 0x80153C8Eu;    // u16 by 8-direction code
 inline constexpr std::uint32_t point_directions = 0x801547D0u;   // u16 by ring point

@@ -82,34 +82,6 @@ void carry_members(json& written, const json& read, const std::function<bool(con
     }
 }
 
-// True when every member of `read` is in `written` with the same value, arrays element by element:
-// writing `written` loses nothing that was read.
-bool holds_all(const json& written, const json& read) {
-    if (read.is_object()) {
-        if (!written.is_object()) {
-            return false;
-        }
-        for (const auto& [name, value] : read.items()) {
-            if (!written.contains(name) || !holds_all(written[name], value)) {
-                return false;
-            }
-        }
-        return true;
-    }
-    if (read.is_array()) {
-        if (!written.is_array() || written.size() < read.size()) {
-            return false;
-        }
-        for (std::size_t i = 0; i < read.size(); ++i) {
-            if (!holds_all(written[i], read[i])) {
-                return false;
-            }
-        }
-        return true;
-    }
-    return written == read;
-}
-
 } // namespace
 
 std::filesystem::path damaged_file_path(const std::filesystem::path& path) {
@@ -420,7 +392,7 @@ bool Config::load_config(const ConfigValidator& validator) {
     pending_updates.clear();
     read_document_ = std::make_shared<const json>(*document);
     // A value this version reads as its default (a choice it does not know, say) would be lost.
-    copy_before_write_ = !is_mod_config_ && !holds_all(to_json(), *document);
+    copy_before_write_ = !is_mod_config_ && !platform::json_holds_all(to_json(), *document);
     if (load_callback) {
         load_callback();
     }
