@@ -228,7 +228,7 @@ void func_8010107C(std::uint8_t* rdram, GuestContext* ctx) {
             static constexpr std::uint32_t actions[] = {menu::close_407, menu::close_408, menu::close_409,
                                                         menu::close_40a};
             call_vram(rdram, ctx, actions[code - 0x407], code == 0x40A ? a : 0u); // into the menus' overlay
-            request_sound(rdram, sound::done);
+            request_sound(rdram, shell::sound::done);
         }
         break;
     default: {

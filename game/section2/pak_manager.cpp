@@ -115,7 +115,7 @@ void func_8010160C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t cursor = load_s32(rdram, argument_b);
     const std::uint16_t p = pressed(rdram);
     if ((p & button::a) != 0) {
-        request_sound(rdram, sound::yes);
+        request_sound(rdram, shell::sound::yes);
         if (cursor == -1) {
             go_to(rdram, 75);
         } else {
@@ -124,7 +124,7 @@ void func_8010160C(std::uint8_t* rdram, GuestContext* ctx) {
         }
     } else if ((p & (button::b | button::start)) != 0) {
         if (cursor != -1) {
-            request_sound(rdram, sound::flip);
+            request_sound(rdram, shell::sound::flip);
         }
         store_s32(rdram, argument_b, -1);
         const std::uint16_t h = held(rdram);
@@ -144,7 +144,7 @@ void func_8010160C(std::uint8_t* rdram, GuestContext* ctx) {
         }
         if (next != cursor) {
             store_s32(rdram, argument_b, next);
-            request_sound(rdram, sound::cursor);
+            request_sound(rdram, shell::sound::cursor);
         }
     }
     call(rdram, ctx, func_801012BC, lw(rdram, state_frames) & 6u);

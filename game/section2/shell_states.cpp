@@ -74,14 +74,14 @@ void list_browser(std::uint8_t* rdram, GuestContext* ctx) {
         // Into the menus' overlay.
         call_vram(rdram, ctx, menu::browser_nodes, lw(rdram, menu_nodes_word) + 0x440u, 9, u32(cursor));
         call(rdram, ctx, func_80101C84, listed_entry(rdram, cursor));
-        request_sound(rdram, sound::browse);
+        request_sound(rdram, shell::sound::browse);
     }
     if (moved || call_vram(rdram, ctx, menu::scene_busy) != 0) { // menus' overlay
         return;
     }
     if ((pressed(rdram) & button::confirm_or_c_left) != 0) {
         go_to(rdram, 82);
-        request_sound(rdram, sound::back);
+        request_sound(rdram, shell::sound::back);
         call_vram(rdram, ctx, menu::presentation, load_s32(rdram, menu_mode_word) == 4 ? 5u : 15u); // menus' overlay
     } else {
         store_s32(rdram, stage::flash_alpha, (held(rdram) & button::z) != 0 ? 160 : 0);
@@ -224,7 +224,7 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
     case 53:
         image(rdram, ctx, 0xA00, 240, 120, 0, 4);
         if (n == 5) {
-            call(rdram, ctx, func_80015DC0, sound::title);
+            call(rdram, ctx, func_80015DC0, shell::sound::title);
         }
         store_s32(rdram, prompt_flag, 1);
         if ((pressed(rdram) & button::confirm) != 0) {
@@ -239,7 +239,7 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
         return;
     case 60:
         if (n == 1) {
-            request_sound(rdram, sound::open);
+            request_sound(rdram, shell::sound::open);
         }
         if (n < 16) {
             store_s32(rdram, fade_level, -8 * n);
@@ -266,7 +266,7 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
             sw(rdram, sub_state, 0);
         } else if (n < 16) {
             if (n == 1) {
-                request_sound(rdram, sound::close);
+                request_sound(rdram, shell::sound::close);
             }
             store_s32(rdram, fade_level, 8 * n - 128);
         } else {
@@ -331,7 +331,7 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
         call(rdram, ctx, func_80101C84, load_s32(rdram, argument_b) < 0 ? u32(a) : listed_entry(rdram, a));
         call_vram(rdram, ctx, menu::show_variant, 1, 0xC01, 7); // menus' overlay
         call_vram(rdram, ctx, menu::show_variant, 2, 0xC01, 6); // menus' overlay
-        request_sound(rdram, sound::cursor);
+        request_sound(rdram, shell::sound::cursor);
         return;
     }
     case 80:
@@ -398,7 +398,7 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
     case 87:
         fill_words(rdram, background_participants, -1);
         store_s32(rdram, fade_level, -256);
-        request_sound(rdram, sound::open);
+        request_sound(rdram, shell::sound::open);
         go_to(rdram, 88);
         return;
     case 88:
@@ -406,7 +406,7 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
         image_list(rdram, ctx, title_image_lists[lw(rdram, argument_a) == 0 ? 0 : 1]);
         return;
     case 90:
-        request_sound(rdram, sound::open);
+        request_sound(rdram, shell::sound::open);
         go_to_kept(rdram, 91);
         sw(rdram, argument_b, 1);
         return;
@@ -426,7 +426,7 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
         if (go) {
             go_to_kept(rdram, 94);
             call_vram(rdram, ctx, menu::page_end); // menus' overlay
-            request_sound(rdram, sound::close);
+            request_sound(rdram, shell::sound::close);
         }
         return;
     }
