@@ -5,7 +5,7 @@
 #pragma once
 
 #include "ai_internal.h"
-#include "play_math.h"
+#include "../helpers/play_math.h"
 
 #include "tvn2/play/ai_deciders.h"
 

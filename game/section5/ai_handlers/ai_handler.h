@@ -5,7 +5,7 @@
 // chance factor, and the ring measures the handlers take.
 #pragma once
 
-#include "ai_decider.h"
+#include "../ai/ai_decider.h"
 
 #include "tvn2/play/ai_presses.h"
 

@@ -4,7 +4,7 @@
 // button pick chooses a move of a button list by key move, marked move, chance or least use; the
 // stick pick pushes the stick one way for the frame. Handlers run once per slot step on the
 // current AiRecord; to end is to set command 0 as the plain setter does.
-#include "ai_internal.h"
+#include "../ai/ai_internal.h"
 
 #include <cstdint>
 

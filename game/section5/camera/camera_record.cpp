@@ -7,7 +7,7 @@
 // bits of a mask or records through the accessors. The match flow's camera masks are reached
 // through the function lookup; this section's cameras and the engine's routines are called
 // directly.
-#include "play_math.h"
+#include "../helpers/play_math.h"
 #include "tvn2/play/camera_record.h"
 #include "tvn2/play/play_mode.h"
 #include "tvn2/play/screen.h"

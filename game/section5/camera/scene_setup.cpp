@@ -5,7 +5,7 @@
 // Model placement puts a participant's model on its ParticipantPoint.
 //
 // The engine's actor, arena, effect and overlay services are called directly.
-#include "play_math.h"
+#include "../helpers/play_math.h"
 #include "tvn2/play/camera_record.h"
 #include "tvn2/play/screen.h"
 

@@ -9,7 +9,7 @@
 // rewind to the start of the featured animation stops after one pass over the buffer.
 // The engine's model, animation, element and scene services are reached through the function
 // lookup.
-#include "play_math.h"
+#include "../helpers/play_math.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/helper_data.h"
 #include "tvn2/play/replay.h"

@@ -8,7 +8,7 @@
 // All of it is game data: a zone outside 0-24 is skipped, as is a list pointer whose list does not
 // lie in the overlay's data; a list is read for 20 joints at most, and a joint number above 19
 // names no joint and is skipped.
-#include "handler_frame.h"
+#include "../actions/handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

@@ -2,7 +2,7 @@
 // and ring-run command handlers. Each case sets the AI globals of slot 0 against slot 1, the
 // record's situations and the section-5 data it needs, scripts the random pool where a handler
 // draws, and runs the handler once per step with the pad cleared before it.
-#include "play_ai_command_fixture.h"
+#include "support/play_ai_command_fixture.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

@@ -3,7 +3,7 @@
 // walks, the partner touch with its counter pick, the situation-25 decision, the run-in strike
 // and the ring-side approach with its corner run. Each case scripts the random pool, the record
 // and the points the slot step copies, and checks the pad, the command and the timer step by step.
-#include "play_ai_command_fixture.h"
+#include "support/play_ai_command_fixture.h"
 
 #include "tvn2/play/ai_movement.h"
 #include "tvn2/play/ai_presses.h"

@@ -3,7 +3,7 @@
 // the press-and-wait handlers with the partner-corner condition, and the return to a kept
 // command. Each case sets the AI globals of slot 0 against slot 1, the record's situations and
 // the section-5 data it needs, scripts the random pool and runs the handler once per step.
-#include "play_ai_command_fixture.h"
+#include "support/play_ai_command_fixture.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

@@ -4,7 +4,7 @@
 // their frames and their follow-ups by chance; the hand-overs that keep the running command and
 // the resumes that set it again; the edge hand-over and its follow-up pick. Each case scripts
 // the random pool and checks the pad, the command and the draws.
-#include "play_ai_command_fixture.h"
+#include "support/play_ai_command_fixture.h"
 
 #include <gtest/gtest.h>
 

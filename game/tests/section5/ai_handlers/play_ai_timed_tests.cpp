@@ -3,7 +3,7 @@
 // the cycle's wait, single decision, hold and L wait, the pickers with their scan for third
 // participants, the follow-up tests and the shared score. Each case scripts the random pool and
 // checks the pad, the command and the draws.
-#include "play_ai_command_fixture.h"
+#include "support/play_ai_command_fixture.h"
 
 #include <gtest/gtest.h>
 

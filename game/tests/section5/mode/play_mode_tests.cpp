@@ -4,7 +4,7 @@
 // frame by frame from the match flow's camera mask, which the 3D step's camera step asks once per
 // frame; the match flow's fake sets the decided flag and the leave bit on the frames a test asks
 // for.
-#include "play_screen_fixture.h"
+#include "support/play_screen_fixture.h"
 
 #include "tvn2/controllers.h"
 #include "tvn2/frame_system.h"

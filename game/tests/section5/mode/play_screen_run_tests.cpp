@@ -2,7 +2,7 @@
 // 600 frames of the HUD, text-element, fade and pause steps under a scripted match (meters rising
 // and falling, a count to 10, a result call, a timed call, a pause opened and closed), then the
 // releases. Chosen frames are checked through their lists and the heap ends as it began.
-#include "play_screen_fixture.h"
+#include "support/play_screen_fixture.h"
 
 #include <gtest/gtest.h>
 

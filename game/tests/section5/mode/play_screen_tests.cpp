@@ -1,6 +1,6 @@
 // The 3D play mode's screen: HUD elements and their quad layout, the count animations, the
 // commentary panels and their script player, and the screen fades.
-#include "play_screen_fixture.h"
+#include "support/play_screen_fixture.h"
 
 #include "tvn2/play/actions.h"
 
