@@ -9,6 +9,8 @@
 #include "tvn2/guest_float.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/ai.h"
+#include "tvn2/play/handlers.h"
 #include "tvn2/play/helper_data.h"
 
 #include <cmath>
@@ -23,16 +25,7 @@ namespace xf = tvn2::play::context_field;
 namespace {
 
 constexpr std::uint32_t faced_at_contact = 0x14, target_heading = 0x9C, step_stop = 0x71;
-constexpr std::uint32_t side_masks = 0x80153560u;    // u32 x 2 by side parity
-constexpr std::uint32_t side_headings = 0x80153568u; // s32 x 2
-constexpr std::uint32_t edge_points = 0x80153570u;   // 4 x {f32 x, f32 z}
-constexpr std::uint32_t direction_masks = 0x80153C90u; // u16 by 8-direction index
 constexpr std::uint32_t edge_point_bits = 0x425C0000u; // f32 55.0
-namespace limit {
-inline constexpr std::uint32_t low_z = 0x80156E70u, centre_x = 0x80156E78u, high_joint_z = 0x80156E80u,
-                               test_z_high = 0x80156E88u, test_z_low = 0x80156E90u, push_z = 0x80156E98u,
-                               test_low = 0x80156EA0u, test_high = 0x80156EA8u, push = 0x80156EB0u;
-} // namespace limit
 
 struct Checks {
     const HandlerFrame& f;
@@ -116,8 +109,8 @@ struct Checks {
         if ((flag_word() & 0x0Eu) == 0x04u) {
             for (std::uint32_t n = 0; n < 2; ++n) {
                 const std::int32_t d = abs_s32(f.angle_diff(
-                    f.heading(f.a), static_cast<std::int32_t>(lw(f.rdram, side_headings + 4 * n))));
-                if ((r & lw(f.rdram, side_masks + 4 * n)) != 0 && d >= 23 && d <= 2025) {
+                    f.heading(f.a), static_cast<std::int32_t>(lw(f.rdram, movement_check::side_headings + 4 * n))));
+                if ((r & lw(f.rdram, movement_check::side_masks + 4 * n)) != 0 && d >= 23 && d <= 2025) {
                     if (f.has16(f.a, sf::state_flags, 0x40) && (r & 1u) != 0) {
                         set_side(2);
                         action(4);
@@ -132,7 +125,7 @@ struct Checks {
 
     std::uint32_t by_motion(std::uint32_t r) const {
         const std::uint16_t a = f.u16(f.a, sf::move_flags), c = f.u16(f.a, sf::state_flags);
-        const std::uint32_t mask = lw(f.rdram, side_masks + 4u * (f.u16(f.a, sf::target_code) & 1u));
+        const std::uint32_t mask = lw(f.rdram, movement_check::side_masks + 4u * (f.u16(f.a, sf::target_code) & 1u));
         if ((a & 0x02u) == 0) {
             return turn_test(r);
         }
@@ -143,7 +136,7 @@ struct Checks {
                     action(4);
                     return 1;
                 }
-                if (static_cast<double>(lwf(f.rdram, f.a + 0xD0)) > ldf(f.rdram, limit::high_joint_z)) {
+                if (static_cast<double>(lwf(f.rdram, f.a + 0xD0)) > ldf(f.rdram, walk_constant::high_joint_z)) {
                     if ((r & 0x8000000u) != 0) {
                         f.put32(f.a, sf::hit_animation, 0x980000u);
                         action(56);
@@ -188,15 +181,15 @@ struct Checks {
                     return 1;
                 }
                 const std::uint32_t e = f.call_routine(func_8013F598, static_cast<std::uint32_t>(f.heading(f.a)));
-                if ((hi & lhu(f.rdram, direction_masks + 2u * (e & 7u))) != 0) {
+                if ((hi & lhu(f.rdram, ai::direction_buttons + 2u * (e & 7u))) != 0) {
                     action((hi & 0x0Au) != 0 && (side() & 1) != 0 ? 21 : 22);
                     return 1;
                 }
                 return 0;
             }
             for (std::uint32_t n = 0; n < 4; ++n) {
-                if (f.call_routine(func_8013FB14, f.a + sf::reference_point, edge_points + 8 * n, edge_point_bits, 0) !=
-                    0) {
+                if (f.call_routine(func_8013FB14, f.a + sf::reference_point, movement_check::edge_points + 8 * n,
+                                   edge_point_bits, 0) != 0) {
                     action(23);
                     return 1;
                 }
@@ -270,10 +263,10 @@ void func_801242A4(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if (lbu(rdram, match_type_byte) == 4 && f.s16(f.a, sf::ring_quarter) == 0 &&
         (f.u16(f.a, sf::move_flags) & 0xA0u) == 0 && (f.u16(f.a, sf::state_flags) & 0x50u) != 0 &&
-        static_cast<double>(lwf(rdram, f.a + sf::position + 8)) < ldf(rdram, limit::low_z)) {
+        static_cast<double>(lwf(rdram, f.a + sf::position + 8)) < ldf(rdram, walk_constant::low_z)) {
         const std::int32_t d = abs_s32(f.angle_diff(1024, f.heading(f.a)));
         if (d < 22 || d >= 2026) {
-            if (static_cast<double>(std::fabs(lwf(rdram, f.a + sf::position))) < ldf(rdram, limit::centre_x)) {
+            if (static_cast<double>(std::fabs(lwf(rdram, f.a + sf::position))) < ldf(rdram, walk_constant::centre_x)) {
                 f.set_height_bits(f.a, 0x40);
                 result(0);
                 return;
@@ -454,11 +447,12 @@ void func_80124F54(std::uint8_t* rdram, GuestContext* ctx) {
         const float f = std::fabs(lwf(rdram, p + sf::reference_point + ((s & 1) != 0 ? 0u : 8u)));
         const double fd = static_cast<double>(f);
         if (mode == 0) {
-            set_result32(ctx, fd >= ldf(rdram, limit::test_low) && fd < ldf(rdram, limit::test_high) ? 1u : 0u);
+            set_result32(
+                ctx, fd >= ldf(rdram, walk_constant::test_low) && fd < ldf(rdram, walk_constant::test_high) ? 1u : 0u);
             return;
         }
         if (mode == 1) {
-            const double l = ldf(rdram, limit::push);
+            const double l = ldf(rdram, walk_constant::push);
             if (fd >= l) {
                 const auto inward = static_cast<float>(l - fd), outward = static_cast<float>(fd - l);
                 switch (s) {
@@ -480,7 +474,7 @@ void func_80124F54(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const double z = static_cast<double>(lwf(rdram, p + 0xD0));
     if (mode == 1) {
-        const double m = ldf(rdram, limit::push_z);
+        const double m = ldf(rdram, walk_constant::push_z);
         if (z <= m) {
             push(0.0f, static_cast<float>(m - z));
             set_result32(ctx, 1);
@@ -489,5 +483,8 @@ void func_80124F54(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, 0);
         return;
     }
-    set_result32(ctx, mode == 0 && z > ldf(rdram, limit::test_z_low) && z <= ldf(rdram, limit::test_z_high) ? 1u : 0u);
+    set_result32(ctx,
+                 mode == 0 && z > ldf(rdram, walk_constant::test_z_low) && z <= ldf(rdram, walk_constant::test_z_high)
+                     ? 1u
+                     : 0u);
 }

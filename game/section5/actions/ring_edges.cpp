@@ -13,6 +13,8 @@
 #include "tvn2/guest_float.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/ai.h"
+#include "tvn2/play/handlers.h"
 #include "tvn2/play/helper_data.h"
 #include "tvn2/play/ring_motion.h"
 
@@ -27,8 +29,6 @@ namespace xf = tvn2::play::context_field;
 namespace {
 
 constexpr std::uint32_t edge_options = 0x58, guard_bits = 0x70, turn_step = 0x288, turn_frames = 0x88;
-constexpr std::uint32_t walk_directions8 = 0x80153C90u; // u16 by 8-direction index
-constexpr std::uint32_t side_lines = 0x80157358u;       // f64 by side
 namespace back = tvn2::play::return_to_play; // tables by 4 x h (h = bit 1 of the slot)
 
 std::uint32_t flags_of(const HandlerFrame& f) {
@@ -166,7 +166,7 @@ void func_801327C0(std::uint8_t* rdram, GuestContext* ctx) {
     }
     case 1: {
         f.turn_toward(f.a, f.heading_to_opponent(), 341, 0x200);
-        const std::uint16_t dir = lhu(rdram, walk_directions8 + 2u * sext(f.s16(f.a, sf::target_code)));
+        const std::uint16_t dir = lhu(rdram, ai::direction_buttons + 2u * sext(f.s16(f.a, sf::target_code)));
         const std::uint32_t r = f.call_routine(func_80142F64, f.k, dir, 0, lw(rdram, f.k + xf::distance));
         if ((r & 0xFFFFu) != 0) {
             f.put16(f.a, sf::target_code, static_cast<std::int32_t>(quarter_of(f, f.a + sf::reference_point)));

@@ -25,7 +25,6 @@ namespace fb = tvn2::play::float_bits;
 namespace {
 
 constexpr std::uint32_t turn_step = 0x288, turn_frames = 0x88, approach_heading = 0xA0, step_stop = 0x71;
-constexpr std::uint32_t beside_offsets = 0x80153590u; // {f32 x, f32 z, s32 angle} by facing class
 
 std::int32_t table_heading(const HandlerFrame& f, std::uint32_t table, std::int32_t side) {
     return static_cast<std::int32_t>(lw(f.rdram, table + 4u * static_cast<std::uint32_t>(side)));

@@ -21,13 +21,11 @@ using namespace tvn2;
 using namespace tvn2::play;
 namespace sf = tvn2::play::slot_field;
 namespace fb = tvn2::play::float_bits;
+namespace sk = tvn2::play::strike_handler;
 
 namespace {
 
 constexpr std::uint32_t window_last = 0x2D1, decoded_buttons = 0x6E, guard_bits = 0x70;
-constexpr std::uint32_t seizing_moves = 0x80153B90u, seizing_moves_107 = 0x80153B98u; // 4 x s16
-constexpr std::uint32_t guard_limits = 0x80157728u;    // D1-D7, f64
-constexpr std::uint32_t reaction_fraction = 0x80157790u; // f64 of the animation length
 constexpr std::uint32_t front_reach_bits = 0x43480000u;  // f32 200.0
 constexpr std::uint32_t none = 0xFFFFFFFFu;
 
@@ -82,7 +80,7 @@ void strike(const HandlerFrame& f, const Strike& s, Setup setup, Motion motion, 
 }
 
 double guard_limit(const HandlerFrame& f, int n) { // D1 = 1 .. D7 = 7
-    return ldf(f.rdram, guard_limits + 8u * static_cast<std::uint32_t>(n - 1));
+    return ldf(f.rdram, sk::guard_limits + 8u * static_cast<std::uint32_t>(n - 1));
 }
 
 std::int32_t abs_diff(const HandlerFrame& f, std::int32_t x, std::int32_t y) {
@@ -352,7 +350,7 @@ void func_8013711C(std::uint8_t* rdram, GuestContext* ctx) {
             f.set_animation(f.a, variant ? 7824 : 7820, 3);
             f.bind_shared_move(f.a, variant ? 25 : 22);
         } else {
-            std::uint32_t at = f.action(f.a) == 107 ? seizing_moves_107 : seizing_moves;
+            std::uint32_t at = f.action(f.a) == 107 ? sk::seizing_moves_107 : sk::seizing_moves;
             if (f.has16(f.o, sf::state_flags, 0x400)) {
                 at += 4;
                 f.or16(f.a, sf::action_options, 0x01);
@@ -662,7 +660,7 @@ void func_80137F50(std::uint8_t* rdram, GuestContext* ctx) {
     }
     case 1: {
         if (f.call_routine(func_80141490, f.a) != 0 &&
-            f.frame() >= trunc_s32(ldf(rdram, reaction_fraction) * static_cast<double>(f.length(f.a)))) {
+            f.frame() >= trunc_s32(ldf(rdram, sk::reaction_fraction) * static_cast<double>(f.length(f.a)))) {
             f.or16(f.a, sf::body_flags, 0x2000);
         }
         const std::int16_t anim = f.animation(f.a);

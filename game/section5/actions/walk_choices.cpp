@@ -10,8 +10,10 @@
 #include "tvn2/guest_float.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/handlers.h"
 #include "tvn2/play/helper_data.h"
 #include "tvn2/play/match_records.h"
+#include "tvn2/play/ring_motion.h"
 
 #include <cmath>
 #include <cstdint>
@@ -23,17 +25,13 @@ namespace sf = tvn2::play::slot_field;
 namespace {
 
 constexpr std::uint32_t edge_bits = 0x58, side_result = 0x92, run_move = 0x2E8;
-constexpr std::uint32_t side_headings = 0x80153C10u;  // s32 x 4
-constexpr std::uint32_t outer_headings = 0x80153C20u; // s32 x 4
-constexpr std::uint32_t side_points = 0x80153BF0u;    // 4 x {f32 x, f32 z}
 constexpr std::uint32_t profile_press = 0x30, profile_choices = 0x34;
 // The limits of the choices and edge bands (doubles of section-5 data).
-constexpr std::uint32_t limit(std::uint32_t low) { return 0x80156D00u + low; }
 
 struct Choice {
     const HandlerFrame& f;
 
-    double d(std::uint32_t low) const { return ldf(f.rdram, limit(low)); }
+    double d(std::uint32_t low) const { return ldf(f.rdram, walk_constant::cd(low)); }
     std::uint32_t choices() const { return f.u32(f.u32(f.a, sf::profile), profile_choices); }
     std::uint16_t posture(std::uint32_t p) const { return f.u16(p, sf::state_flags); }
     bool special() const { return lbu(f.rdram, match_type_byte) == 4 && f.s16(f.a, sf::ring_quarter) == 0; }
@@ -132,8 +130,9 @@ struct Choice {
         const std::int16_t side = f.s16(f.a, sf::ring_quarter);
         const double distance = static_cast<double>(lwf(f.rdram, f.k + context_field::distance));
         if ((posture(f.o) & 0x10u) != 0 && side == f.s16(f.o, sf::ring_quarter) && distance < d(0x30) &&
-            abs_s32(f.angle_diff(static_cast<std::int32_t>(lw(f.rdram, outer_headings + 4u * static_cast<std::uint32_t>(side))),
-                                 f.heading_to_opponent())) < 1024) {
+            abs_s32(f.angle_diff(
+                static_cast<std::int32_t>(lw(f.rdram, side_heading_table_b + 4u * static_cast<std::uint32_t>(side))),
+                f.heading_to_opponent())) < 1024) {
             f.start_action_now(f.a, 47);
             return 1;
         }
@@ -235,23 +234,24 @@ struct Choice {
         const std::uint16_t held = f.held();
         const double x = static_cast<double>(lwf(f.rdram, f.a + sf::position));
         const double z = static_cast<double>(lwf(f.rdram, f.a + sf::position + 8));
-        if (permission() && (held & 0x0Cu) != 0 && ldf(f.rdram, 0x80156E30u) < z && z < ldf(f.rdram, 0x80156E38u) &&
-            facing(h, 2048)) {
+        if (permission() && (held & 0x0Cu) != 0 && ldf(f.rdram, walk_constant::ce(0x30)) < z &&
+            z < ldf(f.rdram, walk_constant::ce(0x38)) && facing(h, 2048)) {
             start(156, 2);
             f.or16(f.a, edge_bits, 0x08);
             return 1;
         }
-        if ((held & 0x04u) == 0 || !replay_permission() || !(ldf(f.rdram, 0x80156E48u) < z && z < ldf(f.rdram, 0x80156E40u))) {
+        if ((held & 0x04u) == 0 || !replay_permission() ||
+            !(ldf(f.rdram, walk_constant::ce(0x48)) < z && z < ldf(f.rdram, walk_constant::ce(0x40)))) {
             return 0;
         }
         std::int32_t k = -1;
-        if (ldf(f.rdram, 0x80156E58u) < x && x < ldf(f.rdram, 0x80156E50u)) {
+        if (ldf(f.rdram, walk_constant::ce(0x58)) < x && x < ldf(f.rdram, walk_constant::ce(0x50))) {
             k = 3;
         }
-        if (ldf(f.rdram, 0x80156E60u) < x && x < ldf(f.rdram, 0x80156E68u)) {
+        if (ldf(f.rdram, walk_constant::ce(0x60)) < x && x < ldf(f.rdram, walk_constant::ce(0x68))) {
             k = 1;
         }
-        if (k == -1 || !facing(h, heading_word(side_headings, k))) {
+        if (k == -1 || !facing(h, heading_word(ring_side_headings, k))) {
             return 0;
         }
         start(156, k);
@@ -287,7 +287,7 @@ struct Choice {
             if (d(0xC8) < x && x < d(0xC0)) {
                 k = 3;
             }
-            if (k != -1 && facing(h, heading_word(side_headings, k))) {
+            if (k != -1 && facing(h, heading_word(ring_side_headings, k))) {
                 start(157, k);
                 f.or16(f.a, edge_bits, 0x01);
                 return 1;
@@ -305,15 +305,15 @@ struct Choice {
                 k = 2;
             }
         }
-        if (ldf(f.rdram, 0x80156E00u) < z && z < ldf(f.rdram, 0x80156E08u)) {
-            if (ldf(f.rdram, 0x80156E18u) < x && x < ldf(f.rdram, 0x80156E10u)) {
+        if (ldf(f.rdram, walk_constant::ce(0x00)) < z && z < ldf(f.rdram, walk_constant::ce(0x08))) {
+            if (ldf(f.rdram, walk_constant::ce(0x18)) < x && x < ldf(f.rdram, walk_constant::ce(0x10))) {
                 k = 1;
             }
-            if (ldf(f.rdram, 0x80156E20u) < x && x < ldf(f.rdram, 0x80156E28u)) {
+            if (ldf(f.rdram, walk_constant::ce(0x20)) < x && x < ldf(f.rdram, walk_constant::ce(0x28))) {
                 k = 3;
             }
         }
-        if (k == -1 || !facing(h, heading_word(outer_headings, k))) {
+        if (k == -1 || !facing(h, heading_word(side_heading_table_b, k))) {
             return 0;
         }
         start(157, k);
@@ -352,7 +352,7 @@ void func_80123744(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::int16_t side = lh(rdram, a + sf::target_code);
     const double d = static_cast<double>(call_f0(rdram, ctx, func_8013F880, a + sf::reference_point,
-                                                 side_points + 8u * static_cast<std::uint32_t>(side), 0));
+                                                 corner_points + 8u * static_cast<std::uint32_t>(side), 0));
     if ((lhu(rdram, a + sf::move_flags) & 0x20u) == 0) {
         return;
     }
@@ -360,7 +360,7 @@ void func_80123744(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     if ((lw(rdram, a + sf::action_options) & 0x488u) == 0x08u && (bits & 0xC030u) != 0 &&
-        ldf(rdram, limit(0x40)) <= d && d <= ldf(rdram, limit(0x48))) {
+        ldf(rdram, walk_constant::cd(0x40)) <= d && d <= ldf(rdram, walk_constant::cd(0x48))) {
         const std::uint32_t r = call(rdram, ctx, func_80126050, a, 0, 3);
         const std::uint16_t mark = r == 0 ? 0x0400u : (bits & 0x8000u) != 0 ? 0x1400u : 0x0C00u;
         sh(rdram, a + sf::move_flags, static_cast<std::uint16_t>(lhu(rdram, a + sf::move_flags) | mark));

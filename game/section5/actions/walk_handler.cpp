@@ -29,12 +29,6 @@ namespace {
 
 constexpr std::uint32_t target_heading = 0x9C, turn_step = 0x288, step_stop = 0x71;
 constexpr std::uint32_t window_first = 0x2D0, window_last = 0x2D1;
-namespace limit {
-inline constexpr std::uint32_t opponent_distance = 0x80156CD8u;
-inline constexpr std::uint32_t side0_z = 0x80156D00u, side1_x = 0x80156D08u, side23 = 0x80156D10u,
-                               low_side_z = 0x80156D18u;
-} // namespace limit
-constexpr std::uint32_t low_side_heading = side_heading_table_b + 8; // the quarter-2 heading
 
 std::int32_t table_word(const HandlerFrame& f, std::uint32_t table, std::int32_t n) {
     return static_cast<std::int32_t>(lw(f.rdram, table + 4u * static_cast<std::uint32_t>(n)));
@@ -154,7 +148,7 @@ struct Walk {
         if ((posture() & f.u16(f.o, sf::state_flags) & 0x68u) == 0 ||
             sext(f.s16(f.a, sf::slot_number)) != f.u32(f.o, sf::faced) || !running ||
             b_frame < f.u8(f.o, window_first) || b_frame > f.u8(f.o, window_last) ||
-            !(distance < ldf(f.rdram, limit::opponent_distance)) ||
+            !(distance < ldf(f.rdram, walk_constant::opponent_distance)) ||
             abs_s32(f.angle_diff(f.heading(f.a), f.heading(f.o))) < 683) {
             return;
         }
@@ -367,15 +361,16 @@ void func_80123004(std::uint8_t* rdram, GuestContext* ctx) {
     bool beyond = false;
     if ((posture & 0x08u) != 0) {
         switch (s) {
-        case 0: beyond = z > ldf(rdram, limit::side0_z); break;
-        case 1: beyond = x > ldf(rdram, limit::side1_x); break;
-        case 2: beyond = z < ldf(rdram, limit::side23); break;
-        case 3: beyond = x < ldf(rdram, limit::side23); break;
+        case 0: beyond = z > ldf(rdram, walk_constant::side0_z); break;
+        case 1: beyond = x > ldf(rdram, walk_constant::side1_x); break;
+        case 2: beyond = z < ldf(rdram, walk_constant::side23); break;
+        case 3: beyond = x < ldf(rdram, walk_constant::side23); break;
         default: break;
         }
         beyond = beyond && facing(side_heading_table_b + 4u * static_cast<std::uint32_t>(s), 966);
     } else if ((posture & 0x40u) != 0) {
-        beyond = s == 2 && z < ldf(rdram, limit::low_side_z) && facing(low_side_heading, 966);
+        beyond = s == 2 && z < ldf(rdram, walk_constant::low_side_z) &&
+                 facing(side_heading_table_b + 8 /* the quarter-2 heading */, 966);
     }
     set_result32(ctx, beyond ? 1u : 0u);
 }

@@ -16,9 +16,6 @@ namespace re = tvn2::play::ai::ring_edge;
 
 namespace {
 
-constexpr std::uint32_t self_z = self_point + 8, opponent_x = opponent_point, opponent_y = opponent_point + 4,
-                        opponent_z = opponent_point + 8;
-
 // The edge tests may go on only outside the last seconds of a team mode's countdown.
 bool edge_allowed(const Decider& d) {
     return !d.bit8(d.s, sf::control, 0x08) || d.u8(mode_byte) == 0 || d.s32(flow_counter) > 3;
@@ -69,7 +66,7 @@ void func_80104F7C(std::uint8_t* rdram, GuestContext* ctx) {
             d.result(0);
             return;
         }
-        if (static_cast<double>(d.f32(self_z)) > d.f64(mode == 1 ? re::clock_z_mode1 : re::clock_z_mode2)) {
+        if (static_cast<double>(d.f32(self_point_z)) > d.f64(mode == 1 ? re::clock_z_mode1 : re::clock_z_mode2)) {
             d.set(37);
         } else {
             d.set(d.chance(500) ? 36 : 37);
@@ -117,7 +114,7 @@ void func_80105338(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const bool allowed = !d.bit8(d.s, sf::control, 0x08) || !d.bit16(d.o, sf::state_flags, 0x20) ||
                          d.u8(mode_byte) == 0 || d.s32(flow_counter) > 3;
-    if (!allowed || d.f64(re::corner_depth) < static_cast<double>(d.f32(opponent_z))) {
+    if (!allowed || d.f64(re::corner_depth) < static_cast<double>(d.f32(opponent_point_z))) {
         d.result(0);
         return;
     }
@@ -170,7 +167,7 @@ void func_801054EC(std::uint8_t* rdram, GuestContext* ctx) {
 void func_801055CC(std::uint8_t* rdram, GuestContext* ctx) {
     const Decider d(rdram, ctx);
     auto no = [&] { d.result(0); };
-    if (!edge_allowed(d) || d.f64(re::answer_depth) < static_cast<double>(d.f32(opponent_z))) {
+    if (!edge_allowed(d) || d.f64(re::answer_depth) < static_cast<double>(d.f32(opponent_point_z))) {
         no();
         return;
     }
@@ -185,7 +182,8 @@ void func_801055CC(std::uint8_t* rdram, GuestContext* ctx) {
     const double state = static_cast<double>(d.opp_state());
     auto edge = [&](std::uint32_t k) {
         const double limit = d.f64(k);
-        if (static_cast<double>(std::fabs(d.f32(opponent_x))) < limit || static_cast<double>(std::fabs(d.f32(opponent_y))) < limit) {
+        if (static_cast<double>(std::fabs(d.f32(opponent_point))) < limit ||
+            static_cast<double>(std::fabs(d.f32(opponent_point_y))) < limit) {
             d.set(97);
             d.result(1);
             return true;
@@ -235,9 +233,9 @@ void func_80105950(std::uint8_t* rdram, GuestContext* ctx) {
     const Decider d(rdram, ctx);
     const std::uint32_t variant = reg32(ctx->r4);
     const double near = d.f64(re::near_x);
-    const bool close = static_cast<double>(std::fabs(d.f32(opponent_x))) < near ||
-                       static_cast<double>(std::fabs(d.f32(opponent_z))) < near;
-    if (!edge_allowed(d) || !close || !(static_cast<double>(d.f32(opponent_z)) < d.f64(re::near_z))) {
+    const bool close = static_cast<double>(std::fabs(d.f32(opponent_point))) < near ||
+                       static_cast<double>(std::fabs(d.f32(opponent_point_z))) < near;
+    if (!edge_allowed(d) || !close || !(static_cast<double>(d.f32(opponent_point_z)) < d.f64(re::near_z))) {
         d.result(0);
         return;
     }
@@ -312,7 +310,7 @@ void func_801075B4(std::uint8_t* rdram, GuestContext* ctx) {
     }
     StackFrame frame(ctx, 0x20);
     const std::uint32_t p = frame.at(0x10);
-    const float sx = d.f32(self_point), sz = d.f32(self_z);
+    const float sx = d.f32(self_point), sz = d.f32(self_point_z);
     static constexpr float xs[4] = {0.0f, re::edge, 0.0f, -re::edge};
     static constexpr float zs[4] = {re::edge, 0.0f, -re::edge, 0.0f};
     const std::uint32_t k = side & 3u;

@@ -17,9 +17,6 @@ namespace m4 = tvn2::play::ai::stances::mode4;
 
 namespace {
 
-constexpr std::uint32_t opponent_depth_at = opponent_point + 8; // f32 z of the opponent's copy
-constexpr std::uint32_t self_depth_at = self_point + 8;         // f32 z of the self's copy
-
 bool carried(const Decider& d) {
     return d.bit8(d.s, sf::carrying, 0x01);
 }
@@ -33,10 +30,10 @@ bool same_zone(const Decider& d) {
     return d.u16(d.r, field::self_zone) == d.u16(d.r, field::opponent_zone);
 }
 double opponent_depth(const Decider& d) {
-    return static_cast<double>(d.f32(opponent_depth_at));
+    return static_cast<double>(d.f32(opponent_point_z));
 }
 double self_depth(const Decider& d) {
-    return static_cast<double>(d.f32(self_depth_at));
+    return static_cast<double>(d.f32(self_point_z));
 }
 bool chance_by(const Decider& d, std::uint32_t table, std::uint32_t index_byte) {
     return d.chance(d.by_byte(table, index_byte));

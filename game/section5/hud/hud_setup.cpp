@@ -21,23 +21,6 @@ namespace {
 namespace he = hud_element;
 namespace mh = match_hud;
 
-constexpr std::uint32_t clock_images = match_clock_display::sprites; // 11 records
-constexpr std::uint32_t count123_a = count123::elements_a;
-constexpr std::uint32_t extra_images = 0x8015BB98u; // images 970 and 971
-constexpr std::uint32_t full_images = 0x8015C090u;  // 3 records
-constexpr std::uint32_t sign_images = 0x8015C318u;  // 2 records
-constexpr std::uint32_t sign_element = 0x8015C950u;
-constexpr std::uint32_t marker_image_records = 0x8015D138u; // 20 records
-constexpr std::uint32_t meter_elements_a = mh::full_elements; // three element arrays of the full layer
-constexpr std::uint32_t meter_elements_b = mh::plain_full_elements;
-constexpr std::uint32_t timed_ids_a = 0x80151C08u;
-constexpr std::uint32_t timed_ids_b = 0x80151C28u;
-constexpr std::uint32_t style_palettes = 0x80151E78u;
-constexpr std::uint32_t ribbon_sets = 0x8015202Cu;
-constexpr std::uint32_t hud_counts = 0x80152028u;
-constexpr std::uint32_t clock_x = 0x80154838u;
-constexpr std::uint32_t entries = 0x800A0730u;
-
 void image(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t rec, std::uint32_t picture, std::uint32_t palette) {
     call(rdram, ctx, func_8000F7C0, rec, picture & 0xFFFFu, palette & 0xFFFFu);
 }
@@ -97,11 +80,11 @@ void fill_from(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t e, std::uin
 template <typename Layer, typename Image, typename Element>
 void each_record(const std::uint8_t* rdram, Layer layer, Image img, Element elem) {
     for (std::uint32_t d = 0; d < 11; ++d)
-        img(clock_images + 8 * d);
+        img(match_clock_display::sprites + 8 * d);
     for (std::uint32_t t = 0; t < 18; ++t)
         img(ribbon::sprites + 8 * t);
     for (std::uint32_t m = 1; m <= 3; ++m) {
-        elem(count123_a + he::size * m);
+        elem(count123::elements_a + he::size * m);
         elem(count123::elements_b + he::size * m);
     }
     layer(count123::layer_a);
@@ -121,34 +104,34 @@ void each_record(const std::uint8_t* rdram, Layer layer, Image img, Element elem
     layer(timed_call::layer_a);
     layer(timed_call::layer_b);
     for (std::uint32_t k = 0; k < 20; ++k)
-        img(marker_image_records + 8 * k);
+        img(mh::marker_image_records + 8 * k);
     for (std::uint32_t i = 0; i < 4; ++i) {
         elem(mh::marker_elements + he::size * i);
         layer(mh::marker_layers + layer_size * i);
     }
-    img(extra_images);
-    img(extra_images + 8);
+    img(mh::extra_images);
+    img(mh::extra_images + 8);
     for (std::uint32_t k = 0; k < 20; ++k)
         img(mh::style_images + 8 * k);
     for (std::uint32_t k = 0; k < 3; ++k)
-        img(full_images + 8 * k);
+        img(mh::full_images + 8 * k);
     for (std::uint32_t k = 0; k < 2; ++k)
-        img(sign_images + 8 * k);
+        img(mh::sign_images + 8 * k);
     for (std::uint32_t k = 0; k < 16; ++k) {
         img(mh::points_images_first + 8 * k);
         img(mh::points_images_other + 8 * k);
     }
-    elem(sign_element);
+    elem(mh::sign_element);
     layer(mh::sign_layer);
     for (std::uint32_t i = 0; i < 4; ++i) {
         img(mh::panel_images + 8 * i);
-        elem(0x8015BC48u + he::size * i);
+        elem(mh::panel_elements + he::size * i);
         layer(mh::body_layers + layer_size * i);
         elem(mh::bar_elements + he::size * i);
         layer(mh::meter_layers + layer_size * i);
         layer(mh::full_layers + layer_size * i);
-        elem(meter_elements_a + he::size * i);
-        elem(meter_elements_b + he::size * i);
+        elem(mh::full_elements + he::size * i);
+        elem(mh::plain_full_elements + he::size * i);
         elem(mh::empty_elements + he::size * i);
         elem(mh::points_elements + he::size * i);
         layer(mh::points_layers + layer_size * i);
@@ -167,10 +150,11 @@ void func_800EAA28(std::uint8_t* rdram, GuestContext* ctx) {
     const bool points = (lw(rdram, match_mode_word) & 0x10000u) != 0;
 
     for (std::uint32_t k = 0; k < 5; ++k) {
-        sprite_node(rdram, ctx, match_clock_display::nodes + layer_size * k, static_cast<float>(ldf(rdram, clock_x)));
+        sprite_node(rdram, ctx, match_clock_display::nodes + layer_size * k,
+                    static_cast<float>(ldf(rdram, mh::clock_x)));
     }
     for (std::uint32_t d = 0; d < 11; ++d) {
-        image(rdram, ctx, clock_images + 8 * d, 864 + d, 863);
+        image(rdram, ctx, match_clock_display::sprites + 8 * d, 864 + d, 863);
     }
     sprite_node(rdram, ctx, ribbon::node, 192.0f);
     if (const std::uint32_t old = lw(rdram, ribbon::node + layer_list); old != 0) {
@@ -180,7 +164,7 @@ void func_800EAA28(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::uint32_t k = 0; k < 3; ++k) {
         sw(rdram, ribbon::buffers + 4 * k, call(rdram, ctx, func_80000898, 2560));
     }
-    const std::uint32_t v = lbu(rdram, ribbon_sets + lbu(rdram, option_bytes + 3));
+    const std::uint32_t v = lbu(rdram, mh::ribbon_sets + lbu(rdram, option_bytes + 3));
     for (std::uint32_t t = 0; t < 18; ++t) {
         const std::uint32_t rec = ribbon::sprites + 8 * t;
         image(rdram, ctx, rec, 1193 + 2 * t + v, 1192 + 2 * t + v);
@@ -189,7 +173,7 @@ void func_800EAA28(std::uint8_t* rdram, GuestContext* ctx) {
         }
     }
     for (std::uint32_t m = 1; m <= 3; ++m) {
-        window(rdram, ctx, count123_a + he::size * m, 879 + m, 879);
+        window(rdram, ctx, count123::elements_a + he::size * m, 879 + m, 879);
         window(rdram, ctx, count123::elements_b + he::size * m, 875 + m, 875);
     }
     set_up_screen_layer(rdram, ctx, count123::layer_a);
@@ -206,7 +190,7 @@ void func_800EAA28(std::uint8_t* rdram, GuestContext* ctx) {
     }
     for (std::uint32_t k = 0; k < 15; ++k) {
         for (const auto& [ids, elements] :
-             {std::pair{timed_ids_a, timed_call::elements_a}, std::pair{timed_ids_b, timed_call::elements_b}}) {
+             {std::pair{mh::timed_ids_a, timed_call::elements_a}, std::pair{mh::timed_ids_b, timed_call::elements_b}}) {
             const std::int16_t id = lh(rdram, ids + 2 * k);
             if (id > 0) {
                 window(rdram, ctx, elements + he::size * k, static_cast<std::uint32_t>(id + 1),
@@ -217,23 +201,23 @@ void func_800EAA28(std::uint8_t* rdram, GuestContext* ctx) {
     set_up_screen_layer(rdram, ctx, timed_call::layer_a);
     set_up_screen_layer(rdram, ctx, timed_call::layer_b);
     for (std::uint32_t k = 0; k < 20; ++k) {
-        image(rdram, ctx, marker_image_records + 8 * k, 923 + k, 943);
+        image(rdram, ctx, mh::marker_image_records + 8 * k, 923 + k, 943);
     }
     for (std::uint32_t i = 0; i < 4; ++i) {
         element(rdram, ctx, mh::marker_elements + he::size * i, 1);
         set_up_screen_layer(rdram, ctx, mh::marker_layers + layer_size * i);
     }
-    image(rdram, ctx, extra_images, 970, 960);
-    image(rdram, ctx, extra_images + 8, 971, 960);
+    image(rdram, ctx, mh::extra_images, 970, 960);
+    image(rdram, ctx, mh::extra_images + 8, 971, 960);
     for (std::uint32_t k = 0; k < 20; ++k) {
-        image(rdram, ctx, mh::style_images + 8 * k, 0, lhu(rdram, style_palettes + 2 * k));
+        image(rdram, ctx, mh::style_images + 8 * k, 0, lhu(rdram, mh::style_palettes + 2 * k));
     }
     for (std::uint32_t k = 0; k < 3; ++k) {
-        image(rdram, ctx, full_images + 8 * k, 973 + 2 * k, 972 + 2 * k);
+        image(rdram, ctx, mh::full_images + 8 * k, 973 + 2 * k, 972 + 2 * k);
     }
-    const std::uint32_t sign_pair = (rule & 0x8000u) != 0 ? 0x80151E60u : 0x80151E5Cu;
+    const std::uint32_t sign_pair = (rule & 0x8000u) != 0 ? mh::demonstration_sign_pictures : mh::sign_pictures;
     for (std::uint32_t k = 0; k < 2; ++k) {
-        image(rdram, ctx, sign_images + 8 * k, lhu(rdram, sign_pair), lhu(rdram, sign_pair + 2));
+        image(rdram, ctx, mh::sign_images + 8 * k, lhu(rdram, sign_pair), lhu(rdram, sign_pair + 2));
     }
     if (points) {
         for (std::uint32_t k = 0; k < 16; ++k) {
@@ -241,51 +225,53 @@ void func_800EAA28(std::uint8_t* rdram, GuestContext* ctx) {
             image(rdram, ctx, mh::points_images_other + 8 * k, 1048 + k, 1046);
         }
     }
-    element(rdram, ctx, sign_element, 1);
-    fill_from(rdram, ctx, sign_element, sign_images + 8);
+    element(rdram, ctx, mh::sign_element, 1);
+    fill_from(rdram, ctx, mh::sign_element, mh::sign_images + 8);
     set_up_screen_layer(rdram, ctx, mh::sign_layer);
     Style sign;
     sign.x = 64;
     sign.y = 24;
-    lay_out(rdram, ctx, mh::sign_layer, sign_element, sign);
+    lay_out(rdram, ctx, mh::sign_layer, mh::sign_element, sign);
     for (std::uint32_t i = 0; i < 4; ++i) {
         const std::int32_t t = static_cast<std::int32_t>(lw(rdram, mh::teams + 4 * i));
-        const std::uint32_t a = static_cast<std::uint32_t>(s8_at(rdram, 0x80151EA0u + static_cast<std::uint32_t>(t)));
-        const std::uint32_t b = static_cast<std::uint32_t>(s8_at(rdram, 0x80151EA8u + static_cast<std::uint32_t>(t)));
+        const std::uint32_t a =
+            static_cast<std::uint32_t>(s8_at(rdram, mh::panel_pictures_a + static_cast<std::uint32_t>(t)));
+        const std::uint32_t b =
+            static_cast<std::uint32_t>(s8_at(rdram, mh::panel_pictures_b + static_cast<std::uint32_t>(t)));
         const std::uint32_t rec = mh::panel_images + 8 * i;
-        if (static_cast<std::int32_t>(lw(rdram, entries + 4 * i)) <= 0) {
+        if (static_cast<std::int32_t>(lw(rdram, slot_codes + 4 * i)) <= 0) {
             image(rdram, ctx, rec, 970, 961);
         } else if ((rule & 0x100u) != 0) {
             image(rdram, ctx, rec, 964 + (i == 0 ? a : b), i == 0 ? 944u : 948u);
         } else if ((rule & 0x400u) != 0) {
             image(rdram, ctx, rec, 964 + (i < 2 ? a : b),
-                  lhu(rdram, style_palettes + 4u * static_cast<std::uint32_t>(t)));
+                  lhu(rdram, mh::style_palettes + 4u * static_cast<std::uint32_t>(t)));
         } else {
             image(rdram, ctx, rec, 964 + (i < 2 ? a : b), i < 2 ? 945u : 949u);
         }
-        const std::uint32_t panel_element = 0x8015BC48u + he::size * i;
+        const std::uint32_t panel_element = mh::panel_elements + he::size * i;
         element(rdram, ctx, panel_element, 1);
         fill_from(rdram, ctx, panel_element, rec);
         set_up_screen_layer(rdram, ctx, mh::body_layers + layer_size * i);
         element(rdram, ctx, mh::bar_elements + he::size * i, 1);
         set_up_screen_layer(rdram, ctx, mh::meter_layers + layer_size * i);
         set_up_screen_layer(rdram, ctx, mh::full_layers + layer_size * i);
-        for (const std::uint32_t e : {meter_elements_a, meter_elements_b, mh::empty_elements}) {
+        for (const std::uint32_t e : {mh::full_elements, mh::plain_full_elements, mh::empty_elements}) {
             element(rdram, ctx, e + he::size * i, 0);
         }
         for (std::uint32_t k = 0; k < 3; ++k) {
             fill_from(rdram, ctx,
-                      (k == 0   ? meter_elements_a
-                       : k == 1 ? meter_elements_b
+                      (k == 0   ? mh::full_elements
+                       : k == 1 ? mh::plain_full_elements
                                 : mh::empty_elements) +
                           he::size * i,
-                      full_images + 8 * k);
+                      mh::full_images + 8 * k);
         }
         element(rdram, ctx, mh::points_elements + he::size * i, 1);
         set_up_screen_layer(rdram, ctx, mh::points_layers + layer_size * i);
     }
 
-    const std::uint32_t count = lbu(rdram, hud_counts + n);
+    const std::uint32_t count = lbu(rdram, mh::counts_by_participants + n);
     sh(rdram, mh::count, static_cast<std::uint16_t>(count));
     sh(rdram, match_decided_flag, 0);
     sh(rdram, pause_lock_flag, 1);
@@ -360,7 +346,7 @@ void func_800ECC58(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     const std::uint32_t words = (size - 8) / 4;
-    const std::uint32_t from = lw(rdram, extra_images + 8 * which) + 8;
+    const std::uint32_t from = lw(rdram, mh::extra_images + 8 * which) + 8;
     const std::uint32_t to = lw(rdram, mh::panel_images + 8 * i) + 8;
     const auto whole = [](std::uint32_t block, std::uint32_t n) {
         return (block & 3u) == 0 && guestos::guest_range_ok(guestos::sign_extend_addr(block), 4 * n);
@@ -393,21 +379,21 @@ void func_800ECD08(std::uint8_t* rdram, GuestContext* ctx) {
         sb(rdram, st + hp::effect, 0);
         sb(rdram, st + hp::number, 0);
         sb(rdram, st + hp::flash, 0);
-        sh(rdram, st + hp::x, lhu(rdram, 0x80151EB0u + 2 * place));
-        sh(rdram, st + hp::y, lhu(rdram, 0x80151EB8u + 2 * place));
+        sh(rdram, st + hp::x, lhu(rdram, mh::panel_x + 2 * place));
+        sh(rdram, st + hp::y, lhu(rdram, mh::panel_y + 2 * place));
         Style body;
         body.x = lh(rdram, st + hp::x);
         body.y = lh(rdram, st + hp::y);
-        lay_out(rdram, ctx, mh::body_layers + layer_size * i, 0x8015BC48u + he::size * i, body);
+        lay_out(rdram, ctx, mh::body_layers + layer_size * i, mh::panel_elements + he::size * i, body);
         sb(rdram, mh::styles + i, 20);
         Style p;
         p.y = 32;
         if (points) {
-            p.x = static_cast<std::int16_t>(lhu(rdram, 0x80151E6Cu + 2 * place));
+            p.x = static_cast<std::int16_t>(lhu(rdram, mh::points_rule_points_x + 2 * place));
             p.anchor_x = 0.5f;
             p.anchor_y = 0.5f;
         } else {
-            p.x = static_cast<std::int16_t>(lhu(rdram, 0x80151E64u + 2 * place));
+            p.x = static_cast<std::int16_t>(lhu(rdram, mh::points_x + 2 * place));
             p.scale_x = p.scale_y = 2.0f;
         }
         lay_out(rdram, ctx, mh::points_layers + layer_size * i, mh::points_elements + he::size * i, p);

@@ -9,7 +9,9 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/helper_data.h"
 #include "tvn2/play/match_records.h"
+#include "tvn2/play/moves.h"
 #include "tvn2/play/reports.h"
 
 #include <cstdint>
@@ -19,10 +21,6 @@ using namespace tvn2::play;
 namespace sf = tvn2::play::slot_field;
 
 namespace {
-
-constexpr std::uint32_t shared_moves = 0x800A24C0u;  // asset file 630
-constexpr std::uint32_t move_animations = 0x8016D0B0u; // asset file 632
-constexpr std::uint32_t variant_rows = 0x800917D0u;  // asset files 634..639, 720 bytes apart
 
 void load(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t file, std::uint32_t to) {
     StackFrame frame(ctx, 0x20);
@@ -73,10 +71,10 @@ void func_801275C0(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::uint32_t i = 0; i < 4; ++i) {
         sh(rdram, match::selection_ids + 2 * i, lhu(rdram, match::selection_words + 4 * i + 2));
     }
-    load(rdram, ctx, 630, shared_moves);
-    load(rdram, ctx, 632, move_animations);
+    load(rdram, ctx, 630, shared_move_table);
+    load(rdram, ctx, 632, move_animation_base_table);
     for (std::uint32_t k = 0; k < 6; ++k) {
-        load(rdram, ctx, 634 + k, variant_rows + 720 * k);
+        load(rdram, ctx, 634 + k, move_variant_table + move_variant_row_size * k);
     }
     call(rdram, ctx, func_801278FC);
     for (std::uint32_t i = 0; i < 4; ++i) {

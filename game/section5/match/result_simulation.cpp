@@ -27,7 +27,6 @@ namespace {
 constexpr std::uint32_t candidate_words = 292; // 1168 bytes
 constexpr std::uint32_t group_size = 20;       // four slot words and a count
 constexpr std::uint32_t group_count = 5;
-constexpr std::uint32_t move_list_pointers = 0x8003D924u; // three words: plain, bit 1, bit 2
 constexpr std::uint32_t move_list_limit = 1024;            // entries read at most
 
 std::uint32_t type_flags(const std::uint8_t* rdram) {
@@ -352,7 +351,7 @@ void func_8012D118(std::uint8_t* rdram, GuestContext* ctx) {
         sw(rdram, out + 4 * i, 0xFFFFFFFFu);
     }
     const std::uint32_t style = profile_read(rdram, w, pf::style_flags, 4);
-    const std::uint32_t list = lw(rdram, move_list_pointers + ((style & 4u) != 0 ? 8u : ((style & 2u) != 0 ? 4u : 0u)));
+    const std::uint32_t list = lw(rdram, choice_lists + ((style & 4u) != 0 ? 8u : ((style & 2u) != 0 ? 4u : 0u)));
     const std::uint32_t slot = static_cast<std::uint32_t>(lh(rdram, w + sf::slot_number)) & 3u;
     std::uint32_t n = 0;
     const bool listed = list >= 0x80000000u && list < 0x80800000u; // a list outside memory is empty

@@ -9,7 +9,6 @@ using namespace tvn2;
 using namespace tvn2::play;
 
 namespace {
-constexpr std::uint32_t rectangle_node = fade_rectangle + layer_node;
 
 void draw_fade(std::uint8_t* rdram, GuestContext* ctx, std::int16_t level) {
     StackFrame frame(ctx, 0x18);
@@ -33,7 +32,7 @@ void func_800F38D4(std::uint8_t* rdram, GuestContext* ctx) {
     }
     sh(rdram, fade_level, static_cast<std::uint16_t>(level));
     draw_fade(rdram, ctx, level);
-    node_set_hidden(rdram, lw(rdram, rectangle_node), false);
+    node_set_hidden(rdram, lw(rdram, fade_rectangle_node), false);
     set_result32(ctx, 1);
 }
 
@@ -42,7 +41,7 @@ void func_800F38D4(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800F3978(std::uint8_t* rdram, GuestContext* ctx) {
     std::int16_t level = lh(rdram, fade_level);
     if (level < 17) {
-        node_set_hidden(rdram, lw(rdram, rectangle_node), true);
+        node_set_hidden(rdram, lw(rdram, fade_rectangle_node), true);
         set_result32(ctx, 0);
         return;
     }

@@ -21,23 +21,7 @@ namespace pf = tvn2::play::profile_field;
 
 namespace {
 
-// A chance table: its address, entry size (4: {s16 threshold, s16 chance}; 8: {s16 threshold,
-// 2 bytes, f32 value}) and the entries before the next table.
-struct Table {
-    std::uint32_t at, size, entries;
-};
-constexpr Table meter2_table{0x801535F8u, 4, 6};      // kind 0
-constexpr Table weight_table{0x80153610u, 4, 6};      // kind 1
-constexpr Table recovery_table{0x80153628u, 8, 5};    // kind 2
-constexpr Table resist_table{0x80153650u, 4, 6};      // kind 3
-constexpr Table low_meter_table{0x80153668u, 8, 4};   // kind 8
-constexpr Table divisor_table{0x80153688u, 8, 1};     // kind 9
-constexpr std::uint32_t reach_floats = 0x80153694u;   // f32 by descriptor +0x0A (kind 6)
-constexpr std::uint32_t chance_bytes = 0x801536ACu;   // s8 by profile +0x07 (kind 7)
-constexpr std::uint32_t weight_rows = 0x801536B0u;    // five rows of five 4-byte entries (kind 12)
-constexpr std::uint32_t weight_row_count = 5;
-constexpr Table kind13_table{0x80153714u, 4, 5};
-constexpr Table press_table{0x80153728u, 4, 6};       // kind 15
+using Table = outcome_table::ChanceTable;
 constexpr std::uint32_t meter2_test_entries = 32;     // 0x80153B70 up to the corner points
 
 std::int32_t s8(const std::uint8_t* rdram, std::uint32_t at) {
@@ -89,13 +73,12 @@ std::int64_t chance(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t p, std
     const std::uint32_t pp = profile_of(rdram, p);
     const std::uint32_t d = readable_descriptor(lw(rdram, p + move_field::descriptor));
     switch (kind) {
-    case 0:
-        return chance_of(rdram, meter2_table, m2);
+    case 0: return chance_of(rdram, outcome_table::meter2_table, m2);
     case 1: {
         if ((lw(rdram, pp + pf::style_flags) & 0x1000u) != 0) {
             return kind10(rdram, p, q);
         }
-        std::int64_t c = chance_of(rdram, weight_table, m2);
+        std::int64_t c = chance_of(rdram, outcome_table::weight_table, m2);
         if (s8(rdram, pp + pf::weight) / 3 - s8(rdram, profile_of(rdram, q) + pf::weight) / 3 >= 1) {
             c *= 2;
         }
@@ -108,10 +91,8 @@ std::int64_t chance(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t p, std
         }
         return c;
     }
-    case 2:
-        return charged(rdram, p) ? -1 : value_of(rdram, recovery_table, m1);
-    case 3:
-        return chance_of(rdram, resist_table, m2);
+    case 2: return charged(rdram, p) ? -1 : value_of(rdram, outcome_table::recovery_table, m1);
+    case 3: return chance_of(rdram, outcome_table::resist_table, m2);
     case 4: {
         const double n = 15 - s8(rdram, d + 0x09) - s8(rdram, profile_of(rdram, q) + pf::divisor_term) - m2 / 30;
         return trunc_s32(k(rdram, 0) / n * k(rdram, 4));
@@ -121,7 +102,8 @@ std::int64_t chance(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t p, std
     case 6: {
         std::int64_t c = 0;
         if (meter_value(rdram, ctx, q) <= 24 || (lw(rdram, match::rule_flags) & match::rule_bit::periods) != 0) {
-            c = trunc_s32(lwf(rdram, reach_floats + 4u * static_cast<std::uint32_t>(s8(rdram, d + 0x0A))));
+            c = trunc_s32(
+                lwf(rdram, outcome_table::reach_floats + 4u * static_cast<std::uint32_t>(s8(rdram, d + 0x0A))));
         }
         if ((lw(rdram, pp + pf::style_flags) & 0x04u) != 0 && charged(rdram, p)) {
             c = 250;
@@ -129,17 +111,18 @@ std::int64_t chance(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t p, std
         return c;
     }
     case 7: {
-        const std::int32_t n = static_cast<std::int32_t>(6u * lw(rdram, p + sf::counted_actions)) - 6 +
-                               s8(rdram, chance_bytes + static_cast<std::uint32_t>(s8(rdram, pp + pf::chance_index)));
+        const std::int32_t n =
+            static_cast<std::int32_t>(6u * lw(rdram, p + sf::counted_actions)) - 6 +
+            s8(rdram, outcome_table::chance_bytes + static_cast<std::uint32_t>(s8(rdram, pp + pf::chance_index)));
         return trunc_s32(k(rdram, 1) / n * k(rdram, 6));
     }
-    case 8:
-        return m2 >= 90 ? 0 : value_of(rdram, low_meter_table, m1);
+    case 8: return m2 >= 90 ? 0 : value_of(rdram, outcome_table::low_meter_table, m1);
     case 9: {
         if (charged(rdram, p)) {
             return -1;
         }
-        const float f = static_cast<float>((100 - m2) / 10) / lwf(rdram, descend(rdram, divisor_table, m1) + 4);
+        const float f =
+            static_cast<float>((100 - m2) / 10) / lwf(rdram, descend(rdram, outcome_table::divisor_table, m1) + 4);
         return trunc_s32(k(rdram, 2) * f);
     }
     case 10:
@@ -152,18 +135,18 @@ std::int64_t chance(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t p, std
         }
         const std::int32_t diff = s8(rdram, profile_of(rdram, q) + pf::weight) / 3 - s8(rdram, pp + pf::weight) / 3;
         std::int32_t row = diff < 0 ? 0 : diff + 1;
-        row = row > static_cast<std::int32_t>(weight_row_count) - 1 ? static_cast<std::int32_t>(weight_row_count) - 1 : row;
-        const Table t{weight_rows + 20u * static_cast<std::uint32_t>(row), 4, 5};
+        row = row > static_cast<std::int32_t>(outcome_table::weight_row_count) - 1
+                  ? static_cast<std::int32_t>(outcome_table::weight_row_count) - 1
+                  : row;
+        const Table t{outcome_table::weight_rows + 20u * static_cast<std::uint32_t>(row), 4, 5};
         return chance_of(rdram, t, meter_value(rdram, ctx, q));
     }
-    case 13:
-        return chance_of(rdram, kind13_table, m2);
+    case 13: return chance_of(rdram, outcome_table::kind13_table, m2);
     case 14: {
         const double n = m2 / 10 + m1 / 10 + 1;
         return trunc_s32(k(rdram, 5) / n * k(rdram, 6));
     }
-    case 15:
-        return chance_of(rdram, press_table, s16(rdram, p, sf::press_counter));
+    case 15: return chance_of(rdram, outcome_table::press_table, s16(rdram, p, sf::press_counter));
     case 16:
         return 700;
     case 17:

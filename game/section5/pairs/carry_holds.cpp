@@ -10,6 +10,8 @@
 #include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/handlers.h"
+#include "tvn2/play/match_records.h"
+#include "tvn2/play/pair_actions.h"
 
 #include <cmath>
 #include <cstdint>
@@ -23,11 +25,6 @@ namespace {
 
 constexpr std::uint32_t carry_flags = 0x50;              // u32 holder's flag word
 constexpr std::uint32_t carry_side = 0x82;               // s16 side index
-constexpr std::uint32_t holding_distances = 0x8015DBD0u; // f32 by slot
-constexpr std::uint32_t mode_byte = 0x800B5D14u;
-constexpr std::uint32_t axis_masks = 0x801538E0u;      // two u16 by axis
-constexpr std::uint32_t diagonal_factor = 0x80157090u; // double
-constexpr std::uint32_t axis_limit = 0x80157098u;      // double
 constexpr std::int16_t holder_action = 136, held_action = 137;
 
 bool one_axis(const HandlerFrame& f, std::uint32_t holder) {
@@ -62,7 +59,7 @@ void wind_down(const HandlerFrame& f) {
 void func_8012D470(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     const HandlerFrame f(rdram, ctx);
-    const std::uint32_t distance = holding_distances + 4u * f.own_slot();
+    const std::uint32_t distance = carry_hold::holding_distances + 4u * f.own_slot();
     switch (static_cast<std::uint16_t>(f.phase())) {
     case 0: {
         f.or16(f.a, sf::state_flags, 0x0001);
@@ -206,12 +203,13 @@ void func_8012D9E0(std::uint8_t* rdram, GuestContext* ctx) {
     const auto speed = [&] { return call_f0(rdram, ctx, func_80142D40, a, 0, 4); };
     const bool x_only = (lhu(rdram, a + sf::action_options) & 0x18u) != 0;
     const bool axis_walk = (get(a, carry_flags) & 0x20u) != 0;
-    const bool in_mode_4 = lbu(rdram, mode_byte) == 4;
+    const bool in_mode_4 = lbu(rdram, match::mode_byte) == 4;
     const std::int16_t side = lh(rdram, a + carry_side);
     if (axis_walk) {
         if (!(in_mode_4 && side == 0)) {
             const std::uint32_t k = static_cast<std::uint32_t>(side) & 1u;
-            if ((c & (lhu(rdram, axis_masks + 4u * k) | lhu(rdram, axis_masks + 4u * k + 2))) != 0) {
+            if ((c & (lhu(rdram, carry_hold::axis_masks + 4u * k) | lhu(rdram, carry_hold::axis_masks + 4u * k + 2))) !=
+                0) {
                 const float s = speed();
                 if (k == 0) {
                     vx = (c & 0x0100u) != 0 ? s : -s;
@@ -240,7 +238,7 @@ void func_8012D9E0(std::uint8_t* rdram, GuestContext* ctx) {
             vx = -s;
         }
         if ((call(rdram, ctx, func_80144340, c) & 1u) == 0) {
-            const double factor = ldf(rdram, diagonal_factor);
+            const double factor = ldf(rdram, carry_hold::diagonal_factor);
             vx = static_cast<float>(static_cast<double>(vx) * factor);
             vz = static_cast<float>(static_cast<double>(vz) * factor);
         }
@@ -291,7 +289,7 @@ void func_8012D9E0(std::uint8_t* rdram, GuestContext* ctx) {
         swf(rdram, a + sf::position + 8, lwf(rdram, point + 8));
         return;
     }
-    if (in_mode_4 && side == 0 && std::fabs(lwf(rdram, a + sf::position)) < ldf(rdram, axis_limit)) {
+    if (in_mode_4 && side == 0 && std::fabs(lwf(rdram, a + sf::position)) < ldf(rdram, carry_hold::axis_limit)) {
         sw(rdram, a + carry_flags, get(a, carry_flags) & ~0x20u);
         sh(rdram, a + sf::state_flags, static_cast<std::uint16_t>((lhu(rdram, a + sf::state_flags) & 0xFF87u) | 0x40u));
         sh(rdram, a + sf::action_options, static_cast<std::uint16_t>(lhu(rdram, a + sf::action_options) | 0x10u));

@@ -13,6 +13,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/pair_actions.h"
 
 #include <cstdint>
 
@@ -25,9 +26,6 @@ namespace zb = tvn2::play::seize::bit;
 namespace {
 
 // s16 move-index tables of the follow-ups.
-constexpr std::uint32_t plain_front_moves = 0x80153BB0u; // 16 x bit 2 + 8 x (no bit 15) + 2 x direction
-constexpr std::uint32_t plain_behind_moves = 0x80153BD0u; // 8 x bit 2 + 4 x (no bit 15) + 2 x direction held
-constexpr std::uint32_t pressed_kind_moves = 0x80153BE0u; // 8 x bit 7 + 4 x bit 2 + 2 x (no bit 15)
 
 enum Result : std::uint32_t { moved = 0, paired = 1, nothing = 2, escapes = 3, regrip = 4 };
 
@@ -127,8 +125,8 @@ void func_8013BD88(std::uint8_t* rdram, GuestContext* ctx) {
             return;
         }
         if (k >= 0x4000u) {
-            const std::uint32_t at =
-                pressed_kind_moves + 8u * one_if(behind) + 4u * one_if(bit(zb::held_long)) + 2u * one_if(no_high);
+            const std::uint32_t at = hold_follow_up::pressed_kind_moves + 8u * one_if(behind) +
+                                     4u * one_if(bit(zb::held_long)) + 2u * one_if(no_high);
             move(sext(lh(rdram, at)));
             escape_check();
             return;
@@ -181,10 +179,11 @@ void func_8013BD88(std::uint8_t* rdram, GuestContext* ctx) {
     }
     std::uint32_t at;
     if (behind) {
-        at = plain_behind_moves + 8u * one_if(bit(zb::held_long)) + 4u * one_if(no_high) + 2u * one_if((h & 0x0F00u) != 0);
+        at = hold_follow_up::plain_behind_moves + 8u * one_if(bit(zb::held_long)) + 4u * one_if(no_high) +
+             2u * one_if((h & 0x0F00u) != 0);
     } else {
         const std::uint32_t dir = (h & 0x0800u) != 0 ? 2 : (h & 0x0400u) != 0 ? 3 : (h & 0x0300u) != 0 ? 1 : 0;
-        at = plain_front_moves + 16u * one_if(bit(zb::held_long)) + 8u * one_if(no_high) + 2u * dir;
+        at = hold_follow_up::plain_front_moves + 16u * one_if(bit(zb::held_long)) + 8u * one_if(no_high) + 2u * dir;
     }
     move(sext(lh(rdram, at)));
     if ((f.profile_style(f.o) & sz::style::slippery) != 0 && (f.descriptor_flags(f.a) & move_flag::keep_on_reversal) == 0) {

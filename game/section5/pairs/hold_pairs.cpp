@@ -13,6 +13,9 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/match_records.h"
+#include "tvn2/play/pair_actions.h"
+#include "tvn2/play/ring_motion.h"
 
 #include <cstdint>
 
@@ -25,12 +28,6 @@ namespace zb = tvn2::play::seize::bit;
 
 namespace {
 
-constexpr std::uint32_t hold_records = 0x8015DC30u; // 16 bytes by slot: +0x04 f32 radius, +0x0C s32 heading
-constexpr std::uint32_t hold_record_size = 16;
-constexpr std::uint32_t walk_direction_headings = 0x80153C6Cu; // s32 by direction code 1-8
-constexpr std::uint32_t side_walk_masks = 0x80153BA0u;    // u16 by side: walk one way
-constexpr std::uint32_t side_walk_back_masks = 0x80153BA8u;
-constexpr std::uint32_t mode_byte = 0x800B5D14u;
 constexpr std::uint32_t sixteen = 0x41800000u; // f32 16.0
 constexpr std::int32_t no_animation = -1;
 
@@ -44,7 +41,7 @@ bool grappler(const HandlerFrame& f, std::uint32_t p) {
     return (f.profile_style(p) & sz::style::grappler) != 0;
 }
 std::uint32_t own_hold_record(const HandlerFrame& f) {
-    return hold_records + hold_record_size * static_cast<std::uint32_t>(f.s16(f.a, sf::slot_number));
+    return hold::records + hold::record_size * static_cast<std::uint32_t>(f.s16(f.a, sf::slot_number));
 }
 void start_chosen(const HandlerFrame& f, std::uint32_t p, std::int32_t id, std::uint32_t mode) {
     if (id != no_animation) {
@@ -490,7 +487,7 @@ void func_8013B7F0(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t c = f.call_routine(func_80144340, held);
         float s = 0.0f;
         if (c != 0) {
-            const std::int32_t d = f.angle_diff(f.heading(f.a), f.s32(walk_direction_headings + 4u * c, 0));
+            const std::int32_t d = f.angle_diff(f.heading(f.a), f.s32(direction_headings + 4u * c, 0));
             if (abs_s32(d) < 228) {
                 s = 2.0f;
             } else if (abs_s32(d) >= 1821) {
@@ -520,7 +517,7 @@ void func_8013B7F0(std::uint8_t* rdram, GuestContext* ctx) {
     const bool held_low = (w & zb::kind_held_low) != 0;
     const std::uint32_t side_of = held_low ? f.o : f.a;
     const std::int16_t z = f.s16(side_of, sf::ring_quarter);
-    if (z == 0 && lbu(rdram, mode_byte) == 4) {
+    if (z == 0 && lbu(rdram, match::mode_byte) == 4) {
         return;
     }
     const auto step = [&](bool back) {
@@ -534,10 +531,10 @@ void func_8013B7F0(std::uint8_t* rdram, GuestContext* ctx) {
         }
     };
     const auto zi = static_cast<std::uint32_t>(static_cast<std::int32_t>(z));
-    if ((held & lhu(rdram, side_walk_masks + 2u * zi)) != 0) {
+    if ((held & lhu(rdram, hold::side_walk_masks + 2u * zi)) != 0) {
         step(false);
     }
-    if ((held & lhu(rdram, side_walk_back_masks + 2u * zi)) != 0) {
+    if ((held & lhu(rdram, hold::side_walk_back_masks + 2u * zi)) != 0) {
         step(true);
     }
     f.call_routine(func_80142BE0, f.a, v);

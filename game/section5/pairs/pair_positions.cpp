@@ -13,6 +13,7 @@
 #include "tvn2/play/handlers.h"
 #include "tvn2/play/match_words.h"
 #include "tvn2/play/moves.h"
+#include "tvn2/play/pair_actions.h"
 
 #include <cstdint>
 
@@ -23,9 +24,7 @@ namespace fb = tvn2::play::float_bits;
 
 namespace {
 
-constexpr std::uint32_t target_heading = 0xA0;       // s32 heading the positioning turns to
-constexpr std::uint32_t set_offsets = 0x80153740u;   // {f32 x, f32 z} by side
-constexpr std::uint32_t hold_counters = 0x8015DB80u; // s32 by slot: frames of a held move
+constexpr std::uint32_t target_heading = 0xA0; // s32 heading the positioning turns to
 constexpr std::uint32_t joint_2 = 0xD8;
 constexpr std::uint32_t path_record = 0x24C;
 
@@ -70,7 +69,8 @@ void func_80126820(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t n =
             f.call_routine(func_800F964C, f.o, static_cast<std::uint32_t>(f.heading_to_opponent())) & 3u;
         f.put16(f.a, sf::target_code, static_cast<std::int32_t>(n));
-        float x = lwf(rdram, set_offsets + 8u * n), z = lwf(rdram, set_offsets + 8u * n + 4);
+        float x = lwf(rdram, pair_position::set_offsets + 8u * n),
+              z = lwf(rdram, pair_position::set_offsets + 8u * n + 4);
         std::int32_t goal =
             f.angle_sum(static_cast<std::int32_t>(lw(rdram, ring_side_headings + 4u * n)), f.heading(f.o));
         if (f.has16(f.o, sf::body_flags, 0x01)) {
@@ -268,7 +268,7 @@ void func_8012705C(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     const std::uint32_t moved = f.shared_motion_step(f.a, f.o);
     const bool paired = f.action(f.a) == 72;
-    const std::uint32_t counter = hold_counters + 4u * f.own_slot();
+    const std::uint32_t counter = pair_position::hold_counters + 4u * f.own_slot();
     const auto count = [&] { return f.s16(f.a, sf::press_counter); };
     const auto set_count = [&](std::int32_t v) { f.put16(f.a, sf::press_counter, v); };
     switch (static_cast<std::uint16_t>(f.phase())) {

@@ -26,8 +26,6 @@ namespace ex = tvn2::play::exchange;
 
 namespace {
 
-constexpr std::uint32_t lock_word = match::event_bits;
-
 bool type_bit(const std::uint8_t* rdram, std::uint32_t bit) {
     return (lw(rdram, match::type_flags) & bit) != 0;
 }
@@ -146,16 +144,16 @@ void func_80131048(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t a = f.a, s = f.own_slot();
     f.or16(a, sf::state_flags, 0x0001);
     const std::uint16_t m = lhu(rdram, ex::lock_bits + 2u * s);
-    std::uint16_t g = lhu(rdram, lock_word);
+    std::uint16_t g = lhu(rdram, match::event_bits);
     if (((m ^ 0xFu) & g) != 0) {
         f.clear16(a, pf::leave_flags, 0x10);
         return;
     }
     g = static_cast<std::uint16_t>(g | m);
-    sh(rdram, lock_word, g);
+    sh(rdram, match::event_bits, g);
     const std::int16_t step = f.phase();
     if (step > 4) {
-        sh(rdram, lock_word, static_cast<std::uint16_t>(g | ex::lock_held));
+        sh(rdram, match::event_bits, static_cast<std::uint16_t>(g | ex::lock_held));
     }
     if (step >= 4) {
         const std::uint32_t form = step >= 11 ? ex::caption_entering : ex::caption_leaving;
@@ -223,7 +221,7 @@ void func_80131048(std::uint8_t* rdram, GuestContext* ctx) {
     case 11: walk_in(f, out); break;
     case 12:
         if (f.land(0)) {
-            sh(rdram, lock_word, static_cast<std::uint16_t>(lhu(rdram, lock_word) & ~m & 0xFDFFu));
+            sh(rdram, match::event_bits, static_cast<std::uint16_t>(lhu(rdram, match::event_bits) & ~m & 0xFDFFu));
             if (type_bit(rdram, match::type_bit::pool)) {
                 f.or8(a, sf::pool_bits, 0x10);
             }

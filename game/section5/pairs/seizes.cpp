@@ -15,6 +15,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/pair_actions.h"
 #include "tvn2/play/strikes.h"
 
 #include <cstdint>
@@ -29,10 +30,6 @@ namespace zb = tvn2::play::seize::bit;
 namespace {
 
 // Section-5 doubles of the position tests and the reach point.
-constexpr std::uint32_t near_corner_low = 0x80157818u, near_corner_high = 0x80157820u;
-constexpr std::uint32_t low_side_low = 0x80157828u, low_side_high = 0x80157830u;
-constexpr std::uint32_t same_side_reach = 0x80157838u, pressed_reach = 0x80157840u;
-constexpr std::uint32_t hand_factor = 0x80157848u, body_factor = 0x80157850u;
 
 constexpr std::uint32_t frame_flags = 0x76, answer_flags = 0x75;
 constexpr std::uint32_t proximity_reach = 0x42B40000u; // f32 90.0
@@ -256,9 +253,10 @@ void func_80139380(std::uint8_t* rdram, GuestContext* ctx) {
             return ldf(rdram, low) < v && v < ldf(rdram, high);
         };
         if (f.has16(f.o, sf::state_flags, 0x0008)) {
-            ok = inside(x, near_corner_low, near_corner_high) && inside(z, near_corner_low, near_corner_high);
+            ok = inside(x, seize_constant::near_corner_low, seize_constant::near_corner_high) &&
+                 inside(z, seize_constant::near_corner_low, seize_constant::near_corner_high);
         } else if (f.has16(f.o, sf::state_flags, 0x0040)) {
-            ok = inside(x, low_side_low, low_side_high);
+            ok = inside(x, seize_constant::low_side_low, seize_constant::low_side_high);
         }
     }
     set_result32(ctx, ok ? 1 : 0);
@@ -277,10 +275,11 @@ void func_8013949C(std::uint8_t* rdram, GuestContext* ctx) {
     const bool ok = facing_offset(f) < 512;
     const double d = lwf(rdram, f.k + context_field::distance);
     bool close = f.has16(f.a, sf::state_flags, 0x0020) && f.has16(f.o, sf::state_flags, 0x0010) &&
-                 f.u16(f.a, sf::ring_quarter) == f.u16(f.o, sf::ring_quarter) && ldf(rdram, same_side_reach) > d;
+                 f.u16(f.a, sf::ring_quarter) == f.u16(f.o, sf::ring_quarter) &&
+                 ldf(rdram, seize_constant::same_side_reach) > d;
     if (!(close && ok)) {
         close = f.has8(f.o, sf::press_bits, 0x08) && (posture(f, f.a) & posture(f, f.o) & 0x08u) != 0 &&
-                ldf(rdram, pressed_reach) > d;
+                ldf(rdram, seize_constant::pressed_reach) > d;
     }
     if (close && ok) {
         f.set_animation(f.a, 6974, 3);
@@ -330,7 +329,7 @@ void func_801395BC(std::uint8_t* rdram, GuestContext* ctx) {
                       within(f, joint(a, 18), t + sf::reference_point, 35.0f);
         } else {
             const float hand = call_f0(rdram, ctx, func_8013F880, joint(a, 17), joint(a, 9), 0);
-            const auto e = static_cast<float>(static_cast<double>(hand) * ldf(rdram, hand_factor));
+            const auto e = static_cast<float>(static_cast<double>(hand) * ldf(rdram, seize_constant::hand_factor));
             const float l = call_f0(rdram, ctx, func_8013F880, joint(a, 1), joint(a, 9), 0) - e;
             swf(rdram, offset, 0.0f);
             swf(rdram, offset + 4, 0.0f);
@@ -338,7 +337,7 @@ void func_801395BC(std::uint8_t* rdram, GuestContext* ctx) {
             f.call_routine(func_8013FE30, joint(a, 1), offset, static_cast<std::uint32_t>(f.heading(a)), ahead);
             touched = within(f, ahead, joint(t, 3), e + lwf(rdram, radius_at(s, 3)));
             if (!touched) {
-                const auto r = static_cast<float>(ldf(rdram, body_factor) *
+                const auto r = static_cast<float>(ldf(rdram, seize_constant::body_factor) *
                                                       static_cast<double>(lwf(rdram, radius_at(s, 1))) +
                                                   static_cast<double>(e));
                 touched = within(f, ahead, t + sf::reference_point, r);

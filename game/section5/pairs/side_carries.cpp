@@ -15,6 +15,7 @@
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/handlers.h"
 #include "tvn2/play/moves.h"
+#include "tvn2/play/pair_actions.h"
 #include "tvn2/play/ring_motion.h"
 
 #include <cstdint>
@@ -26,8 +27,6 @@ namespace fb = tvn2::play::float_bits;
 
 namespace {
 
-constexpr std::uint32_t carry_records = 0x8015DC70u; // 16 bytes by carrier's slot
-constexpr std::uint32_t carry_record_size = 16;
 constexpr std::uint32_t skip_last_motion = 0x2D4, release_frame = 0x2D8, turn_step = 0x288;
 constexpr std::int16_t fixed_point_lift = 12480;
 
@@ -67,7 +66,8 @@ void func_8013CA9C(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     f.or16(f.a, sf::state_flags, 0x0001);
     f.or16(f.a, sf::body_flags, 0x2000);
-    const std::uint32_t r = carry_records + carry_record_size * static_cast<std::uint32_t>(f.s16(f.a, sf::slot_number));
+    const std::uint32_t r =
+        side_carry::records + side_carry::record_size * static_cast<std::uint32_t>(f.s16(f.a, sf::slot_number));
     const std::uint32_t m = f.descriptor_flags(f.a);
     const auto bits = [&] { return f.u16(f.a, sf::action_work); };
     switch (static_cast<std::uint16_t>(f.phase())) {

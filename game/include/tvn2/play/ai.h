@@ -83,6 +83,8 @@ inline constexpr std::uint32_t second_target = 0x801758D4u;    // ptr named by t
 inline constexpr std::uint32_t opponent_partner = 0x801758D8u; // ptr named by the opponent's +0x10
 inline constexpr std::uint32_t self_point = 0x8016C190u;       // 4 words: self joint point +0xC8
 inline constexpr std::uint32_t opponent_point = 0x80175B40u;   // 4 words: opponent joint point +0xC8
+inline constexpr std::uint32_t self_point_z = self_point + 8;  // f32
+inline constexpr std::uint32_t opponent_point_y = opponent_point + 4, opponent_point_z = opponent_point + 8; // f32
 
 // Rating bytes copied from the self's ParticipantDefinition at every step, in this order.
 struct RatingByte {

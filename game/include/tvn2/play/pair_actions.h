@@ -1,15 +1,30 @@
 // Fixed guest addresses of the 3D play overlay's handlers that move two participants together or
-// bring one into the ring: drives and their edge test, the edge pairs, pair runs, the participant
-// exchange with the joint radii, the zone change and zone return, and the paired hold. The
-// tables and doubles are game data loaded with the overlay; the per-slot words are its BSS.
+// bring one into the ring: the paired positioning, the carry hold, drives and their edge test, the
+// edge pairs, pair runs, the participant exchange with the joint radii, the zone change and zone
+// return, the paired hold, the seize, the hold with its follow-ups and the side carry. The tables
+// and doubles are game data loaded with the overlay; the per-slot words and records are its BSS.
 //
-// Index: drives; edge pairs; pair runs; exchange; zones; paired hold; the fields these handlers
-// name.
+// Index: paired positioning; carry hold; drives; edge pairs; pair runs; exchange; zones; paired
+// hold; seize; hold and follow-ups; side carry; the fields these handlers name.
 #pragma once
 
 #include <cstdint>
 
 namespace tvn2::play {
+
+// --- Paired positioning and hold -----------------------------------------------------------------
+namespace pair_position {
+inline constexpr std::uint32_t set_offsets = 0x80153740u;   // {f32 x, f32 z} by side: the set position
+inline constexpr std::uint32_t hold_counters = 0x8015DB80u; // s32 by slot: frames of a held move
+} // namespace pair_position
+
+// --- Carry hold ----------------------------------------------------------------------------------
+namespace carry_hold {
+inline constexpr std::uint32_t holding_distances = 0x8015DBD0u; // f32 by slot, stored by the holder
+inline constexpr std::uint32_t axis_masks = 0x801538E0u;        // two u16 by axis: the one-axis walk
+inline constexpr std::uint32_t diagonal_factor = 0x80157090u;   // f64
+inline constexpr std::uint32_t axis_limit = 0x80157098u;        // f64 limit of |x|
+} // namespace carry_hold
 
 // --- Drives and the drive edge test ------------------------------------------------------------
 namespace drive {
@@ -78,6 +93,33 @@ namespace paired_hold {
 inline constexpr std::uint32_t partners = 0x8015DC20u;   // s32 held slot by holder slot
 inline constexpr std::uint32_t step_scale = 0x801577E0u; // f64 diagonal factor
 } // namespace paired_hold
+
+// --- Seize ---------------------------------------------------------------------------------------
+namespace seize_constant { // f64 limits of the contact test and the reach factors of the resolution
+inline constexpr std::uint32_t near_corner_low = 0x80157818u, near_corner_high = 0x80157820u;
+inline constexpr std::uint32_t low_side_low = 0x80157828u, low_side_high = 0x80157830u;
+inline constexpr std::uint32_t same_side_reach = 0x80157838u, pressed_reach = 0x80157840u;
+inline constexpr std::uint32_t hand_factor = 0x80157848u, body_factor = 0x80157850u;
+} // namespace seize_constant
+
+// --- Hold and its follow-ups ---------------------------------------------------------------------
+namespace hold {
+inline constexpr std::uint32_t records = 0x8015DC30u; // 16 bytes by slot: +0x04 f32 radius, +0x0C s32 heading
+inline constexpr std::uint32_t record_size = 16;
+inline constexpr std::uint32_t side_walk_masks = 0x80153BA0u;      // u16 by side: walk one way
+inline constexpr std::uint32_t side_walk_back_masks = 0x80153BA8u; // u16 by side: walk the other way
+} // namespace hold
+namespace hold_follow_up {                                       // s16 move indexes
+inline constexpr std::uint32_t plain_front_moves = 0x80153BB0u;  // 16 x bit 2 + 8 x (no bit 15) + 2 x direction
+inline constexpr std::uint32_t plain_behind_moves = 0x80153BD0u; // 8 x bit 2 + 4 x (no bit 15) + 2 x direction held
+inline constexpr std::uint32_t pressed_kind_moves = 0x80153BE0u; // 8 x bit 7 + 4 x bit 2 + 2 x (no bit 15)
+} // namespace hold_follow_up
+
+// --- Side carry ----------------------------------------------------------------------------------
+namespace side_carry {
+inline constexpr std::uint32_t records = 0x8015DC70u; // 16 bytes by carrier's slot
+inline constexpr std::uint32_t record_size = 16;
+} // namespace side_carry
 
 // --- ActorSlot fields these handlers name ------------------------------------------------------
 namespace pair_field {

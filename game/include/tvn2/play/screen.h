@@ -176,6 +176,7 @@ inline constexpr std::uint32_t pad_state = 0x8009B150u; // 12 bytes per pad, +6 
 // --- Screen fade ----------------------------------------------------------------------------------
 inline constexpr std::uint32_t fade_level = 0x8015D802u;     // s16 0-255
 inline constexpr std::uint32_t fade_rectangle = 0x8015D808u; // drawing record, node at +0x14
+inline constexpr std::uint32_t fade_rectangle_node = fade_rectangle + layer_node;
 
 // --- Match HUD ----------------------------------------------------------------------------------------
 namespace match_hud {
@@ -225,6 +226,27 @@ inline constexpr std::uint32_t k_e = 0x80154878u;
 inline constexpr std::uint32_t k_f = 0x80154880u;
 inline constexpr std::uint32_t k_bar_scale_x = 0x80154888u; // per meter point
 inline constexpr std::uint32_t k_bar_scale_y = 0x80154890u;
+// The set-up's records and the overlay tables it reads.
+inline constexpr std::uint32_t panel_elements = 0x8015BC48u; // + 52i, filled from the panel images
+inline constexpr std::uint32_t extra_images = 0x8015BB98u;   // images 970 and 971
+inline constexpr std::uint32_t full_images = 0x8015C090u;    // images 973, 975 and 977
+inline constexpr std::uint32_t sign_images = 0x8015C318u;    // 2 records
+inline constexpr std::uint32_t sign_element = 0x8015C950u;
+inline constexpr std::uint32_t marker_image_records = 0x8015D138u;        // images 923 + k, k = 0-19
+inline constexpr std::uint32_t timed_ids_a = 0x80151C08u;                 // s16 by timed-call window
+inline constexpr std::uint32_t timed_ids_b = 0x80151C28u;                 // s16 by timed-call window
+inline constexpr std::uint32_t sign_pictures = 0x80151E5Cu;               // {u16 picture, u16 palette}
+inline constexpr std::uint32_t demonstration_sign_pictures = 0x80151E60u; // MatchRuleWord bit 0x8000
+inline constexpr std::uint32_t points_x = 0x80151E64u;                    // u16 by place
+inline constexpr std::uint32_t points_rule_points_x = 0x80151E6Cu;        // u16 by place, points rule
+inline constexpr std::uint32_t style_palettes = 0x80151E78u;              // s16 by colour style
+inline constexpr std::uint32_t panel_pictures_a = 0x80151EA0u;            // s8 by team
+inline constexpr std::uint32_t panel_pictures_b = 0x80151EA8u;            // s8 by team
+inline constexpr std::uint32_t panel_x = 0x80151EB0u;                     // u16 by place
+inline constexpr std::uint32_t panel_y = 0x80151EB8u;                     // u16 by place
+inline constexpr std::uint32_t counts_by_participants = 0x80152028u;      // u8 by participant count
+inline constexpr std::uint32_t ribbon_sets = 0x8015202Cu;                 // u8 by OptionBytes +3
+inline constexpr std::uint32_t clock_x = 0x80154838u;                     // f64 x of the match clock's digits
 } // namespace match_hud
 
 namespace hud_panel {
