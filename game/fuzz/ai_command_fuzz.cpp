@@ -20,6 +20,7 @@
 #include "tvn2/play/ai_command_data.h"
 #include "tvn2/play/ai_deciders.h"
 #include "tvn2/play/helper_data.h"
+#include "tvn2/play/moves.h"
 #include "tvn2_testing/play_data.h"
 
 #include "quorix/sections.h"
@@ -151,10 +152,10 @@ void make_state(std::uint8_t* rdram, Random& g) {
     fill_numbers(rdram, g, 0x80156300u, 0x80156530u - 0x80156300u, true);
     fill_numbers(rdram, g, 0x80156780u, 0x80156C10u - 0x80156780u, true);
     fill_numbers(rdram, g, 0x8015DA00u, 0x8015DA78u - 0x8015DA00u, false);
-    fill(rdram, g, ai::side_tables, ai::side_table_size);
-    fill(rdram, g, ai::side_values, 0x400);
-    fill(rdram, g, ai::move_tables, 600 * 32);
-    fill_numbers(rdram, g, ai::slot_records120, ai::slot_record120_size, false);
+    fill(rdram, g, move_animation_index_table, ai::side_table_size);
+    fill(rdram, g, move_animation_base_table, 0x400);
+    fill(rdram, g, slot_move_table, 600 * 32);
+    fill_numbers(rdram, g, reach_table, reach_record_size, false);
     for (std::uint32_t k = 0; k < slot_count; ++k) {
         tvn2_testing::put_actor_slot_defaults(rdram, k);
         const std::uint32_t s = actor_slot(k);
@@ -179,8 +180,8 @@ void make_state(std::uint8_t* rdram, Random& g) {
     put(rdram, r + ai::field::self_situation, g.below(8) == 0 ? g.word() : g.below(66));
     put(rdram, r + ai::field::opponent_situation, g.below(8) == 0 ? g.word() : g.below(66));
     put16(rdram, r + ai::field::reaction_flags, 1u << g.below(16));
-    put(rdram, r + ai::field::move_table, ai::move_tables);
-    put(rdram, r + ai::field::slot_record120, ai::slot_records120);
+    put(rdram, r + ai::field::move_table, slot_move_table);
+    put(rdram, r + ai::field::slot_record120, reach_table);
     put(rdram, ai::self_actor, actor_slot(0));
     put(rdram, ai::opponent_actor, actor_slot(1));
     put(rdram, ai::current_record, r);
@@ -193,14 +194,14 @@ void make_state(std::uint8_t* rdram, Random& g) {
     for (const ai::RatingByte& b : ai::rating_bytes) {
         tvn2_fuzz::put8(rdram, b.at, static_cast<std::uint8_t>(g.word()));
     }
-    put(rdram, ai::match_type_flags, g.word());
-    put(rdram, ai::match_rule_flags, g.word());
+    put(rdram, match_rule_word, g.word());
+    put(rdram, match_mode_word, g.word());
     put(rdram, ai::opponent_partner, actor_slot(g.below(4)));
     // The movement handlers' constants, the opponent's current move (inside the move table or
     // anywhere) and the two command pairs the shared movement handlers tell apart.
     fill_numbers(rdram, g, 0x80156530u, 0x80156850u - 0x80156530u, true);
     fill_numbers(rdram, g, 0x80156938u, 0x80156970u - 0x80156938u, true);
-    put(rdram, actor_slot(1) + 0x2F0, g.below(4) == 0 ? g.word() : ai::move_tables + 32 * g.below(600));
+    put(rdram, actor_slot(1) + 0x2F0, g.below(4) == 0 ? g.word() : slot_move_table + 32 * g.below(600));
     if (g.below(2) == 0) {
         const std::uint32_t ids[] = {59, 60, 73, 74};
         put(rdram, r + ai::field::command, ids[g.below(4)]);

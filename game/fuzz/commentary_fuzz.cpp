@@ -16,6 +16,7 @@
 #include "tvn2/guest_float.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/models.h"
+#include "tvn2/play/ring_motion.h"
 #include "tvn2/play/screen.h"
 #include "tvn2/scene.h"
 
@@ -109,8 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     guestos::reset_external_messages();
     reset_model_reports();
     static const bool installed = [] {
-        for (const std::uint32_t vram : {play_sound_routine, sound_pan_routine}) {
-            quorix::add_loaded_function(vram, vram == play_sound_routine ? sound_fake : no_effect);
+        for (const std::uint32_t vram : {routine::play_sound, sound_pan_routine}) {
+            quorix::add_loaded_function(vram, vram == routine::play_sound ? sound_fake : no_effect);
         }
         return true;
     }();

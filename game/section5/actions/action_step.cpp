@@ -10,6 +10,7 @@
 #include "../helpers/play_math.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/replay.h"
 
 #include "guestos/errors.h"
 #include "guestos/guest_memory.h"
@@ -119,7 +120,7 @@ void func_800F3A00(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, a + 0xA4, 0);
     sb(rdram, a + 0x76, 0);
 
-    sw(rdram, match_flags, lw(rdram, match_flags) | lw(rdram, replay_trigger_masks + 4u * n));
+    sw(rdram, replay::match_flags, lw(rdram, replay::match_flags) | lw(rdram, replay::trigger_masks + 4u * n));
     if ((lhu(rdram, k + xf::held) & 0x2000u) != 0) {
         or16(rdram, a + sf::handler_flags, 0x0008);
     }

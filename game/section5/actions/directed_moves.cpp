@@ -6,6 +6,8 @@
 // changes its action.
 #include "handler_frame.h"
 #include "tvn2/play/handlers.h"
+#include "tvn2/play/match_records.h"
+#include "tvn2/play/replay.h"
 
 #include <cstdint>
 
@@ -39,7 +41,7 @@ void apply_to_opponent(const HandlerFrame& f) {
 }
 
 bool countdown_slot(const HandlerFrame& f) {
-    return f.s16(f.a, sf::slot_number) == f.s32(countdown_slot_word, 0);
+    return f.s16(f.a, sf::slot_number) == f.s32(match::first_winner, 0);
 }
 
 void choose(const HandlerFrame& f) {
@@ -161,7 +163,7 @@ void second_move_running(const HandlerFrame& f) {
 }
 
 void set_match_flag(std::uint8_t* rdram, std::uint32_t bits) {
-    sw(rdram, match_flags, lw(rdram, match_flags) | bits);
+    sw(rdram, replay::match_flags, lw(rdram, replay::match_flags) | bits);
 }
 
 } // namespace
@@ -212,7 +214,7 @@ void func_800F45A0(std::uint8_t* rdram, GuestContext* ctx) {
     case 6: {
         const std::int16_t count = static_cast<std::int16_t>(f.s16(f.a, sf::work_counter) - 1);
         f.put16(f.a, sf::work_counter, count);
-        if (count == 0 && countdown_slot(f) && (lw(rdram, match_flags) & 0x100u) != 0) {
+        if (count == 0 && countdown_slot(f) && (lw(rdram, replay::match_flags) & 0x100u) != 0) {
             set_match_flag(rdram, 0x001);
             sh(rdram, match_state_flags, static_cast<std::uint16_t>(lhu(rdram, match_state_flags) & ~0x0020u));
         }

@@ -9,6 +9,7 @@
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/helper_data.h"
 #include "tvn2/play/moves.h"
+#include "tvn2/play/replay.h"
 #include "tvn2/play/ring_motion.h"
 
 #include "quorix/sections.h"
@@ -242,8 +243,8 @@ public:
     bool halted() const { return call_routine(func_800FB8A8) != 0; }
     // Clears the acting slot's replay trigger bits in MatchFlags.
     void clear_replay_trigger() const {
-        const std::uint32_t mask = lw(rdram, replay_trigger_masks + 4u * own_slot());
-        sw(rdram, match_flags, lw(rdram, match_flags) & ~mask);
+        const std::uint32_t mask = lw(rdram, replay::trigger_masks + 4u * own_slot());
+        sw(rdram, replay::match_flags, lw(rdram, replay::match_flags) & ~mask);
     }
 };
 

@@ -7,6 +7,8 @@
 #include "../helpers/play_math.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/ai_command_data.h"
+#include "tvn2/play/handlers.h"
 #include "tvn2/play/helper_data.h"
 #include "tvn2/play/moves.h"
 #include "tvn2/play/ring_motion.h"
@@ -179,7 +181,7 @@ void func_8014DC30(std::uint8_t* rdram, GuestContext* ctx) {
             }
         }
     }
-    if ((s.flags(s.p) & 0x50u) != 0 && s.in(s.o, class1) && (s.quarter_mask(it::quarter_second) & w) != 0 &&
+    if ((s.flags(s.p) & 0x50u) != 0 && s.in(s.o, class1) && (s.quarter_mask(ai::main_buttons) & w) != 0 &&
         call(rdram, ctx, func_80148610, s.p) != 0) {
         const std::uint32_t c = call(rdram, ctx, func_8014C050, s.p, s.o);
         sh(rdram, s.p + move_field::index, static_cast<std::uint16_t>(c));
@@ -284,7 +286,7 @@ void func_8014E198(std::uint8_t* rdram, GuestContext* ctx) {
             const auto by_target = [&](std::uint32_t table) {
                 return lhu(rdram, table + 2u * static_cast<std::uint32_t>(static_cast<std::int32_t>(s.target())));
             };
-            if ((h & w & by_target(it::quarter_second)) != 0) {
+            if ((h & w & by_target(ai::main_buttons)) != 0) {
                 if (pair_rule_part(s)) {
                     return result(ctx, true);
                 }
@@ -303,7 +305,7 @@ void func_8014E198(std::uint8_t* rdram, GuestContext* ctx) {
     if (s.in(s.p, class2) && pressed) {
         s.set_target(static_cast<std::int32_t>(s.quarter_of_point()));
         if ((h & w &
-             lhu(rdram, it::quarter_second + 2u * static_cast<std::uint32_t>(static_cast<std::int32_t>(s.target())))) !=
+             lhu(rdram, ai::main_buttons + 2u * static_cast<std::uint32_t>(static_cast<std::int32_t>(s.target())))) !=
                 0 &&
             s.permission()) {
             s.set_action(120);
@@ -417,7 +419,7 @@ void func_8014E948(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x40);
     const std::uint32_t d = call(rdram, ctx, func_80144340, h);
     const std::uint32_t search = s.p + 0x288;
-    sw(rdram, search, d != 0 ? lw(rdram, it::direction_headings + 4u * d) : lw(rdram, s.p + sf::heading));
+    sw(rdram, search, d != 0 ? lw(rdram, direction_heading_table + 4u * d) : lw(rdram, s.p + sf::heading));
     // The probe moves P by 5.0 along the search heading.
     const std::uint32_t offset = frame.at(0x18);
     for (std::uint32_t i = 0; i < 16; i += 4) {
@@ -547,7 +549,7 @@ void func_8014EF0C(std::uint8_t* rdram, GuestContext* ctx) {
     const Step s(rdram, ctx);
     StackFrame frame(ctx, 0x18);
     const std::uint16_t h = s.held();
-    if ((h & s.quarter_mask(it::quarter_second)) != 0) {
+    if ((h & s.quarter_mask(ai::main_buttons)) != 0) {
         s.set_action(31);
     } else if ((h & s.quarter_mask(zone_buttons)) != 0) {
         s.set_action(32);
@@ -763,7 +765,7 @@ void func_8014F9D8(std::uint8_t* rdram, GuestContext* ctx) {
     sh(rdram, p + sf::update_flags, static_cast<std::uint16_t>(lhu(rdram, p + sf::update_flags) & ~1u));
     const std::uint32_t q = call(rdram, ctx, func_800F9D88, p + sf::reference_point) & 3u;
     sh(rdram, p + sf::ring_quarter, static_cast<std::uint16_t>(q));
-    sw(rdram, p + sf::heading, lw(rdram, it::quarter_headings + 4u * q));
+    sw(rdram, p + sf::heading, lw(rdram, side_heading_table_b + 4u * q));
     swf(rdram, p + sf::position, lwf(rdram, p + sf::reference_point));
     swf(rdram, p + sf::position + 8, lwf(rdram, p + sf::reference_point + 8));
     const std::uint32_t at = p + sf::position + ((q & 1u) != 0 ? 0u : 8u);

@@ -7,6 +7,7 @@
 // scratch slot.
 #include "handler_frame.h"
 #include "tvn2/play/handlers.h"
+#include "tvn2/play/replay.h"
 #include "tvn2/play/reports.h"
 
 #include <cstdint>
@@ -21,8 +22,8 @@ namespace fb = tvn2::play::float_bits;
 namespace {
 
 void clear_replay_trigger(const HandlerFrame& f) {
-    const std::uint32_t mask = lw(f.rdram, replay_trigger_masks + 4u * f.own_slot());
-    sw(f.rdram, match_flags, lw(f.rdram, match_flags) & ~mask);
+    const std::uint32_t mask = lw(f.rdram, replay::trigger_masks + 4u * f.own_slot());
+    sw(f.rdram, replay::match_flags, lw(f.rdram, replay::match_flags) & ~mask);
 }
 
 std::uint32_t side_mask(const HandlerFrame& f) {

@@ -147,7 +147,7 @@ struct Choice {
 
     std::uint32_t choose() const {
         const std::uint16_t a = posture(f.a), b = posture(f.o);
-        if ((lw(f.rdram, match::rule_flags) & 0x404u) == 0) {
+        if ((lw(f.rdram, match_mode_word) & 0x404u) == 0) {
             if ((a & 0x10u) != 0 && (b & 0x20u) != 0 && (f.held() & 0x8000u) != 0 && (choices() & 0x10000u) != 0 &&
                 !special()) {
                 f.start_action_now(f.a, 127);
@@ -262,7 +262,7 @@ struct Choice {
     std::uint32_t edge_20(std::int32_t h) const {
         const std::uint16_t held = f.held();
         const std::int16_t s = f.s16(f.a, sf::target_code);
-        if ((held & 0x08u) != 0 && (permission() || (lw(f.rdram, match::type_flags) & 0x200u) != 0) &&
+        if ((held & 0x08u) != 0 && (permission() || (lw(f.rdram, match_rule_word) & 0x200u) != 0) &&
             (f.u16(f.a, sf::move_flags) & 0x11u) == 0x01u &&
             ((f.call_routine(func_800F9D88, f.a + sf::reference_point) + 2) & 3u) == static_cast<std::uint32_t>(s)) {
             const double fv = static_cast<double>(std::fabs(across(s)));
@@ -352,7 +352,7 @@ void func_80123744(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::int16_t side = lh(rdram, a + sf::target_code);
     const double d = static_cast<double>(call_f0(rdram, ctx, func_8013F880, a + sf::reference_point,
-                                                 corner_points + 8u * static_cast<std::uint32_t>(side), 0));
+                                                 ring_point_table + 8u * static_cast<std::uint32_t>(side), 0));
     if ((lhu(rdram, a + sf::move_flags) & 0x20u) == 0) {
         return;
     }

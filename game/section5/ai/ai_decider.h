@@ -87,8 +87,8 @@ public:
     std::int32_t special_move() const { return s32(key_moves + 4u * self_slot()); }
 
     // Mode words.
-    bool rule(std::uint32_t bits) const { return (u32(match_rule_flags) & bits) != 0; }
-    bool type(std::uint32_t bits) const { return (u32(match_type_flags) & bits) != 0; }
+    bool rule(std::uint32_t bits) const { return (u32(match_mode_word) & bits) != 0; }
+    bool type(std::uint32_t bits) const { return (u32(match_rule_word) & bits) != 0; }
 
     // --- Chances and commands -----------------------------------------------------------------------
     bool chance(std::int32_t c) const { return ai::chance(rdram, ctx, c) != 0; }
@@ -126,9 +126,9 @@ public:
         StackFrame frame(ctx, 0x20);
         const std::uint32_t p = frame.at(0x10);
         const std::uint32_t q = u16(r, field::opponent_quarter);
-        sw(rdram, p, lw(rdram, ring_points + 8u * q));
+        sw(rdram, p, lw(rdram, ring_point_table + 8u * q));
         sw(rdram, p + 4, 0);
-        sw(rdram, p + 8, lw(rdram, ring_points + 8u * q + 4));
+        sw(rdram, p + 8, lw(rdram, ring_point_table + 8u * q + 4));
         return call_f0(rdram, ctx, func_8013F880, opponent_point, p, 0);
     }
     // |a - b| brought once into [-2048, 2048].

@@ -156,7 +156,7 @@ void func_800FCD10(std::uint8_t* rdram, GuestContext* ctx) {
         }
         if (a != 138) {
             run_routines(d, stance_routines);
-            if (d.u8(arena_byte) == 4) {
+            if (d.u8(match_type_byte) == 4) {
                 run_routines(d, mode4_routines);
             }
         }

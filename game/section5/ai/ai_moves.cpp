@@ -68,7 +68,7 @@ void func_8010A6A8(std::uint8_t* rdram, GuestContext* ctx) {
     const auto capacity = static_cast<std::int32_t>(reg32(ctx->r5));
     const std::uint32_t entries = reg32(ctx->r6), source = reg32(ctx->r7);
     const std::uint32_t flags = lw(rdram, definition(rdram, k) + pf::move_flags);
-    const std::uint32_t table = move_tables + move_table_size * k;
+    const std::uint32_t table = slot_move_table + move_table_size * k;
     std::uint32_t n = 0;
     for (std::int32_t i = 0; i < capacity; ++i) {
         const std::uint32_t e = source + 8u * static_cast<std::uint32_t>(i);

@@ -4,6 +4,8 @@
 // plan. Offer lists are read for at most their capacity, whatever their count says.
 #include "ai_decider.h"
 
+#include "tvn2/play/match_records.h"
+
 #include <cstdint>
 
 using namespace tvn2;
@@ -199,7 +201,7 @@ void func_80107D70(std::uint8_t* rdram, GuestContext* ctx) {
         }
         if (km == special_entry) {
             const std::int16_t x = d.s16(of::side_selection + side_table_size * d.self_slot());
-            if (d.s16(side_values + 2u * static_cast<std::uint32_t>(static_cast<std::int32_t>(x))) == special_value &&
+            if (d.s16(move_animation_base_table + 2u * static_cast<std::uint32_t>(static_cast<std::int32_t>(x))) == special_value &&
                 d.self_meter() < 70) {
                 d.result(0);
                 return;
@@ -299,8 +301,8 @@ void func_80108478(std::uint8_t* rdram, GuestContext* ctx) {
     const bool at_once = (d.opp26() < 30 && (hf & 0x02) != 0) || (hf & 0x04) != 0 ||
                          d.s32(d.r, field::command) == 129;
     if (!at_once) {
-        const bool setting = d.u8(match_setting) == 1;
-        const std::int32_t minutes = d.s32(clock_minutes);
+        const bool setting = d.u8(time_limit_code) == 1;
+        const std::int32_t minutes = d.s32(match::match_clock);
         if (d.opp26() >= 40 || !d.chance(wrap_mul(setting ? 200 : 100, minutes))) {
             d.result(0);
             return;

@@ -517,7 +517,7 @@ void func_80104A84(std::uint8_t* rdram, GuestContext* ctx) {
         }
         const std::uint32_t entry =
             move_entries * (static_cast<std::uint32_t>(d.s16(t, sf::slot_number)) & 3u) + static_cast<std::uint32_t>(m);
-        const std::uint32_t w = d.u32(move_tables + descriptor_size * entry + descriptor_flags);
+        const std::uint32_t w = d.u32(slot_move_table + descriptor_size * entry + descriptor_flags);
         d.result((w & 0x600u) != 0 ? 1 : 0);
         return;
     }
@@ -578,7 +578,7 @@ void func_80104E74(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint16_t s = d.stance(d.s);
     const std::uint32_t zone = d.u16(d.r, field::self_zone), mine = d.u16(d.r, field::self_quarter);
     const bool both_high = (s & 0x20) != 0 && (g & 0x20) != 0;
-    const bool open = d.u8(arena_byte) != 4 || zone != 0;
+    const bool open = d.u8(match_type_byte) != 4 || zone != 0;
     std::uint32_t code = 0;
     if ((s & g & 0x48) != 0) {
         code = 2;

@@ -47,7 +47,7 @@ void test_from_carrying(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s,
         c = 200;
     } else {
         c = lh(rdram, reaction_chances + 2u * static_cast<std::uint32_t>(static_cast<std::int32_t>(
-                                                  static_cast<std::int8_t>(lbu(rdram, level_byte)))));
+                                                  static_cast<std::int8_t>(lbu(rdram, ai::rating::level)))));
     }
     if (chance(rdram, ctx, c) != 0) {
         set_command(rdram, reaction, (options & 2u) != 0 ? set_by::marked : set_by::plain);

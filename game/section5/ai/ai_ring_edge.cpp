@@ -4,6 +4,9 @@
 // measure a run toward a ring side and write a plan of side and step count.
 #include "ai_decider.h"
 
+#include "tvn2/play/handlers.h"
+#include "tvn2/play/match_records.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -18,7 +21,7 @@ namespace {
 
 // The edge tests may go on only outside the last seconds of a team mode's countdown.
 bool edge_allowed(const Decider& d) {
-    return !d.bit8(d.s, sf::control, 0x08) || d.u8(mode_byte) == 0 || d.s32(flow_counter) > 3;
+    return !d.bit8(d.s, sf::control, 0x08) || d.u8(option_bytes) == 0 || d.s32(match::countdown_value) > 3;
 }
 
 std::uint32_t capabilities(const Decider& d) {
@@ -48,10 +51,10 @@ void func_80104F7C(std::uint8_t* rdram, GuestContext* ctx) {
         d.result(0);
         return;
     }
-    const std::uint8_t mode = d.u8(mode_byte);
+    const std::uint8_t mode = d.u8(option_bytes);
     if (mode == 1 || mode == 2) {
         const std::int64_t o = d.by_byte(mode == 1 ? re::clock_mode1 : re::clock_mode2, rating::b38);
-        const std::int64_t t = d.s32(flow_counter);
+        const std::int64_t t = d.s32(match::countdown_value);
         if (t - o >= 4) {
             d.result(0);
             return;
@@ -113,7 +116,7 @@ void func_80105338(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     const bool allowed = !d.bit8(d.s, sf::control, 0x08) || !d.bit16(d.o, sf::state_flags, 0x20) ||
-                         d.u8(mode_byte) == 0 || d.s32(flow_counter) > 3;
+                         d.u8(option_bytes) == 0 || d.s32(match::countdown_value) > 3;
     if (!allowed || d.f64(re::corner_depth) < static_cast<double>(d.f32(opponent_point_z))) {
         d.result(0);
         return;
@@ -318,7 +321,7 @@ void func_801075B4(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, p + 4, 0);
     swf(rdram, p + 8, (k == 1 || k == 3) ? sz : zs[k]);
     const Decider::Measure m = d.measure(p, opponent_point);
-    if (d.turn(m.heading, d.s32(re::side_headings + 4u * side)) > 226) {
+    if (d.turn(m.heading, d.s32(side_heading_table_b + 4u * side)) > 226) {
         d.result(0);
         return;
     }

@@ -39,9 +39,9 @@ void walk_to_corner(const Decider& d) {
     }
     StackFrame frame(d.ctx, 0x20);
     const std::uint32_t p = frame.at(0x10);
-    sw(d.rdram, p, lw(d.rdram, ring_points + 8u * q));
+    sw(d.rdram, p, lw(d.rdram, ring_point_table + 8u * q));
     sw(d.rdram, p + 4, 0);
-    sw(d.rdram, p + 8, lw(d.rdram, ring_points + 8u * q + 4));
+    sw(d.rdram, p + 8, lw(d.rdram, ring_point_table + 8u * q + 4));
     const std::uint32_t dir = d.c(func_8013F5B0, self_point, p) & 7u;
     sh(d.rdram, d.r + field::buttons_held, lhu(d.rdram, direction_buttons + 2u * dir));
 }
@@ -164,7 +164,7 @@ void func_80101110(std::uint8_t* rdram, GuestContext* ctx) {
         if (d.chance(d.skill())) {
             d.set(106);
         } else {
-            d.pick(st::turn_list);
+            d.pick(ai::sectors::turn_list);
         }
         return;
     }

@@ -5,6 +5,8 @@
 // the closing tail.
 #include "ai_stance.h"
 
+#include "tvn2/play/match_records.h"
+
 #include <cstdint>
 
 using namespace tvn2;
@@ -37,7 +39,7 @@ bool plain_style(const Decider& d, std::uint32_t p) {
 
 // An ally in action 83 next to the self; true when the routine ends.
 bool help_ally(const Decider& d) {
-    const std::uint32_t f = d.u32(match_type_flags);
+    const std::uint32_t f = d.u32(match_rule_word);
     const std::uint16_t shared = d.stance(d.s) & d.stance(d.o) & 0x78;
     if ((f & 0x300) != 0) {
         const std::uint32_t a =
@@ -260,10 +262,10 @@ void func_800FEAA0(std::uint8_t* rdram, GuestContext* ctx) {
             return;
         }
     }
-    const std::uint8_t mode = d.u8(mode_byte);
+    const std::uint8_t mode = d.u8(option_bytes);
     if (mode == 1 || mode == 2) {
-        const std::uint32_t limits = mode == 1 ? lo::clock_mode1 : lo::clock_mode2;
-        if (!(d.s32(flow_counter) > d.by_byte(limits, rating::b38))) {
+        const std::uint32_t limits = mode == 1 ? ai::ring_edge::clock_mode1 : ai::ring_edge::clock_mode2;
+        if (!(d.s32(match::countdown_value) > d.by_byte(limits, rating::b38))) {
             c2 = 0;
         }
     }

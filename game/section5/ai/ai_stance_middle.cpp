@@ -4,6 +4,8 @@
 // 42/43, avoiding the one used recently.
 #include "ai_stance.h"
 
+#include "tvn2/play/match_records.h"
+
 #include <cstdint>
 
 using namespace tvn2;
@@ -249,7 +251,7 @@ void func_800FF168(std::uint8_t* rdram, GuestContext* ctx) {
         d.set(70);
         return;
     }
-    if (!d.type(0x400) && active(d) && d.u8(mode_byte) != 0 && d.s32(flow_counter) < 5) {
+    if (!d.type(0x400) && active(d) && d.u8(option_bytes) != 0 && d.s32(match::countdown_value) < 5) {
         d.set(36);
         return;
     }

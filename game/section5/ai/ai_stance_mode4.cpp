@@ -602,7 +602,7 @@ void func_8010325C(std::uint8_t* rdram, GuestContext* ctx) {
         if (d.chance(d.skill())) {
             d.set(106);
         } else {
-            d.pick(st::turn_list);
+            d.pick(ai::sectors::turn_list);
         }
         return;
     }

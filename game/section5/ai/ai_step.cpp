@@ -48,7 +48,7 @@ std::int32_t history_count(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t
 }
 
 void pick_when_idle(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t list = static_cast<std::int8_t>(lbu(rdram, list_choice)) == 2 ? pick_list_two : pick_list_other;
+    const std::uint32_t list = static_cast<std::int8_t>(lbu(rdram, ai::rating::b39)) == 2 ? pick_list_two : pick_list_other;
     call(rdram, ctx, func_8010D590, list);
 }
 
@@ -172,7 +172,7 @@ void run_handler(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t r) {
 void func_800FBFA0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t k = reg32(ctx->r4) & 3u;
     const std::uint32_t r = record(k);
-    const std::int32_t level = lh(rdram, match::computer_levels + 2 * k);
+    const std::int32_t level = lh(rdram, slot_levels + 2 * k);
     sw(rdram, r + field::level, static_cast<std::uint32_t>(level));
     std::uint32_t skill = 0;
     if ((lw(rdram, match_rule_word) & 0x1000u) != 0) {
@@ -205,8 +205,8 @@ void func_800FBFA0(std::uint8_t* rdram, GuestContext* ctx) {
     if (m != 0) {
         sw(rdram, key, sext(m));
     }
-    const std::uint16_t entry = lhu(rdram, side_tables + side_table_size * k + 2u * special_entry);
-    if (lh(rdram, side_values + 2u * entry) == special_value) {
+    const std::uint16_t entry = lhu(rdram, move_animation_index_table + side_table_size * k + 2u * special_entry);
+    if (lh(rdram, move_animation_base_table + 2u * entry) == special_value) {
         sw(rdram, key, static_cast<std::uint32_t>(special_entry));
     }
     call(rdram, ctx, func_8010A7B0, k);
@@ -233,8 +233,8 @@ void func_800FC1D4(std::uint8_t* rdram, GuestContext* ctx) {
     sh(rdram, r + field::buttons_pressed, 0);
     sb(rdram, r + field::stick_y, 0);
     const std::uint32_t own = static_cast<std::uint32_t>(lh(rdram, s + sf::slot_number)) & 3u;
-    sw(rdram, r + field::move_table, move_tables + move_table_size * own);
-    sw(rdram, r + field::slot_record120, slot_records120 + slot_record120_size * own);
+    sw(rdram, r + field::move_table, slot_move_table + move_table_size * own);
+    sw(rdram, r + field::slot_record120, reach_table + reach_record_size * own);
 
     const std::uint32_t self_joint = s + sf::reference_point, their_joint = o + sf::reference_point;
     call(rdram, ctx, func_8013F880, self_joint, their_joint, r + field::dx);
@@ -246,9 +246,9 @@ void func_800FC1D4(std::uint8_t* rdram, GuestContext* ctx) {
         StackFrame frame(ctx, 0x48);
         const std::uint32_t point = frame.at(0x10), ellipse = frame.at(0x20);
         for (std::uint32_t i = 0; i < 4; ++i) {
-            sw(rdram, point, lw(rdram, ring_points + 8 * i));
+            sw(rdram, point, lw(rdram, ring_point_table + 8 * i));
             sw(rdram, point + 4, 0);
-            sw(rdram, point + 8, lw(rdram, ring_points + 8 * i + 4));
+            sw(rdram, point + 8, lw(rdram, ring_point_table + 8 * i + 4));
             swf(rdram, r + field::point_distances + 4 * i, call_f0(rdram, ctx, func_8013F880, self_joint, point, 0));
         }
         call(rdram, ctx, func_801400F8, o, ellipse, 0);

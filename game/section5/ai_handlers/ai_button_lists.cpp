@@ -217,5 +217,5 @@ void func_8011437C(std::uint8_t* rdram, GuestContext* ctx) {
         c.end();
         return;
     }
-    c.hold(static_cast<std::uint16_t>(c.c(func_8010DD50, bl::held_sets)));
+    c.hold(static_cast<std::uint16_t>(c.c(func_8010DD50, ai::button_table)));
 }

@@ -97,8 +97,8 @@ void func_80114758(std::uint8_t* rdram, GuestContext* ctx) {
         c.hold(c.prepared());
     }
     const bool mode16 = c.rule(0x10000u);
-    const std::int8_t kind = c.s8(sc::match_kind_byte);
-    if (mode16 && c.u8(sc::rank_byte) != 0 && kind >= 1 && kind <= 3) {
+    const std::int8_t kind = c.s8(points_setting_0);
+    if (mode16 && c.u8(points_deduction_on) != 0 && kind >= 1 && kind <= 3) {
         c.c(func_80114A44, static_cast<std::uint32_t>(static_cast<std::int32_t>(kind)));
         return;
     }

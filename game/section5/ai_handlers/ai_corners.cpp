@@ -58,7 +58,7 @@ void on_the_corner(const Course& c) {
     case 20: c.hold(pad::c_down); [[fallthrough]];
     case 15:
     case 16:
-        if (c.s8(list_choice) == 2 || c.bit8(c.s, sf::meter_state, 0x02) || c.opp_state() < 31) {
+        if (c.s8(ai::rating::b39) == 2 || c.bit8(c.s, sf::meter_state, 0x02) || c.opp_state() < 31) {
             break;
         }
         if (c.chance(200)) {

@@ -7,6 +7,7 @@
 #include "ai_handler.h"
 
 #include "tvn2/play/ai_run_data.h"
+#include "tvn2/play/handlers.h"
 
 #include <cstdint>
 
@@ -36,7 +37,7 @@ public:
     float between(std::uint32_t a, std::uint32_t b) const { return measure(a, b).distance; }
     std::int32_t heading_to_opponent() const { return measure(self_point, opponent_point).heading; }
 
-    std::int32_t zone_angle(std::uint32_t z) const { return s32(run_data::zone_angles + 4u * (z & 3u)); }
+    std::int32_t zone_angle(std::uint32_t z) const { return s32(side_heading_table_b + 4u * (z & 3u)); }
     std::uint16_t main_direction(std::uint32_t z) const { return u16(main_buttons + 2u * (z & 3u)); }
     std::uint16_t side_direction(std::uint32_t q) const { return u16(side_buttons + 2u * (q & 3u)); }
     std::uint16_t opponent_quarter() const { return u16(r, field::opponent_quarter); }

@@ -85,8 +85,8 @@ public:
     }
     // The side value of move m in the self slot's side table.
     std::int16_t side_value(std::int32_t m) const {
-        const std::uint32_t v = u16(side_tables + side_table_size * self_slot() + 2u * static_cast<std::uint32_t>(m));
-        return s16(side_values + 2u * v);
+        const std::uint32_t v = u16(move_animation_index_table + side_table_size * self_slot() + 2u * static_cast<std::uint32_t>(m));
+        return s16(move_animation_base_table + 2u * v);
     }
     float reach_of(std::int32_t k) const { return f32(record120(), 8u * static_cast<std::uint32_t>(k)); }
 

@@ -6,6 +6,8 @@
 // press on the opponent's axis, or with a hand-over to command 132.
 #include "ai_handler.h"
 
+#include "tvn2/play/match_records.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -61,7 +63,7 @@ void strike_tail(const Handler& c, const StrikeTail& t) {
 
 // The gate of the sequences: the first option byte set and the match flow's counter below 4.
 bool gate(const Handler& c) {
-    return c.u8(mode_byte) != 0 && c.s32(flow_counter) < 4;
+    return c.u8(option_bytes) != 0 && c.s32(match::countdown_value) < 4;
 }
 
 bool pressing(std::int32_t command) {
@@ -79,7 +81,7 @@ void line_up_start(const Handler& c) {
         c.end();
         return;
     }
-    if (c.u8(arena_byte) == 4) {
+    if (c.u8(match_type_byte) == 4) {
         if (c.self_zone() != 0 && static_cast<double>(c.self_z()) < c.f64(lu::near_z)) {
             if (command == 41 || command == 40) {
                 c.set(command - 4);

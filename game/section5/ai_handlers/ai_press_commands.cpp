@@ -6,6 +6,7 @@
 #include "ai_handler.h"
 
 #include "tvn2/play/ai_command_data.h"
+#include "tvn2/play/match_records.h"
 
 #include <cstdint>
 
@@ -275,8 +276,8 @@ void func_80111C80(std::uint8_t* rdram, GuestContext* ctx) {
     case 2:
         if (h.own() != 62) {
             h.end();
-        } else if (h.bit16(h.s, sf::state_flags, 0x20) && !h.rule(0x100) && h.u8(mode_byte) != 0 &&
-                   h.s32(flow_counter) <= 2) {
+        } else if (h.bit16(h.s, sf::state_flags, 0x20) && !h.rule(0x100) && h.u8(option_bytes) != 0 &&
+                   h.s32(match::countdown_value) <= 2) {
             h.press(pad::r);
         }
         break;

@@ -44,14 +44,14 @@ bool in_drag_table(const Handler& h, std::int32_t c) {
 }
 
 float to_centre(const Handler& h, std::uint32_t point) {
-    return call_f0(h.rdram, h.ctx, func_8013F880, point, press_data::centre, 0);
+    return call_f0(h.rdram, h.ctx, func_8013F880, point, ai::press_data::centre_x, 0);
 }
 void centre_at_origin(const Handler& h) {
     swf(h.rdram, press_data::centre_x, 0.0f);
     swf(h.rdram, press_data::centre_z, 0.0f);
 }
 std::uint16_t drag_buttons(const Handler& h) {
-    return static_cast<std::uint16_t>(pad::c_left | h.direction_button(h.direction(opponent_point, press_data::centre)));
+    return static_cast<std::uint16_t>(pad::c_left | h.direction_button(h.direction(opponent_point, ai::press_data::centre_x)));
 }
 
 // The drag's phase-0 test: true to drag, false to resume.

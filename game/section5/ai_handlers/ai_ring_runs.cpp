@@ -5,6 +5,9 @@
 // shared work words, rewritten by the next first phase of the same handler for any participant.
 #include "ai_course.h"
 
+#include "tvn2/play/ai_movement.h"
+#include "tvn2/play/handlers.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -20,7 +23,7 @@ constexpr std::uint32_t profile_moves = 0x30; // u32 of the ParticipantRecord (b
 
 // The ring point of quarter q as a guest point, measured from the self.
 float ring_point_distance(const Course& c, std::uint32_t q) {
-    const std::uint32_t e = ring_points + 8u * (q & 3u);
+    const std::uint32_t e = ring_point_table + 8u * (q & 3u);
     return c.at_point(c.f32(e), c.f32(e + 4), [&](std::uint32_t p) { return c.between(p, self_point); });
 }
 
@@ -85,12 +88,12 @@ void func_8011F538(std::uint8_t* rdram, GuestContext* ctx) {
     const Course c(rdram, ctx);
     switch (c.phase()) {
     case 0: {
-        if (c.bit8(c.s, sf::meter_state, 0x02) || c.s8(list_choice) == 2) {
+        if (c.bit8(c.s, sf::meter_state, 0x02) || c.s8(ai::rating::b39) == 2) {
             c.end();
             break;
         }
         const std::uint32_t m = c.u16(rd::slot_ids + rd::slot_ids_size * c.self_slot());
-        const std::int16_t id = c.s16(side_values + 2u * m);
+        const std::int16_t id = c.s16(move_animation_base_table + 2u * m);
         if (std::find(std::begin(rd::run_ids), std::end(rd::run_ids), id) == std::end(rd::run_ids)) {
             c.end();
             break;
@@ -98,7 +101,7 @@ void func_8011F538(std::uint8_t* rdram, GuestContext* ctx) {
         c.press(pad::c_down);
         const std::uint32_t q = c.opponent_quarter();
         const std::uint32_t j = c.f64(rd::quarter_far) < static_cast<double>(c.point_distance(q ^ 2u)) ? q : q ^ 1u;
-        c.hold(static_cast<std::uint16_t>(c.u16(rd::far_buttons + 2u * (j & 3u)) | pad::c_down));
+        c.hold(static_cast<std::uint16_t>(c.u16(run_in::back_buttons + 2u * (j & 3u)) | pad::c_down));
         c.to_phase(1);
         break;
     }
@@ -299,8 +302,8 @@ void func_80120C38(std::uint8_t* rdram, GuestContext* ctx) {
         } else if (c.self_zone() != c.opponent_zone() && c.self_quarter() != c.opponent_quarter()) {
             c.to_phase(2);
         } else {
-            const std::int32_t a = c.turn(c.s32(rd::quarter_angles + 4u * (c.self_quarter() & 3u)), heading);
-            const std::int32_t b = c.turn(c.s32(side_angles + 4u * (c.self_zone() & 3u)), heading);
+            const std::int32_t a = c.turn(c.s32(side_heading_table_a + 4u * (c.self_quarter() & 3u)), heading);
+            const std::int32_t b = c.turn(c.s32(ring_side_headings + 4u * (c.self_zone() & 3u)), heading);
             if (a >= 512 && b >= 512) {
                 const std::uint32_t d =
                     c.at_point(0.0f, 0.0f, [&](std::uint32_t p) { return c.direction(self_point, p); });

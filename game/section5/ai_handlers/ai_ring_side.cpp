@@ -43,7 +43,7 @@ void func_801190F4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t own = h.own();
     switch (h.phase()) {
     case 0:
-        if ((h.u8(arena_byte) == 4 && h.opponent_zone() == 0) || opponent_gone(h)) {
+        if ((h.u8(match_type_byte) == 4 && h.opponent_zone() == 0) || opponent_gone(h)) {
             h.end();
             return;
         }
@@ -116,9 +116,9 @@ void func_80119480(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t point = frame.at(0x10), edge = frame.at(0x20);
         for (std::uint32_t i = 0; i < 2; ++i) {
             const std::uint32_t k = candidates[i];
-            sw(rdram, point, h.u32(rs::corner_points + 8u * k));
+            sw(rdram, point, h.u32(ring_point_table + 8u * k));
             sw(rdram, point + 4, 0);
-            sw(rdram, point + 8, h.u32(rs::corner_points + 8u * k + 4));
+            sw(rdram, point + 8, h.u32(ring_point_table + 8u * k + 4));
             sw(rdram, point + 12, 0);
             const std::int32_t heading = h.measure(point, opponent_point).heading;
             h.c(func_80143B00, point, static_cast<std::uint32_t>(heading), edge);

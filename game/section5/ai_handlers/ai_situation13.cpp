@@ -8,6 +8,7 @@
 #include "ai_handler.h"
 
 #include "tvn2/play/ai_command_data.h"
+#include "tvn2/play/handlers.h"
 
 #include <cstdint>
 
@@ -252,7 +253,7 @@ bool command_113_or_114(const Cycle& h) {
         std::int32_t c = 1000;
         if (active) {
             c = 0;
-            if (!h.key_flag() && h.u8(match_setting) != 1) {
+            if (!h.key_flag() && h.u8(time_limit_code) != 1) {
                 c = static_cast<std::uint16_t>(h.by_byte(s13::chances_113, rating::b38)) + (h.rule(0x100) ? 150 : 0);
             }
         }
@@ -449,13 +450,13 @@ void func_8011361C(std::uint8_t* rdram, GuestContext* ctx) {
     std::int32_t point = -1;
     const std::int32_t i = h.s16(s13::point_side + side_table_size * h.self_slot());
     if ((h.reaction() & 1u) != 0 && h.bit32(h.definition(h.s), df::capabilities, 0x1000000u) &&
-        h.s16(side_values + 2u * static_cast<std::uint32_t>(i)) == s13::point_value) {
+        h.s16(move_animation_base_table + 2u * static_cast<std::uint32_t>(i)) == s13::point_value) {
         const std::int32_t heading = h.s32(h.s, sf::heading);
         for (std::int32_t o = 0; o < 4 && point < 0; ++o) {
             const auto k = static_cast<std::uint32_t>(o);
             const double d = h.f32(h.r, field::point_distances + 4u * k);
             if (h.f64(s13::point_low) < d && d < h.f64(s13::point_high) &&
-                h.turn(h.s32(point_angles + 4u * k), heading) < 170) {
+                h.turn(h.s32(side_heading_table_c + 4u * k), heading) < 170) {
                 point = o;
             }
         }

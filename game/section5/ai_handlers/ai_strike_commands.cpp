@@ -282,7 +282,7 @@ void func_8010FFE0(std::uint8_t* rdram, GuestContext* ctx) {
     const Handler h(rdram, ctx);
     const std::int32_t heading = h.s32(h.r, field::heading);
     for (std::uint32_t i = 0; i < 4; ++i) {
-        if (h.turn(h.s32(side_angles + 4u * i), heading) < 170) {
+        if (h.turn(h.s32(ring_side_headings + 4u * i), heading) < 170) {
             set_result32(ctx, 2u * i);
             return;
         }
@@ -290,9 +290,9 @@ void func_8010FFE0(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const std::uint32_t p = frame.at(0x10);
     for (std::uint32_t i = 0; i < 4; ++i) {
-        sw(rdram, p, h.u32(ring_points + 8u * i));
+        sw(rdram, p, h.u32(ring_point_table + 8u * i));
         sw(rdram, p + 4, 0);
-        sw(rdram, p + 8, h.u32(ring_points + 8u * i + 4));
+        sw(rdram, p + 8, h.u32(ring_point_table + 8u * i + 4));
         if (h.turn(h.measure(self_point, p).heading, heading) < 170) {
             set_result32(ctx, 2u * i + 1u);
             return;

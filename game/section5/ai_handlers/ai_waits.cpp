@@ -31,7 +31,7 @@ void func_8011C1F8(std::uint8_t* rdram, GuestContext* ctx) {
     const Handler c(rdram, ctx);
     switch (c.phase()) {
     case 0:
-        if (c.u8(arena_byte) == 4 && c.self_zone() == 0) {
+        if (c.u8(match_type_byte) == 4 && c.self_zone() == 0) {
             c.end();
         } else {
             c.hold(pad::c_down);

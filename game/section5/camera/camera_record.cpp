@@ -9,6 +9,7 @@
 // directly.
 #include "../helpers/play_math.h"
 #include "tvn2/play/camera_record.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/play_mode.h"
 #include "tvn2/play/screen.h"
 
@@ -26,7 +27,7 @@ namespace {
 constexpr std::uint32_t pair_rule = 0x200u; // MatchRuleWord: every slot is framed
 
 bool present(const std::uint8_t* rdram, std::uint32_t i) {
-    return lh(rdram, participant_table + 2 * i) >= 0;
+    return lh(rdram, match::selection_ids + 2 * i) >= 0;
 }
 
 float at(const std::uint8_t* rdram, std::uint32_t f) {

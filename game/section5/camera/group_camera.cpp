@@ -6,6 +6,7 @@
 // the target height goal keeps its previous value.
 #include "../helpers/play_math.h"
 #include "tvn2/play/camera_record.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/screen.h"
 
 #include "quorix/sections.h"
@@ -41,7 +42,7 @@ void func_800F08E8(std::uint8_t* rdram, GuestContext* ctx) {
     int n = 0;
     bool chosen[4] = {};
     for (std::uint32_t i = 0; i < 4; ++i) {
-        if (lh(rdram, participant_table + 2 * i) < 0 || (b & (1u << i)) == 0) {
+        if (lh(rdram, match::selection_ids + 2 * i) < 0 || (b & (1u << i)) == 0) {
             continue;
         }
         chosen[i] = true;

@@ -7,6 +7,7 @@
 // The engine's actor, arena, effect and overlay services are called directly.
 #include "../helpers/play_math.h"
 #include "tvn2/play/camera_record.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/screen.h"
 
 #include <cstdint>
@@ -34,7 +35,7 @@ void func_800EFC10(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_800118F4);
     std::int16_t count = 0;
     for (std::uint32_t i = 0; i < 4; ++i) {
-        count = static_cast<std::int16_t>(count + (lh(rdram, participant_table + 2 * i) >= 0 ? 1 : 0));
+        count = static_cast<std::int16_t>(count + (lh(rdram, match::selection_ids + 2 * i) >= 0 ? 1 : 0));
     }
     sh(rdram, participant_count, static_cast<std::uint16_t>(count));
     put6(rdram, record + field::last_eye, {0.0f, 400.0f, 500.0f, 0.0f, 150.0f, 0.0f});
@@ -56,17 +57,17 @@ void func_800EFC10(std::uint8_t* rdram, GuestContext* ctx) {
     swf(rdram, record + field::zoom, 16.0f);
     call(rdram, ctx, func_8001FFCC);
     call(rdram, ctx, func_8001CAD0, static_cast<std::uint32_t>(static_cast<std::int32_t>(count)),
-         lbu(rdram, arena_byte));
+         lbu(rdram, match_type_byte));
     call(rdram, ctx, func_8002122C);
     call(rdram, ctx, func_800205CC);
     for (std::uint32_t i = 0; i < 4; ++i) {
-        const std::int16_t e = lh(rdram, participant_table + 2 * i);
+        const std::int16_t e = lh(rdram, match::selection_ids + 2 * i);
         std::uint32_t c = 1;
         if (e <= 0) {
             sh(rdram, character_words + 2 * i, 0);
         } else {
             c = static_cast<std::uint16_t>(e);
-            const std::uint32_t w = lw(rdram, character_source + 4 * i);
+            const std::uint32_t w = lw(rdram, slot_variants + 4 * i);
             sh(rdram, character_words + 2 * i, (w & 0x8000u) != 0 ? 0 : static_cast<std::uint16_t>(w));
         }
         for (std::uint32_t k = 0; k < 5; ++k) {

@@ -4,6 +4,7 @@
 // 150 and the waiting one into 149. The waiting member's reach is action 151.
 #include "play_math.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/ai_command_data.h"
 #include "tvn2/play/ring_motion.h"
 
 #include <cstdint>
@@ -129,7 +130,7 @@ void func_80148BD4(std::uint8_t* rdram, GuestContext* ctx) {
             return;
         }
         if ((reach & 0x10u) != 0) {
-            const std::uint16_t e = lhu(rdram, side_bit(rdram, a) ? swap_mask_side_set : swap_mask_side_clear);
+            const std::uint16_t e = lhu(rdram, side_bit(rdram, a) ? ai::side_buttons : swap_mask_side_clear);
             if ((held & e) == e) {
                 started(true);
                 return;

@@ -8,6 +8,8 @@
 // 19, makes the move arrive in one frame instead of dividing by zero.
 #include "play_math.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/handlers.h"
+#include "tvn2/play/helper_data.h"
 #include "tvn2/play/moves.h"
 #include "tvn2/play/ring_motion.h"
 
@@ -79,8 +81,8 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
     const auto b_side = [&] { return static_cast<std::int32_t>(lh(rdram, b + sf::target_code)); };
     const auto b_quarter = [&] { return static_cast<std::int32_t>(lh(rdram, b + sf::ring_quarter)); };
     const auto corner = [&](std::int32_t k, float oz) {
-        const std::uint32_t p = corner_points + 8u * static_cast<std::uint32_t>(k);
-        rotate_about(r, f32(p), f32(p + 4), 0.0f, oz, side_entry(rdram, side_table_40, k));
+        const std::uint32_t p = ring_point_table + 8u * static_cast<std::uint32_t>(k);
+        rotate_about(r, f32(p), f32(p + 4), 0.0f, oz, side_entry(rdram, side_heading_table_c, k));
     };
     const auto behind_b = [&](std::uint32_t base, float oz) {
         rotate_about(r, f32(base), f32(base + 8), 0.0f, oz, b_hd());
@@ -93,14 +95,14 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
     case 145:
         r.frames = lh(rdram, a + sf::action) == 10 ? 8 : lh(rdram, a + sf::action) == 125 ? 7 : 10;
         corner(s, lh(rdram, a + sf::action) == 145 ? corner_distance : placement_distance);
-        r.heading = side_entry(rdram, side_table_30, s);
+        r.heading = side_entry(rdram, side_heading_table_a, s);
         break;
     case 28: {
         r.frames = 8;
         corner(s, placement_distance);
         const std::uint32_t descriptor = readable_descriptor(lw(rdram, a + move_descriptor_field));
-        r.heading = (lw(rdram, descriptor + 0x1C) & 0x18u) != 0 ? side_entry(rdram, side_table_40, s)
-                                                                : side_entry(rdram, side_table_30, s);
+        r.heading = (lw(rdram, descriptor + 0x1C) & 0x18u) != 0 ? side_entry(rdram, side_heading_table_c, s)
+                                                                : side_entry(rdram, side_heading_table_a, s);
         break;
     }
     case 61:
@@ -157,8 +159,8 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
         r.frames = 8;
         const bool early = h16(a, sf::phase) < 2;
         const std::int32_t k = early ? b_quarter() : b_side();
-        rotate_about(r, f32(bj), f32(bj + 8), 0.0f, 80.0f, side_entry(rdram, early ? side_table_20 : side_table_40, k));
-        r.heading = side_entry(rdram, early ? side_table_10 : side_table_30, k);
+        rotate_about(r, f32(bj), f32(bj + 8), 0.0f, 80.0f, side_entry(rdram, early ? side_heading_table_b : side_heading_table_c, k));
+        r.heading = side_entry(rdram, early ? ring_side_headings : side_heading_table_a, k);
         break;
     }
     case 163: {
@@ -202,7 +204,7 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
         break;
     case 119:
         r.frames = 7;
-        r.heading = side_entry(rdram, side_table_10, s);
+        r.heading = side_entry(rdram, ring_side_headings, s);
         if ((h16(a, sf::state_flags) & 0x0040u) != 0) {
             r.gx = s == 1 ? 100.0f : -100.0f;
         } else {
@@ -212,20 +214,20 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
     case 120:
         r.frames = 7;
         if ((h16(a, sf::action_options) & 0x0001u) != 0) {
-            r.heading = side_entry(rdram, side_table_10, s);
+            r.heading = side_entry(rdram, ring_side_headings, s);
             r.gx = s == 1 ? -205.0f : 205.0f;
         } else if ((h16(a, sf::state_flags) & 0x0040u) != 0) {
             r.heading = 2048;
             r.gz = 285.0f;
         } else {
-            r.heading = side_entry(rdram, side_table_20, s);
+            r.heading = side_entry(rdram, side_heading_table_b, s);
             side_pattern(r, s, 335.0f);
         }
         break;
     case 121:
         r.frames = 6;
         r.heading =
-            side_entry(rdram, (lw(rdram, a + sf::hit_animation) & 0x800000u) != 0 ? side_table_10 : side_table_20, s);
+            side_entry(rdram, (lw(rdram, a + sf::hit_animation) & 0x800000u) != 0 ? ring_side_headings : side_heading_table_b, s);
         if ((h16(a, sf::state_flags) & 0x0040u) != 0) {
             r.gz = 286.0f;
         } else {
@@ -234,7 +236,7 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
         break;
     case 123:
         r.frames = 7;
-        r.heading = side_entry(rdram, side_table_10, s);
+        r.heading = side_entry(rdram, ring_side_headings, s);
         side_pattern(r, s, 183.0f);
         break;
     case 124:
@@ -243,7 +245,7 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
             r.heading = 2048;
             r.gz = 280.0f;
         } else {
-            r.heading = side_entry(rdram, side_table_10, s);
+            r.heading = side_entry(rdram, ring_side_headings, s);
             side_pattern(r, s, 180.0f);
         }
         break;
@@ -255,7 +257,7 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
             r.heading = 0;
             r.gz = 195.0f;
         } else {
-            r.heading = side_entry(rdram, side_table_20, q);
+            r.heading = side_entry(rdram, side_heading_table_b, q);
             side_pattern(r, q, 265.0f);
         }
         break;
@@ -264,11 +266,11 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
         if ((h16(a, sf::action_options) & 0x0010u) != 0) {
             r.gx = f32(aj);
             r.gz = 266.5f;
-            r.heading = side_entry(rdram, side_table_20, q);
+            r.heading = side_entry(rdram, side_heading_table_b, q);
         } else {
             r.gx = f32(bj);
             r.gz = 193.5f;
-            r.heading = side_entry(rdram, side_table_10, b_quarter());
+            r.heading = side_entry(rdram, ring_side_headings, b_quarter());
         }
         break;
     case 137:
@@ -276,11 +278,11 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
         if ((h16(b, sf::action_options) & 0x0010u) != 0) {
             r.gx = f32(b + sf::position);
             r.gz = 193.5f;
-            r.heading = side_entry(rdram, side_table_20, b_quarter());
+            r.heading = side_entry(rdram, side_heading_table_b, b_quarter());
         } else if ((h16(b, sf::action_options) & 0x0008u) != 0) {
             r.gx = f32(aj);
             r.gz = 266.5f;
-            r.heading = side_entry(rdram, side_table_10, q);
+            r.heading = side_entry(rdram, ring_side_headings, q);
         } else {
             rotate_about(r, f32(b + sf::position), f32(b + sf::position + 8), 0.0f, 73.0f, b_hd());
             r.heading = b_hd();
@@ -289,7 +291,7 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
     case 146: {
         r.frames = 6;
         const bool inner = (lw(rdram, b + 0x50) & 0x80u) != 0;
-        r.heading = side_entry(rdram, inner ? side_table_30 : side_table_40, s);
+        r.heading = side_entry(rdram, inner ? side_heading_table_a : side_heading_table_c, s);
         const float c = inner ? 229.15f : 230.85f; // f32 0x43652666, 0x4366D99A
         switch (s) {
         case 0:
@@ -315,7 +317,7 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
     case 147: {
         r.frames = 6;
         const std::int32_t side = s & ~0x2000;
-        r.heading = side_entry(rdram, side_table_10, side);
+        r.heading = side_entry(rdram, ring_side_headings, side);
         if ((s & 0x2000) != 0 || (h16(a, sf::action_options) & 0x0001u) != 0) {
             if (side == 1) {
                 r.gx = 85.0f;
@@ -329,12 +331,12 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
     }
     case 156:
         r.frames = 6;
-        r.heading = side_entry(rdram, side_table_10, s);
+        r.heading = side_entry(rdram, ring_side_headings, s);
         side_pattern(r, s, 150.0f);
         break;
     case 157:
         r.frames = 6;
-        r.heading = side_entry(rdram, side_table_10, s);
+        r.heading = side_entry(rdram, ring_side_headings, s);
         side_pattern(r, s, -335.0f);
         break;
     case 170:

@@ -216,9 +216,9 @@ void func_8013E200(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x30);
     const std::uint32_t ring_point = frame.at(0x18);
     for (std::uint32_t k = 0; k < 4; ++k) {
-        swf(rdram, ring_point, lwf(rdram, corner_points + 8 * k));
+        swf(rdram, ring_point, lwf(rdram, ring_point_table + 8 * k));
         swf(rdram, ring_point + 4, 0.0f);
-        swf(rdram, ring_point + 8, lwf(rdram, corner_points + 8 * k + 4));
+        swf(rdram, ring_point + 8, lwf(rdram, ring_point_table + 8 * k + 4));
         if (call(rdram, ctx, func_8013FB14, ring_point, point, bits_of(reach_limits[size]), 0) != 0) {
             set_result32(ctx, k);
             return;

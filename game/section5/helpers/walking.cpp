@@ -150,7 +150,7 @@ void func_80142EE0(std::uint8_t* rdram, GuestContext* ctx) {
 // v0 = the heading from the ActorSlot a0's joint point 1 to ring point a1.
 void func_80142F20(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t a = reg32(ctx->r4);
-    const std::uint32_t p = corner_points + 8u * reg32(ctx->r5);
+    const std::uint32_t p = ring_point_table + 8u * reg32(ctx->r5);
     set_fpr_f32(ctx, 12, lwf(rdram, p) - lwf(rdram, a + sf::reference_point));
     set_fpr_f32(ctx, 14, lwf(rdram, p + 4) - lwf(rdram, a + sf::reference_point + 8));
     func_8013F6E0(rdram, ctx);
@@ -229,7 +229,7 @@ void func_80142F64(std::uint8_t* rdram, GuestContext* ctx) {
             x = scaled(x, c28);
             z = scaled(z, c28);
         }
-        const std::int32_t input_heading = s32_at(rdram, direction_headings + 4u * (code & 0xFu));
+        const std::int32_t input_heading = s32_at(rdram, direction_heading_table + 4u * (code & 0xFu));
         const std::int32_t a_hd = s32_at(rdram, a + sf::heading);
         const bool d_pushed = lh(rdram, d + sf::action) == pushed_action;
         if ((body() & push_lock) != 0) {

@@ -440,7 +440,7 @@ void func_800EA370(std::uint8_t* rdram, GuestContext* ctx) {
     a.scale_x = 1.5f;
     a.scale_y = 1.5f;
     Style b = a;
-    const std::int32_t limit = lbu(rdram, numbered::limit_byte) == 2 ? 20 : 10;
+    const std::int32_t limit = lbu(rdram, option_bytes) == 2 ? 20 : 10;
     const std::int32_t green_to = limit == 20 ? 15 : 5;
     const std::int32_t yellow_to = limit == 20 ? 18 : 8;
     std::int32_t target[3] = {255, 0, 0};

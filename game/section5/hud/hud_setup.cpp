@@ -233,7 +233,7 @@ void func_800EAA28(std::uint8_t* rdram, GuestContext* ctx) {
     sign.y = 24;
     lay_out(rdram, ctx, mh::sign_layer, mh::sign_element, sign);
     for (std::uint32_t i = 0; i < 4; ++i) {
-        const std::int32_t t = static_cast<std::int32_t>(lw(rdram, mh::teams + 4 * i));
+        const std::int32_t t = static_cast<std::int32_t>(lw(rdram, slot_controllers + 4 * i));
         const std::uint32_t a =
             static_cast<std::uint32_t>(s8_at(rdram, mh::panel_pictures_a + static_cast<std::uint32_t>(t)));
         const std::uint32_t b =

@@ -115,7 +115,7 @@ void func_800ED020(std::uint8_t* rdram, GuestContext* ctx) {
                 sh(rdram, mh::present_mask, static_cast<std::uint16_t>(mask));
             }
             present = (mask >> i) & 1u;
-            base = (rule & 0x400u) != 0 ? ((2u * lw(rdram, mh::teams + 4 * i)) | present)
+            base = (rule & 0x400u) != 0 ? ((2u * lw(rdram, slot_controllers + 4 * i)) | present)
                                         : ((present | (flags & 2u)) + 2u);
         }
         std::uint32_t code = base;

@@ -21,10 +21,10 @@ namespace cl = tvn2::play::match::clock_field;
 namespace {
 
 std::uint32_t type_flags(const std::uint8_t* rdram) {
-    return lw(rdram, match::type_flags);
+    return lw(rdram, match_rule_word);
 }
 std::uint32_t rule_flags(const std::uint8_t* rdram) {
-    return lw(rdram, match::rule_flags);
+    return lw(rdram, match_mode_word);
 }
 std::int32_t word(const std::uint8_t* rdram, std::uint32_t at) {
     return static_cast<std::int32_t>(lw(rdram, at));
@@ -42,7 +42,7 @@ void set_clock(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t clock, std:
     call(rdram, ctx, func_801497C0, clock, static_cast<std::uint32_t>(minutes), 0);
 }
 std::int32_t countdown_start(const std::uint8_t* rdram) {
-    return s8_at(rdram, match::countdown_starts + static_cast<std::uint32_t>(s8_at(rdram, match::countdown_rule)));
+    return s8_at(rdram, match::countdown_starts + static_cast<std::uint32_t>(s8_at(rdram, option_bytes)));
 }
 void set_status(std::uint8_t* rdram, std::uint8_t bits) {
     sb(rdram, match::status, static_cast<std::uint8_t>(lbu(rdram, match::status) | bits));
@@ -164,7 +164,7 @@ namespace {
 // The body of func_80128AD8: its answer, which the routine puts in v0 last, so that no callee's v0
 // is taken for it.
 std::uint32_t countdown_check(std::uint8_t* rdram, GuestContext* ctx) {
-    if (s8_at(rdram, match::countdown_rule) == 0 || (rule_flags(rdram) & match::rule_bit::no_countdown) != 0 ||
+    if (s8_at(rdram, option_bytes) == 0 || (rule_flags(rdram) & match::rule_bit::no_countdown) != 0 ||
         word(rdram, match::counting_slot) != -1) {
         return 0;
     }
@@ -242,7 +242,7 @@ std::uint32_t time_limit_check(std::uint8_t* rdram, GuestContext* ctx) {
                 }
             }
         }
-        code = s8_at(rdram, match::time_limit_code);
+        code = s8_at(rdram, time_limit_code);
         limits = match::time_limits;
     } else {
         if ((lbu(rdram, match::status) & match::status_bit::period_time_over) == 0) {
@@ -251,7 +251,7 @@ std::uint32_t time_limit_check(std::uint8_t* rdram, GuestContext* ctx) {
                 call(rdram, ctx, func_80125568);
             }
         }
-        code = s8_at(rdram, match::period_length_code);
+        code = s8_at(rdram, period_length_code);
         limits = match::period_lengths;
     }
     if (code == 0) {
@@ -288,7 +288,7 @@ std::uint32_t time_limit_check(std::uint8_t* rdram, GuestContext* ctx) {
         return 0;
     }
     const std::int32_t last =
-        s8_at(rdram, match::period_counts + static_cast<std::uint32_t>(s8_at(rdram, match::period_count_code)));
+        s8_at(rdram, match::period_counts + static_cast<std::uint32_t>(s8_at(rdram, period_count_code)));
     if (word(rdram, match::period_counter) != last) {
         set_status(rdram, match::status_bit::next_period);
         call(rdram, ctx, func_80015DC0, 1);

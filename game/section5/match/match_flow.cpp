@@ -10,7 +10,10 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/camera_record.h"
 #include "tvn2/play/match_records.h"
+#include "tvn2/play/replay.h"
+#include "tvn2/play/screen.h"
 
 #include <cstdint>
 
@@ -43,8 +46,8 @@ void set_status(std::uint8_t* rdram, std::uint8_t v) {
     sb(rdram, match::status, v);
 }
 void set_play(std::uint8_t* rdram, bool running) {
-    const std::uint8_t f = lbu(rdram, match::play_flags);
-    sb(rdram, match::play_flags, static_cast<std::uint8_t>(running ? (f | 1u) : (f & ~1u)));
+    const std::uint8_t f = lbu(rdram, match_state_flags);
+    sb(rdram, match_state_flags, static_cast<std::uint8_t>(running ? (f | 1u) : (f & ~1u)));
 }
 void advance(std::uint8_t* rdram) {
     put(rdram, match::flow_state, word(rdram, match::flow_state) + 1);
@@ -57,7 +60,7 @@ void post_period(std::uint8_t* rdram, GuestContext* ctx) {
 void write_carry_over(std::uint8_t* rdram) {
     for (std::uint32_t i = 0; i < 4; ++i) {
         const std::uint32_t p = actor_slot(i);
-        const std::uint32_t r = match::carry_over + match::carry_over_size * i;
+        const std::uint32_t r = slot_settings + slot_setting_bytes * i;
         sb(rdram, r + cf::meter1, static_cast<std::uint8_t>(lhu(rdram, p + sf::meter1)));
         for (std::uint32_t n = 0; n < 5; ++n) {
             const float f = lwf(rdram, p + cf::factor_order[n]);
@@ -72,7 +75,7 @@ void write_carry_over(std::uint8_t* rdram) {
 }
 
 void play_state(std::uint8_t* rdram, GuestContext* ctx) {
-    if ((lw(rdram, match_flags) & 2u) != 0) {
+    if ((lw(rdram, replay::match_flags) & 2u) != 0) {
         call(rdram, ctx, func_8014261C);
         return;
     }
@@ -90,15 +93,15 @@ void play_state(std::uint8_t* rdram, GuestContext* ctx) {
 }
 
 void result_display(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t type = lw(rdram, match::type_flags);
+    const std::uint32_t type = lw(rdram, match_rule_word);
     if ((status(rdram) & match::status_bit::demo_time_over) == 0) {
         const std::int32_t decided = word(rdram, match::decided_slot);
         if ((status(rdram) & match::status_bit::show_caption) != 0 && decided >= 0 && decided < slot_count) {
-            sh(rdram, match::caption_word,
+            sh(rdram, camera::request,
                static_cast<std::uint16_t>(lw(rdram, match::caption_words + 4u * static_cast<std::uint32_t>(decided)) |
                                           0x20u));
         }
-        if ((lw(rdram, match_flags) & 2u) != 0) {
+        if ((lw(rdram, replay::match_flags) & 2u) != 0) {
             call(rdram, ctx, func_8014261C);
         } else {
             update(rdram, ctx);
@@ -118,11 +121,11 @@ void result_display(std::uint8_t* rdram, GuestContext* ctx) {
             n = 91;
             put(rdram, match::display_frames, n);
             for (std::uint32_t pad = 0; pad < 4; ++pad) {
-                if ((lhu(rdram, match::pad_states + match::pad_state_size * pad + 6) & 0xD00Fu) == 0) {
+                if ((lhu(rdram, pad_state + match::pad_state_size * pad + 6) & 0xD00Fu) == 0) {
                     continue;
                 }
-                if ((lw(rdram, match_flags) & 0x102u) == 0x100u) {
-                    sw(rdram, match_flags, lw(rdram, match_flags) | 1u);
+                if ((lw(rdram, replay::match_flags) & 0x102u) == 0x100u) {
+                    sw(rdram, replay::match_flags, lw(rdram, replay::match_flags) | 1u);
                     set_status(rdram, static_cast<std::uint8_t>(status(rdram) & ~match::status_bit::show_caption));
                 } else {
                     n = static_cast<std::int32_t>(display_end);
@@ -188,7 +191,7 @@ void new_period(std::uint8_t* rdram, GuestContext* ctx) {
 // One step of the match flow (no arguments, no result); a state above 10 does nothing.
 void func_80127AA0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t state = lw(rdram, match::flow_state);
-    const std::uint32_t type = lw(rdram, match::type_flags);
+    const std::uint32_t type = lw(rdram, match_rule_word);
     switch (state) {
     case 0:
         update(rdram, ctx, 0);
@@ -218,8 +221,8 @@ void func_80127AA0(std::uint8_t* rdram, GuestContext* ctx) {
         if (n < 31) {
             break;
         }
-        if ((lw(rdram, match::rule_flags) & match::rule_bit::periods) != 0 &&
-            static_cast<std::int8_t>(lbu(rdram, match::period_count_code)) != 0) {
+        if ((lw(rdram, match_mode_word) & match::rule_bit::periods) != 0 &&
+            static_cast<std::int8_t>(lbu(rdram, period_count_code)) != 0) {
             post_period(rdram, ctx);
             put(rdram, match::opening_frames, 0);
             put(rdram, match::flow_state, 8);
@@ -318,7 +321,7 @@ void func_8012C1D4(std::uint8_t* rdram, GuestContext* ctx) {
     if (computer(first[0]) && n2 > 0 && !computer(second[0])) {
         r = second[0];
     }
-    if ((lw(rdram, match::type_flags) & match::type_bit::two_team) != 0) {
+    if ((lw(rdram, match_rule_word) & match::type_bit::two_team) != 0) {
         const std::uint32_t partner = actor_slot(static_cast<std::uint32_t>(first[0]) ^ 1u);
         sh(rdram, partner + sf::result_flags, static_cast<std::uint16_t>(lhu(rdram, partner + sf::result_flags) | 0x04u));
     }

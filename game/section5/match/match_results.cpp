@@ -26,10 +26,10 @@ namespace {
 constexpr std::uint32_t draw_on_time = 0x104800u, draw_decided = 0x120800u, decided_win = 0x110000u;
 
 std::uint32_t type_flags(const std::uint8_t* rdram) {
-    return lw(rdram, match::type_flags);
+    return lw(rdram, match_rule_word);
 }
 bool periods(const std::uint8_t* rdram) {
-    return (lw(rdram, match::rule_flags) & match::rule_bit::periods) != 0;
+    return (lw(rdram, match_mode_word) & match::rule_bit::periods) != 0;
 }
 std::int32_t list_at(const std::uint8_t* rdram, std::uint32_t list, std::uint32_t i) {
     return static_cast<std::int32_t>(lw(rdram, list + 4 * i));
@@ -123,7 +123,7 @@ void func_801295E0(std::uint8_t* rdram, GuestContext* ctx) {
         }
         const bool down = (lhu(rdram, p + sf::state_flags) & 0x20u) != 0;
         const std::int32_t value = lh(rdram, p + sf::meter1);
-        const std::uint16_t tb = lhu(rdram, match::tie_breaks + 2 * i);
+        const std::uint16_t tb = lhu(rdram, move_stat_counters + 2 * i);
         if ((type & 0x10400u) != 0) {
             if (!down) {
                 l1.append(rdram, i);
@@ -217,14 +217,14 @@ void func_801295E0(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if ((type & match::type_bit::pool) != 0 ||
         ((type & match::type_bit::points_decide) == 0 &&
-         (lw(rdram, match::rule_flags) & match::rule_bit::points_decide) == 0)) {
+         (lw(rdram, match_mode_word) & match::rule_bit::points_decide) == 0)) {
         record(rdram, ctx, l3.at, l3.at, draw_on_time, 1);
         set_result32(ctx, 1);
         return;
     }
     const std::int32_t rank0 = static_cast<std::int32_t>(lw(rdram, actor_slot(0) + sf::points));
     const std::int32_t rank1 = static_cast<std::int32_t>(lw(rdram, actor_slot(1) + sf::points));
-    if (periods(rdram) && static_cast<std::int8_t>(lbu(rdram, match::rank_code)) != 0 && rank0 != rank1) {
+    if (periods(rdram) && static_cast<std::int8_t>(lbu(rdram, points_deduction_on)) != 0 && rank0 != rank1) {
         if (rank1 > rank0) {
             record(rdram, ctx, l2.at, l1.at, 0x104400u, 1);
         } else {
@@ -240,8 +240,8 @@ void func_801295E0(std::uint8_t* rdram, GuestContext* ctx) {
         l2.append(rdram, worst);
         sum_a = meter1(rdram, static_cast<std::int32_t>(best));
         sum_b = meter1(rdram, static_cast<std::int32_t>(worst));
-        tie_a = lhu(rdram, match::tie_breaks + 2 * best);
-        tie_b = lhu(rdram, match::tie_breaks + 2 * worst);
+        tie_a = lhu(rdram, move_stat_counters + 2 * best);
+        tie_b = lhu(rdram, move_stat_counters + 2 * worst);
     }
     if (l1.length == 0 && l2.length == 0) {
         record(rdram, ctx, l3.at, l3.at, draw_on_time, 1);
@@ -428,8 +428,8 @@ void func_8012C008(std::uint8_t* rdram, GuestContext* ctx) {
             if (match::pool_has(next, static_cast<std::int32_t>(lw(rdram, match::pool_size)))) {
                 const auto u = static_cast<std::uint32_t>(next);
                 sb(rdram, p + sf::record_index, static_cast<std::uint8_t>(u));
-                sh(rdram, p + sf::kept_id, lhu(rdram, match::pool_ids + 2 * u));
-                sh(rdram, match::computer_levels + 2 * s, lbu(rdram, match::pool_levels + u));
+                sh(rdram, p + sf::kept_id, lhu(rdram, glyph_codes + 2 * u));
+                sh(rdram, slot_levels + 2 * s, lbu(rdram, glyph_levels + u));
                 sw(rdram, match::pool_next, u + 1);
                 sw(rdram, stats + st::record_index, u);
                 or8(rdram, p + sf::pool_bits, 0x01);
@@ -444,7 +444,7 @@ void func_8012C008(std::uint8_t* rdram, GuestContext* ctx) {
                     or8(rdram, p + sf::pool_bits, 0x04);
                 }
                 sb(rdram, p + sf::record_index, static_cast<std::uint8_t>(c));
-                sh(rdram, p + sf::kept_id, lhu(rdram, match::pool_ids + 2 * c));
+                sh(rdram, p + sf::kept_id, lhu(rdram, glyph_codes + 2 * c));
                 sw(rdram, stats + st::record_index, c);
                 or8(rdram, p + sf::pool_bits, 0x01);
                 set_result32(ctx, 1);

@@ -34,42 +34,42 @@ void func_801275C0(std::uint8_t* rdram, GuestContext* ctx) {
     start_match_reports();
     std::uint32_t seed = 0;
     for (std::uint32_t i = 0; i < 4; ++i) {
-        seed += lw(rdram, match::selection_words + 4 * i);
+        seed += lw(rdram, slot_codes + 4 * i);
     }
     call(rdram, ctx, func_80140808, seed & 31u);
     sh(rdram, match::cleared_halfword, 0);
-    sh(rdram, match::play_flags, 0);
+    sh(rdram, match_state_flags, 0);
     sw(rdram, match::flow_state, 0);
-    std::uint32_t type = lw(rdram, match::type_flags);
+    std::uint32_t type = lw(rdram, match_rule_word);
     if ((type & match::type_bit::demonstration) != 0) {
-        sb(rdram, match::time_limit_code, 14);
-        sb(rdram, match::period_length_code, 8);
+        sb(rdram, time_limit_code, 14);
+        sb(rdram, period_length_code, 8);
         for (std::uint32_t i = 0; i < 4; ++i) {
-            sh(rdram, match::computer_levels + 2 * i, 3);
+            sh(rdram, slot_levels + 2 * i, 3);
         }
     }
-    std::uint32_t rules = lw(rdram, match::rule_flags);
-    rules = static_cast<std::int8_t>(lbu(rdram, match::countdown_rule)) == 3 ? (rules | match::rule_bit::fast_count)
+    std::uint32_t rules = lw(rdram, match_mode_word);
+    rules = static_cast<std::int8_t>(lbu(rdram, option_bytes)) == 3 ? (rules | match::rule_bit::fast_count)
                                                                              : (rules & ~match::rule_bit::fast_count);
     type &= ~match::type_bit::grouped;
     if ((type & match::type_bit::pool) != 0 && lbu(rdram, match::group_sizes) != 0) {
         type |= match::type_bit::grouped;
     }
-    sw(rdram, match::type_flags, type);
+    sw(rdram, match_rule_word, type);
     if ((rules & match::rule_bit::periods) != 0) {
         rules = (rules & ~0x727u) | 7u;
-        sb(rdram, match::time_limit_code, 0);
-        sb(rdram, match::countdown_rule, 0);
-        if (static_cast<std::int8_t>(lbu(rdram, match::rule_byte_a)) == 0) {
+        sb(rdram, time_limit_code, 0);
+        sb(rdram, option_bytes, 0);
+        if (static_cast<std::int8_t>(lbu(rdram, points_setting_0)) == 0) {
             rules &= ~2u;
         }
-        if (static_cast<std::int8_t>(lbu(rdram, match::rule_byte_b)) == 0) {
+        if (static_cast<std::int8_t>(lbu(rdram, points_setting_1)) == 0) {
             rules &= ~1u;
         }
     }
-    sw(rdram, match::rule_flags, rules);
+    sw(rdram, match_mode_word, rules);
     for (std::uint32_t i = 0; i < 4; ++i) {
-        sh(rdram, match::selection_ids + 2 * i, lhu(rdram, match::selection_words + 4 * i + 2));
+        sh(rdram, match::selection_ids + 2 * i, lhu(rdram, slot_codes + 4 * i + 2));
     }
     load(rdram, ctx, 630, shared_move_table);
     load(rdram, ctx, 632, move_animation_base_table);
@@ -92,14 +92,14 @@ void func_801275C0(std::uint8_t* rdram, GuestContext* ctx) {
         }
     }
     for (std::uint32_t i = 0; i < 4; ++i) {
-        sw(rdram, match::order_words + 4 * i, lw(rdram, match::order_sources + 4 * i));
+        sw(rdram, match::order_words + 4 * i, lw(rdram, slot_controllers + 4 * i));
     }
 }
 
 // Binds each chosen participant's data: the record index by the pool and group rules, the
 // unpacked definition and the move tables.
 void func_801278FC(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t type = lw(rdram, match::type_flags);
+    const std::uint32_t type = lw(rdram, match_rule_word);
     std::uint32_t group_start = 0;
     for (std::uint32_t i = 0; i < 4; ++i) {
         const std::uint32_t p = actor_slot(i);
@@ -119,7 +119,7 @@ void func_801278FC(std::uint8_t* rdram, GuestContext* ctx) {
                 sb(rdram, p + sf::record_end, static_cast<std::uint8_t>(start + size));
             }
         }
-        const std::uint32_t record = match::data_records + match::data_record_size * j;
+        const std::uint32_t record = participant_records + participant_record_size * j;
         call(rdram, ctx, func_8014CFC0, i, record + match::packed_definition_offset);
         call(rdram, ctx, func_8014D03C, i, record, participant_profile(i));
     }

@@ -11,8 +11,10 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/ai.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/reports.h"
+#include "tvn2/play/screen.h"
 #include "tvn2/play/moves.h"
 
 #include "quorix/sections.h"
@@ -226,26 +228,26 @@ void func_8012AC30(std::uint8_t* rdram, GuestContext* ctx) {
     if (!in_use(rdram, p)) {
         return;
     }
-    const std::uint32_t type = lw(rdram, match::type_flags);
+    const std::uint32_t type = lw(rdram, match_rule_word);
     const std::uint32_t pad = lw(rdram, match::pad_indexes + 4 * s) & 3u;
-    const std::uint32_t pad_state = match::pad_states + match::pad_state_size * pad;
+    const std::uint32_t pad_record = tvn2::play::pad_state + match::pad_state_size * pad;
     const std::uint32_t c = actor_control(s);
     if ((type & match::type_bit::demonstration) == 0) {
-        sh(rdram, c + cf::held, lhu(rdram, pad_state + 4));
-        sh(rdram, c + cf::pressed, lhu(rdram, pad_state + 6));
+        sh(rdram, c + cf::held, lhu(rdram, pad_record + 4));
+        sh(rdram, c + cf::pressed, lhu(rdram, pad_record + 6));
         call(rdram, ctx, func_80143D30, pad, c + cf::held);
         call(rdram, ctx, func_80143D30, pad, c + cf::pressed);
-        sh(rdram, c + cf::stick_x, static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, pad_state + 10))));
-        sh(rdram, c + cf::stick_y, static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, pad_state + 11))));
+        sh(rdram, c + cf::stick_x, static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, pad_record + 10))));
+        sh(rdram, c + cf::stick_y, static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, pad_record + 11))));
     }
-    if ((lhu(rdram, pad_state + 6) & 0x2000u) != 0 && (lhu(rdram, pad_state + 4) & 0x000Fu) != 0) {
+    if ((lhu(rdram, pad_record + 6) & 0x2000u) != 0 && (lhu(rdram, pad_record + 4) & 0x000Fu) != 0) {
         const bool may = ((type & match::type_bit::partner_team) == 0 || (control(rdram, p) & 3u) != 0) &&
                          (type & 0x10200u) == 0 && (type & 0xC00u) != 0xC00u;
         if (may) {
             const std::uint8_t now = control(rdram, p) ^ 0x04u;
             sb(rdram, p + sf::control, now);
             if ((now & 0x04u) != 0) {
-                sw(rdram, match::ai_records + match::ai_record_size * s + match::ai_field::command, 0);
+                sw(rdram, ai::records + ai::record_size * s + match::ai_field::command, 0);
             }
             if ((type & match::type_bit::pool) != 0) {
                 const std::uint32_t stats = match::slot_stats + match::slot_stats_size * s;
@@ -255,7 +257,7 @@ void func_8012AC30(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if ((control(rdram, p) & 0x04u) != 0) {
         repeat(rdram, s, "computer step", [&] { call(rdram, ctx, func_800FC1D4, s); });
-        const std::uint32_t ai = match::ai_records + match::ai_record_size * s;
+        const std::uint32_t ai = ai::records + ai::record_size * s;
         sh(rdram, c + cf::held, lhu(rdram, ai + match::ai_field::held));
         sh(rdram, c + cf::pressed, lhu(rdram, ai + match::ai_field::pressed));
         sh(rdram, c + cf::stick_x, static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, ai + match::ai_field::stick_x))));

@@ -9,6 +9,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/handlers.h"
 #include "tvn2/play/match_records.h"
 
 #include "quorix/sections.h"
@@ -39,10 +40,10 @@ void or16(std::uint8_t* rdram, std::uint32_t p, std::uint32_t off, std::uint32_t
     sh(rdram, p + off, static_cast<std::uint16_t>(lhu(rdram, p + off) | bits));
 }
 std::uint32_t type_flags(const std::uint8_t* rdram) {
-    return lw(rdram, match::type_flags);
+    return lw(rdram, match_rule_word);
 }
 std::uint32_t rule_flags(const std::uint8_t* rdram) {
-    return lw(rdram, match::rule_flags);
+    return lw(rdram, match_mode_word);
 }
 // Position x, z from a table of {x, z} floats.
 void place(std::uint8_t* rdram, std::uint32_t p, std::uint32_t table, std::uint32_t i) {
@@ -77,7 +78,7 @@ void start_slot(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t i) {
     if ((type & lw(rdram, match::team_masks + 4 * i)) != 0) {
         or8(rdram, p, sf::control, 0x10);
     }
-    const std::uint8_t carried = lbu(rdram, match::carry_over + match::carry_over_size * i + cf::flags);
+    const std::uint8_t carried = lbu(rdram, slot_settings + slot_setting_bytes * i + cf::flags);
     if ((carried & 0x02u) != 0) {
         or8(rdram, p, sf::carried_flags, 0x01);
     }
@@ -230,7 +231,7 @@ void func_80129C74(std::uint8_t* rdram, GuestContext* ctx) {
     put32(rdram, p, sf::aim, -1);
     swf(rdram, p + sf::position + 4, 90.0f);
 
-    const auto rank = static_cast<std::int8_t>(lbu(rdram, match::rank_code));
+    const auto rank = static_cast<std::int8_t>(lbu(rdram, points_deduction_on));
     if ((rule_flags(rdram) & match::rule_bit::periods) != 0 && rank != 0) {
         if (mode != 2) {
             put32(rdram, p, sf::points, lh(rdram, match::rank_values + 2u * static_cast<std::uint32_t>(rank)));
@@ -242,7 +243,7 @@ void func_80129C74(std::uint8_t* rdram, GuestContext* ctx) {
         put32(rdram, p, sf::counted_actions, 0);
         sb(rdram, p + sf::carried_flags, 0);
     }
-    const std::uint32_t carry = match::carry_over + match::carry_over_size * s;
+    const std::uint32_t carry = slot_settings + slot_setting_bytes * s;
     if (mode == 0) {
         put16(rdram, p, sf::action, 0);
         put16(rdram, p, sf::phase, 0);
@@ -291,7 +292,7 @@ void func_80129F5C(std::uint8_t* rdram, GuestContext* ctx) {
             h = heading_to_opponent(rdram, ctx, p);
         } else {
             const std::uint32_t q = call(rdram, ctx, func_800F9D88, p + sf::position) & 3u;
-            h = static_cast<std::int32_t>(lw(rdram, match::side_headings + 4 * q));
+            h = static_cast<std::int32_t>(lw(rdram, side_heading_table_b + 4 * q));
         }
         put32(rdram, p, sf::heading, h);
     }

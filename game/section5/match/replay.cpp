@@ -11,9 +11,13 @@
 // lookup.
 #include "../helpers/play_math.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/camera_record.h"
 #include "tvn2/play/helper_data.h"
+#include "tvn2/play/match_records.h"
+#include "tvn2/play/moves.h"
 #include "tvn2/play/replay.h"
 #include "tvn2/play/ring_motion.h"
+#include "tvn2/play/screen.h"
 
 #include "quorix/sections.h"
 
@@ -95,7 +99,7 @@ bool marked(const std::uint8_t* rdram, std::uint32_t slot) {
 }
 
 void trigger(std::uint8_t* rdram) {
-    if ((flags(rdram) & flag::whole_action) != 0 || lbu(rdram, trigger_block_byte) != 0) {
+    if ((flags(rdram) & flag::whole_action) != 0 || lbu(rdram, pause::third_toggle) != 0) {
         return;
     }
     int n = 0;
@@ -175,7 +179,7 @@ void func_80141E40(std::uint8_t* rdram, GuestContext* ctx) {
         record_frame(rdram, ctx, static_cast<std::uint32_t>(w));
         set_field(rdram, rf::write, w + 1 >= frames ? 0 : w + 1);
     }
-    if ((lhu(rdram, replay_block_word) & 0x000Fu) != 0) {
+    if ((lhu(rdram, match::event_bits) & 0x000Fu) != 0) {
         return;
     }
     trigger(rdram);
@@ -258,10 +262,10 @@ void func_8014261C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t block = frame.at(0x30);    // x, y, z, four angles
     const std::uint32_t camera = static_cast<std::uint32_t>(field(rdram, rf::camera));
     if ((flags(rdram) & flag::first_frame) != 0) {
-        sh(rdram, camera_request, static_cast<std::uint16_t>(camera));
+        sh(rdram, tvn2::play::camera::request, static_cast<std::uint16_t>(camera));
         call(rdram, ctx, get_function(replay::routine::scene_records), 11, 0, 0);
     } else {
-        sh(rdram, camera_request, static_cast<std::uint16_t>(camera & 0xFF3Fu));
+        sh(rdram, tvn2::play::camera::request, static_cast<std::uint16_t>(camera & 0xFF3Fu));
     }
     set_flags(rdram, flags(rdram) & ~flag::first_frame);
 
@@ -300,7 +304,7 @@ void func_8014261C(std::uint8_t* rdram, GuestContext* ctx) {
         }
         set_stack_arg(rdram, ctx, 4, 0);
         set_stack_arg(rdram, ctx, 5, option);
-        call(rdram, ctx, get_function(replay::routine::update_model), k, static_cast<std::uint32_t>(animation), frame_number,
+        call(rdram, ctx, get_function(tvn2::play::routine::update_model), k, static_cast<std::uint32_t>(animation), frame_number,
              position);
         set_flags(rdram, flags(rdram) & ~restart);
     }
@@ -319,7 +323,7 @@ void func_8014261C(std::uint8_t* rdram, GuestContext* ctx) {
         }
         const auto holder = static_cast<std::int8_t>(lbu(rdram, r));
         const auto kind = static_cast<std::int8_t>(lbu(rdram, r + 1));
-        call(rdram, ctx, get_function(replay::routine::element_update), k, static_cast<std::uint32_t>(holder),
+        call(rdram, ctx, get_function(tvn2::play::routine::element_service), k, static_cast<std::uint32_t>(holder),
              static_cast<std::uint32_t>(kind), block);
     }
 
@@ -342,7 +346,7 @@ void func_8014261C(std::uint8_t* rdram, GuestContext* ctx) {
         }
         if (plays <= 0) {
             set_flags(rdram, 0);
-            sh(rdram, camera_request, 0);
+            sh(rdram, tvn2::play::camera::request, 0);
         } else {
             set_flags(rdram, flags(rdram) | 0xF8u);
         }

@@ -30,10 +30,10 @@ constexpr std::uint32_t group_count = 5;
 constexpr std::uint32_t move_list_limit = 1024;            // entries read at most
 
 std::uint32_t type_flags(const std::uint8_t* rdram) {
-    return lw(rdram, match::type_flags);
+    return lw(rdram, match_rule_word);
 }
 std::uint32_t rule_flags(const std::uint8_t* rdram) {
-    return lw(rdram, match::rule_flags);
+    return lw(rdram, match_mode_word);
 }
 bool periods(const std::uint8_t* rdram) {
     return (rule_flags(rdram) & match::rule_bit::periods) != 0;
@@ -72,8 +72,8 @@ void take_from_pool(std::uint8_t* rdram, std::uint32_t s) {
     const std::uint32_t n = lw(rdram, match::pool_next);
     const std::uint32_t p = actor_slot(s);
     sh(rdram, p + sf::result_flags, static_cast<std::uint16_t>(lhu(rdram, p + sf::result_flags) & ~1u));
-    sh(rdram, p + sf::kept_id, lhu(rdram, match::pool_ids + 2 * n));
-    sh(rdram, match::computer_levels + 2 * s, lbu(rdram, match::pool_levels + n));
+    sh(rdram, p + sf::kept_id, lhu(rdram, glyph_codes + 2 * n));
+    sh(rdram, slot_levels + 2 * s, lbu(rdram, glyph_levels + n));
     sw(rdram, match::slot_stats + match::slot_stats_size * s + match::stats_field::record_index, n);
     sw(rdram, match::pool_next, n + 1);
 }
@@ -210,7 +210,7 @@ void func_8012C9AC(std::uint8_t* rdram, GuestContext* ctx) {
             continue;
         }
         ++counted;
-        std::int32_t level = lh(rdram, match::computer_levels + 2 * i);
+        std::int32_t level = lh(rdram, slot_levels + 2 * i);
         if (chance(rdram, ctx, 50)) {
             level += draw(rdram, ctx) % 10 - 5;
         }
@@ -278,11 +278,11 @@ void func_8012CC2C(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::uint32_t clock = match::match_clock;
     const std::int64_t minutes = word(rdram, clock + cl::minutes), seconds = word(rdram, clock + cl::seconds);
-    const std::int32_t a = s8_at(rdram, match::period_length_code), b = s8_at(rdram, match::period_count_code);
+    const std::int32_t a = s8_at(rdram, period_length_code), b = s8_at(rdram, period_count_code);
     const std::int64_t p_len = s8_at(rdram, match::period_lengths + static_cast<std::uint32_t>(a));
     std::int64_t r;
     if (!periods(rdram) || a == 0) {
-        const std::int64_t t = s8_at(rdram, match::time_limits + static_cast<std::uint32_t>(s8_at(rdram, match::time_limit_code)));
+        const std::int64_t t = s8_at(rdram, match::time_limits + static_cast<std::uint32_t>(s8_at(rdram, time_limit_code)));
         r = (t - minutes - 1) * 60 + 59 - seconds;
     } else if (b != 0) {
         const std::int64_t n = s8_at(rdram, match::period_counts + static_cast<std::uint32_t>(b));
@@ -329,10 +329,10 @@ void func_8012D024(std::uint8_t* rdram, GuestContext* ctx) {
         ok = periods(rdram) || ((rules & 0x20u) != 0 && (profile_read(rdram, w, 0x32, 1) & 0x40u) == 0);
         break;
     case 0x8000:
-        ok = (rules & 0x1001u) != 0 || (periods(rdram) && s8_at(rdram, match::rank_code) != 0);
+        ok = (rules & 0x1001u) != 0 || (periods(rdram) && s8_at(rdram, points_deduction_on) != 0);
         break;
     case 0x10000:
-        ok = (rules & 0x400u) != 0 || s8_at(rdram, match::countdown_rule) != 0;
+        ok = (rules & 0x400u) != 0 || s8_at(rdram, option_bytes) != 0;
         break;
     case 0x1000:
         ok = (rules & 0x10u) != 0;

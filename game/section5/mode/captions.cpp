@@ -8,6 +8,8 @@
 // call, so damaged tables cannot make the host read outside guest memory.
 #include "screen_draw.h"
 
+#include "tvn2/play/match_records.h"
+
 #include "guestos/guest_memory.h"
 
 #include <cstdint>
@@ -109,7 +111,7 @@ void func_800EE37C(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if ((lw(rdram, match_mode_word) & 0x10000u) == 0 && lh(rdram, match_decided_flag) == 0 &&
         replay_event(rdram, ctx) == 0) {
-        const std::uint32_t k = lbu(rdram, tc::selector);
+        const std::uint32_t k = lbu(rdram, time_limit_code);
         const std::uint32_t i = lbu(rdram, tc::index);
         const std::uint32_t j = lbu(rdram, tc::second_index);
         const std::uint32_t ids = lw(rdram, tc::ids + 4 * k);
@@ -204,7 +206,7 @@ void func_800EEE6C(std::uint8_t* rdram, GuestContext* ctx) {
 // visible layers are hidden; the count shown becomes 0 and message 6 ends.
 void func_800EEE7C(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
-    const std::int32_t limit = lbu(rdram, numbered::limit_byte) == 2 ? 20 : 10;
+    const std::int32_t limit = lbu(rdram, option_bytes) == 2 ? 20 : 10;
     if (lh(rdram, numbered::shown) < limit) {
         for (std::uint32_t i = 0; i < 2; ++i) {
             sh(rdram, numbered::digits + 2 * i, 0xFFFF);
@@ -280,7 +282,7 @@ void func_800EF294(std::uint8_t* rdram, GuestContext* ctx) {
             break;
         }
     }
-    if ((lw(rdram, match_result_word) & 0x100000u) != 0) {
+    if ((lw(rdram, match::result_flags) & 0x100000u) != 0) {
         sh(rdram, match_decided_flag, 1);
         sh(rdram, pause_lock_flag, 1);
     }
@@ -363,7 +365,7 @@ void func_800EF698(std::uint8_t* rdram, GuestContext* ctx) {
             if (value != lh(rdram, count_commented)) {
                 sh(rdram, count_commented, static_cast<std::uint16_t>(value));
                 const std::int32_t limit =
-                    s8_at(rdram, count_limit_table + static_cast<std::uint32_t>(s8_at(rdram, count_limit_index)));
+                    s8_at(rdram, count_limit_table + static_cast<std::uint32_t>(s8_at(rdram, period_count_code)));
                 if (value < limit) {
                     post_commentary(rdram, ctx, script_count_value, 4 * (value - 1));
                 } else {

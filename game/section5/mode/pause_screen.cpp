@@ -7,6 +7,8 @@
 // search for an unlocked entry stops after one round even when every entry is locked.
 #include "screen_draw.h"
 
+#include "tvn2/play/match_records.h"
+
 #include <cstdint>
 
 using namespace tvn2;
@@ -263,7 +265,7 @@ void func_800E8078(std::uint8_t* rdram, GuestContext* ctx) {
                         } else {
                             result = entry + 2;
                             call(rdram, ctx, func_80128708);
-                            sw(rdram, match_result_word, 0);
+                            sw(rdram, match::result_flags, 0);
                         }
                         call(rdram, ctx, func_80003BD4, static_cast<std::uint32_t>(s8_at(rdram, pause::saved_volume)));
                     } else if (state == 2) {

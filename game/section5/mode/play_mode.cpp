@@ -11,6 +11,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/play_mode.h"
 #include "tvn2/play/screen.h"
 
@@ -184,7 +185,7 @@ void tear_down(std::uint8_t* rdram, GuestContext* ctx, const Loop& l) {
         if (l.release_on_exit != 0) {
             via(mode::routine::record_result, rdram, ctx);
         } else if (l.end_countdown != 0) {
-            sw(rdram, match_result_word, 0);
+            sw(rdram, match::result_flags, 0);
         }
         call(rdram, ctx, func_80004BB4, 1);
         call(rdram, ctx, func_80004628, 0);
@@ -242,7 +243,7 @@ void func_800E6B20(std::uint8_t* rdram, GuestContext* ctx) {
 // The result music: v0 = track 22-31 of the highest winning slot's participant, else 18.
 void func_800E8A08(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
-    const std::uint32_t result = lw(rdram, match_result_word);
+    const std::uint32_t result = lw(rdram, match::result_flags);
     std::int32_t s = -1;
     for (std::int32_t i = 3; i >= 0; --i) {
         if ((result & (1u << i)) != 0) {

@@ -50,7 +50,7 @@ std::int32_t kind_one(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t p, s
     const auto avg = static_cast<std::int32_t>(lw(rdram, frame.at(0x14)));
     const std::int32_t d = avg - 15 > 0 ? avg - 15 : 0;
     std::int32_t x = a + b - c + d;
-    if ((lw(rdram, match::rule_flags) & match::rule_bit::fast_count) != 0) {
+    if ((lw(rdram, match_mode_word) & match::rule_bit::fast_count) != 0) {
         x = trunc_s32(2.0 * x);
         if (x >= 180 && m2 >= 90) {
             x = 175;
@@ -82,7 +82,7 @@ void func_80125B08(std::uint8_t* rdram, GuestContext* ctx) {
                 s -= 2;
             }
             x = (3 * s16(rdram, p, sf::last_change) + 180) - (m1 + m2) / 2 - 80 * s;
-            if ((lw(rdram, match::type_flags) & match::type_bit::two_team) != 0 && (flags & 0x20u) != 0) {
+            if ((lw(rdram, match_rule_word) & match::type_bit::two_team) != 0 && (flags & 0x20u) != 0) {
                 x = trunc_s32(x * ldf(rdram, match::counter_k4));
             }
             if ((flags & 0x10u) != 0) {
@@ -102,7 +102,7 @@ void func_80125B08(std::uint8_t* rdram, GuestContext* ctx) {
     case 4:
         if (!charged) {
             x = 180 - (m2 / 2 + m1 / 4);
-            if (static_cast<std::int8_t>(lbu(rdram, match::countdown_rule)) != 0 &&
+            if (static_cast<std::int8_t>(lbu(rdram, option_bytes)) != 0 &&
                 static_cast<std::int32_t>(lw(rdram, match::countdown_value)) < 6) {
                 x = 0;
             }

@@ -48,7 +48,7 @@ bool in_use(const std::uint8_t* rdram, std::uint32_t p) {
     return lh(rdram, p + sf::in_use) != -1;
 }
 std::uint32_t type_flags(const std::uint8_t* rdram) {
-    return lw(rdram, match::type_flags);
+    return lw(rdram, match_rule_word);
 }
 bool chance(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t per_mille) {
     return call(rdram, ctx, func_801408D8, per_mille) != 0;
@@ -347,7 +347,7 @@ void func_80133A34(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, 1);
         return;
     }
-    set_result32(ctx, (lw(rdram, match::rule_flags) & 0x404u) == 0 ? 1u : 0u);
+    set_result32(ctx, (lw(rdram, match_mode_word) & 0x404u) == 0 ? 1u : 0u);
 }
 
 // Status test 2 (a0 = ActorSlot): whether the participant takes part in play, by match type.

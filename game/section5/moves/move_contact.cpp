@@ -11,6 +11,7 @@
 #include "../helpers/play_math.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/handlers.h"
 #include "tvn2/play/helper_data.h"
 #include "tvn2/play/moves.h"
 #include "tvn2/play/ring_motion.h"
@@ -135,23 +136,23 @@ void func_80149894(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t m = lh(rdram, p + mf::index);
     const bool q_low = (lhu(rdram, q + sf::state_flags) & 0x40u) != 0;
     if (m == 269 || m == 278) {
-        clamp((lhu(rdram, p + sf::state_flags) & 0x40u) != 0 ? 0 : t(side_table_20), 228);
+        clamp((lhu(rdram, p + sf::state_flags) & 0x40u) != 0 ? 0 : t(side_heading_table_b), 228);
         store_goal(rdram, p, h, true);
     } else if (m == 270) {
-        clamp(t(side_table_40), 228);
+        clamp(t(side_heading_table_c), 228);
         store_goal(rdram, p, h, true);
     } else if (m == 87) {
-        clamp(t(side_table_10), 683);
+        clamp(t(ring_side_headings), 683);
         store_goal(rdram, p, h, false);
     } else if (m == 263 || m == 264 || m == 280) {
-        clamp(t(side_table_30), 1252);
+        clamp(t(side_heading_table_a), 1252);
         if (m == 264) {
             sb(rdram, p + placement_flags, static_cast<std::uint8_t>(lbu(rdram, p + placement_flags) | 0x02u));
         }
         store_goal(rdram, p, h, flag_away);
     } else if (is_one_of(m, {256, 257, 261, 262, 279})) {
         if (!q_low) {
-            clamp(t(side_table_40), 456);
+            clamp(t(side_heading_table_c), 456);
         }
         if (m == 261 || m == 262) {
             sb(rdram, p + placement_flags, static_cast<std::uint8_t>(lbu(rdram, p + placement_flags) | 0x02u));
@@ -170,7 +171,7 @@ void func_80149894(std::uint8_t* rdram, GuestContext* ctx) {
         for (std::uint32_t i = 0; i < 16; i += 4) {
             sw(rdram, corner + i, 0);
         }
-        call(rdram, ctx, func_8013F7B8, lw(rdram, side_table_30 + 4u * (k & 3u)), corner_length_bits, corner);
+        call(rdram, ctx, func_8013F7B8, lw(rdram, side_heading_table_a + 4u * (k & 3u)), corner_length_bits, corner);
         call(rdram, ctx, func_8013F880, p + sf::reference_point, corner, corner_record);
         const auto h2 = static_cast<std::int32_t>(lw(rdram, corner_record + 12));
         const std::int32_t diff = angle_call(rdram, ctx, func_8013F67C, h2, h);

@@ -8,6 +8,7 @@
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/helper_data.h"
 #include "tvn2/play/moves.h"
+#include "tvn2/play/play_mode.h"
 
 #include "quorix/sections.h"
 
@@ -198,7 +199,7 @@ void func_800FA3BC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t a = actor_slot(s);
     const auto n = static_cast<std::int32_t>(lw(rdram, reach_probe_step));
     StackFrame frame(ctx, 0x30);
-    sh(rdram, ambient_enable, 0);
+    sh(rdram, mode::ambient_enable, 0);
     sh(rdram, a + sf::state_flags, 8);
     swf(rdram, a + sf::position, 0.0f);
     swf(rdram, a + sf::position + 8, 0.0f);
@@ -257,7 +258,7 @@ void func_800FA3BC(std::uint8_t* rdram, GuestContext* ctx) {
     }
     sh(rdram, a + sf::state_flags, 0);
     call(rdram, ctx, func_80140BC0, a, probe_rest_animation, 0);
-    sh(rdram, ambient_enable, 1);
+    sh(rdram, mode::ambient_enable, 1);
     const std::int32_t next = n + 1;
     const bool done = next >= reach_probe_steps;
     sw(rdram, reach_probe_step, done ? 0u : static_cast<std::uint32_t>(next));

@@ -101,7 +101,7 @@ std::int64_t chance(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t p, std
         return 125;
     case 6: {
         std::int64_t c = 0;
-        if (meter_value(rdram, ctx, q) <= 24 || (lw(rdram, match::rule_flags) & match::rule_bit::periods) != 0) {
+        if (meter_value(rdram, ctx, q) <= 24 || (lw(rdram, match_mode_word) & match::rule_bit::periods) != 0) {
             c = trunc_s32(
                 lwf(rdram, outcome_table::reach_floats + 4u * static_cast<std::uint32_t>(s8(rdram, d + 0x0A))));
         }
@@ -212,7 +212,7 @@ void func_8013591C(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80135B60(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = reg32(ctx->r4), x = reg32(ctx->r5), t = reg32(ctx->r6);
     const std::uint32_t mode = reg32(ctx->r7);
-    const std::uint32_t w = lw(rdram, match::rule_flags);
+    const std::uint32_t w = lw(rdram, match_mode_word);
     const std::uint32_t ds = readable_descriptor(lw(rdram, s + move_field::descriptor));
     const std::uint32_t side_value =
         lhu(rdram, move_animation_index_table + 1096u * static_cast<std::uint32_t>(s8(rdram, s + move_field::table_slot)) +

@@ -8,6 +8,7 @@
 // there is none.
 #include "../helpers/play_math.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/ring_motion.h"
 
 #include "quorix/sections.h"
@@ -171,7 +172,7 @@ void func_800FB8A8(std::uint8_t* rdram, GuestContext* ctx) {
     std::uint32_t halted = 0;
     if ((lhu(rdram, match_state_flags) & 0x0048u) != 0) {
         halted = 1;
-    } else if ((lhu(rdram, halt_word) & 0x0200u) != 0) {
+    } else if ((lhu(rdram, match::event_bits) & 0x0200u) != 0) {
         for (std::uint32_t k = 0; k < slot_count; ++k) {
             if (lh(rdram, actor_slot(k) + sf::in_use) != -1) {
                 halted = 1;

@@ -203,7 +203,7 @@ void func_8012D9E0(std::uint8_t* rdram, GuestContext* ctx) {
     const auto speed = [&] { return call_f0(rdram, ctx, func_80142D40, a, 0, 4); };
     const bool x_only = (lhu(rdram, a + sf::action_options) & 0x18u) != 0;
     const bool axis_walk = (get(a, carry_flags) & 0x20u) != 0;
-    const bool in_mode_4 = lbu(rdram, match::mode_byte) == 4;
+    const bool in_mode_4 = lbu(rdram, match_type_byte) == 4;
     const std::int16_t side = lh(rdram, a + carry_side);
     if (axis_walk) {
         if (!(in_mode_4 && side == 0)) {

@@ -9,6 +9,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/handlers.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/pair_actions.h"
 
@@ -62,11 +63,11 @@ void func_8012E9C0(std::uint8_t* rdram, GuestContext* ctx) {
     const double ax = lwf(rdram, a + sf::position), az = lwf(rdram, a + sf::position + 8);
     const double jx = lwf(rdram, a + sf::reference_point), jz = lwf(rdram, a + sf::reference_point + 8);
     const std::uint16_t h = f.u16(a, sf::state_flags);
-    const bool rule_bit_10 = (lw(rdram, match::rule_flags) & 0x400u) != 0;
-    const bool arena = lbu(rdram, match::mode_byte) == 4;
+    const bool rule_bit_10 = (lw(rdram, match_mode_word) & 0x400u) != 0;
+    const bool arena = lbu(rdram, match_type_byte) == 4;
     const bool odd = (d & 1) != 0;
     const auto side_heading = [&](std::uint32_t n) {
-        return static_cast<std::int32_t>(lw(rdram, drive::side_headings + 4u * n));
+        return static_cast<std::int32_t>(lw(rdram, side_heading_table_b + 4u * n));
     };
     const auto off_by = [&](std::int32_t goal) { return abs_s32(f.angle_diff(goal, f.heading(a))); };
     float px = static_cast<float>(ax), pz = static_cast<float>(az);
@@ -75,7 +76,7 @@ void func_8012E9C0(std::uint8_t* rdram, GuestContext* ctx) {
     const auto flag = [&](std::uint16_t bits) { f.or16(b, pair_flags, bits); };
 
     if ((h & 0x08u) != 0 && odd) {
-        const auto corner = static_cast<std::int32_t>(lw(rdram, drive::corner_headings + 4u * q));
+        const auto corner = static_cast<std::int32_t>(lw(rdram, side_heading_table_c + 4u * q));
         if (off_by(corner) >= 0x300) {
             return fail();
         }

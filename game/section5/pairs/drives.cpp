@@ -10,6 +10,7 @@
 #include "tvn2/guest_float.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/ai_command_data.h"
 #include "tvn2/play/pair_actions.h"
 
 #include <cstdint>
@@ -31,7 +32,7 @@ std::uint32_t drive_flags(const HandlerFrame& f, std::uint32_t p) {
     return f.u32(p, pf::drive_flags);
 }
 std::int32_t direction_heading(const HandlerFrame& f, std::int32_t d) {
-    return static_cast<std::int32_t>(lw(f.rdram, drive::direction_headings + 4u * static_cast<std::uint32_t>(d)));
+    return static_cast<std::int32_t>(lw(f.rdram, ai::direction_angles + 4u * static_cast<std::uint32_t>(d)));
 }
 std::uint32_t distance_word(const HandlerFrame& f) {
     return drive::pair_distances + 4u * f.own_slot();

@@ -487,7 +487,7 @@ void func_8013B7F0(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t c = f.call_routine(func_80144340, held);
         float s = 0.0f;
         if (c != 0) {
-            const std::int32_t d = f.angle_diff(f.heading(f.a), f.s32(direction_headings + 4u * c, 0));
+            const std::int32_t d = f.angle_diff(f.heading(f.a), f.s32(direction_heading_table + 4u * c, 0));
             if (abs_s32(d) < 228) {
                 s = 2.0f;
             } else if (abs_s32(d) >= 1821) {
@@ -517,7 +517,7 @@ void func_8013B7F0(std::uint8_t* rdram, GuestContext* ctx) {
     const bool held_low = (w & zb::kind_held_low) != 0;
     const std::uint32_t side_of = held_low ? f.o : f.a;
     const std::int16_t z = f.s16(side_of, sf::ring_quarter);
-    if (z == 0 && lbu(rdram, match::mode_byte) == 4) {
+    if (z == 0 && lbu(rdram, match_type_byte) == 4) {
         return;
     }
     const auto step = [&](bool back) {

@@ -109,7 +109,7 @@ void held_step(const HandlerFrame& f, std::uint32_t d, std::uint32_t flags) {
                 if ((f.pressed() & 0x000Fu) != 0) {
                     f.or16(f.o, marks, at_edge);
                     f.call_routine(func_800FBC98, f.a, 0);
-                    if (static_cast<std::int8_t>(lbu(rdram, match_message_kind)) == 4) {
+                    if (static_cast<std::int8_t>(lbu(rdram, points_setting_0)) == 4) {
                         f.call_routine(func_800EF834);
                     }
                 }

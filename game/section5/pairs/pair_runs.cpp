@@ -68,7 +68,7 @@ void func_8012FB44(std::uint8_t* rdram, GuestContext* ctx) {
             f.set_animation(a, next_animation(f, a, 2), 1);
             const auto code = static_cast<std::int32_t>(f.call_routine(func_80144304, lhu(rdram, dirs)));
             const float s = call_f0(rdram, ctx, func_80142D40, a, 0, 5);
-            const std::uint32_t h = lw(rdram, pair_run::headings + 4u * static_cast<std::uint32_t>(code));
+            const std::uint32_t h = lw(rdram, ring_side_headings + 4u * static_cast<std::uint32_t>(code));
             f.call_routine(func_8013F7B8, h, bits_of(s), a + sf::step_vector);
             f.advance();
         }

@@ -10,6 +10,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/camera_record.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/pair_actions.h"
 #include "tvn2/play/strikes.h"
@@ -27,7 +28,7 @@ namespace ex = tvn2::play::exchange;
 namespace {
 
 bool type_bit(const std::uint8_t* rdram, std::uint32_t bit) {
-    return (lw(rdram, match::type_flags) & bit) != 0;
+    return (lw(rdram, match_rule_word) & bit) != 0;
 }
 std::uint32_t record_index(const HandlerFrame& f) {
     return f.u8(f.a, sf::record_index);
@@ -58,7 +59,7 @@ void place_newcomer(const HandlerFrame& f, std::uint32_t s, std::uint32_t out) {
     }
     f.put32(slot_or_scratch(f.u32(a, sf::pair_mate)), sf::pair_mate, s);
     f.put16(a, sf::state_flags, f.u16(a, sf::state_flags) & 0xFF87u);
-    if (lbu(rdram, match::mode_byte) == 4) {
+    if (lbu(rdram, match_type_byte) == 4) {
         f.or16(a, sf::state_flags, 0x40);
         swf(rdram, a + sf::position, 0.0f);
         swf(rdram, a + sf::position + 4, 90.0f);
@@ -96,7 +97,7 @@ void walk_in(const HandlerFrame& f, std::uint32_t out) {
     if (frames == 5) {
         f.call_routine(func_80133C00, a);
     }
-    if (lbu(rdram, match::mode_byte) == 4) {
+    if (lbu(rdram, match_type_byte) == 4) {
         f.call_routine(func_80142BE0, a, a + sf::step_vector);
         if (static_cast<std::int32_t>(f.contact_push(a, fb::four)) != -1) {
             bumped(f);
@@ -120,7 +121,7 @@ void walk_in(const HandlerFrame& f, std::uint32_t out) {
     f.call_routine(func_8013F7B8, static_cast<std::uint32_t>(f.heading(a)), speed_times(f, ex::walk_speed),
                    a + sf::step_vector);
     f.call_routine(func_80142BE0, a, a + sf::step_vector);
-    if ((lw(rdram, match::rule_flags) & 0x400u) == 0 && static_cast<std::int32_t>(f.contact_push(a, fb::four)) != -1) {
+    if ((lw(rdram, match_mode_word) & 0x400u) == 0 && static_cast<std::int32_t>(f.contact_push(a, fb::four)) != -1) {
         bumped(f);
         return;
     }
@@ -157,7 +158,7 @@ void func_80131048(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if (step >= 4) {
         const std::uint32_t form = step >= 11 ? ex::caption_entering : ex::caption_leaving;
-        sh(rdram, match::caption_word, static_cast<std::uint16_t>(form | lw(rdram, ex::caption_bits + 4u * s)));
+        sh(rdram, camera::request, static_cast<std::uint16_t>(form | lw(rdram, match::caption_words + 4u * s)));
     }
     const std::uint32_t out = frame.at(0x18);
     const std::uint32_t record = record_index(f);
@@ -194,11 +195,11 @@ void func_80131048(std::uint8_t* rdram, GuestContext* ctx) {
         // The replacement has already put the newcomer's record index in +0x7D: its packed
         // definition becomes the slot's.
         f.call_routine(func_8014CFC0, s,
-                       match::data_records + match::packed_definition_offset + match::data_record_size * record);
+                       participant_records + match::packed_definition_offset + participant_record_size * record);
         f.advance();
         break;
     case 6:
-        f.call_routine(func_8014D03C, s, match::data_records + match::data_record_size * record,
+        f.call_routine(func_8014D03C, s, participant_records + participant_record_size * record,
                        participant_profile(s));
         f.advance();
         break;
@@ -212,7 +213,7 @@ void func_80131048(std::uint8_t* rdram, GuestContext* ctx) {
         }
         break;
     case 9:
-        if (f.call_routine(func_80015A78, s, sext(f.s16(a, sf::kept_id)), lbu(rdram, ex::engine_states + record)) ==
+        if (f.call_routine(func_80015A78, s, sext(f.s16(a, sf::kept_id)), lbu(rdram, glyph_variants + record)) ==
             0) {
             f.advance();
         }

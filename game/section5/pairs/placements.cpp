@@ -8,6 +8,7 @@
 // the current move.
 #include "../actions/handler_frame.h"
 #include "tvn2/play/handlers.h"
+#include "tvn2/play/replay.h"
 
 #include <cstdint>
 
@@ -32,8 +33,8 @@ void start_placement(const HandlerFrame& f) {
 
 // The contact step: the slot's replay trigger off, one contact check; true when it hit.
 bool contact(const HandlerFrame& f) {
-    const std::uint32_t mask = lw(f.rdram, replay_trigger_masks + 4u * f.own_slot());
-    sw(f.rdram, match_flags, lw(f.rdram, match_flags) & ~mask);
+    const std::uint32_t mask = lw(f.rdram, replay::trigger_masks + 4u * f.own_slot());
+    sw(f.rdram, replay::match_flags, lw(f.rdram, replay::match_flags) & ~mask);
     if (f.call_routine(func_8014A3DC, f.a, f.o, 0) == 1) {
         f.count_move_stat(f.a, 0);
         f.advance();

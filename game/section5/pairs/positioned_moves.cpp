@@ -85,7 +85,7 @@ void carry_loop(const HandlerFrame& f, const StackFrame& frame) {
         bool turned = false;
         const std::uint32_t code = f.call_routine(func_80144340, f.held());
         if (code != 0) {
-            const auto t = static_cast<std::int32_t>(lw(rdram, direction_headings + 4u * (code & 0xFu)));
+            const auto t = static_cast<std::int32_t>(lw(rdram, direction_heading_table + 4u * (code & 0xFu)));
             const std::int32_t e = f.angle_diff(f.heading(f.a), t);
             if (abs_s32(e) < carry_turn_limit) {
                 const std::int32_t s = e >= 0 ? carry_turn : -carry_turn;

@@ -95,7 +95,7 @@ void first_wait(const HandlerFrame& f) {
         set(f, f.a, flag::done);
         if ((rules & 0x10000u) != 0) {
             f.call_routine(func_800FBC98, f.o, 0);
-            if (static_cast<std::int8_t>(lbu(f.rdram, match::rule_byte_a)) == 4) {
+            if (static_cast<std::int8_t>(lbu(f.rdram, points_setting_0)) == 4) {
                 f.call_routine(func_800EF834);
             }
         } else if (f.has8(f.a, sf::control, 0x08) && f.has8(f.o, sf::control, 0x08)) {

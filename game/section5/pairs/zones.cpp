@@ -11,6 +11,7 @@
 #include "tvn2/guest_float.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/handlers.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/pair_actions.h"
 
@@ -26,7 +27,7 @@ namespace fb = tvn2::play::float_bits;
 namespace {
 
 bool arena(const std::uint8_t* rdram) {
-    return lbu(rdram, match::mode_byte) == 4;
+    return lbu(rdram, match_type_byte) == 4;
 }
 std::uint32_t axes(const HandlerFrame& f) {
     return (f.u16(f.a, sf::target_code) & 1u) != 0 ? 0xC00u : 0x300u;
@@ -66,7 +67,7 @@ void choose_zone(const HandlerFrame& f) {
     if ((p & 0x10u) != 0) {
         f.put16(a, sf::state_flags, (p & 0xFF87u) | 0x20u);
         const auto side = static_cast<std::uint32_t>(static_cast<std::int32_t>(f.s16(a, sf::ring_quarter)));
-        f.put32(a, sf::heading, lw(rdram, match::side_headings + 4u * side));
+        f.put32(a, sf::heading, lw(rdram, side_heading_table_b + 4u * side));
         f.call_routine(func_800F9598, a, a + sf::position);
         id = (x & 0x1000u) != 0 ? 8169 : (x & 0x400u) != 0 ? 8166 : 8167;
     } else {

@@ -10,6 +10,7 @@
 #include "tvn2/play/ai.h"
 #include "tvn2/play/ai_command_data.h"
 #include "tvn2/play/ai_deciders.h"
+#include "tvn2/play/moves.h"
 #include "tvn2_testing/play_fixture.h"
 
 #include "guestos/guest_memory.h"
@@ -35,8 +36,8 @@ protected:
         write_u32(ai::opponent_actor, slot(1));
         write_u32(ai::first_actor, slot(0));
         write_u32(ai::second_actor, slot(2));
-        write_u32(rec() + cmd_names::af::move_table, ai::move_tables);
-        write_u32(rec() + cmd_names::af::slot_record120, ai::slot_records120);
+        write_u32(rec() + cmd_names::af::move_table, tvn2::play::slot_move_table);
+        write_u32(rec() + cmd_names::af::slot_record120, tvn2::play::reach_table);
         own(1);
         opp(1);
     }
@@ -71,13 +72,13 @@ protected:
     void flags5c(std::uint32_t k, std::uint16_t v) { write_u16(slot(k) + cmd_names::sf::state_flags, v); }
     void put_double(std::uint32_t at, double v) { guestos::store_f64(rdram, guestos::sign_extend_addr(at), v); }
     void mark(std::int32_t move, std::uint32_t bits = 0x8000) {
-        write_u32(tvn2::play::ai::move_tables + 32u * u(move) + 0x1C, bits);
+        write_u32(tvn2::play::slot_move_table + 32u * u(move) + 0x1C, bits);
     }
     void key_move(std::int32_t m, bool flag = true) {
         write_u32(tvn2::play::ai::key_moves, u(m));
         write_u8(tvn2::play::ai::key_move_flags, flag ? 1 : 0);
     }
-    void reach_record(std::int32_t k, float reach) { write_f32(tvn2::play::ai::slot_records120 + 8u * u(k), reach); }
+    void reach_record(std::int32_t k, float reach) { write_f32(tvn2::play::reach_table + 8u * u(k), reach); }
     void points(float sx, float sz, float ox, float oz) {
         put_point(tvn2::play::ai::self_point, sx, 0.0f, sz);
         put_point(tvn2::play::ai::opponent_point, ox, 0.0f, oz);

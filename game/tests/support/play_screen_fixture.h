@@ -126,7 +126,7 @@ protected:
         }
         return out;
     }
-    std::vector<tvn2_testing::RecordedCall> sounds() const { return fakes().calls_to(play_sound_routine); }
+    std::vector<tvn2_testing::RecordedCall> sounds() const { return fakes().calls_to(routine::play_sound); }
 };
 
 inline void ScreenFixture::make_layer(std::uint32_t layer) {

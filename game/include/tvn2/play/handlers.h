@@ -81,8 +81,6 @@ inline constexpr std::uint32_t c0 = 0x80158518u, c1 = 0x80158520u, c2 = 0x801585
 } // namespace ring_constant
 
 // --- Match-flow words ----------------------------------------------------------------------------
-inline constexpr std::uint32_t countdown_slot_word = 0x80174EF8u; // s32 slot of the countdown marks
-inline constexpr std::uint32_t match_message_kind = 0x800A4048u;  // s8
 
 // --- Routines reached through the function lookup -----------------------------------------------
 namespace routine {

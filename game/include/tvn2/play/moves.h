@@ -104,7 +104,6 @@ inline constexpr std::uint32_t reach_class_factors = 0x80154520u; // f32 by reac
 inline constexpr std::uint32_t reach_class_count = 8;             // classes 0..7 (3-bit field)
 inline constexpr std::uint32_t reach_table = 0x80174F40u;         // 120 bytes per slot
 inline constexpr std::uint32_t reach_record_size = 120;
-inline constexpr std::uint32_t ambient_enable = 0x8009B184u; // s16 (main segment)
 inline constexpr std::int32_t reach_probe_steps = 17;
 inline constexpr std::int32_t probe_rest_animation = 6807;
 

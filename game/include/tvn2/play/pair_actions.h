@@ -28,9 +28,6 @@ inline constexpr std::uint32_t axis_limit = 0x80157098u;        // f64 limit of 
 
 // --- Drives and the drive edge test ------------------------------------------------------------
 namespace drive {
-inline constexpr std::uint32_t direction_headings = 0x80153C70u; // s32 by drive direction 0-7
-inline constexpr std::uint32_t side_headings = 0x80153C20u;      // s32 by side 0-3
-inline constexpr std::uint32_t corner_headings = 0x80153C40u;    // s32 by corner 0-3
 inline constexpr std::uint32_t pair_distances = 0x8015DBE0u;     // f32 by slot
 inline constexpr std::uint32_t edge_limits = 0x801570E0u;        // 45 f64, 8 bytes apart
 inline constexpr std::uint32_t edge_limit_count = 45;
@@ -49,7 +46,6 @@ inline constexpr std::uint32_t pair_distances = 0x8015DBF0u; // f32 by slot
 namespace pair_run {
 inline constexpr std::uint32_t first_directions = 0x801538F0u;  // u16 by side
 inline constexpr std::uint32_t second_directions = 0x801538F8u; // u16 by side
-inline constexpr std::uint32_t headings = 0x80153C10u;          // s32 by direction code 0-3
 inline constexpr std::uint32_t run_directions = 0x8015DC00u;    // u16 by slot
 inline constexpr std::uint32_t beyond_high = 0x80157278u;       // f64
 inline constexpr std::uint32_t beyond_low = 0x80157280u;        // f64
@@ -61,7 +57,6 @@ inline constexpr std::uint32_t edge_high = 0x80157298u;         // f64
 // --- Participant exchange and joint radii ------------------------------------------------------
 namespace exchange {
 inline constexpr std::uint32_t lock_bits = 0x80153914u;     // u16 by slot
-inline constexpr std::uint32_t caption_bits = 0x80153760u;  // u32 by slot
 inline constexpr std::uint32_t pool_entries = 0x8015391Cu;  // u8 entry point by slot
 inline constexpr std::uint32_t entry_points = 0x80153920u;  // {f32 x, f32 z} by entry point
 inline constexpr std::uint32_t walk_targets = 0x80153940u;  // {f32 x, f32 z} by entry point
@@ -74,7 +69,6 @@ inline constexpr std::uint32_t joint_factors = 0x80153990u; // f32 by joint
 inline constexpr std::uint32_t joint_shapes = 0x8009D650u;  // 124-byte records, 20 per slot
 inline constexpr std::uint32_t joint_shape_slot = 2480;
 inline constexpr std::uint32_t joint_shape_size = 124;
-inline constexpr std::uint32_t engine_states = 0x800A3FA0u; // u8 by record index
 inline constexpr std::uint32_t lock_held = 0x200;           // bit of the partner-entry halfword
 inline constexpr std::uint16_t caption_leaving = 0x24, caption_entering = 0x21;
 } // namespace exchange

@@ -6,7 +6,9 @@
 #include "tvn2/play/actions.h"
 #include "tvn2/play/handlers.h"
 #include "tvn2/play/helper_data.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/moves.h"
+#include "tvn2/play/replay.h"
 #include "tvn2/play/reports.h"
 #include "tvn2/play/ring_motion.h"
 #include "tvn2_testing/action_harness.h"
@@ -124,25 +126,25 @@ TEST_F(PlayHandlers, CountdownLengthAndFloor) {
         EXPECT_EQ(s16(0, sf::work_counter), c.count) << int(c.length);
     }
     // The count passes 0 once (MatchFlags bit 0x001 for the countdown slot) and sticks at -30.
-    write_u32(countdown_slot_word, 0);
-    write_u32(match_flags, 0x100);
+    write_u32(match::first_winner, 0);
+    write_u32(replay::match_flags, 0x100);
     write_u16(match_state_flags, 0x0020);
     put16(0, sf::work_counter, 2);
     std::vector<std::uint32_t> flags;
     for (int i = 0; i < 40; ++i) {
         update(0);
-        flags.push_back(read_u32(match_flags) & 1u);
+        flags.push_back(read_u32(replay::match_flags) & 1u);
         if (i == 0) {
             EXPECT_EQ(flags.back(), 0u);
         }
         if (i == 1) {
             EXPECT_EQ(flags.back(), 1u);
             EXPECT_EQ(read_u16(match_state_flags) & 0x0020u, 0u);
-            write_u32(match_flags, 0x100);
+            write_u32(replay::match_flags, 0x100);
         }
     }
     EXPECT_EQ(s16(0, sf::work_counter), -30);
-    EXPECT_EQ(read_u32(match_flags) & 1u, 0u);
+    EXPECT_EQ(read_u32(replay::match_flags) & 1u, 0u);
     EXPECT_EQ(phase_of(0), 6);
 }
 
@@ -754,7 +756,7 @@ TEST_F(PlayPositioned, CarryTurnsOnlyForDirectionsWithin1536OfTheHeading) {
         put_reference_point(1, 10.0f, 20.0f);
         write_f32(carry_offsets + 4, 50.0f);
         write_u32(carry_offsets + 12, 300);
-        write_u32(direction_headings + 4, u(c.direction)); // code 1: up
+        write_u32(direction_heading_table + 4, u(c.direction)); // code 1: up
         update(0, Pad{0x0802, 0});
         EXPECT_EQ(heading_of(0), c.turn) << c.direction;
         EXPECT_EQ(heading_of(1), 100 + c.turn) << c.direction;

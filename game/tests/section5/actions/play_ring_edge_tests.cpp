@@ -55,7 +55,7 @@ TEST_F(PlayRingEdges, EdgeAnimationStepsByOneTwoOrMinusOne) {
         std::int16_t next;
     };
     // The guard button (0x08) counts while the participant takes part (status test non-zero).
-    write_u32(match::type_flags, 0x400);
+    write_u32(match_rule_word, 0x400);
     for (const Case c : {Case{0, 0x10000, 7475}, Case{0x08, 0, 7476}, Case{0x08, 0x10000, 7473}}) {
         start(0, 0x80132428u, func_80132428, 2);
         write_u8(slot(0) + sf::control, 0x08);
@@ -124,7 +124,7 @@ TEST_F(PlayRingEdges, TurnAboutSpreadsTheTurnAndSlideOverTheStepAndAnEmptyAnimat
 }
 
 TEST_F(PlayRingEdges, ReturnToPlayTestsItsLimitsStrictly) {
-    write_u32(match::type_flags, 0x200); // the participant is not back in play yet
+    write_u32(match_rule_word, 0x200); // the participant is not back in play yet
     write_f64(0x80157378u, 100.0);
     // Posture 0x20 on side 0 walks to (-528, 310): arrival below the limit, not at it.
     for (const float z : {210.0f, 211.0f}) {
@@ -147,7 +147,7 @@ TEST_F(PlayRingEdges, ReturnToPlayTestsItsLimitsStrictly) {
         EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(0) + sf::heading)), z == 100.0f ? 659 : 1341) << z;
     }
     // Back in play: action 1 before any walk.
-    write_u32(match::type_flags, 0);
+    write_u32(match_rule_word, 0);
     start(0, 0x80132E2Cu, func_80132E2C);
     put16(0, sf::state_flags, 0x20);
     update(0);
@@ -163,7 +163,7 @@ TEST_F(PlayRingEdges, ReturnToPlayArrivesAndLeavesTheReturn) {
     put_square_ring(250.0f);
     write_f32(speed_pair_table, 4.0f);
     write_f32(speed_pair_table + 4, 2.5f);
-    write_u32(match::type_flags, 0x200); // the participant is not back in play
+    write_u32(match_rule_word, 0x200); // the participant is not back in play
     struct Case {
         std::uint32_t k;
         std::uint16_t posture;

@@ -141,8 +141,8 @@ protected:
         write_f32(speed_pair_table + 4, 2.0f);
         const float corners[4][2] = {{180, 180}, {180, -180}, {-180, -180}, {-180, 180}};
         for (std::uint32_t k = 0; k < 4; ++k) {
-            write_f32(corner_points + 8 * k, corners[k][0]);
-            write_f32(corner_points + 8 * k + 4, corners[k][1]);
+            write_f32(ring_point_table + 8 * k, corners[k][0]);
+            write_f32(ring_point_table + 8 * k + 4, corners[k][1]);
         }
         // The side headings and the side masks of the step checks: any ring flag is a side.
         const std::int32_t quarter[4] = {0, 1024, 2048, -1024};
@@ -179,7 +179,7 @@ protected:
             write_u16(slot(k) + sf::state_flags, k < 2 ? 0x08 : 0x20);
         }
         // The band of posture 0x20's edge test, which the match type allows.
-        write_u32(match::type_flags, 0x400);
+        write_u32(match_rule_word, 0x400);
         write_u8(slot(2) + sf::control, 0x08);
         write_u8(slot(3) + sf::control, 0x08);
         write_f64(0x80156DA0u, 20.0);

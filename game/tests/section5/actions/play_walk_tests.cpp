@@ -44,8 +44,8 @@ protected:
         write_f32(speed_pair_table + 4, 2.0f);
         const float corners[4][2] = {{180, 180}, {180, -180}, {-180, -180}, {-180, 180}};
         for (std::uint32_t k = 0; k < 4; ++k) {
-            write_f32(corner_points + 8 * k, corners[k][0]);
-            write_f32(corner_points + 8 * k + 4, corners[k][1]);
+            write_f32(ring_point_table + 8 * k, corners[k][0]);
+            write_f32(ring_point_table + 8 * k + 4, corners[k][1]);
         }
         place(0, 0.0f, 0.0f);
         place(1, -150.0f, -150.0f);

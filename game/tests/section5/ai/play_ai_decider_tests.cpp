@@ -8,6 +8,8 @@
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai.h"
 #include "tvn2/play/ai_deciders.h"
+#include "tvn2/play/handlers.h"
+#include "tvn2/play/moves.h"
 #include "tvn2_testing/play_fixture.h"
 
 #include "guestos/guest_memory.h"
@@ -42,8 +44,8 @@ protected:
         write_u32(ai::opponent_partner, slot(3));
         write_u32(ai::second_target, slot(1));
         write_u32(slot(1) + sf::faced, 0); // the opponent aims at the self
-        write_u32(rec() + af::move_table, ai::move_tables);
-        write_u32(rec() + af::slot_record120, ai::slot_records120);
+        write_u32(rec() + af::move_table, slot_move_table);
+        write_u32(rec() + af::slot_record120, reach_table);
         set(untouched);
     }
     static constexpr std::uint32_t rec(std::uint32_t k = 0) { return ai::record(k); }
@@ -62,7 +64,7 @@ protected:
     }
     void reaction(std::uint16_t bits) { write_u16(rec() + af::reaction_flags, bits); }
     void mark(std::int32_t move) {
-        write_u32(ai::move_tables + 32u * static_cast<std::uint32_t>(move) + 0x1C, 0x8000);
+        write_u32(slot_move_table + 32u * static_cast<std::uint32_t>(move) + 0x1C, 0x8000);
     }
     // A pick list ending at once in command c.
     void end_list(std::uint32_t at, std::int16_t c) {
@@ -213,7 +215,7 @@ TEST_F(PlayAiCloseRange, TheMeterChanceClampsThePerceivedValue) {
     } cases[] = {{300, false, 1000}, {10, false, 400}, {200, false, 800}, {300, true, 500}, {10, true, 200}};
     for (const auto& c : cases) {
         write_u16(rec() + af::perceived_opponent_value26, static_cast<std::uint16_t>(c.value));
-        write_u32(ai::match_rule_flags, c.rule ? 0x10000u : 0u);
+        write_u32(match_mode_word, c.rule ? 0x10000u : 0u);
         if (c.chance < 999) {
             ASSERT_TRUE(script_pool({static_cast<std::int16_t>(c.chance + 1), c.chance}));
             EXPECT_EQ(v0(func_800FE798), 0) << c.value;
@@ -234,11 +236,11 @@ TEST_F(PlayAiCloseRange, TheEntriesInsideTheDeciderAndTheChooser) {
     c.call(func_800FE188_s5, {});
     EXPECT_EQ(command(), 43);
     c.ctx().r2 = 0;
-    write_u32(ai::match_rule_flags, 0x10000);
+    write_u32(match_mode_word, 0x10000);
     c.call(func_800FE188_s5, {});
     EXPECT_EQ(command(), 42);
     // The chooser with the rule word from v0: the second tables (level 0) give s1.
-    write_u32(ai::match_rule_flags, 0);
+    write_u32(match_mode_word, 0);
     write_u16(ai::close_range::second_chances_rule, 300);
     write_u8(slot(1) + sf::hold_bits, 0);
     write_f32(ai::close_range::attack_factors_rule, 1.0f);
@@ -341,7 +343,7 @@ TEST_F(PlayAiDecider, SituationFifteensRepliesAndTheSeizedOpponent) {
     ASSERT_TRUE(script_pool({300}));
     run(func_801079EC);
     EXPECT_EQ(command(), 59);
-    write_u32(ai::match_type_flags, 0x100);
+    write_u32(match_rule_word, 0x100);
     reaction(0x0001);
     ASSERT_TRUE(script_pool({300, 50}));
     run(func_801079EC);
@@ -578,7 +580,7 @@ TEST_F(PlayAiDecider, TheSituationDeciders17To25) {
     run(func_80106284);
     EXPECT_EQ(command(), 58);
     // Situation 25: the rule's list, or a further chance before the distance.
-    write_u32(ai::match_rule_flags, 0x10000);
+    write_u32(match_mode_word, 0x10000);
     ASSERT_TRUE(script_pool({0, 0}));
     run(func_8010638C);
     EXPECT_EQ(command(), 33);
@@ -587,7 +589,7 @@ TEST_F(PlayAiDecider, TheSituationDeciders17To25) {
     run(func_8010638C);
     EXPECT_EQ(command(), untouched);
     EXPECT_EQ(pool_draws(), 2);
-    write_u32(ai::match_rule_flags, 0);
+    write_u32(match_mode_word, 0);
     perceived(200.0f);
     ASSERT_TRUE(script_pool({0, 0}));
     run(func_8010638C);
@@ -656,8 +658,8 @@ TEST_F(PlayAiDecider, TheCornerPushAndCommand77) {
     EXPECT_EQ(v0(func_80106A04), 1);
     EXPECT_EQ(command(), 77);
     put_double(ai::far_range::special + 0x50, 50.0);
-    write_f32(ai::ring_points, 200.0f);
-    write_f32(ai::ring_points + 4, 200.0f);
+    write_f32(ring_point_table, 200.0f);
+    write_f32(ring_point_table + 4, 200.0f);
     put_point(ai::opponent_point, 180.0f, 0.0f, 180.0f);
     set(untouched);
     EXPECT_EQ(v0(func_80106A04), 0) << "no capability for the opponent's stance";
@@ -680,7 +682,7 @@ TEST_F(PlayAiDecider, TheCornerPushAndCommand77) {
 
 TEST_F(PlayAiDecider, TheExchangeAtOnceAndItsOrientationTest) {
     reaction(0x0001);
-    write_u32(ai::match_rule_flags, 0x20);
+    write_u32(match_mode_word, 0x20);
     write_u8(slot(0) + sf::control, 0x08);
     write_u8(slot(1) + sf::control, 0x08);
     write_u16(slot(0) + 0x62, 0x04);
@@ -691,7 +693,7 @@ TEST_F(PlayAiDecider, TheExchangeAtOnceAndItsOrientationTest) {
     for (std::uint32_t g = 0; g < 8; ++g) {
         write_u16(ai::offers::orientation_moves + 2 * g, 50);
     }
-    write_u32(ai::move_tables + 32u * 50 + 0x1C, 0x8200);
+    write_u32(slot_move_table + 32u * 50 + 0x1C, 0x8200);
     ASSERT_TRUE(script_pool({999}));
     EXPECT_EQ(v0(func_80108478), 1);
     EXPECT_EQ(command(), 27);
@@ -707,8 +709,8 @@ TEST_F(PlayAiDecider, TheExchangeAtOnceAndItsOrientationTest) {
 // --- Partners and third participants --------------------------------------------------------------------
 
 TEST_F(PlayAiDecider, TheChainStopsAtItsFirstDecider) {
-    write_u32(ai::match_type_flags, 0x100 | 0x200);
-    write_u32(ai::match_rule_flags, 0x40);
+    write_u32(match_rule_word, 0x100 | 0x200);
+    write_u32(match_mode_word, 0x40);
     skill(500);
     write_u16(slot(0) + sf::action, 1);
     write_u8(slot(0) + sf::control, 0x08);
@@ -738,7 +740,7 @@ TEST_F(PlayAiDecider, ASharedLowOrGuardStanceMakesRelationTwo) {
     };
     for (const auto& c : cases) {
         write_u16(slot(0) + sf::state_flags, c.self);
-        write_u32(ai::match_rule_flags, c.rule);
+        write_u32(match_mode_word, c.rule);
         write_u16(rec() + af::self_zone, c.self_zone);
         write_u16(rec() + af::self_quarter, c.self_quarter);
         EXPECT_EQ(run(func_80104E74, {c.other, c.quarter, c.sector}).v0, c.code)
@@ -768,11 +770,11 @@ TEST_F(PlayAiDecider, PartnerMovesAndCombinableActions) {
         write_u8(slot(k) + sf::control, 0);
         write_u8(slot(k) + sf::pool_bits, 0);
     }
-    write_u32(ai::match_type_flags, 0x200);
+    write_u32(match_rule_word, 0x200);
     EXPECT_EQ(v0(func_80104148), 1);
     write_u8(slot(0) + sf::control, 0x08);
     EXPECT_EQ(v0(func_80104148), 0);
-    write_u32(ai::match_type_flags, 0x100);
+    write_u32(match_rule_word, 0x100);
     write_u8(slot(0) + sf::control, 0x02);
     EXPECT_EQ(v0(func_80104148), 0);
     write_u8(slot(3) + sf::control, 0x02);
@@ -791,7 +793,7 @@ TEST_F(PlayAiDecider, PartnerMovesAndCombinableActions) {
     EXPECT_EQ(v0(func_80104A84), 0);
     write_u16(slot(2) + sf::phase, 5);
     write_u16(slot(2) + 0x2E8, 5);
-    write_u32(ai::move_tables + 32u * (548 * 2 + 5) + 0x1C, 0x400);
+    write_u32(slot_move_table + 32u * (548 * 2 + 5) + 0x1C, 0x400);
     EXPECT_EQ(v0(func_80104A84), 1);
     write_u16(slot(2) + 0x2E8, 600);
     EXPECT_EQ(v0(func_80104A84), 0) << "a move index outside the table";
@@ -808,7 +810,7 @@ TEST_F(PlayAiDecider, SteppingBackJoiningAndThePartnerDecider) {
     write_u32(slot(0) + sf::pair_mate, 3);
     EXPECT_EQ(v0(func_801035DC), 0);
     // Joining: the self in stance 0x10 against an opponent in another stance.
-    write_u32(ai::match_type_flags, 0x200);
+    write_u32(match_rule_word, 0x200);
     write_u16(slot(0) + sf::state_flags, 0x10);
     EXPECT_EQ(v0(func_80103B98), 1);
     write_u16(slot(1) + sf::state_flags, 0x10);
@@ -1107,8 +1109,8 @@ TEST_F(PlayAiDecider, TheCornerPushInStanceTwentySetsCommandZeroAndAnswersZero) 
     write_u16(slot(0) + sf::state_flags, 0);
     put_double(ai::ring_edge::corner_depth, 1000.0);
     put_double(ai::ring_edge::corner_reach, 50.0);
-    write_f32(ai::ring_points, 200.0f);
-    write_f32(ai::ring_points + 4, 200.0f);
+    write_f32(ring_point_table, 200.0f);
+    write_f32(ring_point_table + 4, 200.0f);
     put_point(ai::opponent_point, 180.0f, 0.0f, 180.0f);
     set(untouched);
     ASSERT_TRUE(script_pool({101, 100}));
@@ -1121,7 +1123,7 @@ TEST_F(PlayAiDecider, TheCornerPushInStanceTwentySetsCommandZeroAndAnswersZero) 
 TEST_F(PlayAiDecider, TheClockDecider) {
     write_u8(slot(0) + sf::control, 0x08);
     write_u16(slot(0) + sf::state_flags, 0x20);
-    write_u8(ai::mode_byte, 1);
+    write_u8(option_bytes, 1);
     write_u16(ai::ring_edge::clock_mode1, 10);
     put_double(ai::ring_edge::clock_z_mode1, -1000.0);
     const struct {
@@ -1131,13 +1133,13 @@ TEST_F(PlayAiDecider, TheClockDecider) {
     } cases[] = {{13, 250, 1, 37}, {13, 251, 0, untouched}, {5, 999, 1, 37}, {14, 0, 0, untouched}, {2, 0, 1, 37}};
     for (const auto& c : cases) {
         set(untouched);
-        write_u32(ai::flow_counter, static_cast<std::uint32_t>(c.t));
+        write_u32(match::countdown_value, static_cast<std::uint32_t>(c.t));
         ASSERT_TRUE(script_pool({c.draw}));
         EXPECT_EQ(v0(func_80104F7C), c.result) << c.t;
         EXPECT_EQ(command(), c.command) << c.t;
     }
     // Mode 0: the stance clock against its record, nine units before it at chance 50.
-    write_u8(ai::mode_byte, 0);
+    write_u8(option_bytes, 0);
     write_u8(ai::ring_edge::clock_records + 1, 9);
     set(untouched);
     ASSERT_TRUE(script_pool({50, 500}));
@@ -1164,7 +1166,7 @@ TEST_F(PlayAiDecider, TheEdgeRunAcceptsAHeadingDifferenceOf226) {
     const std::int32_t h = heading_between(p, ai::opponent_point);
     constexpr std::uint32_t plan = 0x80410300u;
     for (const std::int32_t off : {226, -226, 227, -227}) {
-        write_u32(ai::ring_edge::side_headings + 4 * side, static_cast<std::uint32_t>(h + off));
+        write_u32(side_heading_table_b + 4 * side, static_cast<std::uint32_t>(h + off));
         write_u32(plan, 77);
         const bool ok = off == 226 || off == -226;
         EXPECT_EQ(v0(func_801075B4, {plan}), ok ? 1 : 0) << off;
@@ -1188,7 +1190,7 @@ TEST_F(PlayAiDecider, TheEdgeAnswersByVariant) {
     EXPECT_EQ(v0(func_80105950, {0}), 1);
     EXPECT_EQ(command(), 73);
     situation(15);
-    write_u32(ai::move_tables + 32u * 266 + 0x1C, 0x02000000u);
+    write_u32(slot_move_table + 32u * 266 + 0x1C, 0x02000000u);
     set(untouched);
     EXPECT_EQ(v0(func_80105950, {0}), 0);
     EXPECT_EQ(command(), untouched);
@@ -1284,7 +1286,7 @@ TEST_F(PlayAiDecider, TheSideTestByQuarterForSlotsTwoAndZero) {
 TEST_F(PlayAiDecider, TheTagTestRefusesAPerceivedMeterOfNinetyOrMore) {
     write_u16(slot(0) + sf::state_flags, 0x08);
     write_u8(slot(0) + sf::control, 0x08);
-    write_u32(ai::match_type_flags, 0x200);
+    write_u32(match_rule_word, 0x200);
     write_u8(slot(2) + sf::marker_bits, 0x08);
     write_u16(slot(0) + sf::meter1_start, 100);
     write_u16(slot(0) + sf::meter1, 20);

@@ -9,6 +9,7 @@
 #include "tvn2/play/ai.h"
 #include "tvn2/play/ai_deciders.h"
 #include "tvn2/play/ai_stances.h"
+#include "tvn2/play/moves.h"
 #include "tvn2_testing/play_fixture.h"
 
 #include "guestos/guest_memory.h"
@@ -47,14 +48,14 @@ protected:
         write_u32(slot(1) + sf::faced, 0);
         write_u32(slot(2) + sf::faced, 3);
         write_u32(slot(3) + sf::faced, 2);
-        write_u32(rec() + af::move_table, ai::move_tables);
-        write_u32(rec() + af::slot_record120, ai::slot_records120);
+        write_u32(rec() + af::move_table, slot_move_table);
+        write_u32(rec() + af::slot_record120, reach_table);
         write_u8(slot(0) + sf::control, 0x04);
         write_u32(rec() + af::self_situation, 1);
         skill(500);
         set(untouched);
         // Every pick list of the routines ends at once in a command of its own.
-        for (const std::uint32_t l : {st::general_list, st::turn_list, st::low::tail_list, st::middle::close_list,
+        for (const std::uint32_t l : {st::general_list, ai::sectors::turn_list, st::low::tail_list, st::middle::close_list,
                                       st::middle::meter_list, st::middle::high_list, st::high::fail_list,
                                       st::high::near_list, st::mode4::close_list}) {
             end_list(l, static_cast<std::int16_t>(pick_command(l)));
@@ -216,9 +217,9 @@ TEST_F(PlayAiDecision, InAction138OnlyTheBit0400RoutineRunsOrRIsPressed) {
     write_u16(slot(0) + sf::action, 138);
     // Every bit at once: only func_80101110 runs, and in action 138 it only steers.
     reaction(0xFFFF);
-    write_u8(ai::arena_byte, 4);
+    write_u8(match_type_byte, 4);
     put_double(st::high::corner_reach, 10.0);
-    write_f32(ai::ring_points, 200.0f); // point 0 at +x
+    write_f32(ring_point_table, 200.0f); // point 0 at +x
     write_f32(rec() + af::point_distances, 200.0f);
     copies(0.0f, 0.0f);
     for (std::uint16_t i = 0; i < 8; ++i) {
@@ -267,13 +268,13 @@ TEST_F(PlayAiDecision, OutsideMode4TheMode4BitsSetNoCommand) {
     for (const std::uint16_t bit : {0x0008, 0x0080, 0x0800, 0x1000, 0x2000, 0x4000, 0x8000}) {
         reaction(bit);
         set(untouched);
-        write_u8(ai::arena_byte, 3);
+        write_u8(match_type_byte, 3);
         ASSERT_TRUE(script_pool({}));
         decide();
         EXPECT_EQ(command(), untouched) << bit;
         EXPECT_EQ(pool_draws(), 0);
         if (bit >= 0x1000) {
-            write_u8(ai::arena_byte, 4);
+            write_u8(match_type_byte, 4);
             decide();
             EXPECT_EQ(command(), 45) << bit;
             EXPECT_EQ(pool_draws(), 0);
@@ -300,7 +301,7 @@ protected:
             TearDown();
             SetUp();
             reaction(row.bit);
-            write_u8(ai::arena_byte, 4);
+            write_u8(match_type_byte, 4);
             row.setup();
             ASSERT_TRUE(script(row.pool)) << row.name;
             decide();
@@ -323,8 +324,8 @@ protected:
         }
     }
     void far_opponent() { perceived(1000.0f); }
-    void rule(std::uint32_t bits) { write_u32(ai::match_rule_flags, bits); }
-    void type(std::uint32_t bits) { write_u32(ai::match_type_flags, bits); }
+    void rule(std::uint32_t bits) { write_u32(match_mode_word, bits); }
+    void type(std::uint32_t bits) { write_u32(match_rule_word, bits); }
     void control(std::uint32_t k, std::uint8_t bits) { write_u8(slot(k) + sf::control, bits); }
 };
 

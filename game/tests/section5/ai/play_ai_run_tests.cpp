@@ -237,7 +237,7 @@ protected:
                 const int n = frame_now / segment_frames;
                 write_u16(slot(0) + sf::state_flags, own_postures[n % 4]);
                 write_u16(slot(1) + sf::state_flags, their_postures[(n / 4 + n) % 4]);
-                write_u8(match::mode_byte, frame_now > frames / 2 ? 4 : 0);
+                write_u8(match_type_byte, frame_now > frames / 2 ? 4 : 0);
                 if (n % 3 == 1) {
                     set_action(1, 34);
                 } else if (n % 6 == 5) {

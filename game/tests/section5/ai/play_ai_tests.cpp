@@ -9,6 +9,7 @@
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai.h"
 #include "tvn2/play/match_records.h"
+#include "tvn2/play/moves.h"
 #include "tvn2_testing/fake_routines.h"
 #include "tvn2_testing/play_fixture.h"
 
@@ -88,7 +89,7 @@ protected:
         }
     }
     void mark(std::uint32_t k, std::int32_t move) {
-        write_u32(ai::move_tables + ai::move_table_size * k + 32u * static_cast<std::uint32_t>(move) + 0x1C, 0x8000);
+        write_u32(slot_move_table + ai::move_table_size * k + 32u * static_cast<std::uint32_t>(move) + 0x1C, 0x8000);
     }
 };
 
@@ -472,7 +473,7 @@ TEST_F(PlayAi, SkillAfterSetUpStaysWithinItsBand) {
                  {0x7FFFFFF0, 39, 10} /* wraps below zero */,
                  {static_cast<std::int32_t>(0x80000000u), 0, 990}};
     for (const auto& c : cases) {
-        write_u16(match::computer_levels, 2);
+        write_u16(slot_levels, 2);
         write_u32(ai::skill_by_level + 8, static_cast<std::uint32_t>(c.table));
         ASSERT_TRUE(script_pool({c.draw, 13}));
         run(func_800FBFA0, {0});
@@ -481,10 +482,10 @@ TEST_F(PlayAi, SkillAfterSetUpStaysWithinItsBand) {
         EXPECT_EQ(pool_draws(), 2);
     }
     // Levels 3 and 4 become 5 and 6; with the option table they stay.
-    write_u16(match::computer_levels, 3);
+    write_u16(slot_levels, 3);
     run(func_800FBFA0, {0});
     EXPECT_EQ(read_u32(rec() + af::level), 5u);
-    write_u16(match::computer_levels, 4);
+    write_u16(slot_levels, 4);
     run(func_800FBFA0, {0});
     EXPECT_EQ(read_u32(rec() + af::level), 6u);
     write_u32(match_rule_word, 0x1000);
@@ -542,11 +543,11 @@ TEST_F(PlayAi, TheKeyMoveItsValidationAndBehaviourFlags) {
     run(func_800FBFA0, {0});
     EXPECT_EQ(behaviour(), 0x103);
     // Side-table entry 236 naming a value of 3322 makes the key move 236.
-    write_u16(ai::side_tables + 2 * 236, 9);
-    write_u16(ai::side_values + 2 * 9, 3322);
+    write_u16(move_animation_index_table + 2 * 236, 9);
+    write_u16(move_animation_base_table + 2 * 9, 3322);
     run(func_800FBFA0, {0});
     EXPECT_EQ(key(), 236);
-    write_u16(ai::side_values + 2 * 9, 3321);
+    write_u16(move_animation_base_table + 2 * 9, 3321);
 
     // A condition of kind 1 tests the halfword +0x38 (the upper half of its word), others +0x34.
     write_u32(ai::key_move_conditions + 12 * 3, 71);
@@ -589,7 +590,7 @@ TEST_F(PlayAi, TheStepClearsThePadAndRunsTheCommandsHandler) {
     EXPECT_EQ(read_u32(ai::self_actor), slot(0));
     EXPECT_EQ(read_u32(ai::opponent_actor), slot(1));
     EXPECT_EQ(read_u32(ai::current_record), rec());
-    EXPECT_EQ(read_u32(rec() + af::move_table), ai::move_tables);
+    EXPECT_EQ(read_u32(rec() + af::move_table), slot_move_table);
     EXPECT_EQ(read_u16(slot(0) + sf::update_flags) & 1, 0);
     EXPECT_EQ(read_u16(ai::command_history), 12);
 }
@@ -789,7 +790,7 @@ protected:
         PlayAi::SetUp();
         write_u16(rec() + af::reaction_flags, 0x0400);
         write_u32(participant_profile(0) + 0x34, 0x00800000u);
-        write_u32(rec() + af::move_table, ai::move_tables);
+        write_u32(rec() + af::move_table, slot_move_table);
         const std::int16_t moves[6] = {10, 11, 12, 13, 20, 21};
         for (std::uint32_t i = 0; i < 6; ++i) {
             write_u16(ai::reaction_moves_first + 2 * i, static_cast<std::uint16_t>(moves[i]));
@@ -833,13 +834,13 @@ TEST_F(PlayAiReaction, TheChanceFollowsTheMarkedGroups) {
                  {-1, 20, 0, 200}, {-1, -1, 0, 50},  {-1, -1, 2, 70}};
     for (const auto& c : cases) {
         for (std::int32_t m = 0; m < 32; ++m) {
-            write_u32(ai::move_tables + 32u * static_cast<std::uint32_t>(m) + 0x1C, 0);
+            write_u32(slot_move_table + 32u * static_cast<std::uint32_t>(m) + 0x1C, 0);
         }
         if (c.first >= 0)
             mark(0, c.first);
         if (c.second >= 0)
             mark(0, c.second);
-        write_u8(ai::level_byte, static_cast<std::uint8_t>(c.level));
+        write_u8(ai::rating::level, static_cast<std::uint8_t>(c.level));
         ASSERT_TRUE(script_pool({c.chance, static_cast<std::int16_t>(c.chance + 1)}));
         run(func_800FE854, {1});
         EXPECT_EQ(command(), 13) << c.chance;
@@ -864,8 +865,8 @@ TEST_F(PlayAiReaction, TheEntryInsideTheTestReadsTheSelfFromV1AndTheRecordFromA0
     // 0's); slot 2's record keeps its command.
     write_u8(slot(2) + sf::carrying, 1);
     write_u32(participant_profile(2) + 0x34, 0x00800000u);
-    write_u32(rec(2) + af::move_table, ai::move_tables);
-    write_u32(rec() + af::move_table, ai::move_tables + ai::move_table_size); // slot 1's table, unmarked
+    write_u32(rec(2) + af::move_table, slot_move_table);
+    write_u32(rec() + af::move_table, slot_move_table + ai::move_table_size); // slot 1's table, unmarked
     mark(0, 21);
     set(77);
     write_u32(rec(2) + af::command, 66);
@@ -906,15 +907,15 @@ protected:
         write_u8(at + 8 * i + 6, static_cast<std::uint8_t>(reach));
     }
     void counter(std::int32_t record, std::int16_t v) {
-        write_u16(ai::slot_records120 + 8u * static_cast<std::uint32_t>(record) + 4, static_cast<std::uint16_t>(v));
+        write_u16(reach_table + 8u * static_cast<std::uint32_t>(record) + 4, static_cast<std::uint16_t>(v));
     }
     std::uint16_t pick(std::uint32_t mask, std::uint32_t list, std::uint32_t out = 0) {
         return static_cast<std::uint16_t>(run(func_8010F3CC, {mask, list, out}).v0);
     }
     void SetUp() override {
         PlayAi::SetUp();
-        write_u32(rec() + af::move_table, ai::move_tables);
-        write_u32(rec() + af::slot_record120, ai::slot_records120);
+        write_u32(rec() + af::move_table, slot_move_table);
+        write_u32(rec() + af::slot_record120, reach_table);
         for (std::uint32_t i = 0; i < 4; ++i) {
             put_entry(ai::move_button_lists, i, 30 + static_cast<std::int32_t>(i),
                       static_cast<std::uint16_t>(0x10 << i), static_cast<std::int8_t>(i));
@@ -994,7 +995,7 @@ TEST_F(PlayAiButtons, KeyMoveSkilledAndRandomChoices) {
 }
 
 TEST_F(PlayAi, TheStickPickPushesOneWay) {
-    write_u32(rec() + af::move_table, ai::move_tables);
+    write_u32(rec() + af::move_table, slot_move_table);
     const std::int16_t moves[4] = {50, 51, 52, 53};
     for (std::uint32_t i = 0; i < 4; ++i) {
         write_u16(ai::stick_moves + 2 * i, static_cast<std::uint16_t>(moves[i]));

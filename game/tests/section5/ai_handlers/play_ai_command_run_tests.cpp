@@ -17,6 +17,7 @@
 #include "tvn2/play/ai_movement.h"
 #include "tvn2/play/ai_presses.h"
 #include "tvn2/play/helper_data.h"
+#include "tvn2/play/moves.h"
 #include "tvn2/play/ring_motion.h"
 #include "tvn2_testing/action_harness.h"
 #include "tvn2_testing/ai_command_handlers.h"
@@ -229,7 +230,7 @@ protected:
         }
         write_f32(sc::by_b36, 1.0f);
         write_f32(sc::by_b37, 1.0f);
-        write_f32(ai::slot_records120 + 0x60, 80.0f);
+        write_f32(reach_table + 0x60, 80.0f);
         // The run-in backs away only from an opponent closer than the script's places.
         guestos::store_f64(rdram, guestos::sign_extend_addr(tvn2::play::ai::run_in::back_away), 10.0);
 

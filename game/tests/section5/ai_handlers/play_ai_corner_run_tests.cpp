@@ -9,7 +9,10 @@
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai.h"
 #include "tvn2/play/ai_presses.h"
+#include "tvn2/play/ai_movement.h"
 #include "tvn2/play/ai_run_data.h"
+#include "tvn2/play/handlers.h"
+#include "tvn2/play/moves.h"
 #include "tvn2/play/ring_motion.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +43,7 @@ protected:
             write_u16(tvn2::play::zone_buttons + 2 * i, zones[i]);
             write_u16(ai::main_buttons + 2 * i, static_cast<std::uint16_t>(0x1000 + i));
             write_u16(ai::side_buttons + 2 * i, static_cast<std::uint16_t>(0x2000 + i));
-            write_u16(rd::far_buttons + 2 * i, static_cast<std::uint16_t>(0x3000 + i));
+            write_u16(ai::run_in::back_buttons + 2 * i, static_cast<std::uint16_t>(0x3000 + i));
             write_u16(rd::edge_side_buttons + 2 * i, static_cast<std::uint16_t>(0x4000 + i));
         }
         write_u32(rec() + af::skill, 500);
@@ -169,7 +172,7 @@ TEST_F(PlayAiCornerRun, OnTheCornerSituationTwentyHoldsCDownWhenTheStickRuleDoes
     set(untouched, 4);
     own(26);
     opp(20);
-    write_u8(ai::list_choice, 2); // the stick rule is off
+    write_u8(ai::rating::b39, 2); // the stick rule is off
     EXPECT_EQ(step(func_80119C78), pad::c_down);
     EXPECT_EQ(stick_y(), 0);
     opp(53);
@@ -186,7 +189,7 @@ TEST_F(PlayAiCornerRun, TheZoneClimbSquaresUpBeyond340UnitsOnly) {
     zones_of(1, 1);
     points(0.0f, 60.0f, 0.0f, 100.0f);
     for (const auto& [angle, squares] : {std::pair{340, false}, std::pair{-340, false}, std::pair{341, true}}) {
-        write_u32(rd::zone_angles + 4, u(angle));
+        write_u32(side_heading_table_b + 4, u(angle));
         set(untouched, 3);
         step(func_8011A23C);
         if (squares) {
@@ -198,7 +201,7 @@ TEST_F(PlayAiCornerRun, TheZoneClimbSquaresUpBeyond340UnitsOnly) {
         }
     }
     // An opponent in action 139 with bit 0x01: one phase on, and its frame counter is set to 2.
-    write_u32(rd::zone_angles + 4, 0);
+    write_u32(side_heading_table_b + 4, 0);
     flags5c(1, 0x09);
     action(1, 139);
     frame(1, 7);
@@ -366,7 +369,7 @@ TEST_F(PlayAiCornerRun, TheSideStepPressesAWithin340AndSteersByTheAxisBeyond) {
     opp(15);
     points(0.0f, 0.0f, 0.0f, 50.0f);
     for (const auto& [angle, strike] : {std::pair{340, true}, std::pair{341, false}}) {
-        write_u32(rd::zone_angles + 4, u(angle));
+        write_u32(side_heading_table_b + 4, u(angle));
         set(untouched, 2);
         step(func_8011C9A4);
         if (strike) {
@@ -513,7 +516,7 @@ TEST_F(PlayAiCornerRun, TheRunTimingTakesNoStepsFromASpeedOfZeroOrBelow) {
     put_double(rd::timing_base, 0.0);
     put_double(rd::timing_reach, 0.0);
     put_double(rd::timing_span, 40.0);
-    write_u16(ai::slot_records120 + 0x6C, 5);
+    write_u16(reach_table + 0x6C, 5);
     const struct {
         float speed;
         std::int32_t steps;
@@ -578,8 +581,8 @@ TEST_F(PlayAiCornerRun, TheCentreWalkLastsElevenPhaseSixStepsThenTurnsAgain) {
 
 TEST_F(PlayAiCornerRun, TheRunToTheRingPointWaitsWhileRunning) {
     write_u16(rec() + af::opponent_quarter, 1);
-    write_f32(ai::ring_points + 8, 0.0f);
-    write_f32(ai::ring_points + 12, 30.0f);
+    write_f32(ring_point_table + 8, 0.0f);
+    write_f32(ring_point_table + 12, 30.0f);
     put_double(rd::point_reach, 20.0);
     opp(15);
     set(untouched);
@@ -602,7 +605,7 @@ TEST_F(PlayAiCornerRun, TheQuarterRunServesTheListedIdsOnly) {
     write_u16(rd::slot_ids, entry);
     for (const auto& [id, runs] :
          {std::pair{4501, false}, std::pair{4653, false}, std::pair{4810, true}, std::pair{4498, true}}) {
-        write_u16(ai::side_values + 2 * entry, static_cast<std::uint16_t>(id));
+        write_u16(move_animation_base_table + 2 * entry, static_cast<std::uint16_t>(id));
         set(untouched);
         step(func_8011F538);
         EXPECT_EQ(command(), runs ? untouched : 0) << id;

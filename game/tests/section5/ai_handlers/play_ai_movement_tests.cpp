@@ -7,6 +7,7 @@
 
 #include "tvn2/play/ai_movement.h"
 #include "tvn2/play/ai_presses.h"
+#include "tvn2/play/moves.h"
 
 #include <gtest/gtest.h>
 
@@ -231,7 +232,7 @@ TEST_F(PlayAiMovement, TheTwoTimersDifferByOneAtAFrameDifferenceOfOne) {
 }
 
 TEST_F(PlayAiMovement, TheLimbListAndTheHighPassDelay) {
-    constexpr std::uint32_t move = mv::move_tables + 32 * 5;
+    constexpr std::uint32_t move = slot_move_table + 32 * 5;
     write_u32(slot(1) + mv::press_field::current_move, move);
     write_u8(move + 0x0D, 20);
     write_u8(move + 0x0E, 21);
@@ -392,8 +393,8 @@ TEST_F(PlayAiMovement, TheTimedPressComesOnTheStepAfterItsTimer) {
 
 TEST_F(PlayAiMovement, TheTurnedBPressesAndEndsInTheSameStepOutsideTheRun) {
     namespace sp = tvn2::play::ai::single_press;
-    write_f32(mv::slot_records120 + sp::turn_record, 60.0f);
-    write_u16(mv::slot_records120 + sp::turn_record + 4, 2);
+    write_f32(reach_table + sp::turn_record, 60.0f);
+    write_u16(reach_table + sp::turn_record + 4, 2);
     put_double(sp::counter_scale, 10.0);
     write_u32(slot(0) + sf::heading, 0);
     write_u32(slot(1) + sf::heading, 1500);
@@ -676,8 +677,8 @@ TEST_F(PlayAiMovement, TheCornerRunTakesTheNextAndTheOppositeZonesPoints) {
     // where their rays to the ring edge would be longer.
     const float xz[4][2] = {{200.0f, 0.0f}, {0.0f, 100.0f}, {-229.0f, 0.0f}, {0.0f, -229.0f}};
     for (std::uint32_t k = 0; k < 4; ++k) {
-        write_f32(rs::corner_points + 8 * k, xz[k][0]);
-        write_f32(rs::corner_points + 8 * k + 4, xz[k][1]);
+        write_f32(ring_point_table + 8 * k, xz[k][0]);
+        write_f32(ring_point_table + 8 * k + 4, xz[k][1]);
     }
     points(0.0f, 50.0f, 0.0f, 0.0f);
     write_u16(rec() + af::opponent_zone, 3);
@@ -685,7 +686,7 @@ TEST_F(PlayAiMovement, TheCornerRunTakesTheNextAndTheOppositeZonesPoints) {
     EXPECT_EQ(v0(func_80119480), 1);
     EXPECT_EQ(held(), (0x0010u << 0) | pad::c_down) << "point 0: 430 to the edge against 330";
     EXPECT_EQ(read_u32(rec() + af::step2), 1u);
-    write_f32(rs::corner_points + 8 + 4, 220.0f);
+    write_f32(ring_point_table + 8 + 4, 220.0f);
     write_u32(rec() + af::step2, 0);
     v0(func_80119480);
     EXPECT_EQ(held(), (0x0010u << 1) | pad::c_down) << "point 1: 450 against 430";
@@ -755,7 +756,7 @@ TEST_F(PlayAiMovement, TheWalkOutPressesCDownAndFollowsTheRun) {
     step(func_801190F4);
     EXPECT_EQ(command(), 0);
     // In the special arena only zone 0 ends at once.
-    write_u8(ai::arena_byte, 4);
+    write_u8(match_type_byte, 4);
     write_u16(rec() + af::opponent_zone, 1);
     set(126);
     step(func_801190F4);

@@ -11,6 +11,7 @@
 #include "tvn2/play/ai.h"
 #include "tvn2/play/ai_deciders.h"
 #include "tvn2/play/ai_presses.h"
+#include "tvn2/play/moves.h"
 #include "tvn2_testing/ai_command_handlers.h"
 #include "tvn2_testing/fake_routines.h"
 #include "tvn2_testing/play_fixture.h"
@@ -195,16 +196,16 @@ TEST_F(PlayAiPress, TheWaitingChoiceWaitsItsTimerAndHoldsTheBStepSetByTheSecondF
 
 TEST_F(PlayAiPress, TheHeldSetFollowsTheThresholdListInSituation38) {
     own(38);
-    write_u32(bl::held_sets, 0xFFFFFFFFu);
-    write_u16(bl::held_sets + 4, 0x7777);
+    write_u32(ai::button_table, 0xFFFFFFFFu);
+    write_u16(ai::button_table + 4, 0x7777);
     ASSERT_TRUE(script_pool({0}));
     step(func_8011437C);
     EXPECT_EQ(held(), 0) << "a list that starts with its end holds nothing";
-    write_u32(bl::held_sets, 300);
-    write_u16(bl::held_sets + 4, 0x0011);
-    write_u32(bl::held_sets + 8, 700);
-    write_u16(bl::held_sets + 12, 0x0022);
-    write_u32(bl::held_sets + 16, 0xFFFFFFFFu);
+    write_u32(ai::button_table, 300);
+    write_u16(ai::button_table + 4, 0x0011);
+    write_u32(ai::button_table + 8, 700);
+    write_u16(ai::button_table + 12, 0x0022);
+    write_u32(ai::button_table + 16, 0xFFFFFFFFu);
     ASSERT_TRUE(script_pool({500}));
     step(func_8011437C);
     EXPECT_EQ(held(), 0x0022);
@@ -256,7 +257,7 @@ TEST_F(PlayAiChance, TheSituationSixChanceTakesTheBandOfThePerceivedValue) {
 
 TEST_F(PlayAiChance, TheCButtonsNeedPointsAboveTheKindAndReplaceTheFirstPress) {
     write_u32(slot(0) + pf::directions, pad::right);
-    write_u32(ai::match_rule_flags, 0x08); // the second chance is 1000
+    write_u32(match_mode_word, 0x08); // the second chance is 1000
     write_u32(slot(0) + pf::points, 3);    // k = 3 - 2 - 1 = 0
     ASSERT_TRUE(script_pool({750}));
     run(func_80114A44, {2});
@@ -270,7 +271,7 @@ TEST_F(PlayAiChance, TheCButtonsNeedPointsAboveTheKindAndReplaceTheFirstPress) {
 
     // Without the rule bit: the pair of the ranks (3 x 1 + 2) and the first damage byte whose
     // factor k + bonus exceeds.
-    write_u32(ai::match_rule_flags, 0);
+    write_u32(match_mode_word, 0);
     write_u8(def(0) + pf::rank, 1);
     write_u8(def(1) + pf::rank, 2);
     write_u32(ai::scaled_chance::c_pairs + 8 * 5, 10);
@@ -612,7 +613,7 @@ TEST_F(PlayAiPress, TheCornerConditionStopsAtTheMatchTypeBeforeTheActors) {
     EXPECT_EQ(v0(func_8011F3F8), 0);
     write_u32(ai::second_actor, slot(2));
     write_u32(ai::opponent_partner, slot(3));
-    write_u32(ai::match_type_flags, 0x200);
+    write_u32(match_rule_word, 0x200);
     write_u16(slot(2) + sf::state_flags, 0x10);
     write_u16(slot(3) + sf::state_flags, 0x10);
     const struct {
@@ -623,11 +624,11 @@ TEST_F(PlayAiPress, TheCornerConditionStopsAtTheMatchTypeBeforeTheActors) {
     for (const auto& c : cases) {
         write_u16(slot(1) + sf::slot_number, c.opponent_slot);
         write_u16(rec() + af::opponent_quarter, c.quarter);
-        write_u32(ai::match_rule_flags, c.rules);
+        write_u32(match_mode_word, c.rules);
         EXPECT_EQ(v0(func_8011F3F8), c.yes) << c.opponent_slot << " " << c.quarter;
     }
     write_u16(slot(1) + sf::slot_number, 1);
-    write_u32(ai::match_rule_flags, 0);
+    write_u32(match_mode_word, 0);
     write_u16(slot(3) + sf::state_flags, 0);
     EXPECT_EQ(v0(func_8011F3F8), 0);
 }
@@ -697,7 +698,7 @@ TEST_F(PlayAiPress, TheWalkToBCountsTheOpponentsFramesLeft) {
     put_double(wt::walk_reach, 50.0);
     opp(46);
     write_u16(slot(1) + sf::frames_left, 5);
-    write_u16(ai::slot_records120 + 4, 3);
+    write_u16(reach_table + 4, 3);
     step(func_8011FB20);
     EXPECT_EQ(read_u32(rec() + af::timer), 2u);
     EXPECT_EQ(phase(), 1);
@@ -779,7 +780,7 @@ TEST_F(PlayAiPress, TheRiseHandsOverToCommandTwoWhenChargedAndNear) {
 }
 
 TEST_F(PlayAiPress, TheCDownApproachEndsOnlyInZoneZeroOfTheSpecialArena) {
-    write_u8(ai::arena_byte, 4);
+    write_u8(match_type_byte, 4);
     write_u16(rec() + af::self_zone, 1);
     step(func_8011C1F8);
     EXPECT_EQ(held(), pad::c_down);

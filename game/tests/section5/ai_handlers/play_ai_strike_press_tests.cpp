@@ -6,6 +6,8 @@
 // the random pool and checks the pad, the command and the draws.
 #include "support/play_ai_command_fixture.h"
 
+#include "tvn2/play/moves.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -181,8 +183,8 @@ TEST_F(PlayAiStrikes, ThePreparedMoveByPostureListAndDirection) {
 TEST_F(PlayAiStrikes, TheDirectionFunctionNamesASideOrARingPoint) {
     const float corners[4][2] = {{100, 100}, {100, -100}, {-100, -100}, {-100, 100}};
     for (std::uint32_t i = 0; i < 4; ++i) {
-        write_f32(ai::ring_points + 8 * i, corners[i][0]);
-        write_f32(ai::ring_points + 8 * i + 4, corners[i][1]);
+        write_f32(ring_point_table + 8 * i, corners[i][0]);
+        write_f32(ring_point_table + 8 * i + 4, corners[i][1]);
     }
     points(0.0f, 0.0f, 0.0f, 50.0f);
     const struct {
@@ -597,10 +599,10 @@ TEST_F(PlayAiPresses, TheFacingTestPicksItsMoveByGuardAndAngle) {
         mark(c.move, 0);
         EXPECT_EQ(v0(func_80111E88), 0) << c.move;
         // The special side value also answers 1.
-        write_u16(ai::side_tables + 2 * u(c.move), 40);
-        write_u16(ai::side_values + 80, static_cast<std::uint16_t>(ai::special_value));
+        write_u16(move_animation_index_table + 2 * u(c.move), 40);
+        write_u16(move_animation_base_table + 80, static_cast<std::uint16_t>(ai::special_value));
         EXPECT_EQ(v0(func_80111E88), 1) << c.move;
-        write_u16(ai::side_values + 80, 0);
+        write_u16(move_animation_base_table + 80, 0);
     }
     // Command 26 hands over to 22 on the test; otherwise A, or A+B when charged against a low meter.
     set(26);
@@ -623,11 +625,11 @@ TEST_F(PlayAiPresses, TheFacingTestPicksItsMoveByGuardAndAngle) {
     step(func_80111C80);
     EXPECT_EQ(phase(), 2);
     flags5c(0, 0x20);
-    write_u8(ai::mode_byte, 1);
-    write_u32(ai::flow_counter, 2);
+    write_u8(option_bytes, 1);
+    write_u32(match::countdown_value, 2);
     step(func_80111C80);
     EXPECT_EQ(pressed(), R);
-    write_u32(ai::flow_counter, 3);
+    write_u32(match::countdown_value, 3);
     step(func_80111C80);
     EXPECT_EQ(pressed(), 0);
     own(1);
@@ -642,7 +644,7 @@ protected:
     // The corner condition the drag asks of the kept commands 8 and the listed ones: the match type,
     // the opponent (slot 1) in ring quarter 2 and both partners with +0x5C bit 4.
     void corner(bool holds) {
-        write_u32(ai::match_type_flags, holds ? 0x200 : 0);
+        write_u32(match_rule_word, holds ? 0x200 : 0);
         write_u32(ai::opponent_partner, slot(3));
         write_u16(rec() + af::opponent_quarter, 2);
         write_u16(slot(2) + sf::state_flags, 0x10);
@@ -784,7 +786,7 @@ TEST_F(PlayAiResume, TheDragResumesAtOnceOutOfPostureOneAndDragsWhenWorthIt) {
     // An argument outside the table, not 8 or 92: the chance is 0 and it resumes.
     corner(false);
     points(0.0f, 0.0f, 0.0f, 100.0f);
-    write_u32(ai::match_rule_flags, 0x2);
+    write_u32(match_mode_word, 0x2);
     write_u32(rec() + af::level, 3);
     write_u16(rec() + af::opponent_state_value, 40);
     put_argument(77);
@@ -809,8 +811,8 @@ TEST_F(PlayAiResume, TheDragResumesAtOnceOutOfPostureOneAndDragsWhenWorthIt) {
     EXPECT_EQ(command(), 77);
     // Kept 92 with the special side value of move 236: the drag, no draw.
     points(0.0f, 0.0f, 0.0f, 100.0f);
-    write_u16(ai::side_tables + 2 * 236, 3);
-    write_u16(ai::side_values + 6, static_cast<std::uint16_t>(ai::special_value));
+    write_u16(move_animation_index_table + 2 * 236, 3);
+    write_u16(move_animation_base_table + 6, static_cast<std::uint16_t>(ai::special_value));
     put_argument(92);
     set(50);
     ASSERT_TRUE(script_pool({}));
@@ -903,7 +905,7 @@ TEST_F(PlayAiResume, TheEdgeHandlerWaitsAndHandsOver) {
     flags5c(0, 0);
     // Command 127: the mode bit, the partner's style, not among the last five commands, room
     // behind the opponent's side, level 2 and a chance of 150.
-    write_u32(ai::match_type_flags, 0x100);
+    write_u32(match_rule_word, 0x100);
     write_u32(def() + 0x30, 0x100000);
     write_u32(rec() + af::level, 2);
     write_u16(ai::command_history, 0xFFFF);
@@ -914,7 +916,7 @@ TEST_F(PlayAiResume, TheEdgeHandlerWaitsAndHandsOver) {
         step(func_80110CF4);
         EXPECT_EQ(command(), c) << draw;
     }
-    write_u32(ai::match_type_flags, 0);
+    write_u32(match_rule_word, 0);
     // Command 101 is certain with the key move 278.
     write_u32(def() + 0x34, 0x80000);
     put_double(ai::ring_edge::facing_base, -1.0e9);

@@ -5,6 +5,8 @@
 // checks the pad, the command and the draws.
 #include "support/play_ai_command_fixture.h"
 
+#include "tvn2/play/handlers.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -337,7 +339,7 @@ TEST_F(PlayAiSituation13, WithoutAThirdParticipantTheScanIsEmptyAndTheTestsDrawN
     run(func_80113A58, {out});
     EXPECT_EQ(read_u32(out), 0xFFFFFFFFu);
     EXPECT_EQ(read_u32(out + 4), 0xFFFFFFFFu);
-    write_u32(ai::match_type_flags, 0x400);
+    write_u32(match_rule_word, 0x400);
     write_u16(rec() + af::perceived_opponent_value26, -500);
     write_u32(def(2) + 0x34, 0x500000);
     action(2, 1);
@@ -397,11 +399,11 @@ TEST_F(PlayAiSituation13, TheRingPointPickStopsAtTheFirstFacedPointInTheWindow) 
     reaction(0x0001);
     write_u32(def() + 0x34, 0x1000000);
     write_u16(s13::point_side, 12);
-    write_u16(ai::side_values + 24, static_cast<std::uint16_t>(s13::point_value));
+    write_u16(move_animation_base_table + 24, static_cast<std::uint16_t>(s13::point_value));
     put_double(s13::point_low, 10.0);
     put_double(s13::point_high, 100.0);
     for (std::uint32_t o = 0; o < 4; ++o) {
-        write_u32(ai::point_angles + 4 * o, 0);
+        write_u32(side_heading_table_c + 4 * o, 0);
         write_f32(rec() + af::point_distances + 4 * o, 50.0f);
     }
     put_heading(0, 169);
@@ -410,7 +412,7 @@ TEST_F(PlayAiSituation13, TheRingPointPickStopsAtTheFirstFacedPointInTheWindow) 
     put_heading(0, 170);
     EXPECT_EQ(v0(func_8011361C), -1);
     put_heading(0, 0);
-    write_u16(ai::side_values + 24, 0);
+    write_u16(move_animation_base_table + 24, 0);
     EXPECT_EQ(v0(func_8011361C), -1);
 }
 

@@ -17,6 +17,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/camera_record.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/screen.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ protected:
     // Participants 0..n-1 present and framed (active members of their pairs), the rest empty.
     void framed(std::uint32_t n) {
         for (std::uint32_t i = 0; i < 4; ++i) {
-            write_u16(participant_table + 2 * i, i < n ? 1 : 0xFFFF);
+            write_u16(tvn2::play::match::selection_ids + 2 * i, i < n ? 1 : 0xFFFF);
             write_u8(slot(i) + 0x6A, i < n ? 0x08 : 0);
         }
     }

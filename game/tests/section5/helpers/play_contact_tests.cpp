@@ -413,24 +413,24 @@ TEST_F(PlayZones, ProbeAndTableStep) {
 TEST_F(PlayZones, RingPointReachLimits) {
     const std::uint32_t limits[4] = {0x422F5CCCu, 0x42624630u, 0x42931406u, 0x42C5FD6Au};
     for (std::uint32_t k = 0; k < 4; ++k) {
-        write_f32(corner_points + 8 * k, 1000.0f);
-        write_f32(corner_points + 8 * k + 4, 1000.0f);
+        write_f32(ring_point_table + 8 * k, 1000.0f);
+        write_f32(ring_point_table + 8 * k + 4, 1000.0f);
     }
     place(0, 0.0f, 0.0f);
     for (std::uint32_t size = 0; size < 4; ++size) {
         const float limit = tvn2::f32_from_bits(limits[size]);
-        write_f32(corner_points + 8 * 2, 0.0f);
-        write_f32(corner_points + 8 * 2 + 4, limit);
+        write_f32(ring_point_table + 8 * 2, 0.0f);
+        write_f32(ring_point_table + 8 * 2 + 4, limit);
         EXPECT_EQ(v0(func_8013E200, {slot(0), 0, size}), 2) << size;
-        write_f32(corner_points + 8 * 2 + 4, limit * 1.001f);
+        write_f32(ring_point_table + 8 * 2 + 4, limit * 1.001f);
         EXPECT_EQ(v0(func_8013E200, {slot(0), 0, size}), -1) << size;
     }
     // A point of the caller's; a size class outside 0-3 has no point in reach.
     put_point(offset, 0.0f, 0.0f, 1000.0f);
-    write_f32(corner_points + 8 * 2 + 4, 0.0f);
+    write_f32(ring_point_table + 8 * 2 + 4, 0.0f);
     EXPECT_EQ(v0(func_8013E200, {slot(0), offset, 0}), -1);
-    write_f32(corner_points + 8 * 1, 0.0f);
-    write_f32(corner_points + 8 * 1 + 4, 1000.0f);
+    write_f32(ring_point_table + 8 * 1, 0.0f);
+    write_f32(ring_point_table + 8 * 1 + 4, 1000.0f);
     EXPECT_EQ(v0(func_8013E200, {slot(0), offset, 0}), 1);
     EXPECT_EQ(v0(func_8013E200, {slot(0), offset, 4}), -1);
     EXPECT_EQ(v0(func_8013E200, {slot(0), offset, u(-1)}), -1);

@@ -2,6 +2,7 @@
 // and step counts by action, the hold-counter steps, tap kinds 15-18 and what stops a tap; the
 // spline's ends, its weights and its clamp; the ring-edge point along the axes and off them.
 #include "tvn2/game_functions.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/ring_motion.h"
 #include "tvn2_testing/play_fixture.h"
 
@@ -37,10 +38,10 @@ protected:
 
 TEST_F(PlayMash, RecordsOverlapTheMatchClocks) {
     for (std::uint32_t k = 0; k < 4; ++k) {
-        EXPECT_EQ(mash_records + mash_record_size * k, match_clocks + 12 * k + 4);
+        EXPECT_EQ(mash_records + mash_record_size * k, match::count_clocks + 12 * k + 4);
     }
     // Slot 1's record state is clock 1's seconds word.
-    write_u32(match_clocks + 12 + 4, 1);
+    write_u32(match::count_clocks + 12 + 4, 1);
     write_u16(slot(1) + sf::action, 72);
     mash(0, 0);
     EXPECT_EQ(mash(a_button, 1), 1);

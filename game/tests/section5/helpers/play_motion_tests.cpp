@@ -270,8 +270,8 @@ TEST_F(PlayWalking, RingQuarterMasksAndRingPointHeading) {
     EXPECT_EQ(v0(func_80142EE0, {slot(0), 0x0200}), 2);
     EXPECT_EQ(v0(func_80142EE0, {slot(0), 0x0C00}), 0);
     // Ring point 3 straight along +x of joint point 1: heading 1024.
-    write_f32(corner_points + 8 * 3, 50.0f);
-    write_f32(corner_points + 8 * 3 + 4, 0.0f);
+    write_f32(ring_point_table + 8 * 3, 50.0f);
+    write_f32(ring_point_table + 8 * 3 + 4, 0.0f);
     EXPECT_NEAR(v0(func_80142F20, {slot(0), 3}), 1024, 1);
 }
 

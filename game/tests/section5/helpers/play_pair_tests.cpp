@@ -3,6 +3,7 @@
 // limit, the opponent follow and scan; the corner, distance and swap paths; the resting action
 // by posture, the ring edge, the special-move condition and the points deduction and warning.
 #include "tvn2/game_functions.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/ring_motion.h"
 #include "tvn2/play/screen.h"
 #include "tvn2_testing/play_fixture.h"
@@ -404,7 +405,7 @@ TEST_F(PlayResting, ParticipantTests) {
     EXPECT_EQ(v0(func_800FB838, {slot(0)}), 0);
     // Halt test.
     EXPECT_EQ(v0(func_800FB8A8), 0);
-    write_u16(halt_word, 0x0200);
+    write_u16(match::event_bits, 0x0200);
     EXPECT_EQ(v0(func_800FB8A8), 1);
     for (std::uint32_t k = 0; k < 4; ++k) {
         empty_slot(k);

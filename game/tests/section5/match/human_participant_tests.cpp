@@ -216,7 +216,7 @@ TEST_F(HumanParticipant, TheMatchEndsOnItsTimeLimitAndThePlayersPressEndsTheDisp
         match.frame({});
     }
     EXPECT_NE(match.read_u8(mr::status) & mr::status_bit::match_over, 0) << "the press did not end the display";
-    EXPECT_EQ(match.read_u8(mr::carry_over + mr::carry_field::meter1), match.meter1_of(0) & 0xFF);
+    EXPECT_EQ(match.read_u8(tvn2::play::slot_settings + mr::carry_field::meter1), match.meter1_of(0) & 0xFF);
 }
 
 } // namespace

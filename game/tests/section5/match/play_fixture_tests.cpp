@@ -1,7 +1,9 @@
 // The participant records' layout where records abut, the section-5 fixture's slots and data,
 // and the contracts of the play-fake table that other tests rely on.
 #include "tvn2/game_functions.h"
+#include "tvn2/play/ai.h"
 #include "tvn2/play/match_records.h"
+#include "tvn2/play/screen.h"
 #include "tvn2_testing/play_fixture.h"
 
 #include "quorix/sections.h"
@@ -33,10 +35,10 @@ static_assert(animation_option_words == look_angles + look_angles_size * slot_co
 static_assert(look_constant(10) + 8 <= animation_limit_table, "C1-C10 end before the animation limit table");
 static_assert(actor_slot(2) + sf::state_flags == 0x8016CAD4u, "+0x5C of slot 2");
 static_assert(actor_slot(3) + sf::counted_actions == 0x8016D09Cu, "+0x310 of slot 3 is the last word");
-static_assert(match::carry_over + match::carry_over_size * slot_count == 0x800980C8u, "four carry-over records");
+static_assert(slot_settings + slot_setting_bytes * slot_count == 0x800980C8u, "four carry-over records");
 static_assert(match::slot_stats + match::slot_stats_size * slot_count == 0x8009FD50u, "four stats records");
 static_assert(match::stats_field::record_index + 4 == match::slot_stats_size, "the record index ends the stats");
-static_assert(match::ai_records + match::ai_record_size * slot_count <= actor_slots, "AiRecords lie below the slots");
+static_assert(ai::records + ai::record_size * slot_count <= actor_slots, "AiRecords lie below the slots");
 static_assert(match::tally_rings + match::tally_ring_size * slot_count == 0x8015DB80u, "the tally rings end at the hold counters");
 static_assert(match::match_clock == match::count_clocks + match::clock_size * slot_count + 4,
               "the match clock follows the count clocks");
@@ -52,7 +54,7 @@ TEST_F(PlayFixtureTests, SlotsAndDataAreInPlace) {
         EXPECT_EQ(read_u32(slot(k) + sf::profile), 0x8009C3B0u + 60 * k);
         EXPECT_EQ(read_u32(slot(k) + sf::pose_array), 0x80175150u + 400 * k);
     }
-    EXPECT_NE(read_u8(pause_close_byte), 0);
+    EXPECT_NE(read_u8(pause::close_switch), 0);
     EXPECT_DOUBLE_EQ(read_f64(angle_factor::units_to_radians) * read_f64(angle_factor::radians_to_units), 1.0);
 }
 

@@ -9,10 +9,12 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/play/ai.h"
+#include "tvn2/play/camera_record.h"
 #include "tvn2/play/handlers.h"
 #include "tvn2/play/helper_data.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/moves.h"
+#include "tvn2/play/replay.h"
 #include "tvn2/play/ring_motion.h"
 #include "tvn2/play/screen.h"
 #include "tvn2/scene.h"
@@ -76,8 +78,8 @@ protected:
         return -1;
     }
     std::uint8_t status() const { return read_u8(match::status); }
-    void set_type(std::uint32_t v) { write_u32(match::type_flags, v); }
-    void set_rules(std::uint32_t v) { write_u32(match::rule_flags, v); }
+    void set_type(std::uint32_t v) { write_u32(match_rule_word, v); }
+    void set_rules(std::uint32_t v) { write_u32(match_mode_word, v); }
     std::uint32_t result() const { return read_u32(match::result_flags); }
     // Lists {a, b, -1 ...} at `at`.
     void put_list(std::uint32_t at, std::initializer_list<std::int32_t> v) {
@@ -95,7 +97,7 @@ TEST_F(PlayMatch, TheOpeningLastsThirtyOneFramesAndStartsPlay) {
     write_u32(match::flow_state, 1);
     EXPECT_EQ(steps_until_state_changes(), 31);
     EXPECT_EQ(state(), 2);
-    EXPECT_EQ(read_u8(match::play_flags) & 1, 1);
+    EXPECT_EQ(read_u8(match_state_flags) & 1, 1);
     // A state of 11 or more does nothing.
     write_u32(match::flow_state, 11);
     step();
@@ -153,20 +155,20 @@ TEST_F(PlayMatch, TheResultDisplayWritesNoCaptionForNoSlotAndEndsOnAPress) {
     write_u32(match::flow_state, 4);
     write_u8(match::status, match::status_bit::show_caption);
     write_u32(match::decided_slot, 0xFFFFFFFFu);
-    write_u16(match::caption_word, 0x1234);
+    write_u16(camera::request, 0x1234);
     write_u32(match::caption_words - 4, 0x55u); // what slot -1 would read
     for (int n = 0; n < 100; ++n) {
         step();
     }
-    EXPECT_EQ(read_u16(match::caption_word), 0x1234);
+    EXPECT_EQ(read_u16(camera::request), 0x1234);
     EXPECT_EQ(read_u32(match::display_frames), 91u) << "held until a press";
     EXPECT_EQ(status() & match::status_bit::match_over, 0);
-    write_u16(match::pad_states + 12 * 2 + 6, 0x8000); // A on pad 2
+    write_u16(pad_state + 12 * 2 + 6, 0x8000); // A on pad 2
     step();
     EXPECT_NE(status() & match::status_bit::match_over, 0);
     EXPECT_EQ(read_u32(match::display_frames), 30000u);
     // The next frame without a press holds the counter at 91 again; the match stays over.
-    write_u16(match::pad_states + 12 * 2 + 6, 0);
+    write_u16(pad_state + 12 * 2 + 6, 0);
     step();
     EXPECT_EQ(read_u32(match::display_frames), 91u);
     EXPECT_NE(status() & match::status_bit::match_over, 0);
@@ -283,9 +285,9 @@ TEST_F(PlayMatch, TheCarryOverRecordRoundTripsInItsFactorOrder) {
     write_u8(slot(1) + sf::hurt_index, 2);
     write_u32(match::flow_state, 4);
     write_u32(match::display_frames, 100);
-    write_u16(match::pad_states + 6, 0x8000); // A on pad 0 ends the display
+    write_u16(pad_state + 6, 0x8000); // A on pad 0 ends the display
     step();
-    const std::uint32_t r = match::carry_over + 8;
+    const std::uint32_t r = slot_settings + 8;
     // Bytes 1-5: +0x2A4, +0x2AC, +0x2B0, +0x2A8, +0x2B4; 3e9 is taken as 3e9 - 2^31 with bit 31.
     const std::uint8_t expected[8] = {0xC8, 11, 33, 44, 22, static_cast<std::uint8_t>(3000000000u & 0xFF), 3, 2};
     for (std::uint32_t i = 0; i < 8; ++i) {
@@ -359,7 +361,7 @@ TEST_F(PlayMatch, TheHeldFactorIsTheOneTheOpponentsMoveNamesForTheLowTestAndTheD
 }
 
 TEST_F(PlayMatch, TheStickAndTheControlSwitch) {
-    const std::uint32_t pad = match::pad_states;
+    const std::uint32_t pad = pad_state;
     const auto stick = [&](std::int8_t x, std::int8_t y) {
         write_u8(pad + 10, static_cast<std::uint8_t>(x));
         write_u8(pad + 11, static_cast<std::uint8_t>(y));
@@ -389,7 +391,7 @@ TEST_F(PlayMatch, TheStickAndTheControlSwitch) {
 }
 
 TEST_F(PlayMatch, TheCountdownStepShortensAsItRunsDown) {
-    write_u8(match::countdown_rule, 1);
+    write_u8(option_bytes, 1);
     write_u8(match::countdown_starts + 1, 8);
     write_u32(match::counting_slot, 0xFFFFFFFFu);
     write_u32(match::countdown_value, 8);
@@ -422,7 +424,7 @@ TEST_F(PlayMatch, ChecksThatDecideNothingAnswerZeroWhateverTheirCalleesLeft) {
     }
     // The countdown: running between its numbers, paused while the result is shown, and reset
     // when no one is down.
-    write_u8(match::countdown_rule, 1);
+    write_u8(option_bytes, 1);
     write_u8(match::countdown_starts + 1, 8);
     write_u32(match::counting_slot, 0xFFFFFFFFu);
     write_u32(match::countdown_value, 8);
@@ -528,7 +530,7 @@ TEST_F(PlayMatch, AnEliminationCreditsNoWinnerForItselfOrAnEmptySlot) {
 
 TEST_F(PlayMatch, SimulatedTimeStaysWithinTwiceTheCapAndNeverRunsBack) {
     write_f64(match::simulated_scale, 0.001);
-    write_u8(match::time_limit_code, 1);
+    write_u8(time_limit_code, 1);
     write_u8(match::time_limits + 1, 100); // 100 minutes left
     const std::uint32_t k = 0x80200000u;
     for (const std::int16_t doubling : {0, 999}) {
@@ -543,7 +545,7 @@ TEST_F(PlayMatch, SimulatedTimeStaysWithinTwiceTheCapAndNeverRunsBack) {
         EXPECT_GE(total, doubling == 0 ? 2990u : 1490u);
     }
     // Without a time limit the remaining time is negative: it counts as 0, the clock stays.
-    write_u8(match::time_limit_code, 0);
+    write_u8(time_limit_code, 0);
     write_u32(match::match_clock, 5);
     write_u32(match::match_clock + 4, 0);
     write_u32(k, 0x2000);
@@ -594,7 +596,7 @@ TEST_F(PlayMatch, WithoutHeapBlocksTheSimulationChoosesNoFinishingMove) {
     // A heap whose rover the game overwrote gives no blocks. Only a win by count is allowed, and
     // both participants have a candidate (move 5) for it.
     write_u32(tvn2::heap_rover, 0xFFFFFFF0u);
-    write_u32(match::rule_flags, 0x10);
+    write_u32(match_mode_word, 0x10);
     write_u32(0x8003D924u, 0x80200100u);
     write_u16(0x80200100u, 5);
     write_u16(0x8020010Au, 0xFFFF);
@@ -658,15 +660,15 @@ TEST_F(PlayMatchSetUp, GroupSizesGiveEachSlotItsRangeOfDataRecords) {
     const std::uint8_t sizes[4] = {2, 1, 3, 1};
     for (std::uint32_t k = 0; k < 4; ++k) {
         write_u8(match::group_sizes + k, sizes[k]);
-        write_u32(match::selection_words + 4 * k, 10 + k);
+        write_u32(slot_codes + 4 * k, 10 + k);
     }
     // Record j's packed definition starts with j + 1 in its first three bits: profile +0x00.
     for (std::uint32_t j = 0; j < 7; ++j) {
-        write_u8(match::data_records + match::data_record_size * j + match::packed_definition_offset,
+        write_u8(participant_records + participant_record_size * j + match::packed_definition_offset,
                  static_cast<std::uint8_t>((j + 1) << 5));
     }
     run(func_801275C0);
-    EXPECT_NE(read_u32(match::type_flags) & match::type_bit::grouped, 0u) << "a pool with groups";
+    EXPECT_NE(read_u32(match_rule_word) & match::type_bit::grouped, 0u) << "a pool with groups";
     const std::uint8_t first[4] = {0, 2, 3, 6}, end[4] = {2, 3, 6, 7};
     for (std::uint32_t k = 0; k < 4; ++k) {
         EXPECT_EQ(read_u8(slot(k) + sf::record_index), first[k]) << k;
@@ -717,7 +719,7 @@ protected:
         write_u32(pool_increment, 7);
         // What the match set-up leaves: the type, the selection ids (slots 2 and 3 empty), the
         // flow at state 0; the tables of the section's data.
-        write_u32(match::type_flags, match::type_bit::pool_placed);
+        write_u32(match_rule_word, match::type_bit::pool_placed);
         const std::uint16_t ids[4] = {3, 5, 0xFFFF, 0xFFFF};
         const float xs[4] = {-60.0f, 60.0f, 0.0f, 0.0f};
         const std::uint8_t opponents[4] = {1, 0, 3, 2};
@@ -730,7 +732,7 @@ protected:
             write_u16(match::loser_bits + 2 * k, static_cast<std::uint16_t>(0x0010u << k));
             write_u32(match::carried_result_bits + 4 * k, 0x10000000u << k);
             for (std::uint32_t i = 0; i < 8; ++i) {
-                write_u8(match::carry_over + match::carry_over_size * k + i, carried[k][i]);
+                write_u8(slot_settings + slot_setting_bytes * k + i, carried[k][i]);
             }
         }
         write_f64(match::difference_scale, 2.0);
@@ -752,19 +754,19 @@ protected:
         int display = 0;
         for (int n = 1; n <= 400 && (read_u8(match::status) & match::status_bit::match_over) == 0; ++n) {
             const bool walking = n >= 40 && n < 60;
-            write_u16(match::pad_states + 4, walking ? 0x0800 : 0);
-            write_u16(match::pad_states + 6, n == 40 ? 0x0800 : 0);
+            write_u16(pad_state + 4, walking ? 0x0800 : 0);
+            write_u16(pad_state + 6, n == 40 ? 0x0800 : 0);
             display = state() == 4 ? display + 1 : 0;
             const bool press = display == 91 || display == 95;
-            write_u16(match::pad_states + 3 * match::pad_state_size + 6, press ? 0x8000 : 0);
+            write_u16(pad_state + 3 * match::pad_state_size + 6, press ? 0x8000 : 0);
             if (press) {
-                (display == 91 ? r.flags_when_pressed : r.flags_at_second_press) = read_u32(tvn2::play::match_flags);
+                (display == 91 ? r.flags_when_pressed : r.flags_at_second_press) = read_u32(tvn2::play::replay::match_flags);
             }
             run(func_80127AA0);
             r.states.push_back(state());
             if (n == 1) { // the reset has read the records: what the end writes is its own
-                for (std::uint32_t i = 0; i < 4 * match::carry_over_size; ++i) {
-                    write_u8(match::carry_over + i, 0xEE);
+                for (std::uint32_t i = 0; i < 4 * slot_setting_bytes; ++i) {
+                    write_u8(slot_settings + i, 0xEE);
                 }
             }
         }
@@ -827,13 +829,13 @@ TEST_F(PlayHeadlessMatch, TheCountDecidesOnItsThirdSecondAndAPressAfterTheReplay
     // what the reset took from them comes back in the same order, empty slots included.
     for (std::uint32_t k = 0; k < 4; ++k) {
         for (std::uint32_t i = 0; i < 8; ++i) {
-            EXPECT_EQ(read_u8(match::carry_over + match::carry_over_size * k + i), carried[k][i]) << k << " " << i;
+            EXPECT_EQ(read_u8(slot_settings + slot_setting_bytes * k + i), carried[k][i]) << k << " " << i;
         }
     }
 }
 
 TEST_F(PlayHeadlessMatch, ASimulatedMatchIsPlacedAndUpdatedOnceBeforeItsResult) {
-    write_u32(match::type_flags, match::type_bit::pool_placed | match::type_bit::simulated);
+    write_u32(match_rule_word, match::type_bit::pool_placed | match::type_bit::simulated);
     run(func_80127AA0);
     EXPECT_EQ(state(), 9);
     for (std::uint32_t k = 0; k < 2; ++k) {
@@ -865,7 +867,7 @@ TEST_F(PlayHeadlessMatch, TheOrderWordsMoveOnByMatchType) {
         {match::type_bit::partner_team, {0, 3, 0, 1}, {0, 2, 2, 3}},
     };
     for (const Case& c : cases) {
-        write_u32(match::type_flags, c.type);
+        write_u32(match_rule_word, c.type);
         for (std::uint32_t k = 0; k < 4; ++k) {
             write_u32(match::order_words + 4 * k, static_cast<std::uint32_t>(c.before[k]));
         }

@@ -7,6 +7,8 @@
 
 #include "tvn2/game_functions.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/camera_record.h"
+#include "tvn2/play/moves.h"
 #include "tvn2/play/replay.h"
 #include "tvn2/play/ring_motion.h"
 
@@ -122,7 +124,7 @@ TEST_F(Replay, AFeaturedLandingPlaysTwiceAtFullSpeedFromFifteenFramesBefore) {
     EXPECT_EQ(field(rf::camera), 0x100 | 0xDE);
 
     play_frame(); // the first frame applies the whole request and resets the scene records
-    EXPECT_EQ(read_u16(camera_request), 0x1DEu);
+    EXPECT_EQ(read_u16(camera::request), 0x1DEu);
     EXPECT_EQ(fakes().calls_to(replay::routine::scene_records).size(), 1u);
     EXPECT_EQ(field(rf::read), 187);
     EXPECT_NE(flags() & flag::new_frame, 0u);
@@ -131,13 +133,13 @@ TEST_F(Replay, AFeaturedLandingPlaysTwiceAtFullSpeedFromFifteenFramesBefore) {
     }
     EXPECT_EQ(field(rf::read), 186); // back at the start for the second pass
     EXPECT_EQ(field(rf::plays), 1);
-    EXPECT_EQ(read_u16(camera_request), 0x11Eu); // bits 0x40 and 0x80 dropped after the first frame
+    EXPECT_EQ(read_u16(camera::request), 0x11Eu); // bits 0x40 and 0x80 dropped after the first frame
     for (int k = 0; k < 15; ++k) {
         play_frame();
     }
     EXPECT_EQ(field(rf::plays), 0);
     EXPECT_EQ(flags(), 0u);
-    EXPECT_EQ(read_u16(camera_request), 0u);
+    EXPECT_EQ(read_u16(camera::request), 0u);
 }
 
 TEST_F(Replay, PlaybackPosesEverySlotFromItsEntry) {
@@ -164,9 +166,9 @@ TEST_F(Replay, PlaybackPosesEverySlotFromItsEntry) {
     write_u8(effect_buffer + 48 * 10 + 8, 0xFE);
     play_frame();
 
-    const auto models = fakes().calls_to(replay::routine::update_model);
+    const auto models = fakes().calls_to(tvn2::play::routine::update_model);
     ASSERT_EQ(models.size(), 2u);
-    EXPECT_EQ(models[0], tvn2_testing::recorded(replay::routine::update_model, 0, 77, 9, models[0].args[3]));
+    EXPECT_EQ(models[0], tvn2_testing::recorded(tvn2::play::routine::update_model, 0, 77, 9, models[0].args[3]));
     EXPECT_EQ(models[0].stack[1], 2u); // option 2
     EXPECT_EQ(read_f32(models[0].args[3]), 20.0f);
     EXPECT_EQ(read_f32(models[0].args[3] + 4), 90.0f);
@@ -175,13 +177,13 @@ TEST_F(Replay, PlaybackPosesEverySlotFromItsEntry) {
     // Slot 2 restarts its animation at the even frame.
     EXPECT_EQ(fakes().calls_to(replay::routine::restart_animation),
               (std::vector{tvn2_testing::recorded(replay::routine::restart_animation, 2, 5, 6)}));
-    EXPECT_EQ(models[1], tvn2_testing::recorded(replay::routine::update_model, 2, 5, 6, models[1].args[3]));
+    EXPECT_EQ(models[1], tvn2_testing::recorded(tvn2::play::routine::update_model, 2, 5, 6, models[1].args[3]));
     EXPECT_EQ(flags() & read_u32(restart_masks + 8), 0u);
     EXPECT_EQ(fakes().calls_to(replay::routine::show_model),
               (std::vector{tvn2_testing::recorded(replay::routine::show_model, 0, 1),
                            tvn2_testing::recorded(replay::routine::show_model, 1, 0),
                            tvn2_testing::recorded(replay::routine::show_model, 2, 1)}));
-    const auto elements = fakes().calls_to(replay::routine::element_update);
+    const auto elements = fakes().calls_to(tvn2::play::routine::element_service);
     ASSERT_EQ(elements.size(), 4u);
     EXPECT_EQ(elements[0].args[1], 1u);
     EXPECT_EQ(elements[0].args[2], 4u);

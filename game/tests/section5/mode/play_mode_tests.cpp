@@ -10,6 +10,7 @@
 #include "tvn2/frame_system.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/camera_record.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/play_mode.h"
 #include "tvn2/sound_effects.h"
 #include "tvn2_testing/play_mode_fakes.h"
@@ -157,7 +158,7 @@ TEST_F(PlayMode, AHeadlessRunStepsOnlyTheMatchFlowAndLeavesWithoutAFadeOut) {
     EXPECT_EQ(script_.frames, 0);                     // no 3D step
     EXPECT_EQ(read_u8(pause::buffer_index), 0);       // no pause step
     EXPECT_EQ(read_u16(tvn2::play::fade_level), 255); // no fade
-    EXPECT_EQ(read_u32(tvn2::play::match_result_word) & 0x1000000u, 0u); // no simulated result
+    EXPECT_EQ(read_u32(tvn2::play::match::result_flags) & 0x1000000u, 0u); // no simulated result
     EXPECT_EQ(calls(mr::scene_teardown), 1);
     EXPECT_EQ(live_blocks(), heap);
 }
@@ -204,14 +205,14 @@ TEST_F(PlayMode, PauseResultsEndRestartOrRecordTheMatch) {
         script_ = Script{};
         fakes().clear_calls();
         write_u32(tvn2::play::match_rule_word, c.rule);
-        write_u32(tvn2::play::match_result_word, 0x0Fu);
+        write_u32(tvn2::play::match::result_flags, 0x0Fu);
         // An abandon of the case before posted its decided result, which locks the pause.
         write_u16(tvn2::play::pause_lock_flag, 0);
         script_.leave_at_step = 120; // the second run ends by the match flow
         choose(40, c.entry);
         enter();
         EXPECT_EQ(script_.runs, c.runs) << c.entry;
-        const std::uint32_t result = read_u32(tvn2::play::match_result_word);
+        const std::uint32_t result = read_u32(tvn2::play::match::result_flags);
         EXPECT_EQ((result & 0x01000000u) != 0, c.recorded != 0) << c.entry;
         EXPECT_EQ(c.recorded != 0 ? result & 0x01100000u : result, c.result_after) << c.entry;
         EXPECT_EQ(read_u32(restart_flag), 0u);
@@ -246,9 +247,9 @@ TEST_F(PlayMode, OnlyATrackOf19OrAboveSurvivesTeardown) {
 // no light instead of dividing by zero.
 TEST_F(PlayMode, TheThreeDStepAlternatesViewRecordsAndSurvivesACountOfZero) {
     write_u16(tvn2::play::camera::pair::shot_number, 0x7777);
-    write_u16(tvn2::play::camera::participant_table, 1); // slot 0 present, the count left at 0
+    write_u16(tvn2::play::match::selection_ids, 1); // slot 0 present, the count left at 0
     for (std::uint32_t i = 1; i < 4; ++i) {
-        write_u16(tvn2::play::camera::participant_table + 2 * i, 0xFFFF);
+        write_u16(tvn2::play::match::selection_ids + 2 * i, 0xFFFF);
     }
     write_u16(tvn2::play::camera::participant_count, 0);
     write_u32(tvn2::play::camera::frame_counter, 7);

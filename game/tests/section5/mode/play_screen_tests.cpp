@@ -3,6 +3,8 @@
 #include "support/play_screen_fixture.h"
 
 #include "tvn2/play/actions.h"
+#include "tvn2/play/match_records.h"
+#include "tvn2/play/replay.h"
 
 #include <gtest/gtest.h>
 
@@ -475,10 +477,10 @@ TEST_F(Captions, PostersLeaveABusyPointerAndAReplayAlone) {
     run(func_800EF93C, {2});
     EXPECT_EQ(read_u32(commentary_pointer), 0x80630000u);
     write_u32(commentary_pointer, 0);
-    write_u32(match_flags, 0x0002u); // a replay plays back
+    write_u32(tvn2::play::replay::match_flags, 0x0002u); // a replay plays back
     run(func_800EF93C, {2});
     EXPECT_EQ(read_u32(commentary_pointer), 0u);
-    write_u32(match_flags, 0);
+    write_u32(tvn2::play::replay::match_flags, 0);
     run(func_800EF93C, {2});
     EXPECT_EQ(read_u32(commentary_pointer), 0x80640000u);
     EXPECT_EQ(read_u16(commentary_offset), 4);
@@ -511,7 +513,7 @@ TEST_F(Captions, ResultCallTakesTheFirstMatchingRowAndDecidedResultsLock) {
         EXPECT_EQ(static_cast<std::int16_t>(read_u16(result_timer)), c.timer);
         EXPECT_EQ(message(), c.message);
     }
-    write_u32(match_result_word, 0x100000u);
+    write_u32(tvn2::play::match::result_flags, 0x100000u);
     run(func_800EF294, {0x2000u});
     EXPECT_EQ(read_u16(match_decided_flag), 1);
     EXPECT_EQ(read_u16(pause_lock_flag), 1);
@@ -566,7 +568,7 @@ TEST_F(MatchClockDisplay, RedrawsOnlyChangedDigitsAndAllOfAHiddenClock) {
 TEST_F(MatchClockDisplay, TimedCallsStartAtTheirTimeAndTimeUpComments) {
     namespace tc = timed_call;
     constexpr std::uint32_t ids = 0x80650000u, mins = 0x80650010u, secs = 0x80650020u;
-    write_u8(tc::selector, 1);
+    write_u8(tvn2::play::time_limit_code, 1);
     write_u32(tc::ids + 4, ids);
     write_u32(tc::minutes + 4, mins);
     write_u32(tc::seconds + 4, secs);
@@ -614,9 +616,9 @@ TEST_F(TextElements, UnderPlaybackCountsHideButResultAndTimedCallsRun) {
     run(func_800EF294, {0x40000u}); // kind 2, timer 30
     write_u16(result_timer, 0);
     set_hidden(count123::layer_a, false);
-    write_u32(match_flags, 0x0002u); // a replay plays back
+    write_u32(tvn2::play::replay::match_flags, 0x0002u); // a replay plays back
     step();
-    write_u32(match_flags, 0);
+    write_u32(tvn2::play::replay::match_flags, 0);
     EXPECT_TRUE(hidden(count123::layer_a));
     EXPECT_TRUE(slot_hidden(0));
     EXPECT_TRUE(slot_hidden(1));
@@ -822,7 +824,7 @@ TEST_F(PauseScreen, ConfirmingGivesTheEntrysResult) {
         SCOPED_TRACE(c.result);
         write_u32(match_rule_word, c.rule);
         write_u8(pause::panel_step, 0);
-        write_u32(match_result_word, 0x123u);
+        write_u32(tvn2::play::match::result_flags, 0x123u);
         write_u32(0x8015DBB0u, 0); // the abandoned word
         write_u32(0x800A3150u, 0); // the result entry's flags
         set_up();
@@ -843,7 +845,7 @@ TEST_F(PauseScreen, ConfirmingGivesTheEntrysResult) {
         // The abandoned match is recorded with the result flags 0x100800 and marked abandoned.
         EXPECT_EQ(read_u32(0x8015DBB0u), c.abandons ? 1u : 0u);
         EXPECT_EQ(read_u32(0x800A3150u), c.abandons ? 0x100800u : 0u);
-        EXPECT_EQ(read_u32(match_result_word), c.abandons ? 0u : 0x123u);
+        EXPECT_EQ(read_u32(tvn2::play::match::result_flags), c.abandons ? 0u : 0x123u);
         EXPECT_EQ(read_u16(0x80056FD4u), (100u << 8) | 0xFFu); // the volume is back at once
         run(func_800E7FFC);
     }

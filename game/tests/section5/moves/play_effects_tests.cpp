@@ -198,7 +198,7 @@ TEST_F(PlayCounters, KindsByTheirFormulas) {
     write_u32(slot(0) + sf::counted_actions, 3);
     EXPECT_EQ(value(8), (256 - 40) / 3 + (100 - 20) / 2 + 15);
     EXPECT_EQ(value(4), 180 - 20);
-    write_u8(match::countdown_rule, 1);
+    write_u8(option_bytes, 1);
     write_u32(match::countdown_value, 5);
     EXPECT_EQ(value(4), 0);
     // Kind 0: (3 x 10 + 180) - 30 - 80 x (1 - 2), the step lowered for an opponent's bit 2.
@@ -224,10 +224,10 @@ TEST_F(PlayCounters, KindOneIsCappedForAFullMeterTwo) {
     EXPECT_EQ(value(1, slot(1)), 87); // 20 + 95 + 10 - 30 = 95
     meters(0, 80);
     EXPECT_EQ(value(1, slot(1)), 99) << "no cap below meter 2 of 90";
-    write_u32(match::rule_flags, match::rule_bit::fast_count);
+    write_u32(match_mode_word, match::rule_bit::fast_count);
     meters(0, 90);
     EXPECT_EQ(value(1, slot(1)), 175);
-    write_u32(match::rule_flags, 0);
+    write_u32(match_mode_word, 0);
     set(0, sf::last_change, 1000);
     meters(0, 80);
     EXPECT_EQ(value(1, slot(1)), 99 + 20) << "the last entry before the next table";
@@ -352,7 +352,7 @@ TEST_F(PlayOutcomes, TheFollowUpStartMarksTheStruckParticipant) {
     EXPECT_EQ(read_u16(slot(1) + sf::finishing_move), 0x1234);
 
     // Rule bit 0 and descriptor +0x0A: kind 6 with the reach float of 1000 passes.
-    write_u32(match::rule_flags, 0x01);
+    write_u32(match_mode_word, 0x01);
     write_u8(descriptor + 0x0A, 1);
     write_f32(0x80153694u + 4, 1000.0f);
     write_u8(slot(1) + 0x2CF, 21);

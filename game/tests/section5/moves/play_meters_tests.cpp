@@ -166,7 +166,7 @@ TEST_F(PlayMeters, MeterOneChangesRecordTheirSizeAndFlash) {
 TEST_F(PlayMeters, EmptyMeterOneMarksTheMatchEventsOfALeader) {
     write_u16(match::meter_event_bits, 0x0010);
     write_u16(match::meter_once_bits, 0x0100);
-    write_u32(match::type_flags, match::type_bit::partner_team);
+    write_u32(match_rule_word, match::type_bit::partner_team);
     write_u32(random_seed, 77);
     ASSERT_TRUE(script_pool({500}));
     run(func_80130730, {slot(0), 0, 1}); // a change of 0 at 0 still marks
@@ -175,7 +175,7 @@ TEST_F(PlayMeters, EmptyMeterOneMarksTheMatchEventsOfALeader) {
 
     // Once-only form: a 250 chance, then the slot's once bit whether or not it passed.
     write_u16(match::event_bits, 0);
-    write_u32(match::type_flags, match::type_bit::partner_team | match::type_bit::once_partner);
+    write_u32(match_rule_word, match::type_bit::partner_team | match::type_bit::once_partner);
     ASSERT_TRUE(script_pool({251}));
     run(func_80130730, {slot(0), 0, 1});
     EXPECT_EQ(read_u16(match::event_bits), 0x0100);
@@ -259,30 +259,30 @@ TEST_F(PlayMeters, FactorAndMeterReadsRiseInTheChargedStates) {
 
 TEST_F(PlayMeters, StatusTestsByMatchType) {
     // Test 1: waiting, away or out participants pass; otherwise the rule bits 0x404 decide.
-    write_u32(match::rule_flags, 0x400);
+    write_u32(match_mode_word, 0x400);
     EXPECT_EQ(v0(func_80133A34, {slot(0)}), 0);
     write_u16(slot(0) + sf::result_flags, 1);
     EXPECT_EQ(v0(func_80133A34, {slot(0)}), 1);
     write_u16(slot(0) + sf::result_flags, 0);
-    write_u32(match::rule_flags, 0);
+    write_u32(match_mode_word, 0);
     EXPECT_EQ(v0(func_80133A34, {slot(0)}), 1);
 
     // Test 2, pool: the active bit.
-    write_u32(match::type_flags, match::type_bit::pool);
+    write_u32(match_rule_word, match::type_bit::pool);
     EXPECT_EQ(v0(func_80133A6C, {slot(0)}), 0);
     write_u8(slot(0) + sf::control, 0x08);
     EXPECT_EQ(v0(func_80133A6C, {slot(0)}), 1);
     // Partner team: a waiting partner passes once an active participant is down.
-    write_u32(match::type_flags, match::type_bit::partner_team);
+    write_u32(match_rule_word, match::type_bit::partner_team);
     write_u8(slot(2) + sf::control, 0x01);
     EXPECT_EQ(v0(func_80133A6C, {slot(2)}), 0);
     set(0, sf::state_flags, 0x20);
     EXPECT_EQ(v0(func_80133A6C, {slot(2)}), 1);
     // Two teams: a participant down and not in action 3 passes.
-    write_u32(match::type_flags, match::type_bit::two_team);
+    write_u32(match_rule_word, match::type_bit::two_team);
     write_u8(slot(1) + sf::control, 0x08);
     EXPECT_EQ(v0(func_80133A6C, {slot(1)}), 1);
-    write_u32(match::type_flags, 0);
+    write_u32(match_rule_word, 0);
     EXPECT_EQ(v0(func_80133A6C, {slot(1)}), 0);
 
     // The away partner loses its outside bit once its maximum falls to 247.

@@ -17,6 +17,7 @@
 #include "quorix_testing/child_process.h"
 #include "quorix_testing/rom_builder.h"
 #include "tvn2/main_segment.h"
+#include "tvn2/play/play_mode.h"
 
 #include <gtest/gtest.h>
 
@@ -147,7 +148,7 @@ TEST_F(PlayMoves, ReachProbeGroupStepWithoutAnimationsLeavesZero) {
     EXPECT_EQ(read_f32(reach_table + 120 + 0x58), 0.0f);
     EXPECT_EQ(read_u16(reach_table + 120 + 0x5C), 0u);
     EXPECT_EQ(read_u32(reach_probe_step), 12u);
-    EXPECT_EQ(read_u16(ambient_enable), 1u);
+    EXPECT_EQ(read_u16(mode::ambient_enable), 1u);
     write_u32(reach_probe_step, 16);
     EXPECT_EQ(v0(func_800FA3BC, {1}), 1);
     EXPECT_EQ(read_u32(reach_probe_step), 0u);

@@ -7,6 +7,8 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/ai_command_data.h"
+#include "tvn2/play/camera_record.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/pair_actions.h"
 #include "tvn2/play/ring_motion.h"
@@ -84,8 +86,8 @@ protected:
         write_u32(slot(0) + pf::drive_flags, 0x04);
         posture(0, 0x08);
         put_position(0, 200.0f, 200.0f);
-        write_u32(drive::side_headings + 4, 1024);
-        write_u32(drive::corner_headings, 512);
+        write_u32(side_heading_table_b + 4, 1024);
+        write_u32(side_heading_table_c, 512);
     }
     std::int32_t test(std::int32_t d) { return v0(func_8012E9C0, {context(0, 1), u(d)}); }
 };
@@ -136,8 +138,8 @@ TEST_F(DriveEdgeTest, RuleBit10RefusesTheSideCasesButTheMiddleOfSide0AndSide2InP
     write_f64(drive::edge_limit(41), 1000.0); // posture 6: A.z below it
     write_f64(drive::edge_limit(44), 1000.0); // side 2: A.z below it
     write_f64(drive::edge_limit(10), 50.0);   // side 0 in mode 4: |A.x| below it
-    write_u32(match::rule_flags, 0x400);
-    write_u32(drive::side_headings + 8, 2048);
+    write_u32(match_mode_word, 0x400);
+    write_u32(side_heading_table_b + 8, 2048);
     struct Case {
         std::uint16_t posture;
         std::int32_t d, heading;
@@ -152,7 +154,7 @@ TEST_F(DriveEdgeTest, RuleBit10RefusesTheSideCasesButTheMiddleOfSide0AndSide2InP
         posture(0, c.posture);
         put_position(0, c.x, 200.0f);
         put_heading(0, c.heading);
-        write_u8(match::mode_byte, c.arena ? 4 : 0);
+        write_u8(match_type_byte, c.arena ? 4 : 0);
         put16(1, sf::action_work, 0);
         EXPECT_EQ(test(c.d), c.expected) << c.posture << " " << c.d;
         // The posture-6 flag 0x100 set on the way is cleared again.
@@ -168,7 +170,7 @@ protected:
         PairActionTest::SetUp();
         for (std::int32_t d = 0; d < 8; ++d) {
             const std::int32_t h = d < 4 ? 512 * d : 512 * d - 4096;
-            write_u32(drive::direction_headings + 4u * static_cast<std::uint32_t>(d), u(h));
+            write_u32(ai::direction_angles + 4u * static_cast<std::uint32_t>(d), u(h));
         }
         animations().add({.id = 7193, .length = 10});
         animations().add({.id = 7211, .length = 40});
@@ -225,7 +227,7 @@ TEST_F(DriveTest, TheStraightMoveTakes15FramesAndStops) {
     posture(0, 0x20);
     put_position(0, 100.0f, 0.0f);
     write_u32(slot(0) + pf::drive_flags, 0x04);
-    write_u32(drive::side_headings + 4, 1024);
+    write_u32(side_heading_table_b + 4, 1024);
     put_heading(0, 0);
     update(0, Pad{0x0100, 0x0100});
     EXPECT_EQ(u16(1, sf::action_work), 0x008);
@@ -388,7 +390,7 @@ protected:
         PairActionTest::SetUp();
         for (std::uint32_t k = 0; k < 4; ++k) {
             write_u16(exchange::lock_bits + 2 * k, static_cast<std::uint16_t>(1u << k));
-            write_u32(exchange::caption_bits + 4 * k, 0x100u * (k + 1));
+            write_u32(match::caption_words + 4 * k, 0x100u * (k + 1));
         }
         put_position(0, 0.0f, 0.0f);
         put_position(1, 0.0f, 400.0f);
@@ -431,10 +433,10 @@ TEST_F(ExchangeTest, TheWalkInSetsTheJointRadiiOnItsFifthFrameAndTurnsTheCaption
     start_action(0, exchange_id, 0x80131048u, func_80131048, 10);
     update(0);
     EXPECT_EQ(phase_of(0), 11);
-    EXPECT_EQ(read_u16(match::caption_word), 0x124);
+    EXPECT_EQ(read_u16(camera::request), 0x124);
     for (int n = 1; n <= 5; ++n) {
         update(0);
-        EXPECT_EQ(read_u16(match::caption_word), 0x121);
+        EXPECT_EQ(read_u16(camera::request), 0x121);
         EXPECT_EQ(phase_of(0), 11) << n;
         EXPECT_FLOAT_EQ(read_f32(strike::joint_radius(0, 1)), n < 5 ? 0.0f : 11.0f) << n;
     }

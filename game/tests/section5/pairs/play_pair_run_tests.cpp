@@ -22,6 +22,7 @@
 #include "tvn2/model_slots.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/ai_command_data.h"
 #include "tvn2/play/handlers.h"
 #include "tvn2/play/helper_data.h"
 #include "tvn2/play/match_records.h"
@@ -236,14 +237,14 @@ protected:
         // edge test and the pair run's edge lie at 150.0.
         const std::int32_t quarter[4] = {0, 1024, 2048, -1024};
         for (std::uint32_t k = 0; k < 4; ++k) {
-            write_u32(drive::side_headings + 4 * k, static_cast<std::uint32_t>(quarter[k]));
-            write_u32(drive::corner_headings + 4 * k, static_cast<std::uint32_t>(quarter[k] + 512));
-            write_u32(pair_run::headings + 4 * k, static_cast<std::uint32_t>(quarter[k]));
+            write_u32(side_heading_table_b + 4 * k, static_cast<std::uint32_t>(quarter[k]));
+            write_u32(side_heading_table_c + 4 * k, static_cast<std::uint32_t>(quarter[k] + 512));
+            write_u32(ring_side_headings + 4 * k, static_cast<std::uint32_t>(quarter[k]));
             write_u16(pair_run::first_directions + 2 * k, 0x0100);
             write_u16(pair_run::second_directions + 2 * k, 0x0200);
         }
         for (std::uint32_t k = 0; k < 8; ++k) {
-            write_u32(drive::direction_headings + 4 * k, static_cast<std::uint32_t>(512 * k));
+            write_u32(ai::direction_angles + 4 * k, static_cast<std::uint32_t>(512 * k));
         }
         for (std::uint32_t n = 0; n < drive::edge_limit_count; ++n) {
             write_f64(drive::edge_limit(n), 150.0);
@@ -279,14 +280,14 @@ protected:
     // The pool match, its newcomers' data records (the selection id 0 and the engine variant 1,
     // so that the engine actor changes its model) and the move-set files and lists.
     void put_pool() {
-        write_u32(match::type_flags, read_u32(match::type_flags) | match::type_bit::pool);
+        write_u32(match_rule_word, read_u32(match_rule_word) | match::type_bit::pool);
         write_u32(match::pool_size, newcomers);
         write_u32(match::pool_next, 0);
         for (std::uint32_t n = 0; n < newcomers; ++n) {
-            write_u16(match::pool_ids + 2 * n, 0);
-            write_u8(exchange::engine_states + n, 1);
+            write_u16(glyph_codes + 2 * n, 0);
+            write_u8(glyph_variants + n, 1);
             const std::uint32_t definition =
-                match::data_records + match::data_record_size * n + match::packed_definition_offset;
+                participant_records + tvn2::play::participant_record_size * n + match::packed_definition_offset;
             put_bits(rdram, definition, marker_bit, 12, definition_marker);
             put_bits(rdram, definition, style_bit, 32, read_u32(participant_profile(0) + profile_field::style_flags));
         }

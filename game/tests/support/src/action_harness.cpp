@@ -7,6 +7,7 @@
 #include "tvn2/play/helper_data.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/ring_motion.h"
+#include "tvn2/play/screen.h"
 #include "tvn2_testing/counted_functions.h"
 #include "tvn2_testing/play_data.h"
 
@@ -193,7 +194,7 @@ void ActionHarness::place_run_pair(float x0, float x1) {
 }
 
 void ActionHarness::update(std::uint32_t k, const Pad& pad) {
-    const std::uint32_t state = match::pad_states + match::pad_state_size * (k & 3u);
+    const std::uint32_t state = pad_state + match::pad_state_size * (k & 3u);
     write_u16(state + 4, pad.held);
     write_u16(state + 6, pad.pressed);
     write_u8(state + 10, static_cast<std::uint8_t>(pad.stick_x));

@@ -10,6 +10,7 @@
 #include "tvn2/play/handlers.h"
 #include "tvn2/play/moves.h"
 #include "tvn2/play/ring_motion.h"
+#include "tvn2/play/screen.h"
 #include "tvn2/scene.h"
 #include "tvn2/slot_display.h"
 
@@ -68,7 +69,7 @@ void put_play_constants(std::uint8_t* rdram, const LocomotionThresholds& t) {
     for (std::uint32_t i = 0; i < 9; ++i) {
         sh(rdram, command_bit_table + 2 * i, commands[i]);
     }
-    sb(rdram, pause_close_byte, 1);
+    sb(rdram, pause::close_switch, 1);
 }
 
 void put_camera_constants(std::uint8_t* rdram) {
