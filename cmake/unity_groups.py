@@ -457,7 +457,9 @@ def declared_for(x, y):
     """What x brings into the batch that y's unqualified names could find and y would not see
     alone: x's own declarations, the macros of the headers x includes and y does not, and their
     declarations in namespaces y reaches."""
-    names = x.declared | x.names
+    # An alias of x that y does not declare alike makes y's use of the name ambiguous with
+    # whatever y finds by it alone.
+    names = x.declared | x.names | {n for n, to in x.aliases.items() if y.aliases.get(n) != to}
     spaces = reach(y)
     for scan in exclusive(x, y):
         names = names | scan.macros | {n for n, nss in scan.decl_ns.items() if nss & spaces}

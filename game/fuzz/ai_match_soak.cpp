@@ -11,8 +11,10 @@
 //   tvn2_ai_match_soak [set-ups [first seed [frames]]] [--coverage]     (defaults 2, 1, 10000)
 //
 // At the end it prints the endings by result kind, how often each command handler and each bound
-// action handler ran, and the actions that ran the stand-in. With --coverage it also requires at
-// least 60 command handlers run and three result kinds other than the decision on time.
+// action handler ran, the actions that ran the stand-in, and the walks of out participants to the
+// nearest side (started, arrived, left otherwise) and their risings. With --coverage it also
+// requires at least 60 command handlers run, three result kinds other than the decision on time,
+// a walk to the nearest side that arrived and an out participant that rose.
 // Exits 1 at the first breach or report (naming the seed and the frame) or when a requirement is
 // not met;
 // a sanitizer fault ends it at once.
@@ -36,6 +38,23 @@ constexpr std::uint32_t kinds[] = {0x800000u, 0x400u, 0x1000u, 0x2000u, 0x8000u,
 constexpr std::uint32_t time_decision = 0x4000u;
 constexpr std::size_t required_command_handlers = 60;
 constexpr std::size_t required_kinds = 3;
+// An out participant standing in the ring walks to the nearest side (152), which hands it to the
+// zone change (119) when it arrives; one that is out and gets up in the ring rises in 155.
+constexpr std::int16_t walk_to_side = 152, zone_change = 119, rising_out = 155;
+
+// What out participants did, seen from one frame to the next: walks to the nearest side started,
+// arrived (152 handed over to 119) and left otherwise (another action took the walker, or the
+// match started again), and risings.
+struct OutParticipants {
+    std::uint64_t started = 0, arrived = 0, left = 0, risings = 0;
+    void step(std::int16_t before, std::int16_t after) {
+        started += before != walk_to_side && after == walk_to_side ? 1 : 0;
+        if (before == walk_to_side && after != walk_to_side) {
+            ++(after == zone_change ? arrived : left);
+        }
+        risings += before != rising_out && after == rising_out ? 1 : 0;
+    }
+};
 
 // The kind an ending was recorded by: one of the end checks' kinds, else the decision on time,
 // else 0 (no rule: a fault of the run).
@@ -68,13 +87,19 @@ int main(int argc, char** argv) {
     std::map<std::int32_t, std::uint64_t> set;    // command id -> frames it was the slot's command
     std::map<std::int16_t, std::uint64_t> acted;  // action id -> runs of its bound handler
     std::set<std::int16_t> stand_ins;
+    OutParticipants out;
     for (unsigned long seed = first_seed; seed < first_seed + setups; ++seed) {
         tvn2_testing::ComputerMatch match;
         match.start(static_cast<std::uint32_t>(seed));
         for (unsigned long f = 1; f <= frames; ++f) {
+            std::int16_t before[4];
+            for (std::uint32_t k = 0; k < 4; ++k) {
+                before[k] = match.action_of(k);
+            }
             match.frame();
             for (std::uint32_t k = 0; k < 4; ++k) {
                 ++set[match.command_of(k)];
+                out.step(before[k], match.action_of(k));
             }
             if (const std::string b = match.breach(); !b.empty()) {
                 std::fprintf(stderr, "seed %lu, frame %lu: %s\n", seed, f, b.c_str());
@@ -144,10 +169,20 @@ int main(int argc, char** argv) {
     for (const std::int16_t a : stand_ins) {
         std::printf(" %d", a);
     }
-    std::printf("\n");
+    std::printf("\nwalks to the nearest side (%d): %llu started, %llu arrived (%d), %llu left otherwise; "
+                "out participants rising (%d): %llu\n",
+                walk_to_side, static_cast<unsigned long long>(out.started),
+                static_cast<unsigned long long>(out.arrived), zone_change,
+                static_cast<unsigned long long>(out.left), rising_out,
+                static_cast<unsigned long long>(out.risings));
     if (coverage && (ran < required_command_handlers || other_kinds < required_kinds)) {
         std::fprintf(stderr, "coverage: %zu command handlers ran (%zu wanted), %zu result kinds besides time (%zu wanted)\n",
                      ran, required_command_handlers, other_kinds, required_kinds);
+        return 1;
+    }
+    if (coverage && (out.arrived == 0 || out.risings == 0)) {
+        std::fprintf(stderr, "coverage: %llu walks to the nearest side arrived, %llu out participants rose (some of each wanted)\n",
+                     static_cast<unsigned long long>(out.arrived), static_cast<unsigned long long>(out.risings));
         return 1;
     }
     return 0;

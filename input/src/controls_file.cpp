@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "guestos/errors.h"
+#include "platform/files.h"
 
 #include <algorithm>
 #include <cmath>
@@ -440,17 +440,17 @@ bool save_input_profiles(const std::filesystem::path& path) {
     const json root = controls_document(same_file ? carried : CarriedFields{});
     if (same_file && carried.copy_due) {
         // Before the first write that would lose part of what the file held, its own bytes are kept.
-        const std::filesystem::path copy = guestos::keep_numbered_copy(path, "", "the controls file");
+        const std::filesystem::path copy = platform::keep_numbered_copy(path, "", "the controls file");
         if (copy.empty()) {
             std::fprintf(stderr,
                          "The controls file %s was not rewritten: it holds what this version does not read, "
                          "and no copy of it could be kept.\n",
-                         guestos::path_text(path).c_str());
+                         platform::path_text(path).c_str());
             return false;
         }
         std::fprintf(stderr,
                      "The controls file %s holds what this version does not read; its own bytes are kept in %s.\n",
-                     guestos::path_text(path).c_str(), guestos::path_text(copy).c_str());
+                     platform::path_text(path).c_str(), platform::path_text(copy).c_str());
         carried.copy_due = false;
     }
     return write_json_with_backup(path, root);

@@ -1,7 +1,7 @@
-// Crash-safe JSON reading and writing over guestos's temporary-file and backup replacement.
+// Crash-safe JSON reading and writing over the platform's temporary-file and backup replacement.
 #include "quorixinput/json_files.h"
 
-#include "guestos/errors.h"
+#include "platform/files.h"
 #include "platform/json_reading.h"
 
 #include <nlohmann/json.hpp>
@@ -58,14 +58,14 @@ bool read_json_with_backup(const std::filesystem::path& path, nlohmann::json& ou
     if (main == ReadResult::Parsed) {
         return true;
     }
-    const std::filesystem::path backup = guestos::backup_file_path(path);
+    const std::filesystem::path backup = platform::backup_file_path(path);
     std::string backup_problem;
     const bool from_backup = read_regular_json_file(backup, out, backup_problem) == ReadResult::Parsed;
     if (main == ReadResult::Damaged) {
         // A typo must not cost the player the file: the next save would replace it.
-        guestos::keep_damaged_file(path, what, problem,
-                                   from_backup ? "the backup " + guestos::path_text(backup) + " is used instead"
-                                               : std::string("the defaults are used"));
+        platform::keep_damaged_file(path, what, problem,
+                                    from_backup ? "the backup " + platform::path_text(backup) + " is used instead"
+                                                : std::string("the defaults are used"));
     }
     return from_backup;
 }
@@ -74,14 +74,19 @@ bool write_json_with_backup(const std::filesystem::path& path, const nlohmann::j
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(path, ec);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        guestos::report_unsaveable_settings_file(path); // a folder or a FIFO in its place is never replaced
+        platform::report_unsaveable_settings_file(path); // a folder or a FIFO in its place is never replaced
+        return false;
+    }
+    // Something at the backup's name would fail the save's last step.
+    if (!platform::clear_settings_backup_path(path)) {
+        platform::report_unsaveable_settings_file(platform::backup_file_path(path));
         return false;
     }
     // A folder that refuses new files or a full disk loses the settings: the player is told.
     errno = 0;
-    std::ofstream stream = guestos::open_output_file_with_backup(path);
+    std::ofstream stream = platform::open_output_file_with_backup(path);
     if (!stream.good()) {
-        guestos::report_settings_write_failure(path, errno);
+        platform::report_settings_write_failure(path, errno);
         return false;
     }
     stream << std::setw(4) << value;
@@ -91,13 +96,13 @@ bool write_json_with_backup(const std::filesystem::path& path, const nlohmann::j
     stream.close();
     if (!written || stream.fail()) {
         const int error = errno;
-        guestos::discard_output_file(path); // no temporary file outlives a failed write
-        guestos::report_settings_write_failure(path, error);
+        platform::discard_output_file(path); // no temporary file outlives a failed write
+        platform::report_settings_write_failure(path, error);
         return false;
     }
     errno = 0;
-    if (!guestos::finalize_output_file_with_backup(path)) {
-        guestos::report_settings_write_failure(path, errno);
+    if (!platform::finalize_output_file_with_backup(path)) {
+        platform::report_settings_write_failure(path, errno);
         return false;
     }
     return true;

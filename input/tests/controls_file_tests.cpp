@@ -205,6 +205,36 @@ TEST_F(ControlsFile, AFifoInTheFilesPlaceIsNeitherOpenedNorReplaced) {
     EXPECT_FALSE(std::filesystem::exists(path.string() + ".temp"));
     EXPECT_EQ(std::filesystem::status(path).type(), std::filesystem::file_type::fifo);
 }
+
+// A FIFO or a folder at the backup's name is renamed aside, untouched, so that the write goes
+// through and the previous file becomes the backup.
+TEST_F(ControlsFile, AnObstacleAtTheBackupIsRenamedAsideAndTheWriteGoesThrough) {
+    const std::string backup = path.string() + ".bak";
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "pipe" : "folder");
+        ASSERT_TRUE(write_json_with_backup(path, json{{"n", 1}}));
+        std::filesystem::remove(backup);
+        if (pipe) {
+            ASSERT_EQ(::mkfifo(backup.c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_directories(backup + "/inside");
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(write_json_with_backup(path, json{{"n", 2}}));
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string aside = backup + (pipe ? ".old" : ".old1");
+        EXPECT_NE(err.find("The backup of the settings file \"" + path.string() + "\" was not a file (" +
+                           (pipe ? "a named pipe" : "a folder") + " was in its place). It has been renamed to \"" +
+                           aside + "\""),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(json::parse(read_file(path))["n"], 2);
+        ASSERT_TRUE(std::filesystem::is_regular_file(backup)); // (reading a pipe would wait)
+        EXPECT_EQ(json::parse(read_file(backup))["n"], 1);
+        EXPECT_EQ(std::filesystem::status(aside).type(),
+                  pipe ? std::filesystem::file_type::fifo : std::filesystem::file_type::directory);
+    }
+}
 #endif
 
 // A newer version's file: what this version does not have (members, profile fields, inputs,

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -132,31 +133,91 @@ TEST_F(WorkingDirectory, ReplacingAFileIsOneStep) {
     EXPECT_FALSE(platform::replace_file_atomically(dir / "missing", dir / "a"));
 }
 
-TEST_F(WorkingDirectory, StandardStreamsAreUsableUntilClosedAndCanBeRedirected) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const bool before = platform::stdout_usable() && platform::stderr_usable();
-        close(STDOUT_FILENO);
-        close(STDERR_FILENO);
-        const bool closed = !platform::stdout_usable() && !platform::stderr_usable();
-        const bool redirected = platform::redirect_std_streams("out.log");
-        std::fputs("to the log\n", stdout);
-        std::fflush(stdout);
-        _exit(before && closed && redirected && platform::stdout_usable() ? 0 : 1);
+// What a standard descriptor points at, for the redirection test's child: "log", "null", "kept"
+// (where it pointed before), "closed" or "other".
+std::string descriptor_target(int fd, const fs::path& log, const fs::path& kept) {
+    struct stat status {};
+    if (fstat(fd, &status) != 0) {
+        return "closed";
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    std::ifstream in(dir / "out.log");
-    std::string line;
-    std::getline(in, line);
-    EXPECT_EQ(line, "to the log");
+    struct stat other {};
+    const auto same = [&](const fs::path& p) {
+        return ::stat(p.c_str(), &other) == 0 && other.st_dev == status.st_dev && other.st_ino == status.st_ino;
+    };
+    if (same(log)) {
+        return "log";
+    }
+    if (same(kept)) {
+        return "kept";
+    }
+    if (S_ISCHR(status.st_mode) && ::stat("/dev/null", &other) == 0 && other.st_rdev == status.st_rdev) {
+        return "null";
+    }
+    return "other";
+}
 
-    // A named pipe at the log's path is refused at once, not waited on for a reader.
+// A closed standard output or error goes to the log; when the log cannot be made (a pipe or a
+// folder in its place, a folder that refuses it) it goes to the null device, never left free for
+// the next file opened to take its number. An open one is left where it points.
+TEST_F(WorkingDirectory, ClosedStandardStreamsGoToTheLogOrTheNullDeviceButNeverStayFree) {
     ASSERT_EQ(mkfifo((dir / "pipe.log").c_str(), 0600), 0);
-    EXPECT_FALSE(platform::redirect_std_streams(dir / "pipe.log"));
-    EXPECT_FALSE(platform::redirect_std_streams(dir)); // a folder
+    fs::create_directories(dir / "folder.log");
+    fs::create_directories(dir / "read-only");
+    fs::permissions(dir / "read-only", fs::perms::owner_read | fs::perms::owner_exec);
+    struct Case {
+        const char* log;
+        bool close_out, close_err;
+        const char* expected;
+        bool unprivileged = false; // root passes every permission check: the folder is met as nobody
+    } cases[] = {
+        {"out.log", true, true, "ok 1 () out log err log"},
+        {"pipe.log", true, true, "ok 0 (a named pipe is in its place, not a file) out null err null"},
+        {"folder.log", true, true, "ok 0 (a folder is in its place, not a file) out null err null"},
+        {"read-only/out.log", true, true, "ok 0 (Permission denied) out null err null", true},
+        {"pipe.log", false, true, "ok 0 (a named pipe is in its place, not a file) out kept err null"},
+        {"out.log", true, false, "ok 1 () out log err kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.log) + (c.close_out ? " out" : "") + (c.close_err ? " err" : ""));
+        fs::remove(dir / "out.log");
+        const fs::path log = dir / c.log;
+        const fs::path kept = dir / "kept.txt";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int report = open((dir / "report.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            const int keep = open(kept.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(keep, STDOUT_FILENO);
+            dup2(keep, STDERR_FILENO);
+            close(keep);
+            if (c.close_out) {
+                close(STDOUT_FILENO);
+            }
+            if (c.close_err) {
+                close(STDERR_FILENO);
+            }
+            if (c.unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+                _exit(3);
+            }
+            std::string problem;
+            const bool ok = platform::redirect_closed_std_streams(log, &problem);
+            const int next = open("/dev/null", O_RDONLY);
+            const std::string line = "ok " + std::to_string(ok) + " (" + problem + ") out " +
+                                     descriptor_target(STDOUT_FILENO, log, kept) + " err " +
+                                     descriptor_target(STDERR_FILENO, log, kept) +
+                                     (next == STDOUT_FILENO || next == STDERR_FILENO ? " next open took one" : "");
+            _exit(write(report, line.data(), line.size()) == static_cast<ssize_t>(line.size()) ? 0 : 2);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        std::ifstream in(dir / "report.txt");
+        std::string line;
+        std::getline(in, line);
+        EXPECT_EQ(line, c.expected);
+    }
+    EXPECT_EQ(fs::status(dir / "pipe.log").type(), fs::file_type::fifo);
+    fs::permissions(dir / "read-only", fs::perms::owner_all);
 }
 
 TEST(LoadedModules, ALibraryIsFoundByItsBareNameOnlyOnceSomethingLoadedIt) {

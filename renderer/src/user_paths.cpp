@@ -3,8 +3,10 @@
 
 #include "prism/utf8.h"
 
+#include "platform/files.h"
 #include "platform/paths.h"
 
+#include <cstdio>
 #include <system_error>
 
 namespace Prism {
@@ -30,18 +32,16 @@ void UserPaths::setup(const std::filesystem::path& path) {
 
 bool UserPaths::createFolder() const {
     std::error_code ec;
-    const auto status = std::filesystem::status(userPath, ec);
-    if (ec && ec != std::errc::no_such_file_or_directory) {
-        throw std::filesystem::filesystem_error("status", userPath, ec);
-    }
-    if (!ec && std::filesystem::is_directory(status)) {
+    if (std::filesystem::is_directory(userPath, ec)) {
         return true;
     }
     std::filesystem::create_directories(userPath, ec);
-    if (ec) {
-        throw std::filesystem::filesystem_error("create_directories", userPath, ec);
+    if (ec || !std::filesystem::is_directory(userPath, ec)) {
+        std::fprintf(stderr, "The renderer's user folder \"%s\" could not be made (%s); nothing is kept there.\n",
+                     platform::path_text(userPath).c_str(), ec ? ec.message().c_str() : "something else is in its place");
+        return false;
     }
-    return std::filesystem::is_directory(userPath);
+    return true;
 }
 
 FileFilter::FileFilter(std::string_view name_, std::string_view pattern_)

@@ -176,11 +176,13 @@ TEST(UserPaths, SetupAndCreate) {
     EXPECT_TRUE(std::filesystem::is_directory(paths.userPath));
     EXPECT_TRUE(paths.createFolder());
 
-    // A file in the way is a file-system error of the create step.
+    // A file in the way: no folder, said on stderr, nothing thrown.
     UserPaths blocked;
     std::ofstream(root / "file").put('x');
     blocked.setup(root / "file" / "prism");
-    EXPECT_THROW(blocked.createFolder(), std::filesystem::filesystem_error);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(blocked.createFolder());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("could not be made (Not a directory)"), std::string::npos);
     std::filesystem::remove_all(root);
 }
 

@@ -3,10 +3,10 @@
 // that reports on the writer.
 #include "diagnostics.h"
 
-#include "crash_handlers.h"
 #include "entry_options.h"
 #include "render_context.h"
 
+#include "platform/crash_reporter.h"
 #include "platform/loaded_modules.h"
 #include "platform/stack_trace.h"
 #include "platform/thread.h"
@@ -59,7 +59,7 @@ void sample_threads(int delay_seconds) {
         }
         std::fprintf(stderr, "[jtn][sample] thread %lu:\n", static_cast<unsigned long>(tid));
         for (int i = 0; i < count; ++i) {
-            print_stack_frame(i, frames[i]);
+            platform::print_stack_frame(i, frames[i]);
         }
     }
     std::fputs("[jtn][sample] done\n", stderr);

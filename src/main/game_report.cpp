@@ -4,6 +4,7 @@
 
 #include "guestos/guest_memory.h"
 #include "guestos/renderer_context.h"
+#include "platform/files.h"
 #include "quorix/start.h"
 
 #include <xxhash.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -209,17 +211,38 @@ void GameReport::set_rdram(const std::uint8_t* rdram) {
 
 namespace {
 
-// The word's value, when guest memory holds it at an address aligned for its width.
-std::optional<std::uint32_t> read_word(const std::uint8_t* rdram, const GameReportWord& word) {
-    const std::int64_t address = guestos::sign_extend_addr(word.vram);
-    const bool aligned =
-        word.bytes == 1 || (word.bytes == 2 && (word.vram & 1u) == 0) || (word.bytes == 4 && (word.vram & 3u) == 0);
-    if (rdram == nullptr || !aligned || !guestos::guest_range_ok(address, word.bytes)) {
+// The value of `bytes` bytes at `vram`, when guest memory holds them at an address aligned for
+// their width.
+std::optional<std::uint32_t> read_value(const std::uint8_t* rdram, std::uint32_t vram, std::uint8_t bytes) {
+    const std::int64_t address = guestos::sign_extend_addr(vram);
+    const bool aligned = bytes == 1 || (bytes == 2 && (vram & 1u) == 0) || (bytes == 4 && (vram & 3u) == 0);
+    if (rdram == nullptr || !aligned || !guestos::guest_range_ok(address, bytes)) {
         return std::nullopt;
     }
-    return word.bytes == 1   ? guestos::load_u8(rdram, address)
-           : word.bytes == 2 ? guestos::load_u16(rdram, address)
-                             : guestos::load_u32(rdram, address);
+    return bytes == 1   ? guestos::load_u8(rdram, address)
+           : bytes == 2 ? guestos::load_u16(rdram, address)
+                        : guestos::load_u32(rdram, address);
+}
+
+// The word's value: a joined word's two parts, high and low, when both can be read.
+std::optional<std::uint32_t> read_word(const std::uint8_t* rdram, const GameReportWord& word) {
+    const std::optional<std::uint32_t> high = read_value(rdram, word.vram, word.bytes);
+    if (!high || word.low_bytes == 0) {
+        return high;
+    }
+    if (word.bytes + word.low_bytes > 4) {
+        return std::nullopt;
+    }
+    const std::optional<std::uint32_t> low = read_value(rdram, word.low_vram, word.low_bytes);
+    if (!low) {
+        return std::nullopt;
+    }
+    return *high << (8u * word.low_bytes) | *low;
+}
+
+// Hex digits of the word's value.
+int digits(const GameReportWord& word) {
+    return 2 * (word.bytes + word.low_bytes);
 }
 
 } // namespace
@@ -251,7 +274,7 @@ void GameReport::write_words(const std::uint8_t* rdram) {
             } else {
                 std::fprintf(out_, " %s=", word.name);
                 for (std::size_t k = 0; k < seen.values.size(); ++k) {
-                    std::fprintf(out_, "%s0x%0*" PRIX32, k == 0 ? "" : "/", word.bytes * 2, seen.values[k]);
+                    std::fprintf(out_, "%s0x%0*" PRIX32, k == 0 ? "" : "/", digits(word), seen.values[k]);
                 }
                 std::fputs(seen.more ? "/+" : "", out_);
             }
@@ -263,7 +286,7 @@ void GameReport::write_words(const std::uint8_t* rdram) {
             std::fprintf(out_, " %s=-", word.name);
             continue;
         }
-        std::fprintf(out_, " %s=0x%0*" PRIX32, word.name, word.bytes * 2, *value);
+        std::fprintf(out_, " %s=0x%0*" PRIX32, word.name, digits(word), *value);
     }
 }
 
@@ -298,9 +321,11 @@ void install_game_report(quorix::StartCallbacks& tables, std::span<const GameRep
     if (path == nullptr || *path == '\0' || active_report != nullptr) {
         return;
     }
-    std::FILE* out = std::fopen(path, "w");
+    // A named pipe at the path would hold the start until a reader came: only a file is written.
+    std::string problem;
+    std::FILE* out = platform::open_diagnostic_file(path, platform::FileMode::text, &problem);
     if (out == nullptr) {
-        std::fprintf(stderr, "[jtn] the game report cannot be written to %s\n", path);
+        std::fprintf(stderr, "[jtn] the game report cannot be written to %s (%s)\n", path, problem.c_str());
         return;
     }
     // Lives as long as the process: the VI and gfx threads may report until the very end.

@@ -23,12 +23,17 @@ struct StartCallbacks;
 // A guest word the report shows: its name in the line, address and width (1, 2 or 4 bytes). A word
 // read `every_tick` shows the distinct values it held at the VI ticks of the second, in the order
 // first seen and joined by '/' ("0x0001/0x001B"; at most `max_tick_values`, then "/+"; "-" when it
-// could not be read at any tick), so that a value held for a few frames is seen too.
+// could not be read at any tick), so that a value held for a few frames is seen too. A word with
+// `low_bytes` is joined of two read at the same moment: the value at `vram` in the high bits and
+// the `low_bytes` bytes at `low_vram` in the low ones (bytes + low_bytes at most 4), so that the
+// order in which two values changed shows in the order its values were first seen.
 struct GameReportWord {
     const char* name;
     std::uint32_t vram;
     std::uint8_t bytes;
     bool every_tick = false;
+    std::uint32_t low_vram = 0;
+    std::uint8_t low_bytes = 0;
 };
 inline constexpr std::size_t max_tick_values = 16;
 

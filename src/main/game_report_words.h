@@ -4,7 +4,8 @@
 // before choosing (the opponent's pick and the rules), sub-overlay A's power-on words, the first
 // code words of the overlay mapped at the overlay entry (the front-end shell or the 3D play
 // overlay) and of the resident sub-overlay (A or B), which change with each one loaded there, the
-// 3D play mode's state and two participants' positions, actions, computer commands and meters, the
+// 3D play mode's state and two participants' positions, actions, computer commands, meters and
+// animations (with two joined words that show the order of a strike, its reaction and the meter), the
 // match's result flags and clock, the rules screen's time limit, the match history's first row, and
 // port 0's controller record as the game keeps it.
 #pragma once
@@ -54,6 +55,17 @@ inline constexpr GameReportWord game_report_words[] = {
     // Their meter 1 (s16): it falls when a strike lands.
     {"p0_meter", tvn2::play::actor_slot(0) + tvn2::play::slot_field::meter1, 2},
     {"p1_meter", tvn2::play::actor_slot(1) + tvn2::play::slot_field::meter1, 2},
+    // Their animation ids, every one held at a VI tick of the second: they change as the figures
+    // stand, walk, strike and react.
+    {"p0_anim", tvn2::play::actor_slot(0) + tvn2::play::slot_field::animation, 2, true},
+    {"p1_anim", tvn2::play::actor_slot(1) + tvn2::play::slot_field::animation, 2, true},
+    // Joined words, read at every tick: participant 0's action with participant 1's (high and low
+    // halfword), and participant 1's action with its meter 1, so that the order shows in which a
+    // strike of participant 0's, participant 1's reaction and its meter's change came.
+    {"p0_p1_action", tvn2::play::actor_slot(0) + tvn2::play::slot_field::action, 2, true,
+     tvn2::play::actor_slot(1) + tvn2::play::slot_field::action, 2},
+    {"p1_action_meter", tvn2::play::actor_slot(1) + tvn2::play::slot_field::action, 2, true,
+     tvn2::play::actor_slot(1) + tvn2::play::slot_field::meter1, 2},
     // The match's result flags: set when a match is decided (0x4000: on time).
     {"result", tvn2::play::match::result_flags, 4},
     // The match's time-limit code (0: none) and its clock (minutes and seconds words).

@@ -2,7 +2,6 @@
 // game's registration, input defaults and settings, the boot choice, the callback tables and the
 // runtime's start.
 #include "audio_output.h"
-#include "crash_handlers.h"
 #include "default_bindings.h"
 #include "diagnostics.h"
 #include "entry_callbacks.h"
@@ -21,6 +20,8 @@
 #include "guestos/si.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/crash_reporter.h"
+#include "platform/files.h"
 #include "quorix/game_registry.h"
 #include "quorix/game_start.h"
 #include "quorix/mods/facades.h"
@@ -48,6 +49,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -181,18 +183,34 @@ void register_cartridge_microcode() {}
 void install_test_pad(GraphicsCallbackTable&) {}
 #endif
 
-void choose_output(bool show_console) {
+// Started with standard output or error closed, the program writes what would go there to its log
+// file in the data folder; when that cannot be made they go nowhere (never to a file opened
+// later). The line that says why, and the stream still open to take it (null: nothing to say).
+struct OutputNote {
+    std::FILE* stream = nullptr;
+    std::string text;
+};
+
+OutputNote choose_output(bool show_console) {
     if (show_console) {
         platform::open_console();
-        return;
+        return {};
     }
-    if (platform::stdout_usable() || platform::stderr_usable()) {
-        return;
+    const bool out = platform::stdout_usable();
+    const bool err = platform::stderr_usable();
+    if (out && err) {
+        return {};
     }
     std::error_code ec;
     const std::filesystem::path folder = quorixui::get_app_folder_path();
     std::filesystem::create_directories(folder, ec);
-    platform::redirect_std_streams(folder / (quorixui::programconfig::get_program_id() + ".log"));
+    const std::filesystem::path log = folder / (quorixui::programconfig::get_program_id() + ".log");
+    std::string problem;
+    if (platform::redirect_closed_std_streams(log, &problem) || (!out && !err)) {
+        return {};
+    }
+    return {out ? stdout : stderr, "[jtn] the log file " + platform::path_text(log) + " cannot be written (" +
+                                       problem + "); standard " + (out ? "error" : "output") + " goes nowhere\n"};
 }
 
 void load_controller_mappings() {
@@ -226,12 +244,15 @@ int main(int argc, char** argv) {
     const bool show_console = has_show_console(argc, argv);
     quorixui::programconfig::set_program_name("Torvane 2: Quorixiled");
     quorixui::programconfig::set_program_id(program_id);
-    choose_output(show_console);
+    const OutputNote output_note = choose_output(show_console);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
+    if (output_note.stream != nullptr) {
+        std::fputs(output_note.text.c_str(), output_note.stream);
+    }
     std::fprintf(stderr, "[jtn] main start\n");
 
-    install_crash_handlers();
+    platform::install_crash_reporter();
     platform::request_fine_timer_resolution();
     arm_renderdoc_capture();
 

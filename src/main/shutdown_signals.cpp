@@ -10,7 +10,7 @@
 #include "guestos/si.h"
 #include "guestos/threads.h"
 #include "guestos/timers.h"
-#include "platform/thread.h"
+#include "platform/process.h"
 #include "quorix/game_start.h"
 #include "quorix/saves.h"
 
@@ -23,11 +23,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
+#include <cstdint>
 #include <cstdio>
-#include <pthread.h>
+#include <cstdlib>
 #include <thread>
-#include <unistd.h>
 
 // Last: Xlib defines macros (None, Bool, Status) that clash with other headers.
 #include <X11/Xlib.h>
@@ -36,48 +35,36 @@ namespace {
 
 constexpr auto display_loss_grace = std::chrono::seconds(10);
 
-sigset_t quit_signals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    return set;
+const char* quit_signal_name(platform::QuitSignal signal) {
+    return signal == platform::QuitSignal::interrupt ? "interrupt" : "termination signal";
 }
 
 // Takes every quit signal of the process: the first asks for the orderly shutdown, a further one
 // (the shutdown itself hangs) ends the process at once.
-void signal_thread_body() {
-    platform::set_current_thread_name("Signal Thread");
-    const sigset_t set = quit_signals();
-    int count = 0;
-    for (;;) {
-        int sig = 0;
-        if (sigwait(&set, &sig) != 0) {
-            continue;
-        }
-        if (++count == 1) {
-            std::fprintf(stderr, "[jtn] %s received; shutting down\n", sig == SIGINT ? "interrupt" : "termination signal");
-            quorix::quit_game();
-            continue;
-        }
-        std::fprintf(stderr, "[jtn] %s received again; exiting at once\n", sig == SIGINT ? "interrupt" : "termination signal");
-        guestos::quick_exit_process(128 + sig);
+void on_quit_signal(platform::QuitSignal signal) {
+    static int count = 0; // the signal thread's own
+    if (++count == 1) {
+        std::fprintf(stderr, "[jtn] %s received; shutting down\n", quit_signal_name(signal));
+        quorix::quit_game();
+        return;
     }
+    std::fprintf(stderr, "[jtn] %s received again; exiting at once\n", quit_signal_name(signal));
+    guestos::quick_exit_process(platform::quit_signal_exit_status(signal));
 }
 
 // The program's own process. A child forked from one of its threads (the toolkit's message box
 // is drawn in one) inherits the handlers below but none of the program's threads or files to
 // save: it just ends.
-std::atomic<pid_t> program_pid{0};
+std::atomic<std::uint32_t> program_pid{0};
 
 void note_program_process() {
-    pid_t none = 0;
-    program_pid.compare_exchange_strong(none, getpid());
+    std::uint32_t none = 0;
+    program_pid.compare_exchange_strong(none, platform::current_process_id());
 }
 
 bool in_forked_child() {
-    const pid_t owner = program_pid.load();
-    return owner != 0 && getpid() != owner;
+    const std::uint32_t owner = program_pid.load();
+    return owner != 0 && platform::current_process_id() != owner;
 }
 
 std::atomic<bool> display_lost{false};
@@ -118,7 +105,7 @@ std::atomic<SDL_Window*> watched_window{nullptr};
 // exit, running static destructors while the runtime's threads still run).
 int on_display_lost(Display*) {
     if (in_forked_child()) {
-        _exit(1);
+        std::_Exit(1);
     }
     shut_down_after_display_loss("[jtn] lost the connection to the X display; saving and exiting\n");
 }
@@ -149,11 +136,7 @@ void install_quit_signal_handling() {
     note_program_process();
     // SDL would turn the signals into a quit event that only its event pump sees.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    const sigset_t set = quit_signals();
-    // Before any other thread starts: every later thread inherits the blocked set, so only the
-    // signal thread receives the signals.
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    std::thread(signal_thread_body).detach();
+    platform::handle_quit_signals("Signal Thread", &on_quit_signal);
 }
 
 void install_display_loss_handler() {

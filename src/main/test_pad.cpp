@@ -1,16 +1,13 @@
 #include "test_pad.h"
 
 #include "guestos/guest_clock.h"
+#include "platform/polled_reader.h"
 
 #include <SDL.h>
 
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -207,7 +204,7 @@ namespace {
 struct TestPad {
     bool attached = false;
     SDL_Joystick* joystick = nullptr;
-    int source = -1; // the command source, read without blocking
+    platform::PolledReader source; // the command source, read without blocking
     TestPadScript script;
 };
 
@@ -254,10 +251,11 @@ void attach_test_pad(const std::filesystem::path& commands) {
         std::fprintf(stderr, "[jtn] test pad attached: device %d, GUID %s, %s\n", device, guid,
                      SDL_IsGameController(device) ? "a game controller" : "not a game controller");
     }
-    pad.source = open(commands.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (pad.source < 0) {
-        std::fprintf(stderr, "[jtn] test pad: the command file %s cannot be opened: %s\n", commands.c_str(),
-                     std::strerror(errno));
+    std::string problem;
+    pad.source = platform::PolledReader::open(commands, &problem);
+    if (!pad.source.is_open()) {
+        std::fprintf(stderr, "[jtn] test pad: the command file %s cannot be opened: %s\n", commands.string().c_str(),
+                     problem.c_str());
     }
 }
 
@@ -266,21 +264,8 @@ void step_test_pad() {
     if (!pad.attached) {
         return;
     }
-    if (pad.source >= 0) {
-        // At most 64 KiB a frame, so that a huge source cannot stall the frame loop.
-        char buffer[4096];
-        for (int chunk = 0; chunk < 16; ++chunk) {
-            const ssize_t n = read(pad.source, buffer, sizeof buffer);
-            if (n > 0) {
-                pad.script.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-                continue;
-            }
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            break; // the end for now (a file's end, a pipe without writer or without data), or an error
-        }
-    }
+    // At most 64 KiB a frame, so that a huge source cannot stall the frame loop.
+    pad.script.feed(pad.source.read_available(64 * 1024));
     for (const std::string& message : pad.script.take_messages()) {
         std::fprintf(stderr, "[jtn] test pad: %s\n", message.c_str());
     }

@@ -1,6 +1,7 @@
 #include "ui_wiring.h"
 
 #include "guestos/errors.h"
+#include "platform/files.h"
 #include "prism/fatal_error.h"
 #include "quorix/game_start.h"
 #include "quorix/mods/facades.h"
@@ -141,7 +142,7 @@ void tell_unsaveable_settings(const std::string& text) {
 } // namespace
 
 void create_settings_tabs() {
-    guestos::set_unsaveable_settings_handler(&tell_unsaveable_settings);
+    platform::set_unsaveable_settings_handler(&tell_unsaveable_settings);
     quorixui::config::create_general_tab({.rumble = true, .gyro = false, .mouse = false}, "General");
     quorixui::config::create_graphics_tab("Graphics");
     quorixui::config::create_controls_tab("Controls");

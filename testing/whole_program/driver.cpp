@@ -56,10 +56,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -80,6 +82,7 @@ using whole_program::find_window;
 using whole_program::ignore_x_errors;
 using whole_program::PlayerInput;
 using whole_program::PlayerMatchFollower;
+using whole_program::player_arms;
 using whole_program::press_key;
 using whole_program::read_file;
 using whole_program::sanitizer_report;
@@ -680,6 +683,11 @@ void follow_player(const Options& o, Display* display, Run run, Run again, Outco
             follower.set_save_changed(bytes != *save_at_start);
         }
         save_due_picture(display, window, follower, run.folder);
+        if (window != 0 && follower.wants_figure()) {
+            if (const std::optional<float> arms = player_arms(display, window)) {
+                follower.on_figure(*arms);
+            }
+        }
         inputs.apply(follower.take_held(), window);
     };
     hooks.before_close = [&](Window window) { inputs.release_all(window); };

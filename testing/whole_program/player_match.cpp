@@ -65,6 +65,56 @@ PlayerStage long_stage(std::string name, std::set<PlayerInput> held, bool tapped
     return s;
 }
 
+// Within which ground distance the player strikes: inside a strike's reach (the torso's and the
+// head's radii), where the computer's strikes land too.
+constexpr float strike_distance = 140.0f;
+// How far from the ring's middle (in x and in z) the computer stands when the player strikes: the
+// ring's zones reach 250 out, and at the ring side a strike knocks a participant out of the ring.
+constexpr float away_from_edge = 190.0f;
+
+// The player's strike actions: the strikes that B starts (34, 40, 41), the other strike handlers'
+// actions and the directed move, whose bound move is a strike of the image.
+bool is_strike_action(std::uint32_t action) {
+    return action == 7 || action == 27 || (action >= 31 && action <= 47);
+}
+constexpr std::uint32_t struck_reaction = 48;
+// The figure read-backs must see the player's arms stand this far apart (in shirt heights).
+constexpr float arms_moved = 0.2f;
+
+// The check of the player's strike, over the seconds of its stage, from the joined words
+// "p0_p1_action" (the player's action, the computer's) and "p1_action_meter" (the computer's action,
+// its meter), whose values come in the order they were first held.
+class StrikeOrder {
+public:
+    bool operator()(const Second& s, const Second& start, const PlayerObservations& seen) {
+        if (start.index != stage_start_) {
+            *this = StrikeOrder{};
+            stage_start_ = start.index;
+        }
+        for (const std::uint32_t v : s.values("p0_p1_action")) {
+            strike_seen_ = strike_seen_ || is_strike_action(v >> 16);
+            if (strike_seen_ && (v & 0xFFFFu) == struck_reaction) {
+                struck_ = true;
+            }
+        }
+        for (const std::uint32_t v : s.values("p1_action_meter")) {
+            const std::uint32_t action = v >> 16, meter = v & 0xFFFFu;
+            if (action != struck_reaction) {
+                meter_before_ = meter;
+            } else if (struck_ && meter_before_ && meter != *meter_before_) {
+                meter_changed_ = true;
+            }
+        }
+        const bool arms = seen.arms_highest && seen.arms_lowest && *seen.arms_lowest - *seen.arms_highest >= arms_moved;
+        return meter_changed_ && arms;
+    }
+
+private:
+    std::uint64_t stage_start_ = ~std::uint64_t{0};
+    bool strike_seen_ = false, struck_ = false, meter_changed_ = false;
+    std::optional<std::uint32_t> meter_before_;
+};
+
 } // namespace
 
 std::vector<PlayerStage> player_match_stages() {
@@ -172,14 +222,28 @@ std::vector<PlayerStage> player_match_stages() {
         return d && *d < near_distance;
     }));
     stages.back().budget_vi = 1800;
-    // A strike of the player's lands: the computer's meter 1 changes (A's directed move walks up
-    // and lands from out of grapple reach).
-    stages.push_back(tap("player-strikes", PlayerInput::A, [](const Second& s, const Second& start, const Seen&) {
-        const auto meter = s.word("p1_meter"), before = start.word("p1_meter");
-        return meter && before && *meter != *before;
+    // The computer comes up to the player (it walks up to grapple or strike), until the two stand
+    // within a strike's reach of each other with the computer away from the ring's edge: a strike
+    // at the ring side knocks it out of the ring, where the count decides the match at once. The
+    // player walks no further, so as not to drive it there.
+    stages.push_back(stage("player-in-reach", {}, [](const Second& s, const Second&, const Seen&) {
+        const auto d = ground_distance(s);
+        const auto x1 = s.word("p1_x"), z1 = s.word("p1_z");
+        return d && *d < strike_distance && x1 && z1 && std::fabs(std::bit_cast<float>(*x1)) < away_from_edge &&
+               std::fabs(std::bit_cast<float>(*z1)) < away_from_edge;
     }));
     stages.back().budget_vi = 1800;
+    stages.back().wants_figure = true;
+    // The player's own strike lands: B starts a strike (or, on an opponent open to it, the seize
+    // that strikes). In that order: the player's participant in a strike action, the computer's
+    // in the struck reaction after it, and the computer's meter 1 changed from what it was before
+    // the reaction (the computer's own grapples change its meter too, with no strike of the
+    // player's). Meanwhile the window shows the player's arms move against its body: the figure
+    // read-backs see them raised and lowered.
+    stages.push_back(tap("player-strikes", PlayerInput::B, StrikeOrder{}));
+    stages.back().budget_vi = 3600;
     stages.back().picture = true;
+    stages.back().wants_figure = true;
 
     // --- The match's end, the results and the save ---------------------------------------------------
     // The match is decided (on time, at the short limit): its result flags are set. Nothing is
@@ -227,6 +291,13 @@ PlayerMatchFollower::PlayerMatchFollower(std::vector<PlayerStage> stages, const 
 }
 
 void PlayerMatchFollower::begin(std::size_t stage, const Second& at) {
+    // The figure read-backs of consecutive stages that want them add up.
+    const bool figures_go_on = stage == current_ + 1 && stage < stages_.size() && stages_[stage].wants_figure &&
+                               stages_[current_].wants_figure;
+    if (!figures_go_on) {
+        seen_.arms_highest.reset();
+        seen_.arms_lowest.reset();
+    }
     current_ = stage;
     start_ = at;
     seen_.drawn = false;
@@ -250,6 +321,15 @@ void PlayerMatchFollower::on_read_back(bool content) {
 
 bool PlayerMatchFollower::wants_read_back() const {
     return in_player_stages() && stages_[current_].wants_read_back && !seen_.drawn;
+}
+
+void PlayerMatchFollower::on_figure(float arms) {
+    seen_.arms_highest = std::min(seen_.arms_highest.value_or(arms), arms);
+    seen_.arms_lowest = std::max(seen_.arms_lowest.value_or(arms), arms);
+}
+
+bool PlayerMatchFollower::wants_figure() const {
+    return in_player_stages() && stages_[current_].wants_figure;
 }
 
 void PlayerMatchFollower::on_second(const Second& second) {
@@ -281,6 +361,10 @@ void PlayerMatchFollower::on_second(const Second& second) {
         progress_ = Progress::Failed;
         failure_ = "stage " + stage.name + ": not reached within " + std::to_string(stage.budget_vi) +
                    " VI ticks; passed: " + passed_text() + "; last " + last_words();
+        if (seen_.arms_highest && seen_.arms_lowest) {
+            failure_ += "; the player's arms seen from " + std::to_string(*seen_.arms_highest) + " to " +
+                        std::to_string(*seen_.arms_lowest) + " of the shirt's height";
+        }
         return;
     }
     if (judged && !stage.sequence.empty()) {

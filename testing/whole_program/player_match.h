@@ -35,6 +35,9 @@ enum class PlayerInput {
 struct PlayerObservations {
     bool drawn = false;        // a window read-back during this stage was not one flat colour
     bool save_changed = false; // the save image differs from the one when the player's stages began
+    // The lowest and the highest stand of the player's arms against its shirt seen in the window
+    // during this stage (figure read-backs: 0 at the shirt's top, 1 at its bottom).
+    std::optional<float> arms_highest, arms_lowest;
 };
 
 struct PlayerStage {
@@ -61,6 +64,8 @@ struct PlayerStage {
     std::function<bool(const Second& now, const Second& start, const PlayerObservations&)> reached;
     std::uint64_t budget_vi = 600;
     bool wants_read_back = false;
+    // The driver reads the player's figure out of the window on every pass while the stage runs.
+    bool wants_figure = false;
 };
 
 // The player's stages in their order: "screen-0-drawn", "start-held", "stick-held", "b-held",
@@ -89,6 +94,9 @@ public:
     bool wants_save_check() const { return attract_.wants_save_check(); }
     void on_read_back(bool content);
     bool wants_read_back() const;
+    // A figure read-back: where the player's arms stand against its shirt (see PlayerObservations).
+    void on_figure(float arms);
+    bool wants_figure() const;
     // The driver compares the save image with the one at the player stages' start while this holds.
     bool in_player_stages() const {
         return attract_.progress() == Progress::Passed && progress_ == Progress::Following;

@@ -314,6 +314,43 @@ std::optional<bool> window_has_content(Display* display, Window window) {
     return false;
 }
 
+std::optional<float> player_arms(Display* display, Window window) {
+    const std::optional<Picture> picture = take_picture(display, window);
+    if (!picture) {
+        return std::nullopt;
+    }
+    // Hue in degrees and saturation of a pixel.
+    const auto hue_saturation = [](std::uint32_t pixel) {
+        const float r = static_cast<float>((pixel >> 16) & 0xFF), g = static_cast<float>((pixel >> 8) & 0xFF),
+                    b = static_cast<float>(pixel & 0xFF);
+        const float hi = std::max({r, g, b}), lo = std::min({r, g, b});
+        if (hi < 40.0f || hi == lo) {
+            return std::pair{-1.0f, 0.0f};
+        }
+        float h = hi == r ? 60.0f * (g - b) / (hi - lo) : hi == g ? 120.0f + 60.0f * (b - r) / (hi - lo)
+                                                                    : 240.0f + 60.0f * (r - g) / (hi - lo);
+        return std::pair{h < 0.0f ? h + 360.0f : h, (hi - lo) / hi};
+    };
+    int shirt_top = picture->height, shirt_bottom = -1, sleeves_bottom = -1;
+    for (int y = 0; y < picture->height; y += 2) {
+        for (int x = 0; x < picture->width; x += 2) {
+            const auto [h, sat] = hue_saturation(
+                picture->pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture->width) +
+                                static_cast<std::size_t>(x)]);
+            if (sat >= 0.5f && h >= 12.0f && h <= 38.0f) {
+                shirt_top = std::min(shirt_top, y);
+                shirt_bottom = std::max(shirt_bottom, y);
+            } else if (sat >= 0.45f && h >= 44.0f && h <= 70.0f) {
+                sleeves_bottom = std::max(sleeves_bottom, y);
+            }
+        }
+    }
+    if (shirt_bottom - shirt_top < 8 || sleeves_bottom < 0) {
+        return std::nullopt;
+    }
+    return static_cast<float>(sleeves_bottom - shirt_top) / static_cast<float>(shirt_bottom - shirt_top);
+}
+
 std::size_t pixels_near(const Picture& picture, std::uint32_t colour, int tolerance) {
     const auto channel = [](std::uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };
     return static_cast<std::size_t>(std::count_if(picture.pixels.begin(), picture.pixels.end(), [&](std::uint32_t p) {

@@ -93,6 +93,12 @@ void save_window_picture(Display* display, Window window, const std::filesystem:
 // True when the window's picture has more than one colour (every fourth pixel of every fourth row).
 std::optional<bool> window_has_content(Display* display, Window window);
 
+// The player's figure in the window (every second pixel of every second row): where its arms'
+// lowest point stands against its shirt, 0 at the shirt's top and 1 at its bottom; nothing when
+// the shirt or the sleeves are not in view. Its shirt is the ring's one orange, its sleeves its one
+// yellow (the computer's figure is green with bare arms), told by hue whatever the light.
+std::optional<float> player_arms(Display* display, Window window);
+
 // The pixels of `picture` within `tolerance` of `colour` in each channel.
 std::size_t pixels_near(const Picture& picture, std::uint32_t colour, int tolerance);
 

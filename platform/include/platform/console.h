@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace platform {
 
@@ -9,10 +10,13 @@ namespace platform {
 bool stdout_usable();
 bool stderr_usable();
 
-// Creates (truncating) `log_file` and points standard error and then standard output at it.
-// Returns false, changing nothing, when the file cannot be created or something other than a
-// regular file (a named pipe, which is never waited on) stands at its path.
-bool redirect_std_streams(const std::filesystem::path& log_file);
+// Points each of standard error and standard output whose descriptor is closed at `log_file`,
+// created (truncating); an open one is left as it is. When the log cannot be made (its folder
+// refuses it, or something other than a regular file stands at its path: a named pipe is never
+// waited on), the closed ones get the null device instead, so that no file opened later takes
+// their number and receives the program's output. True when nothing was closed or the log was
+// made; false with `problem` (when not null) set to why the log could not be made.
+bool redirect_closed_std_streams(const std::filesystem::path& log_file, std::string* problem = nullptr);
 
 // Gives the process a console for its output. On hosts where a terminal is already attached
 // or none can be made, returns whether output already goes somewhere visible.

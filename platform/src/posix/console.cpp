@@ -1,8 +1,12 @@
 // Standard handles on POSIX hosts.
 #include "platform/console.h"
 
+#include "platform/files.h"
+
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,33 +27,47 @@ bool stderr_usable() {
     return descriptor_open(STDERR_FILENO);
 }
 
-bool redirect_std_streams(const std::filesystem::path& log_file) {
-    // Without O_NONBLOCK, a named pipe at the log's path would hold the start until a reader came;
-    // only a regular file is taken.
-    int fd = open(log_file.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return false;
+bool redirect_closed_std_streams(const std::filesystem::path& log_file, std::string* problem) {
+    const bool out_closed = !descriptor_open(STDOUT_FILENO);
+    const bool err_closed = !descriptor_open(STDERR_FILENO);
+    if (!out_closed && !err_closed) {
+        return true;
     }
-    struct stat status {};
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || ftruncate(fd, 0) != 0 ||
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        close(fd);
-        return false;
+    // The null device fills the closed numbers first: whatever happens to the log, no later open
+    // can take them (a settings file's temporary file would receive the program's output), and
+    // the log's own descriptor cannot be one of them.
+    const int opened = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int null_fd = opened >= 0 && opened <= STDERR_FILENO ? fcntl(opened, F_DUPFD_CLOEXEC, STDERR_FILENO + 1)
+                                                               : opened;
+    if (null_fd != opened) {
+        close(opened);
     }
-    // With the standard descriptors closed, the file itself gets number 1 or 2; move it
-    // above them so that closing the spare does not close a standard stream.
-    if (fd <= STDERR_FILENO) {
-        const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-        close(fd);
-        if (moved < 0) {
-            return false;
+    if (null_fd >= 0) {
+        for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+            if (!descriptor_open(fd)) {
+                dup2(null_fd, fd);
+            }
         }
-        fd = moved;
+        close(null_fd);
+    }
+    std::FILE* log = open_diagnostic_file(log_file, FileMode::text, problem);
+    if (log == nullptr) {
+        return false;
     }
     std::fflush(stdout);
     std::fflush(stderr);
-    const bool ok = dup2(fd, STDERR_FILENO) >= 0 && dup2(fd, STDOUT_FILENO) >= 0;
-    close(fd);
+    const int fd = fileno(log);
+    bool ok = true;
+    if (err_closed) {
+        ok = dup2(fd, STDERR_FILENO) >= 0 && ok;
+    }
+    if (out_closed) {
+        ok = dup2(fd, STDOUT_FILENO) >= 0 && ok;
+    }
+    if (!ok && problem != nullptr) {
+        *problem = std::generic_category().message(errno);
+    }
+    std::fclose(log);
     return ok;
 }
 

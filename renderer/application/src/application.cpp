@@ -6,11 +6,14 @@
 
 #include "application_screen_queues.h"
 
+#include "platform/files.h"
+
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <string>
 #include <thread>
 
 namespace Prism {
@@ -27,10 +30,8 @@ Application::Application(const Core& core, const ApplicationConfiguration& confi
     if (appConfig.detectDataPath) {
         appConfig.userPath = UserPaths::deriveDataPath(std::filesystem::path(appConfig.appId).string()).wstring();
     }
+    // The user folder is made only when something is written into it.
     userPaths.setup(std::filesystem::path(appConfig.userPath));
-    if (!userPaths.isEmpty()) {
-        userPaths.createFolder();
-    }
 }
 
 Application::~Application() { end(); }
@@ -39,7 +40,9 @@ bool Application::loadConfiguration() {
     if (!appConfig.useConfigurationFile || userPaths.isEmpty()) {
         return false;
     }
-    std::ifstream stream(userPaths.configurationPath, std::ios::binary);
+    // Only a regular file is read (a pipe would hold the set-up until a writer came), falling back
+    // to the backup of the last good one.
+    std::ifstream stream = platform::open_input_file_with_backup(userPaths.configurationPath, std::ios::binary);
     if (!stream.is_open()) {
         return false;
     }
@@ -55,11 +58,32 @@ bool Application::saveConfiguration() {
     if (!userPaths.createFolder()) {
         return false;
     }
-    std::ofstream stream(userPaths.configurationPath, std::ios::binary | std::ios::trunc);
-    if (!stream.is_open()) {
+    // Through a temporary file moved over the old one, which stays whole when the write fails;
+    // a pipe or a folder in its place is never opened.
+    const std::filesystem::path& path = userPaths.configurationPath;
+    const auto refuse = [&] {
+        const std::string kind = platform::obstacle_kind(path);
+        std::fprintf(stderr, "The renderer's configuration \"%s\" could not be saved%s.\n",
+                     platform::path_text(path).c_str(), kind.empty() ? "" : (" (" + kind + " is in its place)").c_str());
         return false;
+    };
+    bool written = false;
+    {
+        std::ofstream stream = platform::open_output_file_with_backup(path, std::ios::binary);
+        if (!stream.is_open()) {
+            return refuse();
+        }
+        written = userConfig.writeConfiguration(stream);
+        stream.flush();
+        written = written && stream.good();
+        stream.close();
+        written = written && !stream.fail();
     }
-    return userConfig.writeConfiguration(stream);
+    if (!written || !platform::finalize_output_file_with_backup(path)) {
+        platform::discard_output_file(path);
+        return refuse();
+    }
+    return true;
 }
 
 RenderThreadCounts Application::renderThreadCounts(uint32_t threadCount) {

@@ -4,7 +4,6 @@
 #include "prism/application/state_gpu_sync.h"
 
 #include "prism/framebuffers/framebuffer_manager.h"
-#include "prism/framebuffers/texture_cache_palettes.h"
 #include "prism/gpu/buffer_uploader.h"
 #include "prism/gpu/render_target.h"
 #include "prism/gpu/render_worker.h"
@@ -12,6 +11,7 @@
 #include "prism/textures/texture_cache.h"
 #include "prism/workload/framebuffer_renderer.h"
 #include "prism/workload/gpu_workload_backend.h"
+#include "prism/workload/texture_cache_palettes.h"
 #include "prism/workload/workload_buffers.h"
 
 #include <algorithm>

@@ -17,6 +17,9 @@
 #include "prism/workload/workload_buffers.h"
 #include "prism/workload/workload_queue.h"
 
+#include "platform/files.h"
+
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <unordered_set>
@@ -43,8 +46,13 @@ void SubmitLog::write(const Workload& workload) {
         return;
     }
     if (file == nullptr) {
-        file = std::fopen("jtn_submit_log.csv", "w");
+        std::string problem;
+        file = platform::open_diagnostic_file("jtn_submit_log.csv", platform::FileMode::text, &problem);
         if (file == nullptr) {
+            if (!toldFailure) {
+                std::fprintf(stderr, "[jtn] jtn_submit_log.csv cannot be written (%s)\n", problem.c_str());
+                toldFailure = true;
+            }
             return; // tried again at the next sync
         }
     }

@@ -4,7 +4,21 @@
 
 #include "facet_testing/recording_device.h"
 
+#include "quorix_testing/wait_within.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -144,6 +158,104 @@ TEST_F(SetupTest, NvidiaHardwareResolveFollowsTheDriverOnAutomatic) {
         EXPECT_EQ(app->hardwareResolve, c.hardwareResolve) << std::hex << c.driver;
         EXPECT_EQ(app->resolvedGraphicsAPI, 0);
     }
+}
+
+// Runs `body` in a child process: its exit status, or -1 when it had not ended within the limit
+// (a call blocked on a named pipe; it is then killed).
+int statusInChild(const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(body());
+    }
+    int status = 0;
+    const bool ended = quorix_testing::wait_within(std::chrono::seconds(30),
+                                                   [&] { return waitpid(child, &status, WNOHANG) == child; });
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+}
+
+std::string readAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The renderer's user folder is made only when something is written into it, and one that cannot
+// be made (a file in its place) costs only what would go there, never the renderer. Its
+// configuration file goes through the crash-safe writer: a named pipe in its place is opened
+// neither to read nor to write (either would hold the set-up for good), and a write cut short (a
+// full disk; here the file-size limit) leaves the old file whole.
+class UserFolderTest : public ApplicationTest {
+protected:
+    void SetUp() override {
+        ApplicationTest::SetUp();
+        std::string pattern = (std::filesystem::temp_directory_path() / "prism-user-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+        ApplicationTest::TearDown();
+    }
+    std::filesystem::path root;
+};
+
+TEST_F(UserFolderTest, TheFolderIsMadeOnlyForAWriteAndItsFailureCostsOnlyThatWrite) {
+    configuration.userPath = (root / "absent" / "prism").wstring();
+    auto unused = makeApplication();
+    EXPECT_FALSE(unused->loadConfiguration());
+    EXPECT_FALSE(unused->saveConfiguration()); // the configuration file is off
+    EXPECT_FALSE(std::filesystem::exists(root / "absent"));
+
+    std::ofstream(root / "file") << "x";
+    configuration.userPath = (root / "file" / "prism").wstring();
+    configuration.useConfigurationFile = true;
+    std::unique_ptr<Prism::Application> blocked;
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(blocked = makeApplication());
+    ASSERT_NE(blocked, nullptr);
+    EXPECT_FALSE(blocked->loadConfiguration());
+    EXPECT_FALSE(blocked->saveConfiguration());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("The renderer's user folder \"" + (root / "file" / "prism").string() +
+                       "\" could not be made (Not a directory); nothing is kept there.\n"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("GPU"), std::string::npos) << err;
+}
+
+TEST_F(UserFolderTest, TheConfigurationFileNeverBlocksNorIsCutShort) {
+    const std::filesystem::path folder = root / "prism";
+    const std::filesystem::path file = folder / "prism.json";
+    configuration.userPath = folder.wstring();
+    configuration.useConfigurationFile = true;
+    auto app = makeApplication();
+    ASSERT_TRUE(app->saveConfiguration());
+    EXPECT_TRUE(app->loadConfiguration());
+
+    // The last good file, padded so that a write of the same settings is cut short by the limit.
+    const std::string good = readAll(file) + std::string(64 * 1024, ' ');
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << good;
+    const int cut = statusInChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{100, 100};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        return app->saveConfiguration() ? 1 : 0;
+    });
+    EXPECT_EQ(cut, 0);
+    EXPECT_EQ(readAll(file), good);
+    EXPECT_FALSE(std::filesystem::exists(folder / "prism.json.temp"));
+
+    std::filesystem::remove(file);
+    std::filesystem::remove(folder / "prism.json.bak");
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    const int piped = statusInChild([&] { return (app->loadConfiguration() ? 1 : 0) + (app->saveConfiguration() ? 2 : 0); });
+    EXPECT_EQ(piped, 0) << "-1: blocked on the pipe";
+    EXPECT_EQ(std::filesystem::status(file).type(), std::filesystem::file_type::fifo);
 }
 
 TEST(SetupArithmetic, ThreadCountsAndTextureMemoryLimit) {

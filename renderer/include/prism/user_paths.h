@@ -24,9 +24,9 @@ struct UserPaths {
 
     bool isEmpty() const { return userPath.empty(); }
 
-    // Makes sure the user folder exists, creating missing parents. Returns whether it exists
-    // afterwards; file-system errors other than "not found" throw
-    // std::filesystem::filesystem_error.
+    // Makes sure the user folder exists, creating missing parents; called only before something
+    // is written into it. Returns whether it exists afterwards; when it does not (a file in its
+    // place, a parent that refuses it), stderr says why. Never throws.
     bool createFolder() const;
 };
 

@@ -8,13 +8,15 @@
 #include "prism/inspector/file_dialog.h"
 #include "prism/inspector/game_editor.h"
 
+#include "platform/files.h"
+
 #include <SDL_scancode.h>
 #include <imgui.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <string>
 
 namespace Prism {
 namespace {
@@ -83,13 +85,16 @@ void tileLines(const LoadTile& t) {
 }
 
 bool writeBytes(const std::filesystem::path& path, const void* bytes, size_t size) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file) {
-        file.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+    std::string problem;
+    std::FILE* file = platform::open_diagnostic_file(path, platform::FileMode::binary, &problem);
+    bool written = file != nullptr;
+    if (file != nullptr) {
+        written = std::fwrite(bytes, 1, size, file) == size;
+        written = std::fclose(file) == 0 && written;
     }
-    if (!file) {
-        const std::u8string name = path.u8string();
-        std::fprintf(stderr, "Could not write the dump to %s.\n", std::string(name.begin(), name.end()).c_str());
+    if (!written) {
+        std::fprintf(stderr, "Could not write the dump to %s%s%s.\n", platform::path_text(path).c_str(),
+                     problem.empty() ? "" : ": ", problem.c_str());
         return false;
     }
     return true;

@@ -5,24 +5,20 @@
 
 #include "inspector_vulkan.h"
 
+#include "platform/files.h"
+
 #include <SDL.h>
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
 
 #include <cfloat>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <system_error>
 
 namespace Prism {
-
-namespace {
-
-// The GUI library keeps only a pointer to the layout file's name, so the name lives until exit.
-std::string& iniFileName() {
-    static std::string* name = new std::string();
-    return *name;
-}
-
-} // namespace
 
 Inspector::Inspector(facet::RenderDevice* device, facet::RenderSwapChain* swapChain, int32_t graphicsAPI,
                      SDL_Window* window)
@@ -30,6 +26,9 @@ Inspector::Inspector(facet::RenderDevice* device, facet::RenderSwapChain* swapCh
     // Headers and library of one version and layout, or the library stops the program.
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
+    // The layout file is read and written here: the library's own opens would wait on a named
+    // pipe in its place for good and cut the file short on a full disk.
+    ImGui::GetIO().IniFilename = nullptr;
     // No plot library is built, so its context has nothing to hold.
     ImGui::StyleColorsDark();
     if (sdlWindow != nullptr) {
@@ -48,13 +47,59 @@ Inspector::~Inspector() {
     if (sdlBackend) {
         ImGui_ImplSDL2_Shutdown();
     }
+    if (layoutLoaded) {
+        saveLayout();
+    }
     ImGui::DestroyContext();
 }
 
 void Inspector::setIniPath(const std::filesystem::path& path) {
-    const std::u8string utf8 = path.u8string();
-    iniFileName().assign(utf8.begin(), utf8.end());
-    ImGui::GetIO().IniFilename = iniFileName().c_str();
+    iniPath = path;
+}
+
+void Inspector::loadLayout() {
+    if (iniPath.empty()) {
+        return;
+    }
+    std::ifstream in = platform::open_input_file_with_backup(iniPath, std::ios::binary);
+    if (!in.is_open()) {
+        return; // none yet, or something other than a file in its place
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ImGui::LoadIniSettingsFromMemory(text.data(), text.size());
+}
+
+void Inspector::saveLayout() {
+    if (iniPath.empty()) {
+        return;
+    }
+    std::size_t size = 0;
+    const char* text = ImGui::SaveIniSettingsToMemory(&size);
+    std::error_code ec;
+    if (iniPath.has_parent_path()) {
+        std::filesystem::create_directories(iniPath.parent_path(), ec);
+    }
+    bool written = false;
+    {
+        std::ofstream out = platform::open_output_file_with_backup(iniPath, std::ios::binary);
+        if (out.is_open()) {
+            out.write(text, static_cast<std::streamsize>(size));
+            out.flush();
+            written = out.good();
+            out.close();
+            written = written && !out.fail();
+        }
+    }
+    if (written && platform::finalize_output_file_with_backup(iniPath)) {
+        return;
+    }
+    platform::discard_output_file(iniPath);
+    if (!layoutSaveFailed) {
+        layoutSaveFailed = true;
+        const std::string kind = platform::obstacle_kind(iniPath);
+        std::fprintf(stderr, "The inspector's layout could not be saved to \"%s\"%s.\n",
+                     platform::path_text(iniPath).c_str(), kind.empty() ? "" : (" (" + kind + " is in its place)").c_str());
+    }
 }
 
 void Inspector::newFrame() {
@@ -100,7 +145,15 @@ void Inspector::newFrame() {
         int height = 0;
         io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
     }
+    if (!layoutLoaded) {
+        loadLayout(); // where the library would, before its first frame
+        layoutLoaded = true;
+    }
     ImGui::NewFrame();
+    if (io.WantSaveIniSettings) {
+        saveLayout();
+        io.WantSaveIniSettings = false;
+    }
     currentDebugDrawContext->newFrame();
 }
 

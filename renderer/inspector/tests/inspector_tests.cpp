@@ -10,8 +10,21 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -126,6 +139,98 @@ TEST(InspectorTest, MouseAndKeysAreConsumedOnlyWhileTheGuiWantsThem) {
     }
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// Runs `body` in a child process: its exit status, or -1 when it had not ended within the limit
+// (blocked on a named pipe; it is then killed).
+int statusInChild(const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(body());
+    }
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (waitpid(child, &status, WNOHANG) != child) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+}
+
+// One GUI frame with a window, so that the layout has something of its own; `changed` marks the
+// layout changed, as moving the window by the mouse does.
+void layoutFrame(Prism::Inspector& inspector, bool changed = false) {
+    inspector.newFrame();
+    ImGui::SetNextWindowPos(ImVec2(10, 20), ImGuiCond_FirstUseEver);
+    ImGui::Begin("Kept");
+    ImGui::End();
+    if (changed) {
+        ImGui::MarkIniSettingsDirty();
+    }
+    inspector.endFrame();
+}
+
+std::string readAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The layout file is read before the first frame, written when the GUI asks for it (after its
+// five seconds of frames) and when the inspector goes, its folder made first, the previous one
+// kept as the backup. A named pipe in its place is never opened (the GUI library's own open waited
+// on it for good), and a write cut short (a full disk; here the file-size limit) leaves the old
+// file whole.
+TEST(InspectorLayout, IsKeptThroughTheCrashSafeWriterAndNeverBlocks) {
+    ScopedWorkingFolder folder;
+    ASSERT_TRUE(folder.valid());
+    const std::filesystem::path layout = std::filesystem::path("user") / "layout.ini";
+    {
+        Prism::Inspector inspector(nullptr, nullptr, -1, nullptr);
+        inspector.setIniPath(layout);
+        for (int frame = 0; frame < 6 * 60; ++frame) { // six seconds of frames at 1/60 s
+            layoutFrame(inspector, frame == 0);
+        }
+        EXPECT_NE(readAll(layout).find("[Window][Kept]\nPos=10,20\n"), std::string::npos) << readAll(layout);
+    }
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path("user") / "layout.ini.bak"));
+    {
+        Prism::Inspector inspector(nullptr, nullptr, -1, nullptr);
+        inspector.setIniPath(layout);
+        inspector.newFrame();
+        ImGui::Begin("Kept");
+        EXPECT_EQ(ImGui::GetWindowPos().x, 10.0f) << "read back before the first frame";
+        ImGui::End();
+        inspector.endFrame();
+    }
+
+    const std::string good = readAll(layout) + std::string(64 * 1024, '\n');
+    std::ofstream(layout, std::ios::binary | std::ios::trunc) << good;
+    const int cut = statusInChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{16, 16};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        Prism::Inspector inspector(nullptr, nullptr, -1, nullptr);
+        inspector.setIniPath(layout);
+        layoutFrame(inspector);
+        return 0;
+    });
+    EXPECT_EQ(cut, 0);
+    EXPECT_EQ(readAll(layout), good);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path("user") / "layout.ini.temp"));
+
+    ASSERT_EQ(mkfifo("pipe.ini", 0600), 0);
+    const int piped = statusInChild([&] {
+        Prism::Inspector inspector(nullptr, nullptr, -1, nullptr);
+        inspector.setIniPath("pipe.ini");
+        layoutFrame(inspector);
+        return 0;
+    });
+    EXPECT_EQ(piped, 0) << "-1: blocked on the pipe";
+    EXPECT_EQ(std::filesystem::status("pipe.ini").type(), std::filesystem::file_type::fifo);
 }
 
 } // namespace

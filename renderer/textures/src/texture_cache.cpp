@@ -2,7 +2,7 @@
 // and unloading, replacement checks, and the editing and saving of a single folder pack.
 #include "prism/textures/texture_cache.h"
 
-#include "guestos/errors.h"
+#include "platform/files.h"
 #include "prism/textures/texture_decoding.h"
 #include "prism/textures/texture_hash.h"
 #include "prism/thread_utils.h"
@@ -724,18 +724,18 @@ bool TextureCache::saveReplacementDatabase() {
     }
     const std::filesystem::path target = replacementMap.packLocations[0].path / ReplacementDatabaseFilename;
     {
-        std::ofstream stream = guestos::open_output_file_with_backup(target, std::ios::out | std::ios::binary);
+        std::ofstream stream = platform::open_output_file_with_backup(target, std::ios::out | std::ios::binary);
         if (!stream.good()) {
             return false;
         }
         const bool saved = replacementMap.saveDatabase(stream);
         stream.close();
         if (!saved || stream.fail()) {
-            guestos::discard_output_file(target); // a partial database never stays beside the pack's
+            platform::discard_output_file(target); // a partial database never stays beside the pack's
             return false;
         }
     }
-    return guestos::finalize_output_file_with_backup(target);
+    return platform::finalize_output_file_with_backup(target);
 }
 
 } // namespace Prism

@@ -5,12 +5,14 @@
 #include "prism/hle/state.h"
 #include "prism/textures/texture_hash.h"
 
+#include "platform/files.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <fstream>
+#include <string>
 
 namespace Prism {
 namespace {
@@ -38,18 +40,27 @@ const char* loadTypeText(uint32_t type) {
     }
 }
 
-void writeBinary(const std::filesystem::path& path, const uint8_t* data, size_t size) {
-    std::ofstream stream(path, std::ios::binary | std::ios::trunc);
-    if (stream.is_open()) {
-        stream.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+// A dump file, written whole; never over a named pipe or a folder, and a file that cannot be
+// written says so on stderr.
+void writeDumpFile(const std::filesystem::path& path, platform::FileMode mode, const void* data, size_t size) {
+    std::string problem;
+    std::FILE* file = platform::open_diagnostic_file(path, mode, &problem);
+    if (file == nullptr) {
+        std::fprintf(stderr, "[jtn] the texture dump %s cannot be written (%s)\n", platform::path_text(path).c_str(),
+                     problem.c_str());
+        return;
     }
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+}
+
+void writeBinary(const std::filesystem::path& path, const uint8_t* data, size_t size) {
+    writeDumpFile(path, platform::FileMode::binary, data, size);
 }
 
 void writeJson(const std::filesystem::path& path, const nlohmann::json& value) {
-    std::ofstream stream(path, std::ios::trunc);
-    if (stream.is_open()) {
-        stream << value.dump(4) << "\n";
-    }
+    const std::string text = value.dump(4) + "\n";
+    writeDumpFile(path, platform::FileMode::text, text.data(), text.size());
 }
 
 // Writes up to `size` RDRAM bytes from `address`, cut at the end of RDRAM and at MaxDumpBytes.

@@ -2,9 +2,9 @@
 // worker, submitted and waited for before the call returns.
 #include "prism/workload/gpu_workload_backend.h"
 
-#include "prism/framebuffers/texture_cache_palettes.h"
 #include "prism/gpu/render_worker.h"
 #include "prism/textures/texture_cache.h"
+#include "prism/workload/texture_cache_palettes.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,10 @@
 
 #include "prism/timers.h"
 
+#include "platform/files.h"
+
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -43,8 +46,13 @@ DiagnosticFile::~DiagnosticFile() {
 
 void DiagnosticFile::writeLine(const char* format, ...) {
     if (file == nullptr) {
-        file = std::fopen(name.c_str(), "w");
+        std::string problem;
+        file = platform::open_diagnostic_file(name, platform::FileMode::text, &problem);
         if (file == nullptr) {
+            if (!toldFailure) {
+                std::fprintf(stderr, "[jtn] %s cannot be written (%s)\n", name.c_str(), problem.c_str());
+                toldFailure = true;
+            }
             return;
         }
     }

@@ -4,9 +4,12 @@
 #include "prism/gpu/render_target.h"
 #include "prism/gpu/render_worker.h"
 
+#include "platform/files.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <string>
 
 namespace Prism {
 
@@ -270,9 +273,12 @@ void SwapChainPresenter::finishLuminanceCapture(const Present& entry) {
         char name[32];
         std::snprintf(name, sizeof(name), "jtn_present_%04d.bmp", number);
         const std::vector<uint8_t> bmp = bmpImage(pixels, readbackWidth, readbackHeight, pitchBytes);
-        if (std::FILE* file = std::fopen(name, "wb")) {
+        std::string problem;
+        if (std::FILE* file = platform::open_diagnostic_file(name, platform::FileMode::binary, &problem)) {
             std::fwrite(bmp.data(), 1, bmp.size(), file);
             std::fclose(file);
+        } else {
+            std::fprintf(stderr, "[jtn] %s cannot be written (%s)\n", name, problem.c_str());
         }
     }
     readback->unmap();

@@ -1,5 +1,4 @@
-#include "crash_handlers.h"
-
+#include "platform/crash_reporter.h"
 #include "quorix_testing/child_process.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +18,7 @@ using quorix_testing::run_in_child;
 
 TEST(CrashHandlers, AnUncaughtExceptionOnAThreadIsReportedAndExitsWithStatusTwo) {
     const auto r = run_in_child([] {
-        install_crash_handlers();
+        platform::install_crash_reporter();
         std::thread t([] { throw std::runtime_error("boom"); });
         t.join();
     });
@@ -33,14 +32,14 @@ TEST(CrashHandlers, AnUncaughtExceptionOnAThreadIsReportedAndExitsWithStatusTwo)
 
 TEST(CrashHandlers, ANonStandardExceptionAndNoExceptionAreNamed) {
     auto r = run_in_child([] {
-        install_crash_handlers();
+        platform::install_crash_reporter();
         std::thread t([] { throw 42; });
         t.join();
     });
     EXPECT_EQ(r.exit_status, 2);
     EXPECT_NE(r.err.find("[jtn] in-flight exception: non-std type\n"), std::string::npos);
     r = run_in_child([] {
-        install_crash_handlers();
+        platform::install_crash_reporter();
         std::terminate();
     });
     EXPECT_EQ(r.exit_status, 2);
@@ -59,7 +58,7 @@ TEST(CrashHandlers, AccessFaultsNameTheirKindAndAddressAndEndTheProcess) {
     for (const Case& c : cases) {
         auto* page = static_cast<volatile unsigned*>(no_access_page());
         const auto r = run_in_child([&] {
-            install_crash_handlers();
+            platform::install_crash_reporter();
             if (c.write) {
                 page[1] = 7;
             } else {
@@ -85,7 +84,7 @@ TEST(CrashHandlers, AFaultSignalSentByAnotherProcessNamesTheSender) {
     for (const int sig : {SIGSEGV, SIGBUS}) {
         SCOPED_TRACE(sig);
         const auto r = run_in_child([sig] {
-            install_crash_handlers();
+            platform::install_crash_reporter();
             const pid_t target = getpid();
             int go[2];
             if (pipe(go) != 0) {
@@ -123,7 +122,7 @@ TEST(CrashHandlers, AFaultSignalSentByAnotherProcessNamesTheSender) {
 
 TEST(CrashHandlers, FramesWithoutASymbolShowTheirModuleOffset) {
     testing::internal::CaptureStderr();
-    print_stack_frame(3, 0x10);
+    platform::print_stack_frame(3, 0x10);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "  # 3  ?                     +0x10  (0x10)\n");
 }
 
@@ -147,7 +146,7 @@ namespace {
 
 TEST(CrashHandlers, AStackOverflowOnAGameThreadIsReportedNamingTheThread) {
     const auto r = quorix_testing::run_in_child([] {
-        install_crash_handlers();
+        platform::install_crash_reporter();
         quorix::GameEntry game;
         game.game_id = "test.overflow";
         game.display_name = "Overflow";
@@ -174,7 +173,7 @@ TEST(CrashHandlers, AGuestWriteOutsideTheReadableRegionIsReportedAsAWrite) {
     ASSERT_TRUE(rdram.valid());
     std::uint8_t* base = rdram.base();
     const auto r = quorix_testing::run_in_child([&] {
-        install_crash_handlers();
+        platform::install_crash_reporter();
         guestos::store_u32(base, static_cast<std::int32_t>(0xA0000000u), 1);
     });
     EXPECT_EQ(r.signal, SIGSEGV);

@@ -11,15 +11,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <initializer_list>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -209,6 +212,30 @@ TEST_F(GameReportTest, AnEveryTickWordShowsTheDistinctValuesOfItsSecond) {
     std::fclose(out);
 }
 
+// A joined word reads its two parts at the same tick, high then low, so that the order in which
+// they changed shows; a part that cannot be read, or parts wider than a word, give "-".
+TEST_F(GameReportTest, AJoinedWordShowsItsTwoPartsAsTheyChangedTogether) {
+    static constexpr GameReportWord words[] = {{"pair", 0x80100000u, 2, true, 0x80100010u, 2},
+                                               {"bytes", 0x80100001u, 1, false, 0x80100011u, 1},
+                                               {"outside", 0x80100000u, 2, false, 0x7FFFFFFEu, 2},
+                                               {"wide", 0x80100000u, 2, false, 0x80100010u, 4}};
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    GameReport report(out, words, nullptr);
+    report.set_rdram(rdram);
+    // The high part changes first, then the low one: (1, 9), (48, 9), (48, 7).
+    const std::pair<std::uint16_t, std::uint16_t> held[] = {{1, 9}, {48, 9}, {48, 7}};
+    for (int i = 0; i < 60; ++i) {
+        const auto& [high, low] = held[std::min(i / 20, 2)];
+        write_u16(0x80100000u, high);
+        write_u16(0x80100010u, low);
+        report.vi_tick();
+    }
+    EXPECT_EQ(file_text(out), "second 1 vi=60 frames=0 audio=0 pair=0x00010009/0x00300009/0x00300007 bytes=0x3007 "
+                              "outside=- wide=-\n");
+    std::fclose(out);
+}
+
 // The program's renderer context as the wrapper sees it: counts the tasks it is handed.
 class CountingContext final : public guestos::renderer::RendererContext {
 public:
@@ -275,6 +302,34 @@ TEST_F(GameReportTest, WithoutTheVariableTheTablesStayAsTheyAreWithItTheRenderer
     std::filesystem::remove(report);
     EXPECT_NE(text.find("frame 1 vi=0 digest="), std::string::npos) << text;
     EXPECT_NE(text.find(" commands=1\nsecond 1 vi=60 frames=1 audio=0 screen=0x0007\n"), std::string::npos) << text;
+}
+
+// A named pipe at the report's path would hold the program's start until a reader came, for good
+// when none does: the report is not written, the tables stay as they are, and the reason is given.
+TEST_F(GameReportTest, ANamedPipeAtTheReportsPathIsRefusedAtOnce) {
+    static constexpr GameReportWord words[] = {{"screen", 0x80100004u, 2}};
+    const std::filesystem::path pipe =
+        std::filesystem::temp_directory_path() / ("game_report_pipe_" + std::to_string(getpid()));
+    std::filesystem::remove(pipe);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const auto r = quorix_testing::run_in_child([&] {
+        alarm(20); // a blocked open ends the child instead of the test run
+        setenv("JTN_GAME_REPORT", pipe.c_str(), 1);
+        quorix::StartCallbacks tables = program_tables();
+        install_game_report(tables, words);
+        const bool unchanged =
+            tables.renderer.create_render_context == &create_counting && tables.events.vi_callback == &count_tick;
+        std::printf(unchanged ? "unchanged\n" : "changed\n");
+    });
+    const bool still_a_pipe = std::filesystem::is_fifo(pipe);
+    std::filesystem::remove(pipe);
+    ASSERT_TRUE(r.exited) << "ended by signal " << r.signal;
+    EXPECT_EQ(r.out, "unchanged\n");
+    EXPECT_NE(r.err.find("[jtn] the game report cannot be written to " + pipe.string() +
+                         " (a named pipe is in its place, not a file)\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(still_a_pipe);
 }
 
 TEST(AudioOutputSound, OnlyBatchesWithASampleThatIsNotZeroAreCountedAsSound) {

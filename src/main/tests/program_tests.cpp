@@ -95,6 +95,32 @@ TEST(Program, WithoutUsableStandardStreamsOutputGoesToTheLogFile) {
     fs::remove_all(folder);
 }
 
+// Closed standard streams and no log to be had (a named pipe in its place): what would go there is
+// lost, never written into a file the program opens later (its settings files stay JSON), and with
+// one stream still open that one says why, once.
+TEST(Program, ClosedStandardStreamsWithoutALogGoNowhereAndTheOpenOneSaysWhy) {
+    const fs::path folder = fresh_folder("quorix_program_no_log");
+    const fs::path data = folder / "Tvn2Quorixiled";
+    fs::create_directories(data);
+    ASSERT_EQ(mkfifo((folder / log_file).c_str(), 0600), 0);
+    const ProgramRun closed = run_program(folder, "", ">&- 2>&-");
+    EXPECT_EQ(closed.status, 1);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(data)) {
+        if (entry.is_regular_file()) {
+            const std::string text = read_file(entry.path());
+            EXPECT_EQ(text.find("[jtn]"), std::string::npos) << entry.path() << ":\n" << text.substr(0, 2000);
+        }
+    }
+    const ProgramRun one = run_program(folder, "", "2>&-");
+    EXPECT_EQ(one.status, 1);
+    const std::string line = "[jtn] the log file " + (folder / log_file).string() +
+                             " cannot be written (a named pipe is in its place, not a file); standard error goes nowhere\n";
+    EXPECT_NE(one.out.find(line), std::string::npos) << one.out;
+    EXPECT_EQ(one.out.find(line), one.out.rfind(line)) << "said once";
+    EXPECT_EQ(fs::status(folder / log_file).type(), fs::file_type::fifo);
+    fs::remove_all(folder);
+}
+
 TEST(Program, AnAutobootRomThatIsRejectedEndsWithStatusOne) {
     const fs::path folder = fresh_folder("quorix_program_autoboot");
     std::ofstream(folder / "tvn2.z64") << "not a rom";

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -251,8 +254,8 @@ TEST(PlayerMatch, TheMatchStagesWalkTheParticipantUpAndSeeTheComputersMeterChang
     EXPECT_EQ(until_next(f, r, "mode=0x00000018 overlay=0x6DBDFCAB" + place, 2), (Held{{P::A}, {}}));
     EXPECT_EQ(until_next(f, r, "mode=0x00000018 overlay=0x27BDFFD8" + place), (Held{{P::A}}));
     // Right on the D-pad until p0 has moved, then on until it is within 200 of the computer.
-    const auto at = [](float x0, float z1, const char* meter = "0x0400") {
-        return "mode=0x00000018 overlay=0x27BDFFD8 p0_x=" + f32(x0) + " p0_z=0x00000000 p1_x=" + f32(120) +
+    const auto at = [](float x0, float z1, const char* meter = "0x0400", float x1 = 120) {
+        return "mode=0x00000018 overlay=0x27BDFFD8 p0_x=" + f32(x0) + " p0_z=0x00000000 p1_x=" + f32(x1) +
                " p1_z=" + f32(z1) + " p1_meter=" + meter;
     };
     EXPECT_EQ(until_next(f, r, at(-115, 0), 2), (Held{{P::DpadRight}, {P::DpadRight}}));
@@ -260,10 +263,23 @@ TEST(PlayerMatch, TheMatchStagesWalkTheParticipantUpAndSeeTheComputersMeterChang
     EXPECT_EQ(until_next(f, r, at(-90, 0), 2), (Held{{P::DpadRight}, {P::DpadRight}}));
     EXPECT_EQ(until_next(f, r, at(-40, 150), 2), (Held{{P::DpadRight}, {P::DpadRight}})); // 160 in x, 219 away
     EXPECT_EQ(until_next(f, r, at(-60, 0)), (Held{{P::DpadRight}}));
-    // A tapped until the computer's meter changes.
-    EXPECT_EQ(until_next(f, r, at(-60, 0), 3), (Held{{P::A}, {}, {P::A}}));
-    EXPECT_EQ(until_next(f, r, at(-60, 0, "0x03C0")), (Held{{}}));
+    // Then nothing held until the computer has come within a strike's reach (140), away from the
+    // ring's edge (190 in x and z); the figure read-backs of this stage and the next add up.
+    EXPECT_TRUE(f.wants_figure());
+    f.on_figure(0.7f);
+    EXPECT_EQ(until_next(f, r, at(-60, 0), 2), (Held{{}, {}}));
+    EXPECT_EQ(until_next(f, r, at(100, 0, "0x0400", 210), 2), (Held{{}, {}})); // 110 away, at the edge
+    EXPECT_EQ(until_next(f, r, at(20, 0)), (Held{{}}));
+    // B tapped until the player's strike lands (its order: the next test) and the figure
+    // read-backs have seen the player's arms raised and lowered.
+    const std::string landed = at(20, 0, "0x03C0") + " p0_p1_action=0x001B0001/0x00010030" +
+                               " p1_action_meter=0x00010400/0x003003C0";
+    EXPECT_TRUE(f.wants_figure());
+    EXPECT_EQ(until_next(f, r, landed, 3), (Held{{P::B}, {}, {P::B}}));
+    f.on_figure(0.35f);
+    EXPECT_EQ(until_next(f, r, landed), (Held{{}}));
     EXPECT_EQ(f.take_picture_due(), "player-strikes");
+    EXPECT_FALSE(f.wants_figure());
     // A match that is not decided within its budget fails naming the stage and the last words.
     for (int i = 0; i < 250 && f.progress() == Progress::Following; ++i) {
         f.on_second(r.line(at(-60, 0, "0x03C0") + " result=0x00000000"));
@@ -271,6 +287,52 @@ TEST(PlayerMatch, TheMatchStagesWalkTheParticipantUpAndSeeTheComputersMeterChang
     ASSERT_EQ(f.progress(), Progress::Failed);
     EXPECT_EQ(f.failure().rfind("stage match-decided: not reached within 14400 VI ticks", 0), 0u) << f.failure();
     EXPECT_NE(f.failure().find("p1_meter=0x03C0"), std::string::npos) << f.failure();
+}
+
+// The strike stage's check, second by second from the stage's start: the player's strike action,
+// then the computer's struck reaction (48), then the computer's meter changed from what it held
+// before the reaction, in the order the joined words first held them, and the player's arms seen
+// at least 0.2 of the shirt's height apart.
+TEST(PlayerMatch, TheStrikeStageNeedsThePlayersStrikeThenTheReactionThenTheMeterInThatOrder) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> seconds; // p0_p1_action, p1_action_meter
+        float arms_high, arms_low;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"strike, reaction and meter in one second", {{"0x001B0001/0x00010030", "0x00010400/0x003003C0"}}, 0.3f,
+         0.7f, true},
+        {"in three seconds", {{"0x001B0001", "0x00010400"}, {"0x00010030", "0x00300400"}, {"0x00010030", "0x003003C0"}},
+         0.3f, 0.7f, true},
+        {"the strike and the reaction in one joined value", {{"0x001B0030", "0x00010400/0x003003C0"}}, 0.3f, 0.7f,
+         true},
+        {"the arms never moved", {{"0x001B0001/0x00010030", "0x00010400/0x003003C0"}}, 0.6f, 0.7f, false},
+        {"the computer's hold changes its meter", {{"0x00010001/0x004E004D", "0x00010400/0x004D0400/0x004D03F0"}},
+         0.3f, 0.7f, false},
+        {"the reaction before the strike", {{"0x00010030/0x001B0001", "0x00300400/0x003003F0"}}, 0.3f, 0.7f, false},
+        {"the meter unchanged in the reaction", {{"0x001B0001/0x00010030", "0x00010400/0x00300400/0x000103F0"}}, 0.3f,
+         0.7f, false},
+        {"a walk is no strike", {{"0x00030001/0x00010030", "0x00010400/0x003003C0"}}, 0.3f, 0.7f, false},
+        {"B's strike", {{"0x00220001/0x00220030", "0x00010400/0x003003F6"}}, 0.3f, 0.7f, true},
+    };
+    const auto stages = whole_program::player_match_stages();
+    const auto it = std::find_if(stages.begin(), stages.end(), [](const auto& s) { return s.name == "player-strikes"; });
+    ASSERT_NE(it, stages.end());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto check = it->reached; // a fresh copy: the check keeps its order over the stage's seconds
+        Report r;
+        const Second start = r.line("p1_meter=0x0400");
+        whole_program::PlayerObservations seen;
+        seen.arms_highest = c.arms_high;
+        seen.arms_lowest = c.arms_low;
+        bool passed = false;
+        for (const auto& [actions, meters] : c.seconds) {
+            passed = check(r.line("p0_p1_action=" + actions + " p1_action_meter=" + meters), start, seen);
+        }
+        EXPECT_EQ(passed, c.passes);
+    }
 }
 
 } // namespace

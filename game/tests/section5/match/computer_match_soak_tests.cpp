@@ -45,13 +45,14 @@ TEST_P(ComputerMatchSoak, MatchesStayInTheRingAndEndByARecordedRule) {
         match.frame();
         const std::string breach = match.breach();
         ASSERT_TRUE(breach.empty()) << "frame " << f << ": " << breach;
-        // From frame to frame of play a participant moves by its steps, but while the grapple
-        // places the pair (73/74): never as far as from the middle of the ring to its side.
+        // From frame to frame of play a participant moves by its steps, the curved approaches of
+        // the grapples and the positioning pairs among them: never as far as from the middle of
+        // the ring to its side.
         const bool in_play = match.flow_state() == 2;
         for (std::uint32_t k = 0; k < 4; ++k) {
             const float nx = match.position_of(k, 0), nz = match.position_of(k, 2);
             const std::int16_t action = match.action_of(k);
-            if (was_in_play && in_play && action != 73 && action != 74) {
+            if (was_in_play && in_play) {
                 ASSERT_LE(std::hypot(nx - x[k], nz - z[k]), jump_limit)
                     << "frame " << f << ": slot " << k << " in action " << action << " to (" << nx << ", " << nz << ")";
             }
@@ -77,11 +78,11 @@ TEST_P(ComputerMatchSoak, MatchesStayInTheRingAndEndByARecordedRule) {
 INSTANTIATE_TEST_SUITE_P(Seeds, ComputerMatchSoak, ::testing::Values(1u, 7u, 12u));
 
 // A strike that makes its target fall ends the reaction lying: the participant goes into the down
-// action and gets up through action 82, the held-button window (seed 6 is a match of four in which
-// a fall happens within the frames).
+// action and gets up through action 82, the held-button window (seed 11 is a match in which a fall
+// happens within the frames).
 TEST(ComputerMatchFalls, AFallenParticipantGoesDownAndRises) {
     tvn2_testing::ComputerMatch match;
-    match.start(6);
+    match.start(11);
     for (int f = 1; f <= frames_per_seed; ++f) {
         match.frame();
     }
@@ -328,6 +329,30 @@ TEST(ComputerMatchOutParticipant, WalksToTheNearestSideAndArrives) {
         EXPECT_TRUE(arrived) << "seed " << seed << ": still in " << match.action_of(1);
         match.finish();
     }
+}
+
+// The elimination match of four plays on after an elimination: the one that is out stays in play
+// where it lost, and one counted out in the ring lies there (the down action), gets up (155),
+// walks to the nearest side (152) and arrives there (119) while the others play on. Seed 6 is an
+// elimination match whose second participant out goes that way within its first 2,000 frames.
+TEST(ComputerMatchElimination, AnOutParticipantGetsUpAndLeavesTheRingWhileTheOthersPlayOn) {
+    namespace sf = tvn2::play::slot_field;
+    StartedMatch match;
+    match.start(6);
+    int rose = -1;
+    const bool left = play_until(match, [&](std::uint32_t k, const Actions& before, int) {
+        rose = match.action_of(k) == 155 ? static_cast<int>(k) : rose;
+        return static_cast<int>(k) == rose && before[k] == 152 && match.action_of(k) == 119;
+    });
+    ASSERT_TRUE(left) << "no participant rose out and walked out of the ring";
+    EXPECT_EQ(match.flow_state(), 2) << "the match ended with it";
+    int in_play = 0;
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        in_play += (match.get16(k, sf::result_flags) & 1u) == 0 ? 1 : 0;
+    }
+    EXPECT_NE(match.get16(static_cast<std::uint32_t>(rose), sf::result_flags) & 1u, 0u);
+    EXPECT_GE(in_play, 2);
+    match.finish();
 }
 
 // The one action table: every row names an id inside the game's table of 179 handlers (0-178,

@@ -63,6 +63,10 @@ constexpr std::uint32_t hold_rules = 0x08 | 0x10 | 0x20;
 constexpr std::uint16_t match_points = 1;
 // The countdown rule some matches play with, and the count it starts from.
 constexpr std::uint8_t countdown_rule = 1, countdown_start = 1;
+// MatchTypeFlags bits 0-3: slots 0-3 are computer-controlled.
+constexpr std::uint32_t all_computer = 0x0F;
+// The entrants of an elimination match: the four in the slots, and no more.
+constexpr std::uint32_t elimination_entrants = 4;
 
 // The synthetic animation table of the match, away from the memory the match flow clears: every
 // id with 16 frames and the strike marks, but for the rest pose 8278 and 8279 (move 0's
@@ -457,6 +461,7 @@ void ComputerMatch::start(std::uint32_t seed) {
     SetUp();
     display_frames_ = 0;
     decided_ = 0;
+    std::fill(std::begin(standing_beyond_), std::end(standing_beyond_), 0);
     endings_.clear();
     fakes().install(play_mode_fake_table()); // the replay's engine services
     fakes().install(handler_fake_table());
@@ -489,7 +494,9 @@ void ComputerMatch::start(std::uint32_t seed) {
     // play, and without play outside, standing hands the winner outside at the match's end to it
     // too; the return hands it straight back where the match type has no pair rule (as these pool
     // matches have not), frame after frame.
-    write_u32(match_rule_word, match::type_bit::pool_placed);
+    // The type word as the front end composes it: the format's bits and one bit for each slot that
+    // a computer controls (all four), which the per-slot masks pick out.
+    write_u32(match_rule_word, match::type_bit::pool_placed | all_computer);
     const bool down_out = between(0, 1) == 1;
     const std::uint32_t rule_flags =
         (down_out ? down_decides : 0u) | match::rule_bit::outside_play | follow_ups | hold_rules;
@@ -504,10 +511,11 @@ void ComputerMatch::start(std::uint32_t seed) {
     if (two) {
         opponents = pairings[0];
     }
+    std::uint16_t ids[4];
     for (std::uint32_t k = 0; k < 4; ++k) {
-        const auto id = static_cast<std::uint16_t>(1 + between(0, 30));
-        write_u16(match::selection_ids + 2 * k, two && k >= 2 ? 0xFFFFu : id);
-        write_u32(match::computer_masks + 4 * k, match::type_bit::pool_placed);
+        ids[k] = static_cast<std::uint16_t>(1 + between(0, 30));
+        write_u16(match::selection_ids + 2 * k, two && k >= 2 ? 0xFFFFu : ids[k]);
+        write_u32(match::computer_masks + 4 * k, 1u << k);
         write_f32(match::pool_places + 8 * k, static_cast<float>(between(-200, 200)));
         write_f32(match::pool_places + 8 * k + 4, static_cast<float>(between(-200, 200)));
         write_u8(match::pool_opponents + k, opponents[k]);
@@ -543,6 +551,24 @@ void ComputerMatch::start(std::uint32_t seed) {
         write_u16(match::rank_values + 2, match_points);
         write_u8(points_setting_1, 1);
         write_u8(deduction_table_1 + 1, 1);
+    }
+    // A quarter of the matches (drawn after the others' set-up, which they replace) are the
+    // elimination match of four entrants: a pool match whose pool holds just the four, so that no
+    // one replaces a participant that is out. An elimination leaves the others playing on until
+    // one is left, and the participant that is out stays where it lost: one that lost inside the
+    // ring gets up, walks to the nearest side and leaves the ring. As the front end sets this match
+    // up, it has no time limit and no countdown, and by the rule choice one down on the floor
+    // outside the ring is out (rule bit 10) or plays on there (bit 8).
+    if (between(0, 3) == 0) {
+        write_u32(match_rule_word, match::type_bit::pool | all_computer);
+        const std::uint32_t outside = between(0, 1) == 0 ? down_decides : match::rule_bit::outside_play;
+        write_u32(match_mode_word, outside | follow_ups | hold_rules);
+        write_u8(time_limit_code, 0);
+        write_u8(option_bytes, 0);
+        write_u32(match::pool_size_source, elimination_entrants);
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            write_u16(match::selection_ids + 2 * k, ids[k]);
+        }
     }
     put_match_moves();
     write_u32(match::flow_state, 0);
@@ -617,6 +643,9 @@ void ComputerMatch::frame() {
         set_action(pick & 3u, started[(pick >> 2) % 3]);
     }
     run(func_80127AA0);
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        standing_beyond_[k] = standing_beyond_sides(k) ? standing_beyond_[k] + 1 : 0;
+    }
     if (flow_state() != 4) {
         display_frames_ = 0;
         return;
@@ -647,6 +676,23 @@ float ComputerMatch::position_of(std::uint32_t k, std::uint32_t axis) const {
     return read_f32(slot(k) + sf::position + 4 * (axis % 3u));
 }
 
+// Standing's walking step puts the body back inside its zone, so a standing participant stays
+// within the sides. One that has just been put into standing (+0x5C bit 0, cleared by its first
+// step) may still stand where the action before left it, and a standing step that switches the
+// target (on a press) returns before its walking step: for one frame a standing participant may
+// stay where the action before left it, beyond the sides (as the fetch of an object leaves it).
+bool ComputerMatch::standing_beyond_sides(std::uint32_t k) const {
+    if (action_of(k) != standing || (read_u16(slot(k) + sf::state_flags) & 1u) != 0) {
+        return false;
+    }
+    for (const std::uint32_t p : {slot(k) + sf::position, joint_point(slot(k), 1)}) {
+        if (!(std::fabs(read_f32(p)) <= ring_side && std::fabs(read_f32(p + 8)) <= ring_side)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string ComputerMatch::breach() const {
     if (flow_state() < 0 || flow_state() > 10) {
         return "flow state " + std::to_string(flow_state());
@@ -669,16 +715,16 @@ std::string ComputerMatch::breach() const {
                 return "slot word +0x" + std::to_string(w) + " = " + std::to_string(v) + at;
             }
         }
-        // Standing keeps a participant within the sides from its first step on; one that has just
-        // been put into standing (+0x5C bit 0, cleared by its first step) may still stand where
-        // the action before left it.
-        const bool stood = action_of(k) == standing && (read_u16(slot(k) + sf::state_flags) & 1u) == 0;
+        // Standing keeps a participant within the sides (standing_beyond_sides): beyond them on two
+        // frames running is a breach.
+        const bool stood = standing_beyond_[k] >= 2;
         for (const std::uint32_t p : {slot(k) + sf::position, joint_point(slot(k), 1)}) {
             const float x = read_f32(p), z = read_f32(p + 8);
             const float bound = stood ? ring_side : grapple_reach;
             if (!(std::fabs(x) <= bound && std::fabs(z) <= bound)) {
                 return (p == slot(k) + sf::position ? "position (" : "joint point 1 (") + std::to_string(x) + ", " +
-                       std::to_string(z) + ") off the ring in action " + std::to_string(action_of(k)) + at;
+                       std::to_string(z) + ") off the ring in action " + std::to_string(action_of(k)) +
+                       (stood ? " for two frames" : "") + at;
             }
         }
         const auto command = static_cast<std::int32_t>(read_u32(ai::record(k) + af::command));

@@ -29,11 +29,15 @@ constexpr std::uint8_t standing_posture = 5;
 // 6904/6905). Nothing in this data puts a participant at the ring side, so the snap stays unused.
 constexpr std::uint8_t ring_side_posture = 0;
 constexpr std::int32_t ring_side_animations[] = {6808, 6867, 6868, 6899, 6900, 6904, 6905};
-// The height class of the ring (class 1): a participant on its feet or lying in the ring. Class 2
-// is the floor outside the ring (its zones lie round the ring and its height is 0), where a
-// participant is counted out; no animation of this data ends there (the zone changes take a
-// participant out there).
-constexpr std::uint8_t in_the_ring = 1;
+// The height class every animation of this data ends in: 0, which leaves the participant's
+// height and posture bits (its zone: the ring, the ring side, the floor outside) as they are. No
+// animation here moves a participant from one zone into another; the zone changes and the
+// placements set the posture bits themselves. So one that falls lies where it fell and gets up
+// there, in the ring or outside it (where a participant down is counted out, or plays on). With
+// the ring's class 1 a fall or a rise outside the ring put the participant back into the ring's
+// posture where it stood, and the zone change's landing outside (the getting up 7561/7562) put an
+// out participant that had just left the ring back into it, to walk out again.
+constexpr std::uint8_t keeps_height = 0;
 // The standing and walking animations (6800..6899): a participant that has stood for four frames is
 // open (past its threshold frame) until its action changes, so that a grapple can take hold of it.
 constexpr std::int32_t first_standing_animation = 6800, last_standing_animation = 6899;
@@ -180,33 +184,33 @@ void put_strike_marks(std::uint8_t* info, std::int32_t id) {
 
 AnimationEnd animation_end(std::int32_t id) {
     // The struck reaction's falls: 7872-7877 by the reaction flags and their +8 variants
-    // 7880-7885; the down action lies in 8139 (posture 46) or 8140 (47). A fall lies in the ring.
+    // 7880-7885; the down action lies in 8139 (posture 46) or 8140 (47).
     const bool falls = (id >= 7872 && id <= 7877) || (id >= 7880 && id <= 7885);
     if (falls) {
-        return {static_cast<std::uint8_t>(lying_first + (id & 1)), in_the_ring};
+        return {static_cast<std::uint8_t>(lying_first + (id & 1)), keeps_height};
     }
     if (id == 8139 || id == 8140) {
-        return {static_cast<std::uint8_t>(lying_first + (id - 8139)), in_the_ring};
+        return {static_cast<std::uint8_t>(lying_first + (id - 8139)), keeps_height};
     }
-    // The rising action's animations (7916-7919), the down action's getting up (7561/7562) and
-    // the held-button window's rise of action 82 (the first animations 7535-7538, 7545-7548,
-    // 7565/7566, 7619-7622 and 7644-7647, the window's 7570 and 7571 and the turn 7539) end on
-    // the feet.
-    const auto within = [id](std::int32_t first, std::int32_t last) { return id >= first && id <= last; };
-    if (within(7916, 7919) || within(7561, 7562) || within(7535, 7539) || within(7545, 7548) ||
-        within(7565, 7566) || within(7570, 7571) || within(7619, 7622) || within(7644, 7647)) {
-        return {standing_posture, in_the_ring};
+    // The counted action's end when its count ran out before the participant broke free (7912,
+    // or 7913 mirrored): it stays lying, and rests in the down action, from which it gets up.
+    // Its escape by presses (7914/7915) ends on the feet.
+    if (id == 7912 || id == 7913) {
+        return {static_cast<std::uint8_t>(lying_first + (id - 7912)), keeps_height};
     }
     // The lock move's doer animation ends in the locking posture (see lock_move).
     if (id == lock_animation_base_id + lock_move().animation_base) {
-        return {lock_posture, 0};
+        return {lock_posture, keeps_height};
     }
     for (const std::int32_t side : ring_side_animations) {
         if (id == side) {
-            return {ring_side_posture, 0};
+            return {ring_side_posture, keeps_height};
         }
     }
-    return {standing_posture, 0};
+    // Every other animation, the rises among them (the rising action's 7916-7919, the down
+    // action's getting up 7561/7562, which is also the zone change's landing outside, and the
+    // held-button window's rise of action 82), ends on the feet where the participant is.
+    return {standing_posture, keeps_height};
 }
 
 void put_locomotion_animations(std::uint8_t* rdram) {

@@ -21,6 +21,12 @@ namespace tvn2_testing {
 using namespace tvn2;
 using namespace tvn2::play;
 
+namespace {
+// The curved approach's length table has an entry for each 113 units of its turn, up to half a
+// turn (2048 / 113 = 18).
+constexpr std::uint32_t path_length_entries = 19;
+} // namespace
+
 void put_play_constants(std::uint8_t* rdram, const LocomotionThresholds& t) {
     tvn2_test::put_sdk_math_constants(rdram);
     for (const std::uint32_t at : {atan_constants, heading_pos_constants, heading_neg_constants}) {
@@ -111,6 +117,9 @@ void put_camera_constants(std::uint8_t* rdram) {
 void put_ring_motion_constants(std::uint8_t* rdram, const RingMotionConstants& c) {
     for (int n = 20; n <= 26; ++n) {
         sdf(rdram, path_constant(n), c.path[n - 20]);
+    }
+    for (std::uint32_t s = 0; s < path_length_entries; ++s) {
+        swf(rdram, path_length_table + 4 * s, c.path_length_factor);
     }
     sdf(rdram, walk_c27, c.diagonal);
     sdf(rdram, walk_c28, c.slow);

@@ -1,10 +1,10 @@
 // The attract demo's 3D scene on the cartridge, written with the game tests' model builders.
 //
-// The figure: a participant's set-up reads the character's packed record (every character of
-// the image unpacks to choice 0 everywhere), so the body list of choice 0 names the figure's
-// model files per part slot and the image list its colours; the node tree binds each model to
-// its bone node and the first pass loads its palette and image. The animations stand every bone
-// at the model's origin, so the five boxes are laid out around the feet in model space.
+// The figure: a participant's set-up reads the character's packed record (character 2's unpacks
+// to choice 1 in its first byte, every other character and byte to choice 0), so the body lists of
+// choices 0 and 1 name the figure's model files per part slot and the image lists their colours;
+// the node tree binds each model to its bone node and the first pass loads its palette and image.
+// The parts are laid out around the feet in model space, each turning about its bone's joint.
 //
 // The ring: the arena builder draws its middle part through one list of static parts, the ring's
 // parts in the order they must be painted (the game's model lists draw without a depth buffer):
@@ -15,6 +15,7 @@
 // them); the table puts the participants after the arena's layer 6, so they stand on the ring.
 #include "demo_scene.h"
 
+#include "figure.h"
 #include "play_data_image.h"
 #include "tvn2_cartridge/cartridge.h"
 
@@ -104,11 +105,18 @@ struct BoxTexels {
     Texels top, x_sides, z_sides;
 };
 
-// A box from `lo` to `hi` (file units): its top and four sides (its bottom is never seen).
-ModelFileSpec box(Corner lo, Corner hi, std::uint8_t scale, BoxTexels t) {
+// A box from `lo` to `hi` (file units): its top and four sides (its bottom is never seen), or with
+// `upside_down` its bottom in place of its top, for a part its bone stands on its head.
+ModelFileSpec box(Corner lo, Corner hi, std::uint8_t scale, BoxTexels t, bool upside_down = false) {
     ModelFileSpec m;
     m.scale = scale;
-    add_quad(m, {{{lo.x, hi.y, lo.z}, {lo.x, hi.y, hi.z}, {hi.x, hi.y, hi.z}, {hi.x, hi.y, lo.z}}}, {0, 1, 0}, t.top);
+    if (upside_down) {
+        add_quad(m, {{{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, lo.y, hi.z}, {lo.x, lo.y, hi.z}}}, {0, -1, 0},
+                 t.top);
+    } else {
+        add_quad(m, {{{lo.x, hi.y, lo.z}, {lo.x, hi.y, hi.z}, {hi.x, hi.y, hi.z}, {hi.x, hi.y, lo.z}}}, {0, 1, 0},
+                 t.top);
+    }
     add_quad(m, {{{hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {hi.x, lo.y, hi.z}}}, {1, 0, 0},
              t.x_sides);
     add_quad(m, {{{lo.x, lo.y, lo.z}, {lo.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {lo.x, hi.y, lo.z}}}, {-1, 0, 0},
@@ -148,25 +156,23 @@ private:
     std::map<std::uint32_t, Bytes> files_;
 };
 
-// The figure's parts in model space at scale 2 (about 150 units tall, the feet at 0).
+// The figure's parts in model space at scale 2 (about 150 units tall, the feet at 0), each in the
+// colours of both choices' figures (figure.h).
 void add_figure_files(SceneFiles& files) {
-    struct Shape {
-        Corner lo, hi;
-        std::uint32_t r, g, b;
-    };
-    const Shape shapes[] = {
-        {{-16, 30, -9}, {16, 58, 9}, 200, 40, 40},   // torso
-        {{-8, 60, -8}, {8, 76, 8}, 232, 184, 144},   // head
-        {{-12, 0, -7}, {12, 30, 7}, 40, 56, 144},    // legs
-        {{17, 34, -5}, {23, 57, 5}, 232, 184, 144},  // left arm
-        {{-23, 34, -5}, {-17, 57, 5}, 232, 184, 144} // right arm
-    };
-    static_assert(std::size(shapes) == figure_shapes);
-    for (std::size_t i = 0; i < figure_shapes; ++i) {
-        const Shape& s = shapes[i];
-        files.add(figure_parts[i].model) = box(s.lo, s.hi, 2, banded).bytes();
-        files.add(figure_parts[i].colours) = shaded(s.r, s.g, s.b);
-        files.add(figure_parts[i].colours + 1) = shade_bands();
+    static_assert(std::size(figure_parts) == figure_bone_count);
+    for (std::size_t i = 0; i < figure_bone_count; ++i) {
+        const FigureBone& b = figure_bones[i];
+        const FigurePart& f = figure_parts[i];
+        const bool head = b.bone == tvn2::head_bone;
+        files.add(f.model) = box({b.box.lo[0], b.box.lo[1], b.box.lo[2]}, {b.box.hi[0], b.box.hi[1], b.box.hi[2]}, 2,
+                                 banded, head)
+                                 .bytes();
+        for (std::uint32_t c = 0; c < figure_choices; ++c) {
+            const FigureRgb& rgb = figure_colours[c][static_cast<std::size_t>(b.colour)];
+            const std::uint32_t colours = f.colours + choice_colours_step * c;
+            files.add(colours) = shaded(rgb.r, rgb.g, rgb.b);
+            files.add(colours + 1) = shade_bands();
+        }
     }
 }
 
@@ -212,7 +218,8 @@ constexpr std::uint32_t body_model_list = scene_lists_at;          // 17 halfwor
 constexpr std::uint32_t body_colour_list = scene_lists_at + 0x30;  // 17 halfwords
 constexpr std::uint32_t ring_model_list = scene_lists_at + 0x60;   // a halfword per ring part
 constexpr std::uint32_t ring_texture_list = scene_lists_at + 0x80; // a halfword per ring part
-static_assert(std::size(ring_parts) <= 16 && ring_texture_list + 0x20 <= scene_lists_end);
+constexpr std::uint32_t body_colour_list_1 = scene_lists_at + 0xA0; // 17 halfwords, choice 1
+static_assert(std::size(ring_parts) <= 16 && body_colour_list_1 + 0x30 <= scene_lists_end);
 static_assert(scene_lists_end <= play_lists_at);
 // The middle part's models live in a table of 52-byte parts below the first corner list's result.
 static_assert(tvn2::middle_list + tvn2::model_part::size * std::size(ring_parts) <= tvn2::corner_result_1);
@@ -234,10 +241,14 @@ void put_scene_data(std::uint8_t* rdram) {
         tvn2::sb(rdram, tvn2::slot_list_body + static_cast<std::uint32_t>(p), static_cast<std::uint8_t>(f.slot));
         put_u16(rdram, body_model_list + 2 * static_cast<std::uint32_t>(p), f.model);
         put_u16(rdram, body_colour_list + 2 * static_cast<std::uint32_t>(p), f.colours);
+        put_u16(rdram, body_colour_list_1 + 2 * static_cast<std::uint32_t>(p), f.colours + choice_colours_step);
         tvn2::sb(rdram, tvn2::part_kinds + f.slot, 1);
     }
+    // Choice 1 (character 2's record) names the same models in its own colours.
     tvn2::sw(rdram, tvn2::body_models, body_model_list);
     tvn2::sw(rdram, tvn2::body_images, body_colour_list);
+    tvn2::sw(rdram, tvn2::body_models + 4, body_model_list);
+    tvn2::sw(rdram, tvn2::body_images + 4, body_colour_list_1);
     // Every model at its own size; a body part's centre the mean of its vertices.
     tvn2::sdf(rdram, tvn2::scale_factor_base, 1.0);
     tvn2::sdf(rdram, tvn2::body_measure_unit, 1.0);

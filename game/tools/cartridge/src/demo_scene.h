@@ -17,28 +17,27 @@ namespace tvn2_cartridge::detail {
 inline constexpr std::uint32_t scene_lists_at = 0x8003D600u;
 inline constexpr std::uint32_t scene_lists_end = 0x8003D800u;
 
-// The figure: five box parts on the part slots of the body list, each a model file, a palette and
-// an image (the set-up loads palette m and image m + 1 for the colour id m). The torso, head and
-// legs are drawn on slots 4, 5 and 8, the arms on 6 and 7. The node tree chains the bone parts
-// under the participant's node only up to the first slot without a part, so slots 1-3 hold parts
-// too: the torso on slot 1, by whose bone the match places a participant (joint 1 is its centre),
-// and the arms again on 2 and 3, each where its first copy stands.
+// The figure: seven box parts on part slots 1-7 of the body list (figure.h: the torso, the legs,
+// the trunks, the head and the arms, each on its own bone), each a model file, a palette and an
+// image (the set-up loads palette m and image m + 1 for the colour id m). The node tree chains the
+// bone parts under the participant's node only up to the first slot without a part. The body list
+// of choice 0 (character 1's figure) and of choice 1 (character 2's) name the same models with
+// colours of their own: part p of choice c takes the colour id colours + choice_colours_step x c.
 struct FigurePart {
     std::uint32_t slot;    // part slot (bone node) 1..19
     std::uint32_t model;   // model file
-    std::uint32_t colours; // palette file; the image is the next file
+    std::uint32_t colours; // palette file of choice 0; the image is the next file
 };
+inline constexpr std::uint32_t choice_colours_step = 100;
 inline constexpr FigurePart figure_parts[] = {
-    {4, 3000, 3001}, // torso
-    {5, 3003, 3004}, // head
-    {8, 3006, 3007}, // legs
-    {6, 3009, 3010}, // left arm
-    {7, 3012, 3013}, // right arm
-    {1, 3000, 3001}, // torso, measured
-    {2, 3009, 3010}, // left arm again
-    {3, 3012, 3013}, // right arm again
+    {1, 3000, 3001}, // torso
+    {2, 3003, 3004}, // left leg
+    {3, 3006, 3007}, // right leg
+    {4, 3009, 3010}, // trunks
+    {5, 3012, 3013}, // head
+    {6, 3015, 3016}, // left arm
+    {7, 3018, 3019}, // right arm
 };
-inline constexpr std::size_t figure_shapes = 5; // the first five parts, one box each
 
 // The ring: the arena's middle part list, drawn in this order (texture t: palette t, image t + 1):
 // the hall floor, the ring's raised square (floor top at the height 90 the play mode stands its

@@ -9,10 +9,13 @@
 // the hold pair, and move 0, the move of a participant that has bound none (pool entry 6), whose
 // kind names the paired move.
 // Every animation id 6800..13090 has a file of its own (the shell builds the animation table from
-// their headers at power-on), all alike: 8 frames of the rest pose, with the strike marks; every
+// their headers at power-on): 8 frames of the figure's poses for what the id is played for
+// (figure.h), with the strike marks; every
 // shared move descriptor is the one strike descriptor (see match_move_data.h for the values and
 // why).
 #include "play_data_image.h"
+
+#include "figure.h"
 
 #include "tvn2_testing/action_harness.h"
 #include "tvn2_testing/ai_command_handlers.h"
@@ -167,15 +170,13 @@ void put_command_handlers(std::uint8_t* rdram) {
     }
 }
 
-// The skeleton pose tables of the main segment: bones 1-19 in order, every bone a plain joint at
-// the origin of its parent with its animated translation, each body shape at scale 1, rotations
-// in 10-bit turns (degrees after the unit), and the blend weights of the cross-fade and the
-// odd-frame interpolation.
+// The skeleton pose tables of the main segment: the figure's bones (figure.h), each body shape at
+// scale 1, rotations in 10-bit turns (degrees after the unit), and the blend weights of the
+// cross-fade and the odd-frame interpolation. The matrix builders take their angles in degrees
+// (the unit word converts them to radians), so the placement's facing is the heading in degrees
+// too: with a unit of 0 no bone and no figure ever turned.
 void put_skeleton_tables(std::uint8_t* rdram) {
-    for (std::uint32_t b = 1; b <= tvn2::bone_count; ++b) {
-        tvn2::sb(rdram, tvn2::bone_order + b, static_cast<std::uint8_t>(b));
-        tvn2::sb(rdram, tvn2::bone_classes + b, 0xFF);
-    }
+    put_figure_skeleton(rdram);
     for (std::uint32_t shape = 0; shape < 4; ++shape) {
         for (const std::uint32_t table : {tvn2::shape_scale_x, tvn2::shape_scale_y, tvn2::shape_scale_z}) {
             tvn2::swf(rdram, table + 4 * shape, 1.0f);
@@ -190,7 +191,8 @@ void put_skeleton_tables(std::uint8_t* rdram) {
     }
     tvn2::sdf(rdram, tvn2::rotation_unit, 360.0 / 1024.0);
     tvn2::sdf(rdram, tvn2::relative_translation_unit, 1.0);
-    tvn2::sdf(rdram, tvn2::facing_factor, tvn2_testing::radians_per_unit);
+    tvn2::swf(rdram, tvn2::angle_to_radians, static_cast<float>(tvn2_testing::pi / 180.0));
+    tvn2::sdf(rdram, tvn2::facing_factor, 360.0 / 4096.0);
     tvn2::sdf(rdram, tvn2::animation_length_factor, 1.0);
     for (const tvn2::WrapLimits& k : {tvn2::transition_limits, tvn2::interpolation_limits}) {
         tvn2::sdf(rdram, k.upper, 180.0);
@@ -344,15 +346,14 @@ void add_play_files(std::map<std::uint32_t, std::vector<std::uint8_t>>& files) {
     // Every animation carries the strike marks, and ends in the posture (the file's h0 bits
     // 10-15) and height class (the info's byte 0) that the shared builder gives its id.
     std::vector<std::uint8_t> info(tvn2::animation_count * tvn2::animation_info_size, 0);
-    const std::vector<std::uint8_t> rest = tvn2_testing::frame_record({});
-    const std::vector frames(animation_frames / 2, rest);
     for (std::uint32_t n = 0; n < tvn2::animation_count; ++n) {
         const std::uint32_t id = static_cast<std::uint32_t>(tvn2::first_animation_id) + n;
         const tvn2_testing::AnimationEnd end = tvn2_testing::animation_end(static_cast<std::int32_t>(id));
         std::uint8_t* record = info.data() + n * tvn2::animation_info_size;
         tvn2_testing::put_strike_marks(record, static_cast<std::int32_t>(id));
         record[0] = end.height_class;
-        files[id] = tvn2_testing::animation_file(static_cast<std::uint16_t>(end.posture << 10), animation_frames, frames);
+        files[id] = tvn2_testing::animation_file(static_cast<std::uint16_t>(end.posture << 10), animation_frames,
+                                                 figure_animation_records(static_cast<std::int32_t>(id), animation_frames));
     }
     files[tvn2::animation_info_asset] = std::move(info);
 }

@@ -17,7 +17,8 @@ namespace tvn2_cartridge::detail {
 inline constexpr std::uint32_t play_lists_at = 0x8003D800u;
 inline constexpr std::uint32_t play_lists_end = 0x8003D900u;
 
-// The frames of every animation file of the image (two frames a record).
+// The frames of every animation file of the image (two frames a record, and one record more,
+// from which its last frame is decoded).
 inline constexpr std::int16_t animation_frames = 8;
 // The demonstration's time-limit code and its limit in minutes.
 inline constexpr std::uint32_t demonstration_time_code = 14;

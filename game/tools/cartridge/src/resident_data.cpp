@@ -148,6 +148,10 @@ void put_shell_constants(std::uint8_t* rdram) {
     tvn2_test::put_camera_constants(rdram);
 }
 
+// The character (list index) whose figure wears the colours of body list 1 (demo_scene.h): the
+// second of the two the image's matches are played by.
+constexpr std::uint32_t second_figure_character = 2;
+
 // Moves [from, from + length) to `to`, clearing the old place.
 void move_block(ScratchMemory& memory, std::uint32_t from, std::uint32_t to, std::uint32_t length) {
     const std::vector<std::uint8_t> bytes = memory.take(from, length);
@@ -183,6 +187,13 @@ void put_save_and_character_tables(ScratchMemory& memory) {
         // The second id is the list index: a member group keeps it, and the save stores it for
         // each member of the group.
         tvn2_test::put16(rdram, r + tvn2::static_record::second_id, static_cast<std::uint16_t>(i));
+        // Character 2 takes its cards from the second set of card sources, whose first choice
+        // gives its figure the colours of body list 1: the two characters of a one-on-one match
+        // are told apart.
+        if (i == second_figure_character) {
+            tvn2_test::put16(rdram, r + tvn2::static_record::card_source_entry,
+                             static_cast<std::uint16_t>(tvn2::cards_per_character));
+        }
     }
     for (std::uint32_t k = 0; k < 3; ++k) {
         put_word(rdram, tvn2::default_profile_sources + 4 * k, profile_source_200_file << 16 | profile_source_40_file);
@@ -200,10 +211,16 @@ void put_scene_tables(std::uint8_t* rdram, std::map<std::uint32_t, std::vector<s
     }
 }
 
-// The characters' asset files: four card sources (entries 0-3, all values 0), the message table
-// with the two names, and the two profile sources (all fields 0).
+// The characters' asset files: eight card sources (entries 0-3, all values 0, every character's
+// but character 2's; entries 4-7, character 2's, whose first byte, the record's first choice, is
+// 1), the message table with the two names, and the two profile sources (all fields 0).
 void add_character_files(std::map<std::uint32_t, std::vector<std::uint8_t>>& files) {
-    files[tvn2::asset_card_sources] = std::vector<std::uint8_t>(4 * tvn2::card_source_entry_bytes, 0);
+    constexpr std::uint32_t per_set = tvn2::cards_per_character;
+    std::vector<std::uint8_t> cards(2 * per_set * tvn2::card_source_entry_bytes, 0);
+    for (std::uint32_t v = 0; v < per_set; ++v) {
+        cards[(per_set + v) * tvn2::card_source_entry_bytes] = 1;
+    }
+    files[tvn2::asset_card_sources] = std::move(cards);
     files[tvn2::asset_message_table] = tvn2_test::text_bank({"ABC", "CAB"});
     files[profile_source_200_file] = std::vector<std::uint8_t>(200, 0);
     files[profile_source_40_file] = std::vector<std::uint8_t>(40, 0);

@@ -14,6 +14,7 @@
 
 #include "tvn2/arena.h"
 #include "tvn2/characters.h"
+#include "tvn2/engine.h"
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_save.h"
 #include "tvn2/frontend_save_areas.h"
@@ -413,6 +414,15 @@ TEST_F(CartridgeBoot, TheAttractDemoPlaysToItsTimeLimitThenTheMenusComeBackAndTh
     }() << " triangle commands seen)";
     walking = false;
 
+    // The two participants' figures are told apart: character 2's torso wears the colours of body
+    // list 1, character 1's those of list 0 (the palettes' lit colours differ).
+    const auto torso_colour = [&](std::uint32_t s) {
+        const std::uint32_t palette = read_u32(tvn2::slot_object(s, 1) + tvn2::model_part::palette);
+        return palette == 0 ? 0u : read_u16(palette + 2);
+    };
+    EXPECT_NE(torso_colour(0), 0u);
+    EXPECT_NE(torso_colour(0), torso_colour(1));
+
     // Computer participants move: a position read from the participant records changes.
     const auto start0 = floor_position(0), start1 = floor_position(1);
     EXPECT_TRUE(quorix_testing::wait_within(std::chrono::seconds(60),
@@ -435,6 +445,8 @@ TEST_F(CartridgeBoot, TheAttractDemoPlaysToItsTimeLimitThenTheMenusComeBackAndTh
     bool time_over = false;
     std::set<std::int16_t> actions[2];
     std::set<std::uint32_t> commands[2];
+    // The figures' limbs move: the turn of each participant's right arm (bone 7) about its shoulder.
+    float arm_least[2] = {360.0f, 360.0f}, arm_most[2] = {-360.0f, -360.0f};
     ASSERT_TRUE(quorix_testing::wait_within(
         std::chrono::seconds(180),
         [&] {
@@ -446,6 +458,10 @@ TEST_F(CartridgeBoot, TheAttractDemoPlaysToItsTimeLimitThenTheMenusComeBackAndTh
                     actions[k].insert(static_cast<std::int16_t>(
                         read_u16(tvn2::play::actor_slot(k) + tvn2::play::slot_field::action)));
                     commands[k].insert(read_u32(tvn2::play::ai::record(k) + tvn2::play::ai::field::command));
+                    const float arm = read_f32(tvn2::bone_state(k, 7) + tvn2::bone::rotation);
+                    const float turn = arm > 180.0f ? arm - 360.0f : arm;
+                    arm_least[k] = std::min(arm_least[k], turn);
+                    arm_most[k] = std::max(arm_most[k], turn);
                 }
                 return false;
             }
@@ -459,6 +475,8 @@ TEST_F(CartridgeBoot, TheAttractDemoPlaysToItsTimeLimitThenTheMenusComeBackAndTh
         EXPECT_EQ(actions[k].count(1), 1u) << "participant " << k << " never stood";
         EXPECT_GT(*actions[k].rbegin(), 1) << "participant " << k << " did nothing but stand";
         EXPECT_GT(*commands[k].rbegin(), 0u) << "participant " << k << " got no command";
+        EXPECT_GE(arm_most[k] - arm_least[k], 30.0f)
+            << "participant " << k << "'s right arm turned only from " << arm_least[k] << " to " << arm_most[k];
     }
     EXPECT_TRUE(quorix_testing::wait_within(
         std::chrono::seconds(60),

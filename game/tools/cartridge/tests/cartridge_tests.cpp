@@ -605,7 +605,8 @@ int expect_scene_part(std::uint32_t model, std::uint32_t palette, std::uint32_t 
 }
 
 // The demo's scene as the game reads it from the booted image: the set-up of choice 0 (every
-// character of the image) finds the figure's model and colour ids along the body slot list, the
+// character of the image but character 2) and of choice 1 (character 2) finds the figure's model
+// and colour ids along the body slot list, the
 // arena's middle part of every variant lists the ring's parts, each part's files are what the
 // model loaders take, the ring's floor stands at the height the play mode puts the participants
 // at, and the layer table draws a participant on the ring after the arena.
@@ -624,6 +625,15 @@ TEST_F(BootedCartridge, TheDemoScenesFigureAndRingAreWhatTheSetUpAndTheArenaLoad
         EXPECT_GT(expect_scene_part(f.model, f.colours, f.colours + 1), 0);
     }
     EXPECT_EQ(p, std::size(ds::figure_parts));
+    // Choice 1 (character 2's figure) names the same models in colours of its own.
+    EXPECT_EQ(read_u32(tvn2::body_models + 4), models);
+    const std::uint32_t colours_1 = read_u32(tvn2::body_images + 4);
+    for (std::size_t q = 0; q < std::size(ds::figure_parts); ++q) {
+        const ds::FigurePart& f = ds::figure_parts[q];
+        const std::uint32_t c = f.colours + ds::choice_colours_step;
+        EXPECT_EQ(read_u16(colours_1 + 2 * q), c);
+        EXPECT_GT(expect_scene_part(f.model, c, c + 1), 0);
+    }
 
     namespace at = tvn2::arena_table;
     for (std::uint32_t v = 0; v < 6; ++v) {

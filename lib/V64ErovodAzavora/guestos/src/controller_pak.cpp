@@ -13,6 +13,7 @@
 #include "guestos/runtime_exit.h"
 #include "guestos/threads.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/thread.h"
 #include "si_internal.h"
 
@@ -131,22 +132,22 @@ PakWriteFailure write_pak_file(const std::filesystem::path& path, const PakImage
     if (path.empty()) {
         return PakWriteFailure::None; // no save file yet: the image lives in memory
     }
-    if (!obstacle_kind(path).empty()) {
+    if (!platform::obstacle_kind(path).empty()) {
         return PakWriteFailure::NotAFile;
     }
     {
-        std::ofstream out = open_output_file_with_backup(path, std::ios::out | std::ios::binary);
+        std::ofstream out = platform::open_output_file_with_backup(path, std::ios::out | std::ios::binary);
         if (!out.good()) {
             return PakWriteFailure::Create;
         }
         out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
         out.close();
         if (out.fail()) {
-            discard_output_file(path); // a partial image never stays beside the file
+            platform::discard_output_file(path); // a partial image never stays beside the file
             return PakWriteFailure::Write;
         }
     }
-    return finalize_output_file_with_backup(path) ? PakWriteFailure::None : PakWriteFailure::Replace;
+    return platform::finalize_output_file_with_backup(path) ? PakWriteFailure::None : PakWriteFailure::Replace;
 }
 
 bool has_pending(const PakStore& s) {
@@ -297,13 +298,13 @@ void ensure_pak_loaded(PakStore& s) {
                 std::filesystem::path path;
                 const char* what;
             } files[] = {{path, "Controller Pak file"},
-                         {backup_file_path(path), "backup of the Controller Pak file"},
-                         {temp_file_path(path), "temporary file of the Controller Pak file"}};
+                         {platform::backup_file_path(path), "backup of the Controller Pak file"},
+                         {platform::temp_file_path(path), "temporary file of the Controller Pak file"}};
             for (const auto& f : files) {
                 move_aside_if_not_a_file(f.path, f.what, "a new Controller Pak file can be written",
                                          "start the game again");
             }
-            in = open_input_file_with_backup(path, std::ios::in | std::ios::binary);
+            in = platform::open_input_file_with_backup(path, std::ios::in | std::ios::binary);
         }
         if (in.good()) {
             in.read(reinterpret_cast<char*>(s.image.data()), static_cast<std::streamsize>(s.image.size()));
@@ -443,7 +444,7 @@ std::filesystem::path keep_pak_image_copy() {
     }
     // The file's own bytes: the image in memory is padded to the pak's size, may already hold the
     // game's changes, and would keep a short file as zeros.
-    return keep_numbered_copy(path, "[jtn2k][pak] ", "the pak image");
+    return platform::keep_numbered_copy(path, "[jtn2k][pak] ", "the pak image");
 }
 
 std::uint64_t pak_image_writes() {

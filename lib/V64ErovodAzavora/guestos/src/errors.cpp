@@ -1,30 +1,21 @@
-// Error texts, fatal exits and crash-safe file replacement.
+// Error texts, boxes for the player and fatal exits.
 #include "guestos/errors.h"
 
 #include "guestos/callbacks.h"
 #include "guestos/runtime_exit.h"
 #include "platform/files.h"
 
-#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
-#include <set>
-#include <system_error>
 #include <thread>
 
 namespace guestos {
 namespace {
 
 ErrorCallbackTable error_callbacks{};
-
-std::filesystem::path with_suffix(const std::filesystem::path& target, const char* suffix) {
-    std::filesystem::path p = target;
-    p += std::filesystem::path(suffix);
-    return p;
-}
 
 } // namespace
 
@@ -101,226 +92,22 @@ void fatal_exit(const char* file, int line, const char* function, int status) {
     quick_exit_process(status);
 }
 
-std::filesystem::path temp_file_path(const std::filesystem::path& target) {
-    return with_suffix(target, ".temp");
-}
-
-std::filesystem::path backup_file_path(const std::filesystem::path& target) {
-    return with_suffix(target, ".bak");
-}
-
-std::string obstacle_kind(const std::filesystem::path& path) {
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(path, ec);
-    switch (status.type()) {
-    case std::filesystem::file_type::not_found:
-    case std::filesystem::file_type::none:
-    case std::filesystem::file_type::regular: return {};
-    case std::filesystem::file_type::directory: return "a folder";
-    case std::filesystem::file_type::fifo: return "a named pipe";
-    case std::filesystem::file_type::socket: return "a socket";
-    case std::filesystem::file_type::block:
-    case std::filesystem::file_type::character: return "a device";
-    default: return ec ? std::string{} : "not a file";
-    }
-}
-
-std::ifstream open_input_file_with_backup(const std::filesystem::path& target, std::ios_base::openmode mode) {
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(target, ec)) {
-        std::ifstream in(target, mode | std::ios_base::in);
-        if (in.good()) {
-            return in;
-        }
-    }
-    const std::filesystem::path backup = backup_file_path(target);
-    if (!std::filesystem::is_regular_file(backup, ec)) {
-        std::ifstream none;
-        none.setstate(std::ios_base::failbit);
-        return none;
-    }
-    return std::ifstream(backup, mode | std::ios_base::in);
-}
-
-std::ofstream open_output_file_with_backup(const std::filesystem::path& target, std::ios_base::openmode mode) {
-    const std::filesystem::path temp = temp_file_path(target);
-    // Opening a pipe for writing blocks until a reader comes; a folder at the target could never
-    // be replaced. Neither gets a temporary file that nothing would remove.
-    if (!obstacle_kind(target).empty() || !obstacle_kind(temp).empty()) {
-        std::error_code ec;
-        errno = std::filesystem::is_directory(target, ec) ? EISDIR : EINVAL;
-        std::ofstream none;
-        none.setstate(std::ios_base::failbit);
-        return none;
-    }
-    return std::ofstream(temp, mode | std::ios_base::out | std::ios_base::trunc);
-}
-
-void discard_output_file(const std::filesystem::path& target) {
-    const std::filesystem::path temp = temp_file_path(target);
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(temp, ec))) {
-        std::filesystem::remove(temp, ec);
-    }
-}
-
-bool finalize_output_file_with_backup(const std::filesystem::path& target) {
-    std::error_code ec;
-    const std::filesystem::path temp = temp_file_path(target);
-    if (std::filesystem::exists(target, ec)) {
-        if (!obstacle_kind(target).empty()) {
-            discard_output_file(target);
-            return false;
-        }
-        std::filesystem::copy_file(target, backup_file_path(target),
-                                   std::filesystem::copy_options::overwrite_existing, ec);
-        if (ec) {
-            discard_output_file(target);
-            return false;
-        }
-    }
-    if (!std::filesystem::is_regular_file(temp, ec)) {
-        return false;
-    }
-    // The temporary file is made durable and then renamed over the target, so the target is
-    // always either the whole old file or the whole new one.
-    platform::sync_file(temp);
-    if (!platform::replace_file_atomically(temp, target)) {
-        discard_output_file(target);
-        return false;
-    }
-    return true;
-}
-
-std::string path_text(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-namespace {
-
-std::mutex unsaveable_mutex;
-void (*unsaveable_handler)(const std::string&) = nullptr;
-std::set<std::filesystem::path> unsaveable_told; // guarded by unsaveable_mutex
-
-} // namespace
-
-void set_unsaveable_settings_handler(void (*handler)(const std::string& text)) {
-    std::lock_guard lock(unsaveable_mutex);
-    unsaveable_handler = handler;
-}
-
-void report_unsaveable_settings_file(const std::filesystem::path& path) {
-    const std::string text = "The settings file \"" + path_text(path) + "\" cannot be saved: it is not a file (" +
-                             obstacle_kind(path) +
-                             " is in its place). It has been left as it is; move it away so that your settings "
-                             "can be saved.";
-    std::fprintf(stderr, "%s\n", text.c_str());
-    void (*handler)(const std::string&) = nullptr;
-    {
-        std::lock_guard lock(unsaveable_mutex);
-        if (unsaveable_handler == nullptr || !unsaveable_told.insert(path).second) {
-            return;
-        }
-        handler = unsaveable_handler;
-    }
-    handler(text);
-}
-
-void report_settings_write_failure(const std::filesystem::path& path, int error) {
-    if (const std::filesystem::path temp = temp_file_path(path); !obstacle_kind(temp).empty()) {
-        report_unsaveable_settings_file(temp); // the writer's check refused what stands there
-        return;
-    }
-    const std::filesystem::path folder = path.parent_path();
-    const std::string text = "The settings cannot be saved in \"" + path_text(folder) + "\": \"" +
-                             path_text(path.filename()) + "\" could not be written (" +
-                             std::generic_category().message(error != 0 ? error : EIO) +
-                             "). Changes last until the program ends; make the folder writable (or free some "
-                             "space on its disk) so that they are kept.";
-    std::fprintf(stderr, "%s\n", text.c_str());
-    void (*handler)(const std::string&) = nullptr;
-    {
-        std::lock_guard lock(unsaveable_mutex);
-        // Once for the folder: every file in it fails alike.
-        if (unsaveable_handler == nullptr || !unsaveable_told.insert(folder).second) {
-            return;
-        }
-        handler = unsaveable_handler;
-    }
-    handler(text);
-}
-
-std::filesystem::path damaged_file_path(const std::filesystem::path& target) {
-    return with_suffix(target, ".bad");
-}
-
-bool keep_damaged_file(const std::filesystem::path& path, const std::string& what, const std::string& problem,
-                       const std::string& outcome) {
-    const std::filesystem::path bad = damaged_file_path(path);
-    std::error_code ec;
-    std::filesystem::rename(path, bad, ec);
-    if (ec) {
-        std::fprintf(stderr, "Could not read the %s %s (%s), and could not keep it as %s: %s; %s.\n", what.c_str(),
-                     path_text(path).c_str(), problem.c_str(), path_text(bad).c_str(), ec.message().c_str(),
-                     outcome.c_str());
-        return false;
-    }
-    std::fprintf(stderr, "Could not read the %s %s (%s). It was kept as %s; %s.\n", what.c_str(),
-                 path_text(path).c_str(), problem.c_str(), path_text(bad).c_str(), outcome.c_str());
-    return true;
-}
-
-std::filesystem::path keep_numbered_copy(const std::filesystem::path& path, const char* log_prefix, const char* what) {
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
-        return {};
-    }
-    for (int n = 1; n < 10000; ++n) {
-        std::filesystem::path copy = path;
-        copy += ".kept" + std::to_string(n);
-        if (std::filesystem::exists(std::filesystem::symlink_status(copy, ec))) {
-            continue;
-        }
-        if (!std::filesystem::copy_file(path, copy, std::filesystem::copy_options::none, ec)) {
-            std::fprintf(stderr, "%scould not keep a copy of %s in %s (%s)\n", log_prefix, what, copy.string().c_str(),
-                         ec.message().c_str());
-            std::error_code ignored;
-            std::filesystem::remove(copy, ignored);
-            return {};
-        }
-        return copy;
-    }
-    std::fprintf(stderr, "%stoo many kept copies of %s %s\n", log_prefix, what, path.string().c_str());
-    return {};
-}
-
 bool move_aside_if_not_a_file(const std::filesystem::path& path, const std::string& what, const std::string& purpose,
                               const std::string& remedy) {
-    const std::string kind = obstacle_kind(path);
-    if (kind.empty()) {
+    const platform::MovedAside moved = platform::move_obstacle_aside(path);
+    if (moved.kind.empty()) {
         return true;
     }
-    std::error_code ec;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::filesystem::path aside = path;
-        aside += attempt == 0 ? std::string(".old") : ".old" + std::to_string(attempt);
-        if (std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) {
-            continue;
-        }
-        std::filesystem::rename(path, aside, ec);
-        if (ec) {
-            break;
-        }
+    if (!moved.aside.empty()) {
         // The file is out of the way: the player is told, and the game goes on meanwhile.
-        notice_message_box("The " + what + " \"" + path_text(path) + "\" is not a file (" + kind +
-                           " is in its place). It has been renamed to \"" + path_text(aside) + "\" so that " +
-                           purpose + ".");
+        notice_message_box("The " + what + " \"" + platform::path_text(path) + "\" is not a file (" + moved.kind +
+                           " is in its place). It has been renamed to \"" + platform::path_text(moved.aside) +
+                           "\" so that " + purpose + ".");
         return true;
     }
-    error_message_box("The " + what + " \"" + path_text(path) + "\" is not a file (" + kind +
-                      " is in its place) and cannot be renamed" + (ec ? " (" + ec.message() + ")" : "") +
-                      ". Remove it, then " + remedy + ".");
+    error_message_box("The " + what + " \"" + platform::path_text(path) + "\" is not a file (" + moved.kind +
+                      " is in its place) and cannot be renamed" +
+                      (moved.error ? " (" + moved.error.message() + ")" : "") + ". Remove it, then " + remedy + ".");
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include "guestos/guest_memory.h"
 #include "guestos/runtime_exit.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "thread_internal.h"
 
 #include <concurrentqueue/blockingconcurrentqueue.h>
@@ -15,6 +16,7 @@
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 namespace guestos {
 namespace {
@@ -271,10 +273,11 @@ void CsvLog::line(const char* format, ...) {
         return;
     }
     if (file_ == nullptr) {
-        file_ = std::fopen(name_, "w");
+        std::string problem;
+        file_ = platform::open_diagnostic_file(name_, platform::FileMode::text, &problem);
         if (file_ == nullptr) {
             failed_ = true;
-            std::fprintf(stderr, "[jtn] cannot open %s\n", name_);
+            std::fprintf(stderr, "[jtn] cannot open %s (%s)\n", name_, problem.c_str());
             return;
         }
     }

@@ -38,8 +38,9 @@ double now_ms();
 // JTN_PRESENT_LUM, read once.
 bool present_lum_enabled();
 
-// A CSV trace file in the working directory, opened at its first line and flushed after
-// every line. Not thread-safe: each file has one writer thread.
+// A CSV trace file in the working directory, opened at its first line (never over a named pipe or
+// a folder: a failed open is said once and the log stays off) and flushed after every line. Not
+// thread-safe: each file has one writer thread.
 class CsvLog {
 public:
     explicit CsvLog(const char* name) : name_(name) {}

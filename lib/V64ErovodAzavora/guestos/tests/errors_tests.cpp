@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -31,10 +30,10 @@ void write_all(const fs::path& p, const std::string& text) {
     out << text;
 }
 
-class BackupFiles : public ::testing::Test {
+class FileObstacles : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("quorix-backup-" + std::to_string(::getpid()) + "-" +
+        dir = fs::temp_directory_path() / ("quorix-obstacle-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -42,116 +41,12 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    void write_new(const std::string& text) {
-        std::ofstream out = guestos::open_output_file_with_backup(target, std::ios::binary);
-        ASSERT_TRUE(out.good());
-        out << text;
-    }
-
     fs::path dir;
     fs::path target;
 };
 
-TEST_F(BackupFiles, NamesAppendToTheWholeFileName) {
-    EXPECT_EQ(guestos::temp_file_path(target).filename(), "x.bin.temp");
-    EXPECT_EQ(guestos::backup_file_path(target).filename(), "x.bin.bak");
-}
-
-TEST_F(BackupFiles, AFirstWriteCreatesTheTargetWithoutABackup) {
-    write_new("first");
-    EXPECT_FALSE(fs::exists(target)); // only the temporary file is written
-    EXPECT_TRUE(guestos::finalize_output_file_with_backup(target));
-    EXPECT_EQ(read_all(target), "first");
-    EXPECT_FALSE(fs::exists(guestos::backup_file_path(target)));
-    EXPECT_FALSE(fs::exists(guestos::temp_file_path(target)));
-}
-
-TEST_F(BackupFiles, ALaterWriteKeepsThePreviousContentsAsBackup) {
-    write_all(target, "old");
-    write_new("new");
-    EXPECT_TRUE(guestos::finalize_output_file_with_backup(target));
-    EXPECT_EQ(read_all(target), "new");
-    EXPECT_EQ(read_all(guestos::backup_file_path(target)), "old");
-    EXPECT_FALSE(fs::exists(guestos::temp_file_path(target)));
-}
-
-TEST_F(BackupFiles, AMissingTemporaryFileFailsAfterRefreshingTheBackup) {
-    write_all(target, "current");
-    write_all(guestos::backup_file_path(target), "stale");
-    EXPECT_FALSE(guestos::finalize_output_file_with_backup(target));
-    EXPECT_EQ(read_all(target), "current");
-    EXPECT_EQ(read_all(guestos::backup_file_path(target)), "current");
-}
-
-TEST_F(BackupFiles, AnUnwritableBackupFailsChangesNothingAndLeavesNoTemporaryFile) {
-    write_all(target, "current");
-    fs::create_directories(guestos::backup_file_path(target)); // a folder where the backup goes
-    write_new("new");
-    EXPECT_FALSE(guestos::finalize_output_file_with_backup(target));
-    EXPECT_EQ(read_all(target), "current");
-    EXPECT_TRUE(fs::is_directory(guestos::backup_file_path(target)));
-    EXPECT_FALSE(fs::exists(guestos::temp_file_path(target)));
-}
-
-TEST_F(BackupFiles, ReadingFallsBackToTheBackup) {
-    write_all(guestos::backup_file_path(target), "saved");
-    {
-        std::ifstream in = guestos::open_input_file_with_backup(target, std::ios::binary);
-        ASSERT_TRUE(in.good());
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "saved");
-    }
-    fs::remove(guestos::backup_file_path(target));
-    EXPECT_FALSE(guestos::open_input_file_with_backup(target, std::ios::binary).good());
-    write_all(target, "main");
-    std::ifstream in = guestos::open_input_file_with_backup(target, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "main");
-}
-
-TEST_F(BackupFiles, TheTargetIsAlwaysAWholeFileWhileAWriterDies) {
-    // A writer killed at any point leaves either the old or the new whole target: the old
-    // one before the rename, the new one after; never a part of either.
-    write_all(target, std::string(4096, 'o'));
-    auto r = quorix_testing::run_in_child([&] {
-        std::ofstream out = guestos::open_output_file_with_backup(target, std::ios::binary);
-        out << std::string(4096, 'n');
-        out.close();
-        std::_Exit(9); // dies before finalising
-    });
-    EXPECT_EQ(r.exit_status, 9);
-    EXPECT_EQ(read_all(target), std::string(4096, 'o'));
-    EXPECT_TRUE(guestos::finalize_output_file_with_backup(target));
-    EXPECT_EQ(read_all(target), std::string(4096, 'n'));
-}
-
 #ifdef __linux__
-// A named pipe or a folder at the target (or the backup, or the temporary name) is never opened:
-// a pipe would block the caller until a writer or reader came. No temporary file is made for a
-// target that could not be replaced.
-TEST_F(BackupFiles, OnlyRegularFilesAreOpenedAndNothingIsLeftBesideAnObstacle) {
-    for (const bool pipe_at_target : {true, false}) {
-        SCOPED_TRACE(pipe_at_target ? "pipe" : "folder");
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        if (pipe_at_target) {
-            ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
-        } else {
-            fs::create_directories(target / "inside");
-        }
-        ASSERT_EQ(::mkfifo(guestos::backup_file_path(target).c_str(), 0600), 0);
-        EXPECT_FALSE(guestos::open_input_file_with_backup(target, std::ios::binary).good());
-        EXPECT_FALSE(guestos::open_output_file_with_backup(target, std::ios::binary).good());
-        EXPECT_FALSE(fs::exists(guestos::temp_file_path(target)));
-        EXPECT_EQ(guestos::obstacle_kind(target), pipe_at_target ? "a named pipe" : "a folder");
-    }
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    write_all(target, "current");
-    ASSERT_EQ(::mkfifo(guestos::temp_file_path(target).c_str(), 0600), 0);
-    EXPECT_FALSE(guestos::open_output_file_with_backup(target, std::ios::binary).good());
-    EXPECT_EQ(read_all(target), "current");
-}
-
-TEST_F(BackupFiles, AnObstacleIsRenamedAsideUntouchedWithAMessage) {
+TEST_F(FileObstacles, AnObstacleIsRenamedAsideUntouchedWithAMessage) {
     quorix_testing::reset_callback_log();
     const ErrorCallbackTable table = quorix_testing::fake_error_callbacks();
     guestos::set_error_callbacks(&table);

@@ -1,6 +1,8 @@
 // The configuration folder and the paths derived from it.
 #include "quorix/paths.h"
 
+#include "platform/files.h"
+
 #include <mutex>
 #include <string>
 
@@ -46,8 +48,7 @@ std::filesystem::path get_saves_folder_path() {
 }
 
 std::string path_text(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
+    return platform::path_text(path);
 }
 
 std::filesystem::path stored_rom_path(std::string_view game_id) {

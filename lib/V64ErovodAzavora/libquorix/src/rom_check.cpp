@@ -104,7 +104,7 @@ std::uint64_t digest(const std::vector<std::uint8_t>& bytes) {
 // name is renamed aside like one at the stored path: opening a pipe for writing would wait for a
 // reader for good, and the writer's own check refuses both.
 bool write_stored_copy(const std::filesystem::path& target, const std::vector<std::uint8_t>& bytes) {
-    const std::filesystem::path temp = guestos::temp_file_path(target);
+    const std::filesystem::path temp = platform::temp_file_path(target);
     if (!clear_stored_path(target) ||
         !guestos::move_aside_if_not_a_file(temp, "temporary file of the stored ROM",
                                            "a fresh copy of the ROM can be stored", "choose the ROM again")) {
@@ -113,7 +113,7 @@ bool write_stored_copy(const std::filesystem::path& target, const std::vector<st
     bool ok = false;
     errno = 0;
     {
-        std::ofstream out = guestos::open_output_file_with_backup(target, std::ios::binary);
+        std::ofstream out = platform::open_output_file_with_backup(target, std::ios::binary);
         if (out) {
             out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
             out.flush();
@@ -125,14 +125,15 @@ bool write_stored_copy(const std::filesystem::path& target, const std::vector<st
         // The player is told the ROM could not be opened; the reason is the folder's.
         const int error = errno != 0 ? errno : EIO;
         std::fprintf(stderr, "The copy of the ROM could not be stored at \"%s\" (%s).\n",
-                     guestos::path_text(target).c_str(), std::generic_category().message(error).c_str());
-        guestos::discard_output_file(target);
+                     platform::path_text(target).c_str(), std::generic_category().message(error).c_str());
+        platform::discard_output_file(target);
     }
     return ok;
 }
 
 // The stored copy's bytes (empty when missing) and whether they match the digest; an
-// invalid copy is deleted.
+// invalid copy is deleted. One that cannot be deleted (a read-only folder) is said on stderr and
+// counts as no copy.
 bool check_stored_file(const GameEntry& entry, std::vector<std::uint8_t>& bytes) {
     const std::filesystem::path path = stored_rom_path(entry.game_id);
     if (!clear_stored_path(path)) {
@@ -149,7 +150,8 @@ bool check_stored_file(const GameEntry& entry, std::vector<std::uint8_t>& bytes)
     std::error_code ec;
     std::filesystem::remove(path, ec);
     if (ec && ec != std::errc::no_such_file_or_directory) {
-        throw std::filesystem::filesystem_error("remove", path, ec);
+        std::fprintf(stderr, "The stored copy of the ROM \"%s\" does not match the game and could not be removed (%s).\n",
+                     platform::path_text(path).c_str(), ec.message().c_str());
     }
     return false;
 }

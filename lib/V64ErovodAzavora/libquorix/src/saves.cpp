@@ -8,6 +8,7 @@
 #include "guestos/errors.h"
 #include "guestos/guest_memory.h"
 #include "guestos/runtime_exit.h"
+#include "platform/files.h"
 #include "platform/thread.h"
 
 // The semaphore header relies on the queue header for its macros.
@@ -93,7 +94,7 @@ void write_save_file() {
     }
     bool ok = false;
     {
-        std::ofstream out = guestos::open_output_file_with_backup(path, std::ios::binary);
+        std::ofstream out = platform::open_output_file_with_backup(path, std::ios::binary);
         if (out.good()) {
             std::lock_guard lock(s.mutex);
             out.write(reinterpret_cast<const char*>(s.image.data()), static_cast<std::streamsize>(s.image.size()));
@@ -103,15 +104,16 @@ void write_save_file() {
     }
     // A temporary file that could not be written whole never replaces the save file, nor stays.
     if (!ok) {
-        guestos::discard_output_file(path);
+        platform::discard_output_file(path);
     }
-    ok = ok && guestos::finalize_output_file_with_backup(path);
+    ok = ok && platform::finalize_output_file_with_backup(path);
     if (!ok) {
-        const std::string obstacle = guestos::obstacle_kind(path);
-        guestos::error_message_box(obstacle.empty() ? std::string(write_failed_text)
-                                                    : "Failed to write to the save file \"" + guestos::path_text(path) +
-                                                          "\": it is not a file (" + obstacle +
-                                                          " is in its place). Move it away so that the game can save.");
+        const std::string obstacle = platform::obstacle_kind(path);
+        guestos::error_message_box(obstacle.empty()
+                                       ? std::string(write_failed_text)
+                                       : "Failed to write to the save file \"" + platform::path_text(path) +
+                                             "\": it is not a file (" + obstacle +
+                                             " is in its place). Move it away so that the game can save.");
         return;
     }
     note_write();
@@ -125,8 +127,8 @@ void clear_save_file_paths(const std::filesystem::path& path) {
         std::filesystem::path path;
         const char* what;
     } files[] = {{path, "save file"},
-                 {guestos::backup_file_path(path), "backup of the save file"},
-                 {guestos::temp_file_path(path), "temporary file of the save file"}};
+                 {platform::backup_file_path(path), "backup of the save file"},
+                 {platform::temp_file_path(path), "temporary file of the save file"}};
     for (const auto& f : files) {
         guestos::move_aside_if_not_a_file(f.path, f.what, "a new save file can be written", "start the game again");
     }
@@ -137,7 +139,7 @@ void load_save_file_locked() {
     SaveState& s = saves();
     std::filesystem::create_directories(s.path.parent_path());
     std::fill(s.image.begin(), s.image.end(), 0);
-    std::ifstream in = guestos::open_input_file_with_backup(s.path, std::ios::binary);
+    std::ifstream in = platform::open_input_file_with_backup(s.path, std::ios::binary);
     if (in.good()) {
         in.read(reinterpret_cast<char*>(s.image.data()), static_cast<std::streamsize>(s.image.size()));
     }
@@ -149,17 +151,17 @@ void load_save_file_locked() {
 void check_save_folder(const std::filesystem::path& save_file) {
     const std::filesystem::path folder = save_file.parent_path();
     std::filesystem::create_directories(folder);
-    const std::filesystem::path probe = guestos::temp_file_path(save_file);
+    const std::filesystem::path probe = platform::temp_file_path(save_file);
     bool made = false;
     errno = 0;
     // A pipe left at the temporary name (when it could not be renamed aside) would block the open.
-    if (guestos::obstacle_kind(probe).empty()) {
+    if (platform::obstacle_kind(probe).empty()) {
         errno = 0;
         std::ofstream out(probe, std::ios::binary | std::ios::trunc);
         made = out.good();
     }
     const int error = errno != 0 ? errno : EACCES;
-    guestos::discard_output_file(save_file);
+    platform::discard_output_file(save_file);
     if (!made) {
         throw std::filesystem::filesystem_error("cannot write in the folder", folder,
                                                 std::error_code(error, std::generic_category()));
@@ -325,7 +327,7 @@ std::filesystem::path keep_save_file_copy() {
     }
     // The file's own bytes, whatever their length: the image is padded to the save size and
     // would keep a short or empty file as zeros.
-    return guestos::keep_numbered_copy(path, "[quorix] ", "the save file");
+    return platform::keep_numbered_copy(path, "[quorix] ", "the save file");
 }
 
 void build_save_file_path(std::string_view subfolder, std::string_view name) {

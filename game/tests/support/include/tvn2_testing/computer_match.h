@@ -70,16 +70,18 @@ public:
     // A fresh fixture and a set-up drawn from `seed`: four computer participants of a placed pool
     // match in random pairs and places (two, where a participant down is out; some matches count
     // down a participant on the ground), carried meters and factors, levels, a time limit of one to
-    // three minutes, the random pool, the deciders' chance and pick lists. Ends with `finish`.
+    // three minutes, the random pool, the deciders' chance and pick lists; or, in a quarter of the
+    // set-ups, the elimination match of four, without a time limit, which plays on after an
+    // elimination until one is left. Ends with `finish`.
     void start(std::uint32_t seed);
     void finish() { TearDown(); }
     // One frame of the match flow; restarts the match once its result has been shown 60 frames.
     void frame();
     // The first rule the state breaks (flow state above 10, meter 2 outside 0..100, meter 1
     // outside 0..255, a related slot word outside -1..3, a command outside the table or on another
-    // handler than the one its id names, a position or
-    // joint point 1 off the ring: x or z beyond the sides at +-265 for a standing participant, more
-    // than a grapple's reach of 235 beyond them for any other), or "".
+    // handler than the one its id names, a position or joint point 1 off the ring: x or z beyond
+    // the sides at +-265 for a participant standing there on a second frame running, more than a
+    // grapple's reach of 235 beyond them for any other), or "".
     std::string breach() const;
 
     std::int32_t flow_state() const;
@@ -96,11 +98,14 @@ private:
     // The strike descriptor in every slot's move table (move 0 naming the paired move), the
     // animation table with the strike marks, and the strike constants (match_move_data.h).
     void put_match_moves();
+    // Slot k stands (past its first step) with its position or joint point 1 beyond the sides.
+    bool standing_beyond_sides(std::uint32_t k) const;
 
     std::mt19937 stir_;
     int play_frames_ = 0;
     int display_frames_ = 0;
     int decided_ = 0;
+    int standing_beyond_[4] = {};  // frames running on which standing_beyond_sides held
     std::vector<MatchEnding> endings_;
 };
 

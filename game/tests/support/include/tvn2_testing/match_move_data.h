@@ -12,15 +12,14 @@
 //   one that strikes, reels or has just stood can be struck;
 // - a joint's radius is its model box's larger extent (factor 1.0, joint factors 1.0), and a hit takes
 //   0.02 x (1 + the performer's factor) x 10 from meter 1, about ten for a factor of 50;
-// - the falling reactions a struck participant plays, and the down action's lying animations,
-//   end lying in the ring (postures 46/47, height class 1), so that a fall leads to the down
-//   action and a participant down lies where it fell; the rising animations, those of the
-//   held-button window that gets a participant up in action 82 among them, end on the feet
-//   (height class 1); the ring side's stance, walk and run end in the ring side's posture 0, which
-//   the posture settle snaps onto the side line; the lock move's doer animation ends in the
-//   locking posture 6; every other animation ends in the standing posture 5, which rests in the
-//   standing action where the participant is, and leaves the height as it was (the reasons for
-//   each posture are beside the values in match_move_data.cpp).
+// - the falling reactions a struck participant plays, the down action's lying animations and the
+//   counted action's end when its count ran out end lying (postures 46/47), so that a fall or a
+//   count that ran out leads to the down action; the ring side's stance, walk and run end in the
+//   ring side's posture 0, which the posture settle snaps onto the side line; the lock move's doer
+//   animation ends in the locking posture 6; every other animation, the rises among them, ends in
+//   the standing posture 5, which rests in the standing action; every animation leaves the height
+//   and the zone as they were, so that a participant down lies where it fell and gets up there (the
+//   reasons for each posture are beside the values in match_move_data.cpp).
 #pragma once
 
 #include <array>

@@ -69,6 +69,13 @@ private:
 // pushed participant to infinity).
 struct RingMotionConstants {
     double path[7] = {0.5, 1.0, 1.0, 1.0, 0.5, -230.0, 230.0}; // C20..C26
+    // The curved approach's length factor by its turn (|turn| / 113, entries 0-18): with C21 and
+    // C22 at 1.0 the approach takes 1 + factor x the length of its two legs frames, so 0.25 goes
+    // round the path at about the walking speed of 4 a frame, whatever the turn. A factor of 0
+    // makes the step infinite: the approach (the grapples, the positioning pairs, the side
+    // changes, the glides) then puts the participant at its end within two frames, from as far
+    // as its start lies.
+    float path_length_factor = 0.25f;
     double diagonal = 0.5, slow = 0.25, pushing = 1.0;         // C27, C28, C29
     double zone_lower_margin = -10.0, zone_upper_margin = 10.0, zone_half_factor = 0.5, zone13_z_threshold = -1000.0;
     double contact_margin = 10.0, no_contact_marker = -1.0;

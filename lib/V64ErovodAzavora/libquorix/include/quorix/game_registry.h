@@ -67,8 +67,8 @@ void check_registered_roms();
 // True when the game's stored ROM was valid when check_registered_roms ran.
 bool is_rom_valid(std::string_view game_id);
 
-// True when the stored copy matches the digest; an invalid copy is deleted. Throws
-// std::filesystem::filesystem_error ("remove") when it cannot be deleted. A folder, pipe or
+// True when the stored copy matches the digest; an invalid copy is deleted (when it cannot be,
+// stderr says why and the answer is false all the same; nothing is thrown). A folder, pipe or
 // device at the stored copy's path is renamed to the path plus ".old" (or ".old1", ...) and
 // reported through guestos::error_message_box, so a fresh copy can be stored; when it cannot be
 // renamed that is reported too. Either way the answer is false.

@@ -45,8 +45,9 @@ struct TrackedFramebuffer;
 struct WorkloadBuffers;
 
 // The rows of "jtn_submit_log.csv": one per framebuffer pair of each closed workload, opened in
-// the working folder on the first write while asked for, retried at the next write when the open
-// fails, flushed after each workload.
+// the working folder on the first write while asked for (never over a named pipe or a folder),
+// retried at the next write when the open fails, which the first failure says on stderr, flushed
+// after each workload.
 class SubmitLog {
 public:
     // `requested` says whether rows are written; `clock` (not owned) gives the time; null: the
@@ -66,6 +67,7 @@ private:
     bool requested;
     platform::Clock* clock;
     std::FILE* file = nullptr;
+    bool toldFailure = false;
 };
 
 // The `JTN_FBLOG` trace: one line on standard error for each (colour, depth) address pair the

@@ -38,7 +38,10 @@ public:
     Inspector(const Inspector&) = delete;
     Inspector& operator=(const Inspector&) = delete;
 
-    // The GUI library keeps its layout in this file (UTF-8); without a call it uses its default.
+    // The GUI's layout is kept in this file: read before the first frame, written through the
+    // crash-safe writer (its folder made first) when the GUI asks for it and when the inspector
+    // goes. Only a regular file is read or replaced. Without a call it is "imgui.ini" in the
+    // working folder, as the GUI library's default.
     void setIniPath(const std::filesystem::path& path) override;
     // Locks the frame lock until endFrame and starts a GUI frame and a debug-drawing frame.
     void newFrame() override;
@@ -61,6 +64,8 @@ private:
 
     bool setupVulkan();
     void trackPointer(const SDL_Event& event);
+    void loadLayout();
+    void saveLayout();
 
     facet::RenderDevice* device;
     facet::RenderSwapChain* swapChain;
@@ -70,6 +75,9 @@ private:
     std::unique_ptr<VulkanBackend> vulkan;
     bool sdlBackend = false;
     uint32_t drawnFrames = 0;
+    std::filesystem::path iniPath = "imgui.ini";
+    bool layoutLoaded = false;     // by the first frame; the layout is saved at the end only then
+    bool layoutSaveFailed = false; // said once
     // The pointer as the window's own mouse events place it. The SDL back end reads the pointer's
     // global position, which SDL's X11 driver answers from a cache it refreshes only now and
     // then; each frame takes the events' position instead.

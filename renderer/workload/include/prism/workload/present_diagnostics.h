@@ -22,8 +22,9 @@ struct PresentDiagnosticsSettings {
     static const PresentDiagnosticsSettings& fromEnvironment();
 };
 
-// A file opened for writing on first use; while it cannot be opened nothing is written and the
-// next line tries again. Lines are flushed at once. One thread writes each file.
+// A file opened for writing on first use, never over a named pipe or a folder; while it cannot be
+// opened nothing is written and the next line tries again (the first failure says why on stderr).
+// Lines are flushed at once. One thread writes each file.
 class DiagnosticFile {
 public:
     explicit DiagnosticFile(std::string name) : name(std::move(name)) {}
@@ -36,6 +37,7 @@ public:
 private:
     std::string name;
     std::FILE* file = nullptr;
+    bool toldFailure = false;
 };
 
 // Milliseconds of the steady clock, for the log lines.

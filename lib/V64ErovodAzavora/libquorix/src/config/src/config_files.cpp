@@ -7,7 +7,7 @@
 #include "quorix/game_registry.h"
 #include "quorix/paths.h"
 
-#include "guestos/errors.h"
+#include "platform/files.h"
 #include "platform/json_reading.h"
 
 #include <nlohmann/json.hpp>
@@ -67,7 +67,7 @@ ParsedFile parse_object_file(const std::filesystem::path& path) {
 
 // Moves a settings file that does not parse out of the way as "<path>.bad". False when it stays.
 bool keep_damaged_file(const std::filesystem::path& path, const std::string& problem, const char* outcome) {
-    return guestos::keep_damaged_file(path, "settings file", problem, outcome);
+    return platform::keep_damaged_file(path, "settings file", problem, outcome);
 }
 
 // Adds the members of `read` that `written` lacks and `keep` does not name.
@@ -113,7 +113,7 @@ bool holds_all(const json& written, const json& read) {
 } // namespace
 
 std::filesystem::path damaged_file_path(const std::filesystem::path& path) {
-    return guestos::damaged_file_path(path);
+    return platform::damaged_file_path(path);
 }
 
 std::int32_t saturate_to_i32(double value) {
@@ -250,14 +250,19 @@ bool write_config_file(const std::filesystem::path& path, const json& document) 
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(path, ec);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        guestos::report_unsaveable_settings_file(path); // a folder or a FIFO in its place is never replaced
+        platform::report_unsaveable_settings_file(path); // a folder or a FIFO in its place is never replaced
+        return false;
+    }
+    // Something at the backup's name would fail the save's last step.
+    if (!platform::clear_settings_backup_path(path)) {
+        platform::report_unsaveable_settings_file(platform::backup_file_path(path));
         return false;
     }
     // A folder that refuses new files or a full disk loses the settings: the player is told.
     errno = 0;
-    std::ofstream out = guestos::open_output_file_with_backup(path);
+    std::ofstream out = platform::open_output_file_with_backup(path);
     if (!out.good()) {
-        guestos::report_settings_write_failure(path, errno);
+        platform::report_settings_write_failure(path, errno);
         return false;
     }
     // Invalid UTF-8 in a string value is replaced rather than aborting the write.
@@ -268,8 +273,8 @@ bool write_config_file(const std::filesystem::path& path, const json& document) 
     if (!written || out.fail()) {
         const int error = errno;
         // A failed write (a full disk) leaves a partial ".temp" that must not replace the file.
-        guestos::discard_output_file(path);
-        guestos::report_settings_write_failure(path, error);
+        platform::discard_output_file(path);
+        platform::report_settings_write_failure(path, error);
         return false;
     }
     // A damaged file is never made the backup: it would replace the good copy that the last
@@ -278,13 +283,13 @@ bool write_config_file(const std::filesystem::path& path, const json& document) 
         const ParsedFile current = parse_object_file(path);
         if (current.opened && !current.document &&
             !keep_damaged_file(path, current.problem, "the new settings replace it")) {
-            guestos::discard_output_file(path);
+            platform::discard_output_file(path);
             return false;
         }
     }
     errno = 0;
-    if (!guestos::finalize_output_file_with_backup(path)) { // it leaves no temporary file when it fails
-        guestos::report_settings_write_failure(path, errno);
+    if (!platform::finalize_output_file_with_backup(path)) { // it leaves no temporary file when it fails
+        platform::report_settings_write_failure(path, errno);
         return false;
     }
     return true;
@@ -297,17 +302,17 @@ bool Config::save_config_json(const json& document) {
     if (copy_before_write_ && !path.empty() && std::filesystem::is_regular_file(path, ec)) {
         // The write drops part of what the file held: its own bytes are kept first.
         errno = 0;
-        const std::filesystem::path copy = guestos::keep_numbered_copy(path, "", "the settings file");
+        const std::filesystem::path copy = platform::keep_numbered_copy(path, "", "the settings file");
         if (copy.empty()) {
             std::fprintf(stderr,
                          "The settings file %s was not rewritten: it holds what this version does not read, "
                          "and no copy of it could be kept.\n",
-                         guestos::path_text(path).c_str());
-            guestos::report_settings_write_failure(path, errno);
+                         platform::path_text(path).c_str());
+            platform::report_settings_write_failure(path, errno);
         } else {
             std::fprintf(stderr,
                          "The settings file %s holds what this version does not read; its own bytes are kept in %s.\n",
-                         guestos::path_text(path).c_str(), guestos::path_text(copy).c_str());
+                         platform::path_text(path).c_str(), platform::path_text(copy).c_str());
             copy_before_write_ = false;
         }
     } else {
@@ -365,7 +370,7 @@ bool Config::load_config(const ConfigValidator& validator) {
         const ParsedFile main = parse_object_file(path);
         document = main.document;
         if (!document) {
-            document = parse_object_file(guestos::backup_file_path(path)).document;
+            document = parse_object_file(platform::backup_file_path(path)).document;
             if (!document && main.opened) {
                 // A typo must not cost the user the file: the defaults below would be written
                 // over it (or, for a mod, at its next save).

@@ -3,7 +3,7 @@
 #include "quorix/config/config.h"
 #include "quorix/config/file_names.h"
 
-#include "guestos/errors.h"
+#include "platform/files.h"
 #include "platform/json_reading.h"
 #include "quorix/game_registry.h"
 #include "quorix/paths.h"
@@ -261,7 +261,7 @@ void note_unsaveable(const std::string& text) {
 // once for the folder (each file there fails alike), and the file and its backup stay as they were.
 TEST_F(ConfigFiles, SettingsThatCannotBeWrittenAreToldOnceForTheirFolder) {
     told_unsaveable.clear();
-    guestos::set_unsaveable_settings_handler(&note_unsaveable);
+    platform::set_unsaveable_settings_handler(&note_unsaveable);
     Config general("General", "general", false);
     add_general_options(general);
     Config sound("Sound", "sound", false);
@@ -301,7 +301,7 @@ TEST_F(ConfigFiles, SettingsThatCannotBeWrittenAreToldOnceForTheirFolder) {
         told_unsaveable[1].find("in \"" + full.string() + "\": \"general.json\" could not be written (File too large)"),
         std::string::npos)
         << told_unsaveable[1];
-    guestos::set_unsaveable_settings_handler(nullptr);
+    platform::set_unsaveable_settings_handler(nullptr);
 }
 
 // What this version does not understand survives its rewrites: a key it does not know is written
@@ -348,6 +348,49 @@ TEST_F(ConfigFiles, AFifoInTheFilesPlaceGivesDefaultsAndASaveThatLeavesNoTempora
     EXPECT_FALSE(store.save_config());
     EXPECT_FALSE(fs::exists(folder_ / "general.json.temp"));
     EXPECT_EQ(fs::status(main).type(), fs::file_type::fifo);
+}
+
+// A FIFO at the backup's name is renamed aside, untouched, so that the save goes through and the
+// previous file becomes the backup. One that cannot be renamed (every ".old" name is taken) fails
+// the save, and the report names it.
+TEST_F(ConfigFiles, AnObstacleAtTheBackupIsRenamedAsideOrNamed) {
+    const fs::path main = folder_ / "general.json";
+    const fs::path backup = folder_ / "general.json.bak";
+    Config store("General", "general", false);
+    add_general_options(store);
+    write_text(main, R"({"debug_mode": true})");
+    ASSERT_EQ(::mkfifo(backup.c_str(), 0600), 0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(store.save_config());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("The backup of the settings file \"" + main.string() +
+                       "\" was not a file (a named pipe was in its place). It has been renamed to \"" +
+                       backup.string() + ".old\" so that the settings can be saved."),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(fs::status(folder_ / "general.json.bak.old").type(), fs::file_type::fifo);
+    ASSERT_TRUE(fs::is_regular_file(backup)); // (reading a pipe would wait)
+    EXPECT_EQ(read_text(backup), R"({"debug_mode": true})");
+    EXPECT_EQ(read_text(main), kGeneralDefaults);
+
+    told_unsaveable.clear();
+    platform::set_unsaveable_settings_handler(&note_unsaveable);
+    fs::remove(backup);
+    fs::create_directories(backup / "inside");
+    for (int n = 1; n < 100; ++n) {
+        write_text(folder_ / ("general.json.bak.old" + std::to_string(n)), "");
+    }
+    store.set_option_value("debug_mode", true);
+    EXPECT_FALSE(store.save_config());
+    platform::set_unsaveable_settings_handler(nullptr);
+    ASSERT_EQ(told_unsaveable.size(), 1u);
+    EXPECT_NE(told_unsaveable[0].find("The settings file \"" + backup.string() +
+                                      "\" cannot be saved: it is not a file (a folder is in its place)."),
+              std::string::npos)
+        << told_unsaveable[0];
+    EXPECT_TRUE(fs::is_directory(backup / "inside"));
+    EXPECT_FALSE(fs::exists(folder_ / "general.json.temp"));
+    EXPECT_EQ(read_text(main), kGeneralDefaults);
 }
 
 TEST_F(ConfigFiles, ConfirmationStoreSaveAppliesOnlyChangedOptions) {

@@ -22,15 +22,8 @@ else()
         -fno-omit-frame-pointer)
     set(QUORIX_FUZZ_LINK_FLAGS -fsanitize=address,undefined)
 endif()
-# The replay driver (with libFuzzer, the seed writer) is compiled once, with the sanitizers, and
-# linked into every fuzz program of the tree.
-if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    add_library(quorix_fuzz_main OBJECT fuzz/libfuzzer_seeds.cpp)
-else()
-    add_library(quorix_fuzz_main OBJECT fuzz/fuzz_driver.cpp)
-endif()
-target_include_directories(quorix_fuzz_main PUBLIC fuzz)
-target_compile_options(quorix_fuzz_main PRIVATE ${QUORIX_FUZZ_COMPILE_FLAGS})
+# Each links the shared replay driver (with libFuzzer, the seed writer): quorix_fuzz_main, in
+# testing/fuzz_main.
 
 add_library(quorix_mods_sanitized STATIC ${QUORIX_MODS_SOURCES})
 target_include_directories(quorix_mods_sanitized PUBLIC include tests)

@@ -3,6 +3,8 @@
 
 #include "quorix/paths.h"
 
+#include "platform/files.h"
+
 #include <cstdio>
 
 namespace quorix::mods {
@@ -13,12 +15,31 @@ std::unique_ptr<ModContext>& context_storage() {
     return context;
 }
 
-void create_folder(const std::filesystem::path& path) {
+// Makes the folder `what` ("mods folder") at `path`, first renaming aside whatever else stands
+// there. False with `report.problem` set when it is not there afterwards.
+bool make_folder(const std::filesystem::path& path, const char* what, ModFolderReport& report) {
+    const std::string name = platform::path_text(path);
+    const platform::MovedAside moved = platform::move_aside_unless_folder(path);
+    if (!moved.kind.empty() && moved.aside.empty()) {
+        report.problem = "The " + std::string(what) + " \"" + name + "\" is not a folder (" + moved.kind +
+                         " is in its place) and cannot be renamed" +
+                         (moved.error ? " (" + moved.error.message() + ")" : "") +
+                         ". The game runs without mods; remove it to use them.";
+        return false;
+    }
+    if (!moved.kind.empty()) {
+        report.notices.push_back("The " + std::string(what) + " \"" + name + "\" was not a folder (" + moved.kind +
+                                 " was in its place). It has been renamed to \"" +
+                                 platform::path_text(moved.aside) + "\" so that the folder can be made.");
+    }
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
-    if (ec) {
-        throw std::filesystem::filesystem_error("create_directories", path, ec);
+    if (ec || !std::filesystem::is_directory(path, ec)) {
+        report.problem = "The " + std::string(what) + " \"" + name + "\" could not be made (" +
+                         (ec ? ec.message() : std::string("not a folder")) + "). The game runs without mods.";
+        return false;
     }
+    return true;
 }
 
 bool valid_index(const ModContext& context, std::size_t mod_index) {
@@ -57,16 +78,19 @@ void shutdown_mod_context() {
     doomed.reset();
 }
 
-void prepare_mod_folders() {
+ModFolderReport prepare_mod_folders() {
+    ModFolderReport report;
     const std::filesystem::path mods = get_mods_folder_path();
     const std::filesystem::path mod_config = get_mod_config_folder_path();
-    create_folder(mods);
-    create_folder(mod_config);
+    if (!make_folder(mods, "mods folder", report) || !make_folder(mod_config, "mod settings folder", report)) {
+        return report;
+    }
     with_mod_context([&](ModContext& c) {
         c.set_mod_list_config_path(get_mod_list_path());
         c.set_mod_config_folder(mod_config);
         return 0;
     });
+    return report;
 }
 
 void scan_mods() {

@@ -257,7 +257,16 @@ void InstallFileOps::rename(const fs::path& from, const fs::path& to, std::error
 }
 
 void InstallFileOps::copy(const fs::path& from, const fs::path& to, std::error_code& ec) {
+    const bool was_there = exists(to);
     fs::copy_file(from, to, fs::copy_options::none, ec);
+    if (ec && !was_there) {
+        // A copy cut short (a full disk) leaves what it wrote, which would refuse every later
+        // install of the same file.
+        std::error_code ignored;
+        if (fs::is_regular_file(fs::symlink_status(to, ignored))) {
+            fs::remove(to, ignored);
+        }
+    }
 }
 
 void InstallFileOps::remove(const fs::path& path, std::error_code& ec) {

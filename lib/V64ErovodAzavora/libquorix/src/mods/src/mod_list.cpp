@@ -2,7 +2,7 @@
 // a scan, moving a mod in the order, and the save thread that writes the list and mod settings.
 #include "quorix/mods/mod_context.h"
 
-#include "guestos/errors.h"
+#include "platform/files.h"
 #include "platform/json_reading.h"
 
 #include <nlohmann/json.hpp>
@@ -51,9 +51,10 @@ ListFile read_list_file(const fs::path& path) {
 // Says that the list at `path` could not be read and what is used instead, and moves it aside as
 // "<path>.bad" so that no later write loses it or makes it the backup.
 void report_damaged_list(const fs::path& path, const std::string& problem, bool backup_used) {
-    guestos::keep_damaged_file(path, "mod list", problem,
-                               backup_used ? "the backup " + guestos::path_text(guestos::backup_file_path(path)) + " is used instead"
-                                           : std::string("the mods start from an empty list"));
+    platform::keep_damaged_file(path, "mod list", problem,
+                                backup_used ? "the backup " + platform::path_text(platform::backup_file_path(path)) +
+                                                  " is used instead"
+                                            : std::string("the mods start from an empty list"));
 }
 
 } // namespace
@@ -63,7 +64,7 @@ bool read_mod_list(const fs::path& path, std::string& latest_game_mode, std::uno
     const ListFile main = read_list_file(path);
     ListFile used = main;
     if (!main.parsed) {
-        used = read_list_file(guestos::backup_file_path(path));
+        used = read_list_file(platform::backup_file_path(path));
         if (main.opened) {
             report_damaged_list(path, main.problem, used.parsed);
         }

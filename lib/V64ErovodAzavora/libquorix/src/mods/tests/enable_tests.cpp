@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <sys/stat.h>
 
 namespace quorix::mods::testing {
 namespace {
@@ -180,8 +183,55 @@ TEST(ModFacades, ScanPreparationAndQueriesOverTheProcessContext) {
     EXPECT_EQ(get_mod_id(0), "");
     EXPECT_FALSE(fs::exists(data / "mods.json"));
 
-    quorix::set_config_path(data / "mods" / "a.nqm"); // a file where a folder must go
-    EXPECT_THROW(prepare_mod_folders(), fs::filesystem_error);
+    // A data folder that cannot hold folders (a file where it must be): no mods, and why.
+    quorix::set_config_path(data / "mods" / "a.nqm");
+    const ModFolderReport unusable = prepare_mod_folders();
+    EXPECT_TRUE(unusable.notices.empty());
+    EXPECT_EQ(unusable.problem, "The mods folder \"" + (data / "mods" / "a.nqm" / "mods").string() +
+                                    "\" could not be made (Not a directory). The game runs without mods.");
+    shutdown_mod_context();
+    quorix::set_config_path({});
+    fs::remove_all(data);
+}
+
+// A pipe or a file in a mod folder's place is renamed aside, untouched, and the folder made; one
+// that cannot be renamed (every ".old" name taken) leaves the program without mods, saying why.
+TEST(ModFacades, WhatStandsInAModFoldersPlaceIsRenamedAside) {
+    std::string pattern = (fs::temp_directory_path() / "quorix_mod_folders_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path data = pattern;
+    quorix::set_config_path(data);
+    ASSERT_EQ(::mkfifo((data / "mods").c_str(), 0600), 0);
+    std::ofstream(data / "mod_config") << "a file";
+    const ModFolderReport report = prepare_mod_folders();
+    EXPECT_EQ(report.problem, "");
+    ASSERT_EQ(report.notices.size(), 2u);
+    EXPECT_EQ(report.notices[0], "The mods folder \"" + (data / "mods").string() +
+                                     "\" was not a folder (a named pipe was in its place). It has been renamed to \"" +
+                                     (data / "mods.old").string() + "\" so that the folder can be made.");
+    EXPECT_NE(report.notices[1].find("The mod settings folder \"" + (data / "mod_config").string() +
+                                     "\" was not a folder (a file was in its place)."),
+              std::string::npos)
+        << report.notices[1];
+    EXPECT_TRUE(fs::is_directory(data / "mods"));
+    EXPECT_TRUE(fs::is_directory(data / "mod_config"));
+    EXPECT_EQ(fs::status(data / "mods.old").type(), fs::file_type::fifo);
+    std::ifstream kept(data / "mod_config.old");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "a file");
+    shutdown_mod_context();
+
+    fs::remove_all(data / "mods");
+    std::ofstream(data / "mods") << "again";
+    for (int n = 1; n < 100; ++n) {
+        std::ofstream(data / ("mods.old" + std::to_string(n))) << "";
+    }
+    const ModFolderReport blocked = prepare_mod_folders();
+    EXPECT_NE(blocked.problem.find("The mods folder \"" + (data / "mods").string() +
+                                   "\" is not a folder (a file is in its place) and cannot be renamed"),
+              std::string::npos)
+        << blocked.problem;
+    EXPECT_NE(blocked.problem.find("The game runs without mods"), std::string::npos) << blocked.problem;
+    EXPECT_TRUE(fs::is_regular_file(data / "mods"));
     shutdown_mod_context();
     quorix::set_config_path({});
     fs::remove_all(data);

@@ -11,6 +11,7 @@
 
 #include <sys/resource.h>
 
+#include <csignal>
 #include <cstdio>
 #include <functional>
 
@@ -381,6 +382,32 @@ TEST_F(Installer, AContainerThatWouldUnpackTooMuchIsRefusedBeforeWritingTenMebib
         EXPECT_EQ(result.out, c.error + "\n");
         EXPECT_TRUE(mods_files().empty());
     }
+}
+
+// A dropped archive whose copy into the mods folder fails part-way (a full disk; here the file-size
+// limit stands in for it) leaves no partial "<name>.new", so the same drop installs once there is
+// room.
+TEST_F(Installer, ACopyCutShortLeavesNoStagedFileBehind) {
+    ZipWriter()
+        .add("mod.json", manifest_text("m"))
+        .add({"pad.bin", zeros(64u << 10), 0, std::nullopt, std::nullopt})
+        .write_to(drops_ / "m.nqm");
+    const quorix_testing::ChildResult result = quorix_testing::run_in_child([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{16u << 10, 16u << 10};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        ModInstallation installation;
+        quorixui::prepare_mod_installation({drops_ / "m.nqm"}, installation);
+        std::printf("%s\n", installation.errors.empty() ? "" : installation.errors.front().c_str());
+    });
+    EXPECT_TRUE(result.exited) << "signal " << result.signal;
+    EXPECT_EQ(result.out, "Unable to install m.nqm to mod directory.\n");
+    EXPECT_TRUE(mods_files().empty());
+
+    ModInstallation installation;
+    quorixui::prepare_mod_installation({drops_ / "m.nqm"}, installation);
+    EXPECT_TRUE(installation.errors.empty()) << installation.errors.front();
+    EXPECT_EQ(mods_files(), std::vector<std::string>{"m.nqm.new"});
 }
 
 } // namespace

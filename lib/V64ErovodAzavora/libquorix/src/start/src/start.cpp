@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace quorix {
@@ -99,9 +100,18 @@ int start(const Version& version, WindowHandle& window, const StartCallbacks& ca
         window = callbacks.graphics.create_window(gfx_data);
     }
 
-    mods::prepare_mod_folders();
+    // Mod folders that cannot be made cost the mods, not the game.
+    const mods::ModFolderReport mod_folders = mods::prepare_mod_folders();
+    for (const std::string& notice : mod_folders.notices) {
+        guestos::notice_message_box(notice);
+    }
+    if (!mod_folders.problem.empty()) {
+        guestos::error_message_box(mod_folders.problem);
+    }
     N64Quorix::init_live_generator();
-    mods::scan_mods();
+    if (mod_folders.problem.empty()) {
+        mods::scan_mods();
+    }
 
     guestos::RdramRegion rdram = guestos::RdramRegion::reserve();
     if (!rdram.valid()) {

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <grp.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -233,6 +234,79 @@ TEST(RuntimeStart, ARendererThatFailsToSetUpShowsItsMessageAndEndsStartUpCleanly
         << r.out;
     EXPECT_NE(r.err.find("[jtn] start-up ended: Failed to initialize the renderer"), std::string::npos) << r.err;
     fs::remove_all(folder);
+}
+
+// Mod folders that cannot be made, or something in their place, and a stored copy of the ROM that
+// fails its check and cannot be removed: start-up says why and goes on (without mods; as when no
+// copy is stored), and the player can still quit from the launcher.
+TEST(RuntimeStart, ModFoldersAndAStoredCopyThatCannotBeHandledCostThoseNotTheStart) {
+    struct Case {
+        const char* label;
+        bool read_only; // else a named pipe stands where the mods folder goes
+        const char* message;
+    } cases[] = {
+        {"read-only", true, "The mods folder \"{data}/mods\" could not be made (Permission denied). The game runs "
+                            "without mods."},
+        {"pipe", false, "The mods folder \"{data}/mods\" was not a folder (a named pipe was in its place). It has been "
+                        "renamed to \"{data}/mods.old\" so that the folder can be made."},
+    };
+    for (const Case& c : cases) {
+        const fs::path folder = data_folder("quorix_unusable_mods");
+        const fs::path stored = quorix::stored_rom_path(synthetic::game_id).filename();
+        std::string message = c.message;
+        for (std::size_t at; (at = message.find("{data}")) != std::string::npos;) {
+            message.replace(at, 6, folder.string());
+        }
+        const auto r = quorix_testing::run_in_child([&] {
+            quorix::set_config_path(folder);
+            synthetic::register_game();
+            synthetic::reset_progress();
+            std::ofstream(folder / stored) << "not the game's image";
+            if (c.read_only) {
+                fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+            } else if (mkfifo((folder / "mods").c_str(), 0600) != 0) {
+                std::printf("no pipe\n");
+            }
+            if (!become_unprivileged_owner_of(folder)) {
+                std::printf("could not give up privileges\n");
+            }
+            quorix_testing::reset_callback_log();
+            std::thread ui([] {
+                if (!eventually([] { return callback_log().render_contexts_created.load() > 0; })) {
+                    std::printf("renderer never made\n");
+                }
+                quorix::quit_game();
+            });
+            const int status = run_start();
+            ui.join();
+            for (const std::string& text : quorix_testing::error_texts_when(1)) {
+                std::printf("box: %s\n", text.c_str());
+            }
+            std::printf("status %d rom valid %d\n", status, quorix::is_rom_valid(synthetic::game_id) ? 1 : 0);
+        });
+        EXPECT_TRUE(r.exited) << c.label << "\n" << r.err;
+        EXPECT_EQ(r.exit_status, 0) << c.label << "\n" << r.out << r.err;
+        EXPECT_NE(r.out.find("box: " + message + "\n"), std::string::npos) << c.label << "\n" << r.out;
+        EXPECT_NE(r.out.find("status 0 rom valid 0\n"), std::string::npos) << c.label << "\n" << r.out;
+        EXPECT_EQ(r.out.find("could not give up privileges"), std::string::npos);
+        EXPECT_EQ(r.err.find("terminate"), std::string::npos) << c.label << "\n" << r.err;
+        if (c.read_only) {
+            // The copy stays (the folder refuses its removal), and that is said.
+            EXPECT_TRUE(fs::is_regular_file(folder / stored));
+            EXPECT_NE(r.err.find("The stored copy of the ROM \"" + (folder / stored).string() +
+                                 "\" does not match the game and could not be removed (Permission denied)"),
+                      std::string::npos)
+                << r.err;
+            EXPECT_FALSE(fs::exists(folder / "mods"));
+        } else {
+            EXPECT_FALSE(fs::exists(folder / stored)); // the failing copy is removed, as always
+            EXPECT_EQ(fs::status(folder / "mods.old").type(), fs::file_type::fifo);
+            EXPECT_TRUE(fs::is_directory(folder / "mods"));
+        }
+        std::error_code ec;
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(folder, ec);
+    }
 }
 
 TEST(RuntimeStart, AnUnusableSavesFolderIsReportedAndEndsTheProgramWithStatusOne) {

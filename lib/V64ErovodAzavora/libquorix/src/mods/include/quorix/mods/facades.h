@@ -17,9 +17,17 @@
 
 namespace quorix::mods {
 
-// Creates <data>/mods and <data>/mod_config (throws std::filesystem::filesystem_error naming
-// "create_directories") and gives the context the mod list file and the settings folder.
-void prepare_mod_folders();
+// What prepare_mod_folders met.
+struct ModFolderReport {
+    std::vector<std::string> notices; // one for each file or pipe renamed out of a folder's way
+    std::string problem;              // why the folders could not be made; empty: they are ready
+};
+
+// Creates <data>/mods and <data>/mod_config and gives the context the mod list file and the
+// settings folder. A file, a pipe or a device in a folder's place is renamed aside first (as
+// platform::move_aside_unless_folder does). When a folder cannot be made, the context is given
+// nothing and `problem` says why: the program then runs without mods. Never throws.
+ModFolderReport prepare_mod_folders();
 
 // Scans <data>/mods, prints "Error opening mod %s: %s (%s)\n" for each failure, then applies
 // the mod list file, all under the mod-context mutex.

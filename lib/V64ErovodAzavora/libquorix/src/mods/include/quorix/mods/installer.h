@@ -28,7 +28,8 @@ public:
     virtual ~InstallFileOps() = default;
     // Renames, replacing an existing target file.
     virtual void rename(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec);
-    // Copies a file; an existing target makes it fail.
+    // Copies a file; an existing target makes it fail (and is left as it is). A copy that fails
+    // part-way removes what it wrote.
     virtual void copy(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec);
     // Removes a file or an empty folder, never a folder's contents.
     virtual void remove(const std::filesystem::path& path, std::error_code& ec);

@@ -1,8 +1,8 @@
-// The terminate handler and the fatal-signal reporter. On this platform processor faults arrive
-// as signals; each is reported with the code the log format uses for it (an invalid access is
+// The terminate handler and the fatal-signal reporter on POSIX hosts. Processor faults arrive as
+// signals; each is reported with the code the log format uses for it (an invalid access is
 // 0xC0000005) and the stack walked from the faulting instruction. The fault may strike inside the
 // allocator or with the stack used up, so that report names modules and offsets only.
-#include "crash_handlers.h"
+#include "platform/crash_reporter.h"
 
 #include "platform/thread.h"
 
@@ -26,6 +26,7 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+namespace platform {
 namespace {
 
 constexpr int max_frames = 64;
@@ -323,7 +324,7 @@ void print_stack_frame(int index, std::uintptr_t address) {
                  static_cast<unsigned long long>(address - base), static_cast<unsigned long long>(address));
 }
 
-void install_crash_handlers() {
+void install_crash_reporter() {
     std::set_terminate(terminate_handler);
 
     // Faults from a blown stack still need a stack to report on; every other thread that runs
@@ -344,3 +345,5 @@ void install_crash_handlers() {
         sigaction(sig, &sa, nullptr);
     }
 }
+
+} // namespace platform

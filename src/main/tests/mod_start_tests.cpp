@@ -1,7 +1,7 @@
 // Mod packages through the program's own game start: the program's mod loading hooks
-// (src/main/mod_wiring.cpp), the "Game Start Thread"'s start of a game and the message it shows. A working code mod starts the
-// game with its code in place; each broken copy of it stops the start with the message the user
-// sees, and leaves no game function patched and no lookup entry taken over.
+// (mod_wiring.cpp), the "Game Start Thread"'s start of a game and the message it shows. A working
+// code mod starts the game with its code in place; each broken copy of it stops the start with the
+// message the user sees, and leaves no game function patched and no lookup entry taken over.
 #include "mod_wiring.h"
 #include "fake_game.h"
 #include "symbol_file.h"

@@ -1,0 +1,275 @@
+// The terminate handler and the fault reporter on Windows. Processor faults arrive as structured
+// exceptions; the last chance to see one is the unhandled-exception filter, which reports it with
+// its own exception code and the stack unwound from the faulting instruction, then ends the
+// process with that code (no debugger or error box is started). The fault may strike inside the
+// allocator or with the stack used up: the report is built in place, the modules were listed at
+// installation, and the stack is unwound from the fault's context through the unwind tables.
+#include "platform/crash_reporter.h"
+
+#include "platform/thread.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <exception>
+#include <io.h>
+#include <psapi.h>
+#include <string>
+#include <typeinfo>
+
+namespace platform {
+namespace {
+
+constexpr int report_max_frames = 64;
+constexpr std::size_t report_module_name_limit = 259;
+
+// The file name after the last separator of a UTF-16 path, as UTF-8 cut to `size` - 1 bytes.
+void report_module_name(const wchar_t* path, char* out, std::size_t size) {
+    const wchar_t* base = path;
+    for (const wchar_t* p = path; *p != L'\0'; ++p) {
+        if (*p == L'/' || *p == L'\\') {
+            base = p + 1;
+        }
+    }
+    const int n = WideCharToMultiByte(CP_UTF8, 0, base, -1, out, static_cast<int>(size), nullptr, nullptr);
+    if (n <= 0) {
+        out[0] = '\0';
+    }
+    out[size - 1] = '\0';
+}
+
+// The modules loaded when the reporters were installed: the fault reporter may not ask the loader,
+// whose lock the faulting thread may hold.
+struct ReportModule {
+    std::uintptr_t start = 0;
+    std::uintptr_t end = 0;
+    char name[report_module_name_limit + 1] = {};
+};
+constexpr int report_max_modules = 256;
+ReportModule report_modules[report_max_modules];
+int report_module_count = 0;
+
+void note_report_modules() {
+    HMODULE handles[report_max_modules];
+    DWORD needed = 0;
+    if (K32EnumProcessModules(GetCurrentProcess(), handles, sizeof(handles), &needed) == 0) {
+        return;
+    }
+    const int count = static_cast<int>(std::min<DWORD>(needed / sizeof(HMODULE), report_max_modules));
+    report_module_count = 0;
+    for (int i = 0; i < count; ++i) {
+        MODULEINFO info{};
+        if (K32GetModuleInformation(GetCurrentProcess(), handles[i], &info, sizeof(info)) == 0) {
+            continue;
+        }
+        ReportModule& m = report_modules[report_module_count];
+        m.start = reinterpret_cast<std::uintptr_t>(info.lpBaseOfDll);
+        m.end = m.start + info.SizeOfImage;
+        wchar_t path[MAX_PATH];
+        const DWORD length = GetModuleFileNameW(handles[i], path, MAX_PATH);
+        path[length < MAX_PATH ? length : MAX_PATH - 1] = L'\0';
+        report_module_name(path, m.name, sizeof(m.name));
+        ++report_module_count;
+    }
+}
+
+const ReportModule* report_module_of(std::uintptr_t address) {
+    for (int i = 0; i < report_module_count; ++i) {
+        if (address >= report_modules[i].start && address < report_modules[i].end) {
+            return &report_modules[i];
+        }
+    }
+    return nullptr;
+}
+
+// One report line built in place (no allocation, no locale, no stdio lock) and written to the
+// handle behind standard error.
+class FaultLine {
+public:
+    FaultLine& text(const char* s) {
+        while (*s != '\0') {
+            put(*s++);
+        }
+        return *this;
+    }
+    FaultLine& padded(const char* s, std::size_t width) {
+        const std::size_t start = size_;
+        text(s);
+        while (size_ - start < width) {
+            put(' ');
+        }
+        return *this;
+    }
+    FaultLine& hex(unsigned long long value, int min_digits = 1) {
+        return digits(value, 16, "0123456789ABCDEF", min_digits, '0');
+    }
+    // %p's form as the POSIX reports write it: lower-case hexadecimal after "0x", "(nil)" for null.
+    FaultLine& pointer(const void* p) {
+        if (p == nullptr) {
+            return text("(nil)");
+        }
+        return text("0x").digits(reinterpret_cast<std::uintptr_t>(p), 16, "0123456789abcdef", 1, '0');
+    }
+    FaultLine& number(unsigned long long value, int width = 1) { return digits(value, 10, "0123456789", width, ' '); }
+    void write_out() {
+        HANDLE out = reinterpret_cast<HANDLE>(_get_osfhandle(2));
+        if (out == INVALID_HANDLE_VALUE || out == nullptr) {
+            out = GetStdHandle(STD_ERROR_HANDLE);
+        }
+        std::size_t done = 0;
+        while (done < size_) {
+            DWORD n = 0;
+            if (WriteFile(out, buffer_ + done, static_cast<DWORD>(size_ - done), &n, nullptr) == 0 || n == 0) {
+                break;
+            }
+            done += n;
+        }
+        size_ = 0;
+    }
+
+private:
+    FaultLine& digits(unsigned long long value, unsigned base, const char* alphabet, int width, char fill) {
+        char out[24];
+        int n = 0;
+        do {
+            out[n++] = alphabet[value % base];
+            value /= base;
+        } while (value != 0);
+        for (int i = n; i < width; ++i) {
+            put(fill);
+        }
+        while (n > 0) {
+            put(out[--n]);
+        }
+        return *this;
+    }
+    void put(char c) {
+        if (size_ < sizeof(buffer_)) {
+            buffer_[size_++] = c;
+        }
+    }
+    char buffer_[report_module_name_limit + 128];
+    std::size_t size_ = 0;
+};
+
+void report_fault_frame(int index, std::uintptr_t address) {
+    const ReportModule* module = report_module_of(address);
+    FaultLine line;
+    line.text("  #").number(static_cast<unsigned>(index), 2).text("  ");
+    line.padded(module != nullptr ? module->name : "?", 20).text("  +0x");
+    line.hex(address - (module != nullptr ? module->start : 0)).text("  (0x").hex(address).text(")\n");
+    line.write_out();
+}
+
+// Unwinds from `context` through the unwind tables; a function without unwind data is a leaf
+// whose return address is at the top of the stack.
+int unwind_fault_stack(CONTEXT context, std::uintptr_t* frames, int max) {
+    int written = 0;
+    while (written < max && context.Rip != 0 && context.Rsp != 0) {
+        frames[written++] = static_cast<std::uintptr_t>(context.Rip);
+        DWORD64 image_base = 0;
+        PRUNTIME_FUNCTION function = RtlLookupFunctionEntry(context.Rip, &image_base, nullptr);
+        if (function == nullptr) {
+            context.Rip = *reinterpret_cast<const DWORD64*>(context.Rsp);
+            context.Rsp += 8;
+            continue;
+        }
+        void* handler_data = nullptr;
+        DWORD64 establisher_frame = 0;
+        RtlVirtualUnwind(UNW_FLAG_NHANDLER, image_base, context.Rip, function, &context, &handler_data,
+                         &establisher_frame, nullptr);
+    }
+    return written;
+}
+
+LONG WINAPI report_unhandled_exception(EXCEPTION_POINTERS* pointers) {
+    const EXCEPTION_RECORD* record = pointers->ExceptionRecord;
+    const unsigned long code = record->ExceptionCode;
+    FaultLine line;
+    line.text("\n==== [jtn] unhandled exception 0x").hex(code, 8).text(" at ").pointer(record->ExceptionAddress);
+    line.text(" ====\n");
+    line.write_out();
+    // The name as the host keeps it; reading it may allocate, which the report otherwise avoids.
+    const std::string name = current_thread_name();
+    line.text("[jtn]   thread \"").text(name.c_str()).text("\" (id ");
+    line.number(GetCurrentThreadId()).text(")\n");
+    line.write_out();
+    if (code == EXCEPTION_ACCESS_VIOLATION && record->NumberParameters >= 2) {
+        // The first parameter is 1 for a write, 0 for a read and 8 for running code.
+        line.text("[jtn]   access ").text(record->ExceptionInformation[0] == 1 ? "WRITE" : "READ");
+        line.text(" address 0x").hex(record->ExceptionInformation[1]).text("\n");
+        line.write_out();
+    }
+    std::uintptr_t frames[report_max_frames];
+    const int count = unwind_fault_stack(*pointers->ContextRecord, frames, report_max_frames);
+    for (int i = 0; i < count; ++i) {
+        report_fault_frame(i, frames[i]);
+    }
+    line.text("==== [jtn] end backtrace ====\n");
+    line.write_out();
+    // Ends as the fault would have, with its code as the status, and without a debugger's or the
+    // system's error box, which would hold a process that nobody watches.
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+[[noreturn]] void report_terminate() {
+    std::fputs("\n==== [jtn] terminate handler called ====\n", stderr);
+    if (std::exception_ptr in_flight = std::current_exception()) {
+        try {
+            std::rethrow_exception(in_flight);
+        } catch (const std::exception& e) {
+            int status = 0;
+            char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
+            std::fprintf(stderr, "[jtn] in-flight exception: %s: %s\n", status == 0 && name ? name : typeid(e).name(),
+                         e.what());
+            std::free(name);
+        } catch (...) {
+            std::fputs("[jtn] in-flight exception: non-std type\n", stderr);
+        }
+    } else {
+        std::fputs("[jtn] no exception in flight (a pure virtual call or an explicit abort)\n", stderr);
+    }
+    void* frames[report_max_frames];
+    const int count = RtlCaptureStackBackTrace(0, report_max_frames, frames, nullptr);
+    for (int i = 0; i < count; ++i) {
+        print_stack_frame(i, reinterpret_cast<std::uintptr_t>(frames[i]));
+    }
+    std::fputs("==== [jtn] end backtrace ====\n", stderr);
+    std::fflush(stderr);
+    std::_Exit(2);
+}
+
+} // namespace
+
+void print_stack_frame(int index, std::uintptr_t address) {
+    // No symbols without the debug help library: the module and the offset into it.
+    HMODULE module = nullptr;
+    char name[report_module_name_limit + 1] = "?";
+    std::uintptr_t base = 0;
+    if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCWSTR>(address), &module) != 0) {
+        wchar_t path[MAX_PATH];
+        const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
+        path[length < MAX_PATH ? length : MAX_PATH - 1] = L'\0';
+        report_module_name(path, name, sizeof(name));
+        base = reinterpret_cast<std::uintptr_t>(module);
+    }
+    std::fprintf(stderr, "  #%2d  %-20s  +0x%llX  (0x%llX)\n", index, name,
+                 static_cast<unsigned long long>(address - base), static_cast<unsigned long long>(address));
+}
+
+void install_crash_reporter() {
+    std::set_terminate(report_terminate);
+    // Room to report a fault from a blown stack.
+    install_thread_signal_stack();
+    note_report_modules();
+    // No system error box for a fault the filter does not end (it ends every one).
+    SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    SetUnhandledExceptionFilter(&report_unhandled_exception);
+}
+
+} // namespace platform

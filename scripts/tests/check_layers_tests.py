@@ -1,0 +1,276 @@
+#!/usr/bin/env python3
+"""Tests of scripts/check-layers: small trees written here, and a copy of this tree with a
+forbidden include added by hand.
+
+    python3 scripts/tests/check_layers_tests.py [-v]
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import textwrap
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+CHECK = os.path.join(ROOT, 'scripts', 'check-layers')
+
+LAYERS = '''\
+# Map
+
+| library | kind | folders | targets | may use | its tests may also use |
+|---|---|---|---|---|---|
+| `base` | library | `base` | `base` | OS | |
+| `middle` | library | `middle` | `middle` | `base` | |
+| `top` | library | `top` | `top`, `top_tool` | `middle`, SDL | |
+| `harness` | harness | `harness` | `harness` | `base` | |
+| `side` | library | `side` | `side` | | `top` |
+
+| external | headers | link targets |
+|---|---|---|
+| OS | unistd.h, sys/\\* | |
+| SDL | SDL.h | SDL2::SDL2 |
+
+{breaches}
+
+### `middle`
+
+- **May use:** `base` (and through it
+  what that may use).
+'''
+
+ROOT_CMAKE = '''\
+function(add_lib_test name)
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} harness)
+endfunction()
+add_subdirectory(base)
+add_subdirectory(harness)
+add_subdirectory(middle)
+add_subdirectory(top)
+add_subdirectory(side)
+'''
+
+TREE = {
+    'base/CMakeLists.txt': 'add_library(base STATIC src/base.cpp)\n'
+                           'add_lib_test(base_tests SOURCES tests/base_tests.cpp LIBS base)\n',
+    'base/include/base/base.h': '#pragma once\n#include <unistd.h>\n',
+    'base/src/base.cpp': '#include "base/base.h"\n#include <vector>\n',
+    'base/tests/base_tests.cpp': '#include "base/base.h"\n#include "harness/fixture.h"\n#include <SDL.h>\n',
+    'base/tests/base_fakes.h': '#pragma once\n',
+    'harness/CMakeLists.txt': 'add_library(harness STATIC src/fixture.cpp)\ntarget_link_libraries(harness PUBLIC base)\n',
+    'harness/include/harness/fixture.h': '#pragma once\n#include "base/base.h"\n',
+    'harness/src/fixture.cpp': '#include "harness/fixture.h"\n',
+    'middle/CMakeLists.txt': 'add_library(middle STATIC src/middle.cpp)\ntarget_link_libraries(middle PUBLIC base)\n',
+    'middle/include/middle/middle.h': '#pragma once\n#include "base/base.h"\n',
+    'middle/src/middle.cpp': '#include "middle/middle.h"\n',
+    'top/CMakeLists.txt': textwrap.dedent('''\
+        set(TOP_SOURCES src/top.cpp)
+        add_library(top STATIC ${TOP_SOURCES})
+        target_link_libraries(top PUBLIC middle SDL2::SDL2)
+        add_executable(top_tool tools/tool.cpp)
+        target_link_libraries(top_tool PRIVATE top)
+        foreach(kind a b)
+            add_lib_test(top_${kind}_tests SOURCES tests/${kind}_tests.cpp LIBS top)
+        endforeach()
+        '''),
+    'top/include/top/top.h': '#pragma once\n#include "middle/middle.h"\n',
+    'top/src/top.cpp': '#include "top/top.h"\n#include "base/base.h"\n#include <SDL.h>\n',
+    'top/tools/tool.cpp': '#include "top/top.h"\n',
+    'top/tests/a_tests.cpp': '#include "top/top.h"\n#include "../../base/tests/base_fakes.h"\n',
+    'top/tests/b_tests.cpp': '#include "top/top.h"\n',
+    'side/CMakeLists.txt': 'add_library(side STATIC src/side.cpp)\n'
+                           'add_lib_test(side_tests SOURCES tests/side_tests.cpp LIBS side top)\n',
+    'side/include/side/side.h': '#pragma once\n',
+    'side/src/side.cpp': '#include "side/side.h"\n',
+    'side/tests/side_tests.cpp': '#include "side/side.h"\n#include "top/top.h"\n',
+}
+
+
+def write_tree(root, tree, breaches=''):
+    for path, text in tree.items():
+        full = os.path.join(root, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, 'w') as handle:
+            handle.write(text)
+    os.makedirs(os.path.join(root, 'docs'), exist_ok=True)
+    with open(os.path.join(root, 'docs', 'ARCHITECTURE.md'), 'w') as handle:
+        handle.write(LAYERS.format(breaches=breaches))
+    with open(os.path.join(root, 'CMakeLists.txt'), 'w') as handle:
+        handle.write(ROOT_CMAKE)
+
+
+def run(root):
+    result = subprocess.run([sys.executable, CHECK, '--root', root], capture_output=True, text=True)
+    return result.returncode, result.stdout
+
+
+class FixtureTree(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix='check-layers-')
+        self.tree = dict(TREE)
+
+    def tearDown(self):
+        shutil.rmtree(self.folder)
+
+    def check(self, breaches=''):
+        write_tree(self.folder, self.tree, breaches)
+        return run(self.folder)
+
+    def add_line(self, path, line):
+        self.tree[path] = self.tree[path] + line + '\n'
+        return self.tree[path].count('\n')
+
+    def test_allowed_uses_pass(self):
+        # Direct and transitive uses, named external groups, the harness and another library's
+        # test code from a test, a test of two libraries together and a tool target listed.
+        status, output = self.check()
+        self.assertEqual(status, 0, output)
+        self.assertIn('uses checked', output)
+
+    def test_each_forbidden_use_is_named_by_file_and_line(self):
+        cases = [
+            ('base/src/base.cpp', '#include "middle/middle.h"', 'base may not use middle'),
+            ('middle/src/middle.cpp', '#include <SDL.h>', 'middle may not use SDL'),
+            ('middle/src/middle.cpp', '#include <sys/mman.h>', 'middle may not use OS'),
+            ('middle/src/middle.cpp', '#include "harness/fixture.h"', 'middle may not use test code of harness'),
+            ('top/src/top.cpp', '#include "../../base/tests/base_fakes.h"', 'top may not use test code of base'),
+            ('base/src/base.cpp', '#include "../tests/base_fakes.h"', 'base may not use its own test code'),
+            ('top/tests/b_tests.cpp', '#include "side/side.h"', 'test code of top may not use side'),
+        ]
+        for path, include, why in cases:
+            with self.subTest(include=include, path=path):
+                self.tree = dict(TREE)
+                line = self.add_line(path, include)
+                status, output = self.check()
+                self.assertEqual(status, 1, output)
+                self.assertIn(f'{path}:{line}: #include {include[9:]}: {why}', output)
+                self.assertEqual(len(output.splitlines()), 1, output)
+
+    def test_links_and_compiled_sources_are_named_by_their_cmake_line(self):
+        cases = [
+            ('middle/CMakeLists.txt', 'target_link_libraries(middle PRIVATE top)', 'middle links top: middle may not use top'),
+            ('base/CMakeLists.txt', 'target_link_libraries(base PRIVATE SDL2::SDL2)', 'base links SDL2::SDL2: base may not use SDL'),
+            ('middle/CMakeLists.txt', 'add_lib_test(middle_tests SOURCES tests/m.cpp ../side/src/side.cpp LIBS middle)',
+             'middle_tests compiles side/src/side.cpp: test code of middle may not use side'),
+        ]
+        for path, line_text, why in cases:
+            with self.subTest(line=line_text):
+                self.tree = dict(TREE)
+                self.tree['middle/tests/m.cpp'] = '#include "middle/middle.h"\n'
+                line = self.add_line(path, line_text)
+                status, output = self.check()
+                self.assertEqual(status, 1, output)
+                self.assertIn(f'{path}:{line}: {why}', output)
+
+    def test_targets_and_files_must_have_rows(self):
+        self.add_line('middle/CMakeLists.txt', 'add_library(middle_extra STATIC src/middle.cpp)')
+        self.tree['stray/stray.cpp'] = 'int x;\n'
+        status, output = self.check()
+        self.assertEqual(status, 1, output)
+        self.assertIn('middle/CMakeLists.txt:3: target middle_extra: not listed under the targets of middle', output)
+        self.assertIn('stray/stray.cpp:1: source file: no row of the table', output)
+        self.tree['top/CMakeLists.txt'] = self.tree['top/CMakeLists.txt'].replace('add_executable(top_tool', '#')
+        status, output = self.check()
+        self.assertIn('target top_tool of top: no CMake file defines it', output)
+
+    def test_open_breaches_are_tolerated_in_their_file_only_and_must_stay_true(self):
+        breach = ('| file | uses | why it is still there |\n|---|---|---|\n'
+                  '| `middle/src/middle.cpp` | OS | a reason |\n')
+        line = self.add_line('middle/src/middle.cpp', '#include <unistd.h>')
+        status, output = self.check(breach)
+        self.assertEqual(status, 0, output)
+        self.assertIn('1 of them open breaches', output)
+        self.add_line('middle/include/middle/middle.h', '#include <unistd.h>')
+        status, output = self.check(breach)
+        self.assertEqual(status, 1, output)
+        self.assertIn('middle/include/middle/middle.h:3: #include <unistd.h>: middle may not use OS', output)
+        self.assertNotIn(f'middle/src/middle.cpp:{line}', output)
+        self.tree = dict(TREE)
+        status, output = self.check(breach)
+        self.assertEqual(status, 1, output)
+        self.assertIn('open breach: middle/src/middle.cpp has no use of OS that the table forbids', output)
+
+    def test_a_section_says_what_its_row_may_use(self):
+        write_tree(self.folder, self.tree)
+        doc = os.path.join(self.folder, 'docs', 'ARCHITECTURE.md')
+        with open(doc) as handle:
+            text = handle.read()
+        with open(doc, 'w') as handle:
+            handle.write(text.replace('  what that may use).', '  SDL).'))
+        status, output = run(self.folder)
+        self.assertEqual(status, 1, output)
+        line = text.split('\n').index('- **May use:** `base` (and through it') + 1
+        self.assertIn(f'docs/ARCHITECTURE.md:{line}: the section of middle says it may use SDL, base; '
+                      'the table says base', output)
+
+    def test_a_malformed_table_stops_the_check(self):
+        write_tree(self.folder, self.tree)
+        doc = os.path.join(self.folder, 'docs', 'ARCHITECTURE.md')
+        with open(doc) as handle:
+            text = handle.read()
+        for old, new, why in [('| `middle`, SDL |', '| `side`, SDL |', 'top names side, which is not above it'),
+                              ('| library |', '| layer |', 'no table whose header begins'),
+                              ('| `base` | library |', '| `base` | lib |', 'kind "lib" of base')]:
+            with self.subTest(why=why):
+                with open(doc, 'w') as handle:
+                    handle.write(text.replace(old, new))
+                result = subprocess.run([sys.executable, CHECK, '--root', self.folder], capture_output=True, text=True)
+                self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
+                self.assertIn(why, result.stderr)
+
+
+def copy_tree(destination):
+    """The parts of this tree the check reads: sources, CMake files and the documents."""
+    def ignore(folder, names):
+        rel = os.path.relpath(folder, ROOT)
+        skipped = {name for name in names if name.startswith('.') or (rel == '.' and name.startswith('build'))}
+        for name in names:
+            path = os.path.join(folder, name)
+            if not os.path.isdir(path) and not name.endswith(('.c', '.cc', '.cpp', '.h', '.hpp', '.inc', '.cmake',
+                                                              '.md', 'CMakeLists.txt')):
+                skipped.add(name)
+        return skipped
+    shutil.copytree(ROOT, destination, ignore=ignore)
+
+
+class ThisTree(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix='check-layers-tree-')
+        cls.copy = os.path.join(cls.folder, 'tree')
+        copy_tree(cls.copy)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder)
+
+    def test_this_tree_passes(self):
+        status, output = run(ROOT)
+        self.assertEqual(status, 0, output)
+
+    def test_a_forbidden_include_added_by_hand_is_named(self):
+        before_status, before = run(self.copy)
+        # The renderer core must not reach the runtime.
+        path = 'renderer/src/hle/state.cpp'
+        with open(os.path.join(self.copy, path)) as handle:
+            lines = handle.read().split('\n')
+        at = next(i for i, line in enumerate(lines) if line.startswith('#include')) + 1
+        lines.insert(at, '#include "guestos/guest_memory.h"')
+        with open(os.path.join(self.copy, path), 'w') as handle:
+            handle.write('\n'.join(lines))
+        status, output = run(self.copy)
+        self.assertEqual(status, 1, output)
+        added = f'{path}:{at + 1}: #include "guestos/guest_memory.h": prism may not use guestos'
+        self.assertIn(added, output.splitlines())
+        # Nothing else changes: the copy reports what this tree reports, and the added line.
+        def uses(text):
+            return {line for line in text.splitlines() if not line.startswith('check-layers:')}
+        self.assertEqual(uses(output) - {added}, uses(before), before_status)
+
+
+if __name__ == '__main__':
+    unittest.main()
