@@ -88,7 +88,7 @@ void func_800E90F0(std::uint8_t* rdram, GuestContext* ctx) {
         m.put(0xFCFFFFFFu, 0xFFFE793Cu);
         m.put(0xE3000A01u, 0x00000000u);
         if (geometry != 0) {
-            m.put(0xDE010000u, geometry - 0x80000000u);
+            m.put(0xDE010000u, geometry - guestos::rdram_base_vram); // its physical address
         } else {
             m.put(0xDF000000u, 0x00000000u);
         }

@@ -354,8 +354,8 @@ void func_8012D118(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t list = lw(rdram, choice_lists + ((style & 4u) != 0 ? 8u : ((style & 2u) != 0 ? 4u : 0u)));
     const std::uint32_t slot = static_cast<std::uint32_t>(lh(rdram, w + sf::slot_number)) & 3u;
     std::uint32_t n = 0;
-    const bool listed = list >= 0x80000000u && list < 0x80800000u; // a list outside memory is empty
-    for (std::uint32_t e = 0; listed && e < move_list_limit && list + 10 * e < 0x80800000u - 2 && n < candidate_words; ++e) {
+    const bool listed = list >= guestos::rdram_base_vram && list < guestos::rdram_base_vram + guestos::game_rdram_size; // a list outside memory is empty
+    for (std::uint32_t e = 0; listed && e < move_list_limit && list + 10 * e < guestos::rdram_base_vram + guestos::game_rdram_size - 2 && n < candidate_words; ++e) {
         const std::int32_t m = lh(rdram, list + 10 * e);
         if (m == -1) {
             break;
