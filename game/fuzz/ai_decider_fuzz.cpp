@@ -19,7 +19,10 @@
 #include "tvn2/main_segment.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai.h"
+#include "tvn2/play/ai_command_data.h"
 #include "tvn2/play/ai_deciders.h"
+#include "tvn2/play/ai_stances.h"
+#include "tvn2/play/handlers.h"
 #include "tvn2/play/helper_data.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/moves.h"
@@ -37,6 +40,8 @@ namespace {
 using namespace tvn2;
 using namespace tvn2::play;
 
+// The memory whose writes are checked (the main segment's match words through the overlay's BSS)
+// and the plan a decider writes, in memory the game does not use: both of the program's choosing.
 constexpr std::uint32_t watched_first = 0x80090000u, watched_end = 0x80180000u;
 constexpr std::uint32_t plan = 0x80400000u;
 
@@ -165,21 +170,22 @@ void make_state(std::uint8_t* rdram, Random& g, const std::uint8_t* data, std::s
     fill_chances(rdram, g, pool_values, 2 * pool_size);
     fill(rdram, g, slot_move_table, 548 * 32);
     fill(rdram, g, reach_table, reach_record_size);
-    fill(rdram, g, 0x80090888u, 4);
+    fill(rdram, g, ai::offers::side_selection, 4);
     // Section-5 tables and pick lists, then constants: distances 0..400, factors 0..2, sometimes
-    // anything (NaN and infinities included).
-    fill_chances(rdram, g, 0x801525C0u, 0x80152E20u - 0x801525C0u);
-    fill(rdram, g, 0x80153BF0u, 0x20);
-    fill(rdram, g, 0x80153C20u, 0x10);
-    for (std::uint32_t a = 0x80155090u; a < 0x80155A00u; a += 8) {
+    // anything (NaN and infinities included). Spans run from a first table to the address past
+    // the last one read; a bare end or start is the program's own where no table begins there.
+    fill_chances(rdram, g, 0x801525C0u, ai::command_table - 0x801525C0u);
+    fill(rdram, g, ring_point_table, 0x20);
+    fill(rdram, g, side_heading_table_b, 0x10);
+    for (std::uint32_t a = ai::stances::low::ally_near; a < 0x80155A00u; a += 8) {
         const std::uint32_t kind = g.below(8);
         putd(rdram, a, kind == 0 ? static_cast<double>(static_cast<std::int32_t>(g.word())) :
                        (kind < 3 ? static_cast<double>(g.below(2000)) / 1000.0 : static_cast<double>(g.below(400))));
     }
-    for (std::uint32_t a = 0x801562E0u; a < 0x80156318u; a += 8) {
+    for (std::uint32_t a = ai::ring_position::far_side; a < ai::press_data::first_reach; a += 8) {
         putd(rdram, a, static_cast<double>(g.below(400)));
     }
-    for (std::uint32_t a = 0x80152764u; a < 0x8015278Cu; a += 4) {
+    for (std::uint32_t a = ai::close_range::attack_factors; a < ai::reaction_moves_first; a += 4) {
         putf(rdram, a, static_cast<float>(g.below(2000)) / 1000.0f);
     }
 }

@@ -36,6 +36,9 @@
 
 namespace {
 
+// The bare addresses here are the program's own: its records at 0x80200000 and above, where the
+// game keeps no data, and its stand-in routines' vrams at 0x81E00000 and above.
+
 using namespace tvn2;
 using namespace tvn2::play;
 
@@ -87,7 +90,7 @@ void check_canary(const std::uint8_t* rdram, std::uint32_t addr, std::uint32_t n
 bool run(std::uint8_t* rdram, NativeFunction fn) {
     GuestContext ctx;
     init_guest_context(&ctx);
-    ctx.r29 = sign_extend32(0x807FFF00u);
+    ctx.r29 = sign_extend32(tvn2_fuzz::stack_top);
     try {
         fn(rdram, &ctx);
     } catch (const guestos::thread_terminated&) {
@@ -128,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quorix::set_rom_contents(std::move(rom));
     GuestContext ctx;
     init_guest_context(&ctx);
-    ctx.r29 = sign_extend32(0x807FFF00u);
+    ctx.r29 = sign_extend32(tvn2_fuzz::stack_top);
     cart_rom_init_shim(rdram, &ctx);
     put(rdram, cart_handle_pointer, static_cast<std::uint32_t>(ctx.r2));
     put(rdram, asset_file_table_word, table_block);

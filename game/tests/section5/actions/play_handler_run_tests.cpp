@@ -27,6 +27,9 @@
 
 namespace {
 
+// The bare addresses here are the test's own: its records at 0x80200000 and above, where the
+// game keeps no data, and its stand-in routines' vrams at 0x81E00000 and above.
+
 using namespace tvn2;
 using namespace tvn2::play;
 using tvn2_testing::ActionHarness;
@@ -79,8 +82,8 @@ protected:
         tvn2_testing::put_ring_motion_constants(rdram);
         // The outcome test of the reversal try (kind 0, keyed by meter 2) passes one time in
         // two; meters of 200 and 50 give holds and gauges of about 55 counts.
-        write_u16(0x801535F8u, 0);
-        write_u16(0x801535FAu, 500);
+        write_u16(outcome_table::meter2_table.at, 0);
+        write_u16(outcome_table::meter2_table.at + 2, 500);
         for (std::uint32_t k = 0; k < 4; ++k) {
             write_u16(slot(k) + sf::meter1, 200);
             write_u16(slot(k) + sf::meter1_max, 200);

@@ -22,6 +22,9 @@
 
 namespace {
 
+// The bare addresses here are the test's own: its records at 0x80200000 and above, where the
+// game keeps no data, and its stand-in routines' vrams at 0x81E00000 and above.
+
 using namespace tvn2;
 using namespace tvn2::play;
 using tvn2_testing::ActionHarness;
@@ -260,8 +263,8 @@ TEST_F(PlayHandlers, HitReactionSearchesTheEscapeChanceTable) {
         // The holder's move takes exactly the damage: power 1, K1 = damage, K2 = 1.0, no factor.
         write_u32(slot(1) + move_field::descriptor, holder_move);
         write_u8(holder_move + 0x06, 1);
-        write_f64(0x80156EE0u, c.damage);
-        write_f64(0x80156EE8u, 1.0);
+        write_f64(match::effect_k1, c.damage);
+        write_f64(match::effect_k2, 1.0);
         update(0);
         update(0);
         EXPECT_EQ((u16(0, sf::action_options) & 1u) != 0, c.escapes) << c.damage;
@@ -525,8 +528,8 @@ TEST_F(PlayHandlers, GlideInReachesItsPointInSixStepsAndSnapsOnTheSeventh) {
 
 TEST_F(PlayHandlers, CirclingLeaderWaitsForPathAndTurn) {
     start(0, 0x80145110u, func_80145110, 2);
-    write_u32(slot(0) + 0x40, 0x801544B0u);
-    write_u16(0x801544B0u, 7001);
+    write_u32(slot(0) + 0x40, circling_long_lists);
+    write_u16(circling_long_lists, 7001);
     write_u32(slot(0) + 0xA0, 1000);
     put_heading(0, 0);
     // The path is set up to end where A stands: it arrives at once; the turn takes 18 steps.
@@ -693,8 +696,8 @@ TEST_F(PlayPositioned, ReceiverHasOneReversalTry) {
         SetUp();
         begin(4, 0);
         // The try is outcome kind 0 with a chance of 500: a draw of 0 passes, 999 fails.
-        write_u16(0x801535F8u, 0);
-        write_u16(0x801535FAu, 500);
+        write_u16(outcome_table::meter2_table.at, 0);
+        write_u16(outcome_table::meter2_table.at + 2, 500);
         ASSERT_TRUE(script_pool({static_cast<std::int16_t>(c.result != 0 ? 0 : 999)}));
         update(1, Pad{0, c.press}); // the receiver's set-up and its try
         EXPECT_EQ(grapple_bits() & 0x0Cu, (c.tried ? 0x04u : 0u) | (c.reversed ? 0x08u : 0u)) << c.press;

@@ -4,6 +4,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/actions.h"
+#include "tvn2/play/handlers.h"
 #include "tvn2/play/helper_data.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/ring_motion.h"
@@ -16,6 +17,9 @@
 #include <cstdint>
 
 namespace {
+
+// The bare addresses here are the test's own: its records at 0x80200000 and above, where the
+// game keeps no data, and its stand-in routines' vrams at 0x81E00000 and above.
 
 using namespace tvn2;
 using namespace tvn2::play;
@@ -102,7 +106,7 @@ TEST_F(PlayRingEdges, TurnAboutTakesSide1AtXZeroUnderModeByte4) {
 }
 
 TEST_F(PlayRingEdges, TurnAboutSpreadsTheTurnAndSlideOverTheStepAndAnEmptyAnimationGivesNone) {
-    write_f64(0x80157358u, 200.0); // side line of side 0
+    write_f64(side_lines, 200.0); // side line of side 0
     for (const std::uint8_t length : {0, 8}) {
         if (length != 0) {
             animations().add(AnimationEntry{7526, 0, length});
@@ -125,7 +129,7 @@ TEST_F(PlayRingEdges, TurnAboutSpreadsTheTurnAndSlideOverTheStepAndAnEmptyAnimat
 
 TEST_F(PlayRingEdges, ReturnToPlayTestsItsLimitsStrictly) {
     write_u32(match_rule_word, 0x200); // the participant is not back in play yet
-    write_f64(0x80157378u, 100.0);
+    write_f64(return_to_play::near_limit, 100.0);
     // Posture 0x20 on side 0 walks to (-528, 310): arrival below the limit, not at it.
     for (const float z : {210.0f, 211.0f}) {
         start(0, 0x80132E2Cu, func_80132E2C);
@@ -136,8 +140,8 @@ TEST_F(PlayRingEdges, ReturnToPlayTestsItsLimitsStrictly) {
         EXPECT_EQ(action_of(0), z == 211.0f ? 120 : test_id) << z;
     }
     // Posture 0x40: above the far z the walk heads for 2048, at it for the table's heading (0).
-    write_f64(0x80157380u, 100.0);
-    write_f64(0x80157388u, 100.0);
+    write_f64(return_to_play::far_z, 100.0);
+    write_f64(return_to_play::high_z, 100.0);
     for (const float z : {100.0f, 100.5f}) {
         start(0, 0x80132E2Cu, func_80132E2C);
         put16(0, sf::state_flags, 0x40);
@@ -186,7 +190,7 @@ TEST_F(PlayRingEdges, ReturnToPlayArrivesAndLeavesTheReturn) {
 }
 
 TEST_F(PlayRingEdges, BoundaryPushAtTheLimitMovesByZero) {
-    write_f64(0x80156EB0u, 200.0);
+    write_f64(walk_constant::push, 200.0);
     struct Case {
         std::int16_t side;
         float x;

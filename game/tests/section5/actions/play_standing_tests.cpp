@@ -17,6 +17,9 @@
 
 namespace {
 
+// The bare addresses here are the test's own: its records at 0x80200000 and above, where the
+// game keeps no data, and its stand-in routines' vrams at 0x81E00000 and above.
+
 using namespace tvn2;
 using namespace tvn2::play;
 using tvn2_testing::ActionHarness;
@@ -418,11 +421,11 @@ TEST_F(PlayScenario, WalkingAtTheApproachSpeedAndAction2OnTheNinthHeldFrame) {
 TEST_F(PlayScenario, FourSlotsPlayTheSameWayTwice) {
     play(300);
     EXPECT_TRUE(loops().empty());
-    const auto first = read_bytes(0x80000000u, 0x00800000u);
+    const auto first = read_bytes(guestos::rdram_base_vram, guestos::game_rdram_size);
     TearDown();
     SetUp();
     play(300);
-    EXPECT_TRUE(read_bytes(0x80000000u, 0x00800000u) == first);
+    EXPECT_TRUE(read_bytes(guestos::rdram_base_vram, guestos::game_rdram_size) == first);
 }
 
 } // namespace

@@ -18,6 +18,9 @@
 
 namespace {
 
+// The bare addresses here are the test's own: its records at 0x80200000 and above, where the
+// game keeps no data, and its stand-in routines' vrams at 0x81E00000 and above.
+
 using namespace tvn2;
 using namespace tvn2::play;
 using tvn2_testing::ActionHarness;
@@ -139,7 +142,7 @@ protected:
         put_reference_point(0, 0.0f, 0.0f);
         put_reference_point(1, 0.0f, d);
         for (int n = 1; n <= 7; ++n) {
-            write_f64(0x80157728u + 8u * static_cast<std::uint32_t>(n - 1), 100.0);
+            write_f64(strike_handler::guard_limits + 8u * static_cast<std::uint32_t>(n - 1), 100.0);
         }
     }
     // A press of the bit-14 button released again: the stance sees "pressed a moment ago".

@@ -3,6 +3,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/actions.h"
+#include "tvn2/play/handlers.h"
 #include "tvn2/play/helper_data.h"
 #include "tvn2_testing/play_fixture.h"
 
@@ -11,6 +12,9 @@
 #include <cstdint>
 
 namespace {
+
+// The bare addresses here are the test's own: its records at 0x80200000 and above, where the
+// game keeps no data, and its stand-in routines' vrams at 0x81E00000 and above.
 
 using namespace tvn2;
 using namespace tvn2::play;
@@ -120,11 +124,11 @@ TEST_F(PlayWalkChoices, EdgeTestReturnsAtOnceAfterACornerOrBlockedStepAndClearsB
     put16(0, sf::ring_quarter, 0);
     hold(0x0004);
     // x inside both bands of E7: the later test (k = 3) wins; the heading faces side 3.
-    write_f64(0x80156DB0u, -300.0);
-    write_f64(0x80156DB8u, 300.0);
-    write_f64(0x80156DC8u, -300.0);
-    write_f64(0x80156DC0u, 300.0);
-    write_u32(0x80153C10u + 12, 3072);
+    write_f64(walk_constant::cd(0xB0), -300.0);
+    write_f64(walk_constant::cd(0xB8), 300.0);
+    write_f64(walk_constant::cd(0xC8), -300.0);
+    write_f64(walk_constant::cd(0xC0), 300.0);
+    write_u32(ring_side_headings + 12, 3072);
     write_f32(slot(0) + sf::position, 10.0f);
     for (const std::uint16_t flags : {0x4008, 0x4020, 0x4000}) {
         put16(0, sf::move_flags, flags);

@@ -33,6 +33,9 @@
 
 namespace {
 
+// The bare addresses here are the test's own: its records at 0x80200000 and above, where the
+// game keeps no data, and its stand-in routines' vrams at 0x81E00000 and above.
+
 using namespace tvn2;
 using namespace tvn2::play;
 using tvn2_testing::ActionHarness;
@@ -147,17 +150,17 @@ protected:
         // The side headings and the side masks of the step checks: any ring flag is a side.
         const std::int32_t quarter[4] = {0, 1024, 2048, -1024};
         for (std::uint32_t k = 0; k < 4; ++k) {
-            write_u32(0x80153C20u + 4 * k, static_cast<std::uint32_t>(quarter[k]));
-            write_u32(0x80153C30u + 4 * k, static_cast<std::uint32_t>(quarter[k] + 512));
+            write_u32(side_heading_table_b + 4 * k, static_cast<std::uint32_t>(quarter[k]));
+            write_u32(side_heading_table_a + 4 * k, static_cast<std::uint32_t>(quarter[k] + 512));
         }
-        write_u32(0x80153560u, 0xFFFFFFFFu);
-        write_u32(0x80153564u, 0xFFFFFFFFu);
+        write_u32(movement_check::side_masks, 0xFFFFFFFFu);
+        write_u32(movement_check::side_masks + 4, 0xFFFFFFFFu);
         // The edge band of the edge button near the +z and +x sides, and the side lines.
-        write_f64(0x80156D68u, 150.0);
-        write_f64(0x80156D70u, 195.0);
-        write_f64(0x80156D00u, 190.0);
-        write_f64(0x80156D08u, 190.0);
-        write_f64(0x80156D10u, -190.0);
+        write_f64(walk_constant::cd(0x68), 150.0);
+        write_f64(walk_constant::cd(0x70), 195.0);
+        write_f64(walk_constant::side0_z, 190.0);
+        write_f64(walk_constant::side1_x, 190.0);
+        write_f64(walk_constant::side23, -190.0);
         // Strikes reach through zone 1 (the striker's joint 1) when two joint points are within
         // 160.0 (joint radii 1 and 5 of 80.0); the strike's moves and their chained moves name it.
         for (std::uint32_t k = 0; k < 4; ++k) {
@@ -182,9 +185,9 @@ protected:
         write_u32(match_rule_word, 0x400);
         write_u8(slot(2) + sf::control, 0x08);
         write_u8(slot(3) + sf::control, 0x08);
-        write_f64(0x80156DA0u, 20.0);
-        write_f64(0x80156D98u, 190.0);
-        write_f64(0x80156DA8u, 190.0);
+        write_f64(walk_constant::cd(0xA0), 20.0);
+        write_f64(walk_constant::cd(0x98), 190.0);
+        write_f64(walk_constant::cd(0xA8), 190.0);
         // Slot 3 starts outside the ring, walking back to play.
         put_point(slot(3) + sf::position, 30.0f, 0.0f, 240.0f);
         for (std::uint32_t j = 0; j < 20; ++j) {

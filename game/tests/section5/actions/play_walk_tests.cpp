@@ -17,6 +17,9 @@
 
 namespace {
 
+// The bare addresses here are the test's own: its records at 0x80200000 and above, where the
+// game keeps no data, and its stand-in routines' vrams at 0x81E00000 and above.
+
 using namespace tvn2;
 using namespace tvn2::play;
 using tvn2_testing::ActionHarness;
@@ -99,7 +102,7 @@ TEST_F(PlayWalk, NoDirectionHeldTurnsTowardTheOpponentAndStillBuildsAStep) {
         EXPECT_NEAR(read_f32(slot(0) + sf::step_vector + 8), 0.0f, 1e-3f) << posture;
     }
     // Posture 0x10 walks on to the neighbouring side, toward the opponent's half.
-    write_u32(0x80153C20u, 512); // quarter 0's heading
+    write_u32(side_heading_table_b, 512); // quarter 0's heading
     put16(0, sf::state_flags, 0x10);
     put16(0, sf::ring_quarter, 0);
     for (const std::int32_t toward : {1024, -100}) {
@@ -135,8 +138,8 @@ TEST_F(PlayWalk, Posture10WithoutAMatchingMaskGetsNoWalkAndStandsInAnimation6808
 }
 
 TEST_F(PlayWalk, OverItsSideLineTheWalkHandsOverToAction4AtStep5) {
-    write_f64(0x80156D00u, 150.0);
-    write_u32(0x80153C20u, 0);
+    write_f64(walk_constant::side0_z, 150.0);
+    write_u32(side_heading_table_b, 0);
     put16(0, sf::action, 3);
     put16(0, sf::phase, 0);
     put16(0, sf::state_flags, 0x08);
@@ -247,7 +250,7 @@ TEST_F(PlayWalk, ACornerStepFacesTheCornerAndStepsTowardIt) {
 // --- The run course -----------------------------------------------------------------------------
 
 TEST_F(PlayWalk, Step5MarksAPassingOpponentOnlyInItsHeadingWindow) {
-    write_f64(0x80156CD8u, 100.0);
+    write_f64(walk_constant::opponent_distance, 100.0);
     write_f32(action_context + xf::distance, 50.0f);
     struct Case {
         std::int16_t action, phase;
@@ -287,10 +290,10 @@ TEST_F(PlayWalk, Step5MarksAPassingOpponentOnlyInItsHeadingWindow) {
 
 TEST_F(PlayWalk, TheTurnTestAcceptsHeadingDifferencesFrom23To2025) {
     // Side mask 0 takes every motion flag; its heading is 0.
-    write_u32(0x80153560u, 0xFFFFFFFFu);
-    write_u32(0x80153564u, 0);
-    write_u32(0x80153568u, 0);
-    write_u32(0x8015356Cu, 0);
+    write_u32(movement_check::side_masks, 0xFFFFFFFFu);
+    write_u32(movement_check::side_masks + 4, 0);
+    write_u32(movement_check::side_headings, 0);
+    write_u32(movement_check::side_headings + 4, 0);
     for (const std::int32_t off : {22, 23, 2025, 2026, -23, -22, -2025, -2026}) {
         put16(0, sf::action, 3);
         put16(0, sf::phase, 2);
@@ -318,13 +321,13 @@ TEST_F(PlayWalk, TheTurnTestAcceptsHeadingDifferencesFrom23To2025) {
 // --- Side-line test -------------------------------------------------------------------------------
 
 TEST_F(PlayWalk, SideLineNeedsTheLineCrossedAndAFacingWithin966) {
-    write_f64(0x80156D00u, 150.0);
-    write_f64(0x80156D08u, 140.0);
-    write_f64(0x80156D10u, -150.0);
-    write_f64(0x80156D18u, -100.0);
+    write_f64(walk_constant::side0_z, 150.0);
+    write_f64(walk_constant::side1_x, 140.0);
+    write_f64(walk_constant::side23, -150.0);
+    write_f64(walk_constant::low_side_z, -100.0);
     const std::int32_t headings[4] = {0, 1024, 2048, -1024};
     for (std::uint32_t k = 0; k < 4; ++k) {
-        write_u32(0x80153C20u + 4 * k, u(headings[k]));
+        write_u32(side_heading_table_b + 4 * k, u(headings[k]));
     }
     struct Case {
         std::uint16_t posture;

@@ -10,6 +10,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai.h"
+#include "tvn2/play/ai_stances.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/ring_motion.h"
 #include "tvn2_testing/action_harness.h"
@@ -30,6 +31,9 @@
 #include <vector>
 
 namespace {
+
+// The bare addresses here are the test's own: its records at 0x80200000 and above, where the
+// game keeps no data, and its stand-in routines' vrams at 0x81E00000 and above.
 
 using namespace tvn2;
 using namespace tvn2::play;
@@ -111,11 +115,11 @@ TEST_F(PlayAiRun, TheWatchdogHandsOverEvery301FramesAndTheVirtualPadReachesTheCo
 
 TEST_F(PlayAiRun, TwoRunsLeaveEqualGuestMemory) {
     play(1800);
-    const auto first = read_bytes(0x80000000u, 0x00800000u);
+    const auto first = read_bytes(guestos::rdram_base_vram, guestos::game_rdram_size);
     TearDown();
     SetUp();
     play(1800);
-    EXPECT_TRUE(read_bytes(0x80000000u, 0x00800000u) == first);
+    EXPECT_TRUE(read_bytes(guestos::rdram_base_vram, guestos::game_rdram_size) == first);
 }
 
 // --- Two computer participants ----------------------------------------------------------------------------
@@ -185,15 +189,16 @@ protected:
         // chance never passes) whose command goes round a few named ones by address, so that
         // each list picks its own command.
         static constexpr std::uint16_t picks[] = {1, 6, 13, 23, 24, 29, 36, 42, 43, 45, 52, 98, 111, 124, 132};
-        for (std::uint32_t a = 0x80152694u; a < ai::command_table; a += 4) {
-            write_u32(a, 0xFFFF0000u | picks[((a - 0x80152694u) / 4) % std::size(picks)]);
+        constexpr std::uint32_t first_table = ai::stances::low::press_chances; // the lowest of them
+        for (std::uint32_t a = first_table; a < ai::command_table; a += 4) {
+            write_u32(a, 0xFFFF0000u | picks[((a - first_table) / 4) % std::size(picks)]);
         }
         // A pick list that starts between two words would read a pick id as its first threshold
         // and the next word's end marker as its command: its first entry is the end entry that
         // comes after it (the command a draw above that threshold gives). The common list, below
         // the words, is one end entry with the reaction (13).
         for (const tvn2_testing::PickList& list : tvn2_testing::computer_pick_lists()) {
-            if (list.at < 0x80152694u) {
+            if (list.at < first_table) {
                 write_u16(list.at, 0xFFFF);
                 write_u16(list.at + 2, picks[2]);
                 write_u16(list.at + 4, 0);

@@ -13,9 +13,11 @@
 #include "tvn2/main_segment.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai.h"
+#include "tvn2/play/ai_command_data.h"
 #include "tvn2/play/ai_deciders.h"
 #include "tvn2/play/ai_movement.h"
 #include "tvn2/play/ai_presses.h"
+#include "tvn2/play/ai_run_data.h"
 #include "tvn2/play/helper_data.h"
 #include "tvn2/play/moves.h"
 #include "tvn2/play/ring_motion.h"
@@ -36,6 +38,9 @@
 #include <vector>
 
 namespace {
+
+// The bare addresses here are the test's own: its records at 0x80200000 and above, where the
+// game keeps no data, and its stand-in routines' vrams at 0x81E00000 and above.
 
 using namespace tvn2;
 using namespace tvn2::play;
@@ -216,8 +221,8 @@ protected:
         write_u32(pool_increment, 9);
         run(func_800FBFA0, {0});
         write_u32(ai::record(0) + af::skill, 600);
-        // Reaches and distances the handlers compare with.
-        for (std::uint32_t a = 0x80156500u; a < 0x80156C00u; a += 8) {
+        // Reaches and distances the handlers compare with: their doubles up to the run data's.
+        for (std::uint32_t a = ai::s13::point_low; a < ai::run_data::outward_turning; a += 8) {
             guestos::store_f64(rdram, guestos::sign_extend_addr(a), 80.0);
         }
         namespace sc = tvn2::play::ai::scaled_chance;

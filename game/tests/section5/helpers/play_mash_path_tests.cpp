@@ -3,6 +3,7 @@
 // spline's ends, its weights and its clamp; the ring-edge point along the axes and off them.
 #include "tvn2/game_functions.h"
 #include "tvn2/play/match_records.h"
+#include "tvn2/play/moves.h"
 #include "tvn2/play/ring_motion.h"
 #include "tvn2_testing/play_fixture.h"
 
@@ -13,6 +14,9 @@
 #include <vector>
 
 namespace {
+
+// The bare addresses here are the test's own: its records at 0x80200000 and above, where the
+// game keeps no data, and its stand-in routines' vrams at 0x81E00000 and above.
 
 using namespace tvn2;
 using namespace tvn2::play;
@@ -130,8 +134,8 @@ TEST_F(PlayMash, HoldCounterSteps) {
 
 TEST_F(PlayMash, ShortTapsGiveKinds15To18) {
     // The kinds' chances tell them apart: kind 15 the press table's 100, then 700, 500 and 600.
-    write_u16(0x80153728u, 0);
-    write_u16(0x8015372Au, 100);
+    write_u16(outcome_table::press_table.at, 0);
+    write_u16(outcome_table::press_table.at + 2, 100);
     struct Case {
         std::int16_t action, frame;
         std::uint32_t button, ask;

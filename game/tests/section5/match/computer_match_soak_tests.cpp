@@ -23,6 +23,8 @@ namespace {
 
 namespace mr = tvn2::play::match;
 
+// The action handlers are counted by their routines' vrams: 0x800F3F64 is func_800F3F64.
+
 // The kinds an end check records, and the decision on time.
 constexpr std::uint32_t decisive_kinds = 0x400u | 0x1000u | 0x2000u | 0x8000u | 0x10000u | 0x800000u;
 constexpr std::uint32_t time_decision = 0x4000u;

@@ -39,6 +39,9 @@
 
 namespace {
 
+// The bare addresses here are the test's own: its records at 0x80200000 and above, where the
+// game keeps no data, and its stand-in routines' vrams at 0x81E00000 and above.
+
 using namespace tvn2;
 using namespace tvn2::play;
 using tvn2_testing::ActionHarness;
@@ -209,6 +212,7 @@ TEST_F(PlayMatch, ANewPeriodTurnsOnlyParticipantsInUseTowardASlot) {
 TEST_F(PlayMatch, LeavingTheCountLateInItsSecondSecondPlaysTheNearMiss) {
     // The near miss is its caption's commentary script and, below 50 in meter 1, sounds 48 and
     // 226 for the slot: without a sound driver each request leaves its id's handle word at 0.
+    // The script address is the test's own: the commentary only passes it on.
     constexpr std::uint32_t near_miss_script = 0x80123450u, untouched = 0x12345678u;
     write_u32(script_words + 4, near_miss_script);
     const std::uint32_t clock = match::count_clocks + match::clock_size * 1;
@@ -597,12 +601,13 @@ TEST_F(PlayMatch, WithoutHeapBlocksTheSimulationChoosesNoFinishingMove) {
     // both participants have a candidate (move 5) for it.
     write_u32(tvn2::heap_rover, 0xFFFFFFF0u);
     write_u32(match_mode_word, 0x10);
-    write_u32(0x8003D924u, 0x80200100u);
-    write_u16(0x80200100u, 5);
-    write_u16(0x8020010Au, 0xFFFF);
+    constexpr std::uint32_t list = 0x80200100u; // the test's own choice list, in free memory
+    write_u32(choice_lists, list);
+    write_u16(list, 5);
+    write_u16(list + 10, 0xFFFF);
     for (std::uint32_t k = 0; k < 2; ++k) {
-        write_u16(0x800906B0u + 0x448 * k + 10, 77);
-        write_u32(0x800A4AC0u + 0x4480 * k + 32 * 5 + 0x1C, 0x80);
+        write_u16(move_animation_index_table + 2 * move_entry(k, 5), 77);
+        write_u32(slot_move(k, 5) + 0x1C, 0x80);
     }
     for (std::uint32_t k = 0; k < 4; ++k) {
         write_u8(slot(k) + sf::control, k < 2 ? 0x08 : 0);
@@ -881,12 +886,12 @@ TEST_F(PlayHeadlessMatch, TheOrderWordsMoveOnByMatchType) {
 
 TEST_F(PlayHeadlessMatch, TwoRunsLeaveEqualGuestMemory) {
     play_match();
-    const auto first = read_bytes(0x80000000u, 0x00800000u);
+    const auto first = read_bytes(guestos::rdram_base_vram, guestos::game_rdram_size);
     const auto scratch = read_bytes(guestos::game_scratch_vram, 0x00100000u);
     TearDown();
     SetUp();
     play_match();
-    EXPECT_TRUE(read_bytes(0x80000000u, 0x00800000u) == first);
+    EXPECT_TRUE(read_bytes(guestos::rdram_base_vram, guestos::game_rdram_size) == first);
     EXPECT_TRUE(read_bytes(guestos::game_scratch_vram, 0x00100000u) == scratch);
 }
 

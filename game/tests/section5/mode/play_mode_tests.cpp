@@ -29,6 +29,9 @@
 namespace tvn2_test {
 namespace {
 
+// The bare addresses here are the test's own: its records at 0x80200000 and above, where the
+// game keeps no data, and its stand-in routines' vrams at 0x81E00000 and above.
+
 using namespace tvn2::play::mode;
 namespace mr = tvn2::play::mode::routine;
 

@@ -12,6 +12,9 @@
 namespace tvn2_test {
 namespace {
 
+// The bare addresses here are the test's own: its records at 0x80200000 and above, where the
+// game keeps no data, and its stand-in routines' vrams at 0x81E00000 and above.
+
 class ScreenRun : public ScreenFixture {};
 
 TEST_F(ScreenRun, SixHundredFramesOfAScriptedMatch) {
@@ -22,7 +25,7 @@ TEST_F(ScreenRun, SixHundredFramesOfAScriptedMatch) {
     for (std::uint32_t n = 0; n < 7; ++n) {
         write_u8(pause::panel_table + n, static_cast<std::uint8_t>(growth[n]));
     }
-    write_u8(0x80152028u + 2, 2);
+    write_u8(match_hud::counts_by_participants + 2, 2);
     write_u8(option_bytes + 3, 1);
     // One timed call (id 2) at 0:10.
     constexpr std::uint32_t lists = 0x80650000u;

@@ -5,6 +5,7 @@
 #include "tvn2/play/actions.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/replay.h"
+#include "tvn2/sound_glue.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,9 @@
 
 namespace tvn2_test {
 namespace {
+
+// The bare addresses here are the test's own: its records at 0x80200000 and above, where the
+// game keeps no data, and its stand-in routines' vrams at 0x81E00000 and above.
 
 namespace he = hud_element;
 namespace cp = commentary_panel;
@@ -58,7 +62,7 @@ TEST_F(HudElements, ListsCarryTheExactWordsOfEachKind) {
                   (std::vector<Command>{{0xE200001Cu, 0x0F0A4000u},
                                         {0xFCFFFFFFu, 0xFFFE793Cu},
                                         {0xE3000A01u, 0},
-                                        {0xDE010000u, geometry - 0x80000000u}}));
+                                        {0xDE010000u, geometry - guestos::rdram_base_vram}}));
         EXPECT_EQ(read_u8(element_a + he::prepared), 1);
         EXPECT_EQ(read_u8(element_a + he::lists), 2);
         EXPECT_EQ(read_u8(element_a + he::vertex_count), 4);
@@ -773,7 +777,7 @@ TEST_F(PauseScreen, OpensInSixFramesWithoutReadingThePadOnEntryZero) {
     EXPECT_EQ(static_cast<std::int8_t>(read_u8(pause::saved_volume)), 100);
     EXPECT_EQ(fakes().calls_to(stop_ambience_routine).size(), 1u);
     EXPECT_EQ(sounds().front().args[0], 0x40Du);
-    EXPECT_EQ(read_u16(0x80056FD4u), 0u); // master volume word muted
+    EXPECT_EQ(read_u16(tvn2::master_volume_word), 0u); // master volume word muted
     run(func_800E7FFC);
     EXPECT_EQ(live_blocks(), heap_before_);
     EXPECT_EQ(read_u32(pause::view + layer_list), 0u);
@@ -825,8 +829,8 @@ TEST_F(PauseScreen, ConfirmingGivesTheEntrysResult) {
         write_u32(match_rule_word, c.rule);
         write_u8(pause::panel_step, 0);
         write_u32(tvn2::play::match::result_flags, 0x123u);
-        write_u32(0x8015DBB0u, 0); // the abandoned word
-        write_u32(0x800A3150u, 0); // the result entry's flags
+        write_u32(match::abandoned, 0);
+        write_u32(match::result_entries + match::entry_field::flags, 0);
         set_up();
         write_u8(pause::locks + 1, 0);
         fakes().clear_calls();
@@ -843,10 +847,10 @@ TEST_F(PauseScreen, ConfirmingGivesTheEntrysResult) {
         EXPECT_EQ(read_u16(pause::confirmation), 1);
         EXPECT_EQ(step(1, 0x8000), c.result);
         // The abandoned match is recorded with the result flags 0x100800 and marked abandoned.
-        EXPECT_EQ(read_u32(0x8015DBB0u), c.abandons ? 1u : 0u);
-        EXPECT_EQ(read_u32(0x800A3150u), c.abandons ? 0x100800u : 0u);
+        EXPECT_EQ(read_u32(match::abandoned), c.abandons ? 1u : 0u);
+        EXPECT_EQ(read_u32(match::result_entries + match::entry_field::flags), c.abandons ? 0x100800u : 0u);
         EXPECT_EQ(read_u32(tvn2::play::match::result_flags), c.abandons ? 0u : 0x123u);
-        EXPECT_EQ(read_u16(0x80056FD4u), (100u << 8) | 0xFFu); // the volume is back at once
+        EXPECT_EQ(read_u16(tvn2::master_volume_word), (100u << 8) | 0xFFu); // the volume is back at once
         run(func_800E7FFC);
     }
 }
@@ -860,7 +864,7 @@ TEST_F(PauseScreen, TheStepReportsOneUntilThePanelIsFullyClosed) {
         results.push_back(step(0));
     }
     EXPECT_EQ(results, (std::vector<std::int32_t>{1, 1, 1, 1, 1, 1, 0, 0, 0}));
-    EXPECT_EQ(read_u16(0x80056FD4u), (100u << 8) | 0xFFu);
+    EXPECT_EQ(read_u16(tvn2::master_volume_word), (100u << 8) | 0xFFu);
     EXPECT_TRUE(hidden(pause::view));
     write_u8(pause::close_switch, 0); // the panel then never closes
     EXPECT_EQ(step(0), 1);
@@ -1140,7 +1144,7 @@ TEST_F(MatchHud, SetUpAndReleaseLeaveTheHeapAsItWas) {
     assets.add_stored(tvn2_testing::palette_file(colours));
     start_assets(assets); // files 2 and up are empty
     write_u32(match_mode_word, 0x10000u);
-    write_u8(0x80152028u + 2, 2);
+    write_u8(match_hud::counts_by_participants + 2, 2);
     write_u8(option_bytes + 3, 1);
     write_u32(commentary_pointer, 0x80630000u);
     const std::uint32_t before = live_blocks();
@@ -1168,7 +1172,7 @@ TEST_F(MatchHud, PanelPictureSwapCopiesTheSpareImageTexelsByFlags) {
     }
     ASSERT_EQ(assets.add_stored(std::vector<std::uint8_t>(8 + 4 * 3)), 970u); // three words
     start_assets(assets);
-    constexpr std::uint32_t spare = 0x8015BB98u;
+    constexpr std::uint32_t spare = match_hud::extra_images;
     const std::uint32_t blocks[3] = {0x80400000u, 0x80400100u, 0x80400200u}; // 970, 971, panel 1
     write_u32(spare, blocks[0]);
     write_u32(spare + 8, blocks[1]);
@@ -1216,7 +1220,7 @@ TEST_F(MatchHud, AFullMeterDrawsItsPreparedFrameElementPlainAndBoosted) {
     tvn2_testing::AssetTableBuilder assets;
     assets.add_stored(tvn2_testing::palette_file(std::vector<std::uint16_t>(16, 0x0842)));
     start_assets(assets);
-    write_u8(0x80152028u + 2, 2);
+    write_u8(match_hud::counts_by_participants + 2, 2);
     run(func_800EAA28, {2});
     const std::uint32_t layer = match_hud::full_layers;
     for (const bool boosted : {false, true}) {
@@ -1233,7 +1237,7 @@ TEST_F(MatchHud, AFullMeterDrawsItsPreparedFrameElementPlainAndBoosted) {
         const std::vector<Command> material = list_at(list);
         ASSERT_FALSE(material.empty());
         const std::uint32_t geometry = read_u32(element + hud_element::geometry_list);
-        EXPECT_EQ(material.back(), (Command{0xDE010000u, geometry - 0x80000000u}));
+        EXPECT_EQ(material.back(), (Command{0xDE010000u, geometry - guestos::rdram_base_vram}));
         const std::vector<Command> quad = list_at(geometry);
         ASSERT_GE(quad.size(), 2u);
         EXPECT_EQ(quad[1], (Command{0x01004008u, read_u32(element + hud_element::vertices) & 0x1FFFFFFFu}));

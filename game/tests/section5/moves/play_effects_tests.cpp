@@ -2,6 +2,7 @@
 // their chance tables, the meter-2 test and the follow-up start.
 #include "tvn2/game_functions.h"
 #include "tvn2/play/match_records.h"
+#include "tvn2/play/moves.h"
 #include "tvn2_testing/play_fixture.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,9 @@
 #include <cstdint>
 
 namespace {
+
+// The bare addresses here are the test's own: its records at 0x80200000 and above, where the
+// game keeps no data, and its stand-in routines' vrams at 0x81E00000 and above.
 
 using namespace tvn2;
 using namespace tvn2::play;
@@ -297,15 +301,15 @@ TEST_F(PlayOutcomes, AZeroDivisorGivesChanceZeroAndNoDraw) {
 
 TEST_F(PlayOutcomes, LookupsStopAtTheLastEntryBeforeTheNextTable) {
     // Kind 0: six entries descending; a key below all of them takes the sixth, not the next table.
-    put_table(0x801535F8u, {{100, 1}, {90, 2}, {80, 3}, {70, 4}, {60, 5}, {50, 6}});
-    put_table(0x80153610u, {{0, 777}});
+    put_table(outcome_table::meter2_table.at, {{100, 1}, {90, 2}, {80, 3}, {70, 4}, {60, 5}, {50, 6}});
+    put_table(outcome_table::weight_table.at, {{0, 777}});
     set(0, sf::meter2, 95);
     EXPECT_EQ(chance_of(0), 2);
     set(0, sf::meter2, 10);
     EXPECT_EQ(chance_of(0), 6);
     // Kind 12: the row 1 + (weight difference) / 3 stays in 0..4.
     for (std::uint32_t e = 0; e < 5; ++e) {
-        put_table(0x801536B0u + 80 + 4 * e, {{0, 444}});
+        put_table(outcome_table::weight_rows + 80 + 4 * e, {{0, 444}});
     }
     write_u8(participant_profile(1) + pf::weight, 30);
     EXPECT_EQ(chance_of(12, slot(1)), 444);
@@ -345,7 +349,7 @@ TEST_F(PlayOutcomes, TheMeterTwoTestCountsAFullMeterAsNinetyNine) {
 
 TEST_F(PlayOutcomes, TheFollowUpStartMarksTheStruckParticipant) {
     write_u16(slot(0) + 0x2E8, 5);
-    write_u16(0x800906B0u + 10, 0x1234);
+    write_u16(move_animation_index_table + 10, 0x1234);
     write_u16(slot(1) + sf::follow_up_flags, 0xFFFF);
     EXPECT_EQ(v0(func_80135B60, {slot(0), slot(0), slot(1), 0}), 0);
     EXPECT_EQ(read_u16(slot(1) + sf::follow_up_flags), 0);
@@ -354,7 +358,7 @@ TEST_F(PlayOutcomes, TheFollowUpStartMarksTheStruckParticipant) {
     // Rule bit 0 and descriptor +0x0A: kind 6 with the reach float of 1000 passes.
     write_u32(match_mode_word, 0x01);
     write_u8(descriptor + 0x0A, 1);
-    write_f32(0x80153694u + 4, 1000.0f);
+    write_f32(outcome_table::reach_floats + 4, 1000.0f);
     write_u8(slot(1) + 0x2CF, 21);
     set(1, sf::meter1, 10); // kind 6 needs a receiver at 24 or below
     write_u32(random_seed, 5);

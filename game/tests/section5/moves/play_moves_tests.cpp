@@ -4,6 +4,7 @@
 #include "tvn2/arena.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/play/actions.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/moves.h"
 #include "tvn2_testing/action_harness.h"
 #include "tvn2_testing/asset_rom.h"
@@ -28,6 +29,9 @@
 #include <vector>
 
 namespace {
+
+// The bare addresses here are the test's own: its records at 0x80200000 and above, where the
+// game keeps no data, and its stand-in routines' vrams at 0x81E00000 and above.
 
 using namespace tvn2;
 using namespace tvn2::play;
@@ -687,8 +691,8 @@ TEST_F(PlayElements, FetchHandlerPlacesThenShowsTheElement) {
     set_action(0, 30);
     write_u16(slot(0) + 0x2E, 1); // the placement arrives at its first frame
     // The fetch test (outcome kind 11): 3000 / (4 - 1) x 1.0 = 1000, a certain chance.
-    write_f64(0x80156FA0u, 3000.0);
-    write_f64(0x80156FA8u, 1.0);
+    write_f64(match::outcome_constants + 8 * 3, 3000.0); // Kd
+    write_f64(match::outcome_constants + 8 * 4, 1.0);    // Ke
     run(func_8015134C, {context(0, 1)});
     EXPECT_EQ(phase_of(0), 2);
     EXPECT_EQ(read_u16(slot(0) + sf::animation), 7773u);

@@ -22,6 +22,9 @@
 
 namespace {
 
+// The bare addresses here are the test's own: its records at 0x80200000 and above, where the
+// game keeps no data, and its stand-in routines' vrams at 0x81E00000 and above.
+
 using namespace tvn2;
 using namespace tvn2::play;
 using tvn2_testing::ActionHarness;
@@ -33,7 +36,7 @@ namespace xf = tvn2::play::exchange::field;
 constexpr std::uint32_t stand_in_base = 0x81F10000u;
 constexpr std::int16_t attacker_id = 90, defender_id = 91, approach_id = 100, partner_id = 101, first_id = 95,
                        second_id = 97;
-constexpr std::uint32_t descriptors = 0x800A4AC0u; // slot 0's MoveDescriptor table
+constexpr std::uint32_t descriptors = slot_move_table; // slot 0's MoveDescriptor table
 
 void stand_in(std::uint8_t*, GuestContext*) {}
 
@@ -84,8 +87,8 @@ TEST_F(PlayPairExchange, TheAttackerWritesItsHoldTablesAndGetsTenExchangesWithBi
     for (const std::uint32_t bits : {0x01u, 0x00u}) {
         SetUp();
         for (std::uint32_t i = 0; i < 3; ++i) {
-            write_u16(0x800906B0u + 2u * (284 + i), static_cast<std::uint16_t>(1 + i));
-            write_u16(0x8016D0B0u + 2u * (1 + i), static_cast<std::uint16_t>(100 * (1 + i)));
+            write_u16(move_animation_index_table + 2u * (284 + i), static_cast<std::uint16_t>(1 + i));
+            write_u16(move_animation_base_table + 2u * (1 + i), static_cast<std::uint16_t>(100 * (1 + i)));
         }
         start_action(0, attacker_id, 0x8010AC90u, func_8010AC90);
         start_action(1, defender_id, 0x81F20000u, stand_in);

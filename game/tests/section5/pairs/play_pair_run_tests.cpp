@@ -48,6 +48,9 @@
 
 namespace {
 
+// The bare addresses here are the test's own: its records at 0x80200000 and above, where the
+// game keeps no data, and its stand-in routines' vrams at 0x81E00000 and above.
+
 using namespace tvn2;
 using namespace tvn2::play;
 using tvn2_testing::ActionHarness;
@@ -186,7 +189,7 @@ constexpr std::uint32_t choice_list = 0x80640000u, candidate_list = 0x80640100u;
 constexpr std::uint32_t draw_records = 0x80680000u; // 600 DrawRecords, outside the heap arena
 constexpr std::uint32_t animation_entries = 0x80700000u, animation_records = 0x80708000u;
 // The row of the outcome test of kind 12 for two participants of one weight class (row 1).
-constexpr std::uint32_t paired_hold_chances = 0x801536B0u + 20;
+constexpr std::uint32_t paired_hold_chances = outcome_table::weight_rows + 20;
 
 // Sets `width` bits of the MSB-first bit stream at `at` from bit `first` to `value`.
 void put_bits(std::uint8_t* rdram, std::uint32_t at, std::uint32_t first, std::uint32_t width, std::uint32_t value) {

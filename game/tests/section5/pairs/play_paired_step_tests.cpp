@@ -15,6 +15,9 @@
 
 namespace {
 
+// The bare addresses here are the test's own: its records at 0x80200000 and above, where the
+// game keeps no data, and its stand-in routines' vrams at 0x81E00000 and above.
+
 using namespace tvn2;
 using namespace tvn2::play;
 using tvn2_testing::ActionHarness;
@@ -22,7 +25,7 @@ using tvn2_testing::Pad;
 namespace sf = tvn2::play::slot_field;
 
 constexpr std::int16_t test_id = 200;
-constexpr std::uint32_t resist_chances = 0x80153650u; // outcome kind 3: {s16 threshold, s16 chance} x 6
+constexpr std::uint32_t resist_chances = outcome_table::resist_table.at; // outcome kind 3: {s16 threshold, s16 chance} x 6
 
 void stay(std::uint8_t*, GuestContext*) {}
 

@@ -10,6 +10,7 @@
 #include "tvn2/play/handlers.h"
 #include "tvn2/play/helper_data.h"
 #include "tvn2/play/moves.h"
+#include "tvn2/play/pair_actions.h"
 #include "tvn2/play/ring_motion.h"
 #include "tvn2/play/strikes.h"
 #include "tvn2_testing/action_harness.h"
@@ -22,6 +23,9 @@
 #include <cstdint>
 
 namespace {
+
+// The bare addresses here are the test's own: its records at 0x80200000 and above, where the
+// game keeps no data, and its stand-in routines' vrams at 0x81E00000 and above.
 
 using namespace tvn2;
 using namespace tvn2::play;
@@ -295,7 +299,7 @@ TEST_F(PlaySeizeHolds, HoldTimeIs90WheneverTheHeldOneIsChargedOrBoosted) {
 
 TEST_F(PlaySeizeHolds, WalkingOpensOnTheSeventhFrameOfAHeldDirection) {
     put32(0, seize_flags, 0x800);
-    const std::uint32_t record = 0x8015DC30u;
+    const std::uint32_t record = hold::records;
     write_f32(record + 4, 73.5f);
     const auto walk = [&](std::uint16_t held) {
         context(0, 1, held);
@@ -327,12 +331,12 @@ TEST_F(PlaySeizeHolds, PlainHoldWalksForwardBackwardOrTurns45) {
                          Case{-1820, 0.0f, 45, -2003}}) {
         SetUp();
         for (std::uint32_t code = 1; code <= 8; ++code) {
-            write_u32(0x80153C6Cu + 4 * code, static_cast<std::uint32_t>(c.direction));
+            write_u32(direction_heading_table + 4 * code, static_cast<std::uint32_t>(c.direction));
         }
         context(0, 1, 0x0800);
         put32(0, seize_flags, 0x800);
         put16(0, sf::action_options, 0x03);
-        const std::uint32_t record = 0x8015DC30u;
+        const std::uint32_t record = hold::records;
         write_f32(record + 4, 100.0f);
         write_u32(record + 12, static_cast<std::uint32_t>(-2048)); // the holder stands behind the held one's -z
         const float z = read_f32(slot(1) + sf::position + 8);
@@ -349,7 +353,7 @@ TEST_F(PlaySeizeHolds, PlainHoldWalksForwardBackwardOrTurns45) {
 }
 
 TEST_F(PlaySeizeHolds, FollowUpTablePicksTheSameEntryForBothButtonsAsForBit15Alone) {
-    const std::uint32_t table = 0x80153BB0u;
+    const std::uint32_t table = hold_follow_up::plain_front_moves;
     write_u16(table + 0, 200); // bit 15 pressed
     write_u16(table + 8, 201); // bit 15 not pressed
     struct Case {
@@ -480,7 +484,7 @@ TEST_F(PlaySeizeHolds, EarnedEscapeFromBehindEndsTheHoldInActions88And89) {
     put32(1, seize_flags, 0x880);
     put16(0, sf::work_counter, 100);
     write_u8(slot(1) + sf::escape_bits, 0x04); // earned earlier in the hold
-    write_u16(0x80153BD0u, 210);               // the follow-up of a press of bit 15 from behind
+    write_u16(hold_follow_up::plain_behind_moves, 210);               // the follow-up of a press of bit 15 from behind
     write_u32(slot_move_table + 32 * 210 + descriptor_field::flags, 0x01);
     frame({Pad{0x8000, 0x8000}, {}});
     EXPECT_EQ(phase_of(0), 3);
@@ -583,7 +587,8 @@ TEST_F(PlaySeizeHolds, ReversedSideMoveKeepsTheReversedSideButTurnsTowardTheSide
     for (std::uint32_t s = 0; s < 4; ++s) {
         write_u32(ring_side_headings + 4 * s, 100 + s);
     }
-    const auto ahead = static_cast<std::uint32_t>(v0(func_80143B00, {slot(0) + sf::position, 0, 0x80151700u}));
+    constexpr std::uint32_t edge_point = 0x80151700u; // the test's own output point
+    const auto ahead = static_cast<std::uint32_t>(v0(func_80143B00, {slot(0) + sf::position, 0, edge_point}));
     ASSERT_LT(ahead, 4u);
     struct Case {
         std::uint32_t flags;

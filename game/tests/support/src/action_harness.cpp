@@ -30,7 +30,7 @@ namespace sf = tvn2::play::slot_field;
 constexpr std::uint8_t pass_through[9] = {0, 1, 8, 2, 3, 4, 5, 6, 7};
 
 const FakeRow table[] = {
-    TVN2_FAKE_ROW(0x80014658u, "participant image entry", nullptr),
+    TVN2_FAKE_ROW(routine::image_entry, "participant image entry", nullptr),
 };
 
 // Handlers are registered through a pool of trampolines, one per vram, which count the handler

@@ -39,6 +39,8 @@ using namespace tvn2::play;
 namespace sf = tvn2::play::slot_field;
 namespace af = tvn2::play::ai::field;
 
+// The bare addresses here are the match's own: its stand-in handlers' vrams (from 0x81E00000 on,
+// past the game's memory) and its records at 0x80200000 and above, where the game keeps no data.
 constexpr std::uint32_t stand_in_base = 0x81F40000u;
 constexpr int result_shown_frames = 60; // result display frames before the match starts again
 // The ring's sides lie at x, z = +-265; the ring-edge actions snap a participant onto them, and

@@ -7,6 +7,7 @@
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai.h"
 #include "tvn2/play/camera_record.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/handlers.h"
 #include "tvn2/play/moves.h"
 #include "tvn2/play/ring_motion.h"
@@ -186,7 +187,7 @@ void put_actor_slot_defaults(std::uint8_t* rdram, std::uint32_t k) {
     sh(rdram, s + sf::animation, 0xFFFF);
     sw(rdram, s + sf::pose_array, tvn2::play::pose_blocks + tvn2::play::pose_block_size * k);
     sw(rdram, s + sf::profile, tvn2::play::participant_profile(k));
-    sw(rdram, s + sf::tally_ring, 0x8015DA90u + 60u * k); // as the participant reset leaves it
+    sw(rdram, s + sf::tally_ring, match::tally_rings + match::tally_ring_size * k); // as the participant reset leaves it
 }
 
 void put_empty_move_lists(std::uint8_t* rdram) {
