@@ -12,9 +12,10 @@
 //
 // At the end it prints the endings by result kind, how often each command handler and each bound
 // action handler ran, the actions that ran the stand-in, and the walks of out participants to the
-// nearest side (started, arrived, left otherwise) and their risings. With --coverage it also
-// requires at least 60 command handlers run, three result kinds other than the decision on time,
-// a walk to the nearest side that arrived and an out participant that rose.
+// nearest side (started, arrived, left otherwise), their risings and the zone returns started.
+// With --coverage it also requires at least 60 command handlers run, three result kinds other
+// than the decision on time, a walk to the nearest side that arrived, an out participant that
+// rose and a zone return.
 // Exits 1 at the first breach or report (naming the seed and the frame) or when a requirement is
 // not met;
 // a sanitizer fault ends it at once.
@@ -41,18 +42,21 @@ constexpr std::size_t required_kinds = 3;
 // An out participant standing in the ring walks to the nearest side (152), which hands it to the
 // zone change (119) when it arrives; one that is out and gets up in the ring rises in 155.
 constexpr std::int16_t walk_to_side = 152, zone_change = 119, rising_out = 155;
+// A participant on the ring side or outside climbs back into the ring in the zone return.
+constexpr std::int16_t zone_return = 120;
 
 // What out participants did, seen from one frame to the next: walks to the nearest side started,
 // arrived (152 handed over to 119) and left otherwise (another action took the walker, or the
-// match started again), and risings.
+// match started again), and risings; and the zone returns any participant started.
 struct OutParticipants {
-    std::uint64_t started = 0, arrived = 0, left = 0, risings = 0;
+    std::uint64_t started = 0, arrived = 0, left = 0, risings = 0, returns = 0;
     void step(std::int16_t before, std::int16_t after) {
         started += before != walk_to_side && after == walk_to_side ? 1 : 0;
         if (before == walk_to_side && after != walk_to_side) {
             ++(after == zone_change ? arrived : left);
         }
         risings += before != rising_out && after == rising_out ? 1 : 0;
+        returns += before != zone_return && after == zone_return ? 1 : 0;
     }
 };
 
@@ -170,19 +174,22 @@ int main(int argc, char** argv) {
         std::printf(" %d", a);
     }
     std::printf("\nwalks to the nearest side (%d): %llu started, %llu arrived (%d), %llu left otherwise; "
-                "out participants rising (%d): %llu\n",
+                "out participants rising (%d): %llu; zone returns (%d): %llu\n",
                 walk_to_side, static_cast<unsigned long long>(out.started),
-                static_cast<unsigned long long>(out.arrived), zone_change,
-                static_cast<unsigned long long>(out.left), rising_out,
-                static_cast<unsigned long long>(out.risings));
+                static_cast<unsigned long long>(out.arrived), zone_change, static_cast<unsigned long long>(out.left),
+                rising_out, static_cast<unsigned long long>(out.risings), zone_return,
+                static_cast<unsigned long long>(out.returns));
     if (coverage && (ran < required_command_handlers || other_kinds < required_kinds)) {
         std::fprintf(stderr, "coverage: %zu command handlers ran (%zu wanted), %zu result kinds besides time (%zu wanted)\n",
                      ran, required_command_handlers, other_kinds, required_kinds);
         return 1;
     }
-    if (coverage && (out.arrived == 0 || out.risings == 0)) {
-        std::fprintf(stderr, "coverage: %llu walks to the nearest side arrived, %llu out participants rose (some of each wanted)\n",
-                     static_cast<unsigned long long>(out.arrived), static_cast<unsigned long long>(out.risings));
+    if (coverage && (out.arrived == 0 || out.risings == 0 || out.returns == 0)) {
+        std::fprintf(stderr,
+                     "coverage: %llu walks to the nearest side arrived, %llu out participants rose, %llu zone "
+                     "returns started (some of each wanted)\n",
+                     static_cast<unsigned long long>(out.arrived), static_cast<unsigned long long>(out.risings),
+                     static_cast<unsigned long long>(out.returns));
         return 1;
     }
     return 0;

@@ -224,9 +224,23 @@ std::optional<std::uint32_t> read_value(const std::uint8_t* rdram, std::uint32_t
                         : guestos::load_u32(rdram, address);
 }
 
+// The value at the word's address, or for a word read through a pointer at `offset` past the
+// address the word at `vram` holds.
+std::optional<std::uint32_t> read_high(const std::uint8_t* rdram, const GameReportWord& word) {
+    if (!word.through_pointer) {
+        return read_value(rdram, word.vram, word.bytes);
+    }
+    const std::optional<std::uint32_t> pointer = read_value(rdram, word.vram, 4);
+    // Only a KSEG0 address names guest memory; the sum may wrap past the top, which the range check meets.
+    if (!pointer || (*pointer & 0x80000000u) == 0) {
+        return std::nullopt;
+    }
+    return read_value(rdram, *pointer + word.offset, word.bytes);
+}
+
 // The word's value: a joined word's two parts, high and low, when both can be read.
 std::optional<std::uint32_t> read_word(const std::uint8_t* rdram, const GameReportWord& word) {
-    const std::optional<std::uint32_t> high = read_value(rdram, word.vram, word.bytes);
+    const std::optional<std::uint32_t> high = read_high(rdram, word);
     if (!high || word.low_bytes == 0) {
         return high;
     }

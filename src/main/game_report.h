@@ -26,7 +26,10 @@ struct StartCallbacks;
 // could not be read at any tick), so that a value held for a few frames is seen too. A word with
 // `low_bytes` is joined of two read at the same moment: the value at `vram` in the high bits and
 // the `low_bytes` bytes at `low_vram` in the low ones (bytes + low_bytes at most 4), so that the
-// order in which two values changed shows in the order its values were first seen.
+// order in which two values changed shows in the order its values were first seen. A word
+// `through_pointer` lies `offset` bytes past the guest address the word at `vram` holds (a field of
+// a record the game allocates), and reads as "-" while that address is not in guest memory (of a
+// joined word, its high part is read so).
 struct GameReportWord {
     const char* name;
     std::uint32_t vram;
@@ -34,6 +37,8 @@ struct GameReportWord {
     bool every_tick = false;
     std::uint32_t low_vram = 0;
     std::uint8_t low_bytes = 0;
+    bool through_pointer = false;
+    std::uint32_t offset = 0;
 };
 inline constexpr std::size_t max_tick_values = 16;
 

@@ -1,13 +1,15 @@
 // The game's words that the game report (JTN_GAME_REPORT) shows once a second, which tell the
 // stages of a run apart: the mode word and front-end exit code, the menus' screen and idle count
-// (the attract timeout), the focused node of the two menu screens a player moves the focus on
-// before choosing (the opponent's pick and the rules), sub-overlay A's power-on words, the first
-// code words of the overlay mapped at the overlay entry (the front-end shell or the 3D play
-// overlay) and of the resident sub-overlay (A or B), which change with each one loaded there, the
-// 3D play mode's state and two participants' positions, actions, computer commands, meters and
-// animations (with two joined words that show the order of a strike, its reaction and the meter), the
-// match's result flags and clock, the rules screen's time limit, the match history's first row, and
-// port 0's controller record as the game keeps it.
+// (the attract timeout), the focused node of the menu screens a player moves the focus on before
+// choosing (the start screen, the opponent's pick and the rules), the rules screen's time-limit
+// row while it is edited, the front end's screen state and fade level, sub-overlay A's power-on
+// words, the first code words of the overlay mapped at the overlay entry (the front-end shell or
+// the 3D play overlay) and of the resident sub-overlay (A or B), which change with each one loaded
+// there, the 3D play mode's state and two participants' positions, actions, computer commands,
+// meters and animations (with two joined words that show the order of a strike, its reaction and
+// the meter), the match's result flags and clock, its screen's (the HUD, the clock's digits, the
+// pause screen and its cursor, the result card), the rules screen's time limit, the match
+// history's first row, and port 0's controller record as the game keeps it.
 #pragma once
 
 #include "game_report.h"
@@ -21,6 +23,7 @@
 #include "tvn2/play/ai.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/play_mode.h"
+#include "tvn2/play/screen.h"
 #include "tvn2/subovl_a.h"
 
 inline constexpr GameReportWord game_report_words[] = {
@@ -28,13 +31,32 @@ inline constexpr GameReportWord game_report_words[] = {
     {"screen", tvn2::menu::current_screen, 2},
     {"exit", tvn2::menu::exit_code_word, 4},
     {"idle", tvn2::menu::idle_frame_counter, 4},
-    // The focused node (s16) of screen 20 (the opponent's pick) and of screen 17 (the rules).
+    // The focused node (s16) of screen 1 (the start screen), screen 20 (the opponent's pick) and
+    // screen 17 (the rules).
+    {"start_focus", tvn2::menu::screen_records + tvn2::menu::screen_record_bytes * 1 + tvn2::menu::screen::selected, 2},
     {"pick_focus", tvn2::menu::screen_records + tvn2::menu::screen_record_bytes * 20 + tvn2::menu::screen::selected, 2},
     {"rules_focus", tvn2::menu::screen_records + tvn2::menu::screen_record_bytes * 17 + tvn2::menu::screen::selected,
      2},
     // The rules screen's value of rule 1, the time limit (0 none, 1 the short limit), as its edit
     // commits it.
     {"time_rule", tvn2::menu::setup::rule_edit_bytes + 1, 1},
+    // The rules screen's row 0, the time limit's, in its node: its edit state (0 closed, 1 open for
+    // editing, 2 closed again) and the value being edited.
+    {.name = "rules_edit",
+     .vram = tvn2::menu::screen_records + tvn2::menu::screen_record_bytes * 17 + tvn2::menu::screen::nodes,
+     .bytes = 2,
+     .through_pointer = true,
+     .offset = tvn2::menu::node::state},
+    {.name = "rules_value",
+     .vram = tvn2::menu::screen_records + tvn2::menu::screen_record_bytes * 17 + tvn2::menu::screen::nodes,
+     .bytes = 1,
+     .through_pointer = true,
+     .offset = tvn2::menu::node::edited},
+    // The front end's screen state (sub-overlay A's introduction before a match runs states 1-26:
+    // the cycles 2-21, the roster call 22-26), every value held at a tick, and the fade level
+    // (s32: 0 shown, -255 black, 255 white).
+    {"state", tvn2::subovl_a::screen_state, 4, true},
+    {"fade", tvn2::subovl_a::fade_level, 4},
     {"power_on", tvn2::subovl_a::power_on_count, 1},
     {"checks", tvn2::subovl_a::checks_done, 1},
     {"overlay", tvn2::overlay_entry_vram, 4},
@@ -72,6 +94,19 @@ inline constexpr GameReportWord game_report_words[] = {
     {"time_limit", tvn2::play::time_limit_code, 1},
     {"clock_min", tvn2::play::match::match_clock + tvn2::play::match::clock_field::minutes, 4},
     {"clock_sec", tvn2::play::match::match_clock + tvn2::play::match::clock_field::seconds, 4},
+    // The match's screen, where the 3D mode keeps its state: the HUD panels' show flag (1 once the
+    // opening commentary is over), the HUD's meters as its panels last drew them (panels 0 and 1, a
+    // byte each), the match clock's digit caches as last drawn (0xFF: not drawn), the match flow's
+    // state (4: the result display), the pause panel's step (0 closed, 6 open) and its cursor, and
+    // the alpha (f32 bits) of the commentary panel that carries the result card's title.
+    {"hud_shown", tvn2::play::hud_shown_flag, 2},
+    {"hud_meters", tvn2::play::match_hud::meter_copy, 2},
+    {"clock_digits", tvn2::play::match_clock_display::cache, 4},
+    {"flow_state", tvn2::play::match::flow_state, 4},
+    {"pause_step", tvn2::play::pause::panel_step, 1},
+    {"pause_cursor", tvn2::play::pause::cursor, 2},
+    {"card_alpha",
+     tvn2::play::commentary_panels + tvn2::play::commentary_panel_size + tvn2::play::commentary_panel::alpha, 4},
     // The match history's first row, as the menus keep it and the save's load unpacks it: the codes
     // of its two characters, 0 while the history is empty.
     {"history0_a", tvn2::fesave::entry_records + 0x12, 2},

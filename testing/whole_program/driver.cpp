@@ -30,12 +30,13 @@
 // commands to the test build's pad (pad: JTN_TEST_PAD names a command file in the run's folder, to
 // which the driver appends lines), through the stage --player-through names (all of them, by
 // default), saving a picture of the window for the stages that want one as <stage>.ppm in the run's
-// folder; the run's end is checked as the attract run's, and with --validation-layer required it
-// runs under the layer. --player-restart then checks the match's records (the history's first row
-// in the report, the characters' draw counts in the save) and starts the program again on the same
-// data folder, where the game must take its save back (its count of power-ons goes on) and the
-// save must still hold the counts. With --expect-stop TEXT, the run
-// must instead stop by itself with TEXT during the stage --player-stops-at names.
+// folder, and reading back the regions of the screen that its stages compare; the run's end is
+// checked as the attract run's, and with --validation-layer required it runs under the layer.
+// --player-restart then checks the match's records (the history's first row in the report, the
+// characters' draw counts in the save) and starts the program again on the same data folder, where
+// the game must take its save back (its count of power-ons goes on) and the save must still hold
+// the counts. With --expect-stop TEXT, the run must instead stop by itself with TEXT during the
+// stage --player-stops-at names.
 //
 // With --fault RUN, one of the runs of the program under faults (fault_runs.h) is made instead.
 #include "fault_runs.h"
@@ -259,18 +260,31 @@ public:
     PlayerInputs(Display* display, PlayerDevice device, fs::path pad_commands)
         : display_(display), device_(device), pad_commands_(std::move(pad_commands)) {}
 
-    // Presses what is wanted and not held, lets go of what is held and not wanted.
-    void apply(const std::set<PlayerInput>& wanted, Window window) {
+    // Presses what is wanted and not held, lets go of what is held and not wanted. The test pad taps
+    // a `brief` input in one go, held for the game's own ticks (its commands run at the game's
+    // ticks, which the report's lines may run ahead of), and lets go of nothing for it later.
+    void apply(const std::set<PlayerInput>& wanted, Window window, const std::set<PlayerInput>& brief = {}) {
         for (auto it = held_.begin(); it != held_.end();) {
             if (wanted.count(*it) == 0) {
-                send(*it, false, window);
+                if (tapped_.erase(*it) == 0) {
+                    send(*it, false, window);
+                }
                 it = held_.erase(it);
             } else {
                 ++it;
             }
         }
         for (const PlayerInput input : wanted) {
-            if (held_.insert(input).second) {
+            if (!held_.insert(input).second) {
+                continue;
+            }
+            if (device_ == PlayerDevice::pad && brief.count(input) != 0) {
+                std::ofstream(pad_commands_, std::ios::app)
+                    << command_of(input, true) << "\nwait " << whole_program::brief_press_ticks << '\n'
+                    << command_of(input, false) << '\n';
+                std::printf("[player] pad: tap %s\n", command_of(input, true).c_str());
+                tapped_.insert(input);
+            } else {
                 send(input, true, window);
             }
         }
@@ -278,38 +292,11 @@ public:
     void release_all(Window window) { apply({}, window); }
 
 private:
-    static KeySym key_of(PlayerInput input) {
-        switch (input) {
-        case PlayerInput::Start: return XK_Return;
-        case PlayerInput::A: return XK_space;
-        case PlayerInput::B: return XK_Shift_L;
-        case PlayerInput::StickUp: return XK_i;
-        case PlayerInput::StickDown: return XK_k;
-        case PlayerInput::StickLeft: return XK_j;
-        case PlayerInput::StickRight: return XK_l;
-        case PlayerInput::DpadUp: return XK_w;
-        case PlayerInput::DpadDown: return XK_s;
-        case PlayerInput::DpadLeft: return XK_a;
-        case PlayerInput::DpadRight: return XK_d;
-        }
-        return XK_Return;
-    }
-    // The pad's command for pressing (`down`) or letting go of an input.
+    // The keys and pad commands of the bindings' table (player_match.cpp), which the README quotes.
+    static KeySym key_of(PlayerInput input) { return XStringToKeysym(whole_program::binding_of(input).keysym); }
     static std::string command_of(PlayerInput input, bool down) {
-        switch (input) {
-        case PlayerInput::Start: return down ? "down start" : "up start";
-        case PlayerInput::A: return down ? "down a" : "up a";
-        case PlayerInput::B: return down ? "down x" : "up x"; // the console's B is the pad's X
-        case PlayerInput::StickUp: return down ? "axis righty -32768" : "axis righty 0";
-        case PlayerInput::StickDown: return down ? "axis righty 32767" : "axis righty 0";
-        case PlayerInput::StickLeft: return down ? "axis rightx -32768" : "axis rightx 0";
-        case PlayerInput::StickRight: return down ? "axis rightx 32767" : "axis rightx 0";
-        case PlayerInput::DpadUp: return down ? "down dpup" : "up dpup";
-        case PlayerInput::DpadDown: return down ? "down dpdown" : "up dpdown";
-        case PlayerInput::DpadLeft: return down ? "down dpleft" : "up dpleft";
-        case PlayerInput::DpadRight: return down ? "down dpright" : "up dpright";
-        }
-        return {};
+        const whole_program::PlayerBinding& b = whole_program::binding_of(input);
+        return down ? b.pad_down : b.pad_up;
     }
 
     void send(PlayerInput input, bool down, Window window) {
@@ -331,6 +318,7 @@ private:
     PlayerDevice device_;
     fs::path pad_commands_;
     std::set<PlayerInput> held_;
+    std::set<PlayerInput> tapped_; // held_ inputs the pad tapped, let go of by their own command
 };
 
 // --- One run --------------------------------------------------------------------------------------
@@ -351,7 +339,21 @@ struct Run {
     fs::path pad_commands;
     // Started on the data folder a run before left (the program started again), not a fresh one.
     bool keep_folder = false;
+    // The program's last line of output when its follower stopped following (before the window was
+    // closed), for the report of a failed run.
+    std::string last_message;
 };
+
+// The last line of the program's output that is not empty.
+std::string last_output_line(const std::string& text) {
+    const std::size_t end = text.find_last_not_of("\r\n");
+    if (end == std::string::npos) {
+        return "(no output)";
+    }
+    const std::size_t newline = text.rfind('\n', end);
+    const std::size_t begin = newline == std::string::npos ? 0 : newline + 1;
+    return text.substr(begin, end + 1 - begin);
+}
 
 pid_t start_program(const Options& o, Run& run, bool validation) {
     std::error_code ec;
@@ -458,6 +460,18 @@ struct RunHooks {
     std::function<void(Window window)> before_close;
 };
 
+// Reads `region` of the game's screen (its 480 x 240 layer, which the window shows whole) back from
+// the window, every second pixel of every second row.
+std::optional<whole_program::RegionPixels> read_region(Display* display, Window window,
+                                                       const whole_program::ScreenRegion& region) {
+    const whole_program::WindowPart part{region.x0 / 480.0, region.y0 / 240.0, region.x1 / 480.0, region.y1 / 240.0};
+    std::optional<whole_program::Picture> picture = whole_program::take_picture(display, window, part, 2);
+    if (!picture) {
+        return std::nullopt;
+    }
+    return whole_program::RegionPixels{picture->width, picture->height, std::move(picture->pixels)};
+}
+
 // Follows a run until the follower (a StageFollower or a PlayerMatchFollower) ends (or, with
 // `frames_wanted`, until that many frames were digested), then closes the window and waits for the
 // end. With `expect_stop` the program must end by itself.
@@ -505,6 +519,20 @@ void follow(const Options& o, Run& run, Follower& follower, Display* display, bo
                             *content ? "content" : "one flat colour");
             }
         }
+        if constexpr (requires { follower.wants_region(); }) {
+            // The regions a player's stage compares, read after its second line.
+            for (int n = 0; n < 4 && read_back_due && window != 0; ++n) {
+                const std::optional<whole_program::ScreenRegion> region = follower.wants_region();
+                const std::optional<whole_program::RegionPixels> pixels =
+                    region ? read_region(display, window, *region) : std::nullopt;
+                if (!pixels) {
+                    break;
+                }
+                if (!follower.on_region(*pixels)) {
+                    break; // the region compared, after the references
+                }
+            }
+        }
         if (hooks.each_pass) {
             hooks.each_pass(window, read_back_due);
         }
@@ -537,6 +565,7 @@ void follow(const Options& o, Run& run, Follower& follower, Display* display, bo
         std::this_thread::sleep_for(quick ? 5ms : 100ms);
     }
 
+    run.last_message = last_output_line(read_file(run.output));
     if (hooks.before_close) {
         hooks.before_close(window);
     }
@@ -688,7 +717,8 @@ void follow_player(const Options& o, Display* display, Run run, Run again, Outco
                 follower.on_figure(*arms);
             }
         }
-        inputs.apply(follower.take_held(), window);
+        const std::set<PlayerInput> wanted = follower.take_held();
+        inputs.apply(wanted, window, follower.brief_inputs());
     };
     hooks.before_close = [&](Window window) { inputs.release_all(window); };
     const bool expect_stop = !o.expect_stop.empty();
@@ -702,7 +732,7 @@ void follow_player(const Options& o, Display* display, Run run, Run again, Outco
         const std::string at = follower.current_stage();
         std::printf("[player] the program stopped during stage %s\n", at.empty() ? "(none)" : at.c_str());
         if (follower.progress() == StageFollower::Progress::Failed) {
-            outcome.problem("player: " + follower.failure());
+            outcome.problem("player: " + follower.failure() + "; the program's last message: " + run.last_message);
         } else if (at != o.player_stops_at) {
             outcome.problem("player: the program stopped during stage " + (at.empty() ? "(none)" : at) + ", not " +
                             o.player_stops_at + "; passed: " + follower.passed_text());
@@ -710,12 +740,15 @@ void follow_player(const Options& o, Display* display, Run run, Run again, Outco
         return;
     }
     if (follower.progress() == StageFollower::Progress::Failed) {
-        outcome.problem("player: " + follower.failure());
+        outcome.problem("player: " + follower.failure() + "; the program's last message: " + run.last_message);
         return;
     }
     if (follower.progress() == StageFollower::Progress::Following) {
-        outcome.problem("player: stage " + through + " not reached; passed: " + follower.passed_text() + "; last " +
-                        follower.last_words());
+        const std::string at = follower.current_stage(), reached = follower.reached();
+        outcome.problem("player: stage " + through + " not reached: the run ended in stage " +
+                        (at.empty() ? std::string("(none)") : at) + " after reaching " +
+                        (reached.empty() ? std::string("no stage") : reached) + "; passed: " + follower.passed_text() +
+                        "; last " + follower.last_words() + "; the program's last message: " + run.last_message);
         return;
     }
     if (!o.player_restart) {
@@ -830,10 +863,10 @@ int main(int argc, char** argv) {
         follow(o, first, follower, display, false, 0, false, outcome);
         print_outcome(first, follower);
         if (follower.progress() == StageFollower::Progress::Failed) {
-            outcome.problem("first: " + follower.failure());
+            outcome.problem("first: " + follower.failure() + "; the program's last message: " + first.last_message);
         } else if (follower.progress() == StageFollower::Progress::Following) {
             outcome.problem("first: stage of the run not reached; passed: " + follower.passed_text() + "; last " +
-                            follower.last_words());
+                            follower.last_words() + "; the program's last message: " + first.last_message);
         }
         // The frames compared: every one through the end of the first demo match (the front end's
         // return), or the count asked for.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 namespace whole_program {
@@ -41,11 +42,6 @@ std::optional<float> ground_distance(const Second& s) {
 // Out of grapple reach, where A is the directed move that walks up and lands.
 constexpr float near_distance = 200.0f;
 
-// Frame lines a brief press is held for: the first may have been written before the press, the
-// next shows a frame whose controller read took it. The menus' auto-repeat steps a value again only
-// after six frames held.
-constexpr std::size_t brief_frames = 3;
-
 using Check = std::function<bool(const Second& now, const Second& start, const PlayerObservations&)>;
 
 PlayerStage stage(std::string name, std::set<PlayerInput> held, Check reached) {
@@ -56,11 +52,9 @@ PlayerStage stage(std::string name, std::set<PlayerInput> held, Check reached) {
     return s;
 }
 
-// A stage with its own budget; `tapped` presses and lets go in turn.
-PlayerStage long_stage(std::string name, std::set<PlayerInput> held, bool tapped, Check reached,
-                       std::uint64_t budget_vi) {
-    PlayerStage s = stage(std::move(name), std::move(held), std::move(reached));
-    s.tapped = tapped;
+// A stage of nothing pressed with its own budget.
+PlayerStage long_stage(std::string name, Check reached, std::uint64_t budget_vi) {
+    PlayerStage s = stage(std::move(name), {}, std::move(reached));
     s.budget_vi = budget_vi;
     return s;
 }
@@ -115,10 +109,113 @@ private:
     std::optional<std::uint32_t> meter_before_;
 };
 
+// The program's default bindings: the keyboard's keys and the controller's buttons and stick (the
+// console's B is the pad's X, the stick the pad's right stick, and the pad's left stick the D-pad).
+constexpr PlayerBinding bindings[] = {
+    {PlayerInput::Start, "Return", "Return", "down start", "up start", start_bit},
+    {PlayerInput::A, "space", "Space", "down a", "up a", 0x8000},
+    {PlayerInput::B, "Shift_L", "Left Shift", "down x", "up x", b_bit},
+    {PlayerInput::StickUp, "i", "I", "axis righty -32768", "axis righty 0", 0},
+    {PlayerInput::StickDown, "k", "K", "axis righty 32767", "axis righty 0", 0},
+    {PlayerInput::StickLeft, "j", "J", "axis rightx -32768", "axis rightx 0", 0},
+    {PlayerInput::StickRight, "l", "L", "axis rightx 32767", "axis rightx 0", 0},
+    {PlayerInput::DpadUp, "w", "W", "down dpup", "up dpup", 0x0800},
+    {PlayerInput::DpadDown, "s", "S", "down dpdown", "up dpdown", 0x0400},
+    {PlayerInput::DpadLeft, "a", "A", "down dpleft", "up dpleft", 0x0200},
+    {PlayerInput::DpadRight, "d", "D", "down dpright", "up dpright", 0x0100},
+    {PlayerInput::DpadStickUp, "w", "W", "axis lefty -32768", "axis lefty 0", 0x0800},
+};
+
+// Port 0's record held the buttons of every input of `press` at some tick of the stage.
+bool game_took(const std::set<PlayerInput>& press, std::uint32_t buttons) {
+    return std::all_of(press.begin(), press.end(), [buttons](PlayerInput input) {
+        const std::uint16_t bit = binding_of(input).button;
+        return bit == 0 || (buttons & bit) != 0;
+    });
+}
+
+// The pause screen's place on the screen (the entries' column, the arrow's beside it), where the
+// HUD's panels stand and where the result card stands: the image's own layout.
+constexpr ScreenRegion pause_entries{185, 70, 305, 147};
+constexpr ScreenRegion pause_arrows{165, 66, 183, 150};
+constexpr ScreenRegion hud_panels{24, 8, 456, 40};
+constexpr ScreenRegion result_card{150, 44, 330, 100};
+// Where the rules screen draws the time limit's values while it is edited, and the ring's mat and
+// apron in the introduction before the match.
+constexpr ScreenRegion time_limit_values{72, 96, 408, 149};
+constexpr ScreenRegion introduction_ring{48, 139, 432, 204};
+// The share of a region's samples that must differ from its picture before (by more than 48 in a
+// channel) for a menu's value or the introduction's ring to count as drawn.
+constexpr double drawn_share = 0.1;
+
+// The f32 bits of 255.0: a commentary panel eased in whole.
+constexpr std::uint32_t opaque_alpha = 0x437F0000u;
+
+bool in_match(const Second& s) {
+    const auto mode = s.word("mode");
+    return mode && *mode == 24;
+}
+bool word_is(const Second& s, const char* name, std::uint32_t want) {
+    const auto v = s.word(name);
+    return v && *v == want;
+}
+// The match clock in seconds.
+std::optional<std::uint32_t> clock_seconds(const Second& s) {
+    const auto m = s.word("clock_min"), sec = s.word("clock_sec");
+    if (!m || !sec) {
+        return std::nullopt;
+    }
+    return *m * 60 + *sec;
+}
+
 } // namespace
+
+const PlayerBinding& binding_of(PlayerInput input) {
+    for (const PlayerBinding& b : bindings) {
+        if (b.input == input) {
+            return b;
+        }
+    }
+    return bindings[0];
+}
+
+double changed_share(const RegionPixels& before, const RegionPixels& now, int threshold) {
+    if (before.rgb.size() != now.rgb.size() || now.rgb.empty()) {
+        return 0.0;
+    }
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < now.rgb.size(); ++i) {
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const int a = static_cast<int>((before.rgb[i] >> shift) & 0xFF);
+            const int b = static_cast<int>((now.rgb[i] >> shift) & 0xFF);
+            if (std::abs(a - b) > threshold) {
+                ++changed;
+                break;
+            }
+        }
+    }
+    return static_cast<double>(changed) / static_cast<double>(now.rgb.size());
+}
+
+double brightened_share(const RegionPixels& before, const RegionPixels& now, int threshold) {
+    if (before.rgb.size() != now.rgb.size() || now.rgb.empty()) {
+        return 0.0;
+    }
+    const auto level = [](std::uint32_t c) {
+        return static_cast<int>(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF)) / 3;
+    };
+    std::size_t brighter = 0;
+    for (std::size_t i = 0; i < now.rgb.size(); ++i) {
+        if (level(now.rgb[i]) - level(before.rgb[i]) > threshold) {
+            ++brighter;
+        }
+    }
+    return static_cast<double>(brighter) / static_cast<double>(now.rgb.size());
+}
 
 std::vector<PlayerStage> player_match_stages() {
     using Seen = PlayerObservations;
+    using P = PlayerInput;
     const auto zero = [](std::uint32_t v) { return v == 0; };
     // The overlay word differs from the one when the stage began.
     const auto overlay_changed = [](const Second& s, const Second& start, const Seen&) {
@@ -130,16 +227,13 @@ std::vector<PlayerStage> player_match_stages() {
     stages.push_back(
         stage("screen-0-drawn", {}, [](const Second&, const Second&, const Seen& seen) { return seen.drawn; }));
     stages.back().wants_read_back = true;
-    // Start (Return, or the pad's Start) reaches port 0's controller record.
-    stages.push_back(stage("start-held", {PlayerInput::Start}, [](const Second& s, const Second&, const Seen&) {
-        return any_value(s, "pad0_held", [](std::uint32_t v) { return (v & start_bit) != 0; });
-    }));
-    // The stick pushed right (L, or the pad's right stick) reaches it too.
-    stages.push_back(stage("stick-held", {PlayerInput::StickRight}, [](const Second& s, const Second&, const Seen&) {
+    // The keys reach port 0's controller record on screen 0, where neither does anything: the stick
+    // pushed right (L, or the pad's right stick), then B (Left Shift, or the pad's X: the bindings
+    // are not the pad's own names).
+    stages.push_back(stage("stick-held", {P::StickRight}, [](const Second& s, const Second&, const Seen&) {
         return any_value(s, "pad0_stick", [](std::uint32_t v) { return stick_x(v) >= 64; });
     }));
-    // B (Left Shift, or the pad's X: the bindings are not the pad's own names) reaches it too.
-    stages.push_back(stage("b-held", {PlayerInput::B}, [](const Second& s, const Second&, const Seen&) {
+    stages.push_back(stage("b-held", {P::B}, [](const Second& s, const Second&, const Seen&) {
         return any_value(s, "pad0_held", [](std::uint32_t v) { return (v & b_bit) != 0; });
     }));
     // Everything let go: a whole second with no button and the stick centred.
@@ -147,9 +241,9 @@ std::vector<PlayerStage> player_match_stages() {
         return all_values(s, "pad0_held", zero) && all_values(s, "pad0_stick", zero);
     }));
 
-    // --- Through the menus into the match ------------------------------------------------------
-    // One stage per screen of the path: the button tapped on the screen before, until the report's
-    // screen word shows the next one (the taps repeat while a screen still fades in or slides).
+    // --- The README's way into the match ------------------------------------------------------
+    // Each step a person takes: one press (a second line after the screen has come on, as a person
+    // waits for it), then the check, which the one press must bring about within the budget.
     const auto on_screen = [](std::uint32_t want) {
         return [want](const Second& s, const Second&, const Seen&) {
             const auto screen = s.word("screen"), exit = s.word("exit");
@@ -162,66 +256,145 @@ std::vector<PlayerStage> player_match_stages() {
             return screen && *screen == screen_want && focus && *focus == want;
         };
     };
-    const auto tap = [](std::string name, PlayerInput input, Check reached) {
+    // The README's words for the stage just added: the screen and what it shows ("" as the row
+    // before), and what its keys do.
+    const auto way = [&stages](std::string screen, std::string shows, std::string does) {
+        PlayerStage& s = stages.back();
+        s.way = true;
+        s.way_screen = std::move(screen);
+        s.way_shows = std::move(shows);
+        s.way_does = std::move(does);
+    };
+    const auto press = [&stages](std::string name, P input, Check reached) {
+        PlayerStage s = stage(std::move(name), {}, std::move(reached));
+        s.sequence = {{input}};
+        s.rest_lines = 1;
+        stages.push_back(std::move(s));
+    };
+    const auto tap = [](std::string name, P input, Check reached) {
         PlayerStage s = stage(std::move(name), {input}, std::move(reached));
         s.tapped = true;
         return s;
     };
-    // Start on screen 0 opens the start screen.
-    stages.push_back(tap("menu-opens", PlayerInput::Start, on_screen(1)));
+    // Start on screen 0 opens the start screen; the press was seen in port 0's record.
+    press("menu-opens", P::Start, [on_screen](const Second& s, const Second& start, const Seen& seen) {
+        return on_screen(1)(s, start, seen) && (seen.buttons & start_bit) != 0;
+    });
+    way("title screen", "two pictures", "the start screen");
     stages.back().picture = true;
-    // A on the start screen's one-on-one, the mode menu, the one-on-one options (player 1 against the
-    // computer) and the record list (no record) leads to the player's pick.
-    for (const std::uint32_t screen : {4u, 2u, 3u, 9u, 19u}) {
-        stages.push_back(tap("screen-" + std::to_string(screen), PlayerInput::A, on_screen(screen)));
-    }
+    // A on the start screen's MATCH, the mode menu's singles, the first grade, the controllers'
+    // option (player 1 against the computer) and the record list's no record leads to the pick.
+    press("screen-4", P::A, on_screen(4));
+    way("start screen", "MATCH and TITLE, the cursor (drawn bright) on MATCH", "a one-on-one match: the mode menu");
+    press("screen-2", P::A, on_screen(2));
+    way("mode menu", "SINGLES", "the grade");
+    press("screen-3", P::A, on_screen(3));
+    way("grade", "GRADE 1 to GRADE 4, the cursor on GRADE 1", "the controllers");
+    press("screen-9", P::A, on_screen(9));
+    way("controllers", "1P VS CPU", "player 1 against the computer: the record list");
+    press("screen-19", P::A, on_screen(19));
+    way("record list", "NO RECORD", "no record: your participant");
     // The player's pick shows the member's figure: looked at for a few seconds, then A.
     stages.push_back(stage("pick-shown", {}, on_screen(19)));
     stages.back().rest_lines = 3;
     stages.back().picture = true;
-    stages.push_back(tap("screen-20", PlayerInput::A, on_screen(20)));
+    press("screen-20", P::A, on_screen(20));
+    way("your participant", "the members' names at the left, the focused one's figure, name and record",
+        "picks the first member: the computer's participant");
     // The computer's pick: down to the second member, A.
-    stages.push_back(tap("opponent-focused", PlayerInput::DpadDown, focus_on("pick_focus", 20, 1)));
-    stages.push_back(tap("screen-17", PlayerInput::A, on_screen(17)));
-    // The rules: up to the time limit; A edits it, a tap up steps it to its short value (a held up
-    // would step it on every auto-repeat), A keeps it; down to the last node; Start.
-    stages.push_back(tap("rules-top", PlayerInput::DpadUp, focus_on("rules_focus", 17, 0)));
-    stages.push_back(stage("time-limit-set", {}, [](const Second& s, const Second&, const Seen&) {
-        const auto screen = s.word("screen"), focus = s.word("rules_focus"), value = s.word("time_rule");
-        return screen && *screen == 17 && focus && *focus == 0 && value && *value == 1;
-    }));
-    stages.back().sequence = {{PlayerInput::A}, {PlayerInput::DpadUp}, {PlayerInput::A}};
-    stages.back().brief = {PlayerInput::DpadUp};
+    press("opponent-focused", P::DpadDown, focus_on("pick_focus", 20, 1));
+    way("the computer's participant", "the same", "the cursor to the second member");
+    press("screen-17", P::A, on_screen(17));
+    way("", "", "picks it: the rules");
+    // The rules: up to the time limit; A opens it (its values drawn where the row stands, the
+    // other rows fading out); a tap up steps it to its short value (a held up would step it on
+    // every auto-repeat); A keeps it; down to the last node; Start.
+    press("rules-top", P::DpadUp, focus_on("rules_focus", 17, 0));
+    way("rules", "TIME NONE and eleven RULE - rows, the cursor on START", "the cursor to TIME");
+    press("time-limit-open", P::A, [](const Second& s, const Second&, const Seen& seen) {
+        const auto edit = s.word("rules_edit"), value = s.word("rules_value");
+        return changed_share(seen.before, seen.now, 48) > drawn_share && edit && *edit == 1 && value && *value == 0;
+    });
+    way("", "", "opens TIME: its values, NONE bright (the value being set) and 1:00 under it");
+    stages.back().references = {{"before-time-edit", time_limit_values}};
+    stages.back().compares = "before-time-edit";
+    stages.back().picture = true;
+    press("time-limit-value", P::DpadUp, [](const Second& s, const Second&, const Seen&) {
+        const auto edit = s.word("rules_edit"), value = s.word("rules_value");
+        return edit && *edit == 1 && value && *value == 1;
+    });
+    way("", "", "1:00 bright");
+    stages.back().brief = {P::DpadUp};
+    stages.back().picture = true;
+    // A person's tap steps the value once. The driver's tap, let go by the frames it sees, may reach
+    // a loaded machine's event pump together with its release (no step) or hang on into the
+    // auto-repeat (two): it is tapped again until the value is the short one.
+    stages.back().repeat = true;
     stages.back().budget_vi = 2400;
-    stages.push_back(tap("rules-done", PlayerInput::DpadDown, focus_on("rules_focus", 17, 12)));
-    stages.push_back(tap("screen-18", PlayerInput::Start, on_screen(18)));
-    // The confirmation: A confirms, A again on its first option hands the played match over to
-    // sub-overlay A's pre-match presentation (GameModeWord 18), with screen 33 to come back to.
-    stages.push_back(tap("hand-off", PlayerInput::A, [](const Second& s, const Second&, const Seen&) {
+    press("time-limit-set", P::A, [](const Second& s, const Second&, const Seen&) {
+        const auto screen = s.word("screen"), edit = s.word("rules_edit"), value = s.word("time_rule");
+        return screen && *screen == 17 && edit && *edit != 1 && value && *value == 1;
+    });
+    way("", "", "keeps it: TIME 1:00");
+    press("rules-done", P::DpadDown, focus_on("rules_focus", 17, 12));
+    way("", "", "the cursor to START");
+    press("screen-18", P::Start, on_screen(18));
+    way("", "", "the confirmation");
+    // The confirmation: A confirms the player, and the same press takes the prompt's action, which
+    // hands the played match over to sub-overlay A's introduction (GameModeWord 18), with screen 33
+    // to come back to.
+    press("hand-off", P::A, [](const Second& s, const Second&, const Seen&) {
         const auto screen = s.word("screen"), mode = s.word("mode");
         return screen && *screen == 33 && mode && *mode == 18;
+    });
+    way("confirmation", "1P, 1 ON 1 and the player's name", "confirms the player: the introduction");
+    stages.back().references = {{"before-introduction", introduction_ring}};
+    // The introduction's first picture: a cycle state (2-21) faded in, the ring drawn where the
+    // confirmation showed none.
+    stages.push_back(stage("introduction", {}, [](const Second& s, const Second&, const Seen& seen) {
+        const auto fade = s.word("fade");
+        return changed_share(seen.before, seen.now, 48) > drawn_share && fade && *fade == 0 &&
+               all_values(s, "state", [](std::uint32_t v) { return v >= 2 && v <= 21; });
     }));
-    stages.back().budget_vi = 1200;
-    // A passes the pre-match presentation (A, not Start: a Start that lands after the match has begun
-    // pauses it); the 3D mode runs (GameModeWord 24) with its overlay.
-    stages.push_back(tap("match-starts", PlayerInput::A, [](const Second& s, const Second& start, const Seen&) {
+    stages.back().compares = "before-introduction";
+    stages.back().picture = true;
+    stages.back().budget_vi = 900;
+    // Start passes the introduction: the roster call (states 22-26) comes on.
+    press("introduction-passed", P::Start, [](const Second& s, const Second&, const Seen&) {
+        const auto mode = s.word("mode");
+        return any_value(s, "state", [](std::uint32_t v) { return v >= 22 && v <= 26; }) || (mode && *mode == 24);
+    });
+    way("introduction", "the ring, then each participant in turn walking to its middle",
+        "the roster call: both participants side by side and their names; the match follows by itself");
+    // The roster call ends by itself: the 3D mode runs (GameModeWord 24) with its overlay.
+    stages.push_back(stage("match-starts", {}, [](const Second& s, const Second& start, const Seen&) {
         const auto mode = s.word("mode"), overlay = s.word("overlay"), before = start.word("overlay");
         return mode && *mode == 24 && overlay && before && *overlay != *before;
     }));
     stages.back().budget_vi = 1800;
     // The player's participant walks right while the D-pad is held right (the participants walk on
     // the D-pad, not the stick).
-    stages.push_back(
-        stage("player-moves", {PlayerInput::DpadRight}, [](const Second& s, const Second& start, const Seen&) {
-            const auto x = s.word("p0_x"), before = start.word("p0_x");
-            return x && before && std::bit_cast<float>(*x) > std::bit_cast<float>(*before) + 10.0f;
-        }));
+    stages.push_back(stage("player-moves", {P::DpadRight}, [](const Second& s, const Second& start, const Seen&) {
+        const auto x = s.word("p0_x"), before = start.word("p0_x");
+        return x && before && std::bit_cast<float>(*x) > std::bit_cast<float>(*before) + 10.0f;
+    }));
+    way("match", "the ring and the two participants, the player's on the left", "walks right");
     // On toward the computer until it is near enough for A's directed move.
-    stages.push_back(stage("player-near", {PlayerInput::DpadRight}, [](const Second& s, const Second&, const Seen&) {
+    stages.push_back(stage("player-near", {P::DpadRight}, [](const Second& s, const Second&, const Seen&) {
         const auto d = ground_distance(s);
         return d && *d < near_distance;
     }));
     stages.back().budget_vi = 1800;
+    way("", "", "on, up to the computer's participant");
+    // Back to the ring's left half: the computer, which may have gone to the ring side meanwhile
+    // (its strikes and grapples push it there, and it fights from there while the player stands
+    // near), follows the player away from it.
+    stages.push_back(stage("player-centres", {P::DpadLeft}, [](const Second& s, const Second&, const Seen&) {
+        const auto x = s.word("p0_x");
+        return x && std::bit_cast<float>(*x) < 0.0f;
+    }));
+    stages.back().budget_vi = 1800;
+    way("", "", "back to the ring's left half, away from the ring side");
     // The computer comes up to the player (it walks up to grapple or strike), until the two stand
     // within a strike's reach of each other with the computer away from the ring's edge: a strike
     // at the ring side knocks it out of the ring, where the count decides the match at once. The
@@ -234,6 +407,7 @@ std::vector<PlayerStage> player_match_stages() {
     }));
     stages.back().budget_vi = 1800;
     stages.back().wants_figure = true;
+    way("", "", "waits for the computer's participant to come within reach");
     // The player's own strike lands: B starts a strike (or, on an opponent open to it, the seize
     // that strikes). In that order: the player's participant in a strike action, the computer's
     // in the struck reaction after it, and the computer's meter 1 changed from what it was before
@@ -244,25 +418,120 @@ std::vector<PlayerStage> player_match_stages() {
     stages.back().budget_vi = 3600;
     stages.back().picture = true;
     stages.back().wants_figure = true;
+    way("", "", "strikes, until one lands");
+    // The pause screen: Start opens it, its options drawn on its panel (brighter than the match
+    // before it); down moves its cursor to the second option (the arrow's column changes); up takes
+    // it back (on the pad by its left stick, which the bindings give the D-pad) and A chooses
+    // resume.
+    const auto paused = [](const Second& s, std::uint32_t cursor) {
+        return in_match(s) && word_is(s, "pause_step", 6) && word_is(s, "pause_cursor", cursor);
+    };
+    press("pause-opens", P::Start, [paused](const Second& s, const Second&, const Seen& seen) {
+        return paused(s, 0) && brightened_share(seen.before, seen.now) >= 0.02;
+    });
+    stages.back().references = {{"before-pause", pause_entries}, {"before-hud", hud_panels}};
+    stages.back().compares = "before-pause";
+    way("", "", "pauses: the pause screen");
+    press("pause-cursor", P::DpadDown, [paused](const Second& s, const Second&, const Seen& seen) {
+        return paused(s, 1) && changed_share(seen.before, seen.now) >= 0.02;
+    });
+    stages.back().references = {{"cursor-on-first", pause_arrows}};
+    stages.back().compares = "cursor-on-first";
+    stages.back().picture = true;
+    way("pause screen", "RESUME, RESTART and QUIT, the switches HUD, TEXT and REPLAY, the yellow arrow at RESUME",
+        "the arrow to RESTART");
+    press("pause-cursor-back", P::DpadStickUp,
+          [paused](const Second& s, const Second&, const Seen&) { return paused(s, 0); });
+    way("", "", "the arrow back to RESUME");
+    press("pause-resumed", P::A, [](const Second& s, const Second&, const Seen&) {
+        return in_match(s) && word_is(s, "pause_step", 0) && word_is(s, "flow_state", 2);
+    });
+    way("", "", "resumes the match");
+    // The match goes on: its clock runs again (its colon's digit slot drawn), both panels' meters
+    // have been drawn (the HUD's copies of them are not 0: a panel draws a meter of at least 1), and
+    // the HUD's panels, which the first pause brings up, are drawn where the match before the pause
+    // showed none.
+    stages.push_back(stage("hud-shown", {}, [](const Second& s, const Second& start, const Seen& seen) {
+        const auto now = clock_seconds(s), before = clock_seconds(start);
+        const auto meters = s.word("hud_meters"), digits = s.word("clock_digits");
+        return in_match(s) && word_is(s, "hud_shown", 1) && meters && (*meters & 0xFF00u) != 0 &&
+               (*meters & 0x00FFu) != 0 && digits && (*digits & 0xFF00u) == 0x0A00u && now && before &&
+               *now > *before && changed_share(seen.before, seen.now) >= 0.4;
+    }));
+    stages.back().compares = "before-hud";
+    stages.back().picture = true;
+    way("match",
+        "the clock at the bottom and now the participants' panels at the top, PLAYER (blue) at the left "
+        "and CPU (red) at the right, each with its meter's bar",
+        "the match goes on, its clock running");
 
     // --- The match's end, the results and the save ---------------------------------------------------
     // The match is decided (on time, at the short limit): its result flags are set. Nothing is
     // pressed, since Start would pause the match.
     stages.push_back(long_stage(
-        "match-decided", {}, false,
+        "match-decided",
         [](const Second& s, const Second& start, const Seen&) {
             const auto result = s.word("result"), before = start.word("result");
             return result && *result != 0 && (!before || *result != *before);
         },
         14400));
-    // Start ends the result display: the play overlay gives way to the front end's.
-    stages.push_back(long_stage("results-closed", {PlayerInput::Start}, true, overlay_changed, 1800));
+    way("", "", "after one minute the match is decided on time: the result display");
+    stages.back().references = {{"before-card", result_card}};
+    // The result display's card: eased in whole over the upper screen, where the match before the
+    // decision showed none. Nothing is pressed: a button ends the display.
+    stages.push_back(stage("result-card", {}, [](const Second& s, const Second&, const Seen& seen) {
+        return in_match(s) && word_is(s, "flow_state", 4) && word_is(s, "card_alpha", opaque_alpha) &&
+               changed_share(seen.before, seen.now) >= 0.3;
+    }));
+    stages.back().compares = "before-card";
+    stages.back().picture = true;
+    // Start once ends the result display, its card in whole: the play overlay gives way to the
+    // front end's.
+    press("results-closed", P::Start, overlay_changed);
+    stages.back().budget_vi = 1800;
+    way("result display", "its card over the ring: TIME UP over DRAW", "closes it: the results screen");
     // The match's outcome is saved: the save image changed since the player's stages began.
     stages.push_back(long_stage(
-        "save-written", {}, false, [](const Second&, const Second&, const Seen& seen) { return seen.save_changed; },
-        1200));
+        "save-written", [](const Second&, const Second&, const Seen& seen) { return seen.save_changed; }, 1200));
     stages.back().picture = true; // the results screen
+    // A on the results' continue node answers the start screen; down to TITLE and A: the title
+    // screen.
+    press("back-to-start", P::A, on_screen(1));
+    stages.back().budget_vi = 1200;
+    way("results screen", "MATCH OVER, CONTINUE and the match card: the names, the time, TIME UP, the marks",
+        "the start screen (the outcome is saved by then)");
+    press("title-focused", P::DpadDown, [](const Second& s, const Second&, const Seen&) {
+        const auto screen = s.word("screen"), focus = s.word("start_focus");
+        return screen && *screen == 1 && focus && *focus == 1;
+    });
+    way("start screen", "MATCH and TITLE", "the cursor to TITLE");
+    press("back-to-title", P::A, on_screen(0));
+    way("", "", "the title screen");
     return stages;
+}
+
+std::string player_way_table(const std::vector<PlayerStage>& stages) {
+    const auto keys_of = [](const PlayerStage& s) {
+        std::string text;
+        const auto add = [&text](const std::string& key) { text += (text.empty() ? "" : ", ") + key; };
+        for (const std::set<PlayerInput>& press : s.sequence) {
+            for (const PlayerInput input : press) {
+                add(std::string(binding_of(input).key) + (s.brief.count(input) != 0 ? " (a short tap)" : ""));
+            }
+        }
+        for (const PlayerInput input : s.held) {
+            add(std::string(binding_of(input).key) + (s.tapped ? " (again and again)" : " (held)"));
+        }
+        return text.empty() ? std::string("(nothing)") : text;
+    };
+    std::string table = "| screen | what it shows | keys | what they do |\n|---|---|---|---|\n";
+    for (const PlayerStage& s : stages) {
+        if (!s.way) {
+            continue;
+        }
+        table += "| " + s.way_screen + " | " + s.way_shows + " | " + keys_of(s) + " | " + s.way_does + " |\n";
+    }
+    return table;
 }
 
 PlayerStage records_kept_stage(std::uint32_t power_ons_before) {
@@ -301,6 +570,10 @@ void PlayerMatchFollower::begin(std::size_t stage, const Second& at) {
     current_ = stage;
     start_ = at;
     seen_.drawn = false;
+    seen_.buttons = 0;
+    seen_.before = {};
+    seen_.now = {};
+    references_taken_ = 0;
     tap_down_ = true;
     lines_ = 0;
     if (current_ >= end_) {
@@ -312,6 +585,7 @@ void PlayerMatchFollower::on_frame(const Frame& frame) {
     if (attract_.progress() == Progress::Following) {
         attract_.on_frame(frame);
     }
+    last_frame_vi_ = frame.vi;
     ++frames_;
 }
 
@@ -330,6 +604,38 @@ void PlayerMatchFollower::on_figure(float arms) {
 
 bool PlayerMatchFollower::wants_figure() const {
     return in_player_stages() && stages_[current_].wants_figure;
+}
+
+std::optional<ScreenRegion> PlayerMatchFollower::wants_region() const {
+    if (!in_player_stages()) {
+        return std::nullopt;
+    }
+    const PlayerStage& stage = stages_[current_];
+    if (references_taken_ < stage.references.size()) {
+        return stage.references[references_taken_].second;
+    }
+    const auto it = references_.find(stage.compares);
+    if (stage.compares.empty() || it == references_.end()) {
+        return std::nullopt;
+    }
+    return it->second.first;
+}
+
+bool PlayerMatchFollower::on_region(const RegionPixels& pixels) {
+    if (!in_player_stages()) {
+        return false;
+    }
+    const PlayerStage& stage = stages_[current_];
+    if (references_taken_ < stage.references.size()) {
+        const auto& [name, region] = stage.references[references_taken_++];
+        references_[name] = {region, pixels};
+        return true;
+    }
+    if (const auto it = references_.find(stage.compares); !stage.compares.empty() && it != references_.end()) {
+        seen_.before = it->second.second;
+        seen_.now = pixels;
+    }
+    return false;
 }
 
 void PlayerMatchFollower::on_second(const Second& second) {
@@ -351,24 +657,43 @@ void PlayerMatchFollower::on_second(const Second& second) {
         picture_due_ = stage.name;
     }
     brief_pressed_ = false;
-    // A sequence is judged once its last press has been let go.
-    const bool judged = lines_ >= stage.rest_lines + 2 * stage.sequence.size();
+    for (const std::uint32_t buttons : second.values("pad0_held")) {
+        seen_.buttons |= buttons;
+    }
+    if (std::exchange(release_line_, false)) {
+        return; // a line with nothing held; the press is made again on the next
+    }
+    // A sequence pressed again is judged once its last press has been let go; one pressed once from
+    // the line its last press was held on (this line shows what the press did).
+    const std::size_t presses = stage.sequence.size();
+    const bool judged = lines_ >= stage.rest_lines + (stage.repeat || presses == 0 ? 2 * presses : 2 * presses - 2);
     if (judged && stage.reached(second, *start_, seen_)) {
         begin(current_ + 1, second);
         return;
     }
     if (second.vi - std::min(second.vi, start_->vi) > stage.budget_vi) {
         progress_ = Progress::Failed;
+        const std::string at = reached();
         failure_ = "stage " + stage.name + ": not reached within " + std::to_string(stage.budget_vi) +
-                   " VI ticks; passed: " + passed_text() + "; last " + last_words();
+                   " VI ticks; the run reached " + (at.empty() ? std::string("no stage") : at) +
+                   "; passed: " + passed_text() + "; last " + last_words();
         if (seen_.arms_highest && seen_.arms_lowest) {
             failure_ += "; the player's arms seen from " + std::to_string(*seen_.arms_highest) + " to " +
                         std::to_string(*seen_.arms_lowest) + " of the shirt's height";
         }
         return;
     }
-    if (judged && !stage.sequence.empty()) {
+    if (judged && stage.repeat && !stage.sequence.empty()) {
         lines_ = stage.rest_lines; // pressed again from its first press, on this line
+        return;
+    }
+    // Two lines after the last press was let go it shows in port 0's record even when the report
+    // is read a line late; a press it never showed the game never took (let go before its
+    // controller read, say): let go for a line, then press again.
+    const bool press_due_seen = lines_ >= stage.rest_lines + 2 * presses;
+    if (press_due_seen && !stage.repeat && presses != 0 && !game_took(stage.sequence.back(), seen_.buttons)) {
+        lines_ = stage.rest_lines;
+        release_line_ = true;
         return;
     }
     ++lines_;
@@ -382,7 +707,7 @@ std::set<PlayerInput> PlayerMatchFollower::held() const {
         return {};
     }
     const PlayerStage& stage = stages_[current_];
-    if (lines_ < stage.rest_lines) {
+    if (lines_ < stage.rest_lines || release_line_) {
         return {};
     }
     const std::size_t step = lines_ - stage.rest_lines;
@@ -394,7 +719,7 @@ std::set<PlayerInput> PlayerMatchFollower::held() const {
     } else if (!stage.tapped || tap_down_) {
         wanted = stage.held;
     }
-    if (brief_pressed_ && frames_ >= brief_frames) {
+    if (brief_pressed_ && frames_ >= brief_press_ticks / 2 && last_frame_vi_ >= brief_from_vi_ + brief_press_ticks) {
         for (const PlayerInput input : stage.brief) {
             wanted.erase(input);
         }
@@ -414,9 +739,14 @@ std::set<PlayerInput> PlayerMatchFollower::take_held() {
     std::set<PlayerInput> wanted = held();
     if (!brief_pressed_ && holds_brief(wanted)) {
         brief_pressed_ = true;
+        brief_from_vi_ = last_frame_vi_;
         frames_ = 0;
     }
     return wanted;
+}
+
+std::set<PlayerInput> PlayerMatchFollower::brief_inputs() const {
+    return in_player_stages() ? stages_[current_].brief : std::set<PlayerInput>{};
 }
 
 bool PlayerMatchFollower::wants_quick_poll() const {
@@ -442,6 +772,18 @@ std::string PlayerMatchFollower::passed_text() const {
     return text;
 }
 
+std::string PlayerMatchFollower::reached() const {
+    if (attract_.progress() != Progress::Passed) {
+        const std::optional<Stage> last = attract_.last_passed();
+        return last ? stage_name(*last) : std::string{};
+    }
+    if (current_ == 0) {
+        const std::optional<Stage> last = attract_.last_passed();
+        return last ? stage_name(*last) : std::string{};
+    }
+    return stages_[std::min(current_, stages_.size()) - 1].name;
+}
+
 std::string PlayerMatchFollower::failure() const {
     return attract_.progress() == Progress::Failed ? attract_.failure() : failure_;
 }
@@ -459,8 +801,8 @@ std::string PlayerMatchFollower::last_words() const {
         return "no second line";
     }
     std::string text = "second " + std::to_string(last_->index) + " vi=" + std::to_string(last_->vi);
-    for (const char* name :
-         {"mode", "screen", "exit", "idle", "overlay", "pad0_held", "pad0_stick", "p0_x", "p1_x", "p1_meter"}) {
+    for (const char* name : {"mode", "screen", "exit", "idle", "state", "fade", "overlay", "pad0_held", "pad0_stick",
+                             "p0_x", "p1_x", "p1_meter"}) {
         const auto it = last_->words.find(name);
         text += std::string(" ") + name + "=" + (it != last_->words.end() ? it->second : "?");
     }

@@ -9,9 +9,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace whole_program {
@@ -28,16 +30,62 @@ enum class PlayerInput {
     DpadUp,
     DpadDown,
     DpadLeft,
-    DpadRight
+    DpadRight,
+    // Up on the pad's left stick, which the program's default bindings give the console's D-pad;
+    // on the keyboard, which has no second stick, the D-pad's up key.
+    DpadStickUp
 };
+
+// The program's default bindings of each input: the X key a person types (its keysym's name), the
+// key as the README names it, the test pad's commands that press and let go of it, and its bit in
+// port 0's record of held buttons (0 for the stick).
+struct PlayerBinding {
+    PlayerInput input;
+    const char* keysym;
+    const char* key;
+    const char* pad_down;
+    const char* pad_up;
+    std::uint16_t button;
+};
+const PlayerBinding& binding_of(PlayerInput input);
+
+// VI ticks a brief press is held for: the keyboard's is let go once the frame lines show the ticks
+// past the last one seen when it was made and as many frames as they hold (the game takes its
+// controller at every frame, two ticks; a frame may give more than one line, and the lines' ticks
+// may run ahead of the game's), the test pad's is one command of the game's own ticks. The menus'
+// auto-repeat steps a value again only after six frames held.
+inline constexpr std::uint64_t brief_press_ticks = 6;
+
+// A rectangle [x0, x1) x [y0, y1) of the game's screen, in the units of its 480 x 240 layer (y
+// downward), which the window shows whole.
+struct ScreenRegion {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+// A region's colours as read back from the window: `width` x `height` samples, row by row, each
+// 0xRRGGBB.
+struct RegionPixels {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> rgb;
+    bool empty() const { return rgb.empty(); }
+};
+// The share of the samples (0 to 1) whose colour in `now` differs from `before` by more than
+// `threshold` in some channel; 0 when the two are not of one size.
+double changed_share(const RegionPixels& before, const RegionPixels& now, int threshold = 40);
+// The share of the samples that are brighter in `now` than in `before` by more than `threshold`
+// (the mean of the three channels); 0 when the two are not of one size.
+double brightened_share(const RegionPixels& before, const RegionPixels& now, int threshold = 60);
 
 // What the driver saw besides the report, for the checks.
 struct PlayerObservations {
     bool drawn = false;        // a window read-back during this stage was not one flat colour
     bool save_changed = false; // the save image differs from the one when the player's stages began
+    std::uint32_t buttons = 0; // every button port 0's record held during the stage, or-ed
     // The lowest and the highest stand of the player's arms against its shirt seen in the window
     // during this stage (figure read-backs: 0 at the shirt's top, 1 at its bottom).
     std::optional<float> arms_highest, arms_lowest;
+    // The region the stage compares: as read for its reference (before what it looks for appeared)
+    // and as read after this stage's last second line (empty before the first).
+    RegionPixels before, now;
 };
 
 struct PlayerStage {
@@ -47,9 +95,12 @@ struct PlayerStage {
     // holding.
     bool tapped = false;
     // Instead of `held`: these presses in order, each held for one second line and let go for the
-    // next, then nothing; the check is made only once they are all done (moves whose effect the
-    // report does not show), and a sequence whose check does not pass then is pressed again.
+    // next, then nothing; the check is made only once they are all done. With `repeat` a sequence
+    // whose check does not pass then is pressed again (moves whose effect the report does not show);
+    // without, the stage waits for the check after its one go (a player's way: each key once), and
+    // presses again only a press the game never took (port 0's record never held its button).
     std::vector<std::set<PlayerInput>> sequence;
+    bool repeat = false;
     // Inputs of the stage that are let go a few frames after their press, as a person's quick tap,
     // instead of at the next second line: a held direction steps a menu value again on each of the
     // menus' auto-repeats, so only a tap steps it once.
@@ -60,20 +111,37 @@ struct PlayerStage {
     // The driver saves a picture of the window, named after the stage, on each second line while the
     // stage runs: the last one is of the line its check passed on.
     bool picture = false;
+    // A stage of the README's way into the match: the screen it is taken on and what it shows (""
+    // for the same as the stage before), and what its keys do there; the README's table quotes these
+    // and the stage's inputs (player_way_table).
+    bool way = false;
+    std::string way_screen, way_shows, way_does;
     // The check on a second line; `start` is the second on which the stage began.
     std::function<bool(const Second& now, const Second& start, const PlayerObservations&)> reached;
     std::uint64_t budget_vi = 600;
     bool wants_read_back = false;
     // The driver reads the player's figure out of the window on every pass while the stage runs.
     bool wants_figure = false;
+    // Regions of the screen read on the stage's first second line, before its inputs are pressed,
+    // each kept under its name as the reference of a later comparison.
+    std::vector<std::pair<std::string, ScreenRegion>> references;
+    // The reference whose region the stage reads on each second line, for its check to compare
+    // (PlayerObservations::before and ::now).
+    std::string compares;
 };
 
-// The player's stages in their order: "screen-0-drawn", "start-held", "stick-held", "b-held",
-// "released", then through the menus: "menu-opens" (screen 1), one stage per screen of the path to
-// the match and per focus move the report shows, "hand-off" (screen 33), "match-starts" (the 3D
-// mode), "player-moves", "player-near", "player-strikes"; then those that need the match's end:
-// "match-decided", "results-closed", "save-written".
+// The player's stages in their order: "screen-0-drawn", "stick-held", "b-held", "released" (the
+// keys reach port 0's record), then the README's way: "menu-opens" (Start on screen 0 opens screen
+// 1), one stage per press of the way through the menus, "hand-off" (screen 33), "introduction" (its
+// first picture), "introduction-passed" (Start: the roster call), "match-starts" (the 3D mode),
+// "player-moves", "player-near", "player-centres", "player-in-reach", "player-strikes"; the pause
+// screen and the HUD: "pause-opens", "pause-cursor", "pause-cursor-back", "pause-resumed",
+// "hud-shown"; then those that need the match's end: "match-decided", "result-card",
+// "results-closed", "save-written", "back-to-start", "title-focused", "back-to-title".
 std::vector<PlayerStage> player_match_stages();
+// The README's table of the way: a row per stage of the way (screen, what it shows, the keys the
+// stage presses and how, what they do), in Markdown.
+std::string player_way_table(const std::vector<PlayerStage>& stages);
 // The stage of a run started again on the same data folder: on screen 0, the game's count of
 // power-ons, which it reads from its save and counts on, is one more than the run before left it
 // (a save it did not take back would start it afresh).
@@ -97,6 +165,11 @@ public:
     // A figure read-back: where the player's arms stand against its shirt (see PlayerObservations).
     void on_figure(float arms);
     bool wants_figure() const;
+    // The region of the screen to read back now (after a second line), if any: the current stage's
+    // references first, then the region it compares. The driver hands what it read to on_region,
+    // which is true when it was a reference (and another region may be due).
+    std::optional<ScreenRegion> wants_region() const;
+    bool on_region(const RegionPixels& pixels);
     // The driver compares the save image with the one at the player stages' start while this holds.
     bool in_player_stages() const {
         return attract_.progress() == Progress::Passed && progress_ == Progress::Following;
@@ -105,24 +178,28 @@ public:
 
     // The inputs to hold now (none once the run passed or failed).
     std::set<PlayerInput> held() const;
-    // held(), for the driver, which presses and lets go of them now: a brief press's frames count
+    // held(), for the driver, which presses and lets go of them now: a brief press's ticks count
     // from here.
     std::set<PlayerInput> take_held();
     // A brief press is held: the driver looks for new lines often, to let go of it in time.
     bool wants_quick_poll() const;
+    // The inputs the current stage presses briefly (the test pad taps them in one command).
+    std::set<PlayerInput> brief_inputs() const;
     // The stage whose picture is due after the last second line ("" when none); taking it clears it.
     std::string take_picture_due();
 
     Progress progress() const;
     std::string passed_text() const;
-    // Why the run failed: the stage and the last words.
+    // The last stage passed ("" before the first).
+    std::string reached() const;
+    // Why the run failed: the stage it aimed for, the stage it reached and the last words.
     std::string failure() const;
     // The stage being followed ("" before the player's stages or after the last).
     std::string current_stage() const;
     // The value of `word` on the last second line, if it had one.
     std::optional<std::uint32_t> last_word(const char* word) const;
-    // "second N vi=... mode=... screen=... exit=... idle=... overlay=... pad0_held=... pad0_stick=...
-    // p0_x=... p1_x=... p1_meter=...".
+    // "second N vi=... mode=... screen=... exit=... idle=... state=... fade=... overlay=...
+    // pad0_held=... pad0_stick=... p0_x=... p1_x=... p1_meter=...".
     std::string last_words() const;
 
 private:
@@ -139,10 +216,15 @@ private:
     std::optional<Second> start_, last_;
     PlayerObservations seen_;
     bool tap_down_ = true;
+    bool release_line_ = false; // nothing held for this line, before a press is made again
     std::size_t lines_ = 0; // second lines since the stage began
-    std::size_t frames_ = 0;     // frame lines since the brief press was made
+    std::uint64_t last_frame_vi_ = 0; // the VI tick of the last frame line
+    std::size_t frames_ = 0;          // frame lines since the brief press was made
+    std::uint64_t brief_from_vi_ = 0; // the last frame line's tick when the brief press was made
     bool brief_pressed_ = false; // a brief press of this second line was handed to the driver
     std::string picture_due_;
+    std::map<std::string, std::pair<ScreenRegion, RegionPixels>> references_;
+    std::size_t references_taken_ = 0; // of the current stage's references
 };
 
 } // namespace whole_program

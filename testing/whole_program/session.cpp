@@ -257,21 +257,32 @@ int ignore_x_errors(Display*, XErrorEvent*) {
 }
 
 std::optional<Picture> take_picture(Display* display, Window window) {
+    return take_picture(display, window, WindowPart{}, 1);
+}
+
+std::optional<Picture> take_picture(Display* display, Window window, const WindowPart& part, int step) {
     XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.width <= 0 || attributes.height <= 0) {
+    if (step < 1 || XGetWindowAttributes(display, window, &attributes) == 0 || attributes.width <= 0 ||
+        attributes.height <= 0) {
         return std::nullopt;
     }
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    const int x0 = static_cast<int>(part.left * attributes.width), x1 = static_cast<int>(part.right * attributes.width);
+    const int y0 = static_cast<int>(part.top * attributes.height),
+              y1 = static_cast<int>(part.bottom * attributes.height);
+    if (x0 < 0 || y0 < 0 || x1 > attributes.width || y1 > attributes.height || x1 <= x0 || y1 <= y0) {
+        return std::nullopt;
+    }
+    XImage* image = XGetImage(display, window, x0, y0, static_cast<unsigned>(x1 - x0), static_cast<unsigned>(y1 - y0),
+                              AllPlanes, ZPixmap);
     if (image == nullptr) {
         return std::nullopt;
     }
     Picture picture;
-    picture.width = attributes.width;
-    picture.height = attributes.height;
+    picture.width = (x1 - x0 + step - 1) / step;
+    picture.height = (y1 - y0 + step - 1) / step;
     picture.pixels.reserve(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
+    for (int y = 0; y < y1 - y0; y += step) {
+        for (int x = 0; x < x1 - x0; x += step) {
             const unsigned long pixel = XGetPixel(image, x, y);
             picture.pixels.push_back(static_cast<std::uint32_t>(((pixel & image->red_mask) >> 16) << 16 |
                                                                 ((pixel & image->green_mask) >> 8) << 8 |

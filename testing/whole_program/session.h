@@ -86,6 +86,13 @@ struct Picture {
 };
 
 std::optional<Picture> take_picture(Display* display, Window window);
+// A part of the window, in fractions of its width and height.
+struct WindowPart {
+    double left = 0.0, top = 0.0, right = 1.0, bottom = 1.0;
+};
+// The pixels of `part` of the window, every `step`th pixel of every `step`th row; none when the
+// part holds no pixel.
+std::optional<Picture> take_picture(Display* display, Window window, const WindowPart& part, int step);
 // Writes the picture as a binary PPM (for a look at a failed run).
 void save_picture(const Picture& picture, const std::filesystem::path& path);
 void save_window_picture(Display* display, Window window, const std::filesystem::path& path);

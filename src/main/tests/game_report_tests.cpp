@@ -236,6 +236,40 @@ TEST_F(GameReportTest, AJoinedWordShowsItsTwoPartsAsTheyChangedTogether) {
     std::fclose(out);
 }
 
+// A word held through a pointer reads the field of the record the pointer names, and "-" while the
+// pointer names no guest memory or the field is misaligned.
+TEST_F(GameReportTest, AWordThroughAPointerReadsTheFieldOfTheRecordThePointerNames) {
+    static constexpr GameReportWord words[] = {
+        {.name = "edit", .vram = 0x80100000u, .bytes = 2, .through_pointer = true, .offset = 0x62},
+        {.name = "value", .vram = 0x80100000u, .bytes = 1, .through_pointer = true, .offset = 0x4C},
+        {.name = "odd", .vram = 0x80100000u, .bytes = 2, .through_pointer = true, .offset = 0x4D}};
+    write_u16(0x80200062u, 0x0001u);
+    write_u8(0x8020004Cu, 0x01u);
+    struct Case {
+        const char* what;
+        std::uint32_t pointer;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"a record in guest memory", 0x80200000u, " edit=0x0001 value=0x01 odd=-\n"},
+        {"no record yet", 0, " edit=- value=- odd=-\n"},
+        {"a physical address", 0x00200000u, " edit=- value=- odd=-\n"},
+        {"a record past guest memory", 0xFFFFFFF0u, " edit=- value=- odd=-\n"},
+    };
+    for (const Case& c : cases) {
+        write_u32(0x80100000u, c.pointer);
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        GameReport report(out, words, nullptr);
+        report.set_rdram(rdram);
+        for (int i = 0; i < 60; ++i) {
+            report.vi_tick();
+        }
+        EXPECT_EQ(file_text(out), std::string("second 1 vi=60 frames=0 audio=0") + c.line) << c.what;
+        std::fclose(out);
+    }
+}
+
 // The program's renderer context as the wrapper sees it: counts the tasks it is handed.
 class CountingContext final : public guestos::renderer::RendererContext {
 public:

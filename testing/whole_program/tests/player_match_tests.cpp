@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
@@ -18,6 +20,7 @@ namespace {
 
 using whole_program::PlayerInput;
 using whole_program::PlayerMatchFollower;
+using whole_program::PlayerStage;
 using whole_program::Second;
 using Progress = PlayerMatchFollower::Progress;
 
@@ -57,6 +60,17 @@ std::string f32(float v) {
     return text;
 }
 
+// A region's read-back of `samples` samples of `colour`, the first `other` of them `other_colour`.
+whole_program::RegionPixels region(std::size_t samples, std::uint32_t colour, std::size_t other = 0,
+                                   std::uint32_t other_colour = 0) {
+    whole_program::RegionPixels p;
+    p.width = static_cast<int>(samples);
+    p.height = 1;
+    p.rgb.assign(samples, colour);
+    std::fill(p.rgb.begin(), p.rgb.begin() + static_cast<std::ptrdiff_t>(other), other_colour);
+    return p;
+}
+
 // Power-on and two seconds of screen 0: the player's stages begin.
 void reach_screen_zero(PlayerMatchFollower& f, Report& r) {
     f.set_save_valid(true);
@@ -69,7 +83,7 @@ void reach_screen_zero(PlayerMatchFollower& f, Report& r) {
 
 TEST(PlayerMatch, EachStageHoldsItsInputsUntilPortZerosRecordShowsThemThenAllIsLetGo) {
     const auto stages = whole_program::player_match_stages();
-    EXPECT_EQ(stages.back().name, "save-written");
+    EXPECT_EQ(stages.back().name, "back-to-title");
     EXPECT_TRUE(PlayerMatchFollower::valid_through(stages, "menu-opens"));
     EXPECT_FALSE(PlayerMatchFollower::valid_through(stages, "menus-open"));
     PlayerMatchFollower f(stages, "released");
@@ -85,10 +99,6 @@ TEST(PlayerMatch, EachStageHoldsItsInputsUntilPortZerosRecordShowsThemThenAllIsL
     EXPECT_FALSE(f.wants_read_back());
     f.on_second(r.next());
 
-    EXPECT_EQ(f.held(), std::set<PlayerInput>{PlayerInput::Start});
-    f.on_second(r.next("0x0000"));
-    EXPECT_EQ(f.held(), std::set<PlayerInput>{PlayerInput::Start});
-    f.on_second(r.next("0x0000/0x1000"));
     EXPECT_EQ(f.held(), std::set<PlayerInput>{PlayerInput::StickRight});
     // A stick short of half way does not count; full right (81) does.
     f.on_second(r.next("0x1000/0x0000", "0x2000"));
@@ -104,7 +114,7 @@ TEST(PlayerMatch, EachStageHoldsItsInputsUntilPortZerosRecordShowsThemThenAllIsL
     EXPECT_EQ(f.progress(), Progress::Following);
     f.on_second(r.next());
     EXPECT_EQ(f.progress(), Progress::Passed);
-    EXPECT_EQ(f.passed_text(), "boot, power-on, menus, screen-0-drawn, start-held, stick-held, b-held, released");
+    EXPECT_EQ(f.passed_text(), "boot, power-on, menus, screen-0-drawn, stick-held, b-held, released");
     EXPECT_TRUE(f.held().empty());
 }
 
@@ -121,8 +131,9 @@ TEST(PlayerMatch, APressNeverSeenFailsAfterItsTicksNamingTheStageAndTheLastWords
     f.on_second(r.next());
     ASSERT_EQ(f.progress(), Progress::Failed);
     const std::string why = f.failure();
-    EXPECT_EQ(why.rfind("stage start-held: not reached within 600 VI ticks; passed: boot, power-on, menus, "
-                        "screen-0-drawn; last second 15 vi=900 mode=0x00000000 screen=0x0000",
+    EXPECT_EQ(why.rfind("stage stick-held: not reached within 600 VI ticks; the run reached screen-0-drawn; "
+                        "passed: boot, power-on, menus, screen-0-drawn; last second 15 vi=900 mode=0x00000000 "
+                        "screen=0x0000",
                         0),
               0u)
         << why;
@@ -130,16 +141,15 @@ TEST(PlayerMatch, APressNeverSeenFailsAfterItsTicksNamingTheStageAndTheLastWords
     EXPECT_TRUE(f.held().empty());
 }
 
-// Through the port-0 stages: screen 0 drawn, Start, the stick and B seen, all let go.
+// Through the port-0 stages: screen 0 drawn, the stick and B seen, all let go.
 void pass_the_port_stages(PlayerMatchFollower& f, Report& r) {
     reach_screen_zero(f, r);
     f.on_read_back(true);
     f.on_second(r.next());
-    f.on_second(r.next("0x1000"));
     f.on_second(r.next("0x0000", "0x5100"));
     f.on_second(r.next("0x4000"));
     f.on_second(r.next());
-    ASSERT_EQ(f.passed_text(), "boot, power-on, menus, screen-0-drawn, start-held, stick-held, b-held, released");
+    ASSERT_EQ(f.passed_text(), "boot, power-on, menus, screen-0-drawn, stick-held, b-held, released");
 }
 
 // Feeds `words` until the follower leaves the stage it is on (at most `lines` lines), and gives the
@@ -165,62 +175,185 @@ std::string menus(int screen, const std::string& more = "") {
     return words + more;
 }
 
-TEST(PlayerMatch, EachMenuScreenIsTappedUntilTheScreenWordShowsTheNextAndASequenceRunsWhole) {
+// Each step of the way is one press a second line after the stage began, judged from the line that
+// shows the press; a press whose effect does not come is not pressed again, and the stage fails
+// naming where the run got to.
+TEST(PlayerMatch, EachStepOfTheWayPressesItsKeyOnceAndTheNextScreenMustFollow) {
     using P = PlayerInput;
     using Held = std::vector<std::set<PlayerInput>>;
-    PlayerMatchFollower f(whole_program::player_match_stages(), "screen-18");
+    PlayerMatchFollower f(whole_program::player_match_stages(), "hand-off");
     Report r;
     pass_the_port_stages(f, r);
-    // Start pressed and let go on alternate lines until screen 1 shows (screen 0's screen word in
-    // hex: 0x0000 until then).
-    EXPECT_EQ(until_next(f, r, menus(0), 3), (Held{{P::Start}, {}, {P::Start}}));
+    // Start opens screen 1 (screen 0's screen word in hex: 0x0000 until then). A press that port
+    // 0's record has not held two lines after it was let go is let go for a line more and pressed
+    // again; one it held is not.
+    EXPECT_EQ(until_next(f, r, menus(0), 5), (Held{{}, {P::Start}, {}, {}, {}}));
+    EXPECT_EQ(until_next(f, r, menus(0) + " pad0_held=0x0000/0x1000", 4), (Held{{P::Start}, {}, {}, {}}));
     EXPECT_EQ(f.take_picture_due(), "menu-opens");
     EXPECT_EQ(until_next(f, r, menus(1)), (Held{{}}));
-    EXPECT_EQ(f.take_picture_due(), "menu-opens");
     for (const int screen : {4, 2, 3, 9, 19}) {
-        EXPECT_EQ(until_next(f, r, menus(screen)), (Held{{P::A}})) << screen;
+        EXPECT_EQ(until_next(f, r, menus(screen)), (Held{{}, {P::A}})) << screen;
     }
     // The player's pick is looked at for three lines with nothing held, its picture taken on the
     // last; then A.
     EXPECT_EQ(until_next(f, r, menus(19)), (Held{{}, {}, {}, {}}));
     EXPECT_EQ(f.take_picture_due(), "pick-shown");
-    EXPECT_EQ(until_next(f, r, menus(19), 2), (Held{{P::A}, {}}));
+    EXPECT_EQ(until_next(f, r, menus(20)), (Held{{}, {P::A}}));
     EXPECT_EQ(f.take_picture_due(), "");
-    EXPECT_EQ(until_next(f, r, menus(20)), (Held{{P::A}}));
     EXPECT_EQ(f.passed_text().substr(f.passed_text().rfind(", ") + 2), "screen-20");
     // The focus moves down on screen 20 before A.
-    EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0014 exit=0x00000000 pick_focus=0x0000", 2),
-              (Held{{P::DpadDown}, {}}));
     EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0014 exit=0x00000000 pick_focus=0x0001"),
-              (Held{{P::DpadDown}}));
-    EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0011 exit=0x00000000 rules_focus=0x000C"), (Held{{P::A}}));
+              (Held{{}, {P::DpadDown}}));
+    EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0011 exit=0x00000000 rules_focus=0x000C"), (Held{{}, {P::A}}));
     EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0011 exit=0x00000000 rules_focus=0x0000"),
-              (Held{{P::DpadUp}}));
-    // The rules' sequence (A, up, A) is judged once done and pressed again while the time limit is
-    // not the short one.
+              (Held{{}, {P::DpadUp}}));
+    // A opens the time limit: its edit state and the region of the rules screen where its values
+    // come, read back before the press and after, must both change.
     const std::string rules = "mode=0x00000001 screen=0x0011 exit=0x00000000 rules_focus=0x0000 time_rule=";
-    EXPECT_EQ(until_next(f, r, rules + "0x00", 9),
-              (Held{{P::A}, {}, {P::DpadUp}, {}, {P::A}, {}, {}, {P::A}, {}}));
-    // Up is a brief press: let go three frame lines after the driver took it, the lines are looked
-    // for quickly meanwhile.
+    const whole_program::RegionPixels list = region(40, 0x202020), values = region(40, 0xC0C0C0);
+    ASSERT_TRUE(f.wants_region());
+    EXPECT_TRUE(f.on_region(list)); // the picture before, of the line the stage began on
+    ASSERT_TRUE(f.wants_region());  // then the region compared, as yet unchanged
+    EXPECT_FALSE(f.on_region(list));
+    EXPECT_EQ(f.held(), std::set<PlayerInput>{});
+    f.on_second(r.line(rules + "0x00 rules_edit=0x0000 rules_value=0x00"));
+    EXPECT_EQ(f.held(), std::set<PlayerInput>{P::A});
+    f.on_second(r.line(rules + "0x00 rules_edit=0x0001 rules_value=0x00 pad0_held=0x8000"));
+    EXPECT_TRUE(f.wants_region());
+    f.on_region(list); // the values not drawn yet
+    f.on_second(r.line(rules + "0x00 rules_edit=0x0001 rules_value=0x00"));
+    EXPECT_TRUE(f.held().empty()); // not pressed again
+    f.on_region(values);
+    EXPECT_EQ(until_next(f, r, rules + "0x00 rules_edit=0x0001 rules_value=0x00"), (Held{{}}));
+    EXPECT_EQ(f.take_picture_due(), "time-limit-open");
+    // Up is a brief press: let go once the frame lines show six VI ticks past the last one seen when
+    // the driver took it and three lines have come (however many lines a frame gives, and however
+    // far the lines' ticks run ahead), the lines looked for quickly meanwhile.
+    f.on_frame({10, 2100});
+    f.on_second(r.line(rules + "0x00 rules_edit=0x0001 rules_value=0x00"));
     EXPECT_TRUE(f.wants_quick_poll());
     EXPECT_EQ(f.take_held(), std::set<PlayerInput>{P::DpadUp});
-    for (int i = 0; i < 2; ++i) {
-        f.on_frame({});
-        EXPECT_EQ(f.held(), std::set<PlayerInput>{P::DpadUp}) << i;
+    EXPECT_EQ(f.brief_inputs(), std::set<PlayerInput>{P::DpadUp});
+    for (const std::uint64_t vi : {2100, 2100, 2102, 2104, 2104, 2105}) {
+        f.on_frame({11, vi});
+        EXPECT_EQ(f.held(), std::set<PlayerInput>{P::DpadUp}) << vi;
     }
-    f.on_frame({});
+    f.on_frame({12, 2106});
     EXPECT_TRUE(f.held().empty());
     EXPECT_FALSE(f.wants_quick_poll());
-    EXPECT_EQ(until_next(f, r, rules + "0x01"), (Held{{}, {}, {P::A}, {}, {}}));
-    EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0011 exit=0x00000000 rules_focus=0x0000", 2),
-              (Held{{P::DpadDown}, {}}));
+
+    // The tap is judged once let go; a tap that left the value as it was (taken with its release,
+    // or twice) is tapped again.
+    EXPECT_EQ(until_next(f, r, rules + "0x00 rules_edit=0x0001 rules_value=0x00 pad0_held=0x0800", 4),
+              (Held{{}, {}, {}, {P::DpadUp}}));
+    EXPECT_EQ(until_next(f, r, rules + "0x01 rules_edit=0x0001 rules_value=0x01 pad0_held=0x0800"), (Held{{}, {}}));
+    EXPECT_EQ(until_next(f, r, rules + "0x01 rules_edit=0x0000 rules_value=0x01"), (Held{{}, {P::A}}));
     EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0011 exit=0x00000000 rules_focus=0x000C"),
-              (Held{{P::DpadDown}}));
+              (Held{{}, {P::DpadDown}}));
     // A screen 18 still fading in under a leave code does not count.
-    EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0012 exit=0xFFFFFFFE", 2), (Held{{P::Start}, {}}));
-    EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0012 exit=0x00000000"), (Held{{P::Start}}));
-    EXPECT_EQ(f.progress(), Progress::Passed) << f.failure();
+    EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0012 exit=0xFFFFFFFE pad0_held=0x1000", 3),
+              (Held{{}, {P::Start}, {}}));
+    EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0012 exit=0x00000000"), (Held{{}}));
+    // One A on the confirmation must hand over: it is not pressed again, and without the hand-off
+    // the stage fails naming the stage the run reached.
+    EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0012 exit=0x00000000 pad0_held=0x0000/0x8000", 12),
+              (Held{{}, {P::A}, {}, {}, {}, {}, {}, {}, {}, {}, {}}));
+    ASSERT_EQ(f.progress(), Progress::Failed);
+    EXPECT_EQ(f.failure().rfind("stage hand-off: not reached within 600 VI ticks; the run reached screen-18; ", 0), 0u)
+        << f.failure();
+}
+
+// A brief press is let go once both three frame lines have come and their ticks are six past the
+// last line's before the press: neither many lines of one frame nor lines whose ticks run ahead of
+// the game let go of it early.
+TEST(PlayerMatch, ABriefPressIsLetGoAfterThreeFrameLinesAndSixTicks) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint64_t> ticks; // of the frame lines after the press (the last before: 100)
+        std::size_t let_go_after;         // lines
+    };
+    const Case cases[] = {
+        {"a line a frame", {102, 104, 106}, 3},
+        {"three lines a frame", {100, 100, 102, 102, 102, 104, 104, 104, 106}, 9},
+        {"ticks run ahead", {110, 120, 130}, 3},
+    };
+    for (const Case& c : cases) {
+        PlayerStage tap;
+        tap.name = "tap";
+        tap.sequence = {{PlayerInput::DpadUp}};
+        tap.brief = {PlayerInput::DpadUp};
+        tap.reached = [](const auto&, const auto&, const auto&) { return false; };
+        tap.rest_lines = 1;
+        PlayerMatchFollower f({tap}, "tap");
+        Report r;
+        reach_screen_zero(f, r);
+        for (int i = 0; i < 3 && f.held().empty(); ++i) {
+            f.on_second(r.next());
+        }
+        f.on_frame({1, 100});
+        ASSERT_EQ(f.take_held(), std::set<PlayerInput>{PlayerInput::DpadUp}) << c.what;
+        for (std::size_t i = 0; i < c.ticks.size(); ++i) {
+            EXPECT_EQ(f.held().empty(), false) << c.what << ", line " << i;
+            f.on_frame({2 + i, c.ticks[i]});
+        }
+        EXPECT_TRUE(f.held().empty()) << c.what;
+        EXPECT_EQ(c.ticks.size(), c.let_go_after);
+    }
+}
+
+// The README's table of the way is the stages' own: a row per step with its keys, in the order the
+// run presses them.
+TEST(PlayerMatch, TheWaysTableNamesEachStepsKeysInTheOrderTheRunPressesThem) {
+    const std::string table = whole_program::player_way_table(whole_program::player_match_stages());
+    const std::string head = "| screen | what it shows | keys | what they do |\n|---|---|---|---|\n"
+                             "| title screen | two pictures | Return | the start screen |\n"
+                             "| start screen | MATCH and TITLE, the cursor (drawn bright) on MATCH | Space | ";
+    EXPECT_EQ(table.rfind(head, 0), 0u) << table;
+    // Rows in the order of the stages; a press once, a short tap, a key held, a key pressed again
+    // and again, and a stage of nothing pressed each as the README says it.
+    std::size_t at = 0;
+    for (const char* row : {"|  |  | W (a short tap) | 1:00 bright |\n",
+                            "| confirmation | 1P, 1 ON 1 and the player's name | Space | confirms the player: the "
+                            "introduction |\n",
+                            "| introduction | the ring, then each participant in turn walking to its middle | Return |",
+                            "| match | the ring and the two participants, the player's on the left | D (held) | walks "
+                            "right |\n",
+                            "|  |  | Left Shift (again and again) | strikes, until one lands |\n",
+                            "|  |  | (nothing) | after one minute", "|  |  | Space | the title screen |\n"}) {
+        const std::size_t found = table.find(row, at);
+        ASSERT_NE(found, std::string::npos) << row << "\nin\n" << table;
+        at = found;
+    }
+    EXPECT_EQ(table.find("pick"), table.find("picks the first member")) << "a stage off the way has no row";
+}
+
+#ifdef WHOLE_PROGRAM_README
+// The README's section "Play the synthetic match" quotes the table as the stages give it.
+TEST(PlayerMatch, TheReadmeQuotesTheWaysTable) {
+    std::ifstream in(WHOLE_PROGRAM_README);
+    ASSERT_TRUE(in) << WHOLE_PROGRAM_README;
+    const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string table = whole_program::player_way_table(whole_program::player_match_stages());
+    const std::size_t section = readme.find("## Play the synthetic match");
+    ASSERT_NE(section, std::string::npos);
+    const std::size_t next = readme.find("\n## ", section + 1);
+    EXPECT_NE(readme.substr(section, next - section).find(table), std::string::npos)
+        << "the README's section does not quote the table of player_match.cpp; the table is:\n"
+        << table;
+}
+#endif
+
+// The stages of the pause screen and the HUD between the strike and the match's end.
+bool screen_stage(const std::string& name) {
+    return name.rfind("pause-", 0) == 0 || name == "hud-shown";
+}
+void pass_at_once(whole_program::PlayerStage& stage) {
+    stage.reached = [](const auto&, const auto&, const auto&) { return true; };
+    stage.held.clear();
+    stage.sequence.clear();
+    stage.rest_lines = 0;
+    stage.references.clear();
+    stage.compares.clear();
 }
 
 TEST(PlayerMatch, TheMatchStagesWalkTheParticipantUpAndSeeTheComputersMeterChange) {
@@ -232,10 +365,13 @@ TEST(PlayerMatch, TheMatchStagesWalkTheParticipantUpAndSeeTheComputersMeterChang
         if (stage.name == "hand-off") {
             break;
         }
-        stage.reached = [](const auto&, const auto&, const auto&) { return true; };
-        stage.held.clear();
-        stage.sequence.clear();
-        stage.rest_lines = 0;
+        pass_at_once(stage);
+    }
+    // The pause screen's and the HUD's stages after the strike pass at once (their own test follows).
+    for (auto& stage : stages) {
+        if (screen_stage(stage.name)) {
+            pass_at_once(stage);
+        }
     }
     PlayerMatchFollower f(stages, "match-decided");
     Report r;
@@ -244,15 +380,34 @@ TEST(PlayerMatch, TheMatchStagesWalkTheParticipantUpAndSeeTheComputersMeterChang
         f.on_second(r.line(menus(18)));
     }
     ASSERT_EQ(f.passed_text().substr(f.passed_text().rfind(", ") + 2), "screen-18");
-    // Screen 33 comes on while the menus still run: the hand-off is the presentation's mode.
-    EXPECT_EQ(until_next(f, r, "mode=0x00000000 screen=0x0021 exit=0x00000000 overlay=0x6DBDFCAB", 2),
-              (Held{{P::A}, {}}));
-    EXPECT_EQ(until_next(f, r, "mode=0x00000012 screen=0x0021 exit=0x00000000 overlay=0x6DBDFCAB"), (Held{{P::A}}));
+    // The hand-off reads back the ring's region of the confirmation, the picture before the
+    // introduction. Screen 33 comes on while the menus still run: the hand-off is the
+    // introduction's mode.
+    ASSERT_TRUE(f.wants_region());
+    const whole_program::RegionPixels black = region(40, 0x000000), ring = region(40, 0xA0A0A0);
+    EXPECT_TRUE(f.on_region(black));
+    EXPECT_FALSE(f.wants_region());
+    EXPECT_EQ(until_next(f, r, "mode=0x00000000 screen=0x0021 exit=0x00000000 overlay=0x6DBDFCAB pad0_held=0x8000", 2),
+              (Held{{}, {P::A}}));
+    EXPECT_EQ(until_next(f, r, "mode=0x00000012 screen=0x0021 exit=0x00000000 overlay=0x6DBDFCAB"), (Held{{}}));
+    // The introduction's first picture: a cycle state faded in, and the ring drawn where the
+    // confirmation was black; nothing pressed meanwhile.
+    const std::string intro = "mode=0x00000012 screen=0x0021 exit=0x00000000 overlay=0x6DBDFCAB ";
+    f.on_region(black);
+    EXPECT_EQ(until_next(f, r, intro + "state=0x00000001/0x00000002 fade=0xFFFFFF61", 1), (Held{{}}));
+    f.on_region(black);
+    EXPECT_EQ(until_next(f, r, intro + "state=0x00000002 fade=0x00000000", 1), (Held{{}}));
+    f.on_region(ring);
+    EXPECT_EQ(until_next(f, r, intro + "state=0x00000002 fade=0x00000000"), (Held{{}}));
+    EXPECT_EQ(f.take_picture_due(), "introduction");
+    // Start once: the roster call.
+    EXPECT_EQ(until_next(f, r, intro + "state=0x00000002/0x00000016/0x00000017 fade=0x00000000"),
+              (Held{{}, {P::Start}}));
     // The 3D mode's number alone is not the match: its overlay must have come in too.
     const std::string place =
         " p0_x=" + f32(-120) + " p0_z=0x00000000 p1_x=" + f32(120) + " p1_z=0x00000000 p1_meter=0x0400";
-    EXPECT_EQ(until_next(f, r, "mode=0x00000018 overlay=0x6DBDFCAB" + place, 2), (Held{{P::A}, {}}));
-    EXPECT_EQ(until_next(f, r, "mode=0x00000018 overlay=0x27BDFFD8" + place), (Held{{P::A}}));
+    EXPECT_EQ(until_next(f, r, "mode=0x00000018 overlay=0x6DBDFCAB" + place, 2), (Held{{}, {}}));
+    EXPECT_EQ(until_next(f, r, "mode=0x00000018 overlay=0x27BDFFD8" + place), (Held{{}}));
     // Right on the D-pad until p0 has moved, then on until it is within 200 of the computer.
     const auto at = [](float x0, float z1, const char* meter = "0x0400", float x1 = 120) {
         return "mode=0x00000018 overlay=0x27BDFFD8 p0_x=" + f32(x0) + " p0_z=0x00000000 p1_x=" + f32(x1) +
@@ -262,7 +417,10 @@ TEST(PlayerMatch, TheMatchStagesWalkTheParticipantUpAndSeeTheComputersMeterChang
     EXPECT_EQ(until_next(f, r, at(-100, 0)), (Held{{P::DpadRight}}));
     EXPECT_EQ(until_next(f, r, at(-90, 0), 2), (Held{{P::DpadRight}, {P::DpadRight}}));
     EXPECT_EQ(until_next(f, r, at(-40, 150), 2), (Held{{P::DpadRight}, {P::DpadRight}})); // 160 in x, 219 away
-    EXPECT_EQ(until_next(f, r, at(-60, 0)), (Held{{P::DpadRight}}));
+    EXPECT_EQ(until_next(f, r, at(30, 0)), (Held{{P::DpadRight}}));
+    // Left on the D-pad until p0 is back in the ring's left half.
+    EXPECT_EQ(until_next(f, r, at(20, 0), 2), (Held{{P::DpadLeft}, {P::DpadLeft}}));
+    EXPECT_EQ(until_next(f, r, at(-60, 0)), (Held{{P::DpadLeft}}));
     // Then nothing held until the computer has come within a strike's reach (140), away from the
     // ring's edge (190 in x and z); the figure read-backs of this stage and the next add up.
     EXPECT_TRUE(f.wants_figure());
@@ -285,7 +443,11 @@ TEST(PlayerMatch, TheMatchStagesWalkTheParticipantUpAndSeeTheComputersMeterChang
         f.on_second(r.line(at(-60, 0, "0x03C0") + " result=0x00000000"));
     }
     ASSERT_EQ(f.progress(), Progress::Failed);
-    EXPECT_EQ(f.failure().rfind("stage match-decided: not reached within 14400 VI ticks", 0), 0u) << f.failure();
+    EXPECT_EQ(f.failure().rfind("stage match-decided: not reached within 14400 VI ticks; the run reached "
+                                "hud-shown",
+                                0),
+              0u)
+        << f.failure();
     EXPECT_NE(f.failure().find("p1_meter=0x03C0"), std::string::npos) << f.failure();
 }
 
@@ -333,6 +495,127 @@ TEST(PlayerMatch, TheStrikeStageNeedsThePlayersStrikeThenTheReactionThenTheMeter
         }
         EXPECT_EQ(passed, c.passes);
     }
+}
+
+TEST(PlayerMatchRegions, TheSharesCountTheSamplesPastTheirThresholdInAnyChannel) {
+    struct Case {
+        const char* what;
+        whole_program::RegionPixels before, now;
+        double changed, brightened;
+    };
+    const Case cases[] = {
+        {"the same picture", region(4, 0x404040), region(4, 0x404040), 0.0, 0.0},
+        {"one sample far off in blue only", region(4, 0x404040), region(4, 0x404040, 1, 0x4040A0), 0.25, 0.0},
+        {"a change within the threshold", region(4, 0x404040), region(4, 0x404040, 4, 0x606060), 0.0, 0.0},
+        {"text on a darkened panel", region(4, 0x806040), region(4, 0x302010, 2, 0xFFFFFF), 1.0, 0.5},
+        {"read-backs of other sizes", region(4, 0x000000), region(3, 0xFFFFFF), 0.0, 0.0},
+        {"no read-back yet", region(4, 0x000000), whole_program::RegionPixels{}, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(whole_program::changed_share(c.before, c.now), c.changed) << c.what;
+        EXPECT_DOUBLE_EQ(whole_program::brightened_share(c.before, c.now), c.brightened) << c.what;
+    }
+}
+
+// Words of the match being played, with the pause screen's and the HUD's state.
+std::string match_words(const std::string& more) {
+    return "mode=0x00000018 overlay=0x27BDFFD8 flow_state=0x00000002 hud_shown=0x0001 clock_min=0x00000000 " + more;
+}
+
+TEST(PlayerMatch, ThePauseScreenAndTheHudAreJudgedAgainstTheScreenBeforeThem) {
+    using P = PlayerInput;
+    using Held = std::vector<std::set<PlayerInput>>;
+    auto stages = whole_program::player_match_stages();
+    // Start this run after the strike: the stages through it pass at once.
+    for (auto& stage : stages) {
+        pass_at_once(stage);
+        if (stage.name == "player-strikes") {
+            break;
+        }
+    }
+    PlayerMatchFollower f(stages, "result-card");
+    Report r;
+    reach_screen_zero(f, r);
+    for (int i = 0; i < 40 && f.current_stage() != "pause-opens"; ++i) {
+        f.on_second(r.line(match_words("clock_sec=0x00000005 pause_step=0x00 pause_cursor=0x0000")));
+    }
+    ASSERT_EQ(f.current_stage(), "pause-opens");
+    // Its first line: the two references (the options' place and the HUD's) are read before Start
+    // is pressed, then the region it compares, as yet unchanged.
+    const auto options = f.wants_region();
+    ASSERT_TRUE(options);
+    EXPECT_TRUE(f.on_region(region(100, 0x406080)));
+    const auto hud = f.wants_region();
+    ASSERT_TRUE(hud);
+    EXPECT_NE(hud->y0, options->y0);
+    EXPECT_TRUE(f.on_region(region(100, 0x000000)));
+    ASSERT_TRUE(f.wants_region());
+    EXPECT_EQ(f.wants_region()->y0, options->y0);
+    EXPECT_FALSE(f.on_region(region(100, 0x406080)));
+    // Start once, a line after the stage began, as each step of the way.
+    EXPECT_TRUE(f.held().empty());
+    const std::string playing = "clock_sec=0x00000005 pause_step=0x00 pause_cursor=0x0000";
+    f.on_second(r.line(match_words(playing)));
+    EXPECT_EQ(f.held(), std::set<PlayerInput>{P::Start});
+    // The panel open on its first option but nothing drawn brighter on it: not yet, and Start is not
+    // pressed again. Drawn: passed.
+    const std::string open_on_first = "clock_sec=0x00000005 pause_step=0x06 pause_cursor=0x0000";
+    f.on_second(r.line(match_words(open_on_first + " pad0_held=0x1000")));
+    EXPECT_EQ(f.current_stage(), "pause-opens");
+    EXPECT_TRUE(f.held().empty());
+    f.on_region(region(100, 0x102030, 10, 0xFFFFFF));
+    f.on_second(r.line(match_words(open_on_first)));
+    ASSERT_EQ(f.current_stage(), "pause-cursor");
+    // The cursor's column: its reference, then down until the cursor word and the column both moved.
+    EXPECT_TRUE(f.on_region(region(50, 0x102030, 2, 0xFFD800)));
+    EXPECT_FALSE(f.on_region(region(50, 0x102030, 2, 0xFFD800)));
+    f.on_second(r.line(match_words(open_on_first)));
+    EXPECT_EQ(f.held(), std::set<PlayerInput>{P::DpadDown});
+    const std::string open_on_second = "clock_sec=0x00000005 pause_step=0x06 pause_cursor=0x0001";
+    f.on_second(r.line(match_words(open_on_second + " pad0_held=0x0400")));
+    EXPECT_EQ(f.current_stage(), "pause-cursor") << "the column as before";
+    f.on_region(region(50, 0x102030));
+    f.on_second(r.line(match_words(open_on_second)));
+    ASSERT_EQ(f.current_stage(), "pause-cursor-back");
+    EXPECT_EQ(f.take_picture_due(), "pause-cursor");
+    EXPECT_EQ(until_next(f, r, match_words(open_on_first)), (Held{{}, {P::DpadStickUp}}));
+    // A resumes: the panel closed and the match flow playing.
+    EXPECT_EQ(until_next(f, r, match_words(playing)), (Held{{}, {P::A}}));
+    // The HUD: its meters drawn, the clock running again and its panels where the screen before the
+    // pause had none; a clock that stands still does not do.
+    ASSERT_EQ(f.current_stage(), "hud-shown");
+    const std::string hud_on = "pause_step=0x00 pause_cursor=0x0000 hud_meters=0x3232 clock_digits=0x00000A00";
+    ASSERT_TRUE(f.wants_region());
+    EXPECT_EQ(f.wants_region()->y0, hud->y0);
+    EXPECT_FALSE(f.on_region(region(100, 0x000000, 60, 0x101860)));
+    f.on_second(r.line(match_words("clock_sec=0x00000005 " + hud_on)));
+    EXPECT_EQ(f.current_stage(), "hud-shown");
+    f.on_region(region(100, 0x000000));
+    f.on_second(r.line(match_words("clock_sec=0x00000006 " + hud_on)));
+    EXPECT_EQ(f.current_stage(), "hud-shown") << "no panels";
+    f.on_region(region(100, 0x000000, 60, 0x101860));
+    f.on_second(r.line(match_words("clock_sec=0x00000007 pause_step=0x00 pause_cursor=0x0000 hud_meters=0x0032 "
+                                   "clock_digits=0x00000A00")));
+    EXPECT_EQ(f.current_stage(), "hud-shown") << "a panel without its meter";
+    f.on_region(region(100, 0x000000, 60, 0x101860));
+    f.on_second(r.line(match_words("clock_sec=0x00000007 " + hud_on)));
+    ASSERT_EQ(f.current_stage(), "match-decided");
+    EXPECT_EQ(f.take_picture_due(), "hud-shown");
+    // The match's end: the card's place read while it is played, then the card eased in there.
+    ASSERT_TRUE(f.wants_region());
+    EXPECT_TRUE(f.on_region(region(100, 0x000000)));
+    EXPECT_FALSE(f.wants_region());
+    f.on_second(r.line(match_words("clock_sec=0x0000003B result=0x00000000")));
+    f.on_second(r.line("mode=0x00000018 flow_state=0x00000004 result=0x00104800 card_alpha=0x00000000"));
+    ASSERT_EQ(f.current_stage(), "result-card");
+    EXPECT_TRUE(f.held().empty());
+    f.on_region(region(100, 0x000000, 80, 0x002070));
+    f.on_second(r.line("mode=0x00000018 flow_state=0x00000004 result=0x00104800 card_alpha=0x42000000"));
+    EXPECT_EQ(f.current_stage(), "result-card") << "still easing in";
+    f.on_region(region(100, 0x000000, 80, 0x002070));
+    f.on_second(r.line("mode=0x00000018 flow_state=0x00000004 result=0x00104800 card_alpha=0x437F0000"));
+    EXPECT_EQ(f.progress(), Progress::Passed) << f.failure();
+    EXPECT_EQ(f.take_picture_due(), "result-card");
 }
 
 } // namespace

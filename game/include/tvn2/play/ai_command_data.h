@@ -12,7 +12,7 @@
 namespace tvn2::play::ai {
 
 // --- Shared direction tables (and AiZoneButtons, zone_buttons in ring_motion.h) --------------------
-inline constexpr std::uint32_t main_buttons = 0x80153C58u;      // u16 x 4 main-direction buttons
+inline constexpr std::uint32_t main_buttons = 0x80153C58u;      // u16 x 4 main-direction buttons: side 0-3 inward
 inline constexpr std::uint32_t side_buttons = 0x80153C60u;      // u16 x 4
 inline constexpr std::uint32_t direction_angles = 0x80153C70u;  // s32 x 8 DirectionAngles
 

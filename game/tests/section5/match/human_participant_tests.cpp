@@ -27,6 +27,7 @@ using tvn2_testing::PadSample;
 // The N64 buttons (PadState layout).
 constexpr std::uint16_t button_a = 0x8000, button_b = 0x4000, button_start = 0x1000;
 constexpr std::uint16_t dpad_up = 0x0800, dpad_down = 0x0400, dpad_left = 0x0200, dpad_right = 0x0100;
+constexpr std::uint16_t c_down = 0x0004; // the layout's command bit 0x0008: the zone change
 
 constexpr std::uint32_t seed = 7;
 constexpr std::uint16_t level = 2;
@@ -194,6 +195,38 @@ TEST_F(HumanParticipant, AfterItsActionsNeitherParticipantJumps) {
             }
         }
     }
+}
+
+// C-down at the ring's edge with the D-pad toward it takes the player out onto the ring side
+// (119), where it stands on the line the zone change lands on (173) and walks no further in; C-down
+// with the D-pad toward the ring climbs it back in (120), where it stands in the ring's class.
+TEST_F(HumanParticipant, ThePlayerStepsOutOntoTheRingSideAndClimbsBackIn) {
+    constexpr std::uint16_t in_ring = 0x08, on_ring_side = 0x10, classes = 0x78;
+    const auto height = [&] { return match.read_u16(tvn2::play::actor_slot(0) + sf::state_flags) & classes; };
+    const auto until_standing = [&](int limit) {
+        for (int n = 0; n < limit && match.action_of(0) != 1; ++n) {
+            match.frame();
+        }
+        return match.action_of(0) == 1;
+    };
+    for (int n = 0; n < 160; ++n) {
+        match.frame({dpad_up});
+    }
+    EXPECT_NEAR(match.position_of(0, 2), 240.0f, 0.5f) << "held at the ring's edge";
+    match.frame({dpad_up | c_down});
+    EXPECT_EQ(match.action_of(0), 119);
+    ASSERT_TRUE(until_standing(60));
+    EXPECT_EQ(height(), on_ring_side);
+    EXPECT_FLOAT_EQ(match.position_of(0, 2), 173.0f);
+    for (int n = 0; n < 10; ++n) {
+        match.frame({dpad_down});
+    }
+    EXPECT_FLOAT_EQ(match.position_of(0, 2), 173.0f) << "the ring side's inner line holds it";
+    match.frame({dpad_down | c_down});
+    EXPECT_EQ(match.action_of(0), 120);
+    ASSERT_TRUE(until_standing(90));
+    EXPECT_EQ(height(), in_ring);
+    EXPECT_LE(match.position_of(0, 2), 240.0f);
 }
 
 // With nothing pressed the match runs to its one-minute limit and is decided on time; the result

@@ -44,7 +44,7 @@ namespace af = tvn2::play::ai::field;
 constexpr std::uint32_t stand_in_base = 0x81F40000u;
 constexpr int result_shown_frames = 60; // result display frames before the match starts again
 // The ring's sides lie at x, z = +-265; the ring-edge actions snap a participant onto them, and
-// every ring zone of the set-up is the square of half-width 250. A standing participant's walking
+// every ring zone of the set-up lies within them (put_ring_zones). A standing participant's walking
 // step ends in the motion step, which puts its body back inside its zone (divisor 1.0), so it never
 // stands beyond the sides. Other actions correct by a part of the overshoot per step, and a
 // positioning grapple walks to a spot 150 beyond its opponent, so any participant keeps within a
@@ -384,8 +384,15 @@ void put_computer_decision_data(std::uint8_t* rdram, std::mt19937& draw) {
     // them and arrive on those bits; the standing steps, the swap and the ring-side moves test a
     // held direction toward a side against them; the computer presses them to go to a side.
     static constexpr std::uint16_t side_buttons[4] = {0x0800, 0x0100, 0x0400, 0x0200};
+    // The main-direction buttons of each side 0-3: the bits from that side toward the centre,
+    // which the motion step reports for a body held back on the ring side's inner line and for
+    // one standing on that side's floor (put_ring_zones). Held there with C-up they start the zone
+    // return (120), with A a strike at one in the ring (128). The computer holds them to run across
+    // the ring away from a side and rebound (the rebound strikes, the run at one outside), to back
+    // away from a side for room, and on the ring side toward one in the ring.
     for (std::uint32_t side = 0; side < 4; ++side) {
         sh(rdram, tvn2::play::zone_buttons + 2 * side, side_buttons[side]);
+        sh(rdram, ai::main_buttons + 2 * side, toward_centre_bits[side]);
     }
     // The range the deciders tell near from far: 150, a little beyond the 120 at which the approach
     // stops, so that a participant that has closed in is near and chooses a close attack, and the
@@ -483,7 +490,7 @@ void ComputerMatch::start(std::uint32_t seed) {
     play_frames_ = 0;
     const auto between = [&draw](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(draw); };
     put_ring_motion_constants(rdram);
-    put_square_ring(250.0f);
+    put_ring_zones(rdram);
     write_f32(speed_pair_table, 4.0f);
     write_f32(speed_pair_table + 4, 2.5f);
     write_u32(pool_state, static_cast<std::uint32_t>(between(1, 1 << 30)));

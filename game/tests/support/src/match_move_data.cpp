@@ -38,6 +38,15 @@ constexpr std::int32_t ring_side_animations[] = {6808, 6867, 6868, 6899, 6900, 6
 // posture where it stood, and the zone change's landing outside (the getting up 7561/7562) put an
 // out participant that had just left the ring back into it, to walk out again.
 constexpr std::uint8_t keeps_height = 0;
+// The ring's height class, which the zone return's animations that bring a participant back in
+// end in: from the ring side, 7483; from outside, the second animation of each climb (7465, 7468,
+// 7471, 7485), the one the return moves in with the ring's class. The return's other animations
+// (its first, and the stay outside of one that is out, the first + 2) keep the class, as every
+// other animation does. With none ending in the ring, one that returned stood where it was in its
+// outside class, and the held direction that started the return started it again, frame after
+// frame.
+constexpr std::uint8_t ring_height = 1;
+constexpr std::int32_t ring_return_animations[] = {7483, 7465, 7468, 7471, 7485};
 // The standing and walking animations (6800..6899): a participant that has stood for four frames is
 // open (past its threshold frame) until its action changes, so that a grapple can take hold of it.
 constexpr std::int32_t first_standing_animation = 6800, last_standing_animation = 6899;
@@ -205,6 +214,11 @@ AnimationEnd animation_end(std::int32_t id) {
     for (const std::int32_t side : ring_side_animations) {
         if (id == side) {
             return {ring_side_posture, keeps_height};
+        }
+    }
+    for (const std::int32_t back : ring_return_animations) {
+        if (id == back) {
+            return {standing_posture, ring_height};
         }
     }
     // Every other animation, the rises among them (the rising action's 7916-7919, the down

@@ -156,6 +156,53 @@ void put_ring_motion_constants(std::uint8_t* rdram, const RingMotionConstants& c
     sdf(rdram, rc::c11, c.class7_walk_limits[1]);
 }
 
+void put_ring_zones(std::uint8_t* rdram) {
+    // The routines fix the ring's lines: the zone change from the ring sets a participant down on
+    // the ring side (height class 3) at 173 across its side (and the knock-over one at 174), and
+    // every routine that stands one on the ring side puts it on the side line 265 (the settle's
+    // snap, the ring-side placements and moves, the zone change from there down to the floor).
+    // The image's animations carry no body across the ropes, as the game's zone changes do, so
+    // the zones are drawn around where those routines leave a participant:
+    //  - the ring (class 1, zone 0): the square of half-width 250;
+    //  - the ring side (class 3, zones 7-10 by quarter 0 +z, 1 +x, 2 -z, 3 -x): the band between
+    //    the line 173, where the zone change from the ring lands, and the side line 265, along the
+    //    whole side. A push toward the ring meets its inner line, where C-up climbs back in (the
+    //    zone return, 120) and A strikes at one in the ring; a push outward meets the side line,
+    //    where C-up steps down to the floor (119). On the ring's square a participant on the ring
+    //    side walked about the whole ring at its pace and never met a line to climb back at;
+    //  - the floor (class 2, zones 3-6): the square that holds a body up to the side line, where
+    //    the zone change from the ring side sets it down (a body's box reaches 10 past its
+    //    centre). The floor takes in the ring, as no animation here changes a participant's class
+    //    on leaving it: the zone change and the zone return move it with the class they borrow.
+    //    Each floor zone's mask is the side on which it meets the ring: the bits from its side
+    //    toward the centre, which the motion step reports for one standing there, so that C-up
+    //    toward the ring returns from the floor (120), as the computer's return presses it;
+    //  - zone 13 (no class of the three, class 7 among them), the special match's floor at side 0
+    //    (14, 15) and the zones nothing selects (1, 2, 11, 12): the ring's square, as before.
+    constexpr float ring = 250.0f, landing = 173.0f, side = 265.0f, floor = side + 10.0f;
+    struct Box {
+        float z_max, x_max, z_min, x_min;
+    };
+    const Box ring_side[4] = {{side, side, landing, -side},
+                              {side, side, -side, landing},
+                              {-landing, side, -side, -side},
+                              {side, -landing, -side, -side}};
+    for (std::uint32_t zone = 0; zone < 16; ++zone) {
+        Box b{ring, ring, -ring, -ring};
+        if (zone >= 3 && zone <= 6) {
+            b = {floor, floor, -floor, -floor};
+            sw(rdram, ring_zone_masks + 4 * zone, toward_centre_bits[zone - 3]);
+        } else if (zone >= 7 && zone <= 10) {
+            b = ring_side[zone - 7];
+        }
+        const std::uint32_t e = ring_zone_table + 16 * zone;
+        swf(rdram, e, b.z_max);
+        swf(rdram, e + 4, b.x_max);
+        swf(rdram, e + 8, b.z_min);
+        swf(rdram, e + 12, b.x_min);
+    }
+}
+
 AnimationTableBuilder::AnimationTableBuilder(std::uint8_t* rdram, std::uint32_t entries_at, std::uint32_t records_at)
     : rdram_(rdram), entries_(entries_at), records_(records_at) {}
 

@@ -165,9 +165,11 @@ void put_menu_pictures(std::uint8_t* rdram) {
     tables.image_kind(menu_panel_kind, static_cast<std::uint16_t>(menu_panel_file));
 
     // Shape 1, the option rows': point 0-1 the value's text box (right), 2-3 the caption's (left),
-    // 4-5 the panel behind both. The rows end their own lists, so the shape has no list.
-    const std::int16_t row_points[6][4] = {{8, -7, 96, 0},  {104, 7, 96, 0}, {-104, -7, 96, 0},
-                                           {-8, 7, 96, 0},  {-112, -9, 0, 0}, {112, 9, 0, 0}};
+    // 4-5 the panel behind both, in units of menu_row_zoom (the texel limits stay). The rows end
+    // their own lists, so the shape has no list.
+    constexpr std::int16_t z = menu_row_zoom;
+    const std::int16_t row_points[6][4] = {{8 / z, -1, 96, 0},   {104 / z, 1, 96, 0}, {-104 / z, -1, 96, 0},
+                                           {-8 / z, 1, 96, 0},   {-112 / z, -1, 0, 0}, {112 / z, 1, 0, 0}};
     put_shape(rdram, menu_row_shape, row_points_at, row_points);
     // Shapes 2 and 3, the captions': points 0-1 the text box, 2-3 the panel; a caption ends its
     // own list.

@@ -23,6 +23,10 @@ inline constexpr std::uint16_t menu_panel_kind = 0x0101;
 // The node shapes: 0 the pictures' (and the glyph buttons'), 1 the option rows', 2 a caption's
 // wide panel, 3 a caption's narrow one (a button in a row of five).
 inline constexpr std::uint8_t menu_row_shape = 1;
+// The option rows' shape is drawn at menu_row_zoom times their nodes' scale: a row opened for
+// editing is drawn at the open scale 1280 (about 8.7 times a row's 40 screen units), and in the
+// smaller units it shows whole on the screen, a little larger than the rows beside it.
+inline constexpr std::int16_t menu_row_zoom = 8;
 inline constexpr std::uint8_t menu_caption_shape = 2;
 inline constexpr std::uint8_t menu_button_shape = 3;
 inline constexpr std::uint8_t menu_picture_cell_shape = 4; // a cell-grid node's single picture

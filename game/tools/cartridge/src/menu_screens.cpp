@@ -1,13 +1,16 @@
-// The menu screens of the player's path: one table of every choice the screens' data make (node
-// action codes and kinds, cursor links, the section-4 lists and rows the set-up steps read), each
-// with its reason, and the writer that puts them into sub-overlay B's data.
+// The menu screens of the player's path and the introduction before the match: one table of every
+// choice the image's front-end data make (node action codes and kinds, cursor links, the section-4
+// lists and rows the set-up steps read, the pictures and texts the nodes show, the scene sub-overlay
+// A's introduction plays in), each with its reason, and the writers that put them into sub-overlay
+// B's, sub-overlay A's and the resident data.
 //
 // The path, with A (or Start where the screen's Start handler leads the same way) confirming:
 //   0 title --0x400--> 1 start --0x402 (mode 2)--> 4 mode menu --0x40C (singles)--> 2 grade
 //   --0x416--> 3 controllers --0x40D (player 1 against the computer)--> 9 record list
 //   --0x44B (no record)--> 19 first pick --0x417--> 20 second pick --0x417--> 17 rules
-//   --0x41D--> 18 confirmation --pad A, then A: 0x442--> 33 match screen --> the shell's leave
-//   state 1, sub-overlay A's introduction (Start passes it), the play mode. After the match:
+//   --0x41D--> 18 confirmation --A: the pad confirms, and in the same frame the button stage runs
+//   node 0's 0x442--> 33 match screen --> the shell's leave state 1, sub-overlay A's introduction
+//   (Start skips to its roster call, which hands over by itself), the play mode. After the match:
 //   22 results --B or 0x458--> 1 start --action 0--> 0 title.
 #include "menu_screens.h"
 
@@ -19,13 +22,16 @@
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_save.h"
 #include "tvn2/frontend_shell.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_drawers.h"
 #include "tvn2/menu_match.h"
 #include "tvn2/menu_progression.h"
 #include "tvn2/menu_records.h"
+#include "tvn2/subovl_a.h"
 
+#include <cstring>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -61,13 +67,21 @@ constexpr std::uint32_t first_table_message = tvn2::frontend::first_table_messag
 constexpr std::uint32_t failing_script_at = menu_path_descriptors_end - 0x10u;
 // Sub-overlay B's data; the shell's defaults of a fresh save lie in the shell's data.
 constexpr std::uint32_t overlay_data_start = 0x8016A580u, overlay_data_end = 0x80175EE0u;
-bool in_overlay(std::uint32_t at) {
-    return at >= overlay_data_start && at < overlay_data_end;
+// Sub-overlay A's data.
+constexpr std::uint32_t intro_data_start = 0x801240D0u, intro_data_end = 0x8012C0D0u;
+
+// The data image a table lies in; each image's builder writes its own tables.
+enum class Image { resident, sub_overlay_a, sub_overlay_b };
+Image image_of(std::uint32_t at) {
+    if (at >= overlay_data_start && at < overlay_data_end) {
+        return Image::sub_overlay_b;
+    }
+    return at >= intro_data_start && at < intro_data_end ? Image::sub_overlay_a : Image::resident;
 }
 
-void put_table_rows(std::uint8_t* rdram, bool overlay) {
+void put_table_rows(std::uint8_t* rdram, Image image) {
     for (const MenuPathChoice& c : menu_path_choices()) {
-        if (c.screen >= 0 || in_overlay(c.table) != overlay) {
+        if (c.screen >= 0 || image_of(c.table) != image) {
             continue;
         }
         for (std::size_t i = 0; i < c.bytes.size(); ++i) {
@@ -99,6 +113,26 @@ std::vector<std::uint8_t> be16s(std::initializer_list<std::int32_t> values) {
     return b;
 }
 
+// A double as the guest holds it: its upper word first, each word big-endian.
+std::vector<std::uint8_t> be_double(double v) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    std::vector<std::uint8_t> b;
+    for (int shift = 56; shift >= 0; shift -= 8) {
+        b.push_back(static_cast<std::uint8_t>(bits >> shift));
+    }
+    return b;
+}
+
+std::vector<std::uint8_t> be32s(std::initializer_list<std::uint32_t> values) {
+    std::vector<std::uint8_t> b;
+    for (const std::uint32_t v : values) {
+        b.insert(b.end(), {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+                           static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
+    }
+    return b;
+}
+
 MenuPathChoice screen_choice(const char* reason, std::int32_t screen, std::uint8_t count, std::vector<MenuPathNode> nodes) {
     MenuPathChoice c;
     c.reason = reason;
@@ -121,7 +155,8 @@ static_assert(failing_script_at == 0x8016DFB0u); // the unlock script pointers b
 // in sub-overlay B's data, read while it draws them. Every character is in the image's fonts.
 enum Text : std::uint16_t {
     t_singles = 0xF1E0, t_no_record, t_continue, t_grade_1, t_grade_2, t_grade_3, t_grade_4, t_grade_5,
-    t_record, t_time_limit, t_no_limit, t_one_minute, t_rule, t_off, t_start, t_ready, t_match_over, t_end,
+    t_record, t_time_limit, t_no_limit, t_one_minute, t_rule, t_off, t_start, t_ready, t_match_over, t_match,
+    t_title, t_end,
     // The confirmation's panel title of a one-on-one match (its set-up has mode bit 0x10).
     t_one_on_one_title = 0xF0EC,
     // The text of a controller option's single picture (cell record byte 0 = 5).
@@ -138,6 +173,7 @@ constexpr std::pair<Text, const char*> texts[] = {
     {t_record, "RECORD"},      {t_time_limit, "TIME"},     {t_no_limit, "NONE"},
     {t_one_minute, "1:00"},    {t_rule, "RULE"},           {t_off, "-"},
     {t_start, "START"},        {t_ready, "READY? A"},      {t_match_over, "MATCH OVER"}, {t_one_on_one_title, "1 ON 1"},
+    {t_match, "MATCH"},        {t_title, "TITLE"},
     {t_hours_unit, ":"},     {t_minutes_unit, ":"},
     {t_seconds_unit, ""},      {t_decided_on_time, "TIME UP"}, {t_win, "WIN"},
     {t_lose, "LOSE"},          {t_draw, "DRAW"},
@@ -149,7 +185,8 @@ static_assert(t_end <= 0xF1F5u, "the shell's own messages end at 0xF1F4");
 // results' continue node 0x12 or 0x13.
 enum Panel : std::uint8_t {
     p_singles = 0x0A, p_continue_other = 0x12, p_continue = 0x13, p_no_record = 0x22, p_grade = 0x40,
-    p_record = 0x46, p_time_limit = 0x48, p_rule = 0x49, p_start = 0x4A, p_ready = 0x4B, p_match_over = 0x4C
+    p_record = 0x46, p_time_limit = 0x48, p_rule = 0x49, p_start = 0x4A, p_ready = 0x4B, p_match_over = 0x4C,
+    p_match = 0x4D, p_title = 0x4E
 };
 constexpr std::pair<std::uint8_t, Text> panels[] = {
     {p_singles, t_singles},         {p_continue_other, t_continue}, {p_continue, t_continue},
@@ -157,7 +194,8 @@ constexpr std::pair<std::uint8_t, Text> panels[] = {
     {p_grade + 2, t_grade_3},       {p_grade + 3, t_grade_4},        {p_grade + 4, t_grade_5},
     {p_record, t_record},
     {p_time_limit, t_time_limit},   {p_rule, t_rule},                {p_start, t_start},
-    {p_ready, t_ready},             {p_match_over, t_match_over},
+    {p_ready, t_ready},             {p_match_over, t_match_over},   {p_match, t_match},
+    {p_title, t_title},
 };
 constexpr std::uint16_t caption_kind(std::uint8_t panel) {
     return static_cast<std::uint16_t>(0x0600u | panel);
@@ -169,6 +207,105 @@ constexpr std::uint16_t time_labels = 0, other_labels = 2, other_label_count = 3
 // Centred, the text's own width.
 constexpr std::uint16_t centred = 0x0001;
 
+// Sub-overlay A's introduction before the match (its screen states 1-26): the scene its cycles and
+// roster call show the participants in, a camera to see it by, the places and the walk of the
+// display slots, and the animation the shell falls back on.
+namespace intro {
+namespace a = tvn2::subovl_a;
+// The camera path's one transition (position 0 to 0) and its end entry, its track record and the
+// tracks' keys, then the one walk, all in the data the ROM gives the camera path.
+constexpr std::uint32_t camera_record = a::camera_path + 0x10, camera_keys = camera_record + 0x20;
+constexpr std::uint32_t walk = camera_keys + 0x30;
+// Where the introduction's camera stands: on the z axis behind the ring's near side, looking
+// along +z (angles 0) at its middle, high enough to see the mat; the whole ring and the participants
+// standing about its middle fit the view.
+constexpr std::int16_t camera_values[6] = {0, 200, -800, 0, 0, 0};
+// The walk of the featured participant (cycle step 3): from the ring's back to its middle along the
+// z axis, waiting at the way-points the step machine counts on (wait counts 4, 8 and 12), turning at
+// the last to face the camera (arrival facing 0 with the turn bit 0x80).
+struct WayPoint {
+    std::int16_t x, z;
+    std::uint16_t flags;
+};
+constexpr WayPoint walk_points[] = {{0, 240, 0}, {0, 160, 1}, {0, 80, 2}, {0, 0, 0x80 | 3}};
+constexpr std::uint32_t placement_count = 32; // position indexes 0-31 the introduction's steps give
+constexpr std::uint32_t class_keys = 56;      // keys 0-55, up to the effect table after them
+} // namespace intro
+
+void add_introduction_choices(std::vector<MenuPathChoice>& c) {
+    namespace a = tvn2::subovl_a;
+    c.push_back(table_choice("Sub-overlay A's camera path: one transition from position 0 to 0, then the entry that "
+                             "ends the table. Its start-up stands the camera at the transition's values; every move "
+                             "the introduction asks for names positions no transition links, so the camera stays "
+                             "and only its look turns toward the participants.",
+                             a::camera_path, be32s({intro::camera_record, 0, 0, 0})));
+    {
+        std::vector<std::uint32_t> tracks;
+        std::vector<std::uint8_t> keys;
+        for (std::uint32_t t = 0; t < 6; ++t) {
+            tracks.push_back(intro::camera_keys + 8 * t);
+            const std::vector<std::uint8_t> k =
+                be16s({intro::camera_values[t], 0, 0, tvn2::frontend::stage::track_end_time});
+            keys.insert(keys.end(), k.begin(), k.end());
+        }
+        std::vector<std::uint8_t> record;
+        for (const std::uint32_t t : tracks) {
+            const std::vector<std::uint8_t> w = be32s({t});
+            record.insert(record.end(), w.begin(), w.end());
+        }
+        c.push_back(table_choice("The transition's six tracks.", intro::camera_record, record));
+        c.push_back(table_choice("Each track one key, then its end: the camera at (0, 200, -800) behind the ring's "
+                                 "near side, looking along +z at its middle.",
+                                 intro::camera_keys, keys));
+    }
+    {
+        std::vector<std::uint8_t> b;
+        for (std::uint32_t e = 0; e < intro::placement_count; ++e) {
+            // A featured participant alone (24, 28) in the middle; the others by parity left and right.
+            const std::int32_t x = e == 24 || e == 28 ? 0 : (e & 1) != 0 ? 80 : -80;
+            const std::vector<std::uint8_t> p = be16s({x, 0, 0, 0});
+            b.insert(b.end(), p.begin(), p.end());
+        }
+        c.push_back(table_choice("The display slots' places by position index: a participant the introduction "
+                                 "features alone (28 in cycle step 1, 24 in step 4) in the ring's middle, every "
+                                 "other one 80 to the left (even indexes) or right (odd), facing the camera, so "
+                                 "the roster call's two (0 and 1, or 12 and 13) stand side by side.",
+                                 a::display::placements, b));
+    }
+    c.push_back(table_choice("The paths by path number: path 0, the walk; the path numbers (0 for every entry) and "
+                             "the stage's list offset (0) are the data's zeros.",
+                             a::display::paths, be32s({intro::walk})));
+    {
+        std::vector<std::uint8_t> b;
+        for (const intro::WayPoint& w : intro::walk_points) {
+            const std::vector<std::uint8_t> p = be16s({w.x, w.z, w.flags, 0});
+            b.insert(b.end(), p.begin(), p.end());
+        }
+        c.push_back(table_choice("The walk: from the ring's back (0, 240) to its middle, waiting at the way-points "
+                                 "with the wait counts 4, 8 and 12 that the walking step machine counts to (the "
+                                 "participant's step counter reaches 12, which ends cycle step 3), and turning at "
+                                 "the last to face the camera.",
+                                 intro::walk, b));
+    }
+    c.push_back(table_choice("The angle factor of the walk's heading: 360/4096, a 12-bit angle in the degrees the "
+                             "rotation routine takes.",
+                             a::display::angle_factor, be_double(360.0 / 4096.0)));
+    c.push_back(table_choice("The featured entry by cycle for the one-on-one set-up (mode bit 0x10, which runs two "
+                             "cycles): cycle 0 the player's participant (entry 0), cycle 1 the computer's (entry 1).",
+                             a::cycle_entries_10, {0, 1}));
+    {
+        std::vector<std::uint8_t> b;
+        for (std::uint32_t k = 0; k < intro::class_keys; ++k) {
+            b.insert(b.end(), {static_cast<std::uint8_t>(neutral_animation >> 8), static_cast<std::uint8_t>(neutral_animation)});
+        }
+        c.push_back(table_choice("A front-end figure's animation for request -9 by the key of the animation it "
+                                 "played (the walk's end and the roster call ask for it): the neutral stance "
+                                 "6805 for every key an animation of the image ends in (0-55, up to the effect "
+                                 "table that follows); left zero, asset file 0 is opened.",
+                                 tvn2::frontend::shell::class_animations, b));
+    }
+}
+
 std::vector<MenuPathChoice> build_choices() {
     using N = MenuPathNode;
     std::vector<MenuPathChoice> c;
@@ -178,12 +315,14 @@ std::vector<MenuPathChoice> build_choices() {
                  0, 2,
                  {N{0, menu_picture_kind, 0x400, -64, 0, 64, 1, 1, 1, 1},
                   N{1, menu_picture_kind, 0x400, 64, 0, 64, 0, 0, 0, 0}}));
-    c.push_back(screen_choice("Start screen: node 0 (the large picture, top; y grows downward) runs 0x402, the one-on-one mode (mode kind 2) "
-                 "whose answer is the mode menu 4; node 1 (the small one below) has action 0, which goes back to "
-                 "the title screen 0 (the history is empty here, so B cannot).",
+    c.push_back(screen_choice("Start screen: node 0 (top; y grows downward) runs 0x402, the one-on-one mode (mode kind 2) "
+                 "whose answer is the mode menu 4; node 1 (below) has action 0, which goes back to the title "
+                 "screen 0 (the history is empty here, so B cannot). Both are caption nodes, MATCH and TITLE: the "
+                 "focused one is drawn bright and the other grey, which shows the cursor; down moves it to TITLE "
+                 "and up to MATCH, and neither wraps round, so a held key stops at the end.",
                  1, 2,
-                 {N{0, menu_picture_kind, 0x402, 0, -40, 48, 1, 1, 0, 0},
-                  N{1, menu_picture_kind, 0, 0, 40, 32, 0, 0, 1, 1}}));
+                 {N{0, caption_kind(p_match), 0x402, 0, -24, 64, 0, 1, 0, 0, 0, menu_caption_shape},
+                  N{1, caption_kind(p_title), 0, 0, 24, 64, 0, 1, 1, 1, 0, menu_caption_shape}}));
     c.push_back(screen_choice("Mode menu: five rows that its enter step fills from the mode kind's list; 0x40C "
                  "applies the row in node 0 (the step reads node 0), singles, and answers screen 2. The step gives node 0 "
                  "the row's kind 0x60A, a caption node: the panel with SINGLES.",
@@ -230,11 +369,11 @@ std::vector<MenuPathChoice> build_choices() {
                              "format 0x10: up and down change the value while editing), node 12 the "
                              "confirmation (0x41D, also Start), the first focus, at the bottom, whose up neighbour is row 0, the "
                              "time limit; node 13 the extra node of the one-on-one mode. The rows are option nodes (the step "
-                             "gives their kinds) on the row shape, 12 apart so that all 13 fit; node 12 is a "
-                             "caption node, START.",
+                             "gives their kinds) on the row shape, 12 apart so that all 13 fit, at menu_row_zoom times "
+                             "the 40 units their shape's small units are drawn at; node 12 is a caption node, START.",
                              17, 14, {});
         for (std::uint8_t i = 0; i < rule_row_count; ++i) {
-            N row{i, 0xFF00, 0x41C, 0, static_cast<std::int16_t>(12 * i - 70), 40};
+            N row{i, 0xFF00, 0x41C, 0, static_cast<std::int16_t>(12 * i - 70), 40 * menu_row_zoom};
             row.format = 0x10;
             row.shape = menu_row_shape;
             row.up = static_cast<std::int8_t>(i == 0 ? 0 : i - 1);
@@ -244,8 +383,9 @@ std::vector<MenuPathChoice> build_choices() {
         rules.nodes.push_back(N{12, caption_kind(p_start), 0x41D, 0, 74, 40, 0, 12, -1, -1, 0, menu_caption_shape});
         c.push_back(rules);
     }
-    c.push_back(screen_choice("Confirmation: node 0 the prompt, where each player's pad confirms with A; A on it "
-                 "once every player has confirmed runs 0x442 (the match records composed again, then "
+    c.push_back(screen_choice("Confirmation: node 0 the prompt, where each player's pad confirms with A; the step "
+                 "answers -1 on the frame the last player confirms, so the same A reaches the button stage, "
+                 "whose node 0 runs 0x442 (the match records composed again, then "
                  "the match screen 33, whose late stage leaves for the played match; the list option "
                  "of kind 0x726 would leave for a match decided without play); nodes 1-8 the option "
                  "list, 9-12 the slot markers. The screen's entry makes node 0 the information panel (kind 0x21), "
@@ -340,6 +480,19 @@ std::vector<MenuPathChoice> build_choices() {
         c.push_back(table_choice("The value labels of the other rules: -, for their one value and for the values "
                                  "a fresh save's rule records hold beyond it (6 to 21).",
                                  value_labels + 4u * other_labels, off));
+        // An option opened for editing shows its values as a grid of cells, eight to a column, each
+        // offset from the value's box by its row and column times these pitches at full opening.
+        c.push_back(table_choice("The value grid's scale: 1/127, so that the pitches below are whole at full "
+                                 "opening (127).",
+                                 tvn2::menu::drawers::grid_scale, be_double(1.0 / 127.0)));
+        c.push_back(table_choice("The value grid's row pitch: 3.25 of the row shape's units, the value box's "
+                                 "height (2) and a gap, so that the time limit's NONE and 1:00 stand one under "
+                                 "the other; a quarter over the whole pitch, so that 3 survives the cut of the "
+                                 "product to a whole number.",
+                                 tvn2::menu::drawers::grid_scale + 8, be_double(3.25)));
+        c.push_back(table_choice("The value grid's column pitch: 16 units, past the value box's width (12), for "
+                                 "an option of more than eight values.",
+                                 tvn2::menu::drawers::grid_scale + 16, be_double(16.0)));
         std::uint32_t at = menu_texts_at;
         for (const auto& [id, text] : texts) {
             const std::string bytes = text;
@@ -393,6 +546,10 @@ std::vector<MenuPathChoice> build_choices() {
     c.push_back(table_choice("Grade cursor default (option byte 8): the first grade, which is open; "
                              "the fifth is locked until its unlock flag is set.",
                              tvn2::fesave::option_defaults + 8, {0}));
+    c.push_back(table_choice("Match HUD switch default (option byte 1, the 3D mode's OptionBytes +2, which the "
+                             "pause screen's HUD entry switches): 0, the HUD shown; any other value hides "
+                             "the participants' panels for the whole match.",
+                             tvn2::fesave::option_defaults + 1, {0}));
     c.push_back(table_choice("Rule record order (option byte 9): 0, so the one-on-one set-up takes user slot 1's "
                              "rules and then slot 0's, which it keeps; the record's first byte is the slot, and "
                              "slot 1 (1) would ask the copy-out for the period rules, under which the match has "
@@ -414,13 +571,18 @@ std::vector<MenuPathChoice> build_choices() {
                                      table + 2, b));
         }
     }
+    add_introduction_choices(c);
     return c;
 }
 
 } // namespace
 
 void put_menu_path_defaults(std::uint8_t* rdram) {
-    put_table_rows(rdram, false);
+    put_table_rows(rdram, Image::resident);
+}
+
+void put_introduction(std::uint8_t* rdram) {
+    put_table_rows(rdram, Image::sub_overlay_a);
 }
 
 const std::vector<MenuPathChoice>& menu_path_choices() {
@@ -434,7 +596,7 @@ void put_menu_screens(std::uint8_t* rdram) {
     for (std::uint32_t s = 0; s < m::screen_count; ++s) {
         tables.screen_raw(s, 0, 0);
     }
-    put_table_rows(rdram, true);
+    put_table_rows(rdram, Image::sub_overlay_b);
     std::uint32_t at = menu_path_descriptors_at;
     for (const MenuPathChoice& c : menu_path_choices()) {
         if (c.screen < 0) {

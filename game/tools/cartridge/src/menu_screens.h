@@ -40,7 +40,7 @@ struct MenuPathChoice {
     std::int32_t screen = -1;         // a screen's nodes when 0-33
     std::uint8_t node_count = 0;      // the screen's fixed node count
     std::vector<MenuPathNode> nodes;  // the nodes that differ from an unused one
-    std::uint32_t table = 0;          // else the section-4 table these bytes start
+    std::uint32_t table = 0;          // else the table these bytes start (the overlays' or resident data)
     std::vector<std::uint8_t> bytes;
 };
 
@@ -51,8 +51,11 @@ const std::vector<MenuPathChoice>& menu_path_choices();
 // not on the path without nodes) and the bytes of its tables.
 void put_menu_screens(std::uint8_t* rdram);
 
-// Writes the choices outside sub-overlay B (the member groups and the defaults a fresh save takes)
-// into the main segment's and the shell's data.
+// Writes the choices outside the sub-overlays (the member groups, the defaults a fresh save takes,
+// the shell's figure animations) into the main segment's and the shell's data.
 void put_menu_path_defaults(std::uint8_t* rdram);
+
+// Writes the choices of sub-overlay A's introduction before the match into its data.
+void put_introduction(std::uint8_t* rdram);
 
 } // namespace tvn2_cartridge::detail

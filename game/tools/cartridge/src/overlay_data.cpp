@@ -1,13 +1,14 @@
 // The sub-overlays' and the 3D overlay's data images, written with the game tests' builders at the
 // addresses the overlays read (the 3D overlay's with the play mode's asset files). Sub-overlay A, the first mode after
 // power-on, gets the two-entry scene script of the front end's end-to-end run: two entries of no event with the tint
-// kept, of 5 and 4 steps, the second the last.
+// kept, of 5 and 4 steps, the second the last; and the introduction before a match (menu_screens.cpp).
 #include "overlay_data.h"
 
 #include "menu_pictures.h"
 #include "menu_screens.h"
 #include "static_lists.h"
 #include "play_data_image.h"
+#include "play_screen_image.h"
 
 #include "support/menu_fixture.h"
 #include "support/section3_fixture.h"
@@ -28,6 +29,7 @@ void put_sub_overlay_a_data(std::uint8_t* rdram) {
     second.flags = static_cast<std::uint16_t>(second.flags | tvn2::subovl_a::script_flag::last);
     tvn2_test::Section3Tables(rdram).script({first, second});
     put_power_on_picture(rdram);
+    put_introduction(rdram);
 }
 
 // DemoGroupTable: for demo d, byte +d the first record and byte +d + 1 the count (the attract
@@ -66,11 +68,13 @@ OverlayData build_overlay_data(ScratchMemory& memory, std::uint32_t index) {
         put_sub_overlay_b_data(rdram);
     } else if (index == 3) {
         put_play_data(rdram);
+        put_play_screen(rdram);
     }
     put_overlay_static_lists(rdram, index);
     OverlayData out;
     if (index == 3) {
         add_play_files(out.asset_files);
+        add_play_screen_files(out.asset_files);
     }
     const OverlayLayout& o = overlay_layouts().at(index);
     memory.expect_only({{o.text_end, o.data_end}, {main_data_start, main_data_end}}, o.name);

@@ -202,18 +202,12 @@ void put_skeleton_tables(std::uint8_t* rdram) {
     }
 }
 
-// The ring: every zone the square of half-width 250 about the centre, the walking speeds 4.0 and
-// 2.5 in each speed row, and the one-on-one match's tables (player_match_data.h): the computer
-// control of each slot by its bit, the two leaders of a singles match 240 apart, the short limit.
+// The ring: the zones of the headless matches (tvn2_testing::put_ring_zones: the ring's square of
+// half-width 250, the ring side's bands, the floor), the walking speeds 4.0 and 2.5 in each speed
+// row, and the one-on-one match's tables (player_match_data.h): the computer control of each slot
+// by its bit, the two leaders of a singles match 240 apart, the short limit.
 void put_ring(std::uint8_t* rdram) {
-    constexpr float half_width = 250.0f;
-    for (std::uint32_t zone = 0; zone < 16; ++zone) {
-        const std::uint32_t e = tvn2::play::ring_zone_table + 16 * zone;
-        tvn2::swf(rdram, e, half_width);
-        tvn2::swf(rdram, e + 4, half_width);
-        tvn2::swf(rdram, e + 8, -half_width);
-        tvn2::swf(rdram, e + 12, -half_width);
-    }
+    tvn2_testing::put_ring_zones(rdram);
     for (std::uint32_t row = 0; row < 4; ++row) {
         tvn2::swf(rdram, tvn2::play::speed_pair_table + 8 * row, 4.0f);
         tvn2::swf(rdram, tvn2::play::speed_pair_table + 8 * row + 4, 2.5f);

@@ -6,6 +6,7 @@
 
 #include "demo_scene.h"
 #include "menu_pictures.h"
+#include "play_screen_image.h"
 #include "scratch_memory.h"
 #include "sound_image.h"
 #include "tvn2_testing/action_harness.h"
@@ -29,6 +30,7 @@
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/moves.h"
 #include "tvn2/play/ring_motion.h"
+#include "tvn2/play/screen.h"
 #include "tvn2/scene.h"
 #include "tvn2/section_table.h"
 #include "tvn2/slot_display.h"
@@ -731,6 +733,76 @@ TEST_F(CartridgeAssets, TheSharedMoveFileLeavesTheMainSegmentDataAfterItsPlaceAl
     const Bytes after = read_bytes(mv::shared_move_table + size, span - size);
     EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](std::uint8_t b) { return b == 0xA5; }));
     EXPECT_EQ(read_u32(tvn2::audio::synth_record), 0xA5A5A5A5u);
+}
+
+// The pause screen's layout on the image, from its table: every picture the menu draws at its own
+// place lies on the open panel (the entries, their alternatives, the questions, YES and NO, the
+// hints, each of those the arrow points at with the arrow's room 16 to its left), in the title bar
+// (the title and its marks) or in the bottom bar (the pausing player, the hint), and the ids the
+// tables name have places of their own (from 1338 on the place tables run into the next tables).
+TEST(CartridgePlayScreen, ThePauseScreensPicturesStandOnItsOpenPanelAndBars) {
+    namespace pause = tvn2::play::pause;
+    const auto& choices = tvn2_cartridge::detail::play_screen_choices();
+    const auto table = [&](std::uint32_t at) -> const Bytes& {
+        const auto it =
+            std::find_if(choices.begin(), choices.end(), [&](const auto& c) { return c.file == 0 && c.table == at; });
+        EXPECT_NE(it, choices.end()) << std::hex << at;
+        static const Bytes none;
+        return it == choices.end() ? none : it->bytes;
+    };
+    const auto picture = [&](std::uint32_t n) -> const Bytes& {
+        const auto it = std::find_if(choices.begin(), choices.end(), [&](const auto& c) { return c.file == n; });
+        EXPECT_NE(it, choices.end()) << n;
+        static const Bytes none(8, 0);
+        return it == choices.end() ? none : it->bytes;
+    };
+    const auto be16 = [](const Bytes& b, std::uint32_t i) {
+        return static_cast<int>(static_cast<std::int16_t>(b.at(2 * i) << 8 | b.at(2 * i + 1)));
+    };
+    const Bytes& xs = table(pause::picture_x);
+    const Bytes& ys = table(pause::picture_y);
+    const int t = static_cast<std::int8_t>(table(pause::panel_table).at(6));
+    struct Area {
+        const char* name;
+        int x0, y0, x1, y1;
+        std::vector<std::uint32_t> ids;
+    };
+    const Area areas[] = {
+        {"open panel",
+         155,
+         115 - t,
+         325,
+         125 + t,
+         {1312, 1313, 1314, 1315, 1316, 1317, 1318, 1319, 1320, 1321, 1324, 1325, 1326, 1327, 1328, 1329, 1330, 1332,
+          1337}},
+        {"title bar", 240 - 2 * t, 41, 240 + 2 * t, 58, {1322, 1334, 1336}},
+        {"bottom bar", 230 - 3 * t, 183, 250 + 3 * t, 200, {1306, 1307, 1308, 1309, 1310, 1323}},
+    };
+    for (const Area& a : areas) {
+        for (const std::uint32_t id : a.ids) {
+            const Bytes& p = picture(id);
+            const int x = be16(xs, id - pause::first_picture), y = be16(ys, id - pause::first_picture);
+            // Drawn from (x, y): its columns but the last, its rows.
+            const int w = p[0], h = p[1] + 1;
+            EXPECT_EQ(p.size(), 8u + (static_cast<std::size_t>(p[0] + 1) * h + 1) / 2) << id;
+            EXPECT_TRUE(x >= a.x0 && y >= a.y0 && x + w <= a.x1 && y + h <= a.y1)
+                << id << " at " << x << ", " << y << " (" << w << " x " << h << ") is not on the " << a.name;
+        }
+    }
+    const Bytes& cursor = table(pause::cursor_pictures);
+    const Bytes& highlights = table(pause::highlights);
+    const int arrow_width = picture(1311)[0];
+    for (std::uint32_t e = 0; e < 6; ++e) {
+        for (const int id : {be16(cursor, e), be16(highlights, e)}) {
+            EXPECT_TRUE(id >= 1300 && id <= 1337) << "entry " << e << ": " << id;
+        }
+    }
+    for (const int id : {be16(cursor, 0), be16(cursor, 1), be16(cursor, 2), be16(cursor, 3), be16(cursor, 4),
+                         be16(cursor, 5), 1329, 1330}) {
+        const int x = be16(xs, static_cast<std::uint32_t>(id) - pause::first_picture);
+        EXPECT_GE(x - 16, 155) << id;
+        EXPECT_LE(x - 16 + arrow_width, x) << id;
+    }
 }
 
 } // namespace

@@ -81,15 +81,17 @@ struct RingMotionConstants {
     double zone_lower_margin = -10.0, zone_upper_margin = 10.0, zone_half_factor = 0.5, zone13_z_threshold = -1000.0;
     double contact_margin = 10.0, no_contact_marker = -1.0;
     float push_divisors[4] = {1.0f, 2.0f, 2.0f, 4.0f};
-    // The return to play, for the square ring of half-width 250 that the play data and the
-    // headless match put in every zone (the motion step holds a joint point 10 inside it, at 240).
+    // The return to play, for the ring of put_ring_zones: posture 0x40's zones are the ring's
+    // square of half-width 250 (the motion step holds a joint point 10 inside it, at 240), posture
+    // 0x20's the floor's square, whose edges a body meets at the side line 265.
     // Slots 0-1 (h = 0) go back to side 0 (+z), slots 2-3 (h = 1) to side 2 (-z): the halves the
     // walk to a side keeps them in. Posture 0x40 walks straight to its side (heading 0 or 2048 on
     // either side of the centre line) and arrives when the motion step holds it at that edge (its
     // out bit above z 240 or below -240); z never passes the far edge 250 inside that ring, and
     // beyond it the walk heads back in. Posture 0x20 walks toward its point outside the square and
-    // arrives when the motion step holds it at any edge (the four out bits: the square's apron
-    // zones have no zone mask); within 20 of the point, about five walking steps, counts as there.
+    // arrives when the motion step holds it at any edge (the four out bits in the high half, where
+    // a floor zone moves every bit but its mask's, the side toward the centre, which a body in that
+    // zone never meets); within 20 of the point, about five walking steps, counts as there.
     std::int32_t return_low_headings[2] = {0, 2048}, return_high_headings[2] = {0, 2048};
     std::uint32_t return_side_masks[2] = {0x08000000u, 0x04000000u};
     std::int32_t return_sides[2] = {0, 2};
@@ -107,6 +109,15 @@ struct RingMotionConstants {
 
 // Every constant above at its guest address.
 void put_ring_motion_constants(std::uint8_t* rdram, const RingMotionConstants& constants = {});
+
+// The D-pad bits from each ring side 0-3 (0 +z, 1 +x, 2 -z, 3 -x) toward the centre (up walks
+// along +z, right along +x); the motion step reports the same bits for a body held back on a
+// limit on that side of it.
+inline constexpr std::uint16_t toward_centre_bits[4] = {0x0400, 0x0200, 0x0800, 0x0100};
+
+// The ring of the synthetic cartridge and the headless matches: RingZoneTable and the floor's
+// RingZoneMasks (play_data.cpp gives each zone and why).
+void put_ring_zones(std::uint8_t* rdram);
 
 // ActorSlot k in use with its slot words (facing k ^ 1, no holder or links), no animation, and
 // its pose block and ParticipantProfile.
