@@ -50,7 +50,7 @@ constexpr std::uint32_t node_count = 53;
 constexpr std::uint32_t input_nodes = 40;
 
 constexpr tvn2_fuzz::Window windows[] = {
-    {m::setup::name_table, 17 * 56},    {m::setup::selection_record, 20}, {play::decision_option, 12},
+    {m::setup::name_table, 17 * 56},    {m::setup::selection_record, 20}, {tvn2::play::option_bytes, 12},
     {m::setup::entry_table, 50 * 12},   {play::slot_controllers, 16},     {m::user_records, 8 * m::user_record_bytes},
     {pool, input_nodes* m::node_bytes},
 };
