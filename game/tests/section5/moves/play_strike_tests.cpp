@@ -172,6 +172,23 @@ TEST_F(PlayStrikes, ZoneNumbersAndListsOutsideTheDataAreSkipped) {
     EXPECT_EQ(search(0, 10), -1);
 }
 
+// A move word that names no descriptor in guest memory (guest data) reads the empty move: the
+// striker's zones are those of a move of zeros, and nothing is read outside guest memory.
+TEST_F(PlayStrikes, AMoveWordOutsideGuestMemoryReadsTheEmptyMove) {
+    make_reachable(0, 1);
+    const std::uint32_t zeros = descriptors + 0x200u; // a descriptor of zeros, for comparison
+    for (const std::int32_t klass : {1, 10, 23}) {
+        write_u32(slot(0) + mf::descriptor, zeros);
+        const std::int32_t expected = search(0, klass);
+        // 0x00001000 is a physical address and 0xFFFFFFF0 lies past the end of guest memory:
+        // neither is a move the game could have bound.
+        for (const std::uint32_t word : {0x00001000u, 0xFFFFFFF0u}) {
+            write_u32(slot(0) + mf::descriptor, word);
+            EXPECT_EQ(search(0, klass), expected) << klass << " " << std::hex << word;
+        }
+    }
+}
+
 TEST_F(PlayStrikes, LimbClassesTestTheZoneSegmentsAgainstPoints1And5) {
     make_reachable(0, 1);
     const std::uint32_t d = descriptor(0);
