@@ -58,7 +58,7 @@ public:
 
     void prepare() {
         SetUp();
-        write_u8(ai::arena_byte, 4);
+        write_u8(match_type_byte, 4);
         const float xs[4] = {0.0f, 50.0f, 0.0f, 50.0f}, zs[4] = {0.0f, 0.0f, 100.0f, 100.0f};
         for (std::uint32_t k = 0; k < 4; ++k) {
             const bool deciding = (k & 1u) == 0;

@@ -198,24 +198,25 @@ tvn2_add_fuzz_target(tvn2_participant_fuzz CORPUS participant SECONDS 10 RUNS 30
 # The commentary script player: arbitrary script words and panel states, checked for writes
 # outside the HUD records and reads past the script's block (commentary_fuzz.cpp gives the input).
 tvn2_add_fuzz_target(tvn2_commentary_fuzz CORPUS commentary SECONDS 10 RUNS 1500
-    SOURCES fuzz/commentary_fuzz.cpp section5/hud_elements.cpp section1/system/heap.cpp)
+    SOURCES fuzz/commentary_fuzz.cpp section5/hud/hud_elements.cpp section1/system/heap.cpp)
 
 # The participant profile and move-set set-up: arbitrary participant records unpacked and built
 # into slot 1's move tables from small synthetic asset files, checked for writes outside slot 1's
 # tables and for a balanced heap (move_set_fuzz.cpp gives the input).
 tvn2_add_fuzz_target(tvn2_move_set_fuzz CORPUS move_set SECONDS 10 RUNS 300
-    SOURCES fuzz/move_set_fuzz.cpp section5/move_sets.cpp section1/system/assets.cpp section1/system/heap.cpp
-            section1/text/bitstream.cpp section1/text/settings_streams.cpp
+    SOURCES fuzz/move_set_fuzz.cpp section5/moves/move_sets.cpp section1/system/assets.cpp
+            section1/system/heap.cpp section1/text/bitstream.cpp section1/text/settings_streams.cpp
     LIBFUZZER_ARGS -max_len=1100)
 # The match set-up and flow: arbitrary hand-over records from the front end through the set-up and
 # 3,000 flow frames from state 0 (the pool size, the placement, the pool replacement and the result
 # simulation included; computer slots run their set-up and slot step), checked for the flow state
 # and the match's slot words (match_fuzz.cpp gives the input).
 tvn2_add_fuzz_target(tvn2_match_fuzz CORPUS match SECONDS 10 RUNS 150
-    SOURCES fuzz/match_fuzz.cpp section5/match_setup.cpp section5/match_flow.cpp section5/match_update.cpp
-            section5/match_clock.cpp section5/end_checks.cpp section5/match_results.cpp
-            section5/result_simulation.cpp section5/participant_setup.cpp section5/ai_step.cpp
-            section5/ai_commands.cpp section5/ai_perception.cpp section5/ai_moves.cpp section5/ai_handlers.cpp
+    SOURCES fuzz/match_fuzz.cpp section5/match/match_setup.cpp section5/match/match_flow.cpp
+            section5/match/match_update.cpp section5/match/match_clock.cpp section5/match/end_checks.cpp
+            section5/match/match_results.cpp section5/match/result_simulation.cpp
+            section5/match/participant_setup.cpp section5/ai/ai_step.cpp section5/ai/ai_commands.cpp
+            section5/ai/ai_perception.cpp section5/ai/ai_moves.cpp section5/ai_handlers/ai_handlers.cpp
     LIBS tvn2_test_support
     LIBFUZZER_ARGS -max_len=456)
 # The computer opponents' picks and slot step: arbitrary command, value and move button lists,
@@ -223,8 +224,8 @@ tvn2_add_fuzz_target(tvn2_match_fuzz CORPUS match SECONDS 10 RUNS 150
 # ending at the last readable byte, and every dispatch checked against the command table
 # (ai_fuzz.cpp gives the input).
 tvn2_add_fuzz_target(tvn2_ai_fuzz CORPUS ai SECONDS 10 RUNS 3000
-    SOURCES fuzz/ai_fuzz.cpp section5/ai_step.cpp section5/ai_commands.cpp section5/ai_perception.cpp
-            section5/ai_moves.cpp section5/ai_handlers.cpp section5/ai_reaction.cpp
+    SOURCES fuzz/ai_fuzz.cpp section5/ai/ai_step.cpp section5/ai/ai_commands.cpp section5/ai/ai_perception.cpp
+            section5/ai/ai_moves.cpp section5/ai_handlers/ai_handlers.cpp section5/ai/ai_reaction.cpp
     LIBS tvn2_test_support
     LIBFUZZER_ARGS -max_len=1024)
 # The computer opponents' deciders: synthetic records, slot states, definitions, offers, lists and
@@ -232,13 +233,15 @@ tvn2_add_fuzz_target(tvn2_ai_fuzz CORPUS ai SECONDS 10 RUNS 3000
 # handlers, checked for guest writes outside the command fields, the virtual pad, the kept buttons and timer, the
 # self's target word and the random pool (ai_decider_fuzz.cpp gives the input).
 tvn2_add_fuzz_target(tvn2_ai_decider_fuzz CORPUS ai_decider SECONDS 10 RUNS 200
-    SOURCES fuzz/ai_decider_fuzz.cpp section5/ai_close_range.cpp section5/ai_sectors.cpp section5/ai_partners.cpp
-            section5/ai_ring_edge.cpp section5/ai_situations.cpp section5/ai_far_range.cpp section5/ai_offers.cpp
-            section5/ai_key_moves.cpp section5/ai_ring_position.cpp section5/ai_reaction.cpp section5/ai_commands.cpp
-            section5/ai_decision.cpp section5/ai_stance_low.cpp section5/ai_stance_middle.cpp
-            section5/ai_stance_high.cpp section5/ai_stance_mode4.cpp section5/ai_button_lists.cpp
-            section5/ai_chance_presses.cpp section5/ai_line_ups.cpp section5/ai_reaction_buttons.cpp
-            section5/ai_waits.cpp section5/ai_returns.cpp
+    SOURCES fuzz/ai_decider_fuzz.cpp section5/ai/ai_close_range.cpp section5/ai/ai_sectors.cpp
+            section5/ai/ai_partners.cpp section5/ai/ai_ring_edge.cpp section5/ai/ai_situations.cpp
+            section5/ai/ai_far_range.cpp section5/ai/ai_offers.cpp section5/ai/ai_key_moves.cpp
+            section5/ai/ai_ring_position.cpp section5/ai/ai_reaction.cpp section5/ai/ai_commands.cpp
+            section5/ai/ai_decision.cpp section5/ai/ai_stance_low.cpp section5/ai/ai_stance_middle.cpp
+            section5/ai/ai_stance_high.cpp section5/ai/ai_stance_mode4.cpp
+            section5/ai_handlers/ai_button_lists.cpp section5/ai_handlers/ai_chance_presses.cpp
+            section5/ai_handlers/ai_line_ups.cpp section5/ai_handlers/ai_reaction_buttons.cpp
+            section5/ai_handlers/ai_waits.cpp section5/ai_handlers/ai_returns.cpp
     LIBS tvn2_test_support
     LIBFUZZER_ARGS -max_len=64)
 # The computer opponents' strike, press, hand-over, frame-timed, situation-13, movement, corner,
@@ -247,20 +250,24 @@ tvn2_add_fuzz_target(tvn2_ai_decider_fuzz CORPUS ai_decider SECONDS 10 RUNS 200
 # through every handler from each phase, checked for guest writes outside the record, the work
 # words and the random pool (ai_command_fuzz.cpp gives the input).
 tvn2_add_fuzz_target(tvn2_ai_command_fuzz CORPUS ai_command SECONDS 10 RUNS 200
-    SOURCES fuzz/ai_command_fuzz.cpp section5/ai_strike_commands.cpp section5/ai_press_commands.cpp
-            section5/ai_resume_commands.cpp section5/ai_timed_responses.cpp section5/ai_situation13.cpp
-            section5/ai_movement_windows.cpp section5/ai_reactions_timed.cpp section5/ai_single_presses.cpp
-            section5/ai_walks.cpp section5/ai_partner_touch.cpp section5/ai_situation25.cpp
-            section5/ai_run_in.cpp section5/ai_ring_side.cpp
-            section5/ai_corners.cpp section5/ai_sequences.cpp section5/ai_ring_axes.cpp section5/ai_run_ins.cpp
-            section5/ai_ring_runs.cpp
+    SOURCES fuzz/ai_command_fuzz.cpp section5/ai_handlers/ai_strike_commands.cpp
+            section5/ai_handlers/ai_press_commands.cpp section5/ai_handlers/ai_resume_commands.cpp
+            section5/ai_handlers/ai_timed_responses.cpp section5/ai_handlers/ai_situation13.cpp
+            section5/ai_handlers/ai_movement_windows.cpp section5/ai_handlers/ai_reactions_timed.cpp
+            section5/ai_handlers/ai_single_presses.cpp section5/ai_handlers/ai_walks.cpp
+            section5/ai_handlers/ai_partner_touch.cpp section5/ai_handlers/ai_situation25.cpp
+            section5/ai_handlers/ai_run_in.cpp section5/ai_handlers/ai_ring_side.cpp
+            section5/ai_handlers/ai_corners.cpp section5/ai_handlers/ai_sequences.cpp
+            section5/ai_handlers/ai_ring_axes.cpp section5/ai_handlers/ai_run_ins.cpp
+            section5/ai_handlers/ai_ring_runs.cpp
     LIBS tvn2_test_support
     LIBFUZZER_ARGS -max_len=64)
 # The strikes: arbitrary zone and reaction bytes, zone-list pointers and joint lists, classes,
 # windows, joint points and flags through the strike-target search and the landed-strike
 # resolution, checked for the slots' related slot words (strike_fuzz.cpp gives the input).
 tvn2_add_fuzz_target(tvn2_strike_fuzz CORPUS strike SECONDS 10 RUNS 2000
-    SOURCES fuzz/strike_fuzz.cpp section5/strike_search.cpp section5/landed_strikes.cpp section5/handler_shared.cpp
+    SOURCES fuzz/strike_fuzz.cpp section5/moves/strike_search.cpp section5/moves/landed_strikes.cpp
+            section5/actions/handler_shared.cpp
     LIBS tvn2_test_support
     LIBFUZZER_ARGS -max_len=200)
 # The paired action handlers: hostile slot words, slot numbers, current moves and descriptors,
@@ -268,11 +275,12 @@ tvn2_add_fuzz_target(tvn2_strike_fuzz CORPUS strike SECONDS 10 RUNS 2000
 # pair run, exchange, hold, seize, contest, side carry and short paired handler from each phase
 # (paired_fuzz.cpp gives the input).
 tvn2_add_fuzz_target(tvn2_paired_fuzz CORPUS paired SECONDS 10 RUNS 300
-    SOURCES fuzz/paired_fuzz.cpp section5/carry_holds.cpp section5/drives.cpp section5/drive_edges.cpp
-            section5/edge_pairs.cpp section5/pair_runs.cpp section5/participant_exchange.cpp section5/holds.cpp
-            section5/hold_pairs.cpp section5/paired_holds.cpp section5/seizes.cpp section5/hold_follow_ups.cpp
-            section5/press_contests.cpp section5/side_carries.cpp section5/short_pairs.cpp
-            section5/move_descriptors.cpp
+    SOURCES fuzz/paired_fuzz.cpp section5/pairs/carry_holds.cpp section5/pairs/drives.cpp
+            section5/pairs/drive_edges.cpp section5/pairs/edge_pairs.cpp section5/pairs/pair_runs.cpp
+            section5/pairs/participant_exchange.cpp section5/pairs/holds.cpp section5/pairs/hold_pairs.cpp
+            section5/pairs/paired_holds.cpp section5/pairs/seizes.cpp section5/pairs/hold_follow_ups.cpp
+            section5/pairs/press_contests.cpp section5/pairs/side_carries.cpp section5/pairs/short_pairs.cpp
+            section5/moves/move_descriptors.cpp
     LIBS tvn2_test_support
     LIBFUZZER_ARGS -max_len=64)
 # The front-end stage and the camera path: arbitrary scene records, group descriptors, placement
@@ -461,7 +469,8 @@ tvn2_add_fuzz_target(tvn2_section3_fuzz CORPUS section3 SECONDS 10 RUNS 800
 # set-ups of 10,000 frames, and the coverage form, 50 set-ups of 20,000 frames that must reach the
 # command handlers and result kinds it names with no report of guest data the play code could not
 # follow (about half a minute); `scripts/fuzz soak` runs the same long soak.
-file(GLOB TVN2_SOAK_SECTION5_SOURCES CONFIGURE_DEPENDS RELATIVE ${TVN2_FUZZ_DIR}/.. ${TVN2_FUZZ_DIR}/../section5/*.cpp)
+file(GLOB_RECURSE TVN2_SOAK_SECTION5_SOURCES CONFIGURE_DEPENDS RELATIVE ${TVN2_FUZZ_DIR}/..
+    ${TVN2_FUZZ_DIR}/../section5/*.cpp)
 add_executable(tvn2_ai_match_soak ${TVN2_FUZZ_DIR}/ai_match_soak.cpp)
 _tvn2_fuzz_sources(tvn2_ai_match_soak ${TVN2_SOAK_SECTION5_SOURCES})
 target_compile_options(tvn2_ai_match_soak PRIVATE ${TVN2_FUZZ_COMPILE_FLAGS})

@@ -19,7 +19,12 @@
 #include "tvn2/play/ai.h"
 #include "tvn2/play/ai_command_data.h"
 #include "tvn2/play/ai_deciders.h"
+#include "tvn2/play/ai_movement.h"
+#include "tvn2/play/ai_presses.h"
+#include "tvn2/play/ai_run_data.h"
+#include "tvn2/play/ring_motion.h"
 #include "tvn2/play/helper_data.h"
+#include "tvn2/play/moves.h"
 #include "tvn2_testing/play_data.h"
 
 #include "quorix/sections.h"
@@ -34,7 +39,11 @@ using namespace tvn2::play;
 using tvn2_fuzz::put;
 using tvn2_fuzz::put16;
 
+// The memory whose writes are checked: the main segment's match words through the overlay's BSS,
+// a window of the program's own choosing.
 constexpr std::uint32_t watched_first = 0x80090000u, watched_end = 0x80180000u;
+// The first of the handlers' BSS work words the program fills (the run data's follow).
+constexpr std::uint32_t ai_work_first = ai::edge_walk_facing.selector;
 
 struct Named {
     NativeFunction fn;
@@ -145,16 +154,18 @@ void fill_numbers(std::uint8_t* rdram, Random& g, std::uint32_t at, std::uint32_
 
 void make_state(std::uint8_t* rdram, Random& g) {
     tvn2_testing::put_play_constants(rdram);
-    // Section-5 tables and lists the handlers read, and their work words.
-    fill(rdram, g, 0x80153040u, 0x80153400u - 0x80153040u);
-    fill(rdram, g, 0x80153BF0u, 0x80153CA0u - 0x80153BF0u);
-    fill_numbers(rdram, g, 0x80156300u, 0x80156530u - 0x80156300u, true);
-    fill_numbers(rdram, g, 0x80156780u, 0x80156C10u - 0x80156780u, true);
-    fill_numbers(rdram, g, 0x8015DA00u, 0x8015DA78u - 0x8015DA00u, false);
-    fill(rdram, g, ai::side_tables, ai::side_table_size);
-    fill(rdram, g, ai::side_values, 0x400);
-    fill(rdram, g, ai::move_tables, 600 * 32);
-    fill_numbers(rdram, g, ai::slot_records120, ai::slot_record120_size, false);
+    // Section-5 tables and lists the handlers read, and their work words: spans from a first
+    // table to the address past the last one read, an end the program chooses where no table
+    // begins there.
+    fill(rdram, g, ai::button_table, 0x80153400u - ai::button_table);
+    fill(rdram, g, ring_point_table, push_divisor_table - ring_point_table);
+    fill_numbers(rdram, g, ai::estimate_centre, ai::scaled_chance::middle_low - ai::estimate_centre, true);
+    fill_numbers(rdram, g, ai::s25::other_close, 0x80156C10u - ai::s25::other_close, true);
+    fill_numbers(rdram, g, ai_work_first, ai::run_data::work_end - ai_work_first, false);
+    fill(rdram, g, move_animation_index_table, ai::side_table_size);
+    fill(rdram, g, move_animation_base_table, 0x400);
+    fill(rdram, g, slot_move_table, 600 * 32);
+    fill_numbers(rdram, g, reach_table, reach_record_size, false);
     for (std::uint32_t k = 0; k < slot_count; ++k) {
         tvn2_testing::put_actor_slot_defaults(rdram, k);
         const std::uint32_t s = actor_slot(k);
@@ -179,8 +190,8 @@ void make_state(std::uint8_t* rdram, Random& g) {
     put(rdram, r + ai::field::self_situation, g.below(8) == 0 ? g.word() : g.below(66));
     put(rdram, r + ai::field::opponent_situation, g.below(8) == 0 ? g.word() : g.below(66));
     put16(rdram, r + ai::field::reaction_flags, 1u << g.below(16));
-    put(rdram, r + ai::field::move_table, ai::move_tables);
-    put(rdram, r + ai::field::slot_record120, ai::slot_records120);
+    put(rdram, r + ai::field::move_table, slot_move_table);
+    put(rdram, r + ai::field::slot_record120, reach_table);
     put(rdram, ai::self_actor, actor_slot(0));
     put(rdram, ai::opponent_actor, actor_slot(1));
     put(rdram, ai::current_record, r);
@@ -193,14 +204,14 @@ void make_state(std::uint8_t* rdram, Random& g) {
     for (const ai::RatingByte& b : ai::rating_bytes) {
         tvn2_fuzz::put8(rdram, b.at, static_cast<std::uint8_t>(g.word()));
     }
-    put(rdram, ai::match_type_flags, g.word());
-    put(rdram, ai::match_rule_flags, g.word());
+    put(rdram, match_rule_word, g.word());
+    put(rdram, match_mode_word, g.word());
     put(rdram, ai::opponent_partner, actor_slot(g.below(4)));
     // The movement handlers' constants, the opponent's current move (inside the move table or
     // anywhere) and the two command pairs the shared movement handlers tell apart.
-    fill_numbers(rdram, g, 0x80156530u, 0x80156850u - 0x80156530u, true);
-    fill_numbers(rdram, g, 0x80156938u, 0x80156970u - 0x80156938u, true);
-    put(rdram, actor_slot(1) + 0x2F0, g.below(4) == 0 ? g.word() : ai::move_tables + 32 * g.below(600));
+    fill_numbers(rdram, g, ai::scaled_chance::middle_low, 0x80156850u - ai::scaled_chance::middle_low, true);
+    fill_numbers(rdram, g, ai::walk::pass_reach, 0x80156970u - ai::walk::pass_reach, true);
+    put(rdram, actor_slot(1) + 0x2F0, g.below(4) == 0 ? g.word() : slot_move_table + 32 * g.below(600));
     if (g.below(2) == 0) {
         const std::uint32_t ids[] = {59, 60, 73, 74};
         put(rdram, r + ai::field::command, ids[g.below(4)]);
@@ -213,7 +224,7 @@ bool opponent_frame_may_change = false;
 bool may_change(std::uint32_t a) {
     const std::uint32_t r = ai::record(0);
     const std::uint32_t frame = actor_slot(1) + slot_field::phase;
-    return (a >= r && a < r + ai::record_size) || (a >= 0x8015DA00u && a < 0x8015DA78u) ||
+    return (a >= r && a < r + ai::record_size) || (a >= ai_work_first && a < ai::run_data::work_end) ||
            (a >= pool_state && a < pool_values + 2 * pool_size) ||
            (opponent_frame_may_change && a >= frame && a < frame + 2);
 }

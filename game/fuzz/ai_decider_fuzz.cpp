@@ -19,8 +19,12 @@
 #include "tvn2/main_segment.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai.h"
+#include "tvn2/play/ai_command_data.h"
 #include "tvn2/play/ai_deciders.h"
+#include "tvn2/play/ai_stances.h"
+#include "tvn2/play/handlers.h"
 #include "tvn2/play/helper_data.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/moves.h"
 #include "tvn2_testing/play_data.h"
 
@@ -36,6 +40,8 @@ namespace {
 using namespace tvn2;
 using namespace tvn2::play;
 
+// The memory whose writes are checked (the main segment's match words through the overlay's BSS)
+// and the plan a decider writes, in memory the game does not use: both of the program's choosing.
 constexpr std::uint32_t watched_first = 0x80090000u, watched_end = 0x80180000u;
 constexpr std::uint32_t plan = 0x80400000u;
 
@@ -96,7 +102,7 @@ void make_state(std::uint8_t* rdram, Random& g, const std::uint8_t* data, std::s
         // the opponent's damage bytes through it).
         const std::uint32_t move_kind = g.below(4);
         put(rdram, s + move_field::descriptor,
-            move_kind == 0 ? 0u : move_kind == 1 ? g.word() : ai::move_tables + 32 * g.below(600));
+            move_kind == 0 ? 0u : move_kind == 1 ? g.word() : slot_move_table + 32 * g.below(600));
         put8(rdram, s + 0x2B8, g.word());
         put(rdram, s + slot_field::heading, g.below(8) == 0 ? g.word() : g.below(4096));
         putf(rdram, s + slot_field::reference_point, g.coordinate());
@@ -121,8 +127,8 @@ void make_state(std::uint8_t* rdram, Random& g, const std::uint8_t* data, std::s
     // The record: every field, then the pointers and the perceived values in their ranges.
     const std::uint32_t r = ai::record(0);
     fill(rdram, g, r, ai::record_size);
-    put(rdram, r + ai::field::move_table, ai::move_tables);
-    put(rdram, r + ai::field::slot_record120, ai::slot_records120);
+    put(rdram, r + ai::field::move_table, slot_move_table);
+    put(rdram, r + ai::field::slot_record120, reach_table);
     put(rdram, r + ai::field::skill, g.below(6) == 0 ? g.word() : g.below(1001));
     put(rdram, r + ai::field::opponent_situation, g.below(8) == 0 ? g.word() : in(0) % 40);
     for (const std::uint32_t off : {0x3Cu, 0x3Eu, 0x4Cu, 0x4Eu, 0x50u}) {
@@ -140,13 +146,13 @@ void make_state(std::uint8_t* rdram, Random& g, const std::uint8_t* data, std::s
     for (const ai::RatingByte& b : ai::rating_bytes) {
         put8(rdram, b.at, g.below(4) == 0 ? g.word() : g.below(4));
     }
-    put(rdram, ai::match_type_flags, g.word());
-    put(rdram, ai::match_rule_flags, g.word());
-    put8(rdram, ai::mode_byte, g.below(4));
-    put8(rdram, ai::match_setting, g.below(3));
-    put8(rdram, ai::arena_byte, g.below(6));
-    put(rdram, ai::flow_counter, g.below(4) == 0 ? g.word() : g.below(20));
-    put(rdram, ai::clock_minutes, g.below(4) == 0 ? g.word() : g.below(30));
+    put(rdram, match_rule_word, g.word());
+    put(rdram, match_mode_word, g.word());
+    put8(rdram, option_bytes, g.below(4));
+    put8(rdram, time_limit_code, g.below(3));
+    put8(rdram, match_type_byte, g.below(6));
+    put(rdram, match::countdown_value, g.below(4) == 0 ? g.word() : g.below(20));
+    put(rdram, match::match_clock, g.below(4) == 0 ? g.word() : g.below(30));
     static constexpr std::uint32_t keys[] = {0,   71,  82,  104, 105, 192, 194, 209, 212, 216, 236, 244,
                                              252, 254, 256, 257, 261, 262, 273, 274, 275, 278};
     put(rdram, ai::key_moves, in(3) < 200 ? keys[in(3) % 22] : g.word());
@@ -162,23 +168,24 @@ void make_state(std::uint8_t* rdram, Random& g, const std::uint8_t* data, std::s
     fill_chances(rdram, g, ai::command_history, ai::command_history_size);
     fill(rdram, g, ai::stance_clocks, 12);
     fill_chances(rdram, g, pool_values, 2 * pool_size);
-    fill(rdram, g, ai::move_tables, 548 * 32);
-    fill(rdram, g, ai::slot_records120, ai::slot_record120_size);
-    fill(rdram, g, 0x80090888u, 4);
+    fill(rdram, g, slot_move_table, 548 * 32);
+    fill(rdram, g, reach_table, reach_record_size);
+    fill(rdram, g, ai::offers::side_selection, 4);
     // Section-5 tables and pick lists, then constants: distances 0..400, factors 0..2, sometimes
-    // anything (NaN and infinities included).
-    fill_chances(rdram, g, 0x801525C0u, 0x80152E20u - 0x801525C0u);
-    fill(rdram, g, 0x80153BF0u, 0x20);
-    fill(rdram, g, 0x80153C20u, 0x10);
-    for (std::uint32_t a = 0x80155090u; a < 0x80155A00u; a += 8) {
+    // anything (NaN and infinities included). Spans run from a first table to the address past
+    // the last one read; a bare end or start is the program's own where no table begins there.
+    fill_chances(rdram, g, 0x801525C0u, ai::command_table - 0x801525C0u);
+    fill(rdram, g, ring_point_table, 0x20);
+    fill(rdram, g, side_heading_table_b, 0x10);
+    for (std::uint32_t a = ai::stances::low::ally_near; a < 0x80155A00u; a += 8) {
         const std::uint32_t kind = g.below(8);
         putd(rdram, a, kind == 0 ? static_cast<double>(static_cast<std::int32_t>(g.word())) :
                        (kind < 3 ? static_cast<double>(g.below(2000)) / 1000.0 : static_cast<double>(g.below(400))));
     }
-    for (std::uint32_t a = 0x801562E0u; a < 0x80156318u; a += 8) {
+    for (std::uint32_t a = ai::ring_position::far_side; a < ai::press_data::first_reach; a += 8) {
         putd(rdram, a, static_cast<double>(g.below(400)));
     }
-    for (std::uint32_t a = 0x80152764u; a < 0x8015278Cu; a += 4) {
+    for (std::uint32_t a = ai::close_range::attack_factors; a < ai::reaction_moves_first; a += 4) {
         putf(rdram, a, static_cast<float>(g.below(2000)) / 1000.0f);
     }
 }

@@ -19,6 +19,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai.h"
+#include "tvn2/play/moves.h"
 #include "tvn2_testing/play_data.h"
 
 #include "guestos/guest_memory.h"
@@ -31,6 +32,9 @@
 #include <vector>
 
 namespace {
+
+// The bare addresses here are the program's own: its records at 0x80200000 and above, where the
+// game keeps no data, and its stand-in routines' vrams at 0x81E00000 and above.
 
 using namespace tvn2;
 using namespace tvn2::play;
@@ -115,8 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     put(rdram, ai::self_actor, actor_slot(0));
     put(rdram, ai::opponent_actor, actor_slot(1));
     put(rdram, ai::current_record, ai::record(0));
-    put(rdram, ai::record(0) + ai::field::move_table, ai::move_tables);
-    put(rdram, ai::record(0) + ai::field::slot_record120, ai::slot_records120);
+    put(rdram, ai::record(0) + ai::field::move_table, slot_move_table);
+    put(rdram, ai::record(0) + ai::field::slot_record120, reach_table);
 
     Reader in{data, size};
     const std::uint32_t mask = in.byte(), list = in.byte();
@@ -142,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     copy(rdram, in, value_list, list_bytes);
     run(rdram, func_8010DD50, {value_list});
     copy(rdram, in, ai::move_button_lists, button_bytes);
-    copy(rdram, in, ai::slot_records120, 15 * 8);
+    copy(rdram, in, reach_table, 15 * 8);
     run(rdram, func_8010F3CC, {mask, list, 0x80400000u});
     run(rdram, func_8011E864);
 

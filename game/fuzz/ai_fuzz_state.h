@@ -65,7 +65,7 @@ public:
     }
 
 private:
-    const std::uint8_t* at(const std::uint8_t* rdram) const { return rdram + (first_ - 0x80000000u); }
+    const std::uint8_t* at(const std::uint8_t* rdram) const { return rdram + (first_ - guestos::rdram_base_vram); }
     std::uint32_t first_;
     std::vector<std::uint8_t> before_;
 };

@@ -16,6 +16,7 @@
 #include "tvn2/guest_float.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/models.h"
+#include "tvn2/play/ring_motion.h"
 #include "tvn2/play/screen.h"
 #include "tvn2/scene.h"
 
@@ -34,6 +35,9 @@
 #include <vector>
 
 namespace {
+
+// The bare addresses here are the program's own: its records at 0x80200000 and above, where the
+// game keeps no data, and its stand-in routines' vrams at 0x81E00000 and above.
 
 using namespace tvn2;
 using namespace tvn2::play;
@@ -86,7 +90,7 @@ void check_canary(const std::uint8_t* rdram, std::uint32_t addr, std::uint32_t n
 bool run(std::uint8_t* rdram, NativeFunction fn) {
     GuestContext ctx;
     init_guest_context(&ctx);
-    ctx.r29 = sign_extend32(0x807FFF00u);
+    ctx.r29 = sign_extend32(tvn2_fuzz::stack_top);
     try {
         fn(rdram, &ctx);
     } catch (const guestos::thread_terminated&) {
@@ -109,8 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     guestos::reset_external_messages();
     reset_model_reports();
     static const bool installed = [] {
-        for (const std::uint32_t vram : {play_sound_routine, sound_pan_routine}) {
-            quorix::add_loaded_function(vram, vram == play_sound_routine ? sound_fake : no_effect);
+        for (const std::uint32_t vram : {routine::play_sound, sound_pan_routine}) {
+            quorix::add_loaded_function(vram, vram == routine::play_sound ? sound_fake : no_effect);
         }
         return true;
     }();
@@ -127,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quorix::set_rom_contents(std::move(rom));
     GuestContext ctx;
     init_guest_context(&ctx);
-    ctx.r29 = sign_extend32(0x807FFF00u);
+    ctx.r29 = sign_extend32(tvn2_fuzz::stack_top);
     cart_rom_init_shim(rdram, &ctx);
     put(rdram, cart_handle_pointer, static_cast<std::uint32_t>(ctx.r2));
     put(rdram, asset_file_table_word, table_block);

@@ -34,10 +34,12 @@ inline guestos::RdramRegion& game_side_rdram(const char* target) {
     return region;
 }
 
-// Calls `fn` on a fresh context with its stack at 0x807FFF00: the first four arguments in a0-a3,
+// The stack the programs' calls start from, at the top of the game's memory.
+inline constexpr std::uint32_t stack_top = 0x807FFF00u;
+
+// Calls `fn` on a fresh context with its stack at stack_top: the first four arguments in a0-a3,
 // the rest in the caller's argument words from sp+16; returns the low word of v0.
 inline std::uint32_t call(std::uint8_t* rdram, NativeFunction fn, const std::vector<std::uint32_t>& args) {
-    constexpr std::uint32_t stack_top = 0x807FFF00u;
     GuestContext ctx;
     init_guest_context(&ctx);
     ctx.r29 = sign_extend32(stack_top);

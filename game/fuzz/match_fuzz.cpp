@@ -47,6 +47,9 @@
 
 namespace {
 
+// The bare addresses here are the program's own: its records at 0x80200000 and above, where the
+// game keeps no data, and its stand-in routines' vrams at 0x81E00000 and above.
+
 using namespace tvn2;
 using namespace tvn2::play;
 
@@ -188,33 +191,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     Reader in(data, size);
-    put(rdram, match::type_flags, in.word());
-    put(rdram, match::rule_flags, in.word());
-    for (const std::uint32_t at : {match::countdown_rule, match::rule_byte_a, match::rule_byte_b,
-                                   match::time_limit_code, match::period_length_code, match::period_count_code,
-                                   match::mode_byte, match::rank_code}) {
+    put(rdram, match_rule_word, in.word());
+    put(rdram, match_mode_word, in.word());
+    for (const std::uint32_t at : {option_bytes, points_setting_0, points_setting_1,
+                                   time_limit_code, period_length_code, period_count_code,
+                                   match_type_byte, points_deduction_on}) {
         put8(rdram, at, in.byte());
     }
     for (std::uint32_t i = 0; i < 4; ++i) {
-        put(rdram, match::selection_words + 4 * i, in.word());
+        put(rdram, slot_codes + 4 * i, in.word());
     }
     for (std::uint32_t i = 0; i < 4; ++i) {
         put8(rdram, match::group_sizes + i, in.byte());
     }
     for (std::uint32_t i = 0; i < 4; ++i) {
-        put16(rdram, match::computer_levels + 2 * i, in.half());
+        put16(rdram, slot_levels + 2 * i, in.half());
     }
     for (std::uint32_t i = 0; i < 4; ++i) {
         put8(rdram, match::pad_controlled + i, in.byte());
     }
     for (std::uint32_t i = 0; i < 4; ++i) {
-        put(rdram, match::order_sources + 4 * i, in.word());
+        put(rdram, slot_controllers + 4 * i, in.word());
     }
     put(rdram, match::pool_size_source, in.word());
     const std::size_t entries = size > header ? std::min((size - header) / 3, pool_limit) : 0;
     for (std::uint32_t i = 0; i < entries; ++i) {
-        put16(rdram, match::pool_ids + 2 * i, in.half());
-        put8(rdram, match::pool_levels + i, in.byte());
+        put16(rdram, glyph_codes + 2 * i, in.half());
+        put8(rdram, glyph_levels + i, in.byte());
     }
 
     tvn2_testing::put_reach_probe_pose(rdram);

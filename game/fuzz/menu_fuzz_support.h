@@ -109,16 +109,16 @@ struct Range {
 
 // The match rule bytes the copy-out writes for the play overlay.
 inline constexpr Range rule_bytes[] = {
-    {tvn2::play::round_time_byte, tvn2::play::round_time_byte + 1},
-    {tvn2::play::rule_byte_12, tvn2::play::rule_byte_12 + 1},
-    {tvn2::play::stage_option_byte, tvn2::play::rule_byte_0e + 1},
-    {tvn2::play::rule_byte_10, tvn2::play::rule_byte_10 + 1},
-    {tvn2::play::rule_byte_0f, tvn2::play::rule_byte_0f + 1},
-    {tvn2::play::rule_byte_11, tvn2::play::rule_byte_11 + 1},
-    {tvn2::play::team_rule_byte, tvn2::play::team_rule_byte + 1},
-    {tvn2::play::rule_byte_01, tvn2::play::rule_byte_01 + 1},
-    {tvn2::play::decision_option, tvn2::play::decision_option + 1},
-    {tvn2::play::music_byte, tvn2::play::music_byte + 1},
+    {tvn2::play::period_length_code, tvn2::play::period_length_code + 1},
+    {tvn2::play::period_count_code, tvn2::play::period_count_code + 1},
+    {tvn2::play::match_type_byte, tvn2::play::points_deduction_on + 1},
+    {tvn2::play::points_setting_1, tvn2::play::points_setting_1 + 1},
+    {tvn2::play::points_setting_0, tvn2::play::points_setting_0 + 1},
+    {tvn2::play::points_setting_2, tvn2::play::points_setting_2 + 1},
+    {tvn2::play::wait_limit_setting, tvn2::play::wait_limit_setting + 1},
+    {tvn2::play::time_limit_code, tvn2::play::time_limit_code + 1},
+    {tvn2::play::option_bytes, tvn2::play::option_bytes + 1},
+    {tvn2::play::default_music, tvn2::play::default_music + 1},
 };
 
 // What screen 12's steps, a match set-up handed to play and a simulated match write, for the
@@ -137,7 +137,7 @@ inline constexpr Range writable[] = {
     // arguments, the participant images, the grade handed to play and a simulated match's words.
     {tvn2::menu::screen12::kept_sub, 0x8009C195u},
     {tvn2::menu::simulation::repeat_byte, 0x8009C3AAu},
-    {play::stage_option_byte, play::rule_byte_0e},
+    {tvn2::play::match_type_byte, tvn2::play::points_deduction_on},
     {tvn2::active_ids, 0x800B5F64u},
     {0x800A440Cu, 0x800A4418u},
     {tvn2::frontend::unlock_queue, 0x800A3FC8u},

@@ -56,7 +56,7 @@ constexpr std::uint32_t input_nodes = 40;
 
 constexpr tvn2_fuzz::Window windows[] = {
     {character_group_table, 17 * 56},   {fesave::selection_record, 20},
-    {play::decision_option, 12},        {frontend::shell::setup_entry_table, 50 * 12},
+    {tvn2::play::option_bytes, 12},     {frontend::shell::setup_entry_table, 50 * 12},
     {play::slot_controllers, 16},       {fesave::group_table, 8 * m::user_record_bytes},
     {pool, input_nodes* m::node_bytes},
 };

@@ -33,6 +33,9 @@
 
 namespace {
 
+// The bare addresses here are the program's own: its records at 0x80200000 and above, where the
+// game keeps no data, and its stand-in routines' vrams at 0x81E00000 and above.
+
 using namespace tvn2;
 using namespace tvn2::play;
 
@@ -150,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quorix::set_rom_contents(std::move(rom));
     GuestContext ctx;
     init_guest_context(&ctx);
-    ctx.r29 = sign_extend32(0x807FFF00u);
+    ctx.r29 = sign_extend32(tvn2_fuzz::stack_top);
     cart_rom_init_shim(rdram, &ctx);
     put(rdram, cart_handle_pointer, static_cast<std::uint32_t>(ctx.r2));
     put(rdram, asset_file_table_word, table_block);

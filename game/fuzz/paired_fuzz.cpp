@@ -34,6 +34,9 @@
 
 namespace {
 
+// The bare addresses here are the program's own: its records at 0x80200000 and above, where the
+// game keeps no data, and its stand-in routines' vrams at 0x81E00000 and above.
+
 using namespace tvn2;
 using namespace tvn2::play;
 using tvn2_fuzz::put;

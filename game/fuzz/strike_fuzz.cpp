@@ -33,11 +33,15 @@
 
 namespace {
 
+// The bare addresses here are the program's own: its records at 0x80200000 and above, where the
+// game keeps no data, and its stand-in routines' vrams at 0x81E00000 and above.
+
 using namespace tvn2::play;
 namespace sf = tvn2::play::slot_field;
 namespace st = tvn2::play::strike;
 
-constexpr std::uint32_t joint_list = 0x80151600u; // in the overlay's data
+// The program's own joint list: inside the overlay's data, where a joint list must lie.
+constexpr std::uint32_t joint_list = 0x80151600u;
 constexpr std::uint32_t joint_list_bytes = 32;
 constexpr std::uint32_t descriptors = 0x80600000u;
 

@@ -93,7 +93,7 @@ inline constexpr GameReportWord game_report_words[] = {
     // The match's result flags: set when a match is decided (0x4000: on time).
     {"result", tvn2::play::match::result_flags, 4},
     // The match's time-limit code (0: none) and its clock (minutes and seconds words).
-    {"time_limit", tvn2::play::match::time_limit_code, 1},
+    {"time_limit", tvn2::play::time_limit_code, 1},
     {"clock_min", tvn2::play::match::match_clock + tvn2::play::match::clock_field::minutes, 4},
     {"clock_sec", tvn2::play::match::match_clock + tvn2::play::match::clock_field::seconds, 4},
     // The match's screen, where the 3D mode keeps its state: the HUD panels' show flag (1 once the

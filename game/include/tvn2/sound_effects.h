@@ -5,8 +5,6 @@
 // Index: sound effects and events; music; bank sets; rumble.
 #pragma once
 
-#include "tvn2/model_slots.h"
-
 #include <cstdint>
 
 namespace tvn2::sfx {
@@ -30,8 +28,6 @@ inline constexpr std::uint32_t pattern_on = 0x80040534u;
 inline constexpr std::uint32_t pattern_off = 0x8004053Cu;
 inline constexpr std::uint32_t participant_ports = 0x800A24B0u; // word per participant: port + 1
 inline constexpr std::uint32_t rumble_enabled = 0x8009B0CCu;    // u8 per participant / port
-// The sound step reads the per-participant byte as the counter of the extra sound.
-inline constexpr std::uint32_t extra_counter = tvn2::slot_first_use_bytes; // s8 per participant
 inline constexpr std::uint32_t model_height = 0x8009D630u;      // float, 2480 bytes per participant
 inline constexpr std::uint32_t model_x = 0x8009D6F0u;
 inline constexpr std::uint32_t model_z = 0x8009D6F8u;

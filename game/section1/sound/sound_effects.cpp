@@ -10,6 +10,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
+#include "tvn2/model_slots.h"
 #include "tvn2/sdk_math.h"
 
 #include <algorithm>
@@ -200,7 +201,8 @@ void func_8001606C(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const auto volume = static_cast<std::uint32_t>(v);
     sw(rdram, id_handles + 4u * static_cast<std::uint32_t>(id), start_sound(rdram, ctx, sext(id), volume));
-    if (id == 33 && static_cast<std::int8_t>(lbu(rdram, extra_counter + mu)) < 20) {
+    // The slot's first-use byte doubles as the counter of the extra sound.
+    if (id == 33 && static_cast<std::int8_t>(lbu(rdram, slot_first_use_bytes + mu)) < 20) {
         sw(rdram, id_handles + 4u * 217u, start_sound(rdram, ctx, 217, volume));
     }
     if (id == 35) {

@@ -567,12 +567,12 @@ void func_801277AC(std::uint8_t* rdram, GuestContext* ctx) {
         };
         o.byte(60);
         if ((lw(rdram, play::match_mode_word) & 0x10000u) == 0) {
-            o.text(message(rdram, ctx, entry(tx::label_messages_a, play::rule_byte_01)));
+            o.text(message(rdram, ctx, entry(tx::label_messages_a, tvn2::play::time_limit_code)));
             o.text(message(rdram, ctx, 0xF633));
         } else {
-            o.text(message(rdram, ctx, entry(tx::label_messages_b, play::round_time_byte)));
-            if (lbu(rdram, play::rule_byte_12) != 0) {
-                o.text(message(rdram, ctx, entry(tx::label_messages_c, play::rule_byte_12)));
+            o.text(message(rdram, ctx, entry(tx::label_messages_b, tvn2::play::period_length_code)));
+            if (lbu(rdram, tvn2::play::period_count_code) != 0) {
+                o.text(message(rdram, ctx, entry(tx::label_messages_c, tvn2::play::period_count_code)));
             }
         }
         o.byte(62);

@@ -179,8 +179,8 @@ void func_8014C4A0(std::uint8_t* rdram, GuestContext* ctx) {
     call_vram(rdram, ctx, fesave::routine::builtin_selection, first_demo_selection + selection);
     call(rdram, ctx, func_8014BE08);
     call(rdram, ctx, func_8014CD98, 0);
-    sb(rdram, play::stage_option_byte, static_cast<std::uint8_t>(form >> 4));
-    sb(rdram, play::music_byte, static_cast<std::uint8_t>(draw(rdram, ctx) % 6u + 1u));
+    sb(rdram, tvn2::play::match_type_byte, static_cast<std::uint8_t>(form >> 4));
+    sb(rdram, tvn2::play::default_music, static_cast<std::uint8_t>(draw(rdram, ctx) % 6u + 1u));
     set_result32(ctx, d);
 }
 

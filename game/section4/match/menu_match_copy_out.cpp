@@ -70,7 +70,7 @@ void func_8014BE08(std::uint8_t* rdram, GuestContext* ctx) {
     } else if ((mode & 0x20u) != 0) {
         sw(rdram, play::match_format_word, 1);
         sw(rdram, play::match_rule_word, 0x2C0);
-        look_up(rdram, play::team_rule_byte, match::team_values, 0x0D);
+        look_up(rdram, tvn2::play::wait_limit_setting, match::team_values, 0x0D);
         if (selection(rdram, 0x0D) == 7) {
             sw(rdram, play::match_mode_word, 0x40);
         }
@@ -79,12 +79,12 @@ void func_8014BE08(std::uint8_t* rdram, GuestContext* ctx) {
         sw(rdram, play::match_format_word, 0);
         if (selection(rdram, 0x00) == 1) {
             sw(rdram, play::match_mode_word, selection(rdram, 0x13) == 0 ? 0x30000u : 0x10000u);
-            look_up(rdram, play::round_time_byte, match::round_time_values, 0x02);
-            look_up(rdram, play::rule_byte_12, match::rule_12_values, 0x12);
-            look_up(rdram, play::rule_byte_0e, match::rule_0e_values, 0x0E);
-            look_up(rdram, play::rule_byte_10, match::rule_10_values, 0x10);
-            look_up(rdram, play::rule_byte_0f, match::rule_0f_values, 0x0F);
-            look_up(rdram, play::rule_byte_11, match::rule_11_values, 0x11);
+            look_up(rdram, tvn2::play::period_length_code, match::round_time_values, 0x02);
+            look_up(rdram, tvn2::play::period_count_code, match::rule_12_values, 0x12);
+            look_up(rdram, tvn2::play::points_deduction_on, match::rule_0e_values, 0x0E);
+            look_up(rdram, tvn2::play::points_setting_1, match::rule_10_values, 0x10);
+            look_up(rdram, tvn2::play::points_setting_0, match::rule_0f_values, 0x0F);
+            look_up(rdram, tvn2::play::points_setting_2, match::rule_11_values, 0x11);
         } else if (selection(rdram, 0x0C) == 0) {
             sw(rdram, play::match_mode_word, 0x200);
         }
@@ -120,23 +120,23 @@ void func_8014BE08(std::uint8_t* rdram, GuestContext* ctx) {
         if (selection(rdram, 0x0C) == 0) {
             add_rule(rdram, 0x8000);
         }
-        sb(rdram, play::rule_byte_01, 0);
+        sb(rdram, tvn2::play::time_limit_code, 0);
         if (choice > 1) {
             enter_tail(rdram, ctx, func_8014C3F0, kind, false);
             return;
         }
-        sb(rdram, play::decision_option, 0);
+        sb(rdram, tvn2::play::option_bytes, 0);
         add_rule(rdram, choice == 0 ? 0x400u : 0x100u);
     } else {
-        look_up(rdram, play::rule_byte_01, match::rule_01_values, 0x01);
+        look_up(rdram, tvn2::play::time_limit_code, match::rule_01_values, 0x01);
         if ((kind == 7 && (lw(rdram, play::match_rule_word) & 0x2000u) != 0) ||
             ((mode & 0x1000u) != 0 && two_members(rdram))) {
-            sb(rdram, play::decision_option, 0);
+            sb(rdram, tvn2::play::option_bytes, 0);
             add_rule(rdram, 0x4000);
         } else if (choice == 0 || choice == 1) {
-            sb(rdram, play::decision_option, choice == 1 ? 2 : 1);
+            sb(rdram, tvn2::play::option_bytes, choice == 1 ? 2 : 1);
         } else if (choice == 2 || choice == 3) {
-            sb(rdram, play::decision_option, 0);
+            sb(rdram, tvn2::play::option_bytes, 0);
             add_rule(rdram, choice == 2 ? 0x4u : 0x100u);
         } else {
             enter_tail(rdram, ctx, func_8014C3F0, kind, false);
@@ -150,7 +150,7 @@ void func_8014BE08(std::uint8_t* rdram, GuestContext* ctx) {
 // decision byte is cleared and the flag set for kinds other than 1 and 11.
 void func_8014C3F0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t kind = reg32(ctx->r5);
-    sb(rdram, play::decision_option, 0);
+    sb(rdram, tvn2::play::option_bytes, 0);
     enter_tail(rdram, ctx, func_8014C3FC, kind, kind != 1 && kind != 11);
 }
 
@@ -159,12 +159,12 @@ void func_8014C3F0(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8014C3FC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t kind = reg32(ctx->r5);
     if (reg32(ctx->r3) != 0 && kind != 11) {
-        sb(rdram, play::stage_option_byte, lbu(rdram, setup::option_stage));
+        sb(rdram, tvn2::play::match_type_byte, lbu(rdram, setup::option_stage));
     }
     const std::uint8_t b = lbu(rdram, setup::option_music);
     if (b == random_music) {
-        sb(rdram, play::music_byte, static_cast<std::uint8_t>(call(rdram, ctx, func_80032050) % 6u + 1u));
+        sb(rdram, tvn2::play::default_music, static_cast<std::uint8_t>(call(rdram, ctx, func_80032050) % 6u + 1u));
     } else {
-        sb(rdram, play::music_byte, b);
+        sb(rdram, tvn2::play::default_music, b);
     }
 }

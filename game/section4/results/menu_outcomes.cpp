@@ -81,8 +81,8 @@ std::uint32_t finish_by_candidates(std::uint8_t* rdram, GuestContext* ctx, std::
         const std::uint32_t j = random(rdram, ctx) % 9u;
         std::swap(c[i], c[j]);
     }
-    const bool time_byte = sbyte(rdram, timed ? play::round_time_byte : play::rule_byte_01) != 0;
-    const bool decision = sbyte(rdram, play::decision_option) != 0;
+    const bool time_byte = sbyte(rdram, timed ? tvn2::play::period_length_code : tvn2::play::time_limit_code) != 0;
+    const bool decision = sbyte(rdram, tvn2::play::option_bytes) != 0;
     for (const std::uint8_t v : c) {
         if (v >= 5) {
             return 0x800u;
@@ -93,7 +93,7 @@ std::uint32_t finish_by_candidates(std::uint8_t* rdram, GuestContext* ctx, std::
         case 0: holds = (rule & 0x4000u) != 0 && time_byte, bit = 0x400u; break;
         case 1: holds = (rule & 0x10u) != 0, bit = 0x1000u; break;
         case 2:
-            holds = (rule & 0x1001u) != 0 || (timed && sbyte(rdram, play::rule_byte_0e) != 0);
+            holds = (rule & 0x1001u) != 0 || (timed && sbyte(rdram, tvn2::play::points_deduction_on) != 0);
             bit = 0x8000u;
             break;
         case 3: holds = !timed && (decision || (rule & 0x400u) != 0), bit = 0x10000u; break;
@@ -259,8 +259,8 @@ void func_8014EAD8(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, oc::flags_word, 0);
     const std::uint32_t m = lhu(rdram, mode_half);
     const std::uint32_t rule = lw(rdram, play::match_mode_word);
-    const bool rule_byte = sbyte(rdram, play::rule_byte_01) != 0;
-    const bool decision = sbyte(rdram, play::decision_option) != 0;
+    const bool rule_byte = sbyte(rdram, tvn2::play::time_limit_code) != 0;
+    const bool decision = sbyte(rdram, tvn2::play::option_bytes) != 0;
     std::uint32_t word = 0;
     if ((m & 0xC0u) == 0) {
         const std::uint32_t range = rule_byte || decision ? 11u : 8u;
@@ -294,8 +294,8 @@ void func_8014EAD8(std::uint8_t* rdram, GuestContext* ctx) {
         word = finish_by_candidates(rdram, ctx, word);
     }
     const bool timed = (rule & 0x10000u) != 0;
-    const std::uint32_t v = timed ? lbu(rdram, sim::time_bytes_timed + u32(sbyte(rdram, play::round_time_byte)))
-                                  : lbu(rdram, sim::time_bytes + u32(sbyte(rdram, play::rule_byte_01)));
+    const std::uint32_t v = timed ? lbu(rdram, sim::time_bytes_timed + u32(sbyte(rdram, tvn2::play::period_length_code)))
+                                  : lbu(rdram, sim::time_bytes + u32(sbyte(rdram, tvn2::play::time_limit_code)));
     const std::int32_t x = lh(rdram, sim::result_index);
     sh(rdram, sim::result_entries + u32(12 * (x - 1)), timed ? 1 : 0);
     std::int32_t t = s32(60u * v);

@@ -154,7 +154,7 @@ void func_8015E7E4(std::uint8_t* rdram, GuestContext* ctx) {
     std::int32_t T = 60 * lbu(rdram, sim::minutes_byte) + lbu(rdram, sim::seconds_byte);
     const std::int32_t repeats = lbu(rdram, sim::repeat_byte);
     if (repeats != 0) {
-        const std::int8_t index = static_cast<std::int8_t>(lbu(rdram, play::round_time_byte));
+        const std::int8_t index = static_cast<std::int8_t>(lbu(rdram, tvn2::play::period_length_code));
         T += (repeats - 1) * lbu(rdram, sim::time_bytes_timed + u32(index)) * 60;
     }
     const auto B = [&](std::int32_t i) { return s32(side_value_byte(rdram, i)); };

@@ -40,8 +40,6 @@ inline constexpr std::uint32_t third_actor = 0x4C;    // u32
 
 // --- Action step ------------------------------------------------------------------------------------
 inline constexpr std::uint32_t action_handler_table = 0x80152130u; // u32 handler by action id
-inline constexpr std::uint32_t replay_trigger_masks = 0x801543BCu; // u32 per slot
-inline constexpr std::uint32_t match_flags = 0x80174EF4u;          // u32 MatchFlags
 // A slot word outside 0-3 names this record instead of memory next to the slots: past the
 // game's 8 MiB in the game code's own scratch area (not the runtime's records, which hold the
 // cartridge handle), with its own zeroed profile, descriptor and pose block; reset every step.
@@ -87,11 +85,9 @@ inline constexpr std::uint32_t c0 = 0x801586C0u, c1 = 0x801586C8u, c2 = 0x801586
 
 // --- Idle command steps ----------------------------------------------------------------------------
 namespace idle_table {
-inline constexpr std::uint32_t quarter_headings = 0x80153C20u;   // s32 by ring quarter
 inline constexpr std::uint32_t direction_masks = 0x80153C8Eu;    // u16 by 8-direction code
 inline constexpr std::uint32_t point_directions = 0x801547D0u;   // u16 by ring point
 inline constexpr std::uint32_t quarter_fetch = 0x801547D8u;      // u16 by ring quarter
-inline constexpr std::uint32_t direction_headings = 0x80153C6Cu; // s32 by 8-direction code
 } // namespace idle_table
 // Limits K0-K15 (doubles).
 namespace idle_limit {

@@ -83,18 +83,25 @@ inline constexpr std::uint32_t second_target = 0x801758D4u;    // ptr named by t
 inline constexpr std::uint32_t opponent_partner = 0x801758D8u; // ptr named by the opponent's +0x10
 inline constexpr std::uint32_t self_point = 0x8016C190u;       // 4 words: self joint point +0xC8
 inline constexpr std::uint32_t opponent_point = 0x80175B40u;   // 4 words: opponent joint point +0xC8
+inline constexpr std::uint32_t self_point_z = self_point + 8;  // f32
+inline constexpr std::uint32_t opponent_point_y = opponent_point + 4, opponent_point_z = opponent_point + 8; // f32
 
-// Rating bytes copied from the self's ParticipantDefinition at every step, in this order.
+// Rating bytes (signed) copied from the self's ParticipantDefinition at every step, named by the
+// definition byte they come from; the deciders index tables with them.
+namespace rating {
+inline constexpr std::uint32_t b25 = 0x8016C148u, b26 = 0x8016C050u, b30 = 0x80174EF0u, b31 = 0x8016D0A4u,
+                               level = 0x8016C440u, b35 = 0x80175140u, b36 = 0x80175B69u, b37 = 0x80175AB8u,
+                               b38 = 0x80175B68u, b39 = 0x80175B52u;
+} // namespace rating
+// The rating bytes in the order of the copy.
 struct RatingByte {
     std::uint32_t source; // offset in the definition
     std::uint32_t at;     // guest byte
 };
 inline constexpr RatingByte rating_bytes[10] = {
-    {0x19, 0x8016C148u}, {0x1A, 0x8016C050u}, {0x1E, 0x80174EF0u}, {0x1F, 0x8016D0A4u}, {0x22, 0x8016C440u},
-    {0x23, 0x80175140u}, {0x24, 0x80175B69u}, {0x25, 0x80175AB8u}, {0x26, 0x80175B68u}, {0x27, 0x80175B52u},
+    {0x19, rating::b25}, {0x1A, rating::b26}, {0x1E, rating::b30}, {0x1F, rating::b31}, {0x22, rating::level},
+    {0x23, rating::b35}, {0x24, rating::b36}, {0x25, rating::b37}, {0x26, rating::b38}, {0x27, rating::b39},
 };
-inline constexpr std::uint32_t level_byte = 0x8016C440u;  // s8 definition +0x22
-inline constexpr std::uint32_t list_choice = 0x80175B52u; // s8 definition +0x27: 2 picks the first list
 
 // --- Per-slot tables --------------------------------------------------------------------------------
 inline constexpr std::uint32_t command_history = 0x8015252Cu; // 10 x s16 per slot, newest first
@@ -104,14 +111,11 @@ inline constexpr std::uint32_t stance_clocks = 0x80152520u;     // 3 x u8 per sl
 inline constexpr std::uint32_t watchdog_commands = 0x80152684u; // s16 per slot
 inline constexpr std::uint32_t watchdog_frames = 0x8015268Cu;   // s16 per slot
 inline constexpr std::int32_t watchdog_limit = 300;
-inline constexpr std::uint32_t move_tables = 0x800A4AC0u; // MoveDescriptor[548] per slot
 inline constexpr std::uint32_t move_table_size = 17536;
 inline constexpr std::uint32_t move_entries = 548;
 inline constexpr std::uint32_t descriptor_size = 32;
 inline constexpr std::uint32_t descriptor_flags = 0x1C; // u32, bit 15 marks a preferred (ready) move
 inline constexpr std::uint32_t marked_move = 0x8000u;
-inline constexpr std::uint32_t slot_records120 = 0x80174F40u; // 15 x {f32 reach, s16 counter} per slot
-inline constexpr std::uint32_t slot_record120_size = 120;
 
 // --- Move lists and key move ----------------------------------------------------------------------
 inline constexpr std::uint32_t key_moves = 0x80175130u;        // s32 per slot, 0 none
@@ -132,9 +136,7 @@ inline constexpr MoveList move_lists[6] = {
 inline constexpr std::uint32_t key_move_conditions = 0x80152CE8u; // 17 x {u32 move, u32 mask, u32 kind}
 inline constexpr std::uint32_t key_move_condition_count = 17;
 inline constexpr std::uint32_t behaviour_table = 0x80152DB4u; // u16 by behaviour class 0-26
-inline constexpr std::uint32_t side_tables = 0x800906B0u;     // u16 per slot, 1096 bytes a slot
 inline constexpr std::uint32_t side_table_size = 1096;
-inline constexpr std::uint32_t side_values = 0x8016D0B0u; // s16 by side-table entry
 inline constexpr std::int32_t special_entry = 236;        // the entry, and the key move it gives
 inline constexpr std::int16_t special_value = 3322;
 
@@ -150,7 +152,6 @@ inline constexpr std::uint32_t pick_limit = 64; // entries a pick reads at most
 inline constexpr std::uint32_t skill_by_option = 0x801525E0u;       // s32 [option byte][5 levels]
 inline constexpr std::uint32_t skill_by_level = 0x80152644u;        // s32 by level
 inline constexpr std::uint32_t option_byte = 0x800A4051u;           // u8
-inline constexpr std::uint32_t ring_points = 0x80153BF0u;           // 4 x {f32 x, f32 z}
 inline constexpr std::uint32_t reach_margin = 0x80154E50u;          // double added to the body radius
 inline constexpr std::uint32_t estimate_scale = 0x801562F0u;        // double C1, per-mille draw to fraction
 inline constexpr std::uint32_t estimate_base = 0x801562F8u;         // double C2

@@ -4,6 +4,7 @@
 // work words are BSS shared by every computer participant. Tests write synthetic values here.
 #pragma once
 
+#include "tvn2/play/ai.h"
 #include "tvn2/play/ring_motion.h"
 
 #include <cstdint>
@@ -14,8 +15,6 @@ namespace tvn2::play::ai {
 inline constexpr std::uint32_t main_buttons = 0x80153C58u;      // u16 x 4 main-direction buttons: side 0-3 inward
 inline constexpr std::uint32_t side_buttons = 0x80153C60u;      // u16 x 4
 inline constexpr std::uint32_t direction_angles = 0x80153C70u;  // s32 x 8 DirectionAngles
-inline constexpr std::uint32_t side_angles = 0x80153C10u;       // s32 x 4
-inline constexpr std::uint32_t point_angles = 0x80153C40u;      // s32 x 4, one per ring point
 
 // --- Range strikes ------------------------------------------------------------------------------------
 namespace strike_data {
@@ -60,10 +59,9 @@ inline constexpr std::uint32_t second_far = 0x801563E0u;                        
 inline constexpr std::uint32_t low_reach = 0x801564D0u;                            // func_801119A4
 inline constexpr std::uint32_t facing_moves = 0x80153188u; // s16 x 8, func_80111E88
 inline constexpr std::uint32_t centre_x = 0x8015DA48u, centre_z = 0x8015DA50u; // f32 BSS, func_8011EEE4
-inline constexpr std::uint32_t centre = centre_x;                              // the point {x, -, z}
 inline constexpr std::uint32_t drag_moves = 0x801533B4u; // 8 x {s16 move, s16 command}
 inline constexpr std::uint32_t drag_far = 0x80156AE0u, drag_near = 0x80156AE8u, drag_close = 0x80156AF0u;
-inline constexpr std::uint32_t partner_bytes[2] = {0x80174EF0u, 0x8016D0A4u};
+inline constexpr std::uint32_t partner_bytes[2] = {rating::b30, rating::b31};
 } // namespace press_data
 
 // --- Edge hand-over ------------------------------------------------------------------------------------

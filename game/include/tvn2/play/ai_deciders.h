@@ -4,25 +4,13 @@
 // values at these addresses.
 #pragma once
 
+#include "tvn2/play/ai.h"
+
 #include <cstdint>
 
 namespace tvn2::play::ai {
 
 // --- Match words ---------------------------------------------------------------------------------
-inline constexpr std::uint32_t match_type_flags = 0x800980A0u; // u32 MatchTypeFlags
-inline constexpr std::uint32_t match_rule_flags = 0x800A44D8u; // u32 MatchRuleFlags
-inline constexpr std::uint32_t mode_byte = 0x800A4050u;        // u8, the first option byte
-inline constexpr std::uint32_t match_setting = 0x8009C1C0u;    // u8, 1 tested
-inline constexpr std::uint32_t arena_byte = 0x800B5D14u;       // u8, 4 tested
-inline constexpr std::uint32_t flow_counter = 0x80175120u;     // s32 counted down by the match flow
-inline constexpr std::uint32_t clock_minutes = 0x80175AACu;    // s32 minutes of the match clock
-
-// Rating bytes (signed) the deciders index tables with.
-namespace rating {
-inline constexpr std::uint32_t b25 = 0x8016C148u, b26 = 0x8016C050u, b30 = 0x80174EF0u, b31 = 0x8016D0A4u,
-                               level = 0x8016C440u, b35 = 0x80175140u, b36 = 0x80175B69u, b37 = 0x80175AB8u,
-                               b38 = 0x80175B68u, b39 = 0x80175B52u;
-} // namespace rating
 
 // Definition words and halfwords read by the deciders.
 namespace definition_field {
@@ -119,7 +107,6 @@ inline constexpr std::uint32_t push_chances = 0x801529C4u; // s16 by b37
 inline constexpr std::uint32_t near_x = 0x80155718u, near_z = 0x80155720u; // doubles
 inline constexpr std::uint32_t facing_base = 0x80155828u, facing_limit = 0x80155830u; // doubles
 inline constexpr std::uint32_t run_base = 0x80155838u, run_reach = 0x80155840u, run_step = 0x80155848u;
-inline constexpr std::uint32_t side_headings = 0x80153C20u; // s32 per ring side
 inline constexpr float edge = 230.0f;
 } // namespace ring_edge
 

@@ -48,7 +48,6 @@ inline constexpr KeyList marked = {0x801531F0u, 8};
 inline constexpr KeyList bit7_bit2 = {0x80153234u, 4};
 inline constexpr KeyList bit7 = {0x801531E0u, 4};
 inline constexpr KeyList b_step = {0x801532ACu, 5};
-inline constexpr std::uint32_t held_sets = 0x80153040u;  // 8-byte {s32 threshold, u16 buttons}, -1 ends
 inline constexpr std::uint32_t thresholds = 0x801532C0u; // s16 T[12], T[10 - p] for p -1..10
 inline constexpr std::uint32_t second_flag = 0x80000u;   // MoveDescriptor +0x1C
 } // namespace button_list
@@ -60,8 +59,6 @@ inline constexpr std::uint32_t by_b37 = 0x801532D4u;                            
 inline constexpr std::uint32_t middle_low = 0x80156530u, middle_high = 0x80156538u; // doubles, value 65..127
 inline constexpr std::uint32_t low_low = 0x80156540u, low_high = 0x80156548u;       // doubles, value <= 64
 inline constexpr std::uint32_t boost = 0x80156550u;                                 // double
-inline constexpr std::uint32_t rank_byte = 0x800B5D15u;       // u8, non-zero in the mode with bit 16
-inline constexpr std::uint32_t match_kind_byte = 0x800A4048u; // s8, 1..3 runs the mode's press step
 inline constexpr std::uint32_t c_pairs = 0x801532F4u;         // 9 x {s32 bonus, s32 chance}
 inline constexpr std::uint32_t c_pair_count = 9;
 } // namespace scaled_chance

@@ -14,9 +14,6 @@
 namespace tvn2::play::ai::run_data {
 
 // --- Tables and work words -----------------------------------------------------------------------
-inline constexpr std::uint32_t zone_angles = 0x80153C20u;    // s32 x 4, 4096 units, by zone
-inline constexpr std::uint32_t quarter_angles = 0x80153C30u; // s32 x 4, 4096 units, by quarter
-inline constexpr std::uint32_t far_buttons = 0x80153C68u;    // u16 x 4
 inline constexpr std::uint32_t run_plan = 0x8015DA30u;       // {s32 side, s32 steps} of func_8011C324
 inline constexpr std::uint32_t edge_plan = 0x8015DA38u;      // {s32 side, s32 steps} of func_8011C64C
 inline constexpr std::uint32_t run_start = 0x8015DA40u;      // f32 distance at the side-step's start
@@ -25,7 +22,7 @@ inline constexpr std::uint32_t run_quarter = 0x8015DA5Cu;    // s32 opponent qua
 inline constexpr std::uint32_t edge_target = 0x8015DA60u;    // {f32 x, -, f32 z} of func_801203C4
 inline constexpr std::uint32_t turn_table = 0x8015DA70u;     // s32 0 or 1, the outward turn's table
 inline constexpr std::uint32_t turn_return = 0x8015DA74u;    // s32 the phase the centre walk returns to
-inline constexpr std::uint32_t work_first = 0x8015DA30u, work_end = 0x8015DA78u;
+inline constexpr std::uint32_t work_end = 0x8015DA78u;
 
 // --- Corners ---------------------------------------------------------------------------------------
 inline constexpr std::uint32_t away_limit = 0x80156790u, arrival = 0x80156798u; // doubles

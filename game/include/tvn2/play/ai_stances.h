@@ -16,7 +16,6 @@ inline constexpr std::uint32_t level_chances = 0x8015259Cu;  // s16 by the level
 inline constexpr std::uint32_t attack_chances = 0x801525A8u; // s16 by b35 or b36
 inline constexpr std::uint32_t climb_chances = 0x801525B0u;  // s16 by b39
 inline constexpr std::uint32_t class_factors = 0x801525B8u;  // f32 by the definition's class byte
-inline constexpr std::uint32_t turn_list = 0x801527A4u;      // pick list when the opponent turns away
 // ActorSlot u32 of contact directions (button direction bits); some routines test the whole word,
 // one its upper halfword (the halfword at the same offset).
 inline constexpr std::uint32_t contact_directions = 0xA4;
@@ -36,7 +35,6 @@ inline constexpr std::uint32_t first_chances = 0x801527CCu;  // s16 by b38
 inline constexpr std::uint32_t second_chances = 0x801527D8u; // s16 by b38
 inline constexpr std::uint32_t s11_chances = 0x801527E4u;    // s16 by b36
 inline constexpr std::uint32_t styled_self = 0x801551D8u, styled_opponent = 0x801551E0u, s11_near = 0x80155210u;
-inline constexpr std::uint32_t clock_mode1 = 0x801525C8u, clock_mode2 = 0x801525D4u; // s16 by b38
 } // namespace low
 
 // --- Self stance 0x10 -----------------------------------------------------------------------------------

@@ -42,7 +42,6 @@ inline constexpr std::uint32_t request_seen = 0x801520FCu; // s16
 inline constexpr std::uint32_t request = 0x8016C012u;      // u16 CameraRequest
 inline constexpr std::uint32_t sequence_ran = 0x8015D790u; // s16
 inline constexpr std::uint32_t participant_count = 0x8015D800u; // s16
-inline constexpr std::uint32_t participant_table = 0x80175124u; // s16 per slot, negative empty
 inline constexpr std::uint32_t character_words = 0x800A44D0u;   // s16 per slot
 inline constexpr std::uint32_t near_bytes = 0x8009D5C8u;        // u8 per slot
 inline constexpr std::uint32_t playback_byte = 0x800A44A0u;     // u8
@@ -67,8 +66,6 @@ constexpr std::uint32_t actor_record(std::uint32_t i) {
     return actor_records + actor_record_size * i;
 }
 inline constexpr std::uint32_t loading_switch = 0x800A4055u; // u8, 1 selects loading mode 1
-inline constexpr std::uint32_t arena_byte = 0x800B5D14u;     // u8
-inline constexpr std::uint32_t character_source = 0x800A35B8u; // u32 per slot
 
 // Camera-step constants (doubles).
 inline constexpr std::uint32_t k_roll_radians = 0x801548E0u;

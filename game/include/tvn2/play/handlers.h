@@ -3,7 +3,8 @@
 // (game data loaded with the overlay), the match-flow words they test, and the match-flow and
 // engine routines they reach through the function lookup.
 //
-// Index: per-slot records; tables; constants; match-flow words; routines.
+// Index: per-slot records; tables; directed walk, step checks and input choices; side change and
+// ring edge; strike handlers; constants; match-flow words; routines.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,41 @@ inline constexpr std::uint32_t positioned_move_table = 0x801544F0u; // s16 x 8
 inline constexpr std::uint32_t ring_points = 0x80153520u;          // {f32 x, f32 z} by side; +32 mirrored
 inline constexpr std::uint32_t paired_points = 0x80153500u;        // {f32 x, f32 z} by side
 
+// --- Directed walk, its step checks and its input choices -----------------------------------------
+// The doubles of the walk: CDxx and CExx are the f64 at 0x80156Dxx and at 0x80156Exx.
+namespace walk_constant {
+constexpr std::uint32_t cd(std::uint32_t xx) {
+    return 0x80156D00u + xx;
+}
+constexpr std::uint32_t ce(std::uint32_t xx) {
+    return 0x80156E00u + xx;
+}
+inline constexpr std::uint32_t opponent_distance = 0x80156CD8u; // distance limit of the opponent test
+// Side-line limits of the walk handler.
+inline constexpr std::uint32_t side0_z = cd(0x00), side1_x = cd(0x08), side23 = cd(0x10), low_side_z = cd(0x18);
+// Limits of the step checks.
+inline constexpr std::uint32_t low_z = ce(0x70), centre_x = ce(0x78), high_joint_z = ce(0x80), test_z_high = ce(0x88),
+                               test_z_low = ce(0x90), push_z = ce(0x98), test_low = ce(0xA0), test_high = ce(0xA8),
+                               push = ce(0xB0);
+} // namespace walk_constant
+namespace movement_check {
+inline constexpr std::uint32_t side_masks = 0x80153560u;    // u32 x 2 by side parity
+inline constexpr std::uint32_t side_headings = 0x80153568u; // s32 x 2
+inline constexpr std::uint32_t edge_points = 0x80153570u;   // 4 x {f32 x, f32 z}
+} // namespace movement_check
+
+// --- Side change and ring edge ----------------------------------------------------------------------
+inline constexpr std::uint32_t beside_offsets = 0x80153590u; // {f32 x, f32 z, s32 angle} by facing class
+inline constexpr std::uint32_t side_lines = 0x80157358u;     // f64 side-line coordinate by side
+
+// --- Strike handlers, guarded stance and struck reaction ------------------------------------------
+namespace strike_handler {
+inline constexpr std::uint32_t seizing_moves = 0x80153B90u;     // 4 x s16 move index
+inline constexpr std::uint32_t seizing_moves_107 = 0x80153B98u; // 4 x s16, action 107
+inline constexpr std::uint32_t guard_limits = 0x80157728u;      // D1-D7, f64
+inline constexpr std::uint32_t reaction_fraction = 0x80157790u; // f64 of the animation length
+} // namespace strike_handler
+
 // --- Double constants (overlay data) -----------------------------------------------------------
 inline constexpr std::uint32_t stagger_height_limit = 0x80154D50u;
 namespace finish_speed { // (multiplier, base) of the placement family's finishing turn speed
@@ -45,8 +81,6 @@ inline constexpr std::uint32_t c0 = 0x80158518u, c1 = 0x80158520u, c2 = 0x801585
 } // namespace ring_constant
 
 // --- Match-flow words ----------------------------------------------------------------------------
-inline constexpr std::uint32_t countdown_slot_word = 0x80174EF8u; // s32 slot of the countdown marks
-inline constexpr std::uint32_t match_message_kind = 0x800A4048u;  // s8
 
 // --- Routines reached through the function lookup -----------------------------------------------
 namespace routine {

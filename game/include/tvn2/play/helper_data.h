@@ -6,6 +6,8 @@
 // control records; measurements.
 #pragma once
 
+#include "tvn2/play/match_words.h"
+
 #include <cstdint>
 
 namespace tvn2::play {
@@ -72,7 +74,6 @@ inline constexpr std::uint32_t hurt_style_table = 0x8015439Cu;          // s16 b
 inline constexpr std::uint32_t guard_style_table = 0x801543ACu;         // s16 by style index (mode 3)
 inline constexpr std::uint32_t locomotion_constants = 0x80157A50u;      // C11..C19, doubles 8 apart
 inline constexpr std::uint32_t move_animation_base_table = 0x8016D0B0u; // s16 by move entry
-inline constexpr std::uint32_t match_type_byte = 0x800B5D14u;           // u8, 4 = special placement rules
 
 constexpr std::uint32_t locomotion_constant(int n) { // n = 11..19
     return locomotion_constants + 8u * static_cast<std::uint32_t>(n - 11);
@@ -89,6 +90,5 @@ inline constexpr std::uint32_t side_push_first = 0x80152420u;    // f32 by frame
 inline constexpr std::uint32_t side_push_second = 0x80152438u;   // f32 by frame: animations 7106, 7108
 
 // --- Pause screen ---------------------------------------------------------------------------------------
-inline constexpr std::uint32_t pause_close_byte = 0x801516B1u; // u8; 0 keeps the pause screen open
 
 } // namespace tvn2::play

@@ -31,16 +31,12 @@ inline constexpr std::uint32_t first_winner = 0x80174EF8u;      // s32
 inline constexpr std::uint32_t period_counter = 0x80174EFCu;    // s32 PeriodCounter
 inline constexpr std::uint32_t countdown_value = 0x80175120u;   // s32 CountdownValue
 inline constexpr std::uint32_t selection_ids = 0x80175124u;     // 4 x s16, -1 empty
-inline constexpr std::uint32_t play_flags = 0x80175790u;        // u8 MatchPlayFlags, bit 0 play running
 inline constexpr std::uint32_t status = 0x80175791u;            // u8 MatchStatus
 inline constexpr std::uint32_t action_history = 0x80175798u;    // 4 x 16 x s16
 inline constexpr std::uint32_t history_length = 16;
 inline constexpr std::uint32_t event_bits = 0x80175848u;        // u16 match event bits
 inline constexpr std::uint32_t cleared_halfword = 0x80175B50u;  // u16, 0 at set-up
 inline constexpr std::uint32_t order_words = 0x80175B58u;       // 4 x s32
-inline constexpr std::uint32_t caption_word = 0x8016C012u;      // u16
-inline constexpr std::uint32_t ai_records = 0x8016C1E0u;        // AiRecord[4], 152 bytes each
-inline constexpr std::uint32_t ai_record_size = 152;
 namespace ai_field {
 inline constexpr std::uint32_t command = 0x00; // s32, 0 when control passes to the computer
 inline constexpr std::uint32_t held = 0x0C;    // u16 virtual pad
@@ -69,30 +65,11 @@ inline constexpr std::uint32_t minutes = 0x0, seconds = 0x4, frames = 0x8;
 }
 
 // --- Main-segment hand-over -------------------------------------------------------------------
-inline constexpr std::uint32_t type_flags = match_rule_word; // MatchTypeFlags
-inline constexpr std::uint32_t rule_flags = match_mode_word; // MatchRuleFlags
-inline constexpr std::uint32_t mode_byte = 0x800B5D14u;       // u8
-inline constexpr std::uint32_t rank_code = 0x800B5D15u;       // s8
-inline constexpr std::uint32_t selection_words = 0x800A0730u; // 4 x u32, low halfword the id
-inline constexpr std::uint32_t order_sources = 0x800A24B0u;   // 4 x s32
-inline constexpr std::uint32_t countdown_rule = 0x800A4050u;  // s8, 0 none
-inline constexpr std::uint32_t rule_byte_a = 0x800A4048u;     // s8
-inline constexpr std::uint32_t rule_byte_b = 0x800A2430u;     // s8
-inline constexpr std::uint32_t time_limit_code = 0x8009C1C0u; // s8, 0 none
-inline constexpr std::uint32_t period_length_code = 0x800A1B91u; // s8, 0 none
-inline constexpr std::uint32_t period_count_code = 0x8009FDC4u;  // s8
 inline constexpr std::uint32_t pad_indexes = 0x80005B58u;     // 4 x s32
-inline constexpr std::uint32_t pad_states = 0x8009B150u;      // 4 x PadState (12 bytes)
 inline constexpr std::uint32_t pad_state_size = 12;
-inline constexpr std::uint32_t computer_levels = 0x8009B0C0u; // 4 x s16
 inline constexpr std::uint32_t pad_controlled = 0x8009B0CCu;  // 4 x u8
 inline constexpr std::uint32_t group_sizes = 0x8009B0D0u;     // 4 x u8
-inline constexpr std::uint32_t tie_breaks = 0x8009C1A8u;      // 4 x u16
-inline constexpr std::uint32_t data_records = 0x800980D4u;    // 305 bytes each, by record index
-inline constexpr std::uint32_t data_record_size = 305;
 inline constexpr std::uint32_t packed_definition_offset = 200;
-inline constexpr std::uint32_t pool_ids = 0x800B5CC0u;        // s16 by pool index
-inline constexpr std::uint32_t pool_levels = 0x800A44A8u;     // u8 by pool index
 inline constexpr std::uint32_t pool_size_source = 0x8003ED44u; // s32
 inline constexpr std::int32_t pool_table_ids = 40;              // ids the pool table holds
 
@@ -103,8 +80,6 @@ constexpr bool pool_has(std::int32_t next, std::int32_t size) {
 }
 
 // --- Result records ---------------------------------------------------------------------------
-inline constexpr std::uint32_t carry_over = 0x800980A8u; // CarryOverRecord[4]
-inline constexpr std::uint32_t carry_over_size = 8;
 namespace carry_field {
 inline constexpr std::uint32_t meter1 = 0; // u8 low byte of +0x26
 // Bytes 1..5 hold the factors in this order of their offsets.
@@ -174,7 +149,6 @@ inline constexpr std::uint32_t carried_result_bits = 0x801538C4u; // u32 per slo
 inline constexpr std::uint32_t meter_event_bits = 0x80153900u;  // u16 per slot
 inline constexpr std::uint32_t meter_once_bits = 0x80153904u;   // u16 per slot
 inline constexpr std::uint32_t partner_entry_bits = 0x80153910u; // u16 by leader
-inline constexpr std::uint32_t side_headings = 0x80153C20u;     // s32 by quarter
 inline constexpr std::uint32_t low_factor = 0x80157040u;        // f64
 inline constexpr std::uint32_t difference_scale = 0x80157048u;  // f64
 inline constexpr std::uint32_t simulated_scale = 0x80157050u;   // f64

@@ -30,17 +30,19 @@ inline constexpr std::uint32_t match_mode_word = 0x800A44D8u; // u32 MatchModeWo
 inline constexpr std::uint32_t match_format_word = 0x800A3140u; // s32: 0 two, 1 format 0x20, 2 0x80, 3 0x40
 
 // --- Option-derived bytes -----------------------------------------------------------------------
-inline constexpr std::uint32_t round_time_byte = 0x800A1B91u;  // from the selection's +0x02
-inline constexpr std::uint32_t rule_byte_12 = 0x8009FDC4u;     // from +0x12
-inline constexpr std::uint32_t rule_byte_0e = 0x800B5D15u;     // from +0x0E
-inline constexpr std::uint32_t rule_byte_10 = 0x800A2430u;     // from +0x10
-inline constexpr std::uint32_t rule_byte_0f = 0x800A4048u;     // from +0x0F
-inline constexpr std::uint32_t rule_byte_11 = 0x8009D5C0u;     // from +0x11
-inline constexpr std::uint32_t team_rule_byte = 0x800B62CAu;   // from +0x0D, format 0x20 only
-inline constexpr std::uint32_t rule_byte_01 = 0x8009C1C0u;     // from +0x01; 0 in format 0x40
-inline constexpr std::uint32_t decision_option = 0x800A4050u;  // OptionBytes byte 0: 0, 1 or 2
-inline constexpr std::uint32_t stage_option_byte = 0x800B5D14u; // copy of OptionBytes 0x800A4059
-inline constexpr std::uint32_t music_byte = 0x8009D5E8u;       // copy of OptionBytes 0x800A4057, 7 random
+// Each is looked up in a section-4 byte table by a SelectionRecord byte (+0xNN), or copied from the
+// OptionBytes; the match reads them by what they select.
+inline constexpr std::uint32_t option_bytes = 0x800A4050u;        // OptionBytes; byte 0: 0, 1 or 2 (selection +0x03)
+inline constexpr std::uint32_t period_length_code = 0x800A1B91u;  // s8 by +0x02, 0 none
+inline constexpr std::uint32_t period_count_code = 0x8009FDC4u;   // s8 by +0x12, the number of periods
+inline constexpr std::uint32_t points_deduction_on = 0x800B5D15u; // u8 by +0x0E
+inline constexpr std::uint32_t points_setting_1 = 0x800A2430u;    // u8 by +0x10, points kind 1
+inline constexpr std::uint32_t points_setting_0 = 0x800A4048u;    // s8 by +0x0F, points kind 0
+inline constexpr std::uint32_t points_setting_2 = 0x8009D5C0u;    // s8 by +0x11, points kind 2
+inline constexpr std::uint32_t wait_limit_setting = 0x800B62CAu;  // s8 by +0x0D (format 0x20 only): the pair rule's wait limit
+inline constexpr std::uint32_t time_limit_code = 0x8009C1C0u;     // s8 by +0x01, 0 none (and in format 0x40)
+inline constexpr std::uint32_t match_type_byte = 0x800B5D14u;     // u8 copy of OptionBytes 0x800A4059; 4 = special placement rules
+inline constexpr std::uint32_t default_music = 0x8009D5E8u;       // u8 copy of OptionBytes 0x800A4057, 7 random
 
 // --- Participant images -------------------------------------------------------------------------
 inline constexpr std::uint32_t glyph_count = 40u;

@@ -4,7 +4,8 @@
 // main segment are filled by the match set-up; those of the overlay are game data loaded with it.
 //
 // Index: MoveDescriptor; move tables; current move in ActorSlot; counters and reach probe;
-// move-set build; landing; placement and contact; routines reached through the lookup.
+// move-set build; landing; placement and contact; outcome tests; routines reached through the
+// lookup.
 #pragma once
 
 #include "tvn2/play/actions.h"
@@ -103,7 +104,6 @@ inline constexpr std::uint32_t reach_class_factors = 0x80154520u; // f32 by reac
 inline constexpr std::uint32_t reach_class_count = 8;             // classes 0..7 (3-bit field)
 inline constexpr std::uint32_t reach_table = 0x80174F40u;         // 120 bytes per slot
 inline constexpr std::uint32_t reach_record_size = 120;
-inline constexpr std::uint32_t ambient_enable = 0x8009B184u; // s16 (main segment)
 inline constexpr std::int32_t reach_probe_steps = 17;
 inline constexpr std::int32_t probe_rest_animation = 6807;
 
@@ -144,6 +144,27 @@ inline constexpr std::uint32_t special_x = 0x80158180u;
 inline constexpr std::uint32_t limb_fraction = 0x80158188u;
 } // namespace placement_constant
 inline constexpr std::uint32_t corner_length_bits = 0x43F06A93u; // f32 480.8326
+
+// --- Outcome tests ------------------------------------------------------------------------------------
+namespace outcome_table {
+// A chance table: its address, entry size (4: {s16 threshold, s16 chance}; 8: {s16 threshold,
+// 2 bytes, f32 value}) and the entries before the next table.
+struct ChanceTable {
+    std::uint32_t at, size, entries;
+};
+inline constexpr ChanceTable meter2_table{0x801535F8u, 4, 6};    // kind 0
+inline constexpr ChanceTable weight_table{0x80153610u, 4, 6};    // kind 1
+inline constexpr ChanceTable recovery_table{0x80153628u, 8, 5};  // kind 2
+inline constexpr ChanceTable resist_table{0x80153650u, 4, 6};    // kind 3
+inline constexpr ChanceTable low_meter_table{0x80153668u, 8, 4}; // kind 8
+inline constexpr ChanceTable divisor_table{0x80153688u, 8, 1};   // kind 9
+inline constexpr std::uint32_t reach_floats = 0x80153694u;       // f32 by descriptor +0x0A (kind 6)
+inline constexpr std::uint32_t chance_bytes = 0x801536ACu;       // s8 by profile +0x07 (kind 7)
+inline constexpr std::uint32_t weight_rows = 0x801536B0u;        // five rows of five 4-byte entries (kind 12)
+inline constexpr std::uint32_t weight_row_count = 5;
+inline constexpr ChanceTable kind13_table{0x80153714u, 4, 5};
+inline constexpr ChanceTable press_table{0x80153728u, 4, 6}; // kind 15
+} // namespace outcome_table
 
 // --- Routines reached through the lookup ------------------------------------------------------------
 namespace routine {

@@ -65,17 +65,12 @@ inline constexpr std::uint32_t c32 = 0x80157AC8u;           // playback scale of
 inline constexpr std::uint32_t c33 = 0x80157AD0u;           // playback scale of effect angles
 
 // Words of other subjects read here.
-inline constexpr std::uint32_t replay_block_word = 0x80175848u; // u16, bits 0x000F block replays
-inline constexpr std::uint32_t trigger_block_byte = 0x800A4054u;
-inline constexpr std::uint32_t camera_request = 0x8016C012u; // u16 CameraRequest
 
 // Engine routines reached through the function lookup.
 namespace routine {
 inline constexpr std::uint32_t show_model = 0x800159A8u;     // (slot, 1 show / 0 hide)
 inline constexpr std::uint32_t restart_animation = 0x800123FCu; // (slot, animation, frame)
-inline constexpr std::uint32_t update_model = 0x80011CFCu;   // (slot, animation, frame, position, 0, option)
 inline constexpr std::uint32_t scene_records = 0x8001F6ACu;  // (11, 0, 0)
-inline constexpr std::uint32_t element_update = 0x80021D94u; // (index, holder, kind, block)
 } // namespace routine
 
 } // namespace tvn2::play::replay

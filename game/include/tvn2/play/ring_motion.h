@@ -19,11 +19,7 @@ inline constexpr std::uint32_t pair_tests_off_bit = 0x40u;    // MatchModeWord: 
 inline constexpr std::uint32_t points_rule_bit = 0x10000u;    // MatchModeWord: points rule
 
 // --- Timed placement ------------------------------------------------------------------------------
-inline constexpr std::uint32_t corner_points = 0x80153BF0u;   // 4 x (f32 x, f32 z) = RingPointTable
-inline constexpr std::uint32_t side_table_10 = 0x80153C10u;   // 4 x s32
-inline constexpr std::uint32_t side_table_20 = 0x80153C20u;   // 4 x s32
-inline constexpr std::uint32_t side_table_30 = 0x80153C30u;   // 4 x s32
-inline constexpr std::uint32_t side_table_40 = 0x80153C40u;   // 4 x s32
+inline constexpr std::uint32_t ring_point_table = 0x80153BF0u; // 4 x (f32 x, f32 z) RingPointTable
 inline constexpr std::uint32_t wall_limit_50 = 0x80157E50u;   // f64
 inline constexpr std::uint32_t wall_limit_58 = 0x80157E58u;   // f64
 inline constexpr std::uint32_t wall_limit_60 = 0x80157E60u;   // f64
@@ -64,7 +60,7 @@ inline constexpr std::uint32_t speed_thresholds_3 = 0x80154404u; // build class 
 inline constexpr std::uint32_t speed_pair_table = 0x80154410u;   // 4 x {approach, retreat} f32
 inline constexpr std::uint32_t ring_masks_first = 0x80154430u;   // u16 by ring quarter
 inline constexpr std::uint32_t ring_masks_second = 0x80154438u;  // u16 by ring quarter
-inline constexpr std::uint32_t direction_headings = 0x80153C6Cu; // s32 by 8-direction code 0-8
+inline constexpr std::uint32_t direction_heading_table = 0x80153C6Cu; // s32 DirectionHeadingTable by 8-direction code 0-8
 inline constexpr std::uint32_t walk_c27 = 0x80157AE0u;           // f64 diagonal factor
 inline constexpr std::uint32_t walk_c28 = 0x80157AE8u;           // f64 slow factor
 inline constexpr std::uint32_t walk_c29 = 0x80157AF0u;           // f64 pushing factor
@@ -80,7 +76,6 @@ inline constexpr std::uint32_t tap_flags = 0x8016BEB8u;   // u16 per slot
 // (its state word is the clock's seconds, its count the clock's frames).
 inline constexpr std::uint32_t mash_records = 0x80175A7Cu;
 inline constexpr std::uint32_t mash_record_size = 12;
-inline constexpr std::uint32_t match_clocks = 0x80175A78u; // 12-byte MatchClocks {minutes, seconds, frames}
 
 // --- Curved paths ---------------------------------------------------------------------------------
 inline constexpr std::uint32_t path_length_table = 0x80154440u; // f32 x 19
@@ -92,9 +87,7 @@ constexpr std::uint32_t path_constant(int n) {                  // n = 20..26
 // --- Pair rule and swap ---------------------------------------------------------------------------
 inline constexpr std::uint32_t pair_position_codes = 0x80154500u;     // 4 x s8, two per slot pair
 inline constexpr std::uint32_t wait_limits = 0x80154504u;             // s16 by the setting byte
-inline constexpr std::uint32_t wait_limit_setting = 0x800B62CAu;      // s8 (main segment)
 inline constexpr std::uint32_t wait_z_limit = 0x80157ED0u;            // f64
-inline constexpr std::uint32_t swap_mask_side_set = 0x80153C60u;      // u16
 inline constexpr std::uint32_t swap_mask_side_clear = 0x80153C64u;    // u16
 inline constexpr std::uint32_t corner_limit_side_set = 0x80157ED8u;   // f64
 inline constexpr std::uint32_t corner_limit_side_clear = 0x80157EE0u; // f64
@@ -115,11 +108,6 @@ inline constexpr std::uint32_t high_z = 0x80157388u;        // f64 z that choose
 } // namespace return_to_play
 
 // --- Resting actions and points -------------------------------------------------------------------
-inline constexpr std::uint32_t halt_word = 0x80175848u;           // u16, bit 0x200
-inline constexpr std::uint32_t points_setting_0 = 0x800A4048u;    // u8
-inline constexpr std::uint32_t points_setting_1 = 0x800A2430u;    // u8
-inline constexpr std::uint32_t points_setting_2 = 0x8009D5C0u;    // s8
-inline constexpr std::uint32_t points_deduction_on = 0x800B5D15u; // u8
 inline constexpr std::uint32_t deduction_table_0 = 0x80152500u;   // s8 by setting
 inline constexpr std::uint32_t deduction_table_1 = 0x80152508u;   // s8 by setting (also warning)
 inline constexpr std::uint32_t deduction_table_2 = 0x80152510u;   // s8 by setting 1..7

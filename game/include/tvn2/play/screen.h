@@ -109,7 +109,6 @@ inline constexpr std::uint32_t script_count_value = 0x801517F4u;
 inline constexpr std::uint32_t script_count_limit = 0x8015183Cu;
 inline constexpr std::uint32_t script_words = 0x80151BD4u;      // eight script addresses
 inline constexpr std::uint32_t count_limit_table = 0x8015201Cu; // s8 by the byte 0x8009FDC4
-inline constexpr std::uint32_t count_limit_index = 0x8009FDC4u;
 
 namespace count123 {
 inline constexpr std::uint32_t layer_a = 0x8015A148u;
@@ -134,7 +133,6 @@ inline constexpr std::uint32_t frame = 0x8015AFE0u;      // s16
 inline constexpr std::uint32_t x_two = 0x80151C00u;      // u16 + 2i
 inline constexpr std::uint32_t x_one = 0x80151C04u;      // u16
 inline constexpr std::uint32_t sounds = 0x8015203Au;     // s16 + 2n
-inline constexpr std::uint32_t limit_byte = 0x800A4050u; // 2 selects the limit 20
 } // namespace numbered
 
 inline constexpr std::uint32_t result_kind = 0x8015AFECu;  // u16, 0xFFFF none
@@ -148,7 +146,6 @@ inline constexpr std::uint32_t x_table = 0x80151BF4u; // u16 + 2k
 } // namespace match_clock_display
 
 namespace timed_call {
-inline constexpr std::uint32_t selector = 0x8009C1C0u; // u8 k
 inline constexpr std::uint32_t index = 0x80152030u;    // u8 i
 inline constexpr std::uint32_t second_index = 0x80152031u;
 inline constexpr std::uint32_t ids = 0x80151CB0u;     // word + 4k: s8 list
@@ -169,13 +166,12 @@ inline constexpr std::uint32_t result_scripts = 0x80151B9Cu;      // seven words
 inline constexpr std::uint32_t result_scripts_team = 0x80151BB8u; // under MatchRuleWord bit 0x400
 
 // --- Main-segment words -------------------------------------------------------------------------
-inline constexpr std::uint32_t match_result_word = 0x8009D5DCu;
-inline constexpr std::uint32_t option_bytes = 0x800A4050u;
 inline constexpr std::uint32_t pad_state = 0x8009B150u; // 12 bytes per pad, +6 newly pressed
 
 // --- Screen fade ----------------------------------------------------------------------------------
 inline constexpr std::uint32_t fade_level = 0x8015D802u;     // s16 0-255
 inline constexpr std::uint32_t fade_rectangle = 0x8015D808u; // drawing record, node at +0x14
+inline constexpr std::uint32_t fade_rectangle_node = fade_rectangle + layer_node;
 
 // --- Match HUD ----------------------------------------------------------------------------------------
 namespace match_hud {
@@ -210,7 +206,6 @@ inline constexpr std::uint32_t points_images_other = 0x8015C7E8u;
 inline constexpr std::uint32_t marker_images = 0x8015D130u;
 inline constexpr std::uint32_t marker_images_right = 0x8015D180u;
 inline constexpr std::uint32_t sign_layer = 0x8015C870u;
-inline constexpr std::uint32_t teams = 0x800A24B0u;         // s32 + 4i
 inline constexpr std::uint32_t bar_x = 0x80151EC0u;         // u16 by place
 inline constexpr std::uint32_t bar_y = 0x80151EC8u;         // u16 by place
 inline constexpr std::uint32_t bar_anchor = 0x80151ED0u;    // f32 by place
@@ -225,6 +220,27 @@ inline constexpr std::uint32_t k_e = 0x80154878u;
 inline constexpr std::uint32_t k_f = 0x80154880u;
 inline constexpr std::uint32_t k_bar_scale_x = 0x80154888u; // per meter point
 inline constexpr std::uint32_t k_bar_scale_y = 0x80154890u;
+// The set-up's records and the overlay tables it reads.
+inline constexpr std::uint32_t panel_elements = 0x8015BC48u; // + 52i, filled from the panel images
+inline constexpr std::uint32_t extra_images = 0x8015BB98u;   // images 970 and 971
+inline constexpr std::uint32_t full_images = 0x8015C090u;    // images 973, 975 and 977
+inline constexpr std::uint32_t sign_images = 0x8015C318u;    // 2 records
+inline constexpr std::uint32_t sign_element = 0x8015C950u;
+inline constexpr std::uint32_t marker_image_records = 0x8015D138u;        // images 923 + k, k = 0-19
+inline constexpr std::uint32_t timed_ids_a = 0x80151C08u;                 // s16 by timed-call window
+inline constexpr std::uint32_t timed_ids_b = 0x80151C28u;                 // s16 by timed-call window
+inline constexpr std::uint32_t sign_pictures = 0x80151E5Cu;               // {u16 picture, u16 palette}
+inline constexpr std::uint32_t demonstration_sign_pictures = 0x80151E60u; // MatchRuleWord bit 0x8000
+inline constexpr std::uint32_t points_x = 0x80151E64u;                    // u16 by place
+inline constexpr std::uint32_t points_rule_points_x = 0x80151E6Cu;        // u16 by place, points rule
+inline constexpr std::uint32_t style_palettes = 0x80151E78u;              // s16 by colour style
+inline constexpr std::uint32_t panel_pictures_a = 0x80151EA0u;            // s8 by team
+inline constexpr std::uint32_t panel_pictures_b = 0x80151EA8u;            // s8 by team
+inline constexpr std::uint32_t panel_x = 0x80151EB0u;                     // u16 by place
+inline constexpr std::uint32_t panel_y = 0x80151EB8u;                     // u16 by place
+inline constexpr std::uint32_t counts_by_participants = 0x80152028u;      // u8 by participant count
+inline constexpr std::uint32_t ribbon_sets = 0x8015202Cu;                 // u8 by OptionBytes +3
+inline constexpr std::uint32_t clock_x = 0x80154838u;                     // f64 x of the match clock's digits
 } // namespace match_hud
 
 namespace hud_panel {
@@ -297,7 +313,6 @@ inline constexpr std::uint32_t channel_shifts = 0x80152018u; // u8 x3
 
 // --- Routines reached through the function lookup ----------------------------------------------
 inline constexpr std::uint32_t replay_event_routine = 0x80142BA0u; // v0 non-zero while a replay runs
-inline constexpr std::uint32_t play_sound_routine = 0x80015DC0u;   // a0 id; v0 handle
 inline constexpr std::uint32_t sound_pan_routine = 0x80024180u;    // a0 handle, a1 pan
 inline constexpr std::uint32_t stop_ambience_routine = 0x8001600Cu;
 inline constexpr std::uint32_t banner_sound_routine = 0x80016C88u; // a0 id

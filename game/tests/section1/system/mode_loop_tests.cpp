@@ -652,7 +652,7 @@ void match_step_seen(std::uint8_t* rdram, GuestContext* ctx) {
     func_80127AA0(rdram, ctx);
     if (playing) {
         if (match->playback_frames++ == 0) {
-            match->playback_camera = lhu(rdram, rp::camera_request);
+            match->playback_camera = lhu(rdram, tvn2::play::camera::request);
         }
         match->frame_after_replay = lh(rdram, slot0 + sf::frame);
     } else {
@@ -708,25 +708,25 @@ constexpr std::uint32_t backdrop = 0x80500000u; // the fake scene's screen fill 
 // but the directed move's, whose landing comes at frame 25.
 void hand_over(std::uint8_t* rdram) {
     namespace mr = tvn2::play::match;
-    sw(rdram, mr::type_flags, mr::type_bit::partner_team);
+    sw(rdram, tvn2::play::match_rule_word, mr::type_bit::partner_team);
     for (std::uint32_t k = 0; k < 4; ++k) {
-        sw(rdram, mr::selection_words + 4 * k, k < 2 ? 1 + k : 0xFFFFu);
+        sw(rdram, tvn2::play::slot_codes + 4 * k, k < 2 ? 1 + k : 0xFFFFu);
         sw(rdram, mr::pad_indexes + 4 * k, k);
         constexpr std::uint8_t pass_through[9] = {0, 1, 8, 2, 3, 4, 5, 6, 7};
         for (std::uint32_t i = 0; i < 9; ++i) {
             sb(rdram, tvn2::play::button_configurations + 9 * k + i, pass_through[i]);
         }
-        const std::uint32_t c = mr::carry_over + mr::carry_over_size * k;
+        const std::uint32_t c = tvn2::play::slot_settings + tvn2::play::slot_setting_bytes * k;
         const std::uint8_t carried[8] = {200, 50, 50, 50, 50, 50, 0, 0};
         for (std::uint32_t i = 0; i < 8; ++i) {
             sb(rdram, c + i, carried[i]);
         }
     }
-    guestos::fill_guest(rdram, guestos::sign_extend_addr(mr::data_records), 0, 2 * mr::data_record_size);
+    guestos::fill_guest(rdram, guestos::sign_extend_addr(tvn2::play::participant_records), 0, 2 * tvn2::play::participant_record_size);
     if (computers_play) {
-        sb(rdram, mr::time_limit_code, static_cast<std::uint8_t>(computer_time_limit_code));
+        sb(rdram, tvn2::play::time_limit_code, static_cast<std::uint8_t>(computer_time_limit_code));
         for (std::uint32_t k = 0; k < 2; ++k) {
-            sh(rdram, mr::computer_levels + 2 * k, static_cast<std::uint16_t>(1 + 2 * k));
+            sh(rdram, tvn2::play::slot_levels + 2 * k, static_cast<std::uint16_t>(1 + 2 * k));
         }
     }
     tvn2_testing::AnimationTableBuilder animations(rdram, animation_entries, animation_records);

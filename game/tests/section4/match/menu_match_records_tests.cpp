@@ -25,12 +25,12 @@ protected:
     // The six bytes that only the two-participant format with selection byte 0 = 1 rewrites, with
     // the table each comes from.
     static constexpr std::pair<std::uint32_t, std::uint32_t> six[] = {
-        {play::round_time_byte, tvn2::menu::match::round_time_values},
-        {play::rule_byte_12, tvn2::menu::match::rule_12_values},
-        {play::rule_byte_0e, tvn2::menu::match::rule_0e_values},
-        {play::rule_byte_10, tvn2::menu::match::rule_10_values},
-        {play::rule_byte_0f, tvn2::menu::match::rule_0f_values},
-        {play::rule_byte_11, tvn2::menu::match::rule_11_values}};
+        {tvn2::play::period_length_code, tvn2::menu::match::round_time_values},
+        {tvn2::play::period_count_code, tvn2::menu::match::rule_12_values},
+        {tvn2::play::points_deduction_on, tvn2::menu::match::rule_0e_values},
+        {tvn2::play::points_setting_1, tvn2::menu::match::rule_10_values},
+        {tvn2::play::points_setting_0, tvn2::menu::match::rule_0f_values},
+        {tvn2::play::points_setting_2, tvn2::menu::match::rule_11_values}};
 
     void SetUp() override {
         MenuTest::SetUp();
@@ -99,7 +99,7 @@ TEST_F(MatchCopyOut, ComposesTheMatchWordsByFormatSelectionAndControllers) {
             write_u32(play::slot_controllers + 4 * k, static_cast<std::uint32_t>(c.controller));
         }
         write_u8(tvn2::menu::setup::option_music, c.music_option);
-        write_u8(play::stage_option_byte, 0xEE);
+        write_u8(tvn2::play::match_type_byte, 0xEE);
         call(func_8014BE08);
         EXPECT_EQ(read_u32(play::match_format_word), c.format) << c.what;
         EXPECT_EQ(read_u32(play::match_rule_word), c.flags) << c.what;
@@ -109,9 +109,9 @@ TEST_F(MatchCopyOut, ComposesTheMatchWordsByFormatSelectionAndControllers) {
             EXPECT_EQ(read_u8(to), c.six_written ? v : 0xEE) << c.what << " " << std::hex << to;
             ++v;
         }
-        EXPECT_EQ(read_u8(play::music_byte), c.music) << c.what;
+        EXPECT_EQ(read_u8(tvn2::play::default_music), c.music) << c.what;
         EXPECT_EQ(read_u32(tvn2::random_seed), c.music_option == 7 ? 1u : 0u) << c.what; // one draw for 7
-        EXPECT_EQ(read_u8(play::stage_option_byte), c.stage_copied ? 5 : 0xEE) << c.what;
+        EXPECT_EQ(read_u8(tvn2::play::match_type_byte), c.stage_copied ? 5 : 0xEE) << c.what;
     }
 }
 
@@ -125,7 +125,7 @@ TEST_F(MatchCopyOut, RuleBitsOfZeroRuleBytesAndTheDecisionChoice) {
         write_u8(tvn2::fesave::selection_record + i, 0);
         call(func_8014BE08);
         EXPECT_EQ(read_u32(play::match_mode_word), bit) << i;
-        EXPECT_EQ(read_u8(play::decision_option), 2u) << i;
+        EXPECT_EQ(read_u8(tvn2::play::option_bytes), 2u) << i;
     }
     for (const auto& [value, rule] : {std::pair{0u, 0x800u}, std::pair{1u, 0x1800u}, std::pair{3u, 0u}}) {
         fresh();
@@ -142,10 +142,10 @@ TEST_F(MatchCopyOut, RuleBitsOfZeroRuleBytesAndTheDecisionChoice) {
     };
     for (const Choice& c : {Choice{0, 1, 0}, Choice{1, 2, 0}, Choice{2, 0, 0x4}, Choice{3, 0, 0x100}, Choice{9, 0, 0}}) {
         fresh();
-        write_u8(play::decision_option, 0xEE);
+        write_u8(tvn2::play::option_bytes, 0xEE);
         write_u8(tvn2::fesave::selection_record + 0x03, c.choice);
         call(func_8014BE08);
-        EXPECT_EQ(read_u8(play::decision_option), c.decision) << int{c.choice};
+        EXPECT_EQ(read_u8(tvn2::play::option_bytes), c.decision) << int{c.choice};
         EXPECT_EQ(read_u32(play::match_mode_word), c.rule) << int{c.choice};
     }
     // Format 0x40: byte +0x0C = 0 adds 0x8000, choice 0 adds 0x400; the byte of +0x01 is 0.
@@ -156,12 +156,12 @@ TEST_F(MatchCopyOut, RuleBitsOfZeroRuleBytesAndTheDecisionChoice) {
     write_u8(tvn2::menu::match::rule_01_values + 2, 0x55);
     call(func_8014BE08);
     EXPECT_EQ(read_u32(play::match_mode_word), 0x8400u);
-    EXPECT_EQ(read_u8(play::rule_byte_01), 0u);
+    EXPECT_EQ(read_u8(tvn2::play::time_limit_code), 0u);
     // Elsewhere it is the table's byte.
     fresh();
     write_u8(tvn2::menu::match::rule_01_values + 2, 0x55);
     call(func_8014BE08);
-    EXPECT_EQ(read_u8(play::rule_byte_01), 0x55u);
+    EXPECT_EQ(read_u8(tvn2::play::time_limit_code), 0x55u);
 }
 
 TEST_F(MatchCopyOut, TwoMemberPairsOfKindSevenAndTheLinkedModeDecideWithoutAChoice) {
@@ -171,7 +171,7 @@ TEST_F(MatchCopyOut, TwoMemberPairsOfKindSevenAndTheLinkedModeDecideWithoutAChoi
     call(func_8014BE08);
     EXPECT_EQ(read_u32(play::match_rule_word), 0x2120u);
     EXPECT_EQ(read_u32(play::match_mode_word), 0x4000u);
-    EXPECT_EQ(read_u8(play::decision_option), 0u);
+    EXPECT_EQ(read_u8(tvn2::play::option_bytes), 0u);
     // The stage word's bit 0x40 keeps the ordinary choice.
     fresh();
     write_u16(tvn2::frontend::shell::mode_half, 7);

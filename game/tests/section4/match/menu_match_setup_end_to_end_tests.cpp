@@ -224,8 +224,8 @@ TEST_F(MatchSetUpRun, PadsPickRuleAndConfirmASinglesMatch) {
     EXPECT_EQ(read_u32(play::slot_controllers), 1u);
     EXPECT_EQ(read_u32(play::slot_controllers + 4), 2u);
     EXPECT_EQ(read_u32(play::match_format_word), 0u);
-    EXPECT_EQ(read_u8(play::round_time_byte), 0x5Au); // rule 2 = 7
-    EXPECT_EQ(read_u8(play::rule_byte_12), 0x3Cu);    // rule 18 = 9, which rule 2 = 7 set
+    EXPECT_EQ(read_u8(tvn2::play::period_length_code), 0x5Au); // rule 2 = 7
+    EXPECT_EQ(read_u8(tvn2::play::period_count_code), 0x3Cu);    // rule 18 = 9, which rule 2 = 7 set
     const std::uint32_t rules = read_u32(play::match_mode_word);
     EXPECT_EQ(rules & 0x30000u,
               read_u8(tvn2::fesave::selection_record + 0x13) == 0 ? 0x30000u : 0x10000u);            // rule 0 = 1

@@ -265,10 +265,10 @@ TEST_F(Groups, DemoRecordWithAnEmptySlotSucceedsAndFillsTheMatch) {
         EXPECT_EQ(read_u32(play::slot_controllers), 0u);
         EXPECT_EQ(read_u8(play::slot_settings), 100u);
         EXPECT_EQ(read_u16(mode_half), 0x20u);
-        EXPECT_EQ(read_u8(play::stage_option_byte), 2u);
+        EXPECT_EQ(read_u8(tvn2::play::match_type_byte), 2u);
         EXPECT_EQ(fakes().calls_to(tvn2::fesave::routine::builtin_selection).back().args[0], 17u);
-        EXPECT_GE(read_u8(play::music_byte), 1u);
-        EXPECT_LE(read_u8(play::music_byte), 6u);
+        EXPECT_GE(read_u8(tvn2::play::default_music), 1u);
+        EXPECT_LE(read_u8(tvn2::play::default_music), 6u);
     }
     // Six and above play demo 0.
     EXPECT_EQ(v0(func_8014C4A0, {7}), 0u);

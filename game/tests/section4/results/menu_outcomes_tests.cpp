@@ -238,7 +238,7 @@ TEST_F(Simulation, FormatEightyWithThreeGivesFifteenBeforeTheFinish) {
 
 TEST_F(Simulation, TwoSideOutcomeOfEightHundredNeverWalksTheCandidates) {
     write_u16(mode_half, 2);
-    write_u8(play::decision_option, 1); // eleven values: side C can win
+    write_u8(tvn2::play::option_bytes, 1); // eleven values: side C can win
     write_u32(play::match_mode_word, 0x10);
     write_u32(play::match_rule_word, 0x20000);
     int found = 0;

@@ -184,7 +184,7 @@ TEST_F(Rating, CategoryByTimeAndDifference) {
     // A repeat adds (repeats - 1) x the round's minutes.
     time(0, 30);
     write_u8(sim::repeat_byte, 2);
-    write_u8(play::round_time_byte, 1);
+    write_u8(tvn2::play::period_length_code, 1);
     sides(150, 100);
     write_u8(sim::time_bytes_timed + 1, 4);
     EXPECT_EQ(rating(1), 10u); // 270 s: the short thresholds

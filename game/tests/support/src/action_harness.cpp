@@ -7,6 +7,7 @@
 #include "tvn2/play/helper_data.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/ring_motion.h"
+#include "tvn2/play/screen.h"
 #include "tvn2_testing/counted_functions.h"
 #include "tvn2_testing/play_data.h"
 
@@ -29,7 +30,7 @@ namespace sf = tvn2::play::slot_field;
 constexpr std::uint8_t pass_through[9] = {0, 1, 8, 2, 3, 4, 5, 6, 7};
 
 const FakeRow table[] = {
-    TVN2_FAKE_ROW(0x80014658u, "participant image entry", nullptr),
+    TVN2_FAKE_ROW(routine::image_entry, "participant image entry", nullptr),
 };
 
 // Handlers are registered through a pool of trampolines, one per vram, which count the handler
@@ -193,7 +194,7 @@ void ActionHarness::place_run_pair(float x0, float x1) {
 }
 
 void ActionHarness::update(std::uint32_t k, const Pad& pad) {
-    const std::uint32_t state = match::pad_states + match::pad_state_size * (k & 3u);
+    const std::uint32_t state = pad_state + match::pad_state_size * (k & 3u);
     write_u16(state + 4, pad.held);
     write_u16(state + 6, pad.pressed);
     write_u8(state + 10, static_cast<std::uint8_t>(pad.stick_x));

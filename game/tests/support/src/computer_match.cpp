@@ -39,6 +39,8 @@ using namespace tvn2::play;
 namespace sf = tvn2::play::slot_field;
 namespace af = tvn2::play::ai::field;
 
+// The bare addresses here are the match's own: its stand-in handlers' vrams (from 0x81E00000 on,
+// past the game's memory) and its records at 0x80200000 and above, where the game keeps no data.
 constexpr std::uint32_t stand_in_base = 0x81F40000u;
 constexpr int result_shown_frames = 60; // result display frames before the match starts again
 // The ring's sides lie at x, z = +-265; the ring-edge actions snap a participant onto them, and
@@ -503,12 +505,12 @@ void ComputerMatch::start(std::uint32_t seed) {
     // matches have not), frame after frame.
     // The type word as the front end composes it: the format's bits and one bit for each slot that
     // a computer controls (all four), which the per-slot masks pick out.
-    write_u32(match::type_flags, match::type_bit::pool_placed | all_computer);
+    write_u32(match_rule_word, match::type_bit::pool_placed | all_computer);
     const bool down_out = between(0, 1) == 1;
     const std::uint32_t rule_flags =
         (down_out ? down_decides : 0u) | match::rule_bit::outside_play | follow_ups | hold_rules;
-    write_u32(match::rule_flags, rule_flags);
-    write_u8(match::countdown_rule, countdown_rule);
+    write_u32(match_mode_word, rule_flags);
+    write_u8(option_bytes, countdown_rule);
     write_u8(match::countdown_starts + countdown_rule, countdown_start);
     static constexpr std::uint8_t pairings[3][4] = {{1, 0, 3, 2}, {2, 3, 0, 1}, {3, 2, 1, 0}};
     const std::uint8_t* opponents = pairings[between(0, 2)];
@@ -529,8 +531,8 @@ void ComputerMatch::start(std::uint32_t seed) {
         write_u16(match::winner_bits + 2 * k, static_cast<std::uint16_t>(0x0001u << k));
         write_u16(match::loser_bits + 2 * k, static_cast<std::uint16_t>(0x0010u << k));
         write_u32(match::carried_result_bits + 4 * k, 0x10000000u << k);
-        write_u16(match::computer_levels + 2 * k, static_cast<std::uint16_t>(between(0, 4)));
-        const std::uint32_t c = match::carry_over + match::carry_over_size * k;
+        write_u16(slot_levels + 2 * k, static_cast<std::uint16_t>(between(0, 4)));
+        const std::uint32_t c = slot_settings + slot_setting_bytes * k;
         write_u8(c, static_cast<std::uint8_t>(between(64, 255)));
         for (std::uint32_t i = 1; i < 6; ++i) {
             write_u8(c + i, static_cast<std::uint8_t>(between(10, 90)));
@@ -542,19 +544,19 @@ void ComputerMatch::start(std::uint32_t seed) {
         write_u8(match::time_limits + code, static_cast<std::uint8_t>(code));
     }
     const auto limit_code = static_cast<std::uint8_t>(between(1, 3)); // as many minutes
-    write_u8(match::time_limit_code, limit_code);
+    write_u8(time_limit_code, limit_code);
     put_computer_decision_data(rdram, draw);
     // A quarter of the matches are played for points (drawn last, so that the other matches keep
     // their set-up): one period as long as the time limit, every participant starting with
     // match_points, and a point taken each time one is counted in the counted action; one left
     // without points loses.
     if (between(0, 3) == 0) {
-        write_u32(match::rule_flags, rule_flags | match::rule_bit::periods);
-        write_u8(match::period_length_code, 1);
+        write_u32(match_mode_word, rule_flags | match::rule_bit::periods);
+        write_u8(period_length_code, 1);
         write_u8(match::period_lengths + 1, limit_code);
-        write_u8(match::period_count_code, 1);
+        write_u8(period_count_code, 1);
         write_u8(match::period_counts + 1, 1); // the first period is the last
-        write_u8(match::rank_code, 1);
+        write_u8(points_deduction_on, 1);
         write_u16(match::rank_values + 2, match_points);
         write_u8(points_setting_1, 1);
         write_u8(deduction_table_1 + 1, 1);
@@ -567,11 +569,11 @@ void ComputerMatch::start(std::uint32_t seed) {
     // up, it has no time limit and no countdown, and by the rule choice one down on the floor
     // outside the ring is out (rule bit 10) or plays on there (bit 8).
     if (between(0, 3) == 0) {
-        write_u32(match::type_flags, match::type_bit::pool | all_computer);
+        write_u32(match_rule_word, match::type_bit::pool | all_computer);
         const std::uint32_t outside = between(0, 1) == 0 ? down_decides : match::rule_bit::outside_play;
-        write_u32(match::rule_flags, outside | follow_ups | hold_rules);
-        write_u8(match::time_limit_code, 0);
-        write_u8(match::countdown_rule, 0);
+        write_u32(match_mode_word, outside | follow_ups | hold_rules);
+        write_u8(time_limit_code, 0);
+        write_u8(option_bytes, 0);
         write_u32(match::pool_size_source, elimination_entrants);
         for (std::uint32_t k = 0; k < 4; ++k) {
             write_u16(match::selection_ids + 2 * k, ids[k]);

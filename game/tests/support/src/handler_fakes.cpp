@@ -1,12 +1,14 @@
 #include "tvn2_testing/handler_fakes.h"
 
+#include "tvn2/play/handlers.h"
+
 namespace tvn2_testing {
 namespace {
 
 // The handlers rely on nothing but the call: no effect, v0 unused.
 const FakeRow table[] = {
-    TVN2_FAKE_ROW(0x800140FCu, "participant model data, first", nullptr),
-    TVN2_FAKE_ROW(0x80014594u, "participant model data, second", nullptr),
+    TVN2_FAKE_ROW(tvn2::play::routine::model_data_first, "participant model data, first", nullptr),
+    TVN2_FAKE_ROW(tvn2::play::routine::model_data_second, "participant model data, second", nullptr),
 };
 
 } // namespace

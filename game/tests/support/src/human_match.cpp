@@ -4,6 +4,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/match_records.h"
+#include "tvn2/play/screen.h"
 #include "tvn2_testing/player_match_data.h"
 
 #include <cmath>
@@ -30,20 +31,20 @@ void HumanMatch::start_one_on_one(std::uint32_t seed, std::uint16_t level) {
     put_one_on_one_tables(rdram);
     put_pad_indexes(rdram);
     put_player_option_records(rdram);
-    write_u32(match::type_flags, singles_type);
-    write_u32(match::rule_flags, match::rule_bit::no_countdown);
-    write_u8(match::time_limit_code, short_time_code);
+    write_u32(tvn2::play::match_rule_word, singles_type);
+    write_u32(tvn2::play::match_mode_word, match::rule_bit::no_countdown);
+    write_u8(tvn2::play::time_limit_code, short_time_code);
     const std::uint16_t ids[4] = {player_id, computer_id, 0xFFFF, 0xFFFF};
     for (std::uint32_t k = 0; k < 4; ++k) {
         write_u16(match::selection_ids + 2 * k, ids[k]);
         write_u8(slot(k) + sf::control, k < 2 ? 0 : partner_away);
         write_u8(slot(k) + sf::pool_bits, k < 2 ? 0 : partner_away);
-        write_u16(match::computer_levels + 2 * k, level);
+        write_u16(tvn2::play::slot_levels + 2 * k, level);
     }
 }
 
 void HumanMatch::frame(const PadSample& pad) {
-    const std::uint32_t state = match::pad_states;
+    const std::uint32_t state = tvn2::play::pad_state;
     write_u16(state + 4, pad.buttons);
     write_u16(state + 6, static_cast<std::uint16_t>(pad.buttons & ~last_buttons_));
     write_u16(state + 8, static_cast<std::uint16_t>(last_buttons_ & ~pad.buttons));
@@ -66,7 +67,7 @@ std::vector<std::uint8_t> HumanMatch::snapshot() const {
 
 void HumanMatch::restore(const std::vector<std::uint8_t>& memory) {
     restore_memory(rdram, memory);
-    last_buttons_ = read_u16(match::pad_states + 4);
+    last_buttons_ = read_u16(tvn2::play::pad_state + 4);
 }
 
 std::int16_t HumanMatch::meter1_of(std::uint32_t k) const {

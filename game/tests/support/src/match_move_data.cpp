@@ -61,11 +61,11 @@ constexpr std::uint32_t first_run_animation = 6888, first_hurt_animation = 6930,
 // (whose entries lie past that list's end marker) the down action's lying animations 8139, 8140.
 constexpr std::uint32_t standing_postures = 20;
 constexpr std::uint32_t standing_rest = 6807, lying_rest = 8139;
-constexpr std::uint32_t follow_up_chances = 0x80153694u; // f32 per mille by follow-up class
-constexpr std::uint32_t give_up_table = 0x80153668u;      // 4 x {s16, 2 bytes, f32} by meter
-constexpr std::uint32_t give_up_entries = 4;
-constexpr std::uint32_t reversal_table = 0x801535F8u;     // 6 x {s16, s16} by meter 2
-constexpr std::uint32_t reversal_entries = 6;
+constexpr std::uint32_t follow_up_chances = tvn2::play::outcome_table::reach_floats; // f32 per mille by follow-up class
+constexpr std::uint32_t give_up_table = tvn2::play::outcome_table::low_meter_table.at; // 4 x {s16, 2 bytes, f32} by meter
+constexpr std::uint32_t give_up_entries = tvn2::play::outcome_table::low_meter_table.entries;
+constexpr std::uint32_t reversal_table = tvn2::play::outcome_table::meter2_table.at; // 6 x {s16, s16} by meter 2
+constexpr std::uint32_t reversal_entries = tvn2::play::outcome_table::meter2_table.entries;
 constexpr std::int32_t lock_animation_base_id = 8278; // a move's animation is 8278 + role + its entry's base
 } // namespace
 

@@ -7,9 +7,11 @@
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai.h"
 #include "tvn2/play/camera_record.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/handlers.h"
 #include "tvn2/play/moves.h"
 #include "tvn2/play/ring_motion.h"
+#include "tvn2/play/screen.h"
 #include "tvn2/scene.h"
 #include "tvn2/slot_display.h"
 
@@ -74,7 +76,7 @@ void put_play_constants(std::uint8_t* rdram, const LocomotionThresholds& t) {
     for (std::uint32_t i = 0; i < 9; ++i) {
         sh(rdram, command_bit_table + 2 * i, commands[i]);
     }
-    sb(rdram, pause_close_byte, 1);
+    sb(rdram, pause::close_switch, 1);
 }
 
 void put_camera_constants(std::uint8_t* rdram) {
@@ -232,7 +234,7 @@ void put_actor_slot_defaults(std::uint8_t* rdram, std::uint32_t k) {
     sh(rdram, s + sf::animation, 0xFFFF);
     sw(rdram, s + sf::pose_array, tvn2::play::pose_blocks + tvn2::play::pose_block_size * k);
     sw(rdram, s + sf::profile, tvn2::play::participant_profile(k));
-    sw(rdram, s + sf::tally_ring, 0x8015DA90u + 60u * k); // as the participant reset leaves it
+    sw(rdram, s + sf::tally_ring, match::tally_rings + match::tally_ring_size * k); // as the participant reset leaves it
 }
 
 void put_empty_move_lists(std::uint8_t* rdram) {

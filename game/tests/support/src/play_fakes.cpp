@@ -5,6 +5,7 @@
 #include "tvn2/guest_float.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/helper_data.h"
+#include "tvn2/play/moves.h"
 
 #include "guestos/guest_memory.h"
 #include "quorix/sections.h"
@@ -53,9 +54,9 @@ std::uint32_t load_animation_record(std::uint8_t* rdram, GuestContext* ctx) {
 }
 
 const FakeRow table[] = {
-    TVN2_FAKE_ROW(0x8001178Cu, "load animation record", load_animation_record),
-    TVN2_FAKE_ROW(0x80011CFCu, "model update", nullptr),
-    TVN2_FAKE_ROW(0x80021D94u, "element service (the element's end flag and kind stay as set)", nullptr),
+    TVN2_FAKE_ROW(routine::load_animation_record, "load animation record", load_animation_record),
+    TVN2_FAKE_ROW(routine::update_model, "model update", nullptr),
+    TVN2_FAKE_ROW(routine::element_service, "element service (the element's end flag and kind stay as set)", nullptr),
 };
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "tvn2_testing/play_mode_fakes.h"
 
+#include "tvn2/play/play_mode.h"
+#include "tvn2/play/replay.h"
+
 #include "guestos/guest_context.h"
 
 #include <array>
@@ -8,11 +11,11 @@ namespace tvn2_testing {
 namespace {
 
 const std::array rows = {
-    TVN2_FAKE_ROW(0x800123FCu, "restart animation", nullptr),
-    TVN2_FAKE_ROW(0x800159A8u, "show model", nullptr),
-    TVN2_FAKE_ROW(0x8001F6ACu, "scene records", nullptr),
-    TVN2_FAKE_ROW(0x800EFC10u, "scene set-up", nullptr),
-    TVN2_FAKE_ROW(0x800F032Cu, "scene teardown", nullptr),
+    TVN2_FAKE_ROW(tvn2::play::replay::routine::restart_animation, "restart animation", nullptr),
+    TVN2_FAKE_ROW(tvn2::play::replay::routine::show_model, "show model", nullptr),
+    TVN2_FAKE_ROW(tvn2::play::replay::routine::scene_records, "scene records", nullptr),
+    TVN2_FAKE_ROW(tvn2::play::mode::routine::scene_setup, "scene set-up", nullptr),
+    TVN2_FAKE_ROW(tvn2::play::mode::routine::scene_teardown, "scene teardown", nullptr),
 };
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "tvn2_testing/ring_motion_fakes.h"
 #include "tvn2_testing/screen_fakes.h"
 
+#include "tvn2/play/ring_motion.h"
+
 namespace tvn2_testing {
 namespace {
 
@@ -10,7 +12,7 @@ std::uint32_t play_sound(std::uint8_t*, GuestContext* ctx) {
 }
 
 const FakeRow table[] = {
-    TVN2_FAKE_ROW(0x80015DC0u, "play sound effect: v0 a handle naming the id", play_sound),
+    TVN2_FAKE_ROW(tvn2::play::routine::play_sound, "play sound effect: v0 a handle naming the id", play_sound),
 };
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "tvn2_testing/screen_fakes.h"
 #include "tvn2/subovl_a.h"
 
+#include "tvn2/play/screen.h"
+
 #include <array>
 
 namespace tvn2_testing {
@@ -12,11 +14,11 @@ std::uint32_t participant_id(std::uint8_t*, GuestContext* ctx) {
 }
 
 const std::array rows = {
-    TVN2_FAKE_ROW(0x800140CCu, "participant id", participant_id),
-    TVN2_FAKE_ROW(tvn2::subovl_a::later::ambient_stop, "stop ambience", nullptr),
-    TVN2_FAKE_ROW(0x80016C88u, "banner sound", nullptr),
+    TVN2_FAKE_ROW(tvn2::play::participant_id_routine, "participant id", participant_id),
+    TVN2_FAKE_ROW(tvn2::play::stop_ambience_routine, "stop ambience", nullptr),
+    TVN2_FAKE_ROW(tvn2::play::banner_sound_routine, "banner sound", nullptr),
     TVN2_FAKE_ROW(0x80023918u, "driver group volume", nullptr),
-    TVN2_FAKE_ROW(0x80024180u, "sound pan", nullptr),
+    TVN2_FAKE_ROW(tvn2::play::sound_pan_routine, "sound pan", nullptr),
 };
 
 } // namespace

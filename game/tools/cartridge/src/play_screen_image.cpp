@@ -264,23 +264,23 @@ void add_hud(Choices& c) {
     table("HUD participant count by the mode's participant count (0-4): the same count, so a "
           "one-on-one match has the two-panel layout. The entry of 4 is also the ribbon's picture set "
           "for OptionBytes +3 = 0, which turns the ribbon's messages off.",
-          0x80152028u, {0, 1, 2, 3, 4});
+          ps::match_hud::counts_by_participants, {0, 1, 2, 3, 4});
     table("Panel places 0-3: x of the top-left corner. The two-panel layout uses place 1 (the "
           "player's panel, top left) and 3 (the computer's, top right); the four-panel layout adds "
           "places 0 and 2 in a row below.",
-          0x80151EB0u, be16s({panel_x[0], panel_x[1], panel_x[2], panel_x[3]}));
-    table("Panel places 0-3: y of the top-left corner.", 0x80151EB8u,
+          ps::match_hud::panel_x, be16s({panel_x[0], panel_x[1], panel_x[2], panel_x[3]}));
+    table("Panel places 0-3: y of the top-left corner.", ps::match_hud::panel_y,
           be16s({panel_y[0], panel_y[1], panel_y[2], panel_y[3]}));
     table("The meter bar's x by place: the left panels' bars start at their left end, the right "
           "panels' end at their right end, inside the track of the panel's picture.",
-          0x80151EC0u,
+          ps::match_hud::bar_x,
           be16s({panel_x[0] + bar_inset, panel_x[1] + bar_inset, panel_x[2] + panel_width - bar_inset,
                  panel_x[3] + panel_width - bar_inset}));
-    table("The meter bar's y (its centre) by place: the track's centre.", 0x80151EC8u,
+    table("The meter bar's y (its centre) by place: the track's centre.", ps::match_hud::bar_y,
           be16s({panel_y[0] + bar_centre, panel_y[1] + bar_centre, panel_y[2] + bar_centre, panel_y[3] + bar_centre}));
     table("The meter bar's horizontal anchor by place: 0 on the left (it grows rightward), 1 on the "
           "right (leftward), so both bars grow from the screen's edges.",
-          0x80151ED0u, f32s({0.0f, 0.0f, 1.0f, 1.0f}));
+          ps::match_hud::bar_anchor, f32s({0.0f, 0.0f, 1.0f, 1.0f}));
     table("Units of bar width per meter point (a full meter is as long as the track) and the bar's "
           "height.",
           ps::match_hud::k_bar_scale_x, [] {
@@ -322,8 +322,8 @@ void add_hud(Choices& c) {
     table("Panel picture table A by the slot's word 0x800A24B0: 1 (a player's slot) the PLAYER "
           "panel 964, 0 (the computer's) the CPU panel 965. The panels are the participants' names on "
           "the HUD: the player's panel is the PLAYER one, blue.",
-          0x80151EA0u, {1, 0, 0, 0, 0, 0, 0, 0});
-    table("Panel picture table B: as A.", 0x80151EA8u, {1, 0, 0, 0, 0, 0, 0, 0});
+          ps::match_hud::panel_pictures_a, {1, 0, 0, 0, 0, 0, 0, 0});
+    table("Panel picture table B: as A.", ps::match_hud::panel_pictures_b, {1, 0, 0, 0, 0, 0, 0, 0});
     file("Panel picture 964: the player's panel, labelled PLAYER.", 964, panel_picture("PLAYER").file());
     file("Panel picture 965: the computer's panel, labelled CPU.", 965, panel_picture("CPU").file());
     file("Panel picture 970: the panel of an empty entry, unlabelled.", 970, panel_picture("").file());
@@ -356,7 +356,7 @@ void add_hud(Choices& c) {
         table("Colour style palettes by style code 0-19: the two-panel layout's codes are 3 (the "
               "player's panel) and 5 (the computer's), 13 and 15 with a full meter; the four-panel "
               "layout's 2-5 and 12-15 alike.",
-              0x80151E78u, be16s(styles));
+              ps::match_hud::style_palettes, be16s(styles));
     }
     {
         // The full-meter badges, drawn centred on the panel's top-left corner.
@@ -373,13 +373,13 @@ void add_hud(Choices& c) {
         file("Empty-meter badge 977 (drawn at 0.47): EMPTY in grey on dark.", 977, empty.file());
         file("Palette 976 of badge 977.", 976, palette({clear, rgb(16, 16, 16), rgb(176, 176, 176)}));
     }
-    table("Sign pictures of a replay (image, palette): REPLAY, 981 with 980.", 0x80151E5Cu, be16s({981, 980}));
-    table("Sign pictures of the demonstration: DEMO, 983 with 982.", 0x80151E60u, be16s({983, 982}));
+    table("Sign pictures of a replay (image, palette): REPLAY, 981 with 980.", ps::match_hud::sign_pictures, be16s({981, 980}));
+    table("Sign pictures of the demonstration: DEMO, 983 with 982.", ps::match_hud::demonstration_sign_pictures, be16s({983, 982}));
     file("Sign 981: REPLAY, at the top left while a replay runs.", 981, centred_text(64, 16, "REPLAY", 1, 1, 1).file());
     file("Sign 983: DEMO, at the top left of the demonstration.", 983, centred_text(32, 16, "DEMO", 1, 1, 1).file());
     file("Palette 980 of the replay sign: white letters.", 980, palette({clear, rgb(255, 255, 255)}));
     file("Palette 982 of the demonstration sign: yellow letters.", 982, palette({clear, rgb(255, 224, 64)}));
-    table("The pair-rule marker's x by place (a point at y 32 under the panel's outer end).", 0x80151E64u,
+    table("The pair-rule marker's x by place (a point at y 32 under the panel's outer end).", ps::match_hud::points_x,
           be16s({panel_x[0] + 2, panel_x[1] + 2, panel_x[2] + panel_width - 4, panel_x[3] + panel_width - 4}));
 
     // The match clock.
@@ -391,7 +391,7 @@ void add_hud(Choices& c) {
                  clock_left + 3 * clock_digit_width, clock_left + 4 * clock_digit_width}));
     table("The clock's digit nodes' first list size (8 bytes a command, no sprite yet): 64 commands, "
           "room for a digit's sprite list.",
-          0x80154838u, f64(64.0));
+          ps::match_hud::clock_x, f64(64.0));
     for (std::uint32_t d = 0; d <= 10; ++d) {
         Canvas digit(clock_digit_width, 16, 1);
         digit.text(2, 1, d == 10 ? ":" : std::string(1, static_cast<char>('0' + d)), 2, 3, 2);
@@ -429,16 +429,16 @@ void add_hud(Choices& c) {
           ps::numbered::x_two, be16s({320, 344, 332}));
 
     // The ribbon.
-    table("The ribbon's picture set by OptionBytes +3 (1-3, the values that show the messages): set 0.", 0x8015202Du,
+    table("The ribbon's picture set by OptionBytes +3 (1-3, the values that show the messages): set 0.", ps::match_hud::ribbon_sets + 1,
           {0, 0, 0});
 }
 
 // --- The ribbon's messages --------------------------------------------------------------------------
 
 // Where the screen's lists and scripts lie in the overlay's data: after the count commentary's
-// scripts, before the result scripts' words.
+// scripts (an area of the image's own choosing), before the result scripts' words.
 constexpr std::uint32_t lists_at = 0x80151880u;
-constexpr std::uint32_t lists_end = 0x80151B9Cu;
+constexpr std::uint32_t lists_end = ps::result_scripts;
 
 // A ribbon message's picture index t is (entry + 88) / 2 of the entry's low byte: entry 168 + 2t.
 constexpr std::int32_t ribbon_entry(std::int32_t t) {

@@ -34,6 +34,7 @@
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/match_words.h"
 #include "tvn2/play/moves.h"
+#include "tvn2/play/screen.h"
 #include "tvn2/sound_effects.h"
 #include "tvn2/sound_glue.h"
 #include "tvn2/subovl_a.h"
@@ -362,7 +363,7 @@ TEST_F(CartridgeBoot, TheAttractDemoPlaysToItsTimeLimitThenTheMenusComeBackAndTh
     ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(60), [&] { return match_frames() >= 30; }))
         << "the demo match's frames did not run (flow state " << static_cast<std::int32_t>(read_u32(m::flow_state))
         << ", clock " << match_frames() << ")";
-    EXPECT_NE(read_u32(m::type_flags) & m::type_bit::demonstration, 0u);
+    EXPECT_NE(read_u32(tvn2::play::match_rule_word) & m::type_bit::demonstration, 0u);
     EXPECT_NE(static_cast<std::int16_t>(read_u16(m::selection_ids)), -1);
     EXPECT_NE(static_cast<std::int16_t>(read_u16(m::selection_ids + 2)), -1);
     EXPECT_EQ(static_cast<std::int16_t>(read_u16(m::selection_ids + 4)), -1);
@@ -693,13 +694,13 @@ TEST_F(MenuPathBoot, PadOneLeadsFromTheTitleScreenToAOneOnOneMatchAgainstTheComp
     EXPECT_EQ(flags & play::match::type_bit::simulated, 0u); // played, not decided at once
     EXPECT_EQ(flags & 0x120u, 0x120u);                        // the two-participant format
     EXPECT_EQ(flags & 0xFu, 0xEu); // slot 0 is the pad's, slots 1-3 the computer's or empty
-    EXPECT_EQ(read_u32(play::match::rule_flags) & play::match::rule_bit::periods, 0u); // a time limit, no periods
+    EXPECT_EQ(read_u32(tvn2::play::match_mode_word) & play::match::rule_bit::periods, 0u); // a time limit, no periods
     EXPECT_EQ(read_u32(play::match_format_word), 0u);
     EXPECT_EQ(read_u32(play::slot_codes), code_of(1));
     EXPECT_EQ(read_u32(play::slot_codes + 4), code_of(2));
     EXPECT_EQ(read_u32(play::slot_controllers), 1u);
     EXPECT_EQ(read_u32(play::slot_controllers + 4), 0u);
-    EXPECT_EQ(read_u8(play::match::time_limit_code), 14u);
+    EXPECT_EQ(read_u8(tvn2::play::time_limit_code), 14u);
     EXPECT_EQ(read_u16(tvn2::frontend::shell::return_screen_half), 33u);
     // Start skips the presentation (the entrances, the announcer, the calling); its end leaves
     // GameModeWord 24 for the 3D mode.
@@ -749,7 +750,7 @@ TEST_F(MenuPathBoot, APlayersMatchRunsToItsOneMinuteLimitAndItsResultIsSavedBefo
         }))
         << "the match did not start (game mode " << read_u32(tvn2::game_mode_word) << ", state word "
         << read_u32(tvn2::frontend::shell::state_word) << ")";
-    EXPECT_EQ(read_u32(m::type_flags) & (m::type_bit::demonstration | m::type_bit::simulated), 0u);
+    EXPECT_EQ(read_u32(tvn2::play::match_rule_word) & (m::type_bit::demonstration | m::type_bit::simulated), 0u);
     const std::uint32_t control0 = read_u8(tvn2::play::actor_slot(0) + tvn2::play::slot_field::control);
     const std::uint32_t control1 = read_u8(tvn2::play::actor_slot(1) + tvn2::play::slot_field::control);
     EXPECT_EQ(control0 & 0x04u, 0u) << "slot 0 is not the pad's";
@@ -778,7 +779,7 @@ TEST_F(MenuPathBoot, APlayersMatchRunsToItsOneMinuteLimitAndItsResultIsSavedBefo
         if (word_at(m::flow_state) != 4 || word_at(m::display_frames) != 91) {
             return true;
         }
-        const bool read_held = (read_u16(m::pad_states + 4) & b::start) != 0;
+        const bool read_held = (read_u16(tvn2::play::pad_state + 4) & b::start) != 0;
         hold_buttons(read_held ? 0 : b::start);
         return false;
     })) << "Start did not close the result display";

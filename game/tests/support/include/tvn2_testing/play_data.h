@@ -47,9 +47,10 @@ struct AnimationEntry {
     std::array<std::uint8_t, 36> raw{}; // further record bytes (R[0] low nibble, R[1] bit 7 are set from above)
 };
 
-// The synthetic AnimationTable: entries at `entries`, records at `records`, ids 6800 upward;
-// each add also points the main segment's two pointer words at them. A run on the runtime puts
-// the table where the game's heap and frame buffers are not.
+// The synthetic AnimationTable: entries at `entries`, records at `records` (places of the
+// fixture's own, in memory the game keeps no data in), ids 6800 upward; each add also points the
+// main segment's two pointer words at them. A run on the runtime puts the table where the game's
+// heap and frame buffers are not.
 class AnimationTableBuilder {
 public:
     static constexpr std::uint32_t entries = 0x80300000u;
