@@ -30,7 +30,7 @@ inline tvn2_testing::AssetTableBuilder arena_assets() {
     m.triangles.push_back({0, 1, 2});
     assets.add_stored(m.bytes());
     assets.add_stored(tvn2_testing::palette_file(std::vector<std::uint16_t>(16, 0x1235)));
-    tvn2_testing::ImageFileSpec img;
+    tvn2_testing::ImageFileFields img;
     img.eight_bit = false;
     assets.add_stored(img.bytes());
     while (assets.add_stored(m.bytes()) < 1564 + tvn2::glare_count) {
@@ -56,7 +56,7 @@ inline std::map<std::uint32_t, std::vector<std::uint8_t>> scene_files(ArenaFiles
     arena.triangles.push_back({0, 1, 2});
     files[f.model] = arena.bytes();
     files[f.palette] = tvn2_testing::palette_file(std::vector<std::uint16_t>(16, 0x1235));
-    tvn2_testing::ImageFileSpec img;
+    tvn2_testing::ImageFileFields img;
     img.eight_bit = false;
     files[f.image] = img.bytes();
     for (std::uint32_t n = 1564; n < 1564 + tvn2::glare_count; ++n) {

@@ -280,7 +280,7 @@ protected:
         tvn2_testing::ModelFileSpec model;
         model.vertices = {{1, 2, 3, 0, 0, {1, 2, 3}}, {4, 5, 6, 0, 0, {1, 2, 3}}, {7, 8, 9, 0, 0, {1, 2, 3}}};
         model.triangles = {{0, 1, 2}};
-        tvn2_testing::ImageFileSpec image;
+        tvn2_testing::ImageFileFields image;
         image.eight_bit = false;
         assets.add_stored(model.bytes());                                                    // 1
         assets.add_stored({});                                                               // 2

@@ -271,7 +271,7 @@ protected:
         ModelFixture::SetUp();
         tvn2_testing::AssetTableBuilder assets;
         assets.add_stored(coded_palette(0xA000, {0, 1, 0x20, 0x40})); // 1: colours of model 1
-        tvn2_testing::ImageFileSpec image;
+        tvn2_testing::ImageFileFields image;
         image.eight_bit = false;
         assets.add_stored(image.bytes()); // 2: image of model 1
         Bytes ramps;                      // 3: two 16-colour ramps
@@ -370,7 +370,7 @@ protected:
         mesh.triangles = {{0, 1, 2}};
         tvn2_testing::AssetTableBuilder assets;
         assets.add_stored(mesh.bytes()); // 1
-        tvn2_testing::ImageFileSpec image;
+        tvn2_testing::ImageFileFields image;
         image.log2_width = 5;
         image.log2_height = 5;
         image.width = 32;

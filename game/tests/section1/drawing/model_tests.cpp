@@ -22,7 +22,7 @@ namespace {
 using namespace tvn2;
 using tvn2_testing::AssetTableBuilder;
 using tvn2_testing::FileVertex;
-using tvn2_testing::ImageFileSpec;
+using tvn2_testing::ImageFileFields;
 using tvn2_testing::ModelFileSpec;
 using tvn2_testing::Triangle;
 using Cmd = std::pair<std::uint32_t, std::uint32_t>;
@@ -350,7 +350,7 @@ TEST_F(ModelServices, TheTintFlagChangesOnlyListsWrittenAfterIt) {
 
 TEST_F(ModelServices, TheStandaloneListLoadsItsFilesAndIsReleased) {
     AssetTableBuilder assets;
-    ImageFileSpec img;
+    ImageFileFields img;
     img.log2_width = 5;
     img.log2_height = 4;
     assets.add_stored(img.bytes());
@@ -382,7 +382,7 @@ TEST_F(ModelServices, TheStandaloneListLoadsItsFilesAndIsReleased) {
 // --- Textures and binding -----------------------------------------------------------------------
 
 tvn2_testing::Bytes image_of_size(std::size_t n, std::uint8_t fill) {
-    ImageFileSpec img; // 8 x 8, 8-bit
+    ImageFileFields img; // 8 x 8, 8-bit
     img.texels.assign(n - 8, fill);
     return img.bytes();
 }

@@ -17,7 +17,7 @@ namespace {
 using namespace tvn2;
 using tvn2_testing::AssetTableBuilder;
 using tvn2_testing::Bytes;
-using tvn2_testing::ImageFileSpec;
+using tvn2_testing::ImageFileFields;
 using Cmd = std::pair<std::uint32_t, std::uint32_t>;
 using Cmds = std::vector<Cmd>;
 namespace mp = model_part;
@@ -214,7 +214,7 @@ protected:
     std::uint32_t texel(std::uint32_t i) const { return read_u8(read_u32(part + mp::image) + 8 + i); }
     std::uint32_t colour(std::uint32_t i) const { return read_u16(read_u32(part + mp::palette) + 2 * i); }
     Bytes overlay(std::uint8_t lw_, std::uint8_t lh_, bool eight, std::uint8_t fill) {
-        ImageFileSpec s;
+        ImageFileFields s;
         s.log2_width = lw_;
         s.log2_height = lh_;
         s.eight_bit = eight;

@@ -118,7 +118,7 @@ protected:
         write_u32(draw_record_pool_word, record_pool);
         tvn2_testing::AssetTableBuilder assets;
         assets.add_stored(small_model().bytes()); // 1
-        tvn2_testing::ImageFileSpec image;
+        tvn2_testing::ImageFileFields image;
         image.eight_bit = false;
         assets.add_stored(image.bytes());                                   // 2
         assets.add_stored(tvn2_testing::palette_file(numbered(5, 0x100)));  // 3: 10 bytes

@@ -160,7 +160,7 @@ tvn2_testing::AssetTableBuilder scene_assets() {
     }
     m.triangles.push_back({0, 1, 2});
     const tvn2_testing::Bytes palette = tvn2_testing::palette_file(std::vector<std::uint16_t>(16, 0x2345));
-    tvn2_testing::ImageFileSpec image_file;
+    tvn2_testing::ImageFileFields image_file;
     image_file.eight_bit = false;
     const tvn2_testing::Bytes image = image_file.bytes();
     std::uint32_t next = 1564 + glare_count + 1;

@@ -316,7 +316,7 @@ TEST_F(Commentary, APictureWordForAVisiblePanelCostsOneFrame) {
     colours[3] = 0x07C1;
     colours[5] = 0xFFFF;
     assets.add_stored(tvn2_testing::palette_file(colours));
-    tvn2_testing::ImageFileSpec image;
+    tvn2_testing::ImageFileFields image;
     image.eight_bit = false;
     image.width = 16;
     image.height = 4;

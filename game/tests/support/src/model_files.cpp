@@ -34,7 +34,7 @@ Bytes ModelFileSpec::bytes() const {
     return out;
 }
 
-Bytes ImageFileSpec::bytes() const {
+Bytes ImageFileFields::bytes() const {
     Bytes out{static_cast<std::uint8_t>(width - 1),
               static_cast<std::uint8_t>(height - 1),
               static_cast<std::uint8_t>(eight_bit ? 1 : 0),

@@ -56,7 +56,7 @@ Bytes palette(std::initializer_list<std::uint16_t> colours) {
 // A 4-bit image of 2^log2w x 2^log2h texels from a texel function (colour index 0..15).
 template <typename Texel>
 Bytes image(std::uint8_t log2w, std::uint8_t log2h, Texel texel) {
-    tvn2_testing::ImageFileSpec file;
+    tvn2_testing::ImageFileFields file;
     file.log2_width = log2w;
     file.log2_height = log2h;
     file.width = static_cast<std::uint16_t>(1u << log2w);

@@ -153,16 +153,16 @@ public:
     // The picture file: its 8-byte head (width - 1, height - 1, 4-bit indices, the sizes' base-2
     // logarithms for the pictures drawn as textures) and the indices, two a byte, the first high.
     Bytes file() const {
-        tvn2_testing::ImageFileSpec spec;
-        spec.width = static_cast<std::uint16_t>(width_);
-        spec.height = static_cast<std::uint16_t>(height_);
-        spec.eight_bit = false;
-        spec.log2_width = std::has_single_bit(width_) ? static_cast<std::uint8_t>(std::countr_zero(width_)) : 0;
-        spec.log2_height = std::has_single_bit(height_) ? static_cast<std::uint8_t>(std::countr_zero(height_)) : 0;
+        tvn2_testing::ImageFileFields out;
+        out.width = static_cast<std::uint16_t>(width_);
+        out.height = static_cast<std::uint16_t>(height_);
+        out.eight_bit = false;
+        out.log2_width = std::has_single_bit(width_) ? static_cast<std::uint8_t>(std::countr_zero(width_)) : 0;
+        out.log2_height = std::has_single_bit(height_) ? static_cast<std::uint8_t>(std::countr_zero(height_)) : 0;
         for (std::uint32_t i = 0; i < texels_.size(); i += 2) {
-            spec.texels.push_back(static_cast<std::uint8_t>(texels_[i] << 4 | texels_[i + 1]));
+            out.texels.push_back(static_cast<std::uint8_t>(texels_[i] << 4 | texels_[i + 1]));
         }
-        return spec.bytes();
+        return out.bytes();
     }
 
 private:

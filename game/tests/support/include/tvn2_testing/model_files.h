@@ -33,7 +33,7 @@ struct ModelFileSpec {
 };
 
 // An IndexedImageFile with log2 sizes (model textures) and width / height - 1 (sprites).
-struct ImageFileSpec {
+struct ImageFileFields {
     std::uint8_t log2_width = 3, log2_height = 3;
     std::uint16_t width = 8, height = 8; // 1..256, written as width - 1 and height - 1
     bool eight_bit = true;
