@@ -395,19 +395,32 @@ std::vector<PlayerStage> player_match_stages() {
     }));
     stages.back().budget_vi = 1800;
     way("", "", "back to the ring's left half, away from the ring side");
-    // The computer comes up to the player (it walks up to grapple or strike), until the two stand
-    // within a strike's reach of each other with the computer away from the ring's edge: a strike
-    // at the ring side knocks it out of the ring, where the count decides the match at once. The
-    // player walks no further, so as not to drive it there.
-    stages.push_back(stage("player-in-reach", {}, [](const Second& s, const Second&, const Seen&) {
-        const auto d = ground_distance(s);
+    // Until the two stand within a strike's reach of each other with the computer away from the
+    // ring's edge (a strike at the ring side knocks it out of the ring, where the count decides the
+    // match at once): the computer comes up to the player when it walks up to grapple or strike, and
+    // while it stands off, the player steps up to it in short taps. A tap moves the player a short way,
+    // and it taps only while the computer stands away from the edge, so as not to drive it there.
+    const auto computer_away_from_edge = [](const Second& s) {
         const auto x1 = s.word("p1_x"), z1 = s.word("p1_z");
-        return d && *d < strike_distance && x1 && z1 && std::fabs(std::bit_cast<float>(*x1)) < away_from_edge &&
+        return x1 && z1 && std::fabs(std::bit_cast<float>(*x1)) < away_from_edge &&
                std::fabs(std::bit_cast<float>(*z1)) < away_from_edge;
+    };
+    stages.push_back(stage("player-in-reach", {}, [computer_away_from_edge](const Second& s, const Second&, const Seen&) {
+        const auto d = ground_distance(s);
+        return d && *d < strike_distance && computer_away_from_edge(s);
     }));
+    stages.back().steer = [computer_away_from_edge](const Second& s) -> std::set<PlayerInput> {
+        const auto d = ground_distance(s);
+        const auto x0 = s.word("p0_x"), x1 = s.word("p1_x");
+        if (!d || *d < strike_distance || !x0 || !x1 || !computer_away_from_edge(s)) {
+            return {};
+        }
+        return {std::bit_cast<float>(*x1) > std::bit_cast<float>(*x0) ? P::DpadRight : P::DpadLeft};
+    };
+    stages.back().brief = {P::DpadLeft, P::DpadRight};
     stages.back().budget_vi = 1800;
     stages.back().wants_figure = true;
-    way("", "", "waits for the computer's participant to come within reach");
+    way("", "", "waits for the computer's participant to come within reach, stepping up to it while it stands off");
     // The player's own strike lands: B starts a strike (or, on an opponent open to it, the seize
     // that strikes). In that order: the player's participant in a strike action, the computer's
     // in the struck reaction after it, and the computer's meter 1 changed from what it was before
@@ -521,6 +534,13 @@ std::string player_way_table(const std::vector<PlayerStage>& stages) {
         }
         for (const PlayerInput input : s.held) {
             add(std::string(binding_of(input).key) + (s.tapped ? " (again and again)" : " (held)"));
+        }
+        if (s.steer) {
+            std::string either;
+            for (const PlayerInput input : s.brief) {
+                either += (either.empty() ? "" : " or ") + std::string(binding_of(input).key);
+            }
+            add(either + " (short taps, toward the other participant)");
         }
         return text.empty() ? std::string("(nothing)") : text;
     };
@@ -715,6 +735,10 @@ std::set<PlayerInput> PlayerMatchFollower::held() const {
     if (!stage.sequence.empty()) {
         if (step % 2 == 0 && step / 2 < stage.sequence.size()) {
             wanted = stage.sequence[step / 2];
+        }
+    } else if (stage.steer) {
+        if (last_) {
+            wanted = stage.steer(*last_);
         }
     } else if (!stage.tapped || tap_down_) {
         wanted = stage.held;

@@ -101,6 +101,9 @@ struct PlayerStage {
     // presses again only a press the game never took (port 0's record never held its button).
     std::vector<std::set<PlayerInput>> sequence;
     bool repeat = false;
+    // Instead of `held`: the inputs to hold, chosen afresh on each second line from the last one (a
+    // player walking up to the other participant). Inputs it gives that are in `brief` are tapped.
+    std::function<std::set<PlayerInput>(const Second& last)> steer;
     // Inputs of the stage that are let go a few frames after their press, as a person's quick tap,
     // instead of at the next second line: a held direction steps a menu value again on each of the
     // menus' auto-repeats, so only a tap steps it once.

@@ -421,13 +421,21 @@ TEST(PlayerMatch, TheMatchStagesWalkTheParticipantUpAndSeeTheComputersMeterChang
     // Left on the D-pad until p0 is back in the ring's left half.
     EXPECT_EQ(until_next(f, r, at(20, 0), 2), (Held{{P::DpadLeft}, {P::DpadLeft}}));
     EXPECT_EQ(until_next(f, r, at(-60, 0)), (Held{{P::DpadLeft}}));
-    // Then nothing held until the computer has come within a strike's reach (140), away from the
-    // ring's edge (190 in x and z); the figure read-backs of this stage and the next add up.
+    // Then until the computer has come within a strike's reach (140), away from the ring's edge (190
+    // in x and z): the D-pad toward it, tapped, while it stands farther off away from the edge, and
+    // nothing while it is at the edge. The figure read-backs of this stage and the next add up.
     EXPECT_TRUE(f.wants_figure());
     f.on_figure(0.7f);
-    EXPECT_EQ(until_next(f, r, at(-60, 0), 2), (Held{{}, {}}));
+    EXPECT_EQ(until_next(f, r, at(-60, 0), 2), (Held{{P::DpadRight}, {P::DpadRight}})); // 180 away
+    EXPECT_EQ(f.take_held(), (std::set<PlayerInput>{P::DpadRight}));
+    for (std::uint64_t i = 0; i < whole_program::brief_press_ticks / 2; ++i) {
+        EXPECT_FALSE(f.held().empty());
+        f.on_frame({i + 1, 1000000 + 2 * i});
+    }
+    EXPECT_TRUE(f.held().empty()) << "the step is a short tap";
     EXPECT_EQ(until_next(f, r, at(100, 0, "0x0400", 210), 2), (Held{{}, {}})); // 110 away, at the edge
-    EXPECT_EQ(until_next(f, r, at(20, 0)), (Held{{}}));
+    EXPECT_EQ(until_next(f, r, at(60, 0, "0x0400", -100), 2), (Held{{}, {P::DpadLeft}})); // 160 away, to the left
+    EXPECT_EQ(until_next(f, r, at(20, 0)), (Held{{P::DpadLeft}}));
     // B tapped until the player's strike lands (its order: the next test) and the figure
     // read-backs have seen the player's arms raised and lowered.
     const std::string landed = at(20, 0, "0x03C0") + " p0_p1_action=0x001B0001/0x00010030" +
