@@ -20,7 +20,7 @@
 #include "tvn2_testing/ai_command_handlers.h"
 #include "tvn2_testing/counted_functions.h"
 #include "tvn2_testing/handler_fakes.h"
-#include "tvn2_testing/match_move_data.h"
+#include "tvn2_cartridge_data/match_move_data.h"
 #include "tvn2_testing/play_data.h"
 #include "tvn2_testing/play_mode_fakes.h"
 

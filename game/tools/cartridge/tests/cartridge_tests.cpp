@@ -10,7 +10,7 @@
 #include "scratch_memory.h"
 #include "sound_image.h"
 #include "tvn2_testing/action_harness.h"
-#include "tvn2_testing/player_match_data.h"
+#include "tvn2_cartridge_data/player_match_data.h"
 
 #include "tvn2/arena.h"
 #include "tvn2/assets.h"

@@ -1,15 +1,13 @@
 // Writes nominal values of the 3D play overlay's constants at their guest addresses, as the
-// overlay's data image would hold them: the angle conversion doubles, the body-ellipse
-// constants, the look-angle limits C1-C10, the locomotion thresholds C11-C19, the ring-side
-// headings, the ring floor's centre limit and a command-bit table; the pause-screen byte is set
-// non-zero. Also builds a small synthetic AnimationTable behind the main segment's two pointer
-// words.
+// overlay's data image holds them, for the synthetic cartridge and the play tests alike: the angle
+// conversion doubles, the body-ellipse constants, the look-angle limits C1-C10, the locomotion
+// thresholds C11-C19, the ring-side headings, the ring floor's centre limit and a command-bit
+// table; the pause-screen byte is set non-zero. Also the cameras' and the ring motion's
+// constants, the ring's zones, the empty move lists and the computer's command table.
 #pragma once
 
-#include "guestos/guest_context.h"
 #include "tvn2/play/helper_data.h"
 
-#include <array>
 #include <cstdint>
 
 namespace tvn2_testing {
@@ -35,34 +33,6 @@ void put_play_constants(std::uint8_t* rdram, const LocomotionThresholds& thresho
 // and 21 above, no depth correction, no swing); the sequence camera's, its shot distances 300
 // and heights 200, rotation 0 a quarter turn. Every easing factor 0.5.
 void put_camera_constants(std::uint8_t* rdram);
-
-// One animation of the synthetic table.
-struct AnimationEntry {
-    std::int16_t id = 6800;
-    std::uint32_t turn = 0; // 0..4092, multiple of 4
-    std::uint8_t length = 10;
-    bool loops = false;
-    std::uint8_t height_class = 0;      // 0..15
-    std::uint8_t posture = 0;           // 0..63
-    std::array<std::uint8_t, 36> raw{}; // further record bytes (R[0] low nibble, R[1] bit 7 are set from above)
-};
-
-// The synthetic AnimationTable: entries at `entries`, records at `records` (places of the
-// fixture's own, in memory the game keeps no data in), ids 6800 upward; each add also points the
-// main segment's two pointer words at them. A run on the runtime puts the table where the game's
-// heap and frame buffers are not.
-class AnimationTableBuilder {
-public:
-    static constexpr std::uint32_t entries = 0x80300000u;
-    static constexpr std::uint32_t records = 0x80308000u;
-    explicit AnimationTableBuilder(std::uint8_t* rdram, std::uint32_t entries_at = entries,
-                                   std::uint32_t records_at = records);
-    void add(const AnimationEntry& anim);
-
-private:
-    std::uint8_t* rdram_;
-    std::uint32_t entries_, records_;
-};
 
 // The values written for the ring-motion constants: the path constants C20-C26, the walking
 // factors C27-C29, the ring-zone box doubles, the contact doubles and the divisors of the gated
@@ -119,24 +89,13 @@ inline constexpr std::uint16_t toward_centre_bits[4] = {0x0400, 0x0200, 0x0800, 
 // RingZoneMasks (play_data.cpp gives each zone and why).
 void put_ring_zones(std::uint8_t* rdram);
 
-// ActorSlot k in use with its slot words (facing k ^ 1, no holder or links), no animation, and
-// its pose block and ParticipantProfile.
-void put_actor_slot_defaults(std::uint8_t* rdram, std::uint32_t k);
-
 // The move-set build's lists with no entries: the fixed, derived and flag lists end at once, and
 // the three choice lists name the fixed list's end marker.
 void put_empty_move_lists(std::uint8_t* rdram);
 
 // The reach probe poses each model on its move's first animation: 8278 with no move tables, and
-// the probe list's plain entry is 8278 too. The engine's animation streams already hold it at
-// frame 0, so the pose update reads no animation file.
+// the probe list's plain entry is 8278 too.
 inline constexpr std::int16_t probe_pose_animation = 8278;
-void put_reach_probe_pose(std::uint8_t* rdram);
-
-// The engine's model update (vram tvn2::play::routine::update_model) without character models:
-// every joint 1-19 of slot a0's model skeleton, and its pose position, stands at the placement a3,
-// so the participant update takes the participant's position as each of its joint points.
-void pose_at_placement(std::uint8_t* rdram, GuestContext* ctx);
 
 // The computer opponents' command table with every command run by `handler` (the play tests put
 // the idle command's handler there, whose decision routine is faked).
