@@ -5,8 +5,8 @@
 // on the computer at its end, A the grapple at an open opponent within reach and the seizing action
 // out of it, B the seizing action at an open opponent within reach and the plain strike out of it;
 // the match ends on its time limit and its result display waits for the player's press.
+#include "tvn2_cartridge_data/player_match_data.h"
 #include "tvn2_testing/human_match.h"
-#include "tvn2_testing/player_match_data.h"
 
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/match_records.h"

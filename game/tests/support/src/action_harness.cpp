@@ -122,36 +122,6 @@ void recording_stand_in(std::uint8_t* rdram, GuestContext* ctx) {
     stand_after_six_steps(rdram, ctx);
 }
 
-std::span<const HandlerAt> real_action_handlers() {
-    static const HandlerAt handlers[] = {
-        {1, 0x800F3F64u, func_800F3F64},   // standing
-        {3, 0x80121CE0u, func_80121CE0},   // the walk
-        {4, 0x80122328u, func_80122328},   // side change
-        {34, 0x8013614Cu, func_8013614C},  // strike
-        {48, 0x80137F50u, func_80137F50},  // struck reaction
-        {51, 0x800F597Cu, func_800F597C},  // posture settle
-        {52, 0x800F5C34u, func_800F5C34},  // down
-        {73, 0x80146CB0u, func_80146CB0},  // positioning grapple, doer
-        {74, 0x80147414u, func_80147414},  // positioning grapple, receiver
-        {75, 0x80147830u, func_80147830},  // counter hold, holder
-        {76, 0x80147B20u, func_80147B20},  // counter hold, held
-        {79, 0x801366F0u, func_801366F0},  // guarded stance
-        // Getting up with the held-button window: the down action's rise starts 82, the settle
-        // starts 82 with the window count (60) this handler counts down, its first animation adds
-        // the rise's offset in action 82 alone, and the computer's command in 82 presses on its
-        // frame 2.
-        {82, 0x8014FDB0u, func_8014FDB0},
-        // Seizing action: the guard's A starts 83 at its step 1, the held-button window's A at its
-        // step 7 (the entry its step 7 is), the deflected stick with the special move at step 3
-        // with +0x50 bit 22 (which its reach choice reads), and the counter-seize reads 83 at
-        // step 4, its active reach.
-        {83, 0x80138D30u, func_80138D30},
-        {156, 0x80132428u, func_80132428}, // ring edge
-        {157, 0x801333C4u, func_801333C4}, // ring edge, turned or moved
-    };
-    return handlers;
-}
-
 std::vector<std::uint8_t> checked_memory(const std::uint8_t* rdram) {
     std::vector<std::uint8_t> m(guestos::game_rdram_size + tvn2::play::scratch_bytes);
     std::memcpy(m.data(), rdram, guestos::game_rdram_size);

@@ -5,7 +5,7 @@
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/screen.h"
-#include "tvn2_testing/player_match_data.h"
+#include "tvn2_cartridge_data/player_match_data.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include "block_glyphs.h"
 
-#include "support/menu_fixture.h"
+#include "tvn2_cartridge_data/menu_tables.h"
 
 #include "tvn2/frontend_stage.h"
 #include "tvn2/menu.h"

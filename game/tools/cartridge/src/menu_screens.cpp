@@ -16,7 +16,7 @@
 
 #include "menu_pictures.h"
 
-#include "support/menu_fixture.h"
+#include "tvn2_cartridge_data/menu_tables.h"
 
 #include "tvn2/characters.h"
 #include "tvn2/frontend.h"

@@ -10,9 +10,9 @@
 #include "play_data_image.h"
 #include "play_screen_image.h"
 
-#include "support/menu_fixture.h"
 #include "support/section3_fixture.h"
 #include "tvn2_cartridge/cartridge.h"
+#include "tvn2_cartridge_data/menu_tables.h"
 
 #include "tvn2/menu.h"
 #include "tvn2/menu_match.h"

@@ -20,7 +20,7 @@
 #include "support/stage_fixtures.h"
 #include "support/text_fixtures.h"
 #include "tvn2_cartridge/cartridge.h"
-#include "tvn2_testing/player_match_data.h"
+#include "tvn2_cartridge_data/player_match_data.h"
 
 #include "tvn2/audio.h"
 #include "tvn2/characters.h"

@@ -48,8 +48,8 @@
 #include "quorix_testing/wait_within.h"
 #include "rsp/rsp.h"
 #include "rsp/tvn2_audio.h"
+#include "tvn2_cartridge_data/match_move_data.h"
 #include "tvn2_testing/display_list_walker.h"
-#include "tvn2_testing/match_move_data.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "play_screen_image.h"
 #include "scratch_memory.h"
 #include "sound_image.h"
-#include "tvn2_testing/action_harness.h"
-#include "tvn2_testing/player_match_data.h"
+#include "tvn2_cartridge_data/action_handlers.h"
+#include "tvn2_cartridge_data/player_match_data.h"
 
 #include "tvn2/arena.h"
 #include "tvn2/assets.h"

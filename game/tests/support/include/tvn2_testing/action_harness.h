@@ -6,6 +6,8 @@
 // handler reach through the function lookup. Handler tests of later work build on it.
 #pragma once
 
+#include "tvn2_cartridge_data/action_handlers.h"
+
 #include "tvn2/play/actions.h"
 #include "tvn2/play/handlers.h"
 #include "tvn2_testing/play_fixture.h"
@@ -22,24 +24,12 @@ namespace tvn2_testing {
 // The row of the participant image rewrite.
 std::span<const FakeRow> action_fake_table();
 
-// Ids of ActionHandlerTable: it ends where the overlay's next table begins.
-inline constexpr std::uint32_t action_table_ids = (tvn2::play::counted_offsets - tvn2::play::action_handler_table) / 4;
-
 // The stand-in of an action without a handler of its own in the run tests: after six steps of
 // the action the participant stands again (action 1 from the next frame).
 void stand_after_six_steps(std::uint8_t* rdram, GuestContext* ctx);
 // The same stand-in, recording the id of every action it runs for in stand_in_ids().
 void recording_stand_in(std::uint8_t* rdram, GuestContext* ctx);
 std::set<std::int16_t>& stand_in_ids();
-
-// A real action handler at the id its callers set.
-struct HandlerAt {
-    std::int16_t id;
-    std::uint32_t vram;
-    NativeFunction fn;
-};
-// The handlers of the standing, walking, ring-edge, strike and grapple families at their ids.
-std::span<const HandlerAt> real_action_handlers();
 
 // The guest memory a run test compares: the game's 8 MiB and the scratch actor slot; and its
 // restore, so that a second run starts from the same state.

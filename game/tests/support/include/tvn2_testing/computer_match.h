@@ -9,6 +9,9 @@
 // from a seed; a match that has reached its result display starts again from its reset.
 #pragma once
 
+#include "tvn2_cartridge_data/action_handlers.h"
+#include "tvn2_cartridge_data/computer_match_data.h"
+
 #include "tvn2_testing/action_harness.h"
 #include "tvn2_testing/ai_command_handlers.h"
 
@@ -22,29 +25,8 @@
 
 namespace tvn2_testing {
 
-// The action handlers a computer match binds, the one action table the image and the headless
-// match read: real_action_handlers() and every other built action handler at the id that it or the
-// code starting it sets or tests (strikes, guards, walks, paired moves, holds, carries, group
-// moves, struggles, placement moves, zone changes, ring-side moves, lunges, the entry of a new
-// participant), each with its reason; the centre pose, which nothing starts, takes the free id 166.
-std::span<const HandlerAt> computer_match_action_handlers();
-// Action 0, which the participant set-up gives every slot at the match's start, in the image and
-// the headless match: the entrance wait, which stands the participant in its entrance pose (and
-// takes its joint radii) until play begins, then stands it in action 1.
-inline constexpr HandlerAt entrance_wait{0, 0x800F3E88u, func_800F3E88};
-
-// The pick lists the deciders walk, other than the slot step's two: each list's address and the
-// number of 6-byte entries that fit before the next table of the data (its last one the end entry).
-struct PickList {
-    std::uint32_t at, entries;
-};
-std::span<const PickList> computer_pick_lists();
-
-// The computer's decision data: the skill of each level (200 + 150 per level), the deciders'
-// chance tables (every halfword from the low stance's press chances up to the command table a
-// command id drawn from `draw`), their pick lists (computer_pick_lists, each ending in its end
-// entry, the commands drawn from `draw`) and the difference scale 2.0.
-void put_computer_decision_data(std::uint8_t* rdram, std::mt19937& draw);
+// The match's action table (computer_match_action_handlers, entrance_wait) and its decision data
+// (put_computer_decision_data) are the cartridge's (tvn2_cartridge_data).
 
 // AiCommandTable: every command on the idle command's handler, then the rows of
 // AiCommandHandlerTable at named ids over it (their handlers put in the function map, each

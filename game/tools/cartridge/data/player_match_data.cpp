@@ -1,4 +1,4 @@
-// The data of a match with a player in it (tests/support), for the synthetic cartridge and the
+// The data of a match with a player in it, for the synthetic cartridge and the
 // headless player match. The values and why:
 // - pad index words 0, 1, 2, 3: slot k reads pad k, so player 1 (port 0) plays slot 0. The words lie
 //   in the main segment's code range, where the image would otherwise hold seeded bytes; the slot
@@ -15,7 +15,7 @@
 //   computer counts its opponent near, so a match opens with both standing apart.
 // - the short time limit, code 1 of one minute: a player's match ends on time within 1800 frames
 //   of play when nothing decides it earlier.
-#include "tvn2_testing/player_match_data.h"
+#include "tvn2_cartridge_data/player_match_data.h"
 
 #include "tvn2/frontend_save.h"
 #include "tvn2/guest_abi.h"

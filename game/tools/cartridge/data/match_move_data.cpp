@@ -1,5 +1,5 @@
-// Move and strike data of the synthetic cartridge and the headless computer match (tests/support).
-#include "tvn2_testing/match_move_data.h"
+// Move and strike data of the synthetic cartridge and the headless computer match.
+#include "tvn2_cartridge_data/match_move_data.h"
 
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
