@@ -3,7 +3,7 @@
 // 11), the frame step (growth and shrink, retried loads, tint excess, picture sequence,
 // layering), the effect kinds and element commands, the sparkles, and the tint routines,
 // combiner, pictures and screen fills.
-#include "support/sdk_math_constants.h"
+#include "tvn2_cartridge_data/sdk_math_constants.h"
 #include "support/stage_fixtures.h"
 
 #include "tvn2/frame_system.h"

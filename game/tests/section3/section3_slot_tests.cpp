@@ -2,7 +2,7 @@
 // the layout -10 step machine, featured and background slots, the scene-mode-1 update, the record
 // refresh and idle effect, and the two entries into the background-slot fill. The shell's real
 // display build runs on records that need no rebuild.
-#include "support/sdk_math_constants.h"
+#include "tvn2_cartridge_data/sdk_math_constants.h"
 #include "support/section3_panel_fixture.h"
 
 #include "tvn2/characters.h"

@@ -5,7 +5,7 @@
 // computed here, the rope reactions the animation's events start are read frame by frame, and the
 // game heap ends as it began.
 #include "support/runtime_boot_fixture.h"
-#include "support/sdk_math_constants.h"
+#include "tvn2_cartridge_data/sdk_math_constants.h"
 #include "tvn2/arena.h"
 #include "tvn2/assets.h"
 #include "tvn2/engine.h"

@@ -10,7 +10,7 @@
 
 #include "quorix_testing/guest_call.h"
 #include "quorix_testing/guest_memory_fixture.h"
-#include "support/sdk_math_constants.h"
+#include "tvn2_cartridge_data/sdk_math_constants.h"
 
 #include <gtest/gtest.h>
 

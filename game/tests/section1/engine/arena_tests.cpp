@@ -4,7 +4,7 @@
 // the built variant giving the built scene).
 #include "support/arena_tables.h"
 #include "support/model_fixture.h"
-#include "support/sdk_math_constants.h"
+#include "tvn2_cartridge_data/sdk_math_constants.h"
 #include "tvn2/arena.h"
 #include "tvn2/camera.h"
 #include "tvn2/engine.h"

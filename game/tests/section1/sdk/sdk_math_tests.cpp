@@ -2,7 +2,7 @@
 // reduced paths, huge, infinite and NaN arguments), and the float matrix routines (identity,
 // translation, point transform, normalisation, the fixed-point conversion, look-at, perspective
 // and its normalisation value).
-#include "support/sdk_math_constants.h"
+#include "tvn2_cartridge_data/sdk_math_constants.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/sdk_math.h"

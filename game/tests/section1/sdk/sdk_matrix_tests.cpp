@@ -1,6 +1,6 @@
 // The SDK's align, orthographic, position, scale and product builders, and the fixed-point
 // twins of the five builders, on the maths constants the game's data image holds.
-#include "support/sdk_math_constants.h"
+#include "tvn2_cartridge_data/sdk_math_constants.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_float.h"

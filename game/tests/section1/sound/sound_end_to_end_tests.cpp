@@ -8,7 +8,7 @@
 #include "support/runtime_boot_fixture.h"
 #include "tvn2_testing/wav_file.h"
 #include "audio_ucode_image.h"
-#include "support/sdk_math_constants.h"
+#include "tvn2_cartridge_data/sdk_math_constants.h"
 #include "tvn2/audio.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

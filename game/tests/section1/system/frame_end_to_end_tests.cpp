@@ -4,7 +4,7 @@
 // and a recording renderer carry the frames: the renderer sees the tasks and their lists, the
 // VI shows the swapped framebuffer.
 #include "support/runtime_boot_fixture.h"
-#include "support/sdk_math_constants.h"
+#include "tvn2_cartridge_data/sdk_math_constants.h"
 #include "tvn2/camera.h"
 #include "tvn2/frame_system.h"
 #include "tvn2/game_functions.h"

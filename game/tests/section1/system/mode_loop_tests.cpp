@@ -10,7 +10,7 @@
 #include "support/arena_tables.h"
 #include "support/audio_tasks.h"
 #include "support/runtime_boot_fixture.h"
-#include "support/sdk_math_constants.h"
+#include "tvn2_cartridge_data/sdk_math_constants.h"
 #include "tvn2/arena.h"
 #include "tvn2/assets.h"
 #include "tvn2/audio.h"

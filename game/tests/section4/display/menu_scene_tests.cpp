@@ -2,7 +2,7 @@
 // zoom, the direct rows and circles, the close-ups), the home points and the animation sequencing,
 // the per-frame slot update's requests with the idle variations, and the participant writers.
 #include "support/menu_fixture.h"
-#include "support/sdk_math_constants.h"
+#include "tvn2_cartridge_data/sdk_math_constants.h"
 
 #include "tvn2/engine.h"
 #include "tvn2/frontend.h"

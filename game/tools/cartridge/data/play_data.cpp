@@ -1,7 +1,7 @@
 // The play overlay's constants and tables of the synthetic cartridge and the play tests.
 #include "tvn2_cartridge_data/play_data.h"
 
-#include "support/sdk_math_constants.h"
+#include "tvn2_cartridge_data/sdk_math_constants.h"
 #include "tvn2/engine.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"

@@ -16,7 +16,7 @@
 #include "support/arena_tables.h"
 #include "support/frontend_fixtures.h"
 #include "support/save_tables.h"
-#include "support/sdk_math_constants.h"
+#include "tvn2_cartridge_data/sdk_math_constants.h"
 #include "support/stage_fixtures.h"
 #include "support/text_fixtures.h"
 #include "tvn2_cartridge/cartridge.h"
