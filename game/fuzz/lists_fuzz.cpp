@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t position = static_cast<std::uint32_t>(data[11]) << 8 | data[12];
 
     guestos::fill_guest(rdram, guestos::sign_extend_addr(arena), 0, block_at(std::size(blocks)) - arena);
-    guestos::fill_guest(rdram, guestos::sign_extend_addr(0x80100000u), 0, 0x20000);
+    guestos::fill_guest(rdram, guestos::sign_extend_addr(0x80100000u), 0, 0x20000); // the program's own window
     for (std::size_t i = 0; i < std::size(blocks); ++i) {
         if (blocks[i].word != 0) {
             put(blocks[i].word, block_at(i));

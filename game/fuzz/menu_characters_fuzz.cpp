@@ -55,7 +55,7 @@ namespace fs = tvn2::fesave;
 
 constexpr std::size_t frames = 100;
 constexpr std::size_t header = 4 + 4 * frames;
-constexpr std::uint32_t watched_begin = 0x80000000u;
+constexpr std::uint32_t watched_begin = guestos::rdram_base_vram;
 constexpr std::uint32_t watched_bytes = 0x800000u;
 constexpr std::uint32_t screen_id = 10;
 constexpr std::uint32_t node_count = 10;
@@ -370,4 +370,5 @@ std::vector<std::vector<std::uint8_t>> quorix_fuzz_seeds() {
         seeds.push_back(s);
     }
     return seeds;
+// The section-2 BSS's first bound (0x80118000) is the program's own.
 }

@@ -92,7 +92,7 @@ constexpr std::uint32_t block_bytes = 0x1000u;
 // record, the SlotRowTable with the glyph codes before it, the section-2 tables the drawers read
 // and the blocks of its lists.
 constexpr Range filled[] = {
-    {0x8016A580u, m::node_pool_word},
+    {0x8016A580u, m::node_pool_word}, // the section's own data start
     {m::node_scale + 4, m::vtx_cursor},
     {m::vtx_cursor + 4, tvn2::heap_arena},
     {m::setup::pairing_state, m::setup::pairing_state + m::setup::state::bytes},

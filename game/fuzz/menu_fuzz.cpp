@@ -22,7 +22,7 @@
 // Input: 34 x 2 bytes of ScreenInfoTable (node count mod 24; descriptor offset in units of 22
 // bytes, or with bit 7 an address outside guest memory and no nodes), 16 control bytes (the first screen mod
 // 34, the camera's answer frame by frame; the first byte's low bits choose the exit code set at
-// frame 150), 8 bytes of restored fields (member count, option bytes 0x800A4056 and 0x800A4059,
+// frame 150), 8 bytes of restored fields (member count, option bytes option_sound and option_cursor,
 // the set-up mode half, the post-match word, the return screen),
 // then the bytes the descriptor array, the NodeShapeTable, the point lists, the name records, the
 // pad words, the commands frame by frame and the stand-ins' answers are taken from (repeated to fill them; shape
@@ -80,7 +80,7 @@ constexpr std::uint32_t point_area_bytes = 0x2000u;
 constexpr std::uint32_t record_pool = 0x80600000u;
 constexpr std::uint32_t image_cache_table = 0x80620000u;
 constexpr std::uint32_t stack_top = 0x807FFF00u;
-constexpr std::uint32_t watched_begin = 0x80000000u;
+constexpr std::uint32_t watched_begin = guestos::rdram_base_vram;
 constexpr std::uint32_t watched_bytes = 0x800000u;
 constexpr std::uint32_t text_slot_area = 0x80630000u;
 constexpr std::uint32_t character_files = 0x80700000u; // empty asset tables and a static record
@@ -92,6 +92,7 @@ using tvn2_fuzz::fill_cyclic;
 using tvn2_fuzz::Range;
 
 // Guest ranges [begin, end) the run may write.
+// The section-2 BSS's first bound (0x80118000) is the program's own.
 constexpr Range writable[] = {
     {heap_rover & ~15u, (heap_rover & ~15u) + 16},                      // the heap's rover
     {frontend::shell::exit_code_word, setup_side_word + 4},             // FrontEndState words
@@ -341,7 +342,7 @@ std::vector<std::vector<std::uint8_t>> quorix_fuzz_seeds() {
         }
         for (const std::uint8_t r : {std::uint8_t{0}, static_cast<std::uint8_t>(9 + control), std::uint8_t{0},
                                      static_cast<std::uint8_t>(40 * control)}) {
-            s.push_back(r); // member count, option bytes 0x800A4056 and 0x800A4059
+            s.push_back(r); // member count, option bytes option_sound and option_cursor
         }
         // The set-up mode, the post-match word and the return screen: a league, a bracket and a
         // two-entry series resumed after their match, or a fresh start.

@@ -127,6 +127,8 @@ inline constexpr Range rule_bytes[] = {
 namespace match_ranges {
 namespace play = tvn2::play;
 using namespace tvn2::menu;
+// A bare end is the program's own: the address past the last byte a step writes, where no name
+// begins.
 inline constexpr Range writable[] = {
     // The slot fills and the copy-out: the match records the play overlay reads.
     {play::slot_settings, play::slot_settings + play::slot_setting_bytes* play::match_slots},
@@ -177,7 +179,7 @@ inline std::vector<Range> with_match_ranges(std::span<const Range> own) {
 // The host bytes behind guest memory from `begin` (word aligned, inside the readable region):
 // guest memory is one block of host-order words, byte a at host offset a ^ 3.
 inline const std::uint8_t* host_bytes(const std::uint8_t* rdram, std::uint32_t begin) {
-    return rdram + (begin - 0x80000000u);
+    return rdram + (begin - guestos::rdram_base_vram);
 }
 
 // Keeps a copy of `bytes` guest bytes from `begin` (word aligned) in `into`, to compare a run's
@@ -222,7 +224,7 @@ inline constexpr std::uint8_t guard = 0xA5u;
 // each behind its guard bytes, and the guest bytes they watch for stray writes (the first 8 MiB).
 inline constexpr std::uint32_t dl_block = 0x80600000u + guard_bytes;
 inline constexpr std::uint32_t vertex_block = 0x80620000u + guard_bytes;
-inline constexpr std::uint32_t watched_begin = 0x80000000u;
+inline constexpr std::uint32_t watched_begin = guestos::rdram_base_vram;
 inline constexpr std::uint32_t watched_bytes = 0x800000u;
 
 inline void put_guards(std::uint8_t* rdram, std::uint32_t begin, std::uint32_t bytes) {

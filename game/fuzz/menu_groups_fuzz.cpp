@@ -50,8 +50,8 @@ struct Window {
 };
 constexpr Window windows[] = {
     {elements, 64 * 12},    {m::image_kind_table, 0xD60u}, // ImageKindTable .. the rule mark
-    {0x800A3100u, 0x580u},                                 // custom rows, match records, name rows
-    {m::mode_half, 0x2A0u},                                // set-up block, entry bytes, member names
+    {0x800A3100u, 0x580u},  // the program's own window: custom rows, match records, name rows
+    {m::mode_half, 0x2A0u}, // set-up block, entry bytes, member names
     {texts, texts_bytes},
 };
 
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)installed;
-    guestos::fill_guest(rdram, guestos::sign_extend_addr(0x80000000u), 0, 0x800000u);
+    guestos::fill_guest(rdram, guestos::sign_extend_addr(guestos::rdram_base_vram), 0, guestos::game_rdram_size);
 
     std::size_t offset = header;
     for (const Window& w : windows) {

@@ -63,7 +63,7 @@ constexpr std::uint32_t stack_top = 0x807FFF00u;
 constexpr std::uint32_t drawers[] = {0x5100, 0x5400, 0x5500, 0x5700, 0x5800, 0x5900, 0x5A00, 0x5B00};
 
 using tvn2_fuzz::Range;
-// Tables filled from the input.
+// Tables filled from the input; a bare bound is the program's own, round the tables the drawers read.
 constexpr Range filled[] = {
     {node, node + m::node_bytes},
     {layout, layout + 24 * 8},
@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     std::uint8_t* rdram = region().base();
-    guestos::fill_guest(rdram, guestos::sign_extend_addr(0x80000000u), 0, 0x800000u);
+    guestos::fill_guest(rdram, guestos::sign_extend_addr(guestos::rdram_base_vram), 0, guestos::game_rdram_size);
     fractions = data + 2;
 
     const std::uint8_t* rest = data + header;
@@ -172,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sw(rdram, cursor, list);
 
     static std::vector<std::uint8_t> before;
-    tvn2_fuzz::snapshot(rdram, 0x80000000u, 0x800000u, before);
+    tvn2_fuzz::snapshot(rdram, guestos::rdram_base_vram, guestos::game_rdram_size, before);
     {
         frontend::DlLimitScope limit(list, list + list_bytes - 8, list + list_bytes);
         tvn2_fuzz::call(rdram, func_801197D8, {cursor, node, node});
@@ -187,7 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "menu list drawers fuzz: kind 0x%04X left the vertex cursor at 0x%08X\n", kind, v);
         std::abort();
     }
-    if (tvn2_fuzz::report_writes_outside(rdram, 0x80000000u, before, writable, "menu list drawers fuzz") != 0) {
+    if (tvn2_fuzz::report_writes_outside(rdram, guestos::rdram_base_vram, before, writable, "menu list drawers fuzz") !=
+        0) {
         std::fprintf(stderr, "menu list drawers fuzz: kind 0x%04X\n", kind);
         std::abort();
     }

@@ -55,7 +55,7 @@ constexpr std::uint32_t image_cache_table = 0x80620000u;
 constexpr std::uint32_t text_slot_area = 0x80630000u;
 constexpr std::uint32_t character_files = 0x80700000u; // empty asset tables and a static record
 constexpr std::uint32_t stack_top = 0x807FFF00u;
-constexpr std::uint32_t watched_begin = 0x80000000u;
+constexpr std::uint32_t watched_begin = guestos::rdram_base_vram;
 constexpr std::uint32_t watched_bytes = 0x800000u;
 constexpr std::size_t header = 16;
 constexpr int frames = 200;
@@ -65,6 +65,7 @@ using tvn2_fuzz::fill_cyclic;
 using tvn2_fuzz::Range;
 
 // Guest ranges [begin, end) the run may write.
+// The section-2 BSS's first bound (0x80118000) is the program's own.
 constexpr Range writable[] = {
     {frontend::shell::exit_code_word, setup_side_word + 4},             // FrontEndState words
     {frontend::stage::flash_alpha, frontend::stage::flash_alpha + 4},   // section-2 data the screen logic lowers

@@ -52,7 +52,7 @@ constexpr std::uint32_t pool = 0x80600000u;
 constexpr std::uint32_t text_images = 0x80640000u; // the text image cache's table
 constexpr std::uint32_t kanji_block = 0x80650000u; // heap block header; the kanji list follows
 constexpr std::uint32_t kanji_rows = 64;
-constexpr std::uint32_t watched_begin = 0x80000000u;
+constexpr std::uint32_t watched_begin = guestos::rdram_base_vram;
 constexpr std::uint32_t watched_bytes = 0x800000u;
 struct Screen {
     std::uint32_t id, first, count;

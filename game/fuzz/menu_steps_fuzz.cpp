@@ -46,7 +46,7 @@ namespace play = tvn2::play;
 
 constexpr std::size_t header = 16;
 constexpr std::uint32_t pool = 0x80600000u;
-constexpr std::uint32_t watched_begin = 0x80000000u;
+constexpr std::uint32_t watched_begin = guestos::rdram_base_vram;
 constexpr std::uint32_t watched_bytes = 0x800000u;
 struct Screen {
     std::uint32_t id, first, count;

@@ -34,7 +34,7 @@ namespace {
 using namespace tvn2;
 namespace pt = tvn2::menu::page_texts;
 
-constexpr std::uint32_t watched_begin = 0x80000000u;
+constexpr std::uint32_t watched_begin = guestos::rdram_base_vram;
 constexpr std::uint32_t watched_bytes = 0x800000u;
 constexpr std::uint32_t readable_end = 0xA0000000u; // the end of readable guest memory
 constexpr std::uint32_t text_slot_area = 0x80630000u;

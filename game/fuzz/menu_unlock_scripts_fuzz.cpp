@@ -41,7 +41,7 @@ namespace pg = tvn2::menu::progress;
 namespace play = tvn2::play;
 
 constexpr std::size_t header = 14;
-constexpr std::uint32_t watched_begin = 0x80000000u;
+constexpr std::uint32_t watched_begin = guestos::rdram_base_vram;
 constexpr std::uint32_t watched_bytes = 0x800000u;
 constexpr std::uint32_t stack_top = 0x807FFF00u;
 constexpr std::uint32_t stack_room = 0x10000u;

@@ -81,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     const std::size_t data_size = std::min<std::size_t>(size - 64, max_data);
     const auto at = [](std::uint32_t offset) { return data + (offset % max_data); };
 
-    // A clean overlay area and stage: the tables and globals zero, the data in place.
+    // A clean overlay area and stage: the tables and globals zero (a window of the program's own
+    // choosing), the data in place.
     guestos::fill_guest(rdram, guestos::sign_extend_addr(0x80104000u), 0, 0x16000u);
     guestos::fill_guest(rdram, guestos::sign_extend_addr(data), 0, max_data + 0x100);
     guestos::copy_to_guest(rdram, guestos::sign_extend_addr(data), h + 64, data_size);

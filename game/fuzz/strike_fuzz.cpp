@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         put(rdram, st::zone_lists + 4 * z,
             b == 0   ? joint_list
             : b == 1 ? st::overlay_data_end - 1
-                     : 0x80000000u + 0x01010101u * b);
+                     : guestos::rdram_base_vram + 0x01010101u * b);
     }
     for (std::uint32_t i = 0; i < joint_list_bytes; ++i) {
         put8(rdram, joint_list + i, in.byte());

@@ -838,6 +838,7 @@ int main(int argc, char** argv) {
         follow_player(o, display, make_run("player"), make_run("restart"), outcome);
     } else if (!o.expect_stop.empty()) {
         Run run = make_run("stop");
+        run.original_resolution = true; // where and how the run stops does not depend on it
         StageFollower follower(Stage::SecondAttract, {Stage::MenusDrawn});
         follow(o, run, follower, display, false, 0, true, outcome);
         print_outcome(run, follower);

@@ -54,11 +54,27 @@ pid_t start_program(const ProgramStart& start) {
     dup2(out, 2);
     const int null_in = open("/dev/null", O_RDONLY);
     dup2(null_in, 0);
+    // The Vulkan driver's shader cache is the machine's, as on a player's machine, where it outlives
+    // each run: the runs share the one this process would use, and a pipeline the software driver
+    // compiled for one run (minutes of a slow machine's time for the largest) is not compiled again
+    // for the next. The program's own cache folder stays each run's own. A run as another user
+    // keeps the driver's cache in its own folder, which that user can write.
+    std::string driver_cache;
+    if (const char* dir = std::getenv("MESA_SHADER_CACHE_DIR"); dir != nullptr && *dir != '\0') {
+        driver_cache = dir;
+    } else if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && *xdg != '\0') {
+        driver_cache = xdg;
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        driver_cache = std::string(home) + "/.cache";
+    }
     for (const std::string& name : start.unset) {
         unsetenv(name.c_str());
     }
     for (const auto& [name, value] : start.set) {
         setenv(name.c_str(), value.c_str(), 1);
+    }
+    if (!start.user && !driver_cache.empty()) {
+        setenv("MESA_SHADER_CACHE_DIR", driver_cache.c_str(), 0);
     }
     if (start.user && !become(*start.user)) {
         _exit(126);

@@ -34,7 +34,8 @@ struct ProgramStart {
     std::optional<std::pair<uid_t, gid_t>> user;
 };
 
-// Forks and executes the program; the child's pid.
+// Forks and executes the program; the child's pid. Unless it runs as another user, the program keeps
+// the Vulkan driver's shader cache where this process would (MESA_SHADER_CACHE_DIR), shared by the runs.
 pid_t start_program(const ProgramStart& start);
 
 // Waits up to `limit` for `child` to end; its status as waitpid gives it.

@@ -9,6 +9,8 @@ namespace tvn2 {
 
 // --- Boot and idle thread ---------------------------------------------------------------------
 inline constexpr std::uint32_t tv_type_word = 0x80000300u;     // 0 PAL, 1 NTSC, 2 MPAL
+inline constexpr std::uint32_t rom_base_word = 0x80000308u;    // the cartridge ROM's base, 64-bit
+inline constexpr std::uint32_t memory_size_word = 0x80000318u; // the memory size in bytes
 inline constexpr std::uint32_t bss_start = 0x8004B2A0u;        // zeroed by the boot entry
 inline constexpr std::uint32_t bss_size = 0x6B050u;
 inline constexpr std::uint32_t main_stack_top = 0x8009C190u;

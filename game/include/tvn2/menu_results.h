@@ -76,7 +76,6 @@ inline constexpr std::uint32_t side_bytes = 0x8009C1A4u;     // u8 per side
 inline constexpr std::uint32_t side_p = 0x8009C1B0u;         // u16 per side
 // The simulation reads the same counters per side.
 inline constexpr std::uint32_t side_q = tvn2::progress_record::singles_matches; // u16 per side
-inline constexpr std::uint32_t roster_sizes = tvn2::play::match::group_sizes; // 4 u8
 // Section-4 data.
 inline constexpr std::uint32_t finish_candidates = 0x8017078Cu;       // 9 u8
 inline constexpr std::uint32_t finish_candidates_timed = 0x80170798u; // 9 u8

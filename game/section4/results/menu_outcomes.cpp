@@ -219,8 +219,8 @@ void func_8014E474(std::uint8_t* rdram, GuestContext* ctx) {
     }
     std::uint32_t sizes = 0;
     for (std::uint32_t k = 0; k < 4; ++k) {
-        sizes += lbu(rdram, sim::roster_sizes + k);
-        const std::uint32_t last = lbu(rdram, sim::roster_sizes) != 0 ? sizes - 1u : u32(n) - 4u + k;
+        sizes += lbu(rdram, tvn2::play::match::group_sizes + k);
+        const std::uint32_t last = lbu(rdram, tvn2::play::match::group_sizes) != 0 ? sizes - 1u : u32(n) - 4u + k;
         sw(rdram, entrant(k) + e::last_member, last);
     }
     for (std::uint32_t k = 0; k < 4; ++k) {

@@ -2,13 +2,12 @@
 // break a hold), the two window handlers (an animation during which the participant may
 // grapple, hold a button or leave by the stick, then turns to its opponent), the class-3
 // ring-side placement, an empty handler and the meter reset on button 0x2000. A turn spread
-// over an animation of length 0 (game data) is reported and made in one frame, as a timed
-// placement of 0 frames arrives in one. Slot words read from guest records that name no slot 0-3 reach the
-// scratch slot.
+// over an animation of length 0 (game data) stops the program with a message. Slot words read
+// from guest records that name no slot 0-3 reach the scratch slot.
+#include "guestos/errors.h"
 #include "handler_frame.h"
 #include "tvn2/play/handlers.h"
 #include "tvn2/play/replay.h"
-#include "tvn2/play/reports.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -37,20 +36,16 @@ void speed_ramp(const HandlerFrame& f, std::uint32_t ca, std::uint32_t cb, std::
 }
 
 // The turn per frame toward the opponent over the current animation (7539). Its length is guest
-// data: one of 0 is reported once a match and, as it cannot be divided by, turns the whole way at
-// once.
+// data, and one of 0 is an error of the image's data that cannot be divided by: the program stops
+// and says which animation it is.
 void turn_over_animation(const HandlerFrame& f) {
     f.set_animation(f.a, 7539, 1);
     const std::int32_t length = f.length(f.a);
     if (length == 0) {
-        static std::uint64_t reported_in = 0;
-        if (first_report_in_match(reported_in)) {
-            std::fprintf(stderr, "[play] slot %u: animation 7539 has no frames to turn over; the turn is made at once\n",
-                         f.own_slot());
-        }
+        std::fprintf(stderr, "[jtn] Slot %u: animation 7539 has no frames to turn over in\n", f.own_slot());
+        GUESTOS_FATAL_EXIT(1);
     }
-    const std::int32_t n = length != 0 ? length : 1;
-    f.put32(f.a, 0x288, static_cast<std::uint32_t>(f.angle_diff(f.heading_to_opponent(), f.heading(f.a)) / n));
+    f.put32(f.a, 0x288, static_cast<std::uint32_t>(f.angle_diff(f.heading_to_opponent(), f.heading(f.a)) / length));
     f.set_phase(4);
 }
 

@@ -13,6 +13,8 @@
 #include "quorix_testing/guest_call.h"
 #include "quorix_testing/guest_memory_fixture.h"
 
+#include "guestos/guest_memory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -157,14 +159,14 @@ TEST_F(FrontEndDrawing, ImageResourceLoadsFindPaletteTexelsAndBands) {
     EXPECT_EQ(run(func_800F1F30, {cursor, image_file}), image);
     std::vector<DlCommand> l = appended();
     ASSERT_EQ(l.size(), 13u);
-    EXPECT_EQ(l[0].w1, image + 16 - 0x80000000u);
-    EXPECT_EQ(l[6].w1, image + 48 - 0x80000000u); // texels after 16 colours
+    EXPECT_EQ(l[0].w1, image + 16 - guestos::rdram_base_vram);
+    EXPECT_EQ(l[6].w1, image + 48 - guestos::rdram_base_vram); // texels after 16 colours
 
     write_u32(cursor, list);
     EXPECT_EQ(run(func_800F2298, {cursor, 4, 8, image_file}), image);
     l = appended();
     ASSERT_EQ(l.size(), 13u);
-    EXPECT_EQ(l[6].w1, image + 48 + 64 - 0x80000000u);
+    EXPECT_EQ(l[6].w1, image + 48 + 64 - guestos::rdram_base_vram);
     EXPECT_EQ(l[9].w1, 0x0703F400u);
     EXPECT_EQ(l[12].w1, 0x0007C01Cu);
 
@@ -254,7 +256,7 @@ TEST_F(FrontEndDrawing, APlacementWithAScaleWhoseLowHalfIs0AppendsNothing) {
     const std::vector<DlCommand> l = appended();
     ASSERT_GE(l.size(), 8u);
     EXPECT_EQ(l[0], (DlCommand{0xDE000000, image_setup_list}));
-    EXPECT_EQ(l[1], (DlCommand{0xFD100000, image + 16 - 0x80000000u}));
+    EXPECT_EQ(l[1], (DlCommand{0xFD100000, image + 16 - guestos::rdram_base_vram}));
     EXPECT_EQ(l[5], (DlCommand{0xF0000000, 0x0703C000}));
     EXPECT_EQ(l[7], (DlCommand{0xE3000C00, 0x00080000}));
     const Extent e = quad_extent(l);
@@ -287,7 +289,7 @@ TEST_F(FrontEndDrawing, RevealZeroAppendsOnlyTheSetUpAndTheClosingCall) {
         ASSERT_EQ(l.size(), 10u) << flags;
         EXPECT_EQ(l[0], (DlCommand{0xDE000000, image_setup_list}));
         EXPECT_EQ(l[1], (DlCommand{0xDE000000, quad_setup_list}));
-        EXPECT_EQ(l[2], (DlCommand{0xDE000000, text_image_display_list - 0x80000000u}));
+        EXPECT_EQ(l[2], (DlCommand{0xDE000000, text_image_display_list - guestos::rdram_base_vram}));
         EXPECT_EQ(l[9], (DlCommand{0xDE000000, end_2d_list}));
     }
     // Half revealed across: half the columns at half the width.
@@ -323,7 +325,7 @@ TEST_F(FrontEndDrawing, SecondEntriesFinishTheirHostsAndTheSavedRegistersSurvive
     EXPECT_EQ(run(func_800F282C, {cursor, 7, 0}), image_table);
     const std::vector<DlCommand> cached = appended();
     ASSERT_EQ(cached.size(), 14u);
-    EXPECT_EQ(cached[0], (DlCommand{0xDE000000, text_image_display_list - 0x80000000u}));
+    EXPECT_EQ(cached[0], (DlCommand{0xDE000000, text_image_display_list - guestos::rdram_base_vram}));
     EXPECT_EQ(cached[13], (DlCommand{0xF2000000, (31u << 2) << 12 | (13u << 2)}));
 }
 

@@ -17,13 +17,16 @@
 
 #include "support/frontend_end_to_end_fixture.h"
 
+#include "guestos/guest_memory.h"
+
 namespace {
 
 bool has_image(const std::vector<DlCommand>& l) {
     return std::find(l.begin(), l.end(), DlCommand{0xE3000C00u, 0x00080000u}) != l.end();
 }
 bool has_text(const std::vector<DlCommand>& l) {
-    return std::find(l.begin(), l.end(), DlCommand{0xDE000000u, text_image_display_list - 0x80000000u}) != l.end();
+    return std::find(l.begin(), l.end(), DlCommand{0xDE000000u, text_image_display_list - guestos::rdram_base_vram}) !=
+           l.end();
 }
 
 TEST_F(FrontEndEndToEnd, APassDrawsTextAtOnceTheImageAfterItsLoadAndReleasesBoth) {
@@ -99,7 +102,7 @@ TEST_F(FrontEndEndToEnd, TheStageLoadsGrowsShrinksAndUnloadsItsSceneUnderTheCame
         lists = seen_lists;
     }
     const auto drawn_in_some_frame = [&](std::uint32_t list) {
-        const DlCommand call{0xDE000000u, list - 0x80000000u};
+        const DlCommand call{0xDE000000u, list - guestos::rdram_base_vram};
         return std::any_of(lists.begin(), lists.end(), [&](const std::vector<DlCommand>& l) {
             return std::find(l.begin(), l.end(), call) != l.end();
         });
@@ -241,7 +244,7 @@ TEST_F(Section3EndToEnd, AColdPowerOnRunsTheTwoEntryScriptAndLeavesTheHeapAsFoun
     for (const auto& l : lists()) {
         framed += std::any_of(l.begin(), l.end(),
                               [&](const DlCommand& c) {
-                                  const std::uint32_t at = c.w1 | 0x80000000u;
+                                  const std::uint32_t at = c.w1 | guestos::rdram_base_vram;
                                   return c.opcode() == 0xDE && at >= block && at < block + a3::dl_block_bytes;
                               })
                       ? 1
@@ -317,7 +320,7 @@ struct MenuPicture {
 };
 
 std::uint32_t tag_at(const std::uint8_t* rdram, std::uint32_t w1) {
-    const std::uint64_t a = guestos::sign_extend_addr(w1 | 0x80000000u);
+    const std::uint64_t a = guestos::sign_extend_addr(w1 | guestos::rdram_base_vram);
     return guestos::guest_range_ok(a, 4) ? guestos::load_u32(rdram, a) : 0u;
 }
 
@@ -420,7 +423,7 @@ void read_menu_task(const std::uint8_t* rdram, const std::vector<DlCommand>& com
     MenuPicture p = picture_of(rdram, commands);
     const std::uint32_t block = menu_block;
     p.calls_block = std::any_of(commands.begin(), commands.end(), [&](const DlCommand& c) {
-        const std::uint32_t at = c.w1 | 0x80000000u;
+        const std::uint32_t at = c.w1 | guestos::rdram_base_vram;
         return c.opcode() == 0xDE && at >= block && at < block + m4::dl_block_bytes;
     });
     std::lock_guard lock(seen_mutex);

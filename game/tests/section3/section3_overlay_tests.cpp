@@ -10,6 +10,8 @@
 #include "tvn2/subovl_a.h"
 #include "tvn2_testing/display_list.h"
 
+#include "guestos/guest_memory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -367,7 +369,7 @@ TEST_F(Section3Groups, AnimatedPictureShowsEachFrameForFourDrawsAndRestarts) {
     for (int draws = 0; draws < 9; ++draws) {
         const auto l = draw(255, 0);
         ASSERT_GT(l.size(), 9u);
-        EXPECT_EQ(l[2], (DlCommand{0xFD100000u, bundle + 0x100u - 0x80000000u}));
+        EXPECT_EQ(l[2], (DlCommand{0xFD100000u, bundle + 0x100u - guestos::rdram_base_vram}));
         const auto images = tvn2_testing::commands_named(l, 0xFD);
         ASSERT_GE(images.size(), 2u);
         frames.push_back((images[1].w1 - (bundle & 0x1FFFFFFFu)) / 0x100u);

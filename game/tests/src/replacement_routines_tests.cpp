@@ -15,6 +15,9 @@
 
 namespace {
 
+// The routines are listed by their vrams, which are what is checked: 0x8002B020 is func_8002B020,
+// and the replacements of the guest system's routines sit at the vrams of the routines they replace.
+
 const std::map<std::uint32_t, NativeFunction> expected = {
     {0x8002B020u, func_8002B020},
     {0x8002B090u, func_8002B090},

@@ -17,6 +17,10 @@
 
 namespace {
 
+// The bare addresses here are the section table's own numbers, which are what is checked: the
+// sections' vrams and the vrams of the functions mapped at them (0x80119450 is func_80119450 as well
+// as the sub-overlays' vram).
+
 template <int N>
 void stand_in(std::uint8_t*, GuestContext* ctx) {
     ctx->r2 = N;

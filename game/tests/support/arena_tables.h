@@ -11,7 +11,9 @@
 #include "tvn2_testing/asset_rom.h"
 #include "tvn2_testing/model_files.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -84,10 +86,11 @@ inline std::map<std::uint32_t, std::vector<std::uint8_t>> scene_files(ArenaFiles
 // The props' part lists: the arena's model, textured with its palette in every other entry; and
 // the list of each prop type.
 inline void put_prop_part_lists(std::uint8_t* rdram, ArenaFiles f = {}) {
-    for (std::uint32_t a = 0x80047C0Cu; a < tvn2::effect_steps; a += 2) {
-        const bool models = (a >= 0x80047C0Cu && a < 0x80047C10u) || (a >= 0x80047C18u && a < 0x80047C1Eu) ||
-                            (a >= 0x80047C28u && a < 0x80047C2Eu) || a == 0x80047C38u || a == 0x80047C40u ||
-                            a == 0x80047C42u || a == 0x80047C48u;
+    // The numbers lie from the first list's models up to the effect tables.
+    for (std::uint32_t a = tvn2::prop_lists[0].models; a < tvn2::effect_steps; a += 2) {
+        const bool models =
+            std::any_of(std::begin(tvn2::prop_lists), std::end(tvn2::prop_lists),
+                        [a](const tvn2::PropList& l) { return a >= l.models && a < l.models + 2 * l.entries; });
         guestos::store_u16(rdram, guestos::sign_extend_addr(a),
                            static_cast<std::uint16_t>(models ? f.model : ((a & 2) == 0 ? f.palette : 0)));
     }

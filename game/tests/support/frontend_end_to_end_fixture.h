@@ -110,7 +110,7 @@ void walk(const std::uint8_t* rdram, std::uint32_t list, int depth, std::vector<
         }
         if (c.opcode() == 0xDE && depth < 4 && (c.w1 >> 24) == 0 &&
             (c.w1 >= 0x00400000u || (walk_heap_lists && in_heap(c.w1)))) {
-            walk(rdram, c.w1 | 0x80000000u, depth + 1, out);
+            walk(rdram, c.w1 | guestos::rdram_base_vram, depth + 1, out);
         }
     }
 }

@@ -102,8 +102,8 @@ protected:
         quorix::map_boot_resident_sections(boot_rom, tvn2::entrypoint_vram, boot_size);
         rom_read(rdram, tvn2::entrypoint_vram, quorix::pi_rom_base + boot_rom, boot_size);
         write_u32(tvn2::tv_type_word, tv_type);
-        write_u32(0x80000308u, 0xB0000000u); // the ROM's base as the boot leaves it
-        write_u32(0x80000318u, 0x00800000u); // the memory size
+        write_u32(tvn2::rom_base_word, 0xB0000000u);    // the ROM's base as the boot leaves it
+        write_u32(tvn2::memory_size_word, 0x00800000u); // the memory size
         guestos::set_thread_entry_runner(run_thread_entry);
         guestos::set_game_started_query([] { return true; }); // the VI shows the game's own mode
         guestos::init_thread_cleanup();

@@ -105,7 +105,7 @@ TEST_F(ModelServices, OneTriangleGivesTheFiveCommandListInOneHeapBlock) {
                                          {0xE200001Cu, 0x0F0A4000u},
                                          {0xFC45FE8Bu, 0xFFFFF9FCu},
                                          {0xE3000A01u, 0},
-                                         {0xDE010000u, block + 240 + 0x80000000u}}));
+                                         {0xDE010000u, block + 240 + guestos::rdram_base_vram}}));
 }
 
 TEST_F(ModelServices, ThreeTrianglesGiveOnePairAndOneSingle) {
@@ -282,20 +282,20 @@ TEST_F(ModelServices, TheCompleteListLoadsPaletteAndTexelsAndBranches) {
                                        {0xFC15FE2Bu, 0xFFFFF3F9u},
                                        {0xE3000A01u, 0},
                                        {0xE3001001u, 0x00008000u},
-                                       {0xFD100000u, palette + 0x80000000u},
+                                       {0xFD100000u, palette + guestos::rdram_base_vram},
                                        {0xE8000000u, 0},
                                        {0xF5000100u, 0x07000000u},
                                        {0xE6000000u, 0},
                                        {0xF0000000u, 0x073FC000u},
                                        {0xE7000000u, 0},
-                                       {0xFD500000u, image + 8 + 0x80000000u},
+                                       {0xFD500000u, image + 8 + guestos::rdram_base_vram},
                                        {0xF5500000u, 0x07000000u | tile},
                                        {0xE6000000u, 0},
                                        {0xF3000000u, 0x073FF100u},
                                        {0xE7000000u, 0},
                                        {0xF5481000u, tile},
                                        {0xF2000000u, 0x0FC07Cu},
-                                       {0xDE010000u, triangles + 0x80000000u}}));
+                                       {0xDE010000u, triangles + guestos::rdram_base_vram}}));
 }
 
 TEST_F(ModelServices, TheTextureOnlyFormCullsOnlySmallPartsWithVertices) {
@@ -368,7 +368,7 @@ TEST_F(ModelServices, TheStandaloneListLoadsItsFilesAndIsReleased) {
     EXPECT_EQ(block_bytes(l), 192u);
     const Cmds cmds = list_at(l, 30);
     ASSERT_EQ(cmds.size(), 18u);
-    EXPECT_EQ(cmds[10], (Cmd{0xFD500000u, read_u32(rec + texture_list::image) + 8 + 0x80000000u}));
+    EXPECT_EQ(cmds[10], (Cmd{0xFD500000u, read_u32(rec + texture_list::image) + 8 + guestos::rdram_base_vram}));
     EXPECT_EQ(cmds.back(), (Cmd{0xDF000000u, 0}));
     const std::uint32_t blocks[3] = {l, read_u32(rec + texture_list::image), read_u32(rec + texture_list::palette)};
     call(func_8000DCA4, {rec});
@@ -469,7 +469,7 @@ TEST_F(ModelServices, TheStaticListDrawsOnlyTexturedParts) {
                                 {0xFC15FE2Bu, 0xFFFFF3F9u},
                                 {0xE3000A01u, 0},
                                 {0x01000000u | 3u << 12 | 3u << 1, read_u32(p1 + mp::vertices) & 0x1FFFFFFFu},
-                                {0xDE000000u, read_u32(p1 + mp::setup_list) + 0x80000000u},
+                                {0xDE000000u, read_u32(p1 + mp::setup_list) + guestos::rdram_base_vram},
                                 {0xDF000000u, 0}}));
     // The part's own list is the texture-only form: its cull test first.
     EXPECT_EQ(read_u32(read_u32(p1 + mp::setup_list)), 0x03000000u);
@@ -589,9 +589,10 @@ TEST_F(Meshes, UpdatesRotateThroughTheThreeBuffersAndLists) {
         const std::uint32_t buffer = block + 1024 * k;
         const std::uint32_t l = read_u32(frame + vertex_frame::list_block) + 32 * k;
         EXPECT_EQ(read_bytes(buffer, 64), read_bytes(read_u32(mesh + mesh_record::vertices), 64));
-        EXPECT_EQ(list_at(l), (Cmds{{0xDE000000u, 0x80450000u + 0x80000000u},
-                                    {0xDE000000u, read_u32(mesh + mesh_record::triangle_list) + 0x80000000u},
-                                    {0xDF000000u, 0}}));
+        EXPECT_EQ(list_at(l),
+                  (Cmds{{0xDE000000u, 0x80450000u + guestos::rdram_base_vram},
+                        {0xDE000000u, read_u32(mesh + mesh_record::triangle_list) + guestos::rdram_base_vram},
+                        {0xDF000000u, 0}}));
         EXPECT_EQ(read_u32(node + sn::vertices), buffer);
         const std::uint32_t r = read_u32(node + sn::first_record);
         EXPECT_EQ(read_u32(r + dr::vertices), buffer);

@@ -10,6 +10,7 @@
 #include "tvn2/scene.h"
 
 #include "guestos/external_messages.h"
+#include "guestos/guest_memory.h"
 #include "guestos/message_queue.h"
 #include "guestos/threads.h"
 
@@ -24,6 +25,9 @@
 #include <vector>
 
 namespace {
+
+// The bare addresses here are the test's own: the display-list words it writes into nodes and draw
+// records (0x80100000 and up, 0x80123450), which the scene copies but never runs.
 
 using namespace tvn2;
 namespace sn = tvn2::scene_node;
@@ -509,10 +513,10 @@ TEST_F(Scene, ATwoRecordChainEmitsMatricesAndVerticesFirstThenColoursAndLists) {
     const auto [next, words] = emit(0, 1);
     EXPECT_EQ(next, 1u);
     const std::vector<std::uint32_t> expected{
-        0xDC38000Eu, r1 + 0x78 - 0x80000000u,
+        0xDC38000Eu, r1 + 0x78 - guestos::rdram_base_vram,
         0xDB0C0000u, 0x00010000u,
         0x01004008u, 0x00260000u,
-        0xDC38000Eu, r2 + 0x78 - 0x80000000u,
+        0xDC38000Eu, r2 + 0x78 - guestos::rdram_base_vram,
         0xDB0C0000u, 0x00010000u,
         0x0100300Eu, 0x00260100u,
         0xFA000000u, 0x11223344u,
@@ -531,7 +535,7 @@ TEST_F(Scene, FlatNodesAreEmittedWithoutColourCommands) {
     write_u32(r + dr::display_list, 0x80100000u);
     set_order({r});
     const std::vector<std::uint32_t> expected{
-        0xDC38000Eu, r + 0x38 - 0x80000000u, 0xDB0C0000u, 0x00010000u, 0xDE000000u, 0x00100000u};
+        0xDC38000Eu, r + 0x38 - guestos::rdram_base_vram, 0xDB0C0000u, 0x00010000u, 0xDE000000u, 0x00100000u};
     EXPECT_EQ(emit(0).second, expected);
 }
 

@@ -7,6 +7,8 @@
 #include "tvn2/scene.h"
 #include "tvn2/sprites.h"
 
+#include "guestos/guest_memory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -74,7 +76,7 @@ TEST_F(Sprites, A4BitSpriteIsDrawnInBandsThatStopAtTheImageEdge) {
         EXPECT_EQ(r.bottom, expected[b].bottom) << b;
         // Set image: half the width as 8-bit data.
         EXPECT_EQ(l[at].first, 0xFD080000u | 2u << 21 | (50u - 1u)) << b;
-        EXPECT_EQ(l[at].second, image + 8 + 0x80000000u + 0x80000000u) << b;
+        EXPECT_EQ(l[at].second, image + 8 + guestos::rdram_base_vram + guestos::rdram_base_vram) << b;
         EXPECT_EQ(l[at + 9], (Cmd{0xF1000000u, 0x04000400u}));
     }
     // The first band loads from column 0, the second from one texel before its column (4-bit:
@@ -105,8 +107,8 @@ TEST_F(Sprites, SizeCodesAbove2WriteOnlyTheRectangle) {
     constexpr std::uint32_t cursor_word = 0x80420000u, at = 0x80421000u;
     write_u32(cursor_word, at);
     quorix_testing::GuestCall c(rdram);
-    c.call(func_8000F22C,
-           {cursor_word, image + 8 + 0x80000000u, 2, 3, 16, 16, 16, 16, 0, 0, 16, 16, bits_of(10.0f), bits_of(20.0f)});
+    c.call(func_8000F22C, {cursor_word, image + 8 + guestos::rdram_base_vram, 2, 3, 16, 16, 16, 16, 0, 0, 16, 16,
+                           bits_of(10.0f), bits_of(20.0f)});
     EXPECT_EQ(read_u32(cursor_word), at + 24);
     const Cmds l = commands(at, 3);
     EXPECT_EQ(l[0].first >> 24, 0xE4u);

@@ -28,6 +28,9 @@
 
 namespace {
 
+// The bare addresses here are the test's own: stale pool and colour-block words it writes into each
+// slot (0x80123400 and up) for the first call to replace.
+
 using namespace tvn2;
 using Bytes = std::vector<std::uint8_t>;
 

@@ -24,6 +24,9 @@
 
 namespace {
 
+// The bare address here is the test's own: a node's parent word (0x80001234) that only has to be
+// non-zero and is never followed.
+
 using namespace tvn2;
 namespace pr = tvn2::prop;
 namespace pe = tvn2::prop_effect_field;

@@ -368,13 +368,14 @@ TEST(SdkFunctionTable, EverySdkRoutineIsInTheMainSegmentsTable) {
     std::set<std::uint32_t> vrams;
     for (std::size_t s = 0; s < data.num_code_sections; ++s) {
         const quorix::SectionTableEntry& section = data.code_sections[s];
-        if (section.ram_addr != 0x80000450u) {
+        if (section.ram_addr != 0x80000450u) { // section 1, the main segment, at the vram of its first routine
             continue;
         }
         for (std::size_t i = 0; i < section.num_funcs; ++i) {
             vrams.insert(section.ram_addr + section.funcs[i].offset);
         }
     }
+    // The routines by their vrams: 0x80030250 is func_80030250.
     const std::uint32_t routines[] = {
         // cache routines, controller layer, pak block layer, motor
         0x80030250,

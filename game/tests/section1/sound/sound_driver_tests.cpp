@@ -19,6 +19,9 @@
 
 namespace {
 
+// The bare addresses here are the test's own: the bank and stream pointers it writes into the
+// driver's words (0x80100000, 0x80123450), which the driver stores and compares but never reads.
+
 using namespace sound_testing;
 using namespace tvn2_testing;
 namespace ch = tvn2::sound::ch;

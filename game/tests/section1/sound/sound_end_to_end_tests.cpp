@@ -134,6 +134,7 @@ protected:
         }
         f64(snd::d_fine_tune, 128.0);
         f64(snd::d_envelope_command, 1.0);
+        // The command table holds its handlers by vram: 0x80026400 is func_80026400.
         for (std::uint32_t i = 0; i < 128; ++i) {
             u32(snd::command_table + 4 * i, 0x80026400u);
         }

@@ -1,5 +1,5 @@
 // The boot on the runtime with a synthetic ROM: mapped and copied like the game start does it,
-// entered at 0x80000400, it reaches a stand-in game thread. The idle thread and the scheduler's
+// entered at entrypoint_vram, it reaches a stand-in game thread. The idle thread and the scheduler's
 // three threads exist with their priorities, the events are bound, and an audio task sent
 // through AudioTaskQueue runs on the SP task thread and gets its reply.
 #include "support/runtime_boot_fixture.h"
@@ -51,7 +51,7 @@ std::vector<std::uint32_t> audio_tasks_run; // OSTask vrams the RSP layer was ha
 bool fake_run_task(std::uint8_t* rdram, const OSTask* task) {
     std::lock_guard lock(audio_mutex);
     audio_tasks_run.push_back(static_cast<std::uint32_t>(reinterpret_cast<const std::uint8_t*>(task) - rdram) -
-                              0x80000000u);
+                              guestos::rdram_base_vram);
     return true;
 }
 

@@ -296,10 +296,12 @@ TEST_F(FrameEndToEnd, TwoFramesOfASceneReachTheRendererAndTheScreen) {
         ASSERT_GE(list.size(), 4u);
         EXPECT_EQ(std::vector<std::uint32_t>(list.end() - 4, list.end()),
                   (std::vector<std::uint32_t>{0xE9000000u, 0, 0xDF000000u, 0}));
-        EXPECT_TRUE(has_command(list, 0xFF1001DFu, (k == 0 ? frame_buffer_a : frame_buffer_b) ^ 0x80000000u)) << k;
+        EXPECT_TRUE(
+            has_command(list, 0xFF1001DFu, (k == 0 ? frame_buffer_a : frame_buffer_b) ^ guestos::rdram_base_vram))
+            << k;
         EXPECT_TRUE(has_command(list, 0xDB0E0000u, 15)) << k; // the camera's normalisation value
-        EXPECT_TRUE(has_command(list, 0xDE000000u, lists - 0x80000000u)) << k;
-        EXPECT_TRUE(has_command(list, 0xDE000000u, lists + 0x10 - 0x80000000u)) << k;
+        EXPECT_TRUE(has_command(list, 0xDE000000u, lists - guestos::rdram_base_vram)) << k;
+        EXPECT_TRUE(has_command(list, 0xDE000000u, lists + 0x10 - guestos::rdram_base_vram)) << k;
     }
     ASSERT_EQ(seen.video.size(), 2u);
     EXPECT_EQ(seen.video[0].tasks, 1u);
@@ -345,8 +347,8 @@ TEST_F(FrameEndToEnd, RunsBecomeTasksAndEmptyFramesAndRequestsSubmitNothing) {
         EXPECT_EQ(tasks[k].task.data_ptr, expected_buffer[k]) << k;
         EXPECT_EQ(tasks[k].task.ucode, expected_ucode[k]) << k;
         EXPECT_EQ(tasks[k].header_flags, k == 2 ? 99u : 3u) << k;
-        EXPECT_EQ(has_command(tasks[k].list, 0xFF1001DFu, frame_buffer_b ^ 0x80000000u), k == 0) << k;
-        EXPECT_TRUE(has_command(tasks[k].list, 0xDE000000u, lists + 0x10 * k - 0x80000000u)) << k;
+        EXPECT_EQ(has_command(tasks[k].list, 0xFF1001DFu, frame_buffer_b ^ guestos::rdram_base_vram), k == 0) << k;
+        EXPECT_TRUE(has_command(tasks[k].list, 0xDE000000u, lists + 0x10 * k - guestos::rdram_base_vram)) << k;
     }
     EXPECT_EQ(seen.video[2].framebuffer, frame_buffer_b);
     EXPECT_FALSE(seen.video[2].black);
@@ -431,7 +433,7 @@ TEST_F(FrameEndToEnd, AModelPartASpriteAndAFillAreDrawnInOrder) {
     const std::uint32_t fill_list = read_u32(node(2) + sn::display_list);
     std::size_t sprite_at = flat.size();
     for (std::size_t i = 0; i < flat.size() && sprite_at == flat.size(); ++i) {
-        if (flat[i].w0 == 0xDE000000u && flat[i].w1 == sprite_list - 0x80000000u) {
+        if (flat[i].w0 == 0xDE000000u && flat[i].w1 == sprite_list - guestos::rdram_base_vram) {
             sprite_at = i;
         }
     }
@@ -465,7 +467,7 @@ TEST_F(FrameEndToEnd, AModelPartASpriteAndAFillAreDrawnInOrder) {
     EXPECT_EQ(lit[matrix + 2].w1, read_u32(part + model_part::vertices) & 0x1FFFFFFFu);
     const std::size_t setup = first_of(lit, 0xDE000000u, matrix);
     ASSERT_LT(setup + 19, lit.size());
-    EXPECT_EQ(lit[setup].w1, read_u32(rec + dr::display_list) - 0x80000000u);
+    EXPECT_EQ(lit[setup].w1, read_u32(rec + dr::display_list) - guestos::rdram_base_vram);
     EXPECT_EQ(read_u32(rec + dr::display_list), read_u32(part + model_part::setup_list));
     const std::uint32_t expected_ops[18] = {0xE2, 0xFC, 0xE3, 0xE3, 0xFD, 0xE8, 0xF5, 0xE6, 0xF0,
                                             0xE7, 0xFD, 0xF5, 0xE6, 0xF3, 0xE7, 0xF5, 0xF2, 0xDE};

@@ -43,6 +43,7 @@
 #include "tvn2/subovl_a.h"
 
 #include "guestos/external_messages.h"
+#include "guestos/guest_memory.h"
 #include "guestos/runtime_exit.h"
 #include "guestos/vi.h"
 #include "quorix/sections.h"
@@ -68,6 +69,7 @@
 #include <functional>
 #include <future>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -358,11 +360,12 @@ void scene_work(std::uint8_t* rdram, GuestContext* ctx, SceneSeen& seen) {
     set_stack_arg(rdram, ctx, 6, 0);
     call(rdram, ctx, func_8000DF88, projection, 0, bits_of(100.0f), bits_of(600.0f));
     seen.heap_before = lw(rdram, heap_live_count);
-    // The props' part lists: model 1, textured in every other entry.
-    for (std::uint32_t a = 0x80047C0Cu; a < tvn2::effect_steps; a += 2) {
-        const bool models = (a >= 0x80047C0Cu && a < 0x80047C10u) || (a >= 0x80047C18u && a < 0x80047C1Eu) ||
-                            (a >= 0x80047C28u && a < 0x80047C2Eu) || a == 0x80047C38u || a == 0x80047C40u ||
-                            a == 0x80047C42u || a == 0x80047C48u;
+    // The props' part lists: model 1 in each list's model numbers, texture 2 in every other entry of
+    // the rest (the numbers lie from the first list's models up to the effect tables).
+    for (std::uint32_t a = tvn2::prop_lists[0].models; a < tvn2::effect_steps; a += 2) {
+        const bool models =
+            std::any_of(std::begin(tvn2::prop_lists), std::end(tvn2::prop_lists),
+                        [a](const tvn2::PropList& l) { return a >= l.models && a < l.models + 2 * l.entries; });
         sh(rdram, a, models ? 1 : ((a & 2) == 0 ? 2 : 0));
     }
     constexpr std::uint32_t list_of_type[7] = {5, 4, 6, 1, 0, 2, 3}; // positions in prop_lists
@@ -555,7 +558,7 @@ TEST_F(SceneOnTheRuntime, TheArenaRopesPropsAndASlotRunFrameAfterFrameAndLeaveTh
 namespace pm = tvn2::play::mode;
 namespace cam = tvn2::play::camera;
 
-constexpr std::uint32_t play_image_end = 0x80160000u; // the synthetic section-5 image: code, data and BSS
+constexpr std::uint32_t play_image_end = 0x80160000u; // the test's own section-5 image: code, data and BSS
 
 // What the test saw of the match.
 struct MatchSeen {
@@ -601,15 +604,17 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> list_at(const std::uint8_t*
 namespace sf = tvn2::play::slot_field;
 namespace rp = tvn2::play::replay;
 
-constexpr std::uint32_t featured_animation = 8278; // the directed move's first animation
-constexpr std::uint8_t featured_mark = 10;         // its AnimationRecord byte +0x1A: landing at frame 25
-constexpr std::uint32_t stand_in_vram = 0x8015FFF0u;
-constexpr std::int16_t probe_animation = 6800; // the placement's reach probe poses the models on it
+constexpr std::uint32_t featured_animation = 8278;   // the directed move's first animation
+constexpr std::uint8_t featured_mark = 10;           // its AnimationRecord byte +0x1A: landing at frame 25
+constexpr std::uint32_t stand_in_vram = 0x8015FFF0u; // the test's own stand-in routine, in the image's last words
+constexpr std::int16_t probe_animation = 6800;       // the placement's reach probe poses the models on it
 constexpr std::uint32_t animation_entries = 0x80600000u, animation_records = 0x80608000u; // above the frame buffers
 
 // Where the match set-up loads asset files 630, 632 and 634-639; each file's last byte is its
 // number's low byte.
-constexpr std::uint32_t shared_moves_at = 0x800A24C0u, move_animations_at = 0x8016D0B0u, answer_rows_at = 0x800917D0u;
+constexpr std::uint32_t shared_moves_at = tvn2::play::shared_move_table,
+                        move_animations_at = tvn2::play::move_animation_base_table,
+                        answer_rows_at = tvn2::play::move_variant_table;
 tvn2_testing::Bytes marked_file(std::size_t size, std::uint32_t number) {
     tvn2_testing::Bytes b(size, 0);
     b.back() = static_cast<std::uint8_t>(number);
@@ -697,7 +702,7 @@ void match_step_seen(std::uint8_t* rdram, GuestContext* ctx) {
 // The engine's model and element services the action step and playback reach, which need
 // character models and prop records this scene does not load.
 const tvn2_testing::FakeRow engine_fakes[] = {
-    TVN2_FAKE_ROW(0x800159A8u, "show model", nullptr),
+    TVN2_FAKE_ROW(tvn2::play::replay::routine::show_model, "show model", nullptr),
     TVN2_FAKE_ROW(tvn2::open_animation_at_frame_vram, "restart animation", nullptr),
 };
 
@@ -1003,7 +1008,7 @@ protected:
         tvn2::sdf(rdram, tvn2::play::count_scale, 7.0);
         tvn2::sdf(rdram, tvn2::play::panel_scale_x, 2.4);
         tvn2::sdf(rdram, tvn2::play::panel_scale_y, 1.8);
-        tvn2::sb(rdram, 0x80152028u + 2, 2); // the HUD's panel count for two participants
+        tvn2::sb(rdram, tvn2::play::match_hud::counts_by_participants + 2, 2); // the HUD's panel count for two participants
         const std::int8_t growth[7] = {0, 2, 5, 9, 14, 20, 27};
         for (std::uint32_t n = 0; n < 7; ++n) {
             tvn2::sb(rdram, tvn2::play::pause::panel_table + n, static_cast<std::uint8_t>(growth[n]));
@@ -1069,7 +1074,7 @@ protected:
         }
         const std::uint32_t d = mode_overlay_table + overlay_descriptor_size * 3;
         rom.put_u32(rom_offset(d + 4), play_rom + (play_image_end - shell_vram));
-        guestos::fill_guest(rdram, guestos::sign_extend_addr(0x80000000u), 0, 0x800000u);
+        guestos::fill_guest(rdram, guestos::sign_extend_addr(guestos::rdram_base_vram), 0, guestos::game_rdram_size);
     }
 
     MatchSeen seen_match;
@@ -1237,6 +1242,7 @@ protected:
 
     // The guest memory the match leaves that does not depend on when the runtime's threads ran: the
     // front end's match records and the whole play overlay (code, data, BSS and the participants).
+    // The bounds are the test's own, rounded out past the records and the participants.
     std::vector<std::uint8_t> match_memory() const {
         std::vector<std::uint8_t> m = read_bytes(0x8009B000u, 0x800A5000u - 0x8009B000u);
         const std::vector<std::uint8_t> overlay = read_bytes(shell_vram, 0x80180000u - shell_vram);

@@ -25,6 +25,10 @@
 
 namespace {
 
+// The bare addresses here are the test's own: the handle-list head it places (0x80001230), which the
+// save RAM handle is linked in front of; and the lookup's message, which names the overlay entry
+// (overlay_entry_vram) by its number.
+
 using namespace tvn2;
 
 std::vector<std::uint32_t> dma_lengths; // length of every DMA answered, in order

@@ -120,7 +120,7 @@ TEST_F(MenuCommands, ContinuingAStoredSetUpRestoresItOrStartsTheModeAfresh) {
         bool stored;
         std::uint16_t mode;
         std::int32_t result;
-        std::int16_t members; // 0x800A4170 afterwards
+        std::int16_t members; // member_count afterwards
     };
     const Case cases[] = {
         {0x403, false, 5, 4, 16},
@@ -165,7 +165,7 @@ TEST_F(MenuCommands, ContinuingAStoredSetUpRestoresItOrStartsTheModeAfresh) {
 TEST_F(MenuCommands, PickRefusesAMemberInTheSameSlotOrUnderTheFixedRuleAnySlot) {
     struct Case {
         std::uint16_t mode;
-        std::uint32_t list_state; // 0x80179060
+        std::uint32_t list_state; // menu_mode_word
         std::int16_t cursor_slot;
         bool refused;
     };
@@ -354,7 +354,7 @@ TEST_F(MenuCommands, CommonEndingsNeverTakeTheCountBelowZero) {
 TEST_F(MenuCommands, SetUpConfirmationByModeKind) {
     struct Case {
         std::uint16_t mode;
-        std::uint32_t counter; // 0x800A35AC
+        std::uint32_t counter; // stage_word
         std::int32_t result;
         std::uint32_t called; // a routine the kind runs, 0 none checked, copied_out the copy-out
         std::int16_t history_after;
@@ -523,7 +523,7 @@ TEST_F(MenuCommands, BranchingRowsRunTheStepOfTheirNodeKindScreenOrState) {
         const char* what;
         std::uint32_t screen, code;
         std::uint16_t kind, state;
-        std::uint32_t list_state; // 0x80179060
+        std::uint32_t list_state; // menu_mode_word
         std::uint32_t scripted;   // the step's answer (v0 -1 or 0 by its row otherwise)
         std::int32_t result;
         std::uint32_t step, arg; // a step that runs and its a0, or one of the two checks below

@@ -21,6 +21,8 @@
 
 #include "quorix_testing/child_process.h"
 
+#include "guestos/guest_memory.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -490,16 +492,16 @@ TEST_F(MenuNodeList, DispatchByKind) {
     EXPECT_EQ(l[10], (DlCommand{0xDE000000u, 0x0003EE68u})); // the caption's text follows
     EXPECT_EQ(l[l.size() - 2], end_cmd);
     EXPECT_EQ(l.back(), end_cmd);
-    EXPECT_EQ(std::count(l.begin(), l.end(), DlCommand{0xDE000000u, shape_list - 0x80000000u}), 0);
+    EXPECT_EQ(std::count(l.begin(), l.end(), DlCommand{0xDE000000u, shape_list - guestos::rdram_base_vram}), 0);
 
     // A drawer with the trailer (kind 0x07's four cells, 20 vertices in one load): the shape's
     // list by physical address after it.
     n = attached_node(NodeSpec{.kind = 0x0700, .shape = 2});
     l = node_list(n);
     ASSERT_GE(l.size(), 8u);
-    EXPECT_EQ(l[6], (DlCommand{0x01014028u, read_u32(vertex_block_word) - 0x80000000u}));
+    EXPECT_EQ(l[6], (DlCommand{0x01014028u, read_u32(vertex_block_word) - guestos::rdram_base_vram}));
     EXPECT_EQ(tvn2_testing::commands_named(l, 0x07).size(), 5u);
-    EXPECT_EQ(l[l.size() - 2], (DlCommand{0xDE000000u, shape_list - 0x80000000u}));
+    EXPECT_EQ(l[l.size() - 2], (DlCommand{0xDE000000u, shape_list - guestos::rdram_base_vram}));
     EXPECT_EQ(l.back(), end_cmd);
 
     // Text kinds: the caption drawer and no trailer after it.
@@ -508,7 +510,8 @@ TEST_F(MenuNodeList, DispatchByKind) {
         n = attached_node(NodeSpec{.kind = static_cast<std::uint16_t>(kind), .shape = 2});
         write_u16(n + node::highlight, 9);
         l = node_list(n);
-        EXPECT_EQ(std::count(l.begin(), l.end(), DlCommand{0xDE000000u, shape_list - 0x80000000u}), 0) << kind;
+        EXPECT_EQ(std::count(l.begin(), l.end(), DlCommand{0xDE000000u, shape_list - guestos::rdram_base_vram}), 0)
+            << kind;
         EXPECT_EQ(l.back(), end_cmd) << kind;
     }
 
@@ -527,7 +530,7 @@ TEST_F(MenuNodeList, DispatchByKind) {
     l = node_list(n);
     ASSERT_FALSE(tvn2_testing::commands_named(l, 0x01).empty());
     EXPECT_EQ(l.back(), end_cmd);
-    EXPECT_EQ(l[l.size() - 2], (DlCommand{0xDE000000u, shape_list - 0x80000000u}));
+    EXPECT_EQ(l[l.size() - 2], (DlCommand{0xDE000000u, shape_list - guestos::rdram_base_vram}));
     const std::uint32_t v = read_u32(vertex_block_word);
     EXPECT_EQ(read_u16(v + 16 + 8), 640); // s of the image's width
     EXPECT_EQ(read_u16(v + 32 + 10), 320);

@@ -18,6 +18,8 @@
 
 #include "quorix/sections.h"
 
+#include "guestos/guest_memory.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,10 +92,10 @@ std::vector<Drawn> backdrops_of(const std::vector<DlCommand>& l) {
     for (std::size_t k = 0; k < l.size(); ++k) {
         if (l[k].w0 == 0xFD100000u) {
             Drawn d;
-            d.backdrop = ((l[k].w1 | 0x80000000u) - files) / 0x10000u;
+            d.backdrop = ((l[k].w1 | guestos::rdram_base_vram) - files) / 0x10000u;
             out.push_back(d);
         } else if (l[k].w0 == 0xFD500000u && !out.empty() && k > 0) {
-            const std::uint32_t a = (l[k].w1 | 0x80000000u) - files - 0x10000u * out.back().backdrop;
+            const std::uint32_t a = (l[k].w1 | guestos::rdram_base_vram) - files - 0x10000u * out.back().backdrop;
             const std::uint32_t i = a == 32 ? 0 : a / 0x400u;
             out.back().alpha.at(i) = l[k - 1].w1;
         }
@@ -104,7 +106,7 @@ std::vector<Drawn> backdrops_of(const std::vector<DlCommand>& l) {
 TEST_F(MenuLayers, ABackdropAtLevelZeroEmitsItsHeaderAndWithoutItsFirstFileNothing) {
     backdrop(2);
     draw(2, 0, 0);
-    const std::uint32_t palette = tile_file(2, 0) ^ 0x80000000u;
+    const std::uint32_t palette = tile_file(2, 0) ^ guestos::rdram_base_vram;
     EXPECT_EQ(appended(), (std::vector<DlCommand>{{0xDE000000u, 0x00105668u},
                                                   {0xDE000000u, 0x0016B160u},
                                                   {0xFD100000u, palette},
@@ -130,7 +132,7 @@ TEST_F(MenuLayers, EachTileIsFourteenCommandsOverItsOwnNinetySixByThirtyRectangl
         const DlCommand* t = &l[8 + 14 * i];
         const std::uint32_t texels = i == 0 ? tile_file(1, 0) + 32 : tile_file(1, i);
         EXPECT_EQ(t[0], (DlCommand{0xFA000000u, 255})) << i;
-        EXPECT_EQ(t[1], (DlCommand{0xFD500000u, texels ^ 0x80000000u})) << i;
+        EXPECT_EQ(t[1], (DlCommand{0xFD500000u, texels ^ guestos::rdram_base_vram})) << i;
         EXPECT_EQ(t[2], (DlCommand{0xF5500000u, 0x07000000u}));
         EXPECT_EQ(t[4], (DlCommand{0xF3000000u, 0x071DF200u}));
         EXPECT_EQ(t[6], (DlCommand{0xF5400800u, 0}));
@@ -206,7 +208,7 @@ TEST_F(MenuLayers, ABusyScreenKeepsItsBackdrop) {
         restart();
         next_entry_ = 0;
         per_node = bytes;
-        const tvn2_testing::FakeRow row = TVN2_FAKE_ROW(0x80136B90u, "busy drawer", drawer);
+        const tvn2_testing::FakeRow row = TVN2_FAKE_ROW(0x80136B90u, "busy drawer", drawer); // func_80136B90
         fakes().install({&row, 1});
         tables.shape(0, {{0, 0}});
         tables.screen(0, std::vector<tvn2_test::NodeSpec>(40, tvn2_test::NodeSpec{.kind = 0x1000}));
@@ -419,7 +421,8 @@ TEST_F(MenuOverlay, GroupsCountDownBySpeedAndAreReleasedOnTheSixthBuildAfterZero
     group(2, 50, 8 | 3);    // not marked shown: drawn at 0
     group(3, 50, 8 | 3, 1); // marked shown: drawn at 50
     group(4, 100, 0);       // loses 32
-    // Group 1's ElementList: two elements, the first with a code of bits 28-31.
+    // Group 1's ElementList: two elements, the first with a code of bits 28-31; their third words
+    // (0x80123456, 0x80123458) are values of the test's own.
     constexpr std::uint32_t items = 0x806C0000u;
     write_u32(elements + 0x100 + frontend::texture_slot::items, items);
     write_u32(elements + 0x100 + frontend::texture_slot::item_count, 2);
@@ -491,7 +494,8 @@ TEST_F(MenuOverlay, ThePanelShadeAndEffectLayerFollowTheirWords) {
 }
 
 TEST_F(MenuLayers, TheThreeLayerNodesAreLinkedRegisteredAndDepthOrdered) {
-    const std::uint32_t parent = tvn2::frontend::second_tree, next = 0x80176698u;
+    const std::uint32_t parent = tvn2::frontend::second_tree,
+                        next = tvn2::menu::screen_records + tvn2::menu::screen::scene; // record 0's SceneNode
     EXPECT_EQ(v0(func_80128230, {parent, next}), second_backdrop_node);
     const struct {
         std::uint32_t node, kind, next, depth;

@@ -7,6 +7,8 @@
 #include "tvn2/menu.h"
 #include "tvn2_testing/display_list.h"
 
+#include "guestos/guest_memory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -79,7 +81,7 @@ protected:
         std::vector<std::uint32_t> rows;
         const std::vector<DlCommand> images = tvn2_testing::commands_named(l, 0xFD);
         for (std::size_t i = 1; i < images.size(); i += 2) {
-            rows.push_back((images[i].w1 - (resources - 0x80000000u) - 16) / (16 * 48));
+            rows.push_back((images[i].w1 - (resources - guestos::rdram_base_vram) - 16) / (16 * 48));
         }
         return rows;
     }
@@ -157,7 +159,7 @@ TEST_F(MenuDrawing, BandedImageInOneBlock) {
     EXPECT_EQ(banded(record_at, 2, 0), 4u);
     const std::vector<DlCommand> l = appended();
     ASSERT_EQ(l.size(), 9u);
-    EXPECT_EQ(l[0], (DlCommand{0xFD500000u, pixels - 0x80000000u}));
+    EXPECT_EQ(l[0], (DlCommand{0xFD500000u, pixels - guestos::rdram_base_vram}));
     EXPECT_EQ(l[3], (DlCommand{0xF3000000u, 0x070F9156u}));
     EXPECT_EQ(l[5].w0, 0xF5400E00u); // line 7
     EXPECT_EQ(l[6], (DlCommand{0xF2000000u, 0x0018C024u}));

@@ -12,6 +12,8 @@
 #include "tvn2/menu_value_editor.h"
 #include "tvn2_testing/display_list.h"
 
+#include "guestos/guest_memory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -324,7 +326,8 @@ TEST_F(ListDrawers, ChoiceEndCapsOnlyWithTwoChoicesOrMore) {
 TEST_F(ListDrawers, SwatchShadesAndMovesItsPairs) {
     write_words(pairs, {10, 20, 30, 40});
     call(func_8013AAC4, {cursor, pairs, pairs + 8, 5, static_cast<std::uint32_t>(-3), 0x7FFF});
-    EXPECT_EQ(appended(), (std::vector<DlCommand>{{0x01004008u, pool - 0x80000000u}, {0x07000206u, 0x00000604u}}));
+    EXPECT_EQ(appended(),
+              (std::vector<DlCommand>{{0x01004008u, pool - guestos::rdram_base_vram}, {0x07000206u, 0x00000604u}}));
     EXPECT_EQ(read_u32(pool + 12), 0x7C7C7CFFu);      // half
     EXPECT_EQ(read_u32(pool + 16 + 12), 0xF8F8F8FFu); // full
     EXPECT_EQ(read_u32(pool + 32 + 12), 0xF8F8F8FFu);
@@ -523,7 +526,7 @@ TEST_F(ListDrawers, TheNodesOwnListFollowsEachOfTheseKinds) {
         call(func_801197D8, {cursor, n, n});
         const std::vector<DlCommand> l = appended();
         ASSERT_FALSE(l.empty()) << kind;
-        EXPECT_EQ(l.back(), (DlCommand{0xDE000000u, own - 0x80000000u})) << kind;
+        EXPECT_EQ(l.back(), (DlCommand{0xDE000000u, own - guestos::rdram_base_vram})) << kind;
     }
 }
 

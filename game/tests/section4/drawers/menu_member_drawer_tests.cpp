@@ -14,6 +14,8 @@
 
 #include "quorix/sections.h"
 
+#include "guestos/guest_memory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -63,7 +65,7 @@ TEST_F(MemberDrawers, PairGridWithFiveMembersFillsLatticePositionsOneToFive) {
     // Row loads start at lattice row 1 (rows 1 and 2 loaded), so lattice row 0 is written but not drawn.
     const auto loads = tvn2_testing::commands_named(appended(), 0x01);
     ASSERT_EQ(loads.size(), 10u);
-    EXPECT_EQ(loads[0], (DlCommand{0x0101602Cu, pool + 16 * 11 - 0x80000000u}));
+    EXPECT_EQ(loads[0], (DlCommand{0x0101602Cu, pool + 16 * 11 - guestos::rdram_base_vram}));
     EXPECT_EQ(count(0xED), 0u);
 }
 

@@ -15,6 +15,8 @@
 #include "tvn2/menu_value_editor.h"
 #include "tvn2_testing/display_list.h"
 
+#include "guestos/guest_memory.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,7 +36,7 @@ constexpr std::uint32_t pairs = 0x80630000u; // x pair, y pair
 constexpr std::uint32_t a_name = 0x80648000u;
 
 constexpr DlCommand vtx4(std::uint32_t at) {
-    return {0x01004008u, at - 0x80000000u};
+    return {0x01004008u, at - guestos::rdram_base_vram};
 }
 constexpr DlCommand quad{0x07000206u, 0x00000604u};
 
@@ -312,7 +314,8 @@ TEST_F(NodeDrawerLists, CellGrids) {
     std::uint32_t n = make_node(0x0702, {{0, 0}, {127, 16, 127, 16}});
     draw(func_8013EC84, n);
     std::vector<DlCommand> l = appended();
-    EXPECT_EQ(tvn2_testing::commands_named(l, 0x01), (std::vector<DlCommand>{{0x0100C018u, pool - 0x80000000u}}));
+    EXPECT_EQ(tvn2_testing::commands_named(l, 0x01),
+              (std::vector<DlCommand>{{0x0100C018u, pool - guestos::rdram_base_vram}}));
     EXPECT_EQ(tvn2_testing::commands_named(l, 0x07),
               (std::vector<DlCommand>{quad, {0x07080A0Eu, 0x00080E0Cu}, {0x07101216u, 0x00101614u}}));
     EXPECT_EQ(xs_of(4, 2), (std::vector<std::int32_t>{-14, 3}));
@@ -320,7 +323,7 @@ TEST_F(NodeDrawerLists, CellGrids) {
     EXPECT_EQ(vx(8, 8), 1536);
 
     // Kind 0x82 mode 4 takes its cell count from the set-up block (selection 0x80: entries from
-    // 125, the count at 0x800A4172): a count of 9 is held to 4 highlighted cells, so the one load
+    // 125, the count at roster_member_count): a count of 9 is held to 4 highlighted cells, so the one load
     // stays at 20 vertices; modes 11-15 draw the background only.
     reset_lists();
     write_u16(tvn2::fesave::roster_member_count, 9);
@@ -360,7 +363,7 @@ TEST_F(NodeDrawerLists, PictureMeshTilesPicture21) {
     ASSERT_EQ(loads.size(), 11u);
     for (std::uint32_t r = 0; r < 11; ++r) {
         EXPECT_EQ(loads[r].w0, r % 2 == 0 ? 0x0100600Cu : 0x01006018u) << r;
-        EXPECT_EQ(loads[r].w1, pool + 96 * r - 0x80000000u) << r;
+        EXPECT_EQ(loads[r].w1, pool + 96 * r - guestos::rdram_base_vram) << r;
     }
     EXPECT_EQ(read_u32(vtx_cursor), pool + 66 * 16);
     EXPECT_EQ(tvn2_testing::commands_named(l, 0x07).size(), 50u);
@@ -421,7 +424,8 @@ TEST_F(NodeDrawerLists, NameTilesShowTheirNameTableEntries) {
     EXPECT_EQ(xs_of(8, 2), (std::vector<std::int32_t>{16, 112}));
 }
 
-// The set-up records where they meet: the core's names and the set-up state's are one address.
+// The set-up records where they meet: the core's names and the set-up state's are one address. The
+// numbers are the ends the records must reach, which is what is checked.
 TEST(SetupState, RecordsAbutAndTheCoresNamesAreTheirs) {
     namespace su = tvn2::menu::setup;
     EXPECT_EQ(tvn2::frontend::shell::setup_entry_table + su::entry_bytes * su::entry_count,
@@ -452,7 +456,7 @@ TEST_F(NodeDrawerLists, TenRowListTextsByRowCode) {
     const std::uint32_t n = make_node(0x6401, std::vector<tvn2_test::ShapePoint>(14, {0, 0, 8, 8}));
     draw(func_801344E8, n);
     EXPECT_EQ(appended(), (std::vector<DlCommand>{{0xE7000000u, 0},
-                                                  {0x01004010u, pool - 0x80000000u},
+                                                  {0x01004010u, pool - guestos::rdram_base_vram},
                                                   {combine_shade_w0, combine_shade_w1},
                                                   {0xE7000000u, 0},
                                                   {0xFA000000u, 255 / 4},
@@ -493,7 +497,7 @@ TEST_F(NodeDrawerLists, RecordPickerDimsTheSelectedItemAndRedrawsTheHighlightedO
     write_u16(tables.points_of(node_shape_index) + 3 * 8, 160);
     draw(func_801318FC, n);
     std::vector<DlCommand> l = appended();
-    EXPECT_EQ(l.front(), (DlCommand{0x0100600Cu, pool - 0x80000000u}));
+    EXPECT_EQ(l.front(), (DlCommand{0x0100600Cu, pool - guestos::rdram_base_vram}));
     EXPECT_EQ(drawn(l, known), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 5}));
     EXPECT_EQ(std::count(l.begin(), l.end(), DlCommand{0xFA000000u, 255 / 2}), 2); // the selected item, both passes
 
@@ -536,7 +540,7 @@ TEST_F(NodeDrawerLists, TextTableCursorCellAndItsPulse) {
         const std::vector<DlCommand> l = appended();
         // The backdrop quad first, then the cell's twelve vertices.
         ASSERT_EQ(tvn2_testing::commands_named(l, 0x01),
-                  (std::vector<DlCommand>{vtx4(pool), {0x0100C040u, pool + 64 - 0x80000000u}}));
+                  (std::vector<DlCommand>{vtx4(pool), {0x0100C040u, pool + 64 - guestos::rdram_base_vram}}));
         const std::vector<DlCommand> calls = tvn2_testing::commands_named(l, 0xDE);
         EXPECT_EQ(std::count(calls.begin(), calls.end(), DlCommand{0xDE000000u, dr::ring_list}), 1);
         // Variant 0x40 rings the cell without the translucent fill.
@@ -594,7 +598,7 @@ TEST_F(NodeDrawerLists, SliderFillFollowsTheLevel) {
         EXPECT_EQ(vx(5, 2), 7) << level;
         const std::vector<DlCommand> loads = tvn2_testing::commands_named(l, 0x01);
         ASSERT_GE(loads.size(), 1u + ticks) << level;
-        EXPECT_EQ(loads[0], (DlCommand{0x0100600Cu, pool - 0x80000000u})) << level;
+        EXPECT_EQ(loads[0], (DlCommand{0x0100600Cu, pool - guestos::rdram_base_vram})) << level;
         EXPECT_EQ(std::count_if(loads.begin(), loads.end(), [](const DlCommand& c) { return c.w0 == 0x01004018u; }),
                   static_cast<std::ptrdiff_t>(ticks))
             << level;
@@ -619,12 +623,13 @@ TEST_F(NodeDrawerLists, SavedRecordLinesLatestFirstAndTheFirstAQuarterStepApart)
     const auto tops_after = [&](const std::vector<DlCommand>& l, const std::vector<std::uint32_t>& known) {
         std::vector<std::int32_t> out;
         for (std::size_t i = 0; i < l.size(); ++i) {
-            if (l[i].w0 >> 24 != 0xFD || std::find(known.begin(), known.end(), l[i].w1 + 0x80000000u) == known.end()) {
+            if (l[i].w0 >> 24 != 0xFD ||
+                std::find(known.begin(), known.end(), l[i].w1 + guestos::rdram_base_vram) == known.end()) {
                 continue;
             }
             for (std::size_t j = i + 1; j < l.size(); ++j) {
                 if (l[j].w0 >> 24 == 0x01) {
-                    out.push_back(static_cast<std::int16_t>(read_u16(l[j].w1 + 0x80000000u + 2)));
+                    out.push_back(static_cast<std::int16_t>(read_u16(l[j].w1 + guestos::rdram_base_vram + 2)));
                     break;
                 }
             }

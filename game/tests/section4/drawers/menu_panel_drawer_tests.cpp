@@ -20,6 +20,8 @@
 #include "tvn2/play/match_records.h"
 #include "tvn2_testing/display_list.h"
 
+#include "guestos/guest_memory.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,7 +70,7 @@ protected:
             }
             for (std::size_t j = i + 1; j < l.size(); ++j) {
                 if (l[j].w0 >> 24 == 0x01) {
-                    return l[j].w1 + 0x80000000u;
+                    return l[j].w1 + guestos::rdram_base_vram;
                 }
             }
         }
@@ -88,7 +90,7 @@ TEST_F(PanelDrawers, TheNodesOwnListFollowsTheDrawer) {
         call(func_801197D8, {cursor, n, n});
         const std::vector<DlCommand> l = appended();
         ASSERT_FALSE(l.empty()) << std::hex << kind;
-        EXPECT_EQ(l.back(), (DlCommand{0xDE000000u, own_list - 0x80000000u})) << std::hex << kind;
+        EXPECT_EQ(l.back(), (DlCommand{0xDE000000u, own_list - guestos::rdram_base_vram})) << std::hex << kind;
     }
 }
 

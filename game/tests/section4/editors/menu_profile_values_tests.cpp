@@ -308,7 +308,7 @@ TEST_F(ProfileValues, TheBrowserWindowStaysInsideTheList) {
         EXPECT_EQ(static_cast<std::int8_t>(read_u8(n + node::edited)), c.row) << c.p;
         EXPECT_EQ(static_cast<std::int16_t>(read_u16(n + node::home_x)), c.top) << c.p;
     }
-    // An address that is no node is left alone.
+    // An address that is no node (the test's own, in the low vectors) is left alone.
     call(func_80160560, {0x80000010u, 9, 4});
     EXPECT_EQ(read_u32(0x80000010u), 0u);
 }

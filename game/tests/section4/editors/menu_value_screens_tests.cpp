@@ -296,6 +296,7 @@ TEST_F(ValueScreens, SetConfirmAndCommitWriteOnlyTheirHalfwords) {
     EXPECT_EQ(packed_area, packed_at + 0xAD);
 }
 
+// The return addresses here (0x80123456, 0x80111111) are the test's own, only carried in ra.
 TEST_F(ValueScreens, ExitOfTheConfirmRestoresItsReturnAndFrame) {
     GuestContext ctx{};
     const std::uint32_t sp = 0x80700000u;

@@ -87,8 +87,8 @@ TEST_F(Headers, ALaunchedHeaderStartsAtItsItemAndHeadsHomeOrToTheCasesPlace) {
         const char* what;
         std::int32_t code;
         std::uint16_t mode;
-        std::uint32_t use;    // 0x80179060
-        std::int32_t record;  // 0x800A4AB0
+        std::uint32_t use;    // menu_mode_word
+        std::int32_t record;  // user_record_index
         std::uint16_t fk, fv; // the item's kind and value
         std::int8_t row;
         std::uint32_t k;      // the header launched

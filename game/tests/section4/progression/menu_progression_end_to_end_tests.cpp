@@ -14,6 +14,8 @@
 #include "tvn2_testing/display_list_walker.h"
 #include "tvn2_testing/menu_command_fakes.h"
 
+#include "guestos/guest_memory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -136,7 +138,7 @@ TEST_F(ProgressionRun, ThePlayedRowIsRecordedAndTheUnlockAwardHandsOff) {
                     rows.push_back({c.w1, {}});
                 } else if (c.op() == 0x01 && c.depth == 0 && !rows.empty() && rows.back().ys.empty()) {
                     for (std::uint32_t v = 0; v < ((c.w0 >> 12) & 0xFFu); ++v) {
-                        rows.back().ys.push_back(s16(0x80000000u | (c.w1 + 16 * v + 2)));
+                        rows.back().ys.push_back(s16(guestos::rdram_base_vram | (c.w1 + 16 * v + 2)));
                     }
                 }
             }

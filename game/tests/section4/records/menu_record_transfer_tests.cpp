@@ -550,7 +550,7 @@ TEST_F(RecordTransfer, ListSubmodesOpenWithoutThePak) {
     EXPECT_EQ(kind(8), 0x3300u);
     EXPECT_EQ(static_cast<std::int16_t>(read_u16(node(8) + node::home_y)), -8);
     EXPECT_FLOAT_EQ(tvn2::lwf(rdram, node(3) + node::x), 78.0f);
-    EXPECT_EQ(read_u32(node(3) + node::shape), 0x8016C448u);
+    EXPECT_EQ(read_u32(node(3) + node::shape), tvn2::menu::node_shape_table + tvn2::menu::node_shape_bytes * 56);
     // The list command re-sorts it.
     EXPECT_EQ(step(0x62E), 10u);
     EXPECT_EQ(kind(8), 0x3300u);

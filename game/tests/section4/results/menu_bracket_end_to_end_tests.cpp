@@ -10,6 +10,8 @@
 #include "tvn2/menu_results.h"
 #include "tvn2_testing/display_list_walker.h"
 
+#include "guestos/guest_memory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -139,7 +141,7 @@ TEST_F(BracketRun, TheFourthPadPlaysTheMatchesAndTheWinnersPathsLightUp) {
         bool lit = false;
         for (const tvn2_testing::WalkedCommand& c : tvn2_testing::walk_display_list(rdram, list).commands) {
             if (c.op() == 0x01) {
-                lit = lit || read_u8((c.w1 | 0x80000000u) + 12) == lit_red;
+                lit = lit || read_u8((c.w1 | guestos::rdram_base_vram) + 12) == lit_red;
             }
         }
         lit_frames += lit ? 1 : 0;

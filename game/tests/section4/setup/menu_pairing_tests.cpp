@@ -169,7 +169,7 @@ TEST_F(Pairing, AllPairsLayoutByMemberCount) {
         members(static_cast<std::int16_t>(n));
         call(func_80145CF8);
         EXPECT_EQ(read_u32(setup::pairing_state + st::kind), 1u) << n;
-        EXPECT_EQ(y_of(n8(0)), static_cast<float>(g) + 4.0f) << n; // g + the constant at 0x80175310
+        EXPECT_EQ(y_of(n8(0)), static_cast<float>(g) + 4.0f) << n; // g + the all-pairs layout's y offset
         EXPECT_EQ(x_of(n8(17)), n > 7 ? 82.0f : 3.0f + 14.0f * static_cast<float>(n)) << n;
         if (n == 9) {
             EXPECT_EQ(read_u16(n8(19) + node::state), 2312u);

@@ -416,7 +416,7 @@ TEST_F(SetupSteps, SelectionRecordByMode) {
         const char* what;
         std::uint16_t mode;
         std::uint32_t a0;
-        std::uint8_t option;  // 0x800A405A
+        std::uint8_t option;  // OptionBytes +9
         std::uint32_t answer; // the table's entry of slot 0, 0 none
         std::uint8_t byte0;   // the record's byte 0 after the step
     };

@@ -298,25 +298,29 @@ TEST_F(PlayHandlers, HeldButtonWindowLastsSixtyOneSteps) {
     EXPECT_EQ(phase_of(0), 3);
 }
 
-TEST_F(PlayHandlers, ATurnOverAnAnimationOfLengthZeroIsReportedAndMadeInOneFrame) {
-    animations().add({.id = 7539, .length = 0});
-    tvn2::play::start_match_reports();
-    const std::uint64_t reports = tvn2::play::reports_written();
-    start(0, 0x8014FDB0u, func_8014FDB0, 3);
-    write_u32(slot(0) + sf::heading, 0);
-    for (const std::uint32_t point : {sf::position, 0xC8u}) { // the opponent stands along +x
-        write_f32(slot(0) + point, 0.0f);
-        write_f32(slot(0) + point + 8, 0.0f);
-        write_f32(slot(1) + point, 100.0f);
-        write_f32(slot(1) + point + 8, 0.0f);
-    }
-    update(0);
+// A turn spread over an animation of no frames cannot be divided: the program stops, naming the
+// animation. One of one frame turns the whole way in it.
+TEST_F(PlayHandlers, ATurnOverAnAnimationOfLengthZeroStopsTheProgramWithAMessage) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto turn_over = [this](std::int32_t length) {
+        animations().add({.id = 7539, .length = length});
+        start(0, 0x8014FDB0u, func_8014FDB0, 3);
+        write_u32(slot(0) + sf::heading, 0);
+        for (const std::uint32_t point : {sf::position, 0xC8u}) { // the opponent stands along +x
+            write_f32(slot(0) + point, 0.0f);
+            write_f32(slot(0) + point + 8, 0.0f);
+            write_f32(slot(1) + point, 100.0f);
+            write_f32(slot(1) + point + 8, 0.0f);
+        }
+        update(0);
+    };
+    EXPECT_EXIT(turn_over(0), testing::ExitedWithCode(1), "Slot 0: animation 7539 has no frames to turn over in");
+    turn_over(1);
     EXPECT_EQ(phase_of(0), 4);
     EXPECT_EQ(s16(0, sf::animation), 7539);
     const auto to_opponent = static_cast<std::int32_t>(read_u32(action_context + context_field::heading));
     EXPECT_NE(to_opponent, 0);
     EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(0) + 0x288)), to_opponent); // the whole turn at once
-    EXPECT_EQ(tvn2::play::reports_written(), reports + 1);
 }
 
 TEST_F(PlayHandlers, WindowAnimationByMeterAndCounter) {

@@ -178,6 +178,9 @@ protected:
             set_handler(h.id, h.vram, h.fn);
         }
         place_run_pair(-60.0f, 40.0f);
+        // The window handlers turn to the opponent over animation 7539, which has frames in any
+        // image (the program stops on one without); every other animation reads as empty.
+        animations().add({.id = 7539, .length = 12});
         for (std::uint32_t k = 0; k < 2; ++k) {
             write_u8(slot(k) + sf::control, 0x04);
         }
@@ -290,9 +293,9 @@ TEST_F(PlayAiTwoComputers, ThreeThousandSixHundredFramesDecideNamedCommandsAndRe
     EXPECT_GE(per_slot[0], 80);
     EXPECT_GE(per_slot[1], 80);
     // The postures and the started actions lead the situation routines and the slot step's
-    // reactions to fourteen commands (39 among them once the line-ups run on their handler, 38 and
-    // 66 once the grapple's curved approach takes its frames).
-    EXPECT_EQ(commands, (std::set<int>{1, 13, 23, 34, 36, 38, 39, 43, 45, 64, 66, 111, 115, 133}));
+    // reactions to thirteen commands (39 among them once the line-ups run on their handler, 38 once
+    // the grapple's curved approach takes its frames).
+    EXPECT_EQ(commands, (std::set<int>{1, 13, 23, 34, 36, 38, 39, 43, 45, 64, 111, 115, 133}));
     // Standing, the walk, the strike and the posture settle after it, the down and the rising from
     // it, the guarded stance and the grapple, on their real handlers: no action the run reaches
     // falls to the stand-in.

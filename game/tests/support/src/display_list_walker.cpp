@@ -6,7 +6,7 @@ namespace tvn2_testing {
 
 std::uint32_t guest_address_of(const std::uint32_t (&segments)[16], std::uint32_t address) {
     const std::uint32_t segment = (address >> 24) & 0xFu;
-    return segments[segment] + (address & 0x00FFFFFFu) + 0x80000000u;
+    return segments[segment] + (address & 0x00FFFFFFu) + guestos::rdram_base_vram;
 }
 
 WalkResult walk_display_list(const std::uint8_t* rdram, std::uint32_t start, std::size_t max_commands) {

@@ -90,7 +90,7 @@ void reach(const std::uint8_t* rdram, std::uint32_t physical, int depth, std::ve
     if (depth > 10 || physical >= rdram_bytes || out.size() > 4096) {
         return;
     }
-    CalledList l{physical, own_commands(rdram, physical | 0x80000000u)};
+    CalledList l{physical, own_commands(rdram, physical | guestos::rdram_base_vram)};
     const std::vector<DlCommand> commands = l.commands;
     out.push_back(std::move(l));
     for (const DlCommand& c : commands) {
@@ -155,12 +155,12 @@ void ListInterpreter::identify(std::uint32_t ucode, std::uint32_t ucode_data) {
 void write_static_lists(std::uint8_t* rdram) {
     for (const std::uint32_t l :
          {tvn2::text_image_display_list, tvn2::frontend::layer_open_list, tvn2::frontend::stage::empty_scene_list,
-          0x80000000u | fe::quad_setup_list, 0x80000000u | fe::image_setup_list, 0x80000000u | fe::end_2d_list,
-          0x80000000u | dr::ring_list}) {
+          guestos::rdram_base_vram | fe::quad_setup_list, guestos::rdram_base_vram | fe::image_setup_list,
+          guestos::rdram_base_vram | fe::end_2d_list, guestos::rdram_base_vram | dr::ring_list}) {
         tvn2::sw(rdram, l, 0xDF000000u);
         tvn2::sw(rdram, l + 4, 0);
     }
-    const std::uint32_t frame = 0x80000000u | dr::frame_list;
+    const std::uint32_t frame = guestos::rdram_base_vram | dr::frame_list;
     tvn2::sw(rdram, frame, 0x07000206u);
     tvn2::sw(rdram, frame + 4, 0x00000604u);
     tvn2::sw(rdram, frame + 8, 0xDF000000u);

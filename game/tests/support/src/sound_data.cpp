@@ -50,6 +50,8 @@ void write_double(std::uint8_t* rdram, std::uint32_t addr, double v) {
     guestos::store_f64(rdram, guestos::sign_extend_addr(addr), v);
 }
 
+// The command handlers by their vrams, as the command table holds them: 0x80026400 is
+// func_80026400.
 constexpr std::pair<std::uint8_t, std::uint32_t> numbering[] = {
     {cmd::end, 0x80026400u},
     {cmd::loop_start, 0x800268A4u},

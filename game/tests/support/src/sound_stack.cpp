@@ -50,7 +50,7 @@ void put(std::uint8_t* rdram, std::uint32_t a, std::uint32_t v) {
 
 void build_sound_stack(std::uint8_t* rdram, std::uint32_t rate) {
     Caller call(rdram);
-    guestos::fill_guest(rdram, guestos::sign_extend_addr(0x80000000u), 0, 0x800000);
+    guestos::fill_guest(rdram, guestos::sign_extend_addr(guestos::rdram_base_vram), 0, guestos::game_rdram_size);
     tvn2_testing::poke_driver_constants(rdram);
     tvn2_testing::install_full_command_table(rdram);
     const std::pair<std::uint32_t, double> constants[] = {{d_depth_divisor, 1000.0},

@@ -107,18 +107,21 @@ void write_asset_files(quorix_testing::RomBuilder& rom,
 
 const std::array<OverlayLayout, 4>& overlay_layouts() {
     // ROM image = text then data; the BSS ends below the next image in memory (the shell's below
-    // the sub-overlays, theirs and the 3D overlay's below the game heap).
+    // the sub-overlays, theirs and the 3D overlay's below the game heap). The numbers are each
+    // section's own bounds, as the section table and the images' data give them.
     static const std::array<OverlayLayout, 4> layouts{{
         {"front-end shell", 2, 0x4BF40u, 0x71A90u, 0x800E6AF0u, 0x80104190u, 0x8010C640u, 0x8010C640u, 0x80119450u},
         {"front-end sub-overlay A", 3, 0x71A90u, 0x84710u, 0x80119450u, 0x801240D0u, 0x8012C0D0u, 0x8012C0D0u,
          0x80130000u},
         {"front-end sub-overlay B", 4, 0x84710u, 0xE11A0u, 0x80119450u, 0x8016A580u, 0x80175EE0u, 0x80175EE0u,
-         0x80179200u},
-        {"3D play overlay", 5, 0xE11A0u, 0x152DF0u, 0x800E6AF0u, 0x801515F0u, 0x80158740u, 0x80158740u, 0x80179200u},
+         tvn2::heap_arena},
+        {"3D play overlay", 5, 0xE11A0u, 0x152DF0u, 0x800E6AF0u, 0x801515F0u, 0x80158740u, 0x80158740u,
+         tvn2::heap_arena},
     }};
     return layouts;
 }
 
+// The section table's rows: index, ROM address, vram and size, the numbers the table itself gives.
 const std::array<CodeRange, 6>& code_ranges() {
     static const std::array<CodeRange, 6> ranges{{
         {0, 0x1000u, 0x80000400u, 0x50u},

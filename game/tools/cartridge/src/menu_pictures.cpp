@@ -16,7 +16,8 @@
 namespace tvn2_cartridge::detail {
 namespace {
 
-// The shape's own list, then its point lists.
+// The shape's own list, then its point lists, at places of the image's own choosing in sub-overlay B's
+// data.
 constexpr std::uint32_t shape_list_at = 0x8016D100u;
 constexpr std::uint32_t shape_points_at = 0x8016D120u;
 constexpr std::uint32_t row_points_at = 0x8016D140u;     // shape 1's six points, to 0x8016D170
@@ -26,7 +27,7 @@ constexpr std::uint32_t cell_points_at = menu_button_points_at + 0x20;   // shap
 constexpr std::uint32_t marker_points_at = menu_button_points_at + 0x40; // shape 5's four
 static_assert(marker_points_at + 0x20 == menu_shape_points_end);
 constexpr std::uint16_t picture_size = 32;
-// The camera path's one transition: its track record and the tracks' keys.
+// The camera path's one transition: its track record and the tracks' keys (the image's own places).
 constexpr std::uint32_t camera_record_at = 0x8016D180u;
 constexpr std::uint32_t camera_keys_at = 0x8016D1A0u;
 // Where the menus' camera stands: on the z axis before the nodes' plane, looking along +z at it

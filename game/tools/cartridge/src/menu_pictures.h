@@ -31,7 +31,8 @@ inline constexpr std::uint8_t menu_caption_shape = 2;
 inline constexpr std::uint8_t menu_button_shape = 3;
 inline constexpr std::uint8_t menu_picture_cell_shape = 4; // a cell-grid node's single picture
 inline constexpr std::uint8_t menu_marker_shape = 5;       // a slot marker, one 32 x 24 cell
-// The points of shapes 3-5, between the menu screens' descriptors and their texts (menu_screens.h).
+// The points of shapes 3-5, between the menu screens' descriptors and their texts (menu_screens.h),
+// at places of the image's own choosing.
 inline constexpr std::uint32_t menu_button_points_at = 0x8016DCA0u;
 inline constexpr std::uint32_t menu_shape_points_end = 0x8016DD00u;
 // The slot markers' picture strip: 32 x 24 cells, "CPU" (cell 0) and "1P" to "4P" (cells 1-4).

@@ -65,9 +65,10 @@ constexpr std::uint32_t message_pointers = tvn2::frontend::message_pointer_table
 constexpr std::uint32_t first_table_message = tvn2::frontend::first_table_message;
 // The one unlock script: its first opcode names no operation, so it never passes.
 constexpr std::uint32_t failing_script_at = menu_path_descriptors_end - 0x10u;
-// Sub-overlay B's data; the shell's defaults of a fresh save lie in the shell's data.
+// Sub-overlay B's data (the section's own bounds); the shell's defaults of a fresh save lie in the
+// shell's data.
 constexpr std::uint32_t overlay_data_start = 0x8016A580u, overlay_data_end = 0x80175EE0u;
-// Sub-overlay A's data.
+// Sub-overlay A's data (the section's own bounds).
 constexpr std::uint32_t intro_data_start = 0x801240D0u, intro_data_end = 0x8012C0D0u;
 
 // The data image a table lies in; each image's builder writes its own tables.

@@ -14,10 +14,11 @@
 namespace tvn2_cartridge::detail {
 
 // Where the screens' node descriptors start in sub-overlay B's data (after the pictures' shape
-// list and camera path, before the screen table).
+// list and camera path, before the screen table), a place of the image's own choosing.
 inline constexpr std::uint32_t menu_path_descriptors_at = 0x8016D200u;
 inline constexpr std::uint32_t menu_path_descriptors_end = tvn2::menu::screen_info_table;
-// The menu texts' bytes (the messages the captions and value labels name), after the descriptors.
+// The menu texts' bytes (the messages the captions and value labels name), after the descriptors
+// (the image's own place).
 inline constexpr std::uint32_t menu_texts_at = 0x8016DD00u;
 // The first member group's list of character indexes, in the main segment's synthetic-table area
 // (after the arena helpers, before the demo scene's lists).

@@ -45,7 +45,7 @@ constexpr std::uint32_t demo_records = tvn2::menu::match::demo_record_table;
 void put_sub_overlay_b_data(std::uint8_t* rdram) {
     put_menu_pictures(rdram);
     put_menu_screens(rdram);
-    // Bytes 0x80171084.. = {0, 1, 1, 1, 1, 1}: demo 0 is record 0, demos 2 and 4 record 1.
+    // Bytes demo_groups.. = {0, 1, 1, 1, 1, 1}: demo 0 is record 0, demos 2 and 4 record 1.
     for (std::uint32_t d = 0; d < 6; ++d) {
         tvn2::sb(rdram, demo_groups + d, d == 0 ? 0 : 1);
     }

@@ -148,7 +148,7 @@ void put_derived_moves(std::uint8_t* rdram) {
 // match binds too) and the entrance wait at 0. Every other id runs the short pose, which plays one
 // animation and then stands in action 1, so that an action the image has no handler for ends and
 // the computer decides again.
-constexpr std::uint32_t short_pose_handler = 0x800F4508u;
+constexpr std::uint32_t short_pose_handler = 0x800F4508u; // func_800F4508
 void put_action_handlers(std::uint8_t* rdram) {
     for (std::uint32_t id = 0; id < tvn2_testing::action_table_ids; ++id) {
         tvn2::sw(rdram, tvn2::play::action_handler_table + 4 * id, short_pose_handler);

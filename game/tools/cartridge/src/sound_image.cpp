@@ -29,7 +29,7 @@ using tvn2_testing::Bytes;
 namespace cmd = tvn2_testing::cmd;
 namespace sfx = tvn2::sfx;
 
-constexpr std::uint32_t effect_send_handler = 0x80026A64u; // the stream's effect send (one byte)
+constexpr std::uint32_t effect_send_handler = 0x80026A64u; // func_80026A64, the stream's effect send (one byte)
 // Event codes with a rumble pattern byte (the pattern table ends where the remap table begins).
 constexpr std::uint32_t event_code_count = sfx::remap_table - sfx::rumble_patterns;
 

@@ -37,7 +37,7 @@ constexpr std::uint32_t texture_off[2] = {0xD7000000u, 0};
 
 // Guest address of a list called by its physical address.
 constexpr std::uint32_t kseg0(std::uint32_t physical) {
-    return physical | 0x80000000u;
+    return physical | guestos::rdram_base_vram;
 }
 
 void put_words(std::uint8_t* rdram, std::uint32_t at, std::initializer_list<const std::uint32_t*> commands) {

@@ -40,6 +40,7 @@
 #include "tvn2/sound_glue.h"
 #include "tvn2/subovl_a.h"
 
+#include "guestos/guest_memory.h"
 #include "guestos/os_thread_routines.h"
 #include "quorix/game_state.h"
 #include "quorix/saves.h"
@@ -553,7 +554,8 @@ protected:
                 return true;
             }
             const std::uint32_t target = read_u32(list + 8 * c + 4);
-            if (op == 0xDE && depth < 3 && target < 0x00800000u && list_draws(target | 0x80000000u, depth + 1)) {
+            if (op == 0xDE && depth < 3 && target < 0x00800000u &&
+                list_draws(target | guestos::rdram_base_vram, depth + 1)) {
                 return true;
             }
         }

@@ -44,6 +44,7 @@
 #include "tvn2/text.h"
 
 #include "guestos/external_messages.h"
+#include "guestos/guest_memory.h"
 #include "guestos/runtime_exit.h"
 #include "guestos/threads.h"
 #include "quorix/game_registry.h"
@@ -134,6 +135,7 @@ TEST(Cartridge, EverySeedGivesThePadIndexesAndThePlayersControlLayout) {
     }
 }
 
+// The kept range and the words written here are the test's own (0x80040000 and up).
 TEST(ScratchMemory, AWordWrittenOutsideTheKeptRangesFailsNamingItsAddress) {
     tvn2_cartridge::detail::ScratchMemory memory;
     const std::vector<tvn2_cartridge::detail::GuestRange> kept = {{0x80040000u, 0x80040010u}};
@@ -315,7 +317,9 @@ TEST(Cartridge, TheStaticListsTheFramesCallEndWithinTheirRoom) {
     namespace fs = tvn2::frontend::stage;
     namespace a = tvn2::subovl_a;
     namespace m = tvn2::menu;
-    const auto k0 = [](std::uint32_t physical) { return physical | 0x80000000u; }; // a list's KSEG0 address
+    const auto k0 = [](std::uint32_t physical) {
+        return physical | guestos::rdram_base_vram;
+    }; // a list's KSEG0 address
     const Case cases[] = {
         {0, k0(fs::full_screen_list), 0x80},
         {0, k0(fe::quad_setup_list), 0x38},
@@ -424,7 +428,7 @@ TEST_F(BootedCartridge, TheSoundBlocksRegisterWithTheDriverWithTheirStreamsAndWa
     };
     const Bytes& image = cartridge().image;
     const std::uint32_t send_entry = snd::command_table + 4u * (tvn2_cartridge::detail::effect_send_command & 0x7Fu);
-    EXPECT_EQ(read_u32(send_entry), 0x80026A64u); // the stream's effect send
+    EXPECT_EQ(read_u32(send_entry), 0x80026A64u); // func_80026A64, the stream's effect send
     // The start-up effect list lies over the command table's entries from 0xC9 and keeps its words.
     EXPECT_EQ(read_u32(tvn2::audio::startup_preset), 0u);
     EXPECT_EQ(read_u32(tvn2::audio::startup_preset + 4), 2000u);

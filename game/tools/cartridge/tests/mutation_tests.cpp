@@ -288,6 +288,7 @@ TEST_F(OverlayLoad, ABrokenTableOfThePlayOverlayStopsItsLoadWithItsMessage) {
     EXPECT_EQ(r.signal, 0) << r.err;
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.exit_status, 1) << r.err;
+    // The message names the routine by its bounds: func_800F11A4 up to the next routine.
     EXPECT_NE(r.err.find("[jtn] " + tvn2_cartridge::expected_stop_message(m) +
                          ", outside the routine (0x800F11A4-0x800F2030)\n"),
               std::string::npos)
@@ -325,7 +326,8 @@ TEST_F(OverlayLoad, OnlyTheTablesOfTheMappedPlayOverlayThatItsCopyPlacedAreCheck
     }
 }
 
-// The check takes the first entry that is unaligned or leads outside [routine, routine end).
+// The check takes the first entry that is unaligned or leads outside [routine, routine end). The
+// table and its routine are the test's own (0x80010000 and up), which the check is handed directly.
 TEST_F(MutatedCartridge, TheCheckFindsTheFirstEntryOutsideItsRoutine) {
     constexpr std::uint32_t table = 0x80300000u;
     const tvn2::ImageJumpTable tables[] = {{table, 3, 0x80010000u, 0x80010100u, "func_80010000"}};

@@ -11,6 +11,9 @@
 // Index: layout | building | checks
 #pragma once
 
+#include "tvn2/main_segment.h"
+#include "tvn2/registration.h"
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -24,18 +27,19 @@ namespace tvn2_cartridge {
 inline constexpr std::size_t image_size = 0x2000000;         // 32 MiB
 inline constexpr std::uint32_t pi_config_word = 0x80371240u; // big-endian byte order mark
 inline constexpr std::uint32_t header_clock_rate = 0x0000000Fu;
-inline constexpr std::uint32_t header_entry = 0x80000400u; // the boot copy's load address
+inline constexpr std::uint32_t header_entry = tvn2::entrypoint_vram; // the boot copy's load address
 inline constexpr std::uint32_t header_name_offset = 0x20u;
 inline constexpr std::size_t header_name_field = 20;         // space-padded
 inline constexpr const char* header_name = "TVN2 SYNTHETIC"; // 14 bytes, as the check compares
 inline constexpr std::uint32_t header_game_code_offset = 0x3Bu;
 inline constexpr const char* header_game_code = "NTVJ"; // the stand-in codes of the pak file
 inline constexpr std::uint32_t boot_rom = 0x1000u;      // what the game start copies
-inline constexpr std::uint32_t boot_vram = 0x80000400u;
+inline constexpr std::uint32_t boot_vram = tvn2::entrypoint_vram;
 inline constexpr std::uint32_t boot_length = 0x100000u;
-// The main segment's initialised data: from the end of its code to the start of its BSS.
+// The main segment's initialised data: from the end of its code (the section's vram plus its size
+// in the section table) to the start of its BSS.
 inline constexpr std::uint32_t main_data_start = 0x80039620u;
-inline constexpr std::uint32_t main_data_end = 0x8004B2A0u;
+inline constexpr std::uint32_t main_data_end = tvn2::bss_start;
 
 // Main-segment data the game's code names nothing in, where the generator puts tables whose
 // place in the game is not known: the characters' static records (CharacterCodeList points at
