@@ -19,6 +19,7 @@
 #include "tvn2/play/ring_motion.h"
 #include "tvn2/play/screen.h"
 #include "tvn2/scene.h"
+#include "tvn2/sound_effects.h"
 
 #include "guestos/external_messages.h"
 #include "guestos/guest_memory.h"
@@ -113,8 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     guestos::reset_external_messages();
     reset_model_reports();
     static const bool installed = [] {
-        for (const std::uint32_t vram : {routine::play_sound, sound_pan_routine}) {
-            quorix::add_loaded_function(vram, vram == routine::play_sound ? sound_fake : no_effect);
+        for (const std::uint32_t vram : {tvn2::sfx::play_effect_routine, sound_pan_routine}) {
+            quorix::add_loaded_function(vram, vram == tvn2::sfx::play_effect_routine ? sound_fake : no_effect);
         }
         return true;
     }();

@@ -21,8 +21,11 @@
 #include "fuzz_target.h"
 
 #include "tvn2/assets.h"
+#include "tvn2/characters.h"
+#include "tvn2/engine.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/main_segment.h"
+#include "tvn2/menu.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/handlers.h"
@@ -31,6 +34,7 @@
 #include "tvn2/play/screen.h"
 #include "tvn2/models.h"
 #include "tvn2/scene.h"
+#include "tvn2/text.h"
 #include "tvn2_testing/play_data.h"
 #include "tvn2_testing/play_fakes.h"
 
@@ -77,12 +81,12 @@ std::int32_t word(const std::uint8_t* rdram, std::uint32_t addr) {
 // one entry each, so every participant gets the empty move set.
 void put_move_lists(std::uint8_t* rdram) {
     for (std::uint32_t l = 0; l < 3; ++l) {
-        put(rdram, choice_lists + 4 * l, move_lists);
+        put(rdram, tvn2::slot_descriptor_lists + 4 * l, move_lists);
     }
     put16(rdram, move_lists, 0xFFFF);
     for (std::uint32_t c = 0; c < 8; ++c) {
-        put(rdram, candidate_lists + 4 * c, move_lists + 0x10);
-        put16(rdram, candidate_widths + 2 * c, 0);
+        put(rdram, tvn2::slot_class_values + 4 * c, move_lists + 0x10);
+        put16(rdram, tvn2::slot_class_widths + 2 * c, 0);
     }
     put16(rdram, move_lists + 0x10, 0);
     for (const std::uint32_t l : {fixed_move_list, derived_move_list, special_flag_list, availability_flag_list}) {
@@ -165,9 +169,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     tvn2_testing::put_play_constants(rdram);
     // The fake record loader's animation table: every animation of zero length.
-    put(rdram, animation_entries_pointer, tvn2_testing::AnimationTableBuilder::entries);
-    put(rdram, animation_records_pointer, tvn2_testing::AnimationTableBuilder::records);
-    for (std::uint32_t k = 0; k < slot_count; ++k) {
+    put(rdram, tvn2::animation_table_pointer, tvn2_testing::AnimationTableBuilder::entries);
+    put(rdram, tvn2::animation_info_pointer, tvn2_testing::AnimationTableBuilder::records);
+    for (std::uint32_t k = 0; k < play::slot_count; ++k) {
         tvn2_testing::put_actor_slot_defaults(rdram, k);
     }
     put(rdram, asset_file_table_word, table_block);
@@ -213,10 +217,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::uint32_t i = 0; i < 4; ++i) {
         put(rdram, slot_controllers + 4 * i, in.word());
     }
-    put(rdram, match::pool_size_source, in.word());
+    put(rdram, tvn2::menu::setup_side_word, in.word());
     const std::size_t entries = size > header ? std::min((size - header) / 3, pool_limit) : 0;
     for (std::uint32_t i = 0; i < entries; ++i) {
-        put16(rdram, glyph_codes + 2 * i, in.half());
+        put16(rdram, tvn2::active_ids + 2 * i, in.half());
         put8(rdram, glyph_levels + i, in.byte());
     }
 

@@ -41,6 +41,7 @@
 #include "tvn2/menu_commands.h"
 #include "tvn2/menu_drawers.h"
 #include "tvn2/menu_results.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/text.h"
 
 #include "guestos/guest_memory.h"
@@ -95,7 +96,7 @@ constexpr Range filled[] = {
     {m::node_scale + 4, m::vtx_cursor},
     {m::vtx_cursor + 4, tvn2::heap_arena},
     {m::setup::pairing_state, m::setup::pairing_state + m::setup::state::bytes},
-    {m::simulation::entrant_records, m::simulation::entrant_records + 0xA30},
+    {tvn2::play::match::slot_stats, tvn2::play::match::slot_stats + 0xA30},
     {fe::shell::pairing_table, fesave::stage_word + 4},
     {tvn2::active_variants, tvn2::active_variants + 0x10},
     {fesave::option_bytes, fesave::selected_slot},

@@ -50,6 +50,7 @@
 #include "tvn2/menu_records.h"
 #include "tvn2/menu_results.h"
 #include "tvn2/menu_screen12.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/match_words.h"
 #include "tvn2/scene.h"
 #include "tvn2/sound_driver.h"
@@ -130,9 +131,9 @@ constexpr Range writable[] = {
     // entry copies among them) and the group sizes of the unit distribution.
     {fesave::member_index_map, fesave::member_index_map + setup::member_count_max},
     {tvn2::fesave::roster, fesave::stage_word},
-    {roster_sizes, roster_sizes + 4},
+    {tvn2::play::match::group_sizes, tvn2::play::match::group_sizes + 4},
     {slot_words_a, slot_words_a + 16},
-    {tvn2::player_character_variants, tvn2::player_character_variants + 0x10},
+    {tvn2::play::slot_variants, tvn2::play::slot_variants + 0x10},
     {port_words, port_words + 16},
     {tvn2::menu::post_match::match_option_byte, tvn2::menu::post_match::match_option_byte + 1},
     {outcome_slot, outcome_slot + 4},

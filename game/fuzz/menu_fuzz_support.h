@@ -15,6 +15,7 @@
 #include "tvn2/menu_results.h"
 #include "tvn2/menu_screen12.h"
 #include "tvn2/model_slots.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/match_words.h"
 #include "tvn2/text.h"
 
@@ -133,34 +134,34 @@ inline constexpr Range writable[] = {
     {play::slot_settings, play::slot_settings + play::slot_setting_bytes* play::match_slots},
     {play::match_mode_word, play::match_mode_word + 4},
     {play::match_format_word, play::match_format_word + 4},
-    {play::glyph_codes, play::glyph_codes + 2 * play::glyph_count},
-    {play::glyph_variants, play::glyph_variants + play::glyph_count},
+    {tvn2::active_ids, tvn2::active_ids + 2 * play::glyph_count},
+    {tvn2::active_variants, tvn2::active_variants + play::glyph_count},
     // Screen 12's steps: the progression record and stage rows, the unlock flags, queue and kept
     // arguments, the participant images, the grade handed to play and a simulated match's words.
     {tvn2::menu::screen12::kept_sub, 0x8009C195u},
-    {tvn2::menu::simulation::repeat_byte, 0x8009C3AAu},
+    {tvn2::play::match::summary, 0x8009C3AAu},
     {tvn2::play::match_type_byte, tvn2::play::points_deduction_on},
     {tvn2::active_ids, 0x800B5F64u},
     {0x800A440Cu, 0x800A4418u},
     {tvn2::frontend::unlock_queue, 0x800A3FC8u},
     {tvn2::menu::screen12::kept_first, 0x800A3158u},
     {tvn2::menu::screen12::kept_second, 0x800A3409u},
-    {tvn2::menu::pair_source_index, 0x800A33E6u},
-    {tvn2::frontend::shell::match_outcome, tvn2::mark_colours},
-    {tvn2::menu::simulation::entrant_records, 0x8009FD50u},
+    {tvn2::play::match::result_entry_count, 0x800A33E6u},
+    {tvn2::play::match::result_flags, tvn2::mark_colours},
+    {tvn2::play::match::slot_stats, 0x8009FD50u},
     // The slots' codes, controllers, character codes and ports the fill writes.
     {slot_words_a, slot_words_a + 16},
     {port_words, port_words + 16},
-    {tvn2::player_character_variants, 0x800A35C8u},
+    {tvn2::play::slot_variants, 0x800A35C8u},
     {play::slot_codes, tvn2::slot_objects},
     {play::slot_controllers, 0x800A24C0u},
     // The simulated match: the outcome word, the result entry, the time and side values and the
     // entrant records; the outcome record's history rows; the rating's winner side.
-    {tvn2::frontend::shell::match_outcome, tvn2::frontend::shell::match_outcome + 4},
+    {tvn2::play::match::result_flags, tvn2::play::match::result_flags + 4},
     {tvn2::menu::pair_source_table, 0x800A3154u},
     {simulation::result_index, simulation::result_index + 2},
     {simulation::minutes_byte, simulation::side_q + 8},
-    {simulation::entrant_records, simulation::entrant_records + 4 * simulation::entrant_bytes},
+    {tvn2::play::match::slot_stats, tvn2::play::match::slot_stats + 4 * simulation::entrant_bytes},
     {tvn2::fesave::entry_records,
      tvn2::fesave::entry_records + outcomes::history_row_bytes* outcomes::history_row_count},
     {results::winner_side, results::winner_side + 4},

@@ -17,6 +17,7 @@
 
 #include "tvn2/characters.h"
 #include "tvn2/controllers.h"
+#include "tvn2/frontend.h"
 #include "tvn2/frontend_save.h"
 #include "tvn2/frontend_save_areas.h"
 #include "tvn2/frontend_shell.h"
@@ -68,9 +69,9 @@ constexpr tvn2_fuzz::Range writable[] = {
     {play::slot_variants, play::slot_variants + 16},
     {play::match_mode_word, play::match_mode_word + 4},
     {play::match_format_word, play::match_format_word + 4},
-    {play::glyph_codes, play::glyph_codes + 80},
-    {play::glyph_variants, play::glyph_variants + 40},
-    {play::glyph_records, play::slot_levels + 8},
+    {tvn2::active_ids, tvn2::active_ids + 80},
+    {tvn2::active_variants, tvn2::active_variants + 40},
+    {tvn2::active_slots, play::slot_levels + 8},
     {play::glyph_levels, play::glyph_levels + 40},
     {random_seed, random_seed + 4},
     {m::setup_side_word, m::setup_side_word + 4},
@@ -150,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sh(rdram, m::page_index, data[9]);
     sw(rdram, m::member_record, tvn2::character_group_table + 56u * (data[9] % 17u));
     sw(rdram, m::edit_index, data[12]);
-    sw(rdram, play::controller_count_word, data[13] % 5u);
+    sw(rdram, tvn2::frontend::shell_pad_count, data[13] % 5u);
     sh(rdram, m::name_cursor, static_cast<std::uint16_t>(static_cast<std::int8_t>(data[14])));
     sw(rdram, tvn2::frontend::shell::user_record_index, static_cast<std::uint32_t>(static_cast<std::int8_t>(data[15])));
     sh(rdram, tvn2::frontend::shell::history_count, data[10] & 7u);

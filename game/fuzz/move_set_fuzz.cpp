@@ -18,6 +18,7 @@
 #include "tvn2/main_segment.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/moves.h"
+#include "tvn2/text.h"
 
 #include "guestos/external_messages.h"
 #include "guestos/guest_memory.h"
@@ -94,7 +95,7 @@ constexpr Table tables[] = {
 // each followed by poison, the fixed and derived lists with targets and entries outside their ranges, and flag lists.
 void put_lists(std::uint8_t* rdram) {
     for (std::uint32_t l = 0; l < 3; ++l) {
-        put(rdram, choice_lists + 4 * l, lists + 0x400 * l);
+        put(rdram, tvn2::slot_descriptor_lists + 4 * l, lists + 0x400 * l);
         for (std::uint32_t e = 0; e < 40; ++e) {
             const std::uint32_t at = lists + 0x400 * l + 10 * e;
             put16(rdram, at, static_cast<std::uint16_t>(l == 2 && e == 39 ? 700 : 7 * e + l));
@@ -105,10 +106,10 @@ void put_lists(std::uint8_t* rdram) {
         put16(rdram, lists + 0x400 * l + 400, 0xFFFF);
     }
     // The style-0x2 list's word names no guest memory, as in a data image that leaves it out.
-    put(rdram, choice_lists + 4, 0);
+    put(rdram, tvn2::slot_descriptor_lists + 4, 0);
     for (std::uint32_t c = 0; c < 8; ++c) {
-        put(rdram, candidate_lists + 4 * c, candidates + 0x200 * c);
-        put16(rdram, candidate_widths + 2 * c, static_cast<std::uint16_t>(c));
+        put(rdram, tvn2::slot_class_values + 4 * c, candidates + 0x200 * c);
+        put16(rdram, tvn2::slot_class_widths + 2 * c, static_cast<std::uint16_t>(c));
         const std::uint32_t entries = 1u << c;
         for (std::uint32_t e = 0; e < 0x100; ++e) {
             put16(rdram, candidates + 0x200 * c + 2 * e,

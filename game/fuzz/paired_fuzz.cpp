@@ -16,6 +16,7 @@
 #include "fuzz_target.h"
 
 #include "tvn2/assets.h"
+#include "tvn2/engine.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
@@ -139,8 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     tvn2_testing::put_play_constants(rdram);
     tvn2_testing::put_ring_motion_constants(rdram);
-    put(rdram, animation_entries_pointer, tvn2_testing::AnimationTableBuilder::entries);
-    put(rdram, animation_records_pointer, tvn2_testing::AnimationTableBuilder::records);
+    put(rdram, tvn2::animation_table_pointer, tvn2_testing::AnimationTableBuilder::entries);
+    put(rdram, tvn2::animation_info_pointer, tvn2_testing::AnimationTableBuilder::records);
     for (std::uint32_t at = action_handler_table; at < action_handler_table + 4 * tvn2_testing::action_table_ids;
          at += 4) {
         put(rdram, at, stand_in_handler);
@@ -154,13 +155,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tvn2_testing::put_empty_move_lists(rdram);
     tvn2_fuzz::Random g = tvn2_fuzz::Random::of(data, size);
     // The current moves' descriptors: a few entries of each slot's row, arbitrary.
-    for (std::uint32_t k = 0; k < slot_count; ++k) {
+    for (std::uint32_t k = 0; k < play::slot_count; ++k) {
         tvn2_testing::put_actor_slot_defaults(rdram, k);
         for (std::uint32_t n = 0; n < 16; ++n) {
             tvn2_fuzz::fill(rdram, g, slot_move(k, g.below(moves_per_slot)), move_descriptor_size);
         }
     }
-    for (std::uint32_t k = 0; k < slot_count; ++k) {
+    for (std::uint32_t k = 0; k < play::slot_count; ++k) {
         put_slot(rdram, g, k);
     }
 

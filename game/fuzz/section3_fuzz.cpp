@@ -23,6 +23,7 @@
 #include "fuzz_rdram.h"
 #include "fuzz_target.h"
 
+#include "tvn2/arena.h"
 #include "tvn2/assets.h"
 #include "tvn2/characters.h"
 #include "tvn2/engine.h"
@@ -34,7 +35,9 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/mode_loop.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/scene.h"
+#include "tvn2/sound_effects.h"
 #include "tvn2/subovl_a.h"
 #include "tvn2/text.h"
 
@@ -91,7 +94,7 @@ constexpr std::uint32_t stand_ins[] = {
     later::stage_effect,
     later::stage_effect_active,
     later::lighting_mode,
-    effect_spawn_vram,
+    tvn2::rope_reaction_routine,
     later::model_position,
     later::ground_height,
     later::fade_band,
@@ -106,12 +109,12 @@ constexpr std::uint32_t stand_ins[] = {
 // Reached from the display slots: the sound glue, animation, slot effect and prop, model steps.
 constexpr std::uint32_t slot_stand_ins[] = {
     later_slots::scene_tint,
-    later_slots::sound_effect,
+    tvn2::sfx::play_effect_routine,
     later_slots::ambient_sound,
     later_slots::voice,
     later_slots::animation_length,
-    later_slots::animation_start,
-    later_slots::slot_effect,
+    tvn2::open_animation_at_frame_vram,
+    tvn2::set_prop_routine,
     later_slots::slot_prop,
 };
 
@@ -123,10 +126,10 @@ std::uint32_t u32_of(std::int32_t v) {
 constexpr std::uint32_t state_stand_ins[] = {
     later::camera_stop,
     later::music,
-    later::play_sound,
+    tvn2::sfx::play_effect_routine,
     later::stop_sound,
     later::ambient_start,
-    later::ambient_stop,
+    tvn2::sfx::stop_ambient_routine,
     later::bank_a_load,
     later::bank_a_unload,
     later::voice,
@@ -152,8 +155,8 @@ constexpr StateArea state_areas[] = {
     {voices_first, 0x50},
     {theme_length_table, 0x60},
     {frontend::unlock_queue, 16},
-    {player_character_ids, 16},
-    {player_character_variants, 16},
+    {tvn2::play::slot_codes, 16},
+    {tvn2::play::slot_variants, 16},
     {member_records, 16},
     {appearance_words, 16},
     {frontend::shell::scene_step_counters, 16},

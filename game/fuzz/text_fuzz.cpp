@@ -15,6 +15,7 @@
 #include "tvn2/characters.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/main_segment.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/text.h"
 
 #include "guestos/guest_memory.h"
@@ -107,7 +108,7 @@ std::uint8_t* memory() {
         tvn2_test::put_text(rdram, active_slots + active_slot_bytes + active_slot::second_name,
                             "\x82\x61"
                             "C");
-        put32(rdram, player_character_ids, 0x123);
+        put32(rdram, tvn2::play::slot_codes, 0x123);
         return made;
     }();
     return region.base();

@@ -10,6 +10,7 @@
 #include "save_internal.h"
 
 #include "tvn2/controllers.h"
+#include "tvn2/frontend_save.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -141,7 +142,7 @@ void default_settings(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t img)
     copy(rdram, option_bytes, option_defaults, 10);
     pack_option_bits(rdram, img);
     for (std::uint32_t k = 0; k < 4; ++k) {
-        const std::uint32_t rec = option_records + 9 * k;
+        const std::uint32_t rec = tvn2::fesave::control_layout_records + 9 * k;
         call(rdram, ctx, func_800F44E8, rec);
         call(rdram, ctx, func_800F8E90, rec, k);
     }

@@ -8,6 +8,7 @@
 #include "save_internal.h"
 
 #include "tvn2/characters.h"
+#include "tvn2/frontend_save.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -213,7 +214,7 @@ void func_800F459C(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800F461C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t r = reg32(ctx->r4) & 3u;
     StackFrame frame(ctx, 0x18);
-    call(rdram, ctx, func_800F44E8, option_records + 9 * r);
+    call(rdram, ctx, func_800F44E8, tvn2::fesave::control_layout_records + 9 * r);
 }
 
 // v0 = unlock flag a0's bit in place (0 when clear or outside 0-62).
@@ -285,7 +286,7 @@ void func_800F6970(std::uint8_t* rdram, GuestContext* ctx) {
     load_settings(rdram, img);
     StackFrame frame(ctx, 0x18);
     for (std::uint32_t k = 0; k < 4; ++k) {
-        call(rdram, ctx, func_800F8F38, option_records + 9 * k, k);
+        call(rdram, ctx, func_800F8F38, tvn2::fesave::control_layout_records + 9 * k, k);
     }
     call(rdram, ctx, func_800F6C44);
     call(rdram, ctx, func_800F7080);

@@ -13,6 +13,8 @@
 #include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
+#include "tvn2/play/match_records.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/progress_record.h"
 #include "tvn2/text.h"
 
@@ -141,14 +143,14 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
     case 31:
         if (fade_step(rdram, -255, 16)) {
             if (load_s32(rdram, sub_state) == 6) {
-                sw(rdram, tvn2::player_character_ids, lhu(rdram, tvn2::progress_record::character));
-                sw(rdram, tvn2::player_character_ids + 4, lhu(rdram, tvn2::progress_record::character + 2));
-                sw(rdram, tvn2::player_character_variants, lbu(rdram, tvn2::progress_record::character + 8));
-                sw(rdram, tvn2::player_character_variants + 4, lbu(rdram, tvn2::progress_record::character + 9));
+                sw(rdram, tvn2::play::slot_codes, lhu(rdram, tvn2::progress_record::character));
+                sw(rdram, tvn2::play::slot_codes + 4, lhu(rdram, tvn2::progress_record::character + 2));
+                sw(rdram, tvn2::play::slot_variants, lbu(rdram, tvn2::progress_record::character + 8));
+                sw(rdram, tvn2::play::slot_variants + 4, lbu(rdram, tvn2::progress_record::character + 9));
             }
             store_s32(rdram, exit_code_word, -4);
             sh(rdram, return_screen_half, 12);
-            sw(rdram, match_outcome, 0);
+            sw(rdram, tvn2::play::match::result_flags, 0);
         }
         return;
     case 37:

@@ -13,6 +13,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/match_words.h"
+#include "tvn2/sound_effects.h"
 #include "tvn2/subovl_a.h"
 #include "tvn2/text.h"
 
@@ -29,7 +30,7 @@ constexpr std::uint32_t view_draws = 32;
 constexpr std::uint32_t views = 5;
 
 std::uint32_t participant(const std::uint8_t* rdram, std::uint32_t i) {
-    return lw(rdram, at4(player_character_ids, i));
+    return lw(rdram, at4(tvn2::play::slot_codes, i));
 }
 
 // The partner id of participant p: `func_8000A270`(`func_8000A014`(p, 34)).
@@ -103,7 +104,7 @@ void step_setup(std::uint8_t* rdram, GuestContext* ctx, std::int32_t c, std::int
     sw(rdram, pairing_word, u32(pairing));
     call_vram(rdram, ctx, later::element_command, 0xFFFFFFFFu);
     call_vram(rdram, ctx, later::camera_stop);
-    const std::uint32_t scene = scene_table + 3u * lbu(rdram, frontend::stage::scene_number);
+    const std::uint32_t scene = scene_table + 3u * lbu(rdram, tvn2::play::match_type_byte);
     switch (k) {
     case 0: {
         sw(rdram, frontend::stage::scene_request, 7);
@@ -285,13 +286,13 @@ void func_8011E5D8(std::uint8_t* rdram, GuestContext* ctx) {
     std::uint32_t text = 0;
     if (lbu(rdram, record_second_text) != 0 && frames >= 128) {
         if (lw(rdram, camera_cycle) != 0) {
-            call_vram(rdram, ctx, later::play_sound, 48);
+            call_vram(rdram, ctx, tvn2::sfx::play_effect_routine, 48);
             sw(rdram, camera_cycle, 0);
         }
         text = record_second_text;
     } else if (frames >= 16) {
         if (lw(rdram, camera_cycle) == 0) {
-            call_vram(rdram, ctx, later::play_sound, 47);
+            call_vram(rdram, ctx, tvn2::sfx::play_effect_routine, 47);
             sw(rdram, camera_cycle, 1);
         }
         text = record_buffer;
@@ -319,7 +320,7 @@ void func_8011E738(std::uint8_t* rdram, GuestContext* ctx) {
     std::int32_t c = 0, k = 0, v = 0;
     std::uint32_t i = split(c, k);
     const std::uint16_t mode = lhu(rdram, frontend::shell::mode_half);
-    const std::uint32_t scene = scene_table + 3u * lbu(rdram, frontend::stage::scene_number);
+    const std::uint32_t scene = scene_table + 3u * lbu(rdram, tvn2::play::match_type_byte);
     for (; s < st::roster; ++s) {
         i = split(c, k);
         if (k == 4) {
@@ -404,10 +405,10 @@ void func_8011F010(std::uint8_t* rdram, GuestContext* ctx) {
     case 0: voice = lbu(rdram, voices_first + handed_low(rdram)); break;
     case 1: voice = lbu(rdram, voices_second + lbu(rdram, frontend::shell::mode_code_half)); break;
     case 2:
-        voice = second ? lbu(rdram, voices_third_b + signed_byte(rdram, voice_index_b))
-                       : lbu(rdram, voices_third + signed_byte(rdram, voice_index_a));
+        voice = second ? lbu(rdram, voices_third_b + signed_byte(rdram, tvn2::play::period_length_code))
+                       : lbu(rdram, voices_third + signed_byte(rdram, tvn2::play::time_limit_code));
         break;
-    case 3: voice = second ? lbu(rdram, voices_fourth_b + signed_byte(rdram, voice_index_c)) : fourth_voice; break;
+    case 3: voice = second ? lbu(rdram, voices_fourth_b + signed_byte(rdram, tvn2::play::period_count_code)) : fourth_voice; break;
     default: break;
     }
     sw(rdram, frontend::shell::argument_a, u32(c + 1));

@@ -7,6 +7,7 @@
 #include "tvn2/frontend_shell.h"
 #include "tvn2/frontend_stage.h"
 #include "tvn2/guest_abi.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/subovl_a.h"
 #include "tvn2/text.h"
 
@@ -77,7 +78,7 @@ inline std::int32_t cycle_entry(const std::uint8_t* rdram, std::uint32_t n) {
 
 // Bits 0-1 of the costume word of set-up entry i.
 inline std::uint32_t costume(const std::uint8_t* rdram, std::uint32_t i) {
-    return lw(rdram, at4(player_character_variants, i)) & 3u;
+    return lw(rdram, at4(tvn2::play::slot_variants, i)) & 3u;
 }
 
 // The flash decay: a non-zero ScreenFlashAlpha loses the step, the step grows by 2, and an alpha

@@ -12,6 +12,8 @@
 #include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
+#include "tvn2/play/match_words.h"
+#include "tvn2/sound_effects.h"
 #include "tvn2/subovl_a.h"
 
 #include "guestos/guest_memory.h"
@@ -175,13 +177,13 @@ void func_8011F280(std::uint8_t* rdram, GuestContext* ctx) {
             break;
         }
         case ip::caption_stage:
-            sb(rdram, frontend::stage::scene_number, 4);
+            sb(rdram, tvn2::play::match_type_byte, 4);
             sw(rdram, pairing_word, 0);
             break;
         case ip::caption_picture: camera(rdram, ctx, 1, 2); break;
         default: // caption_lighting
             sh(rdram, ip::lighting_mode, 1);
-            sb(rdram, frontend::stage::scene_number, 2);
+            sb(rdram, tvn2::play::match_type_byte, 2);
             break;
         }
     }
@@ -219,7 +221,7 @@ void func_8011F60C(std::uint8_t* rdram, GuestContext* ctx) {
         }
         draw_text(rdram, ctx, picture, 240, 120, 0, 4);
         if (t == 5) {
-            call_vram(rdram, ctx, later_slots::sound_effect, 1052);
+            call_vram(rdram, ctx, tvn2::sfx::play_effect_routine, 1052);
         }
         return;
     }

@@ -14,6 +14,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/match_words.h"
+#include "tvn2/sound_effects.h"
 #include "tvn2/subovl_a.h"
 #include "tvn2/text.h"
 
@@ -200,10 +201,10 @@ void func_8011FB4C(std::uint8_t* rdram, GuestContext* ctx) {
 
     if (rebuild) {
         sw(rdram, frontend::stage::scene_request, 7);
-        call_vram(rdram, ctx, later::build_stage_variant, lbu(rdram, frontend::stage::scene_number));
+        call_vram(rdram, ctx, later::build_stage_variant, lbu(rdram, tvn2::play::match_type_byte));
         call_vram(rdram, ctx, later::stage_effect, 1);
     } else {
-        sw(rdram, frontend::stage::scene_request, lbu(rdram, frontend::stage::scene_number));
+        sw(rdram, frontend::stage::scene_request, lbu(rdram, tvn2::play::match_type_byte));
         call_vram(rdram, ctx, later::stage_effect, 0);
     }
     if (ambient) {
@@ -317,13 +318,13 @@ void func_80120474(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     layout_code(rdram, -8);
     draw_text(rdram, ctx, 0xF5C4u, 240, 20, centred, 0x802u);
-    const std::uint32_t p0 = lw(rdram, player_character_ids);
+    const std::uint32_t p0 = lw(rdram, tvn2::play::slot_codes);
     const std::uint32_t c0 = lw(rdram, pn::costumes);
     sw(rdram, ds::participants, p0);
     sw(rdram, ds::controls, 0x1F67u);
     sw(rdram, ds::appearances, (c0 & 3u) | mark);
     if ((lhu(rdram, frontend::shell::mode_half) & 0x20u) != 0) {
-        const std::uint32_t p1 = lw(rdram, player_character_ids + 4);
+        const std::uint32_t p1 = lw(rdram, tvn2::play::slot_codes + 4);
         const std::uint32_t c1 = lw(rdram, pn::costumes + 4);
         sw(rdram, ds::participants + 4, p1);
         sw(rdram, ds::appearances + 4, (c1 & 3u) | mark);
@@ -431,7 +432,7 @@ void func_80120614(std::uint8_t* rdram, GuestContext* ctx) {
             if (f <= 99) {
                 draw_text(rdram, ctx, 0xA02u, 240, 120, 0, 4);
                 if (f == 5) {
-                    call_vram(rdram, ctx, later_slots::sound_effect, 1052);
+                    call_vram(rdram, ctx, tvn2::sfx::play_effect_routine, 1052);
                 }
             }
             if (f >= 100 && f < 250) {

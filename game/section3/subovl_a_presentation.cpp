@@ -13,6 +13,8 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
+#include "tvn2/play/match_records.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/subovl_a.h"
 #include "tvn2/text.h"
 
@@ -178,19 +180,19 @@ void func_8011D4D8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t pairing = s32(lw(rdram, pairing_word));
     const std::int32_t step0 = s32(lw(rdram, frontend::shell::scene_step_counters));
     if (pairing < 1) {
-        sw(rdram, frontend::scene_participants, lw(rdram, at4(player_character_ids, e)));
+        sw(rdram, frontend::scene_participants, lw(rdram, at4(tvn2::play::slot_codes, e)));
         sw(rdram, frontend::scene_appearances, appearance_of(rdram, e, m & ~3u));
         if (pairing < 0) {
-            sw(rdram, at4(frontend::scene_participants, 1), lw(rdram, at4(player_character_ids, b)));
+            sw(rdram, at4(frontend::scene_participants, 1), lw(rdram, at4(tvn2::play::slot_codes, b)));
             sw(rdram, at4(frontend::scene_appearances, 1), costume(rdram, b) | m);
         }
         call(rdram, ctx, func_8011D220, 0);
         sw(rdram, frontend::scene_step, u32(step0));
     } else {
         const std::uint32_t look = lw(rdram, at4(appearance_words, e)) | m;
-        sw(rdram, frontend::scene_participants, lw(rdram, at4(player_character_ids, e)));
+        sw(rdram, frontend::scene_participants, lw(rdram, at4(tvn2::play::slot_codes, e)));
         sw(rdram, frontend::scene_appearances, costume(rdram, e) | look);
-        sw(rdram, at4(frontend::scene_participants, 1), lw(rdram, at4(player_character_ids, b)));
+        sw(rdram, at4(frontend::scene_participants, 1), lw(rdram, at4(tvn2::play::slot_codes, b)));
         sw(rdram, at4(frontend::scene_appearances, 1), costume(rdram, b) | look);
         if ((lw(rdram, at4(frontend::shell::path_words, 1)) & 0x100u) != 0) {
             call(rdram, ctx, func_8011D220, 0);
@@ -219,7 +221,7 @@ void func_8011D6E8(std::uint8_t* rdram, GuestContext* ctx) {
         }
         const std::int32_t steps = s32(lw(rdram, at4(frontend::shell::scene_step_counters, uk)));
         sw(rdram, at4(slot_positions, uk), call(rdram, ctx, func_8011DA70_s3, steps < -2 ? uk : uk + 12u));
-        sw(rdram, at4(frontend::scene_participants, uk), lw(rdram, at4(player_character_ids, uk)));
+        sw(rdram, at4(frontend::scene_participants, uk), lw(rdram, at4(tvn2::play::slot_codes, uk)));
         sw(rdram, at4(slot_controls, uk), 226);
         sw(rdram, at4(frontend::scene_appearances, uk), appearance_of(rdram, uk, 0xF8u));
     }
@@ -230,7 +232,7 @@ void func_8011D6E8(std::uint8_t* rdram, GuestContext* ctx) {
             }
             sw(rdram, at4(slot_positions, j + 2), call(rdram, ctx, func_8011DA70_s3, j + 2));
             sw(rdram, at4(frontend::shell::scene_step_counters, j + 2), u32(-10));
-            sw(rdram, at4(frontend::scene_participants, j + 2), lw(rdram, at4(player_character_ids, j + 2)));
+            sw(rdram, at4(frontend::scene_participants, j + 2), lw(rdram, at4(tvn2::play::slot_codes, j + 2)));
             sw(rdram, at4(frontend::scene_appearances, j + 2), costume(rdram, j + 2));
             sw(rdram, at4(slot_controls, j + 2), u32(-5));
         }
@@ -315,7 +317,7 @@ void func_8011DA9C(std::uint8_t* rdram, GuestContext* ctx) {
     if ((lhu(rdram, frontend::shell::mode_half) & 0x10u) == 0) {
         e /= 2;
     }
-    const std::uint32_t offset = byte_at(stage_paths + 3u * lbu(rdram, frontend::stage::scene_number));
+    const std::uint32_t offset = byte_at(stage_paths + 3u * lbu(rdram, tvn2::play::match_type_byte));
     const std::uint32_t o = offset + u32(e);
     const std::int32_t pairing = s32(lw(rdram, pairing_word));
     if (pairing < 1) {
@@ -359,8 +361,8 @@ void func_8011DBF0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t j = reg32(ctx->r4);
     StackFrame frame(ctx, 0x18);
     const std::uint32_t partner =
-        character_id(rdram, ctx, call(rdram, ctx, func_8000A014, lw(rdram, at4(player_character_ids, j)), 0x22));
-    set_result32(ctx, partner == lw(rdram, at4(player_character_ids, j + 2)) ? u32(-1) : 0u);
+        character_id(rdram, ctx, call(rdram, ctx, func_8000A014, lw(rdram, at4(tvn2::play::slot_codes, j)), 0x22));
+    set_result32(ctx, partner == lw(rdram, at4(tvn2::play::slot_codes, j + 2)) ? u32(-1) : 0u);
 }
 
 // Saved-record value of member a0: -10 without a record, -1 when the record's flags mark none
@@ -389,7 +391,7 @@ void func_8011DC44(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, u32(-1));
         return;
     }
-    set_result32(ctx, call(rdram, ctx, func_80009C98, lw(rdram, player_character_ids + 4u * i), q));
+    set_result32(ctx, call(rdram, ctx, func_80009C98, lw(rdram, tvn2::play::slot_codes + 4u * i), q));
 }
 
 // Saved-record value of the member the last match's outcome marks, by the set-up kind (a0 is
@@ -399,7 +401,7 @@ void func_8011DD0C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t sel = reg32(ctx->r4);
     StackFrame frame(ctx, 0x18);
     const std::uint16_t mode = lhu(rdram, frontend::shell::mode_half);
-    const std::uint32_t a = lw(rdram, frontend::shell::match_outcome);
+    const std::uint32_t a = lw(rdram, tvn2::play::match::result_flags);
     std::int32_t i = -1;
     switch (mode & 0xF0u) {
     case 0x40: break;

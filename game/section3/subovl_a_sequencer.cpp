@@ -8,6 +8,7 @@
 // as far as it lies in guest memory, ending at its id 0 or after a bounded number of captions.
 #include "subovl_a_internal.h"
 
+#include "tvn2/arena.h"
 #include "tvn2/engine.h"
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_shell.h"
@@ -353,7 +354,7 @@ void func_8011A914(std::uint8_t* rdram, GuestContext* ctx) {
         call_vram(rdram, ctx, later::camera_restart, 0, view);
     }
     for (std::uint32_t n = 0; n < 4; ++n) {
-        call_vram(rdram, ctx, effect_spawn_vram, 11, n, 0);
+        call_vram(rdram, ctx, tvn2::rope_reaction_routine, 11, n, 0);
     }
 }
 

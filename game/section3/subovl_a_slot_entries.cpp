@@ -7,6 +7,7 @@
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/subovl_a.h"
 #include "tvn2/text.h"
 
@@ -21,7 +22,7 @@ namespace pn = tvn2::subovl_a::panels;
 namespace {
 
 std::uint32_t participant_of(const std::uint8_t* rdram, std::uint32_t e) {
-    return lw(rdram, player_character_ids + 4u * e);
+    return lw(rdram, tvn2::play::slot_codes + 4u * e);
 }
 // Costume bits | appearance word of entry e, with 0xF8 when `marked`.
 std::uint32_t control_of(const std::uint8_t* rdram, std::uint32_t e, bool marked) {

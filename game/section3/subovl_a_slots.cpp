@@ -8,6 +8,8 @@
 // busy, at most display::build_limit times in one call.
 #include "subovl_a_internal.h"
 
+#include "tvn2/arena.h"
+#include "tvn2/engine.h"
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
@@ -228,7 +230,7 @@ void featured_slot(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s, std:
             set_h(rdram, r + slot::anim_length, s32(call_vram(rdram, ctx, later_slots::animation_length, id)));
             const std::int32_t frame = l == -12 && s != 0 ? h(rdram, record_of(rdram, 0) + slot::anim_frame) : 0;
             set_h(rdram, r + slot::anim_frame, frame);
-            call_vram(rdram, ctx, later_slots::animation_start, s, id, u32(frame));
+            call_vram(rdram, ctx, tvn2::open_animation_at_frame_vram, s, id, u32(frame));
             set_h(rdram, r + slot::start_frame, frame);
             set_h(rdram, r + slot::restarted, 1);
         }
@@ -244,7 +246,7 @@ void featured_slot(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s, std:
         } else {
             e = s32((flags >> 3) & 0x1Fu) - 1;
         }
-        call_vram(rdram, ctx, later_slots::slot_effect, s, s, u32(e), 0);
+        call_vram(rdram, ctx, tvn2::set_prop_routine, s, s, u32(e), 0);
     }
 }
 
@@ -488,7 +490,7 @@ void func_80123680_s3(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80123C10_s3(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t n = reg32(ctx->r4);
     StackFrame frame(ctx, 0x28);
-    for (std::uint32_t s = n; s < slot_count; ++s) {
+    for (std::uint32_t s = n; s < subovl_a::slot_count; ++s) {
         const std::uint32_t r = record_of(rdram, s);
         const std::int32_t w = s32(lw(rdram, ds::backgrounds + 4u * s));
         if (w < 0) {
@@ -505,7 +507,7 @@ void func_80123C10_s3(std::uint8_t* rdram, GuestContext* ctx) {
         } else if (h(rdram, r + slot::busy) == 0) {
             if (lw(rdram, r + slot::visibility) == ds::hidden) {
                 set_h(rdram, r + slot::anim_frame, 0);
-                call_vram(rdram, ctx, later_slots::slot_effect, s, s, 0xFFFFFFFFu, 0);
+                call_vram(rdram, ctx, tvn2::set_prop_routine, s, s, 0xFFFFFFFFu, 0);
                 call(rdram, ctx, func_800FCCAC, s, u32(scene_object_kind(rdram, r)));
                 set_h(rdram, r + slot::restarted, 1);
             }
@@ -548,7 +550,7 @@ void func_80123ED8(std::uint8_t* rdram, GuestContext* ctx) {
         e = static_cast<std::int8_t>(byte_or_0(rdram, frontend::shell::effect_table + u32(k)));
     }
     call_vram(rdram, ctx, later_slots::slot_prop, s, s, 0xFFFFFFFFu, 0);
-    call_vram(rdram, ctx, later_slots::slot_effect, s, s, u32(e), 0);
+    call_vram(rdram, ctx, tvn2::set_prop_routine, s, s, u32(e), 0);
 }
 
 // Scene-mode-1 update: each slot's display built (repeated until ready with SlotBuildAtOnceFlag),
@@ -557,7 +559,7 @@ void func_80123ED8(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0x12C
 void func_80123FA4_s3(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
-    for (std::uint32_t s = 0; s < slot_count; ++s) {
+    for (std::uint32_t s = 0; s < subovl_a::slot_count; ++s) {
         if (lw(rdram, ds::build_at_once) != 0) {
             build_until_ready(rdram, ctx, s);
         } else {
@@ -565,7 +567,7 @@ void func_80123FA4_s3(std::uint8_t* rdram, GuestContext* ctx) {
         }
     }
     call(rdram, ctx, func_801197A8);
-    for (std::uint32_t s = 0; s < slot_count; ++s) {
+    for (std::uint32_t s = 0; s < subovl_a::slot_count; ++s) {
         const std::uint32_t r = record_of(rdram, s);
         if (h(rdram, r + slot::model_state) < 0 || h(rdram, r + slot::busy) != 0) {
             continue;
@@ -576,7 +578,7 @@ void func_80123FA4_s3(std::uint8_t* rdram, GuestContext* ctx) {
             set_h(rdram, r + slot::anim_id, id);
             set_h(rdram, r + slot::anim_length, s32(call_vram(rdram, ctx, later_slots::animation_length, u32(id))));
             set_h(rdram, r + slot::start_frame, f);
-            call_vram(rdram, ctx, later_slots::animation_start, s, u32(id), u32(f));
+            call_vram(rdram, ctx, tvn2::open_animation_at_frame_vram, s, u32(id), u32(f));
         }
     }
 }

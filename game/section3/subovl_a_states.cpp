@@ -14,6 +14,9 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/models.h"
+#include "tvn2/play/match_records.h"
+#include "tvn2/play/match_words.h"
+#include "tvn2/sound_effects.h"
 #include "tvn2/subovl_a.h"
 #include "tvn2/text.h"
 
@@ -94,7 +97,7 @@ void scene_setup(std::uint8_t* rdram, GuestContext* ctx) {
     call_vram(rdram, ctx, fesave::routine::records_restore);
     sw(rdram, frontend::stage::command_word, 0);
     set_lighting(rdram);
-    call_vram(rdram, ctx, later::build_stage_variant, lbu(rdram, frontend::stage::scene_number));
+    call_vram(rdram, ctx, later::build_stage_variant, lbu(rdram, tvn2::play::match_type_byte));
     clear_scene_floats(rdram);
     call_vram(rdram, ctx, later::props_reset);
     layout_code(rdram, -1);
@@ -122,16 +125,16 @@ void cycle_step_1(std::uint8_t* rdram, GuestContext* ctx) {
     flash_decay(rdram);
     const std::uint32_t i = featured(rdram);
     const std::uint32_t look = lw(rdram, at4(appearance_words, i)) | 0xF8u;
-    sw(rdram, frontend::scene_participants, lw(rdram, at4(player_character_ids, i)));
+    sw(rdram, frontend::scene_participants, lw(rdram, at4(tvn2::play::slot_codes, i)));
     sw(rdram, frontend::scene_appearances, look | costume(rdram, i));
     sw(rdram, slot_controls, u32(-5));
     const std::int32_t pairing = s32(lw(rdram, pairing_word));
     if (pairing > 0) {
-        sw(rdram, at4(frontend::scene_participants, 1), lw(rdram, at4(player_character_ids, i + 1)));
+        sw(rdram, at4(frontend::scene_participants, 1), lw(rdram, at4(tvn2::play::slot_codes, i + 1)));
         sw(rdram, at4(frontend::scene_appearances, 1), look | costume(rdram, i + 1));
         sw(rdram, at4(slot_controls, 1), u32(-5));
     } else if (pairing < 0) {
-        sw(rdram, at4(frontend::scene_participants, 1), lw(rdram, at4(player_character_ids, i + 2)));
+        sw(rdram, at4(frontend::scene_participants, 1), lw(rdram, at4(tvn2::play::slot_codes, i + 2)));
         sw(rdram, at4(frontend::scene_appearances, 1), costume(rdram, i + 2));
         sw(rdram, at4(slot_controls, 1), u32(-5));
     }
@@ -274,8 +277,8 @@ void announcer_state(std::uint8_t* rdram, GuestContext* ctx) {
 }
 
 void draw_name(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t i) {
-    const std::uint32_t text = call(rdram, ctx, func_80009A7C, lw(rdram, at4(player_character_ids, i)),
-                                    lw(rdram, at4(player_character_variants, i)));
+    const std::uint32_t text = call(rdram, ctx, func_80009A7C, lw(rdram, at4(tvn2::play::slot_codes, i)),
+                                    lw(rdram, at4(tvn2::play::slot_variants, i)));
     set_stack_arg(rdram, ctx, 4, 0x800);
     call_vram(rdram, ctx, later::draw_text, text, 240, 180, 0x8030);
 }
@@ -299,7 +302,7 @@ void calling_state(std::uint8_t* rdram, GuestContext* ctx) {
             return;
         }
         if (lbu(rdram, roster_option) == 1) {
-            call_vram(rdram, ctx, later::play_sound, 1050);
+            call_vram(rdram, ctx, tvn2::sfx::play_effect_routine, 1050);
         }
         go_to(rdram, st::roster_fade);
         return;
@@ -329,7 +332,7 @@ void calling_state(std::uint8_t* rdram, GuestContext* ctx) {
     case 0:
         if (!voice_playing(rdram, ctx)) {
             w = 1;
-            const std::uint32_t n = call(rdram, ctx, func_80009FF4, lw(rdram, at4(player_character_ids, i)));
+            const std::uint32_t n = call(rdram, ctx, func_80009FF4, lw(rdram, at4(tvn2::play::slot_codes, i)));
             std::uint32_t v;
             if (n != 0) {
                 v = lhu(rdram, frontend::voice_entries + 2 + 4 * n);
@@ -398,7 +401,7 @@ void roster_leave(std::uint8_t* rdram, GuestContext* ctx) {
     call_vram(rdram, ctx, later::bank_a_unload);
     call_vram(rdram, ctx, later::bank_c_unload);
     sw(rdram, frontend::shell::fade_level, 255);
-    call_vram(rdram, ctx, later::ambient_stop);
+    call_vram(rdram, ctx, tvn2::sfx::stop_ambient_routine);
     stop_sound_handle(rdram, ctx);
     go_to(rdram, 0);
     sw(rdram, frontend::shell::exit_code_word, u32(-2));
@@ -409,11 +412,11 @@ void roster_leave(std::uint8_t* rdram, GuestContext* ctx) {
 void records_start(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, frontend::stage::scene_request, 7);
     set_lighting(rdram);
-    call_vram(rdram, ctx, later::build_stage_variant, lbu(rdram, frontend::stage::scene_number));
+    call_vram(rdram, ctx, later::build_stage_variant, lbu(rdram, tvn2::play::match_type_byte));
     call_vram(rdram, ctx, later::stage_effect, 1);
     sw(rdram, frontend::shell::scene_mode, 3);
     call_vram(rdram, ctx, later::props_reset);
-    const std::uint32_t a = lw(rdram, frontend::shell::match_outcome);
+    const std::uint32_t a = lw(rdram, tvn2::play::match::result_flags);
     std::int32_t r = -1;
     switch (lhu(rdram, frontend::shell::mode_half) & 0xF0u) {
     case 0x40: break;
@@ -521,7 +524,7 @@ void panel_run(std::uint8_t* rdram, GuestContext* ctx) {
             call_vram(rdram, ctx, later::camera_restart, 1, 1);
             call_vram(rdram, ctx, later::stage_effect, 0);
             sw(rdram, frontend::stage::scene_request, 0xFFFFFFFFu);
-            call_vram(rdram, ctx, later::ambient_stop);
+            call_vram(rdram, ctx, tvn2::sfx::stop_ambient_routine);
             call_vram(rdram, ctx, later::bank_a_unload);
             sw(rdram, frontend::shell::state_word, n);
             sw(rdram, frontend::shell::state_frames, 0);
@@ -616,7 +619,7 @@ void func_801210C4(std::uint8_t* rdram, GuestContext* ctx) {
     if (d > 87) {
         off();
     } else if (s <= 21) {
-        std::int32_t m = s32(call(rdram, ctx, func_80009F44, lw(rdram, at4(player_character_ids, featured(rdram)))));
+        std::int32_t m = s32(call(rdram, ctx, func_80009F44, lw(rdram, at4(tvn2::play::slot_codes, featured(rdram)))));
         request_music(rdram, ctx, m < 0 ? 0u : u32(m));
     } else if (s >= 27 && s <= 30) {
         // the record show keeps the music playing

@@ -21,9 +21,11 @@
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
 #include "tvn2/mode_loop.h"
+#include "tvn2/model_slots.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai.h"
 #include "tvn2/play/match_records.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/play/play_mode.h"
 #include "tvn2/play/screen.h"
 #include "tvn2/subovl_a.h"
@@ -102,7 +104,7 @@ inline constexpr GameReportWord game_report_words[] = {
     // state (4: the result display), the pause panel's step (0 closed, 6 open) and its cursor, and
     // the alpha (f32 bits) of the commentary panel that carries the result card's title.
     {"hud_shown", tvn2::play::hud_shown_flag, 2},
-    {"hud_meters", tvn2::play::match_hud::meter_copy, 2},
+    {"hud_meters", tvn2::slot_first_use_bytes, 2},
     {"clock_digits", tvn2::play::match_clock_display::cache, 4},
     {"flow_state", tvn2::play::match::flow_state, 4},
     {"pause_step", tvn2::play::pause::panel_step, 1},

@@ -20,6 +20,9 @@ namespace tvn2 {
 inline constexpr std::uint32_t rope_objects = 0x800869F0u;     // SceneNode[4]
 inline constexpr std::uint32_t rope_strands = 0x80086E00u;     // RopeStrand, 120 bytes per group
 inline constexpr std::uint32_t rope_segments = 0x80086D60u;    // RopeSegmentTable, 40 bytes per group
+// Starts a rope reaction (a0 kind, a1 side 0..3, a2 contact x as float bits); the overlays reach
+// it through the function lookup.
+inline constexpr std::uint32_t rope_reaction_routine = 0x8001F6ACu;
 inline constexpr std::uint32_t rope_contacts = 0x80086FE0u;    // RopeContact, 12 bytes per side
 inline constexpr std::uint32_t rope_side_facing = 0x80087010u; // word per side: 5 or 0
 inline constexpr std::uint32_t rope_vertex_bytes = 1344u;      // 84 vertices: 7 columns x 3 strands x 4
@@ -183,6 +186,9 @@ inline constexpr std::uint32_t glare_unsigned_bound = 0x8004ABE8u;
 
 // --- Props -------------------------------------------------------------------------------------------
 inline constexpr std::uint32_t prop_records = 0x800A4910u; // PropRecord, 92 bytes
+// Sets a prop (a0 prop, a1 owner slot or -1, a2 type, a3 prop state record or 0); the overlays
+// reach it through the function lookup.
+inline constexpr std::uint32_t set_prop_routine = 0x80021D94u;
 inline constexpr std::uint32_t prop_nodes = 0x80087020u;
 inline constexpr std::uint32_t prop_effects = 0x800876A0u;        // PropEffectRecord, 1544 bytes
 inline constexpr std::uint32_t prop_random_choices = 0x80088FD0u; // u8 per prop

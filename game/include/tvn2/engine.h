@@ -37,6 +37,9 @@ inline constexpr std::uint32_t animation_table_bytes = animation_count * 4u;
 inline constexpr std::uint32_t animation_table_pointer = 0x800707C0u; // word: AnimationTable block
 inline constexpr std::uint32_t animation_info_pointer = 0x800707C4u;  // word: AnimationInfo block
 inline constexpr std::uint32_t animation_table_pending = 0x8003FED8u; // word: non-zero until built
+// Opens an animation on a slot at a frame (a0 slot, a1 id, a2 frame); the overlays reach it
+// through the function lookup.
+inline constexpr std::uint32_t open_animation_at_frame_vram = 0x800123FCu;
 inline constexpr std::uint32_t animation_info_asset = 843u;
 inline constexpr std::uint32_t animation_info_size = 36u;               // bytes per id
 inline constexpr std::uint32_t animation_info_events = 20u;             // eight {frame, code} pairs
@@ -145,7 +148,6 @@ inline constexpr std::uint32_t effect_index_factors = 0x8004AAE0u; // 2 doubles,
 
 // Routines of other work reached through the function lookup until they land.
 inline constexpr std::uint32_t placement_write_vram = 0x8001F4FCu; // (slot, effect, side, level)
-inline constexpr std::uint32_t effect_spawn_vram = 0x8001F6ACu;    // (kind, side 0..3, position bits)
 
 } // namespace tvn2
 

@@ -32,7 +32,6 @@ inline constexpr std::uint32_t setup_entry_table = 0x800A4184u;       // SetupEn
 inline constexpr std::uint32_t member_count = 0x800A4170u;            // s16, also the results count
 inline constexpr std::uint32_t pair_first = 0x800A4174u;              // u16
 inline constexpr std::uint32_t pair_second = 0x800A4176u;             // u16
-inline constexpr std::uint32_t match_outcome = 0x8009D5DCu;           // MatchOutcomeWord
 inline constexpr std::uint32_t history_count = 0x80176628u;           // s16 ScreenHistory count
 inline constexpr std::uint32_t background_participants = 0x801190A0u; // 4 s32
 inline constexpr std::uint32_t scene_layout = 0x80118AA0u;            // s32 SceneLayoutCode

@@ -44,7 +44,6 @@ inline constexpr std::uint32_t command_word = 0x80118A90u;  // s32
 inline constexpr std::uint32_t restart_word = 0x80115670u;  // s32
 inline constexpr std::uint32_t frame_nodes[3] = {0x80114CC8u, 0x80114DA4u, 0x80114E80u};
 inline constexpr std::uint32_t variant_byte = 0x800A4055u; // u8 main-segment setting: 1 = alternative colours
-inline constexpr std::uint32_t scene_number = 0x800B5D14u; // u8 main-segment scene number the stage is built with
 
 // --- Overlay data of the stage --------------------------------------------------------------------
 inline constexpr std::uint32_t empty_scene_list = 0x80105728u; // frame nodes' list when no scene shows

@@ -13,6 +13,7 @@
 #include "tvn2/frontend_save_areas.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/menu_screen_ids.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/match_words.h"
 
 #include <cstdint>
@@ -346,7 +347,6 @@ inline constexpr std::uint32_t relation = 0x3u; // s8
 inline constexpr std::uint32_t text = 0x4u;     // u16
 } // namespace pair
 inline constexpr std::uint32_t pair_source_table = 0x800A313Cu; // 12-byte entries
-inline constexpr std::uint32_t pair_source_index = 0x800A33E4u; // s16
 inline constexpr std::uint32_t outcome_slot = 0x800906A0u;      // s32 OutcomeSlotWord
 inline constexpr std::uint32_t pages_word = 0x8017649Cu;
 inline constexpr std::uint32_t slot_words_a = play::slot_codes; // 4 s32 SlotCodeTable
@@ -360,7 +360,6 @@ inline constexpr std::uint32_t history = 0x801764E8u; // 64 u16
 // and the ten-row list's row codes.
 inline constexpr std::uint32_t row_halves = 0x80178FD8u;
 inline constexpr std::int16_t history_capacity = 64;
-inline constexpr std::uint32_t roster_sizes = 0x8009B0D0u; // 4 u8
 inline constexpr std::uint32_t outcome_option_byte = 0x800A44DAu;
 inline constexpr std::uint32_t port_words = play::slot_controllers; // 4 s32 SlotControllerTable
 
@@ -538,7 +537,7 @@ inline constexpr std::uint32_t card_list = 0x0016B1F0u;       // physical, calle
 inline constexpr std::uint32_t panel_colours = 0x8016B0ACu;   // 3-byte rows {R, G, B}
 inline constexpr std::uint32_t match_records = tvn2::frontend::shell::pairing_table; // 8 bytes each, n < 128
 inline constexpr std::uint32_t custom_rows = tvn2::menu::pair_source_table;     // 12-byte rows by the 1-based index
-inline constexpr std::uint32_t custom_row_index = tvn2::menu::pair_source_index;
+inline constexpr std::uint32_t custom_row_index = tvn2::play::match::result_entry_count;
 inline constexpr std::uint32_t custom_rule = tvn2::menu::music_slot_selector;
 inline constexpr std::uint32_t custom_title_base = tvn2::menu::last_outcome_code;
 inline constexpr std::uint32_t custom_codes = 0x801764CAu;    // 4 u16 character codes
@@ -574,7 +573,6 @@ inline constexpr std::uint32_t second_member = 0x7u;        // s8
 inline constexpr std::uint32_t standings = tvn2::fesave::member_stage_bytes; // u8 by member, 14 = out
 inline constexpr std::uint32_t standings_count = 16u;
 inline constexpr std::uint32_t match_flags = tvn2::frontend::shell::user_record_flags; // u8; 0x40 pairings one by one
-inline constexpr std::uint32_t first_side_bytes = 0x800980A8u; // 8 bytes copied to an entry's +4
 inline constexpr std::uint32_t second_side_bytes = 0x800980B0u;
 inline constexpr std::uint32_t marker_y_offset = 0x80174918u; // f64
 inline constexpr std::uint32_t bracket_screen = 8u;           // node 1 is the winner marker

@@ -10,6 +10,7 @@
 #include "tvn2/frontend_save.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/menu_commands.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/progress_record.h"
 
 #include <cstdint>
@@ -75,7 +76,7 @@ inline constexpr std::uint32_t slot_summary_bytes = commands::slot_summary_bytes
 inline constexpr std::uint32_t summary_class = 0x1Fu;
 inline constexpr std::uint32_t outcome_code = tvn2::menu::last_outcome_code;   // s32
 inline constexpr std::uint32_t outcome_number = tvn2::menu::music_slot_selector; // s32
-inline constexpr std::uint32_t outcome_flags = tvn2::frontend::shell::match_outcome; // OutcomeFlagsWord
+inline constexpr std::uint32_t outcome_flags = tvn2::play::match::result_flags; // OutcomeFlagsWord
 inline constexpr std::uint32_t finish_bits = 0x1E000000u;
 
 } // namespace tvn2::menu::progress

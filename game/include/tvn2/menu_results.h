@@ -8,6 +8,7 @@
 #include "tvn2/frontend_save_areas.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/menu.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/match_words.h"
 #include "tvn2/progress_record.h"
 #include "tvn2/text.h"
@@ -18,7 +19,7 @@ namespace tvn2::menu {
 
 // --- Outcomes -----------------------------------------------------------------------------------
 namespace outcomes {
-inline constexpr std::uint32_t flags_word = tvn2::frontend::shell::match_outcome; // u32 OutcomeFlagsWord, 0 none
+inline constexpr std::uint32_t flags_word = tvn2::play::match::result_flags; // u32 OutcomeFlagsWord, 0 none
 inline constexpr std::uint32_t number_word = music_slot_selector; // s32: the outcome number kept at the menu start
 // The outcome counters: 115 records of 10 bytes, for the duration of the outcome record.
 inline constexpr std::uint32_t counter_records = 115u;
@@ -48,7 +49,6 @@ inline constexpr std::uint32_t store_counters = 0x800FB324u; // (block): both in
 
 // --- Simulated match ----------------------------------------------------------------------------
 namespace simulation {
-inline constexpr std::uint32_t entrant_records = 0x8009FCE0u; // four 28-byte EntrantRecords
 inline constexpr std::uint32_t entrant_bytes = 28u;
 namespace entrant {
 inline constexpr std::uint32_t present0 = 0x00u;     // u8, took part in state 0
@@ -65,21 +65,17 @@ inline constexpr std::uint32_t made0 = 0x16u;        // u8
 inline constexpr std::uint32_t taken0 = 0x17u;       // u8
 inline constexpr std::uint32_t last_member = 0x18u;  // s32, GlyphCache index
 } // namespace entrant
-inline constexpr std::uint32_t result_entries = 0x800A3148u; // u16 +0 of the 12-byte entry x - 1
-inline constexpr std::uint32_t result_index = tvn2::menu::pair_source_index;   // s16
+inline constexpr std::uint32_t result_index = tvn2::play::match::result_entry_count; // s16
 inline constexpr std::uint32_t time_minutes = 0x800A314Au;   // u16
 inline constexpr std::uint32_t time_seconds = 0x800A314Cu;   // u16
 inline constexpr std::uint32_t result_value = 0x800A314Eu;   // u16
 inline constexpr std::uint32_t outcome_copy = 0x800A3150u;   // u32
-inline constexpr std::uint32_t repeat_byte = 0x8009C1A0u;    // u8
 inline constexpr std::uint32_t minutes_byte = 0x8009C1A2u;   // u8
 inline constexpr std::uint32_t seconds_byte = 0x8009C1A3u;   // u8
 inline constexpr std::uint32_t side_bytes = 0x8009C1A4u;     // u8 per side
-inline constexpr std::uint32_t side_a = 0x8009C1A8u;         // u16 per side
 inline constexpr std::uint32_t side_p = 0x8009C1B0u;         // u16 per side
 // The simulation reads the same counters per side.
 inline constexpr std::uint32_t side_q = tvn2::progress_record::singles_matches; // u16 per side
-inline constexpr std::uint32_t roster_sizes = tvn2::menu::roster_sizes;   // 4 u8
 // Section-4 data.
 inline constexpr std::uint32_t finish_candidates = 0x8017078Cu;       // 9 u8
 inline constexpr std::uint32_t finish_candidates_timed = 0x80170798u; // 9 u8

@@ -16,7 +16,6 @@ inline constexpr std::uint32_t mark_pattern_20 = 0x8003FFB0u; // 64 words each
 inline constexpr std::uint32_t mark_pattern_4 = 0x800400B0u;
 inline constexpr std::uint32_t mark_pattern_3 = 0x800401B0u;
 inline constexpr std::uint32_t mark_pattern_3_alt = 0x800402B0u;
-inline constexpr std::uint32_t mark_switch = 0x800A44D8u;  // word, bit 0x800
 inline constexpr std::uint32_t sounds_high = 0x800404D4u;  // s16 per id 77..123
 inline constexpr std::uint32_t centre_limit = 0x8004AB00u; // doubles from here
 inline constexpr std::uint32_t high_limit = 0x8004AB08u;

@@ -14,6 +14,10 @@ inline constexpr std::uint32_t remap_first = 1025u; // request ids 1025..1052 ar
 inline constexpr std::uint32_t remap_last = 1052u;
 inline constexpr std::uint32_t remap_table = 0x8004059Au; // s16 per request id from 1025
 inline constexpr std::uint32_t id_handles = 0x8007F6A0u;  // 227 SoundHandle words, one per sound id
+// The sound-effect routine (a0 request id; v0 handle, 0 when nothing started) and the one that
+// stops the looped ambient sound; the overlays reach both through the function lookup.
+inline constexpr std::uint32_t play_effect_routine = 0x80015DC0u;
+inline constexpr std::uint32_t stop_ambient_routine = 0x8001600Cu;
 inline constexpr std::uint32_t id_count = 227u;
 inline constexpr std::uint32_t event_sounds = 0x80040438u; // s16 sound id per event code
 inline constexpr std::uint32_t looped_handle = 0x80040878u;
@@ -26,9 +30,7 @@ inline constexpr std::uint32_t rumble_patterns = 0x8004054Bu; // u8 pattern per 
 inline constexpr std::uint32_t pattern_pulses = 0x80040544u;  // s8 per pattern
 inline constexpr std::uint32_t pattern_on = 0x80040534u;
 inline constexpr std::uint32_t pattern_off = 0x8004053Cu;
-inline constexpr std::uint32_t participant_ports = 0x800A24B0u; // word per participant: port + 1
-inline constexpr std::uint32_t rumble_enabled = 0x8009B0CCu;    // u8 per participant / port
-inline constexpr std::uint32_t model_height = 0x8009D630u;      // float, 2480 bytes per participant
+inline constexpr std::uint32_t model_records = 0x8009D630u;     // 2480 bytes per participant, f32 +0x00 height
 inline constexpr std::uint32_t model_x = 0x8009D6F0u;
 inline constexpr std::uint32_t model_z = 0x8009D6F8u;
 inline constexpr std::uint32_t model_stride = 2480u;

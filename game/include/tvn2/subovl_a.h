@@ -11,6 +11,7 @@
 #include "tvn2/frontend_shell.h"
 #include "tvn2/frontend_stage.h"
 #include "tvn2/models.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/sound_effects.h"
 #include "tvn2/text.h"
 
@@ -219,7 +220,7 @@ inline constexpr std::uint32_t restarted = 0x308u;   // s16
 // Section 3's word at the address where section 4 has this routine; the two are never resident together.
 inline constexpr std::uint32_t featured_entry = tvn2::frontend::shell::menu::slot_update; // s32, DemoStateWords
 // Sub-overlay A reads the set-up members' saved record numbers plus one in these words.
-inline constexpr std::uint32_t member_records = tvn2::sfx::participant_ports; // 4 s32, record number + 1
+inline constexpr std::uint32_t member_records = tvn2::play::slot_controllers; // 4 s32, record number + 1
 inline constexpr std::uint32_t record_flags = 0x800AB154u;                    // u16, 12 bytes a record
 inline constexpr std::uint32_t pairing_word = 0x80118F8Cu;                    // s32
 inline constexpr std::uint32_t stage_paths = 0x8012B199u;     // 3-byte records by stage, +0 list offset
@@ -270,9 +271,6 @@ inline constexpr std::uint32_t panel_hold = tvn2::frontend::shell::results_flag;
 inline constexpr std::uint32_t scene_floats[] = {0x80118AB8u, 0x80118ABCu, 0x80118AC0u,
                                                  0x80118AC8u, 0x80118ACCu, 0x80118AD0u};
 inline constexpr std::uint32_t roster_option = 0x800A4053u;   // u8, 1 adds the closing voice
-inline constexpr std::uint32_t voice_index_a = 0x8009C1C0u;   // s8
-inline constexpr std::uint32_t voice_index_b = 0x800A1B91u;   // s8
-inline constexpr std::uint32_t voice_index_c = 0x8009FDC4u;   // s8
 
 // DemoStateWords and the other section-3 BSS of the presentation.
 inline constexpr std::uint32_t demo_music = 0x8012C444u;   // s32, negative none
@@ -343,10 +341,8 @@ namespace later {
 // effects, texts drawn, scene and save work.
 inline constexpr std::uint32_t camera_stop = 0x800F3568u;
 inline constexpr std::uint32_t music = 0x800164FCu;
-inline constexpr std::uint32_t play_sound = 0x80015DC0u;
 inline constexpr std::uint32_t stop_sound = 0x80015E54u;
 inline constexpr std::uint32_t ambient_start = 0x80015EACu;
-inline constexpr std::uint32_t ambient_stop = 0x8001600Cu;
 inline constexpr std::uint32_t bank_a_load = 0x800166CCu;
 inline constexpr std::uint32_t bank_a_unload = 0x800168F0u;
 inline constexpr std::uint32_t voice = 0x800169C8u;
@@ -379,7 +375,7 @@ inline constexpr std::uint32_t second_entries = 0x800A41C0u;
 inline constexpr std::uint32_t entry_bytes = 12u;
 inline constexpr std::uint32_t layout_offsets = 0x8012B253u; // u8 by entry count
 inline constexpr std::uint32_t layout_records = 0x8012B25Cu; // 3 bytes: s8 x, s8 y, position index
-inline constexpr std::uint32_t costumes = tvn2::player_character_variants; // 4 s32, bits 0-1
+inline constexpr std::uint32_t costumes = tvn2::play::slot_variants; // 4 s32, bits 0-1
 inline constexpr std::uint32_t pad_pressed = tvn2::frontend::pad_pressed;  // u16 newly pressed buttons
 inline constexpr std::uint16_t finish_buttons = 0xD000u;     // A, B, Start
 inline constexpr std::uint32_t line_block_limit = 64u;       // lines drawn of one text at most
@@ -445,12 +441,9 @@ inline constexpr std::uint32_t partner_field = 34u;             // profile field
 namespace later_slots {
 // Sound and music of the shell's glue, and the engine's animation and prop routines.
 inline constexpr std::uint32_t scene_tint = tvn2::subovl_a::later::scene_tint;
-inline constexpr std::uint32_t sound_effect = tvn2::subovl_a::later::play_sound;
 inline constexpr std::uint32_t ambient_sound = tvn2::subovl_a::later::ambient_start;
 inline constexpr std::uint32_t voice = tvn2::subovl_a::later::voice;
 inline constexpr std::uint32_t animation_length = 0x80011690u;
-inline constexpr std::uint32_t animation_start = 0x800123FCu;
-inline constexpr std::uint32_t slot_effect = 0x80021D94u;
 inline constexpr std::uint32_t slot_prop = 0x80022450u;
 } // namespace later_slots
 } // namespace tvn2::subovl_a

@@ -78,8 +78,6 @@ inline constexpr std::uint32_t text_default_colour = 0x8006FD00u;       // u8
 inline constexpr std::uint32_t text_colour = 0x8006FD01u;               // u8
 inline constexpr std::uint32_t outline_colour = 0x8006FD02u;            // u8
 inline constexpr std::uint32_t text_image_margin = 0x8006FD04u;         // s32
-inline constexpr std::uint32_t player_character_ids = 0x800A0730u;      // 4 words
-inline constexpr std::uint32_t player_character_variants = 0x800A35B8u; // 4 words
 inline constexpr std::uint32_t text_player_index = 0x8003EFB4u;         // s32
 
 namespace text_style {

@@ -3,6 +3,7 @@
 // frame thread before it touches model data, the ground shadow of every bone, marks painted into
 // three part textures and their removal, and two switches. Pattern and image offsets stay inside
 // the 2056-byte image blocks the model loaders guarantee.
+#include "tvn2/play/match_words.h"
 #include "tvn2/slot_display.h"
 #include "tvn2/arena.h"
 #include "tvn2/engine.h"
@@ -145,7 +146,7 @@ void func_80014284(std::uint8_t* rdram, GuestContext* ctx) {
 // Paints the slot's three marks in 0xF801 while the mark switch is on.
 void func_80014594(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t slot = reg32(ctx->r4) & 0xFFFFu;
-    if ((lw(rdram, stb::mark_switch) & 0x800u) == 0) {
+    if ((lw(rdram, tvn2::play::match_mode_word) & 0x800u) == 0) {
         return;
     }
     StackFrame frame(ctx, 0x20);

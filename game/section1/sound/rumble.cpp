@@ -6,6 +6,7 @@
 // dropped, so no record outside the four is written.
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/sound_effects.h"
 
 #include "guestos/guest_memory.h"
@@ -29,7 +30,7 @@ std::uint32_t request_of(std::uint32_t p) {
 void func_800171DC(std::uint8_t* rdram, GuestContext* /*ctx*/) {
     for (std::uint32_t p = 0; p < ports; ++p) {
         sw(rdram, request_of(p), 0);
-        sb(rdram, rumble_enabled + p, 0);
+        sb(rdram, tvn2::play::match::pad_controlled + p, 0);
         sb(rdram, rumble_variant + p, 0);
     }
 }

@@ -6,6 +6,8 @@
 //
 // The tables read here come with the ROM image. A sound id outside the per-id handle array is
 // never started by the event routines, so no handle is written past the array.
+#include "tvn2/play/match_records.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/sound_effects.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -150,14 +152,14 @@ void func_8001606C(std::uint8_t* rdram, GuestContext* ctx) {
     if (a1 >= 256) {
         std::uint32_t r = static_cast<std::uint32_t>(a1 - 256) & 0xFFFFu;
         const std::uint32_t pattern = lbu(rdram, rumble_patterns + r);
-        if (pattern != 0 && lbu(rdram, rumble_enabled + mu) != 0) {
-            const auto port = static_cast<std::int8_t>(lw(rdram, participant_ports + 4u * mu) - 1u);
+        if (pattern != 0 && lbu(rdram, tvn2::play::match::pad_controlled + mu) != 0) {
+            const auto port = static_cast<std::int8_t>(lw(rdram, tvn2::play::slot_controllers + 4u * mu) - 1u);
             call(rdram, ctx, func_8001743C, sext(port),
                  sext(static_cast<std::int8_t>(lbu(rdram, pattern_pulses + pattern))),
                  sext(static_cast<std::int8_t>(lbu(rdram, pattern_on + pattern))),
                  sext(static_cast<std::int8_t>(lbu(rdram, pattern_off + pattern))));
         }
-        const double height = lwf(rdram, model_height + model_stride * mu);
+        const double height = lwf(rdram, tvn2::sfx::model_records + model_stride * mu);
         const double x = lwf(rdram, model_x + model_stride * mu);
         const double z = lwf(rdram, model_z + model_stride * mu);
         const double half = ldf(rdram, d_half_width);

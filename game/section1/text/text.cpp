@@ -7,6 +7,7 @@
 // inside the image the record describes (its stride and height), and the measurer sizes the
 // pixel block from the same 16-bit stride and height it stores, so a text too wide or too tall
 // for those fields still never draws outside its block.
+#include "tvn2/play/match_words.h"
 #include "tvn2/text_support.h"
 
 #include "tvn2/characters.h"
@@ -198,7 +199,7 @@ CharacterChoice parse_name(const std::uint8_t* rdram, std::uint32_t p) {
     if (b0 == 'P' || b0 == 'p') {
         // The player index is masked to the four players, so a stray value reads no other data.
         const std::uint32_t player = b2 == '0' ? lw(rdram, text_player_index) & 3u : (b2 + 3u) & 3u;
-        return {lw(rdram, player_character_ids + 4 * player), lw(rdram, player_character_variants + 4 * player)};
+        return {lw(rdram, tvn2::play::slot_codes + 4 * player), lw(rdram, tvn2::play::slot_variants + 4 * player)};
     }
     const std::int32_t id = markup_digit(b0) * 256 + markup_digit(lbu(rdram, p + 1)) * 16 + markup_digit(b2);
     return {static_cast<std::uint32_t>(id), 0};

@@ -11,6 +11,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/play/match_records.h"
 
 #include <cstdint>
 
@@ -40,7 +41,7 @@ void func_8011DC3C(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8011DC50(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t slot = reg32(ctx->r4);
     const std::uint32_t m = lhu(rdram, mode_half);
-    const std::uint32_t w = lw(rdram, frontend::shell::match_outcome);
+    const std::uint32_t w = lw(rdram, tvn2::play::match::result_flags);
     auto pick = [&](bool mine) { set_result32(ctx, mine ? 1u : 2u); };
     if ((m & 0x20u) != 0) {
         if ((w & 0x200u) != 0) {
@@ -73,7 +74,7 @@ void func_8011DD4C(std::uint8_t* rdram, GuestContext* ctx) {
     set_result32(ctx, 0);
     const std::uint32_t m = lhu(rdram, mode_half);
     const std::uint32_t k = m & 0xFu;
-    const std::uint32_t w = lw(rdram, frontend::shell::match_outcome);
+    const std::uint32_t w = lw(rdram, tvn2::play::match::result_flags);
     if (k == 1 || k == 4 || k == 5 || w == 0 || s32(lw(rdram, frontend::shell::user_record_index)) < 0) {
         return;
     }
@@ -140,8 +141,8 @@ void func_8011E324(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0x44
 void func_8011F164(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t i = s32(reg32(ctx->r4));
-    const std::uint32_t g0 = lbu(rdram, roster_sizes), g1 = lbu(rdram, roster_sizes + 1);
-    const std::uint32_t g2 = lbu(rdram, roster_sizes + 2), g3 = lbu(rdram, roster_sizes + 3);
+    const std::uint32_t g0 = lbu(rdram, tvn2::play::match::group_sizes), g1 = lbu(rdram, tvn2::play::match::group_sizes + 1);
+    const std::uint32_t g2 = lbu(rdram, tvn2::play::match::group_sizes + 2), g3 = lbu(rdram, tvn2::play::match::group_sizes + 3);
     const std::uint32_t a = u32(i);
     if (i < static_cast<std::int32_t>(g0)) {
         set_result32(ctx, 0);

@@ -15,6 +15,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/text.h"
 
 #include <algorithm>
@@ -207,7 +208,7 @@ void func_80122B94(std::uint8_t* rdram, GuestContext* ctx) {
     // The entry bytes +4/+5 are read before the outcome is entered: entering it stores the pair
     // record's text halfword over those two bytes.
     const std::pair<std::uint32_t, std::uint32_t> sides[] = {
-        {pm::first_side_bytes, lbu(rdram, k + pm::second_entry)},
+        {tvn2::play::slot_settings, lbu(rdram, k + pm::second_entry)},
         {pm::second_side_bytes, lbu(rdram, k + pm::first_entry)},
     };
     call(rdram, ctx, func_8011C8CC, k, u32(w));
@@ -387,10 +388,10 @@ void func_80123680_s4(std::uint8_t* rdram, GuestContext* ctx) {
     if ((m & 0x1000u) == 0 || lh(rdram, member_count) != 2) {
         const std::int32_t first = pairs ? 2 * n : n;
         sw(rdram, slot_words_a, u32(entry_id(rdram, first)));
-        sw(rdram, player_character_variants, entry_byte(rdram, first, entry::variant));
+        sw(rdram, tvn2::play::slot_variants, entry_byte(rdram, first, entry::variant));
         if (pairs) {
             sw(rdram, slot_words_a + 4, u32(entry_id(rdram, first + 1)));
-            sw(rdram, player_character_variants + 4, entry_byte(rdram, first + 1, entry::variant));
+            sw(rdram, tvn2::play::slot_variants + 4, entry_byte(rdram, first + 1, entry::variant));
         } else {
             sw(rdram, slot_words_a + 4, 0);
         }
@@ -398,10 +399,10 @@ void func_80123680_s4(std::uint8_t* rdram, GuestContext* ctx) {
     } else if (n != 0) {
         const std::uint32_t from = pairs ? 8u : 4u;
         sw(rdram, slot_words_a, lw(rdram, slot_words_a + from));
-        sw(rdram, player_character_variants, lw(rdram, player_character_variants + from));
+        sw(rdram, tvn2::play::slot_variants, lw(rdram, tvn2::play::slot_variants + from));
         if (pairs) {
             sw(rdram, slot_words_a + 4, lw(rdram, slot_words_a + 12));
-            sw(rdram, player_character_variants + 4, lw(rdram, player_character_variants + 12));
+            sw(rdram, tvn2::play::slot_variants + 4, lw(rdram, tvn2::play::slot_variants + 12));
         }
         sw(rdram, port_words, lw(rdram, port_words + from));
     }

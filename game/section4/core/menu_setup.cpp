@@ -12,6 +12,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/match_words.h"
 
 #include <algorithm>
@@ -111,13 +112,13 @@ void func_8011C8CC(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
     sb(rdram, r + pair::relation, relation);
     const std::uint32_t e =
-        pair_source_table + 12u * static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, pair_source_index)));
+        pair_source_table + 12u * static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, tvn2::play::match::result_entry_count)));
     sb(rdram, r + pair::a, static_cast<std::uint8_t>(lhu(rdram, e + 0)));
     sb(rdram, r + pair::b, static_cast<std::uint8_t>(lhu(rdram, e + 2)));
     sb(rdram, r + pair::c, static_cast<std::uint8_t>(lhu(rdram, e + 4)));
     std::uint32_t text = call(rdram, ctx, func_800FDF20, lhu(rdram, e + 6));
     if (text == 0) {
-        text = 0xF0u + outcome_code(rdram, lw(rdram, frontend::shell::match_outcome));
+        text = 0xF0u + outcome_code(rdram, lw(rdram, tvn2::play::match::result_flags));
     }
     sh(rdram, r + pair::text, static_cast<std::uint16_t>(text));
 }

@@ -17,6 +17,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_progression.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/match_words.h"
 
 #include <cstdint>
@@ -128,7 +129,7 @@ std::uint32_t return_screen(std::uint8_t* rdram, GuestContext* ctx) {
     }
     case 11: return call(rdram, ctx, func_8014FE88, v);
     default:
-        if (lw(rdram, frontend::shell::match_outcome) != 0) {
+        if (lw(rdram, tvn2::play::match::result_flags) != 0) {
             return call5(rdram, ctx, func_80157A34, 0, 9, 1, 0, 1);
         }
         call(rdram, ctx, func_80142C3C);
@@ -163,7 +164,7 @@ void fresh_start(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t r, std::u
     }
     call(rdram, ctx, func_8014B3C0, 0);
     sh(rdram, picks_needed, 8);
-    sw(rdram, frontend::shell::match_outcome, 0);
+    sw(rdram, tvn2::play::match::result_flags, 0);
 }
 
 void resume(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t& s) {
@@ -174,13 +175,13 @@ void resume(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t& s) {
     sw(rdram, leave_word, 0xFFFFFFFFu);
     const bool no_fade_in = (lw(rdram, play::match_rule_word) & flag_no_fade_in) != 0;
     sw(rdram, frontend::shell::fade_level, no_fade_in ? 0u : 255u);
-    if (lw(rdram, frontend::shell::match_outcome) == 0) {
+    if (lw(rdram, tvn2::play::match::result_flags) == 0) {
         s = call(rdram, ctx, func_8011CC30);
         return;
     }
     call(rdram, ctx, func_800F81F0);
     sw(rdram, music_slot_selector, outcome_value(rdram, ctx));
-    sw(rdram, last_outcome_code, call(rdram, ctx, func_8011C804, lw(rdram, frontend::shell::match_outcome)));
+    sw(rdram, last_outcome_code, call(rdram, ctx, func_8011C804, lw(rdram, tvn2::play::match::result_flags)));
     const std::uint32_t m = mode(rdram);
     if ((m & 0xFu) == 2) {
         call(rdram, ctx, func_8014E0F4, lw(rdram, music_slot_selector));

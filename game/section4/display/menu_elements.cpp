@@ -16,6 +16,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/text.h"
 
 #include <cstdint>
@@ -392,11 +393,11 @@ void func_80129ED4(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     const std::uint32_t i = lw(rdram, text_player_index);
-    const std::uint32_t name1 = call(rdram, ctx, func_80009B10, word_or_0(rdram, player_character_ids + 4u * i),
+    const std::uint32_t name1 = call(rdram, ctx, func_80009B10, word_or_0(rdram, tvn2::play::slot_codes + 4u * i),
                                      word_or_0(rdram, g::character_variants + 4u * i));
     std::uint32_t name2 = 0;
     if ((lhu(rdram, mode_half) & pair_mode) != 0) {
-        name2 = call(rdram, ctx, func_80009B10, word_or_0(rdram, player_character_ids + 4u * i + 4u),
+        name2 = call(rdram, ctx, func_80009B10, word_or_0(rdram, tvn2::play::slot_codes + 4u * i + 4u),
                      word_or_0(rdram, g::character_variants + 4u * i + 4u));
     }
     if (s.fresh) {

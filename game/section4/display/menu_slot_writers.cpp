@@ -12,6 +12,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu_display.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/text.h"
 
 #include <cstdint>
@@ -80,6 +81,6 @@ void func_8011E0A4(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, reg32(ctx->r7));
         return;
     }
-    write_slot(rdram, ctx, reg32(ctx->r4), lw(rdram, player_character_ids + 4u * n),
-               lw(rdram, player_character_variants + 4u * n) | reg32(ctx->r6), s32(reg32(ctx->r7)));
+    write_slot(rdram, ctx, reg32(ctx->r4), lw(rdram, tvn2::play::slot_codes + 4u * n),
+               lw(rdram, tvn2::play::slot_variants + 4u * n) | reg32(ctx->r6), s32(reg32(ctx->r7)));
 }

@@ -15,6 +15,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_drawers.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/match_words.h"
 
 #include <algorithm>
@@ -206,7 +207,7 @@ void func_8013DEC8(std::uint8_t* rdram, GuestContext* ctx) {
         dl.pipe_sync();
         cell_quad(dl, 0);
         text_palette(rdram, ctx, dl);
-        const std::uint32_t value = (u32(q - e0) & 0xFFFFu) | u32(lbu(rdram, roster_sizes + r)) << 8;
+        const std::uint32_t value = (u32(q - e0) & 0xFFFFu) | u32(lbu(rdram, tvn2::play::match::group_sizes + r)) << 8;
         const std::uint32_t text = call(rdram, ctx, func_80126A90, 0x84, value);
         const std::uint32_t image = call(rdram, ctx, func_800F0C80, text, (flags | 1u) & 0x8030u);
         if (image != 0) {

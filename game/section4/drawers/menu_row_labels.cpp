@@ -14,6 +14,7 @@
 #include "tvn2/menu.h"
 #include "tvn2/menu_drawers.h"
 #include "tvn2/menu_results.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/text.h"
 
 #include <cstdint>
@@ -133,7 +134,7 @@ void func_80130128(std::uint8_t* rdram, GuestContext* ctx) {
     }
 
     dl.append(set_prim, alpha);
-    const std::uint32_t record = simulation::entrant_records + slot_record_bytes * s;
+    const std::uint32_t record = tvn2::play::match::slot_stats + slot_record_bytes * s;
     const std::uint32_t caption = lbu(rdram, record) == 0 ? 0xF5E3u : lbu(rdram, record + 1) != 0 ? 0xF5E4u : 0xF5E2u;
     put_pair(rdram, xs, p.x(10), p.x(11));
     put_pair(rdram, ys, p.y(10), p.y(11));

@@ -8,6 +8,7 @@
 #include "../core/menu_internal.h"
 #include "../core/menu_steps.h"
 
+#include "tvn2/characters.h"
 #include "tvn2/frontend_save.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
@@ -45,14 +46,14 @@ std::uint32_t slot_word(std::uint32_t table, std::uint32_t k) {
     return table + 4u * k;
 }
 std::uint32_t glyph_record(std::uint32_t i) {
-    return play::glyph_records + play::glyph_record_bytes * i;
+    return tvn2::active_slots + play::glyph_record_bytes * i;
 }
 void set_glyph(std::uint8_t* rdram, std::uint32_t i, std::uint32_t code, std::uint8_t variant) {
-    sh(rdram, play::glyph_codes + 2u * i, static_cast<std::uint16_t>(code));
-    sb(rdram, play::glyph_variants + i, variant);
+    sh(rdram, tvn2::active_ids + 2u * i, static_cast<std::uint16_t>(code));
+    sb(rdram, tvn2::active_variants + i, variant);
 }
 std::uint16_t glyph_code(const std::uint8_t* rdram, std::uint32_t i) {
-    return lhu(rdram, play::glyph_codes + 2u * i);
+    return lhu(rdram, tvn2::active_ids + 2u * i);
 }
 std::uint32_t draw(std::uint8_t* rdram, GuestContext* ctx) {
     return call(rdram, ctx, func_80032050);
@@ -240,7 +241,7 @@ void func_8014CA04(std::uint8_t* rdram, GuestContext* ctx) {
 // list in format 0x40, up to the 40 records), their image records, and the levels. No result.
 void func_8014CD98(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t kind = call(rdram, ctx, func_8011BB50_s4);
-    call(rdram, ctx, func_80032540, play::glyph_records, play::glyph_record_bytes * play::glyph_count);
+    call(rdram, ctx, func_80032540, tvn2::active_slots, play::glyph_record_bytes * play::glyph_count);
     const std::uint16_t mode = lhu(rdram, frontend::shell::mode_half);
     std::uint32_t c = play::match_slots;
     const auto from_slot = [&](std::uint32_t k) {
@@ -252,7 +253,7 @@ void func_8014CD98(std::uint8_t* rdram, GuestContext* ctx) {
     if ((mode & 0x40u) != 0) {
         c = u32(std::clamp<std::int32_t>(s32(lw(rdram, setup_side_word)), 0, s32(play::glyph_count)));
         for (std::uint32_t i = 0; i < c; ++i) {
-            call(rdram, ctx, func_8000B748, glyph_code(rdram, i), lbu(rdram, play::glyph_variants + i), glyph_record(i));
+            call(rdram, ctx, func_8000B748, glyph_code(rdram, i), lbu(rdram, tvn2::active_variants + i), glyph_record(i));
         }
     } else if ((mode & 0x10u) != 0) {
         from_slot(0);

@@ -30,7 +30,7 @@ constexpr std::uint32_t reset_row = 0, exit_row = 1, first_function_row = 2, row
 constexpr std::uint32_t sound_reset = 0x403u, sound_assign = 0x408u;
 
 std::uint32_t layout(std::uint32_t k) {
-    return fesave::option_records + layout_bytes * k;
+    return tvn2::fesave::control_layout_records + layout_bytes * k;
 }
 void build_rows(std::uint8_t* rdram, std::uint32_t k) {
     const std::uint32_t at = row_halves + 32u * k;
@@ -66,7 +66,7 @@ void func_8014A4D8(std::uint8_t* rdram, GuestContext*) {
 void func_8014A55C(std::uint8_t* rdram, GuestContext* ctx) {
     std::uint32_t result = current_id(rdram);
     std::int32_t pending = 4;
-    const std::int32_t present = s32(lw(rdram, play::controller_count_word));
+    const std::int32_t present = s32(lw(rdram, tvn2::frontend::shell_pad_count));
     for (std::uint32_t k = 0; k < play::match_slots; ++k) {
         const std::uint32_t n = node_at(rdram, buttons_screen, s32(k));
         if (s32(k) >= present) {

@@ -7,12 +7,15 @@
 #include "../core/menu_internal.h"
 #include "menu_member_groups_internal.h"
 
+#include "tvn2/characters.h"
+#include "tvn2/frontend.h"
 #include "tvn2/frontend_save.h"
 #include "tvn2/frontend_save_areas.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/match_words.h"
 
 #include <algorithm>
@@ -46,11 +49,11 @@ std::uint8_t entry_controller(const std::uint8_t* rdram, std::int32_t e) {
     return lbu(rdram, setup_entry(e) + entry::byte3);
 }
 void set_glyph(std::uint8_t* rdram, std::uint32_t i, std::uint32_t code, std::uint8_t variant) {
-    sh(rdram, play::glyph_codes + 2u * i, static_cast<std::uint16_t>(code));
-    sb(rdram, play::glyph_variants + i, variant);
+    sh(rdram, tvn2::active_ids + 2u * i, static_cast<std::uint16_t>(code));
+    sb(rdram, tvn2::active_variants + i, variant);
 }
 std::uint16_t glyph_code(const std::uint8_t* rdram, std::uint32_t i) {
-    return lhu(rdram, play::glyph_codes + 2u * i);
+    return lhu(rdram, tvn2::active_ids + 2u * i);
 }
 
 // Slot k from entry e: its code and its variant masked to 0-3 (the controller by the caller).
@@ -88,7 +91,7 @@ void warn_controllers(std::uint8_t* rdram, std::uint32_t needed) {
     sh(rdram, screen_record(confirm_screen) + screen::selected, 1);
 }
 std::int32_t controllers_present(const std::uint8_t* rdram) {
-    return s32(lw(rdram, play::controller_count_word));
+    return s32(lw(rdram, tvn2::frontend::shell_pad_count));
 }
 
 // The slots of a saved row (mode kinds 1 and 11): slots 0 and 1, slot 2 in the formats 0x20,
@@ -108,8 +111,8 @@ void fill_from_row(std::uint8_t* rdram, std::uint16_t mode) {
         const std::uint8_t variant = lbu(rdram, row + row_variants + k) & 3u;
         sw(rdram, slot_word(play::slot_codes, k), u32(code));
         sw(rdram, slot_word(play::slot_variants, k), variant);
-        sb(rdram, play::glyph_variants + k, variant);
-        sh(rdram, play::glyph_codes + 2u * k, static_cast<std::uint16_t>(code));
+        sb(rdram, tvn2::active_variants + k, variant);
+        sh(rdram, tvn2::active_ids + 2u * k, static_cast<std::uint16_t>(code));
         set_controller(rdram, k, 1);
     }
 }
@@ -240,7 +243,7 @@ void func_8014A818(std::uint8_t* rdram, GuestContext* ctx) {
             sw(rdram, slot_word(play::slot_codes, k), u32(entry_code(rdram, s)));
             sw(rdram, slot_word(play::slot_variants, k), entry_variant(rdram, s) & 3u);
             sw(rdram, slot_word(play::slot_controllers, k), entry_controller(rdram, s32(k)));
-            s += lbu(rdram, roster_sizes + k);
+            s += lbu(rdram, tvn2::play::match::group_sizes + k);
         }
         return;
     }

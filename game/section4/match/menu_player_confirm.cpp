@@ -119,7 +119,7 @@ void lay_out_options(std::uint8_t* rdram, std::uint32_t list) {
     for (; k <= list_nodes; ++k) {
         hide(rdram, node18(rdram, k));
     }
-    const std::int32_t present = s32(lw(rdram, play::controller_count_word));
+    const std::int32_t present = s32(lw(rdram, tvn2::frontend::shell_pad_count));
     for (k = 1; k <= list_nodes; ++k) {
         const std::uint32_t n = node18(rdram, k);
         const std::uint16_t kind = node_u16(rdram, n, node::kind);

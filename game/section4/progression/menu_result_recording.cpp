@@ -18,6 +18,7 @@
 #include "tvn2/menu_progression.h"
 #include "tvn2/menu_results.h"
 #include "tvn2/menu_screen12.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/match_words.h"
 
 #include <cstdint>
@@ -224,7 +225,7 @@ void func_80155710(std::uint8_t* rdram, GuestContext* ctx) {
         if ((f & 3u) == 2u) {
             const bool own_win =
                 r >= 1 && r <= 4 &&
-                lw(rdram, simulation::entrant_records + s12::entrant_bytes * (r - 1u) + s12::entrant_image) == 0;
+                lw(rdram, tvn2::play::match::slot_stats + s12::entrant_bytes * (r - 1u) + s12::entrant_image) == 0;
             if (r != 5 && own_win) {
                 sb(rdram, pg::results + 2u, 5);
                 if (written != 0) {

@@ -4,12 +4,14 @@
 
 #include "../core/menu_internal.h"
 
+#include "tvn2/characters.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/menu_results.h"
 #include "tvn2/menu_screen12.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/match_words.h"
 
 #include <algorithm>
@@ -149,12 +151,12 @@ inline void stamp_row(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t r, s
     call(rdram, ctx, func_8011C8CC, r + s12::row::outcome, o);
     if (lbu(rdram, r + s12::row::flags) == 2 && o != 5 && o >= 1 && o <= 4) {
         const std::uint32_t w =
-            lw(rdram, simulation::entrant_records + s12::entrant_bytes * (o - 1u) + s12::entrant_image);
+            lw(rdram, tvn2::play::match::slot_stats + s12::entrant_bytes * (o - 1u) + s12::entrant_image);
         if (w >= play::glyph_count) {
             return;
         }
-        sh(rdram, r + s12::row::winner, lhu(rdram, play::glyph_codes + 2u * w));
-        sb(rdram, r + s12::row::mark, static_cast<std::uint8_t>(lbu(rdram, play::glyph_variants + w) + 1u));
+        sh(rdram, r + s12::row::winner, lhu(rdram, tvn2::active_ids + 2u * w));
+        sb(rdram, r + s12::row::mark, static_cast<std::uint8_t>(lbu(rdram, tvn2::active_variants + w) + 1u));
     }
 }
 

@@ -20,6 +20,7 @@
 #include "tvn2/menu.h"
 #include "tvn2/menu_commands.h"
 #include "tvn2/menu_screen12.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/match_words.h"
 
 #include <algorithm>
@@ -399,9 +400,9 @@ void func_801516A8(std::uint8_t* rdram, GuestContext* ctx) {
         sh(rdram, fesave::roster_member_count, 40);
         sh(rdram, member_count, 40);
         sw(rdram, setup_side_word, 40);
-        sh(rdram, roster_sizes + 2u, 0);
-        sb(rdram, roster_sizes + 1u, 0);
-        sb(rdram, roster_sizes, 0);
+        sh(rdram, tvn2::play::match::group_sizes + 2u, 0);
+        sb(rdram, tvn2::play::match::group_sizes + 1u, 0);
+        sb(rdram, tvn2::play::match::group_sizes, 0);
         for (std::uint32_t i = 0; i < 4; ++i) {
             call(rdram, ctx, func_8011D958, i,
                  static_cast<std::uint32_t>(static_cast<std::int16_t>(lhu(rdram, row + s12::row::codes + 2u * i))),
@@ -412,7 +413,7 @@ void func_801516A8(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_80149C04);
     call(rdram, ctx, func_8014B3C0, 1);
     call(rdram, ctx, func_8014C81C, 1);
-    sb(rdram, frontend::stage::scene_number, lbu(rdram, current_summary(rdram) + s12::summary::grade));
+    sb(rdram, tvn2::play::match_type_byte, lbu(rdram, current_summary(rdram) + s12::summary::grade));
     set_result32(ctx, 17);
 }
 

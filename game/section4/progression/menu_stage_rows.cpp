@@ -10,6 +10,7 @@
 #include "../core/menu_internal.h"
 #include "menu_progression_internal.h"
 
+#include "tvn2/characters.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -226,14 +227,14 @@ void func_80154184(std::uint8_t* rdram, GuestContext* ctx) {
                 ? pg::crowd_guest
                 : 0u;
     for (std::uint32_t i = 0; i < pg::crowd_size; ++i) {
-        sh(rdram, play::glyph_codes + 2u * i, static_cast<std::uint16_t>(W[i]));
+        sh(rdram, tvn2::active_ids + 2u * i, static_cast<std::uint16_t>(W[i]));
         std::uint8_t v = 0;
         if (W[i] == character_code(rdram)) {
             v = lbu(rdram, pg::character_byte);
         } else if (W[i] == lhu(rdram, pg::partner)) {
             v = lbu(rdram, pg::partner_byte);
         }
-        sb(rdram, play::glyph_variants + i, v);
+        sb(rdram, tvn2::active_variants + i, v);
         if (i < play::match_slots) {
             sw(rdram, play::slot_codes + 4u * i, W[i]);
             sh(rdram, row_code(R, i), static_cast<std::uint16_t>(W[i]));

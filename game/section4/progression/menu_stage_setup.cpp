@@ -17,6 +17,7 @@
 #include "tvn2/menu.h"
 #include "tvn2/menu_progression.h"
 #include "tvn2/menu_screen12.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/match_words.h"
 
 #include "guestos/guest_memory.h"
@@ -202,9 +203,9 @@ void func_80154F7C(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, frontend::shell::user_record_index, 0xFFFFFFFFu);
     sh(rdram, mode_half, static_cast<std::uint16_t>(lhu(rdram, s12::mode_table + 2u * (f & 7u)) | 1u));
     if ((f & 3u) == 2u) {
-        sh(rdram, roster_sizes + 2u, 0);
-        sb(rdram, roster_sizes + 1u, 0);
-        sb(rdram, roster_sizes, 0);
+        sh(rdram, tvn2::play::match::group_sizes + 2u, 0);
+        sb(rdram, tvn2::play::match::group_sizes + 1u, 0);
+        sb(rdram, tvn2::play::match::group_sizes, 0);
         call(rdram, ctx, func_80154184, row, 1);
         const std::uint32_t n = lhu(rdram, s12::crowd_guest_code) == pg::crowd_guest ? crowd_count : crowd_count_locked;
         sw(rdram, setup_side_word, n);
@@ -235,6 +236,6 @@ void func_80154F7C(std::uint8_t* rdram, GuestContext* ctx) {
     if ((f & 0x40u) != 0) {
         result = call(rdram, ctx, func_80146340);
     }
-    sb(rdram, frontend::stage::scene_number, lbu(rdram, s12::stage_grades + ((stage_flags(rdram) >> 18) & 3u)));
+    sb(rdram, tvn2::play::match_type_byte, lbu(rdram, s12::stage_grades + ((stage_flags(rdram) >> 18) & 3u)));
     set_result32(ctx, result);
 }

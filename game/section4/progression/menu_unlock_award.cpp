@@ -61,9 +61,9 @@ std::uint32_t hand_off(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a1,
     const std::uint32_t kind = call(rdram, ctx, func_8011BB50_s4);
     if (kind == 1) {
         const std::uint32_t flags = lw(rdram, pg::stage_flags + 4u * lbu(rdram, pg::stage));
-        sb(rdram, frontend::stage::scene_number, lbu(rdram, s12::stage_grades + ((flags >> 18) & 3u)));
+        sb(rdram, tvn2::play::match_type_byte, lbu(rdram, s12::stage_grades + ((flags >> 18) & 3u)));
     } else if (kind == 11) {
-        sb(rdram, frontend::stage::scene_number, lbu(rdram, current_summary(rdram) + s12::summary::grade));
+        sb(rdram, tvn2::play::match_type_byte, lbu(rdram, current_summary(rdram) + s12::summary::grade));
     }
     sw(rdram, play::match_rule_word, 0);
     sw(rdram, frontend::shell::sub_state, a1);

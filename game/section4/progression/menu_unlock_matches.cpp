@@ -9,6 +9,7 @@
 #include "../core/menu_internal.h"
 #include "menu_progression_internal.h"
 
+#include "tvn2/characters.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -38,8 +39,8 @@ void set_slot(std::uint8_t* rdram, std::uint32_t k, std::uint32_t code, std::uin
 void set_slot_and_image(std::uint8_t* rdram, std::uint32_t k, std::uint32_t code, std::uint8_t variant,
                         std::uint32_t controller) {
     set_slot(rdram, k, code, variant, controller);
-    sh(rdram, play::glyph_codes + 2u * k, static_cast<std::uint16_t>(code));
-    sb(rdram, play::glyph_variants + k, variant);
+    sh(rdram, tvn2::active_ids + 2u * k, static_cast<std::uint16_t>(code));
+    sb(rdram, tvn2::active_variants + k, variant);
 }
 
 } // namespace
@@ -81,9 +82,9 @@ void func_8015782C(std::uint8_t* rdram, GuestContext* ctx) {
             const std::uint32_t code = lw(rdram, play::slot_codes);
             const std::uint8_t variant = lw(rdram, play::slot_variants) & 3u;
             sw(rdram, play::slot_codes + 4u, code);
-            sh(rdram, play::glyph_codes + 2u, static_cast<std::uint16_t>(code));
+            sh(rdram, tvn2::active_ids + 2u, static_cast<std::uint16_t>(code));
             sw(rdram, play::slot_variants + 4u, variant);
-            sb(rdram, play::glyph_variants + 1u, variant);
+            sb(rdram, tvn2::active_variants + 1u, variant);
         }
     }
     set_slot(rdram, 0, code_of_index(rdram, ctx, lbu(rdram, e + um::opponent)), 0, 0);

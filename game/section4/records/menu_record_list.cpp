@@ -17,6 +17,7 @@
 #include "tvn2/menu_records.h"
 #include "tvn2/menu_results.h"
 #include "tvn2/menu_value_editor.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/match_words.h"
 
 #include <cstdint>
@@ -254,7 +255,7 @@ std::uint32_t prepare_part(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t
         sb(rdram, value_editor::new_part + 2,
            static_cast<std::uint8_t>(call(rdram, ctx, func_8000A2B0, lhu(rdram, active_ids + 2 * q))));
         sb(rdram, value_editor::new_part + 4, lbu(rdram, active_variants + q));
-        if (lbu(rdram, simulation::entrant_records + entrant_bytes * w) == 0) {
+        if (lbu(rdram, tvn2::play::match::slot_stats + entrant_bytes * w) == 0) {
             n = lbu(rdram, play::glyph_levels + q);
         }
     }

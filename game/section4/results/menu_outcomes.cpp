@@ -16,7 +16,9 @@
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_results.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/match_words.h"
+#include "tvn2/play/moves.h"
 
 #include <algorithm>
 #include <array>
@@ -42,7 +44,7 @@ std::int8_t sbyte(const std::uint8_t* rdram, std::uint32_t a) {
     return static_cast<std::int8_t>(lbu(rdram, a));
 }
 std::uint32_t entrant(std::uint32_t k) {
-    return sim::entrant_records + sim::entrant_bytes * k;
+    return tvn2::play::match::slot_stats + sim::entrant_bytes * k;
 }
 void bump(std::uint8_t* rdram, std::uint32_t a) {
     sb(rdram, a, static_cast<std::uint8_t>(lbu(rdram, a) + 1u));
@@ -174,7 +176,7 @@ void func_8014E474(std::uint8_t* rdram, GuestContext* ctx) {
         s[k] = s32(lw(rdram, sim::start_words + 4u * k));
         f[k] = s32(lw(rdram, sim::state_words + 4u * k));
     }
-    call(rdram, ctx, func_80032540, sim::entrant_records, 4u * sim::entrant_bytes);
+    call(rdram, ctx, func_80032540, tvn2::play::match::slot_stats, 4u * sim::entrant_bytes);
     for (std::uint32_t k = 0; k < 4; ++k) {
         if (lw(rdram, play::slot_controllers + 4u * k) == 0) {
             f[k] = 1;
@@ -217,8 +219,8 @@ void func_8014E474(std::uint8_t* rdram, GuestContext* ctx) {
     }
     std::uint32_t sizes = 0;
     for (std::uint32_t k = 0; k < 4; ++k) {
-        sizes += lbu(rdram, sim::roster_sizes + k);
-        const std::uint32_t last = lbu(rdram, sim::roster_sizes) != 0 ? sizes - 1u : u32(n) - 4u + k;
+        sizes += lbu(rdram, tvn2::play::match::group_sizes + k);
+        const std::uint32_t last = lbu(rdram, tvn2::play::match::group_sizes) != 0 ? sizes - 1u : u32(n) - 4u + k;
         sw(rdram, entrant(k) + e::last_member, last);
     }
     for (std::uint32_t k = 0; k < 4; ++k) {
@@ -297,7 +299,7 @@ void func_8014EAD8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t v = timed ? lbu(rdram, sim::time_bytes_timed + u32(sbyte(rdram, tvn2::play::period_length_code)))
                                   : lbu(rdram, sim::time_bytes + u32(sbyte(rdram, tvn2::play::time_limit_code)));
     const std::int32_t x = lh(rdram, sim::result_index);
-    sh(rdram, sim::result_entries + u32(12 * (x - 1)), timed ? 1 : 0);
+    sh(rdram, tvn2::play::match::result_entries + u32(12 * (x - 1)), timed ? 1 : 0);
     std::int32_t t = s32(60u * v);
     // A time byte of 1 leaves no range to draw from: the match takes the whole time.
     if ((word & 0x4400u) == 0 && v != 1) {
@@ -312,7 +314,7 @@ void func_8014EAD8(std::uint8_t* rdram, GuestContext* ctx) {
     sb(rdram, sim::seconds_byte, static_cast<std::uint8_t>(t % 60));
     for (std::uint32_t k = 0; k < 4; ++k) {
         sb(rdram, sim::side_bytes + k, static_cast<std::uint8_t>(random(rdram, ctx) % 255u));
-        sh(rdram, sim::side_a + 2u * k, static_cast<std::uint16_t>(random(rdram, ctx) % 60u));
+        sh(rdram, tvn2::play::move_stat_counters + 2u * k, static_cast<std::uint16_t>(random(rdram, ctx) % 60u));
         sh(rdram, sim::side_p + 2u * k, static_cast<std::uint16_t>(random(rdram, ctx) % 10u));
         sh(rdram, sim::side_q + 2u * k, static_cast<std::uint16_t>(random(rdram, ctx) % 10u));
     }

@@ -10,7 +10,9 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_results.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/match_words.h"
+#include "tvn2/play/moves.h"
 
 #include <array>
 #include <cstdint>
@@ -152,13 +154,13 @@ void func_8015E7E4(std::uint8_t* rdram, GuestContext* ctx) {
     }
     sw(rdram, rs::winner_side, u32(W));
     std::int32_t T = 60 * lbu(rdram, sim::minutes_byte) + lbu(rdram, sim::seconds_byte);
-    const std::int32_t repeats = lbu(rdram, sim::repeat_byte);
+    const std::int32_t repeats = lbu(rdram, tvn2::play::match::summary);
     if (repeats != 0) {
         const std::int8_t index = static_cast<std::int8_t>(lbu(rdram, tvn2::play::period_length_code));
         T += (repeats - 1) * lbu(rdram, sim::time_bytes_timed + u32(index)) * 60;
     }
     const auto B = [&](std::int32_t i) { return s32(side_value_byte(rdram, i)); };
-    const auto A = [&](std::int32_t i) { return side_half(rdram, sim::side_a, i); };
+    const auto A = [&](std::int32_t i) { return side_half(rdram, tvn2::play::move_stat_counters, i); };
     const auto P = [&](std::int32_t i) { return side_half(rdram, sim::side_p, i); };
     const auto Q = [&](std::int32_t i) { return side_half(rdram, sim::side_q, i); };
     std::int32_t D = 0;
@@ -259,8 +261,8 @@ void func_8015F064(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::uint32_t k = 0; k < 4; ++k) {
         const std::uint32_t row = rs::tally_rows + rs::tally_row_bytes * k;
         const auto h = [&](std::uint32_t j) { return u32(lhu(rdram, row + 2u * j)); };
-        const bool flag0 = lbu(rdram, sim::entrant_records + sim::entrant_bytes * k) != 0;
-        const bool flag1 = lbu(rdram, sim::entrant_records + sim::entrant_bytes * k + 1u) != 0;
+        const bool flag0 = lbu(rdram, tvn2::play::match::slot_stats + sim::entrant_bytes * k) != 0;
+        const bool flag1 = lbu(rdram, tvn2::play::match::slot_stats + sim::entrant_bytes * k + 1u) != 0;
         std::uint32_t w = 0;
         if (!flag0) {
             w = h(half_b[i]);

@@ -11,6 +11,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_commands.h"
+#include "tvn2/play/match_records.h"
 
 #include <cstdint>
 
@@ -239,7 +240,7 @@ void func_80143A94(std::uint8_t* rdram, GuestContext* ctx) {
     if (s32(reg32(ctx->r4)) < 0) {
         set_node_u16(rdram, status_node(rdram), node::state, 2);
         for (std::int32_t i = 0; i < 4; ++i) {
-            sb(rdram, roster_sizes + u32(i), node_u8(rdram, node_at(rdram, screen6, i), node::edited));
+            sb(rdram, tvn2::play::match::group_sizes + u32(i), node_u8(rdram, node_at(rdram, screen6, i), node::edited));
         }
         set_result32(ctx, 19);
         return;
@@ -248,13 +249,13 @@ void func_80143A94(std::uint8_t* rdram, GuestContext* ctx) {
     if ((mode(rdram) & 0x200u) == 0 && roster != 4) {
         sh(rdram, setup::slot_count, static_cast<std::uint16_t>(roster));
         for (std::uint32_t i = 0; i < 4; ++i) {
-            sb(rdram, roster_sizes + i, static_cast<std::uint8_t>(roster / 4));
+            sb(rdram, tvn2::play::match::group_sizes + i, static_cast<std::uint8_t>(roster / 4));
         }
         set_result32(ctx, call(rdram, ctx, func_80143748, 0));
         return;
     }
     for (std::uint32_t i = 0; i < 4; ++i) {
-        sb(rdram, roster_sizes + i, 0);
+        sb(rdram, tvn2::play::match::group_sizes + i, 0);
     }
     sh(rdram, setup::slot_count, 4);
     set_result32(ctx, 19);

@@ -16,6 +16,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/match_words.h"
 
 #include <cstdint>
@@ -229,7 +230,7 @@ void func_80143748(std::uint8_t* rdram, GuestContext* ctx) {
     std::int32_t sum = 0, y = 0;
     for (std::int32_t i = 0; i < 4; ++i) {
         const std::uint32_t nd = node_at(rdram, screen6, i);
-        const std::uint8_t count = lbu(rdram, roster_sizes + u32(i));
+        const std::uint8_t count = lbu(rdram, tvn2::play::match::group_sizes + u32(i));
         set_node_u8(rdram, nd, node::edited, count);
         if (nd != 0) {
             if (!stacked) {

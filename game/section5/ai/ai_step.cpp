@@ -9,6 +9,7 @@
 // its 136 entries runs command 0's handler, reported once.
 #include "ai_internal.h"
 
+#include "tvn2/frontend_save.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/reports.h"
 
@@ -176,7 +177,7 @@ void func_800FBFA0(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, r + field::level, static_cast<std::uint32_t>(level));
     std::uint32_t skill = 0;
     if ((lw(rdram, match_rule_word) & 0x1000u) != 0) {
-        skill = lw(rdram, skill_by_option + 20u * lbu(rdram, option_byte) + 4u * static_cast<std::uint32_t>(level));
+        skill = lw(rdram, skill_by_option + 20u * lbu(rdram, tvn2::fesave::option_bytes) + 4u * static_cast<std::uint32_t>(level));
     } else {
         skill = lw(rdram, skill_by_level + 4u * static_cast<std::uint32_t>(level));
         if (level == 3) {

@@ -8,10 +8,12 @@
 // through the function lookup; this section's cameras and the engine's routines are called
 // directly.
 #include "../helpers/play_math.h"
+#include "tvn2/engine.h"
 #include "tvn2/play/camera_record.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/play_mode.h"
 #include "tvn2/play/screen.h"
+#include "tvn2/sound_effects.h"
 
 #include "quorix/sections.h"
 
@@ -83,7 +85,7 @@ void tvn2::play::camera::ease_and_output(std::uint8_t* rdram, const float goals[
 void func_800F0054(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = reg32(ctx->r4);
     StackFrame frame(ctx, 0x38);
-    sb(rdram, playback_byte, static_cast<std::uint8_t>(call(rdram, ctx, func_80142BA0)));
+    sb(rdram, tvn2::reuse_effect_choice, static_cast<std::uint8_t>(call(rdram, ctx, func_80142BA0)));
     call(rdram, ctx, func_800F0528, s);
     const std::uint32_t view = view_records + 8 * (lw(rdram, view_index) & 1u);
     const float roll = static_cast<float>(ldf(rdram, k_roll_radians) * static_cast<double>(at(rdram, field::roll)));
@@ -117,7 +119,7 @@ void func_800F0054(std::uint8_t* rdram, GuestContext* ctx) {
         }
         ++n;
     }
-    if ((s & 0xFFFFu) == 0 && (lbu(rdram, playback_byte) == 0 || call(rdram, ctx, func_80142BCC) != 0)) {
+    if ((s & 0xFFFFu) == 0 && (lbu(rdram, tvn2::reuse_effect_choice) == 0 || call(rdram, ctx, func_80142BCC) != 0)) {
         call(rdram, ctx, func_80020104);
         call(rdram, ctx, func_80022754);
         call(rdram, ctx, func_8001E93C);
@@ -222,7 +224,7 @@ void func_800F0528(std::uint8_t* rdram, GuestContext* ctx) {
         if (lhu(rdram, request) == 0 && v != 0 && !(low >= 8 && low <= 11)) {
             sh(rdram, request, static_cast<std::uint16_t>((v + 19) | ((u + 1) << 8)));
         }
-        sb(rdram, near_bytes + u, static_cast<std::uint8_t>(call(rdram, ctx, func_80128580, u)));
+        sb(rdram, tvn2::sfx::rumble_variant + u, static_cast<std::uint8_t>(call(rdram, ctx, func_80128580, u)));
     }
     if ((s & 0xFFFFu) == 0) {
         const auto now = static_cast<std::int16_t>(lhu(rdram, request));

@@ -6,9 +6,12 @@
 //
 // The engine's actor, arena, effect and overlay services are called directly.
 #include "../helpers/play_math.h"
+#include "tvn2/frontend_stage.h"
+#include "tvn2/models.h"
 #include "tvn2/play/camera_record.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/screen.h"
+#include "tvn2/sound_effects.h"
 
 #include <cstdint>
 
@@ -29,7 +32,7 @@ void put6(std::uint8_t* rdram, std::uint32_t at, const float (&v)[6]) {
 // Scene and camera set-up of one match, before its first frame.
 void func_800EFC10(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x40);
-    sh(rdram, loading_mode, lbu(rdram, loading_switch) == 1 ? 1 : 0);
+    sh(rdram, tvn2::greyscale_flag, lbu(rdram, tvn2::frontend::stage::variant_byte) == 1 ? 1 : 0);
     call(rdram, ctx, func_800014D0, 480);
     call(rdram, ctx, func_800032E0, view_records, view_records + 8);
     call(rdram, ctx, func_800118F4);
@@ -78,7 +81,7 @@ void func_800EFC10(std::uint8_t* rdram, GuestContext* ctx) {
         call(rdram, ctx, func_800F03E4, actor_record(i), point(i));
         call(rdram, ctx, func_80002568, actor_record(i));
         call(rdram, ctx, func_80014A40, i, bits_of(90.0f), bits_of(0.0f));
-        sb(rdram, near_bytes + i, 0);
+        sb(rdram, tvn2::sfx::rumble_variant + i, 0);
         if (e < 0) {
             call(rdram, ctx, func_800159A8, i, 0);
         }
@@ -102,7 +105,7 @@ void func_800F032C(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_80003374);
     for (std::uint32_t i = 0; i < 4; ++i) {
         call(rdram, ctx, func_80014AAC, i);
-        sb(rdram, near_bytes + i, 0);
+        sb(rdram, tvn2::sfx::rumble_variant + i, 0);
     }
     call(rdram, ctx, func_800218AC);
     call(rdram, ctx, func_8000FE60, fade_rectangle);
@@ -114,7 +117,7 @@ void func_800F032C(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_800E8CAC);
     call(rdram, ctx, func_80016C2C);
     call(rdram, ctx, func_80016FCC);
-    sh(rdram, loading_mode, 0);
+    sh(rdram, tvn2::greyscale_flag, 0);
 }
 
 // Model placement (a0 ActorRecord, a1 ParticipantPoint): the point's height is the ring floor's

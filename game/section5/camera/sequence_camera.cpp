@@ -14,6 +14,7 @@
 // MatchRuleWord bit 0x400 is clear; for subject slot 0 that index is clamped to 0 instead of
 // reading one entry before the tables.
 #include "../helpers/play_math.h"
+#include "tvn2/engine.h"
 #include "tvn2/play/camera_record.h"
 #include "tvn2/play/screen.h"
 
@@ -108,7 +109,7 @@ void sequence_body(std::uint8_t* rdram, GuestContext* ctx, float ac) {
             const float a = static_cast<float>(k(rdram, 0xB00) * static_cast<double>(90.0f * q - facing(rdram, p)));
             swf(rdram, sq::angle, reduce(a, k(rdram, 0xB08), k(rdram, 0xB10)));
             sh(rdram, sq::rotation, static_cast<std::uint16_t>((i + 1) & 3));
-            if (lh(rdram, match_decided_flag) == 0 && lbu(rdram, playback_byte) == 0) {
+            if (lh(rdram, match_decided_flag) == 0 && lbu(rdram, tvn2::reuse_effect_choice) == 0) {
                 const std::int32_t j = random_number(rdram, ctx) % 3;
                 put(rdram, field::roll_goal, lwf(rdram, sq::roll_goals + static_cast<std::uint32_t>(4 * j)));
             }

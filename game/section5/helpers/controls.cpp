@@ -2,6 +2,7 @@
 // translation of physical buttons into command bits through the slot's button configuration
 // (front-end data from the save image) and the overlay's CommandBitTable, the hold and release
 // analysis of A and B, and the direction codes of a button word's direction bits 0x0F00.
+#include "tvn2/frontend_save.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/actor_records.h"
@@ -44,7 +45,7 @@ std::uint32_t direction_bits(const GuestContext* ctx) {
 // once. A configuration byte above 8 names no button.
 void func_80143D30(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t slot = reg32(ctx->r4), word = reg32(ctx->r5);
-    const std::uint32_t configuration = button_configurations + button_configuration_size * slot;
+    const std::uint32_t configuration = tvn2::fesave::control_layout_records + button_configuration_size * slot;
     std::uint16_t w = lhu(rdram, word);
     std::uint16_t result = w & passed_through;
     std::uint16_t used = 0;

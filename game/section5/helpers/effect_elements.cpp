@@ -8,6 +8,7 @@
 // The element service's point count is a signed byte of a record that holds four points: it
 // is clamped to 0-4, and with no point the held element's point is the holder's joint point 1.
 #include "play_math.h"
+#include "tvn2/arena.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/moves.h"
@@ -34,7 +35,7 @@ std::uint32_t element(std::uint32_t i) {
     return effect_elements + effect_element_size * i;
 }
 std::uint32_t service(std::uint32_t i) {
-    return element_services + element_service_size * i;
+    return tvn2::prop_records + element_service_size * i;
 }
 std::uint32_t sext16(std::int16_t v) {
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(v));

@@ -7,6 +7,7 @@
 // of words per frame, so an unended script cannot hang the frame. Element blocks that a failed
 // allocation left at 0 are not written.
 #include "../mode/screen_draw.h"
+#include "tvn2/models.h"
 
 #include <cstdint>
 
@@ -298,8 +299,8 @@ void func_800E9A18(std::uint8_t* rdram, GuestContext* ctx) {
     if (at == 0) {
         return;
     }
-    const std::uint16_t mode = lhu(rdram, loading_mode);
-    sh(rdram, loading_mode, 0);
+    const std::uint16_t mode = lhu(rdram, tvn2::greyscale_flag);
+    sh(rdram, tvn2::greyscale_flag, 0);
     for (std::uint32_t n = 0; n < script_words_per_frame; ++n) {
         if (!word_ok(at)) {
             at = 0; // the script leaves guest memory: the commentary ends here
@@ -357,7 +358,7 @@ void func_800E9A18(std::uint8_t* rdram, GuestContext* ctx) {
             at += 4;
         }
     }
-    sh(rdram, loading_mode, mode);
+    sh(rdram, tvn2::greyscale_flag, mode);
     if (at != 0 && !moved && lw(rdram, at) == 0) {
         at = 0;
     }

@@ -11,6 +11,7 @@
 #include "../mode/screen_draw.h"
 
 #include "tvn2/assets.h"
+#include "tvn2/models.h"
 
 #include <cstdint>
 
@@ -144,8 +145,8 @@ void each_record(const std::uint8_t* rdram, Layer layer, Image img, Element elem
 void func_800EAA28(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t n = reg32(ctx->r4) & 0xFFu;
     StackFrame frame(ctx, 0x30);
-    const std::uint16_t mode = lhu(rdram, loading_mode);
-    sh(rdram, loading_mode, 0);
+    const std::uint16_t mode = lhu(rdram, tvn2::greyscale_flag);
+    sh(rdram, tvn2::greyscale_flag, 0);
     const std::uint32_t rule = lw(rdram, match_rule_word);
     const bool points = (lw(rdram, match_mode_word) & 0x10000u) != 0;
 
@@ -168,7 +169,7 @@ void func_800EAA28(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::uint32_t t = 0; t < 18; ++t) {
         const std::uint32_t rec = ribbon::sprites + 8 * t;
         image(rdram, ctx, rec, 1193 + 2 * t + v, 1192 + 2 * t + v);
-        if (lhu(rdram, loading_mode) == 1) {
+        if (lhu(rdram, tvn2::greyscale_flag) == 1) {
             call(rdram, ctx, func_8000C294, lw(rdram, rec + 4), 16);
         }
     }
@@ -294,7 +295,7 @@ void func_800EAA28(std::uint8_t* rdram, GuestContext* ctx) {
     sh(rdram, count_commented, 0xFFFF);
     call(rdram, ctx, func_800ECD08);
     call(rdram, ctx, func_800E97CC);
-    sh(rdram, loading_mode, mode);
+    sh(rdram, tvn2::greyscale_flag, mode);
 }
 
 // Release of everything the set-up built; see the head of the file.

@@ -8,6 +8,7 @@
 // (16 figures, 20 markers) load no image, so a wild value cannot make the loader read a block
 // address from outside the tables.
 #include "../mode/screen_draw.h"
+#include "tvn2/model_slots.h"
 
 #include <cmath>
 #include <cstdint>
@@ -140,7 +141,7 @@ void func_800ED020(std::uint8_t* rdram, GuestContext* ctx) {
             flags |= v > old ? 0x40u : 0x80u;
             sb(rdram, st + hp::flash, 6);
         }
-        sb(rdram, mh::meter_copy + i, static_cast<std::uint8_t>(v));
+        sb(rdram, tvn2::slot_first_use_bytes + i, static_cast<std::uint8_t>(v));
         // 3. Colour ramps.
         std::int32_t r = 0, g = 0, b = 0;
         if (v >= 40) {

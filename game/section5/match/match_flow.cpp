@@ -6,6 +6,7 @@
 // a slot, and a new period turns only participants in use toward an opponent slot 0-3.
 #include "../actions/handler_frame.h"
 
+#include "tvn2/controllers.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -96,7 +97,7 @@ void result_display(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t type = lw(rdram, match_rule_word);
     if ((status(rdram) & match::status_bit::demo_time_over) == 0) {
         const std::int32_t decided = word(rdram, match::decided_slot);
-        if ((status(rdram) & match::status_bit::show_caption) != 0 && decided >= 0 && decided < slot_count) {
+        if ((status(rdram) & match::status_bit::show_caption) != 0 && decided >= 0 && decided < play::slot_count) {
             sh(rdram, camera::request,
                static_cast<std::uint16_t>(lw(rdram, match::caption_words + 4u * static_cast<std::uint32_t>(decided)) |
                                           0x20u));
@@ -121,7 +122,7 @@ void result_display(std::uint8_t* rdram, GuestContext* ctx) {
             n = 91;
             put(rdram, match::display_frames, n);
             for (std::uint32_t pad = 0; pad < 4; ++pad) {
-                if ((lhu(rdram, pad_state + match::pad_state_size * pad + 6) & 0xD00Fu) == 0) {
+                if ((lhu(rdram, tvn2::controllers::pad_state + match::pad_state_size * pad + 6) & 0xD00Fu) == 0) {
                     continue;
                 }
                 if ((lw(rdram, replay::match_flags) & 0x102u) == 0x100u) {
@@ -171,7 +172,7 @@ void new_period(std::uint8_t* rdram, GuestContext* ctx) {
         for (std::uint32_t i = 0; i < 4; ++i) {
             const std::uint32_t p = actor_slot(i);
             const std::uint32_t o = lw(rdram, p + sf::faced);
-            if (lh(rdram, p + sf::in_use) == -1 || o >= static_cast<std::uint32_t>(slot_count)) {
+            if (lh(rdram, p + sf::in_use) == -1 || o >= static_cast<std::uint32_t>(play::slot_count)) {
                 continue;
             }
             StackFrame frame(ctx, 0x28);

@@ -7,6 +7,7 @@
 // posture 0x20.
 #include "../actions/handler_frame.h"
 
+#include "tvn2/characters.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -428,7 +429,7 @@ void func_8012C008(std::uint8_t* rdram, GuestContext* ctx) {
             if (match::pool_has(next, static_cast<std::int32_t>(lw(rdram, match::pool_size)))) {
                 const auto u = static_cast<std::uint32_t>(next);
                 sb(rdram, p + sf::record_index, static_cast<std::uint8_t>(u));
-                sh(rdram, p + sf::kept_id, lhu(rdram, glyph_codes + 2 * u));
+                sh(rdram, p + sf::kept_id, lhu(rdram, tvn2::active_ids + 2 * u));
                 sh(rdram, slot_levels + 2 * s, lbu(rdram, glyph_levels + u));
                 sw(rdram, match::pool_next, u + 1);
                 sw(rdram, stats + st::record_index, u);
@@ -444,7 +445,7 @@ void func_8012C008(std::uint8_t* rdram, GuestContext* ctx) {
                     or8(rdram, p + sf::pool_bits, 0x04);
                 }
                 sb(rdram, p + sf::record_index, static_cast<std::uint8_t>(c));
-                sh(rdram, p + sf::kept_id, lhu(rdram, glyph_codes + 2 * c));
+                sh(rdram, p + sf::kept_id, lhu(rdram, tvn2::active_ids + 2 * c));
                 sw(rdram, stats + st::record_index, c);
                 or8(rdram, p + sf::pool_bits, 0x01);
                 set_result32(ctx, 1);

@@ -7,6 +7,7 @@
 // after 16 passes in a frame, and the slot is reported once.
 #include "../actions/handler_frame.h"
 
+#include "tvn2/controllers.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -230,7 +231,7 @@ void func_8012AC30(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::uint32_t type = lw(rdram, match_rule_word);
     const std::uint32_t pad = lw(rdram, match::pad_indexes + 4 * s) & 3u;
-    const std::uint32_t pad_record = tvn2::play::pad_state + match::pad_state_size * pad;
+    const std::uint32_t pad_record = tvn2::controllers::pad_state + match::pad_state_size * pad;
     const std::uint32_t c = actor_control(s);
     if ((type & match::type_bit::demonstration) == 0) {
         sh(rdram, c + cf::held, lhu(rdram, pad_record + 4));

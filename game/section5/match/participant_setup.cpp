@@ -8,6 +8,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
+#include "tvn2/menu.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/handlers.h"
 #include "tvn2/play/match_records.h"
@@ -317,7 +318,7 @@ void func_80129F5C(std::uint8_t* rdram, GuestContext* ctx) {
                 }
             }
         } else {
-            sw(rdram, match::pool_size, lw(rdram, match::pool_size_source));
+            sw(rdram, match::pool_size, lw(rdram, tvn2::menu::setup_side_word));
             sw(rdram, match::pool_next, 4);
         }
     }

@@ -10,6 +10,8 @@
 // The engine's model, animation, element and scene services are reached through the function
 // lookup.
 #include "../helpers/play_math.h"
+#include "tvn2/arena.h"
+#include "tvn2/engine.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/camera_record.h"
 #include "tvn2/play/helper_data.h"
@@ -49,7 +51,7 @@ std::int32_t ring(std::int32_t v) {
 }
 
 bool slot_ok(std::int32_t slot) {
-    return slot >= 0 && slot < slot_count;
+    return slot >= 0 && slot < play::slot_count;
 }
 
 bool in_use(const std::uint8_t* rdram, std::uint32_t slot) {
@@ -69,7 +71,7 @@ std::int16_t scaled(double scale, float v) {
 
 void record_frame(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t w) {
     const double scale = ldf(rdram, c30);
-    for (std::uint32_t k = 0; k < slot_count; ++k) {
+    for (std::uint32_t k = 0; k < play::slot_count; ++k) {
         const std::uint32_t e = entry(k, w);
         const std::uint32_t s = actor_slot(k);
         if (!in_use(rdram, k)) {
@@ -103,14 +105,14 @@ void trigger(std::uint8_t* rdram) {
         return;
     }
     int n = 0;
-    for (std::uint32_t k = 0; k < slot_count; ++k) {
+    for (std::uint32_t k = 0; k < play::slot_count; ++k) {
         n += in_use(rdram, k) && marked(rdram, k) ? 1 : 0;
     }
     const std::uint32_t rule = lw(rdram, match_rule_word);
     if ((rule & 0x100u) == 0 && !(n < 3 && (rule & 0x10400u) != 0)) {
         return;
     }
-    for (std::uint32_t l = 0; l < slot_count; ++l) {
+    for (std::uint32_t l = 0; l < play::slot_count; ++l) {
         const std::uint32_t s = actor_slot(l);
         if (!in_use(rdram, l) || !marked(rdram, l)) {
             continue;
@@ -263,7 +265,7 @@ void func_8014261C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t camera = static_cast<std::uint32_t>(field(rdram, rf::camera));
     if ((flags(rdram) & flag::first_frame) != 0) {
         sh(rdram, tvn2::play::camera::request, static_cast<std::uint16_t>(camera));
-        call(rdram, ctx, get_function(replay::routine::scene_records), 11, 0, 0);
+        call(rdram, ctx, get_function(tvn2::rope_reaction_routine), 11, 0, 0);
     } else {
         sh(rdram, tvn2::play::camera::request, static_cast<std::uint16_t>(camera & 0xFF3Fu));
     }
@@ -271,7 +273,7 @@ void func_8014261C(std::uint8_t* rdram, GuestContext* ctx) {
 
     const std::int32_t read = ring(field(rdram, rf::read));
     const double position_scale = ldf(rdram, c31);
-    for (std::uint32_t k = 0; k < slot_count; ++k) {
+    for (std::uint32_t k = 0; k < play::slot_count; ++k) {
         if (!in_use(rdram, k)) {
             continue;
         }
@@ -286,7 +288,7 @@ void func_8014261C(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint16_t bits = lhu(rdram, e + ef::frame);
         const bool restarting = (restart & flags(rdram)) != 0;
         if (restarting) {
-            call(rdram, ctx, get_function(replay::routine::restart_animation), k, static_cast<std::uint32_t>(animation),
+            call(rdram, ctx, get_function(tvn2::open_animation_at_frame_vram), k, static_cast<std::uint32_t>(animation),
                  bits & 0x3FEu);
         }
         swf(rdram, position, static_cast<float>(static_cast<double>(lh(rdram, e + ef::x)) * position_scale));
@@ -323,7 +325,7 @@ void func_8014261C(std::uint8_t* rdram, GuestContext* ctx) {
         }
         const auto holder = static_cast<std::int8_t>(lbu(rdram, r));
         const auto kind = static_cast<std::int8_t>(lbu(rdram, r + 1));
-        call(rdram, ctx, get_function(tvn2::play::routine::element_service), k, static_cast<std::uint32_t>(holder),
+        call(rdram, ctx, get_function(tvn2::set_prop_routine), k, static_cast<std::uint32_t>(holder),
              static_cast<std::uint32_t>(kind), block);
     }
 

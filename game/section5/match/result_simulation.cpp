@@ -7,12 +7,14 @@
 // remaining time never goes below 0, and a move list outside the game's memory is empty.
 #include "../actions/handler_frame.h"
 
+#include "tvn2/characters.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/moves.h"
+#include "tvn2/text.h"
 
 #include <cstdint>
 
@@ -72,7 +74,7 @@ void take_from_pool(std::uint8_t* rdram, std::uint32_t s) {
     const std::uint32_t n = lw(rdram, match::pool_next);
     const std::uint32_t p = actor_slot(s);
     sh(rdram, p + sf::result_flags, static_cast<std::uint16_t>(lhu(rdram, p + sf::result_flags) & ~1u));
-    sh(rdram, p + sf::kept_id, lhu(rdram, glyph_codes + 2 * n));
+    sh(rdram, p + sf::kept_id, lhu(rdram, tvn2::active_ids + 2 * n));
     sh(rdram, slot_levels + 2 * s, lbu(rdram, glyph_levels + n));
     sw(rdram, match::slot_stats + match::slot_stats_size * s + match::stats_field::record_index, n);
     sw(rdram, match::pool_next, n + 1);
@@ -351,7 +353,7 @@ void func_8012D118(std::uint8_t* rdram, GuestContext* ctx) {
         sw(rdram, out + 4 * i, 0xFFFFFFFFu);
     }
     const std::uint32_t style = profile_read(rdram, w, pf::style_flags, 4);
-    const std::uint32_t list = lw(rdram, choice_lists + ((style & 4u) != 0 ? 8u : ((style & 2u) != 0 ? 4u : 0u)));
+    const std::uint32_t list = lw(rdram, tvn2::slot_descriptor_lists + ((style & 4u) != 0 ? 8u : ((style & 2u) != 0 ? 4u : 0u)));
     const std::uint32_t slot = static_cast<std::uint32_t>(lh(rdram, w + sf::slot_number)) & 3u;
     std::uint32_t n = 0;
     const bool listed = list >= guestos::rdram_base_vram && list < guestos::rdram_base_vram + guestos::game_rdram_size; // a list outside memory is empty

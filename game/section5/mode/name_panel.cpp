@@ -6,6 +6,7 @@
 // A picture slot without an image handle draws nothing, so a palette index set before the
 // picture has loaded cannot make the host read through address 0.
 #include "screen_draw.h"
+#include "tvn2/text.h"
 
 #include <cstdint>
 
@@ -152,7 +153,7 @@ void func_800E8CFC(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, end + 4, 0);
     sw(rdram, np::view + layer_list, start);
     sb(rdram, np::buffer_index, static_cast<std::uint8_t>((b + 1) & 1u));
-    sw(rdram, np::image_loads, 0);
+    sw(rdram, tvn2::text_image_budget, 0);
     set_result32(ctx, 0);
 }
 

@@ -7,7 +7,9 @@
 // search for an unlocked entry stops after one round even when every entry is locked.
 #include "screen_draw.h"
 
+#include "tvn2/controllers.h"
 #include "tvn2/play/match_records.h"
+#include "tvn2/sound_effects.h"
 
 #include <cstdint>
 
@@ -249,7 +251,7 @@ void func_800E8078(std::uint8_t* rdram, GuestContext* ctx) {
             sh(rdram, pause::confirmation, 0);
             sh(rdram, pause::cursor, 0);
         } else {
-            const std::uint16_t pressed = lhu(rdram, pad_state + 12 * pad + 6);
+            const std::uint16_t pressed = lhu(rdram, tvn2::controllers::pad_state + 12 * pad + 6);
             const std::uint32_t rule = lw(rdram, match_rule_word);
             std::int32_t state = lh(rdram, pause::confirmation);
             std::int32_t entry = lh(rdram, pause::cursor);
@@ -327,7 +329,7 @@ void func_800E8078(std::uint8_t* rdram, GuestContext* ctx) {
     if (hidden) {
         sb(rdram, pause::saved_volume, static_cast<std::uint8_t>(call(rdram, ctx, func_80003C20)));
         call(rdram, ctx, func_80003BD4, 0);
-        call(rdram, ctx, get_function(stop_ambience_routine), 0);
+        call(rdram, ctx, get_function(tvn2::sfx::stop_ambient_routine), 0);
         pause_sound(rdram, ctx, 0x40D);
         node_set_hidden(rdram, node, false);
     }

@@ -8,6 +8,8 @@
 // and the participant track are called directly. Guest words (the restart flag, pads, rule and
 // state words) are only tested bit by bit; the frame loop ends only on the leave bit the match
 // flow or the end countdown sets.
+#include "tvn2/controllers.h"
+#include "tvn2/engine.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/actor_records.h"
@@ -51,7 +53,7 @@ bool leave_bit_set(const std::uint8_t* rdram) {
 }
 
 std::uint16_t pressed(const std::uint8_t* rdram, std::uint32_t pad) {
-    return lhu(rdram, pad_state + pad_stride * pad + pad_pressed);
+    return lhu(rdram, tvn2::controllers::pad_state + pad_stride * pad + pad_pressed);
 }
 
 void music_request(std::uint8_t* rdram, GuestContext* ctx, std::int32_t track, std::int32_t rate, std::int32_t volume) {
@@ -165,8 +167,8 @@ void music_control(std::uint8_t* rdram, GuestContext* ctx, Loop& l) {
             l.music = l.default_music;
         }
     } else {
-        if (lh(rdram, ambient_enable) != 0 && call(rdram, ctx, func_80142BA0) != 0) {
-            sh(rdram, ambient_enable, 0);
+        if (lh(rdram, tvn2::event_sound_switch) != 0 && call(rdram, ctx, func_80142BA0) != 0) {
+            sh(rdram, tvn2::event_sound_switch, 0);
         }
         if (l.end_countdown != 0 || l.release_on_exit != 0) {
             l.music = 0;

@@ -10,6 +10,7 @@
 #include "tvn2/guest_float.h"
 #include "tvn2/play/ring_motion.h"
 #include "tvn2/play/screen.h"
+#include "tvn2/sound_effects.h"
 
 #include "guestos/os_device_routines.h"
 
@@ -85,7 +86,7 @@ private:
 };
 
 inline std::uint32_t play_sound(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t id) {
-    return call(rdram, ctx, get_function(routine::play_sound), id);
+    return call(rdram, ctx, get_function(tvn2::sfx::play_effect_routine), id);
 }
 inline std::uint32_t replay_event(std::uint8_t* rdram, GuestContext* ctx) {
     return call(rdram, ctx, func_80142BA0);

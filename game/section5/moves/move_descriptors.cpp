@@ -5,6 +5,7 @@
 // The variant row of the receiver's profile is a 4-bit field of an edited record while the
 // variant table has six rows: a row outside 0-5 reads row 0.
 #include "../helpers/play_math.h"
+#include "tvn2/engine.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/helper_data.h"
 #include "tvn2/play/moves.h"
@@ -165,7 +166,7 @@ void func_800FA2D8(std::uint8_t* rdram, GuestContext* ctx) {
 // Clears the three statistic counters of the slot a0 (a slot outside 0-3 has none).
 void func_800FA2FC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = reg32(ctx->r4);
-    if (s >= static_cast<std::uint32_t>(slot_count)) {
+    if (s >= static_cast<std::uint32_t>(play::slot_count)) {
         return;
     }
     for (std::uint32_t kind = 0; kind < 3; ++kind) {
@@ -179,7 +180,7 @@ void func_800FA2FC(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800FA338(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t a = reg32(ctx->r4), kind = reg32(ctx->r5);
     const std::uint32_t slot = sext16(lh(rdram, a + sf::slot_number));
-    if (kind > 2 || slot >= static_cast<std::uint32_t>(slot_count)) {
+    if (kind > 2 || slot >= static_cast<std::uint32_t>(play::slot_count)) {
         set_result32(ctx, 0);
         return;
     }
@@ -199,7 +200,7 @@ void func_800FA3BC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t a = actor_slot(s);
     const auto n = static_cast<std::int32_t>(lw(rdram, reach_probe_step));
     StackFrame frame(ctx, 0x30);
-    sh(rdram, mode::ambient_enable, 0);
+    sh(rdram, tvn2::event_sound_switch, 0);
     sh(rdram, a + sf::state_flags, 8);
     swf(rdram, a + sf::position, 0.0f);
     swf(rdram, a + sf::position + 8, 0.0f);
@@ -258,7 +259,7 @@ void func_800FA3BC(std::uint8_t* rdram, GuestContext* ctx) {
     }
     sh(rdram, a + sf::state_flags, 0);
     call(rdram, ctx, func_80140BC0, a, probe_rest_animation, 0);
-    sh(rdram, mode::ambient_enable, 1);
+    sh(rdram, tvn2::event_sound_switch, 1);
     const std::int32_t next = n + 1;
     const bool done = next >= reach_probe_steps;
     sw(rdram, reach_probe_step, done ? 0u : static_cast<std::uint32_t>(next));

@@ -14,6 +14,7 @@
 #include "tvn2/assets.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/moves.h"
+#include "tvn2/text.h"
 
 #include "guestos/errors.h"
 
@@ -84,8 +85,8 @@ struct Build {
 
     // Entry `e` of candidate list `c`; a record's choice (`chosen`) also within the list's width.
     std::int32_t candidate(std::int32_t c, std::uint32_t e, bool chosen) const {
-        const std::uint32_t list = lw(rdram, candidate_lists + 4u * static_cast<std::uint32_t>(c));
-        const std::int32_t width = lh(rdram, candidate_widths + 2u * static_cast<std::uint32_t>(c));
+        const std::uint32_t list = lw(rdram, tvn2::slot_class_values + 4u * static_cast<std::uint32_t>(c));
+        const std::int32_t width = lh(rdram, tvn2::slot_class_widths + 2u * static_cast<std::uint32_t>(c));
         const std::uint32_t entries = width <= 0 ? 1u : 1u << (width > max_index_bits ? max_index_bits : width);
         const std::uint32_t at = list + 2u * e;
         if ((chosen && e >= entries) || !guestos::guest_range_ok(guestos::sign_extend_addr(at), 2)) {
@@ -164,12 +165,12 @@ void func_8014D03C(std::uint8_t* rdram, GuestContext* ctx) {
     const Build build{rdram, ctx, s, pool, index_table};
 
     const std::uint32_t style = lw(rdram, f + move_profile::style);
-    std::uint32_t list = lw(rdram, choice_lists);
+    std::uint32_t list = lw(rdram, tvn2::slot_descriptor_lists);
     if ((style & 0x2u) != 0) {
-        list = lw(rdram, choice_lists + 4);
+        list = lw(rdram, tvn2::slot_descriptor_lists + 4);
     }
     if ((style & 0x4u) != 0) {
-        list = lw(rdram, choice_lists + 8);
+        list = lw(rdram, tvn2::slot_descriptor_lists + 8);
     }
     call(rdram, ctx, func_80004F64, stream, 0, 0);
     for (std::uint32_t e = 0; e < list_walk_limit; ++e) {
@@ -188,7 +189,7 @@ void func_8014D03C(std::uint8_t* rdram, GuestContext* ctx) {
         std::int32_t n = 0;
         for (std::uint32_t c = 0; c < 4; ++c) {
             lists[c] = lh(rdram, at + 2 + 2 * c);
-            const std::int32_t w = lh(rdram, candidate_widths + 2u * static_cast<std::uint32_t>(lists[c]));
+            const std::int32_t w = lh(rdram, tvn2::slot_class_widths + 2u * static_cast<std::uint32_t>(lists[c]));
             n = w > n ? w : n;
         }
         n = n > max_index_bits ? max_index_bits : n;

@@ -10,6 +10,7 @@
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/ring_motion.h"
+#include "tvn2/sound_effects.h"
 
 #include "quorix/sections.h"
 
@@ -234,7 +235,7 @@ void func_800FBC98(std::uint8_t* rdram, GuestContext* ctx) {
         if (points <= 0) {
             points = 0;
             sw(rdram, a + sf::points, 0);
-            call(rdram, ctx, get_function(routine::play_sound), points_sound);
+            call(rdram, ctx, get_function(tvn2::sfx::play_effect_routine), points_sound);
             set16(rdram, a + 0x68, points_out, true);
         }
         if (d != 0 && (lhu(rdram, a + 0x68) & points_out) == 0) {

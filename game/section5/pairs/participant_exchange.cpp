@@ -6,6 +6,7 @@
 // works as the lock. The joint radii are set from the slot's model joint shapes.
 #include "../actions/handler_frame.h"
 
+#include "tvn2/characters.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -213,7 +214,7 @@ void func_80131048(std::uint8_t* rdram, GuestContext* ctx) {
         }
         break;
     case 9:
-        if (f.call_routine(func_80015A78, s, sext(f.s16(a, sf::kept_id)), lbu(rdram, glyph_variants + record)) ==
+        if (f.call_routine(func_80015A78, s, sext(f.s16(a, sf::kept_id)), lbu(rdram, tvn2::active_variants + record)) ==
             0) {
             f.advance();
         }

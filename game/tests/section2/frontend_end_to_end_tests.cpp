@@ -6,6 +6,7 @@
 // scene) are read from the ROM by the real asset routines, and the engine's and the save code's
 // routines run on them. With a real sub-overlay resident: section 3's scene sequence, and section
 // 4's menus over 90 frames of scripted pads and their exit.
+#include "tvn2/arena.h"
 #include "tvn2/engine.h"
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_save.h"
@@ -181,7 +182,7 @@ void map_section3(std::uint8_t* rdram, GuestContext* ctx) {
         quorix::add_loaded_function(vram, fn);
     }
     for (const std::uint32_t v : {a3::later::build_stage_variant, a3::later::stage_effect,
-                                  a3::later::stage_effect_active, a3::later::lighting_mode, tvn2::effect_spawn_vram}) {
+                                  a3::later::stage_effect_active, a3::later::lighting_mode, tvn2::rope_reaction_routine}) {
         quorix::add_loaded_function(v, nothing_stand_in);
     }
     sw(rdram, tvn2::tv_type_word, 1);

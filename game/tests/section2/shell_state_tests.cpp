@@ -5,6 +5,7 @@
 
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/sound_glue.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +118,7 @@ TEST_F(ScreenStates, LeaveRowsSetTheirExitCodes) {
         EXPECT_EQ(s32_at(state_word), c.state_after);
     }
     EXPECT_EQ(read_u16(mode_code_half), 0x0201u); // written by state 1
-    EXPECT_EQ(s32_at(match_outcome), 0);
+    EXPECT_EQ(s32_at(tvn2::play::match::result_flags), 0);
 }
 
 TEST_F(ScreenStates, TheFrameCounterStaysAt0x7FFF) {

@@ -11,6 +11,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/play/match_words.h"
+#include "tvn2/sound_effects.h"
 #include "tvn2/subovl_a.h"
 #include "tvn2/text.h"
 
@@ -163,7 +164,7 @@ TEST_F(Section3CycleSteps, BackgroundSlotsBySetUpKind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mode << " " << c.n);
         for (std::uint32_t k = 0; k < 4; ++k) {
-            write_u32(player_character_variants + 4 * k, k);
+            write_u32(tvn2::play::slot_variants + 4 * k, k);
             write_u32(appearance_words + 4 * k, 0x100 * (k + 1));
             write_u32(frontend::shell::background_participants + 4 * k, keep);
             write_u32(slot_controls + 4 * k, keep);
@@ -179,7 +180,7 @@ TEST_F(Section3CycleSteps, BackgroundSlotsBySetUpKind) {
     }
     // Kind 0x10: entry 3 joins when it is entry 1's partner (index 119 is id 0xD05), without 0xF8.
     write_u16(frontend::shell::mode_half, 0x10);
-    write_u32(player_character_ids + 12, 0xD05);
+    write_u32(tvn2::play::slot_codes + 12, 0xD05);
     fakes().script(tvn2::frontend_read_field50, {119});
     call(func_8011DE70, {1});
     EXPECT_EQ(read_u32(frontend::shell::background_participants + 12), 0xD05u);
@@ -198,7 +199,7 @@ TEST_F(Section3CycleSteps, AppearanceWords) {
     const std::pair<std::uint32_t, std::uint32_t> special[] = {{525, 0xD00}, {524, 0x500}, {1797, 0xA00}, {7, 0}};
     write_u16(frontend::shell::mode_half, 0x2000);
     for (const auto& [who, mark] : special) {
-        write_u32(player_character_ids, who);
+        write_u32(tvn2::play::slot_codes, who);
         write_u32(appearance_words + 4, 9);
         call(func_8011E27C);
         EXPECT_EQ(words(), (std::vector<std::uint32_t>{mark, 0, 0, 0})) << who;
@@ -246,7 +247,7 @@ TEST_F(Section3CycleSteps, RecordTextsFromFrame16And128WithTheirSoundsOnce) {
         write_u32(frontend::shell::state_frames, static_cast<std::uint32_t>(f));
         call(func_8011E5D8);
         EXPECT_EQ(drawn(), f < 16 ? 0u : record_buffer) << f;
-        for (const std::uint32_t s : first_args(later::play_sound)) {
+        for (const std::uint32_t s : first_args(tvn2::sfx::play_effect_routine)) {
             sounds.push_back(s);
         }
     }
@@ -259,7 +260,7 @@ TEST_F(Section3CycleSteps, RecordTextsFromFrame16And128WithTheirSoundsOnce) {
         write_u32(frontend::shell::state_frames, static_cast<std::uint32_t>(f));
         call(func_8011E5D8);
         EXPECT_EQ(drawn(), f < 128 ? record_buffer : record_second_text) << f;
-        for (const std::uint32_t s : first_args(later::play_sound)) {
+        for (const std::uint32_t s : first_args(tvn2::sfx::play_effect_routine)) {
             sounds.push_back(s);
         }
     }

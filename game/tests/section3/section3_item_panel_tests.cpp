@@ -7,6 +7,8 @@
 #include "tvn2/frontend_shell.h"
 #include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
+#include "tvn2/play/match_words.h"
+#include "tvn2/sound_effects.h"
 #include "tvn2/subovl_a.h"
 
 #include <gtest/gtest.h>
@@ -119,7 +121,7 @@ TEST_F(Section3ItemPanel, SpecialKindsSetUp) {
         set_s32(ds::positions, 3);
         set_s32(ds::controls, 9);
         set_s32(ds::controls + 4, 9);
-        write_u8(frontend::stage::scene_number, 0);
+        write_u8(tvn2::play::match_type_byte, 0);
         write_u16(ip::lighting_mode, 0);
         call(func_8011F280);
         EXPECT_EQ(s32(ip::participants), c.p0);
@@ -130,7 +132,7 @@ TEST_F(Section3ItemPanel, SpecialKindsSetUp) {
         EXPECT_EQ(s32(ds::controls + 4), c.control1);
         EXPECT_EQ(pairs(frontend::stage::camera_path_move), c.views);
         EXPECT_EQ(pairs(later::camera_restart), c.restarts);
-        EXPECT_EQ(read_u8(frontend::stage::scene_number),
+        EXPECT_EQ(read_u8(tvn2::play::match_type_byte),
                   c.caption == ip::caption_stage ? 4u : (c.caption == ip::caption_lighting ? 2u : 0u));
         EXPECT_EQ(read_u16(ip::lighting_mode), c.caption == ip::caption_lighting ? 1u : 0u);
     }
@@ -202,9 +204,9 @@ TEST_F(Section3ItemPanel, PictureAndDescriptionModes) {
         call(func_8011F60C, {3, 0});
         EXPECT_EQ(requests(), (std::vector<Request>{{picture, 240, 120, 0}})) << caption;
     }
-    EXPECT_EQ(count_of(ls::sound_effect), 0u);
+    EXPECT_EQ(count_of(tvn2::sfx::play_effect_routine), 0u);
     call(func_8011F60C, {5, 0});
-    EXPECT_EQ(firsts(ls::sound_effect), std::vector<std::uint32_t>{1052});
+    EXPECT_EQ(firsts(tvn2::sfx::play_effect_routine), std::vector<std::uint32_t>{1052});
     clear_requests();
     call(func_8011F60C, {0, 1});
     ASSERT_EQ(requests().size(), 1u);

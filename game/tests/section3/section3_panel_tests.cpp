@@ -9,6 +9,8 @@
 #include "tvn2/frontend_shell.h"
 #include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
+#include "tvn2/play/match_words.h"
+#include "tvn2/sound_effects.h"
 #include "tvn2/subovl_a.h"
 #include "tvn2/text.h"
 
@@ -60,7 +62,7 @@ TEST_F(Section3Panels, SetUpBySubState) {
         {7, 0, 0, 0, 0, 0, 0, {packed(2, 13)}, true, true},
         {9, 0, 0, 0, 0, 0, 255, {packed(1, 2)}, true, false},
     };
-    write_u8(frontend::stage::scene_number, 6);
+    write_u8(tvn2::play::match_type_byte, 6);
     set_s32(frontend::shell::user_record_index, -1);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sub << " " << c.arg);
@@ -299,8 +301,8 @@ TEST_F(Section3Panels, EntriesEnterTheSlotsTwoFramesApart) {
 }
 
 TEST_F(Section3Panels, NamesPanelPutsEntry0OrThePairInTheSlots) {
-    write_u32(player_character_ids, 0x321);
-    write_u32(player_character_ids + 4, 0x322);
+    write_u32(tvn2::play::slot_codes, 0x321);
+    write_u32(tvn2::play::slot_codes + 4, 0x322);
     write_u16(tvn2::active_ids + 2, 0x322); // the second participant's name lies in active slot 1
     write_u32(pn::costumes, 6);
     write_u32(pn::costumes + 4, 1);
@@ -341,7 +343,7 @@ TEST_F(Section3Panels, ItemPanelHoldsAt200UntilAButtonThenShowsTheSlotsAndTheCap
         frame_at(f);
         call(func_80120614);
     }
-    EXPECT_EQ(firsts(later_slots::sound_effect), std::vector<std::uint32_t>{1052});
+    EXPECT_EQ(firsts(tvn2::sfx::play_effect_routine), std::vector<std::uint32_t>{1052});
     frame_at(250);
     call(func_80120614);
     EXPECT_EQ(s32(frontend::shell::state_frames), 200);

@@ -10,6 +10,8 @@
 #include "tvn2/frontend_shell.h"
 #include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
+#include "tvn2/play/match_records.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/sound_effects.h"
 #include "tvn2/subovl_a.h"
 #include "tvn2/text.h"
@@ -71,7 +73,7 @@ TEST_F(Section3Presentation, PositionIndexBySetUpKind) {
 
 TEST_F(Section3Presentation, SlotPathsByPairingAndStage) {
     // Stage 2's record starts its lists at offset 1; the lists count up from 0x40.
-    write_u8(frontend::stage::scene_number, 2);
+    write_u8(tvn2::play::match_type_byte, 2);
     write_u8(stage_paths + 6, 1);
     for (std::uint32_t k = 0; k < 32; ++k) {
         write_u8(path_numbers + k, static_cast<std::uint8_t>(0x40 + k));
@@ -113,7 +115,7 @@ TEST_F(Section3Presentation, SavedRecordOfTheMarkedMember) {
     // a chosen member is told apart by giving it no record.
     auto chosen = [&](std::uint16_t mode, std::uint32_t outcome, std::uint32_t sel) {
         write_u16(frontend::shell::mode_half, mode);
-        write_u32(frontend::shell::match_outcome, outcome);
+        write_u32(tvn2::play::match::result_flags, outcome);
         std::vector<std::int32_t> hits;
         for (std::uint32_t m = 0; m < 4; ++m) {
             for (std::uint32_t k = 0; k < 4; ++k) {
@@ -152,8 +154,8 @@ protected:
         Section3Presentation::SetUp();
         tvn2_test::put_sdk_math_constants(rdram);
         for (std::uint32_t k = 0; k < 4; ++k) {
-            write_u32(player_character_ids + 4 * k, 0xD01 + k);
-            write_u32(player_character_variants + 4 * k, 5 + k); // bits 0-1: 1, 2, 3, 0
+            write_u32(tvn2::play::slot_codes + 4 * k, 0xD01 + k);
+            write_u32(tvn2::play::slot_variants + 4 * k, 5 + k); // bits 0-1: 1, 2, 3, 0
             write_u32(appearance_words + 4 * k, 0x100 * (k + 1));
             write_u32(frontend::scene_participants + 4 * k, 0xFFFFFFF9u);
             write_u32(frontend::scene_appearances + 4 * k, 0xFFFFFFF9u);
@@ -291,7 +293,7 @@ TEST_F(Section3Staging, MembersIntoSlotsAndPartnersOfKind10) {
     // Kind 0x10: member 0's partner is member 2 (partner index 119 is id 0xD05), member 1's is not.
     write_u32(frontend::scene_step, 2);
     write_u16(frontend::shell::mode_half, 0x10);
-    write_u32(player_character_ids + 8, 0xD05);
+    write_u32(tvn2::play::slot_codes + 8, 0xD05);
     write_u32(frontend::scene_participants + 8, 0xFFFFFFF9u);
     write_u32(frontend::scene_participants + 12, 0xFFFFFFF9u);
     fakes().script(tvn2::frontend_read_field50, {119, 3});

@@ -4,6 +4,7 @@
 // overlay set's time and the variant-4 captions.
 #include "support/section3_fixture.h"
 
+#include "tvn2/arena.h"
 #include "tvn2/engine.h"
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_shell.h"
@@ -195,7 +196,7 @@ TEST_F(Section3Sequencer, EntryStartSetsEffectLayerShadeStageAndCamera) {
         const auto light = fakes().calls_to(later::slot_lighting);
         ASSERT_EQ(light.size(), 1u);
         EXPECT_EQ(static_cast<std::int32_t>(light[0].args[2]), -100); // backdrop set 8
-        EXPECT_EQ(fakes().calls_to(effect_spawn_vram).size(), 4u);
+        EXPECT_EQ(fakes().calls_to(tvn2::rope_reaction_routine).size(), 4u);
     }
 }
 

@@ -5,10 +5,13 @@
 #include "tvn2_cartridge_data/sdk_math_constants.h"
 #include "support/section3_panel_fixture.h"
 
+#include "tvn2/arena.h"
 #include "tvn2/characters.h"
+#include "tvn2/engine.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/model_slots.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/sdk.h"
 #include "tvn2/subovl_a.h"
 #include "tvn2/text.h"
@@ -278,13 +281,13 @@ TEST_F(Section3Slots, ANegativeParticipantHidesTheSlotAndRefreshesNoEffect) {
     write_u32(record(0) + slot::visibility, 4);
     call(func_80123674_s3, {0, 0xFFFFFFFFu, 0});
     EXPECT_EQ(read_u32(record(0) + slot::visibility), 128u);
-    EXPECT_EQ(count_of(ls::slot_effect), 0u);
-    EXPECT_EQ(count_of(ls::animation_start), 0u);
+    EXPECT_EQ(count_of(tvn2::set_prop_routine), 0u);
+    EXPECT_EQ(count_of(tvn2::open_animation_at_frame_vram), 0u);
     // No model (a negative model state) hides it too.
     write_u16(record(0) + slot::model_state, 0xFFFF);
     call(func_80123674_s3, {0, 5, 0});
     EXPECT_EQ(read_u32(record(0) + slot::visibility), 128u);
-    EXPECT_EQ(count_of(ls::slot_effect), 0u);
+    EXPECT_EQ(count_of(tvn2::set_prop_routine), 0u);
 }
 
 TEST_F(Section3Slots, AFeaturedSlotStartsItsModelWhenItAppears) {
@@ -311,11 +314,11 @@ TEST_F(Section3Slots, AFeaturedSlotStartsItsModelWhenItAppears) {
         EXPECT_EQ(read_u32(r + slot::visibility), layout == -3 ? 0u : 4u);
         EXPECT_EQ(f32(r + slot::y), layout == -3 ? 0.0f : 90.0f);
         EXPECT_EQ(s16(r + slot::motion), 2);
-        ASSERT_EQ(fakes().calls_to(ls::animation_start).size(), 1u);
-        EXPECT_EQ(fakes().calls_to(ls::animation_start)[0].args, (std::array<std::uint32_t, 4>{2, 8100, 0, 0}));
+        ASSERT_EQ(fakes().calls_to(tvn2::open_animation_at_frame_vram).size(), 1u);
+        EXPECT_EQ(fakes().calls_to(tvn2::open_animation_at_frame_vram)[0].args, (std::array<std::uint32_t, 4>{2, 8100, 0, 0}));
         // The build took the appearance 0x18 as the display flags: effect 3 - 1.
-        ASSERT_EQ(fakes().calls_to(ls::slot_effect).size(), 1u);
-        EXPECT_EQ(fakes().calls_to(ls::slot_effect)[0].args, (std::array<std::uint32_t, 4>{2, 2, 2, 0}));
+        ASSERT_EQ(fakes().calls_to(tvn2::set_prop_routine).size(), 1u);
+        EXPECT_EQ(fakes().calls_to(tvn2::set_prop_routine)[0].args, (std::array<std::uint32_t, 4>{2, 2, 2, 0}));
     }
     // Shown already: no new start; all five flag bits take the effect from the table by the move flag.
     fakes().clear_calls();
@@ -323,9 +326,9 @@ TEST_F(Section3Slots, AFeaturedSlotStartsItsModelWhenItAppears) {
     write_u8(record(2) + ds::rec::move_flag, 0xFE); // -2
     write_u8(frontend::shell::effect_table - 2, 9);
     call(func_80123674_s3, {2, 7, 0xF8});
-    EXPECT_EQ(count_of(ls::animation_start), 0u);
-    ASSERT_EQ(fakes().calls_to(ls::slot_effect).size(), 1u);
-    EXPECT_EQ(fakes().calls_to(ls::slot_effect)[0].args[2], 9u);
+    EXPECT_EQ(count_of(tvn2::open_animation_at_frame_vram), 0u);
+    ASSERT_EQ(fakes().calls_to(tvn2::set_prop_routine).size(), 1u);
+    EXPECT_EQ(fakes().calls_to(tvn2::set_prop_routine)[0].args[2], 9u);
 }
 
 TEST_F(Section3Slots, TheEntryInsideTheFeaturedShowTakesItsSlotFromS3) {
@@ -337,7 +340,7 @@ TEST_F(Section3Slots, TheEntryInsideTheFeaturedShowTakesItsSlotFromS3) {
     c.call(func_80123680_s3, {0, 0xFFFFFFFFu, 0});
     EXPECT_EQ(read_u32(record(3) + slot::visibility), 128u);
     EXPECT_EQ(read_u32(record(0) + slot::visibility), 128u);
-    EXPECT_EQ(count_of(ls::slot_effect), 0u);
+    EXPECT_EQ(count_of(tvn2::set_prop_routine), 0u);
 }
 
 TEST_F(Section3Slots, Layout13FollowsTheControlWord) {
@@ -383,7 +386,7 @@ TEST_F(Section3Slots, ANewActionResetsTheFrameAndLayout12FollowsSlot0sFrame) {
     EXPECT_EQ(s16(r + slot::action), 8100);
     EXPECT_EQ(s16(r + slot::anim_frame), 23);
     EXPECT_EQ(s16(r + slot::start_frame), 23);
-    EXPECT_EQ(fakes().calls_to(ls::animation_start)[0].args[2], 23u);
+    EXPECT_EQ(fakes().calls_to(tvn2::open_animation_at_frame_vram)[0].args[2], 23u);
 }
 
 TEST_F(Section3Slots, BackgroundParticipants) {
@@ -410,7 +413,7 @@ TEST_F(Section3Slots, BackgroundParticipants) {
     EXPECT_EQ(read_u32(r + slot::visibility), 4u);
     EXPECT_EQ(s16(r + slot::restarted), 1);
     // Only the slot that appeared clears its effect; slot 3 was shown already.
-    const auto effects = fakes().calls_to(ls::slot_effect);
+    const auto effects = fakes().calls_to(tvn2::set_prop_routine);
     ASSERT_EQ(effects.size(), 1u);
     EXPECT_EQ(effects[0].args, (std::array<std::uint32_t, 4>{2, 2, 0xFFFFFFFFu, 0}));
     EXPECT_EQ(read_u32(record(3) + slot::visibility), 4u);
@@ -425,7 +428,7 @@ TEST_F(Section3Slots, TheDisplayBuildIsRepeatedWhileTheSlotIsBusy) {
     call(func_80123674_s3, {0, 5, 0});
     EXPECT_EQ(s16(record(0) + slot::busy), 0);
     EXPECT_EQ(read_u8(tvn2::slot_image_loaded), 0u);
-    EXPECT_EQ(count_of(ls::slot_effect), 1u);
+    EXPECT_EQ(count_of(tvn2::set_prop_routine), 1u);
 }
 
 TEST_F(Section3Slots, SceneMode1RestartsAnimationsAtTheFrameReached) {
@@ -453,9 +456,9 @@ TEST_F(Section3Slots, SceneMode1RestartsAnimationsAtTheFrameReached) {
         write_u16(r + slot::start_frame, static_cast<std::uint16_t>(c.start_frame));
         fakes().script(ls::animation_length, {70});
         call(func_80123FA4_s3);
-        EXPECT_EQ(count_of(ls::animation_start), c.restart ? 1u : 0u);
+        EXPECT_EQ(count_of(tvn2::open_animation_at_frame_vram), c.restart ? 1u : 0u);
         if (c.restart) {
-            EXPECT_EQ(fakes().calls_to(ls::animation_start)[0].args,
+            EXPECT_EQ(fakes().calls_to(tvn2::open_animation_at_frame_vram)[0].args,
                       (std::array<std::uint32_t, 4>{1, 8100, std::uint32_t(c.frame), 0}));
             EXPECT_EQ(s16(r + slot::anim_id), 8100);
             EXPECT_EQ(s16(r + slot::anim_length), 70);
@@ -501,7 +504,7 @@ TEST_F(Section3Slots, RecordRefreshAndIdleEffect) {
 
 TEST_F(Section3Slots, EntriesIntoTheBackgroundFill) {
     for (std::uint32_t e = 0; e < 4; ++e) {
-        write_u32(player_character_ids + 4 * e, 0x100 + e);
+        write_u32(tvn2::play::slot_codes + 4 * e, 0x100 + e);
         write_u32(pn::costumes + 4 * e, 4 + e);
         write_u32(ds::entry_appearances + 4 * e, 0x200 * (e + 1));
     }
@@ -537,7 +540,7 @@ TEST_F(Section3Slots, EntriesIntoTheBackgroundFill) {
     // Single-pair mode: entry 1 in slot 2, and entry 3 in slot 3 (without 0xF8) when it is entry
     // 1's partner: the profile field names the partner's index, 120 (id 0xD06).
     quorix::add_loaded_function(tvn2::frontend_read_field50, [](std::uint8_t*, GuestContext* ctx) { ctx->r2 = 120; });
-    write_u32(player_character_ids + 12, 120 + tvn2::edited_index_offset);
+    write_u32(tvn2::play::slot_codes + 12, 120 + tvn2::edited_index_offset);
     fill(0x10, 1);
     EXPECT_EQ(read_u32(ds::backgrounds + 8), 0x101u);
     EXPECT_EQ(read_u32(ds::controls + 8), 0x400u | 1u | 0xF8u);
@@ -545,7 +548,7 @@ TEST_F(Section3Slots, EntriesIntoTheBackgroundFill) {
     EXPECT_EQ(read_u32(ds::backgrounds + 12), 120 + tvn2::edited_index_offset);
     EXPECT_EQ(read_u32(ds::controls + 12), 0x800u | 3u);
     EXPECT_EQ(read_u32(ds::positions + 12), 3u);
-    write_u32(player_character_ids + 12, 0x103);
+    write_u32(tvn2::play::slot_codes + 12, 0x103);
     fill(0x10, 1);
     EXPECT_EQ(s32(ds::backgrounds + 12), -1);
     // The last store block: slot 3 from a0, v0 | v1, position by a1.

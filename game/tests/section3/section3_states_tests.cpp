@@ -11,6 +11,8 @@
 #include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/models.h"
+#include "tvn2/play/match_records.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/subovl_a.h"
 
 #include <gtest/gtest.h>
@@ -240,7 +242,7 @@ TEST_F(Section3States, AnnouncerFindsFourVoicesAndEndsOnItsFifthIdleCall) {
     write_u16(frontend::shell::mode_code_half, 0x0203);
     write_u8(voices_first + 3, 11);
     write_u8(voices_second + 2, 12);
-    write_u8(voice_index_a, 0xFF); // signed: -1
+    write_u8(tvn2::play::time_limit_code, 0xFF); // signed: -1
     write_u8(voices_third - 1, 13);
     std::vector<std::int32_t> answers;
     for (int n = 0; n < 5; ++n) {
@@ -368,7 +370,7 @@ TEST_F(Section3States, ExitsAndTheRecordsModeFirstState) {
     }
     // Records mode: 27 when the outcome marks a member with a record value, also through the
     // second selector in pair mode; else 0.
-    write_u32(frontend::shell::match_outcome, 0x200);
+    write_u32(tvn2::play::match::result_flags, 0x200);
     EXPECT_EQ(call(func_8011DDFC).v0, 27u);
     write_u32(member_records, 0);
     EXPECT_EQ(call(func_8011DDFC).v0, 0u);
@@ -378,7 +380,7 @@ TEST_F(Section3States, ExitsAndTheRecordsModeFirstState) {
 
 TEST_F(Section3States, RecordShowOfBothMembersOfAPair) {
     write_u16(frontend::shell::mode_half, 0x20);
-    write_u32(frontend::shell::match_outcome, 0x200);
+    write_u32(tvn2::play::match::result_flags, 0x200);
     write_u32(frontend::shell::state_word, 27);
     frame();
     EXPECT_EQ(state(), 28);

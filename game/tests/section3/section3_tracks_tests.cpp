@@ -5,6 +5,7 @@
 #include "tvn2_cartridge_data/sdk_math_constants.h"
 #include "support/section3_fixture.h"
 
+#include "tvn2/arena.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_float.h"
@@ -194,7 +195,7 @@ TEST_F(Section3Tracks, SetUpShowsPackedParticipantsAndTheFirstKeyOfAList) {
     const auto prop = fakes().calls_to(later_slots::slot_prop);
     ASSERT_EQ(prop.size(), 1u);
     EXPECT_EQ(prop[0].args, (std::array<std::uint32_t, 4>{2, 2, 0xFFFFFFFFu, 0}));
-    const auto effect = fakes().calls_to(later_slots::slot_effect);
+    const auto effect = fakes().calls_to(tvn2::set_prop_routine);
     ASSERT_EQ(effect.size(), 1u);
     EXPECT_EQ(effect[0].args, (std::array<std::uint32_t, 4>{2, 2, 2, 0}));
 

@@ -12,6 +12,7 @@
 
 #include "tvn2/assets.h"
 #include "tvn2/scene.h"
+#include "tvn2/sound_effects.h"
 #include "tvn2_testing/asset_rom.h"
 #include "tvn2_testing/model_files.h"
 
@@ -126,7 +127,7 @@ protected:
         }
         return out;
     }
-    std::vector<tvn2_testing::RecordedCall> sounds() const { return fakes().calls_to(routine::play_sound); }
+    std::vector<tvn2_testing::RecordedCall> sounds() const { return fakes().calls_to(tvn2::sfx::play_effect_routine); }
 };
 
 inline void ScreenFixture::make_layer(std::uint32_t layer) {

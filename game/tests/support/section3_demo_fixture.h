@@ -10,6 +10,7 @@
 #include "tvn2/characters.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/subovl_a.h"
 #include "tvn2/text.h"
 
@@ -28,7 +29,7 @@ protected:
         write_u32(tvn2::profile_block, 1);
         write_u32(tvn2::edited_profile_block, demo_profiles);
         for (std::uint32_t k = 0; k < 4; ++k) {
-            write_u32(tvn2::player_character_ids + 4 * k, 0xD01 + k);
+            write_u32(tvn2::play::slot_codes + 4 * k, 0xD01 + k);
             write_u32(a::member_records + 4 * k, 1);
             profile(k, static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(k + 1));
         }

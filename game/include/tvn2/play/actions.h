@@ -69,7 +69,6 @@ inline constexpr std::uint32_t speed_change = 0x34;
 inline constexpr std::uint32_t rise = 0x38;
 inline constexpr std::uint32_t rise_change = 0x3C;
 } // namespace element_field
-inline constexpr std::uint32_t element_services = 0x800A4910u; // 92-byte records (main segment)
 inline constexpr std::uint32_t element_service_size = 92;
 inline constexpr std::uint32_t element_points = 0x2C; // 12-byte points {-x, y, z}
 inline constexpr std::int32_t element_point_capacity = 4;

@@ -151,7 +151,6 @@ inline constexpr std::uint32_t pick_limit = 64; // entries a pick reads at most
 // --- Tables and constants ---------------------------------------------------------------------------
 inline constexpr std::uint32_t skill_by_option = 0x801525E0u;       // s32 [option byte][5 levels]
 inline constexpr std::uint32_t skill_by_level = 0x80152644u;        // s32 by level
-inline constexpr std::uint32_t option_byte = 0x800A4051u;           // u8
 inline constexpr std::uint32_t reach_margin = 0x80154E50u;          // double added to the body radius
 inline constexpr std::uint32_t estimate_scale = 0x801562F0u;        // double C1, per-mille draw to fraction
 inline constexpr std::uint32_t estimate_base = 0x801562F8u;         // double C2

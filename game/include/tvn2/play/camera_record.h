@@ -5,6 +5,8 @@
 #pragma once
 
 #include "guestos/guest_context.h"
+#include "tvn2/engine.h"
+#include "tvn2/sound_effects.h"
 
 #include <cstdint>
 
@@ -43,15 +45,12 @@ inline constexpr std::uint32_t request = 0x8016C012u;      // u16 CameraRequest
 inline constexpr std::uint32_t sequence_ran = 0x8015D790u; // s16
 inline constexpr std::uint32_t participant_count = 0x8015D800u; // s16
 inline constexpr std::uint32_t character_words = 0x800A44D0u;   // s16 per slot
-inline constexpr std::uint32_t near_bytes = 0x8009D5C8u;        // u8 per slot
-inline constexpr std::uint32_t playback_byte = 0x800A44A0u;     // u8
 inline constexpr std::uint32_t light_colour = 0x801520F0u;      // u8 x2
 
 // Main-segment model records (2480 bytes per participant).
-inline constexpr std::uint32_t model_records = 0x8009D630u;
 inline constexpr std::uint32_t model_record_size = 2480u;
 constexpr std::uint32_t model(std::uint32_t i) {
-    return model_records + model_record_size * i;
+    return tvn2::sfx::model_records + model_record_size * i;
 }
 namespace model_field {
 inline constexpr std::uint32_t height_offset = 0x00; // f32
@@ -60,12 +59,10 @@ inline constexpr std::uint32_t facing = 0x68;        // f32
 inline constexpr std::uint32_t position = 0xC0;      // 3 x f32
 } // namespace model_field
 
-inline constexpr std::uint32_t actor_records = 0x80092900u; // ActorRecord per participant
 inline constexpr std::uint32_t actor_record_size = 5500u;
 constexpr std::uint32_t actor_record(std::uint32_t i) {
-    return actor_records + actor_record_size * i;
+    return tvn2::actor_records + actor_record_size * i;
 }
-inline constexpr std::uint32_t loading_switch = 0x800A4055u; // u8, 1 selects loading mode 1
 
 // Camera-step constants (doubles).
 inline constexpr std::uint32_t k_roll_radians = 0x801548E0u;

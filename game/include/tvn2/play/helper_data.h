@@ -61,8 +61,6 @@ inline constexpr std::uint32_t skeleton_joint_size = 124u;
 inline constexpr std::int32_t first_recorded_animation = 6800; // lower ids load no record
 inline constexpr std::int32_t look_exempt_animation = 7387;
 // The pointers to the 4-byte entries and 36-byte records of the animation table (main segment).
-inline constexpr std::uint32_t animation_entries_pointer = 0x800707C0u;
-inline constexpr std::uint32_t animation_records_pointer = 0x800707C4u;
 
 constexpr std::uint32_t look_constant(int n) { // n = 1..10
     return look_constants + 8u * static_cast<std::uint32_t>(n - 1);
@@ -80,7 +78,6 @@ constexpr std::uint32_t locomotion_constant(int n) { // n = 11..19
 }
 
 // --- Control records ----------------------------------------------------------------------------------
-inline constexpr std::uint32_t button_configurations = 0x800A33C0u; // 9 bytes per slot
 inline constexpr std::uint32_t button_configuration_size = 9;
 inline constexpr std::uint32_t command_bit_table = 0x80154490u; // 9 x u16
 

@@ -70,7 +70,6 @@ inline constexpr std::uint32_t pad_state_size = 12;
 inline constexpr std::uint32_t pad_controlled = 0x8009B0CCu;  // 4 x u8
 inline constexpr std::uint32_t group_sizes = 0x8009B0D0u;     // 4 x u8
 inline constexpr std::uint32_t packed_definition_offset = 200;
-inline constexpr std::uint32_t pool_size_source = 0x8003ED44u; // s32
 inline constexpr std::int32_t pool_table_ids = 40;              // ids the pool table holds
 
 // True while the pool has a participant left at index `next`: below the pool's size and inside

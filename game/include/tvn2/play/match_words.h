@@ -19,7 +19,6 @@ inline constexpr std::uint32_t slot_settings = 0x800980A8u;    // SlotSettingRec
 inline constexpr std::uint32_t slot_setting_bytes = 8u;
 inline constexpr std::uint32_t slot_levels = 0x8009B0C0u;      // u16 SlotLevelHalves
 // Controllers present, counted from port 1 up to the first absent pad (section-2 data).
-inline constexpr std::uint32_t controller_count_word = 0x801041ACu;
 
 // --- Match words --------------------------------------------------------------------------------
 // The match flow calls the first MatchTypeFlags and the second MatchRuleFlags (their bits are
@@ -46,9 +45,6 @@ inline constexpr std::uint32_t default_music = 0x8009D5E8u;       // u8 copy of 
 
 // --- Participant images -------------------------------------------------------------------------
 inline constexpr std::uint32_t glyph_count = 40u;
-inline constexpr std::uint32_t glyph_codes = 0x800B5CC0u;    // u16 GlyphCache codes, 0x00FF none
-inline constexpr std::uint32_t glyph_variants = 0x800A3FA0u; // u8 GlyphVariantBytes, 0xFF none
-inline constexpr std::uint32_t glyph_records = 0x800980D0u;  // GlyphRecords, 305 bytes each
 inline constexpr std::uint32_t glyph_record_bytes = 305u;
 inline constexpr std::uint32_t glyph_levels = 0x800A44A8u;   // u8 GlyphLevelBytes
 inline constexpr std::uint16_t no_glyph_code = 0x00FFu;

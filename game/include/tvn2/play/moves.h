@@ -114,9 +114,6 @@ inline constexpr std::uint32_t descriptor_pool_count = descriptor_pool_bytes / m
 inline constexpr std::uint32_t pool_index_file = 633;
 inline constexpr std::uint32_t pool_index_bytes = 0x7E42u; // s16 entries
 inline constexpr std::uint32_t pool_index_count = pool_index_bytes / 2;
-inline constexpr std::uint32_t choice_lists = 0x8003D924u;      // 3 words: default, style 0x2, 0x4
-inline constexpr std::uint32_t candidate_widths = 0x8003D930u;  // s16 by candidate list
-inline constexpr std::uint32_t candidate_lists = 0x8003EA8Cu;   // u32 address by candidate list
 inline constexpr std::uint32_t candidate_list_count = 0x3A0;    // candidate lists named by the tables
 inline constexpr std::uint32_t fixed_move_list = 0x80154540u;   // {m, c, k}, m = -1 ends
 inline constexpr std::uint32_t fixed_move_styled = 0x801545A6u; // entries from here need style 0x4
@@ -165,10 +162,5 @@ inline constexpr std::uint32_t weight_row_count = 5;
 inline constexpr ChanceTable kind13_table{0x80153714u, 4, 5};
 inline constexpr ChanceTable press_table{0x80153728u, 4, 6}; // kind 15
 } // namespace outcome_table
-
-// --- Routines reached through the lookup ------------------------------------------------------------
-namespace routine {
-inline constexpr std::uint32_t element_service = 0x80021D94u;     // (index, holder, kind, block)
-} // namespace routine
 
 } // namespace tvn2::play

@@ -8,7 +8,6 @@
 namespace tvn2::play::mode {
 
 inline constexpr std::uint32_t restart_flag = 0x80158740u;    // s32 ModeRestartFlag
-inline constexpr std::uint32_t ambient_enable = 0x8009B184u;  // s16
 inline constexpr std::uint32_t volume_byte = 0x8009D5D4u;     // s8, handed to an empty routine
 inline constexpr std::uint32_t headless_rule = 0x80000u;      // MatchRuleWord: match flow only
 inline constexpr std::uint32_t demonstration_rule = 0x8000u;  // MatchRuleWord: a key ends the mode

@@ -69,8 +69,6 @@ inline constexpr std::uint32_t c33 = 0x80157AD0u;           // playback scale of
 // Engine routines reached through the function lookup.
 namespace routine {
 inline constexpr std::uint32_t show_model = 0x800159A8u;     // (slot, 1 show / 0 hide)
-inline constexpr std::uint32_t restart_animation = 0x800123FCu; // (slot, animation, frame)
-inline constexpr std::uint32_t scene_records = 0x8001F6ACu;  // (11, 0, 0)
 } // namespace routine
 
 } // namespace tvn2::play::replay

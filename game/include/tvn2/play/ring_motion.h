@@ -115,7 +115,6 @@ inline constexpr std::uint32_t special_moves_field = 0x38;        // Participant
 
 // --- Routines reached through the function lookup -------------------------------------------------
 namespace routine {
-inline constexpr std::uint32_t play_sound = 0x80015DC0u;        // sound driver (effect)
 inline constexpr std::uint32_t points_caption_1 = 0x800EF93Cu;  // (amount)
 inline constexpr std::uint32_t points_caption_2 = 0x800EFA0Cu;  // (amount)
 inline constexpr std::uint32_t points_caption_0 = 0x800EFADCu;  // (amount)

@@ -62,7 +62,6 @@ inline constexpr std::uint32_t commentary_panels = 0x8015D6F0u;   // CommentaryP
 inline constexpr std::uint32_t commentary_panel_size = 36;
 inline constexpr std::uint32_t commentary_pointer = 0x8015D780u; // u32 script word being played, 0 none
 inline constexpr std::uint32_t commentary_offset = 0x8015D784u;  // s16 picture offset
-inline constexpr std::uint32_t loading_mode = 0x8003FDB0u;       // u16 main segment's model-loading mode
 
 namespace commentary_panel {
 inline constexpr std::uint32_t last_move = 0x00;    // u32
@@ -166,7 +165,6 @@ inline constexpr std::uint32_t result_scripts = 0x80151B9Cu;      // seven words
 inline constexpr std::uint32_t result_scripts_team = 0x80151BB8u; // under MatchRuleWord bit 0x400
 
 // --- Main-segment words -------------------------------------------------------------------------
-inline constexpr std::uint32_t pad_state = 0x8009B150u; // 12 bytes per pad, +6 newly pressed
 
 // --- Screen fade ----------------------------------------------------------------------------------
 inline constexpr std::uint32_t fade_level = 0x8015D802u;     // s16 0-255
@@ -185,7 +183,6 @@ inline constexpr std::uint32_t panel_counter = 0x80159B04u;  // s32
 inline constexpr std::uint32_t cached_points = 0x8015C868u;  // s8 + i
 inline constexpr std::uint32_t pop_timers = 0x8015C86Cu;     // u8 + i
 inline constexpr std::uint32_t cached_markers = 0x8015D2A8u; // s8 + i
-inline constexpr std::uint32_t meter_copy = 0x800A3178u;     // u8 + i
 inline constexpr std::uint32_t body_layers = 0x8015B808u;
 inline constexpr std::uint32_t full_layers = 0x8015BD20u;
 inline constexpr std::uint32_t points_layers = 0x8015C328u;
@@ -293,7 +290,6 @@ inline constexpr std::uint32_t slot = 0x801599E0u;         // s16 -1 none, 4 exc
 inline constexpr std::uint32_t keep_alive = 0x801599E2u;   // s16
 inline constexpr std::uint32_t palettes = 0x80151780u;     // u32 by palette index
 inline constexpr std::uint32_t centring = 0x80154800u;     // f64
-inline constexpr std::uint32_t image_loads = 0x8003EFB0u;  // main segment's image-cache load counter
 } // namespace name_panel
 
 namespace picture_slot {
@@ -314,7 +310,6 @@ inline constexpr std::uint32_t channel_shifts = 0x80152018u; // u8 x3
 // --- Routines reached through the function lookup ----------------------------------------------
 inline constexpr std::uint32_t replay_event_routine = 0x80142BA0u; // v0 non-zero while a replay runs
 inline constexpr std::uint32_t sound_pan_routine = 0x80024180u;    // a0 handle, a1 pan
-inline constexpr std::uint32_t stop_ambience_routine = 0x8001600Cu;
 inline constexpr std::uint32_t banner_sound_routine = 0x80016C88u; // a0 id
 inline constexpr std::uint32_t participant_id_routine = 0x800140CCu;
 inline constexpr std::uint32_t pair_rule_routine = 0x80149450u; // v0 0 while the slot is excluded

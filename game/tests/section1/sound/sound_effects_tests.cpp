@@ -9,6 +9,8 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/participants.h"
+#include "tvn2/play/match_records.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/sound_glue.h"
 #include "tvn2_testing/asset_rom.h"
 
@@ -149,17 +151,17 @@ TEST_F(SoundEffects, PositionalEventsRequestRumbleOnlyForEnabledParticipantsWith
     write_u8(sfx::pattern_off + 2, 5);
     write_u16(sfx::event_sounds + 2 * 44, 0xFFFF);
     write_f64(sfx::d_half_width, 1000.0);
-    write_u32(sfx::participant_ports + 4 * 1, 3); // port 2
+    write_u32(tvn2::play::slot_controllers + 4 * 1, 3); // port 2
     run(func_8001606C, {1, 300});
     EXPECT_EQ(read_u32(sfx::rumble_requests + 8), 0u); // rumble not enabled
-    write_u8(sfx::rumble_enabled + 1, 1);
+    write_u8(tvn2::play::match::pad_controlled + 1, 1);
     run(func_8001606C, {1, 300});
     EXPECT_EQ(read_u8(sfx::rumble_requests + 8), 3u);
     EXPECT_EQ(read_u8(sfx::rumble_requests + 9), 4u);
     EXPECT_EQ(read_u8(sfx::rumble_requests + 10), 5u);
     // Without a controller the port is -1: nothing is written anywhere.
-    write_u32(sfx::participant_ports + 4 * 0, 0);
-    write_u8(sfx::rumble_enabled + 0, 1);
+    write_u32(tvn2::play::slot_controllers + 4 * 0, 0);
+    write_u8(tvn2::play::match::pad_controlled + 0, 1);
     const Bytes before = read_bytes(sfx::rumble_requests - 8, 32);
     run(func_8001606C, {0, 300});
     EXPECT_EQ(read_bytes(sfx::rumble_requests - 8, 32), before);

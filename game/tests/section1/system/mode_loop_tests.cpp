@@ -17,6 +17,7 @@
 #include "tvn2/engine.h"
 #include "tvn2/frame_system.h"
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_save.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -31,6 +32,7 @@
 #include "tvn2/play/handlers.h"
 #include "tvn2/play/helper_data.h"
 #include "tvn2/play/match_records.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/play/moves.h"
 #include "tvn2/play/play_mode.h"
 #include "tvn2/play/replay.h"
@@ -701,7 +703,7 @@ void match_step_seen(std::uint8_t* rdram, GuestContext* ctx) {
 // character models and prop records this scene does not load.
 const tvn2_testing::FakeRow engine_fakes[] = {
     TVN2_FAKE_ROW(tvn2::play::replay::routine::show_model, "show model", nullptr),
-    TVN2_FAKE_ROW(tvn2::subovl_a::later_slots::animation_start, "restart animation", nullptr),
+    TVN2_FAKE_ROW(tvn2::open_animation_at_frame_vram, "restart animation", nullptr),
 };
 
 constexpr std::uint32_t backdrop = 0x80500000u; // the fake scene's screen fill node, above the frame buffers
@@ -719,7 +721,7 @@ void hand_over(std::uint8_t* rdram) {
         sw(rdram, mr::pad_indexes + 4 * k, k);
         constexpr std::uint8_t pass_through[9] = {0, 1, 8, 2, 3, 4, 5, 6, 7};
         for (std::uint32_t i = 0; i < 9; ++i) {
-            sb(rdram, tvn2::play::button_configurations + 9 * k + i, pass_through[i]);
+            sb(rdram, tvn2::fesave::control_layout_records + 9 * k + i, pass_through[i]);
         }
         const std::uint32_t c = tvn2::play::slot_settings + tvn2::play::slot_setting_bytes * k;
         const std::uint8_t carried[8] = {200, 50, 50, 50, 50, 50, 0, 0};

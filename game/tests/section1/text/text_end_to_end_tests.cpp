@@ -12,6 +12,7 @@
 #include "tvn2/characters.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/main_segment.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/text.h"
 
 #include "guestos/external_messages.h"
@@ -130,7 +131,7 @@ TEST_F(TextEndToEnd, StartsMakeAnOutlinedSlantedTextWithANameAndShutdownsFreeEve
     EXPECT_EQ(read_u32(card_source_block), 0u);
     EXPECT_EQ(read_u32(message_table), 0u);
 
-    write_u32(player_character_ids, 0x105); // player 0, variant 0
+    write_u32(tvn2::play::slot_codes, 0x105); // player 0, variant 0
     // "%P11": the name of player 0 (the second byte after "%" is not looked at).
     write_string(text, "A@r$1%P11B");
     const std::uint32_t style = text_style::outline_glow | text_style::slanted;

@@ -4,6 +4,7 @@
 
 #include "tvn2/characters.h"
 #include "tvn2/game_functions.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/text.h"
 
 #include "quorix_testing/guest_call.h"
@@ -171,7 +172,7 @@ TEST_F(TextImages, ATextTooWideForTheSixteenBitFieldsDrawsOnlyInsideItsBlock) {
 
 TEST_F(TextImages, ANameEscapeInsertsTheSecondNameOfAPlayersCharacter) {
     // No card block: the name comes from the ActiveCharacterTable slot holding the id.
-    write_u32(player_character_ids + 4 * 1, 0x123);
+    write_u32(tvn2::play::slot_codes + 4 * 1, 0x123);
     write_u16(active_ids + 2 * 3, 0x123);
     write_string(active_slots + active_slot_bytes * 3 + active_slot::second_name, "BA");
     // The three bytes after "%": "P", one not looked at, the player digit ("2": player 1).

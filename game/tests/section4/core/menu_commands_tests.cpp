@@ -16,6 +16,7 @@
 #include "tvn2/menu_edit_character.h"
 #include "tvn2/menu_records.h"
 #include "tvn2/menu_value_editor.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2_testing/menu_command_fakes.h"
 
 #include <gtest/gtest.h>
@@ -276,7 +277,7 @@ TEST_F(MenuCommands, ListAnswerOfTheReturnScreenFallsBackToTheReturnScreenChoice
     write_u32(tvn2::menu::records::close_word, 0x1234); // the word the record close is handed
     write_u16(tvn2::frontend::shell::return_screen_half, 5);
     write_u16(mode_half, 6);
-    write_u32(tvn2::frontend::shell::match_outcome, 1);
+    write_u32(tvn2::play::match::result_flags, 1);
     history_of({0x0004, 0x0005});
     EXPECT_EQ(run(0x44B), 8); // the pairing screen laid out again
     EXPECT_EQ(first_arg(tvn2::menu::value_editor::via::save_date), 0x1234u);

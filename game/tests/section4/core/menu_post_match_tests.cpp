@@ -13,6 +13,7 @@
 #include "tvn2/menu_progression.h"
 #include "tvn2/menu_results.h"
 #include "tvn2/menu_screen12.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/match_words.h"
 #include "tvn2_testing/menu_command_fakes.h"
 
@@ -306,7 +307,7 @@ TEST_F(PostMatch, SeriesEntersTheOutcomeAndCopiesBothSidesIntoTheirEntries) {
     write_u8(pairing(0) + pm::first_entry, 2);
     write_u8(pairing(0) + pm::second_entry, 60); // no such entry: skipped
     for (std::uint32_t i = 0; i < 8; ++i) {
-        write_u8(pm::first_side_bytes + i, static_cast<std::uint8_t>(0x10 + i));
+        write_u8(tvn2::play::slot_settings + i, static_cast<std::uint8_t>(0x10 + i));
         write_u8(pm::second_side_bytes + i, static_cast<std::uint8_t>(0x20 + i));
     }
     write_u32(post_match_flag, 1);
@@ -497,7 +498,7 @@ TEST_F(MenuResumeRun, LeagueResumePlaysTheAnimationAndEntersTheOutcome) {
     write_u8(pair_records + pm::second_member, 1);
     write_u32(pm::pairing_index, 0);
     write_u32(pm::phase, 1);
-    write_u32(tvn2::frontend::shell::match_outcome, 0x200); // the first side won
+    write_u32(tvn2::play::match::result_flags, 0x200); // the first side won
     write_u32(tvn2::play::match_rule_word, 0x80000u);       // straight to the return table
     write_u16(tvn2::frontend::shell::return_screen_half, 8);
     write_u16(tvn2::frontend::shell::history_count, 3);

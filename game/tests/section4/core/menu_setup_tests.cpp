@@ -8,6 +8,7 @@
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/menu.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/match_words.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +96,7 @@ TEST_F(MenuSetup, PairRelationsAreDirectedByMemberOrder) {
         write_u8(pair_index_table + i, static_cast<std::uint8_t>(8 * i));
     }
     write_u16(member_count, 8);
-    write_u32(frontend::shell::match_outcome, 0x1000);
+    write_u32(tvn2::play::match::result_flags, 0x1000);
     EXPECT_EQ(v0(func_8011CB24, {2, 5, 1}), 1u);
     const std::uint32_t record = pair_records + 8u * (8 * 2 + 5);
     EXPECT_EQ(read_u8(record + pair::relation), 1);
@@ -215,7 +216,7 @@ TEST_F(MenuSetup, CursorWalkPassesSkippedNodesAndIsBounded) {
 }
 
 TEST_F(MenuSetup, GroupSplitSlotSideAndOutcomeSlot) {
-    write_bytes(roster_sizes, {3, 4, 0, 2});
+    write_bytes(tvn2::play::match::group_sizes, {3, 4, 0, 2});
     const std::pair<std::uint32_t, std::uint32_t> splits[] = {{0, 0},     {2, 0},     {3, 0x103}, {6, 0x103},
                                                               {7, 0x307}, {8, 0x307}, {9, 9},     {0xFFFFFFFFu, 0}};
     for (const auto& [index, result] : splits) {
@@ -230,7 +231,7 @@ TEST_F(MenuSetup, GroupSplitSlotSideAndOutcomeSlot) {
                  {0, 0x2, {2, 1, 2, 2}},  {0x40, 0x8, {2, 2, 2, 1}},   {0, 0x8, {3, 3, 3, 3}}};
     for (const Side& c : sides) {
         write_u16(mode_half, c.mode);
-        write_u32(frontend::shell::match_outcome, c.outcome);
+        write_u32(tvn2::play::match::result_flags, c.outcome);
         for (std::uint32_t slot = 0; slot < 4; ++slot) {
             EXPECT_EQ(v0(func_8011DC50, {slot}), c.sides[slot])
                 << std::hex << c.mode << " " << c.outcome << " " << slot;
@@ -245,7 +246,7 @@ TEST_F(MenuSetup, GroupSplitSlotSideAndOutcomeSlot) {
                  {0x01, 0x200, -1}, {0x04, 0x200, -1}, {0x12, 0x2, 1}, {0x02, 0x10200, -1}};
     for (const Found& f : found) {
         write_u16(mode_half, f.mode);
-        write_u32(frontend::shell::match_outcome, f.outcome);
+        write_u32(tvn2::play::match::result_flags, f.outcome);
         write_u32(outcome_slot, 7);
         EXPECT_EQ(v0(func_8011DD4C), f.slot >= 0 ? 0xFFFFFFFFu : 0u) << std::hex << f.mode << " " << f.outcome;
         EXPECT_EQ(static_cast<std::int32_t>(read_u32(outcome_slot)), f.slot) << std::hex << f.mode;

@@ -5,6 +5,7 @@
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/menu.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/match_words.h"
 #include "tvn2/text.h"
 
@@ -42,7 +43,7 @@ TEST_F(MenuStart, FreshStartShowsScreenZeroOrEntersScreenOne) {
         fakes().clear_calls();
         write_u16(setup_entries, 5);
         write_u16(member_count, 30);
-        write_u32(tvn2::frontend::shell::match_outcome, 9);
+        write_u32(tvn2::play::match::result_flags, 9);
         write_u16(tvn2::frontend::shell::history_count, 4);
         write_u32(tvn2::play::match_rule_word, 5);
         start(r);
@@ -55,7 +56,7 @@ TEST_F(MenuStart, FreshStartShowsScreenZeroOrEntersScreenOne) {
         EXPECT_EQ(static_cast<std::int32_t>(read_u32(tvn2::frontend::shell::fade_level)), 255);
         EXPECT_EQ(read_u16(member_count), 8);
         EXPECT_EQ(read_u16(setup_entries), 0xFFFF);
-        EXPECT_EQ(read_u32(tvn2::frontend::shell::match_outcome), 0u);
+        EXPECT_EQ(read_u32(tvn2::play::match::result_flags), 0u);
         EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), 0);
         EXPECT_EQ(read_u16(picks_needed), 8);
     }
@@ -63,7 +64,7 @@ TEST_F(MenuStart, FreshStartShowsScreenZeroOrEntersScreenOne) {
 
 TEST_F(MenuStart, ResumeWithoutAnOutcomeGoesStraightToTheReturnScreen) {
     write_u16(mode_half, 6);
-    write_u32(tvn2::frontend::shell::match_outcome, 0);
+    write_u32(tvn2::play::match::result_flags, 0);
     write_u32(last_outcome_code, 77);
     write_u32(tvn2::play::match_rule_word, 0x80000u);
     start(5);
@@ -87,7 +88,7 @@ TEST_F(MenuStart, ResumeWithoutAnOutcomeGoesStraightToTheReturnScreen) {
 
 TEST_F(MenuStart, ResumeWithoutTheFourEntrantFormatStartsOnTheRatingScreen) {
     write_u16(mode_half, 3); // bit 0x40 clear
-    write_u32(tvn2::frontend::shell::match_outcome, 0x200);
+    write_u32(tvn2::play::match::result_flags, 0x200);
     write_u32(tvn2::play::match_rule_word, 0);
     start(19);
     EXPECT_EQ(read_u16(tvn2::frontend::shell::current_screen), 22);
@@ -125,7 +126,7 @@ TEST_F(MenuStart, EveryReturnScreenRoadEndsWithAnEmptyHistory) {
         write_u16(tvn2::frontend::shell::return_screen_half, static_cast<std::uint16_t>(c.return_screen));
         write_u16(mode_half, c.mode);
         write_u16(member_count, static_cast<std::uint16_t>(c.count));
-        write_u32(tvn2::frontend::shell::match_outcome, 1);
+        write_u32(tvn2::play::match::result_flags, 1);
         write_u16(tvn2::frontend::shell::history_count, 3);
         if (c.answering != 0) {
             fakes().script(c.answering, {c.expected});
@@ -135,7 +136,7 @@ TEST_F(MenuStart, EveryReturnScreenRoadEndsWithAnEmptyHistory) {
     }
     // Without an outcome an unlisted kind enters screen 1.
     write_u16(mode_half, 3);
-    write_u32(tvn2::frontend::shell::match_outcome, 0);
+    write_u32(tvn2::play::match::result_flags, 0);
     write_u16(tvn2::frontend::shell::history_count, 3);
     EXPECT_EQ(v0(func_8011CC30), 1u);
     EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), 0);
@@ -150,7 +151,7 @@ TEST_F(MenuStart, TheRecordedScreenAndNodeAreWhereTheMenusWere) {
 }
 
 TEST_F(MenuStart, MatchSlotCopyPutsTheEntryOrPairIntoTheSlots) {
-    constexpr std::uint32_t appearances = tvn2::player_character_variants;
+    constexpr std::uint32_t appearances = tvn2::play::slot_variants;
     for (std::int32_t i = 0; i < 50; ++i) {
         const std::uint32_t e = setup_entries + setup_entry_bytes * static_cast<std::uint32_t>(i);
         write_u16(e + entry::id, static_cast<std::uint16_t>(100 + i));

@@ -11,6 +11,7 @@
 #include "tvn2/guest_float.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu_display.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/sdk.h"
 #include "tvn2/text.h"
 
@@ -429,8 +430,8 @@ TEST_F(MenuScene, WritersWriteOnlyFromACountOfSixAndWhileTheSlotsAreShown) {
     EXPECT_EQ(v0(func_8011DF8C_s4, {1, 4, 0x40, 6}), 6u);
     EXPECT_EQ(read_u32(frontend::scene_participants + 4), 31u);
     EXPECT_EQ(read_u32(frontend::scene_appearances + 4), 0x42u);
-    write_u32(player_character_ids + 12, 55);
-    write_u32(player_character_variants + 12, 0x0201);
+    write_u32(tvn2::play::slot_codes + 12, 55);
+    write_u32(tvn2::play::slot_variants + 12, 0x0201);
     EXPECT_EQ(v0(func_8011E0A4, {0, 3, 0x80, 7}), 6u);
     EXPECT_EQ(read_u32(frontend::scene_participants), 55u);
     EXPECT_EQ(read_u32(frontend::scene_appearances), 0x0281u);

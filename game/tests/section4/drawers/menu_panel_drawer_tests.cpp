@@ -17,6 +17,7 @@
 #include "tvn2/menu_progression.h"
 #include "tvn2/menu_results.h"
 #include "tvn2/menu_value_editor.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2_testing/display_list.h"
 
 #include "guestos/guest_memory.h"
@@ -138,7 +139,7 @@ TEST_F(PanelDrawers, SlotCardCaptionByTheAllowedEntriesAndNameBound) {
     const std::uint32_t n = make_node(0x7300, std::vector<tvn2_test::ShapePoint>(12, {0, 0}));
     write_u8(n + node::alpha, 200);
     // Outcome bit 0 marks slot 0: one entry allowed there, two for slot 1, otherwise neither.
-    write_u32(frontend::shell::match_outcome, 1);
+    write_u32(tvn2::play::match::result_flags, 1);
     for (const auto& [variant, prim] : {std::pair{0x00u, 200u * 224 / 256}, {0x01u, 200u / 2}}) {
         reset_lists();
         write_u16(n + node::kind, static_cast<std::uint16_t>(0x7300 | variant));
@@ -147,7 +148,7 @@ TEST_F(PanelDrawers, SlotCardCaptionByTheAllowedEntriesAndNameBound) {
         EXPECT_TRUE(has(l, {0xFA000000u, prim})) << variant;
         EXPECT_EQ(tvn2_testing::commands_named(l, 0xFA).size(), 4u) << variant;
     }
-    write_u32(frontend::shell::match_outcome, 0);
+    write_u32(tvn2::play::match::result_flags, 0);
     write_u16(n + node::kind, 0x7300);
     reset_lists();
     draw(func_80130128, n);
@@ -159,7 +160,7 @@ TEST_F(PanelDrawers, SlotCardCaptionByTheAllowedEntriesAndNameBound) {
     write_u16(active_ids + 2, 0x123);
     write_u16(active_ids + 2000, 0x123);
     for (const auto& [index, shown] : {std::pair{1u, true}, {1000u, false}}) {
-        write_u32(tvn2::menu::simulation::entrant_records + 0x18, index);
+        write_u32(tvn2::play::match::slot_stats + 0x18, index);
         reset_lists();
         draw(func_80130128, n);
         EXPECT_EQ(drawn(appended(), {name}).size(), shown ? 1u : 0u) << index;

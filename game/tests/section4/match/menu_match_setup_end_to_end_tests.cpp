@@ -99,7 +99,7 @@ protected:
         write_u8(tvn2::menu::motion_style(5) + 1, 6);
         write_u8(round_times + 7, 0x5A);
         write_u8(rule_18_values + 9, 0x3C);
-        write_u32(tvn2::play::controller_count_word, 4);
+        write_u32(tvn2::frontend::shell_pad_count, 4);
         write_static_lists(rdram);
         // The menu's routines that the shell's event steps reach through the lookup.
         for (const auto& [vram, fn] : {std::pair{tvn2::frontend::shell::menu::presentation, &func_80165F30},

@@ -207,17 +207,17 @@ TEST_F(Groups, ImagesAfterThePreparedOnesAreEmptyAndLevelsFollowTheOption) {
         write_u32(play::slot_variants + 4 * k, k);
     }
     for (std::uint32_t i = 0; i < 40; ++i) {
-        write_u16(play::glyph_codes + 2 * i, 0x1234);
+        write_u16(tvn2::active_ids + 2 * i, 0x1234);
     }
     write_u8(tvn2::menu::setup::option_level, 3);
     write_u8(tvn2::menu::match::level_class_table + 3, 77); // level class 3
     call(func_8014CD98, {0});
-    EXPECT_EQ(read_u16(play::glyph_codes), 0xD01u);
-    EXPECT_EQ(read_u8(play::glyph_variants + 2), 2u);
-    EXPECT_EQ(read_u16(play::glyph_codes + 2), play::no_glyph_code);
+    EXPECT_EQ(read_u16(tvn2::active_ids), 0xD01u);
+    EXPECT_EQ(read_u8(tvn2::active_variants + 2), 2u);
+    EXPECT_EQ(read_u16(tvn2::active_ids + 2), play::no_glyph_code);
     for (std::uint32_t i = 4; i < 40; ++i) {
-        EXPECT_EQ(read_u16(play::glyph_codes + 2 * i), play::no_glyph_code) << i;
-        EXPECT_EQ(read_u8(play::glyph_variants + i), play::no_glyph_variant) << i;
+        EXPECT_EQ(read_u16(tvn2::active_ids + 2 * i), play::no_glyph_code) << i;
+        EXPECT_EQ(read_u8(tvn2::active_variants + i), play::no_glyph_variant) << i;
         EXPECT_EQ(read_u8(play::glyph_levels + i), 77u) << i;
     }
     EXPECT_EQ(read_u16(play::slot_levels + 6), 77u);
@@ -230,10 +230,10 @@ TEST_F(Groups, ImagesAfterThePreparedOnesAreEmptyAndLevelsFollowTheOption) {
     write_u16(mode_half, 0x40);
     write_u32(setup_side_word, 300);
     for (std::uint32_t i = 0; i <= 40; ++i) {
-        write_u16(play::glyph_codes + 2 * i, 0xD01);
+        write_u16(tvn2::active_ids + 2 * i, 0xD01);
     }
     // The bytes after the records, up to the slot levels.
-    const std::uint32_t past = play::glyph_records + play::glyph_record_bytes * 40;
+    const std::uint32_t past = tvn2::active_slots + play::glyph_record_bytes * 40;
     const std::uint32_t gap = play::slot_levels - past;
     for (std::uint32_t b = 0; b < gap; ++b) {
         write_u8(past + b, 0xEE);
@@ -242,7 +242,7 @@ TEST_F(Groups, ImagesAfterThePreparedOnesAreEmptyAndLevelsFollowTheOption) {
     for (std::uint32_t b = 0; b < gap; ++b) {
         ASSERT_EQ(read_u8(past + b), 0xEEu) << b;
     }
-    EXPECT_EQ(read_u16(play::glyph_codes + 78), 0xD01u); // every entry is an image of the list
+    EXPECT_EQ(read_u16(tvn2::active_ids + 78), 0xD01u); // every entry is an image of the list
 }
 
 TEST_F(Groups, DemoRecordWithAnEmptySlotSucceedsAndFillsTheMatch) {
@@ -283,8 +283,8 @@ TEST_F(Groups, SinglesAccompanyingPickGivesUpWhenNothingQualifies) {
     call(func_8014CD98, {0}); // no partner, no listed code among indexes 1-98: it ends
     EXPECT_EQ(static_cast<std::int32_t>(read_u32(play::slot_codes + 8)), -1);
     EXPECT_EQ(static_cast<std::int32_t>(read_u32(play::slot_codes + 12)), -1);
-    EXPECT_EQ(read_u16(play::glyph_codes + 4), 0u);
-    EXPECT_EQ(read_u16(play::glyph_codes + 8), play::no_glyph_code);
+    EXPECT_EQ(read_u16(tvn2::active_ids + 4), 0u);
+    EXPECT_EQ(read_u16(tvn2::active_ids + 8), play::no_glyph_code);
 }
 
 } // namespace

@@ -51,7 +51,7 @@ protected:
         init();
         fakes().install(tvn2_testing::menu_command_fake_table());
         write_u32(sound_request, 0xFFFFFFFFu);
-        write_u32(play::controller_count_word, 4);
+        write_u32(tvn2::frontend::shell_pad_count, 4);
     }
     void put_entry(std::uint32_t i, std::int16_t code, std::uint8_t variant, std::uint8_t controller) {
         const std::uint32_t e = setup_entries + setup_entry_bytes * i;
@@ -88,7 +88,7 @@ TEST_F(Slots, CommandFourFiftySixNumbersThePairsControllers) {
         {2, 1, {1, 2, 3, 3}, 0x0, 3}, // three needed with two present
     };
     for (const Case& c : cases) {
-        write_u32(play::controller_count_word, c.warned != 0 ? 2u : 4u);
+        write_u32(tvn2::frontend::shell_pad_count, c.warned != 0 ? 2u : 4u);
         write_u16(n18(1) + node::state, 0);
         write_u16(record(18) + screen::selected, 0);
         write_u16(mode_half, 0); // pairs of kind 0
@@ -145,8 +145,8 @@ TEST_F(Slots, SavedRowFillsTwoSlotsAndLeavesTheOthersEmpty) {
     call(func_8014B3C0, {0});
     EXPECT_EQ(slot(play::slot_codes, 1), 0x301);
     EXPECT_EQ(slot(play::slot_variants, 1), 1);
-    EXPECT_EQ(read_u8(play::glyph_variants + 1), 1u);
-    EXPECT_EQ(read_u16(play::glyph_codes + 2), 0x301u);
+    EXPECT_EQ(read_u8(tvn2::active_variants + 1), 1u);
+    EXPECT_EQ(read_u16(tvn2::active_ids + 2), 0x301u);
     EXPECT_EQ(controllers(), (std::array<std::int32_t, 4>{1, 1, 9, 9}));
     EXPECT_EQ(slot(play::slot_codes, 2), -1);
     EXPECT_EQ(slot(play::slot_codes, 3), -1);
@@ -164,7 +164,7 @@ TEST_F(Slots, UnlockMatchOnlyClearsAndTwoPlayersNeedTwoControllers) {
     EXPECT_EQ(focus18(), 0);
 
     write_u16(mode_half, 7);
-    write_u32(play::controller_count_word, 1);
+    write_u32(tvn2::frontend::shell_pad_count, 1);
     put_entry(1, 0x102, 7, 0);
     call(func_8014B3C0, {0});
     EXPECT_EQ(controllers(), (std::array<std::int32_t, 4>{1, 2, -1, -1}));
@@ -210,25 +210,25 @@ TEST_F(Slots, FormatFortyCompletesTheImageListFromTheGroupsAndStops) {
     write_u16(tvn2::fesave::roster_member_count, 4);
     call(func_8014A818);
     EXPECT_EQ(read_u32(tvn2::random_seed), 0u);
-    EXPECT_EQ(read_u16(play::glyph_codes + 6), 0xD03u);
+    EXPECT_EQ(read_u16(tvn2::active_ids + 6), 0xD03u);
     EXPECT_EQ(slot(play::slot_codes, 2), 0xD02);
     // Ten codes: group 0 gives one new code a pass, so the list gets both, then 17 groups in a row
     // add nothing and the rest stays empty.
     write_u16(tvn2::fesave::roster_member_count, 10);
     call(func_8014A818);
-    const std::uint16_t c4 = read_u16(play::glyph_codes + 8), c5 = read_u16(play::glyph_codes + 10);
+    const std::uint16_t c4 = read_u16(tvn2::active_ids + 8), c5 = read_u16(tvn2::active_ids + 10);
     EXPECT_TRUE((c4 == 0xD11 && c5 == 0xD12) || (c4 == 0xD12 && c5 == 0xD11)) << std::hex << c4 << " " << c5;
-    EXPECT_LE(read_u8(play::glyph_variants + 4), 1u);
+    EXPECT_LE(read_u8(tvn2::active_variants + 4), 1u);
     for (std::uint32_t i = 6; i < 10; ++i) {
-        EXPECT_EQ(read_u16(play::glyph_codes + 2 * i), play::no_glyph_code) << i;
-        EXPECT_EQ(read_u8(play::glyph_variants + i), play::no_glyph_variant) << i;
+        EXPECT_EQ(read_u16(tvn2::active_ids + 2 * i), play::no_glyph_code) << i;
+        EXPECT_EQ(read_u8(tvn2::active_variants + i), play::no_glyph_variant) << i;
     }
     // A code count past the 40 images stops at 40.
-    write_u16(play::glyph_codes + 80, 0xABCD); // the word after the list
+    write_u16(tvn2::active_ids + 80, 0xABCD); // the word after the list
     write_u16(tvn2::fesave::roster_member_count, 60);
     call(func_8014A818);
-    EXPECT_EQ(read_u16(play::glyph_codes + 78), play::no_glyph_code);
-    EXPECT_EQ(read_u16(play::glyph_codes + 80), 0xABCDu);
+    EXPECT_EQ(read_u16(tvn2::active_ids + 78), play::no_glyph_code);
+    EXPECT_EQ(read_u16(tvn2::active_ids + 80), 0xABCDu);
 }
 
 // --- Screen 18 ----------------------------------------------------------------------------------
@@ -305,7 +305,7 @@ TEST_F(Confirm, OptionListMergesAndMarksOptionsShortOfControllers) {
     }
     write_u8(option_rows + 6 * 3, 3); // option 3 needs three controllers
     write_u8(option_rows + 6 * 4, 1);
-    write_u32(play::controller_count_word, 2);
+    write_u32(tvn2::frontend::shell_pad_count, 2);
     write_u16(record(18) + screen::selected, 2);
     call(func_8014AFBC, {0});
     EXPECT_EQ(read_u16(n18(1) + node::kind), 0xFFFFu);

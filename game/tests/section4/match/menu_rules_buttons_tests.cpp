@@ -170,10 +170,10 @@ protected:
         }
         for (std::uint32_t k = 0; k < 4; ++k) {
             for (std::uint32_t f = 0; f < 8; ++f) {
-                write_u8(tvn2::fesave::option_records + 9 * k + f, static_cast<std::uint8_t>(f));
+                write_u8(tvn2::fesave::control_layout_records + 9 * k + f, static_cast<std::uint8_t>(f));
             }
         }
-        write_u32(tvn2::play::controller_count_word, 2);
+        write_u32(tvn2::frontend::shell_pad_count, 2);
         write_u16(tvn2::frontend::shell::current_screen, 16);
         call(func_8014A4D8);
     }
@@ -185,7 +185,7 @@ protected:
     }
     std::uint16_t row(std::uint32_t k) const { return read_u16(node_of(16, k) + node::state); }
     std::uint8_t layout(std::uint32_t k, std::uint32_t f) const {
-        return read_u8(tvn2::fesave::option_records + 9 * k + f);
+        return read_u8(tvn2::fesave::control_layout_records + 9 * k + f);
     }
     std::int32_t frame() { return static_cast<std::int32_t>(v0(func_8014A55C)); }
 };
@@ -228,7 +228,7 @@ TEST_F(Buttons, TwoPadsLeaveOnlyWhenBothAreOnTheExitRow) {
     pads(0, 0, 0, button::b);
     EXPECT_EQ(frame(), 0x200);
     EXPECT_EQ(fakes().calls_to(tvn2::fesave::routine::store_layout).size(), 4u);
-    EXPECT_EQ(fakes().calls_to(tvn2::fesave::routine::store_layout)[1].args[0], tvn2::fesave::option_records + 9);
+    EXPECT_EQ(fakes().calls_to(tvn2::fesave::routine::store_layout)[1].args[0], tvn2::fesave::control_layout_records + 9);
     EXPECT_EQ(fakes().calls_to(tvn2::menu::commands::settings_store).size(), 1u);
 }
 

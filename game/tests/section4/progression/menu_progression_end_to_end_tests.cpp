@@ -10,6 +10,7 @@
 #include "tvn2/menu_drawers.h"
 #include "tvn2/menu_progression.h"
 #include "tvn2/menu_screen12.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2_testing/display_list_walker.h"
 #include "tvn2_testing/menu_command_fakes.h"
 
@@ -173,9 +174,9 @@ TEST_F(ProgressionRun, ThePlayedRowIsRecordedAndTheUnlockAwardHandsOff) {
     EXPECT_EQ(marked[2].ys, unmarked[0].ys);
     EXPECT_NE(unmarked[0].ys, unmarked[1].ys);
 
-    write_u32(tvn2::frontend::shell::match_outcome, 0);
+    write_u32(tvn2::play::match::result_flags, 0);
     frame(button::a); // 0x61C: row 0 simulated, recorded, awarded and handed off
-    const std::uint32_t outcome = read_u32(tvn2::frontend::shell::match_outcome);
+    const std::uint32_t outcome = read_u32(tvn2::play::match::result_flags);
     EXPECT_NE(outcome, 0u);
     EXPECT_EQ(read_u8(s12::rows + s12::row::outcome + 3), v0(func_8014E994)); // recorded on row 0
     EXPECT_EQ(read_u8(tvn2::frontend::unlock_queue), 5u);                     // the check ran

@@ -3,6 +3,7 @@
 // CharacterCodeList index i is code 0x100 + i.
 #include "support/progression_fixture.h"
 
+#include "tvn2/characters.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
@@ -505,27 +506,27 @@ TEST_F(Progression, TheCrowdMatchFillsItsSlotsAndTheGuestWhileLocked) {
     write_u16(roster_records + 0x20 * 90, pg::crowd_guest);
     call(func_80154184, {row(0), 1});
     EXPECT_EQ(read_u32(play::slot_codes), code(19));
-    EXPECT_EQ(read_u16(play::glyph_codes + 2 * 5), code(20));
-    EXPECT_EQ(read_u16(play::glyph_codes + 2 * 6), code(18)); // place 17
-    EXPECT_EQ(read_u16(play::glyph_codes + 2 * 23), code(1)); // place 0
+    EXPECT_EQ(read_u16(tvn2::active_ids + 2 * 5), code(20));
+    EXPECT_EQ(read_u16(tvn2::active_ids + 2 * 6), code(18)); // place 17
+    EXPECT_EQ(read_u16(tvn2::active_ids + 2 * 23), code(1)); // place 0
     std::set<std::uint32_t> drawn;
     for (std::uint32_t k = 1; k <= 4; ++k) {
-        drawn.insert(read_u16(play::glyph_codes + 2 * k));
+        drawn.insert(read_u16(tvn2::active_ids + 2 * k));
     }
     EXPECT_EQ(drawn.size(), 4u);
     for (const std::uint32_t c : drawn) {
         EXPECT_TRUE(c >= code(21) && c <= code(40)) << std::hex << c;
     }
-    EXPECT_EQ(read_u16(play::glyph_codes + 2 * 24), pg::crowd_guest);
-    EXPECT_EQ(read_u8(play::glyph_variants), 2);
+    EXPECT_EQ(read_u16(tvn2::active_ids + 2 * 24), pg::crowd_guest);
+    EXPECT_EQ(read_u8(tvn2::active_variants), 2);
     EXPECT_EQ(read_u32(play::slot_controllers), 1u);
     EXPECT_EQ(read_u32(play::slot_controllers + 4), 0u);
-    EXPECT_EQ(row_code(row(0), 1), read_u16(play::glyph_codes + 2));
+    EXPECT_EQ(row_code(row(0), 1), read_u16(tvn2::active_ids + 2));
     EXPECT_EQ(read_u8(row(0) + pg::row::controls), 0x12);
     EXPECT_EQ(read_u8(pg::results + 2), 3);
     set_flag(40); // the guest unlocked
     call(func_80154184, {row(0), 0});
-    EXPECT_EQ(read_u16(play::glyph_codes + 2 * 24), 0);
+    EXPECT_EQ(read_u16(tvn2::active_ids + 2 * 24), 0);
 }
 
 // --- Tiers and the next stage ----------------------------------------------------------------------

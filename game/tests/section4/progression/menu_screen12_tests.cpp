@@ -3,6 +3,7 @@
 // the return from a match and the stage rows, on a screen 12 built by the real menu init.
 #include "support/progression_fixture.h"
 
+#include "tvn2/characters.h"
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_save.h"
 #include "tvn2/frontend_save_areas.h"
@@ -317,7 +318,7 @@ TEST_F(Screen12, FinishingACourseReachesTheLevelOfAThresholdItEquals) {
         EXPECT_EQ(read_u32(tvn2::frontend::shell::sub_state), 4u);
         EXPECT_EQ(read_u32(tvn2::frontend::shell::argument_a), 1u);
         EXPECT_EQ(read_u32(tvn2::frontend::shell::argument_b), c.level) << c.points;
-        EXPECT_EQ(read_u8(tvn2::frontend::stage::scene_number), c.grade);
+        EXPECT_EQ(read_u8(tvn2::play::match_type_byte), c.grade);
     }
 }
 
@@ -471,10 +472,10 @@ TEST_F(UnlockAward, TheQueueTakesFifteenFlagsAndItsEndMark) {
     for (std::uint32_t f = 20; f < 40; ++f) {
         passing(f);
     }
-    write_u8(tvn2::play::glyph_variants, 0x77);
+    write_u8(tvn2::active_variants, 0x77);
     EXPECT_EQ(award(0, 6, 12, 0, 12), 32);
     EXPECT_EQ(read_u8(tvn2::frontend::unlock_queue + 15), 0xFFu);
-    EXPECT_EQ(read_u8(tvn2::play::glyph_variants), 0x77u); // the participant images are untouched
+    EXPECT_EQ(read_u8(tvn2::active_variants), 0x77u); // the participant images are untouched
     std::uint32_t set = 0;
     for (std::uint32_t f = 0; f < 63; ++f) {
         set += flag(f) ? 1u : 0u;

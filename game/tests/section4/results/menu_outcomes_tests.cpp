@@ -9,6 +9,7 @@
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_results.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/match_words.h"
 
 #include "quorix/sections.h"
@@ -318,7 +319,7 @@ TEST_F(Simulation, FourSlotPlayOutLeavesOneEntrantStanding) {
         simulate(seed);
         std::uint32_t eliminations = 0, standing = 4;
         for (std::uint32_t k = 0; k < 4; ++k) {
-            const std::uint32_t e = sim::entrant_records + sim::entrant_bytes * k;
+            const std::uint32_t e = tvn2::play::match::slot_stats + sim::entrant_bytes * k;
             const std::uint32_t taken = read_u8(e + sim::entrant::taken0) + read_u8(e + sim::entrant::taken1);
             eliminations += taken;
             if (taken == 0) {
@@ -335,12 +336,12 @@ TEST_F(Simulation, FourSlotPlayOutLeavesOneEntrantStanding) {
         write_u32(sim::start_words + 4 * k, 9);
     }
     simulate(1);
-    EXPECT_EQ(read_u8(sim::entrant_records + sim::entrant::taken0), 0u);
+    EXPECT_EQ(read_u8(tvn2::play::match::slot_stats + sim::entrant::taken0), 0u);
     EXPECT_EQ(read_u32(oc::flags_word) & 0xF, read_u32(sim::outcome_copy) & 0xF);
 }
 
 TEST_F(Outcomes, TallyRowsAndMatrixFromTheEntrantRecords) {
-    const std::uint32_t e0 = sim::entrant_records, e1 = e0 + sim::entrant_bytes;
+    const std::uint32_t e0 = tvn2::play::match::slot_stats, e1 = e0 + sim::entrant_bytes;
     write_u8(e0 + 0, 1);
     write_u8(e0 + 1, 1);
     write_u8(e0 + 0x0C, 33); // 2000 x 33 wraps past 65535

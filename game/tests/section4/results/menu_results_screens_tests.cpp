@@ -7,6 +7,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_results.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/match_words.h"
 #include "tvn2/section_table.h"
 
@@ -40,8 +41,8 @@ protected:
         write_u16(rs::tally_rows + rs::tally_row_bytes * k + 2 * j, v);
     }
     void flags(std::uint32_t k, bool first, bool second) {
-        write_u8(sim::entrant_records + sim::entrant_bytes * k, first ? 1 : 0);
-        write_u8(sim::entrant_records + sim::entrant_bytes * k + 1, second ? 1 : 0);
+        write_u8(tvn2::play::match::slot_stats + sim::entrant_bytes * k, first ? 1 : 0);
+        write_u8(tvn2::play::match::slot_stats + sim::entrant_bytes * k + 1, second ? 1 : 0);
     }
     std::uint32_t word(std::uint32_t k, std::uint32_t i) const {
         return read_u32(rs::matrix + rs::matrix_row_bytes * k + 4 * i);
@@ -183,7 +184,7 @@ TEST_F(Rating, CategoryByTimeAndDifference) {
     }
     // A repeat adds (repeats - 1) x the round's minutes.
     time(0, 30);
-    write_u8(sim::repeat_byte, 2);
+    write_u8(tvn2::play::match::summary, 2);
     write_u8(tvn2::play::period_length_code, 1);
     sides(150, 100);
     write_u8(sim::time_bytes_timed + 1, 4);

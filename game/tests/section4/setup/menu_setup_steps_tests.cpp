@@ -17,6 +17,7 @@
 #include "tvn2/menu_drawers.h"
 #include "tvn2/menu_progression.h"
 #include "tvn2/menu_value_editor.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/match_words.h"
 #include "tvn2_testing/menu_command_fakes.h"
 
@@ -150,7 +151,7 @@ TEST_F(SetupSteps, DistributionStartGivesFourEqualGroupsAndLaysOutScreenSix) {
     write_u16(tvn2::fesave::roster_member_count, 10);
     EXPECT_EQ(v0(func_80143A94, {0}), 6u);
     for (std::uint32_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(read_u8(roster_sizes + i), 2u) << i;
+        EXPECT_EQ(read_u8(tvn2::play::match::group_sizes + i), 2u) << i;
         EXPECT_EQ(read_u16(node(6, i) + node::kind), 0x6A81u + i) << i;
         EXPECT_EQ(read_u8(node(6, i) + node::edited), 2u) << i;
     }
@@ -159,7 +160,7 @@ TEST_F(SetupSteps, DistributionStartGivesFourEqualGroupsAndLaysOutScreenSix) {
     // With a roster of 4 the groups are cleared.
     write_u16(tvn2::fesave::roster_member_count, 4);
     EXPECT_EQ(v0(func_80143A94, {0}), 19u);
-    EXPECT_EQ(read_u8(roster_sizes), 0u);
+    EXPECT_EQ(read_u8(tvn2::play::match::group_sizes), 0u);
 }
 
 TEST_F(SetupSteps, UnitsMoveBetweenAGroupAndThePool) {

@@ -2,6 +2,7 @@
 // the real action step through the harness with the real strike search and landed-strike
 // resolution: each handler is registered at its action id (the strikes read it), every other id
 // runs a recording stand-in.
+#include "tvn2/arena.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/actions.h"
@@ -81,7 +82,7 @@ TEST_F(PlayStrikeHandlers, SideStrikeSearchesInItsSetUpFrameWhileTheLowStrikeWai
         // set 0, whose one point lies on the candidate's joint point 1.
         make_reachable(0, 1);
         write_u8(slot_move(0, 218) + 0x0D, 1);
-        write_u8(element_services + 1, 1);
+        write_u8(tvn2::prop_records + 1, 1);
         start_action(0, c.action, c.vram, c.fn);
         playing(0, c.animation, 3);
         update(0);

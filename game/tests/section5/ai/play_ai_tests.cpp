@@ -3,6 +3,7 @@
 // reactions, counters, watchdog and dispatch, the reaction test, and the handlers and picks
 // that press the virtual pad. Command handlers are found through a command table written per
 // test, whose ids lead to recording fakes.
+#include "tvn2/frontend_save.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/actions.h"
@@ -492,7 +493,7 @@ TEST_F(PlayAi, SkillAfterSetUpStaysWithinItsBand) {
     run(func_800FBFA0, {0});
     EXPECT_EQ(read_u32(rec() + af::level), 6u);
     write_u32(match_rule_word, 0x1000);
-    write_u8(ai::option_byte, 2);
+    write_u8(tvn2::fesave::option_bytes, 2);
     write_u32(ai::skill_by_option + 40 + 16, 700);
     ASSERT_TRUE(script_pool({20, 0}));
     run(func_800FBFA0, {0});

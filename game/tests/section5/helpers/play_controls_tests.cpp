@@ -1,6 +1,7 @@
 // Control records and match clocks of the 3D play overlay: direction codes, the button-to-
 // command remap through the slot's configuration (including bytes above 8), the history shift,
 // the hold and release status, and the clock's frames, seconds and minutes.
+#include "tvn2/frontend_save.h"
 #include "tvn2/game_functions.h"
 #include "tvn2_testing/play_fixture.h"
 
@@ -25,7 +26,7 @@ class PlayControls : public PlayFixture {
 protected:
     void configure(std::uint32_t slot, const std::array<std::uint8_t, 9>& bytes) {
         for (std::uint32_t i = 0; i < 9; ++i) {
-            write_u8(button_configurations + 9 * slot + i, bytes[i]);
+            write_u8(tvn2::fesave::control_layout_records + 9 * slot + i, bytes[i]);
         }
     }
     std::uint16_t remap(std::uint32_t slot, std::uint16_t w) {

@@ -6,6 +6,7 @@
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/ring_motion.h"
 #include "tvn2/play/screen.h"
+#include "tvn2/sound_effects.h"
 #include "tvn2_testing/play_fixture.h"
 #include "tvn2_testing/ring_motion_fakes.h"
 
@@ -524,7 +525,7 @@ TEST_F(PlayPoints, DeductionPostsTheAmount) {
     EXPECT_EQ(points(), 2);
     EXPECT_EQ(posted(), caption(0, 2));
     EXPECT_EQ(read_u16(slot(0) + sf::handler_flags), 0x1800u);
-    EXPECT_EQ(calls(routine::play_sound), 0u);
+    EXPECT_EQ(calls(tvn2::sfx::play_effect_routine), 0u);
 }
 
 TEST_F(PlayPoints, ReachingZeroPlaysTheSoundAndPostsNoCaption) {
@@ -532,8 +533,8 @@ TEST_F(PlayPoints, ReachingZeroPlaysTheSoundAndPostsNoCaption) {
     write_u8(points_setting_1, 2);
     run(func_800FBC98, {slot(0), 1});
     EXPECT_EQ(points(), 0);
-    ASSERT_EQ(calls(routine::play_sound), 1u);
-    EXPECT_EQ(fakes().calls_to(routine::play_sound)[0].args[0], 1u);
+    ASSERT_EQ(calls(tvn2::sfx::play_effect_routine), 1u);
+    EXPECT_EQ(fakes().calls_to(tvn2::sfx::play_effect_routine)[0].args[0], 1u);
     EXPECT_NE(read_u16(slot(0) + 0x68) & 0x0200u, 0u);
     EXPECT_EQ(posted(), none);
 }

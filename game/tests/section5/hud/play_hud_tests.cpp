@@ -3,6 +3,8 @@
 // HUD's set-up and release.
 #include "support/play_screen_fixture.h"
 
+#include "tvn2/model_slots.h"
+#include "tvn2/models.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/replay.h"
 
@@ -329,10 +331,10 @@ TEST_F(Commentary, APictureWordForAVisiblePanelCostsOneFrame) {
     EXPECT_TRUE(hidden(layer(0)));
     EXPECT_EQ(pointer(), script);
     EXPECT_EQ(read_u16(panel(0) + cp::picture), 0);
-    write_u16(tvn2::play::loading_mode, 1);
+    write_u16(tvn2::greyscale_flag, 1);
     frame();
     EXPECT_EQ(read_u16(panel(0) + cp::picture), 1);
-    EXPECT_EQ(read_u16(tvn2::play::loading_mode), 1); // kept across the load
+    EXPECT_EQ(read_u16(tvn2::greyscale_flag), 1); // kept across the load
     EXPECT_TRUE(hidden(layer(0)));                    // shown only by a later move
     EXPECT_EQ(pointer(), 0u);
     // Tint: entry 3 holds the largest channel value (green 31).
@@ -402,7 +404,7 @@ TEST_F(MatchHud, MeterColourChangesRampsAtForty) {
     set_meter(0, 41, false);
     panels();
     EXPECT_EQ(colour(0), (std::vector<int>{c255(1.0 / 60.0), c255(59.0 / 60.0), 0}));
-    EXPECT_EQ(read_u8(match_hud::meter_copy), 41);
+    EXPECT_EQ(read_u8(tvn2::slot_first_use_bytes), 41);
     EXPECT_EQ(read_u8(panel(0) + hud_panel::flags) & 0xC0, 0); // no change flash without bit 4
 }
 

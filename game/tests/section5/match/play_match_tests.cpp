@@ -4,6 +4,7 @@
 // averages, the elimination credit and the pool's last elimination, the carry-over records, the
 // order words and the result simulation's grouping and simulated time; and whole matches from
 // their reset, played to the end of the result display or simulated.
+#include "tvn2/controllers.h"
 #include "tvn2/engine.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -19,6 +20,7 @@
 #include "tvn2/play/screen.h"
 #include "tvn2/scene.h"
 #include "tvn2/sound_effects.h"
+#include "tvn2/text.h"
 #include "tvn2_testing/action_harness.h"
 #include "tvn2_testing/asset_rom.h"
 #include "tvn2_testing/play_mode_fakes.h"
@@ -166,12 +168,12 @@ TEST_F(PlayMatch, TheResultDisplayWritesNoCaptionForNoSlotAndEndsOnAPress) {
     EXPECT_EQ(read_u16(camera::request), 0x1234);
     EXPECT_EQ(read_u32(match::display_frames), 91u) << "held until a press";
     EXPECT_EQ(status() & match::status_bit::match_over, 0);
-    write_u16(pad_state + 12 * 2 + 6, 0x8000); // A on pad 2
+    write_u16(tvn2::controllers::pad_state + 12 * 2 + 6, 0x8000); // A on pad 2
     step();
     EXPECT_NE(status() & match::status_bit::match_over, 0);
     EXPECT_EQ(read_u32(match::display_frames), 30000u);
     // The next frame without a press holds the counter at 91 again; the match stays over.
-    write_u16(pad_state + 12 * 2 + 6, 0);
+    write_u16(tvn2::controllers::pad_state + 12 * 2 + 6, 0);
     step();
     EXPECT_EQ(read_u32(match::display_frames), 91u);
     EXPECT_NE(status() & match::status_bit::match_over, 0);
@@ -289,7 +291,7 @@ TEST_F(PlayMatch, TheCarryOverRecordRoundTripsInItsFactorOrder) {
     write_u8(slot(1) + sf::hurt_index, 2);
     write_u32(match::flow_state, 4);
     write_u32(match::display_frames, 100);
-    write_u16(pad_state + 6, 0x8000); // A on pad 0 ends the display
+    write_u16(tvn2::controllers::pad_state + 6, 0x8000); // A on pad 0 ends the display
     step();
     const std::uint32_t r = slot_settings + 8;
     // Bytes 1-5: +0x2A4, +0x2AC, +0x2B0, +0x2A8, +0x2B4; 3e9 is taken as 3e9 - 2^31 with bit 31.
@@ -365,7 +367,7 @@ TEST_F(PlayMatch, TheHeldFactorIsTheOneTheOpponentsMoveNamesForTheLowTestAndTheD
 }
 
 TEST_F(PlayMatch, TheStickAndTheControlSwitch) {
-    const std::uint32_t pad = pad_state;
+    const std::uint32_t pad = tvn2::controllers::pad_state;
     const auto stick = [&](std::int8_t x, std::int8_t y) {
         write_u8(pad + 10, static_cast<std::uint8_t>(x));
         write_u8(pad + 11, static_cast<std::uint8_t>(y));
@@ -602,7 +604,7 @@ TEST_F(PlayMatch, WithoutHeapBlocksTheSimulationChoosesNoFinishingMove) {
     write_u32(tvn2::heap_rover, 0xFFFFFFF0u);
     write_u32(match_mode_word, 0x10);
     constexpr std::uint32_t list = 0x80200100u; // the test's own choice list, in free memory
-    write_u32(choice_lists, list);
+    write_u32(tvn2::slot_descriptor_lists, list);
     write_u16(list, 5);
     write_u16(list + 10, 0xFFFF);
     for (std::uint32_t k = 0; k < 2; ++k) {
@@ -759,11 +761,11 @@ protected:
         int display = 0;
         for (int n = 1; n <= 400 && (read_u8(match::status) & match::status_bit::match_over) == 0; ++n) {
             const bool walking = n >= 40 && n < 60;
-            write_u16(pad_state + 4, walking ? 0x0800 : 0);
-            write_u16(pad_state + 6, n == 40 ? 0x0800 : 0);
+            write_u16(tvn2::controllers::pad_state + 4, walking ? 0x0800 : 0);
+            write_u16(tvn2::controllers::pad_state + 6, n == 40 ? 0x0800 : 0);
             display = state() == 4 ? display + 1 : 0;
             const bool press = display == 91 || display == 95;
-            write_u16(pad_state + 3 * match::pad_state_size + 6, press ? 0x8000 : 0);
+            write_u16(tvn2::controllers::pad_state + 3 * match::pad_state_size + 6, press ? 0x8000 : 0);
             if (press) {
                 (display == 91 ? r.flags_when_pressed : r.flags_at_second_press) = read_u32(tvn2::play::replay::match_flags);
             }

@@ -5,6 +5,8 @@
 #include "tvn2_testing/play_fixture.h"
 #include "tvn2_testing/play_mode_fakes.h"
 
+#include "tvn2/arena.h"
+#include "tvn2/engine.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/camera_record.h"
@@ -125,7 +127,7 @@ TEST_F(Replay, AFeaturedLandingPlaysTwiceAtFullSpeedFromFifteenFramesBefore) {
 
     play_frame(); // the first frame applies the whole request and resets the scene records
     EXPECT_EQ(read_u16(camera::request), 0x1DEu);
-    EXPECT_EQ(fakes().calls_to(replay::routine::scene_records).size(), 1u);
+    EXPECT_EQ(fakes().calls_to(tvn2::rope_reaction_routine).size(), 1u);
     EXPECT_EQ(field(rf::read), 187);
     EXPECT_NE(flags() & flag::new_frame, 0u);
     for (int k = 1; k < 15; ++k) {
@@ -175,15 +177,15 @@ TEST_F(Replay, PlaybackPosesEverySlotFromItsEntry) {
     EXPECT_EQ(read_f32(models[0].args[3] + 8), -30.0f);
     EXPECT_EQ(read_u32(models[0].args[3] + 12), 512u);
     // Slot 2 restarts its animation at the even frame.
-    EXPECT_EQ(fakes().calls_to(replay::routine::restart_animation),
-              (std::vector{tvn2_testing::recorded(replay::routine::restart_animation, 2, 5, 6)}));
+    EXPECT_EQ(fakes().calls_to(tvn2::open_animation_at_frame_vram),
+              (std::vector{tvn2_testing::recorded(tvn2::open_animation_at_frame_vram, 2, 5, 6)}));
     EXPECT_EQ(models[1], tvn2_testing::recorded(tvn2::play::routine::update_model, 2, 5, 6, models[1].args[3]));
     EXPECT_EQ(flags() & read_u32(restart_masks + 8), 0u);
     EXPECT_EQ(fakes().calls_to(replay::routine::show_model),
               (std::vector{tvn2_testing::recorded(replay::routine::show_model, 0, 1),
                            tvn2_testing::recorded(replay::routine::show_model, 1, 0),
                            tvn2_testing::recorded(replay::routine::show_model, 2, 1)}));
-    const auto elements = fakes().calls_to(tvn2::play::routine::element_service);
+    const auto elements = fakes().calls_to(tvn2::set_prop_routine);
     ASSERT_EQ(elements.size(), 4u);
     EXPECT_EQ(elements[0].args[1], 1u);
     EXPECT_EQ(elements[0].args[2], 4u);

@@ -3,6 +3,7 @@
 // and falling, a count to 10, a result call, a timed call, a pause opened and closed), then the
 // releases. Chosen frames are checked through their lists and the heap ends as it began.
 #include "support/play_screen_fixture.h"
+#include "tvn2/model_slots.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +91,7 @@ TEST_F(ScreenRun, SixHundredFramesOfAScriptedMatch) {
     EXPECT_EQ(pause_results.back(), 0);        // closed again
     EXPECT_EQ(read_u16(result_kind), 0xFFFFu); // the result call was consumed
     EXPECT_EQ(read_u16(numbered::shown), 0);   // the count ran out
-    EXPECT_EQ(read_u8(match_hud::meter_copy), 100 - 299 / 3);
+    EXPECT_EQ(read_u8(tvn2::slot_first_use_bytes), 100 - 299 / 3);
 
     run(func_800EC85C);
     run(func_800E7FFC);

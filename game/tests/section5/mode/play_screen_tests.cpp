@@ -2,9 +2,12 @@
 // element step, the pause screen and the participant name panel.
 #include "support/play_screen_fixture.h"
 
+#include "tvn2/controllers.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/match_records.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/play/replay.h"
+#include "tvn2/sound_effects.h"
 #include "tvn2/sound_glue.h"
 
 #include <gtest/gtest.h>
@@ -372,7 +375,7 @@ protected:
     }
     void set_up() { run(func_800E7D20); }
     std::int32_t step(std::int16_t player, std::uint16_t pressed = 0) {
-        write_u16(pad_state + 12 * 0 + 6, pressed);
+        write_u16(tvn2::controllers::pad_state + 12 * 0 + 6, pressed);
         return v0(func_800E8078, {u(player)});
     }
     // Steps until the panel is open and reads the pad (the seventh frame).
@@ -444,7 +447,7 @@ TEST_F(PauseScreen, OpensInSixFramesWithoutReadingThePadOnEntryZero) {
     EXPECT_EQ(cursor(), 1);
     // The first frame muted the music and ambience and played the pause jingle.
     EXPECT_EQ(static_cast<std::int8_t>(read_u8(pause::saved_volume)), 100);
-    EXPECT_EQ(fakes().calls_to(stop_ambience_routine).size(), 1u);
+    EXPECT_EQ(fakes().calls_to(tvn2::sfx::stop_ambient_routine).size(), 1u);
     EXPECT_EQ(sounds().front().args[0], 0x40Du);
     EXPECT_EQ(read_u16(tvn2::master_volume_word), 0u); // master volume word muted
     run(func_800E7FFC);

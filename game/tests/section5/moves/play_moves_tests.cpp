@@ -2,6 +2,7 @@
 // reach probe; the profile unpacking; the exchange resolver and the landing; move placement and
 // contact; the effect elements.
 #include "tvn2/arena.h"
+#include "tvn2/engine.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/match_records.h"
@@ -19,6 +20,7 @@
 #include "quorix_testing/rom_builder.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/play/play_mode.h"
+#include "tvn2/text.h"
 
 #include <gtest/gtest.h>
 
@@ -152,7 +154,7 @@ TEST_F(PlayMoves, ReachProbeGroupStepWithoutAnimationsLeavesZero) {
     EXPECT_EQ(read_f32(reach_table + 120 + 0x58), 0.0f);
     EXPECT_EQ(read_u16(reach_table + 120 + 0x5C), 0u);
     EXPECT_EQ(read_u32(reach_probe_step), 12u);
-    EXPECT_EQ(read_u16(mode::ambient_enable), 1u);
+    EXPECT_EQ(read_u16(tvn2::event_sound_switch), 1u);
     write_u32(reach_probe_step, 16);
     EXPECT_EQ(v0(func_800FA3BC, {1}), 1);
     EXPECT_EQ(read_u32(reach_probe_step), 0u);
@@ -492,11 +494,11 @@ TEST_F(PlayElements, DroppedElementFallsSettlesAndIsReleased) {
         run(func_80150580);
         ASSERT_EQ(v0(func_801505D8, {slot(0), 2}), 1);
         write_u16(slot(0) + sf::state_flags, raised ? 0x08 : 0);
-        write_u8(element_services + prop::owner, 0); // the prop hangs from slot 0
+        write_u8(tvn2::prop_records + prop::owner, 0); // the prop hangs from slot 0
         run(func_801509CC, {slot(0)});
         EXPECT_EQ(read_u8(slot(0) + sf::carrying), 0u);
         EXPECT_EQ(field(0, ef::holder), -1);
-        EXPECT_EQ(static_cast<std::int8_t>(read_u8(element_services + prop::owner)), -1); // handed over free
+        EXPECT_EQ(static_cast<std::int8_t>(read_u8(tvn2::prop_records + prop::owner)), -1); // handed over free
         write_u32(element(0) + ef::block + 4, bits(20.0f));
         write_u32(element(0) + ef::rise, bits(0.0f));
         write_u32(element(0) + ef::angle1, 1100);
@@ -529,7 +531,7 @@ TEST_F(PlayElements, DroppedElementFallsSettlesAndIsReleased) {
 
 TEST_F(PlayElements, HeldPointClampsThePointCount) {
     constexpr std::uint32_t out = 0x80620000u;
-    const std::uint32_t points = element_services + 92 + 0x2C;
+    const std::uint32_t points = tvn2::prop_records + 92 + 0x2C;
     put_reference_point(0, 5.0f, -6.0f);
     write_u32(slot(0) + 0x2FC, 1);
     write_f64(element_constant::k3, 0.5);
@@ -541,7 +543,7 @@ TEST_F(PlayElements, HeldPointClampsThePointCount) {
         float x, z;
     };
     for (const Case c : {Case{0, 5.0f, -6.0f}, Case{-3, 5.0f, -6.0f}, Case{100, 25.0f, 0.0f}, Case{4, 25.0f, 0.0f}}) {
-        write_u8(element_services + 92 + 1, static_cast<std::uint8_t>(c.count));
+        write_u8(tvn2::prop_records + 92 + 1, static_cast<std::uint8_t>(c.count));
         run(func_80150D7C, {slot(0), out});
         EXPECT_NEAR(read_f32(out), c.x, 1e-4f) << int(c.count);
         EXPECT_NEAR(read_f32(out + 8), c.z, 1e-4f) << int(c.count);
@@ -568,12 +570,12 @@ protected:
             pool_byte_0a[d] = 0;
         }
         for (std::uint32_t c = 0; c < 3; ++c) {
-            write_u32(choice_lists + 4 * c, lists + 0x400 * c);
+            write_u32(tvn2::slot_descriptor_lists + 4 * c, lists + 0x400 * c);
             write_u16(lists + 0x400 * c, 0xFFFF);
         }
         for (std::uint32_t c = 0; c < 8; ++c) {
-            write_u32(candidate_lists + 4 * c, candidates + 0x10 * c);
-            write_u16(candidate_widths + 2 * c, 0);
+            write_u32(tvn2::slot_class_values + 4 * c, candidates + 0x10 * c);
+            write_u16(tvn2::slot_class_widths + 2 * c, 0);
             for (std::uint32_t e = 0; e < 4; ++e) {
                 write_u16(candidates + 0x10 * c + 2 * e, static_cast<std::uint16_t>(8 * c + e + 1));
             }
@@ -668,7 +670,7 @@ TEST_F(PlayElements, FinishedFlyingElementIsReleasedAndHandedOverFree) {
     write_u32(element(3) + ef::kind, 7);
     write_u32(element(3) + ef::shown, 7);
     // Prop 3 (the element's service record): finished, of type 2, held by slot 1, at (1, 2, 3).
-    const std::uint32_t prop3 = element_services + 92 * 3;
+    const std::uint32_t prop3 = tvn2::prop_records + 92 * 3;
     write_u8(prop3 + prop::finished, 1);
     write_u8(prop3 + prop::type, 2);
     write_u8(prop3 + prop::owner, 1);
@@ -820,7 +822,7 @@ TEST_F(MoveSets, ACandidateListOutsideGuestMemoryGivesAnimationZero) {
     choices(0, {{5, 0, 0, 0, 0}});
     choice_stream({0});
     for (const std::uint32_t list : {0u, 0x7FFFFFF0u, 0xFFFFFFF0u}) {
-        write_u32(candidate_lists, list);
+        write_u32(tvn2::slot_class_values, list);
         build();
         EXPECT_EQ(animation(5), 0u) << std::hex << list;
     }
@@ -835,7 +837,7 @@ TEST_F(MoveSets, AChoiceListOutsideGuestMemoryEndsTheChoices) {
     write_u16(fixed_move_list + 4, 2);
     write_u16(fixed_move_list + 6, 0xFFFF);
     for (const std::uint32_t list : {0u, 0x7FFFFFF6u, 0xA0000000u}) {
-        write_u32(choice_lists, list);
+        write_u32(tvn2::slot_descriptor_lists, list);
         build();
         EXPECT_EQ(animation(9), 11u) << std::hex << list; // candidate list 1, entry 2
         EXPECT_EQ(animation(5), 0u) << std::hex << list;
@@ -847,7 +849,7 @@ TEST_F(MoveSets, AChoiceNamesOnlyEntriesOfTheListItPicks) {
     // choice reads 2 + 5 bits. Index 3 of list 0 lies past that list: entry 0 is taken; the same
     // index of list 3 is its last entry.
     start_assets();
-    write_u16(candidate_widths + 2 * 3, 2);
+    write_u16(tvn2::slot_class_widths + 2 * 3, 2);
     struct Case {
         std::uint8_t k;
         std::uint32_t animation;

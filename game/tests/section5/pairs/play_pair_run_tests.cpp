@@ -17,6 +17,7 @@
 // every other id runs a stand-in that stands again after six steps. The animation clock of the
 // match flow and the frame end's model change step are played by the test; the frame thread is
 // absent, so the model change's waits for it return at once.
+#include "tvn2/characters.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/model_slots.h"
@@ -30,6 +31,7 @@
 #include "tvn2/play/pair_actions.h"
 #include "tvn2/play/ring_motion.h"
 #include "tvn2/scene.h"
+#include "tvn2/text.h"
 #include "tvn2_testing/action_harness.h"
 #include "tvn2_testing/handler_fakes.h"
 
@@ -287,8 +289,8 @@ protected:
         write_u32(match::pool_size, newcomers);
         write_u32(match::pool_next, 0);
         for (std::uint32_t n = 0; n < newcomers; ++n) {
-            write_u16(glyph_codes + 2 * n, 0);
-            write_u8(glyph_variants + n, 1);
+            write_u16(tvn2::active_ids + 2 * n, 0);
+            write_u8(tvn2::active_variants + n, 1);
             const std::uint32_t definition =
                 participant_records + tvn2::play::participant_record_size * n + match::packed_definition_offset;
             put_bits(rdram, definition, marker_bit, 12, definition_marker);
@@ -305,14 +307,14 @@ protected:
         assets.add_stored({0, 0, 0, 1}); // pool index entries 0 and 1: descriptors 0 and 1
         start_assets(assets);
         tvn2_testing::put_empty_move_lists(rdram);
-        write_u32(choice_lists, choice_list);
+        write_u32(tvn2::slot_descriptor_lists, choice_list);
         write_u16(choice_list, static_cast<std::uint16_t>(chosen_move));
         for (std::uint32_t c = 0; c < 4; ++c) {
             write_u16(choice_list + 2 + 2 * c, 0);
         }
         write_u16(choice_list + 10, 0xFFFF);
-        write_u32(candidate_lists, candidate_list);
-        write_u16(candidate_widths, 0);
+        write_u32(tvn2::slot_class_values, candidate_list);
+        write_u16(tvn2::slot_class_widths, 0);
         write_u16(candidate_list, 1); // animation index 1
         tvn2_testing::put_reach_probe_pose(rdram); // the newcomer's reach probe
         // The engine actor's model change builds the newcomer's nodes from the draw-record pool.

@@ -1,5 +1,7 @@
 #include "tvn2_testing/action_harness.h"
 
+#include "tvn2/controllers.h"
+#include "tvn2/frontend_save.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/actions.h"
@@ -66,7 +68,7 @@ void ActionHarness::SetUp() {
         // Slot k reads pad k, whose buttons pass the mapping unchanged.
         write_u32(match::pad_indexes + 4 * k, k);
         for (std::uint32_t i = 0; i < 9; ++i) {
-            write_u8(button_configurations + button_configuration_size * k + i, pass_through[i]);
+            write_u8(tvn2::fesave::control_layout_records + button_configuration_size * k + i, pass_through[i]);
         }
     }
 }
@@ -164,7 +166,7 @@ void ActionHarness::place_run_pair(float x0, float x1) {
 }
 
 void ActionHarness::update(std::uint32_t k, const Pad& pad) {
-    const std::uint32_t state = pad_state + match::pad_state_size * (k & 3u);
+    const std::uint32_t state = tvn2::controllers::pad_state + match::pad_state_size * (k & 3u);
     write_u16(state + 4, pad.held);
     write_u16(state + 6, pad.pressed);
     write_u8(state + 10, static_cast<std::uint8_t>(pad.stick_x));

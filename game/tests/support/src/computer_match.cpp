@@ -5,6 +5,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
+#include "tvn2/menu.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai.h"
 #include "tvn2/play/ai_command_data.h"
@@ -247,7 +248,7 @@ void ComputerMatch::start(std::uint32_t seed) {
         write_u32(match_mode_word, outside | follow_ups | hold_rules);
         write_u8(time_limit_code, 0);
         write_u8(option_bytes, 0);
-        write_u32(match::pool_size_source, elimination_entrants);
+        write_u32(tvn2::menu::setup_side_word, elimination_entrants);
         for (std::uint32_t k = 0; k < 4; ++k) {
             write_u16(match::selection_ids + 2 * k, ids[k]);
         }

@@ -1,9 +1,11 @@
 // The headless one-on-one match with a player in it (tests/support).
 #include "tvn2_testing/human_match.h"
 
+#include "tvn2/controllers.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/match_records.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/play/screen.h"
 #include "tvn2_cartridge_data/player_match_data.h"
 
@@ -44,7 +46,7 @@ void HumanMatch::start_one_on_one(std::uint32_t seed, std::uint16_t level) {
 }
 
 void HumanMatch::frame(const PadSample& pad) {
-    const std::uint32_t state = tvn2::play::pad_state;
+    const std::uint32_t state = tvn2::controllers::pad_state;
     write_u16(state + 4, pad.buttons);
     write_u16(state + 6, static_cast<std::uint16_t>(pad.buttons & ~last_buttons_));
     write_u16(state + 8, static_cast<std::uint16_t>(last_buttons_ & ~pad.buttons));
@@ -67,7 +69,7 @@ std::vector<std::uint8_t> HumanMatch::snapshot() const {
 
 void HumanMatch::restore(const std::vector<std::uint8_t>& memory) {
     restore_memory(rdram, memory);
-    last_buttons_ = read_u16(tvn2::play::pad_state + 4);
+    last_buttons_ = read_u16(tvn2::controllers::pad_state + 4);
 }
 
 std::int16_t HumanMatch::meter1_of(std::uint32_t k) const {

@@ -19,8 +19,8 @@ AnimationTableBuilder::AnimationTableBuilder(std::uint8_t* rdram, std::uint32_t 
     : rdram_(rdram), entries_(entries_at), records_(records_at) {}
 
 void AnimationTableBuilder::add(const AnimationEntry& anim) {
-    sw(rdram_, animation_entries_pointer, entries_);
-    sw(rdram_, animation_records_pointer, records_);
+    sw(rdram_, tvn2::animation_table_pointer, entries_);
+    sw(rdram_, tvn2::animation_info_pointer, records_);
     const auto index = static_cast<std::uint32_t>(anim.id - first_recorded_animation);
     const std::uint32_t entry = entries_ + 4 * index;
     sh(rdram_, entry, static_cast<std::uint16_t>((anim.posture << 10) | ((anim.turn / 4) & 0x3FFu)));

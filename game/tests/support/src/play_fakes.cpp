@@ -1,5 +1,7 @@
 #include "tvn2_testing/play_fakes.h"
 
+#include "tvn2/arena.h"
+#include "tvn2/engine.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -35,8 +37,8 @@ std::uint32_t load_animation_record(std::uint8_t* rdram, GuestContext* ctx) {
         return 0;
     }
     const auto index = static_cast<std::uint32_t>(id - first_recorded_animation);
-    const std::uint32_t entry = lw(rdram, animation_entries_pointer) + 4u * index;
-    const std::uint32_t record = lw(rdram, animation_records_pointer) + 36u * index;
+    const std::uint32_t entry = lw(rdram, tvn2::animation_table_pointer) + 4u * index;
+    const std::uint32_t record = lw(rdram, tvn2::animation_info_pointer) + 36u * index;
     const std::uint16_t h1 = lhu(rdram, entry), h2 = lhu(rdram, entry + 2);
     const auto r = [&](std::uint32_t i) { return lbu(rdram, record + i); };
     sw(rdram, out, (h1 & 0x3FFu) * 4u);
@@ -56,7 +58,7 @@ std::uint32_t load_animation_record(std::uint8_t* rdram, GuestContext* ctx) {
 const FakeRow table[] = {
     TVN2_FAKE_ROW(routine::load_animation_record, "load animation record", load_animation_record),
     TVN2_FAKE_ROW(routine::update_model, "model update", nullptr),
-    TVN2_FAKE_ROW(routine::element_service, "element service (the element's end flag and kind stay as set)", nullptr),
+    TVN2_FAKE_ROW(tvn2::set_prop_routine, "element service (the element's end flag and kind stay as set)", nullptr),
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "tvn2_testing/play_mode_fakes.h"
 
+#include "tvn2/arena.h"
+#include "tvn2/engine.h"
 #include "tvn2/play/play_mode.h"
 #include "tvn2/play/replay.h"
 
@@ -11,9 +13,9 @@ namespace tvn2_testing {
 namespace {
 
 const std::array rows = {
-    TVN2_FAKE_ROW(tvn2::play::replay::routine::restart_animation, "restart animation", nullptr),
+    TVN2_FAKE_ROW(tvn2::open_animation_at_frame_vram, "restart animation", nullptr),
     TVN2_FAKE_ROW(tvn2::play::replay::routine::show_model, "show model", nullptr),
-    TVN2_FAKE_ROW(tvn2::play::replay::routine::scene_records, "scene records", nullptr),
+    TVN2_FAKE_ROW(tvn2::rope_reaction_routine, "scene records", nullptr),
     TVN2_FAKE_ROW(tvn2::play::mode::routine::scene_setup, "scene set-up", nullptr),
     TVN2_FAKE_ROW(tvn2::play::mode::routine::scene_teardown, "scene teardown", nullptr),
 };

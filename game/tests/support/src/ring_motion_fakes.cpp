@@ -2,6 +2,7 @@
 #include "tvn2_testing/screen_fakes.h"
 
 #include "tvn2/play/ring_motion.h"
+#include "tvn2/sound_effects.h"
 
 namespace tvn2_testing {
 namespace {
@@ -12,7 +13,7 @@ std::uint32_t play_sound(std::uint8_t*, GuestContext* ctx) {
 }
 
 const FakeRow table[] = {
-    TVN2_FAKE_ROW(tvn2::play::routine::play_sound, "play sound effect: v0 a handle naming the id", play_sound),
+    TVN2_FAKE_ROW(tvn2::sfx::play_effect_routine, "play sound effect: v0 a handle naming the id", play_sound),
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tvn2_testing/section3_fakes.h"
 
+#include "tvn2/arena.h"
 #include "tvn2/characters.h"
 #include "tvn2/engine.h"
 #include "tvn2/frontend_save.h"
@@ -7,6 +8,7 @@
 #include "tvn2/frontend_stage.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
+#include "tvn2/sound_effects.h"
 #include "tvn2/subovl_a.h"
 
 #include <array>
@@ -49,7 +51,7 @@ const std::array rows = {
     TVN2_FAKE_ROW(tvn2::subovl_a::later::build_stage_variant, "build the stage variant (a0)", nullptr),
     TVN2_FAKE_ROW(tvn2::subovl_a::later::stage_effect, "start (a0 1) or stop (0) the stage effect", nullptr),
     TVN2_FAKE_ROW(tvn2::subovl_a::later::stage_effect_active, "stage effect active (v0, 0 unless scripted)", nullptr),
-    TVN2_FAKE_ROW(tvn2::effect_spawn_vram, "scene object part (a0 kind, a1 part, a2 angle)", nullptr),
+    TVN2_FAKE_ROW(tvn2::rope_reaction_routine, "scene object part (a0 kind, a1 part, a2 angle)", nullptr),
     TVN2_FAKE_ROW(tvn2::subovl_a::later::fill_rectangle, "fill rectangles (a0 cursor, a1-a3 x0 y0 x1, sp+16 y1)",
                   nullptr),
     TVN2_FAKE_ROW(tvn2::subovl_a::later::shade_fill, "shade fill (a0 cursor, a1 shade word)", nullptr),
@@ -82,10 +84,10 @@ std::uint32_t voice_idle(std::uint8_t*, GuestContext*) {
 // Rows of the screen states, introduction cycles and presentation routines: sound and camera
 // calls they make are observed.
 const std::array screen_state_rows = {
-    TVN2_FAKE_ROW(tvn2::subovl_a::later::play_sound, "play sound effect a0", nullptr),
+    TVN2_FAKE_ROW(tvn2::sfx::play_effect_routine, "play sound effect a0", nullptr),
     TVN2_FAKE_ROW(tvn2::subovl_a::later::stop_sound, "stop sound handle a0", nullptr),
     TVN2_FAKE_ROW(tvn2::subovl_a::later::ambient_start, "start the looped ambient sound (a0)", nullptr),
-    TVN2_FAKE_ROW(tvn2::subovl_a::later::ambient_stop, "stop the ambient sound", nullptr),
+    TVN2_FAKE_ROW(tvn2::sfx::stop_ambient_routine, "stop the ambient sound", nullptr),
     TVN2_FAKE_ROW(tvn2::subovl_a::later::music, "music request (a0 music, a1 fade, a2 volume)", nullptr),
     TVN2_FAKE_ROW(tvn2::subovl_a::later::bank_a_load, "load sound bank set A (a0 variant)", nullptr),
     TVN2_FAKE_ROW(tvn2::subovl_a::later::bank_a_unload, "unload sound bank set A", nullptr),

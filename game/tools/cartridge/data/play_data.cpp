@@ -15,6 +15,7 @@
 #include "tvn2/play/screen.h"
 #include "tvn2/scene.h"
 #include "tvn2/slot_display.h"
+#include "tvn2/text.h"
 
 #include <utility>
 
@@ -209,7 +210,7 @@ void put_empty_move_lists(std::uint8_t* rdram) {
         sh(rdram, list, 0xFFFF);
     }
     for (std::uint32_t i = 0; i < 3; ++i) {
-        sw(rdram, choice_lists + 4 * i, fixed_move_list);
+        sw(rdram, tvn2::slot_descriptor_lists + 4 * i, fixed_move_list);
     }
 }
 

@@ -43,7 +43,7 @@ void put_player_control_layout(std::uint8_t* rdram, std::uint32_t at) {
 
 void put_player_option_records(std::uint8_t* rdram) {
     for (std::uint32_t k = 0; k < 4; ++k) {
-        const std::uint32_t record = tvn2::fesave::option_records + 9 * k;
+        const std::uint32_t record = tvn2::fesave::control_layout_records + 9 * k;
         put_player_control_layout(rdram, record);
         tvn2::sb(rdram, record + 8, control_layout_tail);
     }

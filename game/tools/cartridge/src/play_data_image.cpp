@@ -34,6 +34,7 @@
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/moves.h"
 #include "tvn2/play/ring_motion.h"
+#include "tvn2/text.h"
 
 #include <algorithm>
 #include <array>
@@ -114,8 +115,8 @@ std::uint32_t paired_pool_entry() {
 void put_fixed_moves(std::uint8_t* rdram) {
     tvn2::sh(rdram, candidate_list_0, static_cast<std::uint16_t>(paired_animation_index()));
     tvn2::sh(rdram, candidate_list_1, 0);
-    tvn2::sw(rdram, mv::candidate_lists, candidate_list_0);
-    tvn2::sw(rdram, mv::candidate_lists + 4, candidate_list_1);
+    tvn2::sw(rdram, tvn2::slot_class_values, candidate_list_0);
+    tvn2::sw(rdram, tvn2::slot_class_values + 4, candidate_list_1);
     std::uint32_t at = mv::fixed_move_list;
     for (const std::uint16_t m : {0, 1}) { // {move m, candidate list m, its entry 0}
         tvn2::sh(rdram, at, m);
@@ -241,7 +242,7 @@ void put_play_data(std::uint8_t* rdram) {
     // Main segment: the three choice lists on one empty list, and the animation table's build.
     tvn2::sh(rdram, empty_choice_list, 0xFFFF);
     for (std::uint32_t i = 0; i < 3; ++i) {
-        tvn2::sw(rdram, mv::choice_lists + 4 * i, empty_choice_list);
+        tvn2::sw(rdram, tvn2::slot_descriptor_lists + 4 * i, empty_choice_list);
     }
     tvn2::sw(rdram, tvn2::animation_table_pending, 1);
     put_skeleton_tables(rdram);

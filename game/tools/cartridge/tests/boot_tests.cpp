@@ -14,6 +14,7 @@
 
 #include "tvn2/arena.h"
 #include "tvn2/characters.h"
+#include "tvn2/controllers.h"
 #include "tvn2/engine.h"
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_save.h"
@@ -781,7 +782,7 @@ TEST_F(MenuPathBoot, APlayersMatchRunsToItsOneMinuteLimitAndItsResultIsSavedBefo
         if (word_at(m::flow_state) != 4 || word_at(m::display_frames) != 91) {
             return true;
         }
-        const bool read_held = (read_u16(tvn2::play::pad_state + 4) & b::start) != 0;
+        const bool read_held = (read_u16(tvn2::controllers::pad_state + 4) & b::start) != 0;
         hold_buttons(read_held ? 0 : b::start);
         return false;
     })) << "Start did not close the result display";
@@ -789,7 +790,7 @@ TEST_F(MenuPathBoot, APlayersMatchRunsToItsOneMinuteLimitAndItsResultIsSavedBefo
 
     ASSERT_TRUE(reach(22, 120, true));
     EXPECT_TRUE(options_draw(22));
-    EXPECT_EQ(read_u32(tvn2::frontend::shell::match_outcome), result);
+    EXPECT_EQ(read_u32(tvn2::play::match::result_flags), result);
     EXPECT_EQ(read_u16(tvn2::frontend::shell::mode_half), 0x12u); // the one-on-one singles set-up kept
     // The history's first row: the two characters, the two-participant format.
     constexpr std::uint32_t row0 = tvn2::fesave::entry_records;
