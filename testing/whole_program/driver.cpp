@@ -10,7 +10,8 @@
 // the game's own resolution (its data folder holds only that graphics setting); the second starts
 // from an empty data folder, with the default settings, and has the Vulkan validation layer on
 // when the Vulkan loader finds it (it slows the software driver several times over), and no
-// validation error may appear.
+// validation error may appear. Once the program's window is up, the driver makes it 640 x 480, as
+// a player may resize it: the software driver draws every frame's picture at the window's size.
 //
 //   whole_program_driver --program P --image F --work DIR [--expect-through STAGE] [--skip STAGE]...
 //                        [--expect-stop TEXT] [--compare-frames N] [--digests-may-differ]
@@ -323,6 +324,9 @@ private:
 
 // --- One run --------------------------------------------------------------------------------------
 
+// The size the driver gives the program's window (its own default is 1280 x 960).
+constexpr unsigned run_window_width = 640, run_window_height = 480;
+
 struct Run {
     std::string name;
     fs::path folder, report, output;
@@ -508,6 +512,12 @@ void follow(const Options& o, Run& run, Follower& follower, Display* display, bo
         }
         if (window == 0) {
             window = find_window(display, run.child);
+            if (window != 0) {
+                // Made smaller, as a player may make it: the software driver draws each frame's
+                // picture at the window's size, and the game's display lists do not depend on it.
+                XResizeWindow(display, window, run_window_width, run_window_height);
+                XFlush(display);
+            }
         }
         if (read_back_due && window != 0 && follower.wants_read_back()) {
             if (const std::optional<bool> content = window_has_content(display, window)) {
