@@ -9,6 +9,7 @@
 
 #include "guestos/guest_memory.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace guestos {
@@ -72,14 +73,26 @@ inline std::int32_t thread_id(const std::uint8_t* rdram, std::uint32_t t) {
 inline void set_thread_id(std::uint8_t* rdram, std::uint32_t t, std::int32_t id) {
     store_u32(rdram, detail::thread_field(t, thread_id_offset), static_cast<std::uint32_t>(id));
 }
+// The host pointer's two words are the one field that two host threads touch at once: at the
+// runtime's exit every host thread ends together, and an ending thread clears its own record's
+// pointer while the thread that was running may still be reading the records in its scheduler. The
+// words are read and written as atomic words (a valid record's fields are 4-aligned); a reader that
+// sees one word changed and not the other finds no registered context there, as the ending thread
+// has left the registry first.
+namespace detail {
+inline std::atomic_ref<std::uint32_t> context_word(const std::uint8_t* rdram, std::uint32_t t, std::uint32_t word) {
+    return std::atomic_ref<std::uint32_t>(*reinterpret_cast<std::uint32_t*>(
+        const_cast<std::uint8_t*>(rdram) + host_offset(thread_field(t, thread_context_offset + 4 * word))));
+}
+} // namespace detail
 inline std::uint64_t thread_context_field(const std::uint8_t* rdram, std::uint32_t t) {
-    const std::uint64_t low = load_u32(rdram, detail::thread_field(t, thread_context_offset));
-    const std::uint64_t high = load_u32(rdram, detail::thread_field(t, thread_context_offset + 4));
+    const std::uint64_t low = detail::context_word(rdram, t, 0).load(std::memory_order_relaxed);
+    const std::uint64_t high = detail::context_word(rdram, t, 1).load(std::memory_order_relaxed);
     return (high << 32) | low;
 }
 inline void set_thread_context_field(std::uint8_t* rdram, std::uint32_t t, std::uint64_t value) {
-    store_u32(rdram, detail::thread_field(t, thread_context_offset), static_cast<std::uint32_t>(value));
-    store_u32(rdram, detail::thread_field(t, thread_context_offset + 4), static_cast<std::uint32_t>(value >> 32));
+    detail::context_word(rdram, t, 0).store(static_cast<std::uint32_t>(value), std::memory_order_relaxed);
+    detail::context_word(rdram, t, 1).store(static_cast<std::uint32_t>(value >> 32), std::memory_order_relaxed);
 }
 inline std::uint32_t thread_sp(const std::uint8_t* rdram, std::uint32_t t) {
     return load_u32(rdram, detail::thread_field(t, thread_sp_offset));
