@@ -20,10 +20,10 @@
 
 #include "guestos/os_thread_routines.h"
 #include "quorix/sections.h"
-#include "tvn2_testing/animation_files.h"
-#include "tvn2_testing/asset_rom.h"
+#include "tvn2_cartridge_data/animation_files.h"
+#include "tvn2_cartridge_data/asset_rom.h"
 #include "tvn2_testing/fake_routines.h"
-#include "tvn2_testing/model_files.h"
+#include "tvn2_cartridge_data/model_files.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@
 #include "tvn2/section_table.h"
 #include "tvn2/sound_driver.h"
 #include "tvn2/sound_glue.h"
-#include "tvn2_testing/sound_data.h"
+#include "tvn2_cartridge_data/sound_data.h"
 
 #include "guestos/callbacks.h"
 #include "guestos/errors.h"

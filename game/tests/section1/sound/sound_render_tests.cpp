@@ -7,7 +7,7 @@
 #include "audio_ucode_image.h"
 
 #include "tvn2/sound_driver.h"
-#include "tvn2_testing/sound_data.h"
+#include "tvn2_cartridge_data/sound_data.h"
 #include "tvn2_testing/sound_stack.h"
 
 #include "guestos/os_task.h"

@@ -7,7 +7,7 @@
 // overlay's entry records its runs. The shell's last entry asks the runtime to exit, and the loop's next wait ends
 // the thread.
 #include "audio_ucode_image.h"
-#include "support/arena_tables.h"
+#include "tvn2_cartridge_data/arena_tables.h"
 #include "support/audio_tasks.h"
 #include "support/runtime_boot_fixture.h"
 #include "tvn2_cartridge_data/sdk_math_constants.h"
@@ -51,7 +51,7 @@
 #include "rsp/rsp.h"
 #include "rsp/tvn2_audio.h"
 #include "tvn2_testing/action_harness.h"
-#include "tvn2_testing/ai_command_handlers.h"
+#include "tvn2_cartridge_data/ai_command_handlers.h"
 #include "tvn2_testing/computer_match.h"
 #include "tvn2_testing/handler_fakes.h"
 #include "tvn2_testing/play_data.h"

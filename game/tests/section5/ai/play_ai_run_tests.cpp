@@ -14,7 +14,7 @@
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/ring_motion.h"
 #include "tvn2_testing/action_harness.h"
-#include "tvn2_testing/ai_command_handlers.h"
+#include "tvn2_cartridge_data/ai_command_handlers.h"
 #include "tvn2_testing/computer_match.h"
 #include "tvn2_testing/fake_routines.h"
 #include "tvn2_testing/handler_fakes.h"

@@ -18,7 +18,7 @@
 #include "tvn2/play/pair_actions.h"
 #include "tvn2/play/ring_motion.h"
 #include "tvn2/scene.h"
-#include "tvn2_testing/ai_command_handlers.h"
+#include "tvn2_cartridge_data/ai_command_handlers.h"
 #include "tvn2_testing/counted_functions.h"
 #include "tvn2_testing/handler_fakes.h"
 #include "tvn2_cartridge_data/match_move_data.h"

@@ -19,7 +19,7 @@
 #include "play_data_image.h"
 #include "tvn2_cartridge/cartridge.h"
 
-#include "tvn2_testing/model_files.h"
+#include "tvn2_cartridge_data/model_files.h"
 
 #include "tvn2/arena.h"
 #include "tvn2/engine.h"

@@ -10,7 +10,7 @@
 #include "play_data_image.h"
 #include "play_screen_image.h"
 
-#include "support/section3_fixture.h"
+#include "tvn2_cartridge_data/section3_tables.h"
 #include "tvn2_cartridge/cartridge.h"
 #include "tvn2_cartridge_data/menu_tables.h"
 

@@ -13,12 +13,12 @@
 
 #include "audio_ucode_image.h"
 #include "sound_image.h"
-#include "support/arena_tables.h"
-#include "support/frontend_fixtures.h"
-#include "support/save_tables.h"
+#include "tvn2_cartridge_data/arena_tables.h"
+#include "tvn2_cartridge_data/asset_files.h"
+#include "tvn2_cartridge_data/save_tables.h"
 #include "tvn2_cartridge_data/sdk_math_constants.h"
-#include "support/stage_fixtures.h"
-#include "support/text_fixtures.h"
+#include "tvn2_cartridge_data/stage_fixtures.h"
+#include "tvn2_cartridge_data/text_fixtures.h"
 #include "tvn2_cartridge/cartridge.h"
 #include "tvn2_cartridge_data/player_match_data.h"
 
