@@ -24,8 +24,8 @@
 
 #include "guestos/callbacks.h"
 #include "guestos/external_messages.h"
-#include "guestos/os_task.h"
 #include "guestos/guest_memory.h"
+#include "guestos/os_task.h"
 #include "guestos/runtime_exit.h"
 #include "guestos/threads.h"
 #include "quorix/pi.h"

@@ -6,10 +6,10 @@
 // Included by one source of each test program: its state lives in that source's own copy.
 #pragma once
 
-#include "tvn2_cartridge_data/arena_tables.h"
 #include "support/frontend_fixtures.h"
 #include "support/menu_fixture.h"
 #include "support/runtime_boot_fixture.h"
+#include "tvn2_cartridge_data/arena_tables.h"
 #include "tvn2_cartridge_data/save_tables.h"
 #include "tvn2_cartridge_data/stage_fixtures.h"
 #include "tvn2_cartridge_data/text_fixtures.h"

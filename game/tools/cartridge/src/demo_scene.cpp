@@ -23,8 +23,8 @@
 
 #include "tvn2/arena.h"
 #include "tvn2/engine.h"
-#include "tvn2/guest_float.h"
 #include "tvn2/guest_abi.h"
+#include "tvn2/guest_float.h"
 #include "tvn2/models.h"
 #include "tvn2/participants.h"
 #include "tvn2/scene.h"
