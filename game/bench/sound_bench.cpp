@@ -10,7 +10,7 @@
 #include "tvn2/registration.h"
 #include "tvn2/section_table.h"
 #include "tvn2/sound_driver.h"
-#include "tvn2_testing/sound_data.h"
+#include "tvn2_cartridge_data/sound_data.h"
 #include "tvn2_testing/sound_stack.h"
 
 #include "guestos/external_messages.h"

@@ -138,7 +138,8 @@ tvn2_add_fuzz_target(tvn2_pak_fuzz CORPUS pak SECONDS 10 RUNS 400
 tvn2_add_fuzz_target(tvn2_text_fuzz CORPUS text SECONDS 10 RUNS 3000
     SOURCES fuzz/text_fuzz.cpp section1/text/bitstream.cpp section1/text/settings_streams.cpp
             section1/text/text_strings.cpp section1/text/text.cpp section1/text/text_effects.cpp
-            section1/text/text_cache.cpp section1/characters/characters.cpp section1/system/heap.cpp)
+            section1/text/text_cache.cpp section1/characters/characters.cpp section1/system/heap.cpp
+    LIBS tvn2_cartridge_data)
 
 # The model services: model, image, palette and overlay files through the part loader, the list
 # builders, composition, mirror, sprites, meshes and releases (model_fuzz.cpp gives the input
@@ -155,6 +156,7 @@ tvn2_add_fuzz_target(tvn2_models_fuzz CORPUS models SECONDS 10 RUNS 1000
 tvn2_add_fuzz_target(tvn2_save_fuzz CORPUS save SECONDS 10 RUNS 300
     SOURCES fuzz/save_fuzz.cpp section2/save_image.cpp section2/save_records.cpp section2/save_codecs.cpp
             section1/text/bitstream.cpp section1/system/heap.cpp
+    LIBS tvn2_cartridge_data
     LIBFUZZER_ARGS -max_len=32768)
 
 # The front end's remaining save areas and its Controller Pak file: arbitrary file contents
@@ -167,6 +169,7 @@ tvn2_add_fuzz_target(tvn2_save_areas_fuzz CORPUS save_areas SECONDS 10 RUNS 150
             section1/text/bitstream.cpp section1/system/heap.cpp section1/sdk/sdk_si.cpp
             section1/sdk/sdk_pak_block.cpp section1/sdk/sdk_pak_volume.cpp section1/sdk/sdk_pak_files.cpp
             section1/sdk/sdk_pak_check.cpp section1/sdk/sdk_motor.cpp
+    LIBS tvn2_cartridge_data
     LIBFUZZER_ARGS -max_len=12288)
 
 # The sound driver: arbitrary sound tables, wave banks, sequence headers and streams registered

@@ -19,7 +19,7 @@
 // Exits 1 at the first breach or report (naming the seed and the frame) or when a requirement is
 // not met;
 // a sanitizer fault ends it at once.
-#include "tvn2_testing/ai_command_handlers.h"
+#include "tvn2_cartridge_data/ai_command_handlers.h"
 #include "tvn2_testing/computer_match.h"
 
 #include "tvn2/play/reports.h"

@@ -23,7 +23,7 @@
 #include "guestos/threads.h"
 #include "quorix/pi.h"
 #include "quorix/rom_store.h"
-#include "tvn2_testing/lzss.h"
+#include "tvn2_cartridge_data/lzss.h"
 
 #include <algorithm>
 #include <cstdio>

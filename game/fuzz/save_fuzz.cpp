@@ -7,7 +7,7 @@
 #include "fuzz_rdram.h"
 #include "fuzz_target.h"
 
-#include "../tests/support/save_tables.h"
+#include "tvn2_cartridge_data/save_tables.h"
 
 #include "tvn2/assets.h"
 #include "tvn2/controllers.h"

@@ -17,15 +17,15 @@
 #include "tvn2/registration.h"
 #include "tvn2/section_table.h"
 #include "tvn2/sound_driver.h"
-#include "tvn2_testing/sound_data.h"
+#include "tvn2_cartridge_data/sound_data.h"
 #include "tvn2_testing/sound_stack.h"
 
 #include "audio_ucode_image.h"
 
 #include "guestos/callbacks.h"
 #include "guestos/external_messages.h"
-#include "guestos/os_task.h"
 #include "guestos/guest_memory.h"
+#include "guestos/os_task.h"
 #include "guestos/runtime_exit.h"
 #include "guestos/threads.h"
 #include "quorix/pi.h"

@@ -10,7 +10,7 @@
 #include "fuzz_rdram.h"
 #include "fuzz_target.h"
 
-#include "../tests/support/text_fixtures.h"
+#include "tvn2_cartridge_data/text_fixtures.h"
 
 #include "tvn2/characters.h"
 #include "tvn2/game_functions.h"

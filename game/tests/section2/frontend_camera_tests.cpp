@@ -2,8 +2,9 @@
 // samples, the direction's axes and the continued fraction, transitions played forward and
 // backward (linear and spline tracks), the choice between table entries, jumps, refused starts,
 // the look-at steering and the two projections of the view build.
+#include "support/frontend_fixtures.h"
 #include "tvn2_cartridge_data/sdk_math_constants.h"
-#include "support/stage_fixtures.h"
+#include "tvn2_cartridge_data/stage_fixtures.h"
 
 #include "tvn2/camera.h"
 #include "tvn2/frontend.h"

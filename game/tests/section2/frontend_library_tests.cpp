@@ -3,7 +3,7 @@
 // from the image cache, bundles and image headers), the texture-slot table and fade list, and the
 // message lookup with its formatters and cached texts.
 #include "support/frontend_fixtures.h"
-#include "support/text_fixtures.h"
+#include "tvn2_cartridge_data/text_fixtures.h"
 
 #include "tvn2/frontend.h"
 #include "tvn2/game_functions.h"

@@ -4,10 +4,10 @@
 // auto-repeat, port count, copy and merge, and the looping sound on the sound driver. The frame
 // thread's queues are pre-filled so that the hand-overs return at once; the pass on the real frame
 // thread is the end-to-end test's.
-#include "support/sound_test_support.h"
-#include "support/arena_tables.h"
 #include "support/frontend_fixtures.h"
 #include "support/save_fixture.h"
+#include "support/sound_test_support.h"
+#include "tvn2_cartridge_data/arena_tables.h"
 
 #include "tvn2/arena.h"
 #include "tvn2/controllers.h"

@@ -3,8 +3,9 @@
 // 11), the frame step (growth and shrink, retried loads, tint excess, picture sequence,
 // layering), the effect kinds and element commands, the sparkles, and the tint routines,
 // combiner, pictures and screen fills.
+#include "support/frontend_fixtures.h"
 #include "tvn2_cartridge_data/sdk_math_constants.h"
-#include "support/stage_fixtures.h"
+#include "tvn2_cartridge_data/stage_fixtures.h"
 
 #include "tvn2/frame_system.h"
 #include "tvn2/frontend.h"

@@ -5,9 +5,9 @@
 // through state 75. The pak image then holds one file. Also the manager's rows and their number
 // keys, its check on every frame against a pak whose identity breaks, B with Z held, and a pak
 // without files.
-#include "support/arena_tables.h"
 #include "support/save_fixture.h"
 #include "support/sdk_serial_fixture.h"
+#include "tvn2_cartridge_data/arena_tables.h"
 
 #include "tvn2/controllers.h"
 #include "tvn2/frame_system.h"

@@ -6,13 +6,13 @@
 // Included by one source of each test program: its state lives in that source's own copy.
 #pragma once
 
-#include "support/arena_tables.h"
 #include "support/frontend_fixtures.h"
 #include "support/menu_fixture.h"
 #include "support/runtime_boot_fixture.h"
-#include "support/save_tables.h"
-#include "support/stage_fixtures.h"
-#include "support/text_fixtures.h"
+#include "tvn2_cartridge_data/arena_tables.h"
+#include "tvn2_cartridge_data/save_tables.h"
+#include "tvn2_cartridge_data/stage_fixtures.h"
+#include "tvn2_cartridge_data/text_fixtures.h"
 
 #include "tvn2/camera.h"
 #include "tvn2/frame_system.h"

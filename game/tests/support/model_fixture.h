@@ -15,8 +15,8 @@
 #include "quorix_testing/guest_call.h"
 #include "quorix_testing/guest_memory_fixture.h"
 #include "quorix_testing/rom_builder.h"
-#include "tvn2_testing/asset_rom.h"
-#include "tvn2_testing/model_files.h"
+#include "tvn2_cartridge_data/asset_rom.h"
+#include "tvn2_cartridge_data/model_files.h"
 
 #include <cstdint>
 #include <initializer_list>

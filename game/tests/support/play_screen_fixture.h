@@ -13,8 +13,8 @@
 #include "tvn2/assets.h"
 #include "tvn2/scene.h"
 #include "tvn2/sound_effects.h"
-#include "tvn2_testing/asset_rom.h"
-#include "tvn2_testing/model_files.h"
+#include "tvn2_cartridge_data/asset_rom.h"
+#include "tvn2_cartridge_data/model_files.h"
 
 #include "guestos/os_device_routines.h"
 #include "guestos/runtime_exit.h"

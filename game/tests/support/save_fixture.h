@@ -23,10 +23,10 @@
 #include "quorix_testing/guest_call.h"
 #include "quorix_testing/guest_memory_fixture.h"
 #include "quorix_testing/temp_config_dir.h"
-#include "save_tables.h"
 #include "sdk_serial_fixture.h"
 #include "stand_ins.h"
-#include "text_fixtures.h"
+#include "tvn2_cartridge_data/save_tables.h"
+#include "tvn2_cartridge_data/text_fixtures.h"
 
 #include <gtest/gtest.h>
 

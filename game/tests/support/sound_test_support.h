@@ -8,7 +8,7 @@
 
 #include "tvn2/sound_driver.h"
 #include "tvn2/sound_effects.h"
-#include "tvn2_testing/sound_data.h"
+#include "tvn2_cartridge_data/sound_data.h"
 
 #include <cstdint>
 #include <vector>

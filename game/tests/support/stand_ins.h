@@ -10,7 +10,7 @@
 #include "tvn2/registration.h"
 #include "tvn2/section_table.h"
 #include "tvn2/text.h"
-#include "tvn2_testing/asset_rom.h"
+#include "tvn2_cartridge_data/asset_rom.h"
 #include "tvn2_testing/fake_routines.h"
 
 #include "guestos/guest_context.h"

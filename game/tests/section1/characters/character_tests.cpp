@@ -1,7 +1,7 @@
 // Character ids, records and queries, the group table and the fixed lists, and the building of
 // the character data with the asset and front-end routines stood in for.
 #include "support/stand_ins.h"
-#include "support/text_fixtures.h"
+#include "tvn2_cartridge_data/text_fixtures.h"
 
 #include "tvn2/characters.h"
 #include "tvn2/game_functions.h"

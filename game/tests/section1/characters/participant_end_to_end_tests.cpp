@@ -5,7 +5,6 @@
 // computed here, the rope reactions the animation's events start are read frame by frame, and the
 // game heap ends as it began.
 #include "support/runtime_boot_fixture.h"
-#include "tvn2_cartridge_data/sdk_math_constants.h"
 #include "tvn2/arena.h"
 #include "tvn2/assets.h"
 #include "tvn2/engine.h"
@@ -17,13 +16,14 @@
 #include "tvn2/model_slots.h"
 #include "tvn2/participants.h"
 #include "tvn2/scene.h"
+#include "tvn2_cartridge_data/sdk_math_constants.h"
 
 #include "guestos/os_thread_routines.h"
 #include "quorix/sections.h"
-#include "tvn2_testing/animation_files.h"
-#include "tvn2_testing/asset_rom.h"
+#include "tvn2_cartridge_data/animation_files.h"
+#include "tvn2_cartridge_data/asset_rom.h"
+#include "tvn2_cartridge_data/model_files.h"
 #include "tvn2_testing/fake_routines.h"
-#include "tvn2_testing/model_files.h"
 
 #include <gtest/gtest.h>
 

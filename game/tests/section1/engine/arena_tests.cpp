@@ -2,9 +2,7 @@
 // model flip and corner choice, the oscillation, and the builder, rebuild and release on real
 // part lists from a synthetic asset ROM (the heap as it was after a release, a rebuild back to
 // the built variant giving the built scene).
-#include "support/arena_tables.h"
 #include "support/model_fixture.h"
-#include "tvn2_cartridge_data/sdk_math_constants.h"
 #include "tvn2/arena.h"
 #include "tvn2/camera.h"
 #include "tvn2/engine.h"
@@ -13,6 +11,8 @@
 #include "tvn2/main_segment.h"
 #include "tvn2/models.h"
 #include "tvn2/scene.h"
+#include "tvn2_cartridge_data/arena_tables.h"
+#include "tvn2_cartridge_data/sdk_math_constants.h"
 
 #include <gtest/gtest.h>
 

@@ -17,9 +17,9 @@
 #include "quorix_testing/guest_call.h"
 #include "quorix_testing/guest_memory_fixture.h"
 #include "quorix_testing/rom_builder.h"
+#include "tvn2_cartridge_data/animation_files.h"
+#include "tvn2_cartridge_data/asset_rom.h"
 #include "tvn2_cartridge_data/sdk_math_constants.h"
-#include "tvn2_testing/animation_files.h"
-#include "tvn2_testing/asset_rom.h"
 #include "tvn2_testing/fake_routines.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/match_words.h"
 #include "tvn2/sound_glue.h"
-#include "tvn2_testing/asset_rom.h"
+#include "tvn2_cartridge_data/asset_rom.h"
 
 #include "quorix/pi.h"
 #include "quorix/rom_store.h"

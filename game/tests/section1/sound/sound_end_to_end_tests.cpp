@@ -4,11 +4,9 @@
 // audio thread sends an audio task each retrace, the native microcode renders it, and the
 // buffers the audio interface queues must carry the note at its period; they are kept as
 // "sound_end_to_end.wav" in the test's temporary folder.
+#include "audio_ucode_image.h"
 #include "support/audio_tasks.h"
 #include "support/runtime_boot_fixture.h"
-#include "tvn2_testing/wav_file.h"
-#include "audio_ucode_image.h"
-#include "tvn2_cartridge_data/sdk_math_constants.h"
 #include "tvn2/audio.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -18,7 +16,9 @@
 #include "tvn2/section_table.h"
 #include "tvn2/sound_driver.h"
 #include "tvn2/sound_glue.h"
-#include "tvn2_testing/sound_data.h"
+#include "tvn2_cartridge_data/sdk_math_constants.h"
+#include "tvn2_cartridge_data/sound_data.h"
+#include "tvn2_testing/wav_file.h"
 
 #include "guestos/callbacks.h"
 #include "guestos/errors.h"

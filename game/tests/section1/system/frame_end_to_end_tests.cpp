@@ -4,7 +4,6 @@
 // and a recording renderer carry the frames: the renderer sees the tasks and their lists, the
 // VI shows the swapped framebuffer.
 #include "support/runtime_boot_fixture.h"
-#include "tvn2_cartridge_data/sdk_math_constants.h"
 #include "tvn2/camera.h"
 #include "tvn2/frame_system.h"
 #include "tvn2/game_functions.h"
@@ -15,6 +14,7 @@
 #include "tvn2/registration.h"
 #include "tvn2/scene.h"
 #include "tvn2/section_table.h"
+#include "tvn2_cartridge_data/sdk_math_constants.h"
 
 #include "guestos/callbacks.h"
 #include "guestos/errors.h"
@@ -33,9 +33,9 @@
 #include "quorix_testing/fake_callbacks.h"
 #include "quorix_testing/guest_memory_fixture.h"
 #include "quorix_testing/rom_builder.h"
-#include "tvn2_testing/asset_rom.h"
+#include "tvn2_cartridge_data/asset_rom.h"
+#include "tvn2_cartridge_data/model_files.h"
 #include "tvn2_testing/display_list_walker.h"
-#include "tvn2_testing/model_files.h"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,8 @@
 // overlay's entry records its runs. The shell's last entry asks the runtime to exit, and the loop's next wait ends
 // the thread.
 #include "audio_ucode_image.h"
-#include "support/arena_tables.h"
 #include "support/audio_tasks.h"
 #include "support/runtime_boot_fixture.h"
-#include "tvn2_cartridge_data/sdk_math_constants.h"
 #include "tvn2/arena.h"
 #include "tvn2/assets.h"
 #include "tvn2/audio.h"
@@ -41,6 +39,8 @@
 #include "tvn2/scene.h"
 #include "tvn2/sound_driver.h"
 #include "tvn2/subovl_a.h"
+#include "tvn2_cartridge_data/arena_tables.h"
+#include "tvn2_cartridge_data/sdk_math_constants.h"
 
 #include "guestos/external_messages.h"
 #include "guestos/guest_memory.h"
@@ -50,8 +50,8 @@
 #include "quorix_testing/fake_clock.h"
 #include "rsp/rsp.h"
 #include "rsp/tvn2_audio.h"
+#include "tvn2_cartridge_data/ai_command_handlers.h"
 #include "tvn2_testing/action_harness.h"
-#include "tvn2_testing/ai_command_handlers.h"
 #include "tvn2_testing/computer_match.h"
 #include "tvn2_testing/handler_fakes.h"
 #include "tvn2_testing/play_data.h"

@@ -1,7 +1,7 @@
 // The bit streams, the 12-bit text codec, the text routines and the text slot table, and the
 // packed settings and slot streams on small synthetic tables.
 #include "support/stand_ins.h"
-#include "support/text_fixtures.h"
+#include "tvn2_cartridge_data/text_fixtures.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/text.h"

@@ -2,7 +2,7 @@
 // and release states, the number text, the palette-load fragment, and the 2D text start and
 // shutdown with the asset routines stood in for.
 #include "support/stand_ins.h"
-#include "support/text_fixtures.h"
+#include "tvn2_cartridge_data/text_fixtures.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/main_segment.h"

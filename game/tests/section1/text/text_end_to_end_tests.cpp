@@ -7,7 +7,7 @@
 // and are read by the real asset routines; the front-end card and profile routines (in the
 // overlay) are recording stand-ins.
 #include "support/stand_ins.h"
-#include "support/text_fixtures.h"
+#include "tvn2_cartridge_data/text_fixtures.h"
 
 #include "tvn2/characters.h"
 #include "tvn2/game_functions.h"
@@ -22,8 +22,8 @@
 #include "quorix_testing/guest_call.h"
 #include "quorix_testing/guest_memory_fixture.h"
 #include "quorix_testing/rom_builder.h"
-#include "tvn2_testing/asset_rom.h"
-#include "tvn2_testing/lzss.h"
+#include "tvn2_cartridge_data/asset_rom.h"
+#include "tvn2_cartridge_data/lzss.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Text measuring and rendering into 4-bit images with a small synthetic font, and the image
 // passes and the text position map.
-#include "support/text_fixtures.h"
+#include "tvn2_cartridge_data/text_fixtures.h"
 
 #include "tvn2/characters.h"
 #include "tvn2/game_functions.h"

@@ -3,7 +3,7 @@
 // over a list that leaves guest memory, the cell record, the bracket pair, the match card, the
 // composed caption and its block, and the save bar's texts.
 #include "support/menu_group_fixture.h"
-#include "support/text_fixtures.h"
+#include "tvn2_cartridge_data/text_fixtures.h"
 
 #include "tvn2/characters.h"
 #include "tvn2/frontend_save.h"

@@ -21,8 +21,8 @@
 #include "tvn2/play/helper_data.h"
 #include "tvn2/play/moves.h"
 #include "tvn2/play/ring_motion.h"
+#include "tvn2_cartridge_data/ai_command_handlers.h"
 #include "tvn2_testing/action_harness.h"
-#include "tvn2_testing/ai_command_handlers.h"
 #include "tvn2_testing/play_data.h"
 
 #include "guestos/guest_memory.h"

@@ -12,7 +12,7 @@
 #include "tvn2/play/ai_deciders.h"
 #include "tvn2/play/ai_presses.h"
 #include "tvn2/play/moves.h"
-#include "tvn2_testing/ai_command_handlers.h"
+#include "tvn2_cartridge_data/ai_command_handlers.h"
 #include "tvn2_testing/fake_routines.h"
 #include "tvn2_testing/play_fixture.h"
 

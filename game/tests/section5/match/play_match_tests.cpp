@@ -21,8 +21,8 @@
 #include "tvn2/scene.h"
 #include "tvn2/sound_effects.h"
 #include "tvn2/text.h"
+#include "tvn2_cartridge_data/asset_rom.h"
 #include "tvn2_testing/action_harness.h"
-#include "tvn2_testing/asset_rom.h"
 #include "tvn2_testing/play_mode_fakes.h"
 
 #include "guestos/external_messages.h"

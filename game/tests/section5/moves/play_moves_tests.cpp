@@ -7,8 +7,8 @@
 #include "tvn2/play/actions.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/moves.h"
+#include "tvn2_cartridge_data/asset_rom.h"
 #include "tvn2_testing/action_harness.h"
-#include "tvn2_testing/asset_rom.h"
 
 #include "guestos/external_messages.h"
 #include "guestos/os_device_routines.h"

@@ -16,7 +16,7 @@
 #include "tvn2/assets.h"
 #include "tvn2/frame_system.h"
 #include "tvn2/jump_tables.h"
-#include "tvn2_testing/asset_rom.h"
+#include "tvn2_cartridge_data/asset_rom.h"
 
 #include "quorix_testing/rom_builder.h"
 

@@ -19,12 +19,12 @@
 #include "play_data_image.h"
 #include "tvn2_cartridge/cartridge.h"
 
-#include "tvn2_testing/model_files.h"
+#include "tvn2_cartridge_data/model_files.h"
 
 #include "tvn2/arena.h"
 #include "tvn2/engine.h"
-#include "tvn2/guest_float.h"
 #include "tvn2/guest_abi.h"
+#include "tvn2/guest_float.h"
 #include "tvn2/models.h"
 #include "tvn2/participants.h"
 #include "tvn2/scene.h"

@@ -14,7 +14,7 @@
 //   measure the body as they did before the figure had limbs.
 #include "figure.h"
 
-#include "tvn2_testing/animation_files.h"
+#include "tvn2_cartridge_data/animation_files.h"
 
 #include "tvn2/engine.h"
 #include "tvn2/guest_abi.h"

@@ -6,13 +6,13 @@
 
 #include "menu_pictures.h"
 #include "menu_screens.h"
-#include "static_lists.h"
 #include "play_data_image.h"
 #include "play_screen_image.h"
+#include "static_lists.h"
 
-#include "support/section3_fixture.h"
 #include "tvn2_cartridge/cartridge.h"
 #include "tvn2_cartridge_data/menu_tables.h"
+#include "tvn2_cartridge_data/section3_tables.h"
 
 #include "tvn2/menu.h"
 #include "tvn2/menu_match.h"

@@ -18,12 +18,12 @@
 #include "figure.h"
 
 #include "tvn2_cartridge_data/action_handlers.h"
+#include "tvn2_cartridge_data/ai_command_handlers.h"
+#include "tvn2_cartridge_data/animation_files.h"
 #include "tvn2_cartridge_data/computer_match_data.h"
 #include "tvn2_cartridge_data/match_move_data.h"
 #include "tvn2_cartridge_data/play_data.h"
 #include "tvn2_cartridge_data/player_match_data.h"
-#include "tvn2_testing/ai_command_handlers.h"
-#include "tvn2_testing/animation_files.h"
 
 #include "tvn2/engine.h"
 #include "tvn2/guest_abi.h"

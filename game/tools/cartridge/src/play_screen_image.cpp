@@ -24,7 +24,7 @@
 
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/screen.h"
-#include "tvn2_testing/model_files.h"
+#include "tvn2_cartridge_data/model_files.h"
 
 #include <array>
 #include <bit>

@@ -9,10 +9,10 @@
 // its 8-byte head, the palettes of 256 colours), so that nothing past a bundle entry is drawn.
 #include "stage_scene.h"
 
-#include "support/frontend_fixtures.h"
-#include "support/save_tables.h"
-#include "support/stage_fixtures.h"
 #include "tvn2_cartridge/cartridge.h"
+#include "tvn2_cartridge_data/asset_files.h"
+#include "tvn2_cartridge_data/save_tables.h"
+#include "tvn2_cartridge_data/stage_fixtures.h"
 
 #include "tvn2/frontend_stage.h"
 #include "tvn2/guest_abi.h"

@@ -12,8 +12,8 @@
 #include "tvn2_cartridge_data/action_handlers.h"
 #include "tvn2_cartridge_data/computer_match_data.h"
 
+#include "tvn2_cartridge_data/ai_command_handlers.h"
 #include "tvn2_testing/action_harness.h"
-#include "tvn2_testing/ai_command_handlers.h"
 
 #include "tvn2/game_functions.h"
 

@@ -6,7 +6,7 @@
 // simulation, which the mode and the cameras reach through the lookup, are the real routines.
 #pragma once
 
-#include "tvn2_testing/asset_rom.h"
+#include "tvn2_cartridge_data/asset_rom.h"
 #include "tvn2_testing/play_data.h"
 #include "tvn2_testing/play_fakes.h"
 

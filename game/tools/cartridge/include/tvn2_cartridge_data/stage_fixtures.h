@@ -1,6 +1,6 @@
-// Builders for the front-end stage's guest data in tests: camera transition tables with their
-// track records and key tracks, and the overlay constants of the spline and the camera path at
-// the values the game means by them.
+// Builders for the front-end stage's guest data in tests and the synthetic image: camera transition
+// tables with their track records and key tracks, and the overlay constants of the spline and the
+// camera path at the values the game means by them.
 #pragma once
 
 #include "tvn2/frontend_stage.h"
@@ -88,7 +88,7 @@ inline void put_camera_constants(std::uint8_t* rdram) {
 
 } // namespace tvn2_test
 
-#include "frontend_fixtures.h"
+#include "tvn2_cartridge_data/asset_files.h"
 
 #include <map>
 

@@ -1,7 +1,7 @@
-#include "tvn2_testing/asset_rom.h"
+#include "tvn2_cartridge_data/asset_rom.h"
 
 #include "tvn2/assets.h"
-#include "tvn2_testing/lzss.h"
+#include "tvn2_cartridge_data/lzss.h"
 
 #include <stdexcept>
 

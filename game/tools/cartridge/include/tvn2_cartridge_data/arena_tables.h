@@ -8,8 +8,8 @@
 #include "tvn2/arena.h"
 
 #include "guestos/guest_memory.h"
-#include "tvn2_testing/asset_rom.h"
-#include "tvn2_testing/model_files.h"
+#include "tvn2_cartridge_data/asset_rom.h"
+#include "tvn2_cartridge_data/model_files.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // AiCommandHandlerTable: the command handlers at their ids (tests/support).
-#include "tvn2_testing/ai_command_handlers.h"
+#include "tvn2_cartridge_data/ai_command_handlers.h"
 
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/ai.h"

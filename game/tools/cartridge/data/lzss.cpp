@@ -1,4 +1,4 @@
-#include "tvn2_testing/lzss.h"
+#include "tvn2_cartridge_data/lzss.h"
 
 #include <algorithm>
 #include <cassert>

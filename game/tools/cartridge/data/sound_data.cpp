@@ -1,5 +1,5 @@
 // Builders of sound tables, wave banks and sequences, and the test command table.
-#include "tvn2_testing/sound_data.h"
+#include "tvn2_cartridge_data/sound_data.h"
 
 #include "tvn2/guest_float.h"
 #include "tvn2/sound_driver.h"

@@ -1,4 +1,4 @@
-#include "tvn2_testing/model_files.h"
+#include "tvn2_cartridge_data/model_files.h"
 
 #include <stdexcept>
 
