@@ -659,6 +659,16 @@ bool PlayerMatchFollower::on_region(const RegionPixels& pixels) {
 }
 
 void PlayerMatchFollower::on_second(const Second& second) {
+    follow_second(second);
+    const std::set<PlayerInput> now = held();
+    for (const PlayerInput input : taken_) {
+        if (now.count(input) == 0) {
+            let_go_.insert(input);
+        }
+    }
+}
+
+void PlayerMatchFollower::follow_second(const Second& second) {
     last_ = second;
     if (attract_.progress() == Progress::Following) {
         attract_.on_second(second);
@@ -759,8 +769,13 @@ bool PlayerMatchFollower::holds_brief(const std::set<PlayerInput>& inputs) const
     return std::any_of(inputs.begin(), inputs.end(), [&](PlayerInput input) { return brief.count(input) != 0; });
 }
 
+std::set<PlayerInput> PlayerMatchFollower::take_let_go() {
+    return std::exchange(let_go_, {});
+}
+
 std::set<PlayerInput> PlayerMatchFollower::take_held() {
     std::set<PlayerInput> wanted = held();
+    taken_ = wanted;
     if (!brief_pressed_ && holds_brief(wanted)) {
         brief_pressed_ = true;
         brief_from_vi_ = last_frame_vi_;

@@ -184,6 +184,10 @@ public:
     // held(), for the driver, which presses and lets go of them now: a brief press's ticks count
     // from here.
     std::set<PlayerInput> take_held();
+    // The inputs taken last that a second line since then let go of, which the driver must let go
+    // of before it presses them again (the game may run ahead of the driver, which then follows
+    // two lines at once: a press let go on one and made again on the next is two presses).
+    std::set<PlayerInput> take_let_go();
     // A brief press is held: the driver looks for new lines often, to let go of it in time.
     bool wants_quick_poll() const;
     // The inputs the current stage presses briefly (the test pad taps them in one command).
@@ -206,6 +210,7 @@ public:
     std::string last_words() const;
 
 private:
+    void follow_second(const Second& second);
     void begin(std::size_t stage, const Second& at);
     // `inputs` hold one the current stage presses briefly.
     bool holds_brief(const std::set<PlayerInput>& inputs) const;
@@ -225,6 +230,7 @@ private:
     std::size_t frames_ = 0;          // frame lines since the brief press was made
     std::uint64_t brief_from_vi_ = 0; // the last frame line's tick when the brief press was made
     bool brief_pressed_ = false; // a brief press of this second line was handed to the driver
+    std::set<PlayerInput> taken_, let_go_; // the last take_held(), and what lines since let go of
     std::string picture_due_;
     std::map<std::string, std::pair<ScreenRegion, RegionPixels>> references_;
     std::size_t references_taken_ = 0; // of the current stage's references

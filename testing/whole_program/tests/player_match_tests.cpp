@@ -118,6 +118,35 @@ TEST(PlayerMatch, EachStageHoldsItsInputsUntilPortZerosRecordShowsThemThenAllIsL
     EXPECT_TRUE(f.held().empty());
 }
 
+// Two steps that press the same key, followed in one pass (the game ran ahead of the driver): the
+// line that ends the first step lets go of the key and the next presses it again, and the driver is
+// told to let go of it before it presses it again.
+TEST(PlayerMatch, AKeyLetGoAndPressedAgainBetweenTwoTakesIsLetGoFirst) {
+    const auto step = [](const char* name, std::uint32_t screen) {
+        PlayerStage s;
+        s.name = name;
+        s.sequence = {{PlayerInput::A}};
+        s.rest_lines = 1;
+        s.reached = [screen](const Second& now, const Second&, const whole_program::PlayerObservations&) {
+            return now.word("screen") == screen;
+        };
+        return s;
+    };
+    PlayerMatchFollower f({step("first", 5), step("second", 6)}, "");
+    Report r;
+    reach_screen_zero(f, r);
+    for (int i = 0; i < 4 && f.held().empty(); ++i) {
+        f.on_second(r.next());
+    }
+    EXPECT_EQ(f.take_held(), (std::set<PlayerInput>{PlayerInput::A}));
+    f.take_let_go();
+    f.on_second(r.next("0x8000", "0x0000", 5)); // the first step passes: the second's rest line
+    f.on_second(r.next("0x0000", "0x0000", 5)); // the second step presses
+    EXPECT_EQ(f.take_let_go(), (std::set<PlayerInput>{PlayerInput::A}));
+    EXPECT_EQ(f.take_held(), (std::set<PlayerInput>{PlayerInput::A}));
+    EXPECT_TRUE(f.take_let_go().empty());
+}
+
 TEST(PlayerMatch, APressNeverSeenFailsAfterItsTicksNamingTheStageAndTheLastWords) {
     PlayerMatchFollower f(whole_program::player_match_stages(), "released");
     Report r;
