@@ -263,13 +263,10 @@ public:
 
     // Presses what is wanted and not held, lets go of what is held and not wanted. The test pad taps
     // a `brief` input in one go, held for the game's own ticks (its commands run at the game's
-    // ticks, which the report's lines may run ahead of), and lets go of nothing for it later. An
-    // input held and in `let_go` (a line since the last pass let go of it) is let go of now and
-    // pressed again on the next pass, so that the game sees the two presses apart.
-    void apply(const std::set<PlayerInput>& wanted, Window window, const std::set<PlayerInput>& brief = {},
-               const std::set<PlayerInput>& let_go = {}) {
+    // ticks, which the report's lines may run ahead of), and lets go of nothing for it later.
+    void apply(const std::set<PlayerInput>& wanted, Window window, const std::set<PlayerInput>& brief = {}) {
         for (auto it = held_.begin(); it != held_.end();) {
-            if (wanted.count(*it) == 0 || let_go.count(*it) != 0) {
+            if (wanted.count(*it) == 0) {
                 if (tapped_.erase(*it) == 0) {
                     send(*it, false, window);
                 }
@@ -279,7 +276,7 @@ public:
             }
         }
         for (const PlayerInput input : wanted) {
-            if (let_go.count(input) != 0 || !held_.insert(input).second) {
+            if (!held_.insert(input).second) {
                 continue;
             }
             if (device_ == PlayerDevice::pad && brief.count(input) != 0) {
@@ -730,9 +727,8 @@ void follow_player(const Options& o, Display* display, Run run, Run again, Outco
                 follower.on_figure(*arms);
             }
         }
-        const std::set<PlayerInput> let_go = follower.take_let_go();
         const std::set<PlayerInput> wanted = follower.take_held();
-        inputs.apply(wanted, window, follower.brief_inputs(), let_go);
+        inputs.apply(wanted, window, follower.brief_inputs());
     };
     hooks.before_close = [&](Window window) { inputs.release_all(window); };
     const bool expect_stop = !o.expect_stop.empty();

@@ -182,12 +182,11 @@ public:
     // The inputs to hold now (none once the run passed or failed).
     std::set<PlayerInput> held() const;
     // held(), for the driver, which presses and lets go of them now: a brief press's ticks count
-    // from here.
+    // from here, and port 0's record is looked at for the stage's last press from here. An input of
+    // the last take that a second line since let go of is left out (the game may run ahead of the
+    // driver, which then follows two lines at once: a press let go on one and made again on the
+    // next is two presses, so the driver lets go of it now and presses it on the next take).
     std::set<PlayerInput> take_held();
-    // The inputs taken last that a second line since then let go of, which the driver must let go
-    // of before it presses them again (the game may run ahead of the driver, which then follows
-    // two lines at once: a press let go on one and made again on the next is two presses).
-    std::set<PlayerInput> take_let_go();
     // A brief press is held: the driver looks for new lines often, to let go of it in time.
     bool wants_quick_poll() const;
     // The inputs the current stage presses briefly (the test pad taps them in one command).
@@ -231,6 +230,10 @@ private:
     std::uint64_t brief_from_vi_ = 0; // the last frame line's tick when the brief press was made
     bool brief_pressed_ = false; // a brief press of this second line was handed to the driver
     std::set<PlayerInput> taken_, let_go_; // the last take_held(), and what lines since let go of
+    // The stage's last press went down with a take_held(); the buttons port 0's record held on the
+    // lines since, or-ed (whether the game took that press, not one of the stage before).
+    bool press_sent_ = false;
+    std::uint32_t pressed_buttons_ = 0;
     std::string picture_due_;
     std::map<std::string, std::pair<ScreenRegion, RegionPixels>> references_;
     std::size_t references_taken_ = 0; // of the current stage's references

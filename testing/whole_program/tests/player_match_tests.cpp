@@ -118,11 +118,11 @@ TEST(PlayerMatch, EachStageHoldsItsInputsUntilPortZerosRecordShowsThemThenAllIsL
     EXPECT_TRUE(f.held().empty());
 }
 
-// Two steps that press the same key, followed in one pass (the game ran ahead of the driver): the
-// line that ends the first step lets go of the key and the next presses it again, and the driver is
-// told to let go of it before it presses it again.
-TEST(PlayerMatch, AKeyLetGoAndPressedAgainBetweenTwoTakesIsLetGoFirst) {
-    const auto step = [](const char* name, std::uint32_t screen) {
+// Two steps that press the same key (screens 5 and 6), followed as the driver follows them: a take
+// of the inputs after each batch of second lines.
+class TwoPressesOfA : public ::testing::Test {
+protected:
+    static PlayerStage step(const char* name, std::uint32_t screen) {
         PlayerStage s;
         s.name = name;
         s.sequence = {{PlayerInput::A}};
@@ -131,20 +131,49 @@ TEST(PlayerMatch, AKeyLetGoAndPressedAgainBetweenTwoTakesIsLetGoFirst) {
             return now.word("screen") == screen;
         };
         return s;
-    };
-    PlayerMatchFollower f({step("first", 5), step("second", 6)}, "");
-    Report r;
-    reach_screen_zero(f, r);
-    for (int i = 0; i < 4 && f.held().empty(); ++i) {
-        f.on_second(r.next());
     }
-    EXPECT_EQ(f.take_held(), (std::set<PlayerInput>{PlayerInput::A}));
-    f.take_let_go();
+    void SetUp() override {
+        reach_screen_zero(f, r);
+        for (int i = 0; i < 4 && f.held().empty(); ++i) {
+            f.on_second(r.next());
+        }
+        ASSERT_EQ(f.take_held(), (std::set<PlayerInput>{PlayerInput::A}));
+    }
+    PlayerMatchFollower f{{step("first", 5), step("second", 6)}, ""};
+    Report r;
+    const std::set<PlayerInput> a{PlayerInput::A};
+};
+
+// The game ran ahead of the driver: the line that ends the first step and the one that presses
+// for the second come in one batch. The key is let go of first and pressed on the next take.
+TEST_F(TwoPressesOfA, AKeyLetGoAndPressedAgainInOneBatchIsLetGoFirst) {
     f.on_second(r.next("0x8000", "0x0000", 5)); // the first step passes: the second's rest line
     f.on_second(r.next("0x0000", "0x0000", 5)); // the second step presses
-    EXPECT_EQ(f.take_let_go(), (std::set<PlayerInput>{PlayerInput::A}));
-    EXPECT_EQ(f.take_held(), (std::set<PlayerInput>{PlayerInput::A}));
-    EXPECT_TRUE(f.take_let_go().empty());
+    EXPECT_TRUE(f.take_held().empty());
+    EXPECT_EQ(f.take_held(), a);
+    EXPECT_EQ(f.take_held(), a);
+}
+
+// The press the driver was to make next is lost to the line after (a third line in the batch), and
+// the second step's first line still shows the first step's press: that old press is no sign that
+// the game took the second, which is made again.
+TEST_F(TwoPressesOfA, APressLostToTheNextLineIsMadeAgainThoughTheStepBeforeStillShows) {
+    f.on_second(r.next("0x8000", "0x0000", 5));
+    f.on_second(r.next("0x8000", "0x0000", 5));
+    EXPECT_TRUE(f.take_held().empty());
+    f.on_second(r.next("0x0000", "0x0000", 5));
+    bool pressed_again = false;
+    for (int i = 0; i < 6 && !pressed_again; ++i) {
+        pressed_again = f.take_held() == a;
+        f.on_second(r.next("0x0000", "0x0000", 5));
+    }
+    EXPECT_TRUE(pressed_again);
+    EXPECT_EQ(f.progress(), Progress::Following);
+    // Taken this time: the step passes on its screen.
+    f.take_held();
+    f.on_second(r.next("0x8000", "0x0000", 6));
+    f.on_second(r.next("0x0000", "0x0000", 6));
+    EXPECT_EQ(f.progress(), Progress::Passed);
 }
 
 TEST(PlayerMatch, APressNeverSeenFailsAfterItsTicksNamingTheStageAndTheLastWords) {
@@ -182,13 +211,13 @@ void pass_the_port_stages(PlayerMatchFollower& f, Report& r) {
 }
 
 // Feeds `words` until the follower leaves the stage it is on (at most `lines` lines), and gives the
-// inputs held before each line.
+// inputs the driver takes before each line.
 std::vector<std::set<PlayerInput>> until_next(PlayerMatchFollower& f, Report& r, const std::string& words,
                                               int lines = 20) {
     const std::string before = f.passed_text();
     std::vector<std::set<PlayerInput>> held;
     for (int i = 0; i < lines && f.passed_text() == before && f.progress() == Progress::Following; ++i) {
-        held.push_back(f.held());
+        held.push_back(f.take_held());
         f.on_second(r.line(words));
     }
     return held;
