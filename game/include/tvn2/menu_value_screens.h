@@ -37,7 +37,6 @@ inline constexpr std::uint32_t group_list_word =
 // --- Tables of the screens ----------------------------------------------------------------------
 inline constexpr std::uint32_t kinds_28_word = 0x80170040u; // 18 u16 node kinds, 0xFFFF empty
 inline constexpr std::uint32_t kinds_29_word = 0x80170044u; // 12 u16 node kinds
-inline constexpr std::uint32_t value_kinds = tvn2::menu::setup::option_values;   // ValueKindTable: 10-byte entries
 inline constexpr std::uint32_t value_kind_bytes = 10u;
 namespace value_kind {
 inline constexpr std::uint32_t count = 0x2u; // u16 number of values
