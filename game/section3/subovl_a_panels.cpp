@@ -97,7 +97,7 @@ void func_8011FB4C(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, tvn2::frontend::stage::sparkle_mode, 0);
     sw(rdram, frontend::shell::state_frames, 0);
     sw(rdram, play::match_rule_word, 0);
-    sw(rdram, pn::hold_flag, 0);
+    sw(rdram, tvn2::subovl_a::panel_hold, 0);
     sw(rdram, frontend::stage::letterbox_word, 0);
     sw(rdram, tvn2::subovl_a::demo_music, 0);
     sw(rdram, frontend::stage::swing_phase, 0);
@@ -193,7 +193,7 @@ void func_8011FB4C(std::uint8_t* rdram, GuestContext* ctx) {
         sw(rdram, frontend::stage::letterbox_word, 255);
         call_vram(rdram, ctx, tvn2::subovl_a::later::scene_tint, 0, 0);
         call(rdram, ctx, func_8011F280);
-        sw(rdram, pn::hold_flag, 1);
+        sw(rdram, tvn2::subovl_a::panel_hold, 1);
         ambient = false;
         break;
     default: rebuild = false; break;
@@ -483,13 +483,13 @@ void func_80120614(std::uint8_t* rdram, GuestContext* ctx) {
         std::int32_t g = f;
         if (g < 100) {
             call(rdram, ctx, func_8011F60C, u32(g), 0);
-        } else if (s32(lw(rdram, pn::hold_flag)) > 0) {
+        } else if (s32(lw(rdram, tvn2::subovl_a::panel_hold)) > 0) {
             set_music(rdram, 15);
             call(rdram, ctx, func_8011F60C, u32(g - 100), 1);
             if (g >= 200) {
                 g = 200;
                 if ((lbu(rdram, frontend::pad_pressed) & 0xD0u) != 0) {
-                    sw(rdram, pn::hold_flag, u32(-1));
+                    sw(rdram, tvn2::subovl_a::panel_hold, u32(-1));
                     g = 300;
                 }
                 sw(rdram, frontend::shell::state_frames, u32(g));
@@ -510,7 +510,7 @@ void func_80120614(std::uint8_t* rdram, GuestContext* ctx) {
             if (g == 330) {
                 call_vram(rdram, ctx, tvn2::subovl_a::later::ambient_start, 0);
             }
-            sw(rdram, pn::hold_flag, 0);
+            sw(rdram, tvn2::subovl_a::panel_hold, 0);
             call(rdram, ctx, func_8011F60C, u32((g + 182) & 0xFF), 2);
             tint(rdram, ctx, 128, 16);
         }

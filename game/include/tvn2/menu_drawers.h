@@ -155,7 +155,8 @@ inline constexpr std::uint32_t no_short_record_text = 0x80175158u;
 inline constexpr std::uint32_t row_table_0 = 0x8016E144u;
 inline constexpr std::uint32_t row_table_1 = 0x8016E14Cu;
 inline constexpr std::uint32_t row_table_2 = 0x8016E154u;
-inline constexpr std::uint32_t marked_rows = copied_value; // u16 by row
+// u16 by row, in the halfwords from the B handler's copied value on.
+inline constexpr std::uint32_t marked_rows = copied_value;
 
 // UiNode fields as the drawers read them (beside the core's names in tvn2/menu.h).
 namespace node_field {
@@ -247,7 +248,6 @@ inline constexpr std::uint32_t no_picture_message = 0xF340u;
 // The drawers read the appearance editor's edited-variant word as the address of the caption text of
 // kind 0x84.
 inline constexpr std::uint32_t caption_text_word = tvn2::menu::edit::edited_variant_word;
-inline constexpr std::uint32_t value_bytes = slot_value_table; // u8 by value: kind 4's record
 
 // --- Rules --------------------------------------------------------------------------------------
 // A text image of content width w fitted into the box x0..x1 with the limit m: the box and the

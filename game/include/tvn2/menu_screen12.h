@@ -37,7 +37,8 @@ inline constexpr std::uint32_t offsets = 0x80170A44u;        // 4 x {s16 dx, s16
 inline constexpr std::uint32_t screen32_state = 0x80178D4Au; // u16 +0x0A of screen 32
 
 // --- Choice sets ------------------------------------------------------------------------------------
-inline constexpr std::uint32_t choice_half = list_flags;    // ChoiceSetHalf: flags << 8 | set
+// ChoiceSetHalf (flags << 8 | set), in the word of screen 8's button row code.
+inline constexpr std::uint32_t choice_half = list_flags;
 inline constexpr std::uint32_t choice_sets = 0x80170524u;   // ChoiceSetTable: 3 u16 kinds a set
 inline constexpr std::uint32_t choice_sets_8 = 0x80170584u; // the second table, for screen 8's nodes 20-22
 inline constexpr std::uint32_t choice_set_bytes = 6u;

@@ -68,7 +68,6 @@ inline constexpr std::uint32_t shape_item_picture = 0x8016C3B8u;
 // The swap's frames-left word as the cursor column: 0 .. columns - 1, 15 = side column.
 inline constexpr std::uint32_t column = tvn2::menu::setup::swap::frames_left; // s32
 inline constexpr std::uint32_t row = tvn2::menu::setup::swap::blend;          // the swap's blend as the row, s32 0-5
-inline constexpr std::uint32_t item_word = screen23_word;  // s32 item code being edited
 inline constexpr std::uint32_t part = 0x80176574u;         // s32 text cursor, or the date / measure part
 // The swap's first and second members, their other members and the second's x and y as the grid
 // size and the date or measure being edited.

@@ -22,7 +22,8 @@ inline constexpr std::uint32_t group_half = 40u;          // the picked group, w
 inline constexpr std::uint32_t group_half_other = 43u;    // the picked group, when it has one
 inline constexpr std::uint32_t first_set_half = 21u;      // three sets of five values: 21-25, 26-30, 31-35
 inline constexpr std::uint32_t packed_offset = 0xADu;
-inline constexpr std::uint32_t rows = copied_value;        // WorkValueHalves: five u16 rows
+// WorkValueHalves: five u16 rows, in the halfwords from the B handler's copied value on.
+inline constexpr std::uint32_t rows = copied_value;
 inline constexpr std::uint32_t points_left = 0x801181D2u;  // u16
 inline constexpr std::uint32_t setup_backup = 0x80176148u; // SetupBackup: 600 bytes
 inline constexpr std::uint32_t setup_bytes = 600u;

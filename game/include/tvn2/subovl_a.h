@@ -366,7 +366,6 @@ inline constexpr std::uint32_t slot_number = 0x8012C4F2u;  // u16
 inline constexpr std::uint32_t slot_date = 0x8012C4F4u;    // u16 packed date
 inline constexpr std::uint32_t slot_value = 0x8012C4F6u;   // u8
 inline constexpr std::uint32_t slot_name = 0x8012C4F7u;    // u8 user record number
-inline constexpr std::uint32_t hold_flag = tvn2::subovl_a::panel_hold; // s32: 1 holding, -1 released, 0 done
 inline constexpr std::uint32_t second_entries = 0x800A41C0u;
 inline constexpr std::uint32_t entry_bytes = 12u;
 inline constexpr std::uint32_t layout_offsets = 0x8012B253u; // u8 by entry count
@@ -380,7 +379,8 @@ inline constexpr std::uint32_t item_table = 0x80105888u; // 8 bytes: +0 text, +2
 inline constexpr std::uint32_t item_bytes = 8u;
 inline constexpr std::uint32_t builtin_count = 23u;
 inline constexpr std::uint32_t camera_schedule = 0x8012B24Cu; // 4 {threshold, view} byte pairs
-inline constexpr std::uint32_t row_count = tvn2::subovl_a::featured_entry; // s32 list rows of the list kinds
+// The featured entry word, which the item panel uses for the rows of its list kinds.
+inline constexpr std::uint32_t row_count = tvn2::subovl_a::featured_entry; // s32
 inline constexpr std::uint32_t participants =
     tvn2::frontend::shell::waypoint_word;                            // 2 s32, slots 0 and 1 from frame 300
 inline constexpr std::uint32_t lighting_mode = tvn2::greyscale_flag; // u16 LightingMode

@@ -57,7 +57,10 @@ std::uint32_t value_message(const std::uint8_t* rdram, std::int32_t k, std::int3
     case 3: return u32(0xF266 + t);
     case 2: return u32(0xF226 + t);
     case 5: return t < 0 ? 0u : lhu(rdram, tvn2::frontend::voice_entries + u32(4 * t));
-    default: return t < 0 ? 0u : lhu(rdram, tvn2::theme_length_table + 2u + 6u * lbu(rdram, dr::value_bytes + u32(t)));
+    default:
+        return t < 0
+                   ? 0u
+                   : lhu(rdram, tvn2::theme_length_table + 2u + 6u * lbu(rdram, tvn2::menu::slot_value_table + u32(t)));
     }
 }
 

@@ -160,7 +160,7 @@ void func_8015C0B4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t picture = editor_node(rdram, ve::key::picture);
     const std::uint32_t field = editor_node(rdram, ve::key::field);
     const std::uint32_t grid = grid_node(rdram);
-    sw(rdram, ve::item_word, item);
+    sw(rdram, tvn2::menu::screen23_word, item);
     set_y(rdram, field, descriptor_y(rdram, field));
     if ((f & ve::item_flag::no_picture) != 0) {
         set_node_flags(rdram, picture, node::off, 0);

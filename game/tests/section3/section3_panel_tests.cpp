@@ -81,7 +81,7 @@ TEST_F(Section3Panels, SetUpBySubState) {
         EXPECT_EQ(s32(tvn2::subovl_a::demo_music), c.music);
         EXPECT_EQ(s32(pn::value), c.value);
         EXPECT_EQ(s32(frontend::stage::letterbox_word), c.shade);
-        EXPECT_EQ(s32(pn::hold_flag), c.sub == 9 ? 1 : 0);
+        EXPECT_EQ(s32(tvn2::subovl_a::panel_hold), c.sub == 9 ? 1 : 0);
         EXPECT_EQ(pairs(frontend::stage::camera_path_move), c.views);
         EXPECT_EQ(s32(frontend::stage::scene_request), c.rebuild ? 7 : 6);
         EXPECT_EQ(firsts(later::stage_effect), std::vector<std::uint32_t>{c.rebuild ? 1u : 0u});
@@ -335,7 +335,7 @@ TEST_F(Section3Panels, ItemPanelHoldsAt200UntilAButtonThenShowsTheSlotsAndTheCap
     write_u8(frontend::unlock_queue, 7);
     write_u8(frontend::unlock_queue + 1, 255);
     set_s32(frontend::shell::sub_state, 9);
-    write_u32(pn::hold_flag, 1);
+    write_u32(tvn2::subovl_a::panel_hold, 1);
     write_u32(item_panel::participants, 0x401);
     write_u32(item_panel::participants + 4, 0);
     // The picture's sound plays on frame 5 of the first 100.
@@ -352,7 +352,7 @@ TEST_F(Section3Panels, ItemPanelHoldsAt200UntilAButtonThenShowsTheSlotsAndTheCap
     write_u8(frontend::pad_pressed, 0x80);
     call(func_80120614);
     EXPECT_EQ(s32(frontend::shell::state_frames), 300);
-    EXPECT_EQ(s32(pn::hold_flag), -1);
+    EXPECT_EQ(s32(tvn2::subovl_a::panel_hold), -1);
     EXPECT_EQ(read_u32(tvn2::frontend::scene_participants), 0x401u);
     EXPECT_EQ(s32(tvn2::frontend::scene_participants + 4), -13); // a participant word of 0 is not copied
     // From frame 330 the ambient sound starts once and the caption mode runs.
@@ -363,7 +363,7 @@ TEST_F(Section3Panels, ItemPanelHoldsAt200UntilAButtonThenShowsTheSlotsAndTheCap
     frame_at(331);
     call(func_80120614);
     EXPECT_EQ(count_of(tvn2::subovl_a::later::ambient_start), 1u);
-    EXPECT_EQ(s32(pn::hold_flag), 0);
+    EXPECT_EQ(s32(tvn2::subovl_a::panel_hold), 0);
     EXPECT_EQ(count_of(later::tint_step), 2u);
 }
 

@@ -413,7 +413,7 @@ TEST_F(ListDrawers, ValueCellShowsItsValueAndLeavesUnknownVariantsAlone) {
 TEST_F(ListDrawers, ValueTextsOfClosedAndOpenedCells) {
     // Kind 4 (variant 0x08) reads its message through the value's byte: value 3, byte 2, message
     // 0xF150 at record 2's +2.
-    write_u8(dr::value_bytes + 3, 2);
+    write_u8(tvn2::menu::slot_value_table + 3, 2);
     write_u16(tvn2::theme_length_table + 6 * 2 + 2, 0xF150);
     const std::uint32_t closed = text_image(message_text(0xF150, "v3"), 0x8030, 20);
     const std::uint32_t n = make_node(0x5108, points(6, {{4, {10, 0}}, {5, {110, 12, 100, 0}}}));
