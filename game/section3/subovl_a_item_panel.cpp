@@ -182,7 +182,7 @@ void func_8011F280(std::uint8_t* rdram, GuestContext* ctx) {
             break;
         case ip::caption_picture: camera(rdram, ctx, 1, 2); break;
         default: // caption_lighting
-            sh(rdram, ip::lighting_mode, 1);
+            sh(rdram, tvn2::greyscale_flag, 1);
             sb(rdram, tvn2::play::match_type_byte, 2);
             break;
         }

@@ -382,8 +382,7 @@ inline constexpr std::uint32_t camera_schedule = 0x8012B24Cu; // 4 {threshold, v
 // The featured entry word, which the item panel uses for the rows of its list kinds.
 inline constexpr std::uint32_t row_count = tvn2::subovl_a::featured_entry; // s32
 inline constexpr std::uint32_t participants =
-    tvn2::frontend::shell::waypoint_word;                            // 2 s32, slots 0 and 1 from frame 300
-inline constexpr std::uint32_t lighting_mode = tvn2::greyscale_flag; // u16 LightingMode
+    tvn2::frontend::shell::waypoint_word; // 2 s32, slots 0 and 1 from frame 300
 inline constexpr std::uint16_t caption_list_first = 0xF43Cu;
 inline constexpr std::uint16_t caption_list_second = 0xF43Du;
 inline constexpr std::uint16_t caption_rows_first = 0xF43Eu;

@@ -122,7 +122,7 @@ TEST_F(Section3ItemPanel, SpecialKindsSetUp) {
         set_s32(tvn2::subovl_a::slot_controls, 9);
         set_s32(tvn2::subovl_a::slot_controls + 4, 9);
         write_u8(tvn2::play::match_type_byte, 0);
-        write_u16(ip::lighting_mode, 0);
+        write_u16(tvn2::greyscale_flag, 0);
         call(func_8011F280);
         EXPECT_EQ(s32(ip::participants), c.p0);
         EXPECT_EQ(s32(ip::participants + 4), c.p1);
@@ -134,7 +134,7 @@ TEST_F(Section3ItemPanel, SpecialKindsSetUp) {
         EXPECT_EQ(pairs(later::camera_restart), c.restarts);
         EXPECT_EQ(read_u8(tvn2::play::match_type_byte),
                   c.caption == ip::caption_stage ? 4u : (c.caption == ip::caption_lighting ? 2u : 0u));
-        EXPECT_EQ(read_u16(ip::lighting_mode), c.caption == ip::caption_lighting ? 1u : 0u);
+        EXPECT_EQ(read_u16(tvn2::greyscale_flag), c.caption == ip::caption_lighting ? 1u : 0u);
     }
     item_entry(ip::caption_list_second);
     call(func_8011F280);
