@@ -110,7 +110,8 @@ constexpr tvn2_fuzz::Range writable[] = {
     {heap_live_count, heap_live_count + 4},
     {0x80118000u, tvn2::frontend::sub_overlay_init}, // section-2 BSS: the edit words, slot halves, pads, caches
     {m::node_pool_word, heap_arena_end},             // section-4 BSS (screen records, state words) and the heap
-    {frontend::shell::mode_half, m::setup_entries + m::setup_entry_bytes* m::setup_entry_count}, // a taken character
+    {frontend::shell::mode_half,
+     tvn2::frontend::shell::setup_entry_table + m::setup_entry_bytes* m::setup_entry_count}, // a taken character
     {m::edit_index, m::edit_index + 4},
     {frontend::shell::user_record_index, frontend::shell::user_record_index + 4}, // the current record
     {rom_dma_request, save_ram_handle},                                           // the ROM reads' request

@@ -86,7 +86,8 @@ constexpr std::uint32_t text_slot_area = 0x80630000u;
 constexpr std::uint32_t character_files = 0x80700000u; // empty asset tables and a static record
 constexpr std::size_t header = 34 * 2 + 16 + 8;
 constexpr int frames = 200;
-constexpr std::uint32_t setup_block_end = setup_entries + setup_entry_bytes * setup_entry_count;
+constexpr std::uint32_t setup_block_end =
+    tvn2::frontend::shell::setup_entry_table + setup_entry_bytes * setup_entry_count;
 
 using tvn2_fuzz::fill_cyclic;
 using tvn2_fuzz::Range;
@@ -102,8 +103,8 @@ constexpr Range writable[] = {
     {frontend::shell::state_word, frontend::shell::state_word + 4},     //
     {frontend::shell::argument_b, frontend::shell::argument_b + 4},     //
     {frontend::shell::sub_state, frontend::shell::sub_state + 4},       //
-    {screen13_count, screen13_count + 4},                               //
-    {mode_half, setup_block_end},                                       // the set-up block
+    {tvn2::fesave::stage_word, tvn2::fesave::stage_word + 4},           //
+    {tvn2::frontend::shell::mode_half, setup_block_end},                // the set-up block
     {frontend::shell::user_record_index, frontend::shell::user_record_index + 4}, //
     {edit_index, edit_index + 4},                                                 //
     {option_cursor, option_cursor + 1},                                           // the option byte of command 0x416
@@ -124,17 +125,17 @@ constexpr Range writable[] = {
     {record_pool, record_pool + 600 * draw_record::size},           // the scene's draw records
     {0x807F0000u, 0x80800000u},                                     // the stack
     // The post-match step: pairing records, standings, competition words and the match slots.
-    {pair_records, pair_records + 8 * post_match::pairing_count},
-    {post_match::standings, post_match::standings + post_match::standings_count},
+    {tvn2::frontend::shell::pairing_table, tvn2::frontend::shell::pairing_table + 8 * post_match::pairing_count},
+    {tvn2::fesave::member_stage_bytes, tvn2::fesave::member_stage_bytes + post_match::standings_count},
     {post_match::style_word, setup::pairing_state + setup::state::bytes},
     // The set-up steps: the member index map, the stage records the counts step clears (the member
     // entry copies among them) and the group sizes of the unit distribution.
     {fesave::member_index_map, fesave::member_index_map + setup::member_count_max},
     {tvn2::fesave::roster, fesave::stage_word},
     {tvn2::play::match::group_sizes, tvn2::play::match::group_sizes + 4},
-    {slot_words_a, slot_words_a + 16},
+    {tvn2::play::slot_codes, tvn2::play::slot_codes + 16},
     {tvn2::play::slot_variants, tvn2::play::slot_variants + 0x10},
-    {port_words, port_words + 16},
+    {tvn2::play::slot_controllers, tvn2::play::slot_controllers + 16},
     {tvn2::menu::post_match::match_option_byte, tvn2::menu::post_match::match_option_byte + 1},
     {outcome_slot, outcome_slot + 4},
     // The option screens' write-back and the copy-outs: the option bytes, the SelectionRecord and
@@ -152,14 +153,14 @@ constexpr Range writable[] = {
     {tvn2::menu::records::opened_marker_word, tvn2::menu::strip_targets},
     // The member exchange of screens 19 and 20 moves members between the groups of the name
     // records.
-    {name_table, name_table + 17 * name_record_bytes},
+    {tvn2::character_group_table, tvn2::character_group_table + 17 * name_record_bytes},
     // The frame counter of the text table drawer (kind 0x7C, section-4 data).
     {drawers::table_frames, drawers::table_frames + 4},
     // Screen 26: the item list's preview words.
     {tvn2::menu::appearance::preview_frames, tvn2::menu::appearance::preview_key + 4},
     // Screen 12's chosen row: any row request is taken as it stands, and the rows' readers and
     // writers touch no row for one outside 0-9.
-    {screen12::chosen_row, screen12::chosen_row + 1},
+    {tvn2::frontend::shell::user_record_choice, tvn2::frontend::shell::user_record_choice + 1},
 };
 
 // The ranges above and those of a match handed to play or simulated.
@@ -241,13 +242,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     sw(rdram, menu_data_start_word, descriptor_area);
     sw(rdram, menu_data_end_word, descriptor_area + descriptor_area_bytes);
-    fill_cyclic(rdram, name_table, 17 * name_record_bytes, rest, rest_size, offset);
+    fill_cyclic(rdram, tvn2::character_group_table, 17 * name_record_bytes, rest, rest_size, offset);
     tvn2_fuzz::menu_answers = {rest, rest_size, offset};
-    sh(rdram, member_count, static_cast<std::uint16_t>(restored[0] << 8 | restored[1]));
+    sh(rdram, tvn2::frontend::shell::member_count, static_cast<std::uint16_t>(restored[0] << 8 | restored[1]));
     sb(rdram, option_sound, restored[2]);
     sb(rdram, option_cursor, restored[3]);
     const auto mode = static_cast<std::uint16_t>(restored[4] << 8 | restored[5]);
-    sh(rdram, mode_half, mode);
+    sh(rdram, tvn2::frontend::shell::mode_half, mode);
     sh(rdram, tvn2::frontend::shell::return_screen_half, restored[7]);
     sw(rdram, text_slot_table_pointer, text_slot_area);
     for (std::uint32_t r = 0; r < 32; ++r) {
@@ -272,7 +273,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (restored[7] < 2) {
         sh(rdram, tvn2::frontend::shell::current_screen, static_cast<std::uint16_t>(controls[0] % screen_count));
     }
-    sh(rdram, mode_half, mode);
+    sh(rdram, tvn2::frontend::shell::mode_half, mode);
     sw(rdram, post_match_flag, restored[6] & 7u);
     for (frame_number = 0; frame_number < frames; ++frame_number) {
         if (frame_number == 150) {
@@ -293,7 +294,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (c < 0x5A && s < screen_count) {
                 dispatch(rdram, s, 0x400u + c);
             } else if (c >= 0xF8) { // a match came back: the post-match step replaces the input
-                sh(rdram, mode_half, mode);
+                sh(rdram, tvn2::frontend::shell::mode_half, mode);
                 sw(rdram, post_match_flag, c & 7u);
             }
         }

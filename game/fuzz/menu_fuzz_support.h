@@ -150,8 +150,8 @@ inline constexpr Range writable[] = {
     {tvn2::play::match::result_flags, tvn2::mark_colours},
     {tvn2::play::match::slot_stats, 0x8009FD50u},
     // The slots' codes, controllers, character codes and ports the fill writes.
-    {slot_words_a, slot_words_a + 16},
-    {port_words, port_words + 16},
+    {tvn2::play::slot_codes, tvn2::play::slot_codes + 16},
+    {tvn2::play::slot_controllers, tvn2::play::slot_controllers + 16},
     {tvn2::play::slot_variants, 0x800A35C8u},
     {play::slot_codes, tvn2::slot_objects},
     {play::slot_controllers, 0x800A24C0u},
@@ -159,12 +159,12 @@ inline constexpr Range writable[] = {
     // entrant records; the outcome record's history rows; the rating's winner side.
     {tvn2::play::match::result_flags, tvn2::play::match::result_flags + 4},
     {tvn2::menu::pair_source_table, 0x800A3154u},
-    {simulation::result_index, simulation::result_index + 2},
+    {tvn2::play::match::result_entry_count, tvn2::play::match::result_entry_count + 2},
     {simulation::minutes_byte, simulation::side_q + 8},
     {tvn2::play::match::slot_stats, tvn2::play::match::slot_stats + 4 * simulation::entrant_bytes},
     {tvn2::fesave::entry_records,
      tvn2::fesave::entry_records + outcomes::history_row_bytes* outcomes::history_row_count},
-    {results::winner_side, results::winner_side + 4},
+    {tvn2::text_player_index, tvn2::text_player_index + 4},
 };
 } // namespace match_ranges
 

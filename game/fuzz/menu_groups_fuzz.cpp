@@ -49,9 +49,10 @@ struct Window {
     std::uint32_t address, bytes;
 };
 constexpr Window windows[] = {
-    {elements, 64 * 12},    {m::image_kind_table, 0xD60u}, // ImageKindTable .. the rule mark
-    {0x800A3100u, 0x580u},  // the program's own window: custom rows, match records, name rows
-    {m::mode_half, 0x2A0u}, // set-up block, entry bytes, member names
+    {elements, 64 * 12},
+    {m::image_kind_table, 0xD60u},              // ImageKindTable .. the rule mark
+    {0x800A3100u, 0x580u},                      // the program's own window: custom rows, match records, name rows
+    {tvn2::frontend::shell::mode_half, 0x2A0u}, // set-up block, entry bytes, member names
     {texts, texts_bytes},
 };
 
@@ -100,10 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::uint32_t i = 0; i < frontend::table_messages; ++i) {
         sw(rdram, frontend::message_pointer_table + 4u * i, texts + 16u * (i & 63u));
     }
-    sh(rdram, m::mode_half, static_cast<std::uint16_t>(be16(data + 4)));
-    sh(rdram, m::member_count, static_cast<std::uint16_t>(be16(data + 6)));
-    sh(rdram, m::selected_a, static_cast<std::uint16_t>(be16(data + 8)));
-    sh(rdram, m::selected_b, static_cast<std::uint16_t>(be16(data + 10)));
+    sh(rdram, tvn2::frontend::shell::mode_half, static_cast<std::uint16_t>(be16(data + 4)));
+    sh(rdram, tvn2::frontend::shell::member_count, static_cast<std::uint16_t>(be16(data + 6)));
+    sh(rdram, tvn2::frontend::shell::pair_first, static_cast<std::uint16_t>(be16(data + 8)));
+    sh(rdram, tvn2::frontend::shell::pair_second, static_cast<std::uint16_t>(be16(data + 10)));
     sw(rdram, tvn2::text_player_index, be32(data + 12));
     sw(rdram, text_image_cache, image_table);
     sw(rdram, text_slot_table_pointer, slot_table);

@@ -75,10 +75,10 @@ constexpr Range filled[] = {
      tvn2::frontend::shell::lists::kind_lists + 0x480}, // entry lists and the list words
     {0x80119080u, 0x801193C0u},                         // list words, fallback colours, grid texts
     {data_area, data_area + data_area_bytes},
-    {dr::list_records, dr::list_records + 5 * dr::list_record::bytes},
+    {tvn2::menu::commands::slot_summaries, tvn2::menu::commands::slot_summaries + 5 * dr::list_record::bytes},
     {dr::marked_rows, dr::marked_rows + 8},
-    {m::mode_half, m::setup::member_record},            // the set-up block's head
-    {fesave::selected_slot, fesave::selected_slot + 1}, // the listed record shown
+    {tvn2::frontend::shell::mode_half, m::setup::member_record}, // the set-up block's head
+    {fesave::selected_slot, fesave::selected_slot + 1},          // the listed record shown
 };
 // Guest ranges the drawers and the services they call may write.
 constexpr Range writable[] = {

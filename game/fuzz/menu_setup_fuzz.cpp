@@ -84,8 +84,8 @@ constexpr Range writable[] = {
     {heap_rover & ~15u, (heap_rover & ~15u) + 16},
     {heap_live_count, heap_live_count + 4},
     {tvn2::play::match::group_sizes, tvn2::play::match::group_sizes + 4},
-    {slot_words_a, slot_words_a + 16},
-    {port_words, port_words + 16},
+    {tvn2::play::slot_codes, tvn2::play::slot_codes + 16},
+    {tvn2::play::slot_controllers, tvn2::play::slot_controllers + 16},
     {tvn2::menu::post_match::match_option_byte, tvn2::menu::post_match::match_option_byte + 1},
     {frontend::shell::mode_half,
      frontend::shell::setup_entry_table + setup::entry_bytes* setup::entry_count},    // the set-up block
@@ -97,7 +97,7 @@ constexpr Range writable[] = {
     {fesave::option_bytes, fesave::option_bytes + setup::option_byte_count + 2}, // with screen 2's cursor
     {tvn2::menu::progress::character, tvn2::menu::progress::character + 0x10},   // the match record's pair
     {tvn2::play::slot_codes, tvn2::slot_objects},                                // ParticipantRecords words
-    {tvn2::play::slot_variants, tvn2::play::slot_variants + 0x10},   //
+    {tvn2::play::slot_variants, tvn2::play::slot_variants + 0x10},               //
     {play::match_rule_word, play::match_rule_word + 4},                          //
     {edit_index, edit_index + 4},                                                //
     {tvn2::sfx::looped_handle, tvn2::sfx::set_b_current}, // the sound glue's music and sound words

@@ -92,7 +92,7 @@ constexpr tvn2_fuzz::Range writable[] = {
     {ve::column, ve::part + 4},                           // cursor, item and part
     {ve::grid_columns, ve::text_stored + 4},              // grid size and the stored flag
     {ve::year, ve::packed + 4},
-    {ve::part_number, ve::member_word + 4},
+    {ve::part_number, tvn2::menu::setup::stage_focus_word + 4},
     {ve::new_part, ve::new_part + ve::part_bytes},
     {ve::list_count, ve::list_count + 4},
     {ve::slot_halves, ve::slot_halves + 8},
@@ -187,13 +187,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sb(rdram, tvn2::fesave::selected_slot, data[2]);
     sb(rdram, tvn2::frontend::shell::user_record_choice, data[3]);
     sw(rdram, ve::packed, be16(data + 4));
-    sw(rdram, m::member_record,
+    sw(rdram, tvn2::menu::setup::member_record,
        tvn2::character_group_table + m::setup::name_bytes * (data[3] % m::setup::name_entries));
     sw(rdram, ve::part_number, data[6] % 9u);
-    sw(rdram, ve::member_word, data[2] % 20u);
+    sw(rdram, tvn2::menu::setup::stage_focus_word, data[2] % 20u);
     sh(rdram, tvn2::frontend::shell::history_count, data[7] & 0x3Fu);
     sh(rdram, tvn2::frontend::shell::current_screen, 12);
-    sh(rdram, m::mode_half, 11);
+    sh(rdram, tvn2::frontend::shell::mode_half, 11);
     static std::vector<std::uint8_t> before;
     tvn2_fuzz::snapshot(rdram, watched_begin, watched_bytes, before);
 
@@ -204,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::uint32_t code : {0x405u, 0x407u}) {
         tvn2_fuzz::call(rdram, func_80120A84, {r12, code, focused});
     }
-    sh(rdram, m::mode_half, 11);
+    sh(rdram, tvn2::frontend::shell::mode_half, 11);
     const std::uint32_t list_codes = 1u + data[6] % 44u;
     for (std::uint32_t i = 0; i < list_codes; ++i) {
         const std::uint32_t code = i < 41 ? 0x610u + i : 0x6B00u + (i - 41);

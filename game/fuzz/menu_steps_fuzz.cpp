@@ -149,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static constexpr std::uint32_t uses[] = {0, 1, 2, 4, 0x80, 0x81, 0x82, 0xFFFFFF7Eu};
     sw(rdram, tvn2::frontend::shell::menu_mode_word, uses[data[8] & 7u]);
     sh(rdram, m::page_index, data[9]);
-    sw(rdram, m::member_record, tvn2::character_group_table + 56u * (data[9] % 17u));
+    sw(rdram, tvn2::menu::setup::member_record, tvn2::character_group_table + 56u * (data[9] % 17u));
     sw(rdram, m::edit_index, data[12]);
     sw(rdram, tvn2::frontend::shell_pad_count, data[13] % 5u);
     sh(rdram, m::name_cursor, static_cast<std::uint16_t>(static_cast<std::int8_t>(data[14])));

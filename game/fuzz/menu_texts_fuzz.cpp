@@ -124,8 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sw(rdram, text_slot_table_pointer, text_slot_area);
     sw(rdram, tvn2::fesave::image_pointer, save_image);
     sw(rdram, pt::cache_key, word_of(c + 20));
-    sh(rdram, menu::mode_half, static_cast<std::uint16_t>(c[16] << 8 | c[17]));
-    sh(rdram, menu::member_count, c[18]);
+    sh(rdram, tvn2::frontend::shell::mode_half, static_cast<std::uint16_t>(c[16] << 8 | c[17]));
+    sh(rdram, tvn2::frontend::shell::member_count, c[18]);
     run(rdram, func_800F0C40);
     for (const std::uint32_t key : {pt::character_table_file, 12u}) {
         const std::uint32_t e = frontend::resource_cache + 16u * key;

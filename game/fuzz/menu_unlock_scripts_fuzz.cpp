@@ -55,17 +55,17 @@ constexpr tvn2_fuzz::Window windows[] = {
     {scripts, script_bytes},
     {pg::unlock_scripts, 4 * pg::unlock_flag_count},
     {tvn2::fesave::unlock_flags, 8},
-    {m::setup_entries, 50 * m::setup_entry_bytes},
+    {tvn2::frontend::shell::setup_entry_table, 50 * m::setup_entry_bytes},
     {play::slot_codes, 16},
     {play::slot_controllers, 16},
     {pg::record, pg::record_bytes},
     {pg::singles_matches, 4},
-    {pg::outcome_flags, 4},
-    {pg::outcome_code, 4},
-    {pg::outcome_number, 4},
+    {tvn2::play::match::result_flags, 4},
+    {tvn2::menu::last_outcome_code, 4},
+    {tvn2::menu::music_slot_selector, 4},
     {character_group_table, 17 * 56},
-    {pg::rows, 2 * pg::row_bytes},
-    {pg::slot_summaries, 3 * pg::slot_summary_bytes},
+    {tvn2::fesave::entry_records, 2 * pg::row_bytes},
+    {tvn2::menu::commands::slot_summaries, 3 * pg::slot_summary_bytes},
     {save_image + tvn2::fesave::outcome_block, 0x200},
 };
 
@@ -114,8 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             sw(rdram, e, scripts + lw(rdram, e) % script_bytes);
         }
     }
-    sh(rdram, m::mode_half, static_cast<std::uint16_t>(data[0] << 8 | data[1]));
-    sh(rdram, m::member_count, static_cast<std::uint16_t>(data[3] << 8 | data[4]));
+    sh(rdram, tvn2::frontend::shell::mode_half, static_cast<std::uint16_t>(data[0] << 8 | data[1]));
+    sh(rdram, tvn2::frontend::shell::member_count, static_cast<std::uint16_t>(data[3] << 8 | data[4]));
     property_mask = 0;
     for (std::size_t i = 0; i < 8; ++i) {
         property_mask = property_mask << 8 | data[6 + i];

@@ -108,10 +108,10 @@ constexpr std::uint32_t stand_ins[] = {
 };
 // Reached from the display slots: the sound glue, animation, slot effect and prop, model steps.
 constexpr std::uint32_t slot_stand_ins[] = {
-    later_slots::scene_tint,
+    tvn2::subovl_a::later::scene_tint,
     tvn2::sfx::play_effect_routine,
-    later_slots::ambient_sound,
-    later_slots::voice,
+    tvn2::subovl_a::later::ambient_start,
+    tvn2::subovl_a::later::voice,
     later_slots::animation_length,
     tvn2::open_animation_at_frame_vram,
     tvn2::set_prop_routine,
@@ -157,7 +157,7 @@ constexpr StateArea state_areas[] = {
     {frontend::unlock_queue, 16},
     {tvn2::play::slot_codes, 16},
     {tvn2::play::slot_variants, 16},
-    {member_records, 16},
+    {tvn2::play::slot_controllers, 16},
     {appearance_words, 16},
     {frontend::shell::scene_step_counters, 16},
     {featured_entry, 4},
@@ -222,8 +222,8 @@ void run_slots(std::uint8_t* rdram, const std::uint8_t* data, const std::uint8_t
            lw(rdram, frontend::shell::path_words + 4 * s) & 0x80003F07u); // paths 0-7 lie in the path area
         fill_cyclic(rdram, frontend::shell::waypoint_word + 4 * s, 1, rest, rest_size, o);
         fill_cyclic(rdram, frontend::shell::scene_step_counters + 4 * s, 1, rest, rest_size, o);
-        fill_cyclic(rdram, ds::controls + 4 * s, 4, rest, rest_size, o);
-        fill_cyclic(rdram, ds::positions + 4 * s, 1, rest, rest_size, o);
+        fill_cyclic(rdram, tvn2::subovl_a::slot_controls + 4 * s, 4, rest, rest_size, o);
+        fill_cyclic(rdram, tvn2::subovl_a::slot_positions + 4 * s, 1, rest, rest_size, o);
         offset = o;
     }
     for (std::uint32_t k = 0; k < slot_guard_words; ++k) {
@@ -234,7 +234,7 @@ void run_slots(std::uint8_t* rdram, const std::uint8_t* data, const std::uint8_t
         sw(rdram, frontend::scene_step, (data[2] >> (f % 5)) & 15u);
         for (std::uint32_t s = 0; s < subovl_a::slot_count; ++s) {
             const std::uint32_t r = slot_area + slot_bytes * s;
-            sw(rdram, tvn2::subovl_a::display::participants + 4 * s, 0);
+            sw(rdram, tvn2::frontend::scene_participants + 4 * s, 0);
             const std::uint32_t p = (data[3] >> s & 1u) != 0 ? 0xFFFFFFFFu : lhu(rdram, r + slot::model_state);
             sh(rdram, r + slot::anim_frame, static_cast<std::uint16_t>(lh(rdram, r + slot::anim_frame) + 1));
             if ((data[1] >> (f % 8) & 1u) != 0) {
@@ -348,7 +348,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         sw(rdram, tvn2::frontend::elapsed_video_frames, 1u + (data[2] >> (f % 8)) % 3u);
-        sh(rdram, pad_pressed, f % 97 == data[1] % 97 ? static_cast<std::uint16_t>(data[3] << 8) : 0);
+        sh(rdram, tvn2::frontend::pad_pressed, f % 97 == data[1] % 97 ? static_cast<std::uint16_t>(data[3] << 8) : 0);
         sw(rdram, tvn2::frontend::shell::state_frames, lw(rdram, tvn2::frontend::shell::state_frames) + 1u);
         GuestContext ctx;
         init_guest_context(&ctx);

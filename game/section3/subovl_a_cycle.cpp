@@ -43,8 +43,8 @@ std::uint32_t edit_mark(std::int32_t m) {
 }
 
 std::int32_t edit_record(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t i) {
-    return s32(
-        call(rdram, ctx, func_800F7A14, participant(rdram, i), costume(rdram, i), lw(rdram, at4(member_records, i))));
+    return s32(call(rdram, ctx, func_800F7A14, participant(rdram, i), costume(rdram, i),
+                    lw(rdram, at4(tvn2::play::slot_controllers, i))));
 }
 
 void clear_appearances(std::uint8_t* rdram) {
@@ -353,7 +353,7 @@ void func_8011E738(std::uint8_t* rdram, GuestContext* ctx) {
           at4(frontend::shell::waypoint_word, 1), frontend::scene_step}) {
         sw(rdram, w, 0);
     }
-    if (s < st::roster && s32(lw(rdram, at4(member_records, i))) >= 0) {
+    if (s < st::roster && s32(lw(rdram, at4(tvn2::play::slot_controllers, i))) >= 0) {
         step_setup(rdram, ctx, c, k, i, v);
         set_result32(ctx, u32(s));
         return;

@@ -119,28 +119,28 @@ void func_8011F280(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     const Item it = head_item(rdram);
     for (std::uint32_t s = 0; s < slot_count; ++s) {
-        sw(rdram, ds::participants + 4u * s, u32(-13));
+        sw(rdram, tvn2::frontend::scene_participants + 4u * s, u32(-13));
     }
     sw(rdram, frontend::shell::scene_layout, u32(-13));
-    sw(rdram, ds::appearances, 0);
-    sw(rdram, ds::appearances + 4, 0);
+    sw(rdram, tvn2::frontend::scene_appearances, 0);
+    sw(rdram, tvn2::frontend::scene_appearances + 4, 0);
     sw(rdram, ip::participants, 0);
     sw(rdram, ip::participants + 4, 0);
 
     if (!special(it.caption)) {
         const std::uint32_t v = call(rdram, ctx, func_8000A440, it.number);
         sw(rdram, ip::participants, call(rdram, ctx, func_8000A270, v & 0xFFu));
-        sw(rdram, ds::controls, 0);
+        sw(rdram, tvn2::subovl_a::slot_controls, 0);
         if (((v >> 8) & 0xFFu) != 0) {
             sw(rdram, ip::participants + 4, call(rdram, ctx, func_8000A270, (v >> 8) & 0xFFu));
-            sw(rdram, ds::positions, 26);
-            sw(rdram, ds::positions + 4, 27);
-            sw(rdram, ds::controls + 4, 0);
+            sw(rdram, tvn2::subovl_a::slot_positions, 26);
+            sw(rdram, tvn2::subovl_a::slot_positions + 4, 27);
+            sw(rdram, tvn2::subovl_a::slot_controls + 4, 0);
         } else {
-            sw(rdram, ds::positions, 24);
+            sw(rdram, tvn2::subovl_a::slot_positions, 24);
         }
         const std::int32_t j = builtin_entry(rdram, it.number);
-        sw(rdram, ds::appearances, j >= 0 ? mark_of(j) : 0u);
+        sw(rdram, tvn2::frontend::scene_appearances, j >= 0 ? mark_of(j) : 0u);
         sw(rdram, pairing_word, u32(-1));
         camera(rdram, ctx, 1, 2);
     } else {
@@ -148,16 +148,16 @@ void func_8011F280(std::uint8_t* rdram, GuestContext* ctx) {
         case ip::caption_list_first:
             sw(rdram, ip::participants, u32(-1));
             sw(rdram, pairing_word, 0);
-            sw(rdram, ds::controls, 0);
-            sw(rdram, ds::positions, 24);
+            sw(rdram, tvn2::subovl_a::slot_controls, 0);
+            sw(rdram, tvn2::subovl_a::slot_positions, 24);
             break;
         case ip::caption_list_second: {
             sw(rdram, ip::participants, u32(-1));
             const std::int32_t j = builtin_entry(rdram, it.number);
             sw(rdram, pairing_word, u32(j));
-            sw(rdram, ds::appearances, mark_of(j));
-            sw(rdram, ds::controls, 0);
-            sw(rdram, ds::positions, 24);
+            sw(rdram, tvn2::frontend::scene_appearances, mark_of(j));
+            sw(rdram, tvn2::subovl_a::slot_controls, 0);
+            sw(rdram, tvn2::subovl_a::slot_positions, 24);
             call_vram(rdram, ctx, later::camera_restart, 38, 34);
             break;
         }
@@ -166,13 +166,13 @@ void func_8011F280(std::uint8_t* rdram, GuestContext* ctx) {
             const std::uint32_t n = call(rdram, ctx, func_800FF2DC, it.number);
             sw(rdram, ip::participants, u32(-1));
             sw(rdram, ip::participants + 4, u32(-1));
-            sw(rdram, ds::positions, 41);
-            sw(rdram, ds::positions + 4, 42);
+            sw(rdram, tvn2::subovl_a::slot_positions, 41);
+            sw(rdram, tvn2::subovl_a::slot_positions + 4, 42);
             sw(rdram, ip::row_count, n);
             sw(rdram, pairing_word, u32(-80));
             const bool first = it.caption == ip::caption_rows_first;
-            sw(rdram, ds::controls, first ? 0x273Eu : 0x2700u);
-            sw(rdram, ds::controls + 4, first ? 0x273Fu : 0x2701u);
+            sw(rdram, tvn2::subovl_a::slot_controls, first ? 0x273Eu : 0x2700u);
+            sw(rdram, tvn2::subovl_a::slot_controls + 4, first ? 0x273Fu : 0x2701u);
             camera(rdram, ctx, 1, 2);
             break;
         }
@@ -182,7 +182,7 @@ void func_8011F280(std::uint8_t* rdram, GuestContext* ctx) {
             break;
         case ip::caption_picture: camera(rdram, ctx, 1, 2); break;
         default: // caption_lighting
-            sh(rdram, ip::lighting_mode, 1);
+            sh(rdram, tvn2::greyscale_flag, 1);
             sb(rdram, tvn2::play::match_type_byte, 2);
             break;
         }
@@ -194,7 +194,8 @@ void func_8011F280(std::uint8_t* rdram, GuestContext* ctx) {
             continue;
         }
         if (call(rdram, ctx, func_8011F16C, s, w, it.number) != 0) {
-            sw(rdram, ds::appearances + 4u * s, lw(rdram, ds::appearances + 4u * s) | 0xF8u);
+            sw(rdram, tvn2::frontend::scene_appearances + 4u * s,
+               lw(rdram, tvn2::frontend::scene_appearances + 4u * s) | 0xF8u);
         }
         if (s32(w) < 0) {
             sw(rdram, ip::participants + 4u * s, 1);
@@ -302,12 +303,12 @@ void func_8011F60C(std::uint8_t* rdram, GuestContext* ctx) {
                 sw(rdram, pairing_word, u32(threshold));
                 if (threshold == 90) {
                     sw(rdram, frontend::stage::flash_alpha, 160);
-                    sw(rdram, ip::flash_step, 1);
-                    sw(rdram, ds::controls, u32(-1));
-                    sw(rdram, ds::controls + 4, u32(-1));
+                    sw(rdram, tvn2::subovl_a::flash_step, 1);
+                    sw(rdram, tvn2::subovl_a::slot_controls, u32(-1));
+                    sw(rdram, tvn2::subovl_a::slot_controls + 4, u32(-1));
                 } else if (threshold == 0) {
-                    sw(rdram, ds::controls, 0);
-                    sw(rdram, ds::controls + 4, 0);
+                    sw(rdram, tvn2::subovl_a::slot_controls, 0);
+                    sw(rdram, tvn2::subovl_a::slot_controls + 4, 0);
                 }
             }
             break;

@@ -44,7 +44,7 @@ void tint(std::uint8_t* rdram, GuestContext* ctx, std::int32_t v, std::int32_t s
 }
 
 void set_music(std::uint8_t* rdram, std::int32_t m) {
-    sw(rdram, pn::music, u32(m));
+    sw(rdram, tvn2::subovl_a::demo_music, u32(m));
 }
 
 // The record list word of record index `i` (0 outside guest memory).
@@ -53,11 +53,11 @@ std::uint32_t list_word(const std::uint8_t* rdram, std::uint32_t i) {
 }
 
 bool voice_idle(std::uint8_t* rdram, GuestContext* ctx) {
-    return static_cast<std::int16_t>(call_vram(rdram, ctx, later_slots::voice, 0xFFFFFFFFu)) < 0;
+    return static_cast<std::int16_t>(call_vram(rdram, ctx, tvn2::subovl_a::later::voice, 0xFFFFFFFFu)) < 0;
 }
 
 void play_voice(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t v) {
-    call_vram(rdram, ctx, later_slots::voice, v);
+    call_vram(rdram, ctx, tvn2::subovl_a::later::voice, v);
 }
 
 } // namespace
@@ -94,12 +94,12 @@ void line_block(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t id, std::i
 // @size 0x464
 void func_8011FB4C(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
-    sw(rdram, pn::object_flag, 0);
+    sw(rdram, tvn2::frontend::stage::sparkle_mode, 0);
     sw(rdram, frontend::shell::state_frames, 0);
     sw(rdram, play::match_rule_word, 0);
-    sw(rdram, pn::hold_flag, 0);
+    sw(rdram, tvn2::subovl_a::panel_hold, 0);
     sw(rdram, frontend::stage::letterbox_word, 0);
-    sw(rdram, pn::music, 0);
+    sw(rdram, tvn2::subovl_a::demo_music, 0);
     sw(rdram, frontend::stage::swing_phase, 0);
     sw(rdram, pn::value, 0);
 
@@ -159,7 +159,7 @@ void func_8011FB4C(std::uint8_t* rdram, GuestContext* ctx) {
         default: set_music(rdram, 30); break;
         }
         camera(rdram, ctx, 2, 4);
-        call_vram(rdram, ctx, later_slots::scene_tint, 0, 0);
+        call_vram(rdram, ctx, tvn2::subovl_a::later::scene_tint, 0, 0);
         break;
     case 6: {
         struct Choice {
@@ -191,9 +191,9 @@ void func_8011FB4C(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     case 9:
         sw(rdram, frontend::stage::letterbox_word, 255);
-        call_vram(rdram, ctx, later_slots::scene_tint, 0, 0);
+        call_vram(rdram, ctx, tvn2::subovl_a::later::scene_tint, 0, 0);
         call(rdram, ctx, func_8011F280);
-        sw(rdram, pn::hold_flag, 1);
+        sw(rdram, tvn2::subovl_a::panel_hold, 1);
         ambient = false;
         break;
     default: rebuild = false; break;
@@ -208,7 +208,7 @@ void func_8011FB4C(std::uint8_t* rdram, GuestContext* ctx) {
         call_vram(rdram, ctx, later::stage_effect, 0);
     }
     if (ambient) {
-        call_vram(rdram, ctx, later_slots::ambient_sound, 0);
+        call_vram(rdram, ctx, tvn2::subovl_a::later::ambient_start, 0);
     }
     call_vram(rdram, ctx, later::mark_objects);
     call(rdram, ctx, func_800E6E18);
@@ -296,10 +296,10 @@ void func_801201B4(std::uint8_t* rdram, GuestContext* ctx) {
             }
             if (s >= 0) {
                 const std::uint32_t at = 4u * u32(s);
-                sw(rdram, ds::participants + at, participant);
-                sw(rdram, ds::appearances + at, costume);
-                sw(rdram, ds::controls + at, 0x1F67u + (g & 1u));
-                sw(rdram, ds::positions + at, byte_or_0(rdram, rec + 2));
+                sw(rdram, tvn2::frontend::scene_participants + at, participant);
+                sw(rdram, tvn2::frontend::scene_appearances + at, costume);
+                sw(rdram, tvn2::subovl_a::slot_controls + at, 0x1F67u + (g & 1u));
+                sw(rdram, tvn2::subovl_a::slot_positions + at, byte_or_0(rdram, rec + 2));
             }
         }
         const std::int32_t x = static_cast<std::int8_t>(byte_or_0(rdram, rec));
@@ -319,23 +319,23 @@ void func_80120474(std::uint8_t* rdram, GuestContext* ctx) {
     layout_code(rdram, -8);
     draw_text(rdram, ctx, 0xF5C4u, 240, 20, centred, 0x802u);
     const std::uint32_t p0 = lw(rdram, tvn2::play::slot_codes);
-    const std::uint32_t c0 = lw(rdram, pn::costumes);
-    sw(rdram, ds::participants, p0);
-    sw(rdram, ds::controls, 0x1F67u);
-    sw(rdram, ds::appearances, (c0 & 3u) | mark);
+    const std::uint32_t c0 = lw(rdram, tvn2::play::slot_variants);
+    sw(rdram, tvn2::frontend::scene_participants, p0);
+    sw(rdram, tvn2::subovl_a::slot_controls, 0x1F67u);
+    sw(rdram, tvn2::frontend::scene_appearances, (c0 & 3u) | mark);
     if ((lhu(rdram, frontend::shell::mode_half) & 0x20u) != 0) {
         const std::uint32_t p1 = lw(rdram, tvn2::play::slot_codes + 4);
-        const std::uint32_t c1 = lw(rdram, pn::costumes + 4);
-        sw(rdram, ds::participants + 4, p1);
-        sw(rdram, ds::appearances + 4, (c1 & 3u) | mark);
-        sw(rdram, ds::positions, 26);
-        sw(rdram, ds::positions + 4, 27);
-        sw(rdram, ds::controls + 4, 0x1F68u);
+        const std::uint32_t c1 = lw(rdram, tvn2::play::slot_variants + 4);
+        sw(rdram, tvn2::frontend::scene_participants + 4, p1);
+        sw(rdram, tvn2::frontend::scene_appearances + 4, (c1 & 3u) | mark);
+        sw(rdram, tvn2::subovl_a::slot_positions, 26);
+        sw(rdram, tvn2::subovl_a::slot_positions + 4, 27);
+        sw(rdram, tvn2::subovl_a::slot_controls + 4, 0x1F68u);
         draw_text(rdram, ctx, call(rdram, ctx, func_80009A7C, p0, c0), 240, 170, name_flags, 0x802u);
         draw_text(rdram, ctx, call(rdram, ctx, func_80009A7C, p1, c1), 240, 194, name_flags, 0x802u);
     } else {
         draw_text(rdram, ctx, call(rdram, ctx, func_80009A7C, p0, c0), 240, 182, name_flags, 0x802u);
-        sw(rdram, ds::positions, 25);
+        sw(rdram, tvn2::subovl_a::slot_positions, 25);
     }
 }
 
@@ -352,7 +352,7 @@ void func_80120614(std::uint8_t* rdram, GuestContext* ctx) {
     case 0:
     case 6:
         call(rdram, ctx, func_80120474, lw(rdram, pn::value), d == 6 ? 1u : 0u);
-        finished = (lhu(rdram, pn::pad_pressed) & pn::finish_buttons) != 0 ? 1u : 0u;
+        finished = (lhu(rdram, tvn2::frontend::pad_pressed) & pn::finish_buttons) != 0 ? 1u : 0u;
         break;
     case 1: finished = 1; break;
     case 2:
@@ -440,7 +440,7 @@ void func_80120614(std::uint8_t* rdram, GuestContext* ctx) {
             }
             if (f == 300) {
                 call_vram(rdram, ctx, later::camera_restart, 2, 4);
-                call_vram(rdram, ctx, later_slots::ambient_sound, 0);
+                call_vram(rdram, ctx, tvn2::subovl_a::later::ambient_start, 0);
                 set_music(rdram, 30);
             }
             if (f >= 450 && f < 790) {
@@ -483,13 +483,13 @@ void func_80120614(std::uint8_t* rdram, GuestContext* ctx) {
         std::int32_t g = f;
         if (g < 100) {
             call(rdram, ctx, func_8011F60C, u32(g), 0);
-        } else if (s32(lw(rdram, pn::hold_flag)) > 0) {
+        } else if (s32(lw(rdram, tvn2::subovl_a::panel_hold)) > 0) {
             set_music(rdram, 15);
             call(rdram, ctx, func_8011F60C, u32(g - 100), 1);
             if (g >= 200) {
                 g = 200;
                 if ((lbu(rdram, frontend::pad_pressed) & 0xD0u) != 0) {
-                    sw(rdram, pn::hold_flag, u32(-1));
+                    sw(rdram, tvn2::subovl_a::panel_hold, u32(-1));
                     g = 300;
                 }
                 sw(rdram, frontend::shell::state_frames, u32(g));
@@ -500,17 +500,17 @@ void func_80120614(std::uint8_t* rdram, GuestContext* ctx) {
             const std::uint32_t p0 = lw(rdram, item_panel::participants);
             const std::uint32_t p1 = lw(rdram, item_panel::participants + 4);
             if (p0 != 0) {
-                sw(rdram, ds::participants, p0);
+                sw(rdram, tvn2::frontend::scene_participants, p0);
             }
             if (p1 != 0) {
-                sw(rdram, ds::participants + 4, p1);
+                sw(rdram, tvn2::frontend::scene_participants + 4, p1);
             }
         }
         if (g >= 330 && g < 16384) {
             if (g == 330) {
-                call_vram(rdram, ctx, later_slots::ambient_sound, 0);
+                call_vram(rdram, ctx, tvn2::subovl_a::later::ambient_start, 0);
             }
-            sw(rdram, pn::hold_flag, 0);
+            sw(rdram, tvn2::subovl_a::panel_hold, 0);
             call(rdram, ctx, func_8011F60C, u32((g + 182) & 0xFF), 2);
             tint(rdram, ctx, 128, 16);
         }

@@ -371,7 +371,7 @@ void func_8011DBF0(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8011DC44(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t i = reg32(ctx->r4);
     StackFrame frame(ctx, 0x18);
-    const std::int32_t w = s32(lw(rdram, member_records + 4u * i));
+    const std::int32_t w = s32(lw(rdram, tvn2::play::slot_controllers + 4u * i));
     if (w <= 0) {
         set_result32(ctx, u32(-10));
         return;

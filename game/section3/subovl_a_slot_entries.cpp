@@ -26,14 +26,15 @@ std::uint32_t participant_of(const std::uint8_t* rdram, std::uint32_t e) {
 }
 // Costume bits | appearance word of entry e, with 0xF8 when `marked`.
 std::uint32_t control_of(const std::uint8_t* rdram, std::uint32_t e, bool marked) {
-    const std::uint32_t v = (lw(rdram, pn::costumes + 4u * e) & 3u) | lw(rdram, ds::entry_appearances + 4u * e);
+    const std::uint32_t v =
+        (lw(rdram, tvn2::play::slot_variants + 4u * e) & 3u) | lw(rdram, tvn2::subovl_a::appearance_words + 4u * e);
     return marked ? v | 0xF8u : v;
 }
 void put(std::uint8_t* rdram, std::uint32_t s, std::uint32_t participant, std::uint32_t control,
          std::uint32_t position) {
     sw(rdram, ds::backgrounds + 4u * s, participant);
-    sw(rdram, ds::controls + 4u * s, control);
-    sw(rdram, ds::positions + 4u * s, position);
+    sw(rdram, tvn2::subovl_a::slot_controls + 4u * s, control);
+    sw(rdram, tvn2::subovl_a::slot_positions + 4u * s, position);
 }
 
 } // namespace
@@ -64,16 +65,16 @@ void func_8011DE94_s3(std::uint8_t* rdram, GuestContext* ctx) {
         put(rdram, 2, participant_of(rdram, 2), control_of(rdram, 2, true), 10);
         put(rdram, 3, participant_of(rdram, 3), control_of(rdram, 3, true), 11);
     } else {
-        std::uint32_t table = ds::cycle_entries;
+        std::uint32_t table = tvn2::subovl_a::cycle_entries;
         std::uint32_t offset = 4;
         if ((mode & 0x10u) != 0) {
-            table = ds::cycle_entries_10;
+            table = tvn2::subovl_a::cycle_entries_10;
             offset = 0;
         } else if ((mode & 0x20u) != 0) {
-            table = ds::cycle_entries_20;
+            table = tvn2::subovl_a::cycle_entries_20;
             offset = 8;
         } else if ((mode & 0x80u) != 0) {
-            table = ds::cycle_entries_80;
+            table = tvn2::subovl_a::cycle_entries_80;
         }
         for (std::uint32_t f = 0; s32(f) < n && f < slot_count; ++f) {
             const std::uint32_t e = lbu(rdram, table + f);

@@ -111,7 +111,7 @@ void featured_slot(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s, std:
     build_until_ready(rdram, ctx, s);
 
     const std::int32_t l = layout(rdram);
-    const std::uint32_t control = ds::controls + 4u * s;
+    const std::uint32_t control = tvn2::subovl_a::slot_controls + 4u * s;
     const std::uint32_t step = frontend::shell::scene_step_counters + 4u * s;
     const std::uint32_t req = r + slot::requested;
     const bool done = animation_done(rdram, r);
@@ -388,13 +388,13 @@ void func_80122B20(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80123168(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = reg32(ctx->r4);
     StackFrame frame(ctx, 0x20);
-    if (s32(lw(rdram, ds::participants + 4u * s)) < 0) {
+    if (s32(lw(rdram, tvn2::frontend::scene_participants + 4u * s)) < 0) {
         return;
     }
     const std::int32_t l = layout(rdram);
     bool put = false;
     switch (l) {
-    case -13: put = s32(lw(rdram, ds::controls + 4u * s)) >= 0; break;
+    case -13: put = s32(lw(rdram, tvn2::subovl_a::slot_controls + 4u * s)) >= 0; break;
     case -11: put = s32(lw(rdram, frontend::shell::scene_step_counters + 4u * s)) <= 2; break;
     case -10:
     case -4: call(rdram, ctx, func_80122B20, s); break;
@@ -405,7 +405,7 @@ void func_80123168(std::uint8_t* rdram, GuestContext* ctx) {
     default: break;
     }
     if (put) {
-        place(rdram, s, lw(rdram, ds::positions + 4u * s), l == -4 || l == -3);
+        place(rdram, s, lw(rdram, tvn2::subovl_a::slot_positions + 4u * s), l == -4 || l == -3);
     }
 }
 
@@ -499,8 +499,8 @@ void func_80123C10_s3(std::uint8_t* rdram, GuestContext* ctx) {
         }
         sh(rdram, r + slot::participant, static_cast<std::uint16_t>(w));
         set_h(rdram, r + slot::action, -5);
-        sh(rdram, r + slot::appearance, static_cast<std::uint16_t>(lw(rdram, ds::controls + 4u * s)));
-        place(rdram, s, lw(rdram, ds::positions + 4u * s), false);
+        sh(rdram, r + slot::appearance, static_cast<std::uint16_t>(lw(rdram, tvn2::subovl_a::slot_controls + 4u * s)));
+        place(rdram, s, lw(rdram, tvn2::subovl_a::slot_positions + 4u * s), false);
         build_until_ready(rdram, ctx, s);
         if (h(rdram, r + slot::model_state) < 0) {
             sw(rdram, r + slot::visibility, ds::hidden);
@@ -560,7 +560,7 @@ void func_80123ED8(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80123FA4_s3(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     for (std::uint32_t s = 0; s < subovl_a::slot_count; ++s) {
-        if (lw(rdram, ds::build_at_once) != 0) {
+        if (lw(rdram, tvn2::frontend::shell::slot_build_at_once) != 0) {
             build_until_ready(rdram, ctx, s);
         } else {
             call(rdram, ctx, func_800FCE68, s);

@@ -36,7 +36,7 @@ bool fade(std::uint8_t* rdram, GuestContext* ctx, std::int32_t target, std::int3
 }
 
 std::uint16_t pressed(const std::uint8_t* rdram) {
-    return lhu(rdram, pad_pressed);
+    return lhu(rdram, tvn2::frontend::pad_pressed);
 }
 
 bool button(const std::uint8_t* rdram) {

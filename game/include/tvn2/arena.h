@@ -138,7 +138,6 @@ inline constexpr std::uint32_t corner_limit_z = 0x8004ABC8u;
 } // namespace arena_table
 
 // --- Arena builder and its oscillation -------------------------------------------------------------
-inline constexpr std::uint32_t arena_root = tvn2::arena_variant_nodes;
 inline constexpr std::uint32_t arena_node_1 = 0x80081B8Cu;
 inline constexpr std::uint32_t arena_middle_node = 0x80081C68u;
 inline constexpr std::uint32_t arena_corner_nodes = 0x80081D44u; // 20 nodes, five per corner

@@ -322,13 +322,8 @@ inline constexpr std::uint32_t pairing_layout = 0x801752F8u;    // PairingLayout
 } // namespace setup
 
 // --- Set-up block -------------------------------------------------------------------------------
-inline constexpr std::uint32_t mode_half = tvn2::frontend::shell::mode_half; // u16 FrontEndModeHalf
 inline constexpr std::uint32_t name_cursor = 0x800A4166u;
-inline constexpr std::uint32_t page_index = 0x800A4168u;   // s16, 0-16
-inline constexpr std::uint32_t member_count = tvn2::frontend::shell::member_count; // s16
-inline constexpr std::uint32_t selected_a = tvn2::frontend::shell::pair_first;     // s16
-inline constexpr std::uint32_t selected_b = tvn2::frontend::shell::pair_second;    // s16
-inline constexpr std::uint32_t setup_entries = tvn2::frontend::shell::setup_entry_table;
+inline constexpr std::uint32_t page_index = 0x800A4168u; // s16, 0-16
 inline constexpr std::uint32_t setup_entry_bytes = setup::entry_bytes;
 inline constexpr std::uint32_t setup_entry_count = setup::entry_count;
 namespace entry {
@@ -338,7 +333,6 @@ inline constexpr std::uint32_t byte3 = 0x3u;
 inline constexpr std::uint32_t reset_bytes = 0x4u; // 8 bytes
 } // namespace entry
 inline constexpr std::uint16_t pair_mode = 0x20u;
-inline constexpr std::uint32_t pair_records = tvn2::frontend::shell::pairing_table; // 8 bytes each
 namespace pair {
 inline constexpr std::uint32_t a = 0x0u;
 inline constexpr std::uint32_t b = 0x1u;
@@ -349,9 +343,7 @@ inline constexpr std::uint32_t text = 0x4u;     // u16
 inline constexpr std::uint32_t pair_source_table = 0x800A313Cu; // 12-byte entries
 inline constexpr std::uint32_t outcome_slot = 0x800906A0u;      // s32 OutcomeSlotWord
 inline constexpr std::uint32_t pages_word = 0x8017649Cu;
-inline constexpr std::uint32_t slot_words_a = play::slot_codes; // 4 s32 SlotCodeTable
 inline constexpr std::uint32_t slot_words_b = 0x800A3EB8u; // 4 s32
-inline constexpr std::uint32_t name_table = tvn2::character_group_table; // 17 records of 56 bytes
 
 // --- Navigation ---------------------------------------------------------------------------------
 inline constexpr std::uint32_t history = 0x801764E8u; // 64 u16
@@ -361,7 +353,6 @@ inline constexpr std::uint32_t history = 0x801764E8u; // 64 u16
 inline constexpr std::uint32_t row_halves = 0x80178FD8u;
 inline constexpr std::int16_t history_capacity = 64;
 inline constexpr std::uint32_t outcome_option_byte = 0x800A44DAu;
-inline constexpr std::uint32_t port_words = play::slot_controllers; // 4 s32 SlotControllerTable
 
 // --- Screen logic, buttons, back step, picks, prompts and music ---------------------------------
 inline constexpr std::uint32_t return_node_half = 0x8003ED38u;   // u16 ReturnNodeHalf
@@ -379,22 +370,16 @@ inline constexpr std::uint32_t glyph_slot_count = 2u;            // up to the co
 inline constexpr std::uint32_t edit_index = 0x800B62E8u;         // s32 entry the next pick goes to
 inline constexpr std::uint32_t edit_group = 0x8017911Cu;         // s32 group key of the edit index
 inline constexpr std::uint32_t reset_cleared[] = {edit_index, edit_group};
-inline constexpr std::uint32_t picks_needed = tvn2::menu::setup::slot_count;       // s16
-inline constexpr std::uint32_t second_side = tvn2::fesave::roster_member_count;    // s16
 inline constexpr std::uint32_t scroll_half = setup::pairing_scroll + setup::scroll::x; // s16
 inline constexpr std::uint32_t slot_under_cursor = 0x800A416Au;  // s16, -1 none
 inline constexpr std::uint32_t scroll_speeds = 0x800A417Cu;      // two s16 read as one word
-inline constexpr std::uint32_t member_record = setup::member_record; // address of a 56-byte name record
 inline constexpr std::uint32_t scroll_half_2 = 0x800A417Au;      // s16 scroll 2 (list A)
-inline constexpr std::uint32_t scroll_speed_1 = tvn2::menu::scroll_speeds;     // s16 speed of scroll_half
 inline constexpr std::uint32_t scroll_speed_2 = 0x800A417Eu;     // s16 speed of scroll_half_2
 inline constexpr std::uint32_t strip_targets = 0x8016A588u;      // s16 strip offsets by index
 inline constexpr std::uint32_t list_bases = 0x801743D0u;         // 5 doubles: screen 8 list positions
 inline constexpr std::int32_t name_page_count = 17;
 inline constexpr std::uint32_t name_record_bytes = 56u;
-inline constexpr std::uint32_t rest_frames = 0x8017646Cu;    // s32
-inline constexpr std::uint32_t screen13_count = tvn2::fesave::stage_word; // s32
-inline constexpr std::uint32_t screen13_extra = setup::stage_focus_word; // s32
+inline constexpr std::uint32_t rest_frames = 0x8017646Cu;                // s32
 inline constexpr std::uint32_t side_byte = 0x800A41C3u;                  // u8
 inline constexpr std::uint32_t user_record_bytes = 148u;
 inline constexpr std::uint32_t user_record_copy = 0x80176588u;
@@ -402,20 +387,17 @@ inline constexpr std::uint32_t screen14_block = 0x80118CCCu;     // heap block w
 inline constexpr std::uint32_t screen14_option = 0x80176634u;    // s32
 inline constexpr std::uint32_t option_sound = 0x800A4056u;       // u8
 inline constexpr std::uint32_t option_cursor = 0x800A4059u;      // u8, screen 2's cursor
-// Screen 30 reads the halfword +0x12 of row 0 on its own.
-inline constexpr std::uint32_t screen30_half = tvn2::frontend::shell::user_records;         // s16
 inline constexpr std::uint32_t setup_step_word = setup::pairing_state + setup::state::kind; // s32
 inline constexpr std::uint32_t setup_code_word = setup::pairing_state + setup::state::current; // s32
-inline constexpr std::uint32_t list_flags = setup::button_row_code; // u16 of screens 8 and 12
-inline constexpr std::uint32_t screen8_word = tvn2::menu::setup::swap::first;       // s32
+// Screen 8's button row code, which screen 12 uses as its choice set (flags << 8 | set).
+inline constexpr std::uint32_t list_flags = setup::button_row_code; // u16
 inline constexpr std::uint32_t page_half = 0x801784BCu;          // s16
 inline constexpr std::uint32_t screen18_half = 0x80177C3Au;      // u16
 inline constexpr std::uint32_t screen18_node_ptr = 0x80177C44u;  // word, a UiNode
 inline constexpr std::uint32_t screen18_selected = screen_records + 18 * screen_record_bytes + screen::selected;
 inline constexpr std::uint32_t member_list_half = 0x80177D74u;   // u16
 inline constexpr std::uint32_t screen7_record_ptr = 0x80177014u; // word
-inline constexpr std::uint32_t screen23_word = 0x80176570u;      // s32
-inline constexpr std::uint32_t selection_record = tvn2::fesave::selection_record; // 20 bytes
+inline constexpr std::uint32_t screen23_word = 0x80176570u;      // s32, the item code screen 23 edits
 inline constexpr std::uint32_t selection_store = 0x800B5D3Fu;    // 58-byte records
 inline constexpr std::uint32_t music_number = 0x80176470u;       // s32, -1 none
 inline constexpr std::uint32_t music_slot_selector = 0x80178FB4u;
@@ -509,25 +491,19 @@ inline constexpr std::uint32_t y = 0x6u;    // s16
 inline constexpr std::uint32_t word = 0x8u; // argument word w
 inline constexpr std::uint32_t half = 0xAu; // u16, the low half of w
 } // namespace element
-inline constexpr std::uint32_t text_kind_base = 0x8012E8C0u;    // + 4 x code: TextKindTable for 0xF0vv
-inline constexpr std::uint32_t entry_bytes_table = tvn2::fesave::member_stage_bytes; // u8 per set-up entry
+inline constexpr std::uint32_t text_kind_base = 0x8012E8C0u; // + 4 x code: TextKindTable for 0xF0vv
 inline constexpr std::uint32_t first_message_code = 0xF0C0u;
 inline constexpr std::uint32_t message_codes = 1494u;
 // Name texts and the set-up words the title and the name list read.
 inline constexpr std::uint32_t name_row_bytes = 24u;
-inline constexpr std::uint32_t member_names = tvn2::fesave::member_index_map;           // u8 member id to name index
-inline constexpr std::uint32_t chosen_entry = tvn2::frontend::shell::user_record_index; // s32 SelectionRecord +0x30
 inline constexpr std::uint32_t chosen_entry_byte = 0x800A4AB3u;
 inline constexpr std::uint32_t title_row_bytes = 58u;
-inline constexpr std::uint32_t title_row_index = tvn2::frontend::shell::user_record_choice; // s8
-inline constexpr std::uint32_t kind7_title_value = tvn2::fesave::stage_word;
 inline constexpr std::uint32_t title_messages = 0x8016AF84u;      // 4 u16 message ids
 inline constexpr std::uint32_t list_layout_members = 0x8016B0B8u; // NameLayoutTable rows {s8 dx, s8 dy, u16 f}
 inline constexpr std::uint32_t list_layout_order = 0x8016B0C4u;
 inline constexpr std::uint32_t list_layout_pairs = 0x8016B0D4u;
 inline constexpr std::uint32_t list_layout_plain = 0x8016B0E8u;
 inline constexpr std::uint32_t list_layout_two = 0x8016B0FCu;
-inline constexpr std::uint32_t empty_text = tvn2::menu::prompt_empty_text;
 inline constexpr std::uint32_t open_separator = 0x80174C70u;
 inline constexpr std::uint32_t close_separator = 0x80174C74u;
 inline constexpr std::uint32_t panel_frame_image = 0x8016A5C8u; // u16, ImageKindTable entry 20
@@ -535,11 +511,6 @@ inline constexpr std::uint32_t panel_frame_image = 0x8016A5C8u; // u16, ImageKin
 inline constexpr std::uint32_t bracket_texture = 0x8016AFACu; // 16 x 32 4-bit texels
 inline constexpr std::uint32_t card_list = 0x0016B1F0u;       // physical, called with G_DL
 inline constexpr std::uint32_t panel_colours = 0x8016B0ACu;   // 3-byte rows {R, G, B}
-inline constexpr std::uint32_t match_records = tvn2::frontend::shell::pairing_table; // 8 bytes each, n < 128
-inline constexpr std::uint32_t custom_rows = tvn2::menu::pair_source_table;     // 12-byte rows by the 1-based index
-inline constexpr std::uint32_t custom_row_index = tvn2::play::match::result_entry_count;
-inline constexpr std::uint32_t custom_rule = tvn2::menu::music_slot_selector;
-inline constexpr std::uint32_t custom_title_base = tvn2::menu::last_outcome_code;
 inline constexpr std::uint32_t custom_codes = 0x801764CAu;    // 4 u16 character codes
 inline constexpr std::uint32_t custom_variants = 0x80176498u; // 4 u8
 inline constexpr std::uint32_t rule_points = 0x8016AF98u;     // {s16 x, s16 dy}
@@ -547,11 +518,8 @@ inline constexpr std::uint32_t rule_mark = 0x8016B290u;       // u8
 inline constexpr std::uint32_t caption_index = 0x8016ACACu;   // u8 by variant
 inline constexpr std::uint32_t caption_table = 0x8016AD30u;   // 8-byte rows of message ids
 inline constexpr std::uint32_t caption_gap_id = 0x80174D2Cu;  // looked up as a message id: the empty text
-inline constexpr std::uint32_t character_variants = play::slot_variants;
 inline constexpr std::uint32_t save_prefix = 0x80174CD8u;
 inline constexpr std::uint32_t save_suffix = 0x80174CE0u;
-inline constexpr std::uint32_t kind11_names = 0x80176400u; // 34-byte records
-inline constexpr std::uint32_t kind11_name_bytes = 34u;
 } // namespace groups
 
 // --- Post-match step ----------------------------------------------------------------------------
@@ -565,14 +533,12 @@ inline constexpr std::uint32_t phase = 0x8009D600u;         // s32: 1 idle, 2 ou
 inline constexpr std::uint32_t progress = 0x8009D604u;      // s32, 0 not animating .. 255
 inline constexpr std::uint32_t progress_step = 0x8009D608u; // s32
 inline constexpr std::uint32_t pairing_index = setup::pairing_state + setup::state::current; // s32, pairing record k
-inline constexpr std::uint32_t pairing_count = setup::pairing_entries; // records at pair_records
+inline constexpr std::uint32_t pairing_count = setup::pairing_entries; // records in the pairing table
 inline constexpr std::uint32_t first_entry = 0x4u;          // u8 of a pairing record
 inline constexpr std::uint32_t second_entry = 0x5u;         // u8
 inline constexpr std::uint32_t first_member = 0x6u;         // s8: member index or count
 inline constexpr std::uint32_t second_member = 0x7u;        // s8
-inline constexpr std::uint32_t standings = tvn2::fesave::member_stage_bytes; // u8 by member, 14 = out
 inline constexpr std::uint32_t standings_count = 16u;
-inline constexpr std::uint32_t match_flags = tvn2::frontend::shell::user_record_flags; // u8; 0x40 pairings one by one
 inline constexpr std::uint32_t second_side_bytes = 0x800980B0u;
 inline constexpr std::uint32_t marker_y_offset = 0x80174918u; // f64
 inline constexpr std::uint32_t bracket_screen = 8u;           // node 1 is the winner marker
@@ -608,7 +574,6 @@ inline constexpr std::uint32_t setup_code_300 = 0x80127710u;  // (code)
 inline constexpr std::uint32_t bracketed_label = 0x801277ACu; // none
 inline constexpr std::uint32_t two_byte_char = 0x801278A8u;   // (address of two bytes)
 inline constexpr std::uint32_t framed_name = 0x80127920u;     // (n)
-inline constexpr std::uint32_t empty_text = tvn2::menu::prompt_empty_text;
 inline constexpr std::uint32_t empty_number = 0x8016B1DCu;
 // Fixed pieces of the texts.
 inline constexpr std::uint32_t prefix_28 = 0x8016AF74u;     // of prefixed_28

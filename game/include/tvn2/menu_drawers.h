@@ -19,16 +19,12 @@
 namespace tvn2::menu::drawers {
 
 // --- Section-4 tables ---------------------------------------------------------------------------
-inline constexpr std::uint32_t frame_image_key = menu::frame_image_key; // u16, the selection frame's texture
 inline constexpr std::uint32_t frame_list = 0x0016B460u;        // physical, the nine-part frame's list
 inline constexpr std::uint32_t panel_entries = 0x8016A5D0u;     // PanelEntryTable, 4 bytes
-inline constexpr std::uint32_t caption_entries = text_kind_table; // CaptionEntryTable, 4 bytes
 inline constexpr std::uint32_t value_labels = 0x8016F984u;      // ValueLabelTable, 4 bytes
-inline constexpr std::uint32_t frame_boxes = frame_box_table;    // FrameBoxTable, 4 s16 {t, b, l, r}
 inline constexpr std::uint32_t caption_frame = 0x8016E234u;     // 4 s16, kind 0x09's frame
 inline constexpr std::uint32_t panel_brightness = 0x80170048u;  // words by direction & 15, kind 0x21
 inline constexpr std::uint32_t band_images = 0x8016E444u;       // u16 image keys, kind 0x75
-inline constexpr std::uint32_t option_values = setup::option_values; // OptionValueTable, 10 bytes
 inline constexpr std::uint32_t grid_scale = 0x80175100u;        // f64 C0
 inline constexpr std::uint32_t grid_row_pitch = 0x80175108u;    // f64 C1
 inline constexpr std::uint32_t grid_column_pitch = 0x80175110u; // f64 C2
@@ -121,12 +117,13 @@ inline constexpr std::uint32_t list_frame_5b = 0x8016E2A4u;
 // The text table (kind 0x7C) and the slider (kind 0x7D).
 inline constexpr std::uint32_t ring_list = 0x0016E480u;          // physical, the red ring from slots 24-31
 inline constexpr std::uint32_t table_frames = 0x801700F8u;       // s32, counted up by every table draw
-inline constexpr std::uint32_t table_column = tvn2::menu::setup::swap::frames_left;       // s32 t, above 14 no cursor (nor range)
+// The table reads the words of screen 8's pair swap that the value editor uses as its cursor column
+// (frames left; t above 14: no cursor nor range), row (blend) and line count (first other).
+inline constexpr std::uint32_t table_column = tvn2::menu::setup::swap::frames_left; // s32 t
 inline constexpr std::uint32_t table_row = tvn2::menu::setup::swap::blend;          // s32
-inline constexpr std::uint32_t table_lines = tvn2::menu::setup::swap::first_other;        // s32, the scroll bar's total
+inline constexpr std::uint32_t table_lines = tvn2::menu::setup::swap::first_other;  // s32, the scroll bar's total
 // The slider reads the shared word as the selected entry of kind 0x7A.
 inline constexpr std::uint32_t slider_range_at = tvn2::menu::value_editor::part; // s32 w
-inline constexpr std::uint32_t slider_range_gate = tvn2::menu::pulse_level;  // u8, the range only from 0x40
 inline constexpr std::uint32_t slider_range_pairs = 0x8016E1CCu; // u8 start, u8 end by w
 // The slider entry's level (byte 1) and range bits (byte 2), by (kind 0x5100 | e).
 
@@ -144,8 +141,6 @@ inline constexpr std::uint32_t cell_limit = 23u; // selectors of the wide-image 
 inline constexpr std::uint32_t line_step_open = 0x80175098u; // f64, level 1 or more
 inline constexpr std::uint32_t line_step_rest = 0x801750A0u; // f64, level 0 or below
 
-// ListRecordTable: the listed records whose fields the value cells show.
-inline constexpr std::uint32_t list_records = groups::kind11_names;
 namespace list_record {
 inline constexpr std::uint32_t bytes = 34u;
 inline constexpr std::uint32_t number = 0x1Au;       // u16
@@ -160,7 +155,8 @@ inline constexpr std::uint32_t no_short_record_text = 0x80175158u;
 inline constexpr std::uint32_t row_table_0 = 0x8016E144u;
 inline constexpr std::uint32_t row_table_1 = 0x8016E14Cu;
 inline constexpr std::uint32_t row_table_2 = 0x8016E154u;
-inline constexpr std::uint32_t marked_rows = copied_value; // u16 by row
+// u16 by row, in the halfwords from the B handler's copied value on.
+inline constexpr std::uint32_t marked_rows = copied_value;
 
 // UiNode fields as the drawers read them (beside the core's names in tvn2/menu.h).
 namespace node_field {
@@ -180,11 +176,6 @@ namespace table_list {
 inline constexpr std::uint32_t line_messages = 0x8016E15Cu;     // u16 by variant, kind 0x58's line
 inline constexpr std::uint32_t header_message = 0xF2CDu;        // + variant, kind 0x59's header
 inline constexpr std::uint32_t row_messages = 0x80109386u;      // u16 by 4 x variant, kind 0x59's base
-inline constexpr std::uint32_t entries_59 = frontend::shell::lists::kind_lists; // bytes by first + row
-inline constexpr std::uint32_t entries_5a_word = frontend::shell::lists::scratch_word; // kind 0x5A's 256 entry bytes
-inline constexpr std::uint32_t group_words_word = frontend::shell::lists::group_values_word; // u16 by group
-inline constexpr std::uint32_t item_ids_word = frontend::shell::lists::entries_word; // kind 0x5B's u16 item ids
-inline constexpr std::uint32_t picture_ids_word = frontend::shell::lists::positions_word; // and picture ids
 inline constexpr std::uint32_t collapsed_grade_text = 0x8016E16Cu;
 inline constexpr std::uint32_t group_mark_text = 0x8016E170u;
 inline constexpr std::uint32_t flag_text = 0x8016E174u;
@@ -195,9 +186,6 @@ inline constexpr std::uint32_t grade_texts = 0x8016E1A4u;       // six text word
 // Kind 0x57: choice entries by variant (10 bytes: u16 title, u16 first record, s8 count), choice
 // records (8 bytes: word item list, u16 heading, u16 item count), entry bytes by first + row and
 // the overlay's doubles K1-K5.
-inline constexpr std::uint32_t choice_entries = frontend::shell::options::list_table;  // ChoiceEntry
-inline constexpr std::uint32_t choice_records = frontend::shell::options::group_table; // ChoiceRecord
-inline constexpr std::uint32_t entries_57 = frontend::shell::options::value_list;
 inline constexpr std::uint32_t k1 = 0x80175258u;
 inline constexpr std::uint32_t k2 = 0x80175260u;
 inline constexpr std::uint32_t k3 = 0x80175268u;
@@ -252,18 +240,14 @@ inline constexpr std::uint32_t b0 = 0x80175170u;
 inline constexpr std::uint32_t c0 = 0x801751A0u;
 inline constexpr std::uint32_t d0 = 0x801751B0u;
 inline constexpr std::uint32_t e0 = 0x801751D0u;
-inline constexpr std::uint32_t record_index = tvn2::fesave::selected_slot; // s8, the listed record shown
 inline constexpr std::uint32_t plate_image = 57u;
 inline constexpr std::uint32_t no_picture_message = 0xF340u;
 } // namespace value_cell
 
 // --- Section-2 tables ---------------------------------------------------------------------------
-inline constexpr std::uint32_t cell_entries = tvn2::frontend::shell::builtin_records; // 4 bytes: u16 image key, s8 +3
-// The drawers read the word as the address of the caption text of kind 0x84.
+// The drawers read the appearance editor's edited-variant word as the address of the caption text of
+// kind 0x84.
 inline constexpr std::uint32_t caption_text_word = tvn2::menu::edit::edited_variant_word;
-inline constexpr std::uint32_t value_bytes = slot_value_table; // u8 by value: kind 4's record
-inline constexpr std::uint32_t value_records = tvn2::theme_length_table;       // 6 bytes: u16 message id at +2
-inline constexpr std::uint32_t value_messages = tvn2::frontend::voice_entries; // 4 bytes: u16 message id at +0
 
 // --- Rules --------------------------------------------------------------------------------------
 // A text image of content width w fitted into the box x0..x1 with the limit m: the box and the

@@ -18,7 +18,6 @@ inline constexpr std::uint32_t variants_word = 0x8011926Cu;  // EditVariantRecor
 inline constexpr std::uint32_t character_word = 0x80118EB4u; // EditCharacterRecord: 192 bytes
 inline constexpr std::uint32_t entries_word = 0x8017905Cu;   // EntryTablePointer: 172 u16
 inline constexpr std::uint32_t work_word = 0x80178FD0u;      // the work AppearanceEntryRecord
-inline constexpr std::uint32_t texts_word = tvn2::menu::screen14_block;     // 16 texts of 33 bytes
 inline constexpr std::uint32_t variants_bytes = 0xF8u;
 inline constexpr std::uint32_t character_bytes = 0xC0u;
 inline constexpr std::uint32_t fields_bytes = 100u;
@@ -27,7 +26,8 @@ inline constexpr std::uint32_t work_bytes = 0x3Eu;
 inline constexpr std::uint32_t texts_bytes = 0x210u;
 inline constexpr std::uint32_t block_count = 6u;
 inline constexpr std::uint32_t block_words[block_count] = {
-    variants_word, character_word, tvn2::frontend::shell::edit_record_word, entries_word, work_word, texts_word};
+    variants_word, character_word, tvn2::frontend::shell::edit_record_word,
+    entries_word,  work_word,      tvn2::menu::screen14_block};
 inline constexpr std::uint32_t block_bytes[block_count] = {variants_bytes, character_bytes, fields_bytes,
                                                            entries_bytes,  work_bytes,      texts_bytes};
 inline constexpr std::uint32_t edited_variant_word = 0x80119170u; // the variant whose appearance is edited

@@ -36,8 +36,8 @@ inline constexpr std::uint32_t slot1 = 0x78u, slot0 = 0x79u, slot3 = 0x7Au, slot
 inline constexpr std::uint16_t read_only_flag = 0x0008u; // nodes 0-8 while the character is read only
 inline constexpr std::uint32_t read_only_mode = 4u;      // GroupScreenMode (pick_flags) of a read-only visit
 
-// The four working slots (WorkValueHalves 0-3, s16, -1 empty) while node 8 is open; slot t belongs
-// to the newly pressed button 0x0008 >> t.
+// The four working slots (WorkValueHalves 0-3, s16, -1 empty) while node 8 is open, in the halfwords
+// from the B handler's copied value on; slot t belongs to the newly pressed button 0x0008 >> t.
 inline constexpr std::uint32_t slot_halves = copied_value;
 inline constexpr std::uint32_t slot_count = 4u;
 inline constexpr std::uint16_t slot_buttons = 0x000Fu;
@@ -69,7 +69,6 @@ inline constexpr std::uint32_t second_bytes = 14u;
 // --- Tables (game data) -------------------------------------------------------------------------
 inline constexpr std::uint32_t limits = 0x80170B18u; // 9 entries {s16 minimum, s16 end}: node f
 inline constexpr std::uint32_t limit_bytes = 4u;
-inline constexpr std::uint32_t choice_table = slot_value_table; // 13 bytes: node 6's value picks one
 inline constexpr std::int32_t choice_count = 13;
 
 // --- Sound banks --------------------------------------------------------------------------------

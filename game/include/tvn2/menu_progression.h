@@ -40,11 +40,11 @@ inline constexpr std::uint32_t crowd_size = 25u;
 inline constexpr std::uint16_t crowd_guest = 0xB01u;         // the 25th participant while locked
 
 // --- Drawn-participant bits (section-4 BSS): place j is bit j % 16 of word j / 16 ------------------
+// The draw keeps its bits in the first and second member words of screen 8's pair swap.
 inline constexpr std::uint32_t singles_drawn = tvn2::menu::setup::swap::first;
 inline constexpr std::uint32_t pairs_drawn = tvn2::menu::setup::swap::second; // by pair byte j (0-35)
 
 // --- Stage rows --------------------------------------------------------------------------------------
-inline constexpr std::uint32_t rows = tvn2::fesave::entry_records; // SlotRowTable: 10 rows of 58 bytes
 inline constexpr std::uint32_t row_bytes = 58u;
 inline constexpr std::uint32_t row_count = 10u;
 inline constexpr std::uint32_t rows_bytes = 0x244u;
@@ -58,7 +58,6 @@ inline constexpr std::uint32_t stage_flags =
 inline constexpr std::uint32_t stage_kind_mask = 0x30000u;
 inline constexpr std::uint32_t singles_stage = 0x10000u;
 inline constexpr std::uint32_t pairs_stage = 0x20000u;
-inline constexpr std::uint32_t selected_slot = tvn2::fesave::selected_slot; // s8
 inline constexpr std::uint32_t stage_panel = 0x801774EAu;   // u16 screen 12's panel state
 
 // --- Unlock scripts and unlock matches (section-4 data) ------------------------------------------
@@ -70,13 +69,9 @@ inline constexpr std::uint32_t flag = 0u, opponent = 1u, partner = 2u, kind = 3u
 inline constexpr std::uint32_t bytes = 4u;
 } // namespace unlock_match
 inline constexpr std::uint32_t slot_row_index =
-    tvn2::frontend::shell::user_record_choice;                            // s8 row of the current match
-inline constexpr std::uint32_t slot_summaries = commands::slot_summaries; // SlotSummaryTable: 34-byte entries
+    tvn2::frontend::shell::user_record_choice; // s8 row of the current match
 inline constexpr std::uint32_t slot_summary_bytes = commands::slot_summary_bytes;
 inline constexpr std::uint32_t summary_class = 0x1Fu;
-inline constexpr std::uint32_t outcome_code = tvn2::menu::last_outcome_code;   // s32
-inline constexpr std::uint32_t outcome_number = tvn2::menu::music_slot_selector; // s32
-inline constexpr std::uint32_t outcome_flags = tvn2::play::match::result_flags; // OutcomeFlagsWord
 inline constexpr std::uint32_t finish_bits = 0x1E000000u;
 
 } // namespace tvn2::menu::progress

@@ -19,8 +19,6 @@ namespace tvn2::menu {
 
 // --- Outcomes -----------------------------------------------------------------------------------
 namespace outcomes {
-inline constexpr std::uint32_t flags_word = tvn2::play::match::result_flags; // u32 OutcomeFlagsWord, 0 none
-inline constexpr std::uint32_t number_word = music_slot_selector; // s32: the outcome number kept at the menu start
 // The outcome counters: 115 records of 10 bytes, for the duration of the outcome record.
 inline constexpr std::uint32_t counter_records = 115u;
 inline constexpr std::uint32_t counter_bytes = 10u;
@@ -65,7 +63,6 @@ inline constexpr std::uint32_t made0 = 0x16u;        // u8
 inline constexpr std::uint32_t taken0 = 0x17u;       // u8
 inline constexpr std::uint32_t last_member = 0x18u;  // s32, GlyphCache index
 } // namespace entrant
-inline constexpr std::uint32_t result_index = tvn2::play::match::result_entry_count; // s16
 inline constexpr std::uint32_t time_minutes = 0x800A314Au;   // u16
 inline constexpr std::uint32_t time_seconds = 0x800A314Cu;   // u16
 inline constexpr std::uint32_t result_value = 0x800A314Eu;   // u16
@@ -97,24 +94,19 @@ inline constexpr std::int32_t total_limit = 4000000;
 inline constexpr std::uint32_t count_up_done = 0x0A00u; // (step << 8) | flag; step 10 finished
 inline constexpr std::uint32_t screen21 = 21u, screen22 = 22u;
 inline constexpr std::uint32_t count_up_node = 1u, start_node = 5u;
-inline constexpr std::uint32_t rating_word = tvn2::menu::leave_word;     // s32
-inline constexpr std::uint32_t match_kind_word = last_outcome_code; // s32, gives the rating's base
-inline constexpr std::uint32_t winner_side = tvn2::text_player_index;              // s32
-inline constexpr std::uint32_t shown_codes = tvn2::menu::groups::custom_codes;     // 4 u16
-inline constexpr std::uint32_t shown_variants = tvn2::menu::groups::custom_variants;  // 4 u8
+// The menu start's leave word, which the results screens use for their rating.
+inline constexpr std::uint32_t rating_word = tvn2::menu::leave_word; // s32
 // The count-up step, which nothing calls directly: it is reached through the function lookup.
 inline constexpr std::uint32_t count_up_step = 0x8015F2A8u;
 } // namespace results
 
 // --- League -------------------------------------------------------------------------------------
 namespace league {
-inline constexpr std::uint32_t points = tvn2::fesave::member_stage_bytes; // LeaguePointsTable, u8 by member
 inline constexpr std::uint32_t results_bytes = 240u;               // 120 s16 results
 } // namespace league
 
 // --- Bracket ------------------------------------------------------------------------------------
 namespace bracket {
-inline constexpr std::uint32_t record = setup::pairing_state; // CompetitionRecord
 inline constexpr std::uint32_t first_size = setup::state::first_column;   // s32 A
 inline constexpr std::uint32_t second_size = setup::state::second_column; // s32 B, 0 one-sided
 inline constexpr std::uint32_t alpha_byte = 0x0Fu;                        // u8

@@ -37,15 +37,13 @@ inline constexpr std::uint32_t offsets = 0x80170A44u;        // 4 x {s16 dx, s16
 inline constexpr std::uint32_t screen32_state = 0x80178D4Au; // u16 +0x0A of screen 32
 
 // --- Choice sets ------------------------------------------------------------------------------------
-inline constexpr std::uint32_t choice_half = list_flags;    // ChoiceSetHalf: flags << 8 | set
+// ChoiceSetHalf (flags << 8 | set), in the word of screen 8's button row code.
+inline constexpr std::uint32_t choice_half = list_flags;
 inline constexpr std::uint32_t choice_sets = 0x80170524u;   // ChoiceSetTable: 3 u16 kinds a set
 inline constexpr std::uint32_t choice_sets_8 = 0x80170584u; // the second table, for screen 8's nodes 20-22
 inline constexpr std::uint32_t choice_set_bytes = 6u;
 
 // --- Slots and rows -------------------------------------------------------------------------------
-inline constexpr std::uint32_t slot = tvn2::fesave::selected_slot;                     // s8 current slot 0-2
-inline constexpr std::uint32_t chosen_row = tvn2::frontend::shell::user_record_choice; // s8 chosen row, -1 none
-inline constexpr std::uint32_t summaries = commands::slot_summaries;
 inline constexpr std::uint32_t summary_bytes = commands::slot_summary_bytes;
 namespace summary {
 inline constexpr std::uint32_t used = 0x00u;   // u8, 0 = empty slot
@@ -54,7 +52,6 @@ inline constexpr std::uint32_t number = 0x1Cu; // u16
 inline constexpr std::uint32_t value = 0x1Eu;  // u8, 0xFF none
 inline constexpr std::uint32_t grade = 0x1Fu;  // u8, 0-15 as restored, 0xFF erased
 } // namespace summary
-inline constexpr std::uint32_t rows = tvn2::fesave::entry_records;
 inline constexpr std::uint32_t row_bytes = commands::slot_row_bytes;
 inline constexpr std::uint32_t row_count = 10u;
 inline constexpr std::uint32_t rows_bytes = row_bytes * row_count;
@@ -82,9 +79,11 @@ inline constexpr std::uint32_t thresholds = 0x02u; // 4 u16: levels 2, 4, 6, 8
 inline constexpr std::uint32_t ceiling = 0x0Au;    // u16
 } // namespace grade
 inline constexpr std::uint32_t gains = 0x80170A94u;         // s8 percentages by the gain word
-inline constexpr std::uint32_t gain_word = tvn2::menu::leave_word;     // s32, negative: no points
+// The menu start's leave word, which screen 12 reads as its gain index (negative: no points).
+inline constexpr std::uint32_t gain_word = tvn2::menu::leave_word; // s32
 inline constexpr std::uint32_t mode_table = 0x80170670u;    // u16 FrontEndModeHalf by row flags & 7
-inline constexpr std::uint32_t message_value = tvn2::menu::setup::swap::second_y; // s32 handed to the message step
+// The pair swap's second y word, which screen 12 uses for the value it hands to the message step.
+inline constexpr std::uint32_t message_value = tvn2::menu::setup::swap::second_y; // s32
 
 // --- Unlock award ----------------------------------------------------------------------------------
 inline constexpr std::uint32_t unlock_queue_room = 15u;    // the end mark takes the 16th byte
@@ -99,11 +98,9 @@ inline constexpr std::uint32_t hand_off_event = 0x1Fu;
 
 // --- Stage rows ------------------------------------------------------------------------------------
 inline constexpr std::uint32_t templates = 0x801702E0u; // s16 values, ten a template
-inline constexpr std::uint32_t row_flag_bytes = tvn2::menu::setup::selection_match;
 inline constexpr std::uint32_t rule_bytes = 0x801702D8u;
 inline constexpr std::uint32_t pass_criteria = 0x801702ACu; // ten bytes
 inline constexpr std::uint32_t template_byte = 0x8009C1D5u; // u8, 10 x template number
-inline constexpr std::uint32_t stage_open = progress::start_byte;
 inline constexpr std::uint32_t crowd_guest_code = 0x800B5CF0u; // s16, image code 24
 
 } // namespace tvn2::menu::screen12

@@ -64,14 +64,17 @@ inline constexpr std::uint32_t shape_slot_picture = 0x8016C28Cu;
 inline constexpr std::uint32_t shape_item_picture = 0x8016C3B8u;
 
 // --- State words (section-4 BSS) --------------------------------------------------------------
-inline constexpr std::uint32_t column = tvn2::menu::setup::swap::frames_left;       // s32, 0 .. columns - 1, 15 = side column
-inline constexpr std::uint32_t row = tvn2::menu::setup::swap::blend;          // s32, 0-5
-inline constexpr std::uint32_t item_word = screen23_word;  // s32 item code being edited
+// The editor keeps most of its state in the work words of screen 8's pair swap, each for its own use.
+// The swap's frames-left word as the cursor column: 0 .. columns - 1, 15 = side column.
+inline constexpr std::uint32_t column = tvn2::menu::setup::swap::frames_left; // s32
+inline constexpr std::uint32_t row = tvn2::menu::setup::swap::blend;          // the swap's blend as the row, s32 0-5
 inline constexpr std::uint32_t part = 0x80176574u;         // s32 text cursor, or the date / measure part
-inline constexpr std::uint32_t grid_columns = tvn2::menu::setup::swap::first; // s32
-inline constexpr std::uint32_t grid_rows = tvn2::menu::setup::swap::first_other;    // s32
-inline constexpr std::uint32_t year = tvn2::menu::setup::swap::second;         // s32 year, or the whole part
-inline constexpr std::uint32_t month = tvn2::menu::setup::swap::second_other;        // s32 month, or the fraction x 10
+// The swap's first and second members, their other members and the second's x and y as the grid
+// size and the date or measure being edited.
+inline constexpr std::uint32_t grid_columns = tvn2::menu::setup::swap::first;    // s32
+inline constexpr std::uint32_t grid_rows = tvn2::menu::setup::swap::first_other; // s32
+inline constexpr std::uint32_t year = tvn2::menu::setup::swap::second;           // s32 year, or the whole part
+inline constexpr std::uint32_t month = tvn2::menu::setup::swap::second_other;    // s32 month, or the fraction x 10
 inline constexpr std::uint32_t day = tvn2::menu::setup::swap::second_x;          // s32
 inline constexpr std::uint32_t packed = tvn2::menu::setup::swap::second_y;       // s32 packed date or measure
 inline constexpr std::int32_t side_column = 15;
@@ -125,13 +128,12 @@ inline constexpr std::uint32_t record_name_offset = 0x78u; // in the 148-byte us
 inline constexpr std::uint32_t record_name_bytes = 16u;
 inline constexpr std::uint32_t record_count = 16u;
 inline constexpr std::uint32_t stage_text_bytes = 0x1Au;
-inline constexpr std::uint32_t member_texts = tvn2::fesave::roster_members; // 24 bytes by member
 inline constexpr std::uint32_t member_text_bytes = 24u;
 
 // --- Confirm ----------------------------------------------------------------------------------
-inline constexpr std::uint32_t text_stored = tvn2::menu::setup::swap::first_y; // s32, 1 once a text is stored
-inline constexpr std::uint32_t part_number = 0x801764D8u; // s32 dated parts of the record
-inline constexpr std::uint32_t member_word = tvn2::menu::setup::stage_focus_word; // s32 member whose text is edited
+// The pair swap's first y word, which the confirm step sets to 1 once a text is stored.
+inline constexpr std::uint32_t text_stored = tvn2::menu::setup::swap::first_y; // s32
+inline constexpr std::uint32_t part_number = 0x801764D8u;                      // s32 dated parts of the record
 inline constexpr std::uint32_t new_part = 0x80179120u;    // 20 bytes: u16 date, +6 repeat, +7 name
 inline constexpr std::uint32_t new_part_repeat = 0x80179126u;
 inline constexpr std::uint32_t new_part_name = 0x80179127u;
@@ -154,7 +156,9 @@ inline constexpr std::uint32_t save_groups = 0x800F6F9Cu;
 
 // --- Open step of screens 23 and 25 -----------------------------------------------------------
 inline constexpr std::uint32_t entry_screen = 25u;
-inline constexpr std::uint32_t slot_halves = tvn2::menu::copied_value; // four s16 working slots
+// The B handler's copied value and the halfwords after it, which the open step uses as four s16
+// working slots.
+inline constexpr std::uint32_t slot_halves = tvn2::menu::copied_value;
 inline constexpr std::uint16_t four_slot_kind = 0x510Au;
 inline constexpr std::int32_t list_window = 8;
 namespace entry {

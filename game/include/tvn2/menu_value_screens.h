@@ -22,7 +22,8 @@ inline constexpr std::uint32_t group_half = 40u;          // the picked group, w
 inline constexpr std::uint32_t group_half_other = 43u;    // the picked group, when it has one
 inline constexpr std::uint32_t first_set_half = 21u;      // three sets of five values: 21-25, 26-30, 31-35
 inline constexpr std::uint32_t packed_offset = 0xADu;
-inline constexpr std::uint32_t rows = copied_value;        // WorkValueHalves: five u16 rows
+// WorkValueHalves: five u16 rows, in the halfwords from the B handler's copied value on.
+inline constexpr std::uint32_t rows = copied_value;
 inline constexpr std::uint32_t points_left = 0x801181D2u;  // u16
 inline constexpr std::uint32_t setup_backup = 0x80176148u; // SetupBackup: 600 bytes
 inline constexpr std::uint32_t setup_bytes = 600u;
@@ -37,7 +38,6 @@ inline constexpr std::uint32_t group_list_word =
 // --- Tables of the screens ----------------------------------------------------------------------
 inline constexpr std::uint32_t kinds_28_word = 0x80170040u; // 18 u16 node kinds, 0xFFFF empty
 inline constexpr std::uint32_t kinds_29_word = 0x80170044u; // 12 u16 node kinds
-inline constexpr std::uint32_t value_kinds = tvn2::menu::setup::option_values;   // ValueKindTable: 10-byte entries
 inline constexpr std::uint32_t value_kind_bytes = 10u;
 namespace value_kind {
 inline constexpr std::uint32_t count = 0x2u; // u16 number of values

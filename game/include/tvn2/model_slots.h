@@ -1,6 +1,7 @@
-// Fixed guest addresses of the four model slots' set-up tables: loaded and requested character
-// ids, the per-part colour copies and their sizes, the body shape selector, the slot's nodes, display
-// objects, shadow, pool and image record, and the main-segment tables the set-up reads.
+// Fixed guest addresses of the four model slots' set-up tables: the requested character ids (the
+// loaded ones are the participants' slot_character_ids), the per-part colour copies and their
+// sizes, the body shape selector, the slot's nodes, display objects, shadow, pool and image record,
+// and the main-segment tables the set-up reads.
 #pragma once
 
 #include "tvn2/participants.h"
@@ -9,8 +10,6 @@
 
 namespace tvn2 {
 
-// s16 per slot: the loaded character id (-1 = none); the same halfwords as slot_character_ids.
-inline constexpr std::uint32_t loaded_character_ids = slot_character_ids;
 inline constexpr std::uint32_t requested_character_ids = 0x8007F690u; // s16 per slot
 inline constexpr std::uint32_t model_change_steps = 0x8007F698u;      // s8 per slot, -1 = idle
 inline constexpr std::uint32_t character_variants = 0x80079EBCu;      // s16 per slot, 0..3

@@ -108,7 +108,8 @@ inline constexpr std::uint32_t texels = 8u;
 } // namespace image_file
 
 // --- Globals ------------------------------------------------------------------------------------
-inline constexpr std::uint32_t greyscale_flag = 0x8003FDB0u;    // u16
+// u16, 1: the loaders turn palettes grey and convert model colours for lighting (the lighting mode).
+inline constexpr std::uint32_t greyscale_flag = 0x8003FDB0u;
 inline constexpr std::uint32_t loaded_model_list = 0x8003FDB4u; // head word, 0 = empty
 inline constexpr std::uint32_t model_file_scratch = 0x8006FEB0u;
 inline constexpr std::uint32_t private_image_minimum = 2056u; // bytes

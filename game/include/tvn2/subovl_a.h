@@ -219,8 +219,6 @@ inline constexpr std::uint32_t restarted = 0x308u;   // s16
 // --- Presentation: set-up members, display-slot words, slot paths, saved records ----------------
 // Section 3's word at the address where section 4 has this routine; the two are never resident together.
 inline constexpr std::uint32_t featured_entry = tvn2::frontend::shell::menu::slot_update; // s32, DemoStateWords
-// Sub-overlay A reads the set-up members' saved record numbers plus one in these words.
-inline constexpr std::uint32_t member_records = tvn2::play::slot_controllers; // 4 s32, record number + 1
 inline constexpr std::uint32_t record_flags = 0x800AB154u;                    // u16, 12 bytes a record
 inline constexpr std::uint32_t pairing_word = 0x80118F8Cu;                    // s32
 inline constexpr std::uint32_t stage_paths = 0x8012B199u;     // 3-byte records by stage, +0 list offset
@@ -334,7 +332,6 @@ inline constexpr std::uint32_t roster = 0x80u;
 } // namespace exit_flag
 inline constexpr std::uint16_t any_button = 0xD000u; // A, B and Start
 inline constexpr std::uint16_t start_only = 0x1000u;
-inline constexpr std::uint32_t pad_pressed = tvn2::frontend::pad_pressed; // u16 newly pressed
 
 namespace later {
 // Routines whose calls the screen states' tests observe: camera moves, music, voices and sound
@@ -361,22 +358,18 @@ inline constexpr std::uint32_t clear_area_2 = 0x800F8E1Cu;
 // --- Panels of states 31 and 32, the item panel, participants in the display slots ---------------
 namespace tvn2::subovl_a {
 namespace panels {
-inline constexpr std::uint32_t music = tvn2::subovl_a::demo_music;        // s32, -1 none requested
-inline constexpr std::uint32_t voice_step = tvn2::subovl_a::camera_cycle;   // s32, sub-states 3 and 4
+// The camera cycle counter, which the panels use as the voice step of sub-states 3 and 4.
+inline constexpr std::uint32_t voice_step = tvn2::subovl_a::camera_cycle; // s32, 0 or 1
 inline constexpr std::uint32_t value = 0x8012C464u;        // s32: text id or appearance mark
 inline constexpr std::uint32_t slot_text = 0x8012C4D8u;    // saved slot record, its text first
 inline constexpr std::uint32_t slot_number = 0x8012C4F2u;  // u16
 inline constexpr std::uint32_t slot_date = 0x8012C4F4u;    // u16 packed date
 inline constexpr std::uint32_t slot_value = 0x8012C4F6u;   // u8
 inline constexpr std::uint32_t slot_name = 0x8012C4F7u;    // u8 user record number
-inline constexpr std::uint32_t hold_flag = tvn2::subovl_a::panel_hold;    // s32: 1 holding, -1 released, 0 done
-inline constexpr std::uint32_t object_flag = tvn2::frontend::stage::sparkle_mode; // s32
 inline constexpr std::uint32_t second_entries = 0x800A41C0u;
 inline constexpr std::uint32_t entry_bytes = 12u;
 inline constexpr std::uint32_t layout_offsets = 0x8012B253u; // u8 by entry count
 inline constexpr std::uint32_t layout_records = 0x8012B25Cu; // 3 bytes: s8 x, s8 y, position index
-inline constexpr std::uint32_t costumes = tvn2::play::slot_variants; // 4 s32, bits 0-1
-inline constexpr std::uint32_t pad_pressed = tvn2::frontend::pad_pressed;  // u16 newly pressed buttons
 inline constexpr std::uint16_t finish_buttons = 0xD000u;     // A, B, Start
 inline constexpr std::uint32_t line_block_limit = 64u;       // lines drawn of one text at most
 } // namespace panels
@@ -386,11 +379,10 @@ inline constexpr std::uint32_t item_table = 0x80105888u; // 8 bytes: +0 text, +2
 inline constexpr std::uint32_t item_bytes = 8u;
 inline constexpr std::uint32_t builtin_count = 23u;
 inline constexpr std::uint32_t camera_schedule = 0x8012B24Cu; // 4 {threshold, view} byte pairs
-inline constexpr std::uint32_t row_count = tvn2::subovl_a::featured_entry;       // s32 list rows of the list kinds
-inline constexpr std::uint32_t flash_step = tvn2::subovl_a::flash_step;      // s32
+// The featured entry word, which the item panel uses for the rows of its list kinds.
+inline constexpr std::uint32_t row_count = tvn2::subovl_a::featured_entry; // s32
 inline constexpr std::uint32_t participants =
-    tvn2::frontend::shell::waypoint_word;                            // 2 s32, slots 0 and 1 from frame 300
-inline constexpr std::uint32_t lighting_mode = tvn2::greyscale_flag; // u16 LightingMode
+    tvn2::frontend::shell::waypoint_word; // 2 s32, slots 0 and 1 from frame 300
 inline constexpr std::uint16_t caption_list_first = 0xF43Cu;
 inline constexpr std::uint16_t caption_list_second = 0xF43Du;
 inline constexpr std::uint16_t caption_rows_first = 0xF43Eu;
@@ -405,13 +397,8 @@ inline constexpr std::uint32_t move_flag = 57u; // byte of the move block return
 
 namespace display {
 // SceneSlotArrays and other shell words, one word per display slot.
-inline constexpr std::uint32_t participants = tvn2::frontend::scene_participants; // s32, negative: empty
-inline constexpr std::uint32_t appearances = tvn2::frontend::scene_appearances;
-inline constexpr std::uint32_t controls = tvn2::subovl_a::slot_controls;     // action request or appearance value
-inline constexpr std::uint32_t positions = tvn2::subovl_a::slot_positions;    // placement table index
 inline constexpr std::uint32_t backgrounds =
-    tvn2::frontend::shell::background_participants; // background participants, -1 none
-inline constexpr std::uint32_t build_at_once = tvn2::frontend::shell::slot_build_at_once; // SlotBuildAtOnceFlag
+    tvn2::frontend::shell::background_participants;         // background participants, -1 none
 inline constexpr std::uint32_t placements = 0x8012B908u;    // 8 bytes: s16 x, s16 z, u16 facing
 inline constexpr std::uint32_t paths = 0x8012B898u;         // u32 path address by path number
 inline constexpr std::uint32_t angle_factor = 0x8012C000u;  // double, 12-bit angle to radians
@@ -428,21 +415,12 @@ inline constexpr std::uint32_t body = 0x2EEu;              // s16
 } // namespace rec
 inline constexpr std::uint32_t hidden = 128u; // slot state: no model shown
 inline constexpr std::uint32_t shown = 4u;
-inline constexpr std::int16_t fast_walk = 6895;  // requested action that walks at 12 a frame
-// Background slots of the introduction cycles.
-inline constexpr std::uint32_t entry_appearances = tvn2::subovl_a::appearance_words; // 4 s32 appearance words of the set-up entries
-inline constexpr std::uint32_t cycle_entries_10 = tvn2::subovl_a::cycle_entries_10;  // featured entry by cycle, mode bit 0x10
-inline constexpr std::uint32_t cycle_entries_20 = tvn2::subovl_a::cycle_entries_20;  // mode bit 0x20
-inline constexpr std::uint32_t cycle_entries_80 = tvn2::subovl_a::cycle_entries_80;  // mode bit 0x80
-inline constexpr std::uint32_t cycle_entries = tvn2::subovl_a::cycle_entries;     // other modes
+inline constexpr std::int16_t fast_walk = 6895;                 // requested action that walks at 12 a frame
 inline constexpr std::uint32_t partner_field = 34u;             // profile field of the partner's index
 } // namespace display
 
 namespace later_slots {
 // Sound and music of the shell's glue, and the engine's animation and prop routines.
-inline constexpr std::uint32_t scene_tint = tvn2::subovl_a::later::scene_tint;
-inline constexpr std::uint32_t ambient_sound = tvn2::subovl_a::later::ambient_start;
-inline constexpr std::uint32_t voice = tvn2::subovl_a::later::voice;
 inline constexpr std::uint32_t animation_length = 0x80011690u;
 inline constexpr std::uint32_t slot_prop = 0x80022450u;
 } // namespace later_slots

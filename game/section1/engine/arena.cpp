@@ -135,9 +135,9 @@ void func_8001D5A4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t old = current_variant(rdram);
     StackFrame frame(ctx, 0x40);
     const float degrees = w == 4 ? 180.0f : 0.0f;
-    turn(rdram, ctx, arena_root, degrees);
+    turn(rdram, ctx, tvn2::arena_variant_nodes, degrees);
     turn(rdram, ctx, arena_middle_node, degrees);
-    call(rdram, ctx, func_80002568, arena_root);
+    call(rdram, ctx, func_80002568, tvn2::arena_variant_nodes);
     for (const auto& [list, result] : corner_lists) {
         release_list(rdram, ctx, list, result, corner_list_count);
     }

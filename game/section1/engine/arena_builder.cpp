@@ -41,8 +41,9 @@ std::uint32_t corner_object(std::uint32_t j) {
 struct NodeObject {
     std::uint32_t node, object;
 };
-constexpr NodeObject head_nodes[] = {
-    {arena_root, arena_objects}, {arena_node_1, arena_objects + 52u}, {arena_middle_node, arena_objects + 104u}};
+constexpr NodeObject head_nodes[] = {{tvn2::arena_variant_nodes, arena_objects},
+                                     {arena_node_1, arena_objects + 52u},
+                                     {arena_middle_node, arena_objects + 104u}};
 
 void bind_list(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t node, std::uint32_t list, std::uint32_t result) {
     call(rdram, ctx, func_80010670, node, list, lw(rdram, result), 0);
@@ -79,19 +80,19 @@ void build_corner_lists(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t w)
 void dress_extra_parts(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t w) {
     const std::uint32_t flag = word_of(rdram, at::extra_flags, w);
     if (flag == 0) {
-        empty_node(rdram, arena_root);
+        empty_node(rdram, tvn2::arena_variant_nodes);
         empty_node(rdram, arena_node_1);
-        sw(rdram, arena_root + sn::next_sibling, arena_middle_node);
+        sw(rdram, tvn2::arena_variant_nodes + sn::next_sibling, arena_middle_node);
         return;
     }
     // The first extra part's count is read by the variant, as every other per-variant table is.
     build_list(rdram, ctx, extra_list_1, extra_result_1, word_of(rdram, at::extra1_models, w),
                word_of(rdram, at::extra1_textures, w), half_of(rdram, at::extra1_counts, w));
-    bind_list(rdram, ctx, arena_root, extra_list_1, extra_result_1);
+    bind_list(rdram, ctx, tvn2::arena_variant_nodes, extra_list_1, extra_result_1);
     build_list(rdram, ctx, extra_list_2, extra_result_2, word_of(rdram, at::extra2_models, w), flag,
                half_of(rdram, at::extra2_counts, w));
     bind_list(rdram, ctx, arena_node_1, extra_list_2, extra_result_2);
-    sw(rdram, arena_root + sn::next_sibling, arena_node_1);
+    sw(rdram, tvn2::arena_variant_nodes + sn::next_sibling, arena_node_1);
     sw(rdram, arena_node_1 + sn::next_sibling, arena_middle_node);
 }
 
@@ -161,13 +162,13 @@ void func_8001CAD0(std::uint8_t* rdram, GuestContext* ctx) {
     dress_middle_part(rdram, ctx, v);
     sw(rdram, arena_middle_node + sn::next_sibling, corner_node(0));
     const float degrees = v == 4 ? 180.0f : 0.0f;
-    turn(rdram, ctx, arena_root, degrees);
+    turn(rdram, ctx, tvn2::arena_variant_nodes, degrees);
     turn(rdram, ctx, arena_middle_node, degrees);
     dress_corner_nodes(rdram, ctx, v, true);
     set_depth(rdram, corner_node(0), 4000.0f);
     sh(rdram, arena_node_count, static_cast<std::uint16_t>(arena_variant_node_total));
     sh(rdram, arena_state_word, 0);
-    call(rdram, ctx, func_80002568, arena_root);
+    call(rdram, ctx, func_80002568, tvn2::arena_variant_nodes);
     call(rdram, ctx, func_8001DBB0);
     call(rdram, ctx, func_8001E718);
 }
@@ -211,8 +212,9 @@ void func_8001D2F0(std::uint8_t* rdram, GuestContext* ctx) {
     swf(rdram, oscillation_offset, b);
     swf(rdram, oscillation_step, v);
     StackFrame frame(ctx, 0x20);
-    call(rdram, ctx, func_80010CD4, arena_root + sn::local_matrix, bits_of(0.0f), bits_of(b), bits_of(0.0f));
-    call(rdram, ctx, func_80002568, arena_root);
+    call(rdram, ctx, func_80010CD4, tvn2::arena_variant_nodes + sn::local_matrix, bits_of(0.0f), bits_of(b),
+         bits_of(0.0f));
+    call(rdram, ctx, func_80002568, tvn2::arena_variant_nodes);
     call(rdram, ctx, func_8001DF48);
 }
 

@@ -112,7 +112,7 @@ std::uint32_t named_node(std::uint32_t slot, std::uint32_t answer) {
 void func_800140CC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t slot = reg32(ctx->r4) & 0xFFFFu;
     set_result32(ctx,
-                 static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, loaded_character_ids + 2 * slot))));
+                 static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, tvn2::slot_character_ids + 2 * slot))));
 }
 
 // v0 = the slot's body shape selector.
@@ -160,7 +160,7 @@ void func_80014730(std::uint8_t* rdram, GuestContext* ctx) {
     if (lhu(rdram, slot_tables_pending) != 0) {
         sh(rdram, slot_tables_pending, 0);
         for (std::uint32_t s = 0; s < slot_count; ++s) {
-            sh(rdram, loaded_character_ids + 2 * s, 0xFFFFu);
+            sh(rdram, tvn2::slot_character_ids + 2 * s, 0xFFFFu);
             sh(rdram, requested_character_ids + 2 * s, 0xFFFFu);
             sb(rdram, model_change_steps + s, 0xFFu);
             sb(rdram, slot_image_loaded + s, 0);
@@ -174,7 +174,7 @@ void func_80014730(std::uint8_t* rdram, GuestContext* ctx) {
             sh(rdram, character_variants + 2 * s, 0);
         }
     }
-    sh(rdram, loaded_character_ids + 2 * slot, static_cast<std::uint16_t>(id));
+    sh(rdram, tvn2::slot_character_ids + 2 * slot, static_cast<std::uint16_t>(id));
     sh(rdram, requested_character_ids + 2 * slot, static_cast<std::uint16_t>(id));
     for (std::uint32_t p = 0; p < actor_node_count; ++p) {
         init_node(rdram, ctx, actor_node(slot, p), slot_object(slot, p));
@@ -204,7 +204,7 @@ void func_80014730(std::uint8_t* rdram, GuestContext* ctx) {
 // the image record when loaded, the shadow parts and the pool.
 void func_80014AAC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t slot = slot_of(ctx);
-    sh(rdram, loaded_character_ids + 2 * slot, 0xFFFFu);
+    sh(rdram, tvn2::slot_character_ids + 2 * slot, 0xFFFFu);
     sh(rdram, requested_character_ids + 2 * slot, 0xFFFFu);
     free_colour_copies(rdram, ctx, slot);
     for (std::uint32_t p = 0; p < actor_node_count; ++p) {

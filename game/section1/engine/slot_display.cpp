@@ -369,7 +369,7 @@ void func_80015B60(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int8_t step = change_step(rdram, slot);
     const auto id = static_cast<std::int16_t>(lh(rdram, requested_character_ids + 2u * slot));
     switch (step) {
-    case 0: sh(rdram, loaded_character_ids + 2u * slot, static_cast<std::uint16_t>(id)); break;
+    case 0: sh(rdram, tvn2::slot_character_ids + 2u * slot, static_cast<std::uint16_t>(id)); break;
     case 1: {
         const std::uint32_t description = frame.at(0x28);
         const std::uint32_t variant = lhu(rdram, character_variants + 2u * slot);

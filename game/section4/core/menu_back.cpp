@@ -48,8 +48,8 @@ void leave_member_screens(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t 
         break;
     case 7:
         set_node_flags(rdram, status, node::fade_out, 0);
-        if (lw(rdram, screen13_count) == 0x40u) {
-            sh(rdram, selected_b, 0xFFFF);
+        if (lw(rdram, tvn2::fesave::stage_word) == 0x40u) {
+            sh(rdram, tvn2::frontend::shell::pair_second, 0xFFFF);
         } else if (r == 8) {
             const std::uint32_t rec = lw(rdram, screen7_record_ptr);
             if (readable(rec, 0x50)) {
@@ -99,11 +99,11 @@ bool leave(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t current, std::u
         }
         break;
     case 13:
-        if (lw(rdram, screen13_count) == 1) {
-            sw(rdram, screen13_count, 0);
+        if (lw(rdram, tvn2::fesave::stage_word) == 1) {
+            sw(rdram, tvn2::fesave::stage_word, 0);
             r = call(rdram, ctx, func_80160C94, 0x5116);
-        } else if (lw(rdram, screen13_count) == 0 && lw(rdram, screen13_extra) != 0) {
-            sw(rdram, screen13_extra, lw(rdram, screen13_extra) - 1);
+        } else if (lw(rdram, tvn2::fesave::stage_word) == 0 && lw(rdram, tvn2::menu::setup::stage_focus_word) != 0) {
+            sw(rdram, tvn2::menu::setup::stage_focus_word, lw(rdram, tvn2::menu::setup::stage_focus_word) - 1);
             r = call(rdram, ctx, func_80160C94, 0x5117);
         }
         break;
@@ -193,7 +193,7 @@ bool restore_name_edit(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t cur
     if (k == 6) {
         set_node_u16(rdram, status, node::state, 4);
         if (lw(rdram, edit_index) == 4) {
-            sw(rdram, edit_index, u32(lh(rdram, member_count) - 1));
+            sw(rdram, edit_index, u32(lh(rdram, tvn2::frontend::shell::member_count) - 1));
         }
     }
     auto index = [&] { return s32(lw(rdram, edit_index)); };
@@ -231,7 +231,8 @@ bool restore_name_edit(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t cur
     sh(rdram, page_index, static_cast<std::uint16_t>(g));
     sh(rdram, name_cursor,
        static_cast<std::uint16_t>(call(rdram, ctx, func_8014D1E4, g, u32(entry_id(rdram, index())))));
-    sw(rdram, member_record, name_table + name_record_bytes * u32(static_cast<std::int16_t>(g)));
+    sw(rdram, tvn2::menu::setup::member_record,
+       tvn2::character_group_table + name_record_bytes * u32(static_cast<std::int16_t>(g)));
     // An index of -1 (the edit was at entry 0) names no entry: it reads as empty and is not written.
     if (index() != 0 && entry_id(rdram, index()) >= 1) {
         set_entry_id(rdram, index(), -entry_id(rdram, index()));
@@ -262,9 +263,10 @@ void enter(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t current, std::u
         break;
     case 4:
         if (k == 2 || k == 3 || k == 6) {
-            sh(rdram, mode_half, 2);
+            sh(rdram, tvn2::frontend::shell::mode_half, 2);
         } else {
-            sh(rdram, mode_half, static_cast<std::uint16_t>(lhu(rdram, mode_half) & ~0x07F0u));
+            sh(rdram, tvn2::frontend::shell::mode_half,
+               static_cast<std::uint16_t>(lhu(rdram, tvn2::frontend::shell::mode_half) & ~0x07F0u));
         }
         if (current == 13) {
             call(rdram, ctx, func_80166C34, u32(-0x406));
@@ -298,7 +300,7 @@ void enter(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t current, std::u
         }
         break;
     case 13:
-        if (t == 0x450 && lw(rdram, screen13_count) == 0x40u && current == 13) {
+        if (t == 0x450 && lw(rdram, tvn2::fesave::stage_word) == 0x40u && current == 13) {
             call(rdram, ctx, func_80145034, u32(-0x450));
         }
         break;
@@ -307,7 +309,7 @@ void enter(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t current, std::u
             call(rdram, ctx, func_80166C34, 0x444);
             call(rdram, ctx, func_8014AFBC, 0);
         } else if (t == 17) {
-            sw(rdram, edit_index, u32(lh(rdram, picks_needed)));
+            sw(rdram, edit_index, u32(lh(rdram, tvn2::menu::setup::slot_count)));
             call(rdram, ctx, func_8014B3C0, 0);
             const std::uint32_t n = lw(rdram, screen18_node_ptr);
             if (node_ok(rdram, n)) {

@@ -210,7 +210,7 @@ void start_table(Handler& h, std::int32_t a1) {
         if (a1 == 0x442) {
             h.r = 0x442;
         } else if (a1 == 0x450) {
-            if (lw(rdram, screen13_count) >= 16u) {
+            if (lw(rdram, tvn2::fesave::stage_word) >= 16u) {
                 h.push();
                 h.r = 14;
             }
@@ -246,9 +246,9 @@ void b_table(Handler& h) {
         break;
     case 8:
         if (h.cmd(sel) == 0x440) {
-            if (s32(lw(rdram, screen8_word)) < 0) {
+            if (s32(lw(rdram, tvn2::menu::setup::swap::first)) < 0) {
                 h.k = lw(rdram, setup_step_word) == 2 && h.val(h.n(0)) != 0 ? 22 : 20;
-                sh(rdram, selected_a, 0xFFFF);
+                sh(rdram, tvn2::frontend::shell::pair_first, 0xFFFF);
             } else {
                 h.r = s32(call(rdram, h.ctx, func_80148498, u32(-0x440)));
             }

@@ -71,7 +71,7 @@ struct Command {
         return s32(call(rdram, ctx, fn, a0, a1));
     }
     void sound(std::uint32_t id) const { request_sound(rdram, id); }
-    void mode(std::uint16_t m) const { sh(rdram, mode_half, m); }
+    void mode(std::uint16_t m) const { sh(rdram, tvn2::frontend::shell::mode_half, m); }
     std::int16_t count() const { return lh(rdram, frontend::shell::history_count); }
     void set_count(std::int32_t v) const { sh(rdram, frontend::shell::history_count, static_cast<std::uint16_t>(v)); }
     // The history count lowered by one when it is 1 or more.
@@ -149,9 +149,9 @@ std::int32_t continue_stored(const Command& c, bool area1) {
         c.direct(func_80166498, u32(-c.code));
         return r;
     }
-    sh(c.rdram, member_count, area1 ? 12 : 16);
-    sh(c.rdram, selected_a, 0);
-    sh(c.rdram, selected_b, 0);
+    sh(c.rdram, tvn2::frontend::shell::member_count, area1 ? 12 : 16);
+    sh(c.rdram, tvn2::frontend::shell::pair_first, 0);
+    sh(c.rdram, tvn2::frontend::shell::pair_second, 0);
     c.entry_reset();
     return 4;
 }
@@ -286,7 +286,7 @@ std::int32_t confirm_setup(const Command& c) {
     std::uint8_t* rdram = c.rdram;
     c.sound(sound::confirm);
     c.direct(func_8014A43C, 0);
-    const std::uint16_t m = lhu(rdram, mode_half);
+    const std::uint16_t m = lhu(rdram, tvn2::frontend::shell::mode_half);
     if ((m & 0x2000u) != 0) {
         c.direct(func_8014BE08);
         return 18;
@@ -299,7 +299,7 @@ std::int32_t confirm_setup(const Command& c) {
     // True when the selection asks for a confirmation first (its message box opened).
     const auto asks_first = [&c] {
         c.direct(func_8014A43C, 1);
-        if (c.direct(func_801493E0, selection_record) == 0) {
+        if (c.direct(func_801493E0, tvn2::fesave::selection_record) == 0) {
             return false;
         }
         c.via(cmd::open_message, 1027, 18);
@@ -307,7 +307,7 @@ std::int32_t confirm_setup(const Command& c) {
     };
     switch (m & 0xFu) {
     case 1:
-        if ((lbu(rdram, cmd::series_flag_byte) & 0x40u) != 0) {
+        if ((lbu(rdram, tvn2::frontend::shell::user_record_flags) & 0x40u) != 0) {
             return start_match();
         }
         c.direct(func_8014BE08);
@@ -316,11 +316,11 @@ std::int32_t confirm_setup(const Command& c) {
     case 5: c.via(cmd::area2_store); return start_match();
     case 6: return asks_first() ? c.s : start_match();
     case 7:
-        if (lw(rdram, screen13_count) > 15u) {
+        if (lw(rdram, tvn2::fesave::stage_word) > 15u) {
             c.via(cmd::roster_store, m & pair_mode);
             return c.undo_back();
         } else {
-            sw(rdram, screen13_count, 16);
+            sw(rdram, tvn2::fesave::stage_word, 16);
             c.via(cmd::roster_store, m & pair_mode);
             c.direct(func_80144420);
             const std::int32_t r = c.direct(func_80145CF8);
@@ -574,8 +574,8 @@ std::int32_t run(const Command& c) {
         return c.direct(func_8014FB80);
     case 0x406:
         c.mode(7);
-        sh(rdram, member_count, 16);
-        sh(rdram, second_side, 16);
+        sh(rdram, tvn2::frontend::shell::member_count, 16);
+        sh(rdram, tvn2::fesave::roster_member_count, 16);
         sw(rdram, frontend::shell::user_record_index, all_ones);
         c.entry_reset();
         return 4;
@@ -588,8 +588,8 @@ std::int32_t run(const Command& c) {
         sw(rdram, frontend::shell::user_record_index, all_ones);
         c.entry_reset();
         c.mode(10);
-        sh(rdram, member_count, 1);
-        sh(rdram, picks_needed, 1);
+        sh(rdram, tvn2::frontend::shell::member_count, 1);
+        sh(rdram, tvn2::menu::setup::slot_count, 1);
         sw(rdram, frontend::shell::menu_mode_word, 1);
         return 19;
     case 0x409:

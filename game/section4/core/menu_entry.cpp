@@ -76,7 +76,8 @@ std::uint32_t node_flags(const std::uint8_t* rdram, std::uint32_t r, std::uint32
     const std::uint16_t kind = lhu(rdram, n + node::kind);
     if ((kind & 0xFF00u) == 0x1300u) {
         const std::int32_t member = kind & 0x3F;
-        if (member == lh(rdram, selected_b) || member == lh(rdram, selected_a)) {
+        if (member == lh(rdram, tvn2::frontend::shell::pair_second) ||
+            member == lh(rdram, tvn2::frontend::shell::pair_first)) {
             f |= draw_flag::selected;
         }
     }

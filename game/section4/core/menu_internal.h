@@ -167,10 +167,10 @@ void check_screen_nodes(const std::uint8_t* rdram, std::uint32_t id);
 // The default records are read by every code without records, so nothing may be stored over them.
 bool has_own_records(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t code);
 inline std::uint32_t menu_mode_kind(const std::uint8_t* rdram) {
-    return lhu(rdram, mode_half) & 0xFu;
+    return lhu(rdram, tvn2::frontend::shell::mode_half) & 0xFu;
 }
 inline std::uint32_t setup_entry(std::int32_t i) {
-    return setup_entries + setup_entry_bytes * u32(i);
+    return tvn2::frontend::shell::setup_entry_table + setup_entry_bytes * u32(i);
 }
 // The id of set-up entry i; 0 for an index outside 0-49.
 std::int32_t entry_id(const std::uint8_t* rdram, std::int32_t i);

@@ -34,7 +34,7 @@ std::int32_t screen_music(std::uint8_t* rdram, GuestContext* ctx) {
     case 10:
         return count > 0 && count <= history_capacity && lbu(rdram, history + 2u * u32(count - 1) + 1u) == 30 ? 11 : 9;
     case 14:
-    case 15: return lhu(rdram, mode_half) == 9 ? 11 : 9;
+    case 15: return lhu(rdram, tvn2::frontend::shell::mode_half) == 9 ? 11 : 9;
     case 17:
     case 18: return count == 0 ? 9 : -1;
     case 19:
@@ -62,7 +62,7 @@ std::int32_t screen_music(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0x114
 void func_80122734(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
-    const std::uint32_t m = lhu(rdram, mode_half);
+    const std::uint32_t m = lhu(rdram, tvn2::frontend::shell::mode_half);
     const std::uint32_t s = lw(rdram, music_slot_selector);
     std::int32_t c = -1;
     if ((m & 0x40u) != 0) {
@@ -77,9 +77,9 @@ void func_80122734(std::uint8_t* rdram, GuestContext* ctx) {
             c = s32(lw(rdram, participant_words + 4u * (s & 3u)));
         }
     } else if (s == 1) {
-        c = s32(lw(rdram, slot_words_a));
+        c = s32(lw(rdram, tvn2::play::slot_codes));
     } else if (s == 2) {
-        c = s32(lw(rdram, (m & 0x10u) != 0 ? slot_words_a + 4u : slot_words_a + 8u));
+        c = s32(lw(rdram, (m & 0x10u) != 0 ? tvn2::play::slot_codes + 4u : tvn2::play::slot_codes + 8u));
     }
     set_result32(ctx, c < 0 ? u32(default_music) : call(rdram, ctx, func_80009F44, u32(c)));
 }

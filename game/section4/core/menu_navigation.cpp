@@ -32,7 +32,7 @@ void copy(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t from, std::uint3
 // v0 = the port word of slot a0 (controller port + 1, 0 = none).
 // @size 0x14
 void func_8011DC3C(std::uint8_t* rdram, GuestContext* ctx) {
-    set_result32(ctx, lw(rdram, port_words + 4u * reg32(ctx->r4)));
+    set_result32(ctx, lw(rdram, tvn2::play::slot_controllers + 4u * reg32(ctx->r4)));
 }
 
 // Slot side (a0 slot 0-3): v0 = 1 when the last match's outcome marks the slot or its side, 2
@@ -40,7 +40,7 @@ void func_8011DC3C(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0xFC
 void func_8011DC50(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t slot = reg32(ctx->r4);
-    const std::uint32_t m = lhu(rdram, mode_half);
+    const std::uint32_t m = lhu(rdram, tvn2::frontend::shell::mode_half);
     const std::uint32_t w = lw(rdram, tvn2::play::match::result_flags);
     auto pick = [&](bool mine) { set_result32(ctx, mine ? 1u : 2u); };
     if ((m & 0x20u) != 0) {
@@ -72,7 +72,7 @@ void func_8011DC50(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8011DD4C(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, outcome_slot, 0xFFFFFFFFu);
     set_result32(ctx, 0);
-    const std::uint32_t m = lhu(rdram, mode_half);
+    const std::uint32_t m = lhu(rdram, tvn2::frontend::shell::mode_half);
     const std::uint32_t k = m & 0xFu;
     const std::uint32_t w = lw(rdram, tvn2::play::match::result_flags);
     if (k == 1 || k == 4 || k == 5 || w == 0 || s32(lw(rdram, frontend::shell::user_record_index)) < 0) {
@@ -99,11 +99,11 @@ void func_8011E1B4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t i = reg32(ctx->r4), j = reg32(ctx->r5);
     StackFrame frame(ctx, 0x28);
     const std::uint32_t buffer = frame.at(swap_buffer);
-    const bool pairs = (lhu(rdram, mode_half) & pair_mode) != 0;
+    const bool pairs = (lhu(rdram, tvn2::frontend::shell::mode_half) & pair_mode) != 0;
     const std::uint32_t stride = pairs ? 24u : 12u;
     for (std::uint32_t half = 0; half < (pairs ? 2u : 1u); ++half) {
-        const std::uint32_t a = setup_entries + stride * i + 12u * half;
-        const std::uint32_t b = setup_entries + stride * j + 12u * half;
+        const std::uint32_t a = tvn2::frontend::shell::setup_entry_table + stride * i + 12u * half;
+        const std::uint32_t b = tvn2::frontend::shell::setup_entry_table + stride * j + 12u * half;
         copy(rdram, ctx, a, buffer, setup_entry_bytes);
         copy(rdram, ctx, b, a, setup_entry_bytes);
         copy(rdram, ctx, buffer, b, setup_entry_bytes);

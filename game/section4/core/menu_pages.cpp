@@ -121,7 +121,7 @@ void func_8011BC24(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8011BDB8(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
     std::int32_t s = get(rdram, scroll_half);
-    std::int32_t v = get(rdram, scroll_speed_1);
+    std::int32_t v = get(rdram, tvn2::menu::scroll_speeds);
     if (s > 0) {
         v -= 6;
         s += v;
@@ -136,7 +136,7 @@ void func_8011BDB8(std::uint8_t* rdram, GuestContext* ctx) {
         }
     }
     put(rdram, scroll_half, s);
-    put(rdram, scroll_speed_1, v);
+    put(rdram, tvn2::menu::scroll_speeds, v);
     for (const std::uint32_t p : {page_screen_a, page_screen_b}) {
         sh(rdram, screen_record(p) + screen::state, v != 0 ? 1 : 0);
     }
@@ -150,7 +150,7 @@ void func_8011BDB8(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8011BE8C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t d = s32(reg32(ctx->r4));
     StackFrame frame(ctx, 0x20);
-    put(rdram, scroll_speed_1, 0);
+    put(rdram, tvn2::menu::scroll_speeds, 0);
     const std::int32_t start = get(rdram, page_index);
     std::int32_t p = start;
     bool found = false;
@@ -163,7 +163,7 @@ void func_8011BE8C(std::uint8_t* rdram, GuestContext* ctx) {
         p = start;
         put(rdram, page_index, p);
     }
-    sw(rdram, member_record, name_table + name_record_bytes * u32(p));
+    sw(rdram, tvn2::menu::setup::member_record, tvn2::character_group_table + name_record_bytes * u32(p));
     const std::uint32_t current = current_id(rdram);
     if (d != 1 && d != -1) {
         set_result32(ctx, current);
@@ -191,14 +191,14 @@ void func_8011BE8C(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8011C028(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t i = reg32(ctx->r4);
     const std::int32_t t = lh(rdram, strip_targets + 2u * i);
-    const std::int32_t entry_speed = get(rdram, scroll_speed_1);
-    approach(rdram, scroll_half, scroll_speed_1, t, 8);
+    const std::int32_t entry_speed = get(rdram, tvn2::menu::scroll_speeds);
+    approach(rdram, scroll_half, tvn2::menu::scroll_speeds, t, 8);
     const std::int32_t s = get(rdram, scroll_half);
-    if (entry_speed != 0 || get(rdram, scroll_speed_1) != 0) {
+    if (entry_speed != 0 || get(rdram, tvn2::menu::scroll_speeds) != 0) {
         const std::uint32_t n0 = node_at(rdram, list_screen, 0);
         set_x(rdram, n0, static_cast<float>(s));
         set_y(rdram, n0, 24.0f);
-        const bool nine = get(rdram, member_count) == 9;
+        const bool nine = get(rdram, tvn2::frontend::shell::member_count) == 9;
         for (std::int32_t k = 1; k <= 18; ++k) {
             const std::uint32_t n = node_at(rdram, list_screen, k);
             const std::uint32_t e = n != 0 ? lw(rdram, n + node::descriptor) : 0u;
@@ -212,38 +212,38 @@ void func_8011C028(std::uint8_t* rdram, GuestContext* ctx) {
             swf(rdram, n + node::x, x);
         }
     }
-    set_result32(ctx, get(rdram, scroll_speed_1) != 0 ? 0xFFFFFFFFu : 0u);
+    set_result32(ctx, get(rdram, tvn2::menu::scroll_speeds) != 0 ? 0xFFFFFFFFu : 0u);
 }
 
 // One frame of both member lists of screen 8 (list A on scroll 2, list B on scroll 1): v0 = -1
 // while a list moves, 0 at rest. Rows are nodes 1 .. count of screen 8, as far as it has them.
 // @size 0x648
 void func_8011C1BC(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::int32_t count = get(rdram, member_count);
+    const std::int32_t count = get(rdram, tvn2::frontend::shell::member_count);
     if (count < visible_rows + 1) {
         set_result32(ctx, 0);
         return;
     }
-    const std::int32_t ia = get(rdram, selected_a);
-    const std::int32_t ib = get(rdram, selected_b);
+    const std::int32_t ia = get(rdram, tvn2::frontend::shell::pair_first);
+    const std::int32_t ib = get(rdram, tvn2::frontend::shell::pair_second);
     const bool near_top = ia < 16 || ib < 16;
     const std::int32_t lo = near_top ? -5 : -16;
     const std::int32_t hi = near_top ? -2 : -16;
-    const std::int32_t entry_1 = get(rdram, scroll_speed_1);
+    const std::int32_t entry_1 = get(rdram, tvn2::menu::scroll_speeds);
     const std::int32_t entry_2 = get(rdram, scroll_speed_2);
     if (ia >= 0) {
         scroll_list(rdram, scroll_half_2, scroll_speed_2, ia, lo, hi);
     }
     if (ib >= 0) {
-        scroll_list(rdram, scroll_half, scroll_speed_1, ib, lo, hi);
+        scroll_list(rdram, scroll_half, tvn2::menu::scroll_speeds, ib, lo, hi);
     }
     const std::int32_t most = row_units * count - row_units * visible_rows;
     clamp_list(rdram, scroll_half_2, scroll_speed_2, most);
-    clamp_list(rdram, scroll_half, scroll_speed_1, most);
+    clamp_list(rdram, scroll_half, tvn2::menu::scroll_speeds, most);
 
     const std::int32_t s1 = get(rdram, scroll_half);
     const std::int32_t s2 = get(rdram, scroll_half_2);
-    const std::int32_t v1 = get(rdram, scroll_speed_1);
+    const std::int32_t v1 = get(rdram, tvn2::menu::scroll_speeds);
     const std::int32_t v2 = get(rdram, scroll_speed_2);
     const std::int32_t a = s2 / row_units;
     const std::int32_t b = s1 / row_units;

@@ -42,7 +42,7 @@ void port_from_slot(std::uint8_t* rdram) {
     if (slot >= 4) {
         return;
     }
-    const std::uint32_t v = lw(rdram, port_words + 4u * slot);
+    const std::uint32_t v = lw(rdram, tvn2::play::slot_controllers + 4u * slot);
     sw(rdram, frontend::controlling_port, v != 0 ? v - 1 : 0u);
 }
 
@@ -63,7 +63,7 @@ void func_8011F268(std::uint8_t* rdram, GuestContext* ctx) {
     set_node_u16(rdram, n, node::bounce, 0);
     const std::int32_t e = s32(lw(rdram, edit_index));
     sw(rdram, edit_index, u32(e + 1));
-    const bool done = q >= lh(rdram, picks_needed);
+    const bool done = q >= lh(rdram, tvn2::menu::setup::slot_count);
     if (a0 != 0) {
         r = s32(call(rdram, ctx, func_8015FB70, u32(e)));
         set_node_flags(rdram, node_at(rdram, overlay_screen, 1), 0x1u, 0);
@@ -81,9 +81,10 @@ void func_8011F268(std::uint8_t* rdram, GuestContext* ctx) {
         case 3:
             if (done) {
                 finish_setup(rdram, ctx);
-                sw(rdram, setup_side_word, u32(lh(rdram, second_side)));
+                sw(rdram, setup_side_word, u32(lh(rdram, tvn2::fesave::roster_member_count)));
                 r = 17;
-                if ((lhu(rdram, mode_half) & 0x200u) == 0 && lh(rdram, second_side) != 4) {
+                if ((lhu(rdram, tvn2::frontend::shell::mode_half) & 0x200u) == 0 &&
+                    lh(rdram, tvn2::fesave::roster_member_count) != 4) {
                     r = s32(call(rdram, ctx, func_80143748, 1));
                 }
             }
@@ -96,8 +97,8 @@ void func_8011F268(std::uint8_t* rdram, GuestContext* ctx) {
             }
             break;
         case 6:
-            if (q < lh(rdram, member_count) + lh(rdram, second_side)) {
-                if (q == lh(rdram, member_count)) {
+            if (q < lh(rdram, tvn2::frontend::shell::member_count) + lh(rdram, tvn2::fesave::roster_member_count)) {
+                if (q == lh(rdram, tvn2::frontend::shell::member_count)) {
                     sw(rdram, edit_index, 5); // the second side starts at entry 5
                 }
             } else {
@@ -148,7 +149,7 @@ void func_8011F268(std::uint8_t* rdram, GuestContext* ctx) {
             if (done) {
                 call(rdram, ctx, func_8014982C, all_ones);
                 const auto i = static_cast<std::int8_t>(lbu(rdram, frontend::shell::user_record_choice));
-                call(rdram, ctx, func_80032220, selection_record, selection_store + 58u * u32(i), 20);
+                call(rdram, ctx, func_80032220, tvn2::fesave::selection_record, selection_store + 58u * u32(i), 20);
                 finish_setup(rdram, ctx);
                 r = 17;
             }
@@ -180,9 +181,9 @@ void func_8011F268(std::uint8_t* rdram, GuestContext* ctx) {
 void func_801224C4(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const std::uint32_t s = current_id(rdram);
-    const std::uint32_t m = lhu(rdram, mode_half);
+    const std::uint32_t m = lhu(rdram, tvn2::frontend::shell::mode_half);
     const std::int32_t e = s32(lw(rdram, edit_index));
-    const bool groups = (m & 0x100u) != 0 && lh(rdram, second_side) >= 5;
+    const bool groups = (m & 0x100u) != 0 && lh(rdram, tvn2::fesave::roster_member_count) >= 5;
     std::uint32_t port = 0;
     switch (s) {
     case 9:

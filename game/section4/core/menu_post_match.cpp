@@ -50,7 +50,7 @@ std::int32_t outcome(const std::uint8_t* rdram) {
 
 // Pairing record k, or 0 when k names none of the 120 records.
 std::uint32_t pairing(std::int32_t k) {
-    return k >= 0 && u32(k) < pm::pairing_count ? pair_records + 8u * u32(k) : 0u;
+    return k >= 0 && u32(k) < pm::pairing_count ? tvn2::frontend::shell::pairing_table + 8u * u32(k) : 0u;
 }
 std::uint32_t current_pairing(const std::uint8_t* rdram) {
     return pairing(word(rdram, pm::pairing_index));
@@ -82,10 +82,10 @@ std::int32_t swapped(std::int32_t w) {
 }
 
 std::int32_t mode_kind_of(const std::uint8_t* rdram) {
-    return static_cast<std::int32_t>(lhu(rdram, mode_half) & 0xFu);
+    return static_cast<std::int32_t>(lhu(rdram, tvn2::frontend::shell::mode_half) & 0xFu);
 }
 bool series_on(const std::uint8_t* rdram) {
-    return (lhu(rdram, mode_half) & 0x1000u) != 0;
+    return (lhu(rdram, tvn2::frontend::shell::mode_half) & 0x1000u) != 0;
 }
 // The current screen from a step's answer; an answer that names no screen keeps the one the
 // post-match step runs on.
@@ -97,8 +97,8 @@ void set_screen(std::uint8_t* rdram, std::uint32_t id) {
 // These are the pairing's entry bytes (+4 first, +5 second) as the bracket writes them, read here
 // in that order; the member bytes +6/+7 of the match record are a different reading.
 void next_entries_from(std::uint8_t* rdram, std::uint32_t p) {
-    sh(rdram, selected_a, lbu(rdram, p + pm::second_entry));
-    sh(rdram, selected_b, lbu(rdram, p + pm::first_entry));
+    sh(rdram, tvn2::frontend::shell::pair_first, lbu(rdram, p + pm::second_entry));
+    sh(rdram, tvn2::frontend::shell::pair_second, lbu(rdram, p + pm::first_entry));
 }
 
 } // namespace
@@ -136,7 +136,7 @@ void func_801229CC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t w = outcome(rdram);
     const std::int32_t i = sbyte(rdram, p + pm::first_member);
     const std::int32_t j = sbyte(rdram, p + pm::second_member);
-    const std::int32_t n = lh(rdram, member_count);
+    const std::int32_t n = lh(rdram, tvn2::frontend::shell::member_count);
     if (i != j && i >= 0 && i < n && j >= 0 && j < n) {
         const std::uint32_t pair = call(rdram, ctx, func_800F6474, u32(i), u32(j));
         const std::uint32_t record = pairing(s32(pair));
@@ -242,13 +242,13 @@ void func_80122E70(std::uint8_t* rdram, GuestContext* ctx) {
     if (w != 1 && w != 2) {
         return;
     }
-    const std::int32_t a = lh(rdram, w == 1 ? selected_a : selected_b);
-    const std::int32_t b = lh(rdram, w == 1 ? selected_b : selected_a);
+    const std::int32_t a = lh(rdram, w == 1 ? tvn2::frontend::shell::pair_first : tvn2::frontend::shell::pair_second);
+    const std::int32_t b = lh(rdram, w == 1 ? tvn2::frontend::shell::pair_second : tvn2::frontend::shell::pair_first);
     if (a < 0 || b < 0 || u32(a) >= pm::standings_count || u32(b) >= pm::standings_count) {
         return;
     }
-    const std::uint32_t sa = lbu(rdram, pm::standings + u32(a));
-    const std::uint32_t sb_old = lbu(rdram, pm::standings + u32(b));
+    const std::uint32_t sa = lbu(rdram, tvn2::fesave::member_stage_bytes + u32(a));
+    const std::uint32_t sb_old = lbu(rdram, tvn2::fesave::member_stage_bytes + u32(b));
     if (sb_old >= sa) {
         return;
     }
@@ -258,16 +258,17 @@ void func_80122E70(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::uint32_t i = 0; i < count; ++i) {
         node_of_member[lbu(rdram, node_at(rdram, pm::standings_screen, s32(i)) + node::variant)] = s32(i);
     }
-    const std::int32_t n = std::clamp<std::int32_t>(lh(rdram, member_count), 0, s32(pm::standings_count));
+    const std::int32_t n =
+        std::clamp<std::int32_t>(lh(rdram, tvn2::frontend::shell::member_count), 0, s32(pm::standings_count));
     for (std::int32_t c = 0; c < n; ++c) {
-        const std::uint32_t at = pm::standings + u32(c);
+        const std::uint32_t at = tvn2::fesave::member_stage_bytes + u32(c);
         const std::uint32_t sc = lbu(rdram, at);
         if (c != a && c != b && sb_old <= sc && sc <= sa && sc != 14) {
             sb(rdram, at, static_cast<std::uint8_t>(sc + 1));
         }
     }
-    sb(rdram, pm::standings + u32(a), static_cast<std::uint8_t>(sb_old));
-    sb(rdram, pm::standings + u32(b), static_cast<std::uint8_t>(sb_old + 1 > 10 ? 14 : sb_old + 1));
+    sb(rdram, tvn2::fesave::member_stage_bytes + u32(a), static_cast<std::uint8_t>(sb_old));
+    sb(rdram, tvn2::fesave::member_stage_bytes + u32(b), static_cast<std::uint8_t>(sb_old + 1 > 10 ? 14 : sb_old + 1));
     call(rdram, ctx, func_801449BC);
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t nd = node_at(rdram, pm::standings_screen, s32(i));
@@ -316,22 +317,22 @@ void func_801232E4(std::uint8_t* rdram, GuestContext* ctx) {
     const bool first_won = call(rdram, ctx, func_80123180, points) == 1;
     const std::int32_t e = sbyte(rdram, p + (first_won ? pm::first_member : pm::second_member));
     const std::int32_t loser = sbyte(rdram, p + (first_won ? pm::second_member : pm::first_member));
-    sh(rdram, selected_b, 0xFFFFu);
-    sh(rdram, selected_a, 0xFFFFu);
+    sh(rdram, tvn2::frontend::shell::pair_second, 0xFFFFu);
+    sh(rdram, tvn2::frontend::shell::pair_first, 0xFFFFu);
     std::int32_t result = -1;
     if (word(rdram, pm::phase) == 2) {
         if (advance(rdram)) {
             const std::uint32_t r = call(rdram, ctx, func_80145718, lw(rdram, pm::pairing_index));
             if (r != 0) {
-                const std::uint32_t next = pair_records + 8u * (r & 15u);
+                const std::uint32_t next = tvn2::frontend::shell::pairing_table + 8u * (r & 15u);
                 sb(rdram, next + ((r & 0x80u) != 0 ? pm::first_entry : pm::second_entry), static_cast<std::uint8_t>(e));
                 call(rdram, ctx, func_80146A78, 2);
             } else {
-                sw(rdram, pm::pairing_index, u32(lh(rdram, member_count) - 1));
+                sw(rdram, pm::pairing_index, u32(lh(rdram, tvn2::frontend::shell::member_count) - 1));
                 sb(rdram, p + pm::second_entry, static_cast<std::uint8_t>(e));
                 sb(rdram, p + pm::first_entry, static_cast<std::uint8_t>(loser));
-                sh(rdram, selected_a, static_cast<std::uint16_t>(e));
-                sh(rdram, selected_b, static_cast<std::uint16_t>(loser));
+                sh(rdram, tvn2::frontend::shell::pair_first, static_cast<std::uint16_t>(e));
+                sh(rdram, tvn2::frontend::shell::pair_second, static_cast<std::uint16_t>(loser));
                 result = e;
             }
             sw(rdram, pm::phase, 1);
@@ -383,28 +384,28 @@ void func_80123674_s4(std::uint8_t* /*rdram*/, GuestContext* /*ctx*/) {}
 // @size 0x268
 void func_80123680_s4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t n = s32(reg32(ctx->r4));
-    const std::uint32_t m = lhu(rdram, mode_half);
+    const std::uint32_t m = lhu(rdram, tvn2::frontend::shell::mode_half);
     const bool pairs = (m & pair_mode) != 0;
-    if ((m & 0x1000u) == 0 || lh(rdram, member_count) != 2) {
+    if ((m & 0x1000u) == 0 || lh(rdram, tvn2::frontend::shell::member_count) != 2) {
         const std::int32_t first = pairs ? 2 * n : n;
-        sw(rdram, slot_words_a, u32(entry_id(rdram, first)));
+        sw(rdram, tvn2::play::slot_codes, u32(entry_id(rdram, first)));
         sw(rdram, tvn2::play::slot_variants, entry_byte(rdram, first, entry::variant));
         if (pairs) {
-            sw(rdram, slot_words_a + 4, u32(entry_id(rdram, first + 1)));
+            sw(rdram, tvn2::play::slot_codes + 4, u32(entry_id(rdram, first + 1)));
             sw(rdram, tvn2::play::slot_variants + 4, entry_byte(rdram, first + 1, entry::variant));
         } else {
-            sw(rdram, slot_words_a + 4, 0);
+            sw(rdram, tvn2::play::slot_codes + 4, 0);
         }
-        sw(rdram, port_words, entry_byte(rdram, first, entry::byte3));
+        sw(rdram, tvn2::play::slot_controllers, entry_byte(rdram, first, entry::byte3));
     } else if (n != 0) {
         const std::uint32_t from = pairs ? 8u : 4u;
-        sw(rdram, slot_words_a, lw(rdram, slot_words_a + from));
+        sw(rdram, tvn2::play::slot_codes, lw(rdram, tvn2::play::slot_codes + from));
         sw(rdram, tvn2::play::slot_variants, lw(rdram, tvn2::play::slot_variants + from));
         if (pairs) {
-            sw(rdram, slot_words_a + 4, lw(rdram, slot_words_a + 12));
+            sw(rdram, tvn2::play::slot_codes + 4, lw(rdram, tvn2::play::slot_codes + 12));
             sw(rdram, tvn2::play::slot_variants + 4, lw(rdram, tvn2::play::slot_variants + 12));
         }
-        sw(rdram, port_words, lw(rdram, port_words + from));
+        sw(rdram, tvn2::play::slot_controllers, lw(rdram, tvn2::play::slot_controllers + from));
     }
     const std::uint8_t option = lbu(rdram, setup::option_match);
     sb(rdram, pm::match_option_byte, option);
@@ -429,12 +430,12 @@ void func_801238E8(std::uint8_t* rdram, GuestContext* ctx) {
     std::int32_t r = -1;
     switch (k) {
     case 1:
-        if ((lbu(rdram, pm::match_flags) & 0x40u) != 0) {
+        if ((lbu(rdram, tvn2::frontend::shell::user_record_flags) & 0x40u) != 0) {
             r = league_or_bracket();
         }
         break;
     case 4:
-        if (series_on(rdram) && lh(rdram, member_count) == 2) {
+        if (series_on(rdram) && lh(rdram, tvn2::frontend::shell::member_count) == 2) {
             sw(rdram, post_match_flag, 0);
             return;
         }
@@ -443,13 +444,14 @@ void func_801238E8(std::uint8_t* rdram, GuestContext* ctx) {
     case 5: r = s32(call(rdram, ctx, func_801232E4, p)); break;
     case 6: r = s32(call(rdram, ctx, func_80122B94, p)); break;
     case 7:
-        if ((lw(rdram, screen13_count) & 0x40u) != 0) {
+        if ((lw(rdram, tvn2::fesave::stage_word) & 0x40u) != 0) {
             r = s32(call(rdram, ctx, func_80122E70, p));
-        } else if (lh(rdram, member_count) != 2) {
+        } else if (lh(rdram, tvn2::frontend::shell::member_count) != 2) {
             r = s32(call(rdram, ctx, func_801232E4, p));
         } else {
             sw(rdram, pm::progress, 0);
-            r = lh(rdram, word(rdram, post_match_flag) == 1 ? selected_a : selected_b);
+            r = lh(rdram, word(rdram, post_match_flag) == 1 ? tvn2::frontend::shell::pair_first
+                                                            : tvn2::frontend::shell::pair_second);
         }
         break;
     default: break;
@@ -457,19 +459,19 @@ void func_801238E8(std::uint8_t* rdram, GuestContext* ctx) {
     if (word(rdram, pm::progress) != 0) {
         return; // the animation runs on next frame
     }
-    const std::uint32_t pair_bit = lhu(rdram, mode_half) & pair_mode;
+    const std::uint32_t pair_bit = lhu(rdram, tvn2::frontend::shell::mode_half) & pair_mode;
     if (k == 7) {
         if (r < 0) {
             next_entries_from(rdram, p);
             call(rdram, ctx, func_80146208);
             call(rdram, ctx, func_800FAF14, pair_bit);
-        } else if ((lw(rdram, screen13_count) & 0x10u) != 0) {
+        } else if ((lw(rdram, tvn2::fesave::stage_word) & 0x10u) != 0) {
             call(rdram, ctx, func_801447E8, u32(r));
             func_80123C10_s4(rdram, ctx);
             return;
         } else {
-            sh(rdram, selected_a, 0xFFFFu);
-            sh(rdram, selected_b, 0xFFFFu);
+            sh(rdram, tvn2::frontend::shell::pair_first, 0xFFFFu);
+            sh(rdram, tvn2::frontend::shell::pair_second, 0xFFFFu);
             set_screen(rdram, call(rdram, ctx, func_801449BC));
             call(rdram, ctx, func_800FAF14, pair_bit);
         }
@@ -503,10 +505,10 @@ void func_801238E8(std::uint8_t* rdram, GuestContext* ctx) {
             }
         }
     } else if (k == 1) {
-        if (series_on(rdram) && lh(rdram, member_count) == 2) {
+        if (series_on(rdram) && lh(rdram, tvn2::frontend::shell::member_count) == 2) {
             set_screen(rdram, call(rdram, ctx, func_801467EC));
         } else if (r < 0) {
-            if ((lbu(rdram, pm::match_flags) & 0x40u) != 0) {
+            if ((lbu(rdram, tvn2::frontend::shell::user_record_flags) & 0x40u) != 0) {
                 next_entries_from(rdram, p);
                 func_80123E80_s4(rdram, ctx);
                 return;
@@ -520,7 +522,7 @@ void func_801238E8(std::uint8_t* rdram, GuestContext* ctx) {
                 call(rdram, ctx, func_80123680_s4, u32(r));
                 set_screen(rdram, call(rdram, ctx, func_80158FBC, u32(r) | 0x80u));
                 call(rdram, ctx, func_800F9810, 0);
-                const std::uint32_t flags = lbu(rdram, pm::match_flags);
+                const std::uint32_t flags = lbu(rdram, tvn2::frontend::shell::user_record_flags);
                 if (call(rdram, ctx, func_8015821C, flags) != 0) {
                     set_screen(rdram, call5(rdram, ctx, func_80157A34, 2, 6, s1, flags, current_id(rdram)));
                 }
@@ -540,12 +542,13 @@ void func_801238E8(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80123C10_s4(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     for (int pass = 0; pass < 64; ++pass) {
-        sw(rdram, screen13_count, lw(rdram, screen13_count) + 1u);
-        if (word(rdram, screen13_count) >= 22) {
-            sw(rdram, screen13_count, 64);
-            const std::int32_t n = std::min<std::int32_t>(lh(rdram, second_side), s32(pm::standings_count));
+        sw(rdram, tvn2::fesave::stage_word, lw(rdram, tvn2::fesave::stage_word) + 1u);
+        if (word(rdram, tvn2::fesave::stage_word) >= 22) {
+            sw(rdram, tvn2::fesave::stage_word, 64);
+            const std::int32_t n =
+                std::min<std::int32_t>(lh(rdram, tvn2::fesave::roster_member_count), s32(pm::standings_count));
             for (std::int32_t i = 0; i < n; ++i) {
-                const std::uint32_t at = pm::standings + u32(i);
+                const std::uint32_t at = tvn2::fesave::member_stage_bytes + u32(i);
                 const std::uint8_t v = lbu(rdram, at);
                 if (v >= 11 && v <= 13) {
                     sb(rdram, at, 14);
@@ -555,14 +558,14 @@ void func_80123C10_s4(std::uint8_t* rdram, GuestContext* ctx) {
         }
         call(rdram, ctx, func_801442E4);
         set_node_flags(rdram, status_node(rdram), node::off, 0);
-        if (word(rdram, screen13_count) == 64 || lh(rdram, member_count) >= 2) {
+        if (word(rdram, tvn2::fesave::stage_word) == 64 || lh(rdram, tvn2::frontend::shell::member_count) >= 2) {
             break;
         }
     }
-    sh(rdram, selected_a, 0xFFFFu);
-    sh(rdram, selected_b, 0xFFFFu);
+    sh(rdram, tvn2::frontend::shell::pair_first, 0xFFFFu);
+    sh(rdram, tvn2::frontend::shell::pair_second, 0xFFFFu);
     set_screen(rdram, call(rdram, ctx, func_801449BC));
-    call(rdram, ctx, func_800FAF14, lhu(rdram, mode_half) & pair_mode);
+    call(rdram, ctx, func_800FAF14, lhu(rdram, tvn2::frontend::shell::mode_half) & pair_mode);
     sw(rdram, post_match_flag, 0);
 }
 

@@ -80,7 +80,7 @@ std::int32_t entry_id(const std::uint8_t* rdram, std::int32_t i) {
 }
 
 std::int32_t group_key(std::uint8_t* rdram, GuestContext* ctx, std::int32_t i) {
-    const std::uint32_t m = lhu(rdram, mode_half);
+    const std::uint32_t m = lhu(rdram, tvn2::frontend::shell::mode_half);
     const std::uint32_t k = m & 0xFu;
     if (k == 1 || k == 10) {
         return 0;
@@ -91,7 +91,7 @@ std::int32_t group_key(std::uint8_t* rdram, GuestContext* ctx, std::int32_t i) {
     if ((m & pair_mode) != 0) {
         return i & ~1;
     }
-    if ((m & 0x100u) != 0 && lh(rdram, second_side) >= 5) {
+    if ((m & 0x100u) != 0 && lh(rdram, tvn2::fesave::roster_member_count) >= 5) {
         return static_cast<std::int32_t>(call(rdram, ctx, func_8011F164, u32(i)) & 0xFFu);
     }
     return i;

@@ -30,11 +30,11 @@ constexpr std::uint32_t member_screen_a = 19;
 constexpr std::uint32_t member_screen_b = 20;
 
 std::uint32_t entry_at(std::uint32_t k) {
-    return setup_entries + setup_entry_bytes * k;
+    return tvn2::frontend::shell::setup_entry_table + setup_entry_bytes * k;
 }
 
 std::uint32_t mode_kind(const std::uint8_t* rdram) {
-    return lhu(rdram, mode_half) & 0xFu;
+    return lhu(rdram, tvn2::frontend::shell::mode_half) & 0xFu;
 }
 
 std::int32_t wrap_variant(std::int32_t v) {
@@ -127,7 +127,8 @@ void func_8011C8CC(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0x14
 void func_8011CA10(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t p = reg32(ctx->r4);
-    set_result32(ctx, static_cast<std::uint32_t>(static_cast<std::int8_t>(lbu(rdram, pair_records + 8u * p + 3u))));
+    set_result32(ctx, static_cast<std::uint32_t>(
+                          static_cast<std::int8_t>(lbu(rdram, tvn2::frontend::shell::pairing_table + 8u * p + 3u))));
 }
 
 // v0 = the relation of members a0 and a1: 4 for the same member, 0 outside the member count, else
@@ -139,13 +140,16 @@ void func_8011CA24(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, 4);
         return;
     }
-    if (!members_ok(static_cast<std::uint32_t>(std::max<std::int16_t>(lh(rdram, member_count), 0)), i, j)) {
+    if (!members_ok(
+            static_cast<std::uint32_t>(std::max<std::int16_t>(lh(rdram, tvn2::frontend::shell::member_count), 0)), i,
+            j)) {
         set_result32(ctx, 0);
         return;
     }
     StackFrame frame(ctx, 0x18);
     const std::uint32_t p = call(rdram, ctx, func_800F6474, u32(i), u32(j));
-    std::uint32_t r = static_cast<std::uint32_t>(static_cast<std::int8_t>(lbu(rdram, pair_records + 8u * p + 3u)));
+    std::uint32_t r = static_cast<std::uint32_t>(
+        static_cast<std::int8_t>(lbu(rdram, tvn2::frontend::shell::pairing_table + 8u * p + 3u)));
     if (i < j) {
         r = swap_directed(r);
     }
@@ -162,7 +166,9 @@ void func_8011CB24(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, 4);
         return;
     }
-    if (!members_ok(static_cast<std::uint32_t>(std::max<std::int16_t>(lh(rdram, member_count), 0)), i, j)) {
+    if (!members_ok(
+            static_cast<std::uint32_t>(std::max<std::int16_t>(lh(rdram, tvn2::frontend::shell::member_count), 0)), i,
+            j)) {
         set_result32(ctx, 0);
         return;
     }
@@ -171,7 +177,7 @@ void func_8011CB24(std::uint8_t* rdram, GuestContext* ctx) {
     }
     StackFrame frame(ctx, 0x18);
     const std::uint32_t p = call(rdram, ctx, func_800F6474, u32(i), u32(j));
-    call(rdram, ctx, func_8011C8CC, pair_records + 8u * p, r);
+    call(rdram, ctx, func_8011C8CC, tvn2::frontend::shell::pairing_table + 8u * p, r);
     set_result32(ctx, r);
 }
 
@@ -308,8 +314,8 @@ void func_8011DA54(std::uint8_t* rdram, GuestContext* ctx) {
 // v0 = byte +3 of entry a0, or of entry pair a0 in pair mode.
 // @size 0x38
 void func_8011DA70_s4(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t stride = (lhu(rdram, mode_half) & pair_mode) != 0 ? 24u : 12u;
-    set_result32(ctx, lbu(rdram, setup_entries + stride * reg32(ctx->r4) + entry::byte3));
+    const std::uint32_t stride = (lhu(rdram, tvn2::frontend::shell::mode_half) & pair_mode) != 0 ? 24u : 12u;
+    set_result32(ctx, lbu(rdram, tvn2::frontend::shell::setup_entry_table + stride * reg32(ctx->r4) + entry::byte3));
 }
 
 // v0 = the glyph text of entry a0; in pair mode the glyph bitmaps of entries 2a0 and 2a0 + 1
@@ -318,7 +324,7 @@ void func_8011DA70_s4(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8011DAA8_s4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t k = reg32(ctx->r4);
     StackFrame frame(ctx, 0x20);
-    if ((lhu(rdram, mode_half) & pair_mode) == 0) {
+    if ((lhu(rdram, tvn2::frontend::shell::mode_half) & pair_mode) == 0) {
         set_result32(ctx, glyph_call(rdram, ctx, func_80009A7C, k));
         return;
     }
@@ -346,7 +352,7 @@ void func_8011DB90(std::uint8_t* rdram, GuestContext* ctx) {
 // v0 = the per-slot word a0 of the first set.
 // @size 0x14
 void func_8011DBC0(std::uint8_t* rdram, GuestContext* ctx) {
-    set_result32(ctx, lw(rdram, slot_words_a + 4u * reg32(ctx->r4)));
+    set_result32(ctx, lw(rdram, tvn2::play::slot_codes + 4u * reg32(ctx->r4)));
 }
 
 // v0 = the glyph-cache entry of slot a0's two per-slot words.
@@ -354,8 +360,8 @@ void func_8011DBC0(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8011DBD4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t i = reg32(ctx->r4);
     StackFrame frame(ctx, 0x18);
-    set_result32(ctx,
-                 call(rdram, ctx, func_80009A7C, lw(rdram, slot_words_a + 4u * i), lw(rdram, slot_words_b + 4u * i)));
+    set_result32(ctx, call(rdram, ctx, func_80009A7C, lw(rdram, tvn2::play::slot_codes + 4u * i),
+                           lw(rdram, slot_words_b + 4u * i)));
 }
 
 // v0 = the glyph bitmap of slot a0's two per-slot words.
@@ -363,6 +369,6 @@ void func_8011DBD4(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8011DC08(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t i = reg32(ctx->r4);
     StackFrame frame(ctx, 0x18);
-    set_result32(ctx,
-                 call(rdram, ctx, func_80009B10, lw(rdram, slot_words_a + 4u * i), lw(rdram, slot_words_b + 4u * i)));
+    set_result32(ctx, call(rdram, ctx, func_80009B10, lw(rdram, tvn2::play::slot_codes + 4u * i),
+                           lw(rdram, slot_words_b + 4u * i)));
 }

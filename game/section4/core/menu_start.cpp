@@ -34,10 +34,10 @@ constexpr std::uint32_t pair_code_count = 40;
 constexpr int settle_limit = 4096;
 
 std::int32_t count(const std::uint8_t* rdram) {
-    return lh(rdram, member_count);
+    return lh(rdram, tvn2::frontend::shell::member_count);
 }
 std::uint32_t mode(const std::uint8_t* rdram) {
-    return lhu(rdram, mode_half);
+    return lhu(rdram, tvn2::frontend::shell::mode_half);
 }
 std::uint32_t outcome_value(std::uint8_t* rdram, GuestContext* ctx) {
     return call(rdram, ctx, func_8014E994);
@@ -74,7 +74,8 @@ std::uint32_t series_return(std::uint8_t* rdram, GuestContext* ctx, std::uint32_
         call(rdram, ctx, func_80158FBC, 0xFFFFFFFFu);
         sw(rdram, post_match_flag, v);
         if (v == 2) {
-            sw(rdram, slot_words_a, lw(rdram, (m & pair_mode) != 0 ? play::slot_codes + 8 : play::slot_codes + 4));
+            sw(rdram, tvn2::play::slot_codes,
+               lw(rdram, (m & pair_mode) != 0 ? play::slot_codes + 8 : play::slot_codes + 4));
         }
         call(rdram, ctx, func_80165EE0, 41);
         return 32;
@@ -148,11 +149,12 @@ void fresh_start(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t r, std::u
     sw(rdram, frontend::shell::fade_level, 255);
     sh(rdram, name_cursor, 0);
     sh(rdram, slot_under_cursor, 0);
-    sh(rdram, selected_a, 0);
-    sh(rdram, selected_b, 0);
-    sh(rdram, member_count, 8);
-    sh(rdram, mode_half, 0);
-    sw(rdram, member_record, name_table + name_record_bytes * u32(lh(rdram, page_index)));
+    sh(rdram, tvn2::frontend::shell::pair_first, 0);
+    sh(rdram, tvn2::frontend::shell::pair_second, 0);
+    sh(rdram, tvn2::frontend::shell::member_count, 8);
+    sh(rdram, tvn2::frontend::shell::mode_half, 0);
+    sw(rdram, tvn2::menu::setup::member_record,
+       tvn2::character_group_table + name_record_bytes * u32(lh(rdram, page_index)));
     for (std::uint32_t i = 0; i < setup_entry_count; ++i) {
         sh(rdram, setup_entry(s32(i)) + entry::id, 0xFFFFu);
     }
@@ -163,7 +165,7 @@ void fresh_start(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t r, std::u
         sh(rdram, active_ids + 2u * i, 0);
     }
     call(rdram, ctx, func_8014B3C0, 0);
-    sh(rdram, picks_needed, 8);
+    sh(rdram, tvn2::menu::setup::slot_count, 8);
     sw(rdram, tvn2::play::match::result_flags, 0);
 }
 

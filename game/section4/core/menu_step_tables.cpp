@@ -57,7 +57,8 @@ std::uint32_t entry_at(std::int32_t i) {
     return i >= 0 && u32(i) < setup_entry_count ? setup_entry(i) : 0u;
 }
 void point_member_record(std::uint8_t* rdram) {
-    sw(rdram, member_record, name_table + name_record_bytes * u32(lh(rdram, page_index)));
+    sw(rdram, tvn2::menu::setup::member_record,
+       tvn2::character_group_table + name_record_bytes * u32(lh(rdram, page_index)));
 }
 void presentation_of(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s) {
     const auto kind =
@@ -218,7 +219,7 @@ void member_display(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
         bool changed = false;
         bool steady = false;
         std::int32_t p = 0;
-        if ((lhu(rdram, mode_half) & pair_mode) != 0) {
+        if ((lhu(rdram, tvn2::frontend::shell::mode_half) & pair_mode) != 0) {
             p = edit - s32(lw(rdram, edit_group));
         } else {
             p = lw(rdram, frontend::shell::menu_mode_word) == 0x82 ? 1 : 0;
@@ -318,7 +319,7 @@ void late_8(std::uint8_t* rdram, GuestContext* ctx, const LogicFrame& f) {
         if (i >= 1 && i <= 8) {
             set_node_u8(rdram, n0, node::edited, 0);
         } else if (i >= 9 && i <= 16) {
-            set_node_u8(rdram, n0, node::edited, lh(rdram, member_count) == 9 ? 5 : 6);
+            set_node_u8(rdram, n0, node::edited, lh(rdram, tvn2::frontend::shell::member_count) == 9 ? 5 : 6);
         }
         call(rdram, ctx, func_8011C028, u32(static_cast<std::int8_t>(node_u8(rdram, n0, node::edited))));
     }
@@ -509,7 +510,7 @@ void enter_hook(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t next, std:
     case 30: {
         call(rdram, ctx, func_800FAFC0);
         const std::uint32_t n3 = node_at(rdram, 30, 3);
-        if (lh(rdram, screen30_half) != 0) {
+        if (lh(rdram, tvn2::frontend::shell::user_records) != 0) {
             set_node_flags(rdram, n3, 0, node::skip_mask);
         } else {
             set_node_flags(rdram, n3, node::off, 0);

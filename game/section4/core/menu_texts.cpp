@@ -91,7 +91,7 @@ bool unfilled(const std::uint8_t* rdram, std::uint32_t slot) {
 // the slot, or `empty` when no slot can be had.
 template <typename Build>
 void keyed(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t key1, std::uint32_t key2, Build build,
-           std::uint32_t empty = tx::empty_text) {
+           std::uint32_t empty = tvn2::menu::prompt_empty_text) {
     const std::uint32_t slot = slot_for(rdram, ctx, key1, key2);
     if (slot == 0) {
         set_result32(ctx, empty);
@@ -125,7 +125,7 @@ std::uint32_t record_name(std::uint32_t b) {
 void code_slot(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t c) {
     const std::uint32_t slot = slot_for(rdram, ctx, c | 0x10000u, 23);
     if (slot == 0) {
-        set_result32(ctx, tx::empty_text);
+        set_result32(ctx, tvn2::menu::prompt_empty_text);
         return;
     }
     if (unfilled(rdram, slot)) {
@@ -139,7 +139,7 @@ void prefixed(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t prefix, std:
     const std::uint32_t t = reg32(ctx->r4);
     StackFrame frame(ctx, 0x20);
     if (empty_at(rdram, t)) {
-        set_result32(ctx, tx::empty_text);
+        set_result32(ctx, tvn2::menu::prompt_empty_text);
         return;
     }
     keyed(rdram, ctx, t, key2, [&](Out& o) {
@@ -157,7 +157,7 @@ void func_801265B0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t a = reg32(ctx->r4), b = reg32(ctx->r5);
     StackFrame frame(ctx, 0x20);
     if (empty_at(rdram, a)) {
-        set_result32(ctx, tx::empty_text);
+        set_result32(ctx, tvn2::menu::prompt_empty_text);
         return;
     }
     keyed(rdram, ctx, a, b, [&](Out& o) {
@@ -209,8 +209,8 @@ void func_8012676C(std::uint8_t* rdram, GuestContext* ctx) {
     const bool named = kind == 7;
     std::uint32_t name = 0;
     if (named) {
-        std::int32_t index = lh(rdram, k != 0 ? selected_b : selected_a);
-        if (lh(rdram, member_count) != 2) {
+        std::int32_t index = lh(rdram, k != 0 ? tvn2::frontend::shell::pair_second : tvn2::frontend::shell::pair_first);
+        if (lh(rdram, tvn2::frontend::shell::member_count) != 2) {
             index = lbu(rdram, fesave::member_index_map + u32(index));
         }
         name = fesave::roster_members + 24u * u32(index);
@@ -251,7 +251,7 @@ void func_80126A90(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::uint32_t slot = slot_for(rdram, ctx, f << 16 | (u32(v) & 0xFFFFu), 8);
     if (slot == 0) {
-        set_result32(ctx, tx::empty_text);
+        set_result32(ctx, tvn2::menu::prompt_empty_text);
         return;
     }
     if (unfilled(rdram, slot)) {
@@ -338,14 +338,14 @@ void func_80126D8C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t w = reg32(ctx->r5);
     StackFrame frame(ctx, 0x20);
     if (!readable(d, 6)) {
-        set_result32(ctx, tx::empty_text);
+        set_result32(ctx, tvn2::menu::prompt_empty_text);
         return;
     }
     const std::uint32_t key =
         1000000u * (w + 1u) + 10000u * u32(lh(rdram, d + 4)) + 100u * u32(lh(rdram, d + 2)) + u32(lh(rdram, d + 0));
     const std::uint32_t slot = slot_for(rdram, ctx, key, 14);
     if (slot == 0) {
-        set_result32(ctx, tx::empty_text);
+        set_result32(ctx, tvn2::menu::prompt_empty_text);
         return;
     }
     if (unfilled(rdram, slot)) {
@@ -361,7 +361,7 @@ void func_80126E68(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t n = reg32(ctx->r4);
     StackFrame frame(ctx, 0x20);
     if (n == 0) {
-        set_result32(ctx, tx::empty_text);
+        set_result32(ctx, tvn2::menu::prompt_empty_text);
         return;
     }
     if (n >= 100) {
@@ -386,7 +386,7 @@ void func_80126F34(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t n = s32(reg32(ctx->r4));
     StackFrame frame(ctx, 0x20);
     if (n == 0) {
-        set_result32(ctx, tx::empty_text);
+        set_result32(ctx, tvn2::menu::prompt_empty_text);
         return;
     }
     keyed(rdram, ctx, u32(n) | 0x10000u, 24, [&](Out& o) {
@@ -407,7 +407,7 @@ void func_8012704C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t n = reg32(ctx->r4);
     StackFrame frame(ctx, 0x18);
     if (n < 1 || n > 44) {
-        set_result32(ctx, tx::empty_text);
+        set_result32(ctx, tvn2::menu::prompt_empty_text);
         return;
     }
     set_result32(ctx, message(rdram, ctx, 0xF1E1u + ((lw(rdram, progress::stage_flags + 4u * n) >> 4) & 15u)));
@@ -421,7 +421,7 @@ void func_801270A0(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     keyed(rdram, ctx, n | 0x10000u, 18, [&](Out& o) {
         number(rdram, ctx, o, (n & 0xFFu) + 1u);
-        o.text((lhu(rdram, mode_half) & pair_mode) != 0 ? tx::side_pairs : tx::side_single);
+        o.text((lhu(rdram, tvn2::frontend::shell::mode_half) & pair_mode) != 0 ? tx::side_pairs : tx::side_single);
     });
 }
 
@@ -436,7 +436,7 @@ void func_80127144(std::uint8_t* rdram, GuestContext* ctx) {
         o.text(message(rdram, ctx, 0xF1C1));
         if (n >= 16 && n <= 21) {
             o.text(message(rdram, ctx, 0xF1C7u + 2u * (n - 16u)));
-            o.text(message(rdram, ctx, lh(rdram, member_count) == 2 ? 0xF1C5u : 0xF1C4u));
+            o.text(message(rdram, ctx, lh(rdram, tvn2::frontend::shell::member_count) == 2 ? 0xF1C5u : 0xF1C4u));
         }
     });
 }
@@ -557,7 +557,7 @@ void func_80127710(std::uint8_t* rdram, GuestContext* ctx) {
 void func_801277AC(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     if (call(rdram, ctx, func_800F0C80, label_resource, 0) == 0) {
-        set_result32(ctx, tx::empty_text);
+        set_result32(ctx, tvn2::menu::prompt_empty_text);
         return;
     }
     keyed(rdram, ctx, 0x10000u, 21, [&](Out& o) {
@@ -586,7 +586,7 @@ void func_801278A8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t p = reg32(ctx->r4);
     StackFrame frame(ctx, 0x20);
     if (p == 0 || !readable(p, 2)) {
-        set_result32(ctx, tx::empty_text);
+        set_result32(ctx, tvn2::menu::prompt_empty_text);
         return;
     }
     const std::uint8_t c0 = lbu(rdram, p), c1 = lbu(rdram, p + 1);
@@ -606,7 +606,7 @@ void func_80127920(std::uint8_t* rdram, GuestContext* ctx) {
     keyed(rdram, ctx, n | 0x1000u, 17, [&](Out& o) {
         o.text(groups::save_prefix);
         if (call(rdram, ctx, func_8011BB50_s4) == 11) {
-            o.text(groups::kind11_names + 34u * n);
+            o.text(tvn2::menu::commands::slot_summaries + 34u * n);
         } else {
             call(rdram, ctx, func_800F94F8, n, work);
             o.text(work);

@@ -16,6 +16,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_commands.h"
 #include "tvn2/play/match_words.h"
 #include "tvn2/text.h"
 
@@ -95,9 +96,10 @@ struct Sides {
 
 Sides match_sides(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t n) {
     Sides s;
-    s.mode = lhu(rdram, mode_half) & 0xF0u;
+    s.mode = lhu(rdram, tvn2::frontend::shell::mode_half) & 0xF0u;
     if (n == 255) {
-        const std::int32_t a = lh(rdram, selected_a), b = lh(rdram, selected_b);
+        const std::int32_t a = lh(rdram, tvn2::frontend::shell::pair_first),
+                           b = lh(rdram, tvn2::frontend::shell::pair_second);
         if (a >= 0) {
             s.names[0] = name_row(a);
         }
@@ -106,7 +108,7 @@ Sides match_sides(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t n) {
         }
         s.mode = 0x10u;
     } else if (n < 128) {
-        const std::uint32_t r = g::match_records + 8u * n;
+        const std::uint32_t r = tvn2::frontend::shell::pairing_table + 8u * n;
         s.rule = static_cast<std::int8_t>(lbu(rdram, r + 3));
         s.title = lhu(rdram, r + 4);
         for (std::uint32_t i = 0; i < 3; ++i) {
@@ -116,8 +118,8 @@ Sides match_sides(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t n) {
         const std::int32_t e7 = static_cast<std::int8_t>(lbu(rdram, r + 7));
         const std::uint32_t kind = call(rdram, ctx, func_8011BB50_s4);
         if (kind == 7) {
-            s.names[0] = name_row(byte_or_0(rdram, g::member_names + u32(e6)));
-            s.names[2] = name_row(byte_or_0(rdram, g::member_names + u32(e7)));
+            s.names[0] = name_row(byte_or_0(rdram, tvn2::fesave::member_index_map + u32(e6)));
+            s.names[2] = name_row(byte_or_0(rdram, tvn2::fesave::member_index_map + u32(e7)));
             s.mode = 0x10u;
         } else {
             s.i0 = s32(call(rdram, ctx, func_8011DA70_s4, u32(e6)));
@@ -138,15 +140,15 @@ Sides match_sides(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t n) {
             }
         }
     } else {
-        s.rule = s32(lw(rdram, g::custom_rule));
-        const std::int32_t index = lh(rdram, g::custom_row_index);
-        const std::uint32_t row = g::custom_rows + u32(mul_s32(12, index));
+        s.rule = s32(lw(rdram, tvn2::menu::music_slot_selector));
+        const std::int32_t index = lh(rdram, tvn2::play::match::result_entry_count);
+        const std::uint32_t row = tvn2::menu::pair_source_table + u32(mul_s32(12, index));
         for (std::uint32_t i = 0; i < 3; ++i) {
             s.numbers[i] = u32(signed_half_or_0(rdram, row + 2 * i));
         }
         s.title = call(rdram, ctx, func_800FDF20, u32(signed_half_or_0(rdram, row + 6)));
         if (s.title == 0) {
-            s.title = lw(rdram, g::custom_title_base) + 240u;
+            s.title = lw(rdram, tvn2::menu::last_outcome_code) + 240u;
         }
         auto custom_name = [&](std::uint32_t i) {
             return call(rdram, ctx, func_80009A7C, lhu(rdram, g::custom_codes + 2 * i),
@@ -167,7 +169,7 @@ Sides match_sides(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t n) {
 // The name of save slot j: the mode-kind-11 name record, else the slot's name unpacked to `buffer`.
 std::uint32_t save_name(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t j, std::uint32_t buffer) {
     if (call(rdram, ctx, func_8011BB50_s4) == 11) {
-        return g::kind11_names + g::kind11_name_bytes * j;
+        return tvn2::menu::commands::slot_summaries + tvn2::menu::commands::slot_summary_bytes * j;
     }
     call(rdram, ctx, func_800F94F8, j, buffer);
     return buffer;
@@ -389,16 +391,16 @@ void func_80129ED4(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x30);
     const Slot s = text_slot(rdram, ctx, a << 16 | b, caption_slot_key);
     if (s.address == 0) {
-        set_result32(ctx, g::empty_text);
+        set_result32(ctx, tvn2::menu::prompt_empty_text);
         return;
     }
     const std::uint32_t i = lw(rdram, text_player_index);
     const std::uint32_t name1 = call(rdram, ctx, func_80009B10, word_or_0(rdram, tvn2::play::slot_codes + 4u * i),
-                                     word_or_0(rdram, g::character_variants + 4u * i));
+                                     word_or_0(rdram, tvn2::play::slot_variants + 4u * i));
     std::uint32_t name2 = 0;
-    if ((lhu(rdram, mode_half) & pair_mode) != 0) {
+    if ((lhu(rdram, tvn2::frontend::shell::mode_half) & pair_mode) != 0) {
         name2 = call(rdram, ctx, func_80009B10, word_or_0(rdram, tvn2::play::slot_codes + 4u * i + 4u),
-                     word_or_0(rdram, g::character_variants + 4u * i + 4u));
+                     word_or_0(rdram, tvn2::play::slot_variants + 4u * i + 4u));
     }
     if (s.fresh) {
         SlotText t(rdram, s.address);
@@ -495,7 +497,7 @@ void func_8012A214(std::uint8_t* rdram, GuestContext* ctx) {
     if (value < 0) {
         const std::uint32_t j = u32(value >> 4) & 3u;
         const Slot s = text_slot(rdram, ctx, j | 0x1000u, save_slot_key);
-        text = s.address != 0 ? s.address : g::empty_text;
+        text = s.address != 0 ? s.address : tvn2::menu::prompt_empty_text;
         if (s.fresh) {
             const std::uint32_t name = save_name(rdram, ctx, j, buffer);
             SlotText t(rdram, s.address);

@@ -39,7 +39,7 @@ void name_row(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t c, std::uint
         return;
     }
     call_stack(rdram, ctx, func_800E95C8, c, (code & 0xFu) | packed_key, 114, y, {255, w | 0x8C0u, 288});
-    call_stack(rdram, ctx, func_800E95C8, c, lbu(rdram, g::entry_bytes_table + entry) | packed_key, 380, y,
+    call_stack(rdram, ctx, func_800E95C8, c, lbu(rdram, tvn2::fesave::member_stage_bytes + entry) | packed_key, 380, y,
                {255, w | 0xC0u, 32});
 }
 

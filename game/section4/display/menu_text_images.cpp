@@ -42,7 +42,7 @@ constexpr std::uint32_t mode_bit_title = 0x2000u;
 std::uint32_t built_title(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t v) {
     const Slot s = text_slot(rdram, ctx, v | 0x10000u, title_slot_key);
     if (s.address == 0) {
-        return g::empty_text;
+        return tvn2::menu::prompt_empty_text;
     }
     if (s.fresh) {
         call(rdram, ctx, func_801273C0, s.address, v);
@@ -51,14 +51,14 @@ std::uint32_t built_title(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t 
 }
 
 std::uint32_t title_text(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t mode = lhu(rdram, mode_half);
+    const std::uint32_t mode = lhu(rdram, tvn2::frontend::shell::mode_half);
     if ((mode & mode_bit_title) != 0) {
         return message(rdram, ctx, (mode & 0x10u) != 0 ? 0xF0ECu : 0xF0EDu);
     }
     const std::uint32_t kind = call(rdram, ctx, func_8011BB50_s4);
     switch (kind) {
     case 1: {
-        const std::int32_t row = static_cast<std::int8_t>(lbu(rdram, g::title_row_index));
+        const std::int32_t row = static_cast<std::int8_t>(lbu(rdram, tvn2::frontend::shell::user_record_choice));
         const std::uint32_t b = lbu(rdram, frontend::shell::user_record_flags +
                                                u32(mul_s32(static_cast<std::int32_t>(g::title_row_bytes), row)));
         if ((b & 0x7Cu) == 0) {
@@ -70,14 +70,14 @@ std::uint32_t title_text(std::uint8_t* rdram, GuestContext* ctx) {
     case 5: {
         const bool kind4 = kind == 4;
         const std::uint32_t b = lbu(rdram, g::chosen_entry_byte);
-        const bool second = lh(rdram, member_count) - 2 == s32(lw(rdram, setup_side_word));
+        const bool second = lh(rdram, tvn2::frontend::shell::member_count) - 2 == s32(lw(rdram, setup_side_word));
         const std::uint32_t high = kind4 ? (second ? 0x600u : 0x500u) : (second ? 0x200u : 0x100u);
         return built_title(rdram, ctx, b | high);
     }
     case 6: return built_title(rdram, ctx, lw(rdram, setup_code_word) | 0x700u);
-    case 7: return call(rdram, ctx, func_80127144, lw(rdram, g::kind7_title_value));
+    case 7: return call(rdram, ctx, func_80127144, lw(rdram, tvn2::fesave::stage_word));
     default: {
-        const std::int32_t w = s32(lw(rdram, g::chosen_entry));
+        const std::int32_t w = s32(lw(rdram, tvn2::frontend::shell::user_record_index));
         if (w >= 0) {
             return built_title(rdram, ctx, u32(w) | 0x400u);
         }
@@ -103,8 +103,8 @@ LayoutRow layout_row(const std::uint8_t* rdram, std::uint32_t at) {
 // name index from the member table.
 std::uint32_t kind7_name(const std::uint8_t* rdram, std::uint32_t half) {
     std::int32_t i = lh(rdram, half);
-    if (lh(rdram, member_count) != 2) {
-        i = byte_or_0(rdram, g::member_names + u32(i));
+    if (lh(rdram, tvn2::frontend::shell::member_count) != 2) {
+        i = byte_or_0(rdram, tvn2::fesave::member_index_map + u32(i));
     }
     return fesave::roster_members + u32(mul_s32(static_cast<std::int32_t>(g::name_row_bytes), i));
 }
@@ -114,11 +114,11 @@ std::uint32_t second_line(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t 
     const std::uint32_t p = call(rdram, ctx, func_8011DC08, 2u * j);
     const std::uint32_t q = call(rdram, ctx, func_8011DC08, 2u * j + 1u);
     if (byte_or_0(rdram, p) == 0) {
-        return g::empty_text;
+        return tvn2::menu::prompt_empty_text;
     }
     const Slot s = text_slot(rdram, ctx, p, q);
     if (s.address == 0) {
-        return g::empty_text;
+        return tvn2::menu::prompt_empty_text;
     }
     if (s.fresh) {
         SlotText t(rdram, s.address);
@@ -234,7 +234,7 @@ void func_80128C00(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t x0 = s32(reg32(ctx->r5));
     const std::int32_t y0 = s32(reg32(ctx->r6));
     StackFrame frame(ctx, 0x38);
-    const std::uint32_t mode = lhu(rdram, mode_half);
+    const std::uint32_t mode = lhu(rdram, tvn2::frontend::shell::mode_half);
     if (call(rdram, ctx, func_8011BB50_s4) != 7) {
         const std::uint32_t table = (mode & 0x10u) != 0   ? g::list_layout_members
                                     : (mode & 0x20u) != 0 ? g::list_layout_pairs
@@ -251,8 +251,10 @@ void func_80128C00(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     const LayoutRow rows[2] = {layout_row(rdram, g::list_layout_two), layout_row(rdram, g::list_layout_two + 4)};
-    draw_text(rdram, ctx, word, kind7_name(rdram, selected_a), x0 + rows[0].dx, y0 + rows[0].dy, 180, 0x11);
-    draw_text(rdram, ctx, word, kind7_name(rdram, selected_b), x0 + rows[1].dx, y0 + rows[1].dy, 180, 0x21);
+    draw_text(rdram, ctx, word, kind7_name(rdram, tvn2::frontend::shell::pair_first), x0 + rows[0].dx, y0 + rows[0].dy,
+              180, 0x11);
+    draw_text(rdram, ctx, word, kind7_name(rdram, tvn2::frontend::shell::pair_second), x0 + rows[1].dx, y0 + rows[1].dy,
+              180, 0x21);
     std::uint32_t lines[2] = {0, 0};
     for (std::uint32_t j = 0; j < 2; ++j) {
         lines[j] = (mode & 0x10u) != 0 ? call(rdram, ctx, func_8011DBD4, j) : second_line(rdram, ctx, j);

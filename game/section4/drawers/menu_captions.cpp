@@ -136,7 +136,7 @@ void func_80132308(std::uint8_t* rdram, GuestContext* ctx) {
     dl.append(combine_texture_w0, combine_texture_w1);
     box_of(rdram, p, 2, 3, xs, ys);
     shift_pairs(rdram, ctx, u32(lh(rdram, n + dr::node_field::direction)), xs, ys);
-    const bool dark = static_cast<std::int8_t>(lbu(rdram, dr::cell_entries + 4u * v + 3u)) < 0;
+    const bool dark = static_cast<std::int8_t>(lbu(rdram, tvn2::frontend::shell::builtin_records + 4u * v + 3u)) < 0;
     dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, dark ? dark_plate : light_plate, xs, ys); });
     box_of(rdram, p, 2, 3, xs, ys);
     dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_801311B8, w, v, xs, ys); });

@@ -121,7 +121,7 @@ void selection_frame(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::
         return;
     }
     sw(rdram, temp, dl.at());
-    if (call(rdram, ctx, func_800F1F30, temp, lhu(rdram, dr::frame_image_key)) == 0) {
+    if (call(rdram, ctx, func_800F1F30, temp, lhu(rdram, tvn2::menu::frame_image_key)) == 0) {
         return;
     }
     put_pair(rdram, box, top, bottom);
@@ -138,7 +138,7 @@ void wide_cells(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t word, std:
     const std::int32_t x0 = pair_a(rdram, xs), x1 = pair_b(rdram, xs);
     const std::int32_t span = dr::sub_s32(x1, x0);
     for (std::uint32_t i = 0; i < n; ++i) {
-        const std::uint32_t key = lhu(rdram, dr::cell_entries + 4u * (first + i));
+        const std::uint32_t key = lhu(rdram, tvn2::frontend::shell::builtin_records + 4u * (first + i));
         std::uint32_t image = 0;
         dl.nested([&](std::uint32_t w) { image = call6(rdram, ctx, func_800F1FD8, w, key, 1, 0, 6, 0); });
         if (image == 0) {
@@ -174,13 +174,13 @@ Choice choice_of(const std::uint8_t* rdram, std::uint32_t v, std::int32_t page) 
     std::uint32_t title = 0, first = 0;
     std::int32_t count = 0;
     if (v < frontend::shell::options::lists) {
-        const std::uint32_t e = tl::choice_entries + dr::choice_entry::bytes * v;
+        const std::uint32_t e = tvn2::frontend::shell::options::list_table + dr::choice_entry::bytes * v;
         title = lhu(rdram, e + dr::choice_entry::title);
         first = lhu(rdram, e + dr::choice_entry::first);
         count = static_cast<std::int8_t>(lbu(rdram, e + dr::choice_entry::count));
     }
     const std::uint32_t index = u32(dr::add_s32(page, s32(first)));
-    return {title, tl::choice_records + dr::choice_record::bytes * index, count};
+    return {title, tvn2::frontend::shell::options::group_table + dr::choice_record::bytes * index, count};
 }
 
 std::uint32_t choice_item(const std::uint8_t* rdram, std::uint32_t items, std::uint32_t count, std::uint32_t id) {

@@ -19,7 +19,7 @@ namespace dr = tvn2::menu::drawers;
 namespace {
 
 std::uint32_t record_of(std::uint32_t i) {
-    return dr::list_records + dr::list_record::bytes * i;
+    return tvn2::menu::commands::slot_summaries + dr::list_record::bytes * i;
 }
 std::uint32_t field_u8(const std::uint8_t* rdram, std::uint32_t r, std::uint32_t off) {
     return readable(r, dr::list_record::bytes) ? lbu(rdram, r + off) : 0u;

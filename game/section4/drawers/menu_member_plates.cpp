@@ -189,7 +189,7 @@ void func_80136540(std::uint8_t* rdram, GuestContext* ctx) {
         if (!forced && (variant & 0x40u) != 0) {
             f = (variant & 0x80u) != 0 ? 0x1Au : 0x1Bu;
         }
-        const std::uint32_t r = dr::frame_boxes + 8u * f;
+        const std::uint32_t r = tvn2::menu::frame_box_table + 8u * f;
         selection_frame(rdram, ctx, dl, temp, box, lh(rdram, r), lh(rdram, r + 2), lh(rdram, r + 4), lh(rdram, r + 6),
                         pulse_direction(rdram));
     }

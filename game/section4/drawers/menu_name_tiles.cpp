@@ -45,7 +45,7 @@ namespace tvn2::menu::detail {
 
 // The name text of NameTable entry e, 0 for an entry past the table.
 std::uint32_t name_table_text(std::uint32_t e) {
-    return e < name_entries ? name_table + name_record_bytes * e + name_field : 0u;
+    return e < name_entries ? tvn2::character_group_table + name_record_bytes * e + name_field : 0u;
 }
 
 } // namespace tvn2::menu::detail

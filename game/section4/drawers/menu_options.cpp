@@ -43,7 +43,7 @@ void text_box(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_
 void panel_caption(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_t n, std::uint32_t layout,
                    std::uint32_t e) {
     const std::uint32_t c = lbu(rdram, dr::panel_entries + 4u * e + dr::panel_entry::caption);
-    const std::uint32_t entry = dr::caption_entries + 4u * c;
+    const std::uint32_t entry = tvn2::menu::text_kind_table + 4u * c;
     const std::uint32_t text = call(rdram, ctx, func_800E9EE8, lhu(rdram, entry + dr::caption_entry::message));
     text_box(rdram, ctx, dl, n, layout, text, lhu(rdram, entry + dr::caption_entry::flags), 0);
 }
@@ -180,7 +180,7 @@ void func_801351EC(std::uint8_t* rdram, GuestContext* ctx) {
         dl.append(set_prim, alpha);
     }
     const std::uint32_t c = lbu(rdram, dr::panel_entries + 4u * v + dr::panel_entry::caption);
-    const std::uint32_t entry = dr::caption_entries + 4u * c;
+    const std::uint32_t entry = tvn2::menu::text_kind_table + 4u * c;
     std::uint32_t flags = lhu(rdram, entry + dr::caption_entry::flags);
     if ((b0f & 0x20u) != 0) {
         flags = (flags & 0x08CAu) | 0x0035u;
@@ -210,7 +210,7 @@ void func_801353A8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28), temp = frame.at(0x30), box = frame.at(0x38);
     DlCursor dl(rdram, word);
     if ((state & 4u) != 0) {
-        const std::uint32_t f = dr::frame_boxes + 8u * 2u;
+        const std::uint32_t f = tvn2::menu::frame_box_table + 8u * 2u;
         selection_frame(rdram, ctx, dl, temp, box, dr::add_s32(lh(rdram, f), dy), dr::add_s32(lh(rdram, f + 2), dy),
                         dr::add_s32(lh(rdram, f + 4), dx), dr::add_s32(lh(rdram, f + 6), dx), direction_of(rdram, n));
     }
@@ -249,7 +249,7 @@ void func_80135694(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t n = reg32(ctx->r5);
     const std::uint32_t v = reg32(ctx->r6) & 0xFFu;
     const std::uint32_t layout = Layout::of(rdram, n).address();
-    const std::uint32_t r = dr::option_values + dr::option_value::bytes * v;
+    const std::uint32_t r = tvn2::menu::setup::option_values + dr::option_value::bytes * v;
     const std::uint32_t e = lbu(rdram, r + dr::option_value::panel);
     const std::int32_t base = lhu(rdram, r + dr::option_value::label_base);
     const std::int32_t count = lhu(rdram, r + dr::option_value::count);

@@ -156,7 +156,7 @@ void func_8013FE10(std::uint8_t* rdram, GuestContext* ctx) {
     put_pair(rdram, xs, p.x(0), p.x(1));
     put_pair(rdram, ys, p.y(0), p.y(1));
     shift_pairs(rdram, ctx, u32(lh(rdram, n + dr::node_field::direction)), xs, ys);
-    const bool filled = lbu(rdram, dr::list_records + dr::list_record::bytes * k) != 0;
+    const bool filled = lbu(rdram, tvn2::menu::commands::slot_summaries + dr::list_record::bytes * k) != 0;
     dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, filled ? 0x1Cu : 0x27u, xs, ys); });
     dl.append(set_prim, alpha);
     text_palette(rdram, ctx, dl);

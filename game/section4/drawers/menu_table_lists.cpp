@@ -53,7 +53,7 @@ std::uint32_t listed_u16(const std::uint8_t* rdram, std::uint32_t word, std::uin
 }
 // The group word of group b (the 172 groups).
 std::uint32_t group_word(const std::uint8_t* rdram, std::uint32_t b) {
-    return listed_u16(rdram, tl::group_words_word, b, frontend::shell::lists::groups);
+    return listed_u16(rdram, tvn2::frontend::shell::lists::group_values_word, b, frontend::shell::lists::groups);
 }
 // Kind 0x5B's item id and picture id of entry e (as many as the list tables hold).
 std::uint32_t listed_entry(const std::uint8_t* rdram, std::uint32_t word, std::uint32_t e) {
@@ -133,7 +133,8 @@ void table_59(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_
         row_bar(rdram, ctx, dl, n, 0x5900u, y, r != l.c ? 2u : l.a == 0 ? 0u : 1u);
         pass(rdram, ctx, dl, n, 1);
         const std::uint32_t i = u32(dr::add_s32(l.first, r));
-        const std::uint32_t id = base + (i < entry_bytes_59 ? lbu(rdram, tl::entries_59 + i) : 0u);
+        const std::uint32_t id =
+            base + (i < entry_bytes_59 ? lbu(rdram, tvn2::frontend::shell::lists::kind_lists + i) : 0u);
         cell(rdram, ctx, dl, p, 14, 1, call(rdram, ctx, func_800E9EE8, id), 0x90, y, 0x8031u);
     });
     if (l.count >= 9) {
@@ -188,7 +189,8 @@ void table_5a(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_
         }
         std::uint32_t f = collapsed_bits ? 3u : r != l.c ? 2u : l.a != 0 ? 1u : 0u;
         const std::int32_t e = dr::add_s32(w.first, r);
-        const std::uint32_t b = u32(e) < entry_bytes_5a ? u8_at(rdram, lw(rdram, tl::entries_5a_word) + u32(e)) : 0u;
+        const std::uint32_t b =
+            u32(e) < entry_bytes_5a ? u8_at(rdram, lw(rdram, tvn2::frontend::shell::lists::scratch_word) + u32(e)) : 0u;
         if ((group_word(rdram, b) & 0x1000u) != 0) {
             f |= 4u;
         }
@@ -252,7 +254,9 @@ void func_8013BE18(std::uint8_t* rdram, GuestContext* ctx) {
         }
         row_bar_image(rdram, ctx, dl, n, p, xs, ys, y, bar_image_57, r == l.c);
         const std::uint32_t i = u32(dr::add_s32(l.first, r));
-        const std::uint32_t b = i < frontend::shell::options::value_list_bytes ? lbu(rdram, tl::entries_57 + i) : 0u;
+        const std::uint32_t b = i < frontend::shell::options::value_list_bytes
+                                    ? lbu(rdram, tvn2::frontend::shell::options::value_list + i)
+                                    : 0u;
         if (item_count == 0) {
             const std::uint32_t image = call(rdram, ctx, func_800F0E44, b, 0);
             if (image != 0) {
@@ -328,9 +332,10 @@ void func_8013C984(std::uint8_t* rdram, GuestContext* ctx) {
     const Layout p = Layout::of(rdram, n);
     StackFrame frame(ctx, 0x28);
     DlCursor dl(rdram, word);
-    const std::uint32_t id = listed_entry(rdram, tl::item_ids_word, e);
+    const std::uint32_t id = listed_entry(rdram, tvn2::frontend::shell::lists::entries_word, e);
     const std::uint32_t r = call(rdram, ctx, func_800FFCD0, 0xFFFFFFFFu, id);
-    cell(rdram, ctx, dl, p, 5, 1, 0x40000000u | listed_entry(rdram, tl::picture_ids_word, e), 0x18, y, f);
+    cell(rdram, ctx, dl, p, 5, 1, 0x40000000u | listed_entry(rdram, tvn2::frontend::shell::lists::positions_word, e),
+         0x18, y, f);
     cell(rdram, ctx, dl, p, 6, 1, call(rdram, ctx, func_800FF8BC, 0xFFFFFFFFu, id), 0x100, y, f);
     cell(rdram, ctx, dl, p, 10, 1, marker_text(u32_at(rdram, r + 4)), 8, y, f);
     cell(rdram, ctx, dl, p, 7, 1, grade_text(rdram, r), 8, y, f);

@@ -237,7 +237,7 @@ void func_8013394C(std::uint8_t* rdram, GuestContext* ctx) {
             put_corners(rdram, at, along(k), -6, along(dr::add_s32(k, 2)), 8, {white, black, black, white});
             dl.append(0x07101216u, 0x00101614u);
         }
-        if (s32(lw(rdram, dr::table_column)) <= 14 && lbu(rdram, dr::slider_range_gate) >= 0x40) {
+        if (s32(lw(rdram, dr::table_column)) <= 14 && lbu(rdram, tvn2::menu::pulse_level) >= 0x40) {
             const std::uint32_t b = call(rdram, ctx, func_8015BF90, e | 0x5100u);
             const std::int32_t w = s32(lw(rdram, dr::slider_range_at));
             std::int32_t a = w, z = dr::add_s32(w, 2);

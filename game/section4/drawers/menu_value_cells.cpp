@@ -56,8 +56,11 @@ std::uint32_t value_message(const std::uint8_t* rdram, std::int32_t k, std::int3
     switch (k) {
     case 3: return u32(0xF266 + t);
     case 2: return u32(0xF226 + t);
-    case 5: return t < 0 ? 0u : lhu(rdram, dr::value_messages + u32(4 * t));
-    default: return t < 0 ? 0u : lhu(rdram, dr::value_records + 2u + 6u * lbu(rdram, dr::value_bytes + u32(t)));
+    case 5: return t < 0 ? 0u : lhu(rdram, tvn2::frontend::voice_entries + u32(4 * t));
+    default:
+        return t < 0
+                   ? 0u
+                   : lhu(rdram, tvn2::theme_length_table + 2u + 6u * lbu(rdram, tvn2::menu::slot_value_table + u32(t)));
     }
 }
 
@@ -334,7 +337,8 @@ void func_8013A278(std::uint8_t* rdram, GuestContext* ctx) {
     case 0x0F:
     case 0x10:
     case 0x11:
-        text = call(rdram, ctx, func_80139290, f, u32(static_cast<std::int8_t>(lbu(rdram, vc::record_index))));
+        text =
+            call(rdram, ctx, func_80139290, f, u32(static_cast<std::int8_t>(lbu(rdram, tvn2::fesave::selected_slot))));
         break;
     case 0x00: text = call(rdram, ctx, func_80009A7C, option & 0xFFFu, (option >> 12) & 3u); break;
     case 0x01: text = lw(rdram, dr::caption_text_word); break;
@@ -404,7 +408,7 @@ void func_8013A278(std::uint8_t* rdram, GuestContext* ctx) {
             k = lbu(rdram, entry + dr::panel_entry::caption);
         }
         if (k >= 0) {
-            const std::uint32_t caption = dr::caption_entries + 4u * u32(k);
+            const std::uint32_t caption = tvn2::menu::text_kind_table + 4u * u32(k);
             const std::uint32_t message = call(rdram, ctx, func_800E9EE8, lhu(rdram, caption));
             dl.nested([&](std::uint32_t w) {
                 call6(rdram, ctx, func_80134C8C, w, n, p.address(), message,

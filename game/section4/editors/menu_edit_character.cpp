@@ -278,11 +278,11 @@ void func_8015FA48(std::uint8_t* rdram, GuestContext* ctx) {
 // nothing. No result.
 void func_8015FAF0(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
-    if (lw(rdram, texts_word) != 0) {
-        call(rdram, ctx, func_80000A00, lw(rdram, texts_word));
+    if (lw(rdram, tvn2::menu::screen14_block) != 0) {
+        call(rdram, ctx, func_80000A00, lw(rdram, tvn2::menu::screen14_block));
     }
     const std::uint32_t block = call(rdram, ctx, func_80000898, texts_bytes);
-    sw(rdram, texts_word, block);
+    sw(rdram, tvn2::menu::screen14_block, block);
     point_texts(rdram, block);
     if (block != 0) {
         call(rdram, ctx, func_800F6E54, block);
@@ -310,7 +310,7 @@ void func_8015FB70(std::uint8_t* rdram, GuestContext* ctx) {
             return;
         }
     }
-    const std::uint32_t texts = lw(rdram, texts_word);
+    const std::uint32_t texts = lw(rdram, tvn2::menu::screen14_block);
     point_texts(rdram, texts);
     call(rdram, ctx, func_800F6E54, texts);
     const std::uint32_t entry = setup_entry(s32(e));
@@ -478,8 +478,8 @@ void func_801603C0(std::uint8_t* rdram, GuestContext* ctx) {
         copy(rdram, call(rdram, ctx, func_8000ADEC, id), character, character_bytes);
     }
     call(rdram, ctx, func_800F716C, id);
-    if (lw(rdram, texts_word) != 0) {
-        call(rdram, ctx, func_800F6D20, lw(rdram, texts_word));
+    if (lw(rdram, tvn2::menu::screen14_block) != 0) {
+        call(rdram, ctx, func_800F6D20, lw(rdram, tvn2::menu::screen14_block));
     }
     set_result32(ctx, changed ? 1u : 0u);
 }

@@ -133,7 +133,7 @@ void func_801605B8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint8_t choice = record_byte(rdram, r, pv::character::choice);
     std::int32_t position = 0;
     for (std::int32_t i = 0; i < pv::choice_count; ++i) {
-        if (lbu(rdram, pv::choice_table + u32(i)) == choice) {
+        if (lbu(rdram, tvn2::menu::slot_value_table + u32(i)) == choice) {
             position = i;
             break;
         }
@@ -243,7 +243,7 @@ void func_8016092C(std::uint8_t* rdram, GuestContext*) {
     sb(rdram, r + pv::character::byte4, static_cast<std::uint8_t>(value(4)));
     sb(rdram, r + pv::character::byte5, static_cast<std::uint8_t>(value(5)));
     if (const std::int32_t position = value(6); position >= 0 && position < pv::choice_count) {
-        sb(rdram, r + pv::character::choice, lbu(rdram, pv::choice_table + u32(position)));
+        sb(rdram, r + pv::character::choice, lbu(rdram, tvn2::menu::slot_value_table + u32(position)));
     }
     sb(rdram, r + pv::character::byte11, static_cast<std::uint8_t>(value(7)));
     const std::uint32_t n8 = node25(rdram, pv::slot_node);

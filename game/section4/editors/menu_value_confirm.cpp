@@ -255,7 +255,8 @@ void func_8015CDE8(std::uint8_t* rdram, GuestContext* ctx) {
                 break;
             case ve::code::member_name:
                 call(rdram, ctx, func_8011E2BC, ve::screen_id, u32(s32(focus(rdram))));
-                set_word(rdram, ve::member_word, word(rdram, ve::member_word) + 1);
+                set_word(rdram, tvn2::menu::setup::stage_focus_word,
+                         word(rdram, tvn2::menu::setup::stage_focus_word) + 1);
                 result = s32(call(rdram, ctx, func_801449BC, 0));
                 break;
             default: break;

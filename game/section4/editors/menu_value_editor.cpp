@@ -71,7 +71,7 @@ void func_8015BE18(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     }
     case ve::code::group_name: {
-        const std::uint32_t r = lw(rdram, member_record);
+        const std::uint32_t r = lw(rdram, tvn2::menu::setup::member_record);
         p = r != 0 && readable(r, name_record_bytes) ? r + ve::group_name_offset : 0u;
         break;
     }
@@ -93,7 +93,8 @@ void func_8015BE18(std::uint8_t* rdram, GuestContext* ctx) {
     }
     case ve::code::stage_name: p = fesave::roster; break;
     case ve::code::member_name:
-        p = entry_of(ve::member_texts, ve::member_text_bytes, word(rdram, ve::member_word), setup::member_count_max);
+        p = entry_of(tvn2::fesave::roster_members, ve::member_text_bytes,
+                     word(rdram, tvn2::menu::setup::stage_focus_word), setup::member_count_max);
         break;
     default: break;
     }
@@ -159,7 +160,7 @@ void func_8015C0B4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t picture = editor_node(rdram, ve::key::picture);
     const std::uint32_t field = editor_node(rdram, ve::key::field);
     const std::uint32_t grid = grid_node(rdram);
-    sw(rdram, ve::item_word, item);
+    sw(rdram, tvn2::menu::screen23_word, item);
     set_y(rdram, field, descriptor_y(rdram, field));
     if ((f & ve::item_flag::no_picture) != 0) {
         set_node_flags(rdram, picture, node::off, 0);
@@ -191,7 +192,8 @@ void func_8015C0B4(std::uint8_t* rdram, GuestContext* ctx) {
                      static_cast<std::uint16_t>(
                          static_cast<std::int8_t>(lbu(rdram, frontend::shell::user_record_choice)) | 0x8000));
     } else if (item == ve::code::member_name) {
-        set_node_u16(rdram, field, node::state, static_cast<std::uint16_t>(lw(rdram, ve::member_word)));
+        set_node_u16(rdram, field, node::state,
+                     static_cast<std::uint16_t>(lw(rdram, tvn2::menu::setup::stage_focus_word)));
     }
     set_word(rdram, ve::part, 0);
     const std::uint32_t record = editor_record();

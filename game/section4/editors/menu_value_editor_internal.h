@@ -43,7 +43,7 @@ inline std::uint8_t item_byte(const std::uint8_t* rdram, std::uint32_t code, std
     return lbu(rdram, ve::item_table + ve::item_bytes * (code & 0x7Fu) + field);
 }
 inline std::uint32_t current_item(const std::uint8_t* rdram) {
-    return lw(rdram, ve::item_word);
+    return lw(rdram, tvn2::menu::screen23_word);
 }
 // The current item's longest text, as far as the working text holds it: an even 2 .. 32.
 inline std::int32_t text_limit(const std::uint8_t* rdram) {

@@ -122,7 +122,7 @@ inline void set_row_value(std::uint8_t* rdram, std::uint32_t r, std::uint16_t v)
 
 // The ValueKindTable entry of node kind c.
 inline std::uint32_t value_kind_of(std::uint16_t c) {
-    return values::value_kinds + values::value_kind_bytes * (c & 0xFFu);
+    return tvn2::menu::setup::option_values + values::value_kind_bytes * (c & 0xFFu);
 }
 // Entry k of the node-kind array at the pointer word `word` (`count` entries), 0xFFFF (an empty
 // slot) when the array is not in guest memory.

@@ -312,7 +312,7 @@ void func_80164CCC(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint16_t picked = node_u16(rdram, n23, node::state);
         set_node_u16(rdram, n23, node::state, member_set);
         set_node_u8(rdram, n23, node::edited, static_cast<std::uint8_t>((picked & 0xFFu) - 2u));
-        guestos::copy_guest_to_guest(rdram, guestos::sign_extend_addr(setup_entries),
+        guestos::copy_guest_to_guest(rdram, guestos::sign_extend_addr(tvn2::frontend::shell::setup_entry_table),
                                      guestos::sign_extend_addr(mv::setup_backup), mv::setup_bytes);
         sw(rdram, edit_index, lhu(rdram, frontend::shell::menu_member_half) + 1u);
         break;
@@ -384,7 +384,7 @@ void func_80165440(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t r = reg32(ctx->r4);
     const std::uint16_t u = row_value(rdram, r);
     const std::uint32_t m = available(rdram, ctx, u) ? call(rdram, ctx, func_8000A270, u) : 0u;
-    call(rdram, ctx, func_80032220, setup_entries, mv::setup_backup, mv::setup_bytes);
+    call(rdram, ctx, func_80032220, tvn2::frontend::shell::setup_entry_table, mv::setup_backup, mv::setup_bytes);
     const std::uint32_t edited = lhu(rdram, frontend::shell::menu_member_half);
     if (edited < setup_entry_count) {
         sh(rdram, setup_entry(0) + entry::id, lhu(rdram, setup_entry(s32(edited)) + entry::id));
@@ -407,8 +407,9 @@ void func_80165440(std::uint8_t* rdram, GuestContext* ctx) {
     } else {
         const std::uint32_t g = call(rdram, ctx, func_8000A178, m);
         sh(rdram, page_index, static_cast<std::uint16_t>(g));
-        std::uint32_t count =
-            g < setup::name_entries ? lhu(rdram, name_table + name_record_bytes * g + group_count_field) : 0u;
+        std::uint32_t count = g < setup::name_entries
+                                  ? lhu(rdram, tvn2::character_group_table + name_record_bytes * g + group_count_field)
+                                  : 0u;
         count = count < group_items ? count : group_items;
         std::uint32_t p = 0;
         bool found = false;

@@ -41,7 +41,8 @@ std::uint32_t tvn2::menu::detail::group_size(const std::uint8_t* rdram, std::uin
     if (g >= group_count) {
         return 0;
     }
-    return std::min<std::uint32_t>(lhu(rdram, name_table + name_record_bytes * g + group_item_count), group_items);
+    return std::min<std::uint32_t>(lhu(rdram, tvn2::character_group_table + name_record_bytes * g + group_item_count),
+                                   group_items);
 }
 
 // v0 = -1 in group-pick mode 4; otherwise 1 unless (a0 & 0xF00) is 0xC00, then 0.
@@ -98,7 +99,7 @@ void func_8014D0E0(std::uint8_t* rdram, GuestContext* ctx) {
         }
     }
     const bool room = lw(rdram, frontend::shell::menu_mode_word) == exchange_mode && g < group_count &&
-                      lhu(rdram, name_table + name_record_bytes * g + group_item_count) < group_items;
+                      lhu(rdram, tvn2::character_group_table + name_record_bytes * g + group_item_count) < group_items;
     set_result32(ctx, room ? all_ones : 0u);
 }
 

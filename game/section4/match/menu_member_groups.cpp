@@ -149,7 +149,7 @@ void func_8014D2C8(std::uint8_t* rdram, GuestContext* ctx) {
         ++p;
     }
     if (mode_of(rdram) == exchange_mode) {
-        const std::uint32_t record = lw(rdram, member_record);
+        const std::uint32_t record = lw(rdram, tvn2::menu::setup::member_record);
         const std::uint32_t m =
             readable(record + 0x20, 2) ? std::min<std::uint32_t>(lhu(rdram, record + 0x20), member_group_items) : 0u;
         const std::uint32_t end = std::min<std::uint32_t>(p - m + member_nodes, member_nodes);
@@ -262,7 +262,7 @@ void func_8014D830(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t cursor = static_cast<std::int16_t>(node_u16(rdram, n8, list_cursor));
     const std::uint32_t g = lhu(rdram, row_halves + 2 * u32(std::clamp(cursor, 0, s32(member_groups) - 1)));
     sh(rdram, page_index, static_cast<std::uint16_t>(g));
-    sw(rdram, member_record, name_table + name_record_bytes * g);
+    sw(rdram, tvn2::menu::setup::member_record, tvn2::character_group_table + name_record_bytes * g);
     if (!single) {
         set_node_flags(rdram, n8, read_only, 0);
     }

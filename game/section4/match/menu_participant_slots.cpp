@@ -293,7 +293,7 @@ void func_8014B3C0(std::uint8_t* rdram, GuestContext* ctx) {
     case 3:
         if (call(rdram, ctx, func_8011D920) == 0) {
             const std::uint32_t f = mode & 0xF0u;
-            sh(rdram, picks_needed, f == 0x20u || f == 0x40u ? 4 : f == 0x10u ? 2 : 1);
+            sh(rdram, tvn2::menu::setup::slot_count, f == 0x20u || f == 0x40u ? 4 : f == 0x10u ? 2 : 1);
         }
         return;
     case 7:

@@ -106,8 +106,8 @@ void func_8016777C(std::uint8_t* rdram, GuestContext* ctx) {
         case 0x6238: k = 0x06A0; break;
         case 0x6239: k = 0x06A1; break;
         default:
-            k = lhu(rdram,
-                    drawers::option_values + drawers::option_value::kind + 10u * lbu(rdram, node + node::variant));
+            k = lhu(rdram, tvn2::menu::setup::option_values + drawers::option_value::kind +
+                               10u * lbu(rdram, node + node::variant));
             break;
         }
         set_node_u16(rdram, c, node::kind, k);

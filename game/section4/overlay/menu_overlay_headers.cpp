@@ -91,7 +91,7 @@ void launch(std::uint8_t* rdram, std::uint32_t t, std::uint32_t s, std::uint32_t
 void header_set(std::uint8_t* rdram, std::uint32_t s) {
     constexpr std::uint32_t shown = keep_kind | keep_item;
     const std::uint32_t mode = menu_mode_kind(rdram);
-    const std::uint16_t bits = lhu(rdram, mode_half);
+    const std::uint16_t bits = lhu(rdram, tvn2::frontend::shell::mode_half);
     const std::uint32_t o0 = header(rdram, 0), o1 = header(rdram, 1);
     set_node_u16(rdram, o1, node::kind, 0);
     if (s == 0) {

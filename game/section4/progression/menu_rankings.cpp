@@ -279,7 +279,7 @@ void func_80151DCC(std::uint8_t* rdram, GuestContext* ctx) {
     }
     sh(rdram, pg::stage_panel, 1);
     sb(rdram, pg::stage, 1);
-    const auto slot = static_cast<std::int8_t>(lbu(rdram, pg::selected_slot));
+    const auto slot = static_cast<std::int8_t>(lbu(rdram, tvn2::fesave::selected_slot));
     set_result32(ctx, call(rdram, ctx, func_80158318, u32(0x6B00 + slot)));
 }
 

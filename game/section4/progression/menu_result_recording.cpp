@@ -57,7 +57,7 @@ void func_801551DC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t row = reg32(ctx->r4);
     const std::uint32_t r = reg32(ctx->r5);
     StackFrame frame(ctx, 0x30);
-    const bool pairs = (lhu(rdram, mode_half) & pair_mode) != 0;
+    const bool pairs = (lhu(rdram, tvn2::frontend::shell::mode_half) & pair_mode) != 0;
     const std::uint32_t table = pairs ? pg::pairs_results : pg::singles_results;
     const std::uint32_t own = pairs ? pg::own_pairs : pg::own_singles;
     const std::uint32_t unranked = pairs ? pg::unranked_pair : pg::unranked_single;
@@ -90,10 +90,10 @@ void func_801551DC(std::uint8_t* rdram, GuestContext* ctx) {
 // the chosen character's own counters changed.
 void func_801553D0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t x = reg32(ctx->r4);
-    const std::uint16_t mode = lhu(rdram, mode_half);
+    const std::uint16_t mode = lhu(rdram, tvn2::frontend::shell::mode_half);
     const std::uint32_t k = (mode & pair_mode) != 0 ? 24u : 12u;
-    const std::int32_t n =
-        std::min<std::int32_t>(static_cast<std::int16_t>(lhu(rdram, member_count)), s32(setup::member_count_max));
+    const std::int32_t n = std::min<std::int32_t>(
+        static_cast<std::int16_t>(lhu(rdram, tvn2::frontend::shell::member_count)), s32(setup::member_count_max));
     StackFrame frame(ctx, 0x70);
     const std::uint32_t scratch = frame.at(0x20);
     std::int32_t a = -1, b = -1;
@@ -109,7 +109,7 @@ void func_801553D0(std::uint8_t* rdram, GuestContext* ctx) {
             b = s32((x >> 4) & 7u);
         }
     } else if (n >= 2) {
-        const std::uint32_t final_match = pair_records + setup::pairing_bytes * u32(n - 2);
+        const std::uint32_t final_match = tvn2::frontend::shell::pairing_table + setup::pairing_bytes * u32(n - 2);
         const std::int8_t first = static_cast<std::int8_t>(lbu(rdram, final_match + setup::pairing::first_member));
         const std::int8_t second = static_cast<std::int8_t>(lbu(rdram, final_match + setup::pairing::second_member));
         const bool first_won = lbu(rdram, final_match + setup::pairing::outcome) == 1;
@@ -120,15 +120,15 @@ void func_801553D0(std::uint8_t* rdram, GuestContext* ctx) {
         }
     }
     if (a >= 0 && member_ok(a, k) && member_ok(b, k)) {
-        sh(rdram, pg::side_a, lhu(rdram, setup_entries + k * u32(a)));
-        sh(rdram, pg::side_b, lhu(rdram, setup_entries + k * u32(b)));
+        sh(rdram, pg::side_a, lhu(rdram, tvn2::frontend::shell::setup_entry_table + k * u32(a)));
+        sh(rdram, pg::side_b, lhu(rdram, tvn2::frontend::shell::setup_entry_table + k * u32(b)));
     }
     std::uint32_t changed = 0;
     const auto record = [&](std::uint32_t m) {
         if (m >= setup::pairing_entries) {
             return;
         }
-        const std::uint32_t rec = pair_records + setup::pairing_bytes * m;
+        const std::uint32_t rec = tvn2::frontend::shell::pairing_table + setup::pairing_bytes * m;
         const std::uint32_t result = lbu(rdram, rec + setup::pairing::outcome);
         const std::int32_t p = static_cast<std::int8_t>(lbu(rdram, rec + setup::pairing::first_member));
         const std::int32_t q = static_cast<std::int8_t>(lbu(rdram, rec + setup::pairing::second_member));
@@ -136,7 +136,8 @@ void func_801553D0(std::uint8_t* rdram, GuestContext* ctx) {
             return;
         }
         call(rdram, ctx, func_80032540, scratch, pg::row_bytes);
-        const std::uint32_t ep = setup_entries + k * u32(p), eq = setup_entries + k * u32(q);
+        const std::uint32_t ep = tvn2::frontend::shell::setup_entry_table + k * u32(p),
+                            eq = tvn2::frontend::shell::setup_entry_table + k * u32(q);
         const std::uint32_t second_place = (mode & pair_mode) != 0 ? 2u : 1u;
         sh(rdram, scratch + pg::row::codes, lhu(rdram, ep));
         sb(rdram, scratch + pg::row::controls, lbu(rdram, ep + entry::variant));
@@ -188,7 +189,8 @@ void func_80155710(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t c = index_of_code(rdram, ctx, chosen);
     if ((f & 8u) != 0) {
         const std::uint32_t side_a = lw(rdram, play::slot_codes);
-        const std::uint32_t side_b = lw(rdram, play::slot_codes + ((lhu(rdram, mode_half) & pair_mode) != 0 ? 8u : 4u));
+        const std::uint32_t side_b =
+            lw(rdram, play::slot_codes + ((lhu(rdram, tvn2::frontend::shell::mode_half) & pair_mode) != 0 ? 8u : 4u));
         const std::uint32_t winner = r == 2 ? side_b : side_a;
         const std::uint32_t loser = r == 2 ? side_a : side_b;
         if (chosen == winner) {
@@ -250,7 +252,7 @@ void func_80155ACC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t row = row_of(s32(call(rdram, ctx, func_8014FA6C, u32(-2))));
     if (lbu(rdram, row + s12::row::mark) != 0) {
         show_choice(rdram, 15, 0);
-        sb(rdram, s12::chosen_row, 0xFF);
+        sb(rdram, tvn2::frontend::shell::user_record_choice, 0xFF);
         const std::uint32_t list = n12(rdram, s12::row_list);
         set_node_u8(rdram, list, node::edited, 0xFF);
         set_node_flags(rdram, list, 0x0008, 0);

@@ -35,27 +35,27 @@ inline void set_focus12(std::uint8_t* rdram, std::int32_t k) {
     sh(rdram, s12::focus, static_cast<std::uint16_t>(k));
 }
 inline std::int32_t chosen_row(const std::uint8_t* rdram) {
-    return static_cast<std::int8_t>(lbu(rdram, s12::chosen_row));
+    return static_cast<std::int8_t>(lbu(rdram, tvn2::frontend::shell::user_record_choice));
 }
 inline std::int32_t current_slot(const std::uint8_t* rdram) {
-    return static_cast<std::int8_t>(lbu(rdram, s12::slot));
+    return static_cast<std::int8_t>(lbu(rdram, tvn2::fesave::selected_slot));
 }
 // The summary of slot s; a slot byte outside 0-2 is taken as slot 0, so no summary beyond the
 // three is read or written.
 inline std::uint32_t summary_of(std::int32_t s) {
-    return s12::summaries + s12::summary_bytes * u32(s >= 0 && s < 3 ? s : 0);
+    return tvn2::menu::commands::slot_summaries + s12::summary_bytes * u32(s >= 0 && s < 3 ? s : 0);
 }
 inline std::uint32_t current_summary(const std::uint8_t* rdram) {
     return summary_of(current_slot(rdram));
 }
 // Row r of the SlotRowTable for reading; a row index outside 0-9 (none chosen is -1) reads row 0.
 inline std::uint32_t row_of(std::int32_t r) {
-    return s12::rows + s12::row_bytes * u32(r >= 0 && r < 10 ? r : 0);
+    return tvn2::fesave::entry_records + s12::row_bytes * u32(r >= 0 && r < 10 ? r : 0);
 }
 // Row r of the SlotRowTable for writing, 0 when r is outside 0-9: a write for a row the table does
 // not have writes nothing, so no stray or unset chosen row lands on the player's row 0.
 inline std::uint32_t row_to_write(std::int32_t r) {
-    return r >= 0 && r < 10 ? s12::rows + s12::row_bytes * u32(r) : 0u;
+    return r >= 0 && r < 10 ? tvn2::fesave::entry_records + s12::row_bytes * u32(r) : 0u;
 }
 // The grade table entry of a summary's grade byte: the save gives it back as 0-15 (0xFF after an
 // erase) while the table has five entries, so it is held to 0-4.

@@ -140,7 +140,7 @@ void func_8014FA6C(std::uint8_t* rdram, GuestContext* ctx) {
             r = 0;
         }
     }
-    sb(rdram, s12::chosen_row, static_cast<std::uint8_t>(r));
+    sb(rdram, tvn2::frontend::shell::user_record_choice, static_cast<std::uint8_t>(r));
     place_row_marker(rdram, r);
     set_result32(ctx, u32(r));
 }
@@ -149,13 +149,13 @@ void func_8014FA6C(std::uint8_t* rdram, GuestContext* ctx) {
 // cleared. v0 = 12.
 void func_8014FB80(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
-    sb(rdram, s12::chosen_row, 0);
-    sb(rdram, s12::slot, 0);
+    sb(rdram, tvn2::frontend::shell::user_record_choice, 0);
+    sb(rdram, tvn2::fesave::selected_slot, 0);
     set_panel_state(rdram, s12::panel_slots);
     for (std::uint32_t s = 0; s < 3; ++s) {
         call(rdram, ctx, func_800F9564, s, summary_of(s32(s)));
     }
-    call(rdram, ctx, func_80032540, s12::rows, s12::rows_bytes);
+    call(rdram, ctx, func_80032540, tvn2::fesave::entry_records, s12::rows_bytes);
     call(rdram, ctx, func_8014FA6C, u32(-1));
     for (std::int32_t k = 0; k <= 6; ++k) {
         set_node_flags(rdram, n12(rdram, k), node::off, 0);
@@ -184,7 +184,7 @@ void func_8014FCB4(std::uint8_t* rdram, GuestContext* ctx) {
     show_choice(rdram, 11, 0);
     const std::uint32_t list = n12(rdram, s12::row_list);
     set_node_u8(rdram, list, node::edited, 0xFF);
-    sb(rdram, s12::chosen_row, 0xFF);
+    sb(rdram, tvn2::frontend::shell::user_record_choice, 0xFF);
     set_node_flags(rdram, list, 0x0008, 0);
     set_focus12(rdram, s12::first_choice);
 }

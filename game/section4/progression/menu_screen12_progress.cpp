@@ -43,7 +43,7 @@ void open_character_screens(std::uint8_t* rdram) {
     const std::uint32_t s = status_node(rdram);
     set_node_u16(rdram, s, node::state, 8);
     set_node_flags(rdram, s, 0, node::skip_mask);
-    sh(rdram, picks_needed, 2);
+    sh(rdram, tvn2::menu::setup::slot_count, 2);
 }
 // The row list slid in with its first open row's choice set (a stage that is not a bracket).
 void slide_row_list_in(std::uint8_t* rdram, GuestContext* ctx) {
@@ -80,26 +80,27 @@ std::int32_t activate(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t code
         std::int32_t r = no_answer;
         set_panel_state(rdram, s12::panel_open);
         call(rdram, ctx, func_8014FA6C, u32(-2));
-        if (lbu(rdram, s12::stage_open) == 0) {
+        if (lbu(rdram, tvn2::progress_record::start_byte) == 0) {
             show_choice(rdram, 7, 0x02);
-        } else if ((lbu(rdram, s12::rows + pg::row::flags) & 0x40u) == 0) {
+        } else if ((lbu(rdram, tvn2::fesave::entry_records + pg::row::flags) & 0x40u) == 0) {
             slide_row_list_in(rdram, ctx);
-            sh(rdram, member_count, 2);
+            sh(rdram, tvn2::frontend::shell::member_count, 2);
         } else {
-            sh(rdram, member_count, static_cast<std::uint16_t>(call(rdram, ctx, func_801544B0, s12::rows, 1)));
+            sh(rdram, tvn2::frontend::shell::member_count,
+               static_cast<std::uint16_t>(call(rdram, ctx, func_801544B0, tvn2::fesave::entry_records, 1)));
             call(rdram, ctx, func_80145CF8);
             call(rdram, ctx, func_800F9CEC, u32(-1));
-            if ((lhu(rdram, mode_half) & series_setup) == 0) {
+            if ((lhu(rdram, tvn2::frontend::shell::mode_half) & series_setup) == 0) {
                 r = s32(call(rdram, ctx, func_80154F7C, 0));
             } else {
                 call(rdram, ctx, func_8014982C);
-                if (static_cast<std::int16_t>(lhu(rdram, member_count)) > 2) {
+                if (static_cast<std::int16_t>(lhu(rdram, tvn2::frontend::shell::member_count)) > 2) {
                     r = 8;
                     call(rdram, ctx, func_80145CF8);
                     call(rdram, ctx, func_80146340);
                 } else {
-                    sh(rdram, selected_a, 0);
-                    sh(rdram, selected_b, 1);
+                    sh(rdram, tvn2::frontend::shell::pair_first, 0);
+                    sh(rdram, tvn2::frontend::shell::pair_second, 1);
                     call(rdram, ctx, func_8014B3C0, 0);
                     call(rdram, ctx, func_8014C81C, 1);
                     call(rdram, ctx, func_8014AFBC, 1);
@@ -115,7 +116,7 @@ std::int32_t activate(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t code
         call(rdram, ctx, func_80155D68, stage_flags(rdram) & flag_moves);
         sb(rdram, pg::previous_stage, lbu(rdram, pg::stage));
         sb(rdram, pg::stage, static_cast<std::uint8_t>(call(rdram, ctx, func_80157F30)));
-        sb(rdram, s12::stage_open, 0);
+        sb(rdram, tvn2::progress_record::start_byte, 0);
         call(rdram, ctx, func_800F9810, 0);
         call_vram(rdram, ctx, commands::settings_store); // the shell's save (another overlay)
         call(rdram, ctx, func_8014F748, n12(rdram, s12::row_list), 0);
@@ -145,22 +146,23 @@ std::int32_t activate(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t code
         if (lbu(rdram, pg::stage) == 0) {
             sb(rdram, pg::stage, 1);
         }
-        call(rdram, ctx, func_80032540, s12::rows, s12::rows_bytes);
+        call(rdram, ctx, func_80032540, tvn2::fesave::entry_records, s12::rows_bytes);
         sb(rdram, s12::template_byte,
            static_cast<std::uint8_t>(call(rdram, ctx, func_80154E88, lbu(rdram, pg::stage), 0)));
         call(rdram, ctx, func_80154A3C, lbu(rdram, s12::template_byte));
-        sb(rdram, s12::stage_open, 1);
+        sb(rdram, tvn2::progress_record::start_byte, 1);
         call(rdram, ctx, func_800F9810, 0);
         call_vram(rdram, ctx, commands::settings_store); // the shell's save (another overlay)
         call(rdram, ctx, func_801548CC, lbu(rdram, s12::template_byte));
         call(rdram, ctx, func_8014FA6C, 0);
         std::int32_t r;
-        if ((lbu(rdram, s12::rows + pg::row::flags) & 0x40u) == 0) {
+        if ((lbu(rdram, tvn2::fesave::entry_records + pg::row::flags) & 0x40u) == 0) {
             slide_row_list_in(rdram, ctx);
             r = s32(current_id(rdram));
-            sh(rdram, member_count, 2);
+            sh(rdram, tvn2::frontend::shell::member_count, 2);
         } else {
-            sh(rdram, member_count, static_cast<std::uint16_t>(call(rdram, ctx, func_801544B0, s12::rows, 1)));
+            sh(rdram, tvn2::frontend::shell::member_count,
+               static_cast<std::uint16_t>(call(rdram, ctx, func_801544B0, tvn2::fesave::entry_records, 1)));
             call(rdram, ctx, func_80145CF8);
             call(rdram, ctx, func_800F9810, 0);
             r = s32(call(rdram, ctx, func_80154F7C, 0));
@@ -221,7 +223,7 @@ std::int32_t activate(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t code
     case 0x6B00:
     case 0x6B01:
     case 0x6B02: {
-        sb(rdram, s12::slot, static_cast<std::uint8_t>(code & 3u));
+        sb(rdram, tvn2::fesave::selected_slot, static_cast<std::uint8_t>(code & 3u));
         if (lhu(rdram, pg::character) == 0) {
             return s32(call(rdram, ctx, func_80158318, 0x610));
         }
@@ -230,7 +232,7 @@ std::int32_t activate(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t code
         } else {
             set_panel_state(rdram, s12::panel_open);
             std::uint32_t a = lbu(rdram, pg::stage);
-            if (lbu(rdram, s12::rows + s12::row::mark) != 0) {
+            if (lbu(rdram, tvn2::fesave::entry_records + s12::row::mark) != 0) {
                 a -= 1;
             }
             sb(rdram, s12::template_byte, static_cast<std::uint8_t>(call(rdram, ctx, func_80154E88, a, 1)));
@@ -314,12 +316,12 @@ void func_80158FBC(std::uint8_t* rdram, GuestContext* ctx) {
     set_node_flags(rdram, n12(rdram, s12::banner_b), node::off, 0);
     call(rdram, ctx, func_8014F858, u32(current_slot(rdram)), u32(-1));
     std::int32_t s = s32(s12::screen);
-    if (lbu(rdram, s12::stage_open) == 0) {
+    if (lbu(rdram, tvn2::progress_record::start_byte) == 0) {
         call(rdram, ctx, func_8014F748, n12(rdram, s12::row_list), 0);
         call(rdram, ctx, func_8015803C, u32(-1));
         show_stage_choice(rdram);
         set_focus12(rdram, s12::first_choice);
-        if ((lhu(rdram, mode_half) & s12::unlock_match_on) != 0) {
+        if ((lhu(rdram, tvn2::frontend::shell::mode_half) & s12::unlock_match_on) != 0) {
             s = s32(award(rdram, ctx, 0, 9, s12::screen, 0, 12));
         }
         answer(s);

@@ -127,7 +127,7 @@ void open_slot(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t focused) {
     if (slot < 0 || slot > 2) {
         return;
     }
-    sb(rdram, s12::slot, static_cast<std::uint8_t>(slot));
+    sb(rdram, tvn2::fesave::selected_slot, static_cast<std::uint8_t>(slot));
     const std::uint32_t sum = summary_of(slot);
     call(rdram, ctx, func_800F9564, u32(slot), sum);
     if (lbu(rdram, sum + s12::summary::used) == 0) {
@@ -153,7 +153,7 @@ void open_slot(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t focused) {
             reset_motion(rdram, list, style_fast, 0x50);
             swf(rdram, list + node::y, static_cast<float>(resource_y(rdram, slot_node(rdram, slot))));
         }
-        sb(rdram, s12::chosen_row, 0xFF);
+        sb(rdram, tvn2::frontend::shell::user_record_choice, 0xFF);
         set_focus12(rdram, s12::first_choice);
     }
     request_sound(rdram, sound::confirm);
@@ -281,7 +281,7 @@ void func_80150400(std::uint8_t* rdram, GuestContext* ctx) {
         call(rdram, ctx, func_80032540, sum, s12::summary_bytes);
         sb(rdram, sum + s12::summary::grade, 0xFF);
         sb(rdram, sum + s12::summary::value, 0xFF);
-        call(rdram, ctx, func_80032540, s12::rows, s12::rows_bytes);
+        call(rdram, ctx, func_80032540, tvn2::fesave::entry_records, s12::rows_bytes);
         call(rdram, ctx, func_800F92AC, u32(slot), sum);
     }
     call(rdram, ctx, func_8014FA6C, 0);
@@ -337,7 +337,7 @@ void func_8015137C(std::uint8_t* rdram, GuestContext* ctx) {
             }
         }
         r = s32(s12::screen);
-        sb(rdram, s12::chosen_row, static_cast<std::uint8_t>(row));
+        sb(rdram, tvn2::frontend::shell::user_record_choice, static_cast<std::uint8_t>(row));
         if (row < 0) {
             set_node_u8(rdram, list, node::edited, 0xFF);
         } else {
@@ -365,7 +365,7 @@ void func_8015137C(std::uint8_t* rdram, GuestContext* ctx) {
             }
             set_node_u8(rdram, list, node::edited, static_cast<std::uint8_t>(chosen_row(rdram) - f));
         } else if (menu_mode_kind(rdram) != 1) {
-            sb(rdram, s12::chosen_row, static_cast<std::uint8_t>(down ? 0 : last));
+            sb(rdram, tvn2::frontend::shell::user_record_choice, static_cast<std::uint8_t>(down ? 0 : last));
             mark_chosen_row(rdram);
             set_focus12(rdram, s12::row_list);
             r = s32(s12::screen);
@@ -385,7 +385,7 @@ void func_801516A8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t row = row_of(s32(reg32(ctx->r4)));
     StackFrame frame(ctx, 0x20);
     if (panel_state(rdram) != s12::panel_open) {
-        sh(rdram, mode_half, saves_mode);
+        sh(rdram, tvn2::frontend::shell::mode_half, saves_mode);
         sh(rdram, commands::history_copy, lhu(rdram, frontend::shell::history_count));
         call(rdram, ctx, func_8011BB8C);
         sw(rdram, frontend::shell::user_record_index, 0xFFFFFFFFu);
@@ -395,10 +395,11 @@ void func_801516A8(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, frontend::shell::user_record_index,
        lbu(rdram, row + s12::row::record_kind) == 0xFF ? lbu(rdram, row + s12::row::record_number) : 0xFFFFFFFFu);
     const std::uint32_t f = lbu(rdram, row + s12::row::flags);
-    sh(rdram, mode_half, static_cast<std::uint16_t>(lhu(rdram, s12::mode_table + 2u * (f & 7u)) | saves_mode));
+    sh(rdram, tvn2::frontend::shell::mode_half,
+       static_cast<std::uint16_t>(lhu(rdram, s12::mode_table + 2u * (f & 7u)) | saves_mode));
     if (f == 2) {
         sh(rdram, fesave::roster_member_count, 40);
-        sh(rdram, member_count, 40);
+        sh(rdram, tvn2::frontend::shell::member_count, 40);
         sw(rdram, setup_side_word, 40);
         sh(rdram, tvn2::play::match::group_sizes + 2u, 0);
         sb(rdram, tvn2::play::match::group_sizes + 1u, 0);
@@ -423,7 +424,8 @@ void func_80151840(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const std::uint32_t row = row_to_write(chosen_row(rdram));
     if (row != 0) { // with no row chosen the set-up is stored nowhere; the rest of the step runs
-        call(rdram, ctx, func_80032220, selection_record, row + s12::row::selection, setup::selection_record_bytes);
+        call(rdram, ctx, func_80032220, tvn2::fesave::selection_record, row + s12::row::selection,
+             setup::selection_record_bytes);
         for (std::uint32_t i = 0; i < 4; ++i) {
             const std::int16_t code = static_cast<std::int16_t>(lhu(rdram, setup_entry(s32(i)) + entry::id));
             const bool none = code < 0;
@@ -440,7 +442,7 @@ void func_80151840(std::uint8_t* rdram, GuestContext* ctx) {
             sb(rdram, row + s12::row::record_kind, 0xFF);
             sb(rdram, row + s12::row::record_number, static_cast<std::uint8_t>(record));
         }
-        const std::uint16_t mode = lhu(rdram, mode_half);
+        const std::uint16_t mode = lhu(rdram, tvn2::frontend::shell::mode_half);
         const std::uint8_t flags = (mode & 0x10u) != 0 ? 0 : (mode & 0x20u) != 0 ? 1 : (mode & 0x80u) == 0 ? 2 : 3;
         sb(rdram, row + s12::row::flags, flags);
     }
@@ -456,8 +458,8 @@ void func_80151840(std::uint8_t* rdram, GuestContext* ctx) {
 // v0 = the activation step's answer for slot node 0.
 void func_80151B10(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
-    sb(rdram, s12::chosen_row, 0);
-    sb(rdram, s12::slot, 0);
+    sb(rdram, tvn2::frontend::shell::user_record_choice, 0);
+    sb(rdram, tvn2::fesave::selected_slot, 0);
     set_panel_state(rdram, s12::panel_slots);
     call(rdram, ctx, func_800F9CEC, 0);
     call(rdram, ctx, func_8014FA6C, u32(-1));

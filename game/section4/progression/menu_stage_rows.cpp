@@ -89,7 +89,7 @@ void func_801534FC(std::uint8_t* rdram, GuestContext* ctx) {
         set[i] = true;
     };
     std::uint32_t n = 2;
-    if ((lhu(rdram, mode_half) & pair_mode) == 0) {
+    if ((lhu(rdram, tvn2::frontend::shell::mode_half) & pair_mode) == 0) {
         put(0, lhu(rdram, pg::side_a));
         put(1, lhu(rdram, pg::side_b));
     } else {
@@ -161,7 +161,7 @@ void func_80153C80(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::uint32_t pass = 0; pass < 2u; ++pass) {
         for (const std::uint32_t r : order) {
             const std::int16_t g = lh(rdram, groups + 2u * r);
-            const std::uint32_t R = pg::rows + pg::row_bytes * r;
+            const std::uint32_t R = tvn2::fesave::entry_records + pg::row_bytes * r;
             const std::uint8_t f = row_flags(rdram, R);
             if (g < 0 || (mask & (1u << r)) != 0 || (f & 0x78u) != 0 || ((f & 3u) == 1u) != pairs) {
                 continue;

@@ -51,7 +51,7 @@ void func_801548CC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint16_t chosen = lhu(rdram, pg::character);
     const std::uint16_t partner = lhu(rdram, pg::partner);
     for (std::uint32_t j = 0; j < s12::row_count; ++j) {
-        const std::uint32_t row = s12::rows + s12::row_bytes * j;
+        const std::uint32_t row = tvn2::fesave::entry_records + s12::row_bytes * j;
         const std::uint32_t f = lbu(rdram, row + pg::row::flags);
         if ((f & 3u) == 2u) {
             call(rdram, ctx, func_80154184, row, 0);
@@ -95,14 +95,14 @@ void func_80154A3C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t base = reg32(ctx->r4);
     StackFrame frame(ctx, 0x38);
     for (std::uint32_t j = 0; j < s12::row_count; ++j) {
-        const std::uint32_t row = s12::rows + s12::row_bytes * j;
+        const std::uint32_t row = tvn2::fesave::entry_records + s12::row_bytes * j;
         for (std::uint32_t k = 0; k < 4; ++k) {
             sh(rdram, row + pg::row::codes + 2u * k, 0);
             sb(rdram, row + pg::row::controls + k, 0);
         }
     }
-    if ((lbu(rdram, s12::rows + pg::row::flags) & 0x40u) != 0) {
-        call(rdram, ctx, func_801544B0, s12::rows, 0);
+    if ((lbu(rdram, tvn2::fesave::entry_records + pg::row::flags) & 0x40u) != 0) {
+        call(rdram, ctx, func_801544B0, tvn2::fesave::entry_records, 0);
         return;
     }
     std::uint32_t done = 0;
@@ -123,7 +123,7 @@ void func_80154A3C(std::uint8_t* rdram, GuestContext* ctx) {
             if ((done & (1u << j)) != 0 || t < 0) {
                 continue;
             }
-            const std::uint32_t row = s12::rows + s12::row_bytes * j;
+            const std::uint32_t row = tvn2::fesave::entry_records + s12::row_bytes * j;
             const std::uint32_t f = lbu(rdram, row + pg::row::flags);
             const std::uint32_t second = row + ((f & 3u) == 1u ? 0x16u : 0x14u);
             bool handled = false;
@@ -172,13 +172,13 @@ void func_80154E88(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t field = (lw(rdram, pg::stage_flags + 4u * stage) >> 12) & 0xFu;
     const std::uint32_t g = field < 7 ? field : 7u + 3u * (field - 7u);
     for (std::uint32_t j = 0; j < s12::row_count; ++j) {
-        const std::uint32_t row = s12::rows + s12::row_bytes * j;
+        const std::uint32_t row = tvn2::fesave::entry_records + s12::row_bytes * j;
         const std::int16_t v = template_value(rdram, 10u * g + j);
         if (v < 0) {
             sb(rdram, row + s12::row::mark, 0);
             sb(rdram, row + pg::row::flags, 0);
         } else {
-            sb(rdram, row + pg::row::flags, lbu(rdram, s12::row_flag_bytes + (u32(v) & 0xFu)));
+            sb(rdram, row + pg::row::flags, lbu(rdram, tvn2::menu::setup::selection_match + (u32(v) & 0xFu)));
         }
     }
     set_result32(ctx, 10u * g);
@@ -201,7 +201,8 @@ void func_80154F7C(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::uint32_t f = lbu(rdram, row + pg::row::flags);
     sw(rdram, frontend::shell::user_record_index, 0xFFFFFFFFu);
-    sh(rdram, mode_half, static_cast<std::uint16_t>(lhu(rdram, s12::mode_table + 2u * (f & 7u)) | 1u));
+    sh(rdram, tvn2::frontend::shell::mode_half,
+       static_cast<std::uint16_t>(lhu(rdram, s12::mode_table + 2u * (f & 7u)) | 1u));
     if ((f & 3u) == 2u) {
         sh(rdram, tvn2::play::match::group_sizes + 2u, 0);
         sb(rdram, tvn2::play::match::group_sizes + 1u, 0);
@@ -210,13 +211,13 @@ void func_80154F7C(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t n = lhu(rdram, s12::crowd_guest_code) == pg::crowd_guest ? crowd_count : crowd_count_locked;
         sw(rdram, setup_side_word, n);
         sh(rdram, fesave::roster_member_count, static_cast<std::uint16_t>(n));
-        sh(rdram, member_count, static_cast<std::uint16_t>(n));
+        sh(rdram, tvn2::frontend::shell::member_count, static_cast<std::uint16_t>(n));
         for (std::uint32_t k = 0; k < 4; ++k) {
             call(rdram, ctx, func_8011D958, k, lhu(rdram, row + pg::row::codes + 2u * k),
                  lbu(rdram, row + pg::row::controls + k) & 3u);
         }
     } else if ((f & 0x40u) == 0) {
-        sh(rdram, member_count, 2);
+        sh(rdram, tvn2::frontend::shell::member_count, 2);
         if ((f & 0x30u) != 0) {
             sw(rdram, frontend::shell::user_record_index, ((f >> 4) & 3u) + 7u);
         }
@@ -224,7 +225,7 @@ void func_80154F7C(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_8014982C, 1);
     const std::int16_t x = template_value(rdram, u32(s32(lbu(rdram, s12::template_byte)) + chosen_row(rdram)));
     if ((x & 0x700) != 0) {
-        sb(rdram, selection_record + 1u, lbu(rdram, s12::rule_bytes + ((u32(x) >> 8) & 7u)));
+        sb(rdram, tvn2::fesave::selection_record + 1u, lbu(rdram, s12::rule_bytes + ((u32(x) >> 8) & 7u)));
     }
     call(rdram, ctx, func_8014B3C0, 1);
     call(rdram, ctx, func_8014C81C, 1);

@@ -94,7 +94,7 @@ void func_80157A34(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, award_open_flags(rdram, ctx, a1));
         return;
     }
-    const std::uint16_t mode = lhu(rdram, mode_half);
+    const std::uint16_t mode = lhu(rdram, tvn2::frontend::shell::mode_half);
     bool check = occasion != 0;
     bool resume = false;
     if (!check) {
@@ -158,8 +158,9 @@ void func_80157A34(std::uint8_t* rdram, GuestContext* ctx) {
         a1 = lbu(rdram, s12::kept_sub);
         a2 = lbu(rdram, s12::kept_first);
         a3 = lbu(rdram, s12::kept_second);
-        sw(rdram, pg::outcome_flags, 0);
-        sh(rdram, mode_half, static_cast<std::uint16_t>(lhu(rdram, mode_half) & ~s12::unlock_match_on));
+        sw(rdram, tvn2::play::match::result_flags, 0);
+        sh(rdram, tvn2::frontend::shell::mode_half,
+           static_cast<std::uint16_t>(lhu(rdram, tvn2::frontend::shell::mode_half) & ~s12::unlock_match_on));
         if (n > 0) {
             call_vram(rdram, ctx, commands::settings_store); // the shell's save (another overlay)
             saved = true;

@@ -66,8 +66,9 @@ void func_8015782C(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     const std::uint16_t x = (lbu(rdram, e + um::kind) & 0xFu) == 1u ? kind_pairs : kind_singles;
-    sh(rdram, mode_half, static_cast<std::uint16_t>((lhu(rdram, mode_half) & 0xFF0Fu) | x));
-    const bool four = (lhu(rdram, mode_half) & pair_mode) != 0;
+    sh(rdram, tvn2::frontend::shell::mode_half,
+       static_cast<std::uint16_t>((lhu(rdram, tvn2::frontend::shell::mode_half) & 0xFF0Fu) | x));
+    const bool four = (lhu(rdram, tvn2::frontend::shell::mode_half) & pair_mode) != 0;
     const std::uint8_t own_variant = lbu(rdram, pg::character_byte) & 3u;
     if (call(rdram, ctx, func_8011BB50_s4) == 1) {
         if (four) {
@@ -102,7 +103,7 @@ void func_8015782C(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80157EEC(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
     call(rdram, ctx, func_80032540, pg::record, pg::record_bytes);
-    call(rdram, ctx, func_80032540, pg::rows, pg::rows_bytes);
+    call(rdram, ctx, func_80032540, tvn2::fesave::entry_records, pg::rows_bytes);
     call(rdram, ctx, func_800F9810, 0);
     set_result32(ctx, call(rdram, ctx, func_80158318, new_progression));
 }

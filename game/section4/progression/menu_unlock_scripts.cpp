@@ -53,8 +53,8 @@ Item item_of(std::uint8_t kind) {
 
 // The entries the property walk covers: the member count, doubled for pairs, at most the 50.
 std::int32_t property_entries(const std::uint8_t* rdram) {
-    std::int32_t n = lh(rdram, member_count);
-    if ((lhu(rdram, mode_half) & pair_mode) != 0) {
+    std::int32_t n = lh(rdram, tvn2::frontend::shell::member_count);
+    if ((lhu(rdram, tvn2::frontend::shell::mode_half) & pair_mode) != 0) {
         n *= 2;
     }
     return n < s32(setup_entry_count) ? n : s32(setup_entry_count);
@@ -99,7 +99,7 @@ private:
     std::uint32_t index_of(std::uint32_t code) { return index_of_code(rdram_, ctx_, code); }
 
     void fill_participants() {
-        const bool four = (lhu(rdram_, mode_half) & pair_mode) != 0;
+        const bool four = (lhu(rdram_, tvn2::frontend::shell::mode_half) & pair_mode) != 0;
         w_[0] = s32(index_of(lw(rdram_, play::slot_codes)));
         w_[1] = s32(index_of(lw(rdram_, play::slot_codes + 4u)));
         w_[2] = four ? s32(index_of(lw(rdram_, play::slot_codes + 8u))) : 0;
@@ -185,7 +185,7 @@ private:
             }
             return test(true, 2);
         }
-        case 2: return test((a & lhu(rdram_, mode_half)) != 0, 2);
+        case 2: return test((a & lhu(rdram_, tvn2::frontend::shell::mode_half)) != 0, 2);
         case 3: {
             if (occasion_ != a && !(occasion_ == 2 && a == 1)) {
                 return Flow::fail;
@@ -197,7 +197,8 @@ private:
         case 5: return test(lbu(rdram_, pg::results + a) == pg::result_met, 2);
         case 6: {
             const auto c = static_cast<std::int8_t>(lbu(rdram_, pg::slot_row_index));
-            const std::uint32_t row_flags = lbu(rdram_, pg::rows + pg::row::flags + pg::row_bytes * static_cast<std::uint32_t>(c));
+            const std::uint32_t row_flags = lbu(rdram_, tvn2::fesave::entry_records + pg::row::flags +
+                                                            pg::row_bytes * static_cast<std::uint32_t>(c));
             return test((row_flags & 0x78u) == (a + 1u) * 16u && lbu(rdram_, pg::opponents + a) == w_[0], 2);
         }
         case 7:
@@ -213,7 +214,7 @@ private:
         case 24:
         case 25: return done(walk(p + 1u, 0, op));
         case 12: {
-            const std::uint32_t slots = (lhu(rdram_, mode_half) & pair_mode) != 0 ? 4u : 2u;
+            const std::uint32_t slots = (lhu(rdram_, tvn2::frontend::shell::mode_half) & pair_mode) != 0 ? 4u : 2u;
             std::uint32_t r = 0;
             for (std::uint32_t k = 0; k < slots; ++k) {
                 r = walk(p + 1u, k, op);
@@ -224,14 +225,16 @@ private:
             return done(r);
         }
         case 13: {
-            const auto c = static_cast<std::int8_t>(lbu(rdram_, pg::selected_slot));
-            return test(lbu(rdram_, pg::slot_summaries + pg::summary_class + pg::slot_summary_bytes * static_cast<std::uint32_t>(c)) == a, 2);
+            const auto c = static_cast<std::int8_t>(lbu(rdram_, tvn2::fesave::selected_slot));
+            return test(lbu(rdram_, tvn2::menu::commands::slot_summaries + pg::summary_class +
+                                        pg::slot_summary_bytes * static_cast<std::uint32_t>(c)) == a,
+                        2);
         }
         case 14: {
-            if (lw(rdram_, pg::outcome_code) != a) {
+            if (lw(rdram_, tvn2::menu::last_outcome_code) != a) {
                 return Flow::fail;
             }
-            if (lw(rdram_, pg::outcome_number) == 1u) {
+            if (lw(rdram_, tvn2::menu::music_slot_selector) == 1u) {
                 if (lw(rdram_, play::slot_controllers + 4u) == 0) {
                     return Flow::fail;
                 }
@@ -278,7 +281,7 @@ private:
             }
             return test(count >= a, 2);
         }
-        case 20: return test((lw(rdram_, pg::outcome_flags) & pg::finish_bits) != 0, 1);
+        case 20: return test((lw(rdram_, tvn2::play::match::result_flags) & pg::finish_bits) != 0, 1);
         case 21: return test(lw(rdram_, play::slot_controllers) != 0, 1);
         case 26: {
             const std::int32_t code = s32(code_of_index(rdram_, ctx_, u32(w_[0])));

@@ -239,15 +239,16 @@ std::uint32_t prepare_part(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t
     std::int32_t n = -1;
     if ((mode & 0x40u) == 0) {
         sb(rdram, value_editor::new_part + 2,
-           static_cast<std::uint8_t>(call(rdram, ctx, func_8000A2B0, lw(rdram, slot_words_a + 4 * w))));
+           static_cast<std::uint8_t>(call(rdram, ctx, func_8000A2B0, lw(rdram, tvn2::play::slot_codes + 4 * w))));
         sb(rdram, value_editor::new_part + 4, static_cast<std::uint8_t>(lw(rdram, play::slot_variants + 4 * w)));
         if ((mode & 0x20u) != 0) {
             sb(rdram, value_editor::new_part + 3,
-               static_cast<std::uint8_t>(call(rdram, ctx, func_8000A2B0, lw(rdram, slot_words_a + 4 * (w + 1)))));
+               static_cast<std::uint8_t>(
+                   call(rdram, ctx, func_8000A2B0, lw(rdram, tvn2::play::slot_codes + 4 * (w + 1)))));
             sb(rdram, value_editor::new_part + 5,
                static_cast<std::uint8_t>(lw(rdram, play::slot_variants + 4 * (w + 1))));
         }
-        if (lw(rdram, port_words + 4 * w) == 0) {
+        if (lw(rdram, tvn2::play::slot_controllers + 4 * w) == 0) {
             n = lh(rdram, play::slot_levels + 2 * w);
         }
     } else {

@@ -30,7 +30,7 @@ using Results = std::array<std::int16_t, setup::pairing_entries>;
 
 // The member count, read afresh as the loops do, at most 16.
 std::int32_t members(const std::uint8_t* rdram) {
-    return std::min<std::int32_t>(lh(rdram, member_count), max_members);
+    return std::min<std::int32_t>(lh(rdram, tvn2::frontend::shell::member_count), max_members);
 }
 
 // Index of pair (i, j) in the results, -1 when it names none of the 120.
@@ -85,7 +85,7 @@ Standing sorted_standing(const std::uint8_t* rdram) {
     Standing s;
     s.count = std::max(members(rdram), 0);
     for (std::int32_t k = 0; k < s.count; ++k) {
-        s.points[u32(k)] = lbu(rdram, lg::points + u32(k));
+        s.points[u32(k)] = lbu(rdram, tvn2::fesave::member_stage_bytes + u32(k));
         s.ids[u32(k)] = k;
     }
     for (std::int32_t i = 0; i < s.count - 1; ++i) {
@@ -129,7 +129,7 @@ std::uint32_t race(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t array, 
 void func_80168110(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     for (std::int32_t m = 0; m < members(rdram); ++m) {
-        const std::uint32_t at = lg::points + u32(m);
+        const std::uint32_t at = tvn2::fesave::member_stage_bytes + u32(m);
         sb(rdram, at, 0);
         for (std::int32_t o = 0; o < members(rdram); ++o) {
             const std::uint32_t r = call(rdram, ctx, func_8011CA24, u32(o), u32(m));
@@ -236,7 +236,7 @@ void func_801687BC(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0x44
 void func_80168A4C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t mask = reg32(ctx->r4);
-    const std::int32_t n = std::min<std::int32_t>(lh(rdram, member_count), 32);
+    const std::int32_t n = std::min<std::int32_t>(lh(rdram, tvn2::frontend::shell::member_count), 32);
     std::uint32_t bits = 0;
     for (std::int32_t k = 0; k < n; ++k) {
         bits += (mask >> k) & 1u;

@@ -127,7 +127,7 @@ void func_8014E0F4(std::uint8_t* rdram, GuestContext* ctx) {
         call(rdram, ctx, func_80032220, at - oc::history_row_bytes, at, oc::history_row_bytes);
     }
     const std::uint32_t row = fesave::entry_records;
-    const std::uint32_t m = lhu(rdram, mode_half);
+    const std::uint32_t m = lhu(rdram, tvn2::frontend::shell::mode_half);
     std::array<std::uint32_t, 4> w{};
     std::uint32_t n = 2;
     std::uint8_t format = 0;
@@ -225,7 +225,7 @@ void func_8014E474(std::uint8_t* rdram, GuestContext* ctx) {
     }
     for (std::uint32_t k = 0; k < 4; ++k) {
         if (s[k] < n) {
-            sw(rdram, oc::flags_word, 1u << k);
+            sw(rdram, tvn2::play::match::result_flags, 1u << k);
         }
     }
 }
@@ -234,8 +234,8 @@ void func_8014E474(std::uint8_t* rdram, GuestContext* ctx) {
 // was played.
 // @size 0x144
 void func_8014E994(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t F = lw(rdram, oc::flags_word);
-    const std::uint32_t format = lhu(rdram, mode_half) & 0xF0u;
+    const std::uint32_t F = lw(rdram, tvn2::play::match::result_flags);
+    const std::uint32_t format = lhu(rdram, tvn2::frontend::shell::mode_half) & 0xF0u;
     std::uint32_t v = 0;
     if (F == 0) {
         v = 0;
@@ -258,8 +258,8 @@ void func_8014E994(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0x9C4
 void func_8014EAD8(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x58);
-    sw(rdram, oc::flags_word, 0);
-    const std::uint32_t m = lhu(rdram, mode_half);
+    sw(rdram, tvn2::play::match::result_flags, 0);
+    const std::uint32_t m = lhu(rdram, tvn2::frontend::shell::mode_half);
     const std::uint32_t rule = lw(rdram, play::match_mode_word);
     const bool rule_byte = sbyte(rdram, tvn2::play::time_limit_code) != 0;
     const bool decision = sbyte(rdram, tvn2::play::option_bytes) != 0;
@@ -298,14 +298,14 @@ void func_8014EAD8(std::uint8_t* rdram, GuestContext* ctx) {
     const bool timed = (rule & 0x10000u) != 0;
     const std::uint32_t v = timed ? lbu(rdram, sim::time_bytes_timed + u32(sbyte(rdram, tvn2::play::period_length_code)))
                                   : lbu(rdram, sim::time_bytes + u32(sbyte(rdram, tvn2::play::time_limit_code)));
-    const std::int32_t x = lh(rdram, sim::result_index);
+    const std::int32_t x = lh(rdram, tvn2::play::match::result_entry_count);
     sh(rdram, tvn2::play::match::result_entries + u32(12 * (x - 1)), timed ? 1 : 0);
     std::int32_t t = s32(60u * v);
     // A time byte of 1 leaves no range to draw from: the match takes the whole time.
     if ((word & 0x4400u) == 0 && v != 1) {
         t = 60 + s32(random(rdram, ctx)) % (t - 60);
     }
-    sh(rdram, sim::result_index, 1);
+    sh(rdram, tvn2::play::match::result_entry_count, 1);
     sh(rdram, sim::result_value, 0xFFFFu);
     sw(rdram, sim::outcome_copy, word);
     sh(rdram, sim::time_minutes, static_cast<std::uint16_t>(t / 60));
@@ -333,7 +333,7 @@ void func_8014EAD8(std::uint8_t* rdram, GuestContext* ctx) {
             }
         }
     }
-    sw(rdram, oc::flags_word, word);
+    sw(rdram, tvn2::play::match::result_flags, word);
     if ((m & 0x40u) != 0) {
         call(rdram, ctx, func_8014E474);
     }

@@ -84,12 +84,12 @@ std::uint32_t count_up(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t val
 // the side values give a category; v0 = 10 x category + the base of the match kind.
 // @size 0x6D8
 void func_8015E7E4(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t m = lhu(rdram, mode_half);
-    const std::int32_t O = s32(lw(rdram, outcomes::number_word));
-    std::int32_t W = s32(lw(rdram, rs::winner_side));
+    const std::uint32_t m = lhu(rdram, tvn2::frontend::shell::mode_half);
+    const std::int32_t O = s32(lw(rdram, tvn2::menu::music_slot_selector));
+    std::int32_t W = s32(lw(rdram, tvn2::text_player_index));
     std::int32_t f = 0, s = (m & pair_mode) != 0 ? 2 : 1, t = 0;
     std::int32_t b = 0;
-    switch (s32(lw(rdram, rs::match_kind_word))) {
+    switch (s32(lw(rdram, tvn2::menu::last_outcome_code))) {
     case 5: b = 8; break;
     case 0: b = 3; break;
     case 6:
@@ -152,7 +152,7 @@ void func_8015E7E4(std::uint8_t* rdram, GuestContext* ctx) {
         s = static_cast<std::int32_t>((std::int64_t{W} + 1) % 3);
         t = static_cast<std::int32_t>((std::int64_t{W} + 2) % 3);
     }
-    sw(rdram, rs::winner_side, u32(W));
+    sw(rdram, tvn2::text_player_index, u32(W));
     std::int32_t T = 60 * lbu(rdram, sim::minutes_byte) + lbu(rdram, sim::seconds_byte);
     const std::int32_t repeats = lbu(rdram, tvn2::play::match::summary);
     if (repeats != 0) {
@@ -223,8 +223,10 @@ void func_8015EEBC(std::uint8_t* rdram, GuestContext* ctx) {
     sh(rdram, focus_of(rs::screen22), 1);
     sh(rdram, screen_record(rs::screen22) + screen::state, 0);
     for (std::uint32_t k = 0; k < 4; ++k) {
-        sh(rdram, rs::shown_codes + 2u * k, static_cast<std::uint16_t>(lw(rdram, play::slot_codes + 4u * k)));
-        sb(rdram, rs::shown_variants + k, static_cast<std::uint8_t>(lw(rdram, play::slot_variants + 4u * k)));
+        sh(rdram, tvn2::menu::groups::custom_codes + 2u * k,
+           static_cast<std::uint16_t>(lw(rdram, play::slot_codes + 4u * k)));
+        sb(rdram, tvn2::menu::groups::custom_variants + k,
+           static_cast<std::uint8_t>(lw(rdram, play::slot_variants + 4u * k)));
     }
     set_result32(ctx, rs::screen22);
 }

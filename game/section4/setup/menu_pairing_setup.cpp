@@ -384,7 +384,7 @@ void func_80146584(std::uint8_t* rdram, GuestContext* ctx) {
             continue;
         }
         const std::uint32_t e = lbu(rdram, list + 2u * u32(i) + 1);
-        const std::uint32_t from = setup_entries + per * e;
+        const std::uint32_t from = tvn2::frontend::shell::setup_entry_table + per * e;
         for (std::uint32_t b = 0; b < per; b += 4) {
             sw(rdram, kept_list + per * kept + b, lw(rdram, from + b));
         }
@@ -393,7 +393,7 @@ void func_80146584(std::uint8_t* rdram, GuestContext* ctx) {
     sh(rdram, frontend::shell::member_count, static_cast<std::uint16_t>(kept));
     sh(rdram, frontend::shell::mode_half, static_cast<std::uint16_t>(lhu(rdram, frontend::shell::mode_half) | 0x1000u));
     if (kept != 0) {
-        call(rdram, ctx, func_80032220, kept_list, setup_entries, per * kept);
+        call(rdram, ctx, func_80032220, kept_list, tvn2::frontend::shell::setup_entry_table, per * kept);
     }
     if (kept > 2) {
         call(rdram, ctx, func_80145CF8);

@@ -120,7 +120,8 @@ PassState pass_state(const std::uint8_t* rdram) {
     s.arena = guestos::load_u16(rdram, guestos::sign_extend_addr(arena_variant)) != 0xFFFFu;
     s.actors = true;
     for (std::uint32_t a = 0; a < 4; ++a) {
-        s.actors = s.actors && guestos::load_u16(rdram, guestos::sign_extend_addr(loaded_character_ids + 2 * a)) == 0 &&
+        s.actors = s.actors &&
+                   guestos::load_u16(rdram, guestos::sign_extend_addr(tvn2::slot_character_ids + 2 * a)) == 0 &&
                    b(actor_node(a, 1) + scene_node::kind) == 128;
     }
     s.lighting_mode_1 = guestos::load_u16(rdram, guestos::sign_extend_addr(greyscale_flag)) == 0;
@@ -137,7 +138,7 @@ TEST_F(FrontEndShell, APassRunsSetUpFramesReleasesAndTeardownInOrder) {
     write_u16(arena_variant, 0xFFFF);
     write_u16(greyscale_flag, 1);
     for (std::uint32_t a = 0; a < 4; ++a) {
-        write_u16(loaded_character_ids + 2 * a, 0x7777);
+        write_u16(tvn2::slot_character_ids + 2 * a, 0x7777);
     }
     PassState at_init, at_first_step, at_exit;
     int steps = 0;

@@ -64,14 +64,14 @@ TEST_F(Section3CycleSteps, StatesRunBySetUpKind) {
 }
 
 TEST_F(Section3CycleSteps, StepsSkippedByRecordSceneAndModeFlag) {
-    write_u32(member_records, 0); // entry 0: no record value, so no step 4
+    write_u32(tvn2::play::slot_controllers, 0); // entry 0: no record value, so no step 4
     EXPECT_EQ(accept(6), 7);
     write_u32(play::match_rule_word, 0x20000); // no step 3
     EXPECT_EQ(accept(5), 7);
     write_u8(scene_table, 0); // the scene has no step 2
     EXPECT_EQ(accept(4), 7);
     // An accepted step of an entry whose record word is negative is not set up.
-    write_u32(member_records + 4, 0xFFFFFFFFu);
+    write_u32(tvn2::play::slot_controllers + 4, 0xFFFFFFFFu);
     write_u32(frontend::stage::scene_request, 77);
     EXPECT_EQ(accept(7), 22);
     EXPECT_EQ(s32(frontend::stage::scene_request), 77);

@@ -65,19 +65,19 @@ TEST_F(Section3ItemPanel, ARegularItemWithTwoParticipants) {
     write_u8(card(first_index) + 40, 1); // the first participant's move block is flagged
     builtin(3, item);
     builtin(22, item); // entry 22 is searched first
-    set_s32(ds::controls, 9);
-    set_s32(ds::controls + 4, 9);
+    set_s32(tvn2::subovl_a::slot_controls, 9);
+    set_s32(tvn2::subovl_a::slot_controls + 4, 9);
     call(func_8011F280);
     EXPECT_EQ(s32(frontend::shell::scene_layout), -13);
-    EXPECT_EQ(s32(ds::participants + 12), -13);
+    EXPECT_EQ(s32(tvn2::frontend::scene_participants + 12), -13);
     EXPECT_EQ(read_u32(ip::participants), first_index + tvn2::edited_index_offset);
     EXPECT_EQ(read_u32(ip::participants + 4), first_index + 1 + tvn2::edited_index_offset);
-    EXPECT_EQ(read_u32(ds::positions), 26u);
-    EXPECT_EQ(read_u32(ds::positions + 4), 27u);
-    EXPECT_EQ(read_u32(ds::controls), 0u);
-    EXPECT_EQ(read_u32(ds::controls + 4), 0u);
-    EXPECT_EQ(read_u32(ds::appearances), 0x1700u | 0xF8u);
-    EXPECT_EQ(read_u32(ds::appearances + 4), 0u);
+    EXPECT_EQ(read_u32(tvn2::subovl_a::slot_positions), 26u);
+    EXPECT_EQ(read_u32(tvn2::subovl_a::slot_positions + 4), 27u);
+    EXPECT_EQ(read_u32(tvn2::subovl_a::slot_controls), 0u);
+    EXPECT_EQ(read_u32(tvn2::subovl_a::slot_controls + 4), 0u);
+    EXPECT_EQ(read_u32(tvn2::frontend::scene_appearances), 0x1700u | 0xF8u);
+    EXPECT_EQ(read_u32(tvn2::frontend::scene_appearances + 4), 0u);
     EXPECT_EQ(s32(pairing_word), -1);
     EXPECT_EQ(pairs(frontend::stage::camera_path_move), std::vector<std::uint32_t>{packed(1, 2)});
 }
@@ -85,15 +85,15 @@ TEST_F(Section3ItemPanel, ARegularItemWithTwoParticipants) {
 TEST_F(Section3ItemPanel, OneParticipantStandsAt24AndAnUnheldItemGetsAppearance0) {
     item_entry(0xF000);
     pair_list(false);
-    set_s32(ds::positions + 4, 5);
-    set_s32(ds::controls + 4, 9);
-    set_s32(ds::appearances, 0x77);
+    set_s32(tvn2::subovl_a::slot_positions + 4, 5);
+    set_s32(tvn2::subovl_a::slot_controls + 4, 9);
+    set_s32(tvn2::frontend::scene_appearances, 0x77);
     call(func_8011F280);
-    EXPECT_EQ(read_u32(ds::positions), 24u);
+    EXPECT_EQ(read_u32(tvn2::subovl_a::slot_positions), 24u);
     EXPECT_EQ(read_u32(ip::participants + 4), 0u);
-    EXPECT_EQ(read_u32(ds::positions + 4), 5u);
-    EXPECT_EQ(read_u32(ds::controls + 4), 9u);
-    EXPECT_EQ(read_u32(ds::appearances), 0u);
+    EXPECT_EQ(read_u32(tvn2::subovl_a::slot_positions + 4), 5u);
+    EXPECT_EQ(read_u32(tvn2::subovl_a::slot_controls + 4), 9u);
+    EXPECT_EQ(read_u32(tvn2::frontend::scene_appearances), 0u);
 }
 
 TEST_F(Section3ItemPanel, SpecialKindsSetUp) {
@@ -118,27 +118,27 @@ TEST_F(Section3ItemPanel, SpecialKindsSetUp) {
         fakes().clear_calls();
         item_entry(c.caption);
         set_s32(pairing_word, 5);
-        set_s32(ds::positions, 3);
-        set_s32(ds::controls, 9);
-        set_s32(ds::controls + 4, 9);
+        set_s32(tvn2::subovl_a::slot_positions, 3);
+        set_s32(tvn2::subovl_a::slot_controls, 9);
+        set_s32(tvn2::subovl_a::slot_controls + 4, 9);
         write_u8(tvn2::play::match_type_byte, 0);
-        write_u16(ip::lighting_mode, 0);
+        write_u16(tvn2::greyscale_flag, 0);
         call(func_8011F280);
         EXPECT_EQ(s32(ip::participants), c.p0);
         EXPECT_EQ(s32(ip::participants + 4), c.p1);
         EXPECT_EQ(s32(pairing_word), c.pairing);
-        EXPECT_EQ(s32(ds::positions), c.pos0);
-        EXPECT_EQ(s32(ds::controls), c.control0);
-        EXPECT_EQ(s32(ds::controls + 4), c.control1);
+        EXPECT_EQ(s32(tvn2::subovl_a::slot_positions), c.pos0);
+        EXPECT_EQ(s32(tvn2::subovl_a::slot_controls), c.control0);
+        EXPECT_EQ(s32(tvn2::subovl_a::slot_controls + 4), c.control1);
         EXPECT_EQ(pairs(frontend::stage::camera_path_move), c.views);
         EXPECT_EQ(pairs(later::camera_restart), c.restarts);
         EXPECT_EQ(read_u8(tvn2::play::match_type_byte),
                   c.caption == ip::caption_stage ? 4u : (c.caption == ip::caption_lighting ? 2u : 0u));
-        EXPECT_EQ(read_u16(ip::lighting_mode), c.caption == ip::caption_lighting ? 1u : 0u);
+        EXPECT_EQ(read_u16(tvn2::greyscale_flag), c.caption == ip::caption_lighting ? 1u : 0u);
     }
     item_entry(ip::caption_list_second);
     call(func_8011F280);
-    EXPECT_EQ(read_u32(ds::appearances), 0x500u);
+    EXPECT_EQ(read_u32(tvn2::frontend::scene_appearances), 0x500u);
 }
 
 TEST_F(Section3ItemPanel, MoveEntriesFromTheItemsUnlocks) {
@@ -221,7 +221,7 @@ TEST_F(Section3ItemPanel, CameraScheduleActsOncePerThresholdAndTheCaptionAlterna
         write_u8(ip::camera_schedule + k, schedule[k]);
     }
     set_s32(pairing_word, -1);
-    set_s32(ds::controls, 9);
+    set_s32(tvn2::subovl_a::slot_controls, 9);
     auto at = [&](std::int32_t t) {
         fakes().clear_calls();
         clear_requests();
@@ -229,11 +229,11 @@ TEST_F(Section3ItemPanel, CameraScheduleActsOncePerThresholdAndTheCaptionAlterna
         return pairs(frontend::stage::camera_path_move);
     };
     EXPECT_EQ(at(10), std::vector<std::uint32_t>{packed(38, 30)});
-    EXPECT_EQ(s32(ds::controls), 0);
+    EXPECT_EQ(s32(tvn2::subovl_a::slot_controls), 0);
     EXPECT_EQ(at(11), std::vector<std::uint32_t>{});
     EXPECT_EQ(at(95), std::vector<std::uint32_t>{packed(38, 31)});
-    EXPECT_EQ(s32(ds::controls), -1);
-    EXPECT_EQ(s32(ds::controls + 4), -1);
+    EXPECT_EQ(s32(tvn2::subovl_a::slot_controls), -1);
+    EXPECT_EQ(s32(tvn2::subovl_a::slot_controls + 4), -1);
     // The flash of threshold 90 starts at 160 and decays in the same call.
     EXPECT_EQ(s32(frontend::stage::flash_alpha), 159);
     EXPECT_EQ(at(96), std::vector<std::uint32_t>{});

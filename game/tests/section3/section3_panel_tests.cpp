@@ -72,22 +72,22 @@ TEST_F(Section3Panels, SetUpBySubState) {
         write_u16(frontend::shell::member_count, c.count);
         write_u16(fesave::roster_member_count, c.count);
         write_u32(frontend::stage_flag_table + 4, c.list_word);
-        set_s32(pn::music, -1);
+        set_s32(tvn2::subovl_a::demo_music, -1);
         set_s32(pairing_word, 7);
         set_s32(frontend::shell::state_frames, 99);
         write_u8(frontend::unlock_queue, 255);
         call(func_8011FB4C);
         EXPECT_EQ(s32(frontend::shell::state_frames), 0);
-        EXPECT_EQ(s32(pn::music), c.music);
+        EXPECT_EQ(s32(tvn2::subovl_a::demo_music), c.music);
         EXPECT_EQ(s32(pn::value), c.value);
         EXPECT_EQ(s32(frontend::stage::letterbox_word), c.shade);
-        EXPECT_EQ(s32(pn::hold_flag), c.sub == 9 ? 1 : 0);
+        EXPECT_EQ(s32(tvn2::subovl_a::panel_hold), c.sub == 9 ? 1 : 0);
         EXPECT_EQ(pairs(frontend::stage::camera_path_move), c.views);
         EXPECT_EQ(s32(frontend::stage::scene_request), c.rebuild ? 7 : 6);
         EXPECT_EQ(firsts(later::stage_effect), std::vector<std::uint32_t>{c.rebuild ? 1u : 0u});
         EXPECT_EQ(firsts(later::build_stage_variant),
                   c.rebuild ? std::vector<std::uint32_t>{6} : std::vector<std::uint32_t>{});
-        EXPECT_EQ(count_of(ls::ambient_sound), c.ambient ? 1u : 0u);
+        EXPECT_EQ(count_of(tvn2::subovl_a::later::ambient_start), c.ambient ? 1u : 0u);
         EXPECT_EQ(count_of(later::mark_objects), 1u);
         EXPECT_EQ(s32(pairing_word), c.sub == 2 && c.count == 5 ? 0 : (c.sub == 9 ? -1 : 7));
     }
@@ -118,7 +118,7 @@ TEST_F(Section3Panels, WhenEachPanelFinishes) {
         set_s32(frontend::shell::sub_state, c.sub);
         frame_at(c.frame);
         write_u32(pn::value, c.value);
-        write_u16(pn::pad_pressed, c.pressed);
+        write_u16(tvn2::frontend::pad_pressed, c.pressed);
         EXPECT_EQ(panel(), c.finished);
     }
     // Sub-states 2 and 9 never finish by themselves, whatever the frame or the buttons.
@@ -127,7 +127,7 @@ TEST_F(Section3Panels, WhenEachPanelFinishes) {
         for (const std::int32_t f : {0, 100, 550, 800, 5000, 0x3FFF}) {
             set_s32(frontend::shell::sub_state, sub);
             frame_at(f);
-            write_u16(pn::pad_pressed, 0xFFFF);
+            write_u16(tvn2::frontend::pad_pressed, 0xFFFF);
             EXPECT_EQ(panel(), 0) << sub << " " << f;
         }
     }
@@ -137,17 +137,17 @@ TEST_F(Section3Panels, SavedRecordTextsAndVoicesOfSubStates3And4) {
     set_s32(frontend::shell::sub_state, 3);
     frame_at(31);
     call(func_80120614);
-    EXPECT_TRUE(fakes().calls_to(ls::voice).empty());
+    EXPECT_TRUE(fakes().calls_to(tvn2::subovl_a::later::voice).empty());
     frame_at(32);
     call(func_80120614);
-    EXPECT_EQ(firsts(ls::voice), std::vector<std::uint32_t>{0});
+    EXPECT_EQ(firsts(tvn2::subovl_a::later::voice), std::vector<std::uint32_t>{0});
     // The second voice waits for the first to end.
     fakes().clear_calls();
-    fakes().script(ls::voice, {0x0001});
+    fakes().script(tvn2::subovl_a::later::voice, {0x0001});
     call(func_80120614);
-    EXPECT_EQ(firsts(ls::voice), std::vector<std::uint32_t>{0xFFFFFFFFu});
+    EXPECT_EQ(firsts(tvn2::subovl_a::later::voice), std::vector<std::uint32_t>{0xFFFFFFFFu});
     call(func_80120614);
-    EXPECT_EQ(firsts(ls::voice), (std::vector<std::uint32_t>{0xFFFFFFFFu, 0xFFFFFFFFu, 3}));
+    EXPECT_EQ(firsts(tvn2::subovl_a::later::voice), (std::vector<std::uint32_t>{0xFFFFFFFFu, 0xFFFFFFFFu, 3}));
     EXPECT_EQ(s32(pn::voice_step), 2);
     // The record's texts appear one after another from frame 160.
     clear_requests();
@@ -254,26 +254,26 @@ TEST_F(Section3Panels, FiveEntriesAlternateSlot0WhenACameraMoveEnds) {
     frame_at(100);
     fakes().script(frontend::stage::camera_path_move, {0xFFFFFFFFu}); // a move is running
     call(func_801201B4);
-    EXPECT_EQ(read_u32(ds::participants), 0x100u);
-    EXPECT_EQ(s32(ds::positions), 40);
+    EXPECT_EQ(read_u32(tvn2::frontend::scene_participants), 0x100u);
+    EXPECT_EQ(s32(tvn2::subovl_a::slot_positions), 40);
     for (std::uint32_t s = 1; s < 4; ++s) {
-        EXPECT_EQ(read_u32(ds::participants + 4 * s), 0x100u + s);
-        EXPECT_EQ(read_u32(ds::controls + 4 * s), 0x1F67u + (s & 1));
-        EXPECT_EQ(read_u32(ds::positions + 4 * s), 40u + s);
+        EXPECT_EQ(read_u32(tvn2::frontend::scene_participants + 4 * s), 0x100u + s);
+        EXPECT_EQ(read_u32(tvn2::subovl_a::slot_controls + 4 * s), 0x1F67u + (s & 1));
+        EXPECT_EQ(read_u32(tvn2::subovl_a::slot_positions + 4 * s), 40u + s);
     }
     EXPECT_TRUE(pairs(frontend::stage::camera_path_move) == std::vector<std::uint32_t>{0xFFFFFFFFu});
     // The move ends: slot 0 takes entry 4 and the camera moves to view 18; the next end goes back.
     fakes().clear_calls();
     call(func_801201B4);
     EXPECT_EQ(s32(pairing_word), 1);
-    EXPECT_EQ(read_u32(ds::participants), 0x104u);
-    EXPECT_EQ(s32(ds::positions), 44);
-    EXPECT_EQ(read_u32(ds::controls), 0x1F67u);
+    EXPECT_EQ(read_u32(tvn2::frontend::scene_participants), 0x104u);
+    EXPECT_EQ(s32(tvn2::subovl_a::slot_positions), 44);
+    EXPECT_EQ(read_u32(tvn2::subovl_a::slot_controls), 0x1F67u);
     EXPECT_EQ(pairs(frontend::stage::camera_path_move), (std::vector<std::uint32_t>{0xFFFFFFFFu, packed(36, 18)}));
     fakes().clear_calls();
     call(func_801201B4);
     EXPECT_EQ(s32(pairing_word), 0);
-    EXPECT_EQ(read_u32(ds::participants), 0x100u);
+    EXPECT_EQ(read_u32(tvn2::frontend::scene_participants), 0x100u);
     EXPECT_EQ(pairs(frontend::stage::camera_path_move).back(), packed(36, 14));
 }
 
@@ -284,13 +284,13 @@ TEST_F(Section3Panels, EntriesEnterTheSlotsTwoFramesApart) {
         write_u16(pn::second_entries + 12 * g, static_cast<std::uint16_t>(0x200 + g));
     }
     for (std::uint32_t s = 0; s < 4; ++s) {
-        set_s32(ds::participants + 4 * s, -9);
+        set_s32(tvn2::frontend::scene_participants + 4 * s, -9);
     }
     frame_at(3);
     call(func_801201B4);
-    EXPECT_EQ(read_u32(ds::participants), 0x200u);
-    EXPECT_EQ(read_u32(ds::participants + 4), 0x201u);
-    EXPECT_EQ(s32(ds::participants + 8), -9);
+    EXPECT_EQ(read_u32(tvn2::frontend::scene_participants), 0x200u);
+    EXPECT_EQ(read_u32(tvn2::frontend::scene_participants + 4), 0x201u);
+    EXPECT_EQ(s32(tvn2::frontend::scene_participants + 8), -9);
     EXPECT_EQ(s32(frontend::shell::fade_level), -255);
     EXPECT_TRUE(requested(0xF0F8));
     // Argument 2 draws only its message.
@@ -304,24 +304,24 @@ TEST_F(Section3Panels, NamesPanelPutsEntry0OrThePairInTheSlots) {
     write_u32(tvn2::play::slot_codes, 0x321);
     write_u32(tvn2::play::slot_codes + 4, 0x322);
     write_u16(tvn2::active_ids + 2, 0x322); // the second participant's name lies in active slot 1
-    write_u32(pn::costumes, 6);
-    write_u32(pn::costumes + 4, 1);
+    write_u32(tvn2::play::slot_variants, 6);
+    write_u32(tvn2::play::slot_variants + 4, 1);
     call(func_80120474, {0x1800, 0});
     EXPECT_EQ(s32(frontend::shell::scene_layout), -8);
-    EXPECT_EQ(read_u32(ds::participants), 0x321u);
-    EXPECT_EQ(read_u32(ds::appearances), 0x1802u);
-    EXPECT_EQ(read_u32(ds::controls), 0x1F67u);
-    EXPECT_EQ(read_u32(ds::positions), 25u);
-    EXPECT_EQ(s32(ds::participants + 4), -8);
+    EXPECT_EQ(read_u32(tvn2::frontend::scene_participants), 0x321u);
+    EXPECT_EQ(read_u32(tvn2::frontend::scene_appearances), 0x1802u);
+    EXPECT_EQ(read_u32(tvn2::subovl_a::slot_controls), 0x1F67u);
+    EXPECT_EQ(read_u32(tvn2::subovl_a::slot_positions), 25u);
+    EXPECT_EQ(s32(tvn2::frontend::scene_participants + 4), -8);
 
     write_u16(frontend::shell::mode_half, 0x20);
     clear_requests();
     call(func_80120474, {0x1800, 1});
-    EXPECT_EQ(read_u32(ds::participants + 4), 0x322u);
-    EXPECT_EQ(read_u32(ds::appearances + 4), 0x1801u);
-    EXPECT_EQ(read_u32(ds::positions), 26u);
-    EXPECT_EQ(read_u32(ds::positions + 4), 27u);
-    EXPECT_EQ(read_u32(ds::controls + 4), 0x1F68u);
+    EXPECT_EQ(read_u32(tvn2::frontend::scene_participants + 4), 0x322u);
+    EXPECT_EQ(read_u32(tvn2::frontend::scene_appearances + 4), 0x1801u);
+    EXPECT_EQ(read_u32(tvn2::subovl_a::slot_positions), 26u);
+    EXPECT_EQ(read_u32(tvn2::subovl_a::slot_positions + 4), 27u);
+    EXPECT_EQ(read_u32(tvn2::subovl_a::slot_controls + 4), 0x1F68u);
     std::vector<std::int32_t> name_rows;
     for (const Request& r : requests()) {
         if (r.flags == 0x8430) {
@@ -335,7 +335,7 @@ TEST_F(Section3Panels, ItemPanelHoldsAt200UntilAButtonThenShowsTheSlotsAndTheCap
     write_u8(frontend::unlock_queue, 7);
     write_u8(frontend::unlock_queue + 1, 255);
     set_s32(frontend::shell::sub_state, 9);
-    write_u32(pn::hold_flag, 1);
+    write_u32(tvn2::subovl_a::panel_hold, 1);
     write_u32(item_panel::participants, 0x401);
     write_u32(item_panel::participants + 4, 0);
     // The picture's sound plays on frame 5 of the first 100.
@@ -347,14 +347,14 @@ TEST_F(Section3Panels, ItemPanelHoldsAt200UntilAButtonThenShowsTheSlotsAndTheCap
     frame_at(250);
     call(func_80120614);
     EXPECT_EQ(s32(frontend::shell::state_frames), 200);
-    EXPECT_EQ(s32(pn::music), 15);
-    EXPECT_EQ(s32(ds::participants), -13);
+    EXPECT_EQ(s32(tvn2::subovl_a::demo_music), 15);
+    EXPECT_EQ(s32(tvn2::frontend::scene_participants), -13);
     write_u8(frontend::pad_pressed, 0x80);
     call(func_80120614);
     EXPECT_EQ(s32(frontend::shell::state_frames), 300);
-    EXPECT_EQ(s32(pn::hold_flag), -1);
-    EXPECT_EQ(read_u32(ds::participants), 0x401u);
-    EXPECT_EQ(s32(ds::participants + 4), -13); // a participant word of 0 is not copied
+    EXPECT_EQ(s32(tvn2::subovl_a::panel_hold), -1);
+    EXPECT_EQ(read_u32(tvn2::frontend::scene_participants), 0x401u);
+    EXPECT_EQ(s32(tvn2::frontend::scene_participants + 4), -13); // a participant word of 0 is not copied
     // From frame 330 the ambient sound starts once and the caption mode runs.
     write_u8(frontend::pad_pressed, 0);
     fakes().clear_calls();
@@ -362,8 +362,8 @@ TEST_F(Section3Panels, ItemPanelHoldsAt200UntilAButtonThenShowsTheSlotsAndTheCap
     call(func_80120614);
     frame_at(331);
     call(func_80120614);
-    EXPECT_EQ(count_of(later_slots::ambient_sound), 1u);
-    EXPECT_EQ(s32(pn::hold_flag), 0);
+    EXPECT_EQ(count_of(tvn2::subovl_a::later::ambient_start), 1u);
+    EXPECT_EQ(s32(tvn2::subovl_a::panel_hold), 0);
     EXPECT_EQ(count_of(later::tint_step), 2u);
 }
 

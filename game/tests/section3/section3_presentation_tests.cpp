@@ -119,7 +119,7 @@ TEST_F(Section3Presentation, SavedRecordOfTheMarkedMember) {
         std::vector<std::int32_t> hits;
         for (std::uint32_t m = 0; m < 4; ++m) {
             for (std::uint32_t k = 0; k < 4; ++k) {
-                write_u32(member_records + 4 * k, k == m ? 0u : 1u);
+                write_u32(tvn2::play::slot_controllers + 4 * k, k == m ? 0u : 1u);
             }
             if (v0(func_8011DD0C, sel) == -10) {
                 hits.push_back(static_cast<std::int32_t>(m));
@@ -142,7 +142,7 @@ TEST_F(Section3Presentation, SavedRecordOfTheMarkedMember) {
     }
     // A record whose flags lie outside guest memory marks no kind.
     write_u16(record_flags, 0xF);
-    write_u32(member_records, 0x10000000u);
+    write_u32(tvn2::play::slot_controllers, 0x10000000u);
     EXPECT_EQ(v0(func_8011DC44, 0), -1);
 }
 

@@ -96,10 +96,10 @@ TEST_F(Section3Slots, PlacementByLayoutStandsAt90StrictlyInsideTheSquare) {
         SCOPED_TRACE(testing::Message() << c.layout << " " << c.index);
         at(1, -1.0f, -1.0f, -1.0f, -1);
         set_s32(frontend::shell::scene_layout, c.layout);
-        set_s32(ds::participants + 4, c.participant);
-        set_s32(ds::controls + 4, c.control);
+        set_s32(tvn2::frontend::scene_participants + 4, c.participant);
+        set_s32(tvn2::subovl_a::slot_controls + 4, c.control);
         set_s32(frontend::shell::scene_step_counters + 4, c.step);
-        write_u32(ds::positions + 4, c.index);
+        write_u32(tvn2::subovl_a::slot_positions + 4, c.index);
         call(func_80123168, {1});
         if (!c.placed) {
             EXPECT_EQ(f32(record(1) + slot::x), -1.0f);
@@ -298,9 +298,9 @@ TEST_F(Section3Slots, AFeaturedSlotStartsItsModelWhenItAppears) {
         set_s32(frontend::shell::scene_layout, layout);
         built(2, 7);
         write_u32(record(2) + slot::visibility, 128);
-        set_s32(ds::participants + 8, 7);
-        set_s32(ds::positions + 8, 3);
-        set_s32(ds::controls + 8, 8100);
+        set_s32(tvn2::frontend::scene_participants + 8, 7);
+        set_s32(tvn2::subovl_a::slot_positions + 8, 3);
+        set_s32(tvn2::subovl_a::slot_controls + 8, 8100);
         fakes().script(ls::animation_length, {44});
         call(func_80123674_s3, {2, 7, 0x18});
         const std::uint32_t r = record(2);
@@ -363,11 +363,11 @@ TEST_F(Section3Slots, Layout13FollowsTheControlWord) {
         write_u16(r + slot::requested, 1);
         write_u16(r + slot::anim_frame, c.done ? 30 : 10);
         write_u16(r + slot::anim_length, 30);
-        set_s32(ds::participants + 4, 9);
-        set_s32(ds::controls + 4, c.control);
+        set_s32(tvn2::frontend::scene_participants + 4, 9);
+        set_s32(tvn2::subovl_a::slot_controls + 4, c.control);
         call(func_80123674_s3, {1, 9, 0});
         EXPECT_EQ(s16(r + slot::requested), c.requested);
-        EXPECT_EQ(s32(ds::controls + 4), c.control_after);
+        EXPECT_EQ(s32(tvn2::subovl_a::slot_controls + 4), c.control_after);
         EXPECT_EQ(s16(r + slot::motion), c.motion);
     }
 }
@@ -394,8 +394,8 @@ TEST_F(Section3Slots, BackgroundParticipants) {
     set_s32(ds::backgrounds + 4, -1);
     set_s32(ds::backgrounds + 8, 12);
     set_s32(ds::backgrounds + 12, 13);
-    set_s32(ds::controls + 8, 0x1FA);
-    set_s32(ds::positions + 8, 4);
+    set_s32(tvn2::subovl_a::slot_controls + 8, 0x1FA);
+    set_s32(tvn2::subovl_a::slot_positions + 8, 4);
     built(2, 12);
     built(3, 13);
     write_u32(record(1) + slot::visibility, 4);
@@ -505,8 +505,8 @@ TEST_F(Section3Slots, RecordRefreshAndIdleEffect) {
 TEST_F(Section3Slots, EntriesIntoTheBackgroundFill) {
     for (std::uint32_t e = 0; e < 4; ++e) {
         write_u32(tvn2::play::slot_codes + 4 * e, 0x100 + e);
-        write_u32(pn::costumes + 4 * e, 4 + e);
-        write_u32(ds::entry_appearances + 4 * e, 0x200 * (e + 1));
+        write_u32(tvn2::play::slot_variants + 4 * e, 4 + e);
+        write_u32(tvn2::subovl_a::appearance_words + 4 * e, 0x200 * (e + 1));
     }
     auto fill = [&](std::uint16_t mode, std::uint32_t n) {
         for (std::uint32_t s = 0; s < 4; ++s) {
@@ -522,17 +522,17 @@ TEST_F(Section3Slots, EntriesIntoTheBackgroundFill) {
     EXPECT_EQ(s32(ds::backgrounds), 55);
     EXPECT_EQ(s32(ds::backgrounds + 4), -1);
     EXPECT_EQ(read_u32(ds::backgrounds + 8), 0x102u);
-    EXPECT_EQ(read_u32(ds::controls + 8), 0x600u | 2u | 0xF8u);
-    EXPECT_EQ(read_u32(ds::positions + 12), 11u);
+    EXPECT_EQ(read_u32(tvn2::subovl_a::slot_controls + 8), 0x600u | 2u | 0xF8u);
+    EXPECT_EQ(read_u32(tvn2::subovl_a::slot_positions + 12), 11u);
     // Other modes: the featured entries of the first n cycles from slot 3 down.
-    write_u8(ds::cycle_entries, 2);
-    write_u8(ds::cycle_entries + 1, 0);
+    write_u8(tvn2::subovl_a::cycle_entries, 2);
+    write_u8(tvn2::subovl_a::cycle_entries + 1, 0);
     fill(0x00, 2);
     EXPECT_EQ(read_u32(ds::backgrounds + 12), 0x102u);
-    EXPECT_EQ(read_u32(ds::positions + 12), 6u);
+    EXPECT_EQ(read_u32(tvn2::subovl_a::slot_positions + 12), 6u);
     EXPECT_EQ(read_u32(ds::backgrounds + 8), 0x100u);
-    EXPECT_EQ(read_u32(ds::controls + 8), 0x200u | 0u | 0xF8u);
-    EXPECT_EQ(read_u32(ds::positions + 8), 4u);
+    EXPECT_EQ(read_u32(tvn2::subovl_a::slot_controls + 8), 0x200u | 0u | 0xF8u);
+    EXPECT_EQ(read_u32(tvn2::subovl_a::slot_positions + 8), 4u);
     fill(0x00, 0);
     for (std::uint32_t s = 1; s < 4; ++s) {
         EXPECT_EQ(s32(ds::backgrounds + 4 * s), -1);
@@ -543,11 +543,11 @@ TEST_F(Section3Slots, EntriesIntoTheBackgroundFill) {
     write_u32(tvn2::play::slot_codes + 12, 120 + tvn2::edited_index_offset);
     fill(0x10, 1);
     EXPECT_EQ(read_u32(ds::backgrounds + 8), 0x101u);
-    EXPECT_EQ(read_u32(ds::controls + 8), 0x400u | 1u | 0xF8u);
-    EXPECT_EQ(read_u32(ds::positions + 8), 1u);
+    EXPECT_EQ(read_u32(tvn2::subovl_a::slot_controls + 8), 0x400u | 1u | 0xF8u);
+    EXPECT_EQ(read_u32(tvn2::subovl_a::slot_positions + 8), 1u);
     EXPECT_EQ(read_u32(ds::backgrounds + 12), 120 + tvn2::edited_index_offset);
-    EXPECT_EQ(read_u32(ds::controls + 12), 0x800u | 3u);
-    EXPECT_EQ(read_u32(ds::positions + 12), 3u);
+    EXPECT_EQ(read_u32(tvn2::subovl_a::slot_controls + 12), 0x800u | 3u);
+    EXPECT_EQ(read_u32(tvn2::subovl_a::slot_positions + 12), 3u);
     write_u32(tvn2::play::slot_codes + 12, 0x103);
     fill(0x10, 1);
     EXPECT_EQ(s32(ds::backgrounds + 12), -1);
@@ -559,8 +559,8 @@ TEST_F(Section3Slots, EntriesIntoTheBackgroundFill) {
         c.ctx().r3 = 0x12;
         c.call(func_8011DF8C_s3, {0x777, mode});
         EXPECT_EQ(read_u32(ds::backgrounds + 12), 0x777u);
-        EXPECT_EQ(read_u32(ds::controls + 12), 0x312u);
-        EXPECT_EQ(read_u32(ds::positions + 12), position);
+        EXPECT_EQ(read_u32(tvn2::subovl_a::slot_controls + 12), 0x312u);
+        EXPECT_EQ(read_u32(tvn2::subovl_a::slot_positions + 12), position);
     }
 }
 

@@ -372,7 +372,7 @@ TEST_F(Section3States, ExitsAndTheRecordsModeFirstState) {
     // second selector in pair mode; else 0.
     write_u32(tvn2::play::match::result_flags, 0x200);
     EXPECT_EQ(call(func_8011DDFC).v0, 27u);
-    write_u32(member_records, 0);
+    write_u32(tvn2::play::slot_controllers, 0);
     EXPECT_EQ(call(func_8011DDFC).v0, 0u);
     write_u16(frontend::shell::mode_half, 0x20);
     EXPECT_EQ(call(func_8011DDFC).v0, 27u); // member 1 through selector 1
@@ -438,7 +438,7 @@ TEST_F(Section3States, SceneSetUpAndPanelStartEnterTheirFirstStates) {
     EXPECT_EQ(state(), 32);
     EXPECT_EQ(s32(frontend::shell::scene_mode), 3);
     // The panel of sub-state 0 was set up: its music 17 and the camera from view 2 to 36.
-    EXPECT_EQ(s32(panels::music), 17);
+    EXPECT_EQ(s32(tvn2::subovl_a::demo_music), 17);
     EXPECT_EQ(pairs(frontend::stage::camera_path_move), (std::vector<std::uint32_t>{0x224}));
     EXPECT_EQ(first_args(later::bank_a_load), (std::vector<std::uint32_t>{1}));
     EXPECT_EQ(s32(frontend::shell::fade_level), -255);

@@ -225,7 +225,7 @@ protected:
 // From the nine-member set-up to the cursor on 1564 after the swap and the first pairing, with
 // the frames drawn before and after the swap checked.
 inline void PairingRun::swap_and_reach_the_confirm_button() {
-    write_u16(mode_half, 2);
+    write_u16(tvn2::frontend::shell::mode_half, 2);
     write_u16(tvn2::frontend::shell::member_count, 9);
     for (std::uint32_t k = 0; k < 9; ++k) {
         write_u16(tvn2::frontend::shell::setup_entry_table + 12 * k, static_cast<std::uint16_t>(k + 1));

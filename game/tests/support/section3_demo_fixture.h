@@ -30,7 +30,7 @@ protected:
         write_u32(tvn2::edited_profile_block, demo_profiles);
         for (std::uint32_t k = 0; k < 4; ++k) {
             write_u32(tvn2::play::slot_codes + 4 * k, 0xD01 + k);
-            write_u32(a::member_records + 4 * k, 1);
+            write_u32(tvn2::play::slot_controllers + 4 * k, 1);
             profile(k, static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(k + 1));
         }
         write_u16(a::record_flags, 0x8); // record 0 marks kind 0
@@ -64,7 +64,7 @@ protected:
         call(func_801211A0, {read_u32(tvn2::frontend::shell::state_word)});
     }
     std::int32_t state() const { return s32(tvn2::frontend::shell::state_word); }
-    void press(std::uint16_t buttons) { write_u16(tvn2::subovl_a::pad_pressed, buttons); }
+    void press(std::uint16_t buttons) { write_u16(tvn2::frontend::pad_pressed, buttons); }
 
     // a0 of each call to `vram`, in order.
     std::vector<std::uint32_t> first_args(std::uint32_t vram) const {

@@ -167,7 +167,7 @@ void scenario(std::uint8_t* rdram, GuestContext* ctx, Observed& o) {
     o.heap_before = lw(rdram, heap_live_count);
 
     call(rdram, ctx, func_80014730, 0, 1, 0);
-    o.loaded_id = lh(rdram, loaded_character_ids);
+    o.loaded_id = lh(rdram, tvn2::slot_character_ids);
     o.setup_part_kind = lhu(rdram, participant_setup(0) + 8 * 5);
     o.setup_byte1 = lbu(rdram, participant_setup(0) + setup_entry::byte1);
     o.object_image = lw(rdram, slot_object(0, 5) + 0x20);

@@ -203,17 +203,17 @@ TEST_F(Arena, KicksFourAndFiveStartTheSameOscillationWhichSettlesAtHeightZero) {
     EXPECT_EQ(four, (std::vector<float>{12.0f, 3.0f, 4.5f}));
     call(func_8001D2F0);
     EXPECT_EQ(state(), (std::vector<float>{12.0f, 7.5f, 4.5f}));
-    EXPECT_EQ(read_f32(arena_root + sn::local_matrix + 52), 7.5f);
+    EXPECT_EQ(read_f32(tvn2::arena_variant_nodes + sn::local_matrix + 52), 7.5f);
     std::vector<float> heights;
     for (int i = 0; i < 40; ++i) {
         call(func_8001D2F0);
-        heights.push_back(read_f32(arena_root + sn::local_matrix + 52));
+        heights.push_back(read_f32(tvn2::arena_variant_nodes + sn::local_matrix + 52));
     }
     EXPECT_EQ(state(), (std::vector<float>{0.0f, 0.0f, 0.0f}));
     EXPECT_LT(*std::min_element(heights.begin(), heights.end()), 0.0f); // it swung below its rest
     call(func_8001D2F0);                                                // at rest it stays there
     EXPECT_EQ(state(), (std::vector<float>{0.0f, 0.0f, 0.0f}));
-    EXPECT_EQ(read_f32(arena_root + sn::local_matrix + 52), 0.0f);
+    EXPECT_EQ(read_f32(tvn2::arena_variant_nodes + sn::local_matrix + 52), 0.0f);
 }
 
 TEST_F(Arena, BuildRebuildAndReleaseGiveTheBuiltSceneAndLeaveTheHeapAsItWas) {
@@ -223,15 +223,15 @@ TEST_F(Arena, BuildRebuildAndReleaseGiveTheBuiltSceneAndLeaveTheHeapAsItWas) {
     call(func_8001CAD0, {0, 3}); // variant 3, with extra parts
     EXPECT_EQ(read_u16(arena_variant), 3u);
     EXPECT_EQ(read_u32(glare_exists), 1u);
-    EXPECT_EQ(read_u32(arena_root + sn::next_sibling), arena_node_1);
+    EXPECT_EQ(read_u32(tvn2::arena_variant_nodes + sn::next_sibling), arena_node_1);
     EXPECT_NE(read_u32(extra_result_2), 0u);
     const auto built = scene();
 
     call(func_8001D5A4, {7}); // code 18: variant 4, without extra parts
     EXPECT_EQ(read_u16(arena_variant), 4u);
-    EXPECT_EQ(read_u32(arena_root + sn::next_sibling), arena_middle_node);
+    EXPECT_EQ(read_u32(tvn2::arena_variant_nodes + sn::next_sibling), arena_middle_node);
     EXPECT_EQ(read_u32(extra_result_1), 0u);
-    for (const std::uint32_t n : {arena_root, arena_middle_node, fixed_node(0)}) {
+    for (const std::uint32_t n : {tvn2::arena_variant_nodes, arena_middle_node, fixed_node(0)}) {
         EXPECT_NEAR(read_f32(n + sn::local_matrix), -1.0f, 1e-6f) << std::hex << n; // turned by 180
     }
     call(func_8001D5A4, {3});

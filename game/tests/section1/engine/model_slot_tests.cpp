@@ -85,7 +85,7 @@ TEST_F(ModelSlots, SmallColourAssetsGetA32ByteCopyAndReloadsFreeTheOldOne) {
 }
 
 TEST_F(ModelSlots, Getters) {
-    write_u16(loaded_character_ids + 4, 0xFFFF);
+    write_u16(tvn2::slot_character_ids + 4, 0xFFFF);
     write_u16(body_shape_selectors + 2, 3);
     quorix_testing::GuestCall c(rdram);
     EXPECT_EQ(c.call(func_800140CC, {2}).v0, -1);
@@ -161,7 +161,7 @@ protected:
 
 TEST_F(SlotSetUp, TheFirstCallInitialisesEverySlotsTables) {
     for (std::uint32_t s = 0; s < 4; ++s) {
-        write_u16(loaded_character_ids + 2 * s, 7);
+        write_u16(tvn2::slot_character_ids + 2 * s, 7);
         write_u16(requested_character_ids + 2 * s, 7);
         write_u8(model_change_steps + s, 3);
         write_u8(slot_image_loaded + s, 1);
@@ -177,7 +177,7 @@ TEST_F(SlotSetUp, TheFirstCallInitialisesEverySlotsTables) {
     EXPECT_EQ(read_u16(slot_tables_pending), 0u);
     for (std::uint32_t s : {0u, 1u, 3u}) {
         SCOPED_TRACE(s);
-        EXPECT_EQ(read_u16(loaded_character_ids + 2 * s), 0xFFFFu);
+        EXPECT_EQ(read_u16(tvn2::slot_character_ids + 2 * s), 0xFFFFu);
         EXPECT_EQ(read_u16(requested_character_ids + 2 * s), 0xFFFFu);
         EXPECT_EQ(read_u8(model_change_steps + s), 0xFFu);
         EXPECT_EQ(read_u8(slot_image_loaded + s), 0u);
@@ -190,13 +190,13 @@ TEST_F(SlotSetUp, TheFirstCallInitialisesEverySlotsTables) {
             EXPECT_EQ(read_u16(slot_colour_size(s, p)), 0u);
         }
     }
-    EXPECT_EQ(read_u16(loaded_character_ids + 4), 0u);
+    EXPECT_EQ(read_u16(tvn2::slot_character_ids + 4), 0u);
     EXPECT_EQ(read_u16(requested_character_ids + 4), 0u);
     EXPECT_EQ(read_u16(character_variants + 4), 1u);
     // A second set-up leaves the other slots' tables alone.
-    write_u16(loaded_character_ids + 6, 9);
+    write_u16(tvn2::slot_character_ids + 6, 9);
     set_up(2);
-    EXPECT_EQ(read_u16(loaded_character_ids + 6), 9u);
+    EXPECT_EQ(read_u16(tvn2::slot_character_ids + 6), 9u);
 }
 
 TEST_F(SlotSetUp, SetUpBuildsTheTreesAndTheReleaseLeavesTheHeapAsItWas) {
@@ -253,7 +253,7 @@ TEST_F(SlotSetUp, SetUpBuildsTheTreesAndTheReleaseLeavesTheHeapAsItWas) {
 
     call(func_80014AAC, {1});
     EXPECT_EQ(read_u32(heap_live_count), live);
-    EXPECT_EQ(read_u16(loaded_character_ids + 2), 0xFFFFu);
+    EXPECT_EQ(read_u16(tvn2::slot_character_ids + 2), 0xFFFFu);
     EXPECT_EQ(read_u32(slot_colour_block(1, 3)), 0u);
     EXPECT_EQ(read_u32(slot_pools + 16), 0u);
     EXPECT_EQ(alloc(64), probe); // the free list is whole again

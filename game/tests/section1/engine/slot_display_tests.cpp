@@ -129,7 +129,7 @@ TEST_F(SlotDisplay, AModelChangeTakesFiveCallsAndTheSlotStaysHiddenUntilItIsDone
     }
     EXPECT_EQ(steps, (std::vector<std::int8_t>{1, 2, 3, 4, -1, -1}));
     EXPECT_EQ(frame_waits(), 5u); // the sixth call finds no change pending
-    EXPECT_EQ(static_cast<std::int16_t>(read_u16(loaded_character_ids + 4)), 0);
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(tvn2::slot_character_ids + 4)), 0);
 
     EXPECT_EQ(call(func_800159A8, {2, 1}), 1u);
     EXPECT_EQ(byte_of(2, 1), 4u);

@@ -74,7 +74,9 @@ protected:
     std::int32_t sound() const { return static_cast<std::int32_t>(read_u32(sound_request)); }
     std::size_t calls_to(std::uint32_t vram) const { return fakes().calls_to(vram).size(); }
     std::uint32_t first_arg(std::uint32_t vram) const { return fakes().calls_to(vram).front().args[0]; }
-    std::uint32_t entry(std::uint32_t i) const { return setup_entries + setup_entry_bytes * i; }
+    std::uint32_t entry(std::uint32_t i) const {
+        return tvn2::frontend::shell::setup_entry_table + setup_entry_bytes * i;
+    }
     void put_entry(std::uint32_t i, std::uint16_t id, std::uint8_t slot) {
         write_u16(entry(i) + entry::id, id);
         write_u8(entry(i) + entry::variant, slot);
@@ -132,8 +134,8 @@ TEST_F(MenuCommands, ContinuingAStoredSetUpRestoresItOrStartsTheModeAfresh) {
     for (const Case& c : cases) {
         fakes().reset();
         on(4);
-        write_u16(member_count, 9);
-        write_u16(selected_a, 3);
+        write_u16(tvn2::frontend::shell::member_count, 9);
+        write_u16(tvn2::frontend::shell::pair_first, 3);
         put_entry(5, 12, 1);
         write_u32(setup::pairing_state + setup::state::table, 0);
         write_u8(tvn2::fesave::member_stage_bytes, 7);
@@ -142,8 +144,9 @@ TEST_F(MenuCommands, ContinuingAStoredSetUpRestoresItOrStartsTheModeAfresh) {
             fakes().script(area1 ? cmd::area1_values : cmd::area2_values, {all_ones});
         }
         EXPECT_EQ(run(c.code), c.result) << c.code << " " << c.stored;
-        EXPECT_EQ(read_u16(mode_half), c.mode);
-        EXPECT_EQ(static_cast<std::int16_t>(read_u16(member_count)), c.members) << c.code << " " << c.stored;
+        EXPECT_EQ(read_u16(tvn2::frontend::shell::mode_half), c.mode);
+        EXPECT_EQ(static_cast<std::int16_t>(read_u16(tvn2::frontend::shell::member_count)), c.members)
+            << c.code << " " << c.stored;
         EXPECT_TRUE(entry_is_reset(5));
         EXPECT_EQ(calls_to(area1 ? cmd::area1_restore : cmd::area2_restore), c.stored ? 1u : 0u);
         // The league points are counted again after the restore (no match has a result: 0).
@@ -157,7 +160,7 @@ TEST_F(MenuCommands, ContinuingAStoredSetUpRestoresItOrStartsTheModeAfresh) {
             EXPECT_EQ(read_u16(node_of(overlay_screen, 1) + node::kind), 0x060Au) << c.code;
             EXPECT_EQ(read_u8(node_of(overlay_screen, 2) + node::alpha), 255u) << c.code;
         } else {
-            EXPECT_EQ(read_u16(selected_a), 0);
+            EXPECT_EQ(read_u16(tvn2::frontend::shell::pair_first), 0);
         }
     }
 }
@@ -180,8 +183,8 @@ TEST_F(MenuCommands, PickRefusesAMemberInTheSameSlotOrUnderTheFixedRuleAnySlot) 
     for (const Case& c : cases) {
         fakes().reset();
         on(19, 3);
-        write_u16(mode_half, c.mode);
-        write_u16(picks_needed, 8);
+        write_u16(tvn2::frontend::shell::mode_half, c.mode);
+        write_u16(tvn2::menu::setup::slot_count, 8);
         write_u32(tvn2::frontend::shell::menu_mode_word, c.list_state);
         write_u16(node_of(19, 3) + node::state, 5); // member 5 under the cursor
         write_u16(node_of(19, 3) + node::flags, 0);
@@ -210,7 +213,7 @@ TEST_F(MenuCommands, PickRefusesAMemberInTheSameSlotOrUnderTheFixedRuleAnySlot) 
     }
     // A node the cursor passes over picks nothing.
     on(19, 3);
-    write_u16(mode_half, 2);
+    write_u16(tvn2::frontend::shell::mode_half, 2);
     write_u16(node_of(19, 3) + node::flags, 0x0002);
     put_entry(1, 0xFFFF, 255);
     history_of({0x0004});
@@ -222,8 +225,8 @@ TEST_F(MenuCommands, PickRefusesAMemberInTheSameSlotOrUnderTheFixedRuleAnySlot) 
 TEST_F(MenuCommands, AcceptedPickGivesTheNextFreeSlotToTheCursor) {
     build();
     on(19, 3);
-    write_u16(mode_half, 1); // mode kind 1: one group, the pick stays on its screen
-    write_u16(picks_needed, 8);
+    write_u16(tvn2::frontend::shell::mode_half, 1); // mode kind 1: one group, the pick stays on its screen
+    write_u16(tvn2::menu::setup::slot_count, 8);
     write_u16(node_of(19, 3) + node::state, 5);
     write_u16(node_of(19, 3) + node::kind, 0x3200);
     write_u16(slot_under_cursor, 0);
@@ -276,7 +279,7 @@ TEST_F(MenuCommands, ListAnswerOfTheReturnScreenFallsBackToTheReturnScreenChoice
     write_u16(node_of(9, 10) + node::state, 0x0800);
     write_u32(tvn2::menu::records::close_word, 0x1234); // the word the record close is handed
     write_u16(tvn2::frontend::shell::return_screen_half, 5);
-    write_u16(mode_half, 6);
+    write_u16(tvn2::frontend::shell::mode_half, 6);
     write_u32(tvn2::play::match::result_flags, 1);
     history_of({0x0004, 0x0005});
     EXPECT_EQ(run(0x44B), 8); // the pairing screen laid out again
@@ -374,8 +377,8 @@ TEST_F(MenuCommands, SetUpConfirmationByModeKind) {
     for (const Case& c : cases) {
         fakes().reset();
         on(9);
-        write_u16(mode_half, c.mode);
-        write_u32(screen13_count, c.counter);
+        write_u16(tvn2::frontend::shell::mode_half, c.mode);
+        write_u32(tvn2::fesave::stage_word, c.counter);
         history_of({0x0004, 0x0005, 0x0006});
         write_u32(setup::pairing_state + setup::state::phase, 0);
         write_u16(tvn2::fesave::roster_member_count, 2); // the progression picks both
@@ -394,12 +397,12 @@ TEST_F(MenuCommands, SetUpConfirmationByModeKind) {
         EXPECT_EQ(read_u8(tvn2::fesave::selection_record + 19), 0x77u) << c.mode; // the edited rules copied back
         if ((c.mode & 0xF) == 7) {
             EXPECT_EQ(first_arg(cmd::roster_store), c.mode & pair_mode);
-            EXPECT_EQ(read_u32(screen13_count), c.counter > 15 ? c.counter : 16u);
+            EXPECT_EQ(read_u32(tvn2::fesave::stage_word), c.counter > 15 ? c.counter : 16u);
         }
     }
     // A selection that asks first opens the message box and stays.
     fakes().reset();
-    write_u16(mode_half, 6);
+    write_u16(tvn2::frontend::shell::mode_half, 6);
     // A selection of the second pattern: bytes 4-6 at 1, byte 1 at 12 and byte 3 above 1, edited
     // on the rule screen, whose copy goes back to the selection before the test.
     for (const auto& [i, v] :
@@ -423,7 +426,7 @@ TEST_F(MenuCommands, OptionsConfirmationGoesBackToScreen17AndKeepsTheCursorInThe
     EXPECT_EQ(read_u8(option_cursor), 2);
 
     // Mode kind 11: the cursor goes into the open save slot's record, one of three.
-    write_u16(mode_half, 11);
+    write_u16(tvn2::frontend::shell::mode_half, 11);
     const std::pair<std::uint8_t, bool> slots[] = {{1, true}, {3, false}, {0xFF, false}};
     for (const auto& slot : slots) {
         fakes().reset();
@@ -447,7 +450,7 @@ TEST_F(MenuCommands, OptionsConfirmationGoesBackToScreen17AndKeepsTheCursorInThe
 TEST_F(MenuCommands, EntryIndexesFromRecordsOutsideTheTableWriteNothing) {
     build();
     empty_character_files(); // command 0x425 shows the member from the asset files
-    const std::uint32_t table_end = setup_entries + setup_entry_bytes * setup_entry_count;
+    const std::uint32_t table_end = tvn2::frontend::shell::setup_entry_table + setup_entry_bytes * setup_entry_count;
     for (std::uint32_t i = 0; i < 16; ++i) {
         write_u8(table_end + i, 0xA5);
     }
@@ -482,7 +485,7 @@ TEST_F(MenuCommands, EntryIndexesFromRecordsOutsideTheTableWriteNothing) {
         EXPECT_EQ(run(0x454), 4);
         EXPECT_EQ(static_cast<std::int16_t>(read_u16(node_of(19, 3) + node::home_x)), c.second) << int{c.first};
         EXPECT_EQ(read_u16(cmd::history_copy), 5);
-        EXPECT_EQ(read_u16(mode_half), 11);
+        EXPECT_EQ(read_u16(tvn2::frontend::shell::mode_half), 11);
         EXPECT_EQ(read_u32(tvn2::frontend::shell::user_record_index), all_ones);
     }
 }
@@ -492,7 +495,7 @@ TEST_F(MenuCommands, OpenStepRowsOpenTheValueEditorOrTheListEntry) {
     // 0x418 on a member group node opens the editor for the current group's name.
     on(19, 1);
     write_u16(node_of(19, 1) + node::kind, 0x3201);
-    write_u32(member_record, name_table);
+    write_u32(tvn2::menu::setup::member_record, tvn2::character_group_table);
     history_of({0x0004, 0x0005});
     EXPECT_EQ(run(0x418), 23);
     EXPECT_EQ(read_u32(screen23_word), 0x510Bu);
@@ -552,7 +555,7 @@ TEST_F(MenuCommands, BranchingRowsRunTheStepOfTheirNodeKindScreenOrState) {
         write_u16(node_of(c.screen, 1) + node::state, c.state);
         write_u16(node_of(9, 7) + node::state, 0);
         write_u32(tvn2::frontend::shell::menu_mode_word, c.list_state);
-        write_u16(mode_half, 2);
+        write_u16(tvn2::frontend::shell::mode_half, 2);
         history_of({0x0004, 0x0005});
         if (c.scripted != 0) {
             fakes().script(c.step, {c.scripted});
@@ -608,7 +611,7 @@ TEST_F(MenuCommands, LeavingAPageThatAsksFirstNamesTheEntrysMemberToTheMessageBo
         write_u16(node_of(19, 1) + node::kind, 0x0700);
         write_u16(node_of(19, 1) + node::state, 0);
         write_u32(tvn2::frontend::shell::menu_mode_word, 0);
-        write_u16(mode_half, 2);
+        write_u16(tvn2::frontend::shell::mode_half, 2);
         write_u32(edit_index, 2);
         write_u16(record(19) + screen::state, 3);
         put_entry(3, 0x2A, 0);

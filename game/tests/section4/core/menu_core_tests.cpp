@@ -380,7 +380,7 @@ TEST_F(Menu, TheOverlayAndForcedMemberScreensAreDrawnBesideTheCurrentOne) {
     init();
     write_u16(node_of(overlay_screen, 0) + node::flags, 0); // a header shown again after the entry's reset
     write_u16(record(19) + screen::state, 1);
-    write_u16(selected_b, 5);
+    write_u16(tvn2::frontend::shell::pair_second, 5);
     set_alpha(19, 255);
     set_alpha(20, 255);
     for (int f = 0; f < 12; ++f) {

@@ -455,31 +455,31 @@ TEST_F(MenuLogic, BackStepLeavingAndReturning) {
 TEST_F(MenuLogic, NameEditAtEntryZeroLeavesTheScrollHalfword) {
     build();
     write_u16(scroll_half, 0x0007); // the halfword just before the entry table
-    write_u16(setup_entries, 12);
+    write_u16(tvn2::frontend::shell::setup_entry_table, 12);
     write_u32(edit_index, 0);
     history_of({0x0013});
     on(8);
     v0_of(func_8011E354, {record(8)});
     EXPECT_EQ(read_u16(scroll_half), 0x0007);
     EXPECT_EQ(read_u32(edit_index), 0xFFFFFFFFu);
-    EXPECT_EQ(static_cast<std::int16_t>(read_u16(setup_entries)), -1);
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(tvn2::frontend::shell::setup_entry_table)), -1);
 }
 
 TEST_F(MenuLogic, PickAdvanceByModeKind) {
     build();
     on(19, 0);
     // Mode kind 6: the first side complete moves the edit index to 5.
-    write_u16(mode_half, 6);
-    write_u16(member_count, 2);
-    write_u16(second_side, 3);
-    write_u16(setup_entries, 1);
-    write_u16(setup_entries + setup_entry_bytes, 2);
+    write_u16(tvn2::frontend::shell::mode_half, 6);
+    write_u16(tvn2::frontend::shell::member_count, 2);
+    write_u16(tvn2::fesave::roster_member_count, 3);
+    write_u16(tvn2::frontend::shell::setup_entry_table, 1);
+    write_u16(tvn2::frontend::shell::setup_entry_table + setup_entry_bytes, 2);
     write_u32(edit_index, 1);
     EXPECT_EQ(v0_of(func_8011F268, {0}), 20u);
     EXPECT_EQ(read_u32(edit_index), 5u);
 
     // Mode kind 10 with the list state 2.
-    write_u16(mode_half, 10);
+    write_u16(tvn2::frontend::shell::mode_half, 10);
     write_u32(frontend::shell::menu_mode_word, 2);
     for (std::uint32_t i = 0; i < 4; ++i) {
         write_u32(frontend::scene_participants + 4 * i, 7);
@@ -497,7 +497,7 @@ TEST_F(MenuLogic, PickAdvanceByModeKind) {
 TEST_F(MenuLogic, TheModeKindTenPickWritesItsGlyphOnlyInsideItsTable) {
     build({{28, std::vector<NodeSpec>(24)}}, 10); // 24 nodes on screen 28 still fit the pool
     on(19, 0);
-    write_u16(mode_half, 10);
+    write_u16(tvn2::frontend::shell::mode_half, 10);
     for (const std::uint16_t v : {1, 2, 0x7FFF, 0xFFFF}) {
         write_u32(frontend::shell::menu_mode_word, 128);
         write_u16(node_of(28, 23) + node::state, v);
@@ -522,8 +522,8 @@ TEST_F(MenuLogic, ControllingPortOnScreen9FollowsTheOutcomeSlotWhenThereIsOne) {
     for (const Case& c : cases) {
         write_u16(node_of(9, 10) + node::state, c.node10);
         write_u32(outcome_slot, c.slot);
-        write_u32(port_words + 4, c.port_word);
-        write_u32(port_words + 8, c.port_word);
+        write_u32(tvn2::play::slot_controllers + 4, c.port_word);
+        write_u32(tvn2::play::slot_controllers + 8, c.port_word);
         write_u32(frontend::controlling_port, 7);
         call(func_801224C4);
         EXPECT_EQ(read_u32(frontend::controlling_port), c.expected) << c.node10 << " " << c.slot;
@@ -589,7 +589,7 @@ TEST_F(MenuLogic, MusicIsResentEveryFrameAndScreensWithoutMusicCallNothing) {
         EXPECT_EQ(read_u32(music_number), 0xFFFFFFFFu) << s;
         EXPECT_EQ(read_u16(sfx::music_hold), 10) << s;
     }
-    write_u16(mode_half, 0x40);
+    write_u16(tvn2::frontend::shell::mode_half, 0x40);
     for (std::uint32_t s : {0u, 5u}) {
         write_u32(music_slot_selector, s);
         EXPECT_EQ(v0_of(func_80122734, {}), 18u) << s;
@@ -640,11 +640,11 @@ TEST_F(MenuLogic, MemberDisplayWithTheFixedRuleGivesATakenMemberNoSlot) {
     nodes[0] = NodeSpec{.down = 1, .action = 0x417};
     nodes[1] = NodeSpec{.up = 0, .action = 0x417};
     build({{19, nodes}});
-    write_u16(mode_half, 1); // mode kind 1: the fixed rule
+    write_u16(tvn2::frontend::shell::mode_half, 1); // mode kind 1: the fixed rule
     write_u16(node_of(19, 0) + node::state, 5);
     write_u16(node_of(19, 1) + node::state, 6);
     write_u16(node_of(19, 1) + node::kind, 0x1200);
-    write_u16(setup_entries, 6); // member 6 is taken
+    write_u16(tvn2::frontend::shell::setup_entry_table, 6); // member 6 is taken
     on(19);
     logic(b::d_down);
     EXPECT_EQ(read_u16(record(19) + screen::selected), 1);

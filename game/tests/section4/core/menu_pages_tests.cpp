@@ -63,7 +63,7 @@ TEST_F(MenuPages, PageScrollEasesBackToZeroAndDrawsBothPagesWhileMoving) {
     };
     for (const auto& [start, expected] : cases) {
         set_half(scroll_half, start);
-        set_half(scroll_speed_1, 0);
+        set_half(tvn2::menu::scroll_speeds, 0);
         write_u32(pages_word, 1);
         std::vector<std::int32_t> seen;
         for (std::size_t f = 0; f < expected.size(); ++f) {
@@ -74,7 +74,7 @@ TEST_F(MenuPages, PageScrollEasesBackToZeroAndDrawsBothPagesWhileMoving) {
             EXPECT_EQ(read_u16(record(20) + screen::state), drawn) << start << " frame " << f;
         }
         EXPECT_EQ(seen, expected) << start;
-        EXPECT_EQ(half(scroll_speed_1), 0);
+        EXPECT_EQ(half(tvn2::menu::scroll_speeds), 0);
     }
 }
 
@@ -98,12 +98,12 @@ TEST_F(MenuPages, PageTurnWrapsSkipsRefusedPagesAndSlidesTheOtherScreenIn) {
     set_half(page_index, 16);
     // Page 0 offers no member, the others an available one (an edited code), so page 1 is taken.
     for (std::uint32_t g = 1; g < 17; ++g) {
-        write_u16(name_table + name_record_bytes * g, 0xD01);
-        write_u16(name_table + name_record_bytes * g + 0x20, 1);
+        write_u16(tvn2::character_group_table + name_record_bytes * g, 0xD01);
+        write_u16(tvn2::character_group_table + name_record_bytes * g + 0x20, 1);
     }
     EXPECT_EQ(turn(1), 20);
     EXPECT_EQ(half(page_index), 1);
-    EXPECT_EQ(read_u32(member_record), name_table + name_record_bytes * 1);
+    EXPECT_EQ(read_u32(tvn2::menu::setup::member_record), tvn2::character_group_table + name_record_bytes * 1);
     EXPECT_EQ(half(scroll_half), 96);
     EXPECT_EQ(half(record(19) + screen::page_x), 96);
     EXPECT_EQ(half(record(20) + screen::page_x), 0);
@@ -130,13 +130,13 @@ TEST_F(MenuPages, PageTurnKeepsThePageWhenNoPageIsAccepted) {
     // No group offers a member.
     EXPECT_EQ(turn(1), 20);
     EXPECT_EQ(half(page_index), 7);
-    EXPECT_EQ(read_u32(member_record), name_table + name_record_bytes * 7);
+    EXPECT_EQ(read_u32(tvn2::menu::setup::member_record), tvn2::character_group_table + name_record_bytes * 7);
 }
 
 TEST_F(MenuPages, ListScrollBringsTheSelectedMemberIntoViewAndPlacesItsRows) {
-    set_half(member_count, 20);
-    set_half(selected_a, 10);
-    set_half(selected_b, -1);
+    set_half(tvn2::frontend::shell::member_count, 20);
+    set_half(tvn2::frontend::shell::pair_first, 10);
+    set_half(tvn2::frontend::shell::pair_second, -1);
     const float beyond = read_f32(node_of(9, 0) + node::y);
     write_f32(node_of(9, 0) + node::y, beyond + 3.0f);
     EXPECT_EQ(scroll_2_frames(), (std::vector<std::int32_t>{8, 24, 48, 70}));
@@ -155,8 +155,8 @@ TEST_F(MenuPages, ListScrollBringsTheSelectedMemberIntoViewAndPlacesItsRows) {
 
 TEST_F(MenuPages, ListScrollRestsOnWholeRowsWithinTheList) {
     // count 8 moves nothing.
-    set_half(member_count, 8);
-    set_half(selected_a, 7);
+    set_half(tvn2::frontend::shell::member_count, 8);
+    set_half(tvn2::frontend::shell::pair_first, 7);
     set_half(scroll_half_2, 5);
     EXPECT_EQ(lists(), 0);
     EXPECT_EQ(half(scroll_half_2), 5);
@@ -167,12 +167,12 @@ TEST_F(MenuPages, ListScrollRestsOnWholeRowsWithinTheList) {
     };
     const Case cases[] = {{20, 0, 0, 50, 50}, {20, 19, 19, 0, 0}, {12, 11, 2, 300, -40}, {30, 25, 29, 7, 999}};
     for (const Case& c : cases) {
-        set_half(member_count, c.count);
-        set_half(selected_a, c.a);
-        set_half(selected_b, c.b);
+        set_half(tvn2::frontend::shell::member_count, c.count);
+        set_half(tvn2::frontend::shell::pair_first, c.a);
+        set_half(tvn2::frontend::shell::pair_second, c.b);
         set_half(scroll_half, c.scroll_1);
         set_half(scroll_half_2, c.scroll_2);
-        set_half(scroll_speed_1, 0);
+        set_half(tvn2::menu::scroll_speeds, 0);
         set_half(scroll_speed_2, 0);
         int f = 0;
         while (lists() != 0 && f < 100) {
@@ -190,9 +190,9 @@ TEST_F(MenuPages, ListScrollRestsOnWholeRowsWithinTheList) {
 TEST_F(MenuPages, StripSlidesToItsTargetAndShiftsRowsNineToSixteenOnlyAtCountNine) {
     write_u16(strip_targets + 2, 40);
     for (const std::int32_t count : {9, 10}) {
-        set_half(member_count, count);
+        set_half(tvn2::frontend::shell::member_count, count);
         set_half(scroll_half, 0);
-        set_half(scroll_speed_1, 0);
+        set_half(tvn2::menu::scroll_speeds, 0);
         std::vector<std::int32_t> seen;
         std::int32_t r = -1;
         for (int f = 0; f < 10 && r != 0; ++f) {

@@ -56,7 +56,7 @@ protected:
         write_u32(pm::phase, 1);
         write_u16(tvn2::frontend::shell::current_screen, 8);
     }
-    std::uint32_t pairing(std::uint32_t k) const { return pair_records + 8 * k; }
+    std::uint32_t pairing(std::uint32_t k) const { return tvn2::frontend::shell::pairing_table + 8 * k; }
     void set_pairing(std::uint32_t k, std::int8_t a, std::int8_t b) {
         write_u8(pairing(k) + pm::first_member, static_cast<std::uint8_t>(a));
         write_u8(pairing(k) + pm::second_member, static_cast<std::uint8_t>(b));
@@ -102,21 +102,21 @@ protected:
 };
 
 TEST_F(PostMatch, OutcomeFourEntersNothingAndFinishesAtOnce) {
-    write_u16(mode_half, 4);
+    write_u16(tvn2::frontend::shell::mode_half, 4);
     write_u32(pm::style_word, 1); // league
-    write_u16(member_count, 4);
+    write_u16(tvn2::frontend::shell::member_count, 4);
     set_pairing(0, 0, 1);
     write_u32(post_match_flag, 4);
     EXPECT_EQ(frames_to_finish(), 1);
-    EXPECT_EQ(read_u8(pair_records + 3), 0u); // stored as not played
+    EXPECT_EQ(read_u8(tvn2::frontend::shell::pairing_table + 3), 0u); // stored as not played
     EXPECT_EQ(read_u32(pm::progress), 0u);
     EXPECT_TRUE(next_match_set_up()); // the next match follows
 }
 
 TEST_F(PostMatch, LeaguePairStoredInReverseOrderGetsOutcomesExchanged) {
-    write_u16(mode_half, 4);
+    write_u16(tvn2::frontend::shell::mode_half, 4);
     write_u32(pm::style_word, 1);
-    write_u16(member_count, 4);
+    write_u16(tvn2::frontend::shell::member_count, 4);
     write_u8(pair_index_table + 1, 10); // pair (1, 3) is record 13
     struct Case {
         std::int8_t i, j;
@@ -146,9 +146,9 @@ TEST_F(PostMatch, AnimationFromProgressOneEndsOnFrameSixteenOrThirteen) {
         int frames; // after the frame that enters the outcome
     };
     for (const Case c : {Case{4, 1, 16}, Case{5, 0, 13}}) {
-        write_u16(mode_half, c.kind);
+        write_u16(tvn2::frontend::shell::mode_half, c.kind);
         write_u32(pm::style_word, c.style);
-        write_u16(member_count, 4);
+        write_u16(tvn2::frontend::shell::member_count, 4);
         write_u32(pm::phase, 1);
         set_pairing(0, 0, 1);
         write_u32(post_match_flag, 1);
@@ -161,7 +161,7 @@ TEST_F(PostMatch, AnimationFromProgressOneEndsOnFrameSixteenOrThirteen) {
 }
 
 TEST_F(PostMatch, LeagueEndChoosesTheNextPairingAndCountsPoints) {
-    write_u16(mode_half, 4);
+    write_u16(tvn2::frontend::shell::mode_half, 4);
     write_u32(pm::style_word, 1);
     write_u32(pm::phase, 2);
     write_u32(pm::progress, 250);
@@ -169,7 +169,7 @@ TEST_F(PostMatch, LeagueEndChoosesTheNextPairingAndCountsPoints) {
     write_u32(post_match_flag, 1);
     // Three members: member 0 beat members 1 and 2 (records 1 and 2), so it is sure of first place
     // with the pair (1, 2) (record 12) still open.
-    write_u16(member_count, 3);
+    write_u16(tvn2::frontend::shell::member_count, 3);
     write_u8(pair_index_table + 1, 10);
     write_u8(pairing(1) + 3, 1);
     write_u8(pairing(2) + 3, 1);
@@ -184,8 +184,8 @@ TEST_F(PostMatch, LeagueEndChoosesTheNextPairingAndCountsPoints) {
 }
 
 TEST_F(PostMatch, BracketFinalSetsThePairingIndexToCountMinusOne) {
-    write_u16(mode_half, 5);
-    write_u16(member_count, 8);
+    write_u16(tvn2::frontend::shell::mode_half, 5);
+    write_u16(tvn2::frontend::shell::member_count, 8);
     set_pairing(3, 6, 2);
     write_u32(pm::phase, 2);
     write_u32(pm::progress, 250);
@@ -197,8 +197,8 @@ TEST_F(PostMatch, BracketFinalSetsThePairingIndexToCountMinusOne) {
     EXPECT_EQ(read_u32(pm::pairing_index), 7u);
     EXPECT_EQ(read_u8(pairing(3) + pm::second_entry), 6u);
     EXPECT_EQ(read_u8(pairing(3) + pm::first_entry), 2u);
-    EXPECT_EQ(s16_at(selected_a), 6);
-    EXPECT_EQ(s16_at(selected_b), 2);
+    EXPECT_EQ(s16_at(tvn2::frontend::shell::pair_first), 6);
+    EXPECT_EQ(s16_at(tvn2::frontend::shell::pair_second), 2);
     // The winner finishes the step: match slots from entry 6, then the unlock award of occasion 3
     // with sub-state 0 and argument 1, which earns nothing and hands off to play.
     EXPECT_EQ(read_u32(tvn2::frontend::shell::sub_state), 0u);
@@ -209,8 +209,8 @@ TEST_F(PostMatch, BracketFinalSetsThePairingIndexToCountMinusOne) {
 }
 
 TEST_F(PostMatch, BracketWinnerGoesToItsNextPositionAndTheNextMatchFollows) {
-    write_u16(mode_half, 5);
-    write_u16(member_count, 8);
+    write_u16(tvn2::frontend::shell::mode_half, 5);
+    write_u16(tvn2::frontend::shell::member_count, 8);
     set_pairing(1, 4, 5);
     write_u32(pm::phase, 2);
     write_u32(pm::progress, 250);
@@ -224,15 +224,15 @@ TEST_F(PostMatch, BracketWinnerGoesToItsNextPositionAndTheNextMatchFollows) {
     EXPECT_EQ(read_u8(pairing(6) + pm::first_entry), 5u);
     EXPECT_EQ(read_u32(pm::pairing_index), 0u); // the first open pairing is current now
     // Not the final: the next entries come from pairing k (+5 first, +4 second).
-    EXPECT_EQ(s16_at(selected_a), 10);
-    EXPECT_EQ(s16_at(selected_b), 9);
+    EXPECT_EQ(s16_at(tvn2::frontend::shell::pair_first), 10);
+    EXPECT_EQ(s16_at(tvn2::frontend::shell::pair_second), 9);
     EXPECT_TRUE(next_match_set_up());
     EXPECT_EQ(read_u32(post_match_flag), 0u);
 }
 
 TEST_F(PostMatch, BracketMarkerFollowsTheLPathAndStandsAtTheEndOfAnEmptyPath) {
-    write_u16(mode_half, 5);
-    write_u16(member_count, 8);
+    write_u16(tvn2::frontend::shell::mode_half, 5);
+    write_u16(tvn2::frontend::shell::member_count, 8);
     write_u16(scroll_half, 7);
     tvn2::sdf(rdram, pm::marker_y_offset, 0.5);
     set_pairing(0, 1, 2);
@@ -264,7 +264,7 @@ TEST_F(PostMatch, BracketMarkerFollowsTheLPathAndStandsAtTheEndOfAnEmptyPath) {
 }
 
 TEST_F(PostMatch, SeriesCountsTheOutcomeAndDecidesAgainstTheThresholds) {
-    write_u16(mode_half, 6);
+    write_u16(tvn2::frontend::shell::mode_half, 6);
     write_u32(pm::score_limit, 3); // T
     write_u32(pm::wins_needed, 0); // L: the second count must stay below 5
     struct Case {
@@ -302,7 +302,7 @@ TEST_F(PostMatch, SeriesCountsTheOutcomeAndDecidesAgainstTheThresholds) {
 }
 
 TEST_F(PostMatch, SeriesEntersTheOutcomeAndCopiesBothSidesIntoTheirEntries) {
-    write_u16(mode_half, 6);
+    write_u16(tvn2::frontend::shell::mode_half, 6);
     set_pairing(0, 0, 0);
     write_u8(pairing(0) + pm::first_entry, 2);
     write_u8(pairing(0) + pm::second_entry, 60); // no such entry: skipped
@@ -315,22 +315,22 @@ TEST_F(PostMatch, SeriesEntersTheOutcomeAndCopiesBothSidesIntoTheirEntries) {
     EXPECT_EQ(read_u8(pairing(0) + 3), 1u);
     EXPECT_EQ(read_u32(pm::progress), 1u);
     for (std::uint32_t i = 0; i < 8; ++i) {
-        EXPECT_EQ(read_u8(setup_entries + 12 * 2 + 4 + i), 0x20u + i);
+        EXPECT_EQ(read_u8(tvn2::frontend::shell::setup_entry_table + 12 * 2 + 4 + i), 0x20u + i);
     }
 }
 
 TEST_F(PostMatch, EliminationWinnerTakesTheLosersStandingAndTheNodesSlide) {
-    write_u16(mode_half, 7);
-    write_u32(screen13_count, 0x40);
-    write_u16(member_count, 4);
-    write_u16(second_side, 4);
+    write_u16(tvn2::frontend::shell::mode_half, 7);
+    write_u32(tvn2::fesave::stage_word, 0x40);
+    write_u16(tvn2::frontend::shell::member_count, 4);
+    write_u16(tvn2::fesave::roster_member_count, 4);
     const std::uint8_t before[] = {0, 1, 2, 3};
     for (std::uint32_t i = 0; i < 4; ++i) {
-        write_u8(pm::standings + i, before[i]);
+        write_u8(tvn2::fesave::member_stage_bytes + i, before[i]);
         write_u8(node_of(13, i) + node::variant, static_cast<std::uint8_t>(3 - i)); // node i shows member 3 - i
     }
-    write_u16(selected_a, 3); // member 3 (standing 3) beats member 1 (standing 1)
-    write_u16(selected_b, 1);
+    write_u16(tvn2::frontend::shell::pair_first, 3); // member 3 (standing 3) beats member 1 (standing 1)
+    write_u16(tvn2::frontend::shell::pair_second, 1);
     write_u32(post_match_flag, 1);
     write_u8(tvn2::menu::motion_style_table + 2 * 5 + 1, 4); // the look byte of node look row 5
     step_once();
@@ -338,7 +338,7 @@ TEST_F(PostMatch, EliminationWinnerTakesTheLosersStandingAndTheNodesSlide) {
     // The stage screen lists the members by their new standing: 0, 3, 1, 2.
     const std::uint32_t shown[] = {0, 3, 1, 2};
     for (std::uint32_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(read_u8(pm::standings + i), after[i]) << i;
+        EXPECT_EQ(read_u8(tvn2::fesave::member_stage_bytes + i), after[i]) << i;
         EXPECT_EQ(read_u8(node_of(13, i) + node::variant), shown[i]) << i;
         // Node i starts where its member stood: member m was on node 3 - m.
         EXPECT_FLOAT_EQ(tvn2::lwf(rdram, node_of(13, i) + node::x), 100.0f + 10.0f * (3 - shown[i])) << i;
@@ -352,31 +352,31 @@ TEST_F(PostMatch, EliminationWinnerTakesTheLosersStandingAndTheNodesSlide) {
 }
 
 TEST_F(PostMatch, EliminationPlayOutEndsTheRoundAtTwentyTwo) {
-    write_u16(mode_half, 7);
-    write_u16(member_count, 2); // two left: the winner is the first entry of the match
-    write_u16(second_side, 3);
-    write_u32(screen13_count, 0x15); // 0x10: the remaining matches are played out; 21 + 1 ends the round
+    write_u16(tvn2::frontend::shell::mode_half, 7);
+    write_u16(tvn2::frontend::shell::member_count, 2); // two left: the winner is the first entry of the match
+    write_u16(tvn2::fesave::roster_member_count, 3);
+    write_u32(tvn2::fesave::stage_word, 0x15); // 0x10: the remaining matches are played out; 21 + 1 ends the round
     const std::uint8_t before[] = {12, 5, 13, 11};
     for (std::uint32_t i = 0; i < 4; ++i) {
-        write_u8(pm::standings + i, before[i]);
+        write_u8(tvn2::fesave::member_stage_bytes + i, before[i]);
     }
-    write_u16(selected_a, 1);
-    write_u16(selected_b, 0);
+    write_u16(tvn2::frontend::shell::pair_first, 1);
+    write_u16(tvn2::frontend::shell::pair_second, 0);
     // The stage values that stage 0x15 hands out by rank: 5 to the winner, 12 to the other.
     write_u32(setup::stage_value_lists + 4 * 0x15, 0x80500000u);
     write_u8(0x80500000u, 5);
     write_u8(0x80500001u, 12);
     write_u32(post_match_flag, 1);
     step_once();
-    EXPECT_EQ(read_u32(screen13_count), 64u);
+    EXPECT_EQ(read_u32(tvn2::fesave::stage_word), 64u);
     // The two left go to play: the copy-out composed the match words.
     EXPECT_EQ(read_u32(tvn2::play::match_rule_word) & 0x120u, 0x120u);
     const std::uint8_t after[] = {14, 5, 14, 11}; // 11-13 of the first three become 14
     for (std::uint32_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(read_u8(pm::standings + i), after[i]) << i;
+        EXPECT_EQ(read_u8(tvn2::fesave::member_stage_bytes + i), after[i]) << i;
     }
-    EXPECT_EQ(s16_at(selected_a), -1);
-    EXPECT_EQ(s16_at(selected_b), -1);
+    EXPECT_EQ(s16_at(tvn2::frontend::shell::pair_first), -1);
+    EXPECT_EQ(s16_at(tvn2::frontend::shell::pair_second), -1);
     EXPECT_EQ(read_u16(tvn2::frontend::shell::current_screen), 13); // the stage screen laid out
     EXPECT_EQ(read_u16(node_of(31, 9) + node::flags) & node::off, node::off);
     EXPECT_EQ(read_u32(post_match_flag), 0u);
@@ -386,22 +386,22 @@ TEST_F(PostMatch, EliminationPlayOutEndsWhenTheProgressionCloses) {
     // No member holds the stage the counter names: the progression closes at once with two
     // members left, on a corrupted counter as on a plain one.
     for (const std::uint32_t counter : {0x80000010u, 0x10u}) {
-        write_u16(mode_half, 7);
-        write_u16(member_count, 2);
-        write_u16(selected_a, 0);
-        write_u32(screen13_count, counter);
+        write_u16(tvn2::frontend::shell::mode_half, 7);
+        write_u16(tvn2::frontend::shell::member_count, 2);
+        write_u16(tvn2::frontend::shell::pair_first, 0);
+        write_u32(tvn2::fesave::stage_word, counter);
         write_u32(post_match_flag, 1);
         step_once();
-        EXPECT_EQ(read_u32(screen13_count), 64u) << counter;
-        EXPECT_EQ(read_u16(member_count), 2u) << counter;
+        EXPECT_EQ(read_u32(tvn2::fesave::stage_word), 64u) << counter;
+        EXPECT_EQ(read_u16(tvn2::frontend::shell::member_count), 2u) << counter;
         EXPECT_EQ(read_u32(post_match_flag), 0u) << counter;
     }
 }
 
 TEST_F(PostMatch, ModeKindOneBracketFinishPassesTheCallersS1AsA2) {
-    write_u16(mode_half, 1);
-    write_u8(pm::match_flags, 0x40);
-    write_u16(member_count, 8);
+    write_u16(tvn2::frontend::shell::mode_half, 1);
+    write_u8(tvn2::frontend::shell::user_record_flags, 0x40);
+    write_u16(tvn2::frontend::shell::member_count, 8);
     set_pairing(2, 3, 4);
     write_u32(pm::phase, 2);
     write_u32(pm::progress, 250);
@@ -433,16 +433,16 @@ TEST_F(PostMatch, AScreenAnswerOutsideTheScreensEndsOnAScreenOfTheMenus) {
              {std::uint16_t{34}, std::uint16_t{40}, std::uint16_t{0x1234}, std::uint16_t{0xFFFF}}) {
             SCOPED_TRACE(testing::Message() << "mode " << road.mode << " from " << from);
             write_u16(tvn2::frontend::shell::current_screen, from);
-            write_u16(mode_half, road.mode);
-            write_u8(pm::match_flags, 0x40);
-            write_u16(member_count, road.members);
+            write_u16(tvn2::frontend::shell::mode_half, road.mode);
+            write_u8(tvn2::frontend::shell::user_record_flags, 0x40);
+            write_u16(tvn2::frontend::shell::member_count, road.members);
             set_pairing(3, 6, 2);
             write_u32(pm::phase, 2);
             write_u32(pm::progress, road.mode == 7 ? 0 : 250);
             write_u32(pm::progress_step, 10);
             write_u32(post_match_flag, 1);
             write_u32(tvn2::frontend::shell::user_record_index, 0xFFFFFFFFu);
-            write_u16(selected_a, 1);
+            write_u16(tvn2::frontend::shell::pair_first, 1);
             no_unlocks();
             step_once();
             EXPECT_LT(read_u16(tvn2::frontend::shell::current_screen), screen_count);
@@ -452,7 +452,7 @@ TEST_F(PostMatch, AScreenAnswerOutsideTheScreensEndsOnAScreenOfTheMenus) {
 }
 
 TEST_F(PostMatch, PairingIndexOutsideTheTableFinishesWithoutAnUpdate) {
-    write_u16(mode_half, 5);
+    write_u16(tvn2::frontend::shell::mode_half, 5);
     write_u32(pm::pairing_index, 5000);
     write_u32(post_match_flag, 1);
     step_once();
@@ -461,7 +461,7 @@ TEST_F(PostMatch, PairingIndexOutsideTheTableFinishesWithoutAnUpdate) {
 }
 
 TEST_F(PostMatch, SecondEntryAtTheModeKindOneFinishSetsUpTheNextMatch) {
-    write_u16(mode_half, 0x1001);
+    write_u16(tvn2::frontend::shell::mode_half, 0x1001);
     write_u32(post_match_flag, 1);
     call(func_80123E80_s4);
     EXPECT_TRUE(next_match_set_up());
@@ -490,12 +490,12 @@ TEST_F(MenuResumeRun, LeagueResumePlaysTheAnimationAndEntersTheOutcome) {
             write_u8(node_of(s, i) + node::alpha, 255);
         }
     }
-    write_u16(mode_half, 4);                      // league
+    write_u16(tvn2::frontend::shell::mode_half, 4); // league
     write_u32(pm::style_word, 1);                 //
-    write_u16(member_count, 4);                   //
+    write_u16(tvn2::frontend::shell::member_count, 4); //
     write_u8(pair_index_table + 1, 10);           // pair (1, 3) is record 13
-    write_u8(pair_records + pm::first_member, 3); // pairing 0: member 3 against member 1
-    write_u8(pair_records + pm::second_member, 1);
+    write_u8(tvn2::frontend::shell::pairing_table + pm::first_member, 3); // pairing 0: member 3 against member 1
+    write_u8(tvn2::frontend::shell::pairing_table + pm::second_member, 1);
     write_u32(pm::pairing_index, 0);
     write_u32(pm::phase, 1);
     write_u32(tvn2::play::match::result_flags, 0x200); // the first side won
@@ -519,7 +519,7 @@ TEST_F(MenuResumeRun, LeagueResumePlaysTheAnimationAndEntersTheOutcome) {
     }
     EXPECT_EQ(frames, 17); // the frame that enters the outcome, then 16 of animation
     EXPECT_GT(highest, 200u);
-    EXPECT_EQ(read_u8(pair_records + 8 * 13 + 3), 2u); // 2: the higher-numbered member (3) won
+    EXPECT_EQ(read_u8(tvn2::frontend::shell::pairing_table + 8 * 13 + 3), 2u); // 2: the higher-numbered member (3) won
     EXPECT_EQ(read_u32(pm::phase), 1u);
     const std::uint16_t code = read_u16(setup::button_row_code);
     EXPECT_TRUE(code == 134 || code == 135); // the next match set up

@@ -27,7 +27,9 @@ constexpr std::uint32_t character_record = 0x80470000u;
 
 class MenuSetup : public tvn2_test::MenuTest {
 protected:
-    std::uint32_t entry(std::uint32_t k) const { return setup_entries + setup_entry_bytes * k; }
+    std::uint32_t entry(std::uint32_t k) const {
+        return tvn2::frontend::shell::setup_entry_table + setup_entry_bytes * k;
+    }
     void put_entry(std::uint32_t k, std::int16_t id, std::uint8_t variant) {
         write_u16(entry(k) + entry::id, static_cast<std::uint16_t>(id));
         write_u8(entry(k) + entry::variant, variant);
@@ -47,7 +49,7 @@ TEST_F(MenuSetup, EntryAccessorsAndReset) {
     EXPECT_EQ(v0(func_8011DA54, {4}), 9u);
     write_u8(entry(8) + entry::byte3, 7);
     EXPECT_EQ(v0(func_8011DA70_s4, {4}), 9u);
-    write_u16(mode_half, pair_mode);
+    write_u16(tvn2::frontend::shell::mode_half, pair_mode);
     EXPECT_EQ(v0(func_8011DA70_s4, {4}), 7u); // entry pair 4 starts at entry 8
     EXPECT_EQ(v0(func_8011D920), 2u);
     EXPECT_EQ(v0(func_8011BB50_s4), 0u);
@@ -95,10 +97,10 @@ TEST_F(MenuSetup, PairRelationsAreDirectedByMemberOrder) {
     for (std::uint32_t i = 0; i < 8; ++i) {
         write_u8(pair_index_table + i, static_cast<std::uint8_t>(8 * i));
     }
-    write_u16(member_count, 8);
+    write_u16(tvn2::frontend::shell::member_count, 8);
     write_u32(tvn2::play::match::result_flags, 0x1000);
     EXPECT_EQ(v0(func_8011CB24, {2, 5, 1}), 1u);
-    const std::uint32_t record = pair_records + 8u * (8 * 2 + 5);
+    const std::uint32_t record = tvn2::frontend::shell::pairing_table + 8u * (8 * 2 + 5);
     EXPECT_EQ(read_u8(record + pair::relation), 1);
     EXPECT_EQ(read_u16(record + pair::text), 0xF2); // no pair text: 0xF0 + outcome code 2
     EXPECT_EQ(v0(func_8011CA24, {2, 5}), 2u);
@@ -230,7 +232,7 @@ TEST_F(MenuSetup, GroupSplitSlotSideAndOutcomeSlot) {
     } sides[] = {{0x20, 0, {3, 3, 3, 3}}, {0x20, 0x200, {1, 1, 2, 2}}, {0x20, 0x100, {2, 2, 1, 1}},
                  {0, 0x2, {2, 1, 2, 2}},  {0x40, 0x8, {2, 2, 2, 1}},   {0, 0x8, {3, 3, 3, 3}}};
     for (const Side& c : sides) {
-        write_u16(mode_half, c.mode);
+        write_u16(tvn2::frontend::shell::mode_half, c.mode);
         write_u32(tvn2::play::match::result_flags, c.outcome);
         for (std::uint32_t slot = 0; slot < 4; ++slot) {
             EXPECT_EQ(v0(func_8011DC50, {slot}), c.sides[slot])
@@ -245,7 +247,7 @@ TEST_F(MenuSetup, GroupSplitSlotSideAndOutcomeSlot) {
     } found[] = {{0x02, 0x200, 0},  {0x02, 0x100, 2},  {0x40, 0x8, 3}, {0x80, 0x8, -1},
                  {0x01, 0x200, -1}, {0x04, 0x200, -1}, {0x12, 0x2, 1}, {0x02, 0x10200, -1}};
     for (const Found& f : found) {
-        write_u16(mode_half, f.mode);
+        write_u16(tvn2::frontend::shell::mode_half, f.mode);
         write_u32(tvn2::play::match::result_flags, f.outcome);
         write_u32(outcome_slot, 7);
         EXPECT_EQ(v0(func_8011DD4C), f.slot >= 0 ? 0xFFFFFFFFu : 0u) << std::hex << f.mode << " " << f.outcome;
@@ -264,7 +266,7 @@ TEST_F(MenuSetup, EntrySwapMovesEntriesOrPairs) {
     EXPECT_EQ(read_u8(entry(3) + entry::variant), 1);
     call(func_8011E1B4, {2, 2});
     EXPECT_EQ(read_u16(entry(2)), 0x102);
-    write_u16(mode_half, pair_mode);
+    write_u16(tvn2::frontend::shell::mode_half, pair_mode);
     call(func_8011E1B4, {0, 2}); // pairs 0 and 2: entries 0, 1 and 4, 5
     EXPECT_EQ(read_u16(entry(0)), 0x104);
     EXPECT_EQ(read_u16(entry(1)), 0x105);

@@ -41,8 +41,8 @@ protected:
 TEST_F(MenuStart, FreshStartShowsScreenZeroOrEntersScreenOne) {
     for (const std::uint32_t r : {0u, 1u}) {
         fakes().clear_calls();
-        write_u16(setup_entries, 5);
-        write_u16(member_count, 30);
+        write_u16(tvn2::frontend::shell::setup_entry_table, 5);
+        write_u16(tvn2::frontend::shell::member_count, 30);
         write_u32(tvn2::play::match::result_flags, 9);
         write_u16(tvn2::frontend::shell::history_count, 4);
         write_u32(tvn2::play::match_rule_word, 5);
@@ -54,16 +54,16 @@ TEST_F(MenuStart, FreshStartShowsScreenZeroOrEntersScreenOne) {
         EXPECT_NE(read_u16(node_of(overlay_screen, 0) + node::flags) & node::fade_out, 0u) << r;
         EXPECT_NE(read_u16(node_of(overlay_screen, 1) + node::flags) & node::fade_out, 0u) << r;
         EXPECT_EQ(static_cast<std::int32_t>(read_u32(tvn2::frontend::shell::fade_level)), 255);
-        EXPECT_EQ(read_u16(member_count), 8);
-        EXPECT_EQ(read_u16(setup_entries), 0xFFFF);
+        EXPECT_EQ(read_u16(tvn2::frontend::shell::member_count), 8);
+        EXPECT_EQ(read_u16(tvn2::frontend::shell::setup_entry_table), 0xFFFF);
         EXPECT_EQ(read_u32(tvn2::play::match::result_flags), 0u);
         EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), 0);
-        EXPECT_EQ(read_u16(picks_needed), 8);
+        EXPECT_EQ(read_u16(tvn2::menu::setup::slot_count), 8);
     }
 }
 
 TEST_F(MenuStart, ResumeWithoutAnOutcomeGoesStraightToTheReturnScreen) {
-    write_u16(mode_half, 6);
+    write_u16(tvn2::frontend::shell::mode_half, 6);
     write_u32(tvn2::play::match::result_flags, 0);
     write_u32(last_outcome_code, 77);
     write_u32(tvn2::play::match_rule_word, 0x80000u);
@@ -87,7 +87,7 @@ TEST_F(MenuStart, ResumeWithoutAnOutcomeGoesStraightToTheReturnScreen) {
 }
 
 TEST_F(MenuStart, ResumeWithoutTheFourEntrantFormatStartsOnTheRatingScreen) {
-    write_u16(mode_half, 3); // bit 0x40 clear
+    write_u16(tvn2::frontend::shell::mode_half, 3); // bit 0x40 clear
     write_u32(tvn2::play::match::result_flags, 0x200);
     write_u32(tvn2::play::match_rule_word, 0);
     start(19);
@@ -124,8 +124,8 @@ TEST_F(MenuStart, EveryReturnScreenRoadEndsWithAnEmptyHistory) {
     no_unlocks();
     for (const Case& c : cases) {
         write_u16(tvn2::frontend::shell::return_screen_half, static_cast<std::uint16_t>(c.return_screen));
-        write_u16(mode_half, c.mode);
-        write_u16(member_count, static_cast<std::uint16_t>(c.count));
+        write_u16(tvn2::frontend::shell::mode_half, c.mode);
+        write_u16(tvn2::frontend::shell::member_count, static_cast<std::uint16_t>(c.count));
         write_u32(tvn2::play::match::result_flags, 1);
         write_u16(tvn2::frontend::shell::history_count, 3);
         if (c.answering != 0) {
@@ -135,7 +135,7 @@ TEST_F(MenuStart, EveryReturnScreenRoadEndsWithAnEmptyHistory) {
         EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), 0) << c.mode;
     }
     // Without an outcome an unlisted kind enters screen 1.
-    write_u16(mode_half, 3);
+    write_u16(tvn2::frontend::shell::mode_half, 3);
     write_u32(tvn2::play::match::result_flags, 0);
     write_u16(tvn2::frontend::shell::history_count, 3);
     EXPECT_EQ(v0(func_8011CC30), 1u);
@@ -153,7 +153,8 @@ TEST_F(MenuStart, TheRecordedScreenAndNodeAreWhereTheMenusWere) {
 TEST_F(MenuStart, MatchSlotCopyPutsTheEntryOrPairIntoTheSlots) {
     constexpr std::uint32_t appearances = tvn2::play::slot_variants;
     for (std::int32_t i = 0; i < 50; ++i) {
-        const std::uint32_t e = setup_entries + setup_entry_bytes * static_cast<std::uint32_t>(i);
+        const std::uint32_t e =
+            tvn2::frontend::shell::setup_entry_table + setup_entry_bytes * static_cast<std::uint32_t>(i);
         write_u16(e + entry::id, static_cast<std::uint16_t>(100 + i));
         write_u8(e + entry::variant, static_cast<std::uint8_t>(i));
         write_u8(e + entry::byte3, static_cast<std::uint8_t>(i + 1));
@@ -175,17 +176,17 @@ TEST_F(MenuStart, MatchSlotCopyPutsTheEntryOrPairIntoTheSlots) {
     };
     for (const Case& c : cases) {
         for (std::uint32_t k = 0; k < 4; ++k) {
-            write_u32(slot_words_a + 4 * k, 0x10 + k);
+            write_u32(tvn2::play::slot_codes + 4 * k, 0x10 + k);
             write_u32(appearances + 4 * k, 0x20 + k);
-            write_u32(port_words + 4 * k, 0x30 + k);
+            write_u32(tvn2::play::slot_controllers + 4 * k, 0x30 + k);
         }
-        write_u16(mode_half, c.mode);
-        write_u16(member_count, static_cast<std::uint16_t>(c.count));
+        write_u16(tvn2::frontend::shell::mode_half, c.mode);
+        write_u16(tvn2::frontend::shell::member_count, static_cast<std::uint16_t>(c.count));
         EXPECT_EQ(v0(func_80123680_s4, {c.n}), 6u);
-        EXPECT_EQ(read_u32(slot_words_a), c.slot0) << c.mode << " " << c.n;
-        EXPECT_EQ(read_u32(slot_words_a + 4), c.slot1) << c.mode << " " << c.n;
+        EXPECT_EQ(read_u32(tvn2::play::slot_codes), c.slot0) << c.mode << " " << c.n;
+        EXPECT_EQ(read_u32(tvn2::play::slot_codes + 4), c.slot1) << c.mode << " " << c.n;
         EXPECT_EQ(read_u32(appearances), c.appearance0) << c.mode << " " << c.n;
-        EXPECT_EQ(read_u32(port_words), c.port) << c.mode << " " << c.n;
+        EXPECT_EQ(read_u32(tvn2::play::slot_controllers), c.port) << c.mode << " " << c.n;
         EXPECT_EQ(read_u8(tvn2::menu::post_match::match_option_byte), 6);
     }
 }

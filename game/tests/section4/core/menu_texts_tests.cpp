@@ -96,16 +96,16 @@ TEST_F(MenuTexts, LetterCodeWritesTheLetterThenTheNumber) {
     EXPECT_EQ(text_at(v0(func_80126F34, {0x0103})), (Bytes{65, d(3)}));
     EXPECT_EQ(text_at(v0(func_80126F34, {0x0100})), (Bytes{65}));
     EXPECT_EQ(text_at(v0(func_80126F34, {0x0012})), (Bytes{d(1), d(8)}));
-    EXPECT_EQ(v0(func_80126F34, {0}), tx::empty_text);
+    EXPECT_EQ(v0(func_80126F34, {0}), tvn2::menu::prompt_empty_text);
 }
 
 TEST_F(MenuTexts, LabelledValueByKind) {
     put_message(0xF17E, "one");
     put_message(0xF180, "two");
     put_message(0xF17D, "three");
-    write_u16(member_count, 2);
-    write_u16(selected_a, 1);
-    write_u16(selected_b, 2);
+    write_u16(tvn2::frontend::shell::member_count, 2);
+    write_u16(tvn2::frontend::shell::pair_first, 1);
+    write_u16(tvn2::frontend::shell::pair_second, 2);
     put_text(tvn2::fesave::roster_members + 24 * 1, "Ann");
     put_text(tvn2::fesave::roster_members + 24 * 2, "Bob");
     struct Case {
@@ -155,7 +155,7 @@ TEST_F(MenuTexts, CountTextByCount) {
     put_text(tx::count_one, "one");
     put_text(tx::count_lead, "n=");
     put_text(tx::count_tail, "!");
-    EXPECT_EQ(v0(func_80126E68, {0}), tx::empty_text);
+    EXPECT_EQ(v0(func_80126E68, {0}), tvn2::menu::prompt_empty_text);
     EXPECT_EQ(v0(func_80126E68, {100}), tx::count_many);
     EXPECT_EQ(claimed(), 0u); // neither takes a slot
     EXPECT_EQ(text_at(v0(func_80126E68, {1})), bytes("one!"));
@@ -233,10 +233,10 @@ TEST_F(MenuTexts, FixedAndMessageTextsWithoutASlot) {
     write_u32(tvn2::menu::progress::stage_flags + 4 * 3, 0x50);
     put_message(0xF1E6, "res");
     EXPECT_EQ(text_at(v0(func_8012704C, {3})), bytes("res"));
-    EXPECT_EQ(v0(func_8012704C, {0}), tx::empty_text);
-    EXPECT_EQ(v0(func_8012704C, {45}), tx::empty_text);
-    EXPECT_EQ(v0(func_801278A8, {0}), tx::empty_text);
-    EXPECT_EQ(v0(func_801265B0, {0, 0}), tx::empty_text);
+    EXPECT_EQ(v0(func_8012704C, {0}), tvn2::menu::prompt_empty_text);
+    EXPECT_EQ(v0(func_8012704C, {45}), tvn2::menu::prompt_empty_text);
+    EXPECT_EQ(v0(func_801278A8, {0}), tvn2::menu::prompt_empty_text);
+    EXPECT_EQ(v0(func_801265B0, {0, 0}), tvn2::menu::prompt_empty_text);
     EXPECT_EQ(claimed(), 0u);
 }
 
@@ -249,9 +249,9 @@ TEST_F(MenuTexts, JoinedNamesAndPrefixes) {
     put_text(tx::prefix_6, "p6:");
     EXPECT_EQ(text_at(v0(func_801265B0, {0x80480000u, 0x80480010u})), bytes("Ann(Bob)"));
     EXPECT_EQ(text_at(v0(func_801265B0, {0x80480000u, 0x80480020u})), bytes("Ann"));
-    EXPECT_EQ(v0(func_801265B0, {0x80480000u, 0}), tx::empty_text); // key 2 is 0: no slot
+    EXPECT_EQ(v0(func_801265B0, {0x80480000u, 0}), tvn2::menu::prompt_empty_text); // key 2 is 0: no slot
     EXPECT_EQ(text_at(v0(func_80126670, {0x80480010u})), bytes("p6:Bob"));
-    EXPECT_EQ(v0(func_80126670, {0x80480020u}), tx::empty_text);
+    EXPECT_EQ(v0(func_80126670, {0x80480020u}), tvn2::menu::prompt_empty_text);
 }
 
 TEST_F(MenuTexts, AFullSlotTableGivesTheEmptyTextAndLongTextsStopAtTheSlotEnd) {
@@ -267,7 +267,7 @@ TEST_F(MenuTexts, AFullSlotTableGivesTheEmptyTextAndLongTextsStopAtTheSlotEnd) {
         write_u32(slot(i) + tvn2::text_slot_key2, 99);
     }
     EXPECT_EQ(v0(func_80126B3C, {1}), tx::empty_number);
-    EXPECT_EQ(v0(func_8012732C, {1}), tx::empty_text);
+    EXPECT_EQ(v0(func_8012732C, {1}), tvn2::menu::prompt_empty_text);
 }
 
 } // namespace

@@ -83,7 +83,7 @@ TEST_F(MenuGroups, CompositeMessageAndTextKindCodes) {
 
 TEST_F(MenuGroups, NameRowAloneWhenTheWordHasBits8To10) {
     const std::uint32_t name = v0(func_8011DAA8_s4, {3});
-    write_u8(groups::entry_bytes_table + 3, 9);
+    write_u8(tvn2::fesave::member_stage_bytes + 3, 9);
     const std::uint32_t w = 0x0011;
     const std::vector<std::uint32_t> known = {text_image(name, w, 8), text_image(0xC0000005u, 0x8C0 | w, 8),
                                               text_image(0xC0000009u, 0xC0 | w, 8)};
@@ -152,8 +152,8 @@ TEST_F(MenuGroups, MatchCardOfTheCurrentSetUpWithoutMembers) {
     image_resource(53, 128, 16);
     image_resource(0x30, 32, 32);
     write_u16(groups::panel_frame_image, 0x30);
-    write_u16(selected_a, 0xFFFF);
-    write_u16(selected_b, 0xFFFF);
+    write_u16(tvn2::frontend::shell::pair_first, 0xFFFF);
+    write_u16(tvn2::frontend::shell::pair_second, 0xFFFF);
     call(func_80129440, {cursor, 255, 120, 0x80});
     const std::vector<DlCommand> l = appended();
     ASSERT_GE(l.size(), 3u);
@@ -171,7 +171,8 @@ TEST_F(MenuGroups, MatchCardNamesBySideAndMode) {
     // Entries 0-3 name characters 1-4 (their own ActiveCharacterTable slots).
     for (std::uint32_t i = 0; i < 4; ++i) {
         write_u16(tvn2::active_ids + 2 * (i + 1), static_cast<std::uint16_t>(i + 1));
-        write_u16(setup_entries + setup_entry_bytes * i + entry::id, static_cast<std::uint16_t>(i + 1));
+        write_u16(tvn2::frontend::shell::setup_entry_table + setup_entry_bytes * i + entry::id,
+                  static_cast<std::uint16_t>(i + 1));
     }
     std::vector<std::uint32_t> names;
     for (std::uint32_t i = 0; i < 4; ++i) {
@@ -181,15 +182,15 @@ TEST_F(MenuGroups, MatchCardNamesBySideAndMode) {
     for (const std::uint32_t n : names) {
         known.push_back(text_image(n, 0x30, 8));
     }
-    write_u8(groups::match_records + 6, 0);
-    write_u8(groups::match_records + 7, 1);
+    write_u8(tvn2::frontend::shell::pairing_table + 6, 0);
+    write_u8(tvn2::frontend::shell::pairing_table + 7, 1);
     struct Case {
         std::uint16_t mode;
         std::vector<int> shown;
     } cases[] = {{0x0000, {0, 1, 2, 3}}, {0x0080, {0, 1, 2}}, {0x0010, {0, 1}}};
     for (const Case& c : cases) {
         restart_list();
-        write_u16(mode_half, c.mode);
+        write_u16(tvn2::frontend::shell::mode_half, c.mode);
         call(func_80129440, {cursor, 0, 120, 0});
         EXPECT_EQ(drawn(appended(), known), c.shown) << c.mode;
     }
@@ -204,9 +205,9 @@ TEST_F(MenuGroups, MatchCardSideMarksOrRuleTextsAndTitle) {
 
     // Rule code 6 with mode bit 0x80: cells {0, 1} at rule points 3 and 2, then the title's two lines.
     restart_list();
-    write_u16(mode_half, 0x0080);
-    write_u8(groups::match_records + 3, 6);
-    write_u16(groups::match_records + 4, 0x100);
+    write_u16(tvn2::frontend::shell::mode_half, 0x0080);
+    write_u8(tvn2::frontend::shell::pairing_table + 3, 6);
+    write_u16(tvn2::frontend::shell::pairing_table + 4, 0x100);
     const std::uint32_t r0 = message_text(0xF1D4, "r"), r1 = message_text(0xF1D5, "s");
     const std::uint32_t title = message_text(0xF1C0, "T\nU");
     const std::vector<std::uint32_t> known = {text_image(r0, 0x30, 8), text_image(r1, 0x30, 8),
@@ -259,7 +260,7 @@ TEST_F(MenuGroups, CaptionSlotKeyedOnBothMessages) {
     EXPECT_EQ(v0(func_80129ED4, {pairs}), first);
 
     // In pair mode the partner's name follows in separators; a zero pair has no slot.
-    write_u16(mode_half, pair_mode);
+    write_u16(tvn2::frontend::shell::mode_half, pair_mode);
     write_u16(pairs + 8, 0);
     write_u16(pairs + 10, 0xF100);
     const std::uint32_t partner = v0(func_80009B10, {0, 0});
@@ -267,7 +268,7 @@ TEST_F(MenuGroups, CaptionSlotKeyedOnBothMessages) {
     const std::uint32_t third = v0(func_80129ED4, {pairs + 8});
     EXPECT_EQ(string_at(third), "n(n)");
     write_u32(pairs + 12, 0);
-    EXPECT_EQ(v0(func_80129ED4, {pairs + 12}), groups::empty_text);
+    EXPECT_EQ(v0(func_80129ED4, {pairs + 12}), tvn2::menu::prompt_empty_text);
 
     // A message longer than the slot is cut at its 80 bytes: the slot keeps its keys.
     message_text(0xF102, std::string(200, 'x'));

@@ -112,8 +112,8 @@ TEST_F(MenuTextImages, TitleByModeAndKind) {
                  {0x0040, -1, 3}, {0x0000, -1, 1}, {0x0087, 5, 4}};
     for (const Case& c : cases) {
         restart_list();
-        write_u16(mode_half, c.mode);
-        write_u32(groups::chosen_entry, static_cast<std::uint32_t>(c.chosen));
+        write_u16(tvn2::frontend::shell::mode_half, c.mode);
+        write_u32(tvn2::frontend::shell::user_record_index, static_cast<std::uint32_t>(c.chosen));
         call(func_801288B4, {cursor, 240, 54});
         EXPECT_EQ(drawn(appended(), known), std::vector<int>{c.title}) << c.mode;
     }
@@ -123,7 +123,7 @@ TEST_F(MenuTextImages, BuiltTitleFilledOnceInItsSlot) {
     // Kind 6: code 0x712 is message 0xF0FE, the number 19 and message 0xF0FF.
     message_text(0xF0FE, "No");
     message_text(0xF0FF, "!");
-    write_u16(mode_half, 0x0006);
+    write_u16(tvn2::frontend::shell::mode_half, 0x0006);
     write_u32(setup_code_word, 0x12);
     call(func_801288B4, {cursor, 240, 54});
     const std::uint32_t slot = slot_keyed(0x10712, 23);
@@ -139,9 +139,9 @@ TEST_F(MenuTextImages, BuiltTitleFilledOnceInItsSlot) {
 
     // Kinds 4 and 5 take the chosen entry's byte with the side's high code.
     for (const auto& [mode, side, value] : {std::tuple{4u, 0, 0x503u}, {4u, 1, 0x603u}, {5u, 1, 0x203u}}) {
-        write_u16(mode_half, static_cast<std::uint16_t>(mode));
-        write_u32(groups::chosen_entry, 0x03);
-        write_u16(member_count, 3);
+        write_u16(tvn2::frontend::shell::mode_half, static_cast<std::uint16_t>(mode));
+        write_u32(tvn2::frontend::shell::user_record_index, 0x03);
+        write_u16(tvn2::frontend::shell::member_count, 3);
         write_u32(setup_side_word, static_cast<std::uint32_t>(side));
         call(func_801288B4, {cursor, 240, 54});
         EXPECT_NE(slot_keyed(value | 0x10000u, 23), 0u) << value;
@@ -149,7 +149,7 @@ TEST_F(MenuTextImages, BuiltTitleFilledOnceInItsSlot) {
 }
 
 TEST_F(MenuTextImages, NameListRowsEndAtTheFirstEmptyRow) {
-    write_u16(mode_half, 0x0010);
+    write_u16(tvn2::frontend::shell::mode_half, 0x0010);
     write_words(groups::list_layout_members, {0x00000000u});
     call(func_80128C00, {cursor, 240, 160});
     EXPECT_TRUE(appended().empty());
@@ -162,7 +162,7 @@ TEST_F(MenuTextImages, NameListRowsEndAtTheFirstEmptyRow) {
     write_u8(groups::list_layout_members + 5, static_cast<std::uint8_t>(-4));
     write_u16(groups::list_layout_members + 6, 0x20);
     write_u16(tvn2::active_ids + 2, 7);
-    write_u32(slot_words_a + 4, 7);
+    write_u32(tvn2::play::slot_codes + 4, 7);
     const std::uint32_t n0 = v0(func_8011DBD4, {0}), n1 = v0(func_8011DBD4, {1});
     ASSERT_NE(n0, n1);
     const std::vector<std::uint32_t> known = {text_image(n0, 0x30, 20, 10), text_image(n1, 0x30, 20, 10)};
@@ -177,7 +177,7 @@ TEST_F(MenuTextImages, NameListRowsEndAtTheFirstEmptyRow) {
 
 TEST_F(MenuTextImages, OpposingNamesInModeKind7) {
     // Two members: the halves index the name rows themselves; with three, through the member table.
-    write_u16(mode_half, 0x0017);
+    write_u16(tvn2::frontend::shell::mode_half, 0x0017);
     write_words(groups::list_layout_two, {0x00000000u, 0x00000000u});
     const std::uint32_t row3 = fesave::roster_members + 24 * 3, row5 = fesave::roster_members + 24 * 5;
     const std::uint32_t row8 = fesave::roster_members + 24 * 8;
@@ -186,27 +186,27 @@ TEST_F(MenuTextImages, OpposingNamesInModeKind7) {
     put_string(row8, "z");
     const std::vector<std::uint32_t> known = {text_image(row3, 0x8030, 20), text_image(row5, 0x8030, 20),
                                               text_image(row8, 0x8030, 20)};
-    write_u16(selected_a, 3);
-    write_u16(selected_b, 5);
-    write_u8(groups::member_names + 3, 8);
-    write_u8(groups::member_names + 5, 3);
-    write_u16(member_count, 2);
+    write_u16(tvn2::frontend::shell::pair_first, 3);
+    write_u16(tvn2::frontend::shell::pair_second, 5);
+    write_u8(tvn2::fesave::member_index_map + 3, 8);
+    write_u8(tvn2::fesave::member_index_map + 5, 3);
+    write_u16(tvn2::frontend::shell::member_count, 2);
     call(func_80128C00, {cursor, 240, 160});
     EXPECT_EQ(drawn(appended(), known), (std::vector<int>{0, 1}));
     restart_list();
-    write_u16(member_count, 3);
+    write_u16(tvn2::frontend::shell::member_count, 3);
     call(func_80128C00, {cursor, 240, 160});
     EXPECT_EQ(drawn(appended(), known), (std::vector<int>{2, 0}));
 }
 
 TEST_F(MenuTextImages, SecondLinesJoinTwoTextsInSeparators) {
     // Side 0 joins "P" and "Q"; side 1's first text is empty, so it gets the empty line, no slot.
-    write_u16(mode_half, 0x0007);
+    write_u16(tvn2::frontend::shell::mode_half, 0x0007);
     put_string(groups::open_separator, "(");
     put_string(groups::close_separator, ")");
     for (std::uint32_t s = 1; s < 4; ++s) {
         write_u16(tvn2::active_ids + 2 * s, static_cast<std::uint16_t>(6 + s));
-        write_u32(slot_words_a + 4 * s, 6 + s);
+        write_u32(tvn2::play::slot_codes + 4 * s, 6 + s);
     }
     const std::uint32_t p0 = v0(func_8011DC08, {0}), q0 = v0(func_8011DC08, {1});
     const std::uint32_t p1 = v0(func_8011DC08, {2}), q1 = v0(func_8011DC08, {3});

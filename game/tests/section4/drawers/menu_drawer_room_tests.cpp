@@ -61,7 +61,7 @@ TEST_F(DrawerRoom, WhatThePoolHasNoRoomForIsLeftOut) {
     EXPECT_EQ(read_u32(vtx_cursor), pool_end - 3 * vertex_bytes);
 
     // The caption pair's selection frame, one vertex short of its 16: no frame.
-    write_u16(dr::frame_image_key, 800);
+    write_u16(tvn2::menu::frame_image_key, 800);
     image_resource(800, 16, 16);
     write_u16(a_node + node::kind, 0x0900);
     write_u8(a_node + node::alpha, 255);

@@ -131,8 +131,8 @@ void write_menu_data(std::uint8_t* rdram) {
     }
     tvn2_test::put_pose_constants(rdram);
 
-    sh(rdram, dr::frame_image_key, frame_image);
-    const std::uint32_t option = dr::option_values + dr::option_value::bytes * 5;
+    sh(rdram, tvn2::menu::frame_image_key, frame_image);
+    const std::uint32_t option = tvn2::menu::setup::option_values + dr::option_value::bytes * 5;
     sh(rdram, option + dr::option_value::label_base, 0);
     sh(rdram, option + dr::option_value::count, 9);
     sb(rdram, option + dr::option_value::panel, 3);

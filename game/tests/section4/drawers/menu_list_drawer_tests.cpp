@@ -132,7 +132,7 @@ TEST_F(ListDrawers, Line58BarImageByVariant) {
 }
 
 TEST_F(ListDrawers, CollapsedAndEmptyListsShowOneRow) {
-    write_u16(dr::frame_image_key, 800);
+    write_u16(tvn2::menu::frame_image_key, 800);
     resource(800);
     const std::vector<std::uint32_t> bars = {resource(0x37), resource(0x38)};
     // Kind 0x5A's bar lies over P[0]..P[11], kind 0x5B's over P[5]..P[11].
@@ -166,8 +166,8 @@ TEST_F(ListDrawers, CollapsedAndEmptyListsShowOneRow) {
 
     // Kind 0x5A's entry byte comes from its 256-byte list and names one of the 172 groups; an
     // entry or group past them reads as 0 (group 0 has no alternative bar).
-    write_u32(tl::entries_5a_word, lists);
-    write_u32(tl::group_words_word, lists + 0x1000u);
+    write_u32(tvn2::frontend::shell::lists::scratch_word, lists);
+    write_u32(tvn2::frontend::shell::lists::group_values_word, lists + 0x1000u);
     write_u16(lists + 0x1000u + 2 * 7, 0x1000);
     write_u16(lists + 0x1000u + 2 * 180, 0x1000);
     write_u16(n + node::kind, 0x5A00);
@@ -188,7 +188,7 @@ TEST_F(ListDrawers, RowBarListWindowPicturesAndScrollBar) {
     const std::uint32_t scroll = resource(93);
     std::vector<std::uint32_t> known = {scroll};
     for (std::uint32_t r = 0; r < 9; ++r) {
-        write_u8(tl::entries_57 + r, static_cast<std::uint8_t>(10 + r));
+        write_u8(tvn2::frontend::shell::options::value_list + r, static_cast<std::uint8_t>(10 + r));
         known.push_back(text_image(0xC0000000u | (10 + r), 0, 12));
     }
     // Pictures over P[4]..P[3] (x 20..100).
@@ -203,7 +203,8 @@ TEST_F(ListDrawers, RowBarListWindowPicturesAndScrollBar) {
                           Case{9, 2, {0, 8, 7, 6, 5, 4, 3, 2, 1}, 12}}) {
         reset_lists();
         write_u16(n + dr::node_field::count, c.count);
-        write_u8(tl::choice_entries + dr::choice_entry::count, static_cast<std::uint8_t>(c.entry_count));
+        write_u8(tvn2::frontend::shell::options::list_table + dr::choice_entry::count,
+                 static_cast<std::uint8_t>(c.entry_count));
         draw(func_8013BE18, n);
         EXPECT_EQ(drawn(appended(), known), c.drawn) << c.count;
         ASSERT_FALSE(tops_of(20, 100).empty()) << c.count;
@@ -220,7 +221,7 @@ TEST_F(ListDrawers, EntriesPastTheirListsReadAsNone) {
     write_u16(n + dr::node_field::count, 1);
     for (const auto& [first, which] : {std::pair{100, 1}, {130, 0}}) {
         reset_lists();
-        write_u8(tl::entries_57 + static_cast<std::uint32_t>(first), 9);
+        write_u8(tvn2::frontend::shell::options::value_list + static_cast<std::uint32_t>(first), 9);
         write_u16(n + dr::node_field::first, static_cast<std::uint16_t>(first));
         draw(func_8013BE18, n);
         EXPECT_EQ(drawn(appended(), kind57), (std::vector<int>{which})) << first;
@@ -234,7 +235,7 @@ TEST_F(ListDrawers, EntriesPastTheirListsReadAsNone) {
     write_u16(n + dr::node_field::count, 1);
     for (const auto& [first, which] : {std::pair{200, 1}, {300, 0}}) {
         reset_lists();
-        write_u8(tl::entries_59 + static_cast<std::uint32_t>(first), 2);
+        write_u8(tvn2::frontend::shell::lists::kind_lists + static_cast<std::uint32_t>(first), 2);
         write_u16(n + dr::node_field::first, static_cast<std::uint16_t>(first));
         draw(func_8013D0CC, n);
         EXPECT_EQ(drawn(appended(), kind59), (std::vector<int>{which})) << first;
@@ -242,7 +243,7 @@ TEST_F(ListDrawers, EntriesPastTheirListsReadAsNone) {
     // Kind 0x5B's picture ids are as many as the list tables' entry count (here 3).
     const std::vector<std::uint32_t> kind5b = {text_image(0xC0000000u, 0x30, 12),
                                                text_image(0xC0000000u | 9u, 0x30, 12)};
-    write_u32(tl::picture_ids_word, lists);
+    write_u32(tvn2::frontend::shell::lists::positions_word, lists);
     write_u16(shell_lists::entry_count, 3);
     write_u16(lists + 2 * 2, 9);
     write_u16(lists + 2 * 3, 9);
@@ -258,8 +259,8 @@ TEST_F(ListDrawers, EntriesPastTheirListsReadAsNone) {
 
 TEST_F(ListDrawers, ChosenItemsFallBackToTheFirst) {
     // Choice entry 0 names record 0: two items, ids 5 and 9, numbered 3 and 4.
-    write_u32(tl::choice_records + dr::choice_record::items, lists);
-    write_u16(tl::choice_records + dr::choice_record::count, 2);
+    write_u32(tvn2::frontend::shell::options::group_table + dr::choice_record::items, lists);
+    write_u16(tvn2::frontend::shell::options::group_table + dr::choice_record::count, 2);
     for (const auto& [i, id, number] : {std::tuple{0u, 5, 3}, {1u, 9, 4}}) {
         write_u16(lists + 6 * i + dr::choice_item::id, static_cast<std::uint16_t>(id));
         write_u16(lists + 6 * i + dr::choice_item::number, static_cast<std::uint16_t>(number));
@@ -277,11 +278,13 @@ TEST_F(ListDrawers, ChosenItemsFallBackToTheFirst) {
     // A variant past the 26 choice entries has none: its title (message 0xF151 in entry 26's place)
     // is not drawn, and it takes choice record 0.
     const std::vector<std::uint32_t> title = {text_image(message_text(0xF151, "t"), 0x8030, 8)};
-    write_u16(tl::choice_entries + dr::choice_entry::bytes * 26 + dr::choice_entry::title, 0xF151);
-    write_u16(tl::choice_entries + dr::choice_entry::bytes * 26 + dr::choice_entry::first, 5);
+    write_u16(tvn2::frontend::shell::options::list_table + dr::choice_entry::bytes * 26 + dr::choice_entry::title,
+              0xF151);
+    write_u16(tvn2::frontend::shell::options::list_table + dr::choice_entry::bytes * 26 + dr::choice_entry::first, 5);
     for (const auto& [kind, shown] : {std::pair{0x5519, 0}, {0x551A, -1}}) {
         reset_lists();
-        write_u16(tl::choice_entries + dr::choice_entry::bytes * 25 + dr::choice_entry::title, 0xF151);
+        write_u16(tvn2::frontend::shell::options::list_table + dr::choice_entry::bytes * 25 + dr::choice_entry::title,
+                  0xF151);
         write_u16(n + node::kind, static_cast<std::uint16_t>(kind));
         draw(func_8013B9B4, n);
         EXPECT_EQ(drawn(appended(), title), shown < 0 ? std::vector<int>{} : std::vector<int>{shown}) << kind;
@@ -292,7 +295,7 @@ TEST_F(ListDrawers, ChosenItemsFallBackToTheFirst) {
     write_u16(n + dr::node_field::count, 1);
     for (const auto& [byte, which] : {std::pair{9, 1}, {7, 0}}) {
         reset_lists();
-        write_u8(tl::entries_57, static_cast<std::uint8_t>(byte));
+        write_u8(tvn2::frontend::shell::options::value_list, static_cast<std::uint8_t>(byte));
         draw(func_8013BE18, n);
         EXPECT_EQ(drawn(appended(), numbers), (std::vector<int>{which})) << byte;
     }
@@ -302,7 +305,7 @@ TEST_F(ListDrawers, ChoiceEndCapsOnlyWithTwoChoicesOrMore) {
     // Variant 5's option list always has 7 values; its choice entry's count decides.
     resource(dr::swatch::cap_image);
     const std::uint32_t n = make_node(0x5505, points(12, {{2, {0, 0}}, {3, {100, 16}}, {10, {16, 0}}, {11, {84, 0}}}));
-    const std::uint32_t entry = tl::choice_entries + dr::choice_entry::bytes * 5;
+    const std::uint32_t entry = tvn2::frontend::shell::options::list_table + dr::choice_entry::bytes * 5;
     const auto caps = [&] {
         std::vector<std::int32_t> s;
         for (std::uint32_t v = 0; v < vertices(); ++v) {
@@ -410,8 +413,8 @@ TEST_F(ListDrawers, ValueCellShowsItsValueAndLeavesUnknownVariantsAlone) {
 TEST_F(ListDrawers, ValueTextsOfClosedAndOpenedCells) {
     // Kind 4 (variant 0x08) reads its message through the value's byte: value 3, byte 2, message
     // 0xF150 at record 2's +2.
-    write_u8(dr::value_bytes + 3, 2);
-    write_u16(dr::value_records + 6 * 2 + 2, 0xF150);
+    write_u8(tvn2::menu::slot_value_table + 3, 2);
+    write_u16(tvn2::theme_length_table + 6 * 2 + 2, 0xF150);
     const std::uint32_t closed = text_image(message_text(0xF150, "v3"), 0x8030, 20);
     const std::uint32_t n = make_node(0x5108, points(6, {{4, {10, 0}}, {5, {110, 12, 100, 0}}}));
     write_u16(n + dr::node_field::first, 3);
@@ -423,7 +426,7 @@ TEST_F(ListDrawers, ValueTextsOfClosedAndOpenedCells) {
     // last; a selection outside the eight rows draws none; nine values or more add the scroll bar.
     std::vector<std::uint32_t> known;
     for (std::uint32_t value = 10; value < 20; ++value) {
-        write_u16(dr::value_messages + 4 * value, static_cast<std::uint16_t>(0xF160 + value));
+        write_u16(tvn2::frontend::voice_entries + 4 * value, static_cast<std::uint16_t>(0xF160 + value));
         known.push_back(text_image(message_text(0xF160 + value, "w" + std::to_string(value)), 0x8030, 20));
     }
     known.push_back(resource(93));
@@ -446,9 +449,9 @@ TEST_F(ListDrawers, ValueTextsOfClosedAndOpenedCells) {
     // A list shorter than its window starts before its first value: rows above value 0 read no
     // entry before the table (whose bytes there name a drawn message) and show the empty text.
     for (std::uint32_t value = 0; value < 6; ++value) {
-        write_u16(dr::value_messages + 4 * value, static_cast<std::uint16_t>(0xF16A + value)); // w10 .. w15
+        write_u16(tvn2::frontend::voice_entries + 4 * value, static_cast<std::uint16_t>(0xF16A + value)); // w10 .. w15
     }
-    write_u16(dr::value_messages - 4, 0xF170); // w16, one entry before the table
+    write_u16(tvn2::frontend::voice_entries - 4, 0xF170); // w16, one entry before the table
     write_u8(n + dr::node_field::cursor_row, static_cast<std::uint8_t>(-2));
     reset_lists();
     put_width_fractions(24);

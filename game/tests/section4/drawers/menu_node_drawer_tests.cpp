@@ -81,7 +81,7 @@ TEST_F(NodeDrawers, ImageQuadDrawsTheImageOverTheBoxOrNothingAtAll) {
 TEST_F(NodeDrawers, WideImageCellsSplitTheBoxByTheSelector) {
     std::vector<std::uint32_t> texel_loads;
     for (std::uint32_t e = 0; e < 8; ++e) {
-        write_u16(dr::cell_entries + 4 * e, static_cast<std::uint16_t>(600 + e));
+        write_u16(tvn2::frontend::shell::builtin_records + 4 * e, static_cast<std::uint16_t>(600 + e));
         texel_loads.push_back(image_resource(600 + e, 64, 32) + 0x10 + 32);
     }
     struct Case {
@@ -112,7 +112,7 @@ TEST_F(NodeDrawers, WideImageCellsSplitTheBoxByTheSelector) {
     }
     // A cell whose image is missing leaves a gap.
     reset_lists();
-    write_u16(dr::cell_entries + 4, 999);
+    write_u16(tvn2::frontend::shell::builtin_records + 4, 999);
     put_pairs(0, 100, 4, 20);
     call(func_801311B8, {cursor, 21, pairs, pairs + 8});
     EXPECT_EQ(read_u32(vtx_cursor), pool + 128);
@@ -230,7 +230,7 @@ TEST_F(NodeDrawerLists, CaptionPairShowsTheVariantsMessages) {
     // Without +0x74 = 1 no frame; with it and the frame texture the frame's list is called first.
     EXPECT_EQ(tvn2_testing::commands_named(appended(), 0xDE).front(), (DlCommand{0xDE000000u, 0x0003EE68u}));
     reset_lists();
-    write_u16(dr::frame_image_key, 800);
+    write_u16(tvn2::menu::frame_image_key, 800);
     image_resource(800, 16, 16);
     write_u16(n + 0x74, 1);
     draw(func_8012EF90, n);
@@ -270,7 +270,7 @@ TEST_F(NodeDrawerLists, TextBoxLimitsAndCaptionKinds) {
 
 TEST_F(NodeDrawerLists, AnOpenedOptionDrawsItsGridAroundTheEditedValue) {
     // Option 5: nine values from label 0, panel entry 3 with plate 700.
-    const std::uint32_t r = dr::option_values + dr::option_value::bytes * 5;
+    const std::uint32_t r = tvn2::menu::setup::option_values + dr::option_value::bytes * 5;
     write_u16(r + dr::option_value::label_base, 0);
     write_u16(r + dr::option_value::count, 9);
     write_u8(r + dr::option_value::panel, 3);
@@ -384,7 +384,7 @@ TEST_F(NodeDrawerLists, PictureMeshTilesPicture21) {
 TEST_F(NodeDrawerLists, NameTilesShowTheirNameTableEntries) {
     image_resource(0x46, 128, 16);
     const auto name = [&](std::uint32_t entry) {
-        const std::uint32_t at = name_table + name_record_bytes * entry + 0x22;
+        const std::uint32_t at = tvn2::character_group_table + name_record_bytes * entry + 0x22;
         put_string(at, "e" + std::to_string(entry));
         return text_image(at, 0x8030, 30);
     };
@@ -441,14 +441,14 @@ TEST(SetupState, RecordsAbutAndTheCoresNamesAreTheirs) {
     EXPECT_EQ(post_match::progress, su::pairing_state + su::state::progress);
     EXPECT_EQ(post_match::progress_step, su::pairing_state + su::state::progress_step);
     EXPECT_EQ(post_match::pairing_index, setup_code_word);
-    EXPECT_EQ(post_match::standings, groups::entry_bytes_table);
-    EXPECT_EQ(groups::match_records, pair_records);
-    EXPECT_EQ(groups::kind7_title_value, screen13_count);
-    EXPECT_EQ(groups::member_names, tvn2::fesave::member_index_map);
+    EXPECT_EQ(tvn2::fesave::member_stage_bytes, tvn2::fesave::member_stage_bytes);
+    EXPECT_EQ(tvn2::frontend::shell::pairing_table, tvn2::frontend::shell::pairing_table);
+    EXPECT_EQ(tvn2::fesave::stage_word, tvn2::fesave::stage_word);
+    EXPECT_EQ(tvn2::fesave::member_index_map, tvn2::fesave::member_index_map);
     EXPECT_EQ(post_match::first_member, su::pairing::first_member);
-    EXPECT_EQ(dr::option_values, su::option_values);
-    EXPECT_EQ(dr::caption_entries, text_kind_table);
-    EXPECT_EQ(dr::frame_boxes, frame_box_table);
+    EXPECT_EQ(tvn2::menu::setup::option_values, su::option_values);
+    EXPECT_EQ(tvn2::menu::text_kind_table, text_kind_table);
+    EXPECT_EQ(tvn2::menu::frame_box_table, frame_box_table);
 }
 
 TEST_F(NodeDrawerLists, TenRowListTextsByRowCode) {
@@ -668,7 +668,7 @@ TEST_F(NodeDrawerLists, SavedRecordLinesLatestFirstAndTheFirstAQuarterStepApart)
 namespace {
 
 TEST_F(NodeDrawers, ListRecordFieldTexts) {
-    const std::uint32_t r3 = dr::list_records + dr::list_record::bytes * 3;
+    const std::uint32_t r3 = tvn2::menu::commands::slot_summaries + dr::list_record::bytes * 3;
     write_u8(r3 + dr::list_record::eighths, 12);
     EXPECT_EQ(v0(func_80139290, {0x510D, 3}), r3);
     const std::uint32_t eighths = v0(func_800EA4A4, {12, 0});

@@ -293,7 +293,7 @@ protected:
              {dr::list_layout::d0, dr::list_layout::d1, dr::list_layout::d2, dr::list_layout::d3}) {
             sdf(rdram, a, a == dr::list_layout::d0 || a == dr::list_layout::d2 ? 0.3 : 1.0); // rows 38 apart at v = 127
         }
-        write_u16(dr::frame_image_key, 800);
+        write_u16(tvn2::menu::frame_image_key, 800);
         frame = image_resource(800, 16, 16) + 0x10 + 32;
         for (std::uint32_t e = 0; e < 11; ++e) {
             write_u16(entry_record(e) + 18, 0x101);
@@ -354,7 +354,7 @@ TEST_F(EntryLists, EmptyEntriesSavedNamesAndThePlate) {
     const std::uint32_t saved3 = named(saved_record(3) + dr::saved_record::name, "s3", 0x30);
     // Its cell selector 30 lies past the cells' table, whose entry there is never read.
     write_u8(saved_record(3) + dr::saved_record::cells, 30);
-    write_u16(dr::cell_entries + 4 * 30, 610);
+    write_u16(tvn2::frontend::shell::builtin_records + 4 * 30, 610);
     const std::uint32_t cell = image_resource(610, 64, 32) + 0x10 + 32;
     const std::uint32_t saved20 = named(saved_record(20) + dr::saved_record::name, "s20", 0x30);
     for (const auto& [number, which] : {std::pair{3u, 0}, {20u, -1}}) {
@@ -492,7 +492,7 @@ TEST_F(PanelDrawers, RecordPanelFieldsOrTheEmptyCaption) {
     image_resource(0x1C, 32, 16);
     image_resource(0x27, 32, 16);
     const std::uint32_t empty = message_image(0xF18C, 0x8030);
-    const std::uint32_t r1 = dr::list_records + dr::list_record::bytes;
+    const std::uint32_t r1 = tvn2::menu::commands::slot_summaries + dr::list_record::bytes;
     draw(func_8013FE10, n);
     EXPECT_EQ(drawn(appended(), {empty}), (std::vector<int>{0}));
     // Filled: field 0 in P[2]..P[3] ending 4 left of P[3], width P[3].s; fields without images skipped.

@@ -314,7 +314,7 @@ TEST_F(CharacterEditRun, ScreenNineteenPicksC01ToEditScreen26ChangesItsLookScree
     // A on 0xC01 takes it into entry 0, and the pick advance opens screen 24 for that entry to edit.
     packer_calls().clear();
     frame(button::a);
-    EXPECT_EQ(read_u16(setup_entries), 0xC01u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::setup_entry_table), 0xC01u);
     EXPECT_EQ(read_u32(edit_index), 1u);
     EXPECT_EQ(read_u32(tvn2::frontend::shell::menu_mode_word), 1u);
     EXPECT_EQ(read_u16(tvn2::frontend::shell::menu_member_half), 0u);
@@ -467,7 +467,7 @@ TEST_F(CharacterEditRun, ScreenNineteenPicksC01ToEditScreen26ChangesItsLookScree
     const std::uint32_t e = read_u32(edit_index);
     ASSERT_LT(e, setup_entry_count);
     frame(button::a);
-    EXPECT_EQ(read_u16(setup_entries + setup_entry_bytes * e), 0xC01u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::setup_entry_table + setup_entry_bytes * e), 0xC01u);
     EXPECT_EQ(read_u32(edit_index), e + 1);
     EXPECT_EQ(read_u32(tvn2::frontend::shell::menu_mode_word), ed::view_only_mode);
     EXPECT_EQ(read_u16(tvn2::frontend::shell::menu_member_half), e);

@@ -102,8 +102,8 @@ protected:
     std::uint32_t edited_variant(std::uint32_t k) const { return read_u32(ed::variants_word) + 62 * k; }
     std::uint32_t slot0() const { return actor_slots + 0x2AE; }
     void put_entry(std::uint32_t e, std::uint32_t code, std::uint8_t variant) {
-        write_u16(setup_entries + 12 * e, static_cast<std::uint16_t>(code));
-        write_u8(setup_entries + 12 * e + 2, variant);
+        write_u16(tvn2::frontend::shell::setup_entry_table + 12 * e, static_cast<std::uint16_t>(code));
+        write_u8(tvn2::frontend::shell::setup_entry_table + 12 * e + 2, variant);
     }
     // Opens screen 24 for entry 4, holding the edited character with variant `v`.
     void open(std::uint8_t v = 0) {
@@ -140,7 +140,7 @@ TEST_F(EditedCharacter, OpeningTakesTheEntrysCharacterAndVariantIntoTheBlocks) {
     EXPECT_EQ(read_bytes(rec, 12), read_bytes(character(0), 12));
     EXPECT_EQ(read_bytes(rec + 0xAD, 19), read_bytes(character(0) + 0xAD, 19)); // fields unpacked and packed again
     // The text words point at the 33-byte texts of their block.
-    EXPECT_EQ(read_u32(value_editor::option_text_words + 8 * 3 + 4), read_u32(ed::texts_word) + 33 * 7);
+    EXPECT_EQ(read_u32(value_editor::option_text_words + 8 * 3 + 4), read_u32(tvn2::menu::screen14_block) + 33 * 7);
     // Nodes 0-8 shown at their home height, 9-13 held; node 7 leaves at its own x, focus on 0.
     for (std::uint32_t k = 0; k < 9; ++k) {
         EXPECT_EQ(flags(k) & 0xF, 0) << k;
@@ -379,7 +379,7 @@ TEST_F(EditedCharacter, ACopyTakesTheUnmarkedPartsReleasesTheSourceAndLowersTheH
             EXPECT_EQ(read_bytes(rec, 12), read_bytes(character(1), 12));
         }
         EXPECT_EQ(read_bytes(edited_variant(2) + 40, 22), read_bytes(variant(0, 2) + 40, 22));
-        EXPECT_EQ(static_cast<std::int16_t>(read_u16(setup_entries + 12 * 7)), -1);
+        EXPECT_EQ(static_cast<std::int16_t>(read_u16(tvn2::frontend::shell::setup_entry_table + 12 * 7)), -1);
         EXPECT_EQ(read_u32(edit_index), 7u);
         EXPECT_EQ(static_cast<std::int16_t>(read_u16(tvn2::frontend::shell::history_count)), c.history_after) << c.code;
         EXPECT_EQ(read_u32(tvn2::frontend::shell::menu_mode_word), 1u);
@@ -409,7 +409,7 @@ TEST_F(EditedCharacter, ACopyWithNoPartStillPacksReloadsAndReleases) {
     EXPECT_EQ(read_bytes(entries, 344), read_bytes(0x80700100u, 344));
     EXPECT_EQ(read_u8(unlisted_choice), 0u); // the appearance editor loaded the variant
     EXPECT_EQ(read_u32(edit_index), 0u);
-    EXPECT_EQ(static_cast<std::int16_t>(read_u16(setup_entries)), -1);
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(tvn2::frontend::shell::setup_entry_table)), -1);
 }
 
 TEST_F(EditedCharacter, CancellingReleasesTheSourceOnlyInsideTheTable) {
@@ -421,16 +421,16 @@ TEST_F(EditedCharacter, CancellingReleasesTheSourceOnlyInsideTheTable) {
     write_u16(node(7) + node::state, 1);
     EXPECT_EQ(v0(func_8015FEE0, {static_cast<std::uint32_t>(-2)}), 24u);
     EXPECT_EQ(read_u32(edit_index), 3u);
-    EXPECT_EQ(static_cast<std::int16_t>(read_u16(setup_entries + 36)), -1);
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(tvn2::frontend::shell::setup_entry_table + 36)), -1);
     EXPECT_EQ(read_u16(tvn2::frontend::shell::history_count), 1u);
     EXPECT_EQ(read_u32(tvn2::frontend::shell::menu_mode_word), 1u);
     EXPECT_EQ(read_u32(sound_request), sound::back);
     EXPECT_EQ(read_u16(node(7) + node::state), 0u);
     // With no entry appended nothing before the table is written.
     write_u32(edit_index, 0);
-    const std::vector<std::uint8_t> before = read_bytes(setup_entries - 12, 12);
+    const std::vector<std::uint8_t> before = read_bytes(tvn2::frontend::shell::setup_entry_table - 12, 12);
     v0(func_8015FEE0, {static_cast<std::uint32_t>(-2)});
-    EXPECT_EQ(read_bytes(setup_entries - 12, 12), before);
+    EXPECT_EQ(read_bytes(tvn2::frontend::shell::setup_entry_table - 12, 12), before);
     EXPECT_EQ(read_u32(edit_index), 0u);
 }
 
@@ -491,7 +491,7 @@ TEST_F(EditedCharacter, TheEditStateAnswersByModeAndCode) {
 TEST_F(EditedCharacter, TheTextBlockIsTakenAgainAndPointedAt) {
     const std::uint32_t before = live();
     call(func_8015FAF0);
-    const std::uint32_t block = read_u32(ed::texts_word);
+    const std::uint32_t block = read_u32(tvn2::menu::screen14_block);
     ASSERT_NE(block, 0u);
     EXPECT_EQ(read_u32(value_editor::option_text_words + 8 * 7 + 4), block + 33 * 15);
     call(func_8015FAF0);

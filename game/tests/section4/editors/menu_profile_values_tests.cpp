@@ -51,7 +51,7 @@ protected:
             write_u16(pv::limits + 2 * static_cast<std::uint32_t>(i), static_cast<std::uint16_t>(limit_values[i]));
         }
         for (std::uint32_t i = 0; i < 13; ++i) {
-            write_u8(pv::choice_table + i, static_cast<std::uint8_t>(10 * (i + 1)));
+            write_u8(tvn2::menu::slot_value_table + i, static_cast<std::uint8_t>(10 * (i + 1)));
         }
         write_u32(edit::character_word, edited_character);
         write_u32(edit::edited_variant_word, edited_variant);

@@ -163,7 +163,7 @@ TEST_F(ValueEditor, AnItemWithoutValuePlaceChangesNothing) {
     write_u32(tvn2::frontend::shell::user_record_index, 16);
     write_u8(tvn2::fesave::selected_slot, 3);
     write_u8(tvn2::frontend::shell::user_record_choice, 0xFF);
-    write_u32(member_record, 0); // no current group
+    write_u32(tvn2::menu::setup::member_record, 0); // no current group
     for (const std::uint32_t code :
          {ve::code::record_name, ve::code::slot_name, ve::code::row_name, ve::code::group_name}) {
         EXPECT_EQ(open(code), 0u) << code;

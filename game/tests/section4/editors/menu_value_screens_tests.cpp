@@ -90,7 +90,7 @@ protected:
         write_u32(sound_request, all_ones);
     }
     void value_kind(std::uint32_t i, std::uint16_t count, std::uint32_t half) {
-        const std::uint32_t e = mv::value_kinds + mv::value_kind_bytes * i;
+        const std::uint32_t e = tvn2::menu::setup::option_values + mv::value_kind_bytes * i;
         write_u16(e + mv::value_kind::count, count);
         write_u16(e + mv::value_kind::half, static_cast<std::uint16_t>(half));
         write_u16(e + mv::value_kind::prompt, static_cast<std::uint16_t>(0xF200 + i));
@@ -98,7 +98,7 @@ protected:
     // The edited entry's id in the 0xC00 block (editable) or outside it.
     void editable(bool yes) {
         write_u16(tvn2::frontend::shell::menu_member_half, edited);
-        write_u16(setup_entries + setup_entry_bytes * edited, yes ? 0x0C05 : 0x0105);
+        write_u16(tvn2::frontend::shell::setup_entry_table + setup_entry_bytes * edited, yes ? 0x0C05 : 0x0105);
     }
     std::uint16_t copy(std::uint32_t i) const { return read_u16(mv::edit_record_copy + 2 * i); }
     std::uint16_t rec(std::uint32_t i) const { return read_u16(record_at + 2 * i); }
@@ -316,12 +316,12 @@ TEST_F(ValueScreens, ExitOfTheConfirmRestoresItsReturnAndFrame) {
 
 TEST_F(ValueScreens, BackFromTheMemberPickRestoresTheSetUp) {
     for (std::uint32_t i = 0; i < mv::setup_bytes; ++i) {
-        write_u8(setup_entries + i, static_cast<std::uint8_t>(i * 7 + 1));
+        write_u8(tvn2::frontend::shell::setup_entry_table + i, static_cast<std::uint8_t>(i * 7 + 1));
     }
     editable(true);
     std::vector<std::uint8_t> before(mv::setup_bytes);
     for (std::uint32_t i = 0; i < mv::setup_bytes; ++i) {
-        before[i] = read_u8(setup_entries + i);
+        before[i] = read_u8(tvn2::frontend::shell::setup_entry_table + i);
     }
     open_set(2);
     // Rows: 0 and 3 empty, row 1 accepted, rows 2 and 4 other members.
@@ -332,18 +332,19 @@ TEST_F(ValueScreens, BackFromTheMemberPickRestoresTheSetUp) {
     write_u16(node_of(28, 23) + node::state, 2 + 1); // the dispatcher's 2 + row
     EXPECT_EQ(v0(func_80165440, {1}), 19u);
     // Entry 0 is the edited entry; one entry per other non-empty row; the rest as they were.
-    EXPECT_EQ(read_u16(setup_entries), read_u16(setup_entries + setup_entry_bytes * edited));
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::setup_entry_table),
+              read_u16(tvn2::frontend::shell::setup_entry_table + setup_entry_bytes * edited));
     EXPECT_EQ(read_u32(edit_index), 3u);
-    EXPECT_EQ(read_u8(setup_entries + setup_entry_bytes * 1 + entry::variant), 0u);
+    EXPECT_EQ(read_u8(tvn2::frontend::shell::setup_entry_table + setup_entry_bytes * 1 + entry::variant), 0u);
     for (std::uint32_t i = setup_entry_bytes * 3; i < mv::setup_bytes; ++i) {
-        ASSERT_EQ(read_u8(setup_entries + i), before[i]) << i; // past the last filled entry
+        ASSERT_EQ(read_u8(tvn2::frontend::shell::setup_entry_table + i), before[i]) << i; // past the last filled entry
     }
     EXPECT_EQ(read_u16(name_cursor), 0xFFFFu); // an unavailable member: none selected
     EXPECT_EQ(read_u32(tvn2::frontend::shell::menu_mode_word), 0x80u);
 
     call(func_80164CCC, {static_cast<std::uint32_t>(-0x435)});
     for (std::uint32_t i = 0; i < mv::setup_bytes; ++i) {
-        ASSERT_EQ(read_u8(setup_entries + i), before[i]) << i;
+        ASSERT_EQ(read_u8(tvn2::frontend::shell::setup_entry_table + i), before[i]) << i;
     }
     EXPECT_EQ(read_u16(node_of(28, 23) + node::state), 2u);
     EXPECT_EQ(editor_row(), 1);

@@ -82,13 +82,13 @@ protected:
         write_u16(tvn2::character_group_table + 0, 0xD01);
         write_u16(tvn2::character_group_table + 4, 0xD02);
         write_u16(tvn2::character_group_table + 0x20, 2);
-        write_u32(member_record, tvn2::character_group_table);
+        write_u32(tvn2::menu::setup::member_record, tvn2::character_group_table);
         write_u16(page_index, 0);
         for (std::uint32_t e = 0; e < 2; ++e) {
-            write_u8(setup_entries + setup_entry_bytes * e + entry::byte3, 1);
+            write_u8(tvn2::frontend::shell::setup_entry_table + setup_entry_bytes * e + entry::byte3, 1);
         }
-        write_u16(mode_half, 0x10); // singles: format 0
-        write_u16(picks_needed, 2);
+        write_u16(tvn2::frontend::shell::mode_half, 0x10); // singles: format 0
+        write_u16(tvn2::menu::setup::slot_count, 2);
         write_u32(edit_index, 0);
         write_u16(tvn2::frontend::shell::pair_first, 0); // the match's two members: entries 0 and 1
         write_u16(tvn2::frontend::shell::pair_second, 1);
@@ -166,7 +166,7 @@ TEST_F(MatchSetUpRun, PadsPickRuleAndConfirmASinglesMatch) {
     const float item_drawn_x = tvn2::lwf(rdram, slot_of(19, 0) + sn::local_matrix + 48);
     header_x.clear();
     menu_frame(button::a);
-    EXPECT_EQ(read_u16(setup_entries), 0xD01u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::setup_entry_table), 0xD01u);
     EXPECT_EQ(read_u16(node_of(overlay_screen, header) + node::state), 0xD01u);
     // The second entry is the other player's: its pick is on screen 20.
     ASSERT_EQ(read_u16(tvn2::frontend::shell::current_screen), 20u);
@@ -178,7 +178,7 @@ TEST_F(MatchSetUpRun, PadsPickRuleAndConfirmASinglesMatch) {
     menu_frame(button::d_down);
     const std::vector<float> on_its_way = header_x; // before the second pick launches it again
     menu_frame(button::a);
-    EXPECT_EQ(read_u16(setup_entries + setup_entry_bytes), 0xD02u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::setup_entry_table + setup_entry_bytes), 0xD02u);
     ASSERT_EQ(read_u16(tvn2::frontend::shell::current_screen), 17u);
     ASSERT_NO_FATAL_FAILURE(until_shown());
     // Rule 2: up from the confirmation, A to edit, up wraps 0 to 7, A to leave the row.

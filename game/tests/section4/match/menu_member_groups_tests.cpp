@@ -91,7 +91,7 @@ TEST_F(Groups, ExchangeModeShowsMembersPlacesAndBlanks) {
     lock(0xD02, 0);
     lock(0xD04, 1);
     write_u16(page_index, 2);
-    write_u32(member_record, tvn2::character_group_table + 56 * 2);
+    write_u32(tvn2::menu::setup::member_record, tvn2::character_group_table + 56 * 2);
     call(func_8014D2C8, {19});
     const std::uint16_t values[] = {0xD01, 0xD03, 0xD05, 0x1003, 0x1004, 0x1005, 0, 0};
     for (std::uint32_t k = 0; k < 8; ++k) {
@@ -144,7 +144,7 @@ TEST_F(Groups, GroupListColumnsAndCursor) {
     EXPECT_EQ(v0(func_8014DC70, {19}), 19u);
     call(func_8014D830, {19});
     EXPECT_EQ(read_u16(page_index), 6u);
-    EXPECT_EQ(read_u32(member_record), tvn2::character_group_table + 56 * 6);
+    EXPECT_EQ(read_u32(tvn2::menu::setup::member_record), tvn2::character_group_table + 56 * 6);
     EXPECT_EQ(kind(8), 0x32C6u);
     EXPECT_EQ(value(0), 0xD07u);
     EXPECT_EQ(flags(0) & node::fade_out, 0u);
@@ -200,7 +200,7 @@ TEST_F(Groups, ExchangeMovesTwoMembersAndAnUnfoundOneChangesNothing) {
 // --- Attract demo and match images ---------------------------------------------------------------
 
 TEST_F(Groups, ImagesAfterThePreparedOnesAreEmptyAndLevelsFollowTheOption) {
-    write_u16(mode_half, 0x20); // four participants
+    write_u16(tvn2::frontend::shell::mode_half, 0x20); // four participants
     const std::int32_t codes[] = {0xD01, -1, 0xD03, 0};
     for (std::uint32_t k = 0; k < 4; ++k) {
         write_u32(play::slot_codes + 4 * k, static_cast<std::uint32_t>(codes[k]));
@@ -222,12 +222,12 @@ TEST_F(Groups, ImagesAfterThePreparedOnesAreEmptyAndLevelsFollowTheOption) {
     }
     EXPECT_EQ(read_u16(play::slot_levels + 6), 77u);
     // An unlock match whose character has no entry takes the level option too.
-    write_u16(mode_half, 0x2020);
+    write_u16(tvn2::frontend::shell::mode_half, 0x2020);
     write_u8(tvn2::menu::match::level_class_table + 3, 55);
     call(func_8014BCC8);
     EXPECT_EQ(read_u8(play::glyph_levels), 55u);
     // Format 0x40 with a count past the 40 records builds 40: the record after them is untouched.
-    write_u16(mode_half, 0x40);
+    write_u16(tvn2::frontend::shell::mode_half, 0x40);
     write_u32(setup_side_word, 300);
     for (std::uint32_t i = 0; i <= 40; ++i) {
         write_u16(tvn2::active_ids + 2 * i, 0xD01);
@@ -264,7 +264,7 @@ TEST_F(Groups, DemoRecordWithAnEmptySlotSucceedsAndFillsTheMatch) {
         EXPECT_EQ(static_cast<std::int32_t>(read_u32(play::slot_codes + 8)), 0xD02) << seed;
         EXPECT_EQ(read_u32(play::slot_controllers), 0u);
         EXPECT_EQ(read_u8(play::slot_settings), 100u);
-        EXPECT_EQ(read_u16(mode_half), 0x20u);
+        EXPECT_EQ(read_u16(tvn2::frontend::shell::mode_half), 0x20u);
         EXPECT_EQ(read_u8(tvn2::play::match_type_byte), 2u);
         EXPECT_EQ(fakes().calls_to(tvn2::fesave::routine::builtin_selection).back().args[0], 17u);
         EXPECT_GE(read_u8(tvn2::play::default_music), 1u);
@@ -275,7 +275,7 @@ TEST_F(Groups, DemoRecordWithAnEmptySlotSucceedsAndFillsTheMatch) {
 }
 
 TEST_F(Groups, SinglesAccompanyingPickGivesUpWhenNothingQualifies) {
-    write_u16(mode_half, 0x10);
+    write_u16(tvn2::frontend::shell::mode_half, 0x10);
     write_u32(play::slot_codes, 0xD01);
     write_u32(play::slot_codes + 4, 0xD02);
     write_u32(tvn2::play::match_mode_word, 0x200);

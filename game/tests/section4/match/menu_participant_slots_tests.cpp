@@ -54,7 +54,7 @@ protected:
         write_u32(tvn2::frontend::shell_pad_count, 4);
     }
     void put_entry(std::uint32_t i, std::int16_t code, std::uint8_t variant, std::uint8_t controller) {
-        const std::uint32_t e = setup_entries + setup_entry_bytes * i;
+        const std::uint32_t e = tvn2::frontend::shell::setup_entry_table + setup_entry_bytes * i;
         write_u16(e + entry::id, static_cast<std::uint16_t>(code));
         write_u8(e + entry::variant, variant);
         write_u8(e + entry::byte3, controller);
@@ -91,7 +91,7 @@ TEST_F(Slots, CommandFourFiftySixNumbersThePairsControllers) {
         write_u32(tvn2::frontend::shell_pad_count, c.warned != 0 ? 2u : 4u);
         write_u16(n18(1) + node::state, 0);
         write_u16(record(18) + screen::selected, 0);
-        write_u16(mode_half, 0); // pairs of kind 0
+        write_u16(tvn2::frontend::shell::mode_half, 0); // pairs of kind 0
         write_u16(tvn2::frontend::shell::pair_first, 0);
         write_u16(tvn2::frontend::shell::pair_second, 1);
         put_entry(0, 0x101, 5, c.first);
@@ -117,7 +117,7 @@ TEST_F(Slots, CommandFourFiftySixNumbersThePairsControllers) {
 }
 
 TEST_F(Slots, SinglesOfTheCurrentCompetitionMatch) {
-    write_u16(mode_half, 0x10);
+    write_u16(tvn2::frontend::shell::mode_half, 0x10);
     write_u32(setup::pairing_state + setup::state::kind, 1); // a competition runs
     write_u32(tvn2::frontend::shell::pair_index_word, 2);    // its match 2 is members 5 and 3
     write_u8(tvn2::frontend::shell::pairing_table + 8 * 2 + 6, 5);
@@ -132,7 +132,7 @@ TEST_F(Slots, SinglesOfTheCurrentCompetitionMatch) {
 }
 
 TEST_F(Slots, SavedRowFillsTwoSlotsAndLeavesTheOthersEmpty) {
-    write_u16(mode_half, 1);
+    write_u16(tvn2::frontend::shell::mode_half, 1);
     write_u16(tvn2::frontend::shell::member_count, 2);      // eight would make it a competition
     write_u8(tvn2::frontend::shell::user_record_choice, 2); // row 2
     const std::uint32_t row = tvn2::fesave::entry_records + 58 * 2;
@@ -156,14 +156,14 @@ TEST_F(Slots, SavedRowFillsTwoSlotsAndLeavesTheOthersEmpty) {
 TEST_F(Slots, UnlockMatchOnlyClearsAndTwoPlayersNeedTwoControllers) {
     write_u16(record(18) + screen::state, 5);
     write_u16(record(18) + screen::selected, 3);
-    write_u16(mode_half, 0x2000);
+    write_u16(tvn2::frontend::shell::mode_half, 0x2000);
     put_entry(0, 0x101, 0, 1);
     call(func_8014B3C0, {1});
     EXPECT_EQ(slot(play::slot_codes, 0), -1);
     EXPECT_EQ(read_u16(record(18) + screen::state), 0u);
     EXPECT_EQ(focus18(), 0);
 
-    write_u16(mode_half, 7);
+    write_u16(tvn2::frontend::shell::mode_half, 7);
     write_u32(tvn2::frontend::shell_pad_count, 1);
     put_entry(1, 0x102, 7, 0);
     call(func_8014B3C0, {0});
@@ -174,7 +174,7 @@ TEST_F(Slots, UnlockMatchOnlyClearsAndTwoPlayersNeedTwoControllers) {
 }
 
 TEST_F(Slots, FillByFormatKeepsOrRefillsTheSlots) {
-    write_u16(mode_half, 0x20);
+    write_u16(tvn2::frontend::shell::mode_half, 0x20);
     for (std::uint32_t i = 0; i < 4; ++i) {
         put_entry(i, static_cast<std::int16_t>(0x400 + i), static_cast<std::uint8_t>(5 + i), static_cast<std::uint8_t>(i));
     }
@@ -194,7 +194,7 @@ TEST_F(Slots, FillByFormatKeepsOrRefillsTheSlots) {
 }
 
 TEST_F(Slots, FormatFortyCompletesTheImageListFromTheGroupsAndStops) {
-    write_u16(mode_half, 0x40);
+    write_u16(tvn2::frontend::shell::mode_half, 0x40);
     write_u16(tvn2::frontend::shell::member_count, 3);
     for (std::uint32_t i = 0; i < 4; ++i) {
         put_entry(i, static_cast<std::int16_t>(0xD00 + i), 1, 0);

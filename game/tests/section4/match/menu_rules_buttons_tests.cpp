@@ -95,7 +95,7 @@ TEST_F(Rules, DependentRulesFollowAChangedRule) {
 TEST_F(Rules, RowsPerFormatAndTheFirstChangedRowCommits) {
     const std::pair<std::uint16_t, std::uint32_t> formats[] = {{0x40, 9}, {0x20, 11}, {0x80, 10}, {0x00, 12}};
     for (const auto& [mode, rows] : formats) {
-        write_u16(mode_half, mode);
+        write_u16(tvn2::frontend::shell::mode_half, mode);
         EXPECT_EQ(v0(func_80149A04, {0}), rows) << mode;
         if (rows < 12) {
             EXPECT_EQ(read_u16(n17(rows) + node::kind), 0xFFFFu) << mode;
@@ -111,7 +111,7 @@ TEST_F(Rules, RowsPerFormatAndTheFirstChangedRowCommits) {
     // Screen 17 entered: the rules from the selection; two rows differ in one frame, only the
     // first commits, and the rows are laid out again from the rules.
     write_u16(list_area + 2 * 3, 0x6203);
-    write_u16(mode_half, 0x00);
+    write_u16(tvn2::frontend::shell::mode_half, 0x00);
     write_u8(tvn2::fesave::selection_record + 2, 1);
     call(func_80149C04);
     EXPECT_EQ(o(2), 1u);
@@ -132,7 +132,7 @@ TEST_F(Rules, RowsPerFormatAndTheFirstChangedRowCommits) {
 
 TEST_F(Rules, ARowEditingARuleOutsideTheTwentyIsNeverWritten) {
     write_u16(row_table + 10 * 4 + 4, 200); // row 4 names rule 200
-    write_u16(mode_half, 0x00);
+    write_u16(tvn2::frontend::shell::mode_half, 0x00);
     call(func_80149C04);
     write_u8(edit_bytes + 200, 0x5A);
     write_u8(n17(4) + node::committed, 1);
@@ -147,7 +147,7 @@ TEST_F(Rules, ARowListOutsideGuestMemoryEndsWhereGuestMemoryEnds) {
     write_u16(last_words, 0x6200);
     write_u16(last_words + 2, 0x6201);
     const std::pair<std::uint32_t, std::uint32_t> lists[] = {{0, 0}, {0xDEADBEE0u, 0}, {last_words, 2}};
-    write_u16(mode_half, 0x00);
+    write_u16(tvn2::frontend::shell::mode_half, 0x00);
     for (const auto& [list, rows] : lists) {
         write_u32(row_lists, list);
         EXPECT_EQ(v0(func_80149A04, {0}), rows) << std::hex << list;

@@ -48,7 +48,8 @@ protected:
         write_u16(tvn2::frontend::shell::current_screen, item_screen);
         write_u32(tvn2::frontend::shell::user_record_index, 0xFFFFFFFFu);
         write_u16(panel_kinds + 2 * 0x23, 0x0671);
-        write_u16(setup_entries + setup_entry_bytes * 3, 0x2A); // screen 24's entry 3 holds 0x2A
+        write_u16(tvn2::frontend::shell::setup_entry_table + setup_entry_bytes * 3,
+                  0x2A); // screen 24's entry 3 holds 0x2A
         write_u16(tvn2::frontend::shell::menu_member_half, 3);
     }
     std::uint32_t header(std::uint32_t k) const { return node_of(overlay_screen, k); }
@@ -128,7 +129,7 @@ TEST_F(Headers, ALaunchedHeaderStartsAtItsItemAndHeadsHomeOrToTheCasesPlace) {
         {"-1099", -1099, 0, 0, -1, 0x0700, 0, 0, 4, 0x06B2, -104, -62, false},
     };
     for (const Case& c : cases) {
-        write_u16(mode_half, c.mode);
+        write_u16(tvn2::frontend::shell::mode_half, c.mode);
         write_u32(tvn2::frontend::shell::menu_mode_word, c.use);
         write_u32(tvn2::frontend::shell::user_record_index, static_cast<std::uint32_t>(c.record));
         const std::uint32_t f = item(c.fk, c.fv, c.row);
@@ -151,7 +152,7 @@ TEST_F(Headers, ALaunchedHeaderStartsAtItsItemAndHeadsHomeOrToTheCasesPlace) {
 }
 
 TEST_F(Headers, EachCaseCarriesItsValues) {
-    write_u16(mode_half, 0);
+    write_u16(tvn2::frontend::shell::mode_half, 0);
     // 0x40D: the value by the item's kind, 5 in mode kind 6.
     const std::pair<std::uint16_t, std::uint16_t> kinds[] = {{0x0703, 0}, {0x0704, 3}, {0x070B, 3}, {0x070C, 1}};
     for (const auto& [fk, value] : kinds) {
@@ -159,7 +160,7 @@ TEST_F(Headers, EachCaseCarriesItsValues) {
         launch(0x40D);
         EXPECT_EQ(read_u16(header(9) + node::state), value) << fk;
     }
-    write_u16(mode_half, 6);
+    write_u16(tvn2::frontend::shell::mode_half, 6);
     launch(0x40D);
     EXPECT_EQ(read_u16(header(9) + node::state), 5u);
     // 0x417 in the pairs use: node 10 only starts its motion toward (65, -23), node 11 carries
@@ -253,7 +254,7 @@ TEST_F(Headers, TheHeaderSetFollowsTheModeAndTheFormat) {
             write_u16(header(k) + node::flags, 0x000F);
             write_u8(header(k) + node::alpha, 0);
         }
-        write_u16(mode_half, c.mode);
+        write_u16(tvn2::frontend::shell::mode_half, c.mode);
         write_u32(tvn2::frontend::shell::user_record_index, static_cast<std::uint32_t>(c.record));
         launch(22);
         const bool only_first = (c.mode & 0xF) == 1 || (c.mode & 0xF) == 11;
@@ -272,7 +273,7 @@ TEST_F(Headers, TheHeaderSetFollowsTheModeAndTheFormat) {
     }
     // From the mode choice's focus (-1027): the format headers start there, header 0 as it was,
     // and the item is not held.
-    write_u16(mode_half, 0x0040);
+    write_u16(tvn2::frontend::shell::mode_half, 0x0040);
     write_u32(tvn2::frontend::shell::user_record_index, 0xFFFFFFFFu);
     write_u16(header(0) + node::kind, 0x1111);
     write_u16(record(1) + screen::selected, 3);
@@ -331,7 +332,7 @@ TEST_F(Headers, RetiringFadesTheHeadersAndRestoresTheItemOfItsScreen) {
         {-1028, 0, 0, {1, 2, 12}, {}, -1},
     };
     for (const Case& c : cases) {
-        write_u16(mode_half, c.mode);
+        write_u16(tvn2::frontend::shell::mode_half, c.mode);
         write_u32(tvn2::frontend::shell::menu_mode_word, c.use);
         for (std::uint32_t k = 0; k < 17; ++k) {
             write_u16(header(k) + node::flags, 0x0050);

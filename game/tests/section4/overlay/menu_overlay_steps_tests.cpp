@@ -37,7 +37,7 @@ TEST_F(Backdrop, RequestsMapByModeAndHistoryAndANegativeOneKeepsTheBackdrop) {
         {1, 0, 10, 21}, {1, 0, 18, 20}, {0, 0, 0, 0},   {0, 0, 25, 25},
     };
     for (const Case& c : cases) {
-        write_u16(mode_half, c.mode);
+        write_u16(tvn2::frontend::shell::mode_half, c.mode);
         write_u16(tvn2::frontend::shell::history_count, c.last_screen != 0 ? 1 : 0);
         write_u16(history, c.last_screen);
         call(func_80165F30, {static_cast<std::uint32_t>(c.request)});

@@ -81,14 +81,14 @@ protected:
 TEST_F(ProgressionRun, ThePlayedRowIsRecordedAndTheUnlockAwardHandsOff) {
     frame(button::a); // command 0x407: mode kind 1, slot 0 activated
     ASSERT_EQ(read_u16(tvn2::frontend::shell::current_screen), 12u);
-    EXPECT_EQ(read_u16(mode_half) & 0xFu, 1u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::mode_half) & 0xFu, 1u);
     EXPECT_EQ(read_u16(s12::panel), 2u);
     EXPECT_EQ(read_u16(node_of(12, 10) + node::kind), 0x0619u);
     ASSERT_EQ(read_u16(record(12) + screen::selected), 10);
 
     frame(button::a); // 0x619: the stage laid out and opened
-    EXPECT_EQ(read_u8(s12::stage_open), 1u);
-    EXPECT_EQ(read_u8(s12::chosen_row), 0u);
+    EXPECT_EQ(read_u8(tvn2::progress_record::start_byte), 1u);
+    EXPECT_EQ(read_u8(tvn2::frontend::shell::user_record_choice), 0u);
     EXPECT_EQ(read_u8(node_of(12, 4) + node::edited), 0u); // row 0 marked
     EXPECT_EQ(read_u16(node_of(12, 4) + node::kind), 0x6900u);
     EXPECT_EQ(read_u16(s12::choice_half), 0x000Du);
@@ -178,7 +178,7 @@ TEST_F(ProgressionRun, ThePlayedRowIsRecordedAndTheUnlockAwardHandsOff) {
     frame(button::a); // 0x61C: row 0 simulated, recorded, awarded and handed off
     const std::uint32_t outcome = read_u32(tvn2::play::match::result_flags);
     EXPECT_NE(outcome, 0u);
-    EXPECT_EQ(read_u8(s12::rows + s12::row::outcome + 3), v0(func_8014E994)); // recorded on row 0
+    EXPECT_EQ(read_u8(tvn2::fesave::entry_records + s12::row::outcome + 3), v0(func_8014E994)); // recorded on row 0
     EXPECT_EQ(read_u8(tvn2::frontend::unlock_queue), 5u);                     // the check ran
     EXPECT_EQ(read_u8(tvn2::frontend::unlock_queue + 1), 0xFFu);
     EXPECT_EQ(read_u32(tvn2::frontend::shell::sub_state), 9u);

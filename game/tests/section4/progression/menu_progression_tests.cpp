@@ -84,13 +84,14 @@ protected:
             write_u8(pg::pair_seeds + 4 * p + 1, static_cast<std::uint8_t>(42 + 2 * p));
         }
         write_bytes(pg::seed_opponents, {1, 2, 3, 4, 5});
-        write_u8(pg::selected_slot, 2);
+        write_u8(tvn2::fesave::selected_slot, 2);
     }
     std::int32_t start(std::uint8_t P, std::uint8_t Q) {
-        write_u16(setup_entries + entry::id, static_cast<std::uint16_t>(code(P)));
-        write_u8(setup_entries + entry::variant, 3);
-        write_u16(setup_entries + setup_entry_bytes + entry::id, static_cast<std::uint16_t>(code(Q)));
-        write_u8(setup_entries + setup_entry_bytes + entry::variant, 1);
+        write_u16(tvn2::frontend::shell::setup_entry_table + entry::id, static_cast<std::uint16_t>(code(P)));
+        write_u8(tvn2::frontend::shell::setup_entry_table + entry::variant, 3);
+        write_u16(tvn2::frontend::shell::setup_entry_table + setup_entry_bytes + entry::id,
+                  static_cast<std::uint16_t>(code(Q)));
+        write_u8(tvn2::frontend::shell::setup_entry_table + setup_entry_bytes + entry::variant, 1);
         return static_cast<std::int32_t>(v0(func_80151DCC));
     }
 };
@@ -380,25 +381,28 @@ TEST_F(Progression, TheCurrentMatchGoesToTheSetUpEntries) {
     write_u8(pg::partner_byte, 1);
     write_u16(pg::side_a, static_cast<std::uint16_t>(code(46)));
     write_u16(pg::side_b, static_cast<std::uint16_t>(code(50)));
-    write_u16(mode_half, 0x21);
+    write_u16(tvn2::frontend::shell::mode_half, 0x21);
     call(func_801534FC);
     const std::array<std::pair<std::uint32_t, std::uint8_t>, 4> want = {
         {{code(45), 0x12}, {code(46), 0x21}, {code(49), 0}, {code(50), 0}}};
     for (std::uint32_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(read_u16(setup_entries + setup_entry_bytes * i + entry::id), want[i].first) << i;
-        EXPECT_EQ(read_u8(setup_entries + setup_entry_bytes * i + entry::variant), want[i].second) << i;
+        EXPECT_EQ(read_u16(tvn2::frontend::shell::setup_entry_table + setup_entry_bytes * i + entry::id), want[i].first)
+            << i;
+        EXPECT_EQ(read_u8(tvn2::frontend::shell::setup_entry_table + setup_entry_bytes * i + entry::variant),
+                  want[i].second)
+            << i;
     }
     // An unranked side is skipped: its entries keep what they hold.
     write_u16(pg::side_b, static_cast<std::uint16_t>(code(99)));
-    write_u16(setup_entries + setup_entry_bytes * 2 + entry::id, 0x777);
+    write_u16(tvn2::frontend::shell::setup_entry_table + setup_entry_bytes * 2 + entry::id, 0x777);
     call(func_801534FC);
-    EXPECT_EQ(read_u16(setup_entries + setup_entry_bytes * 2 + entry::id), 0x777);
-    write_u16(mode_half, 0x01);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::setup_entry_table + setup_entry_bytes * 2 + entry::id), 0x777);
+    write_u16(tvn2::frontend::shell::mode_half, 0x01);
     call(func_801534FC);
-    EXPECT_EQ(read_u16(setup_entries + entry::id), code(46));
-    EXPECT_EQ(read_u8(setup_entries + entry::variant), 0x21);
-    EXPECT_EQ(read_u16(setup_entries + setup_entry_bytes + entry::id), code(99));
-    EXPECT_EQ(read_u8(setup_entries + setup_entry_bytes + entry::variant), 0);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::setup_entry_table + entry::id), code(46));
+    EXPECT_EQ(read_u8(tvn2::frontend::shell::setup_entry_table + entry::variant), 0x21);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::setup_entry_table + setup_entry_bytes + entry::id), code(99));
+    EXPECT_EQ(read_u8(tvn2::frontend::shell::setup_entry_table + setup_entry_bytes + entry::variant), 0);
 }
 
 TEST_F(Progression, AGroupRowTakesTheCharacterAgainstADrawFromItsGroup) {
@@ -411,7 +415,7 @@ TEST_F(Progression, AGroupRowTakesTheCharacterAgainstADrawFromItsGroup) {
     for (std::uint32_t r = 0; r < 10; ++r) {
         write_u16(groups + 2 * r, 0xFFFF);
     }
-    const auto row_at = [](std::uint32_t r) { return pg::rows + pg::row_bytes * r; };
+    const auto row_at = [](std::uint32_t r) { return tvn2::fesave::entry_records + pg::row_bytes * r; };
     // Rows 3 (group 0) and 7 (group 1, which holds the character's place 4): row 7 first.
     write_u16(groups + 2 * 3, 0x00);
     write_u16(groups + 2 * 7, 0x10);
@@ -437,7 +441,7 @@ TEST_F(Progression, AStageRowsFirstDrawIsItsFirstParticipant) {
     namespace s12 = tvn2::menu::screen12;
     plain_rankings();
     set_groups({{2, 2, 7}});
-    const std::uint32_t r0 = pg::rows;
+    const std::uint32_t r0 = tvn2::fesave::entry_records;
     write_u16(s12::templates, 0x20); // row 0 draws from group 2; rows 1-9 empty
     for (std::uint32_t j = 1; j < 10; ++j) {
         write_u16(s12::templates + 2 * j, 0xFFFF);
@@ -483,10 +487,10 @@ TEST_F(Progression, ABracketTakesTheTopPlacesThenDrawnLowerOnesAndEmptyRowsHoldZ
     character(4);
     write_u8(row(3) + pg::row::controls, 2);
     call(func_801544B0, {row(0), 1});
-    EXPECT_EQ(read_u16(setup_entries + setup_entry_bytes * 3 + entry::id), code(4));
-    EXPECT_EQ(read_u8(setup_entries + setup_entry_bytes * 3 + entry::variant), 2);
-    EXPECT_EQ(read_u8(setup_entries + setup_entry_bytes * 3 + entry::byte3), 1);
-    EXPECT_EQ(read_u8(setup_entries + setup_entry_bytes * 2 + entry::byte3), 0);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::setup_entry_table + setup_entry_bytes * 3 + entry::id), code(4));
+    EXPECT_EQ(read_u8(tvn2::frontend::shell::setup_entry_table + setup_entry_bytes * 3 + entry::variant), 2);
+    EXPECT_EQ(read_u8(tvn2::frontend::shell::setup_entry_table + setup_entry_bytes * 3 + entry::byte3), 1);
+    EXPECT_EQ(read_u8(tvn2::frontend::shell::setup_entry_table + setup_entry_bytes * 2 + entry::byte3), 0);
 }
 
 TEST_F(Progression, TheCrowdMatchFillsItsSlotsAndTheGuestWhileLocked) {
@@ -630,9 +634,9 @@ TEST_F(Progression, AnUnlockMatchSetsUpTheFormatAndTheSlots) {
     character(7, 8);
     write_u8(pg::character_byte, 6);
     write_u8(pg::partner_byte, 5);
-    write_u16(mode_half, 0x0041);
+    write_u16(tvn2::frontend::shell::mode_half, 0x0041);
     call(func_8015782C, {3});
-    EXPECT_EQ(read_u16(mode_half) & 0x20F1u, 0x2021u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::mode_half) & 0x20F1u, 0x2021u);
     EXPECT_EQ(read_u32(play::slot_codes), code(10));
     EXPECT_EQ(read_u32(play::slot_codes + 4), code(11));
     EXPECT_EQ(read_u32(play::slot_codes + 8), code(7));
@@ -641,16 +645,16 @@ TEST_F(Progression, AnUnlockMatchSetsUpTheFormatAndTheSlots) {
     EXPECT_EQ(read_u32(play::slot_variants + 12), 1u);
     EXPECT_EQ(read_u32(play::slot_controllers), 0u);
     EXPECT_EQ(read_u32(play::slot_controllers + 8), 1u);
-    write_u16(mode_half, 0x0021);
+    write_u16(tvn2::frontend::shell::mode_half, 0x0021);
     call(func_8015782C, {4});
-    EXPECT_EQ(read_u16(mode_half) & 0x20F0u, 0x2010u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::mode_half) & 0x20F0u, 0x2010u);
     EXPECT_EQ(read_u32(play::slot_codes), code(12));
     EXPECT_EQ(read_u32(play::slot_codes + 4), code(7));
     EXPECT_EQ(read_u32(play::slot_controllers + 4), 1u);
     // A flag the table does not name sets nothing up.
-    write_u16(mode_half, 0x0001);
+    write_u16(tvn2::frontend::shell::mode_half, 0x0001);
     call(func_8015782C, {5});
-    EXPECT_EQ(read_u16(mode_half), 0x0001);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::mode_half), 0x0001);
 }
 
 TEST_F(Progression, RowFlagTests) {
@@ -678,8 +682,8 @@ TEST_F(Progression, RowFlagTests) {
 TEST_F(Progression, ANewProgressionClearsTheRecordAndTheRows) {
     write_u8(pg::stage, 12);
     write_u8(pg::recent_picks + 7, 9);
-    write_u8(pg::rows + pg::rows_bytes - 1, 7);
-    write_u8(pg::rows + pg::rows_bytes, 7);
+    write_u8(tvn2::fesave::entry_records + pg::rows_bytes - 1, 7);
+    write_u8(tvn2::fesave::entry_records + pg::rows_bytes, 7);
     write_u16(pg::stage_panel, 2);
     write_u16(tvn2::menu::list_flags, 0x0207);
     EXPECT_EQ(v0(func_80157EEC), 0xFFFFFFFFu); // the stage panel closed (code 0x638): no answer
@@ -687,8 +691,8 @@ TEST_F(Progression, ANewProgressionClearsTheRecordAndTheRows) {
     EXPECT_EQ(read_u16(tvn2::menu::list_flags), 0u);
     EXPECT_EQ(read_u8(pg::stage), 0);
     EXPECT_EQ(read_u8(pg::recent_picks + 7), 0);
-    EXPECT_EQ(read_u8(pg::rows + pg::rows_bytes - 1), 0);
-    EXPECT_EQ(read_u8(pg::rows + pg::rows_bytes), 7);
+    EXPECT_EQ(read_u8(tvn2::fesave::entry_records + pg::rows_bytes - 1), 0);
+    EXPECT_EQ(read_u8(tvn2::fesave::entry_records + pg::rows_bytes), 7);
 }
 
 } // namespace

@@ -40,8 +40,10 @@ protected:
         fakes().clear_calls();
     }
     std::uint32_t n(std::uint32_t k) const { return node_of(12, k); }
-    static std::uint32_t row(std::uint32_t r) { return s12::rows + s12::row_bytes * r; }
-    static std::uint32_t summary(std::uint32_t s) { return s12::summaries + s12::summary_bytes * s; }
+    static std::uint32_t row(std::uint32_t r) { return tvn2::fesave::entry_records + s12::row_bytes * r; }
+    static std::uint32_t summary(std::uint32_t s) {
+        return tvn2::menu::commands::slot_summaries + s12::summary_bytes * s;
+    }
     std::int32_t s32v(NativeFunction fn, std::initializer_list<std::uint32_t> args = {}) {
         return static_cast<std::int32_t>(v0(fn, args));
     }
@@ -67,7 +69,7 @@ TEST_F(Screen12, TheRowChoiceTakesTheLastUsedOrTheFirstOpenRow) {
     }
     EXPECT_EQ(s32v(func_8014FA6C, {0xFFFFFFFFu}), 9);
     EXPECT_EQ(read_u16(n(4) + node::state), 9u);
-    EXPECT_EQ(read_u8(s12::chosen_row), 9u);
+    EXPECT_EQ(read_u8(tvn2::frontend::shell::user_record_choice), 9u);
 
     restart();
     SetUp();
@@ -103,7 +105,7 @@ TEST_F(Screen12, ARowRequestIsTakenAsItStands) {
     for (const Case c : {Case{9, 9, 0x6907}, Case{0, 0, 0x6900}, Case{2, 2, 0x6901}, Case{10, 10, 0x6908},
                          Case{0xFFFFFF9Bu, 0x9B, 0x6900}, Case{0x109, 0x09, 0x6A07}, Case{0xFFFFFFFDu, 0xFD, 0x6900}}) {
         EXPECT_EQ(v0(func_8014FA6C, {c.request}), c.request) << std::hex << c.request;
-        EXPECT_EQ(read_u8(s12::chosen_row), c.byte) << std::hex << c.request;
+        EXPECT_EQ(read_u8(tvn2::frontend::shell::user_record_choice), c.byte) << std::hex << c.request;
         EXPECT_EQ(read_u16(n(4) + node::kind), c.kind) << std::hex << c.request;
     }
 }
@@ -119,8 +121,8 @@ protected:
         for (std::uint32_t k = 0; k < 4; ++k) {
             write_u32(tvn2::fesave::selection_descriptors + 4 * k, image - 16); // no selection fields
         }
-        write_u8(s12::slot, 1);
-        write_u8(s12::chosen_row, 2);
+        write_u8(tvn2::fesave::selected_slot, 1);
+        write_u8(tvn2::frontend::shell::user_record_choice, 2);
         for (std::uint32_t g = 0; g < 5; ++g) {
             write_u16(s12::grades + 12 * g + s12::grade::ceiling, static_cast<std::uint16_t>(1000 + g));
         }
@@ -169,7 +171,7 @@ TEST_F(Screen12Points, WithoutAGainTheRowIsStampedAndTheSlotWritten) {
 
 // A slot byte outside 0-2 credits no points: slot 0's summary, which its reads take, keeps them.
 TEST_F(Screen12Points, ASlotOutsideTheThreeCreditsNoSummary) {
-    write_u8(s12::slot, 3);
+    write_u8(tvn2::fesave::selected_slot, 3);
     write_u16(summary(0) + s12::summary::points, 400);
     write_u32(s12::gain_word, 3);
     write_u8(s12::gains + 3, 20);
@@ -185,21 +187,23 @@ TEST_F(Screen12Points, AChosenRowOutsideTheTableStampsNoRow) {
     for (const std::uint8_t chosen : {std::uint8_t{10}, std::uint8_t{0x7F}, std::uint8_t{0xFF}, std::uint8_t{0x9B}}) {
         // The return from the match reloads the slot (its rows empty in this image) and stamps
         // nothing over it.
-        write_u8(s12::chosen_row, chosen);
+        write_u8(tvn2::frontend::shell::user_record_choice, chosen);
         EXPECT_EQ(s32v(func_8014FE88, {2}), 12) << int{chosen};
-        EXPECT_EQ(read_bytes(s12::rows, s12::rows_bytes), std::vector<std::uint8_t>(s12::rows_bytes, 0)) << int{chosen};
+        EXPECT_EQ(read_bytes(tvn2::fesave::entry_records, s12::rows_bytes),
+                  std::vector<std::uint8_t>(s12::rows_bytes, 0))
+            << int{chosen};
         for (std::uint32_t r = 0; r < s12::row_count; ++r) {
             write_u16(row(r) + s12::row::codes, 0x101);
             write_u8(row(r) + s12::row::flags, 2);
             write_u8(row(r) + s12::row::mark, 1);
         }
-        const std::vector<std::uint8_t> rows = read_bytes(s12::rows, s12::rows_bytes);
-        write_u8(s12::chosen_row, chosen);
+        const std::vector<std::uint8_t> rows = read_bytes(tvn2::fesave::entry_records, s12::rows_bytes);
+        write_u8(tvn2::frontend::shell::user_record_choice, chosen);
         v0(func_80155710, {1});
-        EXPECT_EQ(read_bytes(s12::rows, s12::rows_bytes), rows) << int{chosen};
-        write_u8(s12::chosen_row, chosen);
+        EXPECT_EQ(read_bytes(tvn2::fesave::entry_records, s12::rows_bytes), rows) << int{chosen};
+        write_u8(tvn2::frontend::shell::user_record_choice, chosen);
         EXPECT_EQ(s32v(func_80151840), 12) << int{chosen};
-        EXPECT_EQ(read_bytes(s12::rows, s12::rows_bytes), rows) << int{chosen};
+        EXPECT_EQ(read_bytes(tvn2::fesave::entry_records, s12::rows_bytes), rows) << int{chosen};
     }
 }
 
@@ -211,10 +215,10 @@ TEST_F(Screen12, AStageRowNumberPastTheTenBuildsItsCrowdInACopy) {
     for (std::uint32_t k = 0; k < 4; ++k) {
         write_u16(row(0) + pg::row::codes + 2 * k, static_cast<std::uint16_t>(0x700 + k));
     }
-    const std::vector<std::uint8_t> rows = read_bytes(s12::rows, s12::rows_bytes);
+    const std::vector<std::uint8_t> rows = read_bytes(tvn2::fesave::entry_records, s12::rows_bytes);
     for (const std::uint32_t number : {12u, 15u}) {
         EXPECT_EQ(s32v(func_80154F7C, {number}), 17) << number;
-        EXPECT_EQ(read_bytes(s12::rows, s12::rows_bytes), rows) << number;
+        EXPECT_EQ(read_bytes(tvn2::fesave::entry_records, s12::rows_bytes), rows) << number;
         EXPECT_EQ(read_u32(tvn2::menu::setup_side_word), 0x19u) << number; // the crowd's count
     }
     // Row 0 itself gets the crowd.
@@ -225,7 +229,7 @@ TEST_F(Screen12, AStageRowNumberPastTheTenBuildsItsCrowdInACopy) {
 // --- Mode kind 1 -------------------------------------------------------------------------------
 
 TEST_F(Screen12, ProgressionCodesAsOneTable) {
-    write_u16(mode_half, 1);
+    write_u16(tvn2::frontend::shell::mode_half, 1);
     struct Case {
         const char* what;
         std::uint32_t code;
@@ -246,21 +250,21 @@ TEST_F(Screen12, ProgressionCodesAsOneTable) {
         write_u32(sound_request, 0xFFFFFFFFu);
         write_u32(pg::character, static_cast<std::uint32_t>(c.character) << 16 | 0x106u);
         write_u8(pg::stage, c.stage);
-        write_u16(picks_needed, 8);
+        write_u16(tvn2::menu::setup::slot_count, 8);
         EXPECT_EQ(s32v(func_80158318, {c.code}), c.want) << c.what;
         EXPECT_EQ(sound(), c.sound) << c.what;
         if (c.want == 19) {
-            EXPECT_EQ(read_u16(picks_needed), 2u) << c.what;
+            EXPECT_EQ(read_u16(tvn2::menu::setup::slot_count), 2u) << c.what;
             EXPECT_EQ(read_u16(node_of(31, 9) + node::state), 8u) << c.what;
             // A new progression clears the codes; the finished one keeps them.
             EXPECT_EQ(read_u16(pg::character), c.code == 0x611 ? 0x105u : 0u) << c.what;
         }
     }
-    EXPECT_EQ(read_u8(s12::slot), 1u); // the slot node's slot
+    EXPECT_EQ(read_u8(tvn2::fesave::selected_slot), 1u); // the slot node's slot
 }
 
 TEST_F(Screen12, AFinishedStageShowsTheChoiceOfTheNextOne) {
-    write_u16(mode_half, 1);
+    write_u16(tvn2::frontend::shell::mode_half, 1);
     write_u16(pg::character, 0x105);
     for (const auto& [stage, want] : {std::pair{42, 0x0A08}, std::pair{5, 0x0207}}) {
         write_u8(pg::stage, static_cast<std::uint8_t>(stage));
@@ -272,21 +276,21 @@ TEST_F(Screen12, AFinishedStageShowsTheChoiceOfTheNextOne) {
 }
 
 TEST_F(Screen12, OpeningAStageTurnsStageZeroIntoOne) {
-    write_u16(mode_half, 1);
+    write_u16(tvn2::frontend::shell::mode_half, 1);
     write_u16(tvn2::frontend::shell::current_screen, 12);
     for (const auto& [stage, want] : {std::pair{0, 1}, std::pair{5, 5}}) {
         write_u8(pg::stage, static_cast<std::uint8_t>(stage));
         EXPECT_EQ(s32v(func_80158318, {0x619}), 12) << stage;
         EXPECT_EQ(read_u8(pg::stage), want);
-        EXPECT_EQ(read_u8(s12::stage_open), 1u);
+        EXPECT_EQ(read_u8(tvn2::progress_record::start_byte), 1u);
         EXPECT_EQ(read_u16(s12::panel), 2u);
     }
 }
 
 TEST_F(Screen12, PlayingWithoutAMarkedRowMarksTheSelectedRowAgain) {
-    write_u16(mode_half, 1);
+    write_u16(tvn2::frontend::shell::mode_half, 1);
     write_u8(n(4) + node::edited, 0xFF);
-    write_u8(s12::chosen_row, 1);
+    write_u8(tvn2::frontend::shell::user_record_choice, 1);
     write_u16(tvn2::frontend::shell::history_count, 3);
     EXPECT_EQ(s32v(func_80158318, {0x61C}), 12);
     EXPECT_EQ(read_u8(n(4) + node::edited), 1u);
@@ -298,8 +302,8 @@ TEST_F(Screen12, PlayingWithoutAMarkedRowMarksTheSelectedRowAgain) {
 // --- Save-slot mode ------------------------------------------------------------------------------
 
 TEST_F(Screen12, FinishingACourseReachesTheLevelOfAThresholdItEquals) {
-    write_u16(mode_half, 11);
-    write_u8(s12::slot, 2);
+    write_u16(tvn2::frontend::shell::mode_half, 11);
+    write_u8(tvn2::fesave::selected_slot, 2);
     const std::uint16_t thresholds[] = {100, 200, 300, 400};
     for (std::uint32_t i = 0; i < 4; ++i) {
         write_u16(s12::grades + 12 * 1 + 2 + 2 * i, thresholds[i]);
@@ -323,12 +327,12 @@ TEST_F(Screen12, FinishingACourseReachesTheLevelOfAThresholdItEquals) {
 }
 
 TEST_F(Screen12, AnEmptySlotHidesTheSlotNodesAndShowsChoiceSetFour) {
-    write_u16(mode_half, 11);
+    write_u16(tvn2::frontend::shell::mode_half, 11);
     write_u16(s12::choice_sets + 6 * 4, 0x0620);
     write_u16(n(8) + node::kind, 0x6801);
     write_u16(s12::focus, 8);
     EXPECT_EQ(s32v(func_801504B4, {0x6801}), 12);
-    EXPECT_EQ(read_u8(s12::slot), 1u);
+    EXPECT_EQ(read_u8(tvn2::fesave::selected_slot), 1u);
     for (std::uint32_t k = 7; k <= 9; ++k) {
         EXPECT_NE(read_u16(n(k) + node::flags) & node::fade_out, 0u) << k;
     }
@@ -346,28 +350,28 @@ TEST_F(Screen12, AnEmptySlotHidesTheSlotNodesAndShowsChoiceSetFour) {
 }
 
 TEST_F(Screen12, ARowSetUpOutsideTheOpenPanelLeavesForTheSetUpScreens) {
-    write_u16(mode_half, 0x1F4B);
+    write_u16(tvn2::frontend::shell::mode_half, 0x1F4B);
     write_u16(tvn2::frontend::shell::history_count, 5);
     write_u32(tvn2::frontend::shell::user_record_index, 3);
     EXPECT_EQ(s32v(func_801516A8, {0}), 4);
-    EXPECT_EQ(read_u16(mode_half), 0x000Bu);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::mode_half), 0x000Bu);
     EXPECT_EQ(read_u16(commands::history_copy), 5u);
     EXPECT_EQ(read_u32(tvn2::frontend::shell::user_record_index), 0xFFFFFFFFu);
 }
 
 TEST_F(Screen12, AStoredSetUpKeepsItsParticipantsUserRecordAndMode) {
-    write_u8(s12::chosen_row, 3);
+    write_u8(tvn2::frontend::shell::user_record_choice, 3);
     write_u16(n(4) + node::home_x, 3);
-    write_u16(setup_entries + entry::id, 0x101);
-    write_u8(setup_entries + entry::variant, 2);
-    write_u16(setup_entries + setup_entry_bytes + entry::id, 0x102);
-    write_u16(setup_entries + 2 * setup_entry_bytes + entry::id, 0xFFFF);
-    write_u16(setup_entries + 3 * setup_entry_bytes + entry::id, 0xFFFF);
+    write_u16(tvn2::frontend::shell::setup_entry_table + entry::id, 0x101);
+    write_u8(tvn2::frontend::shell::setup_entry_table + entry::variant, 2);
+    write_u16(tvn2::frontend::shell::setup_entry_table + setup_entry_bytes + entry::id, 0x102);
+    write_u16(tvn2::frontend::shell::setup_entry_table + 2 * setup_entry_bytes + entry::id, 0xFFFF);
+    write_u16(tvn2::frontend::shell::setup_entry_table + 3 * setup_entry_bytes + entry::id, 0xFFFF);
     write_u8(row(3) + s12::row::record_kind, 0xFF);
     write_u8(row(3) + s12::row::record_number, 6);
     write_u8(row(3) + s12::row::controls + 2, 9);
     write_u32(tvn2::frontend::shell::user_record_index, 0xFFFFFFFFu);
-    write_u16(mode_half, 0x0030); // bits 0x10 and 0x20: 0
+    write_u16(tvn2::frontend::shell::mode_half, 0x0030); // bits 0x10 and 0x20: 0
     write_u16(commands::history_copy, 4);
     EXPECT_EQ(s32v(func_80151840), 12);
     EXPECT_EQ(read_u16(row(3) + s12::row::codes), 0x101u);
@@ -387,7 +391,7 @@ TEST_F(Screen12, UpOnTheFirstRowLeavesTheListOrStaysOnIt) {
     for (const std::uint16_t panel : {1, 2}) {
         write_u16(s12::panel, panel);
         write_u16(s12::focus, 4);
-        write_u8(s12::chosen_row, 0);
+        write_u8(tvn2::frontend::shell::user_record_choice, 0);
         write_u8(n(4) + node::edited, 0);
         write_u16(n(4) + node::state, 5);
         write_u16(pad_repeat, button::d_up);
@@ -395,12 +399,12 @@ TEST_F(Screen12, UpOnTheFirstRowLeavesTheListOrStaysOnIt) {
         EXPECT_EQ(s32v(func_8015137C), 12) << panel;
         if (panel == 1) {
             EXPECT_EQ(read_u16(s12::focus), 10u);
-            EXPECT_EQ(read_u8(s12::chosen_row), 0xFFu);
+            EXPECT_EQ(read_u8(tvn2::frontend::shell::user_record_choice), 0xFFu);
             EXPECT_EQ(read_u8(n(4) + node::edited), 0xFFu);
             EXPECT_EQ(sound(), 0x401u);
         } else {
             EXPECT_EQ(read_u16(s12::focus), 4u);
-            EXPECT_EQ(read_u8(s12::chosen_row), 0u);
+            EXPECT_EQ(read_u8(tvn2::frontend::shell::user_record_choice), 0u);
             EXPECT_EQ(sound(), 0xFFFFFFFFu);
         }
     }
@@ -408,10 +412,10 @@ TEST_F(Screen12, UpOnTheFirstRowLeavesTheListOrStaysOnIt) {
     write_u16(pad_repeat, button::a);
     EXPECT_EQ(s32v(func_8015137C), -1);
     // Down past the last row with the panel open stays on it.
-    write_u8(s12::chosen_row, 5);
+    write_u8(tvn2::frontend::shell::user_record_choice, 5);
     write_u16(pad_repeat, button::d_down);
     EXPECT_EQ(s32v(func_8015137C), 12);
-    EXPECT_EQ(read_u8(s12::chosen_row), 5u);
+    EXPECT_EQ(read_u8(tvn2::frontend::shell::user_record_choice), 5u);
 }
 
 // --- Unlock award ---------------------------------------------------------------------------------
@@ -420,7 +424,7 @@ class UnlockAward : public Screen12 {
 protected:
     void SetUp() override {
         Screen12::SetUp();
-        write_u16(mode_half, 1);
+        write_u16(tvn2::frontend::shell::mode_half, 1);
         write_u32(tvn2::play::slot_controllers, 1);
         for (const std::uint32_t f : {3u, 7u, 10u, 12u}) {
             passing(f);
@@ -437,14 +441,14 @@ TEST_F(UnlockAward, AnUnlockMatchSpansTwoCalls) {
     EXPECT_FALSE(flag(10));
     EXPECT_FALSE(flag(12)); // found after the match flag: queued, not set
     EXPECT_EQ(queue(4), (std::vector<std::uint8_t>{3, 7, 12, 0xFF}));
-    EXPECT_NE(read_u16(mode_half) & 0x2000u, 0u); // the unlock match is under way
+    EXPECT_NE(read_u16(tvn2::frontend::shell::mode_half) & 0x2000u, 0u); // the unlock match is under way
     EXPECT_EQ(read_u32(tvn2::play::slot_codes), code(20));
     EXPECT_EQ(read_u8(s12::kept_sub), 6u);
     EXPECT_EQ(read_u8(s12::kept_first), 12u);
     EXPECT_EQ(read_u8(s12::kept_second), 0x40u);
 
     // Back from the match, won (outcome 2): every queued flag and the match's own are set.
-    write_u32(pg::outcome_flags, 2);
+    write_u32(tvn2::play::match::result_flags, 2);
     write_u32(tvn2::frontend::shell::sub_state, 0);
     EXPECT_EQ(award(0, 9, 1, 0, 12), 32);
     for (const std::uint32_t f : {3u, 7u, 10u, 12u}) {
@@ -454,8 +458,8 @@ TEST_F(UnlockAward, AnUnlockMatchSpansTwoCalls) {
     EXPECT_EQ(read_u32(tvn2::frontend::shell::sub_state), 6u);
     EXPECT_EQ(read_u32(tvn2::frontend::shell::argument_a), 12u);
     EXPECT_EQ(read_u32(tvn2::frontend::shell::argument_b), 0x40u);
-    EXPECT_EQ(read_u16(mode_half) & 0x2000u, 0u);
-    EXPECT_EQ(read_u32(pg::outcome_flags), 0u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::mode_half) & 0x2000u, 0u);
+    EXPECT_EQ(read_u32(tvn2::play::match::result_flags), 0u);
     EXPECT_EQ(read_u16(s12::screen32_state), 0x1Fu);
 }
 
@@ -523,8 +527,8 @@ TEST_F(Recording, AnUnrankedParticipantsCountersAreNotWritten) {
 }
 
 TEST_F(Recording, OutcomeZeroRecordsNothingButPicksTheFirstOpenRowsSet) {
-    write_u16(mode_half, 1);
-    write_u8(s12::stage_open, 1);
+    write_u16(tvn2::frontend::shell::mode_half, 1);
+    write_u8(tvn2::progress_record::start_byte, 1);
     EXPECT_EQ(s32v(func_80158FBC, {0}), 12);
     EXPECT_EQ(read_u8(row(0) + s12::row::outcome + 3), 0u);
     EXPECT_EQ(choice(), 0x000Du);
@@ -538,7 +542,7 @@ TEST_F(Recording, OutcomeZeroRecordsNothingButPicksTheFirstOpenRowsSet) {
 TEST_F(Recording, ANegativeTemplateValueLeavesItsRowEmpty) {
     write_u16(s12::templates, 0xFFFF);
     write_u16(s12::templates + 2, 2);
-    write_u8(s12::row_flag_bytes + 2, 0x21);
+    write_u8(tvn2::menu::setup::selection_match + 2, 0x21);
     write_u8(row(0) + pg::row::flags, 0x55);
     write_u8(row(0) + s12::row::mark, 3);
     EXPECT_EQ(v0(func_80154E88, {4}), 0u);

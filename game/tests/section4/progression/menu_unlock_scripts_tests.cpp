@@ -60,9 +60,10 @@ protected:
     void entries(std::initializer_list<std::int16_t> codes) {
         std::uint32_t i = 0;
         for (const std::int16_t c : codes) {
-            write_u16(setup_entries + setup_entry_bytes * i++ + entry::id, static_cast<std::uint16_t>(c));
+            write_u16(tvn2::frontend::shell::setup_entry_table + setup_entry_bytes * i++ + entry::id,
+                      static_cast<std::uint16_t>(c));
         }
-        write_u16(member_count, static_cast<std::uint16_t>(codes.size()));
+        write_u16(tvn2::frontend::shell::member_count, static_cast<std::uint16_t>(codes.size()));
     }
 };
 
@@ -104,13 +105,13 @@ TEST_F(UnlockScripts, HandAssembledScripts) {
     };
     write_u16(pg::character, static_cast<std::uint16_t>(code(20)));
     write_u16(pg::partner, static_cast<std::uint16_t>(code(21)));
-    write_u16(member_count, 0);
+    write_u16(tvn2::frontend::shell::member_count, 0);
     for (const Case& c : cases) {
-        write_u16(mode_half, c.mode);
+        write_u16(tvn2::frontend::shell::mode_half, c.mode);
         EXPECT_EQ(run(c.script), c.want) << c.what;
     }
     // A group item matches a slot without a participant (W0 = 0 for an unlisted code).
-    write_u16(mode_half, 2);
+    write_u16(tvn2::frontend::shell::mode_half, 2);
     EXPECT_EQ(run({24, 9, 0}), 0);
     write_u32(play::slot_codes, 0x0777);
     EXPECT_EQ(run({24, 9, 0}), 1);
@@ -134,7 +135,7 @@ TEST_F(UnlockScripts, TheStageValueComesFromTheOccasion) {
 }
 
 TEST_F(UnlockScripts, MatchCountsAndTheSlotsControllers) {
-    write_u16(mode_half, 2);
+    write_u16(tvn2::frontend::shell::mode_half, 2);
     write_u16(pg::singles_matches, 3);
     write_u16(pg::pair_matches, 4);
     EXPECT_EQ(run({15, 7, 0, 0}), 1);
@@ -148,8 +149,8 @@ TEST_F(UnlockScripts, MatchCountsAndTheSlotsControllers) {
     EXPECT_EQ(run({15, 4, 10, 11, 0}), 1);
     EXPECT_EQ(run({15, 4, 10, 0}), 0);
     // Operation 14: the outcome code, then W1 in W0 when outcome number 1 names the second slot.
-    write_u32(pg::outcome_code, 9);
-    write_u32(pg::outcome_number, 1);
+    write_u32(tvn2::menu::last_outcome_code, 9);
+    write_u32(tvn2::menu::music_slot_selector, 1);
     EXPECT_EQ(run({14, 9, 10, 11, 0}), 1);
     EXPECT_EQ(run({14, 8, 10, 11, 0}), 0);
     write_u32(play::slot_controllers + 4, 0);
@@ -157,7 +158,7 @@ TEST_F(UnlockScripts, MatchCountsAndTheSlotsControllers) {
 }
 
 TEST_F(UnlockScripts, ThePropertyWalkCoversTheEntriesInUseOnce) {
-    write_u16(mode_half, 2);
+    write_u16(tvn2::frontend::shell::mode_half, 2);
     entries({});
     EXPECT_EQ(v0(func_80156404, {0xFFFFFFFFu}), 0xFFFFFFFFu);
     EXPECT_EQ(v0(func_80156404, {code(with_property)}), 0u);
@@ -166,18 +167,18 @@ TEST_F(UnlockScripts, ThePropertyWalkCoversTheEntriesInUseOnce) {
     entries({static_cast<std::int16_t>(code(11)), -1, static_cast<std::int16_t>(code(with_property))});
     EXPECT_EQ(v0(func_80156404, {0xFFFFFFFFu}), 0u);
     EXPECT_EQ(run({17, 0}), 0);
-    write_u16(member_count, 2);
+    write_u16(tvn2::frontend::shell::member_count, 2);
     EXPECT_EQ(v0(func_80156404, {0xFFFFFFFFu}), 0xFFFFFFFFu);
     EXPECT_EQ(run({17, 0}), -1);
     // Pairs double the count; a count past the table stops at its 50 entries.
-    write_u16(mode_half, 0x22);
+    write_u16(tvn2::frontend::shell::mode_half, 0x22);
     EXPECT_EQ(v0(func_80156404, {0xFFFFFFFFu}), 0u);
-    write_u16(member_count, 0x7FFF);
+    write_u16(tvn2::frontend::shell::member_count, 0x7FFF);
     EXPECT_EQ(v0(func_80156404, {0xFFFFFFFFu}), 0u);
 }
 
 TEST_F(UnlockScripts, AScriptAtTheEndOfGuestMemoryEndsThere) {
-    write_u16(mode_half, 2);
+    write_u16(tvn2::frontend::shell::mode_half, 2);
     // A script whose table entry points at the last readable byte, and one that points nowhere.
     write_u32(pg::unlock_scripts + 4 * 7, 0x9FFFFFFFu);
     write_u8(0x9FFFFFFFu, 11);

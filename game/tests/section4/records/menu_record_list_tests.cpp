@@ -71,12 +71,12 @@ TEST_F(RecordList, MarksOfFlagsFormatAndSlotRows) {
     EXPECT_EQ(v0(func_801593C4, {2, 1}), 0x84u);
     write_u16(rec + 0x92, 2);
     EXPECT_EQ(v0(func_801593C4, {2, 1}), 2u);
-    write_u16(mode_half, 5);
+    write_u16(tvn2::frontend::shell::mode_half, 5);
     EXPECT_EQ(v0(func_801593C4, {2, 1}), 2u); // bits 0x06 with a1
     EXPECT_EQ(v0(func_801593C4, {2, 0}), 0u);
     // Mode kind 11: a slot row naming the record marks it though its flags are 0.
     write_u16(rec + 0x92, 0);
-    write_u16(mode_half, 11);
+    write_u16(tvn2::frontend::shell::mode_half, 11);
     write_u8(tvn2::fesave::selected_slot, 1);
     const std::uint32_t row1 = tvn2::fesave::entry_records + 58;
     write_u16(tvn2::fesave::entry_records + 0x12, 5);
@@ -113,7 +113,7 @@ TEST_F(RecordList, ClosingAnOpenRecordWritesItOrLeavesForTheReturnScreen) {
         for (const std::uint16_t mode : {std::uint16_t{2}, std::uint16_t{4}}) {
             // A value was taken into the open record: the records are written and closed.
             fakes().clear_calls();
-            write_u16(mode_half, mode);
+            write_u16(tvn2::frontend::shell::mode_half, mode);
             write_u16(n10 + node::state, 0x0800);
             write_u32(tvn2::menu::records::close_word, 0x1234);
             write_u16(tvn2::menu::records::screen22_state, 7);
@@ -133,7 +133,7 @@ TEST_F(RecordList, ClosingAnOpenRecordWritesItOrLeavesForTheReturnScreen) {
         // Nothing taken: the record's header flies from its list node, and the step answers the
         // return screen with one history entry dropped.
         fakes().clear_calls();
-        write_u16(mode_half, 2);
+        write_u16(tvn2::frontend::shell::mode_half, 2);
         write_u16(n10 + node::state, 0x0003);
         write_u32(tvn2::frontend::shell::user_record_index, 2);
         write_u16(node_of(9, 2) + node::flags, 0);
@@ -201,7 +201,7 @@ TEST_F(RecordList, StoringTheVariantLeavesTwoScreensAndNeedsARecord) {
     }
     const std::uint32_t rec = tvn2::fesave::group_table + user_record_bytes * 2;
     write_u32(tvn2::frontend::shell::user_record_index, 2);
-    write_u16(mode_half, 0x20);
+    write_u16(tvn2::frontend::shell::mode_half, 0x20);
     write_u16(record(11) + screen::selected, 4);
     write_u16(node_of(11, 4) + node::kind, 0x7B16);
     step(0xE);
@@ -222,7 +222,7 @@ TEST_F(RecordList, ANewPartIsNamedWithAtMostTwelveCharacters) {
     const std::uint32_t rec = tvn2::fesave::group_table + user_record_bytes * 1;
     write_u32(tvn2::frontend::shell::user_record_index, 1);
     write_u16(rec + 0x90, 1); // the next part is number 2: the name comes from the part
-    write_u32(port_words, 1); // a human slot has no name message
+    write_u32(tvn2::play::slot_controllers, 1); // a human slot has no name message
     const char text[] = "ABCDEFGHIJKLMNOPQRST";
     for (std::uint32_t i = 0; i < sizeof text; ++i) {
         write_u8(rec + 7 + i, static_cast<std::uint8_t>(text[i]));
@@ -255,7 +255,7 @@ TEST_F(RecordList, ANewPartIsNamedWithAtMostTwelveCharacters) {
 TEST_F(RecordList, ANewPartOfAnImageSetUpReadsTheEntrantRecords) {
     constexpr std::uint32_t staged = tvn2::menu::value_editor::new_part;
     write_u32(tvn2::frontend::shell::user_record_index, 0);
-    write_u16(mode_half, 0x40);
+    write_u16(tvn2::frontend::shell::mode_half, 0x40);
     write_u32(tvn2::menu::outcome_slot, 1);                    // slot 1
     write_u32(tvn2::menu::participant_records + 28 + 0x18, 6); // its entrant shows image entry 6
     write_u8(tvn2::active_variants + 6, 3);                    // that entry's variant
@@ -342,7 +342,7 @@ TEST_F(BuiltinRecords, FocusAndFirstPositionMoveAtTheEnds) {
 }
 
 TEST_F(BuiltinRecords, EntryTwentyOneNeverShowsInThePairsFormat) {
-    write_u16(mode_half, 0x20);
+    write_u16(tvn2::frontend::shell::mode_half, 0x20);
     available((1u << 21) | (1u << 3) | (1u << 22) | 0x7u);
     call(func_8015BC60);
     EXPECT_EQ(read_u32(tvn2::menu::value_editor::list_count), 5u);

@@ -571,7 +571,7 @@ TEST_F(RecordTransfer, TakingACharacterNeedsAFreeSetUpEntry) {
     write_u32(edit_index, 7);
     const std::uint32_t before = live();
     EXPECT_EQ(step(5), 24u); // screen 24 opened for the entry, its edit blocks held
-    EXPECT_EQ(read_u16(setup_entries + 12 * 7), 0xD05u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::setup_entry_table + 12 * 7), 0xD05u);
     EXPECT_EQ(read_u32(edit_index), 8u);
     EXPECT_EQ(read_u32(tvn2::frontend::shell::menu_mode_word), 4u);
     EXPECT_EQ(read_u16(edited_entry), 7u);
@@ -581,13 +581,13 @@ TEST_F(RecordTransfer, TakingACharacterNeedsAFreeSetUpEntry) {
     write_u16(edited_entry, 0);
     write_u32(edit_index, 50);
     write_u32(tvn2::frontend::shell::menu_mode_word, 0);
-    const std::vector<std::uint8_t> after = read_bytes(setup_entries + 12 * 49, 24);
+    const std::vector<std::uint8_t> after = read_bytes(tvn2::frontend::shell::setup_entry_table + 12 * 49, 24);
     EXPECT_EQ(step(5), 10u);
     EXPECT_EQ(read_u16(edited_entry), 0u);
     EXPECT_EQ(live(), before + 6);
     EXPECT_EQ(read_u32(edit_index), 50u);
     EXPECT_EQ(read_u32(tvn2::frontend::shell::menu_mode_word), 0u);
-    EXPECT_EQ(read_bytes(setup_entries + 12 * 49, 24), after);
+    EXPECT_EQ(read_bytes(tvn2::frontend::shell::setup_entry_table + 12 * 49, 24), after);
 }
 
 TEST_F(RecordTransfer, SlotCopyAndSwapMoveAllTheirData) {

@@ -95,7 +95,7 @@ protected:
 
 TEST_F(BracketRun, TheFourthPadPlaysTheMatchesAndTheWinnersPathsLightUp) {
     namespace bk = tvn2::menu::bracket;
-    write_u16(mode_half, 2);
+    write_u16(tvn2::frontend::shell::mode_half, 2);
     write_u16(tvn2::frontend::shell::member_count, 8);
     for (std::uint32_t k = 0; k < 8; ++k) {
         write_u16(tvn2::frontend::shell::setup_entry_table + 12 * k, static_cast<std::uint16_t>(k + 1));

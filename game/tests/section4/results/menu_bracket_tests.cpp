@@ -24,7 +24,7 @@ using tvn2_testing::DlCommand;
 constexpr std::uint32_t dl_word = 0x80520000u, dl_start = 0x80530000u, vertex_area = 0x80540000u;
 constexpr std::uint32_t items = 0x80500800u, other_items = 0x80500900u;
 constexpr std::uint32_t corner_area = 0x80500100u, offset_area = 0x80500400u;
-constexpr std::uint32_t competition = bk::record;
+constexpr std::uint32_t competition = tvn2::menu::setup::pairing_state;
 
 class Bracket : public tvn2_test::MenuTest {
 protected:

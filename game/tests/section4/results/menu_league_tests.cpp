@@ -36,15 +36,15 @@ protected:
     }
     static std::uint32_t record_of(std::uint32_t i, std::uint32_t j) {
         const std::uint32_t lo = std::min(i, j), hi = std::max(i, j);
-        return pair_records + 8 * (15 * lo - lo * (lo + 1) / 2 - 1 + hi);
+        return tvn2::frontend::shell::pairing_table + 8 * (15 * lo - lo * (lo + 1) / 2 - 1 + hi);
     }
-    void members(std::int16_t n) { write_u16(member_count, static_cast<std::uint16_t>(n)); }
+    void members(std::int16_t n) { write_u16(tvn2::frontend::shell::member_count, static_cast<std::uint16_t>(n)); }
     // Member w beat member l (w == l: nothing); draw(i, j) a draw.
     void beat(std::uint32_t w, std::uint32_t l) { write_u8(record_of(w, l) + 3, w < l ? 1 : 2); }
     void draw(std::uint32_t i, std::uint32_t j) { write_u8(record_of(i, j) + 3, 3); }
     void results_into_array() {
         for (std::uint32_t k = 0; k < 120; ++k) {
-            write_u16(results_array + 2 * k, read_u8(pair_records + 8 * k + 3));
+            write_u16(results_array + 2 * k, read_u8(tvn2::frontend::shell::pairing_table + 8 * k + 3));
         }
     }
     std::uint32_t race(std::uint32_t q) {
@@ -54,7 +54,7 @@ protected:
     std::vector<std::pair<int, int>> order(const std::vector<std::uint8_t>& points) {
         members(static_cast<std::int16_t>(points.size()));
         for (std::uint32_t k = 0; k < points.size(); ++k) {
-            write_u8(lg::points + k, points[k]);
+            write_u8(tvn2::fesave::member_stage_bytes + k, points[k]);
         }
         call(func_80168A90, {0x80610000u});
         std::vector<std::pair<int, int>> out;
@@ -70,7 +70,7 @@ TEST_F(League, ThreeDrawsGiveEqualPointsEqualRanksAndAllOnTop) {
     draw(0, 1), draw(0, 2), draw(1, 2);
     call(func_80168110);
     for (std::uint32_t k = 0; k < 3; ++k) {
-        EXPECT_EQ(read_u8(lg::points + k), 2u) << k;
+        EXPECT_EQ(read_u8(tvn2::fesave::member_stage_bytes + k), 2u) << k;
     }
     call(func_80168A90, {0x80610000u});
     for (std::uint32_t k = 0; k < 3; ++k) {

@@ -99,14 +99,14 @@ TEST_F(Outcomes, NumberByFormat) {
         {0x80, 0x044, 15},  {0x80, 0x070, 15},   {0x80, 0x010, 15},  {0x80, 0x008, 15},  {0x82, 0x031, 5},
     };
     for (const Case& c : cases) {
-        write_u16(mode_half, c.mode);
-        write_u32(oc::flags_word, c.flags);
+        write_u16(tvn2::frontend::shell::mode_half, c.mode);
+        write_u32(tvn2::play::match::result_flags, c.flags);
         EXPECT_EQ(number(), c.number) << std::hex << c.mode << " " << c.flags;
     }
 }
 
 TEST_F(Outcomes, RecordPutsTheMatchFirstInTheHistoryAndCountsItsEntrants) {
-    write_u16(mode_half, 2); // two entrants
+    write_u16(tvn2::frontend::shell::mode_half, 2); // two entrants
     character(5, 0x123);
     write_u32(play::slot_codes, 0x123);
     write_u32(play::slot_codes + 4, 0xD05); // a Controller Pak character: index 119, past the records
@@ -144,7 +144,7 @@ TEST_F(Outcomes, RecordPutsTheMatchFirstInTheHistoryAndCountsItsEntrants) {
 }
 
 TEST_F(Outcomes, AFailedAllocationLeavesTheHistoryAndTheSaveAlone) {
-    write_u16(mode_half, 2);
+    write_u16(tvn2::frontend::shell::mode_half, 2);
     write_u8(history_row(0), 0xA0);
     // Take the heap until a block of the counters' size no longer fits.
     std::vector<std::uint32_t> taken;
@@ -169,7 +169,7 @@ TEST_F(Outcomes, AFailedAllocationLeavesTheHistoryAndTheSaveAlone) {
 }
 
 TEST_F(Outcomes, ThreeEntrantRecordUsesTheLowBitsOfTheNumber) {
-    write_u16(mode_half, 0x82);
+    write_u16(tvn2::frontend::shell::mode_half, 0x82);
     for (std::uint32_t k = 0; k < 3; ++k) {
         character(10 + k, static_cast<std::uint16_t>(0x200 + k));
         write_u32(play::slot_codes + 4 * k, 0x200 + k);
@@ -190,7 +190,7 @@ TEST_F(Outcomes, ThreeEntrantRecordUsesTheLowBitsOfTheNumber) {
 }
 
 TEST_F(Outcomes, TwoAgainstTwoRecordCountsFourEntrants) {
-    write_u16(mode_half, 0x22);
+    write_u16(tvn2::frontend::shell::mode_half, 0x22);
     for (std::uint32_t k = 0; k < 4; ++k) {
         character(20 + k, static_cast<std::uint16_t>(0x300 + k));
         write_u32(play::slot_codes + 4 * k, 0x300 + k);
@@ -212,7 +212,7 @@ protected:
             write_u8(sim::finish_candidates_timed + i, 1);
         }
         write_u8(sim::time_bytes, 3);
-        write_u16(sim::result_index, 1);
+        write_u16(tvn2::play::match::result_entry_count, 1);
     }
     // The first seed from `from` on whose first draw modulo m is r.
     std::uint32_t seed_with(std::uint32_t m, std::uint32_t r, std::uint32_t from = 1) {
@@ -230,15 +230,15 @@ protected:
 };
 
 TEST_F(Simulation, FormatEightyWithThreeGivesFifteenBeforeTheFinish) {
-    write_u16(mode_half, 0x82);
+    write_u16(tvn2::frontend::shell::mode_half, 0x82);
     write_u32(play::match_mode_word, 0x10);
     simulate(seed_with(4, 3));
     EXPECT_EQ(read_u32(sim::outcome_copy), 0xFu | 0x1000u);
-    EXPECT_EQ(read_u32(oc::flags_word), 0xFu | 0x1000u);
+    EXPECT_EQ(read_u32(tvn2::play::match::result_flags), 0xFu | 0x1000u);
 }
 
 TEST_F(Simulation, TwoSideOutcomeOfEightHundredNeverWalksTheCandidates) {
-    write_u16(mode_half, 2);
+    write_u16(tvn2::frontend::shell::mode_half, 2);
     write_u8(tvn2::play::option_bytes, 1); // eleven values: side C can win
     write_u32(play::match_mode_word, 0x10);
     write_u32(play::match_rule_word, 0x20000);
@@ -259,7 +259,7 @@ TEST_F(Simulation, TwoSideOutcomeOfEightHundredNeverWalksTheCandidates) {
 }
 
 TEST_F(Simulation, EndMarkerEndsAsExactlyEightHundred) {
-    write_u16(mode_half, 0x82);
+    write_u16(tvn2::frontend::shell::mode_half, 0x82);
     write_u32(play::match_mode_word, 0); // no candidate's condition holds
     for (const std::uint32_t seed : {1u, 2u, 77u}) {
         simulate(seed);
@@ -268,17 +268,17 @@ TEST_F(Simulation, EndMarkerEndsAsExactlyEightHundred) {
 }
 
 TEST_F(Simulation, TheCopyIsTakenBeforeThePartnerBits) {
-    write_u16(mode_half, 0x82);
+    write_u16(tvn2::frontend::shell::mode_half, 0x82);
     write_u32(play::match_mode_word, 0x210);
     write_u32(play::slot_codes + 8, 0x123); // no partner of slot 0's character (index 0)
     simulate(5);
     const std::uint32_t copy = read_u32(sim::outcome_copy);
     EXPECT_EQ(copy & 0x600000u, 0u);
-    EXPECT_EQ(read_u32(oc::flags_word), copy | 0x400000u);
+    EXPECT_EQ(read_u32(tvn2::play::match::result_flags), copy | 0x400000u);
 }
 
 TEST_F(Simulation, TimeByteOfOneGivesTheWholeMinute) {
-    write_u16(mode_half, 0x82);
+    write_u16(tvn2::frontend::shell::mode_half, 0x82);
     write_u32(play::match_mode_word, 0); // outcome 0x800: neither 0x4000 nor 0x400
     write_u8(sim::time_bytes, 1);
     simulate(9);
@@ -301,7 +301,7 @@ TEST_F(Simulation, ResultTellsWhetherAControllerDrivesAnEntrant) {
         std::uint32_t code, controller, result;
     };
     for (const Case& c : {Case{2, 5, 1, 0xFFFFFFFFu}, Case{7, 5, 1, 0}, Case{2, 5, 0, 0}, Case{2, 0, 1, 0}}) {
-        write_u16(mode_half, c.mode);
+        write_u16(tvn2::frontend::shell::mode_half, c.mode);
         write_u32(play::slot_codes + 12, c.code);
         write_u32(play::slot_controllers + 12, c.controller);
         EXPECT_EQ(simulate(3), c.result) << c.mode << " " << c.code << " " << c.controller;
@@ -309,7 +309,7 @@ TEST_F(Simulation, ResultTellsWhetherAControllerDrivesAnEntrant) {
 }
 
 TEST_F(Simulation, FourSlotPlayOutLeavesOneEntrantStanding) {
-    write_u16(mode_half, 0x42);
+    write_u16(tvn2::frontend::shell::mode_half, 0x42);
     write_u32(setup_side_word, 4); // N
     for (std::uint32_t k = 0; k < 4; ++k) {
         write_u32(sim::start_words + 4 * k, k);
@@ -329,7 +329,7 @@ TEST_F(Simulation, FourSlotPlayOutLeavesOneEntrantStanding) {
         }
         EXPECT_EQ(eliminations, 3u) << seed; // three passes
         ASSERT_LT(standing, 4u) << seed;
-        EXPECT_EQ(read_u32(oc::flags_word), 1u << standing) << seed;
+        EXPECT_EQ(read_u32(tvn2::play::match::result_flags), 1u << standing) << seed;
     }
     // With every start word at N or above no entrant can be drawn: no pass, the outcome stays.
     for (std::uint32_t k = 0; k < 4; ++k) {
@@ -337,7 +337,7 @@ TEST_F(Simulation, FourSlotPlayOutLeavesOneEntrantStanding) {
     }
     simulate(1);
     EXPECT_EQ(read_u8(tvn2::play::match::slot_stats + sim::entrant::taken0), 0u);
-    EXPECT_EQ(read_u32(oc::flags_word) & 0xF, read_u32(sim::outcome_copy) & 0xF);
+    EXPECT_EQ(read_u32(tvn2::play::match::result_flags) & 0xF, read_u32(sim::outcome_copy) & 0xF);
 }
 
 TEST_F(Outcomes, TallyRowsAndMatrixFromTheEntrantRecords) {
@@ -352,7 +352,7 @@ TEST_F(Outcomes, TallyRowsAndMatrixFromTheEntrantRecords) {
     for (std::uint32_t w = 0; w < 44; ++w) {
         write_u32(rs::matrix + 4 * w, 0x55555555u);
     }
-    write_u32(oc::flags_word, 1); // entrant 0 came out first
+    write_u32(tvn2::play::match::result_flags, 1); // entrant 0 came out first
     call(func_8014F49C);
     const std::uint32_t row0 = rs::tally_rows;
     EXPECT_EQ(read_u16(row0 + 0x18), 33u);

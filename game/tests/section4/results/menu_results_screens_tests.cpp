@@ -78,7 +78,7 @@ TEST_F(ResultScreens, RowsByTheFlagsAndTheOwnColumn) {
 }
 
 TEST_F(ResultScreens, StartCountsUpARowAFrameThenEnablesTheButtons) {
-    write_u16(mode_half, 2);
+    write_u16(tvn2::frontend::shell::mode_half, 2);
     EXPECT_EQ(v0(func_8015EFA8, {0}), 21u);
     EXPECT_EQ(read_u16(record(21) + screen::selected), 5);
     EXPECT_EQ(read_u16(node_of(21, 7) + node::kind), 0x613u);
@@ -95,7 +95,7 @@ TEST_F(ResultScreens, StartCountsUpARowAFrameThenEnablesTheButtons) {
     EXPECT_EQ(read_u16(node_of(21, 7) + node::flags) & 0xF, 0u);
     EXPECT_EQ(read_u16(record(21) + screen::selected), 7);
     // Other mode kinds: the continue button only, the other one held.
-    write_u16(mode_half, 4);
+    write_u16(tvn2::frontend::shell::mode_half, 4);
     call(func_8015EFA8, {5});
     EXPECT_EQ(read_u16(node_of(21, 7) + node::kind), 0x612u);
     EXPECT_EQ(read_u16(node_of(21, 6) + node::flags) & 1, 1u);
@@ -155,8 +155,8 @@ protected:
         write_u8(sim::side_bytes + 1, b1);
     }
     std::uint32_t rating(std::uint32_t outcome, std::uint32_t kind = 1) {
-        write_u32(outcomes::number_word, outcome);
-        write_u32(rs::match_kind_word, kind);
+        write_u32(tvn2::menu::music_slot_selector, outcome);
+        write_u32(tvn2::menu::last_outcome_code, kind);
         return v0(func_8015E7E4);
     }
 };
@@ -208,9 +208,9 @@ TEST_F(Rating, BaseAndWinnerOfTwoSides) {
     for (const Case& c : cases) {
         write_u32(play::slot_controllers, c.c0);
         write_u32(play::slot_controllers + 4, c.c1);
-        write_u32(rs::winner_side, 7);
+        write_u32(tvn2::text_player_index, 7);
         EXPECT_EQ(rating(c.outcome, c.kind), c.rating) << c.kind << " " << c.outcome;
-        EXPECT_EQ(static_cast<std::int32_t>(read_u32(rs::winner_side)), c.winner) << c.kind << " " << c.outcome;
+        EXPECT_EQ(static_cast<std::int32_t>(read_u32(tvn2::text_player_index)), c.winner) << c.kind << " " << c.outcome;
     }
     // The winner's side comes first: D = B(1) - B(0).
     time(5, 0);
@@ -219,23 +219,23 @@ TEST_F(Rating, BaseAndWinnerOfTwoSides) {
 }
 
 TEST_F(Rating, ThreeSidesWithNoRuleKeepTheWinnerWord) {
-    write_u16(mode_half, 0x80);
+    write_u16(tvn2::frontend::shell::mode_half, 0x80);
     time(5, 0);
     write_u8(sim::side_bytes + 2, 150); // side 2 far ahead of the mean
-    write_u32(rs::winner_side, 2);
+    write_u32(tvn2::text_player_index, 2);
     EXPECT_EQ(rating(0), 10u);
-    EXPECT_EQ(read_u32(rs::winner_side), 2u);
+    EXPECT_EQ(read_u32(tvn2::text_player_index), 2u);
     write_u32(play::slot_controllers + 4, 1); // mixed; hi 8 with side 1 driven: W = 1, base + 1
     EXPECT_EQ(rating(8), 21u);
-    EXPECT_EQ(read_u32(rs::winner_side), 1u);
+    EXPECT_EQ(read_u32(tvn2::text_player_index), 1u);
     EXPECT_EQ(rating(15), 22u); // all: W = 0, base + 2
 }
 
 TEST_F(Rating, ScreenTwentyTwoStartShowsTheRatingAndTheEntrants) {
-    write_u16(mode_half, 2);
+    write_u16(tvn2::frontend::shell::mode_half, 2);
     time(0, 10);
-    write_u32(rs::match_kind_word, 5);
-    write_u32(outcomes::number_word, 1);
+    write_u32(tvn2::menu::last_outcome_code, 5);
+    write_u32(tvn2::menu::music_slot_selector, 1);
     write_u32(play::slot_codes + 4, 0x1234);
     write_u32(play::slot_variants + 4, 3);
     EXPECT_EQ(v0(func_8015EEBC, {0}), 22u);
@@ -243,8 +243,8 @@ TEST_F(Rating, ScreenTwentyTwoStartShowsTheRatingAndTheEntrants) {
     EXPECT_EQ(read_u16(node_of(22, 1) + node::home_x), 8u);
     EXPECT_EQ(read_u16(node_of(22, 1) + node::kind), 0x613u);
     EXPECT_EQ(read_u16(record(22) + screen::selected), 1);
-    EXPECT_EQ(read_u16(rs::shown_codes + 2), 0x1234u);
-    EXPECT_EQ(read_u8(rs::shown_variants + 1), 3u);
+    EXPECT_EQ(read_u16(tvn2::menu::groups::custom_codes + 2), 0x1234u);
+    EXPECT_EQ(read_u8(tvn2::menu::groups::custom_variants + 1), 3u);
 }
 
 } // namespace

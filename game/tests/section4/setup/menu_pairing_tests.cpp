@@ -132,7 +132,7 @@ TEST_F(Pairing, PickOfTheWholeRosterStopsAtSixteenMembers) {
 }
 
 TEST_F(Pairing, BracketOfNineMembersInTwoColumns) {
-    write_u16(mode_half, 2);
+    write_u16(tvn2::frontend::shell::mode_half, 2);
     members(9);
     call(func_80145CF8);
     EXPECT_EQ(read_u32(setup::pairing_state + st::first_column), 5u);
@@ -161,11 +161,11 @@ TEST_F(Pairing, BracketOfNineMembersInTwoColumns) {
 }
 
 TEST_F(Pairing, AllPairsLayoutByMemberCount) {
-    write_u16(mode_half, 4);
+    write_u16(tvn2::frontend::shell::mode_half, 4);
     for (const auto& [n, g] : {std::pair{8, 0}, std::pair{4, 28}, std::pair{9, 0}}) {
         restart();
         build();
-        write_u16(mode_half, 4);
+        write_u16(tvn2::frontend::shell::mode_half, 4);
         members(static_cast<std::int16_t>(n));
         call(func_80145CF8);
         EXPECT_EQ(read_u32(setup::pairing_state + st::kind), 1u) << n;
@@ -184,7 +184,7 @@ TEST_F(Pairing, AllPairsLayoutByMemberCount) {
 }
 
 TEST_F(Pairing, TwoGroupsOfThreeAndTwo) {
-    write_u16(mode_half, 6);
+    write_u16(tvn2::frontend::shell::mode_half, 6);
     members(3);
     roster(2);
     call(func_80145CF8);
@@ -222,7 +222,7 @@ TEST_F(Pairing, CompactionWithNoStateKeptGoesToPlayWithThePairZeroOne) {
     EXPECT_EQ(s16(tvn2::frontend::shell::member_count), 0);
     EXPECT_EQ(s16(tvn2::frontend::shell::pair_first), 0);
     EXPECT_EQ(s16(tvn2::frontend::shell::pair_second), 1);
-    EXPECT_NE(read_u16(mode_half) & 0x1000u, 0u);
+    EXPECT_NE(read_u16(tvn2::frontend::shell::mode_half) & 0x1000u, 0u);
     // The slots are filled and the match words composed.
     EXPECT_EQ(read_u8(tvn2::play::slot_settings), 255u);
     EXPECT_NE(read_u32(tvn2::play::match_rule_word), 0u);
@@ -291,7 +291,7 @@ TEST_F(Pairing, GreyingKeepsOnlyTheStagesInTheGroupsRange) {
 }
 
 TEST_F(Pairing, SwapOfTwoMembersRunsTwelveFrames) {
-    write_u16(mode_half, 2);
+    write_u16(tvn2::frontend::shell::mode_half, 2);
     members(4);
     call(func_80145CF8);
     const std::uint32_t a = n8(1), b = n8(3); // members 0 and 2
@@ -320,7 +320,7 @@ TEST_F(Pairing, SwapOfTwoMembersRunsTwelveFrames) {
 }
 
 TEST_F(Pairing, BracketInputMovesBetweenColumnsWithLAndR) {
-    write_u16(mode_half, 2);
+    write_u16(tvn2::frontend::shell::mode_half, 2);
     members(9);
     call(func_80145CF8);
     write_u16(tvn2::frontend::shell::pair_first, 2);
@@ -332,7 +332,7 @@ TEST_F(Pairing, BracketInputMovesBetweenColumnsWithLAndR) {
 }
 
 TEST_F(Pairing, AllPairsChoicePassesOverTheEqualPair) {
-    write_u16(mode_half, 4);
+    write_u16(tvn2::frontend::shell::mode_half, 4);
     members(5);
     write_u8(tvn2::fesave::pair_index_table + 1, 4), write_u8(tvn2::fesave::pair_index_table + 2, 7),
         write_u8(tvn2::fesave::pair_index_table + 3, 9);
@@ -349,7 +349,7 @@ TEST_F(Pairing, AllPairsChoicePassesOverTheEqualPair) {
 }
 
 TEST_F(Pairing, ScreenStepOnANodeItCannotLeaveEndsTheFrame) {
-    write_u16(mode_half, 2);
+    write_u16(tvn2::frontend::shell::mode_half, 2);
     members(4);
     call(func_80145CF8);
     write_u16(record(8) + screen::selected, 1);
@@ -361,7 +361,7 @@ TEST_F(Pairing, ScreenStepOnANodeItCannotLeaveEndsTheFrame) {
 }
 
 TEST_F(Pairing, CommandStepConfirmsAndWritesTheEntryBytes) {
-    write_u16(mode_half, 4);
+    write_u16(tvn2::frontend::shell::mode_half, 4);
     members(3);
     for (std::uint32_t k = 0; k < 3; ++k) {
         write_u16(n8(1 + k) + node::kind, static_cast<std::uint16_t>(0x1360 + k));
@@ -391,7 +391,7 @@ TEST_F(Pairing, CommandStepConfirmsAndWritesTheEntryBytes) {
 }
 
 TEST_F(Pairing, TwoGroupPadsPickSwapAndConfirm) {
-    write_u16(mode_half, 6);
+    write_u16(tvn2::frontend::shell::mode_half, 6);
     members(4);
     roster(4);
     write_u8(tvn2::frontend::shell::setup_entry_table + 12 * 5 + 3, 1); // the group-choice node

@@ -120,20 +120,20 @@ TEST_F(SetupSteps, CountChoiceOfScreenSeven) {
 }
 
 TEST_F(SetupSteps, ModeChoiceOfAnUnlistedKindStartsModeKindSix) {
-    write_u16(mode_half, 3);
+    write_u16(tvn2::frontend::shell::mode_half, 3);
     write_u16(record(4) + screen::entered, 1);
     write_u16(node(4, 1) + node::kind, 0x0612);
     EXPECT_EQ(v0(func_80142E90), 2u);
-    EXPECT_EQ(read_u16(mode_half), 0x16u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::mode_half), 0x16u);
     EXPECT_EQ(s16(tvn2::frontend::shell::member_count), 5);
     EXPECT_EQ(s16(tvn2::fesave::roster_member_count), 5);
     // Mode kind 0 always goes back.
-    write_u16(mode_half, 0);
+    write_u16(tvn2::frontend::shell::mode_half, 0);
     EXPECT_EQ(v0(func_80142E90), 0x200u);
 }
 
 TEST_F(SetupSteps, CountsAppliedInModeKindSevenStartTheStageProgression) {
-    write_u16(mode_half, 7);
+    write_u16(tvn2::frontend::shell::mode_half, 7);
     write_u8(node(7, 0) + node::committed, 7);
     write_u32(tvn2::fesave::stage_word, 0x13);
     EXPECT_EQ(v0(func_80144020_s4), 13u); // the stage screen
@@ -147,7 +147,7 @@ TEST_F(SetupSteps, CountsAppliedInModeKindSevenStartTheStageProgression) {
 }
 
 TEST_F(SetupSteps, DistributionStartGivesFourEqualGroupsAndLaysOutScreenSix) {
-    write_u16(mode_half, 2);
+    write_u16(tvn2::frontend::shell::mode_half, 2);
     write_u16(tvn2::fesave::roster_member_count, 10);
     EXPECT_EQ(v0(func_80143A94, {0}), 6u);
     for (std::uint32_t i = 0; i < 4; ++i) {
@@ -185,7 +185,7 @@ TEST_F(SetupSteps, ResetKeepsTheNameIndexWhenNoEntryIsAcceptable) {
     write_u32(tvn2::play::match_rule_word, 9);
     call(func_80142C3C); // no group offers a member
     EXPECT_EQ(s16(page_index), 3);
-    EXPECT_EQ(read_u32(member_record), tvn2::character_group_table + 56 * 3);
+    EXPECT_EQ(read_u32(tvn2::menu::setup::member_record), tvn2::character_group_table + 56 * 3);
     EXPECT_EQ(read_u32(tvn2::play::match_rule_word), 0u);
 
     // The first acceptable entry from the index on, wrapping past entry 16.
@@ -436,42 +436,42 @@ TEST_F(SetupSteps, SelectionRecordByMode) {
     }
     write_u8(tvn2::frontend::shell::user_record_flags, 0x77); // entry 0's profile byte, in none of the 14 profiles
     for (const Case& c : cases) {
-        write_u8(selection_record, 0xEE);
-        write_u16(mode_half, c.mode);
+        write_u8(tvn2::fesave::selection_record, 0xEE);
+        write_u16(tvn2::frontend::shell::mode_half, c.mode);
         write_u8(tvn2::menu::setup::option_team, c.option);
         write_bytes(unlock_matches, {7, 0x74, 0, 0x31, 0, 0, 0, 0});
         if (c.answer != 0) {
             write_bytes(c.answer, {9, 0x73, 0, 0x25});
         }
         call(func_8014982C, {c.a0});
-        EXPECT_EQ(read_u8(selection_record), c.byte0) << c.what;
+        EXPECT_EQ(read_u8(tvn2::fesave::selection_record), c.byte0) << c.what;
         fakes().reset();
     }
     // The first profile that matches the entry's byte names the record.
     write_u8(setup::selection_match + 3, 0x77);
     write_u8(setup::selection_match + 5, 0x77);
-    write_u16(mode_half, 1);
+    write_u16(tvn2::frontend::shell::mode_half, 1);
     call(func_8014982C, {1});
-    EXPECT_EQ(read_u8(selection_record), 100u + 3);
+    EXPECT_EQ(read_u8(tvn2::fesave::selection_record), 100u + 3);
     // Kind 11's first stage copies the chosen entry's own bytes.
     write_u8(tvn2::frontend::shell::user_record_choice, 2);
     write_u8(tvn2::menu::selection_store + 58 * 2 + 0, 0x31);
     write_u8(tvn2::menu::selection_store + 58 * 2 + 19, 0x32);
-    write_u16(mode_half, 11);
+    write_u16(tvn2::frontend::shell::mode_half, 11);
     call(func_8014982C, {0});
-    EXPECT_EQ(read_u8(selection_record), 0x31u);
-    EXPECT_EQ(read_u8(selection_record + 19), 0x32u);
+    EXPECT_EQ(read_u8(tvn2::fesave::selection_record), 0x31u);
+    EXPECT_EQ(read_u8(tvn2::fesave::selection_record + 19), 0x32u);
     // A compacted set-up forces bytes 1 and 3 after the saved-set-up paths.
-    write_u16(mode_half, 0x1004);
+    write_u16(tvn2::frontend::shell::mode_half, 0x1004);
     call(func_8014982C, {0});
-    EXPECT_EQ(read_u8(selection_record + 1), 12u);
-    EXPECT_EQ(read_u8(selection_record + 3), 4u);
+    EXPECT_EQ(read_u8(tvn2::fesave::selection_record + 1), 12u);
+    EXPECT_EQ(read_u8(tvn2::fesave::selection_record + 3), 4u);
 }
 
 TEST_F(SetupSteps, PairCopyMarksAPairThatDiffersFromTheFirstId) {
     constexpr std::uint32_t a = tvn2::menu::progress::character, b = tvn2::menu::progress::side_a,
                             c2 = tvn2::menu::progress::side_b;
-    write_u16(mode_half, 0x1022);
+    write_u16(tvn2::frontend::shell::mode_half, 0x1022);
     write_u16(tvn2::frontend::shell::member_count, 8);
     write_u16(tvn2::frontend::shell::pair_first, 3);
     write_u16(tvn2::frontend::shell::pair_second, 4);
@@ -482,7 +482,7 @@ TEST_F(SetupSteps, PairCopyMarksAPairThatDiffersFromTheFirstId) {
     EXPECT_EQ(v0(func_801467EC), 32u);
     EXPECT_EQ(read_u16(c2), 9u);
     EXPECT_EQ(read_u8(tvn2::menu::progress::paired_result), 3u);
-    EXPECT_EQ(read_u16(mode_half), 0x0022u);
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::mode_half), 0x0022u);
     EXPECT_EQ(read_u16(record(12) + screen::state), 2u); // screen 12 set up again, no outcome recorded
     EXPECT_EQ(read_u16(record(32) + screen::state), 41u); // event 41 left for screen 32's step
 
@@ -494,7 +494,7 @@ TEST_F(SetupSteps, PairCopyMarksAPairThatDiffersFromTheFirstId) {
     EXPECT_EQ(read_u8(tvn2::menu::progress::paired_result), 0u);
 
     // With B at 0 both ids are stored; with two members they are the first two participants.
-    write_u16(mode_half, 0x0012);
+    write_u16(tvn2::frontend::shell::mode_half, 0x0012);
     write_u16(tvn2::frontend::shell::member_count, 2);
     write_u32(tvn2::play::slot_codes, 21);
     write_u32(tvn2::play::slot_codes + 4, 22);
@@ -519,7 +519,7 @@ TEST_F(SetupSteps, PairCopyTakesPairedModeFromOneBit) {
     for (const Case c : {Case{0x0002, 31, tvn2::menu::progress::results, tvn2::menu::progress::paired_result},
                          Case{0x0012, 31, tvn2::menu::progress::results, tvn2::menu::progress::paired_result},
                          Case{0x0022, 33, tvn2::menu::progress::paired_result, tvn2::menu::progress::results}}) {
-        write_u16(mode_half, c.mode);
+        write_u16(tvn2::frontend::shell::mode_half, c.mode);
         write_u16(tvn2::frontend::shell::member_count, 8);
         write_u16(tvn2::frontend::shell::pair_first, 3);
         write_u16(tvn2::frontend::shell::pair_second, 4);
@@ -560,7 +560,7 @@ TEST_F(SetupSteps, SelectionTestByPattern) {
         for (const auto& [i, v] : c.bytes) {
             write_u8(rec + i, v);
         }
-        write_u16(mode_half, c.mode);
+        write_u16(tvn2::frontend::shell::mode_half, c.mode);
         EXPECT_EQ(result(func_801493E0, {rec}), c.result) << c.what;
     }
 }

@@ -515,7 +515,7 @@ TEST_F(PlayPairRun, EachPoolExchangeRunsEveryStepOnTheNewcomersData) {
         // The engine actor took the newcomer's model (id 0 in variant 1) and shows it.
         EXPECT_EQ(static_cast<std::int8_t>(read_u8(tvn2::model_change_steps + k)), -1) << k;
         EXPECT_EQ(read_u16(tvn2::character_variants + 2 * k), 1u) << k;
-        EXPECT_EQ(read_u16(tvn2::loaded_character_ids + 2 * k), 0u) << k;
+        EXPECT_EQ(read_u16(tvn2::slot_character_ids + 2 * k), 0u) << k;
     }
     EXPECT_EQ(read_u16(slot(0) + pair_field::leave_flags) & 0x10u, 0u);
 }

@@ -56,7 +56,7 @@ void fill_seeded(quorix_testing::RomBuilder& rom, SeedStream& stream, std::uint3
 
 void write_header(quorix_testing::RomBuilder& rom) {
     rom.put_u32(0x04, header_clock_rate);
-    rom.put_u32(0x08, header_entry);
+    rom.put_u32(0x08, tvn2::entrypoint_vram);
     rom.set_header_name(header_name);
     for (std::uint32_t i = 0; i < 4; ++i) {
         rom.put_u8(header_game_code_offset + i, static_cast<std::uint8_t>(header_game_code[i]));

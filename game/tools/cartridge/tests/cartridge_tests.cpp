@@ -201,7 +201,7 @@ protected:
 TEST_F(RomCheckOfTheCartridge, TheHeaderAndDigestAreWhatTheCheckTakes) {
     const Bytes& image = cartridge().image;
     EXPECT_EQ(be32(image, 0), tvn2_cartridge::pi_config_word);
-    EXPECT_EQ(be32(image, 8), tvn2_cartridge::header_entry);
+    EXPECT_EQ(be32(image, 8), tvn2::entrypoint_vram);
     EXPECT_EQ(tvn2_cartridge::image_header_name(image), tvn2_cartridge::header_name);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.data()) + 0x20, 20), "TVN2 SYNTHETIC      ");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.data()) + 0x3B, 4), "NTVJ");
@@ -223,7 +223,7 @@ protected:
     void SetUp() override {
         GuestMemoryTest::SetUp();
         quorix::set_rom_contents(Bytes(cartridge().image));
-        rom_read(rdram, tvn2_cartridge::boot_vram, quorix::pi_rom_base + tvn2_cartridge::boot_rom,
+        rom_read(rdram, tvn2::entrypoint_vram, quorix::pi_rom_base + tvn2_cartridge::boot_rom,
                  tvn2_cartridge::boot_length);
     }
 };

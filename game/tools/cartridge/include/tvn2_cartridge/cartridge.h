@@ -27,14 +27,12 @@ namespace tvn2_cartridge {
 inline constexpr std::size_t image_size = 0x2000000;         // 32 MiB
 inline constexpr std::uint32_t pi_config_word = 0x80371240u; // big-endian byte order mark
 inline constexpr std::uint32_t header_clock_rate = 0x0000000Fu;
-inline constexpr std::uint32_t header_entry = tvn2::entrypoint_vram; // the boot copy's load address
 inline constexpr std::uint32_t header_name_offset = 0x20u;
 inline constexpr std::size_t header_name_field = 20;         // space-padded
 inline constexpr const char* header_name = "TVN2 SYNTHETIC"; // 14 bytes, as the check compares
 inline constexpr std::uint32_t header_game_code_offset = 0x3Bu;
 inline constexpr const char* header_game_code = "NTVJ"; // the stand-in codes of the pak file
 inline constexpr std::uint32_t boot_rom = 0x1000u;      // what the game start copies
-inline constexpr std::uint32_t boot_vram = tvn2::entrypoint_vram;
 inline constexpr std::uint32_t boot_length = 0x100000u;
 // The main segment's initialised data: from the end of its code (the section's vram plus its size
 // in the section table) to the start of its BSS.
@@ -52,7 +50,7 @@ inline constexpr std::uint32_t profile_source_40_file = 110;
 
 // A ROM offset inside the boot copy, for a vram it places.
 constexpr std::uint32_t boot_rom_offset(std::uint32_t vram) {
-    return boot_rom + (vram - boot_vram);
+    return boot_rom + (vram - tvn2::entrypoint_vram);
 }
 
 // One mode overlay: its section and the nine words of its descriptor. The ROM image is the text
