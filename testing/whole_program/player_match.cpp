@@ -591,8 +591,7 @@ void PlayerMatchFollower::begin(std::size_t stage, const Second& at) {
     start_ = at;
     seen_.drawn = false;
     seen_.buttons = 0;
-    press_sent_ = false;
-    pressed_buttons_ = 0;
+    pressed_buttons_.reset();
     seen_.before = {};
     seen_.now = {};
     references_taken_ = 0;
@@ -691,8 +690,8 @@ void PlayerMatchFollower::follow_second(const Second& second) {
     brief_pressed_ = false;
     for (const std::uint32_t buttons : second.values("pad0_held")) {
         seen_.buttons |= buttons;
-        if (press_sent_) {
-            pressed_buttons_ |= buttons;
+        if (pressed_buttons_) {
+            *pressed_buttons_ |= buttons;
         }
     }
     if (std::exchange(release_line_, false)) {
@@ -726,11 +725,10 @@ void PlayerMatchFollower::follow_second(const Second& second) {
     // is read a line late; a press it never showed the game never took (let go before its
     // controller read, say): let go for a line, then press again.
     const bool press_due_seen = lines_ >= stage.rest_lines + 2 * presses;
-    if (press_due_seen && !stage.repeat && presses != 0 && !game_took(stage.sequence.back(), pressed_buttons_)) {
+    if (press_due_seen && !stage.repeat && presses != 0 && !game_took(stage.sequence.back(), pressed_buttons_.value_or(0))) {
         lines_ = stage.rest_lines;
         release_line_ = true;
-        press_sent_ = false;
-        pressed_buttons_ = 0;
+        pressed_buttons_.reset();
         return;
     }
     ++lines_;
@@ -781,9 +779,7 @@ std::set<PlayerInput> PlayerMatchFollower::take_held() {
     // A key a line let go of since the last take and wanted again is still down: it is let go of on
     // this take and pressed on the next, so that the game sees two presses.
     for (const PlayerInput input : std::exchange(let_go_, {})) {
-        if (taken_.count(input) != 0) {
-            wanted.erase(input);
-        }
+        wanted.erase(input);
     }
     // The stage's last press goes down now: from here port 0's record shows whether the game took it
     // (a line before it may still show the press of the stage before).
@@ -792,11 +788,9 @@ std::set<PlayerInput> PlayerMatchFollower::take_held() {
         const auto holds_all = [](const std::set<PlayerInput>& held, const std::set<PlayerInput>& press) {
             return std::includes(held.begin(), held.end(), press.begin(), press.end());
         };
-        const std::size_t step = lines_ - std::min(lines_, std::size_t{stage.rest_lines});
-        const bool last_press = !stage.sequence.empty() && lines_ >= stage.rest_lines && !release_line_ &&
-                                step == 2 * (stage.sequence.size() - 1);
+        const bool last_press = !stage.sequence.empty() && !release_line_ &&
+                                lines_ == stage.rest_lines + 2 * (stage.sequence.size() - 1);
         if (last_press && holds_all(wanted, stage.sequence.back()) && !holds_all(taken_, stage.sequence.back())) {
-            press_sent_ = true;
             pressed_buttons_ = 0;
         }
     }

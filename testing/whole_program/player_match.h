@@ -230,10 +230,9 @@ private:
     std::uint64_t brief_from_vi_ = 0; // the last frame line's tick when the brief press was made
     bool brief_pressed_ = false; // a brief press of this second line was handed to the driver
     std::set<PlayerInput> taken_, let_go_; // the last take_held(), and what lines since let go of
-    // The stage's last press went down with a take_held(); the buttons port 0's record held on the
-    // lines since, or-ed (whether the game took that press, not one of the stage before).
-    bool press_sent_ = false;
-    std::uint32_t pressed_buttons_ = 0;
+    // Once the stage's last press went down with a take_held(): the buttons port 0's record held on
+    // the lines since, or-ed (whether the game took that press, not one of the stage before).
+    std::optional<std::uint32_t> pressed_buttons_;
     std::string picture_due_;
     std::map<std::string, std::pair<ScreenRegion, RegionPixels>> references_;
     std::size_t references_taken_ = 0; // of the current stage's references
