@@ -23,8 +23,6 @@ struct CleanupQueueTraits : moodycamel::ConcurrentQueueDefaultTraits {
 
 using CleanupQueue = moodycamel::BlockingConcurrentQueue<UltraThreadContext*, CleanupQueueTraits>;
 
-constexpr std::int64_t exit_grace_us = 1'000'000;
-
 void wake_cleanup();
 
 // Never destroyed: game threads may still hand over contexts while the process ends.
@@ -112,7 +110,7 @@ void init_thread_cleanup() {
     cleanup_thread = std::thread(cleanup_loop);
 }
 
-void join_thread_cleanup() {
+void join_thread_cleanup(std::chrono::microseconds grace) {
     std::lock_guard lock(cleanup_mutex);
     if (cleanup_thread.joinable()) {
         cleanup_thread.join();
@@ -124,7 +122,7 @@ void join_thread_cleanup() {
     while (q.try_dequeue(context)) {
         free_context(context);
     }
-    while (contexts_alive.load() > 0 && q.wait_dequeue_timed(context, exit_grace_us)) {
+    while (contexts_alive.load() > 0 && q.wait_dequeue_timed(context, grace)) {
         free_context(context);
     }
 }

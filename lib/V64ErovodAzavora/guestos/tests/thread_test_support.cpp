@@ -5,6 +5,7 @@
 #include "guestos/external_messages.h"
 #include "guestos/runtime_exit.h"
 
+#include <chrono>
 #include <map>
 #include <mutex>
 
@@ -99,7 +100,9 @@ void start_thread_runtime() {
 
 void stop_thread_runtime() {
     guestos::request_exit();
-    guestos::join_thread_cleanup();
+    // A loaded machine can keep a woken thread off the CPU past the program's one second; a
+    // thread that never ends still fails the test that checks the count.
+    guestos::join_thread_cleanup(std::chrono::minutes(1));
     guestos::clear_exit_request();
     guestos::set_thread_callbacks(nullptr);
     clear_guest_functions();

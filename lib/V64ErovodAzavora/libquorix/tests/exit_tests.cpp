@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <concurrentqueue/concurrentqueue.h>
 #include <concurrentqueue/lightweightsemaphore.h>
 
@@ -79,7 +80,9 @@ TEST(CleanExit, APollingGameThreadEndsAndIsJoinedAtTheExitRequest) {
         polling.wait();
 
         guestos::request_exit();
-        guestos::join_thread_cleanup();
+        // A loaded machine can keep the woken thread off the CPU past the program's one
+        // second; a thread that never ends still fails here.
+        guestos::join_thread_cleanup(std::chrono::minutes(1));
         EXPECT_EQ(guestos::live_thread_count(), 0);
         EXPECT_EQ(guestos::thread_context_field(rdram, thread_record), 0u);
     }

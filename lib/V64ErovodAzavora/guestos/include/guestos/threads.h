@@ -18,6 +18,7 @@
 #include <concurrentqueue/lightweightsemaphore.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <mutex>
@@ -182,9 +183,9 @@ void reset_scheduler_state();
 void init_thread_cleanup();
 
 // Joins the cleanup thread (it ends once the exit is requested). Contexts still queued are
-// freed; game threads woken by the exit get up to one second to end first. Call after
-// request_exit.
-void join_thread_cleanup();
+// freed; game threads woken by the exit get up to `grace` to end first, and the wait ends as
+// soon as the last one has. Call after request_exit.
+void join_thread_cleanup(std::chrono::microseconds grace = std::chrono::seconds(1));
 
 // Host records of guest threads not yet freed. Any thread.
 int live_thread_count();
