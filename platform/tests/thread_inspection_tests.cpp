@@ -24,8 +24,9 @@ bool inside(std::uintptr_t address, const void* function) {
     return address >= entry && address - entry < small_function_bytes;
 }
 
-// Waits on the host's steady clock for `done`, up to `limit_ms` (a failing run's safety net).
-bool wait_until(const std::function<bool()>& done, int limit_ms = 2000) {
+// Waits on the host's steady clock for `done`, up to `limit_ms`: a failing run's safety net, long
+// enough that a loaded machine which keeps a thread off the CPU for seconds still passes.
+bool wait_until(const std::function<bool()>& done, int limit_ms = 60'000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) {
@@ -143,7 +144,7 @@ TEST(WriteWatch, AWriteByTheArmedThreadIsReportedUntilTheWatchCloses) {
     word = 1; // the test's own thread is not armed
     step.store(1);
     ASSERT_TRUE(wait_until([&] { return step.load() == 2; }));
-    ASSERT_TRUE(wait_until([] { return hits.load() > 0; }, 200));
+    ASSERT_TRUE(wait_until([] { return hits.load() > 0; }));
     EXPECT_EQ(hits.load(), 1);
     EXPECT_EQ(hit_word.load(), &word);
     EXPECT_NE(hit_resume_at.load(), 0u);

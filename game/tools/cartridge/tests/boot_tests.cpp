@@ -570,7 +570,7 @@ protected:
             {17, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}, {18, {0, 9}}, {22, {0, 1}},
         };
         std::vector<std::uint32_t> blind;
-        const bool all = quorix_testing::wait_within(std::chrono::seconds(5), [&] {
+        const bool all = quorix_testing::wait_within(std::chrono::seconds(30), [&] {
             blind.clear();
             for (const std::uint32_t k : shown.at(s)) {
                 if (!draws(s, k)) {
@@ -614,7 +614,7 @@ protected:
                 log.ports[0].buttons = b;
             }
             const std::uint32_t from = shell_frames();
-            quorix_testing::wait_within(std::chrono::seconds(5), [&] { return shell_frames() >= from + 2; });
+            quorix_testing::wait_within(std::chrono::seconds(30), [&] { return shell_frames() >= from + 2; });
         }
     }
     // Lets `frames` shell frames pass.

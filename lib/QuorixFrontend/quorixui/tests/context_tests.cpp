@@ -8,6 +8,7 @@
 #include "quorix_testing/child_process.h"
 
 #include <SDL.h>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -160,6 +161,21 @@ TEST(ContextError, FallsBackToAFixedTitleWithoutAProgramName) {
     });
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_NE(r.out.find("title=Error\n"), std::string::npos) << r.out;
+}
+
+// With no display to draw on and no dialog helper to run, the SDL box fails: the log says why
+// beside the text, which a player who sees no box would otherwise look for in vain.
+TEST(ProgramConfig, ABoxThatCannotBeShownSaysWhyInTheLog) {
+    const auto r = quorix_testing::run_in_child([] {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("PATH", "", 1);
+        set_message_box_presenter(nullptr);
+        message_box("the text");
+    });
+    EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
+    EXPECT_NE(r.err.find("[jtn] the message box could not be shown: "), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("[ERROR] the text\n"), std::string::npos) << r.out;
 }
 
 // Message boxes do not wrap by themselves: long lines are broken to the screen's width.
