@@ -597,6 +597,7 @@ void PlayerMatchFollower::begin(std::size_t stage, const Second& at) {
     references_taken_ = 0;
     tap_down_ = true;
     lines_ = 0;
+    press_made_ = false;
     if (current_ >= end_) {
         progress_ = Progress::Passed;
     }
@@ -717,6 +718,13 @@ void PlayerMatchFollower::follow_second(const Second& second) {
         }
         return;
     }
+    // The game can run so far ahead of the driver that several lines come in one of its passes. A
+    // press the driver has not made yet stays due until it has: moving on would let go of a press
+    // never made, and with two lines in every pass the press would be skipped for good.
+    if (step_press() != nullptr && !press_made_) {
+        return;
+    }
+    press_made_ = false; // each branch below moves the stage to another line
     if (judged && stage.repeat && !stage.sequence.empty()) {
         lines_ = stage.rest_lines; // pressed again from its first press, on this line
         return;
@@ -745,11 +753,10 @@ std::set<PlayerInput> PlayerMatchFollower::held() const {
     if (lines_ < stage.rest_lines || release_line_) {
         return {};
     }
-    const std::size_t step = lines_ - stage.rest_lines;
     std::set<PlayerInput> wanted;
     if (!stage.sequence.empty()) {
-        if (step % 2 == 0 && step / 2 < stage.sequence.size()) {
-            wanted = stage.sequence[step / 2];
+        if (const std::set<PlayerInput>* press = step_press()) {
+            wanted = *press;
         }
     } else if (stage.steer) {
         if (last_) {
@@ -774,6 +781,18 @@ bool PlayerMatchFollower::holds_brief(const std::set<PlayerInput>& inputs) const
     return std::any_of(inputs.begin(), inputs.end(), [&](PlayerInput input) { return brief.count(input) != 0; });
 }
 
+const std::set<PlayerInput>* PlayerMatchFollower::step_press() const {
+    if (!in_player_stages()) {
+        return nullptr;
+    }
+    const PlayerStage& stage = stages_[current_];
+    if (stage.sequence.empty() || lines_ < stage.rest_lines || release_line_) {
+        return nullptr;
+    }
+    const std::size_t step = lines_ - stage.rest_lines;
+    return step % 2 == 0 && step / 2 < stage.sequence.size() ? &stage.sequence[step / 2] : nullptr;
+}
+
 std::set<PlayerInput> PlayerMatchFollower::take_held() {
     std::set<PlayerInput> wanted = held();
     // A key a line let go of since the last take and wanted again is still down: it is let go of on
@@ -781,16 +800,15 @@ std::set<PlayerInput> PlayerMatchFollower::take_held() {
     for (const PlayerInput input : std::exchange(let_go_, {})) {
         wanted.erase(input);
     }
-    // The stage's last press goes down now: from here port 0's record shows whether the game took it
-    // (a line before it may still show the press of the stage before).
-    if (in_player_stages()) {
-        const PlayerStage& stage = stages_[current_];
-        const auto holds_all = [](const std::set<PlayerInput>& held, const std::set<PlayerInput>& press) {
-            return std::includes(held.begin(), held.end(), press.begin(), press.end());
-        };
-        const bool last_press = !stage.sequence.empty() && !release_line_ &&
-                                lines_ == stage.rest_lines + 2 * (stage.sequence.size() - 1);
-        if (last_press && holds_all(wanted, stage.sequence.back()) && !holds_all(taken_, stage.sequence.back())) {
+    const auto holds_all = [](const std::set<PlayerInput>& held, const std::set<PlayerInput>& press) {
+        return std::includes(held.begin(), held.end(), press.begin(), press.end());
+    };
+    if (const std::set<PlayerInput>* press = step_press(); press != nullptr && holds_all(wanted, *press)) {
+        press_made_ = true;
+        // The stage's last press goes down now: from here port 0's record shows whether the game
+        // took it (a line before it may still show the press of the stage before).
+        const std::vector<std::set<PlayerInput>>& sequence = stages_[current_].sequence;
+        if (press == &sequence.back() && !holds_all(taken_, *press)) {
             pressed_buttons_ = 0;
         }
     }

@@ -213,6 +213,8 @@ private:
     void begin(std::size_t stage, const Second& at);
     // `inputs` hold one the current stage presses briefly.
     bool holds_brief(const std::set<PlayerInput>& inputs) const;
+    // The press of the sequence step the stage is on, or null on its rest and let-go lines.
+    const std::set<PlayerInput>* step_press() const;
 
     StageFollower attract_;
     std::vector<PlayerStage> stages_;
@@ -224,6 +226,7 @@ private:
     PlayerObservations seen_;
     bool tap_down_ = true;
     bool release_line_ = false; // nothing held for this line, before a press is made again
+    bool press_made_ = false;   // a take_held() handed the driver the press of the step the stage is on
     std::size_t lines_ = 0; // second lines since the stage began
     std::uint64_t last_frame_vi_ = 0; // the VI tick of the last frame line
     std::size_t frames_ = 0;          // frame lines since the brief press was made

@@ -176,6 +176,32 @@ TEST_F(TwoPressesOfA, APressLostToTheNextLineIsMadeAgainThoughTheStepBeforeStill
     EXPECT_EQ(f.progress(), Progress::Passed);
 }
 
+// The game runs so far ahead of the driver that two lines come in every pass, from the run's start
+// on a line of its own or on two: each press is still made, and each step passes. (Had the lines
+// moved past a press before the driver made it, in one of the two phases the press would fall
+// between two passes every time.) A follower of its own each time, from screen 0.
+TEST_F(TwoPressesOfA, WithTwoLinesInEveryPassEachPressIsStillMade) {
+    for (const int first_pass_lines : {1, 2}) {
+        PlayerMatchFollower g{{step("first", 5), step("second", 6)}, ""};
+        Report report;
+        reach_screen_zero(g, report);
+        // The game: each new press of A moves it on a screen, from 0 to 5, then to 6.
+        std::uint32_t screen = 0;
+        bool was_down = false, down = false;
+        for (int pass = 0; pass < 30 && g.progress() == Progress::Following; ++pass) {
+            if (down && !was_down) {
+                screen = screen == 0 ? 5 : 6;
+            }
+            was_down = down;
+            for (int line = 0; line < (pass == 0 ? first_pass_lines : 2); ++line) {
+                g.on_second(report.next(down ? "0x8000" : "0x0000", "0x0000", screen));
+            }
+            down = g.take_held().count(PlayerInput::A) != 0;
+        }
+        EXPECT_EQ(g.progress(), Progress::Passed) << first_pass_lines << ": " << g.failure() << " " << g.passed_text();
+    }
+}
+
 TEST(PlayerMatch, APressNeverSeenFailsAfterItsTicksNamingTheStageAndTheLastWords) {
     PlayerMatchFollower f(whole_program::player_match_stages(), "released");
     Report r;
@@ -275,7 +301,7 @@ TEST(PlayerMatch, EachStepOfTheWayPressesItsKeyOnceAndTheNextScreenMustFollow) {
     EXPECT_FALSE(f.on_region(list));
     EXPECT_EQ(f.held(), std::set<PlayerInput>{});
     f.on_second(r.line(rules + "0x00 rules_edit=0x0000 rules_value=0x00"));
-    EXPECT_EQ(f.held(), std::set<PlayerInput>{P::A});
+    EXPECT_EQ(f.take_held(), std::set<PlayerInput>{P::A}); // the driver presses it
     f.on_second(r.line(rules + "0x00 rules_edit=0x0001 rules_value=0x00 pad0_held=0x8000"));
     EXPECT_TRUE(f.wants_region());
     f.on_region(list); // the values not drawn yet
@@ -622,7 +648,7 @@ TEST(PlayerMatch, ThePauseScreenAndTheHudAreJudgedAgainstTheScreenBeforeThem) {
     EXPECT_TRUE(f.held().empty());
     const std::string playing = "clock_sec=0x00000005 pause_step=0x00 pause_cursor=0x0000";
     f.on_second(r.line(match_words(playing)));
-    EXPECT_EQ(f.held(), std::set<PlayerInput>{P::Start});
+    EXPECT_EQ(f.take_held(), std::set<PlayerInput>{P::Start}); // the driver presses it
     // The panel open on its first option but nothing drawn brighter on it: not yet, and Start is not
     // pressed again. Drawn: passed.
     const std::string open_on_first = "clock_sec=0x00000005 pause_step=0x06 pause_cursor=0x0000";
