@@ -182,7 +182,8 @@ public:
     // The inputs to hold now (none once the run passed or failed).
     std::set<PlayerInput> held() const;
     // held(), for the driver, which presses and lets go of them now: a brief press's ticks count
-    // from here, and port 0's record is looked at for the stage's last press from here. An input of
+    // from here, port 0's record is looked at for the stage's last press from here, and a step's
+    // press counts as made (until then the stage waits on that step). An input of
     // the last take that a second line since let go of is left out (the game may run ahead of the
     // driver, which then follows two lines at once: a press let go on one and made again on the
     // next is two presses, so the driver lets go of it now and presses it on the next take).
