@@ -598,6 +598,7 @@ void PlayerMatchFollower::begin(std::size_t stage, const Second& at) {
     tap_down_ = true;
     lines_ = 0;
     press_made_ = false;
+    waited_vi_ = 0;
     if (current_ >= end_) {
         progress_ = Progress::Passed;
     }
@@ -671,6 +672,7 @@ void PlayerMatchFollower::on_second(const Second& second) {
 }
 
 void PlayerMatchFollower::follow_second(const Second& second) {
+    const std::uint64_t previous_vi = last_ ? std::min(last_->vi, second.vi) : second.vi;
     last_ = second;
     if (attract_.progress() == Progress::Following) {
         attract_.on_second(second);
@@ -706,7 +708,16 @@ void PlayerMatchFollower::follow_second(const Second& second) {
         begin(current_ + 1, second);
         return;
     }
-    if (second.vi - std::min(second.vi, start_->vi) > stage.budget_vi) {
+    // The game can run so far ahead of the driver that several lines come in one of its passes. A
+    // press the driver has not made yet stays due until it has: moving on would let go of a press
+    // never made, and with two lines in every pass the press would be skipped for good. The ticks
+    // it waits are the driver's, not the game's answer, and do not count against the budget.
+    const bool press_waits = step_press() != nullptr && !press_made_;
+    if (press_waits) {
+        waited_vi_ += second.vi - previous_vi;
+    }
+    const std::uint64_t elapsed = second.vi - std::min(second.vi, start_->vi);
+    if (elapsed - std::min(elapsed, waited_vi_) > stage.budget_vi) {
         progress_ = Progress::Failed;
         const std::string at = reached();
         failure_ = "stage " + stage.name + ": not reached within " + std::to_string(stage.budget_vi) +
@@ -718,10 +729,7 @@ void PlayerMatchFollower::follow_second(const Second& second) {
         }
         return;
     }
-    // The game can run so far ahead of the driver that several lines come in one of its passes. A
-    // press the driver has not made yet stays due until it has: moving on would let go of a press
-    // never made, and with two lines in every pass the press would be skipped for good.
-    if (step_press() != nullptr && !press_made_) {
+    if (press_waits) {
         return;
     }
     press_made_ = false; // each branch below moves the stage to another line

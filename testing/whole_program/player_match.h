@@ -121,6 +121,8 @@ struct PlayerStage {
     std::string way_screen, way_shows, way_does;
     // The check on a second line; `start` is the second on which the stage began.
     std::function<bool(const Second& now, const Second& start, const PlayerObservations&)> reached;
+    // The VI ticks the stage may take from its start, less those in which a press waited for the
+    // driver to make it.
     std::uint64_t budget_vi = 600;
     bool wants_read_back = false;
     // The driver reads the player's figure out of the window on every pass while the stage runs.
@@ -228,6 +230,7 @@ private:
     bool tap_down_ = true;
     bool release_line_ = false; // nothing held for this line, before a press is made again
     bool press_made_ = false;   // a take_held() handed the driver the press of the step the stage is on
+    std::uint64_t waited_vi_ = 0; // the stage's VI ticks in which a press waited for the driver
     std::size_t lines_ = 0; // second lines since the stage began
     std::uint64_t last_frame_vi_ = 0; // the VI tick of the last frame line
     std::size_t frames_ = 0;          // frame lines since the brief press was made

@@ -176,12 +176,14 @@ TEST_F(TwoPressesOfA, APressLostToTheNextLineIsMadeAgainThoughTheStepBeforeStill
     EXPECT_EQ(f.progress(), Progress::Passed);
 }
 
-// The game runs so far ahead of the driver that two lines come in every pass, from the run's start
-// on a line of its own or on two: each press is still made, and each step passes. (Had the lines
-// moved past a press before the driver made it, in one of the two phases the press would fall
-// between two passes every time.) A follower of its own each time, from screen 0.
-TEST_F(TwoPressesOfA, WithTwoLinesInEveryPassEachPressIsStillMade) {
-    for (const int first_pass_lines : {1, 2}) {
+// The game runs so far ahead of the driver that two, three or six lines come in every pass, from
+// the run's start on a line of its own or on two: each press is still made, and each step passes.
+// (Had the lines moved past a press before the driver made it, in one of the two phases the press
+// would fall between two passes every time; with six lines in a pass, the ticks a press waits for
+// the driver would use up a step's budget before the game saw it.) A follower of its own each
+// time, from screen 0.
+TEST_F(TwoPressesOfA, WithSeveralLinesInEveryPassEachPressIsStillMade) {
+    for (const auto [first_pass_lines, lines_per_pass] : {std::pair{1, 2}, {2, 2}, {1, 3}, {2, 3}, {1, 6}, {2, 6}}) {
         PlayerMatchFollower g{{step("first", 5), step("second", 6)}, ""};
         Report report;
         reach_screen_zero(g, report);
@@ -193,12 +195,13 @@ TEST_F(TwoPressesOfA, WithTwoLinesInEveryPassEachPressIsStillMade) {
                 screen = screen == 0 ? 5 : 6;
             }
             was_down = down;
-            for (int line = 0; line < (pass == 0 ? first_pass_lines : 2); ++line) {
+            for (int line = 0; line < (pass == 0 ? first_pass_lines : lines_per_pass); ++line) {
                 g.on_second(report.next(down ? "0x8000" : "0x0000", "0x0000", screen));
             }
             down = g.take_held().count(PlayerInput::A) != 0;
         }
-        EXPECT_EQ(g.progress(), Progress::Passed) << first_pass_lines << ": " << g.failure() << " " << g.passed_text();
+        EXPECT_EQ(g.progress(), Progress::Passed)
+            << first_pass_lines << " then " << lines_per_pass << ": " << g.failure() << " " << g.passed_text();
     }
 }
 
