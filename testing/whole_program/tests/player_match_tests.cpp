@@ -118,20 +118,22 @@ TEST(PlayerMatch, EachStageHoldsItsInputsUntilPortZerosRecordShowsThemThenAllIsL
     EXPECT_TRUE(f.held().empty());
 }
 
+// A step that presses A once, a line after it began, and is reached on `screen`.
+PlayerStage press_a_step(const char* name, std::uint32_t screen) {
+    PlayerStage s;
+    s.name = name;
+    s.sequence = {{PlayerInput::A}};
+    s.rest_lines = 1;
+    s.reached = [screen](const Second& now, const Second&, const whole_program::PlayerObservations&) {
+        return now.word("screen") == screen;
+    };
+    return s;
+}
+
 // Two steps that press the same key (screens 5 and 6), followed as the driver follows them: a take
 // of the inputs after each batch of second lines.
 class TwoPressesOfA : public ::testing::Test {
 protected:
-    static PlayerStage step(const char* name, std::uint32_t screen) {
-        PlayerStage s;
-        s.name = name;
-        s.sequence = {{PlayerInput::A}};
-        s.rest_lines = 1;
-        s.reached = [screen](const Second& now, const Second&, const whole_program::PlayerObservations&) {
-            return now.word("screen") == screen;
-        };
-        return s;
-    }
     void SetUp() override {
         reach_screen_zero(f, r);
         for (int i = 0; i < 4 && f.held().empty(); ++i) {
@@ -139,7 +141,7 @@ protected:
         }
         ASSERT_EQ(f.take_held(), (std::set<PlayerInput>{PlayerInput::A}));
     }
-    PlayerMatchFollower f{{step("first", 5), step("second", 6)}, ""};
+    PlayerMatchFollower f{{press_a_step("first", 5), press_a_step("second", 6)}, ""};
     Report r;
     const std::set<PlayerInput> a{PlayerInput::A};
 };
@@ -180,11 +182,11 @@ TEST_F(TwoPressesOfA, APressLostToTheNextLineIsMadeAgainThoughTheStepBeforeStill
 // the run's start on a line of its own or on two: each press is still made, and each step passes.
 // (Had the lines moved past a press before the driver made it, in one of the two phases the press
 // would fall between two passes every time; with six lines in a pass, the ticks a press waits for
-// the driver would use up a step's budget before the game saw it.) A follower of its own each
-// time, from screen 0.
-TEST_F(TwoPressesOfA, WithSeveralLinesInEveryPassEachPressIsStillMade) {
+// the driver would use up a step's budget before the game saw it.) The two steps of TwoPressesOfA,
+// a follower of their own each time, from screen 0.
+TEST(PlayerMatch, WithSeveralLinesInEveryPassEachPressIsStillMade) {
     for (const auto [first_pass_lines, lines_per_pass] : {std::pair{1, 2}, {2, 2}, {1, 3}, {2, 3}, {1, 6}, {2, 6}}) {
-        PlayerMatchFollower g{{step("first", 5), step("second", 6)}, ""};
+        PlayerMatchFollower g{{press_a_step("first", 5), press_a_step("second", 6)}, ""};
         Report report;
         reach_screen_zero(g, report);
         // The game: each new press of A moves it on a screen, from 0 to 5, then to 6.
