@@ -80,7 +80,7 @@ std::optional<std::uint64_t> capture_number(const fs::path& path) {
         return std::nullopt;
     }
     const std::string digits = name.substr(prefix, name.size() - prefix - suffix);
-    if (digits.find_first_not_of("0123456789") != std::string::npos) {
+    if (digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string::npos) {
         return std::nullopt;
     }
     return std::stoull(digits);
@@ -262,12 +262,19 @@ void PresentedFrameJudge::take(const std::string& stage) {
         }
     }
     std::sort(captures.begin(), captures.end());
-    for (const auto& [number, path] : captures) {
-        const std::optional<PresentedFrame> frame = read_present_capture(path);
-        if (!frame) {
-            break; // still being written: the next call takes it
+    for (std::size_t i = 0; i < captures.size(); ++i) {
+        const auto& [number, path] = captures[i];
+        std::optional<PresentedFrame> frame = read_present_capture(path);
+        if (!frame && i + 1 == captures.size()) {
+            break; // the newest, still being written: the next call takes it
         }
-        judge(number, std::move(*frame), stage);
+        if (frame) {
+            judge(number, std::move(*frame), stage);
+        } else if (judged_stages.count(stage) != 0 && !judging_over_) {
+            // The program writes its captures one after the other: one with a later capture beside
+            // it was left short or is not a picture.
+            unreadable_.push_back(number);
+        }
         fs::remove(path, ec);
         next_ = number + 1;
     }
@@ -333,6 +340,10 @@ std::string PresentedFrameJudge::problems() const {
     if (!match_on_) {
         add("no presented frame of the match showed the ring's mat, a figure and the clock (" +
             std::to_string(before_match_) + " frames looked at)");
+    }
+    if (!unreadable_.empty()) {
+        add(std::to_string(unreadable_.size()) + " captures of the match were not whole pictures (the first: " +
+            std::to_string(unreadable_.front()) + ")");
     }
     if (failed_ != 0) {
         add(std::to_string(failed_) + " of " + std::to_string(judged_) + " presented frames were not finished");

@@ -79,8 +79,8 @@ public:
     // frame of the result display left up must show the mat, the clock and the card. Frames before
     // and after are only deleted.
     void take(const std::string& stage);
-    // At the run's end: every problem met ("" when there is none): the frames that failed, or the
-    // match that never came on.
+    // At the run's end: every problem met ("" when there is none): the frames that failed, captures
+    // that were not whole pictures, or the match that never came on.
     std::string problems() const;
     std::size_t judged() const { return judged_; }
     // One line per stage: the frames judged in it and how many failed.
@@ -104,6 +104,7 @@ private:
     std::optional<Taken> before_, middle_; // the two frames judged last, oldest first
     std::map<std::string, std::pair<std::size_t, std::size_t>> per_stage_; // judged, failed
     std::vector<std::string> failures_;
+    std::vector<std::uint64_t> unreadable_; // captures of the judged stages that were not whole pictures
     std::ofstream log_; // frames.csv in the folder: each judged frame's number, stage and contents
 };
 

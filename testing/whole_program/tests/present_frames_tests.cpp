@@ -179,6 +179,19 @@ TEST_F(PresentFramesTest, TheJudgeTakesTheCapturesOfTheMatchInOrderAndNamesTheUn
     }
 }
 
+TEST_F(PresentFramesTest, ACaptureLeftShortWithALaterOneBesideItIsAProblem) {
+    whole_program::PresentedFrameJudge judge(folder);
+    for (std::uint64_t n = 240; n < 244; ++n) {
+        write_capture(capture(n), whole_match(), n == 242 ? 8 : 0);
+    }
+    judge.take("match-decided");
+    EXPECT_EQ(judge.judged(), 3u);
+    EXPECT_NE(judge.problems().find("1 captures of the match were not whole pictures (the first: 242)"),
+              std::string::npos)
+        << judge.problems();
+    EXPECT_FALSE(fs::exists(capture(242)));
+}
+
 TEST_F(PresentFramesTest, AMatchThatNeverCameOnIsAProblem) {
     whole_program::PresentedFrameJudge judge(folder);
     write_capture(capture(240), ring_only());
