@@ -18,6 +18,7 @@
 //                        [--validation-layer required|if-found|off] [--run-guard SECONDS]
 //                        [--player-match keyboard|pad [--player-through STAGE] [--player-restart]
 //                                                     [--player-stops-at STAGE]]
+//                        | --present-frames | --fault RUN
 //
 // With --expect-stop, one run must end by itself with exit status 1, no crash report and TEXT in
 // its output; the stage it reached is reported. --compare-frames N compares the first N frames in
@@ -39,9 +40,14 @@
 // the counts. With --expect-stop TEXT, the run must instead stop by itself with TEXT during the
 // stage --player-stops-at names.
 //
+// With --present-frames, one run is driven by the test pad into the match without lock-step, with
+// the program's present capture on, and every frame it presents in the match and its result display
+// is judged (present_frames.h).
+//
 // With --fault RUN, one of the runs of the program under faults (fault_runs.h) is made instead.
 #include "fault_runs.h"
 #include "player_match.h"
+#include "present_frames.h"
 #include "session.h"
 #include "stages.h"
 
@@ -121,6 +127,7 @@ struct Options {
     bool player_restart = false;
     std::string player_stops_at;
     std::string fault; // a run of fault_runs.h in place of the above
+    bool present_frames = false; // the run that judges every presented frame of the match
 };
 
 [[noreturn]] void usage(const std::string& why) {
@@ -129,7 +136,7 @@ struct Options {
                          "[--skip STAGE]... [--expect-stop TEXT] [--compare-frames N] [--digests-may-differ] "
                          "[--validation-layer required|if-found|off] [--run-guard SECONDS] "
                          "[--player-match keyboard|pad [--player-through STAGE] [--player-restart] "
-                         "[--player-stops-at STAGE]] | --fault RUN\n");
+                         "[--player-stops-at STAGE]] | --present-frames | --fault RUN\n");
     std::exit(2);
 }
 
@@ -151,6 +158,10 @@ Options parse_options(int argc, char** argv) {
         }
         if (arg == "--player-restart") {
             o.player_restart = true;
+            continue;
+        }
+        if (arg == "--present-frames") {
+            o.present_frames = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -212,6 +223,9 @@ Options parse_options(int argc, char** argv) {
     }
     if (o.program.empty() || o.image.empty() || o.work.empty()) {
         usage("--program, --image and --work are needed");
+    }
+    if (o.present_frames && (o.player != PlayerDevice::none || !o.expect_stop.empty())) {
+        usage("--present-frames is a run of its own");
     }
     if (o.player == PlayerDevice::none &&
         (o.player_restart || !o.player_stops_at.empty() || !o.player_through.empty())) {
@@ -346,6 +360,9 @@ struct Run {
     // The program's last line of output when its follower stopped following (before the window was
     // closed), for the report of a failed run.
     std::string last_message;
+    // Lock-step (JTN_LOCKSTEP); without it the game is paced by the host's clock, as a player runs it.
+    bool lockstep = true;
+    std::vector<std::pair<std::string, std::string>> environment; // set besides the run's own
 };
 
 // The last line of the program's output that is not empty.
@@ -386,11 +403,16 @@ pid_t start_program(const Options& o, Run& run, bool validation) {
                  {"JTN_GAME_REPORT", run.report.string()},
                  {"SDL_VIDEODRIVER", "x11"},
                  {"SDL_AUDIODRIVER", "dummy"},
-                 // Lock-step: each VI tick waits for the guest to settle after the one before, and the
-                 // guest's time counts the ticks, so both runs are the same run whatever the host's speed.
-                 {"JTN_LOCKSTEP", "1"},
                  // No controllers but the test pad, when the run has one.
                  {"SDL_JOYSTICK_DISABLE", "1"}};
+    if (run.lockstep) {
+        // Lock-step: each VI tick waits for the guest to settle after the one before, and the guest's
+        // time counts the ticks, so both runs are the same run whatever the host's speed.
+        start.set.emplace_back("JTN_LOCKSTEP", "1");
+    } else {
+        start.unset.emplace_back("JTN_LOCKSTEP");
+    }
+    start.set.insert(start.set.end(), run.environment.begin(), run.environment.end());
     if (!run.pad_commands.empty()) {
         start.set.emplace_back("JTN_TEST_PAD", run.pad_commands.string());
     } else {
@@ -806,6 +828,49 @@ void follow_player(const Options& o, Display* display, Run run, Run again, Outco
     }
 }
 
+// The run that judges every presented frame: the README's way into the match by the test pad,
+// without lock-step (the game paced by the host's clock, as a player runs it) and with the
+// program's present capture on, then the match left to run to its decision and the result display
+// left up; each frame the program presents there is judged as it comes (present_frames.h).
+void follow_present_frames(const Options& o, Display* display, Run run, Outcome& outcome) {
+    run.original_resolution = true;
+    run.lockstep = false;
+    run.pad_commands = run.folder / "pad_commands.txt";
+    // Every present from the first the capture takes (the 240th) is written as a picture.
+    run.environment = {{"JTN_PRESENT_LUM", "1"},
+                       {"JTN_BMP_START", "240"},
+                       {"JTN_BMP_COUNT", "1000000000"},
+                       {"JTN_LUM_END", "1000000000"}};
+    PlayerMatchFollower follower(whole_program::present_frame_stages(), "results-closed");
+    PlayerInputs inputs(display, PlayerDevice::pad, run.pad_commands);
+    whole_program::PresentedFrameJudge judge(run.folder);
+    RunHooks hooks;
+    hooks.each_pass = [&](Window window, bool) {
+        judge.take(follower.current_stage());
+        inputs.apply(follower.take_held(), window, follower.brief_inputs());
+    };
+    hooks.before_close = [&](Window window) {
+        judge.take(follower.current_stage());
+        inputs.release_all(window);
+    };
+    std::printf("[frames] the test pad's way into the match without lock-step; every presented frame of the "
+                "match and its result display judged\n");
+    follow(o, run, follower, display, false, 0, false, outcome, hooks);
+    print_outcome(run, follower);
+    std::printf("[frames] judged %zu presented frames (each one's contents in %s):\n%s", judge.judged(),
+                (run.folder / "frames.csv").c_str(), judge.summary().c_str());
+    if (follower.progress() != StageFollower::Progress::Passed) {
+        outcome.problem("frames: " + (follower.progress() == StageFollower::Progress::Failed
+                                          ? follower.failure()
+                                          : "stage results-closed not reached; passed: " + follower.passed_text() +
+                                                "; last " + follower.last_words()) +
+                        "; the program's last message: " + run.last_message);
+    }
+    if (const std::string problems = judge.problems(); !problems.empty()) {
+        outcome.problem("frames: " + problems);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -844,7 +909,9 @@ int main(int argc, char** argv) {
         return run;
     };
 
-    if (o.player != PlayerDevice::none) {
+    if (o.present_frames) {
+        follow_present_frames(o, display, make_run("frames"), outcome);
+    } else if (o.player != PlayerDevice::none) {
         follow_player(o, display, make_run("player"), make_run("restart"), outcome);
     } else if (!o.expect_stop.empty()) {
         Run run = make_run("stop");

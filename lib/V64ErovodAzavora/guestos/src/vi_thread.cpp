@@ -114,14 +114,7 @@ void ViTicker::tick(std::uint64_t tick_number) {
         idle_second_ = !idle_second_;
         post_action(DummyWorkloadAction{fb});
     }
-    ScreenUpdateAction update;
-    update.time_ms = detail::now_ms();
-    {
-        std::lock_guard lock(events_mutex());
-        update.vi_regs = detail::vi_registers();
-    }
-    post_action(update);
-    update_state();
+    latch_and_present();
     report_health();
     scan_statistics(tick_number);
     if (running) {
@@ -156,8 +149,22 @@ void ViTicker::present_again() {
     post_action(update);
 }
 
-void ViTicker::update_state() {
+void ViTicker::latch_and_present() {
+    // The tick shows the framebuffer it latches. The game draws into the framebuffer it swapped
+    // away from as soon as the swap is made: words latched a tick before would show that one while
+    // the game draws into it (the next frame's ring without its figures, or its cleared black).
+    // Taken with the lock the swap takes, the words and the hand-over come both before a swap or
+    // both after it, so the gfx thread meets every screen update before the drawing that follows
+    // a later swap.
     std::lock_guard lock(events_mutex());
+    update_state_locked();
+    ScreenUpdateAction update;
+    update.time_ms = detail::now_ms();
+    update.vi_regs = detail::vi_registers();
+    post_action(update);
+}
+
+void ViTicker::update_state_locked() {
     int& cur = detail::vi_current_index();
     ViState& next = detail::vi_state_slot(cur ^ 1);
     if (next.mode == nullptr) {

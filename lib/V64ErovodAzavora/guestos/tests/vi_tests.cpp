@@ -71,8 +71,8 @@ TEST_F(ViTest, WhileNoGameRunsTheDefaultModeAlternatesTwoFramebuffers) {
         }
     }
     EXPECT_EQ(dummies, (std::vector<std::uint32_t>{0x80700000u, 0x80725800u, 0x80700000u, 0x80725800u}));
-    // Each screen update carries the words of the tick before it.
-    EXPECT_EQ(origins, (std::vector<std::uint32_t>{0, 0x00700280u, 0x00725A80u, 0x00700280u}));
+    // Each screen update shows the framebuffer its tick latched, which the dummy workload before it filled.
+    EXPECT_EQ(origins, (std::vector<std::uint32_t>{0x00700280u, 0x00725A80u, 0x00700280u, 0x00725A80u}));
     const guestos::ViRegisters words = guestos::current_vi_registers();
     EXPECT_EQ(words[0], 0x311Eu);
     EXPECT_EQ(words[2], 0x140u);
@@ -96,18 +96,24 @@ TEST_F(ViTest, RegisterWordsComeFromTheModeRecordAndThePhysicalFramebuffer) {
     EXPECT_EQ(guestos::current_vi_registers()[1], 0x00123280u);
 }
 
-TEST_F(ViTest, TheScreenUpdateCarriesThePreviousTicksWordsAndOnlyTheLastSwapIsShown) {
+// A swap is shown from the tick after it on, never a tick later: by then the game may be drawing its
+// next frame into the framebuffer it swapped away from. Of several swaps between two ticks only the
+// last is shown.
+TEST_F(ViTest, TheScreenUpdateShowsTheFramebufferItsTickLatchesAndOnlyTheLastSwap) {
     game_running = true;
     guestos::set_vi_mode(rdram, mode_vram);
     guestos::set_next_framebuffer(0x80100000u);
-    tick();
+    const auto first = tick();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0][1], 0x00100280u);
+    EXPECT_EQ(first[0], guestos::current_vi_registers());
     guestos::set_next_framebuffer(0x80200000u);
     guestos::set_next_framebuffer(0x80300000u);
     EXPECT_EQ(guestos::get_current_framebuffer(), 0x80100000u);
     EXPECT_EQ(guestos::get_next_framebuffer(), 0x80300000u);
     const auto updates = tick(2);
     ASSERT_EQ(updates.size(), 2u);
-    EXPECT_EQ(updates[0][1], 0x00100280u);
+    EXPECT_EQ(updates[0][1], 0x00300280u);
     EXPECT_EQ(updates[1][1], 0x00300280u);
 }
 

@@ -1,8 +1,9 @@
 // The VI state (a current and a next record that the game's VI routines write) and the VI
 // thread, which ticks at 60 Hz times the speed factor (at the display's rate while no game runs,
-// so the launcher is presented as often as the display shows it): each tick it posts a screen
-// update with the register words of the previous tick, computes new words from the next state
-// and makes it current, and sends the retrace and event-6 messages.
+// so the launcher is presented as often as the display shows it): each tick it computes new
+// register words from the next state, makes it current and posts a screen update with those
+// words (the framebuffer the game swapped to before the tick is shown from that tick), and sends
+// the retrace and event-6 messages.
 //
 // Sections: the state and its setters; register words; the tick; the thread.
 #pragma once
@@ -88,7 +89,7 @@ std::uint64_t vi_rate_tick_number(std::int64_t since_start_ns, std::uint32_t rat
 // renderer reported one (not 0), else 60 x speed.
 std::uint32_t vi_tick_rate(bool game_running, std::uint32_t speed, std::uint32_t display_rate);
 
-// Steps 2 to 8 of one VI tick (idle framebuffers, screen update, state update, health and
+// Steps 2 to 8 of one VI tick (idle framebuffers, state update with its screen update, health and
 // scan statistics, retrace and event 6, the VI callback; in lock-step mode the retrace and
 // event-6 messages go out after the callback). VI thread; tests drive it.
 class ViTicker {
@@ -99,7 +100,10 @@ public:
     void present_again();
 
 private:
-    void update_state();
+    // Makes the next state current and posts the screen update with the words it latched, both
+    // under the events mutex.
+    void latch_and_present();
+    void update_state_locked();
     void scan_statistics(std::uint64_t tick_number);
     void retrace_and_events();
     // Posts a message for a guest queue (held until the tick's end in lock-step mode).
