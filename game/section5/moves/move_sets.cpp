@@ -14,6 +14,7 @@
 #include "tvn2/assets.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/moves.h"
+#include "tvn2/play/reports.h"
 #include "tvn2/text.h"
 
 #include "guestos/errors.h"
@@ -34,6 +35,7 @@ constexpr std::uint32_t list_walk_limit = 1024; // entries of one list (the list
 void report_once(bool& reported, const char* what, std::int32_t value) {
     if (!reported) {
         reported = true;
+        count_report();
         std::fprintf(stderr, "[jtn] Move set: %s %d is out of range; entry 0 is used\n", what, static_cast<int>(value));
     }
 }
