@@ -206,16 +206,19 @@ TEST_F(PlaySeizeHolds, TheGrabRuleComesFirst) {
 
 // A styled seizer in class 1 that takes one in class 7 from behind puts the reaction class (2, or
 // 3 for a long hold) into its own move. A descriptor word that names no move in guest memory, or
-// names the empty move that reads fall back on, takes no write: the empty move stays empty.
+// names the empty move that reads fall back on, takes no write: the empty move stays empty. A
+// word that is not aligned names the move at it, as for a byte any address does.
 TEST_F(PlaySeizeHolds, TheReactionClassGoesIntoTheSeizersMoveAndNeverIntoTheEmptyMove) {
     const std::uint32_t own = descriptor_of(0);
     struct Case {
         const char* what;
         std::uint32_t word;
-        bool written;
+        bool written;   // at own + 0x11
+        bool unaligned; // written at own + 0x12 instead
     };
-    for (const Case c : {Case{"its move", own, true}, Case{"the empty move", scratch_descriptor, false},
-                         Case{"outside guest memory", 0x00000100u, false}, Case{"unaligned", own + 1, false}}) {
+    for (const Case c : {Case{"its move", own, true, false}, Case{"the empty move", scratch_descriptor, false, false},
+                         Case{"outside guest memory", 0x00000100u, false, false},
+                         Case{"unaligned", own + 1, false, true}}) {
         write_u8(own + 0x11, 0);
         write_u8(own + 0x12, 0);
         write_u8(scratch_descriptor + 0x11, 0);
@@ -229,7 +232,7 @@ TEST_F(PlaySeizeHolds, TheReactionClassGoesIntoTheSeizersMoveAndNeverIntoTheEmpt
         resolve();
         EXPECT_EQ(action_of(1), 48) << c.what;
         EXPECT_EQ(read_u8(own + 0x11), c.written ? 2 : 0) << c.what;
-        EXPECT_EQ(read_u8(own + 0x12), 0) << c.what;
+        EXPECT_EQ(read_u8(own + 0x12), c.unaligned ? 2 : 0) << c.what;
         EXPECT_EQ(read_u8(scratch_descriptor + 0x11), 0) << c.what;
     }
 }
