@@ -639,6 +639,32 @@ TEST_F(PlaySeizeHolds, CarrierWithAnEndedLiftAnimationLiftsWithoutTurning) {
     EXPECT_NE(read_f32(slot(1) + sf::position), x);
 }
 
+// The lift's end binds the follow-up the table names for the carrier's move, from the row of its
+// table slot: 292 + the byte at 548 x slot + index. An entry outside the table's four rows reads
+// as 0, though the memory past the table holds another byte.
+TEST_F(PlaySeizeHolds, TheLiftsFollowUpComesFromInsideTheFollowUpTable) {
+    struct Case {
+        std::int8_t table_slot;
+        std::int16_t index;
+        std::int16_t follow_up;
+    };
+    write_u8(follow_up_index_table + 548 * 2 + 40, 9);
+    write_u8(follow_up_index_table + 548 + 547, 11);
+    write_u8(follow_up_index_table + 4 * 548, 7); // past the table
+    write_u8(follow_up_index_table - 1, 5);       // before it
+    // An index outside 0-547 names an entry of another row, inside the table or out of it.
+    for (const Case c : {Case{2, 40, 292 + 9}, Case{1, 588, 292 + 9}, Case{3, -508, 292 + 9}, Case{1, 547, 292 + 11},
+                         Case{2, -1, 292 + 11}, Case{3, 548, 292}, Case{0, -1, 292}}) {
+        start_action(0, 61, 0x8013CA9Cu, func_8013CA9C);
+        write_u8(slot(0) + move_field::table_slot, static_cast<std::uint8_t>(c.table_slot));
+        put16(0, move_field::index, c.index);
+        update(0);
+        EXPECT_EQ(phase_of(0), 2) << int{c.table_slot} << " " << c.index;
+        EXPECT_EQ(s16(0, move_field::index), c.follow_up) << int{c.table_slot} << " " << c.index;
+        EXPECT_EQ(static_cast<std::int8_t>(read_u8(slot(0) + move_field::table_slot)), c.table_slot);
+    }
+}
+
 // --- Short paired moves ------------------------------------------------------------------------
 
 TEST_F(PlaySeizeHolds, ChainedMoveWrittenByTheShortMoveHoldsForTheNextBinder) {
