@@ -473,7 +473,7 @@ tvn2_add_fuzz_target(tvn2_section3_fuzz CORPUS section3 SECONDS 10 RUNS 800
 # command handlers and result kinds it names with no report of guest data the play code could not
 # follow (about half a minute); 300 set-ups spread over seeds 6-6883 (every 23rd) at 4,000 frames,
 # with the same requirements (under a minute); and seeds 5020 and 5802 at 20,000 frames, whose
-# glide-ins set a participant down at the floor's far edge. `scripts/fuzz soak` runs the same
+# glide-ins set a participant down out on the floor, 345 from the centre. `scripts/fuzz soak` runs the same
 # long soak.
 file(GLOB_RECURSE TVN2_SOAK_SECTION5_SOURCES CONFIGURE_DEPENDS RELATIVE ${TVN2_FUZZ_DIR}/..
     ${TVN2_FUZZ_DIR}/../section5/*.cpp)
