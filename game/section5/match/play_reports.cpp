@@ -22,10 +22,6 @@ bool first_report_in_match(std::uint64_t& reported_in) {
     return true;
 }
 
-void count_report() {
-    ++reports;
-}
-
 std::uint64_t reports_written() {
     return reports;
 }

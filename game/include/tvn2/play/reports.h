@@ -15,10 +15,6 @@ void start_match_reports();
 // the match a report kind last fired in (0 before its first report).
 bool first_report_in_match(std::uint64_t& reported_in);
 
-// Counts a report its writer keeps to once per run (the move-set build's lines of data out of
-// range), so that it counts as any other report.
-void count_report();
-
 // How many reports have been written since the program started (every first report of a kind in
 // a match counts once): for the soaks and tests that must see none.
 std::uint64_t reports_written();
