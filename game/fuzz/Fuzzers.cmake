@@ -473,8 +473,8 @@ tvn2_add_fuzz_target(tvn2_section3_fuzz CORPUS section3 SECONDS 10 RUNS 800
 # command handlers and result kinds it names with no report of guest data the play code could not
 # follow (about half a minute); 300 set-ups spread over seeds 6-6883 (every 23rd) at 4,000 frames,
 # with the same requirements (under a minute); and seeds 5020 and 5802 at 20,000 frames, whose
-# glide-ins set a participant down out on the floor, 345 from the centre. `scripts/fuzz soak` runs the same
-# long soak.
+# glide-ins set a participant down out on the floor, 345 from the centre. `scripts/fuzz soak`
+# runs the same long soak.
 file(GLOB_RECURSE TVN2_SOAK_SECTION5_SOURCES CONFIGURE_DEPENDS RELATIVE ${TVN2_FUZZ_DIR}/..
     ${TVN2_FUZZ_DIR}/../section5/*.cpp)
 add_executable(tvn2_ai_match_soak ${TVN2_FUZZ_DIR}/ai_match_soak.cpp)
@@ -490,8 +490,8 @@ add_test(NAME tvn2_ai_match_soak_spread COMMAND tvn2_ai_match_soak 300 6 4000 23
 set_tests_properties(tvn2_ai_match_soak_spread PROPERTIES TIMEOUT 600)
 add_test(NAME tvn2_ai_match_soak_glide_in COMMAND tvn2_ai_match_soak 2 5020 20000 782)
 set_tests_properties(tvn2_ai_match_soak_glide_in PROPERTIES TIMEOUT 300)
-# A word that is not one of its numbers is refused with the usage and status 2 (it was read as 0
-# set-ups, a soak of nothing that passed); --help prints the usage and passes.
+# A word that is not one of its numbers is refused with the usage and status 2, never read as 0
+# set-ups (a soak of nothing, which would pass); --help prints the usage and passes.
 add_test(NAME tvn2_ai_match_soak_arguments
          COMMAND sh -c "for a in x 2x -1 0; do out=$(\"$0\" $a 2>&1); rc=$?; [ $rc -eq 2 ] || exit 1; \
 printf '%s' \"$out\" | grep -q '^usage: tvn2_ai_match_soak' || exit 1; done; \"$0\" --help | grep -q '^usage: '"
