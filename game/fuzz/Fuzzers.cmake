@@ -469,9 +469,12 @@ tvn2_add_fuzz_target(tvn2_section3_fuzz CORPUS section3 SECONDS 10 RUNS 800
 
 # The computer-match soak (ai_match_soak.cpp): random set-ups of four computer participants played
 # frame by frame through the whole match flow, every section-5 source sanitized. CTest plays two
-# set-ups of 10,000 frames, and the coverage form, 50 set-ups of 20,000 frames that must reach the
+# set-ups of 10,000 frames; the coverage form, 50 set-ups of 20,000 frames that must reach the
 # command handlers and result kinds it names with no report of guest data the play code could not
-# follow (about half a minute); `scripts/fuzz soak` runs the same long soak.
+# follow (about half a minute); 300 set-ups spread over seeds 6-6883 (every 23rd) at 4,000 frames,
+# with the same requirements (under a minute); and seeds 5020 and 5802 at 20,000 frames, whose
+# glide-ins set a participant down out on the floor, 345 from the centre. `scripts/fuzz soak`
+# runs the same long soak.
 file(GLOB_RECURSE TVN2_SOAK_SECTION5_SOURCES CONFIGURE_DEPENDS RELATIVE ${TVN2_FUZZ_DIR}/..
     ${TVN2_FUZZ_DIR}/../section5/*.cpp)
 add_executable(tvn2_ai_match_soak ${TVN2_FUZZ_DIR}/ai_match_soak.cpp)
@@ -483,5 +486,15 @@ add_test(NAME tvn2_ai_match_soak COMMAND tvn2_ai_match_soak 2)
 set_tests_properties(tvn2_ai_match_soak PROPERTIES TIMEOUT 300)
 add_test(NAME tvn2_ai_match_soak_coverage COMMAND tvn2_ai_match_soak 50 1 20000 --coverage)
 set_tests_properties(tvn2_ai_match_soak_coverage PROPERTIES TIMEOUT 600)
+add_test(NAME tvn2_ai_match_soak_spread COMMAND tvn2_ai_match_soak 300 6 4000 23 --coverage)
+set_tests_properties(tvn2_ai_match_soak_spread PROPERTIES TIMEOUT 600)
+add_test(NAME tvn2_ai_match_soak_glide_in COMMAND tvn2_ai_match_soak 2 5020 20000 782)
+set_tests_properties(tvn2_ai_match_soak_glide_in PROPERTIES TIMEOUT 300)
+# A word that is not one of its numbers is refused with the usage and status 2, never read as 0
+# set-ups (a soak of nothing, which would pass); --help prints the usage and passes.
+add_test(NAME tvn2_ai_match_soak_arguments
+         COMMAND sh -c "for a in x 2x -1 0; do out=$(\"$0\" $a 2>&1); rc=$?; [ $rc -eq 2 ] || exit 1; \
+printf '%s' \"$out\" | grep -q '^usage: tvn2_ai_match_soak' || exit 1; done; \"$0\" --help | grep -q '^usage: '"
+                 $<TARGET_FILE:tvn2_ai_match_soak>)
 
 _tvn2_fuzz_object_libraries()

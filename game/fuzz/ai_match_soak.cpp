@@ -8,22 +8,24 @@
 // report of guest data it could not follow (an endless pick list, a step that kept asking to run
 // again, ...): the synthetic image gives every routine data it can follow.
 //
-//   tvn2_ai_match_soak [set-ups [first seed [frames]]] [--coverage]     (defaults 2, 1, 10000)
+//   tvn2_ai_match_soak [set-ups [first seed [frames [seed step]]]] [--coverage]
+//                                                          (defaults 2, 1, 10000, 1)
 //
-// At the end it prints the endings by result kind, how often each command handler and each bound
-// action handler ran, the actions that ran the stand-in, and the walks of out participants to the
-// nearest side (started, arrived, left otherwise), their risings and the zone returns started.
-// With --coverage it also requires at least 60 command handlers run, three result kinds other
-// than the decision on time, a walk to the nearest side that arrived, an out participant that
-// rose and a zone return.
+// The set-ups are seeds first seed, first seed + step, ... At the end it prints the endings by
+// result kind, how often each command handler and each bound action handler ran, the actions that
+// ran the stand-in, and the walks of out participants to the nearest side (started, arrived, left
+// otherwise), their risings and the zone returns started. With --coverage it also requires every
+// command handler of the table run, the five result kinds other than the decision on time that
+// the matches reach, a walk to the nearest side that arrived, an out participant that rose and a
+// zone return.
 // Exits 1 at the first breach or report (naming the seed and the frame) or when a requirement is
-// not met;
-// a sanitizer fault ends it at once.
+// not met, 2 with the usage for arguments it does not take; a sanitizer fault ends it at once.
 #include "tvn2_cartridge_data/ai_command_handlers.h"
 #include "tvn2_testing/computer_match.h"
 
 #include "tvn2/play/reports.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,8 +39,9 @@ namespace {
 // A points ending records 0x8000 beside 0x800000, so 0x800000 is looked for first.
 constexpr std::uint32_t kinds[] = {0x800000u, 0x400u, 0x1000u, 0x2000u, 0x8000u, 0x10000u};
 constexpr std::uint32_t time_decision = 0x4000u;
-constexpr std::size_t required_command_handlers = 60;
-constexpr std::size_t required_kinds = 3;
+// The result kinds besides the decision on time that the matches reach: every one of `kinds` but
+// 0x400, which none of the set-ups records.
+constexpr std::size_t required_kinds = 5;
 // An out participant standing in the ring walks to the nearest side (152), which hands it to the
 // zone change (119) when it arrives; one that is out and gets up in the ring rises in 155.
 constexpr std::int16_t walk_to_side = 152, zone_change = 119, rising_out = 155;
@@ -71,20 +74,41 @@ std::uint32_t kind_of(std::uint32_t flags) {
     return (flags & time_decision) != 0 ? time_decision : 0u;
 }
 
+constexpr const char* usage = "usage: tvn2_ai_match_soak [set-ups [first seed [frames [seed step]]]] [--coverage]\n"
+                              "  set-ups, frames and seed step are numbers from 1, the first seed a number from 0\n";
+
+// A decimal number of digits only, at least `least`; false for anything else.
+bool read_number(const char* text, unsigned long least, unsigned long& value) {
+    if (*text < '0' || *text > '9') {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtoul(text, &end, 10);
+    return errno == 0 && *end == '\0' && value >= least && value <= 0xFFFFFFFFul;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     bool coverage = false;
     std::vector<unsigned long> numbers;
     for (int i = 1; i < argc; ++i) {
+        unsigned long n = 0;
         if (std::strcmp(argv[i], "--coverage") == 0) {
             coverage = true;
+        } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(usage, stdout);
+            return 0;
+        } else if (numbers.size() < 4 && read_number(argv[i], numbers.size() == 1 ? 0 : 1, n)) {
+            numbers.push_back(n);
         } else {
-            numbers.push_back(std::strtoul(argv[i], nullptr, 10));
+            std::fprintf(stderr, "tvn2_ai_match_soak: unexpected argument '%s'\n%s", argv[i], usage);
+            return 2;
         }
     }
     const auto arg = [&](std::size_t i, unsigned long fallback) { return i < numbers.size() ? numbers[i] : fallback; };
-    const unsigned long setups = arg(0, 2), first_seed = arg(1, 1), frames = arg(2, 10000);
+    const unsigned long setups = arg(0, 2), first_seed = arg(1, 1), frames = arg(2, 10000), seed_step = arg(3, 1);
 
     std::map<std::uint32_t, int> endings;         // kind -> matches
     std::map<std::uint32_t, std::uint64_t> runs;  // command handler vram -> runs
@@ -92,7 +116,8 @@ int main(int argc, char** argv) {
     std::map<std::int16_t, std::uint64_t> acted;  // action id -> runs of its bound handler
     std::set<std::int16_t> stand_ins;
     OutParticipants out;
-    for (unsigned long seed = first_seed; seed < first_seed + setups; ++seed) {
+    for (unsigned long i = 0; i < setups; ++i) {
+        const unsigned long seed = first_seed + i * seed_step;
         tvn2_testing::ComputerMatch match;
         match.start(static_cast<std::uint32_t>(seed));
         for (unsigned long f = 1; f <= frames; ++f) {
@@ -179,9 +204,9 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(out.arrived), zone_change, static_cast<unsigned long long>(out.left),
                 rising_out, static_cast<unsigned long long>(out.risings), zone_return,
                 static_cast<unsigned long long>(out.returns));
-    if (coverage && (ran < required_command_handlers || other_kinds < required_kinds)) {
-        std::fprintf(stderr, "coverage: %zu command handlers ran (%zu wanted), %zu result kinds besides time (%zu wanted)\n",
-                     ran, required_command_handlers, other_kinds, required_kinds);
+    if (coverage && (ran < runs.size() || other_kinds < required_kinds)) {
+        std::fprintf(stderr, "coverage: %zu of %zu command handlers ran (all wanted), %zu result kinds besides time (%zu wanted)\n",
+                     ran, runs.size(), other_kinds, required_kinds);
         return 1;
     }
     if (coverage && (out.arrived == 0 || out.risings == 0 || out.returns == 0)) {

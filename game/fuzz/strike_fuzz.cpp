@@ -44,6 +44,8 @@ namespace st = tvn2::play::strike;
 constexpr std::uint32_t joint_list = 0x80151600u;
 constexpr std::uint32_t joint_list_bytes = 32;
 constexpr std::uint32_t descriptors = 0x80600000u;
+// The last byte of guest memory, where a joint list without its end runs out.
+constexpr std::uint32_t memory_last = guestos::rdram_base_vram + static_cast<std::uint32_t>(guestos::rdram_rw_size - 1);
 
 guestos::RdramRegion& region() {
     return tvn2_fuzz::game_side_rdram("strike fuzz");
@@ -118,13 +120,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t b = in.byte();
         put(rdram, st::zone_lists + 4 * z,
             b == 0   ? joint_list
-            : b == 1 ? st::overlay_data_end - 1
+            : b == 1 ? memory_last
                      : guestos::rdram_base_vram + 0x01010101u * b);
     }
     for (std::uint32_t i = 0; i < joint_list_bytes; ++i) {
         put8(rdram, joint_list + i, in.byte());
     }
-    put8(rdram, st::overlay_data_end - 1, in.byte());
+    put8(rdram, memory_last, in.byte());
     for (std::uint32_t k = 0; k < slot_count; ++k) {
         const std::uint32_t p = actor_slot(k);
         put16(rdram, p + sf::state_flags, in.half());

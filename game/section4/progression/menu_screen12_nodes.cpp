@@ -16,7 +16,6 @@
 #include "tvn2/menu_value_editor.h"
 #include "tvn2/play/match_words.h"
 
-#include <algorithm>
 #include <cstdint>
 
 using namespace tvn2;
@@ -191,12 +190,14 @@ void func_8014FCB4(std::uint8_t* rdram, GuestContext* ctx) {
 
 // Screen 12 after a match of the save-slot mode, outcome a0 (0: none): the open slot reloaded, its
 // points credited, the chosen row stamped, the slot saved and the unlock award run. v0 = 12 or the
-// award's answer. A slot byte outside 0-2 loads, credits and saves no summary.
+// award's answer. A slot byte outside 0-2 loads, credits and saves no summary (there are three),
+// and shows none of the three slot nodes.
 void func_8014FE88(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t o = reg32(ctx->r4);
     StackFrame frame(ctx, 0x28);
-    const std::int32_t s = std::clamp(current_slot(rdram), 0, 2);
-    const bool known = s == current_slot(rdram);
+    const std::uint32_t slot_byte = lbu(rdram, tvn2::fesave::selected_slot);
+    const bool known = slot_byte < 3;
+    const std::int32_t s = known ? static_cast<std::int32_t>(slot_byte) : 0;
     const std::uint32_t sum = summary_of(s);
     if (known) {
         call(rdram, ctx, func_800F9564, u32(s), sum);
@@ -208,7 +209,7 @@ void func_8014FE88(std::uint8_t* rdram, GuestContext* ctx) {
     set_node_flags(rdram, n12(rdram, s12::row_list), 0, node::skip_mask);
     set_node_flags(rdram, n12(rdram, s12::banner_a), node::off, 0);
     set_node_flags(rdram, n12(rdram, s12::banner_b), node::off, 0);
-    call(rdram, ctx, func_8014F858, u32(s), u32(-1));
+    call(rdram, ctx, func_8014F858, slot_byte, u32(-1));
     std::uint32_t result = s12::screen;
     if (o != 0) {
         const std::int32_t w = s32(lw(rdram, s12::gain_word));

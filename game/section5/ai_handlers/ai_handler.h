@@ -93,9 +93,10 @@ public:
     // The 8-direction index 0-7 of the heading from point a to point b.
     std::uint32_t direction(std::uint32_t a, std::uint32_t b) const { return c(func_8013F5B0, a, b) & 7u; }
     std::uint16_t direction_button(std::uint32_t d) const { return u16(direction_buttons + 2u * (d & 7u)); }
-    // The D-pad bits toward the opponent, and those of zone or side z.
+    // The D-pad bits toward the opponent, and those of zone or side z; a zone outside the table's
+    // four (guest data) has none.
     std::uint16_t toward_opponent() const { return direction_button(direction(self_point, opponent_point)); }
-    std::uint16_t zone_direction(std::uint32_t z) const { return u16(zone_buttons + 2u * (z & 3u)); }
+    std::uint16_t zone_direction(std::uint32_t z) const { return z < 4 ? u16(zone_buttons + 2u * z) : 0; }
     std::uint16_t self_zone() const { return u16(r, field::self_zone); }
     std::uint16_t opponent_zone() const { return u16(r, field::opponent_zone); }
 

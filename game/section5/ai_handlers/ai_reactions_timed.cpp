@@ -66,7 +66,8 @@ void list_limbs(const Handler& h) {
 }
 
 // True when every listed limb is higher than the self's joint 5 by more than the limit (so for an
-// empty list). The count is guest data: the list is read for at most its six entries.
+// empty list). The count is guest data: the list is read for at most its six entries, and the
+// limbs a larger count names past them are not there to pass.
 bool all_limbs_high(const Handler& h) {
     std::int32_t n = h.s32(tr::limb_joint_count);
     if (n > static_cast<std::int32_t>(tr::limb_capacity)) {

@@ -14,6 +14,7 @@
 #include "tvn2/assets.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/moves.h"
+#include "tvn2/play/reports.h"
 #include "tvn2/text.h"
 
 #include "guestos/errors.h"
@@ -31,14 +32,14 @@ namespace {
 constexpr std::int32_t max_index_bits = 27;
 constexpr std::uint32_t list_walk_limit = 1024; // entries of one list (the lists end well before)
 
-void report_once(bool& reported, const char* what, std::int32_t value) {
-    if (!reported) {
-        reported = true;
+// Each kind of value out of range is reported once per match, as the play code's other reports.
+void report_once(std::uint64_t& reported_in, const char* what, std::int32_t value) {
+    if (first_report_in_match(reported_in)) {
         std::fprintf(stderr, "[jtn] Move set: %s %d is out of range; entry 0 is used\n", what, static_cast<int>(value));
     }
 }
-bool bad_move_reported = false, bad_entry_reported = false, bad_pool_index_reported = false,
-     bad_descriptor_reported = false, bad_choice_list_reported = false;
+std::uint64_t bad_move_reported = 0, bad_entry_reported = 0, bad_pool_index_reported = 0, bad_descriptor_reported = 0,
+              bad_choice_list_reported = 0;
 
 std::uint32_t allocate(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t bytes) {
     const std::uint32_t block = call(rdram, ctx, func_80000898, bytes);

@@ -4,10 +4,10 @@
 // candidate's joint points 1 and 5, with the joint radii of both slots.
 //
 // The move's zone numbers are signed bytes of the MoveDescriptor and index the 25 joint radii of
-// a slot and the zone-list table; the table's words point at joint lists in the overlay's data.
-// All of it is game data: a zone outside 0-24 is skipped, as is a list pointer whose list does not
-// lie in the overlay's data; a list is read for 20 joints at most, and a joint number above 19
-// names no joint and is skipped.
+// a slot and the zone-list table; the table's words point at joint lists of the overlay's data.
+// All of it is game data: a zone outside 0-24 names no radius or list of the tables and is
+// skipped; a list is read up to its end, the end of guest memory or 20 joints (each of the joints
+// once), whichever comes first, and a joint number above 19 names no joint and is skipped.
 #include "../actions/handler_frame.h"
 
 #include "tvn2/game_functions.h"
@@ -99,6 +99,7 @@ private:
         const auto z = static_cast<std::int8_t>(lbu(rdram_, at));
         return z >= 0 && z < st::zone_count ? z : -1;
     }
+    static bool in_memory(std::uint32_t at) { return guestos::guest_range_ok(guestos::sign_extend_addr(at), 1); }
     std::int16_t frame() const { return lh(rdram_, s_ + sf::frame); }
     bool at_window_end() const { return frame() == static_cast<std::int32_t>(lbu(rdram_, s_ + window_last)); }
 
@@ -192,10 +193,7 @@ private:
                 continue;
             }
             const std::uint32_t list = lw(rdram_, st::zone_lists + 4u * static_cast<std::uint32_t>(z));
-            if (list < st::overlay_data_first || list >= st::overlay_data_end) {
-                continue;
-            }
-            for (std::uint32_t n = 0; n < st::joint_list_limit && list + n < st::overlay_data_end; ++n) {
+            for (std::uint32_t n = 0; n < st::joint_list_limit && in_memory(list + n); ++n) {
                 const std::uint8_t j = lbu(rdram_, list + n);
                 if (j == st::joint_list_end) {
                     break;

@@ -98,13 +98,13 @@ void func_8013CA9C(std::uint8_t* rdram, GuestContext* ctx) {
         }
         if (f.frames_left() <= 0) {
             f.apply_move(f.a, f.a, f.o);
-            // The table slot is a guest byte: a slot outside the four rows of the follow-up table
-            // takes the first follow-up.
+            // The table slot and the move index are guest data: an entry they name outside the
+            // follow-up table's four rows of 548 reads as 0, the first follow-up.
             const std::int32_t t = static_cast<std::int8_t>(f.u8(f.a, move_field::table_slot));
-            const std::int32_t index = f.s16(f.a, move_field::index);
-            const bool in_table = t >= 0 && t < 4;
+            const std::int32_t entry = 548 * t + f.s16(f.a, move_field::index);
+            const bool in_table = entry >= 0 && entry < 4 * 548;
             const std::uint32_t next =
-                292u + (in_table ? lbu(rdram, follow_up_index_table + static_cast<std::uint32_t>(548 * t + index)) : 0u);
+                292u + (in_table ? lbu(rdram, follow_up_index_table + static_cast<std::uint32_t>(entry)) : 0u);
             f.bind_slot_move(f.a, static_cast<std::uint32_t>(t), next);
             f.set_animation(f.a, f.move_animation(f.a, 0), 3);
             f.set_phase(2);

@@ -59,10 +59,13 @@ constexpr std::uint32_t slot_move(std::uint32_t slot, std::uint32_t index) {
 }
 
 // --- Current move in ActorSlot ----------------------------------------------------------------------
-// True when an ActorSlot's descriptor word (guest data) names a whole 32-byte descriptor, aligned,
-// in guest memory.
+// True when an ActorSlot's descriptor word (guest data) names a whole 32-byte descriptor in guest
+// memory. A word that is not aligned names one too: the accessors read its halfwords and words
+// within the words that hold them, so the range from the first of those words to the last is
+// what must lie in guest memory.
 inline bool descriptor_in_memory(std::uint32_t word) {
-    return (word & 3u) == 0 && guestos::guest_range_ok(guestos::sign_extend_addr(word), 32);
+    const std::uint32_t first = word & ~3u;
+    return guestos::guest_range_ok(guestos::sign_extend_addr(first), ((word + 31u) | 3u) - first + 1u);
 }
 // The descriptor a descriptor word names, for reading through: a word that names none in guest
 // memory names the scratch descriptor, the empty move, instead.

@@ -1,13 +1,11 @@
 // Fixed guest addresses of the strikes of the 3D play overlay: the joint radii of the four slots
 // (run-time memory filled by the match flow), the zone lists and constants of the strike-target
-// search, the meter bands and weight rows of the landed-strike resolution, and the limits that
-// keep the search's walks over game data inside the overlay's data. Tables and constants are game
-// data loaded with the overlay; their values are never compiled in.
+// search, the meter bands and weight rows of the landed-strike resolution, and the limit of the
+// search's walk of a joint list. Tables and constants are game data loaded with the overlay;
+// their values are never compiled in.
 //
 // Index: joint radii; strike search; landed strikes.
 #pragma once
-
-#include "tvn2/play/screen.h"
 
 #include <cstdint>
 
@@ -28,10 +26,6 @@ inline constexpr std::uint32_t height_factor = 0x80157500u; // f64, classes 23 a
 inline constexpr std::uint8_t joint_list_end = 0xFF;
 inline constexpr std::uint32_t joint_list_limit = 20; // joints read from one list at most
 inline constexpr std::int32_t joint_count = 20;       // joint points 0..19
-// The overlay's data: from the end of its code (its first table, the pause pictures' x) up to the
-// first of its BSS records (the pause screen's view). A joint list must lie inside it.
-inline constexpr std::uint32_t overlay_data_first = tvn2::play::pause::picture_x;
-inline constexpr std::uint32_t overlay_data_end = tvn2::play::pause::view;
 inline constexpr std::uint32_t far_reach_bits = 0x43AF0000u;  // f32 350.0, class 3
 inline constexpr std::uint32_t near_reach_bits = 0x43340000u; // f32 180.0
 

@@ -169,41 +169,100 @@ TEST_F(Screen12Points, WithoutAGainTheRowIsStampedAndTheSlotWritten) {
     EXPECT_EQ(read_u16(s12::focus), 10u);
 }
 
-// A slot byte outside 0-2 credits no points: slot 0's summary, which its reads take, keeps them.
-TEST_F(Screen12Points, ASlotOutsideTheThreeCreditsNoSummary) {
-    write_u8(tvn2::fesave::selected_slot, 3);
-    write_u16(summary(0) + s12::summary::points, 400);
+// A slot byte outside 0-2 names no summary of the three: none is loaded, credited or saved, the
+// memory where its summary would lie past or before the table keeps its bytes, and none of the
+// three slot nodes is shown.
+TEST_F(Screen12Points, ASlotOutsideTheThreeCreditsNoSummaryAndShowsNoSlot) {
+    slot(400, 1);
+    for (std::uint32_t s = 0; s < 3; ++s) {
+        write_u16(summary(s) + s12::summary::points, 400);
+    }
     write_u32(s12::gain_word, 3);
     write_u8(s12::gains + 3, 20);
+    const std::vector<std::uint8_t> image_slots =
+        read_bytes(image + tvn2::fesave::entry_sets, 3 * tvn2::fesave::entry_set_bytes);
+    for (const std::uint8_t byte : {std::uint8_t{3}, std::uint8_t{5}, std::uint8_t{0xFF}}) {
+        // Where the Part's summary of this slot byte lies, read signed or unsigned.
+        const std::uint32_t signed_at = summary(0) + static_cast<std::uint32_t>(
+                                                         static_cast<std::int32_t>(static_cast<std::int8_t>(byte)) *
+                                                         static_cast<std::int32_t>(s12::summary_bytes));
+        for (const std::uint32_t at : {signed_at, summary(byte)}) {
+            for (std::uint32_t b = 0; b < s12::summary_bytes; ++b) {
+                write_u8(at + b, static_cast<std::uint8_t>(0xA5 ^ b));
+            }
+        }
+        const std::vector<std::uint8_t> below = read_bytes(signed_at, s12::summary_bytes);
+        const std::vector<std::uint8_t> past = read_bytes(summary(byte), s12::summary_bytes);
+        const std::vector<std::uint8_t> table = read_bytes(summary(0), 3 * s12::summary_bytes);
+        write_u8(tvn2::fesave::selected_slot, byte);
+        EXPECT_EQ(s32v(func_8014FE88, {2}), 12) << int{byte};
+        EXPECT_EQ(read_bytes(summary(0), 3 * s12::summary_bytes), table) << int{byte};
+        EXPECT_EQ(read_bytes(signed_at, s12::summary_bytes), below) << int{byte};
+        EXPECT_EQ(read_bytes(summary(byte), s12::summary_bytes), past) << int{byte};
+        EXPECT_EQ(read_bytes(image + tvn2::fesave::entry_sets, 3 * tvn2::fesave::entry_set_bytes), image_slots)
+            << int{byte};
+        for (std::uint32_t k = 7; k <= 9; ++k) {
+            EXPECT_NE(read_u16(n(k) + node::flags) & node::off, 0u) << int{byte} << " node " << k;
+        }
+    }
+    // Slot 2 is shown alone.
+    write_u8(tvn2::fesave::selected_slot, 2);
     EXPECT_EQ(s32v(func_8014FE88, {2}), 12);
-    EXPECT_EQ(read_u16(summary(0) + s12::summary::points), 400u);
+    EXPECT_NE(read_u16(n(7) + node::flags) & node::off, 0u);
+    EXPECT_NE(read_u16(n(8) + node::flags) & node::off, 0u);
+    EXPECT_EQ(read_u16(n(9) + node::flags) & node::off, 0u);
 }
 
 // A chosen row outside 0-9 (none chosen, or a stray byte) stamps no row: the rows the player has
-// played keep their outcomes, row 0 among them.
+// played keep their outcomes, row 0 among them, and the memory where the row would lie outside
+// the ten keeps its bytes.
 TEST_F(Screen12Points, AChosenRowOutsideTheTableStampsNoRow) {
     slot(400, 1);
     write_u32(s12::gain_word, 0xFFFFFFFFu);
     for (const std::uint8_t chosen : {std::uint8_t{10}, std::uint8_t{0x7F}, std::uint8_t{0xFF}, std::uint8_t{0x9B}}) {
+        // Where the Part's row of this byte lies, read signed (as the chosen row is) or unsigned.
+        const std::uint32_t signed_at =
+            row(0) + static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(chosen)) *
+                                                static_cast<std::int32_t>(s12::row_bytes));
+        const auto fill_outside = [&] {
+            for (const std::uint32_t at : {signed_at, row(chosen)}) {
+                for (std::uint32_t b = 0; b < s12::row_bytes; ++b) {
+                    write_u8(at + b, static_cast<std::uint8_t>(0x5A ^ b));
+                }
+            }
+        };
+        const auto outside = [&] {
+            std::vector<std::uint8_t> v = read_bytes(signed_at, s12::row_bytes);
+            const std::vector<std::uint8_t> u = read_bytes(row(chosen), s12::row_bytes);
+            v.insert(v.end(), u.begin(), u.end());
+            return v;
+        };
         // The return from the match reloads the slot (its rows empty in this image) and stamps
         // nothing over it.
+        fill_outside();
+        std::vector<std::uint8_t> kept = outside();
         write_u8(tvn2::frontend::shell::user_record_choice, chosen);
         EXPECT_EQ(s32v(func_8014FE88, {2}), 12) << int{chosen};
         EXPECT_EQ(read_bytes(tvn2::fesave::entry_records, s12::rows_bytes),
                   std::vector<std::uint8_t>(s12::rows_bytes, 0))
             << int{chosen};
+        EXPECT_EQ(outside(), kept) << int{chosen};
         for (std::uint32_t r = 0; r < s12::row_count; ++r) {
             write_u16(row(r) + s12::row::codes, 0x101);
             write_u8(row(r) + s12::row::flags, 2);
             write_u8(row(r) + s12::row::mark, 1);
         }
         const std::vector<std::uint8_t> rows = read_bytes(tvn2::fesave::entry_records, s12::rows_bytes);
+        fill_outside();
+        kept = outside();
         write_u8(tvn2::frontend::shell::user_record_choice, chosen);
         v0(func_80155710, {1});
         EXPECT_EQ(read_bytes(tvn2::fesave::entry_records, s12::rows_bytes), rows) << int{chosen};
+        EXPECT_EQ(outside(), kept) << int{chosen};
         write_u8(tvn2::frontend::shell::user_record_choice, chosen);
         EXPECT_EQ(s32v(func_80151840), 12) << int{chosen};
         EXPECT_EQ(read_bytes(tvn2::fesave::entry_records, s12::rows_bytes), rows) << int{chosen};
+        EXPECT_EQ(outside(), kept) << int{chosen};
     }
 }
 

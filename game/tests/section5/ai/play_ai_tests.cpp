@@ -528,6 +528,25 @@ TEST_F(PlayAi, MoveListsTakeTheMovesWhoseMasksMatch) {
     EXPECT_EQ(read_u16(ai::move_list_counts + 12 + 6), 3);
 }
 
+// A move outside the slot's 548 descriptors is not marked, though the word where its flags would
+// lie (the next slot's first descriptor, the previous slot's last) has the mark.
+TEST_F(PlayAi, AMoveOutsideTheSlotsTableIsNotMarked) {
+    constexpr std::uint32_t source = 0x80600000u, entries = 0x80600100u;
+    const std::int32_t moves[] = {548, -1, 547, 0};
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        write_u32(source + 8 * i, 0);
+        write_u32(source + 8 * i + 4, static_cast<std::uint32_t>(moves[i]));
+    }
+    mark(1, 548);
+    mark(1, -1);
+    mark(1, 547);
+    EXPECT_EQ(v0(func_8010A6A8, {1, 4, entries, source}), 4u);
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(static_cast<std::int16_t>(read_u16(entries + 4 * i)), moves[i]);
+        EXPECT_EQ(read_u8(entries + 4 * i + 2), moves[i] == 547 ? 1u : 0u) << moves[i];
+    }
+}
+
 TEST_F(PlayAi, TheKeyMoveItsValidationAndBehaviourFlags) {
     const std::uint32_t def = participant_profile(0);
     for (std::uint32_t c = 0; c < 27; ++c) {

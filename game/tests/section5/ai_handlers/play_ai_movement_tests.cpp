@@ -142,6 +142,11 @@ TEST_F(PlayAiMovement, TheApproachEndsWhenCloseButStillWalksThatStep) {
     write_u16(rec() + af::reaction_flags, 0x0400);
     write_u16(rec() + af::opponent_zone, 2);
     EXPECT_EQ(step(func_80116498), 0x2002) << "the dash direction of the opponent's zone";
+    // A zone outside the four has no dash direction, though the table after holds one there.
+    write_u16(zone_buttons + 2 * 6, 0x0808);
+    write_u16(rec() + af::opponent_zone, 6);
+    EXPECT_EQ(step(func_80116498), 0);
+    write_u16(rec() + af::opponent_zone, 2);
     perceived(40.0f);
     EXPECT_EQ(step(func_80116498), 0x2002);
     EXPECT_EQ(command(), 0);
@@ -275,6 +280,20 @@ TEST_F(PlayAiMovement, TheLimbListAndTheHighPassDelay) {
     put_timer(0);
     EXPECT_EQ(step(func_80117288), 0);
     EXPECT_EQ(phase(), 1);
+    // A count above the list's six entries (guest data) reads the six: the limbs past them are
+    // not in the list, so not every listed limb passes, though the bytes after the list name a
+    // joint above the limit.
+    write_f32(slot(1) + sf::joints + 16 * 9 + 4, 100.0f);
+    for (std::uint32_t i = 0; i < 8; ++i) {
+        write_u8(mv::timed_reaction::limb_joints + i, 9);
+    }
+    for (const std::uint32_t count : {6u, 8u}) {
+        set(21, 1);
+        write_u32(mv::timed_reaction::limb_joint_count, count);
+        put_timer(0);
+        EXPECT_EQ(step(func_80117288), count == 6 ? 0 : pad::r) << count;
+        EXPECT_EQ(phase(), count == 6 ? 1 : 2) << count;
+    }
     // Situation 27 on a frame outside the pair table stays in phase 0; on a listed pair it starts.
     write_u16(mv::timed_reaction::frame_pairs + 4 * 6, 77);
     write_u16(mv::timed_reaction::frame_pairs + 4 * 6 + 2, 3);

@@ -7,6 +7,7 @@
 #include "tvn2/play/actions.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/moves.h"
+#include "tvn2/play/reports.h"
 #include "tvn2_cartridge_data/asset_rom.h"
 #include "tvn2_testing/action_harness.h"
 
@@ -804,15 +805,21 @@ TEST_F(MoveSets, StyleBit4ChoosesTheThirdListAndEvensOut73To80) {
     EXPECT_EQ(animation(100), 18u);
 }
 
+// Each value out of range is a report of the match (which the soaks fail on), once per kind.
 TEST_F(MoveSets, OutOfRangeChoicesTakeEntry0) {
     start_assets();
     choices(0, {{600, 0, 0, 0, 0}, {7, 0, 0, 0, 0}});
     choice_stream({0, 0});
     write_u16(candidates, 20000); // past the pool index block
+    tvn2::play::start_match_reports();
+    const std::uint64_t before = tvn2::play::reports_written();
     build();
     EXPECT_EQ(animation(0), 20000u); // move 600 lands on entry 0
     EXPECT_EQ(selector(7), 0u);      // X[0]
     EXPECT_EQ(pool_copy(7), 0u);
+    EXPECT_EQ(tvn2::play::reports_written(), before + 2) << "the move index and the pool index entry";
+    build();
+    EXPECT_EQ(tvn2::play::reports_written(), before + 2) << "once per match";
 }
 
 // A candidate list word that points nowhere in guest memory gives animation 0, whichever entry

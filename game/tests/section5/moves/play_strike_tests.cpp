@@ -6,6 +6,8 @@
 #include "tvn2/play/strikes.h"
 #include "tvn2_testing/play_fixture.h"
 
+#include "guestos/guest_memory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -139,22 +141,36 @@ TEST_F(PlayStrikes, ZoneListsReachThroughRuleX) {
 TEST_F(PlayStrikes, ZoneNumbersAndListsOutsideTheDataAreSkipped) {
     make_reachable(0, 1);
     const std::uint32_t d = descriptor(0);
-    // Zones -1 and 25 name no radius or list; the third zone (0) still reaches.
+    constexpr std::uint32_t reaching_list = 0x80600100u; // joint 1, which reaches
+    write_u8(reaching_list, 1);
+    write_u8(reaching_list + 1, 0xFF);
+    // Zones -1 and 25 name no radius or list of the tables (the words before and after the
+    // zone-list table name a list that would reach); the third zone (0) still reaches.
+    write_u32(st::zone_lists - 4, reaching_list);
+    write_u32(st::zone_lists + 4 * st::zone_count, reaching_list);
     write_u8(d + 0x0D, 0xFF);
     write_u8(d + 0x0E, 25);
     EXPECT_EQ(search(0, 10), 1);
     write_u8(d + 0x0F, 0x80);
     EXPECT_EQ(search(0, 10), -1);
     write_u8(d + 0x0F, 0);
-    // A list pointer outside the overlay's data is not followed.
-    for (const std::uint32_t at : {0u, 0x80600100u, st::overlay_data_end, st::overlay_data_first - 4}) {
+    // A list anywhere in guest memory is followed; a list pointer outside it is not.
+    write_u32(st::zone_lists, reaching_list);
+    EXPECT_EQ(search(0, 10), 1);
+    for (const std::uint32_t at : {0u, 0x00001000u, 0xFFFFFFF0u}) {
         write_u32(st::zone_lists, at);
-        write_u8(0x80600100u, 1);
-        write_u8(0x80600101u, 0xFF);
         EXPECT_EQ(search(0, 10), -1) << std::hex << at;
     }
-    // Joint numbers above 19 are skipped; a list is read for 20 joints at most.
+    // Joint numbers above 19 name no joint point or radius of the tables and are skipped, though
+    // the memory where joint 25's point would lie holds the striker's point; a list is read for
+    // 20 joints at most.
     write_u32(st::zone_lists, strike_joint_list);
+    const std::uint32_t own = joint_point(slot(0), 1);
+    put_point(joint_point(slot(0), 25), read_f32(own), read_f32(own + 4), read_f32(own + 8));
+    write_f32(st::joint_radius(0, 25), 10.0f);
+    write_u8(strike_joint_list, 25);
+    write_u8(strike_joint_list + 1, 0xFF);
+    EXPECT_EQ(search(0, 10), -1);
     for (std::uint32_t i = 0; i < 19; ++i) {
         write_u8(strike_joint_list + i, static_cast<std::uint8_t>(20 + i));
     }
@@ -164,12 +180,27 @@ TEST_F(PlayStrikes, ZoneNumbersAndListsOutsideTheDataAreSkipped) {
     write_u8(strike_joint_list + 19, 21);
     write_u8(strike_joint_list + 20, 1);
     EXPECT_EQ(search(0, 10), -1);
-    // A list running into the end of the data stops there.
-    const std::uint32_t last = st::overlay_data_end - 1;
+    // A list running into the end of guest memory stops there.
+    const std::uint32_t last = guestos::rdram_base_vram + static_cast<std::uint32_t>(guestos::rdram_rw_size - 1);
     write_u32(st::zone_lists, last);
     write_u8(last, 21);
-    write_u8(st::overlay_data_end, 1);
     EXPECT_EQ(search(0, 10), -1);
+}
+
+// A move word need not be aligned: the bytes it names are the move's, as the game reads them.
+TEST_F(PlayStrikes, AMoveWordThatIsNotAlignedNamesTheMoveAtIt) {
+    make_reachable(0, 1);
+    const std::uint32_t d = descriptors + 0x301u;
+    for (std::uint32_t b = 0; b < 32; ++b) {
+        write_u8(d + b, 0);
+    }
+    write_u8(d + 0x0D, 25); // zones 25, 0, 0: zone 0's list reaches
+    write_u8(d + 0x0E, 0x80);
+    write_u8(d + 0x0F, 0x80);
+    write_u32(slot(0) + mf::descriptor, d);
+    EXPECT_EQ(search(0, 10), -1);
+    write_u8(d + 0x0F, 0);
+    EXPECT_EQ(search(0, 10), 1);
 }
 
 // A move word that names no descriptor in guest memory (guest data) reads the empty move: the

@@ -206,16 +206,19 @@ TEST_F(PlaySeizeHolds, TheGrabRuleComesFirst) {
 
 // A styled seizer in class 1 that takes one in class 7 from behind puts the reaction class (2, or
 // 3 for a long hold) into its own move. A descriptor word that names no move in guest memory, or
-// names the empty move that reads fall back on, takes no write: the empty move stays empty.
+// names the empty move that reads fall back on, takes no write: the empty move stays empty. A
+// word that is not aligned names the move at it, as for a byte any address does.
 TEST_F(PlaySeizeHolds, TheReactionClassGoesIntoTheSeizersMoveAndNeverIntoTheEmptyMove) {
     const std::uint32_t own = descriptor_of(0);
     struct Case {
         const char* what;
         std::uint32_t word;
-        bool written;
+        bool written;   // at own + 0x11
+        bool unaligned; // written at own + 0x12 instead
     };
-    for (const Case c : {Case{"its move", own, true}, Case{"the empty move", scratch_descriptor, false},
-                         Case{"outside guest memory", 0x00000100u, false}, Case{"unaligned", own + 1, false}}) {
+    for (const Case c : {Case{"its move", own, true, false}, Case{"the empty move", scratch_descriptor, false, false},
+                         Case{"outside guest memory", 0x00000100u, false, false},
+                         Case{"unaligned", own + 1, false, true}}) {
         write_u8(own + 0x11, 0);
         write_u8(own + 0x12, 0);
         write_u8(scratch_descriptor + 0x11, 0);
@@ -229,7 +232,7 @@ TEST_F(PlaySeizeHolds, TheReactionClassGoesIntoTheSeizersMoveAndNeverIntoTheEmpt
         resolve();
         EXPECT_EQ(action_of(1), 48) << c.what;
         EXPECT_EQ(read_u8(own + 0x11), c.written ? 2 : 0) << c.what;
-        EXPECT_EQ(read_u8(own + 0x12), 0) << c.what;
+        EXPECT_EQ(read_u8(own + 0x12), c.unaligned ? 2 : 0) << c.what;
         EXPECT_EQ(read_u8(scratch_descriptor + 0x11), 0) << c.what;
     }
 }
@@ -634,6 +637,32 @@ TEST_F(PlaySeizeHolds, CarrierWithAnEndedLiftAnimationLiftsWithoutTurning) {
     EXPECT_EQ(phase_of(0), 2);
     EXPECT_NE(read_f32(slot(1) + sf::position + 8), z) << "and placed it at its carried offset";
     EXPECT_NE(read_f32(slot(1) + sf::position), x);
+}
+
+// The lift's end binds the follow-up the table names for the carrier's move, from the row of its
+// table slot: 292 + the byte at 548 x slot + index. An entry outside the table's four rows reads
+// as 0, though the memory past the table holds another byte.
+TEST_F(PlaySeizeHolds, TheLiftsFollowUpComesFromInsideTheFollowUpTable) {
+    struct Case {
+        std::int8_t table_slot;
+        std::int16_t index;
+        std::int16_t follow_up;
+    };
+    write_u8(follow_up_index_table + 548 * 2 + 40, 9);
+    write_u8(follow_up_index_table + 548 + 547, 11);
+    write_u8(follow_up_index_table + 4 * 548, 7); // past the table
+    write_u8(follow_up_index_table - 1, 5);       // before it
+    // An index outside 0-547 names an entry of another row, inside the table or out of it.
+    for (const Case c : {Case{2, 40, 292 + 9}, Case{1, 588, 292 + 9}, Case{3, -508, 292 + 9}, Case{1, 547, 292 + 11},
+                         Case{2, -1, 292 + 11}, Case{3, 548, 292}, Case{0, -1, 292}}) {
+        start_action(0, 61, 0x8013CA9Cu, func_8013CA9C);
+        write_u8(slot(0) + move_field::table_slot, static_cast<std::uint8_t>(c.table_slot));
+        put16(0, move_field::index, c.index);
+        update(0);
+        EXPECT_EQ(phase_of(0), 2) << int{c.table_slot} << " " << c.index;
+        EXPECT_EQ(s16(0, move_field::index), c.follow_up) << int{c.table_slot} << " " << c.index;
+        EXPECT_EQ(static_cast<std::int8_t>(read_u8(slot(0) + move_field::table_slot)), c.table_slot);
+    }
 }
 
 // --- Short paired moves ------------------------------------------------------------------------

@@ -45,14 +45,18 @@ namespace af = tvn2::play::ai::field;
 constexpr std::uint32_t stand_in_base = 0x81F40000u;
 constexpr int result_shown_frames = 60; // result display frames before the match starts again
 // The ring's sides lie at x, z = +-265; the ring-edge actions snap a participant onto them, and
-// every ring zone of the set-up lies within them (put_ring_zones). A standing participant's walking
-// step ends in the motion step, which puts its body back inside its zone (divisor 1.0), so it never
-// stands beyond the sides. Other actions correct by a part of the overshoot per step, and a
-// positioning grapple walks to a spot 150 beyond its opponent, so any participant keeps within a
-// grapple's reach of the sides.
+// the ring's and the ring side's zones lie within them. The floor outside reaches out to where
+// the fetch of an object leaves a participant, 473 past its side (put_ring_zones). A standing
+// participant's walking step ends in the motion step, which puts its body back inside its zone
+// (divisor 1.0), so it never stands beyond the sides in the ring or on the ring side, nor beyond
+// the fetch's point on the floor. Other actions correct by a part of the overshoot per step, and
+// a positioning grapple walks to a spot 150 beyond its opponent, so any participant keeps within
+// a grapple's reach of the floor's edge.
 constexpr float ring_side = 265.0f;
-constexpr float grapple_reach = 265.0f + 150.0f + 85.0f;
+constexpr float floor_edge = tvn2_testing::fetch_point;
+constexpr float grapple_reach = floor_edge + 150.0f + 85.0f;
 constexpr std::int16_t standing = 1;
+constexpr std::uint16_t floor_class = 0x20; // ActorSlot +0x5C: height class 2, the floor outside
 // MatchRuleFlags bit 10: a participant down on the ground is out.
 constexpr std::uint32_t down_decides = 0x400;
 // MatchRuleFlags bit 0: a landed strike whose move allows it may put the struck participant into
@@ -364,12 +368,17 @@ float ComputerMatch::position_of(std::uint32_t k, std::uint32_t axis) const {
 // step) may still stand where the action before left it, and a standing step that switches the
 // target (on a press) returns before its walking step: for one frame a standing participant may
 // stay where the action before left it, beyond the sides (as the fetch of an object leaves it).
+float ComputerMatch::standing_bound(std::uint32_t k) const {
+    return (read_u16(slot(k) + sf::state_flags) & floor_class) != 0 ? floor_edge : ring_side;
+}
+
 bool ComputerMatch::standing_beyond_sides(std::uint32_t k) const {
     if (action_of(k) != standing || (read_u16(slot(k) + sf::state_flags) & 1u) != 0) {
         return false;
     }
+    const float bound = standing_bound(k);
     for (const std::uint32_t p : {slot(k) + sf::position, joint_point(slot(k), 1)}) {
-        if (!(std::fabs(read_f32(p)) <= ring_side && std::fabs(read_f32(p + 8)) <= ring_side)) {
+        if (!(std::fabs(read_f32(p)) <= bound && std::fabs(read_f32(p + 8)) <= bound)) {
             return true;
         }
     }
@@ -403,7 +412,7 @@ std::string ComputerMatch::breach() const {
         const bool stood = standing_beyond_[k] >= 2;
         for (const std::uint32_t p : {slot(k) + sf::position, joint_point(slot(k), 1)}) {
             const float x = read_f32(p), z = read_f32(p + 8);
-            const float bound = stood ? ring_side : grapple_reach;
+            const float bound = stood ? standing_bound(k) : grapple_reach;
             if (!(std::fabs(x) <= bound && std::fabs(z) <= bound)) {
                 return (p == slot(k) + sf::position ? "position (" : "joint point 1 (") + std::to_string(x) + ", " +
                        std::to_string(z) + ") off the ring in action " + std::to_string(action_of(k)) +

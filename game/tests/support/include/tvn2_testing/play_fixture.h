@@ -140,7 +140,7 @@ protected:
             put_point(tvn2::play::joint_point(slot(t), j), read_f32(from), read_f32(from + 4), read_f32(from + 8));
         }
     }
-    // The tests' own joint list: inside the overlay's data, where a joint list must lie.
+    // The tests' own joint list, in the overlay's data.
     static constexpr std::uint32_t strike_joint_list = 0x80151600u;
 
     // Calls `fn` with integer arguments; `f12`/`f14` set the float argument registers first.
