@@ -34,9 +34,12 @@ public:
     void show_error(const std::string& title, const std::string& text) override {
         // The box does not wrap: a long line would run off the screen. A box that cannot be shown
         // (no display, or neither a dialog helper nor the X fonts SDL draws it with) says why, so
-        // that a player who sees nothing finds the reason beside the text in the log.
-        if (!platform::show_error_message_box(title, wrap_message_text(text, message_columns()))) {
-            std::fprintf(stderr, "[jtn] the message box could not be shown: %s\n", SDL_GetError());
+        // that a player who sees nothing finds the reason beside the text in the log; one the
+        // program's end closed was shown.
+        std::string why;
+        if (platform::show_error_message_box(title, wrap_message_text(text, message_columns()), &why) ==
+            platform::MessageBoxEnd::failed) {
+            std::fprintf(stderr, "[jtn] the message box could not be shown: %s\n", why.c_str());
             std::fflush(stderr);
         }
     }
