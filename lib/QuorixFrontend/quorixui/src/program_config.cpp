@@ -143,13 +143,17 @@ void open_rom_file_dialog(std::function<void(bool, const std::filesystem::path&)
     // A second press of Load ROM while the dialog is up would stack another dialog behind it.
     static std::atomic<bool> dialog_open{false};
     if (dialog_open.exchange(true)) return;
-    dialogs::request_dialog({}, [callback = std::move(callback)](std::optional<std::filesystem::path> chosen) {
-        queue_ui_task([callback, chosen = std::move(chosen)] {
-            dialog_open = false;
-            if (chosen) callback(true, *chosen);
-            else callback(false, std::filesystem::path());
-        });
-    });
+    dialogs::request_dialog(
+        {},
+        [callback = std::move(callback)](std::optional<std::filesystem::path> chosen) {
+            queue_ui_task([callback, chosen = std::move(chosen)] {
+                dialog_open = false;
+                if (chosen) callback(true, *chosen);
+                else callback(false, std::filesystem::path());
+            });
+        },
+        // A dialog that cannot open would otherwise look like a key that does nothing.
+        [](const std::string& why) { queue_ui_task([why] { message_box(why.c_str()); }); });
 }
 
 void stop_dialog_thread() { dialogs::stop_dialog_thread(); }
