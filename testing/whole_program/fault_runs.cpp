@@ -931,6 +931,9 @@ int dialog_fifo(const FaultRunOptions& options) {
         }
         const std::string text = session.text();
         session.expect_end(0, text);
+        std::printf("[fault] %s\n", text.find("[jtn] the file dialog does not answer") != std::string::npos
+                                        ? "the toolkit was held up reading the pipe; the end did not wait for it"
+                                        : "the toolkit closed its dialog before it read the pipe");
         std::printf("[fault] output in %s\n", session.output().c_str());
     }
     XCloseDisplay(display);
@@ -1005,7 +1008,6 @@ int odd_folders(const FaultRunOptions& options) {
         if (!user || !user_can_run(*user, options.program, options.image)) {
             std::puts("[fault] run as root, and no unprivileged user can run the program here: the working folder "
                       "that cannot be searched is not tried");
-            user.reset();
             XCloseDisplay(display);
             return finish("odd-folders", problems);
         }
