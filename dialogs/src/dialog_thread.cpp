@@ -51,7 +51,8 @@ public:
             const auto deadline = std::chrono::steady_clock::now() + stop_grace;
             while (!finished_) {
                 if (std::chrono::steady_clock::now() >= deadline) {
-                    std::fprintf(stderr, "[jtn] the file dialog does not answer; it is left to the end of the process\n");
+                    std::fprintf(stderr,
+                                 "[jtn] the file dialog does not answer; it is left to the end of the process\n");
                     std::fflush(stderr);
                     thread_.detach();
                     abandoned_ = true;

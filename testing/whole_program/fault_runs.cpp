@@ -888,7 +888,8 @@ int dialog_fifo(const FaultRunOptions& options) {
                 save_window_picture(display, box, options.work / "box.ppm");
                 std::printf("[fault] the box says the dialog cannot open; OK, then the window's close button\n");
                 press_key(display, XK_Return, box);
-                if (!wait_for(step_guard, [&] { return find_unowned_window(display, window_title, session.window()) == 0; })) {
+                if (!wait_for(step_guard,
+                              [&] { return find_unowned_window(display, window_title, session.window()) == 0; })) {
                     problems.add("Return did not close the box");
                 }
             }
@@ -965,7 +966,9 @@ int odd_folders(const FaultRunOptions& options) {
         FaultRunOptions own = options;
         own.work = options.work / "not-utf8";
         // Latin-1 bytes of "Données" and a byte no encoding of UTF-8 has.
-        Session session(own, display, server.display_name(), problems, "Donn\xe9" "es\xff");
+        Session session(own, display, server.display_name(), problems,
+                        "Donn\xe9"
+                        "es\xff");
         session.start(true);
         if (session.wait_window()) {
             std::printf("[fault] the game's window shows from a data folder that is not UTF-8; Ctrl+C\n");
@@ -1061,12 +1064,8 @@ struct NamedRun {
     int (*run)(const FaultRunOptions&);
 };
 constexpr NamedRun runs[] = {
-    {"window-closed", &window_closed},
-    {"box-at-interrupt", &box_at_interrupt},
-    {"display-lost", &display_lost},
-    {"launcher-box", &launcher_box},
-    {"dialog-fifo", &dialog_fifo},
-    {"odd-folders", &odd_folders},
+    {"window-closed", &window_closed}, {"box-at-interrupt", &box_at_interrupt}, {"display-lost", &display_lost},
+    {"launcher-box", &launcher_box},   {"dialog-fifo", &dialog_fifo},           {"odd-folders", &odd_folders},
 };
 
 } // namespace
