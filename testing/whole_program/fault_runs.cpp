@@ -850,6 +850,31 @@ int launcher_box(const FaultRunOptions& options) {
 
 constexpr const char* recent_list = "recently-used.xbel";
 
+// The processes whose parent is `parent`, from /proc.
+std::vector<pid_t> child_processes(pid_t parent) {
+    std::vector<pid_t> children;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream in(entry.path() / "stat");
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::size_t name_end = text.rfind(')');
+        if (name_end == std::string::npos) {
+            continue;
+        }
+        std::istringstream fields(text.substr(name_end + 1));
+        std::string state;
+        pid_t ppid = 0;
+        if (fields >> state >> ppid && ppid == parent) {
+            children.push_back(static_cast<pid_t>(std::stol(name)));
+        }
+    }
+    return children;
+}
+
 int dialog_fifo(const FaultRunOptions& options) {
     const char* name = std::getenv("DISPLAY");
     if (name == nullptr || *name == '\0') {
@@ -886,12 +911,20 @@ int dialog_fifo(const FaultRunOptions& options) {
             } else {
                 std::this_thread::sleep_for(1s);
                 save_window_picture(display, box, options.work / "box.ppm");
-                std::printf("[fault] the box says the dialog cannot open; OK, then the window's close button\n");
-                press_key(display, XK_Return, box);
+                // As a task manager ends it: the box's process, a child of the program's.
+                std::printf("[fault] the box says the dialog cannot open; its process is ended, then the window's "
+                            "close button\n");
+                for (const pid_t child : child_processes(session.pid())) {
+                    kill(child, SIGTERM);
+                }
                 if (!wait_for(step_guard,
                               [&] { return find_unowned_window(display, window_title, session.window()) == 0; })) {
-                    problems.add("Return did not close the box");
+                    problems.add("the box stayed after its process was ended");
                 }
+                // SDL tries its other ways to show a box first; the close request waits for the end
+                // of the box's call, or the program's end would take the box for one it closed.
+                wait_for(step_guard,
+                         [&] { return session.text().find("[ERROR] The file dialog") != std::string::npos; });
             }
             send_close_request(display, session.window());
             session.wait_end(exit_guard, "after the close request");
@@ -900,6 +933,10 @@ int dialog_fifo(const FaultRunOptions& options) {
         session.expect_end(0, text);
         session.expect_line(text, "The file dialog cannot open: \"" + recent.string() +
                                       "\" is not a file (a named pipe is in its place).");
+        session.expect_line(text, "[jtn] the message box was closed without an answer (its process ended)");
+        if (text.find("the message box could not be shown") != std::string::npos) {
+            problems.add("the output says the box whose process was ended could not be shown");
+        }
         std::error_code ec;
         if (fs::status(recent, ec).type() != fs::file_type::fifo) {
             problems.add("the pipe at the recently-used list was replaced");

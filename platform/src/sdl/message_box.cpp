@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
 
 #ifdef __linux__
 #include <algorithm>
@@ -21,7 +22,9 @@ namespace platform {
 
 namespace {
 std::atomic<bool> boxes_ended{false};
-}
+// Longer than SDL takes to find that it cannot show a box.
+constexpr auto answered_box_time = std::chrono::seconds(1);
+} // namespace
 
 #ifdef __linux__
 namespace {
@@ -144,11 +147,18 @@ MessageBoxEnd show_error_message_box(const std::string& title, const std::string
     }
     // The reason of an earlier failure is not this box's.
     SDL_ClearError();
+    const auto shown_at = std::chrono::steady_clock::now();
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0) {
         return MessageBoxEnd::closed;
     }
     if (boxes_ended.load()) {
         return MessageBoxEnd::ended;
+    }
+    // A box SDL cannot show fails at once. One that failed after it had been up a while was on the
+    // screen until its process ended, and SDL, trying its other ways then (a dialog helper that is
+    // not installed, say), leaves the reason of the last of them, which is not what happened.
+    if (std::chrono::steady_clock::now() - shown_at >= answered_box_time) {
+        return MessageBoxEnd::unanswered;
     }
     if (why != nullptr) {
         const char* error = SDL_GetError();

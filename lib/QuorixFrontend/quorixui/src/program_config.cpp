@@ -34,14 +34,20 @@ public:
     void show_error(const std::string& title, const std::string& text) override {
         // The box does not wrap: a long line would run off the screen. A box that cannot be shown
         // (no display, or neither a dialog helper nor the X fonts SDL draws it with) says why, so
-        // that a player who sees nothing finds the reason beside the text in the log; one the
-        // program's end closed was shown.
+        // that a player who sees nothing finds the reason beside the text in the log; one that was
+        // shown and whose process ended is not taken for one that could not be shown.
         std::string why;
-        if (platform::show_error_message_box(title, wrap_message_text(text, message_columns()), &why) ==
-            platform::MessageBoxEnd::failed) {
+        switch (platform::show_error_message_box(title, wrap_message_text(text, message_columns()), &why)) {
+        case platform::MessageBoxEnd::failed:
             std::fprintf(stderr, "[jtn] the message box could not be shown: %s\n", why.c_str());
-            std::fflush(stderr);
+            break;
+        case platform::MessageBoxEnd::unanswered:
+            std::fprintf(stderr, "[jtn] the message box was closed without an answer (its process ended)\n");
+            break;
+        case platform::MessageBoxEnd::closed:
+        case platform::MessageBoxEnd::ended: break;
         }
+        std::fflush(stderr);
     }
 };
 
