@@ -1017,6 +1017,10 @@ int odd_folders(const FaultRunOptions& options) {
         if (text.find("The renderer could not be created") != std::string::npos) {
             problems.add("the renderer could not be created in a data folder that is not UTF-8");
         }
+        // What a conversion of the path to wide or UTF-8 text throws.
+        if (text.find("Cannot convert character sequence") != std::string::npos) {
+            problems.add("a path that is not UTF-8 was converted to text somewhere");
+        }
         if (file_size_or_zero(session.stored_rom()) != file_size_or_zero(options.image)) {
             problems.add("the stored copy of the image was not written in the data folder that is not UTF-8");
         }
