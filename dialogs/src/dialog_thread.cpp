@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <future>
 #include <mutex>
@@ -13,12 +14,26 @@ namespace dialogs {
 namespace {
 
 using Done = std::function<void(std::optional<std::filesystem::path>)>;
+using Unavailable = std::function<void(const std::string&)>;
+
+// How long a stop waits for a dialog thread that does not answer its cancels (the toolkit held up
+// in a read that never returns, say) before leaving it to the end of the process.
+constexpr auto stop_grace = std::chrono::seconds(5);
 
 class DialogThread {
 public:
-    void request(FileDialog* dialog, const DialogRequest& request, Done done) {
-        std::lock_guard lock(mutex_);
-        requests_.push_back({dialog, request, std::move(done)});
+    void request(FileDialog* dialog, const DialogRequest& request, Done done, Unavailable unavailable) {
+        std::unique_lock lock(mutex_);
+        if (abandoned_) {
+            // The toolkit is still held up in the thread that was left: no second one may touch it.
+            lock.unlock();
+            if (unavailable)
+                unavailable("The file dialog cannot open: the last one never answered.");
+            if (done)
+                done(std::nullopt);
+            return;
+        }
+        requests_.push_back({dialog, request, std::move(done), std::move(unavailable)});
         if (!thread_.joinable())
             thread_ = std::thread([this] { run(); });
         wake_.notify_one();
@@ -31,8 +46,18 @@ public:
         if (thread_.joinable()) {
             // A dialog that is open now (or opens from the queue) has nobody left to answer it at
             // shutdown: it is cancelled, again until the thread is done, since a cancel sent just
-            // before a dialog opens finds none to close.
+            // before a dialog opens finds none to close. A thread that never gets to the cancel
+            // must not hold the program's end.
+            const auto deadline = std::chrono::steady_clock::now() + stop_grace;
             while (!finished_) {
+                if (std::chrono::steady_clock::now() >= deadline) {
+                    std::fprintf(stderr,
+                                 "[jtn] the file dialog does not answer; it is left to the end of the process\n");
+                    std::fflush(stderr);
+                    thread_.detach();
+                    abandoned_ = true;
+                    return;
+                }
                 lock.unlock();
                 cancel_open_gtk_dialog();
                 lock.lock();
@@ -54,6 +79,7 @@ private:
         FileDialog* dialog;
         DialogRequest request;
         Done done;
+        Unavailable unavailable;
     };
 
     void run() {
@@ -73,6 +99,9 @@ private:
             std::optional<std::filesystem::path> chosen;
             try {
                 chosen = r.dialog->show(r.request);
+            } catch (const DialogUnavailable& e) {
+                if (r.unavailable)
+                    r.unavailable(e.what());
             } catch (...) {
                 chosen.reset();
             }
@@ -87,7 +116,8 @@ private:
     std::deque<Request> requests_;
     std::thread thread_;
     bool stopping_ = false;
-    bool finished_ = false; // run() has returned (it returns only while stopping)
+    bool finished_ = false;  // run() has returned (it returns only while stopping)
+    bool abandoned_ = false; // a stop left the thread, held up in the toolkit, to the process's end
 };
 
 DialogThread& dialog_thread() {
@@ -113,8 +143,8 @@ void install_dialog(FileDialog* dialog) {
     installed_dialog = dialog;
 }
 
-void request_dialog(const DialogRequest& request, Done done) {
-    dialog_thread().request(current_dialog(), request, std::move(done));
+void request_dialog(const DialogRequest& request, Done done, Unavailable unavailable) {
+    dialog_thread().request(current_dialog(), request, std::move(done), std::move(unavailable));
 }
 
 std::optional<std::filesystem::path> run_dialog(const DialogRequest& request) {

@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
 
 namespace dialogs {
 namespace {
@@ -63,6 +66,52 @@ bool start_toolkit() {
 }
 #endif
 
+// The files in the player's own folders that the toolkit opens by name, for a plain blocking read,
+// when it starts or a file dialog opens. One that is there but is not a file (a named pipe, a
+// device) would hold the dialog thread in open() or read() for good, and with it the dialog and
+// its cancel. The toolkit's own functions give the folders, as it finds them.
+std::optional<std::string> toolkit_file_in_the_way() {
+    const std::filesystem::path data = g_get_user_data_dir();
+    const std::filesystem::path config = g_get_user_config_dir();
+    const std::filesystem::path home = g_get_home_dir();
+    const std::filesystem::path files[] = {
+        data / "recently-used.xbel",
+        data / "mime" / "mime.cache",
+        data / "mime" / "aliases",
+        data / "mime" / "subclasses",
+        data / "mime" / "icons",
+        data / "mime" / "generic-icons",
+        data / "mime" / "globs2",
+        data / "mime" / "magic",
+        data / "glib-2.0" / "schemas" / "gschemas.compiled",
+        config / "gtk-3.0" / "settings.ini",
+        config / "gtk-3.0" / "gtk.css",
+        config / "gtk-3.0" / "bookmarks",
+        config / "gtk-3.0" / "servers",
+        config / "user-dirs.dirs",
+        config / "dconf" / "user",
+        home / ".gtk-bookmarks",
+    };
+    for (const std::filesystem::path& file : files) {
+        std::error_code ec;
+        const std::filesystem::file_type type = std::filesystem::status(file, ec).type();
+        const char* kind = nullptr;
+        switch (type) {
+        case std::filesystem::file_type::fifo: kind = "a named pipe"; break;
+        case std::filesystem::file_type::socket: kind = "a socket"; break;
+        case std::filesystem::file_type::block:
+        case std::filesystem::file_type::character: kind = "a device"; break;
+        case std::filesystem::file_type::unknown: kind = "something else"; break;
+        default: break; // nothing, a file, or a folder (which the toolkit's read refuses at once)
+        }
+        if (kind != nullptr) {
+            return "The file dialog cannot open: \"" + file.string() + "\" is not a file (" + kind +
+                   " is in its place). Move it aside, then try again.";
+        }
+    }
+    return std::nullopt;
+}
+
 std::mutex open_dialog_mutex;
 GtkWidget* open_dialog = nullptr; // the dialog being run, guarded by open_dialog_mutex
 
@@ -87,6 +136,10 @@ public:
     std::optional<std::filesystem::path> open_file() override { return show(DialogRequest{}); }
 
     std::optional<std::filesystem::path> show(const DialogRequest& request) override {
+        if (const std::optional<std::string> problem = toolkit_file_in_the_way()) {
+            std::fprintf(stderr, "%s\n", problem->c_str());
+            throw DialogUnavailable(*problem);
+        }
         if (!started_) {
             started_ = true;
             ready_ = start_toolkit();

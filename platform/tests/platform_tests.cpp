@@ -120,6 +120,35 @@ TEST_F(WorkingDirectory, TheDataFolderIsHereWhenPortableElseUnderTheUserDataHome
     EXPECT_EQ(platform::data_folder("Tvn2Quorixiled"), fs::current_path());
 }
 
+// A working folder that was removed can hold no "portable.txt": the data stay in the user's folder.
+// One that cannot be searched might hold it, so the error names that folder (a user other than root
+// is refused the search).
+TEST_F(WorkingDirectory, ARemovedWorkingFolderMeansTheUserFolderAndOneThatCannotBeSearchedIsNamed) {
+    setenv("XDG_DATA_HOME", "/srv/data", 1);
+    const fs::path gone = dir / "gone";
+    fs::create_directories(gone);
+    fs::current_path(gone);
+    fs::remove(gone);
+    EXPECT_EQ(platform::data_folder("Tvn2Quorixiled"), fs::path("/srv/data/Tvn2Quorixiled"));
+    fs::current_path(dir);
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root may search any folder";
+    }
+    const fs::path closed = dir / "closed";
+    fs::create_directories(closed);
+    fs::current_path(closed);
+    fs::permissions(closed, fs::perms::none);
+    try {
+        platform::data_folder("Tvn2Quorixiled");
+        ADD_FAILURE() << "a folder that cannot be searched gave a data folder";
+    } catch (const fs::filesystem_error& e) {
+        EXPECT_EQ(e.path1().parent_path(), closed);
+        EXPECT_EQ(e.code(), std::errc::permission_denied);
+    }
+    fs::permissions(closed, fs::perms::owner_all);
+    fs::current_path(dir);
+}
+
 TEST_F(WorkingDirectory, ReplacingAFileIsOneStep) {
     std::ofstream(dir / "a.temp") << "new";
     std::ofstream(dir / "a") << "old";

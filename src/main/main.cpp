@@ -44,6 +44,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #endif
 
 #include <chrono>
@@ -191,7 +192,25 @@ struct OutputNote {
     std::string text;
 };
 
-OutputNote choose_output(bool show_console) {
+// The data folder, found once at the start; none when the working folder cannot be searched for
+// "portable.txt", which the player is told in one sentence.
+std::optional<std::filesystem::path> find_data_folder() {
+    try {
+        return quorixui::get_app_folder_path();
+    } catch (const std::filesystem::filesystem_error& e) {
+        const std::string where = e.path1().empty() ? std::string("its working folder cannot be found")
+                                                     : "its working folder \"" +
+                                                           platform::path_text(e.path1().parent_path()) +
+                                                           "\" cannot be searched for \"portable.txt\"";
+        const std::string text =
+            "The program cannot start: " + where + " (" + e.code().message() + "); start it from another folder.";
+        std::fprintf(stderr, "%s\n", text.c_str());
+        quorixui::message_box(text.c_str());
+        return std::nullopt;
+    }
+}
+
+OutputNote choose_output(bool show_console, const std::filesystem::path& folder) {
     if (show_console) {
         platform::open_console();
         return {};
@@ -202,7 +221,6 @@ OutputNote choose_output(bool show_console) {
         return {};
     }
     std::error_code ec;
-    const std::filesystem::path folder = quorixui::get_app_folder_path();
     std::filesystem::create_directories(folder, ec);
     const std::filesystem::path log = folder / (quorixui::programconfig::get_program_id() + ".log");
     std::string problem;
@@ -244,7 +262,11 @@ int main(int argc, char** argv) {
     const bool show_console = has_show_console(argc, argv);
     quorixui::programconfig::set_program_name("Torvane 2: Quorixiled");
     quorixui::programconfig::set_program_id(program_id);
-    const OutputNote output_note = choose_output(show_console);
+    const std::optional<std::filesystem::path> data_folder = find_data_folder();
+    if (!data_folder) {
+        return 1;
+    }
+    const OutputNote output_note = choose_output(show_console, *data_folder);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
     if (output_note.stream != nullptr) {
@@ -272,9 +294,8 @@ int main(int argc, char** argv) {
         quorix::register_game(game);
     }
     std::error_code ec;
-    const std::filesystem::path data_folder = quorixui::get_app_folder_path();
-    std::filesystem::create_directories(data_folder, ec);
-    quorix::set_config_path(data_folder);
+    std::filesystem::create_directories(*data_folder, ec);
+    quorix::set_config_path(*data_folder);
     quorix::register_section_table(tvn2::section_table_data());
 
     quorixui::register_primary_font("InterVariable.ttf", "Inter Variable");

@@ -11,6 +11,7 @@
 #include "guestos/threads.h"
 #include "guestos/timers.h"
 #include "platform/process.h"
+#include "platform/thread.h"
 #include "quorix/game_start.h"
 #include "quorix/saves.h"
 
@@ -26,6 +27,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 // Last: Xlib defines macros (None, Bool, Status) that clash with other headers.
@@ -130,6 +132,34 @@ int on_x_error(Display* display, XErrorEvent* error) {
     return previous_error_handler != nullptr ? previous_error_handler(display, error) : 0;
 }
 
+// A window destroyed from outside also shows at once in its DestroyNotify, seen here on an X
+// connection of its own, in a thread of its own: the thread that pumps SDL's events can be held (a
+// message box shown by the UI keeps the UI's lock, which that thread takes), and while a box holds
+// the UI's thread no request on the window may come to fail either.
+void watch_for_destruction(std::string display_name, Window window) {
+    std::thread([display_name = std::move(display_name), window] {
+        platform::set_current_thread_name("Window Watch");
+        Display* display = XOpenDisplay(display_name.c_str());
+        if (display == nullptr) {
+            return;
+        }
+        XSelectInput(display, window, StructureNotifyMask);
+        XEvent event;
+        for (;;) {
+            XNextEvent(display, &event);
+            if (event.type == DestroyNotify && event.xdestroywindow.window == window) {
+                break;
+            }
+        }
+        // The program destroys its window itself only once it is ending.
+        if (!guestos::exit_requested() && !window_gone.exchange(true)) {
+            std::fprintf(stderr, "[jtn] the window was closed from outside; shutting down\n");
+            quorix::quit_game();
+        }
+        XCloseDisplay(display);
+    }).detach();
+}
+
 } // namespace
 
 void install_quit_signal_handling() {
@@ -174,6 +204,11 @@ void on_window_surface_lost() {
 
 void watch_window_for_loss(SDL_Window* window) {
     watched_window.store(window);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window != nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+        watch_for_destruction(DisplayString(info.info.x11.display), info.info.x11.window);
+    }
 #ifdef QUORIX_WITH_PRISM_BRIDGE
     Prism::setSurfaceLostHandler(&on_window_surface_lost);
 #endif

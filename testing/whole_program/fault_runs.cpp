@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -120,8 +122,11 @@ std::size_t changed_pixels(const Picture& a, const Picture& b, const std::vector
 // folder), on `display`, in a process group of its own.
 class Session {
 public:
-    Session(const FaultRunOptions& options, Display* display, std::string display_name, Problems& problems)
-        : options_(options), display_(display), display_name_(std::move(display_name)), problems_(problems) {
+    // The data home is `data` in the run's folder unless `data_home` names another folder in it.
+    Session(const FaultRunOptions& options, Display* display, std::string display_name, Problems& problems,
+            const std::string& data_home = "data")
+        : options_(options), display_(display), display_name_(std::move(display_name)), problems_(problems),
+          data_home_(options.work / data_home), folder_(options.work) {
         std::error_code ec;
         fs::remove_all(options.work, ec);
         fs::create_directories(data());
@@ -140,7 +145,14 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    fs::path data() const { return options_.work / "data" / program_folder; }
+    fs::path data_home() const { return data_home_; }
+    fs::path data() const { return data_home_ / program_folder; }
+    // The working folder the program starts in (the run's folder unless set), and what becomes of
+    // it once the program is in it.
+    void set_working_folder(const fs::path& folder, ProgramStart::Folder after) {
+        folder_ = folder;
+        folder_after_ = after;
+    }
     fs::path saves() const { return data() / "saves"; }
     fs::path stored_rom() const { return data() / (std::string(game_id) + ".z64"); }
     fs::path output() const { return options_.work / "output.txt"; }
@@ -151,13 +163,14 @@ public:
     void start(bool autoboot, const std::optional<std::pair<uid_t, gid_t>>& user = std::nullopt) {
         ProgramStart start;
         start.program = options_.program;
-        start.folder = options_.work;
+        start.folder = folder_;
+        start.folder_after_start = folder_after_;
         start.output = output();
         start.own_group = true;
         start.user = user;
         start.set = {{"DISPLAY", display_name_},
                      {"HOME", options_.work.string()},
-                     {"XDG_DATA_HOME", (options_.work / "data").string()},
+                     {"XDG_DATA_HOME", data_home_.string()},
                      {"XDG_CONFIG_HOME", (options_.work / "config").string()},
                      {"XDG_CACHE_HOME", (options_.work / "cache").string()},
                      {"SDL_VIDEODRIVER", "x11"},
@@ -293,6 +306,21 @@ public:
         return true;
     }
 
+    // Load ROM, and `file` chosen in the dialog by typing its path (printable ASCII) into its
+    // location field, as a person does; true once the dialog has closed.
+    bool choose_in_dialog(const fs::path& file) {
+        const Window chooser = open_dialog();
+        if (chooser == 0) {
+            return false;
+        }
+        press_key_with(display_, XK_Control_L, XK_l, chooser);
+        std::this_thread::sleep_for(500ms);
+        type_text(display_, file.string(), chooser);
+        std::this_thread::sleep_for(300ms);
+        press_key(display_, XK_Return, chooser);
+        return wait_dialog_closed("a file chosen in the file dialog");
+    }
+
     // The launcher's Load ROM: the dialog cancelled, then opened again and the image chosen by its
     // path; true once the stored copy is in place.
     bool load_rom_through_dialog() {
@@ -305,17 +333,7 @@ public:
             return false;
         }
         std::printf("[fault] the file dialog was opened and cancelled\n");
-        const Window chooser = open_dialog();
-        if (chooser == 0) {
-            return false;
-        }
-        // The location field, as a person types a path.
-        press_key_with(display_, XK_Control_L, XK_l, chooser);
-        std::this_thread::sleep_for(500ms);
-        type_text(display_, options_.image.string(), chooser);
-        std::this_thread::sleep_for(300ms);
-        press_key(display_, XK_Return, chooser);
-        if (!wait_dialog_closed("the image chosen in the file dialog")) {
+        if (!choose_in_dialog(options_.image)) {
             return false;
         }
         const std::size_t image_size = file_size_or_zero(options_.image);
@@ -367,6 +385,9 @@ private:
     Display* display_;
     std::string display_name_;
     Problems& problems_;
+    fs::path data_home_;
+    fs::path folder_;
+    ProgramStart::Folder folder_after_ = ProgramStart::Folder::kept;
     pid_t pid_ = -1;
     std::optional<int> status_;
     Window window_ = 0;
@@ -685,14 +706,407 @@ int display_lost(const FaultRunOptions& options) {
     return finish("display-lost", problems);
 }
 
+// --- launcher-box ---------------------------------------------------------------------------------
+
+// The CPU time the process has used so far (user and system, every thread), from /proc.
+std::optional<double> cpu_seconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t name_end = text.rfind(')');
+    if (name_end == std::string::npos) {
+        return std::nullopt;
+    }
+    // After the name come the state (field 3) and so on; user and system time are fields 14 and 15.
+    std::istringstream fields(text.substr(name_end + 1));
+    std::string skipped;
+    for (int field = 3; field < 14; ++field) {
+        fields >> skipped;
+    }
+    unsigned long long user = 0;
+    unsigned long long system = 0;
+    if (!(fields >> user >> system)) {
+        return std::nullopt;
+    }
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The CPU time the process uses over `span`; nothing when it ended meanwhile.
+std::optional<double> cpu_over(pid_t pid, Clock::duration span) {
+    const std::optional<double> before = cpu_seconds(pid);
+    std::this_thread::sleep_for(span);
+    const std::optional<double> after = cpu_seconds(pid);
+    if (!before || !after) {
+        return std::nullopt;
+    }
+    return *after - *before;
+}
+
+// How long the CPU time is measured, and what an open box may cost beyond the launcher at rest (a
+// slow machine's launcher costs more at rest, and its measure wavers more).
+constexpr auto cpu_span = 4s;
+constexpr double cpu_factor = 1.5;
+constexpr double cpu_margin = 0.6; // seconds over the span
+
+enum class Ending { window_destroyed, interrupt };
+
+// The box "This ROM is not the correct game." open over the launcher, after an image with another
+// game's name was chosen in the file dialog; then the program ended from outside.
+void launcher_box_run(const FaultRunOptions& base, Display* display, const std::string& display_name, Ending ending,
+                      Problems& problems) {
+    FaultRunOptions options = base;
+    options.work = base.work / (ending == Ending::interrupt ? "interrupt" : "window-destroyed");
+    Session session(options, display, display_name, problems);
+    // The cartridge with another game's name in its header.
+    std::string wrong = read_file(options.image);
+    constexpr std::size_t name_offset = 0x20;
+    if (wrong.size() <= name_offset) {
+        problems.add("the image is too short to be given another name");
+        return;
+    }
+    wrong[name_offset] = wrong[name_offset] == 'X' ? 'Y' : 'X';
+    const fs::path other = options.work / "other_game.z64";
+    std::ofstream(other, std::ios::binary) << wrong;
+    session.start(false);
+    if (!session.wait_window()) {
+        return;
+    }
+    session.wake();
+    const std::optional<double> at_rest = cpu_over(session.pid(), cpu_span);
+    if (!session.choose_in_dialog(other)) {
+        return;
+    }
+    Window box = 0;
+    wait_for(step_guard, [&] {
+        box = find_unowned_window(display, window_title, session.window());
+        return box != 0 || !session.running();
+    });
+    if (box == 0) {
+        problems.add("no message box appeared after another game's image was chosen");
+        return;
+    }
+    std::this_thread::sleep_for(1s);
+    save_window_picture(display, box, options.work / "box.ppm");
+    const std::optional<double> with_box = cpu_over(session.pid(), cpu_span);
+    if (at_rest && with_box) {
+        std::printf("[fault] CPU time over %lld s: %.2f s at rest, %.2f s with the box open\n",
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(cpu_span).count()),
+                    *at_rest, *with_box);
+        if (*with_box > *at_rest * cpu_factor + cpu_margin) {
+            problems.add("an open box costs more CPU time than the launcher at rest");
+        }
+    } else {
+        problems.add("the program's CPU time could not be read");
+    }
+    const auto ended_from = Clock::now();
+    if (ending == Ending::interrupt) {
+        std::printf("[fault] the box is open; SIGINT to the program's own process alone\n");
+        kill(session.pid(), SIGINT);
+    } else {
+        std::printf("[fault] the box is open; the program's window is destroyed from outside\n");
+        XDestroyWindow(display, session.window());
+        XSync(display, False);
+    }
+    if (session.wait_end(exit_guard, ending == Ending::interrupt ? "after SIGINT" : "after its window was destroyed")) {
+        if (!wait_for(leftover_limit, [&] { return !group_alive(session.pid()); })) {
+            problems.add("a process of the program (its message box) is still there 5 s after the program ended");
+            kill(-session.pid(), SIGKILL);
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - ended_from).count();
+        std::printf("[fault] no process left %.1f s after the ending\n", seconds);
+        if (Clock::now() - ended_from > leftover_limit) {
+            problems.add("the program and its box took more than 5 s to end");
+        }
+    }
+    const std::string text = session.text();
+    session.expect_end(0, text);
+    session.expect_line(text, ending == Ending::interrupt ? "[jtn] interrupt received; shutting down"
+                                                          : "[jtn] the window was closed from outside; shutting down");
+    // The box was ended by the program, not a box that could not be shown.
+    if (text.find("the message box could not be shown") != std::string::npos) {
+        problems.add("the output says the box ended by the program's end could not be shown");
+    }
+    std::printf("[fault] output in %s\n", session.output().c_str());
+}
+
+int launcher_box(const FaultRunOptions& options) {
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0') {
+        std::puts("whole_program_driver: no display; skipped");
+        return 77;
+    }
+    Display* display = open_display(name);
+    if (display == nullptr) {
+        std::puts("whole_program_driver: the display cannot be opened; skipped");
+        return 77;
+    }
+    Problems problems;
+    launcher_box_run(options, display, name, Ending::window_destroyed, problems);
+    launcher_box_run(options, display, name, Ending::interrupt, problems);
+    XCloseDisplay(display);
+    return finish("launcher-box", problems);
+}
+
+// --- dialog-fifo ----------------------------------------------------------------------------------
+
+constexpr const char* recent_list = "recently-used.xbel";
+
+// The processes whose parent is `parent`, from /proc.
+std::vector<pid_t> child_processes(pid_t parent) {
+    std::vector<pid_t> children;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream in(entry.path() / "stat");
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::size_t name_end = text.rfind(')');
+        if (name_end == std::string::npos) {
+            continue;
+        }
+        std::istringstream fields(text.substr(name_end + 1));
+        std::string state;
+        pid_t ppid = 0;
+        if (fields >> state >> ppid && ppid == parent) {
+            children.push_back(static_cast<pid_t>(std::stol(name)));
+        }
+    }
+    return children;
+}
+
+int dialog_fifo(const FaultRunOptions& options) {
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0') {
+        std::puts("whole_program_driver: no display; skipped");
+        return 77;
+    }
+    Display* display = open_display(name);
+    if (display == nullptr) {
+        std::puts("whole_program_driver: the display cannot be opened; skipped");
+        return 77;
+    }
+    Problems problems;
+    {
+        Session session(options, display, name, problems);
+        const fs::path recent = session.data_home() / recent_list;
+        if (mkfifo(recent.c_str(), 0600) != 0) {
+            problems.add("no named pipe could be made at " + recent.string());
+        }
+        session.start(false);
+        if (session.wait_window()) {
+            session.wake();
+            // Load ROM: the dialog cannot open, and a box says so.
+            press_key(display, XK_Return, session.window());
+            Window box = 0;
+            wait_for(step_guard, [&] {
+                box = find_unowned_window(display, window_title, session.window());
+                return box != 0 || !session.running();
+            });
+            if (find_window(display, session.pid(), dialog_title) != 0) {
+                problems.add("the file dialog opened over the pipe");
+            }
+            if (box == 0) {
+                problems.add("Load ROM did not tell that the file dialog cannot open");
+            } else {
+                std::this_thread::sleep_for(1s);
+                save_window_picture(display, box, options.work / "box.ppm");
+                // As a task manager ends it: the box's process, a child of the program's.
+                std::printf("[fault] the box says the dialog cannot open; its process is ended, then the window's "
+                            "close button\n");
+                for (const pid_t child : child_processes(session.pid())) {
+                    kill(child, SIGTERM);
+                }
+                if (!wait_for(step_guard,
+                              [&] { return find_unowned_window(display, window_title, session.window()) == 0; })) {
+                    problems.add("the box stayed after its process was ended");
+                }
+                // SDL tries its other ways to show a box first; the close request waits for the end
+                // of the box's call, or the program's end would take the box for one it closed.
+                wait_for(step_guard,
+                         [&] { return session.text().find("[ERROR] The file dialog") != std::string::npos; });
+            }
+            send_close_request(display, session.window());
+            session.wait_end(exit_guard, "after the close request");
+        }
+        const std::string text = session.text();
+        session.expect_end(0, text);
+        session.expect_line(text, "The file dialog cannot open: \"" + recent.string() +
+                                      "\" is not a file (a named pipe is in its place).");
+        session.expect_line(text, "[jtn] the message box was closed without an answer (its process ended)");
+        if (text.find("the message box could not be shown") != std::string::npos) {
+            problems.add("the output says the box whose process was ended could not be shown");
+        }
+        std::error_code ec;
+        if (fs::status(recent, ec).type() != fs::file_type::fifo) {
+            problems.add("the pipe at the recently-used list was replaced");
+        }
+        std::printf("[fault] output in %s\n", session.output().c_str());
+    }
+    {
+        // The pipe made while the dialog is open: the toolkit, told of the change, reads it and hangs
+        // in the dialog thread; the close request must still end the program.
+        FaultRunOptions later = options;
+        later.work = options.work / "while-open";
+        Session session(later, display, name, problems);
+        session.start(false);
+        if (session.wait_window()) {
+            session.wake();
+            const Window dialog = session.open_dialog();
+            if (dialog != 0) {
+                const fs::path recent = session.data_home() / recent_list;
+                std::error_code ec;
+                fs::remove(recent, ec);
+                if (mkfifo(recent.c_str(), 0600) != 0) {
+                    problems.add("no named pipe could be made at " + recent.string());
+                }
+                // The toolkit's file monitor reports a change after a moment.
+                std::this_thread::sleep_for(3s);
+                std::printf("[fault] a pipe at the recently-used list while the dialog is open; the close request\n");
+                send_close_request(display, session.window());
+                session.wait_end(exit_guard, "after the close request with the dialog open");
+            }
+        }
+        const std::string text = session.text();
+        session.expect_end(0, text);
+        std::printf("[fault] %s\n", text.find("[jtn] the file dialog does not answer") != std::string::npos
+                                        ? "the toolkit was held up reading the pipe; the end did not wait for it"
+                                        : "the toolkit closed its dialog before it read the pipe");
+        std::printf("[fault] output in %s\n", session.output().c_str());
+    }
+    XCloseDisplay(display);
+    return finish("dialog-fifo", problems);
+}
+
+// --- odd-folders ----------------------------------------------------------------------------------
+
+// The game started from a data folder whose path holds bytes that are not UTF-8 and Ctrl+C once its
+// window shows; the launcher started in a working folder that was removed, and closed; the program
+// started in a working folder that cannot be searched, which must say why it cannot start.
+int odd_folders(const FaultRunOptions& options) {
+    if (!quorix_testing::xvfb_available()) {
+        std::puts("whole_program_driver: no Xvfb for an X server of the run's own; skipped");
+        return 77;
+    }
+    quorix_testing::PrivateXServer server(1280, 1024);
+    if (!server.running()) {
+        std::puts("whole_program_driver: Xvfb did not start; skipped");
+        return 77;
+    }
+    Display* display = open_display(server.display_name());
+    if (display == nullptr) {
+        std::puts("whole_program_driver: the run's X server cannot be opened; skipped");
+        return 77;
+    }
+    Problems problems;
+    {
+        FaultRunOptions own = options;
+        own.work = options.work / "not-utf8";
+        // Latin-1 bytes of "Données" and a byte no encoding of UTF-8 has.
+        Session session(own, display, server.display_name(), problems,
+                        "Donn\xe9"
+                        "es\xff");
+        session.start(true);
+        if (session.wait_window()) {
+            std::printf("[fault] the game's window shows from a data folder that is not UTF-8; Ctrl+C\n");
+            kill(session.pid(), SIGINT);
+            session.wait_end(exit_guard, "after Ctrl+C");
+        }
+        const std::string text = session.text();
+        session.expect_end(0, text);
+        if (text.find("The renderer could not be created") != std::string::npos) {
+            problems.add("the renderer could not be created in a data folder that is not UTF-8");
+        }
+        // What a conversion of the path to wide or UTF-8 text throws.
+        if (text.find("Cannot convert character sequence") != std::string::npos) {
+            problems.add("a path that is not UTF-8 was converted to text somewhere");
+        }
+        if (file_size_or_zero(session.stored_rom()) != file_size_or_zero(options.image)) {
+            problems.add("the stored copy of the image was not written in the data folder that is not UTF-8");
+        }
+        std::printf("[fault] output in %s\n", session.output().c_str());
+    }
+    {
+        FaultRunOptions own = options;
+        own.work = options.work / "removed";
+        Session session(own, display, server.display_name(), problems);
+        const fs::path gone = own.work / "gone";
+        fs::create_directories(gone);
+        session.set_working_folder(gone, ProgramStart::Folder::removed);
+        session.start(false);
+        if (session.wait_window()) {
+            std::printf("[fault] the launcher shows from a working folder that was removed; the close button\n");
+            send_close_request(display, session.window());
+            session.wait_end(exit_guard, "after the close request");
+        }
+        const std::string text = session.text();
+        session.expect_end(0, text);
+        if (!fs::is_regular_file(session.data() / "general.json")) {
+            problems.add("no settings were written in the data folder");
+        }
+        std::printf("[fault] output in %s\n", session.output().c_str());
+    }
+    std::optional<std::pair<uid_t, gid_t>> user;
+    if (geteuid() == 0) {
+        user = unprivileged_user();
+        if (!user || !user_can_run(*user, options.program, options.image)) {
+            std::puts("[fault] run as root, and no unprivileged user can run the program here: the working folder "
+                      "that cannot be searched is not tried");
+            XCloseDisplay(display);
+            return finish("odd-folders", problems);
+        }
+    }
+    {
+        FaultRunOptions own = options;
+        own.work = options.work / "unsearchable";
+        Session session(own, display, server.display_name(), problems);
+        const fs::path closed = own.work / "closed";
+        fs::create_directories(closed);
+        if (user) {
+            std::error_code ec;
+            for (const auto& entry : fs::recursive_directory_iterator(own.work, ec)) {
+                (void)!lchown(entry.path().c_str(), user->first, user->second);
+            }
+            (void)!lchown(own.work.c_str(), user->first, user->second);
+            // Root owns the folder the program starts in, so that it cannot give itself back the right.
+            (void)!lchown(closed.c_str(), 0, 0);
+        }
+        session.set_working_folder(closed, ProgramStart::Folder::unsearchable);
+        session.start(false, user);
+        const std::string why = "The program cannot start: its working folder \"" + closed.string() +
+                                "\" cannot be searched for \"portable.txt\" (Permission denied); start it from "
+                                "another folder.";
+        Window box = 0;
+        wait_for(window_guard, [&] {
+            box = find_unowned_window(display, window_title, 0);
+            return box != 0 || !session.running();
+        });
+        if (box == 0) {
+            problems.add("no box says why the program cannot start");
+        } else {
+            std::this_thread::sleep_for(1s);
+            save_window_picture(display, box, own.work / "box.ppm");
+            press_key(display, XK_Return, box);
+        }
+        session.wait_end(exit_guard, "after its box was closed");
+        const std::string text = session.text();
+        session.expect_end(1, text);
+        session.expect_line(text, why);
+        std::error_code ec;
+        fs::permissions(closed, fs::perms::owner_all, ec);
+        std::printf("[fault] output in %s\n", session.output().c_str());
+    }
+    XCloseDisplay(display);
+    return finish("odd-folders", problems);
+}
+
 struct NamedRun {
     const char* name;
     int (*run)(const FaultRunOptions&);
 };
 constexpr NamedRun runs[] = {
-    {"window-closed", &window_closed},
-    {"box-at-interrupt", &box_at_interrupt},
-    {"display-lost", &display_lost},
+    {"window-closed", &window_closed}, {"box-at-interrupt", &box_at_interrupt}, {"display-lost", &display_lost},
+    {"launcher-box", &launcher_box},   {"dialog-fifo", &dialog_fifo},           {"odd-folders", &odd_folders},
 };
 
 } // namespace

@@ -15,6 +15,16 @@
 //                     shown in the window, once; then the file dialog is opened and cancelled and the
 //                     X server killed: the program runs its display-loss shutdown. The run is made as
 //                     an unprivileged user when the driver is root, for whom mode 500 refuses writes.
+//   launcher-box      The launcher's box over an image of another game chosen in the file dialog
+//                     costs no more CPU time than the launcher at rest; the window destroyed, and in
+//                     a second run SIGINT to the program's process alone, leave no process within 5 s.
+//   dialog-fifo       A named pipe at the file dialog's recently-used list: Load ROM says in a box that
+//                     the dialog cannot open; the box's process ended from outside is logged as a box
+//                     closed without an answer; the close button ends the program. In a second run
+//                     the pipe appears while the dialog is open, and the close button still ends it.
+//   odd-folders       On an X server of the run's own: the game from a data folder whose path is not
+//                     UTF-8; the launcher from a working folder that was removed; a working folder
+//                     that cannot be searched, which a box and the output name as why it cannot start.
 #pragma once
 
 #include <filesystem>

@@ -12,6 +12,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -48,6 +49,10 @@ pid_t start_program(const ProgramStart& start) {
     }
     const int out = open(start.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || chdir(start.folder.c_str()) != 0) {
+        _exit(127);
+    }
+    if ((start.folder_after_start == ProgramStart::Folder::removed && rmdir(start.folder.c_str()) != 0) ||
+        (start.folder_after_start == ProgramStart::Folder::unsearchable && chmod(start.folder.c_str(), 0) != 0)) {
         _exit(127);
     }
     dup2(out, 1);

@@ -32,6 +32,11 @@ struct ProgramStart {
     bool own_group = false;
     // Started as this user and group (after dropping every other group), when set.
     std::optional<std::pair<uid_t, gid_t>> user;
+    // What becomes of the working folder once the program is in it, before it runs: kept, removed
+    // (it must be empty), or made unsearchable (mode 000; for a run as another user, which root is
+    // not refused).
+    enum class Folder { kept, removed, unsearchable };
+    Folder folder_after_start = Folder::kept;
 };
 
 // Forks and executes the program; the child's pid. Unless it runs as another user, the program keeps

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,12 @@ struct FileFilter {
 struct DialogRequest {
     DialogKind kind = DialogKind::OpenFile;
     std::vector<FileFilter> filters; // in the order shown; none: every file
+};
+
+// Thrown by a dialog that cannot open at all; its text tells the player why.
+class DialogUnavailable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // One dialog at a time, blocking its caller (the dialog thread) until it closes. Implementations
@@ -49,11 +56,16 @@ void cancel_open_gtk_dialog();
 // Installs the dialog (not owned; must outlive every request); null restores the GTK one.
 void install_dialog(FileDialog* dialog);
 
-// Queues the request for the dialog thread; `done` then runs on that thread with the result.
-void request_dialog(const DialogRequest& request, std::function<void(std::optional<std::filesystem::path>)> done);
+// Queues the request for the dialog thread; `done` then runs on that thread with the result. When
+// the dialog cannot open, `unavailable` (when given) runs first, with the reason for the player,
+// and `done` gets nothing.
+void request_dialog(const DialogRequest& request, std::function<void(std::optional<std::filesystem::path>)> done,
+                    std::function<void(const std::string&)> unavailable = {});
 // Posts the request and waits for its result. Never call it on the dialog thread.
 std::optional<std::filesystem::path> run_dialog(const DialogRequest& request);
-// Waits for queued dialogs to close and stops the dialog thread (shutdown; tests).
+// Waits for queued dialogs to close and stops the dialog thread (shutdown; tests). A dialog thread
+// that does not answer within a few seconds (the toolkit held up) is left to the end of the
+// process, and later requests are told the dialog cannot open.
 void stop_dialog_thread();
 
 } // namespace dialogs

@@ -13,8 +13,15 @@ std::filesystem::path program_folder() {
 }
 
 std::filesystem::path data_folder(std::string_view program_id) {
-    const std::filesystem::path here = std::filesystem::current_path();
     std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    if (ec == std::errc::no_such_file_or_directory) {
+        // The working folder was removed: no "portable.txt" can be in it.
+        return detail::user_data_folder(program_id);
+    }
+    if (ec) {
+        throw std::filesystem::filesystem_error("current_path", ec);
+    }
     const bool portable = std::filesystem::exists(here / "portable.txt", ec);
     if (ec && ec != std::errc::no_such_file_or_directory) {
         throw std::filesystem::filesystem_error("exists", here / "portable.txt", ec);

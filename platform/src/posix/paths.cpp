@@ -11,14 +11,13 @@ namespace platform {
 namespace detail {
 
 std::filesystem::path user_data_folder(std::string_view program_id) {
-    const std::filesystem::path here = std::filesystem::current_path();
     std::filesystem::path base;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
         base = xdg;
     } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
         base = std::filesystem::path(home) / ".local" / "share";
     } else {
-        base = here;
+        base = std::filesystem::current_path();
     }
     return base / std::filesystem::path(std::u8string(program_id.begin(), program_id.end()));
 }

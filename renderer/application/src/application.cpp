@@ -28,10 +28,10 @@ Application::Application(const Core& core, const ApplicationConfiguration& confi
         return std::make_unique<Prism::Inspector>(device, swapChain, graphicsAPI, window);
     };
     if (appConfig.detectDataPath) {
-        appConfig.userPath = UserPaths::deriveDataPath(std::filesystem::path(appConfig.appId).string()).wstring();
+        appConfig.userPath = UserPaths::deriveDataPath(std::filesystem::path(appConfig.appId).string());
     }
     // The user folder is made only when something is written into it.
-    userPaths.setup(std::filesystem::path(appConfig.userPath));
+    userPaths.setup(appConfig.userPath);
 }
 
 Application::~Application() { end(); }

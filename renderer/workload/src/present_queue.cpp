@@ -183,6 +183,7 @@ void PresentQueue::threadLoop() {
             }
             std::lock_guard lock(ringMutex);
             readCursor = (readCursor + 1) & 3;
+            ringChanged.notify_all(); // a producer waiting for a free slot
         }
     }
     backend->threadEnding();

@@ -1,34 +1,27 @@
-// The hand-over step the workload and present rings share: a producer waits (yielding) while the
-// ring is full, then moves its write cursor on and wakes the consumer.
+// The hand-over step the workload and present rings share: a producer waits while the ring is
+// full, then moves its write cursor on and wakes the consumer.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 
 namespace Prism {
 
-// `blocker()` reads, under `ringMutex`, the slot the producer may not move onto. Stops waiting when
-// `running` is cleared; each wait is counted in `fullRingWaits`.
+// `blocker()` reads, under `ringMutex`, the slot the producer may not move onto; whoever moves it
+// notifies `ringChanged`. Stops waiting when `running` is cleared (which notifies as well); each
+// wait is counted in `fullRingWaits`. The producer sleeps while it waits: a consumer held up for
+// long (the UI showing a message box on the present thread) costs no CPU.
 template <typename Blocker>
 void advanceRingCursor(uint32_t& writeCursor, std::mutex& ringMutex, std::condition_variable& ringChanged,
                        const std::atomic<bool>& running, std::atomic<uint64_t>& fullRingWaits, Blocker blocker) {
     const uint32_t next = (writeCursor + 1) & 3;
-    while (true) {
-        uint32_t blocked;
-        {
-            std::lock_guard lock(ringMutex);
-            blocked = blocker();
-        }
-        if (blocked != next || !running) {
-            break;
-        }
+    std::unique_lock lock(ringMutex);
+    if (blocker() == next && running) {
         fullRingWaits.fetch_add(1, std::memory_order_relaxed);
-        std::this_thread::yield();
+        ringChanged.wait(lock, [&] { return blocker() != next || !running; });
     }
-    std::lock_guard lock(ringMutex);
     writeCursor = next;
     ringChanged.notify_all();
 }

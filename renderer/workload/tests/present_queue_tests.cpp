@@ -79,6 +79,8 @@ TEST_F(PresentQueueTest, FourthAdvanceWaitsForARelease) {
     EXPECT_EQ(queue.readCursorValue(), 0u);
     backend.gate.release();
     producer.join();
+    // It slept through the wait: one wait, not one for each turn it would take spinning.
+    EXPECT_EQ(queue.fullRingWaits.load(), 1u);
     settle(4);
     EXPECT_EQ(queue.readCursorValue(), 0u);
 }

@@ -53,6 +53,8 @@ TEST_F(WorkloadQueueTest, FullRingWaitsUntilTheOldestSlotIsProcessed) {
     EXPECT_EQ(queue.writeCursorValue(), 3u);
     backend.gate.release();
     producer.join();
+    // It slept through the wait: one wait, not one for each turn it would take spinning.
+    EXPECT_EQ(queue.fullRingWaits.load(), 1u);
     EXPECT_EQ(queue.writeCursorValue(), 0u);
     queue.waitForWorkloadId(4);
     const auto frames = backend.recorded();

@@ -34,11 +34,20 @@ public:
     void show_error(const std::string& title, const std::string& text) override {
         // The box does not wrap: a long line would run off the screen. A box that cannot be shown
         // (no display, or neither a dialog helper nor the X fonts SDL draws it with) says why, so
-        // that a player who sees nothing finds the reason beside the text in the log.
-        if (!platform::show_error_message_box(title, wrap_message_text(text, message_columns()))) {
-            std::fprintf(stderr, "[jtn] the message box could not be shown: %s\n", SDL_GetError());
-            std::fflush(stderr);
+        // that a player who sees nothing finds the reason beside the text in the log; one that was
+        // shown and whose process ended is not taken for one that could not be shown.
+        std::string why;
+        switch (platform::show_error_message_box(title, wrap_message_text(text, message_columns()), &why)) {
+        case platform::MessageBoxEnd::failed:
+            std::fprintf(stderr, "[jtn] the message box could not be shown: %s\n", why.c_str());
+            break;
+        case platform::MessageBoxEnd::unanswered:
+            std::fprintf(stderr, "[jtn] the message box was closed without an answer (its process ended)\n");
+            break;
+        case platform::MessageBoxEnd::closed:
+        case platform::MessageBoxEnd::ended: break;
         }
+        std::fflush(stderr);
     }
 };
 
@@ -140,13 +149,17 @@ void open_rom_file_dialog(std::function<void(bool, const std::filesystem::path&)
     // A second press of Load ROM while the dialog is up would stack another dialog behind it.
     static std::atomic<bool> dialog_open{false};
     if (dialog_open.exchange(true)) return;
-    dialogs::request_dialog({}, [callback = std::move(callback)](std::optional<std::filesystem::path> chosen) {
-        queue_ui_task([callback, chosen = std::move(chosen)] {
-            dialog_open = false;
-            if (chosen) callback(true, *chosen);
-            else callback(false, std::filesystem::path());
-        });
-    });
+    dialogs::request_dialog(
+        {},
+        [callback = std::move(callback)](std::optional<std::filesystem::path> chosen) {
+            queue_ui_task([callback, chosen = std::move(chosen)] {
+                dialog_open = false;
+                if (chosen) callback(true, *chosen);
+                else callback(false, std::filesystem::path());
+            });
+        },
+        // A dialog that cannot open would otherwise look like a key that does nothing.
+        [](const std::string& why) { queue_ui_task([why] { message_box(why.c_str()); }); });
 }
 
 void stop_dialog_thread() { dialogs::stop_dialog_thread(); }

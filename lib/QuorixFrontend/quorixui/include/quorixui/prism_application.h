@@ -35,7 +35,7 @@ struct MicrocodeRow {
 
 struct PrismApplicationConfiguration {
     std::wstring app_id;
-    std::wstring user_path;
+    std::filesystem::path user_path; // bytes as the host gives them
     bool use_local_app_data = true;
     bool use_config_file = false; // the renderer never reads or writes its own settings file
     std::vector<MicrocodeRow> microcode_rows; // added to the renderer's built-in database

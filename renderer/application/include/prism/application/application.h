@@ -43,6 +43,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -57,7 +58,7 @@ class ApplicationScreenQueues;
 
 struct ApplicationConfiguration {
     std::wstring appId = L"prism";
-    std::wstring userPath;
+    std::filesystem::path userPath; // bytes as the host gives them
     bool detectDataPath = true;       // derive userPath from the program's data root and appId
     bool useConfigurationFile = true; // read and write "prism.json" in the user folder
 };

@@ -6,6 +6,8 @@
 #include "quorix/game_state.h"
 #include "quorix/mods/facades.h"
 
+#include "platform/message_box.h"
+
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -84,6 +86,9 @@ void start_game(const std::string& game_id, const std::string& mode) {
 
 void quit_game() {
     guestos::request_exit();
+    // A box open now (on the UI's thread, say) would hold a thread the shutdown joins, and nobody
+    // is left to answer one shown later.
+    platform::end_message_boxes();
     std::int32_t expected = static_cast<std::int32_t>(GameStatus::None);
     status.compare_exchange_strong(expected, static_cast<std::int32_t>(GameStatus::Quit));
     status.notify_all();
