@@ -92,7 +92,7 @@ bool write_settings_json(const std::filesystem::path& path, const nlohmann::json
     // A damaged file is never made the backup: it would replace the good copy that the last load
     // may have fallen back to. It is kept aside instead of being lost.
     if (const std::string problem = damage_of(path); !problem.empty()) {
-        if (!keep_damaged_file(path, what, problem, "the new contents replace it")) {
+        if (!keep_damaged_file(path, what, problem, "it is replaced once it is kept")) {
             discard_output_file(path);
             report_damaged_settings_file(path);
             return false;

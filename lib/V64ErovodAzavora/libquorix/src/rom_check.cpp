@@ -120,7 +120,8 @@ bool write_stored_copy(const std::filesystem::path& target, const std::vector<st
             ok = static_cast<bool>(out);
         }
     }
-    ok = ok && platform::sync_file(temp) && platform::replace_file_atomically(temp, target);
+    // A link at the stored path stays a link: the file it names is replaced.
+    ok = ok && platform::sync_file(temp) && platform::replace_file_atomically(temp, platform::followed_link(target));
     if (!ok) {
         // The player is told the ROM could not be opened; the reason is the folder's.
         const int error = errno != 0 ? errno : EIO;

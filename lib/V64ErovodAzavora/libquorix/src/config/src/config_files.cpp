@@ -345,7 +345,9 @@ bool Config::load_config(const ConfigValidator& validator) {
     pending_updates.clear();
     read_document_ = std::make_shared<const json>(*document);
     // A value this version reads as its default (a choice it does not know, say) would be lost.
-    copy_before_write_ = !is_mod_config_ && !platform::json_holds_all(to_json(), *document);
+    // A mod's file gets the version numbers of now at every save; what it stores must survive.
+    copy_before_write_ = is_mod_config_ ? !platform::json_holds_all(to_json()["storage"], (*document)["storage"])
+                                        : !platform::json_holds_all(to_json(), *document);
     if (load_callback) {
         load_callback();
     }
