@@ -2,6 +2,7 @@
 // game's registration, input defaults and settings, the boot choice, the callback tables and the
 // runtime's start.
 #include "audio_output.h"
+#include "data_folder_lock.h"
 #include "default_bindings.h"
 #include "diagnostics.h"
 #include "entry_callbacks.h"
@@ -275,6 +276,9 @@ int main(int argc, char** argv) {
     std::error_code ec;
     const std::filesystem::path data_folder = quorixui::get_app_folder_path();
     std::filesystem::create_directories(data_folder, ec);
+    if (!claim_data_folder(data_folder)) {
+        return 1; // another copy runs on it: nothing here may be written
+    }
     quorix::set_config_path(data_folder);
     quorix::register_section_table(tvn2::section_table_data());
 
