@@ -464,7 +464,7 @@ bool save_input_profiles(const std::filesystem::path& path) {
     const std::optional<json> root = controls_document(same_file ? carried : CarriedFields{});
     if (!root) {
         // Written, the file would be refused at the next start and every profile lost with it.
-        platform::report_settings_too_large(path);
+        platform::report_settings_too_large(path, platform::json_file_limit);
         return false;
     }
     if (same_file && carried.copy_due) {

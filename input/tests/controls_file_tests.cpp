@@ -364,3 +364,18 @@ TEST_F(ControlsFile, NamesAndSerialsThatAreNotUtf8AreWrittenWithTheBadBytesRepla
     EXPECT_NO_THROW(load_input_profiles(path));
     EXPECT_GE(find_input_profile("odd"), 0);
 }
+
+// A file refused for its size (and its backup, refused alike) keeps its bytes: it is kept aside
+// whole, and the next save writes beside it.
+TEST_F(ControlsFile, AFileRefusedForItsSizeKeepsItsBytes) {
+    const std::string large = R"({"version": 3, "pad": ")" + std::string(platform::json_file_limit, ' ') + "\"}";
+    write_file(path, large);
+    write_file(path.string() + ".bak", large);
+    EXPECT_FALSE(load_input_profiles(path));
+    EXPECT_TRUE(read_file(path.string() + ".bad") == large);
+    ASSERT_TRUE(save_input_profiles(path));
+    EXPECT_TRUE(read_file(path.string() + ".bad") == large);
+    EXPECT_TRUE(read_file(path.string() + ".bak") == large);
+    reset_input_state();
+    EXPECT_TRUE(load_input_profiles(path));
+}

@@ -7,6 +7,7 @@
 // kept copies; settings that cannot be saved; diagnostic output; path text.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -117,10 +118,10 @@ bool clear_settings_backup_path(const std::filesystem::path& path);
 // folder or a pipe at the temporary or the backup name is reported as report_unsaveable_settings_file
 // reports it.
 void report_settings_write_failure(const std::filesystem::path& path, int error);
-// A settings file whose contents would be larger than the readers take back (json_file_limit), so
-// that it is not written: says so on stderr and, the first time for the file, hands the text to
-// the same handler. The file keeps what it held.
-void report_settings_too_large(const std::filesystem::path& path);
+// A settings file whose contents would be larger than the readers take back (`limit` bytes, a
+// whole number of MiB), so that it is not written: says so on stderr and, the first time for the
+// file, hands the text to the same handler. The file keeps what it held.
+void report_settings_too_large(const std::filesystem::path& path, std::size_t limit);
 // A settings file that does not parse and cannot be moved aside to its ".bad" name (a folder is
 // there, say), so that it is not replaced: says so on stderr and, the first time for the file,
 // hands the text to the same handler.

@@ -3,7 +3,6 @@
 #include "platform/files.h"
 
 #include "host_parts.h"
-#include "platform/json_reading.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -237,10 +236,10 @@ void report_unsaveable_settings_file(const std::filesystem::path& path) {
                         "can be saved.");
 }
 
-void report_settings_too_large(const std::filesystem::path& path) {
+void report_settings_too_large(const std::filesystem::path& path, std::size_t limit) {
     tell_once(path, "The settings cannot be saved in \"" + path_text(path.parent_path()) + "\": \"" +
                         path_text(path.filename()) + "\" would be larger than " +
-                        std::to_string(json_file_limit >> 20) +
+                        std::to_string(limit >> 20) +
                         " MiB, which the program does not read back. Changes last until the program ends; the "
                         "file keeps what it held.");
 }

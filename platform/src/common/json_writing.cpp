@@ -67,7 +67,7 @@ bool write_settings_json(const std::filesystem::path& path, const nlohmann::json
     const std::string text = settings_text(document);
     if (text.empty()) {
         // Written, it would be refused at the next start and the settings lost with it.
-        report_settings_too_large(path);
+        report_settings_too_large(path, json_file_limit);
         return false;
     }
     // A folder that refuses new files or a full disk loses the settings: the player is told.
