@@ -395,12 +395,48 @@ bool keeps_everything(const json& read, const CarriedFields& c) {
                            {"version", g.version}, {"crc16", g.crc16}};
         controller_index.emplace(controller_entry_key(associations[i].second, guid), i);
     }
+    // What json_holds_all(profile_entry(...), entry) gives, member by member, without making the
+    // written entry: the carried members are written as they were read.
     const auto keeps_profile = [&](const json& entry) {
         if (!entry.is_object() || !entry.contains("key") || !entry["key"].is_string()) {
             return false;
         }
         const auto found = profile_index.find(entry["key"].get<std::string>());
-        return found != profile_index.end() && platform::json_holds_all(profile_entry(profiles[found->second], c), entry);
+        if (found == profile_index.end()) {
+            return false;
+        }
+        const InputProfile& profile = profiles[found->second];
+        for (const auto& [name, value] : entry.items()) {
+            if (name == "name") {
+                if (value != json(profile.name)) {
+                    return false;
+                }
+            } else if (name == "device") {
+                if (value != json(device_to_json(profile.device))) {
+                    return false;
+                }
+            } else if (name == "custom") {
+                if (value != json(profile.custom)) {
+                    return false;
+                }
+            } else if (name == "mappings") {
+                if (!value.is_object()) {
+                    return false;
+                }
+                for (std::uint32_t i = 0; i < game_input_count; ++i) {
+                    const auto slots = value.find(get_game_input_enum_name(static_cast<GameInput>(i)));
+                    if (slots == value.end()) {
+                        continue;
+                    }
+                    const auto& bound = profile.bindings[i];
+                    if (!platform::json_holds_all(json::array({binding_to_json(bound[0]), binding_to_json(bound[1])}),
+                                                  *slots)) {
+                        return false;
+                    }
+                }
+            }
+        }
+        return true;
     };
     const auto keeps_controller = [&](const json& entry) {
         if (!entry.is_object() || !entry.contains("profile") || !entry["profile"].is_string()) {
