@@ -244,9 +244,19 @@ TEST_F(Saves, AFolderThatTakesTheSaveFilesPlaceLaterIsNamedAndLeavesNoTemporaryF
 TEST_F(Saves, AWriteThatFailsNamesItsReason) {
     const std::filesystem::path folder = save_path().parent_path();
     std::filesystem::create_directories(folder);
+    // Unmounted however the test ends, so that the folder can be removed.
+    struct Mounted {
+        std::filesystem::path at;
+        ~Mounted() {
+            if (!at.empty()) {
+                umount(at.c_str());
+            }
+        }
+    } mounted;
     bool full_disk = false;
     if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=48k") == 0) {
         full_disk = true;
+        mounted.at = folder;
     } else if (geteuid() == 0) {
         GTEST_SKIP() << "no memory file system can be mounted here, and root is never refused a write";
     }
@@ -267,7 +277,6 @@ TEST_F(Saves, AWriteThatFailsNamesItsReason) {
             << err;
         EXPECT_EQ(read_file(save_path()).at(0x10), 0xAB); // the old file whole
         EXPECT_FALSE(std::filesystem::exists(save_path().string() + ".temp"));
-        umount(folder.c_str());
     } else {
         chmod(folder.c_str(), 0700);
         EXPECT_NE(err.find("Failed to write to the save file \"" + save_path().string() +
