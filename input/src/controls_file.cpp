@@ -11,6 +11,7 @@
 #include "platform/json_reading.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -19,6 +20,9 @@
 #include <mutex>
 #include <optional>
 #include <system_error>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace quorixinput {
 namespace {
@@ -228,7 +232,7 @@ std::string controller_entry_key(const std::string& profile, const json& guid) {
             identity[name] = guid[name];
         }
     }
-    return profile + "\n" + identity.dump();
+    return profile + "\n" + identity.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 void add_members(json& to, const json& members) {
@@ -237,48 +241,6 @@ void add_members(json& to, const json& members) {
             to[name] = value;
         }
     }
-}
-
-// The written list entry `list` holds for the read entry: the one with the same value at `member`
-// (the profile's key) or, for controllers, the same identity and profile.
-const json* matching_entry(const json& list, const json& entry, bool controllers) {
-    if (!list.is_array() || !entry.is_object()) {
-        return nullptr;
-    }
-    for (const json& candidate : list) {
-        if (!candidate.is_object()) {
-            continue;
-        }
-        const bool same = controllers ? candidate.value("profile", json()) == entry.value("profile", json()) &&
-                                            controller_entry_key("", candidate.value("guid", json())) ==
-                                                controller_entry_key("", entry.value("guid", json()))
-                                      : candidate.value("key", json()) == entry.value("key", json());
-        if (same) {
-            return &candidate;
-        }
-    }
-    return nullptr;
-}
-
-// Whether writing `written` keeps everything of `read`; the lists are matched entry by entry, as
-// the written ones also hold the profiles and controllers this version adds.
-bool keeps_everything(const json& written, const json& read) {
-    if (!read.is_object()) {
-        return false;
-    }
-    for (const auto& [name, value] : read.items()) {
-        if ((name == "profiles" || name == "controllers") && value.is_array() && written.contains(name)) {
-            for (const json& entry : value) {
-                const json* match = matching_entry(written[name], entry, name == "controllers");
-                if (match == nullptr || !platform::json_holds_all(*match, entry)) {
-                    return false;
-                }
-            }
-        } else if (!written.contains(name) || !platform::json_holds_all(written[name], value)) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // Takes what a file read at `path` holds that this version does not write; with the layout before
@@ -328,59 +290,184 @@ CarriedFields carried_fields_of(const json& root, const std::filesystem::path& p
     return c;
 }
 
-// The file's document for the profiles and associations held now, with the carried fields.
-json controls_document(const CarriedFields& c) {
+// A profile's entry as it is written, with the carried fields of its key.
+json profile_entry(const InputProfile& profile, const CarriedFields& c) {
+    json mappings = json::object();
+    for (std::uint32_t i = 0; i < game_input_count; ++i) {
+        const auto& slots = profile.bindings[i];
+        mappings[get_game_input_enum_name(static_cast<GameInput>(i))] =
+            json::array({binding_to_json(slots[0]), binding_to_json(slots[1])});
+    }
+    if (const auto found = c.profile_mappings.find(profile.key); found != c.profile_mappings.end()) {
+        add_members(mappings, found->second);
+    }
+    json entry = json{{"key", profile.key},
+                      {"name", profile.name},
+                      {"device", device_to_json(profile.device)},
+                      {"custom", profile.custom},
+                      {"mappings", std::move(mappings)}};
+    if (const auto found = c.profile_fields.find(profile.key); found != c.profile_fields.end()) {
+        add_members(entry, found->second);
+    }
+    return entry;
+}
+
+// A controller association's entry as it is written for the profile `profile`, with its carried
+// fields.
+json controller_entry(const ControllerGuid& g, const std::string& profile, const CarriedFields& c) {
+    json guid = {{"serial", g.serial}, {"vendor", g.vendor}, {"product", g.product}, {"version", g.version},
+                 {"crc16", g.crc16}};
+    const std::string key = controller_entry_key(profile, guid);
+    if (const auto found = c.guid_fields.find(key); found != c.guid_fields.end()) {
+        add_members(guid, found->second);
+    }
+    json entry = json{{"guid", std::move(guid)}, {"profile", profile}};
+    if (const auto found = c.controller_fields.find(key); found != c.controller_fields.end()) {
+        add_members(entry, found->second);
+    }
+    return entry;
+}
+
+// The associations that are written, with the key of the profile each names: one without a valid
+// profile has nothing to name and is left out.
+std::vector<std::pair<ControllerGuid, std::string>> written_associations(const std::vector<InputProfile>& profiles) {
+    std::vector<std::pair<ControllerGuid, std::string>> out;
+    for (const ControllerAssociation& association : get_controller_associations()) {
+        if (association.profile >= 0 && static_cast<std::size_t>(association.profile) < profiles.size()) {
+            out.emplace_back(association.guid, profiles[static_cast<std::size_t>(association.profile)].key);
+        }
+    }
+    return out;
+}
+
+// The file's document for the profiles and associations held now, with the carried fields; none
+// when its text, even without spaces, would be larger than the reader takes (each entry is
+// measured as it is made, so that a table of many profiles is not built whole to be refused).
+std::optional<json> controls_document(const CarriedFields& c) {
     const std::vector<InputProfile> profiles = get_input_profiles();
+    std::size_t size = 0;
+    const auto fits = [&size](const json& entry) {
+        size += entry.dump(-1, ' ', false, json::error_handler_t::replace).size() + 1;
+        return size <= platform::json_file_limit;
+    };
     json root = json::object();
     root["version"] = controls_file_version;
     json profile_list = json::array();
     for (const InputProfile& profile : profiles) {
-        json mappings = json::object();
-        for (std::uint32_t i = 0; i < game_input_count; ++i) {
-            const auto& slots = profile.bindings[i];
-            mappings[get_game_input_enum_name(static_cast<GameInput>(i))] =
-                json::array({binding_to_json(slots[0]), binding_to_json(slots[1])});
-        }
-        if (const auto found = c.profile_mappings.find(profile.key); found != c.profile_mappings.end()) {
-            add_members(mappings, found->second);
-        }
-        json entry = json{{"key", profile.key},
-                          {"name", profile.name},
-                          {"device", device_to_json(profile.device)},
-                          {"custom", profile.custom},
-                          {"mappings", std::move(mappings)}};
-        if (const auto found = c.profile_fields.find(profile.key); found != c.profile_fields.end()) {
-            add_members(entry, found->second);
+        json entry = profile_entry(profile, c);
+        if (!fits(entry)) {
+            return std::nullopt;
         }
         profile_list.push_back(std::move(entry));
     }
     root["profiles"] = std::move(profile_list);
     json controller_list = json::array();
-    for (const ControllerAssociation& association : get_controller_associations()) {
-        // An association without a valid profile has nothing to name; it is not written.
-        if (association.profile < 0 || static_cast<std::size_t>(association.profile) >= profiles.size()) {
-            continue;
-        }
-        const ControllerGuid& g = association.guid;
-        const std::string& profile = profiles[static_cast<std::size_t>(association.profile)].key;
-        json guid = {{"serial", g.serial},
-                     {"vendor", g.vendor},
-                     {"product", g.product},
-                     {"version", g.version},
-                     {"crc16", g.crc16}};
-        const std::string key = controller_entry_key(profile, guid);
-        if (const auto found = c.guid_fields.find(key); found != c.guid_fields.end()) {
-            add_members(guid, found->second);
-        }
-        json entry = json{{"guid", std::move(guid)}, {"profile", profile}};
-        if (const auto found = c.controller_fields.find(key); found != c.controller_fields.end()) {
-            add_members(entry, found->second);
+    for (const auto& [guid, profile] : written_associations(profiles)) {
+        json entry = controller_entry(guid, profile, c);
+        if (!fits(entry)) {
+            return std::nullopt;
         }
         controller_list.push_back(std::move(entry));
     }
     root["controllers"] = std::move(controller_list);
     add_members(root, c.top);
     return root;
+}
+
+// Whether writing the profiles and associations held now keeps everything the file `read` held.
+// The lists are matched entry by entry through indexes of the written entries (a profile by its
+// key, a controller by its identity and profile), as the written ones also hold the profiles and
+// controllers this version adds; each written entry is made only when a read one matches it.
+bool keeps_everything(const json& read, const CarriedFields& c) {
+    if (!read.is_object()) {
+        return false;
+    }
+    const std::vector<InputProfile> profiles = get_input_profiles();
+    std::unordered_map<std::string, std::size_t> profile_index; // the first profile of each key
+    for (std::size_t i = 0; i < profiles.size(); ++i) {
+        profile_index.emplace(profiles[i].key, i);
+    }
+    const auto associations = written_associations(profiles);
+    std::unordered_map<std::string, std::size_t> controller_index; // the first entry of each identity
+    for (std::size_t i = 0; i < associations.size(); ++i) {
+        const ControllerGuid& g = associations[i].first;
+        const json guid = {{"serial", g.serial}, {"vendor", g.vendor}, {"product", g.product},
+                           {"version", g.version}, {"crc16", g.crc16}};
+        controller_index.emplace(controller_entry_key(associations[i].second, guid), i);
+    }
+    // What json_holds_all(profile_entry(...), entry) gives, member by member, without making the
+    // written entry: the carried members are written as they were read.
+    const auto keeps_profile = [&](const json& entry) {
+        if (!entry.is_object() || !entry.contains("key") || !entry["key"].is_string()) {
+            return false;
+        }
+        const auto found = profile_index.find(entry["key"].get<std::string>());
+        if (found == profile_index.end()) {
+            return false;
+        }
+        const InputProfile& profile = profiles[found->second];
+        for (const auto& [name, value] : entry.items()) {
+            if (name == "name") {
+                if (value != json(profile.name)) {
+                    return false;
+                }
+            } else if (name == "device") {
+                if (value != json(device_to_json(profile.device))) {
+                    return false;
+                }
+            } else if (name == "custom") {
+                if (value != json(profile.custom)) {
+                    return false;
+                }
+            } else if (name == "mappings") {
+                if (!value.is_object()) {
+                    return false;
+                }
+                for (std::uint32_t i = 0; i < game_input_count; ++i) {
+                    const auto slots = value.find(get_game_input_enum_name(static_cast<GameInput>(i)));
+                    if (slots == value.end()) {
+                        continue;
+                    }
+                    const auto& bound = profile.bindings[i];
+                    if (!platform::json_holds_all(json::array({binding_to_json(bound[0]), binding_to_json(bound[1])}),
+                                                  *slots)) {
+                        return false;
+                    }
+                }
+            }
+        }
+        return true;
+    };
+    const auto keeps_controller = [&](const json& entry) {
+        if (!entry.is_object() || !entry.contains("profile") || !entry["profile"].is_string()) {
+            return false;
+        }
+        const auto found =
+            controller_index.find(controller_entry_key(entry["profile"].get<std::string>(), entry.value("guid", json())));
+        if (found == controller_index.end()) {
+            return false;
+        }
+        const auto& [guid, profile] = associations[found->second];
+        return platform::json_holds_all(controller_entry(guid, profile, c), entry);
+    };
+    for (const auto& [name, value] : read.items()) {
+        if ((name == "profiles" || name == "controllers") && value.is_array()) {
+            for (const json& entry : value) {
+                if (!(name == "profiles" ? keeps_profile(entry) : keeps_controller(entry))) {
+                    return false;
+                }
+            }
+        } else if (name == "version") {
+            if (value != json(controls_file_version)) {
+                return false;
+            }
+        } else if (name == "profiles" || name == "controllers") {
+            return false; // written as a list
+        } else if (!c.top.contains(name) || !platform::json_holds_all(c.top[name], value)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void load_entries(const json& root, int sp_keyboard, int sp_controller) {
@@ -410,7 +497,12 @@ void load_entries(const json& root, int sp_keyboard, int sp_controller) {
 bool save_input_profiles(const std::filesystem::path& path) {
     std::lock_guard lock(carried_mutex);
     const bool same_file = carried.path == path;
-    const json root = controls_document(same_file ? carried : CarriedFields{});
+    const std::optional<json> root = controls_document(same_file ? carried : CarriedFields{});
+    if (!root) {
+        // Written, the file would be refused at the next start and every profile lost with it.
+        platform::report_settings_too_large(path, platform::json_file_limit);
+        return false;
+    }
     if (same_file && carried.copy_due) {
         // Before the first write that would lose part of what the file held, its own bytes are kept.
         const std::filesystem::path copy = platform::keep_numbered_copy(path, "", "the controls file");
@@ -426,7 +518,7 @@ bool save_input_profiles(const std::filesystem::path& path) {
                      platform::path_text(path).c_str(), platform::path_text(copy).c_str());
         carried.copy_due = false;
     }
-    return write_json_with_backup(path, root);
+    return write_json_with_backup(path, *root, "controls file");
 }
 
 bool load_input_profiles(const std::filesystem::path& path) {
@@ -449,7 +541,7 @@ bool load_input_profiles(const std::filesystem::path& path) {
     // A damaged file was kept aside and its backup read: no bytes of its own are left to keep here.
     std::error_code ec;
     carried.copy_due =
-        std::filesystem::is_regular_file(path, ec) && !keeps_everything(controls_document(carried), root);
+        std::filesystem::is_regular_file(path, ec) && !keeps_everything(root, carried);
     return true;
 }
 

@@ -1,13 +1,12 @@
-// Crash-safe JSON reading and writing over the platform's temporary-file and backup replacement.
+// Crash-safe JSON reading over the platform's backup, and the writing through the settings writer.
 #include "quorixinput/json_files.h"
 
 #include "platform/files.h"
 #include "platform/json_reading.h"
+#include "platform/json_writing.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
-#include <iomanip>
 
 namespace quorixinput {
 
@@ -70,42 +69,8 @@ bool read_json_with_backup(const std::filesystem::path& path, nlohmann::json& ou
     return from_backup;
 }
 
-bool write_json_with_backup(const std::filesystem::path& path, const nlohmann::json& value) {
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(path, ec);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        platform::report_unsaveable_settings_file(path); // a folder or a FIFO in its place is never replaced
-        return false;
-    }
-    // Something at the backup's name would fail the save's last step.
-    if (!platform::clear_settings_backup_path(path)) {
-        platform::report_unsaveable_settings_file(platform::backup_file_path(path));
-        return false;
-    }
-    // A folder that refuses new files or a full disk loses the settings: the player is told.
-    errno = 0;
-    std::ofstream stream = platform::open_output_file_with_backup(path);
-    if (!stream.good()) {
-        platform::report_settings_write_failure(path, errno);
-        return false;
-    }
-    stream << std::setw(4) << value;
-    stream.flush();
-    // A short write (a full disk) must never replace the good file with a truncated one.
-    const bool written = stream.good();
-    stream.close();
-    if (!written || stream.fail()) {
-        const int error = errno;
-        platform::discard_output_file(path); // no temporary file outlives a failed write
-        platform::report_settings_write_failure(path, error);
-        return false;
-    }
-    errno = 0;
-    if (!platform::finalize_output_file_with_backup(path)) {
-        platform::report_settings_write_failure(path, errno);
-        return false;
-    }
-    return true;
+bool write_json_with_backup(const std::filesystem::path& path, const nlohmann::json& value, const char* what) {
+    return platform::write_settings_json(path, value, what);
 }
 
 } // namespace quorixinput

@@ -1,6 +1,8 @@
 // The controls file, the crash-safe JSON files and controller identities.
 #include "test_support.h"
 
+#include "platform/json_reading.h"
+
 #include <nlohmann/json.hpp>
 
 #define XXH_INLINE_ALL
@@ -305,3 +307,75 @@ TEST_F(ControlsFile, ControllerIdentities) {
 }
 
 } // namespace
+
+// Many profiles: the file the save writes is one the next start reads (without spaces once the
+// indented text would pass the readers' limit), and written again unchanged it is the same bytes.
+TEST_F(ControlsFile, TwoThousandProfilesSurviveARewriteAndARestartByteForByte) {
+    load_input_profiles(path);
+    for (int i = 0; i < 2000; ++i) {
+        const int profile = add_input_profile("pad_" + std::to_string(i), "Pad " + std::to_string(i),
+                                              i % 2 ? DeviceType::Controller : DeviceType::Keyboard, true);
+        set_input_binding(profile, GameInput::A, 0, {1, i});
+    }
+    ASSERT_TRUE(save_input_profiles(path));
+    const std::string first = read_file(path);
+    EXPECT_LE(first.size(), platform::json_file_limit);
+
+    reset_input_state();
+    ASSERT_TRUE(load_input_profiles(path));
+    EXPECT_EQ(get_profile_count(), 2002);
+    EXPECT_EQ(read_input_binding(find_input_profile("pad_1999"), GameInput::A, 0), (InputField{1, 1999}));
+    ASSERT_TRUE(save_input_profiles(path));
+    EXPECT_TRUE(read_file(path) == first);
+    EXPECT_TRUE(read_file(path.string() + ".bak") == first);
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".kept1"));
+}
+
+// Profiles that would not fit even without spaces are not written: the file keeps its bytes.
+TEST_F(ControlsFile, ProfilesTooManyToReadBackAreNotWrittenAndTheFileKeepsItsBytes) {
+    load_input_profiles(path);
+    ASSERT_TRUE(save_input_profiles(path));
+    const std::string before = read_file(path);
+    for (int i = 0; i < 6000; ++i) {
+        add_input_profile("pad_" + std::to_string(i), "Pad", DeviceType::Keyboard, true);
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(save_input_profiles(path));
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find("\"controls.json\" would be larger than 8 MiB"), std::string::npos) << message;
+    EXPECT_TRUE(read_file(path) == before);
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".temp"));
+}
+
+// A name or a controller's serial that is not UTF-8 (SDL hands the serial over as it finds it) is
+// written with the bad bytes replaced; the save neither throws nor leaves its temporary file.
+TEST_F(ControlsFile, NamesAndSerialsThatAreNotUtf8AreWrittenWithTheBadBytesReplaced) {
+    load_input_profiles(path);
+    const int profile = add_input_profile("odd", "Caf\xe9", DeviceType::Controller, true);
+    assign_controller_profile(guid("S\xff\xfe", 9), profile);
+    bool saved = false;
+    EXPECT_NO_THROW(saved = save_input_profiles(path));
+    EXPECT_TRUE(saved);
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".temp"));
+    const json written = json::parse(read_file(path));
+    EXPECT_EQ(written["profiles"].back()["name"], "Caf\xef\xbf\xbd");
+    EXPECT_EQ(written["controllers"].back()["guid"]["serial"], "S\xef\xbf\xbd\xef\xbf\xbd");
+    reset_input_state();
+    EXPECT_NO_THROW(load_input_profiles(path));
+    EXPECT_GE(find_input_profile("odd"), 0);
+}
+
+// A file refused for its size (and its backup, refused alike) keeps its bytes: it is kept aside
+// whole, and the next save writes beside it.
+TEST_F(ControlsFile, AFileRefusedForItsSizeKeepsItsBytes) {
+    const std::string large = R"({"version": 3, "pad": ")" + std::string(platform::json_file_limit, ' ') + "\"}";
+    write_file(path, large);
+    write_file(path.string() + ".bak", large);
+    EXPECT_FALSE(load_input_profiles(path));
+    EXPECT_TRUE(read_file(path.string() + ".bad") == large);
+    ASSERT_TRUE(save_input_profiles(path));
+    EXPECT_TRUE(read_file(path.string() + ".bad") == large);
+    EXPECT_TRUE(read_file(path.string() + ".bak") == large);
+    reset_input_state();
+    EXPECT_TRUE(load_input_profiles(path));
+}

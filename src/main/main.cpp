@@ -2,6 +2,7 @@
 // game's registration, input defaults and settings, the boot choice, the callback tables and the
 // runtime's start.
 #include "audio_output.h"
+#include "data_folder_lock.h"
 #include "default_bindings.h"
 #include "diagnostics.h"
 #include "entry_callbacks.h"
@@ -141,6 +142,7 @@ quorix::GameEntry registered_game() {
     quorix::GameEntry entry = tvn2::game_entry();
     entry.rom_hash = tvn2_cartridge_identity::rom_hash;
     entry.internal_name = tvn2_cartridge_identity::header_name;
+    entry.rom_size = static_cast<std::size_t>(tvn2_cartridge_identity::rom_size);
     if (const std::uint64_t mutated = mutated_autoboot_digest(); mutated != 0) {
         entry.rom_hash = mutated;
     }
@@ -295,6 +297,9 @@ int main(int argc, char** argv) {
     }
     std::error_code ec;
     std::filesystem::create_directories(*data_folder, ec);
+    if (!claim_data_folder(*data_folder)) {
+        return 1; // another copy runs on it: nothing here may be written
+    }
     quorix::set_config_path(*data_folder);
     quorix::register_section_table(tvn2::section_table_data());
 
@@ -314,8 +319,12 @@ int main(int argc, char** argv) {
     if (autoboot) {
         const quorix::RomCheckResult result = quorix::select_rom(*autoboot, tvn2::game_id);
         if (result != quorix::RomCheckResult::Good) {
-            exit_error("JTN_AUTOBOOT ROM validation failed (err=%d) for %s.\n", static_cast<int>(result),
-                       autoboot->string().c_str());
+            // Told in a box too: whoever started the program on this file may have no terminal.
+            const std::string text = quorix::rom_check_message(result);
+            std::fprintf(stderr, "JTN_AUTOBOOT ROM validation failed (err=%d) for %s.\n", static_cast<int>(result),
+                         autoboot->string().c_str());
+            quorixui::message_box(text.c_str());
+            exit_error("%s\n", text.c_str());
         }
     } else {
         register_launcher_setup();

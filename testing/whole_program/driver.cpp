@@ -511,6 +511,7 @@ void follow(const Options& o, Run& run, Follower& follower, Display* display, bo
     const auto started = std::chrono::steady_clock::now();
     auto last_line = started;
     bool read_back_due = false;
+    bool box_answered = false;
     for (;;) {
         int status = 0;
         if (waitpid(run.child, &status, WNOHANG) == run.child) {
@@ -563,6 +564,18 @@ void follow(const Options& o, Run& run, Follower& follower, Display* display, bo
                 if (!follower.on_region(*pixels)) {
                     break; // the region compared, after the references
                 }
+            }
+        }
+        if (expect_stop && !box_answered && window == 0) {
+            // A start refused before any window (the ROM check) tells the player in a box: looked
+            // at and answered by a key, as a player does.
+            if (const Window box = whole_program::find_unowned_window(display, "Torvane 2: Quorixiled", 0); box != 0) {
+                std::this_thread::sleep_for(1s);
+                save_window_picture(display, box, run.folder / "box.ppm");
+                std::printf("[%s] a message box is open (picture in %s); Return closes it\n", run.name.c_str(),
+                            (run.folder / "box.ppm").c_str());
+                press_key(display, XK_Return, box);
+                box_answered = true;
             }
         }
         if (hooks.each_pass) {

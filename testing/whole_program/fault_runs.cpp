@@ -161,11 +161,20 @@ public:
 
     // Starts the program; with `autoboot`, on the image without the launcher.
     void start(bool autoboot, const std::optional<std::pair<uid_t, gid_t>>& user = std::nullopt) {
+        pid_ = start_program(program_start(autoboot, user));
+        status_.reset();
+        window_ = 0;
+    }
+
+    // How `start` starts the program: on the run's folders, `image` in place of the run's image
+    // (autoboot), its output to `output` in place of the run's.
+    ProgramStart program_start(bool autoboot, const std::optional<std::pair<uid_t, gid_t>>& user = std::nullopt,
+                               const fs::path& image = {}, const fs::path& output = {}) const {
         ProgramStart start;
         start.program = options_.program;
         start.folder = folder_;
         start.folder_after_start = folder_after_;
-        start.output = output();
+        start.output = output.empty() ? this->output() : output;
         start.own_group = true;
         start.user = user;
         start.set = {{"DISPLAY", display_name_},
@@ -178,9 +187,9 @@ public:
                      {"SDL_JOYSTICK_DISABLE", "1"}};
         start.unset = {"JTN_AUTOBOOT", "JTN_GAME_REPORT", "JTN_LOCKSTEP", "JTN_TEST_PAD", "VK_INSTANCE_LAYERS"};
         if (autoboot) {
-            start.set.emplace_back("JTN_AUTOBOOT", options_.image.string());
+            start.set.emplace_back("JTN_AUTOBOOT", (image.empty() ? options_.image : image).string());
         }
-        pid_ = start_program(start);
+        return start;
     }
 
     bool running() {
@@ -1100,13 +1109,426 @@ int odd_folders(const FaultRunOptions& options) {
     return finish("odd-folders", problems);
 }
 
+// --- rom-refused ----------------------------------------------------------------------------------
+
+// A copy of the image made from its first `keep` bytes, or whole with one byte changed at `flip`.
+bool write_altered_image(const fs::path& from, const fs::path& to, std::size_t keep, std::size_t flip) {
+    std::string bytes = read_file(from);
+    if (bytes.size() <= keep || bytes.size() <= flip) {
+        return false;
+    }
+    if (keep != 0) {
+        bytes.resize(keep);
+    } else {
+        bytes[flip] = static_cast<char>(bytes[flip] ^ 0x5A);
+    }
+    std::ofstream(to, std::ios::binary) << bytes;
+    return true;
+}
+
+// Waits for a message box of the program (a window of its title that no process owns, other than
+// `except`), saves its picture as `picture` and answers it with Return; false (a problem) when none
+// appeared.
+bool answer_box(Display* display, Session& session, Window except, const fs::path& picture, const std::string& what) {
+    Window box = 0;
+    wait_for(window_guard, [&] {
+        box = find_unowned_window(display, window_title, except);
+        return box != 0 || !session.running();
+    });
+    if (box == 0) {
+        return false;
+    }
+    std::this_thread::sleep_for(1s);
+    save_window_picture(display, box, picture);
+    std::printf("[fault] %s: a message box is open (picture in %s); Return answers it\n", what.c_str(),
+                picture.c_str());
+    press_key(display, XK_Return, box);
+    return true;
+}
+
+// The sentences the player reads for an image cut short and for one with its contents changed.
+constexpr const char* cut_short_text = "This ROM file is too short: it is the start of the game's image, but the rest "
+                                       "is missing";
+constexpr const char* damaged_text = "This ROM file is damaged: it is the game's image at its full size, but some of "
+                                     "its contents differ from the supported image.";
+
+int rom_refused(const FaultRunOptions& options) {
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0') {
+        std::puts("whole_program_driver: no display; skipped");
+        return 77;
+    }
+    Display* display = open_display(name);
+    if (display == nullptr) {
+        std::puts("whole_program_driver: the display cannot be opened; skipped");
+        return 77;
+    }
+    Problems problems;
+    {
+        Session session(options, display, name, problems);
+        const fs::path cut = options.work / "cut_short.z64";
+        const fs::path changed = options.work / "changed.z64";
+        const std::size_t size = file_size_or_zero(options.image);
+        if (!write_altered_image(options.image, cut, size / 2, 0) ||
+            !write_altered_image(options.image, changed, 0, size / 2 + 1)) {
+            problems.add("the altered images could not be written");
+        }
+        // Started on each by JTN_AUTOBOOT: a box says what is wrong, and the program ends with status 1
+        // once it is answered.
+        for (const auto& [image, text] : {std::pair{cut, cut_short_text}, std::pair{changed, damaged_text}}) {
+            const std::string what = "autoboot on " + image.filename().string();
+            const fs::path output = options.work / (image.stem().string() + ".txt");
+            ProgramStart start = session.program_start(true, std::nullopt, image, output);
+            const pid_t pid = start_program(start);
+            Window box = 0;
+            wait_for(window_guard, [&] {
+                box = find_unowned_window(display, window_title, 0);
+                return box != 0 || waitpid(pid, nullptr, WNOHANG) == pid;
+            });
+            if (box == 0) {
+                problems.add(what + ": no message box appeared");
+                kill(-pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+                continue;
+            }
+            std::this_thread::sleep_for(1s);
+            const fs::path picture = options.work / (image.stem().string() + "_box.ppm");
+            save_window_picture(display, box, picture);
+            std::printf("[fault] %s: a message box is open (picture in %s); Return answers it\n", what.c_str(),
+                        picture.c_str());
+            press_key(display, XK_Return, box);
+            const std::optional<int> status = wait_exit(pid, exit_guard);
+            if (!status) {
+                problems.add(what + ": the program did not end after its box was answered");
+                kill(-pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            } else if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 1) {
+                problems.add(what + ": the program did not end with status 1");
+            }
+            const std::string out = read_file(output);
+            if (out.find(text) == std::string::npos) {
+                problems.add(what + ": the output does not hold \"" + text + "\"");
+            }
+        }
+        // The launcher's Load ROM on the cut-short image: the same sentence in a box, and the
+        // launcher goes on without a stored copy.
+        session.start(false);
+        if (session.wait_window()) {
+            session.wake();
+            const Window chooser = session.open_dialog();
+            if (chooser != 0) {
+                press_key_with(display, XK_Control_L, XK_l, chooser);
+                std::this_thread::sleep_for(500ms);
+                type_text(display, cut.string(), chooser);
+                std::this_thread::sleep_for(300ms);
+                press_key(display, XK_Return, chooser);
+                if (!answer_box(display, session, session.window(), options.work / "launcher_box.ppm",
+                                "Load ROM on the cut-short image")) {
+                    problems.add("Load ROM on the cut-short image: no message box appeared");
+                }
+                std::this_thread::sleep_for(1s);
+                if (!session.running()) {
+                    problems.add("the launcher ended after the box");
+                }
+                if (fs::exists(session.stored_rom())) {
+                    problems.add("the cut-short image was stored");
+                }
+            }
+            XDestroyWindow(display, session.window());
+            XSync(display, False);
+            session.wait_end(exit_guard, "after its window was destroyed from outside");
+        }
+        const std::string text = session.text();
+        session.expect_end(0, text);
+        session.expect_line(text, std::string("[ERROR] ") + cut_short_text);
+        std::printf("[fault] output in %s\n", options.work.c_str());
+    }
+    XCloseDisplay(display);
+    return finish("rom-refused", problems);
+}
+
+// --- two-instances --------------------------------------------------------------------------------
+
+// Every regular file of the data folder with its bytes, to see that a run wrote nothing there.
+std::vector<std::pair<fs::path, std::string>> folder_files(const fs::path& folder) {
+    std::vector<std::pair<fs::path, std::string>> files;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, ec)) {
+        if (entry.is_regular_file(ec)) {
+            files.emplace_back(entry.path(), read_file(entry.path()));
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+int two_instances(const FaultRunOptions& options) {
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0') {
+        std::puts("whole_program_driver: no display; skipped");
+        return 77;
+    }
+    Display* display = open_display(name);
+    if (display == nullptr) {
+        std::puts("whole_program_driver: the display cannot be opened; skipped");
+        return 77;
+    }
+    Problems problems;
+    {
+        Session first(options, display, name, problems);
+        first.start(false);
+        if (first.wait_window()) {
+            const auto before = folder_files(first.data());
+            // A second copy on the same data folder: told in a box, it ends and writes nothing there.
+            const fs::path output = options.work / "second.txt";
+            const pid_t second = start_program(first.program_start(false, std::nullopt, {}, output));
+            Window box = 0;
+            wait_for(window_guard, [&] {
+                box = find_unowned_window(display, window_title, first.window());
+                return box != 0 || waitpid(second, nullptr, WNOHANG) == second;
+            });
+            if (box == 0) {
+                problems.add("the second copy showed no message box");
+            } else {
+                std::this_thread::sleep_for(1s);
+                save_window_picture(display, box, options.work / "second_box.ppm");
+                std::printf("[fault] the second copy's box is open (picture in %s); Return answers it\n",
+                            (options.work / "second_box.ppm").c_str());
+                press_key(display, XK_Return, box);
+            }
+            const std::optional<int> status = wait_exit(second, exit_guard);
+            if (!status) {
+                problems.add("the second copy did not end");
+                kill(-second, SIGKILL);
+                waitpid(second, nullptr, 0);
+            } else if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 1) {
+                problems.add("the second copy did not end with status 1");
+            }
+            const std::string said = read_file(output);
+            const std::string sentence = "Torvane 2: Quorixiled is already running with the data folder \"" +
+                                         first.data().string() + "\" (process " + std::to_string(first.pid()) + ")";
+            if (said.find(sentence) == std::string::npos) {
+                problems.add("the second copy does not say \"" + sentence + "\"");
+            }
+            if (folder_files(first.data()) != before) {
+                problems.add("the second copy changed a file in the data folder");
+            }
+            if (find_window(display, second, window_title) != 0) {
+                problems.add("the second copy opened a window");
+            }
+            if (!first.running()) {
+                problems.add("the first copy ended");
+            }
+            // A crash of the first copy leaves its lock file; the next start is not blocked by it.
+            std::printf("[fault] the first copy is killed, as a crash ends it\n");
+            kill(-first.pid(), SIGKILL);
+            first.wait_end(exit_guard, "after SIGKILL");
+            first.start(false);
+            if (first.wait_window()) {
+                if (find_unowned_window(display, window_title, first.window()) != 0) {
+                    problems.add("a box was shown at the start after the crash");
+                }
+                std::printf("[fault] the start after the crash shows its launcher; its window is destroyed\n");
+                XDestroyWindow(display, first.window());
+                XSync(display, False);
+                first.wait_end(exit_guard, "after its window was destroyed from outside");
+                const std::string text = first.text();
+                first.expect_end(0, text);
+                if (text.find("already running") != std::string::npos) {
+                    problems.add("the start after the crash was told the folder is in use");
+                }
+            }
+        }
+        std::printf("[fault] output in %s\n", options.work.c_str());
+    }
+    XCloseDisplay(display);
+    return finish("two-instances", problems);
+}
+
+// --- large-controls -------------------------------------------------------------------------------
+
+// A controls file of `count` keyboard profiles with no mappings of their own (each takes the
+// defaults), written compactly as a player's tool might.
+std::string many_profiles(std::size_t count) {
+    std::string text = R"({"version":3,"controllers":[],"profiles":[)";
+    for (std::size_t i = 0; i < count; ++i) {
+        text += (i == 0 ? "" : ",") + std::string(R"({"key":"pad_)") + std::to_string(i) + R"(","name":"Pad )" +
+                std::to_string(i) + R"(","device":"Keyboard","custom":true})";
+    }
+    return text + "]}";
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        ++n;
+    }
+    return n;
+}
+
+int large_controls(const FaultRunOptions& options) {
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0') {
+        std::puts("whole_program_driver: no display; skipped");
+        return 77;
+    }
+    Display* display = open_display(name);
+    if (display == nullptr) {
+        std::puts("whole_program_driver: the display cannot be opened; skipped");
+        return 77;
+    }
+    Problems problems;
+    {
+        Session session(options, display, name, problems);
+        const fs::path controls = session.data() / "controls.json";
+        // 2,000 profiles: written with every mapping, the file would pass the readers' limit indented.
+        std::ofstream(controls) << many_profiles(2000);
+        std::string rewritten;
+        for (int start = 0; start < 2; ++start) {
+            session.start(false);
+            if (!session.wait_window()) {
+                break;
+            }
+            session.wake();
+            if (!session.press_all({XK_Down, XK_Return, XK_Escape}, "Controls opened and closed")) {
+                break;
+            }
+            std::this_thread::sleep_for(1s);
+            const std::string now = read_file(controls);
+            std::printf("[fault] start %d: Controls closed; controls.json is %zu bytes\n", start + 1, now.size());
+            if (count_of(now, R"("key":"pad_)") + count_of(now, R"("key": "pad_)") != 2000) {
+                problems.add("start " + std::to_string(start + 1) + ": the rewritten controls.json does not hold the "
+                             "2,000 profiles");
+            }
+            if (now.size() > (std::size_t{8} << 20)) {
+                problems.add("the rewritten controls.json is larger than the 8 MiB the program reads back");
+            }
+            if (start == 1 && now != rewritten) {
+                problems.add("after the restart, Controls closed without a change did not write the same bytes");
+            }
+            rewritten = now;
+            XDestroyWindow(display, session.window());
+            XSync(display, False);
+            session.wait_end(exit_guard, "after its window was destroyed from outside");
+            const std::string text = session.text();
+            session.expect_end(0, text);
+            if (text.find("Could not read the") != std::string::npos) {
+                problems.add("start " + std::to_string(start + 1) + ": a file was refused: " +
+                             text.substr(text.find("Could not read the"), 200));
+            }
+        }
+        if (fs::exists(controls.string() + ".bad")) {
+            problems.add("controls.json was kept aside as damaged");
+        }
+        // 100,000 profiles (some 7.6 MB): the launcher comes up, and the start rewrites nothing.
+        const std::string large = many_profiles(100000);
+        std::ofstream(controls, std::ios::trunc) << large;
+        const auto begun = Clock::now();
+        session.start(false);
+        if (session.wait_window()) {
+            std::printf("[fault] 100,000 profiles (%zu bytes): the launcher shows after %.1f s\n", large.size(),
+                        std::chrono::duration<double>(Clock::now() - begun).count());
+            if (read_file(controls) != large) {
+                problems.add("the start changed the 100,000-profile controls.json");
+            }
+            XDestroyWindow(display, session.window());
+            XSync(display, False);
+            session.wait_end(exit_guard, "after its window was destroyed from outside");
+            session.expect_end(0, session.text());
+        }
+        std::printf("[fault] output in %s\n", session.output().c_str());
+    }
+    XCloseDisplay(display);
+    return finish("large-controls", problems);
+}
+
+// --- linked-files ---------------------------------------------------------------------------------
+
+int linked_files(const FaultRunOptions& options) {
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0') {
+        std::puts("whole_program_driver: no display; skipped");
+        return 77;
+    }
+    Display* display = open_display(name);
+    if (display == nullptr) {
+        std::puts("whole_program_driver: the display cannot be opened; skipped");
+        return 77;
+    }
+    Problems problems;
+    {
+        Session session(options, display, name, problems);
+        // The save file and the general settings are links into a folder elsewhere (a synced one).
+        const fs::path synced = options.work / "synced";
+        fs::create_directories(synced);
+        fs::create_directories(session.saves());
+        const fs::path save = session.saves() / (std::string(game_id) + ".bin");
+        const fs::path general = session.data() / "general.json";
+        std::ofstream(synced / "general.json") << general_with_unknowns;
+        fs::create_symlink(synced / "save.bin", save);
+        fs::create_symlink(synced / "general.json", general);
+        session.start(false);
+        if (session.wait_window()) {
+            session.wake();
+            if (session.press_all({XK_Down, XK_Down, XK_Return, XK_Down, XK_Right, XK_Right, XK_Escape},
+                                  "a setting changed and the settings closed")) {
+                std::this_thread::sleep_for(1s);
+                if (read_file(synced / "general.json").find(R"("rumble_strength": 25)") != std::string::npos) {
+                    problems.add("the change was not written to the file the link names");
+                }
+                if (!fs::exists(synced / "general.json.bak")) {
+                    problems.add("the backup of general.json is not beside the file the link names");
+                }
+            }
+            XDestroyWindow(display, session.window());
+            XSync(display, False);
+            session.wait_end(exit_guard, "after its window was destroyed from outside");
+        }
+        session.expect_end(0, session.text());
+        // The game's first save, on the same folder.
+        session.start(true);
+        if (!wait_for(
+                save_guard, [&] { return save_image_valid(synced / "save.bin") || !session.running(); }, 250ms) ||
+            !session.running()) {
+            problems.add("the game did not save into the file the link names");
+        } else {
+            std::printf("[fault] the game saved through the link; the program is interrupted\n");
+        }
+        kill(session.pid(), SIGINT);
+        session.wait_end(exit_guard, "after SIGINT");
+        session.expect_end(0, session.text());
+        for (const fs::path& link : {save, general}) {
+            if (!fs::is_symlink(fs::symlink_status(link))) {
+                problems.add(link.string() + " is no longer a link");
+            }
+        }
+        for (const char* beside : {".temp", ".bak"}) {
+            if (fs::exists(fs::symlink_status(save.string() + beside)) ||
+                fs::exists(fs::symlink_status(general.string() + beside))) {
+                problems.add(std::string("a ") + beside + " file was made beside a link, not beside its file");
+            }
+        }
+        std::printf("[fault] output in %s\n", session.output().c_str());
+    }
+    XCloseDisplay(display);
+    return finish("linked-files", problems);
+}
+
 struct NamedRun {
     const char* name;
     int (*run)(const FaultRunOptions&);
 };
 constexpr NamedRun runs[] = {
-    {"window-closed", &window_closed}, {"box-at-interrupt", &box_at_interrupt}, {"display-lost", &display_lost},
-    {"launcher-box", &launcher_box},   {"dialog-fifo", &dialog_fifo},           {"odd-folders", &odd_folders},
+    {"window-closed", &window_closed},
+    {"box-at-interrupt", &box_at_interrupt},
+    {"display-lost", &display_lost},
+    {"launcher-box", &launcher_box},
+    {"dialog-fifo", &dialog_fifo},
+    {"odd-folders", &odd_folders},
+    {"rom-refused", &rom_refused},
+    {"two-instances", &two_instances},
+    {"large-controls", &large_controls},
+    {"linked-files", &linked_files},
 };
 
 } // namespace

@@ -25,6 +25,19 @@
 //   odd-folders       On an X server of the run's own: the game from a data folder whose path is not
 //                     UTF-8; the launcher from a working folder that was removed; a working folder
 //                     that cannot be searched, which a box and the output name as why it cannot start.
+//   rom-refused       A cut-short and a changed copy of the image by JTN_AUTOBOOT, then the cut-short
+//                     one through the launcher's Load ROM: each is told in a box with a sentence
+//                     saying what is wrong; the automatic starts end with status 1 once it is
+//                     answered, the launcher goes on and stores nothing.
+//   two-instances     A second copy on a data folder the first runs on is told so in a box, ends
+//                     with status 1 and changes no file there; after the first is killed (as a crash
+//                     ends it), its lock file does not stop the next start.
+//   large-controls    A controls file of 2,000 profiles rewritten by closing Controls, then again
+//                     after a restart: read back whole, the same bytes both times. One of 100,000
+//                     profiles: the launcher shows, and the start rewrites nothing.
+//   linked-files      general.json and the save file are links into another folder: a setting
+//                     changed by keys and the game's first save go to the files they name, with the
+//                     backups beside those, and both stay links.
 #pragma once
 
 #include <filesystem>

@@ -16,6 +16,7 @@ inline constexpr std::uint32_t entrypoint_vram = 0x80000400u;
 // The supported ROM image (set at configure time: TVN2_ROM_HASH, TVN2_ROM_HEADER_NAME).
 extern const std::uint64_t rom_hash;
 extern const char* const rom_header_name;
+extern const std::uint64_t rom_size; // 0: not known
 
 // The game's registration record, with its entry function.
 quorix::GameEntry game_entry();

@@ -19,8 +19,10 @@ bool read_json_stream(std::ifstream& stream, nlohmann::json& out);
 // naming it as `what`.
 bool read_json_with_backup(const std::filesystem::path& path, nlohmann::json& out,
                            const std::string& what = "JSON file");
-// Writes `value` pretty-printed (4 spaces) to the temporary file and replaces P with it;
-// false when writing or replacing failed, leaving P and its backup intact.
-bool write_json_with_backup(const std::filesystem::path& path, const nlohmann::json& value);
+// Writes `value` as platform::write_settings_json writes a settings file (indented unless that
+// would be too large to read back, through the temporary file, P kept as the backup), `what`
+// naming it in messages; false when writing or replacing failed, leaving P and its backup intact.
+bool write_json_with_backup(const std::filesystem::path& path, const nlohmann::json& value,
+                            const char* what = "settings file");
 
 } // namespace quorixinput

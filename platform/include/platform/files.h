@@ -7,6 +7,7 @@
 // kept copies; settings that cannot be saved; diagnostic output; path text.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -28,7 +29,14 @@ bool replace_file_atomically(const std::filesystem::path& from, const std::files
 
 // ---- The crash-safe writer
 
-// The temporary, backup and damaged names beside a target: P + ".temp", P + ".bak", P + ".bad".
+// The file a symbolic link at `path` names, through links to links (relative ones from the link's
+// folder); `path` itself when it is no link, or a loop. It need not exist. The writer below writes
+// that file and keeps its temporary, backup, damaged and kept copies beside it, so that a link
+// (into a synced folder, say) stays a link.
+std::filesystem::path followed_link(const std::filesystem::path& path);
+
+// The temporary, backup and damaged names beside a target: P + ".temp", P + ".bak", P + ".bad",
+// with P the file a link at the target names.
 std::filesystem::path temp_file_path(const std::filesystem::path& target);
 std::filesystem::path backup_file_path(const std::filesystem::path& target);
 std::filesystem::path damaged_file_path(const std::filesystem::path& target);
@@ -104,11 +112,20 @@ void report_unsaveable_settings_file(const std::filesystem::path& path);
 // when it could not be moved (report_unsaveable_settings_file then names it). Any thread.
 bool clear_settings_backup_path(const std::filesystem::path& path);
 // A settings file whose new contents could not be written or moved into place (`error`, an errno
-// value: its folder refuses new files, the disk is full): says so on stderr and, the first time
-// for the file's folder, hands the text to the same handler. The old file is left as it was. A
+// value: its folder refuses new files, the disk is full): says so on stderr, with what the player
+// can do about that reason, and, the first time for the file's folder, hands the text to the same
+// handler. The old file is left as it was. A
 // folder or a pipe at the temporary or the backup name is reported as report_unsaveable_settings_file
 // reports it.
 void report_settings_write_failure(const std::filesystem::path& path, int error);
+// A settings file whose contents would be larger than the readers take back (`limit` bytes, a
+// whole number of MiB), so that it is not written: says so on stderr and, the first time for the
+// file, hands the text to the same handler. The file keeps what it held.
+void report_settings_too_large(const std::filesystem::path& path, std::size_t limit);
+// A settings file that does not parse and cannot be moved aside to its ".bad" name (a folder is
+// there, say), so that it is not replaced: says so on stderr and, the first time for the file,
+// hands the text to the same handler.
+void report_damaged_settings_file(const std::filesystem::path& path);
 
 // ---- Diagnostic output
 

@@ -13,13 +13,31 @@
 namespace platform {
 namespace {
 
+// The names beside a file are beside the file a link names, not beside the link.
 std::filesystem::path with_file_suffix(const std::filesystem::path& target, const char* suffix) {
-    std::filesystem::path p = target;
+    std::filesystem::path p = followed_link(target);
     p += std::filesystem::path(suffix);
     return p;
 }
 
 } // namespace
+
+std::filesystem::path followed_link(const std::filesystem::path& path) {
+    std::filesystem::path current = path;
+    std::error_code ec;
+    // As many links as the host follows in one open; a loop is left as it is (its open fails).
+    for (int hop = 0; hop < 40; ++hop) {
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, ec))) {
+            return current;
+        }
+        const std::filesystem::path named = std::filesystem::read_symlink(current, ec);
+        if (ec) {
+            return current;
+        }
+        current = named.is_absolute() ? named : current.parent_path() / named;
+    }
+    return path;
+}
 
 std::filesystem::path temp_file_path(const std::filesystem::path& target) {
     return with_file_suffix(target, ".temp");
@@ -88,7 +106,9 @@ void discard_output_file(const std::filesystem::path& target) {
     }
 }
 
-bool finalize_output_file_with_backup(const std::filesystem::path& target) {
+bool finalize_output_file_with_backup(const std::filesystem::path& link) {
+    // A link stays a link: the file it names is replaced.
+    const std::filesystem::path target = followed_link(link);
     std::error_code ec;
     const std::filesystem::path temp = temp_file_path(target);
     if (std::filesystem::exists(target, ec)) {
@@ -174,21 +194,64 @@ void set_unsaveable_settings_handler(void (*handler)(const std::string& text)) {
     unsaveable_handler = handler;
 }
 
-void report_unsaveable_settings_file(const std::filesystem::path& path) {
-    const std::string text = "The settings file \"" + path_text(path) + "\" cannot be saved: it is not a file (" +
-                             obstacle_kind(path) +
-                             " is in its place). It has been left as it is; move it away so that your settings "
-                             "can be saved.";
+namespace {
+
+// Prints `text` and, the first time for `key`, hands it to the handler.
+void tell_once(const std::filesystem::path& key, const std::string& text) {
     std::fprintf(stderr, "%s\n", text.c_str());
     void (*handler)(const std::string&) = nullptr;
     {
         std::lock_guard lock(unsaveable_mutex);
-        if (unsaveable_handler == nullptr || !unsaveable_told.insert(path).second) {
+        if (unsaveable_handler == nullptr || !unsaveable_told.insert(key).second) {
             return;
         }
         handler = unsaveable_handler;
     }
     handler(text);
+}
+
+// What the player can do about a write that failed with `error`.
+const char* remedy_for(int error) {
+    switch (error) {
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return "free some space on its disk";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return "make the folder writable";
+    default:
+        return "make the folder writable (or free some space on its disk)";
+    }
+}
+
+} // namespace
+
+void report_unsaveable_settings_file(const std::filesystem::path& path) {
+    tell_once(path, "The settings file \"" + path_text(path) + "\" cannot be saved: it is not a file (" +
+                        obstacle_kind(path) +
+                        " is in its place). It has been left as it is; move it away so that your settings "
+                        "can be saved.");
+}
+
+void report_settings_too_large(const std::filesystem::path& path, std::size_t limit) {
+    tell_once(path, "The settings cannot be saved in \"" + path_text(path.parent_path()) + "\": \"" +
+                        path_text(path.filename()) + "\" would be larger than " +
+                        std::to_string(limit >> 20) +
+                        " MiB, which the program does not read back. Changes last until the program ends; the "
+                        "file keeps what it held.");
+}
+
+void report_damaged_settings_file(const std::filesystem::path& path) {
+    const std::filesystem::path bad = damaged_file_path(path);
+    const std::string kind = obstacle_kind(bad);
+    tell_once(path, "The settings file \"" + path_text(path) +
+                        "\" cannot be saved: it is damaged, and it cannot be kept aside as \"" + path_text(bad) +
+                        "\" (" + (kind.empty() ? std::string("it cannot be renamed") : kind + " is in its place") +
+                        "). It has been left as it is; move \"" + path_text(bad) +
+                        "\" away so that your settings can be saved.");
 }
 
 bool clear_settings_backup_path(const std::filesystem::path& path) {
@@ -215,29 +278,19 @@ void report_settings_write_failure(const std::filesystem::path& path, int error)
         }
     }
     const std::filesystem::path folder = path.parent_path();
-    const std::string text = "The settings cannot be saved in \"" + path_text(folder) + "\": \"" +
-                             path_text(path.filename()) + "\" could not be written (" +
-                             std::generic_category().message(error != 0 ? error : EIO) +
-                             "). Changes last until the program ends; make the folder writable (or free some "
-                             "space on its disk) so that they are kept.";
-    std::fprintf(stderr, "%s\n", text.c_str());
-    void (*handler)(const std::string&) = nullptr;
-    {
-        std::lock_guard lock(unsaveable_mutex);
-        // Once for the folder: every file in it fails alike.
-        if (unsaveable_handler == nullptr || !unsaveable_told.insert(folder).second) {
-            return;
-        }
-        handler = unsaveable_handler;
-    }
-    handler(text);
+    // Once for the folder: every file in it fails alike.
+    tell_once(folder, "The settings cannot be saved in \"" + path_text(folder) + "\": \"" +
+                          path_text(path.filename()) + "\" could not be written (" +
+                          std::generic_category().message(error != 0 ? error : EIO) +
+                          "). Changes last until the program ends; " + remedy_for(error) +
+                          " so that they are kept.");
 }
 
 bool keep_damaged_file(const std::filesystem::path& path, const std::string& what, const std::string& problem,
                        const std::string& outcome) {
     const std::filesystem::path bad = damaged_file_path(path);
     std::error_code ec;
-    std::filesystem::rename(path, bad, ec);
+    std::filesystem::rename(followed_link(path), bad, ec);
     if (ec) {
         std::fprintf(stderr, "Could not read the %s %s (%s), and could not keep it as %s: %s; %s.\n", what.c_str(),
                      path_text(path).c_str(), problem.c_str(), path_text(bad).c_str(), ec.message().c_str(),
@@ -255,7 +308,7 @@ std::filesystem::path keep_numbered_copy(const std::filesystem::path& path, cons
         return {};
     }
     for (int n = 1; n < 10000; ++n) {
-        std::filesystem::path copy = path;
+        std::filesystem::path copy = followed_link(path);
         copy += ".kept" + std::to_string(n);
         if (std::filesystem::exists(std::filesystem::symlink_status(copy, ec))) {
             continue;

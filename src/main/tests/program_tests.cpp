@@ -124,10 +124,12 @@ TEST(Program, ClosedStandardStreamsWithoutALogGoNowhereAndTheOpenOneSaysWhy) {
 TEST(Program, AnAutobootRomThatIsRejectedEndsWithStatusOne) {
     const fs::path folder = fresh_folder("quorix_program_autoboot");
     std::ofstream(folder / "tvn2.z64") << "not a rom";
-    const ProgramRun run = run_program(folder, "JTN_AUTOBOOT=1", "2>&1");
+    // No display for the box that tells the player (the fault runs look at it): it cannot wait.
+    const ProgramRun run = run_program(folder, "DISPLAY= WAYLAND_DISPLAY= JTN_AUTOBOOT=1", "2>&1");
     EXPECT_EQ(run.status, 1) << run.out;
     EXPECT_NE(run.out.find("JTN_AUTOBOOT ROM validation failed (err=2) for tvn2.z64.\n"), std::string::npos)
         << run.out;
+    EXPECT_NE(run.out.find("[ERROR] This is not a valid ROM file."), std::string::npos) << run.out;
     fs::remove_all(folder);
 }
 

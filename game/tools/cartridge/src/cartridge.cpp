@@ -214,6 +214,9 @@ std::string identity_header(const Cartridge& cartridge) {
            "inline constexpr std::uint64_t rom_hash = " +
            std::string(digest) +
            ";\n"
+           "inline constexpr std::uint64_t rom_size = " +
+           std::to_string(cartridge.image.size()) +
+           ";\n"
            "inline constexpr const char* header_name = \"" +
            image_header_name(cartridge.image) + "\";\n" + detail::graphics_microcode_identity(cartridge) +
            mutation_sites_identity(cartridge) + "} // namespace tvn2_cartridge_identity\n";

@@ -41,6 +41,14 @@ const char* rom_check_result_text(RomCheckResult result) {
     case RomCheckResult::IncorrectVersion:
         return "This ROM is the correct game, but the wrong version.\nThis project requires the NTSC-U N64 version "
                "of the game.";
+    case RomCheckResult::CutShort:
+        return "This ROM file is too short: it is the start of the game's image, but the rest is missing (a copy or "
+               "download that did not finish, say). Copy the whole file again.";
+    case RomCheckResult::Damaged:
+        return "This ROM file is damaged: it is the game's image at its full size, but some of its contents differ "
+               "from the supported image. Copy it again from a good source.";
+    case RomCheckResult::NotStored:
+        return "The ROM could not be copied into the data folder.";
     case RomCheckResult::OtherError:
         break;
     }

@@ -99,11 +99,16 @@ std::uint64_t digest(const std::vector<std::uint8_t>& bytes) {
     return XXH3_64bits(bytes.data(), bytes.size());
 }
 
+// Why the last store of a copy on this thread failed, for the player's message.
+thread_local std::string store_failure;
+
 // Writes the image beside its final name and moves it into place in one step, so a failed
 // write leaves neither a partial copy nor a damaged old one. A folder or a pipe at the temporary
 // name is renamed aside like one at the stored path: opening a pipe for writing would wait for a
 // reader for good, and the writer's own check refuses both.
+
 bool write_stored_copy(const std::filesystem::path& target, const std::vector<std::uint8_t>& bytes) {
+    store_failure = "Something that is not a file stands at \"" + platform::path_text(target) + "\" and could not be moved aside";
     const std::filesystem::path temp = platform::temp_file_path(target);
     if (!clear_stored_path(target) ||
         !guestos::move_aside_if_not_a_file(temp, "temporary file of the stored ROM",
@@ -112,18 +117,31 @@ bool write_stored_copy(const std::filesystem::path& target, const std::vector<st
     }
     bool ok = false;
     errno = 0;
+    int error = 0;
     {
         std::ofstream out = platform::open_output_file_with_backup(target, std::ios::binary);
         if (out) {
             out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
             out.flush();
             ok = static_cast<bool>(out);
+            if (ok) {
+                out.close(); // a full disk may refuse the last of it only here
+                ok = !out.fail();
+            }
         }
+        error = errno;
     }
-    ok = ok && platform::sync_file(temp) && platform::replace_file_atomically(temp, target);
+    if (ok) {
+        errno = 0;
+        // A link at the stored path stays a link: the file it names is replaced.
+        ok = platform::sync_file(temp) && platform::replace_file_atomically(temp, platform::followed_link(target));
+        error = errno;
+    }
     if (!ok) {
-        // The player is told the ROM could not be opened; the reason is the folder's.
-        const int error = errno != 0 ? errno : EIO;
+        // The player is told why, with the file.
+        error = error != 0 ? error : EIO;
+        store_failure = "\"" + platform::path_text(target) + "\" could not be written (" +
+                        std::generic_category().message(error) + ")";
         std::fprintf(stderr, "The copy of the ROM could not be stored at \"%s\" (%s).\n",
                      platform::path_text(target).c_str(), std::generic_category().message(error).c_str());
         platform::discard_output_file(target);
@@ -171,6 +189,7 @@ RomCheckResult select_rom(const std::filesystem::path& path, std::string_view ga
     if (status != ReadStatus::Ok || rom.empty()) {
         return RomCheckResult::FailedToOpen;
     }
+    const std::size_t file_size = rom.size();
     rom.resize((rom.size() + 3) & ~std::size_t(3), 0);
     if (!to_big_endian(rom)) {
         return RomCheckResult::NotARom;
@@ -184,12 +203,28 @@ RomCheckResult select_rom(const std::filesystem::path& path, std::string_view ga
             return RomCheckResult::NotARom;
         }
         const bool same_name = std::memcmp(rom.data() + header_name_offset, name.data(), name.size()) == 0;
-        return same_name ? RomCheckResult::IncorrectVersion : RomCheckResult::IncorrectRom;
+        if (!same_name) {
+            return RomCheckResult::IncorrectRom;
+        }
+        // With the supported image's size known, a copy of it that was cut short or changed is told
+        // apart from another version.
+        if (entry->rom_size != 0 && file_size < entry->rom_size) {
+            return RomCheckResult::CutShort;
+        }
+        return file_size == entry->rom_size ? RomCheckResult::Damaged : RomCheckResult::IncorrectVersion;
     }
     if (!write_stored_copy(stored_rom_path(entry->game_id), rom)) {
-        return RomCheckResult::FailedToOpen;
+        return RomCheckResult::NotStored;
     }
     return RomCheckResult::Good;
+}
+
+std::string rom_check_message(RomCheckResult result) {
+    std::string text = rom_check_result_text(result);
+    if (result == RomCheckResult::NotStored) {
+        text += " " + store_failure + ".";
+    }
+    return text;
 }
 
 bool check_stored_rom(const GameEntry& entry) {

@@ -36,9 +36,27 @@ using Semaphore = moodycamel::LightweightSemaphore;
 // A steady stream of changes is still written at least every this many changes.
 constexpr int max_collected_changes = 129;
 
-constexpr const char* write_failed_text =
-    "Failed to write to the save file. Check your file permissions and whether the save folder has been moved to "
-    "Dropbox or similar, as this can cause issues.";
+// The box for a save file that could not be written, `error` (an errno value) saying why: the
+// reason, and what the player can do about it.
+std::string write_failed_text(const std::filesystem::path& path, int error) {
+    std::string text = "Failed to write to the save file \"" + platform::path_text(path) + "\" (" +
+                       std::generic_category().message(error != 0 ? error : EIO) + "). ";
+    switch (error) {
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return text + "Free some space on its disk so that the game can save.";
+    case EACCES:
+    case EPERM:
+        return text + "Check the permissions of the save folder \"" + platform::path_text(path.parent_path()) + "\".";
+    case EROFS:
+        return text + "Its disk can only be read; move the data folder to one that can be written.";
+    default:
+        return text + "Check your file permissions and whether the save folder has been moved to Dropbox or "
+                      "similar, as this can cause issues.";
+    }
+}
 
 struct SaveState {
     std::mutex mutex; // guards image and path
@@ -93,6 +111,8 @@ void write_save_file() {
         path = s.path;
     }
     bool ok = false;
+    errno = 0;
+    int error = 0;
     {
         std::ofstream out = platform::open_output_file_with_backup(path, std::ios::binary);
         if (out.good()) {
@@ -101,16 +121,20 @@ void write_save_file() {
             out.close();
             ok = !out.fail();
         }
+        error = errno;
     }
     // A temporary file that could not be written whole never replaces the save file, nor stays.
     if (!ok) {
         platform::discard_output_file(path);
+    } else {
+        errno = 0;
+        ok = platform::finalize_output_file_with_backup(path);
+        error = errno;
     }
-    ok = ok && platform::finalize_output_file_with_backup(path);
     if (!ok) {
         const std::string obstacle = platform::obstacle_kind(path);
         guestos::error_message_box(obstacle.empty()
-                                       ? std::string(write_failed_text)
+                                       ? write_failed_text(path, error)
                                        : "Failed to write to the save file \"" + platform::path_text(path) +
                                              "\": it is not a file (" + obstacle +
                                              " is in its place). Move it away so that the game can save.");

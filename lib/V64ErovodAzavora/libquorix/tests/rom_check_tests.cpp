@@ -112,11 +112,53 @@ TEST_F(RomCheck, FilesOfOneTo45BytesAreRefused) {
     EXPECT_FALSE(std::filesystem::exists(stored()));
 }
 
-TEST_F(RomCheck, AStoredCopyThatCannotBeWrittenIsReportedAndLeavesNoFile) {
+TEST_F(RomCheck, AStoredCopyThatCannotBeWrittenIsReportedWithItsReasonAndLeavesNoFile) {
     write_file(dir.path() / "in.rom", synthetic_rom().big_endian());
-    quorix::set_config_path(dir.path() / "no" / "such" / "folder");
-    EXPECT_EQ(quorix::select_rom(dir.path() / "in.rom", game_id), RomCheckResult::FailedToOpen);
+    const std::filesystem::path folder = dir.path() / "no" / "such" / "folder";
+    quorix::set_config_path(folder);
+    EXPECT_EQ(quorix::select_rom(dir.path() / "in.rom", game_id), RomCheckResult::NotStored);
+    EXPECT_EQ(quorix::rom_check_message(RomCheckResult::NotStored),
+              "The ROM could not be copied into the data folder. \"" + (folder / (std::string(game_id) + ".z64")).string() +
+                  "\" could not be written (No such file or directory).");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "no"));
+}
+
+// With the supported image's size known, a copy of the game's image that is cut short or changed
+// is told as such, not as another version.
+TEST_F(RomCheck, ACutShortOrChangedCopyOfTheImageIsToldAsSuch) {
+    constexpr const char* sized_id = "test.sized.rom";
+    static const bool registered = [] {
+        quorix::GameEntry e;
+        e.rom_hash = XXH3_64bits(synthetic_rom().big_endian().data(), synthetic_rom().size());
+        e.internal_name = header_name;
+        e.rom_size = synthetic_rom().size();
+        e.display_name = "Sized";
+        e.game_id = sized_id;
+        return quorix::register_game(e);
+    }();
+    ASSERT_TRUE(registered);
+    const std::vector<std::uint8_t> whole = synthetic_rom().big_endian();
+    std::vector<std::uint8_t> changed = whole;
+    changed[0x1801] ^= 0x40;
+    std::vector<std::uint8_t> longer = whole;
+    longer.resize(whole.size() + 0x1000, 0xFF);
+    const struct {
+        std::vector<std::uint8_t> bytes;
+        RomCheckResult result;
+    } cases[] = {
+        {std::vector<std::uint8_t>(whole.begin(), whole.begin() + 0x1800), RomCheckResult::CutShort},
+        {std::vector<std::uint8_t>(whole.begin(), whole.end() - 4), RomCheckResult::CutShort}, // one word short
+        {changed, RomCheckResult::Damaged},
+        {longer, RomCheckResult::IncorrectVersion},
+        {whole, RomCheckResult::Good},
+    };
+    for (const auto& c : cases) {
+        write_file(dir.path() / "in.rom", c.bytes);
+        EXPECT_EQ(quorix::select_rom(dir.path() / "in.rom", sized_id), c.result) << c.bytes.size();
+    }
+    EXPECT_NE(std::string(quorix::rom_check_result_text(RomCheckResult::CutShort)).find("too short"),
+              std::string::npos);
+    EXPECT_NE(std::string(quorix::rom_check_result_text(RomCheckResult::Damaged)).find("damaged"), std::string::npos);
 }
 
 TEST_F(RomCheck, PathsThatAreNoPlainFileAreAnsweredAtOnce) {

@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/mount.h>
+#include <unistd.h>
+#endif
 
 #include <chrono>
 
@@ -230,6 +234,56 @@ TEST_F(Saves, AFolderThatTakesTheSaveFilesPlaceLaterIsNamedAndLeavesNoTemporaryF
         << err;
     EXPECT_FALSE(std::filesystem::exists(save_path().string() + ".temp"));
     EXPECT_TRUE(std::filesystem::is_directory(save_path() / "inside"));
+}
+#endif
+
+#ifdef __linux__
+// A save that cannot be written says why, and what helps for that reason: a full disk (a small
+// memory file system at the saves folder; only where this process may mount one) and, for a user
+// whom permissions bind, a folder that refuses new files.
+TEST_F(Saves, AWriteThatFailsNamesItsReason) {
+    const std::filesystem::path folder = save_path().parent_path();
+    std::filesystem::create_directories(folder);
+    // Unmounted however the test ends, so that the folder can be removed.
+    struct Mounted {
+        std::filesystem::path at;
+        ~Mounted() {
+            if (!at.empty()) {
+                umount(at.c_str());
+            }
+        }
+    } mounted;
+    bool full_disk = false;
+    if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=48k") == 0) {
+        full_disk = true;
+        mounted.at = folder;
+    } else if (geteuid() == 0) {
+        GTEST_SKIP() << "no memory file system can be mounted here, and root is never refused a write";
+    }
+    quorix::start_saving(nullptr);
+    store(0x10, 0xAB);
+    ASSERT_TRUE(wait_writes(1));
+    if (!full_disk) {
+        chmod(folder.c_str(), 0500);
+    }
+    testing::internal::CaptureStderr();
+    store(0x11, 0xCD);
+    quorix::finish_save_thread();
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (full_disk) {
+        EXPECT_NE(err.find("Failed to write to the save file \"" + save_path().string() +
+                           "\" (No space left on device). Free some space on its disk so that the game can save."),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(read_file(save_path()).at(0x10), 0xAB); // the old file whole
+        EXPECT_FALSE(std::filesystem::exists(save_path().string() + ".temp"));
+    } else {
+        chmod(folder.c_str(), 0700);
+        EXPECT_NE(err.find("Failed to write to the save file \"" + save_path().string() +
+                           "\" (Permission denied). Check the permissions of the save folder"),
+                  std::string::npos)
+            << err;
+    }
 }
 #endif
 

@@ -195,7 +195,7 @@ void GameOptionsMenu::select_rom(std::function<void(bool)> done) {
             done(true);
             return;
         }
-        message_box(quorix::rom_check_result_text(result));
+        message_box(quorix::rom_check_message(result).c_str());
         done(false);
     });
 }

@@ -18,6 +18,7 @@ namespace quorix {
 struct GameEntry {
     std::uint64_t rom_hash = 0;     // XXH3-64 of the whole big-endian image, padded to 4 bytes
     std::string internal_name;      // ROM header name at 0x20; tells a wrong version from a wrong game
+    std::size_t rom_size = 0;       // bytes of the supported image; tells a cut-short or damaged copy (0: not known)
     std::string display_name;       // must not be empty
     std::string game_id;            // registry key; names the stored ROM and the save file
     std::string mod_game_id;        // mods load only when not empty
@@ -35,17 +36,24 @@ struct GameEntry {
 // Result of select_rom; rom_check_result_text gives the text the launcher shows.
 enum class RomCheckResult : int {
     Good = 0,
-    FailedToOpen = 1,     // missing, a folder, unreadable, empty, or the stored copy cannot be written
+    FailedToOpen = 1,     // missing, a folder, unreadable or empty
     NotARom = 2,          // no known byte order, too short to be a ROM of this game, or not a plain
                           // file (a named pipe, device or socket is refused without being opened)
     IncorrectRom = 3,     // another game
     NotYet = 4,           // a known game that is not supported yet
     IncorrectVersion = 5, // this game, another version
     OtherError = 6,       // the game id is not registered
+    CutShort = 7,         // this game's header, shorter than the supported image
+    Damaged = 8,          // this game's header and the supported image's size, other contents
+    NotStored = 9,        // the supported image, whose copy in the data folder cannot be written
 };
 
 // The fixed text of a result ("" for Good).
 const char* rom_check_result_text(RomCheckResult result);
+
+// What the player is shown for a result of select_rom on this thread: the fixed text, and for
+// NotStored the reason the copy could not be written ("No space left on device", ...).
+std::string rom_check_message(RomCheckResult result);
 
 // Registers a game; an id already registered keeps its first entry. An empty display name is
 // fatal ("Game display name was not set."). Main thread, before the runtime starts.

@@ -9,6 +9,7 @@
 
 #include "platform/files.h"
 #include "platform/json_reading.h"
+#include "platform/json_writing.h"
 
 #include <nlohmann/json.hpp>
 
@@ -216,55 +217,7 @@ json Config::to_json() const {
 }
 
 bool write_config_file(const std::filesystem::path& path, const json& document) {
-    if (path.empty()) {
-        return false;
-    }
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(path, ec);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        platform::report_unsaveable_settings_file(path); // a folder or a FIFO in its place is never replaced
-        return false;
-    }
-    // Something at the backup's name would fail the save's last step.
-    if (!platform::clear_settings_backup_path(path)) {
-        platform::report_unsaveable_settings_file(platform::backup_file_path(path));
-        return false;
-    }
-    // A folder that refuses new files or a full disk loses the settings: the player is told.
-    errno = 0;
-    std::ofstream out = platform::open_output_file_with_backup(path);
-    if (!out.good()) {
-        platform::report_settings_write_failure(path, errno);
-        return false;
-    }
-    // Invalid UTF-8 in a string value is replaced rather than aborting the write.
-    out << document.dump(4, ' ', false, json::error_handler_t::replace);
-    out.flush();
-    const bool written = out.good();
-    out.close();
-    if (!written || out.fail()) {
-        const int error = errno;
-        // A failed write (a full disk) leaves a partial ".temp" that must not replace the file.
-        platform::discard_output_file(path);
-        platform::report_settings_write_failure(path, error);
-        return false;
-    }
-    // A damaged file is never made the backup: it would replace the good copy that the last
-    // load may have fallen back to. It is kept aside instead of being lost.
-    if (std::filesystem::exists(path, ec)) {
-        const ParsedFile current = parse_object_file(path);
-        if (current.opened && !current.document &&
-            !keep_damaged_file(path, current.problem, "the new settings replace it")) {
-            platform::discard_output_file(path);
-            return false;
-        }
-    }
-    errno = 0;
-    if (!platform::finalize_output_file_with_backup(path)) { // it leaves no temporary file when it fails
-        platform::report_settings_write_failure(path, errno);
-        return false;
-    }
-    return true;
+    return platform::write_settings_json(path, document, "settings file");
 }
 
 bool Config::save_config_json(const json& document) {
@@ -392,7 +345,9 @@ bool Config::load_config(const ConfigValidator& validator) {
     pending_updates.clear();
     read_document_ = std::make_shared<const json>(*document);
     // A value this version reads as its default (a choice it does not know, say) would be lost.
-    copy_before_write_ = !is_mod_config_ && !platform::json_holds_all(to_json(), *document);
+    // A mod's file gets the version numbers of now at every save; what it stores must survive.
+    copy_before_write_ = is_mod_config_ ? !platform::json_holds_all(to_json()["storage"], (*document)["storage"])
+                                        : !platform::json_holds_all(to_json(), *document);
     if (load_callback) {
         load_callback();
     }

@@ -480,3 +480,71 @@ TEST_F(ConfigFiles, ModStoreFolderOverrideAndAnUnsetDataFolder) {
 
 } // namespace
 } // namespace quorix::config
+
+namespace quorix::config {
+namespace {
+
+// A mod's file that holds a value this version cannot read keeps its own bytes before the first
+// save replaces that value; a newer mod or program version alone needs no copy.
+TEST_F(ConfigFiles, AModFileWithAValueThisVersionCannotReadIsKeptBeforeItsFirstRewrite) {
+    const fs::path file = folder_ / "mod_config" / "cool_mod.json";
+    const auto make = [] {
+        Config store;
+        store.set_id("cool_mod");
+        store.set_mod_version("1.2.3");
+        store.add_number_option("level", "Level", "", 0, 10, 1, 0, false, 3);
+        return store;
+    };
+    const std::string newer = R"({"mod_id": "cool_mod", "mod_version": "9.0.0", "quorix_version": "9.9.9",)"
+                              R"( "storage": {"level": 4, "later": true}})";
+    write_text(file, newer);
+    Config first = make();
+    ASSERT_TRUE(first.load_config(make_mod_config_validator("cool_mod")));
+    ASSERT_TRUE(first.save_config());
+    EXPECT_FALSE(fs::exists(folder_ / "mod_config" / "cool_mod.json.kept1"));
+
+    const std::string unreadable = R"({"mod_id": "cool_mod", "storage": {"level": "high"}})";
+    write_text(file, unreadable);
+    Config second = make();
+    ASSERT_TRUE(second.load_config(make_mod_config_validator("cool_mod")));
+    EXPECT_EQ(second.get_option_value("level"), ConfigValueVariant(3.0));
+    ASSERT_TRUE(second.save_config());
+    ASSERT_TRUE(second.save_config());
+    EXPECT_EQ(read_text(folder_ / "mod_config" / "cool_mod.json.kept1"), unreadable);
+    EXPECT_FALSE(fs::exists(folder_ / "mod_config" / "cool_mod.json.kept2"));
+}
+
+// A settings file that is a link stays one through its saves, and a damaged one that cannot be
+// kept aside (a folder at its ".bad" name) is not replaced: the player is told.
+TEST_F(ConfigFiles, ALinkedFileStaysALinkAndADamagedOneThatCannotBeKeptAsideIsTold) {
+    fs::create_directories(folder_ / "synced");
+    fs::create_symlink(folder_ / "synced" / "general.json", folder_ / "general.json");
+    Config store("General", "general", false);
+    add_general_options(store);
+    ASSERT_TRUE(store.load_config());
+    store.set_option_value("debug_mode", true);
+    ASSERT_TRUE(store.save_config());
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder_ / "general.json")));
+    EXPECT_NE(read_text(folder_ / "synced" / "general.json").find("\"debug_mode\": true"), std::string::npos);
+    EXPECT_TRUE(fs::exists(folder_ / "synced" / "general.json.bak"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder_ / "general.json.bak")));
+
+    told_unsaveable.clear();
+    platform::set_unsaveable_settings_handler(&note_unsaveable);
+    write_text(folder_ / "sound.json", "{ damaged");
+    fs::create_directories(folder_ / "sound.json.bad");
+    Config sound("Sound", "sound", false);
+    add_general_options(sound);
+    ASSERT_TRUE(sound.load_config());
+    sound.set_option_value("debug_mode", true);
+    EXPECT_FALSE(sound.save_config());
+    platform::set_unsaveable_settings_handler(nullptr);
+    EXPECT_EQ(read_text(folder_ / "sound.json"), "{ damaged");
+    ASSERT_EQ(told_unsaveable.size(), 1u);
+    EXPECT_NE(told_unsaveable[0].find("cannot be kept aside as \"" + (folder_ / "sound.json.bad").string()),
+              std::string::npos)
+        << told_unsaveable[0];
+}
+
+} // namespace
+} // namespace quorix::config

@@ -1,0 +1,147 @@
+// The settings writer with real files: the text it chooses, bytes that are not UTF-8, a damaged
+// file it cannot keep aside, and a settings file that is a link.
+#include "platform/files.h"
+#include "platform/json_reading.h"
+#include "platform/json_writing.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+std::string read_all(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_all(const fs::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::vector<std::string> told;
+void remember(const std::string& text) { told.push_back(text); }
+
+class SettingsWriter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        dir = fs::temp_directory_path() / ("quorix-writer-" + std::to_string(stamp) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+        file = dir / "general.json";
+        told.clear();
+        platform::set_unsaveable_settings_handler(&remember);
+    }
+    void TearDown() override {
+        platform::set_unsaveable_settings_handler(nullptr);
+        fs::remove_all(dir);
+    }
+    fs::path dir;
+    fs::path file;
+};
+
+// A list of `n` small objects; indented each takes several times its compact size.
+json rows(std::size_t n) {
+    json list = json::array();
+    for (std::size_t i = 0; i < n; ++i) {
+        list.push_back({{"input_type", 1}, {"input_id", i % 100}});
+    }
+    return json{{"rows", std::move(list)}};
+}
+
+TEST_F(SettingsWriter, TheTextIsIndentedWithoutSpacesWhenThatIsTooLargeAndNeverTooLargeToReadBack) {
+    ASSERT_TRUE(platform::write_settings_json(file, json{{"a", 1}}, "settings file"));
+    EXPECT_EQ(read_all(file), "{\n    \"a\": 1\n}");
+
+    // Some 10 MiB indented, under 8 MiB without spaces: read back whole at the next start.
+    const json many = rows(200000);
+    ASSERT_GT(many.dump(4).size(), platform::json_file_limit);
+    ASSERT_TRUE(platform::write_settings_json(file, many, "settings file"));
+    const std::string written = read_all(file);
+    EXPECT_LE(written.size(), platform::json_file_limit);
+    std::ifstream in(file);
+    EXPECT_EQ(platform::parse_json(in), many);
+
+    // Too large even so: not written, the file keeps its bytes, the player is told.
+    EXPECT_FALSE(platform::write_settings_json(file, rows(400000), "settings file"));
+    EXPECT_TRUE(read_all(file) == written);
+    EXPECT_FALSE(fs::exists(dir / "general.json.temp"));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("\"general.json\" would be larger than 8 MiB"), std::string::npos) << told[0];
+}
+
+TEST_F(SettingsWriter, BytesThatAreNotUtf8AreReplaced) {
+    ASSERT_TRUE(platform::write_settings_json(file, json{{"name", "Caf\xe9"}}, "settings file"));
+    EXPECT_EQ(read_all(file), "{\n    \"name\": \"Caf\xef\xbf\xbd\"\n}");
+}
+
+// A damaged file is kept aside before it is replaced; with a folder at its ".bad" name it cannot
+// be, and then nothing is replaced and the player is told why.
+TEST_F(SettingsWriter, ADamagedFileThatCannotBeKeptAsideIsToldAndLeftAsItIs) {
+    write_all(file, "{ damaged");
+    fs::create_directories(dir / "general.json.bad");
+    EXPECT_FALSE(platform::write_settings_json(file, json{{"a", 1}}, "settings file"));
+    EXPECT_EQ(read_all(file), "{ damaged");
+    EXPECT_FALSE(fs::exists(dir / "general.json.temp"));
+    EXPECT_FALSE(fs::exists(dir / "general.json.bak"));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("it is damaged, and it cannot be kept aside as \"" + (dir / "general.json.bad").string() +
+                           "\" (a folder is in its place)"),
+              std::string::npos)
+        << told[0];
+
+    fs::remove(dir / "general.json.bad");
+    ASSERT_TRUE(platform::write_settings_json(file, json{{"a", 1}}, "settings file"));
+    EXPECT_EQ(read_all(dir / "general.json.bad"), "{ damaged");
+}
+
+#ifndef _WIN32
+// A settings file that is a link into another folder (a synced one, say) stays a link: the file it
+// names is written, with its temporary, backup and damaged copies beside that file.
+TEST_F(SettingsWriter, ALinkStaysALinkAndTheFileItNamesIsWritten) {
+    fs::create_directories(dir / "synced");
+    const fs::path real = dir / "synced" / "general.json";
+    write_all(real, R"({"a": 0})");
+    fs::create_symlink(fs::path("synced") / "general.json", file);
+    ASSERT_TRUE(platform::write_settings_json(file, json{{"a", 1}}, "settings file"));
+    ASSERT_TRUE(platform::write_settings_json(file, json{{"a", 2}}, "settings file"));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file)));
+    EXPECT_EQ(read_all(real), "{\n    \"a\": 2\n}");
+    EXPECT_EQ(read_all(dir / "synced" / "general.json.bak"), "{\n    \"a\": 1\n}");
+    for (const char* beside : {"general.json.bak", "general.json.temp"}) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir / beside))) << beside;
+    }
+    EXPECT_EQ(platform::backup_file_path(file), dir / "synced" / "general.json.bak");
+
+    // Damaged behind the link: kept aside beside the file it names, and the link stays.
+    write_all(real, "{ damaged");
+    ASSERT_TRUE(platform::write_settings_json(file, json{{"a", 3}}, "settings file"));
+    EXPECT_EQ(read_all(dir / "synced" / "general.json.bad"), "{ damaged");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file)));
+    EXPECT_EQ(read_all(real), "{\n    \"a\": 3\n}");
+
+    // A link to a link, and one that names a file not made yet.
+    fs::create_symlink(file, dir / "second.json");
+    fs::create_symlink(dir / "synced" / "sound.json", dir / "sound.json");
+    ASSERT_TRUE(platform::write_settings_json(dir / "second.json", json{{"a", 4}}, "settings file"));
+    ASSERT_TRUE(platform::write_settings_json(dir / "sound.json", json{{"b", 1}}, "settings file"));
+    EXPECT_EQ(read_all(real), "{\n    \"a\": 4\n}");
+    EXPECT_EQ(read_all(dir / "synced" / "sound.json"), "{\n    \"b\": 1\n}");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "second.json")));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "sound.json")));
+}
+#endif
+
+} // namespace
