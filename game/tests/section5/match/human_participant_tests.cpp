@@ -254,3 +254,43 @@ TEST_F(HumanParticipant, TheMatchEndsOnItsTimeLimitAndThePlayersPressEndsTheDisp
 
 } // namespace
 
+
+
+// The way a person lands a strike: walk up to the computer and, once it is within two steps
+// (160), tap the stick toward it (three frames, a tap of a tenth of a second) every second and a
+// half. The directed move lands at its end whatever the computer does in the meantime, so one of
+// the first presses lands in every match against the cartridge's computer (its decision data), at
+// the level the image's grades give it (0) and at a middle one. B at a standing computer within
+// reach seizes it instead (the hold follows), which is why the stick is the way to strike.
+TEST(HumanParticipantAtAPersonsPace, TappingTheStickTowardTheComputerLandsAStrike) {
+    constexpr int press_every = 45, tap_frames = 3, presses_allowed = 8;
+    constexpr float reach = 160.0f, stop_at = 110.0f;
+    for (const std::uint16_t level : {std::uint16_t{0}, std::uint16_t{2}}) {
+        for (std::uint32_t s = 1; s <= 8; ++s) {
+            SCOPED_TRACE(testing::Message() << "level " << level << " seed " << s);
+            HumanMatch m;
+            m.start_one_on_one(s, level);
+            m.use_cartridge_decision_data();
+
+            ASSERT_TRUE(m.run_until_state(flow_play, opening_limit));
+            int presses = 0;
+            bool landed = false;
+            for (int f = 0; f < press_every * (presses_allowed + 1) * 4 && !landed && presses <= presses_allowed; ++f) {
+                const float dx = m.position_of(1, 0) - m.position_of(0, 0);
+                PadSample pad;
+                if (m.distance() > stop_at) {
+                    pad.buttons = dx > 0 ? dpad_right : dpad_left;
+                }
+                if (m.distance() <= reach && f % press_every < tap_frames) {
+                    pad = {0, static_cast<std::int8_t>(dx > 0 ? 80 : -80), 0};
+                    presses += f % press_every == 0 ? 1 : 0;
+                }
+                const std::int16_t before = m.meter1_of(1);
+                m.frame(pad);
+                landed = m.meter1_of(1) < before && m.action_of(0) != 75;
+            }
+            EXPECT_TRUE(landed) << "no strike landed in " << presses << " presses";
+            m.finish();
+        }
+    }
+}
