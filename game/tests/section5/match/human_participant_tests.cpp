@@ -120,6 +120,13 @@ TEST_F(HumanParticipant, AStrikeOfThePlayerLandsOnTheComputer) {
     EXPECT_LT(match.meter1_of(1), before) << "the strike never landed";
     EXPECT_EQ(match.meter1_of(0), match.read_u16(tvn2::play::actor_slot(0) + sf::meter1_start))
         << "the computer has not struck back";
+    // Meter 2, which the HUD's bars show, moves with the strike: the striker's rises from its
+    // resting 50 and the struck participant's falls.
+    const auto meter2 = [&](std::uint32_t k) {
+        return static_cast<std::int16_t>(match.read_u16(tvn2::play::actor_slot(k) + sf::meter2));
+    };
+    EXPECT_GT(meter2(0), 50);
+    EXPECT_LT(meter2(1), 50);
 }
 
 // The buttons against a standing (open) computer by distance: A grapples within reach, B seizes

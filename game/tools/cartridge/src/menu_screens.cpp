@@ -331,13 +331,15 @@ std::vector<MenuPathChoice> build_choices() {
     c.push_back(screen_choice("Grade screen: five grades in a row, each 0x416, which keeps the cursor as the "
                               "grade byte and answers the controller option list of screen 3; the fifth "
                               "is locked (hidden, passed over) until its unlock flag is set. Each is a caption node on a narrow "
-                              "panel, GRADE 1 to GRADE 5; the focused one is drawn bright, the others grey.",
+                              "panel, GRADE 1 to GRADE 5; the focused one is drawn bright, the others grey. The four open "
+                              "ones stand 46 apart about the screen's middle (x -69 to 69) and the fifth one step on at 115, "
+                              "so the row a player sees is centred while the fifth is hidden.",
                               2, 5,
-                              {N{0, caption_kind(p_grade + 0), 0x416, -92, 0, 56, -1, -1, 4, 1, 0, menu_button_shape},
-                               N{1, caption_kind(p_grade + 1), 0x416, -46, 0, 56, -1, -1, 0, 2, 0, menu_button_shape},
-                               N{2, caption_kind(p_grade + 2), 0x416, 0, 0, 56, -1, -1, 1, 3, 0, menu_button_shape},
-                               N{3, caption_kind(p_grade + 3), 0x416, 46, 0, 56, -1, -1, 2, 4, 0, menu_button_shape},
-                               N{4, caption_kind(p_grade + 4), 0x416, 92, 0, 56, -1, -1, 3, 0, 0, menu_button_shape}}));
+                              {N{0, caption_kind(p_grade + 0), 0x416, -69, 0, 56, -1, -1, 4, 1, 0, menu_button_shape},
+                               N{1, caption_kind(p_grade + 1), 0x416, -23, 0, 56, -1, -1, 0, 2, 0, menu_button_shape},
+                               N{2, caption_kind(p_grade + 2), 0x416, 23, 0, 56, -1, -1, 1, 3, 0, menu_button_shape},
+                               N{3, caption_kind(p_grade + 3), 0x416, 69, 0, 56, -1, -1, 2, 4, 0, menu_button_shape},
+                               N{4, caption_kind(p_grade + 4), 0x416, 115, 0, 56, -1, -1, 3, 0, 0, menu_button_shape}}));
     c.push_back(screen_choice("Controller options: six rows from the default option list; 0x40D copies the "
                  "chosen option's four pad numbers into the set-up entries and opens the record list. Node 0 is "
                  "a cell-grid node (the step gives it kind 0x700 + the option): option 0's cell record "
@@ -370,11 +372,12 @@ std::vector<MenuPathChoice> build_choices() {
                              "format 0x10: up and down change the value while editing), node 12 the "
                              "confirmation (0x41D, also Start), the first focus, at the bottom, whose up neighbour is row 0, the "
                              "time limit; node 13 the extra node of the one-on-one mode. The rows are option nodes (the step "
-                             "gives their kinds) on the row shape, 12 apart so that all 13 fit, at menu_row_zoom times "
+                             "gives their kinds) on the row shape, 11 apart (row 0, the time limit, at -70, the last at 51) so "
+                             "that START at 74 stands clear below the last row and all 13 fit, at menu_row_zoom times "
                              "the 40 units their shape's small units are drawn at; node 12 is a caption node, START.",
                              17, 14, {});
         for (std::uint8_t i = 0; i < rule_row_count; ++i) {
-            N row{i, 0xFF00, 0x41C, 0, static_cast<std::int16_t>(12 * i - 70), 40 * menu_row_zoom};
+            N row{i, 0xFF00, 0x41C, 0, static_cast<std::int16_t>(11 * i - 70), 40 * menu_row_zoom};
             row.format = 0x10;
             row.shape = menu_row_shape;
             row.up = static_cast<std::int8_t>(i == 0 ? 0 : i - 1);
