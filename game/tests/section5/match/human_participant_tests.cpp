@@ -9,6 +9,7 @@
 #include "tvn2_testing/human_match.h"
 
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/camera_record.h"
 #include "tvn2/play/match_records.h"
 
 #include <gtest/gtest.h>
@@ -262,6 +263,23 @@ TEST_F(HumanParticipant, TheMatchEndsOnItsTimeLimitAndThePlayersPressEndsTheDisp
 } // namespace
 
 
+
+// The result display of a match decided for one slot asks the camera, every frame, for that
+// slot's shot with its name panel (request kind 33 with the slot, which the camera step turns into
+// that participant's name panel), from the image's caption words. The winner bits the image gives
+// each slot are what lets the result recording name a decided slot at all.
+TEST_F(HumanParticipant, TheResultDisplayAsksForTheWinnersNamePanel) {
+    for (const std::uint32_t winner : {0u, 1u}) {
+        SCOPED_TRACE(winner);
+        EXPECT_EQ(match.read_u16(mr::winner_bits + 2 * winner), 1u << winner);
+        match.write_u32(mr::flow_state, flow_result_display);
+        match.write_u32(mr::decided_slot, winner);
+        match.write_u8(mr::status, mr::status_bit::show_caption);
+        match.frame();
+        EXPECT_EQ(match.read_u16(tvn2::play::camera::request) & 0x3Fu, tvn2_testing::name_panel_kind);
+        EXPECT_EQ(match.read_u16(tvn2::play::camera::request) >> 8, winner + 1);
+    }
+}
 
 // The way a person lands a strike: walk up to the computer and, once it is within two steps
 // (160), tap the stick toward it (three frames, a tap of a tenth of a second) every second and a
