@@ -305,8 +305,9 @@ constexpr std::uint32_t large_font_source = 0x80400000u;
 constexpr std::uint32_t large_font_bytes = image_character_count * tvn2::large_glyph_bytes;
 
 // The image's character set and both fonts' glyphs, over the text tests' builders' data. A small
-// glyph is the block glyph in rows 3-9 (6 columns with the gap); a large one is it doubled, in
-// rows 4-17 (12 columns). A 0 bit is ink, the leftmost column the highest bit.
+// glyph is the block glyph in rows 3-9, in columns 1-5 after a blank one (7 columns with the
+// gap); a large one is it doubled, in rows 4-17 (12 columns). A 0 bit is ink, the leftmost column
+// the highest bit.
 void put_image_font(std::uint8_t* rdram) {
     tvn2_test::put_text(rdram, tvn2::narrow_character_list, image_characters);
     for (std::uint32_t i = 0; i < image_character_count; ++i) {
@@ -315,12 +316,15 @@ void put_image_font(std::uint8_t* rdram) {
                         static_cast<std::uint8_t>(tvn2_test::wide_first + i));
         const BlockGlyph* g = block_glyph(image_characters[i]);
         const std::uint32_t small = tvn2::small_font_glyphs + tvn2::small_glyph_bytes * i;
-        tvn2_test::put8(rdram, small + 1, static_cast<std::uint8_t>(0 << 4 | 5));
+        // Column 0 stays blank and the ink takes columns 1-5: a text image's first column is
+        // not shown whole on the screen, and a glyph inked there (M, N, R, ...) lost its left
+        // stroke at the start of a text.
+        tvn2_test::put8(rdram, small + 1, static_cast<std::uint8_t>(0 << 4 | 6));
         for (std::uint32_t r = 0; r < 13; ++r) {
             std::uint16_t bits = 0xFFFF;
             for (std::uint32_t x = 0; x < 5; ++x) {
                 if (r >= 3 && r < 10 && ink(g, r - 3, x)) {
-                    bits = static_cast<std::uint16_t>(bits & ~(0x8000u >> x));
+                    bits = static_cast<std::uint16_t>(bits & ~(0x8000u >> (x + 1)));
                 }
             }
             tvn2_test::put16(rdram, small + 2 + 2 * r, bits);
