@@ -9,6 +9,7 @@
 #include "tvn2_testing/human_match.h"
 
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/camera_record.h"
 #include "tvn2/play/match_records.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,13 @@ TEST_F(HumanParticipant, AStrikeOfThePlayerLandsOnTheComputer) {
     EXPECT_LT(match.meter1_of(1), before) << "the strike never landed";
     EXPECT_EQ(match.meter1_of(0), match.read_u16(tvn2::play::actor_slot(0) + sf::meter1_start))
         << "the computer has not struck back";
+    // Meter 2, which the HUD's bars show, moves with the strike: the striker's rises from its
+    // resting 50 and the struck participant's falls.
+    const auto meter2 = [&](std::uint32_t k) {
+        return static_cast<std::int16_t>(match.read_u16(tvn2::play::actor_slot(k) + sf::meter2));
+    };
+    EXPECT_GT(meter2(0), 50);
+    EXPECT_LT(meter2(1), 50);
 }
 
 // The buttons against a standing (open) computer by distance: A grapples within reach, B seizes
@@ -254,3 +262,60 @@ TEST_F(HumanParticipant, TheMatchEndsOnItsTimeLimitAndThePlayersPressEndsTheDisp
 
 } // namespace
 
+
+
+// The result display of a match decided for one slot asks the camera, every frame, for that
+// slot's shot with its name panel (request kind 33 with the slot, which the camera step turns into
+// that participant's name panel), from the image's caption words. The winner bits the image gives
+// each slot are what lets the result recording name a decided slot at all.
+TEST_F(HumanParticipant, TheResultDisplayAsksForTheWinnersNamePanel) {
+    for (const std::uint32_t winner : {0u, 1u}) {
+        SCOPED_TRACE(winner);
+        EXPECT_EQ(match.read_u16(mr::winner_bits + 2 * winner), 1u << winner);
+        match.write_u32(mr::flow_state, flow_result_display);
+        match.write_u32(mr::decided_slot, winner);
+        match.write_u8(mr::status, mr::status_bit::show_caption);
+        match.frame();
+        EXPECT_EQ(match.read_u16(tvn2::play::camera::request) & 0x3Fu, tvn2_testing::name_panel_kind);
+        EXPECT_EQ(match.read_u16(tvn2::play::camera::request) >> 8, winner + 1);
+    }
+}
+
+// The way a person lands a strike: walk up to the computer and, once it is within two steps
+// (160), tap the stick toward it (three frames, a tap of a tenth of a second) every second and a
+// half. The directed move lands at its end whatever the computer does in the meantime, so one of
+// the first presses lands in every match against the cartridge's computer (its decision data), at
+// the level the image's grades give it (0) and at a middle one. B at a standing computer within
+// reach seizes it instead (the hold follows), which is why the stick is the way to strike.
+TEST(HumanParticipantAtAPersonsPace, TappingTheStickTowardTheComputerLandsAStrike) {
+    constexpr int press_every = 45, tap_frames = 3, presses_allowed = 8;
+    constexpr float reach = 160.0f, stop_at = 110.0f;
+    for (const std::uint16_t level : {std::uint16_t{0}, std::uint16_t{2}}) {
+        for (std::uint32_t s = 1; s <= 8; ++s) {
+            SCOPED_TRACE(testing::Message() << "level " << level << " seed " << s);
+            HumanMatch m;
+            m.start_one_on_one(s, level);
+            m.use_cartridge_decision_data();
+
+            ASSERT_TRUE(m.run_until_state(flow_play, opening_limit));
+            int presses = 0;
+            bool landed = false;
+            for (int f = 0; f < press_every * (presses_allowed + 1) * 4 && !landed && presses <= presses_allowed; ++f) {
+                const float dx = m.position_of(1, 0) - m.position_of(0, 0);
+                PadSample pad;
+                if (m.distance() > stop_at) {
+                    pad.buttons = dx > 0 ? dpad_right : dpad_left;
+                }
+                if (m.distance() <= reach && f % press_every < tap_frames) {
+                    pad = {0, static_cast<std::int8_t>(dx > 0 ? 80 : -80), 0};
+                    presses += f % press_every == 0 ? 1 : 0;
+                }
+                const std::int16_t before = m.meter1_of(1);
+                m.frame(pad);
+                landed = m.meter1_of(1) < before && m.action_of(0) != 75;
+            }
+            EXPECT_TRUE(landed) << "no strike landed in " << presses << " presses";
+            m.finish();
+        }
+    }
+}

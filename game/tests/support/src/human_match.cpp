@@ -7,9 +7,11 @@
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/match_words.h"
 #include "tvn2/play/screen.h"
+#include "tvn2_cartridge_data/computer_match_data.h"
 #include "tvn2_cartridge_data/player_match_data.h"
 
 #include <cmath>
+#include <random>
 
 namespace tvn2_testing {
 namespace {
@@ -43,6 +45,11 @@ void HumanMatch::start_one_on_one(std::uint32_t seed, std::uint16_t level) {
         write_u8(slot(k) + sf::pool_bits, k < 2 ? 0 : partner_away);
         write_u16(tvn2::play::slot_levels + 2 * k, level);
     }
+}
+
+void HumanMatch::use_cartridge_decision_data() {
+    std::mt19937 draw(cartridge_decision_seed);
+    put_computer_decision_data(rdram, draw);
 }
 
 void HumanMatch::frame(const PadSample& pad) {

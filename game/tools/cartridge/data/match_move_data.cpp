@@ -9,6 +9,8 @@
 #include "tvn2/play/handlers.h"
 #include "tvn2/play/moves.h"
 
+#include <initializer_list>
+
 namespace tvn2_testing {
 
 namespace {
@@ -74,6 +76,11 @@ std::array<std::uint8_t, 32> strike_descriptor(std::uint16_t chained) {
     d[0x04] = static_cast<std::uint8_t>(chained >> 8);
     d[0x05] = static_cast<std::uint8_t>(chained);
     d[0x06] = 10; // damage factor
+    // Meter 2, the one the HUD's bars show (it idles at 50): a landed strike lifts the striker's
+    // by 4 and takes 6 from the struck participant's, so that each landed strike moves both bars.
+    // With both left 0 only the idle drift moved meter 2, and it rests at 50.
+    d[0x07] = static_cast<std::uint8_t>(strike_meter2_gain);
+    d[0x08] = static_cast<std::uint8_t>(strike_meter2_loss);
     d[0x0A] = 1;  // a landed strike may be followed up by the counted action (with its rule)
     d[0x0B] = 0;  // the performer's factor
     d[0x0C] = 0;  // the receiver's value
@@ -102,6 +109,12 @@ HoldMove hold_move(std::uint16_t move, std::uint8_t follow_up, std::uint32_t fla
     h.follow_up_descriptor = strike_descriptor();
     put_move_flags(h.descriptor, flags);
     put_move_flags(h.follow_up_descriptor, follow_up_flags);
+    // A hold's damage ticks apply its move every few frames: they leave meter 2 alone, so that a
+    // long hold does not empty the held participant's meter 2 tick by tick.
+    for (auto* d : {&h.descriptor, &h.follow_up_descriptor}) {
+        (*d)[0x07] = 0;
+        (*d)[0x08] = 0;
+    }
     return h;
 }
 } // namespace

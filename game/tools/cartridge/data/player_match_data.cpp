@@ -15,6 +15,12 @@
 //   computer counts its opponent near, so a match opens with both standing apart.
 // - the short time limit, code 1 of one minute: a player's match ends on time within 1800 frames
 //   of play when nothing decides it earlier.
+// - winner bits 1 << k and loser bits 0x10 << k: the result recording ORs them into the result
+//   flags for each winner and loser, so that a decided match names its winner (the front end
+//   reads bits 0x1-0x8 as the slot that came out first, and the result display's decided slot
+//   is the one whose winner bit is set); with both 0 every decision read as one without a winner.
+// - caption words 0x21 | (k + 1) << 8: the result display's camera request for the decided slot k
+//   is kind 33, the camera's shot of one participant with its name panel, for slot k.
 #include "tvn2_cartridge_data/player_match_data.h"
 
 #include "tvn2/frontend_save.h"
@@ -52,6 +58,9 @@ void put_player_option_records(std::uint8_t* rdram) {
 void put_one_on_one_tables(std::uint8_t* rdram) {
     for (std::uint32_t k = 0; k < 4; ++k) {
         tvn2::sw(rdram, match::computer_masks + 4 * k, 1u << k);
+        tvn2::sh(rdram, match::winner_bits + 2 * k, static_cast<std::uint16_t>(1u << k));
+        tvn2::sh(rdram, match::loser_bits + 2 * k, static_cast<std::uint16_t>(0x10u << k));
+        tvn2::sw(rdram, match::caption_words + 4 * k, caption_word(k));
     }
     for (std::uint32_t i = 0; i < 2; ++i) {
         tvn2::swf(rdram, match::partner_places + 8 * i, i == 0 ? -leader_x : leader_x);

@@ -26,6 +26,7 @@ constexpr std::uint32_t button_points_at = menu_button_points_at;         // sha
 constexpr std::uint32_t cell_points_at = menu_button_points_at + 0x20;   // shape 4's four
 constexpr std::uint32_t marker_points_at = menu_button_points_at + 0x40; // shape 5's four
 static_assert(marker_points_at + 0x20 == menu_shape_points_end);
+static_assert(menu_tile_points_at + 0x30 == menu_button_points_at);
 constexpr std::uint16_t picture_size = 32;
 // The camera path's one transition: its track record and the tracks' keys (the image's own places).
 constexpr std::uint32_t camera_record_at = 0x8016D180u;
@@ -116,6 +117,32 @@ void add_menu_picture_file(std::map<std::uint32_t, std::vector<std::uint8_t>>& f
         }
     }
 
+    // The name tiles' strip: the panel's field with its light border along the top and bottom
+    // rows and round the two caps' outer ends, so that a tile looks like the other buttons.
+    {
+        constexpr std::uint32_t width = 128, height = 16;
+        std::vector<std::uint8_t> b(16, 0);
+        b[5] = static_cast<std::uint8_t>(width);
+        b[7] = static_cast<std::uint8_t>(height);
+        b[8] = 4;
+        b[11] = 16;
+        for (const std::uint16_t c : palette_of(panel_colours)) {
+            put_be16(b, c);
+        }
+        const auto texel = [](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+            const std::uint32_t edge = std::min(std::min(x, width - 1 - x), std::min(y, height - 1 - y));
+            return edge < 2 ? 1u : edge < 3 ? 2u : 0u;
+        };
+        for (std::uint32_t y = 0; y < height; ++y) {
+            for (std::uint32_t x = 0; x < width; x += 2) {
+                b.push_back(static_cast<std::uint8_t>(texel(x, y) << 4 | texel(x + 1, y)));
+            }
+        }
+        if (!files.emplace(menu_tile_strip_file, std::move(b)).second) {
+            throw std::logic_error("the name tiles' asset file is taken");
+        }
+    }
+
     // The markers' strip: on the panel's colours, a border and each cell's label in block glyphs
     // (7 rows, centred).
     constexpr std::uint32_t cell_rows = 24, cells = 5;
@@ -185,6 +212,12 @@ void put_menu_pictures(std::uint8_t* rdram) {
     // Shape 5: points 0-1 a marker cell of 32 x 24 texels at one unit a texel.
     const std::int16_t marker_points[4][4] = {{-16, -12, 0, 0}, {16, 12, 0, 0}, {-16, -12, 0, 0}, {16, 12, 0, 0}};
     put_shape(rdram, menu_marker_shape, marker_points_at, marker_points);
+    // Shape 6, a name tile's: points 0-1 the left cap, 1-2 the middle (x from point 1 to point 2, y
+    // from point 2 down to point 1), 2-3 the right cap, 4-5 the name's box (88 texels wide), the
+    // size of a caption's panel.
+    const std::int16_t tile_points[6][4] = {{-52, -11, 0, 0}, {-44, 11, 0, 0}, {44, -11, 0, 0},
+                                            {52, 11, 0, 0},   {-44, -7, 88, 0}, {44, 7, 88, 0}};
+    put_shape(rdram, menu_tile_shape, menu_tile_points_at, tile_points);
 
     // The camera path: one transition from position 0 to 0 whose six tracks hold one key each,
     // then the entry that ends the table.

@@ -31,9 +31,14 @@ inline constexpr std::uint8_t menu_caption_shape = 2;
 inline constexpr std::uint8_t menu_button_shape = 3;
 inline constexpr std::uint8_t menu_picture_cell_shape = 4; // a cell-grid node's single picture
 inline constexpr std::uint8_t menu_marker_shape = 5;       // a slot marker, one 32 x 24 cell
-// The points of shapes 3-5, between the menu screens' descriptors and their texts (menu_screens.h),
-// at places of the image's own choosing.
+inline constexpr std::uint8_t menu_tile_shape = 6;         // a name tile of the picks' group node
+// The points of shapes 6 and 3-5, between the menu screens' descriptors and their texts
+// (menu_screens.h), at places of the image's own choosing.
+inline constexpr std::uint32_t menu_tile_points_at = 0x8016DC70u;
 inline constexpr std::uint32_t menu_button_points_at = 0x8016DCA0u;
+// The name tiles' strip (asset 0x46, which the name tile drawer loads by number): 128 x 16 texels,
+// a left cap (0-15), the middle (15-111) and a right cap (111-127).
+inline constexpr std::uint32_t menu_tile_strip_file = 0x46;
 inline constexpr std::uint32_t menu_shape_points_end = 0x8016DD00u;
 // The slot markers' picture strip: 32 x 24 cells, "CPU" (cell 0) and "1P" to "4P" (cells 1-4).
 inline constexpr std::uint32_t menu_marker_file = 16;

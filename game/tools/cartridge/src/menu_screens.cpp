@@ -331,13 +331,15 @@ std::vector<MenuPathChoice> build_choices() {
     c.push_back(screen_choice("Grade screen: five grades in a row, each 0x416, which keeps the cursor as the "
                               "grade byte and answers the controller option list of screen 3; the fifth "
                               "is locked (hidden, passed over) until its unlock flag is set. Each is a caption node on a narrow "
-                              "panel, GRADE 1 to GRADE 5; the focused one is drawn bright, the others grey.",
+                              "panel, GRADE 1 to GRADE 5; the focused one is drawn bright, the others grey. The four open "
+                              "ones stand 46 apart about the screen's middle (x -69 to 69) and the fifth one step on at 115, "
+                              "so the row a player sees is centred while the fifth is hidden.",
                               2, 5,
-                              {N{0, caption_kind(p_grade + 0), 0x416, -92, 0, 56, -1, -1, 4, 1, 0, menu_button_shape},
-                               N{1, caption_kind(p_grade + 1), 0x416, -46, 0, 56, -1, -1, 0, 2, 0, menu_button_shape},
-                               N{2, caption_kind(p_grade + 2), 0x416, 0, 0, 56, -1, -1, 1, 3, 0, menu_button_shape},
-                               N{3, caption_kind(p_grade + 3), 0x416, 46, 0, 56, -1, -1, 2, 4, 0, menu_button_shape},
-                               N{4, caption_kind(p_grade + 4), 0x416, 92, 0, 56, -1, -1, 3, 0, 0, menu_button_shape}}));
+                              {N{0, caption_kind(p_grade + 0), 0x416, -69, 0, 56, -1, -1, 4, 1, 0, menu_button_shape},
+                               N{1, caption_kind(p_grade + 1), 0x416, -23, 0, 56, -1, -1, 0, 2, 0, menu_button_shape},
+                               N{2, caption_kind(p_grade + 2), 0x416, 23, 0, 56, -1, -1, 1, 3, 0, menu_button_shape},
+                               N{3, caption_kind(p_grade + 3), 0x416, 69, 0, 56, -1, -1, 2, 4, 0, menu_button_shape},
+                               N{4, caption_kind(p_grade + 4), 0x416, 115, 0, 56, -1, -1, 3, 0, 0, menu_button_shape}}));
     c.push_back(screen_choice("Controller options: six rows from the default option list; 0x40D copies the "
                  "chosen option's four pad numbers into the set-up entries and opens the record list. Node 0 is "
                  "a cell-grid node (the step gives it kind 0x700 + the option): option 0's cell record "
@@ -358,23 +360,29 @@ std::vector<MenuPathChoice> build_choices() {
         c.push_back(screen_choice("Participant picks (19 for entry 0, the player's; 20 for entry 1, the computer's): "
                      "nodes 0-7 the members of the page, each 0x417 (pick), in a column walked with "
                      "up and down; 8-11 the page's own nodes. The step makes the members glyph buttons (their names "
-                     "on the panel image); they stand small in a column at the left, out of the figure's way.",
+                     "on the panel image); they stand small in a column at the left, out of the figure's way. Node 8 "
+                     "is the group node, which Start opens into the list of the groups to pick from (the step gives "
+                     "it kind 0x32xx, the name tiles): a tile on the tile shape above the members, whose 0x418 "
+                     "applies the group chosen in the open list; with no place and shape the open list drew "
+                     "nothing, over the members it hides, and the screen went black until B closed it.",
                      s, 12,
                      {N{0, 0xFF00, 0x417, -84, -60, 20, -1, 1}, N{1, 0xFF00, 0x417, -84, -40, 20, 0, 2},
                       N{2, 0xFF00, 0x417, -84, -20, 20, 1, 3}, N{3, 0xFF00, 0x417, -84, 0, 20, 2, 4},
                       N{4, 0xFF00, 0x417, -84, 20, 20, 3, 5}, N{5, 0xFF00, 0x417, -84, 40, 20, 4, 6},
-                      N{6, 0xFF00, 0x417, -84, 60, 20, 5, 7}, N{7, 0xFF00, 0x417, -84, 80, 20, 6}}));
+                      N{6, 0xFF00, 0x417, -84, 60, 20, 5, 7}, N{7, 0xFF00, 0x417, -84, 80, 20, 6},
+                      N{8, 0xFF00, 0x418, -84, -80, 32, -1, -1, -1, -1, 0, menu_tile_shape}}));
     }
     {
         MenuPathChoice rules = screen_choice("Rules: nodes 0-11 the rule rows (0x41C starts and ends a row's edit, "
                              "format 0x10: up and down change the value while editing), node 12 the "
                              "confirmation (0x41D, also Start), the first focus, at the bottom, whose up neighbour is row 0, the "
                              "time limit; node 13 the extra node of the one-on-one mode. The rows are option nodes (the step "
-                             "gives their kinds) on the row shape, 12 apart so that all 13 fit, at menu_row_zoom times "
+                             "gives their kinds) on the row shape, 11 apart (row 0, the time limit, at -70, the last at 51) so "
+                             "that START at 74 stands clear below the last row and all 13 fit, at menu_row_zoom times "
                              "the 40 units their shape's small units are drawn at; node 12 is a caption node, START.",
                              17, 14, {});
         for (std::uint8_t i = 0; i < rule_row_count; ++i) {
-            N row{i, 0xFF00, 0x41C, 0, static_cast<std::int16_t>(12 * i - 70), 40 * menu_row_zoom};
+            N row{i, 0xFF00, 0x41C, 0, static_cast<std::int16_t>(11 * i - 70), 40 * menu_row_zoom};
             row.format = 0x10;
             row.shape = menu_row_shape;
             row.up = static_cast<std::int8_t>(i == 0 ? 0 : i - 1);
@@ -540,10 +548,25 @@ std::vector<MenuPathChoice> build_choices() {
     // --- The main segment's and the shell's defaults of a fresh save ---------------------------------
     c.push_back(table_choice("Member group 0 (the first page of the picks): its source list names list "
                              "characters 1 and 2 (the characters the image has moves and figures for) "
-                             "and message 0; the other 16 groups name no list and stay empty.",
-                             tvn2::group_source_list, {0x80, 0x03, 0xD5, 0xE0, 0, 0, 0, 0}));
+                             "and its name, message 6 (MEMBERS, in the wide characters names are read in; "
+                             "message 0's narrow bytes read as two unknown characters); the other 16 groups "
+                             "name no list and stay empty.",
+                             tvn2::group_source_list, {0x80, 0x03, 0xD5, 0xE0, 0, 0, 0, 6}));
     c.push_back(table_choice("Group 0's members: list indexes 1 and 2, then the end.", menu_group_members_at,
                              {1, 2, 0, 0}));
+    {
+        // C0 the scale, C1/C3 the column pitch and C2/C4 the row pitch (per unit of the grid's
+        // level, which is 127 at rest), C5 the selected tile's scale: at rest the tiles stand in
+        // rows 14 apart and columns 50 apart, the selected one where its column and row put it.
+        std::vector<std::uint8_t> b;
+        for (const double v : {1.0, 50.0 / 127, 14.0 / 127, 50.0 / 127, 14.0 / 127, 1.0}) {
+            const std::vector<std::uint8_t> d = be_double(v);
+            b.insert(b.end(), d.begin(), d.end());
+        }
+        c.push_back(table_choice("The name tiles' grid constants (the picks' open group list): rows 14 apart and "
+                                 "columns 50 apart at rest; left zero, every tile stood on the first.",
+                                 tvn2::menu::drawers::name_tile::grid_constants, b));
+    }
     c.push_back(table_choice("Grade cursor default (option byte 8): the first grade, which is open; "
                              "the fifth is locked until its unlock flag is set.",
                              tvn2::fesave::option_defaults + 8, {0}));
@@ -640,7 +663,7 @@ void put_menu_screens(std::uint8_t* rdram) {
         tvn2::sw(rdram, rule_list_pointers + 4 * f, list);
     }
     static_assert(menu_shape_points_end == menu_texts_at);
-    if (at > menu_button_points_at) {
+    if (at > menu_tile_points_at) {
         throw std::runtime_error("the menu screens' descriptors run into the shapes' points");
     }
 }

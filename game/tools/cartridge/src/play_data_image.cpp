@@ -62,7 +62,7 @@ constexpr std::uint32_t variant_row_files = 6;
 constexpr std::uint32_t variant_row_bytes = 720;
 
 // The stream of the computer's decision data.
-constexpr std::uint32_t decision_data_seed = 0x7D2u;
+constexpr std::uint32_t decision_data_seed = tvn2_testing::cartridge_decision_seed;
 
 // The one empty choice list: its end marker.
 constexpr std::uint32_t empty_choice_list = play_lists_at;

@@ -35,7 +35,10 @@
 #include "tvn2/scene.h"
 #include "tvn2/text.h"
 
+#include <cstring>
 #include <iterator>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace tvn2_cartridge::detail {
@@ -194,6 +197,12 @@ void put_save_and_character_tables(ScratchMemory& memory) {
             tvn2_test::put16(rdram, r + tvn2::static_record::card_source_entry,
                              static_cast<std::uint16_t>(tvn2::cards_per_character));
         }
+        // The two characters of a player's match are named after their figures' shirts (their
+        // name messages 2 and 4, with the same second names 3 and 5), so that the picks, the
+        // confirmation and the match card tell them apart; the others keep messages 0 and 1.
+        if (i == 1 || i == second_figure_character) {
+            tvn2_test::put16(rdram, r + tvn2::static_record::name_message, static_cast<std::uint16_t>(2 * i));
+        }
     }
     for (std::uint32_t k = 0; k < 3; ++k) {
         put_word(rdram, tvn2::default_profile_sources + 4 * k, profile_source_200_file << 16 | profile_source_40_file);
@@ -211,6 +220,33 @@ void put_scene_tables(std::uint8_t* rdram, std::map<std::uint32_t, std::vector<s
     }
 }
 
+// The image's characters: the text tests' seven first ("ABC$%@#", kept at their places), then
+// the letters, digits and marks the menu texts use. A character missing from the list is drawn
+// with glyph 0, so the space has a glyph of its own.
+constexpr char image_characters[] = "ABC$%@#DEFGHIJKLMNOPQRSTUVWXYZ0123456789 :-?";
+constexpr std::uint32_t image_character_count = sizeof(image_characters) - 1;
+
+// The names of characters 1 and 2, the two a player's match is played by: their shirts' colours
+// (each both its name and its second name, which the picks show under the figure). The name of
+// the picks' one group of members (message 6, menu_screens.cpp).
+const char* const figure_names[2] = {"ORANGE", "GREEN"};
+const char* const group_name = "MEMBERS";
+
+// `text` in the wide characters the names are read in (two bytes a character: the lead byte and
+// the character's place in the image's character list).
+std::string wide_text(const char* text) {
+    std::string out;
+    for (const char* c = text; *c != 0; ++c) {
+        const char* at = std::strchr(image_characters, *c);
+        if (at == nullptr) {
+            throw std::logic_error(std::string("a name uses a character the image lacks: ") + *c);
+        }
+        out.push_back(static_cast<char>(tvn2_test::wide_lead));
+        out.push_back(static_cast<char>(tvn2_test::wide_first + (at - image_characters)));
+    }
+    return out;
+}
+
 // The characters' asset files: eight card sources (entries 0-3, all values 0, every character's
 // but character 2's; entries 4-7, character 2's, whose first byte, the record's first choice, is
 // 1), the message table with the two names, and the two profile sources (all fields 0).
@@ -221,7 +257,9 @@ void add_character_files(std::map<std::uint32_t, std::vector<std::uint8_t>>& fil
         cards[(per_set + v) * tvn2::card_source_entry_bytes] = 1;
     }
     files[tvn2::asset_card_sources] = std::move(cards);
-    files[tvn2::asset_message_table] = tvn2_test::text_bank({"ABC", "CAB"});
+    files[tvn2::asset_message_table] = tvn2_test::text_bank(
+        {"ABC", "CAB", wide_text(figure_names[0]), wide_text(figure_names[0]), wide_text(figure_names[1]),
+         wide_text(figure_names[1]), wide_text(group_name)});
     files[profile_source_200_file] = std::vector<std::uint8_t>(200, 0);
     files[profile_source_40_file] = std::vector<std::uint8_t>(40, 0);
 }
@@ -261,19 +299,15 @@ std::vector<std::uint8_t> take_file(ScratchMemory& memory, std::uint32_t addr, s
     return bytes;
 }
 
-// The image's characters: the text tests' seven first ("ABC$%@#", kept at their places), then
-// the letters, digits and marks the menu texts use. A character missing from the list is drawn
-// with glyph 0, so the space has a glyph of its own.
-constexpr char image_characters[] = "ABC$%@#DEFGHIJKLMNOPQRSTUVWXYZ0123456789 :-?";
-constexpr std::uint32_t image_character_count = sizeof(image_characters) - 1;
 
 // Where the large font is built before it becomes asset file 1 (free memory of the scratch).
 constexpr std::uint32_t large_font_source = 0x80400000u;
 constexpr std::uint32_t large_font_bytes = image_character_count * tvn2::large_glyph_bytes;
 
 // The image's character set and both fonts' glyphs, over the text tests' builders' data. A small
-// glyph is the block glyph in rows 3-9 (6 columns with the gap); a large one is it doubled, in
-// rows 4-17 (12 columns). A 0 bit is ink, the leftmost column the highest bit.
+// glyph is the block glyph in rows 3-9, in columns 1-5 after a blank one (7 columns with the
+// gap); a large one is it doubled, in rows 4-17 (12 columns). A 0 bit is ink, the leftmost column
+// the highest bit.
 void put_image_font(std::uint8_t* rdram) {
     tvn2_test::put_text(rdram, tvn2::narrow_character_list, image_characters);
     for (std::uint32_t i = 0; i < image_character_count; ++i) {
@@ -282,12 +316,15 @@ void put_image_font(std::uint8_t* rdram) {
                         static_cast<std::uint8_t>(tvn2_test::wide_first + i));
         const BlockGlyph* g = block_glyph(image_characters[i]);
         const std::uint32_t small = tvn2::small_font_glyphs + tvn2::small_glyph_bytes * i;
-        tvn2_test::put8(rdram, small + 1, static_cast<std::uint8_t>(0 << 4 | 5));
+        // Column 0 stays blank and the ink takes columns 1-5: a text image's first column is
+        // not shown whole on the screen, and a glyph inked there (M, N, R, ...) lost its left
+        // stroke at the start of a text.
+        tvn2_test::put8(rdram, small + 1, static_cast<std::uint8_t>(0 << 4 | 6));
         for (std::uint32_t r = 0; r < 13; ++r) {
             std::uint16_t bits = 0xFFFF;
             for (std::uint32_t x = 0; x < 5; ++x) {
                 if (r >= 3 && r < 10 && ink(g, r - 3, x)) {
-                    bits = static_cast<std::uint16_t>(bits & ~(0x8000u >> x));
+                    bits = static_cast<std::uint16_t>(bits & ~(0x8000u >> (x + 1)));
                 }
             }
             tvn2_test::put16(rdram, small + 2 + 2 * r, bits);

@@ -715,6 +715,35 @@ TEST_F(MenuPathBoot, PadOneLeadsFromTheTitleScreenToAOneOnOneMatchAgainstTheComp
     })) << "GameModeWord stays " << read_u32(tvn2::game_mode_word);
 }
 
+// Start on a pick screen opens the list of member groups (the group node takes the focus and the
+// members hide): the list must draw, so the screen is not left black, and B closes it again onto
+// the members.
+TEST_F(MenuPathBoot, StartOnTheComputersPickOpensTheGroupListThatDrawsAndBClosesIt) {
+    namespace b = tvn2::menu::button;
+    start();
+    ASSERT_TRUE(reach(0, 60));
+    for (const auto& [button, next] : std::vector<std::pair<std::uint16_t, std::uint32_t>>{
+             {b::start, 1}, {b::a, 4}, {b::a, 2}, {b::a, 3}, {b::a, 9}, {b::a, 19}, {b::a, 20}}) {
+        press(button);
+        ASSERT_TRUE(reach(next));
+    }
+    press(b::start);
+    EXPECT_TRUE(quorix_testing::wait_within(std::chrono::seconds(30), [&] {
+        return selected(20) == 8 && draws(20, 8);
+    })) << "the open list (node 8, kind " << read_u16(node(20, 8) + tvn2::menu::node::kind) << ") draws nothing";
+    EXPECT_NE(read_u16(node(20, 8) + tvn2::menu::node::kind) & 0x80u, 0u) << "the list is open";
+    // It stands somewhere and has the name tiles' six points (caps, middle, name box): without
+    // them the open list drew a tile of no size, and the screen stayed black.
+    EXPECT_GT(static_cast<std::int16_t>(read_u16(node(20, 8) + tvn2::menu::node::scale_base)), 0);
+    const std::uint32_t shape = read_u8(read_u32(node(20, 8) + tvn2::menu::node::descriptor) + tvn2::menu::descriptor::shape);
+    EXPECT_GE(read_u16(tvn2::menu::node_shape_table + tvn2::menu::node_shape_bytes * shape + 8), 6u);
+    press(b::b);
+    EXPECT_TRUE(quorix_testing::wait_within(std::chrono::seconds(30), [&] {
+        return selected(20) >= 0 && selected(20) < 8 && draws(20, 0) && draws(20, 1);
+    })) << "the members did not come back (focus " << selected(20) << ")";
+    EXPECT_EQ(screen(), 20u);
+}
+
 // The save image's outcome block (three 7-bit counts per character, lowest bit first).
 constexpr std::uint32_t outcome_block_at = tvn2::fesave::save_ram_image_offset + tvn2::fesave::outcome_block;
 std::vector<std::uint8_t> saved_outcome_block() {

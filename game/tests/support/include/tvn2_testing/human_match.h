@@ -26,6 +26,9 @@ public:
     // limit, no countdown, and every pad's option record the player's layout. The computer's
     // decision data, the carried meters and the random pool come from `seed`.
     void start_one_on_one(std::uint32_t seed, std::uint16_t level);
+    // After start_one_on_one: the computer decides with the synthetic cartridge's decision data
+    // (the one a player meets in the shipped program) in place of the data drawn from the seed.
+    void use_cartridge_decision_data();
     // One frame: pad 0's PadState from `pad` (held, newly pressed and released against the last
     // frame's sample, the stick), then the match flow. Nothing restarts a match that has ended.
     void frame(const PadSample& pad = {});
@@ -38,6 +41,8 @@ public:
     using ComputerMatch::read_u16;
     using ComputerMatch::read_u32;
     using ComputerMatch::read_u8;
+    using ComputerMatch::write_u32;
+    using ComputerMatch::write_u8;
     std::vector<std::uint8_t> snapshot() const;
     void restore(const std::vector<std::uint8_t>& memory);
 

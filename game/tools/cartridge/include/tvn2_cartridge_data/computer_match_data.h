@@ -22,5 +22,8 @@ std::span<const PickList> computer_pick_lists();
 // command id drawn from `draw`), their pick lists (computer_pick_lists, each ending in its end
 // entry, the commands drawn from `draw`) and the difference scale 2.0.
 void put_computer_decision_data(std::uint8_t* rdram, std::mt19937& draw);
+// The stream the synthetic cartridge draws its decision data from: the cartridge's computer is
+// the one a test gets from put_computer_decision_data with std::mt19937(cartridge_decision_seed).
+inline constexpr std::uint32_t cartridge_decision_seed = 0x7D2u;
 
 } // namespace tvn2_testing

@@ -11,7 +11,8 @@
 //   open to a grapple (and off the candidate list of the plain strikes) until its action changes;
 //   one that strikes, reels or has just stood can be struck;
 // - a joint's radius is its model box's larger extent (factor 1.0, joint factors 1.0), and a hit takes
-//   0.02 x (1 + the performer's factor) x 10 from meter 1, about ten for a factor of 50;
+//   0.02 x (1 + the performer's factor) x 10 from meter 1, about ten for a factor of 50, and
+//   moves meter 2 (the HUD's bars) by +4 for the striker and -6 for the struck participant;
 // - the falling reactions a struck participant plays, the down action's lying animations and the
 //   counted action's end when its count ran out end lying (postures 46/47), so that a fall or a
 //   count that ran out leads to the down action; the ring side's stance, walk and run end in the
@@ -28,6 +29,8 @@
 namespace tvn2_testing {
 
 inline constexpr std::uint8_t strike_window_first = 2, strike_window_last = 6;
+// The strike descriptor's meter-2 changes (+0x07 for the striker, +0x08 for the struck one).
+inline constexpr std::int8_t strike_meter2_gain = 4, strike_meter2_loss = -6;
 
 // The hold moves: two slot moves whose descriptors carry the counter-exchange bits, so that a
 // grapple that lands with one of them (the positioning grapple binds them from its move table)
