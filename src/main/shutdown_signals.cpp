@@ -23,12 +23,20 @@
 #include <SDL_syswm.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 // Last: Xlib defines macros (None, Bool, Status) that clash with other headers.
 #include <X11/Xlib.h>
@@ -135,28 +143,85 @@ int on_x_error(Display* display, XErrorEvent* error) {
 // A window destroyed from outside also shows at once in its DestroyNotify, seen here on an X
 // connection of its own, in a thread of its own: the thread that pumps SDL's events can be held (a
 // message box shown by the UI keeps the UI's lock, which that thread takes), and while a box holds
-// the UI's thread no request on the window may come to fail either.
-void watch_for_destruction(std::string display_name, Window window) {
-    std::thread([display_name = std::move(display_name), window] {
-        platform::set_current_thread_name("Window Watch");
-        Display* display = XOpenDisplay(display_name.c_str());
-        if (display == nullptr) {
-            return;
-        }
-        XSelectInput(display, window, StructureNotifyMask);
-        XEvent event;
-        for (;;) {
-            XNextEvent(display, &event);
-            if (event.type == DestroyNotify && event.xdestroywindow.window == window) {
-                break;
+// the UI's thread no request on the window may come to fail either. The watch ends on the window's
+// destruction or when stop_destruction_watch wakes it through its pipe.
+struct DestructionWatch {
+    int wake[2] = {-1, -1};      // written once to end the watch; closed with the last holder
+    std::promise<void> finished; // set once the watch has closed its connection
+
+    DestructionWatch() = default;
+    DestructionWatch(const DestructionWatch&) = delete;
+    DestructionWatch& operator=(const DestructionWatch&) = delete;
+    ~DestructionWatch() {
+        for (const int fd : wake) {
+            if (fd >= 0) {
+                close(fd);
             }
         }
-        // The program destroys its window itself only once it is ending.
-        if (!guestos::exit_requested() && !window_gone.exchange(true)) {
+    }
+};
+std::mutex destruction_watch_mutex;
+std::shared_ptr<DestructionWatch> destruction_watch; // the running watch, if any
+
+// Ends the running watch and waits (a bounded while) until it has let go of the window.
+void stop_destruction_watch() {
+    std::shared_ptr<DestructionWatch> watch;
+    {
+        const std::lock_guard<std::mutex> lock(destruction_watch_mutex);
+        watch = std::move(destruction_watch);
+    }
+    if (watch == nullptr) {
+        return;
+    }
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = write(watch->wake[1], &byte, 1);
+    watch->finished.get_future().wait_for(std::chrono::seconds(2));
+}
+
+void watch_for_destruction(std::string display_name, Window window) {
+    auto watch = std::make_shared<DestructionWatch>();
+    if (pipe2(watch->wake, O_CLOEXEC) != 0) {
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(destruction_watch_mutex);
+        destruction_watch = watch;
+    }
+    std::thread([watch, display_name = std::move(display_name), window] {
+        platform::set_current_thread_name("Window Watch");
+        bool destroyed = false;
+        if (Display* display = XOpenDisplay(display_name.c_str())) {
+            XSelectInput(display, window, StructureNotifyMask);
+            XFlush(display);
+            bool stopped = false;
+            while (!destroyed && !stopped) {
+                while (!destroyed && XPending(display) > 0) {
+                    XEvent event;
+                    XNextEvent(display, &event);
+                    destroyed = event.type == DestroyNotify && event.xdestroywindow.window == window;
+                }
+                if (destroyed) {
+                    break;
+                }
+                pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {watch->wake[0], POLLIN, 0}};
+                if (poll(fds, 2, -1) < 0 && errno != EINTR) {
+                    break;
+                }
+                stopped = (fds[1].revents & POLLIN) != 0;
+                if ((fds[0].revents & (POLLERR | POLLHUP)) != 0) {
+                    break; // the display's loss reaches the program's own connection as well
+                }
+            }
+            XCloseDisplay(display);
+        }
+        // The program destroys its window itself only once it is ending, or after it stopped
+        // watching it (watch_window_for_loss(nullptr)).
+        if (destroyed && watched_window.load() != nullptr && !guestos::exit_requested() &&
+            !window_gone.exchange(true)) {
             std::fprintf(stderr, "[jtn] the window was closed from outside; shutting down\n");
             quorix::quit_game();
         }
-        XCloseDisplay(display);
+        watch->finished.set_value();
     }).detach();
 }
 
@@ -203,6 +268,7 @@ void on_window_surface_lost() {
 }
 
 void watch_window_for_loss(SDL_Window* window) {
+    stop_destruction_watch();
     watched_window.store(window);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);

@@ -15,8 +15,9 @@ void install_quit_signal_handling();
 // destructors would meet running threads). Main thread, after the video subsystem started.
 void install_display_loss_handler();
 
-// The program's window, whose surface the renderer reports through on_window_surface_lost.
-// Any thread.
+// The program's window, whose surface the renderer reports through on_window_surface_lost, and
+// whose destruction from outside is a close. nullptr stops the watch: call it before the program
+// destroys the window itself. Any thread.
 void watch_window_for_loss(SDL_Window* window);
 // The renderer's surface of the window is lost for good: a window destroyed from outside quits as
 // above (status 0), and one that is still there but cannot be drawn on ends the program through the

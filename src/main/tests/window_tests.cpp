@@ -1,4 +1,5 @@
 // The program window under a real display (Xvfb under scripts/test); skipped without one.
+#include "shutdown_signals.h"
 #include "window_callbacks.h"
 
 #include "quorixui/program_config.h"
@@ -33,6 +34,8 @@ TEST(ProgramWindow, IsAResizableVulkan1280By960WindowTitledWithTheProgramName) {
     EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_VULKAN, 0u) << "the renderer needs a Vulkan surface";
     EXPECT_STREQ(SDL_GetWindowTitle(window), "Torvane 2: Quorixiled");
     quorixui::set_ui_window(nullptr);
+    // Destroyed by its owner, not from outside: no quit request may follow.
+    watch_window_for_loss(nullptr);
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
 }
