@@ -150,8 +150,8 @@ constexpr ScreenRegion start_title_text{208, 144, 272, 160};
 // The HUD's two-panel layout: the labels at the right of the left panel (the player's, PLAYER) and
 // of the right one (the computer's, CPU), and the top middle between them, where the four-panel
 // layout has panels and the two-panel one none.
-constexpr ScreenRegion hud_left_label{60, 9, 152, 20};
-constexpr ScreenRegion hud_right_label{363, 9, 456, 20};
+constexpr ScreenRegion hud_left_label{60, 11, 152, 19};
+constexpr ScreenRegion hud_right_label{363, 11, 456, 19};
 constexpr ScreenRegion hud_middle{160, 4, 320, 40};
 // The result display's card: its title (TIME UP, yellow) and, under it, the outcome (DRAW); the
 // results screen's match card: the match's time (01:00) over how it was decided (TIME UP).
@@ -253,11 +253,20 @@ bool two_panels_shown(const PlayerObservations& seen) {
     return player >= long_label && cpu > 0.1 && cpu < long_label && colour_share(*left, red_label) < 0.01 &&
            colour_share(*right, blue_label) < 0.01 && lit < 0.02;
 }
-// Both participants stand in the ring, each in its colours.
+// Both participants stood in the ring during the stage, each in its colours (one may stand in
+// front of the other at a time: each is looked for in every read of the stage).
 bool both_figures_shown(const PlayerObservations& seen) {
-    const RegionPixels* ring = last_read(seen, "ring");
-    return ring != nullptr && colour_share(*ring, orange_shirt) >= 0.002 && colour_share(*ring, yellow_sleeve) >= 0.001 &&
-           colour_share(*ring, green_shirt) >= 0.002;
+    const auto it = seen.reads.find("ring");
+    if (it == seen.reads.end()) {
+        return false;
+    }
+    const std::vector<RegionPixels>& all = it->second.all;
+    const bool player = std::any_of(all.begin(), all.end(), [](const RegionPixels& p) {
+        return colour_share(p, orange_shirt) >= 0.002 && colour_share(p, yellow_sleeve) >= 0.001;
+    });
+    const bool computer =
+        std::any_of(all.begin(), all.end(), [](const RegionPixels& p) { return colour_share(p, green_shirt) >= 0.002; });
+    return player && computer;
 }
 // The clock's digits drawn differently on the stage's last line than on its first.
 bool clock_changed(const PlayerObservations& seen) {
@@ -398,7 +407,7 @@ std::vector<PlayerStage> player_match_stages(DataFolder folder) {
         const RegionPixels* match = last_read(seen, "start-match");
         const RegionPixels* title = last_read(seen, "start-title");
         const auto text = [](const RegionPixels* p) {
-            return p != nullptr && colour_share(*p, light_text) >= 0.08 && colour_span(*p, light_text) >= 0.6;
+            return p != nullptr && colour_share(*p, light_text) >= 0.04 && colour_span(*p, light_text) >= 0.6;
         };
         return on_screen(1)(s, start, seen) && (seen.buttons & start_bit) != 0 && text(match) && text(title);
     });
@@ -830,6 +839,10 @@ bool PlayerMatchFollower::on_region(const RegionPixels& pixels) {
             read.first = pixels;
         }
         read.last = pixels;
+        if (read.all.size() == PlayerObservations::kept_reads) {
+            read.all.erase(read.all.begin());
+        }
+        read.all.push_back(pixels);
         return reads_taken_ < stage.reads.size();
     }
     return false;

@@ -87,10 +87,12 @@ struct PlayerObservations {
     // and as read after this stage's last second line (empty before the first).
     RegionPixels before, now;
     // The regions the stage reads on every second line (PlayerStage::reads), by name: as read on
-    // the stage's first line and on its last.
+    // the stage's first line and on its last, and all of them.
     struct Read {
         RegionPixels first, last;
+        std::vector<RegionPixels> all; // the stage's reads, the last `kept_reads` of them
     };
+    static constexpr std::size_t kept_reads = 32;
     std::map<std::string, Read> reads;
 };
 

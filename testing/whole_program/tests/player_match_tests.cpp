@@ -721,10 +721,13 @@ TEST(PlayerMatch, ThePauseScreenAndTheHudAreJudgedAgainstTheScreenBeforeThem) {
     const whole_program::RegionPixels panels = region(100, 0x000000, 60, 0x101860);
     const whole_program::RegionPixels player = text(70, 0xA0C0E0, 0x000060), cpu = text(40, 0xE0A0A0, 0x000060);
     const whole_program::RegionPixels nothing = region(100, 0x000000);
-    whole_program::RegionPixels ring = region(100, 0x4060C0);
-    std::fill(ring.rgb.begin(), ring.rgb.begin() + 3, 0xC06000u);     // orange shirt
-    std::fill(ring.rgb.begin() + 3, ring.rgb.begin() + 5, 0xE0C020u); // yellow sleeves
-    std::fill(ring.rgb.begin() + 5, ring.rgb.begin() + 8, 0x20A040u); // green shirt
+    // The ring with no figure, with the player's (orange shirt, yellow sleeves) and with the
+    // computer's (green shirt): one may hide the other at a time, each must be seen in the stage.
+    const whole_program::RegionPixels ring = region(100, 0x4060C0);
+    whole_program::RegionPixels player_figure = ring, computer_figure = ring;
+    std::fill(player_figure.rgb.begin(), player_figure.rgb.begin() + 3, 0xC06000u);
+    std::fill(player_figure.rgb.begin() + 3, player_figure.rgb.begin() + 5, 0xE0C020u);
+    std::fill(computer_figure.rgb.begin(), computer_figure.rgb.begin() + 3, 0x20A040u);
     const auto clock = [](std::size_t lit) { return text(lit, 0xE0E0E0, 0x000020); };
     answer_regions(f, {panels, player, cpu, nothing, clock(20), ring});
     f.on_second(r.line(match_words("clock_sec=0x00000005 " + hud_on)));
@@ -733,6 +736,12 @@ TEST(PlayerMatch, ThePauseScreenAndTheHudAreJudgedAgainstTheScreenBeforeThem) {
     f.on_second(r.line(match_words("clock_sec=0x00000006 " + hud_on)));
     EXPECT_EQ(f.current_stage(), "hud-shown") << "no panels";
     answer_regions(f, {panels, player, cpu, nothing, clock(30), ring});
+    f.on_second(r.line(match_words("clock_sec=0x00000007 " + hud_on)));
+    EXPECT_EQ(f.current_stage(), "hud-shown") << "no figures";
+    answer_regions(f, {panels, player, cpu, nothing, clock(30), player_figure});
+    f.on_second(r.line(match_words("clock_sec=0x00000007 " + hud_on)));
+    EXPECT_EQ(f.current_stage(), "hud-shown") << "the computer's figure not seen";
+    answer_regions(f, {panels, player, cpu, nothing, clock(30), computer_figure});
     f.on_second(r.line(match_words("clock_sec=0x00000007 pause_step=0x00 pause_cursor=0x0000 hud_meters=0x0032 "
                                    "clock_digits=0x00000A00 hud_count=0x0002")));
     EXPECT_EQ(f.current_stage(), "hud-shown") << "a panel without its meter";
@@ -747,9 +756,6 @@ TEST(PlayerMatch, ThePauseScreenAndTheHudAreJudgedAgainstTheScreenBeforeThem) {
     answer_regions(f, {panels, player, cpu, nothing, clock(20), ring});
     f.on_second(r.line(match_words("clock_sec=0x00000007 " + hud_on)));
     EXPECT_EQ(f.current_stage(), "hud-shown") << "the clock's digits as first read";
-    answer_regions(f, {panels, player, cpu, nothing, clock(30), region(100, 0x4060C0)});
-    f.on_second(r.line(match_words("clock_sec=0x00000007 " + hud_on)));
-    EXPECT_EQ(f.current_stage(), "hud-shown") << "no figures";
     answer_regions(f, {panels, player, cpu, nothing, clock(30), ring});
     f.on_second(r.line(match_words("clock_sec=0x00000007 " + hud_on)));
     ASSERT_EQ(f.current_stage(), "match-decided");
