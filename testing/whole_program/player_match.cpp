@@ -442,7 +442,8 @@ std::vector<PlayerStage> player_match_stages(DataFolder folder) {
     // other rows fading out); a tap up steps it to its short value (a held up would step it on
     // every auto-repeat); A keeps it; down to the last node; Start.
     press("rules-top", P::DpadUp, focus_on("rules_focus", 17, 0));
-    way("rules", "TIME NONE and eleven RULE - rows, the cursor on START", "the cursor to TIME");
+    way("rules", "TIME NONE (on a kept data folder TIME 1:00) and eleven RULE - rows, the cursor on START",
+        "the cursor to TIME");
     // On a kept data folder the rules come back as the last match left them: TIME 1:00.
     press("time-limit-open", P::A, [kept](const Second& s, const Second&, const Seen& seen) {
         const auto edit = s.word("rules_edit"), value = s.word("rules_value");
@@ -458,7 +459,8 @@ std::vector<PlayerStage> player_match_stages(DataFolder folder) {
         const auto edit = s.word("rules_edit"), value = s.word("rules_value");
         return edit && *edit == 1 && value && *value == 1;
     });
-    way("", "", "1:00 bright");
+    way("", "", "1:00 bright (each tap steps once between NONE and 1:00, and a W held on steps again: tap "
+        "once more if NONE is bright)");
     stages.back().new_folder_only = true;
     stages.back().brief = {P::DpadUp};
     stages.back().picture = true;

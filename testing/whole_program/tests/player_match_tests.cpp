@@ -420,7 +420,7 @@ TEST(PlayerMatch, TheWaysTableNamesEachStepsKeysInTheOrderTheRunPressesThem) {
     // Rows in the order of the stages; a press once, a short tap, a key held, a key pressed again
     // and again, and a stage of nothing pressed each as the README says it.
     std::size_t at = 0;
-    for (const char* row : {"|  |  | W (a short tap; on a new data folder only) | 1:00 bright |\n",
+    for (const char* row : {"|  |  | W (a short tap; on a new data folder only) | 1:00 bright (",
                             "| confirmation | 1P, 1 ON 1 and the player's name | Space | confirms the player: the "
                             "introduction |\n",
                             "| introduction | the ring, then each participant in turn walking to its middle | Return |",
