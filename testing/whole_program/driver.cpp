@@ -37,8 +37,8 @@
 // characters' draw counts in the save) and starts the program again on the same data folder, where
 // the game must take its save back (its count of power-ons goes on, the save still holds the
 // counts) and a second match is played by the same way (the kept folder's), its pictures in the
-// folder's second-match/, its records written on top of the first's. With --expect-stop TEXT, the run must instead stop by itself with TEXT during the
-// stage --player-stops-at names.
+// folder's second-match/, its records written on top of the first's. With --expect-stop TEXT, the
+// run must instead stop by itself with TEXT during the stage --player-stops-at names.
 //
 // With --fault RUN, one of the runs of the program under faults (fault_runs.h) is made instead.
 #include "fault_runs.h"
