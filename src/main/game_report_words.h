@@ -111,6 +111,17 @@ inline constexpr GameReportWord game_report_words[] = {
     {"pause_cursor", tvn2::play::pause::cursor, 2},
     {"card_alpha",
      tvn2::play::commentary_panels + tvn2::play::commentary_panel_size + tvn2::play::commentary_panel::alpha, 4},
+    // The match's set-up: the participant slots 2 and 3 (s32 character codes, -1 none: a
+    // one-on-one match leaves both empty), the SelectionRecord's rule bytes 0x08-0x0F as the front
+    // end hands them over, the HUD's participant count (its two- or four-panel layout), the
+    // ribbon's show flag (the pause screen's TEXT) and the result display's kind (0xFFFF none).
+    {"slot2", tvn2::play::slot_codes + 8, 4},
+    {"slot3", tvn2::play::slot_codes + 12, 4},
+    {"rules_08", tvn2::fesave::selection_record + 0x08, 4},
+    {"rules_0c", tvn2::fesave::selection_record + 0x0C, 4},
+    {"hud_count", tvn2::play::match_hud::count, 2},
+    {"text_on", tvn2::play::message_display_flag, 2},
+    {"result_kind", tvn2::play::result_kind, 2},
     // The match history's first row, as the menus keep it and the save's load unpacks it: the codes
     // of its two characters, 0 while the history is empty.
     {"history0_a", tvn2::fesave::entry_records + 0x12, 2},

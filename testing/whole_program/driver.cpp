@@ -36,9 +36,10 @@
 // checked as the attract run's, and with --validation-layer required it runs under the layer.
 // --player-restart then checks the match's records (the history's first row in the report, the
 // characters' draw counts in the save) and starts the program again on the same data folder, where
-// the game must take its save back (its count of power-ons goes on) and the save must still hold
-// the counts. With --expect-stop TEXT, the run must instead stop by itself with TEXT during the
-// stage --player-stops-at names.
+// the game must take its save back (its count of power-ons goes on, the save still holds the
+// counts) and a second match is played by the same way (the kept folder's), its pictures in the
+// folder's second-match/, its records written on top of the first's. With --expect-stop TEXT, the
+// run must instead stop by itself with TEXT during the stage --player-stops-at names.
 //
 // With --present-frames, one run is driven by the test pad into the match without lock-step, with
 // the program's present capture on, and every frame it presents in the match and its result display
@@ -554,7 +555,7 @@ void follow(const Options& o, Run& run, Follower& follower, Display* display, bo
         }
         if constexpr (requires { follower.wants_region(); }) {
             // The regions a player's stage compares, read after its second line.
-            for (int n = 0; n < 4 && read_back_due && window != 0; ++n) {
+            for (int n = 0; n < 12 && read_back_due && window != 0; ++n) {
                 const std::optional<whole_program::ScreenRegion> region = follower.wants_region();
                 const std::optional<whole_program::RegionPixels> pixels =
                     region ? read_region(display, window, *region) : std::nullopt;
@@ -562,7 +563,7 @@ void follow(const Options& o, Run& run, Follower& follower, Display* display, bo
                     break;
                 }
                 if (!follower.on_region(*pixels)) {
-                    break; // the region compared, after the references
+                    break; // no other region due after this line
                 }
             }
         }
@@ -728,9 +729,82 @@ void save_due_picture(Display* display, Window window, PlayerMatchFollower& foll
     }
 }
 
-// The player's run (and, with --player-restart, the program started again on its data folder, the
-// records read back); with --expect-stop, the run must stop by itself during the stage
-// --player-stops-at names.
+// One run of the player's stages: the program started on `run` (its folder new or kept), the
+// follower's inputs held, its pictures saved in `pictures`, its end checked. False when a stage was
+// not reached (the problem is in `outcome`). `save_at_start` takes the save image as the player's
+// stages began.
+bool play_stages(const Options& o, Display* display, Run& run, PlayerMatchFollower& follower,
+                 const fs::path& pictures, bool expect_stop, Outcome& outcome,
+                 std::optional<std::string>& save_at_start) {
+    const bool validation = o.validation == Validation::required;
+    PlayerInputs inputs(display, o.player, run.pad_commands);
+    const fs::path save = run.folder / "data" / program_folder / save_file;
+    fs::create_directories(pictures);
+    RunHooks hooks;
+    hooks.each_pass = [&](Window window, bool second) {
+        if (second && follower.in_player_stages()) {
+            const std::string bytes = read_file(save);
+            if (!save_at_start) {
+                save_at_start = bytes;
+            }
+            follower.set_save_changed(bytes != *save_at_start);
+        }
+        save_due_picture(display, window, follower, pictures);
+        if (window != 0 && follower.wants_figure()) {
+            if (const std::optional<float> arms = player_arms(display, window)) {
+                follower.on_figure(*arms);
+            }
+        }
+        const std::set<PlayerInput> wanted = follower.take_held();
+        inputs.apply(wanted, window, follower.brief_inputs());
+    };
+    hooks.before_close = [&](Window window) { inputs.release_all(window); };
+    follow(o, run, follower, display, validation, 0, expect_stop, outcome, hooks);
+    print_outcome(run, follower);
+    if (expect_stop) {
+        return true;
+    }
+    if (follower.progress() == StageFollower::Progress::Failed) {
+        outcome.problem(run.name + ": " + follower.failure() + "; the program's last message: " + run.last_message);
+        return false;
+    }
+    if (follower.progress() == StageFollower::Progress::Following) {
+        const std::string at = follower.current_stage(), reached = follower.reached();
+        outcome.problem(run.name + ": the last stage not reached: the run ended in stage " +
+                        (at.empty() ? std::string("(none)") : at) + " after reaching " +
+                        (reached.empty() ? std::string("no stage") : reached) + "; passed: " + follower.passed_text() +
+                        "; last " + follower.last_words() + "; the program's last message: " + run.last_message);
+        return false;
+    }
+    return true;
+}
+
+// The match's records after a run of the player's stages: the history's first row in the report,
+// and the draw counts of the match's characters in the save, each one more than `before` held.
+// False (with the problem in `outcome`) when they are not.
+bool records_written(const std::string& name, const PlayerMatchFollower& follower, const std::string& saved,
+                     const std::string& before, Outcome& outcome) {
+    const std::uint32_t first = follower.last_word("history0_a").value_or(0);
+    const std::uint32_t second = follower.last_word("history0_b").value_or(0);
+    const auto [draws1, draws2] = saved_draws(saved);
+    const auto [before1, before2] = saved_draws(before);
+    std::printf("[%s] the match's records: history row 0 of characters 0x%04X and 0x%04X; draws %u and %u "
+                "(%u and %u before)\n",
+                name.c_str(), first, second, draws1, draws2, before1, before2);
+    if (first == 0 || second == 0) {
+        outcome.problem(name + ": the match history's first row is empty after the match");
+        return false;
+    }
+    if (draws1 != before1 + 1 || draws2 != before2 + 1) {
+        outcome.problem(name + ": the save's draw counts of the match's characters did not each go up by one");
+        return false;
+    }
+    return true;
+}
+
+// The player's run (and, with --player-restart, the program started again on its data folder,
+// which must take its records back, and a second match played there by the same way); with
+// --expect-stop, the run must stop by itself during the stage --player-stops-at names.
 void follow_player(const Options& o, Display* display, Run run, Run again, Outcome& outcome) {
     const bool validation = o.validation == Validation::required;
     if (validation && !loader_finds_validation_layer()) {
@@ -744,34 +818,13 @@ void follow_player(const Options& o, Display* display, Run run, Run again, Outco
     const std::vector<whole_program::PlayerStage> stages = whole_program::player_match_stages();
     const std::string through = o.player_through.empty() ? stages.back().name : o.player_through;
     PlayerMatchFollower follower(stages, through);
-    PlayerInputs inputs(display, o.player, run.pad_commands);
     const fs::path save = run.folder / "data" / program_folder / save_file;
     std::optional<std::string> save_at_start;
-    RunHooks hooks;
-    hooks.each_pass = [&](Window window, bool second) {
-        if (second && follower.in_player_stages()) {
-            const std::string bytes = read_file(save);
-            if (!save_at_start) {
-                save_at_start = bytes;
-            }
-            follower.set_save_changed(bytes != *save_at_start);
-        }
-        save_due_picture(display, window, follower, run.folder);
-        if (window != 0 && follower.wants_figure()) {
-            if (const std::optional<float> arms = player_arms(display, window)) {
-                follower.on_figure(*arms);
-            }
-        }
-        const std::set<PlayerInput> wanted = follower.take_held();
-        inputs.apply(wanted, window, follower.brief_inputs());
-    };
-    hooks.before_close = [&](Window window) { inputs.release_all(window); };
     const bool expect_stop = !o.expect_stop.empty();
     std::printf("[player] driven by the %s through stage %s%s\n",
                 o.player == PlayerDevice::pad ? "test pad" : "keyboard", through.c_str(),
                 validation ? ", under the Vulkan validation layer" : "");
-    follow(o, run, follower, display, validation, 0, expect_stop, outcome, hooks);
-    print_outcome(run, follower);
+    const bool played = play_stages(o, display, run, follower, run.folder, expect_stop, outcome, save_at_start);
     if (expect_stop) {
         // The program stopped by itself (follow checked its status and message): at the stage named.
         const std::string at = follower.current_stage();
@@ -784,61 +837,40 @@ void follow_player(const Options& o, Display* display, Run run, Run again, Outco
         }
         return;
     }
-    if (follower.progress() == StageFollower::Progress::Failed) {
-        outcome.problem("player: " + follower.failure() + "; the program's last message: " + run.last_message);
+    if (!played || !o.player_restart) {
         return;
     }
-    if (follower.progress() == StageFollower::Progress::Following) {
-        const std::string at = follower.current_stage(), reached = follower.reached();
-        outcome.problem("player: stage " + through + " not reached: the run ended in stage " +
-                        (at.empty() ? std::string("(none)") : at) + " after reaching " +
-                        (reached.empty() ? std::string("no stage") : reached) + "; passed: " + follower.passed_text() +
-                        "; last " + follower.last_words() + "; the program's last message: " + run.last_message);
-        return;
-    }
-    if (!o.player_restart) {
-        return;
-    }
-    // The match's records: the history's first row in the report, the draw counts in the save.
-    const std::uint32_t first = follower.last_word("history0_a").value_or(0);
-    const std::uint32_t second = follower.last_word("history0_b").value_or(0);
     const std::string saved = read_file(save);
-    const auto [draws1, draws2] = saved_draws(saved);
-    const auto [before1, before2] = saved_draws(save_at_start.value_or(std::string{}));
-    std::printf("[player] the match's records: history row 0 of characters 0x%04X and 0x%04X; draws %u and %u "
-                "(%u and %u before)\n",
-                first, second, draws1, draws2, before1, before2);
-    if (first == 0 || second == 0) {
-        outcome.problem("player: the match history's first row is empty after the match");
+    if (!records_written("player", follower, saved, save_at_start.value_or(std::string{}), outcome)) {
         return;
     }
-    if (draws1 != before1 + 1 || draws2 != before2 + 1) {
-        outcome.problem("player: the save's draw counts of the match's characters did not each go up by one");
-    }
-    // Started again on the same data folder (as a player does the next day): the records are there.
+    // Started again on the same data folder (as a player does the next day): the records are there
+    // (the power-on count goes on from the save), and a second match is played there by the same
+    // way, set up as the first, decided and recorded as the first.
     again.folder = run.folder;
     again.report = run.folder / "report_restart.txt";
     again.output = run.folder / "output_restart.txt";
     again.keep_folder = true;
-    PlayerMatchFollower kept({whole_program::records_kept_stage(follower.last_word("power_on").value_or(0))},
-                             "records-kept");
-    RunHooks kept_hooks;
-    kept_hooks.each_pass = [&](Window window, bool) { save_due_picture(display, window, kept, run.folder); };
-    std::printf("[restart] the program started again on the same data folder\n");
-    follow(o, again, kept, display, false, 0, false, outcome, kept_hooks);
-    print_outcome(again, kept);
-    if (kept.progress() != StageFollower::Progress::Passed) {
-        outcome.problem("restart: " + (kept.progress() == StageFollower::Progress::Failed
-                                           ? kept.failure()
-                                           : "stage records-kept not reached; last " + kept.last_words()));
+    again.original_resolution = true;
+    again.pad_commands = run.pad_commands;
+    std::vector<whole_program::PlayerStage> second_stages =
+        whole_program::player_match_stages(whole_program::DataFolder::Kept);
+    second_stages.insert(second_stages.begin(),
+                         whole_program::records_kept_stage(follower.last_word("power_on").value_or(0)));
+    PlayerMatchFollower kept(second_stages, through);
+    std::optional<std::string> kept_at_start;
+    std::printf("[restart] the program started again on the same data folder, for a second match\n");
+    if (!play_stages(o, display, again, kept, run.folder / "second-match", false, outcome, kept_at_start)) {
+        return;
     }
-    if (const auto kept_draws = saved_draws(read_file(save)); kept_draws != std::pair{draws1, draws2}) {
-        outcome.problem("restart: the save's draw counts of the match's characters are " +
+    // The save as the restart found it still held the first match's counts.
+    if (const auto kept_draws = saved_draws(kept_at_start.value_or(std::string{})); kept_draws != saved_draws(saved)) {
+        outcome.problem("restart: the save's draw counts of the match's characters were " +
                         std::to_string(kept_draws.first) + " and " + std::to_string(kept_draws.second) +
-                        " after the restart, not " + std::to_string(draws1) + " and " + std::to_string(draws2));
-    } else {
-        std::printf("[restart] the save still holds draws %u and %u\n", draws1, draws2);
+                        " after the restart, not what the first match left");
+        return;
     }
+    records_written("restart", kept, read_file(save), saved, outcome);
 }
 
 // The run that judges every presented frame: the README's way into the match by the test pad,

@@ -144,12 +144,136 @@ constexpr ScreenRegion result_card{150, 44, 330, 100};
 // apron in the introduction before the match.
 constexpr ScreenRegion time_limit_values{72, 96, 408, 149};
 constexpr ScreenRegion introduction_ring{48, 139, 432, 204};
+// Where the start screen writes MATCH and TITLE on its two buttons.
+constexpr ScreenRegion start_match_text{208, 80, 272, 96};
+constexpr ScreenRegion start_title_text{208, 144, 272, 160};
+// The HUD's two-panel layout: the labels at the right of the left panel (the player's, PLAYER) and
+// of the right one (the computer's, CPU), and the top middle between them, where the four-panel
+// layout has panels and the two-panel one none.
+constexpr ScreenRegion hud_left_label{60, 11, 152, 19};
+constexpr ScreenRegion hud_right_label{363, 11, 456, 19};
+constexpr ScreenRegion hud_middle{160, 4, 320, 40};
+// The result display's card: its title (TIME UP, yellow) and, under it, the outcome (DRAW); the
+// results screen's match card: the match's time (01:00) over how it was decided (TIME UP).
+constexpr ScreenRegion result_card_title{170, 48, 308, 70};
+constexpr ScreenRegion result_card_outcome{198, 74, 282, 94};
+constexpr ScreenRegion results_card_time{212, 187, 268, 197};
+constexpr ScreenRegion results_card_decision{212, 202, 268, 213};
+// The match clock's digits at the bottom, and the ring with the participants on it.
+constexpr ScreenRegion clock_digits{193, 206, 287, 225};
+constexpr ScreenRegion ring_area{30, 60, 450, 225};
 // The share of a region's samples that must differ from its picture before (by more than 48 in a
 // channel) for a menu's value or the introduction's ring to count as drawn.
 constexpr double drawn_share = 0.1;
 
 // The f32 bits of 255.0: a commentary panel eased in whole.
 constexpr std::uint32_t opaque_alpha = 0x437F0000u;
+
+using Colour = std::function<bool(int r, int g, int b)>;
+// The share of a region's samples (0 to 1) of a colour.
+double colour_share(const RegionPixels& pixels, const Colour& colour) {
+    if (pixels.rgb.empty()) {
+        return 0.0;
+    }
+    std::size_t n = 0;
+    for (const std::uint32_t c : pixels.rgb) {
+        n += colour(static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c & 0xFF))
+                 ? 1
+                 : 0;
+    }
+    return static_cast<double>(n) / static_cast<double>(pixels.rgb.size());
+}
+// How much of a region's width (0 to 1) the columns holding a colour span, from the first such
+// column to the last: the length of a line of text in it.
+double colour_span(const RegionPixels& pixels, const Colour& colour) {
+    int first = pixels.width, last = -1;
+    for (int y = 0; y < pixels.height; ++y) {
+        for (int x = 0; x < pixels.width; ++x) {
+            const std::uint32_t c = pixels.rgb[static_cast<std::size_t>(y * pixels.width + x)];
+            if (colour(static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                       static_cast<int>(c & 0xFF))) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+    }
+    return last < first || pixels.width == 0 ? 0.0 : static_cast<double>(last - first + 1) / pixels.width;
+}
+// The image's colours as the window shows them: the menus' and the cards' light text, the HUD's
+// labels (light blue for the player, light red for the computer), the player's orange shirt and
+// yellow sleeves and the computer's green shirt.
+bool light_text(int r, int g, int b) {
+    return r >= 160 && g >= 160 && b >= 160;
+}
+bool blue_label(int r, int g, int b) {
+    return b >= 160 && g >= 128 && b - r >= 40;
+}
+bool red_label(int r, int g, int b) {
+    return r >= 160 && r - b >= 40 && g >= 64;
+}
+bool orange_shirt(int r, int g, int b) {
+    return r >= 160 && g >= 40 && g <= 140 && b <= 60;
+}
+bool yellow_sleeve(int r, int g, int b) {
+    return r >= 192 && g >= 160 && b <= 80;
+}
+bool green_shirt(int r, int g, int b) {
+    return g >= 120 && r <= 70 && b <= 100;
+}
+// A region read on the stage's last line.
+const RegionPixels* last_read(const PlayerObservations& seen, const std::string& name) {
+    const auto it = seen.reads.find(name);
+    return it == seen.reads.end() || it->second.last.empty() ? nullptr : &it->second.last;
+}
+// The result card's title (yellow) and its outcome (grey) over the card's dark blue.
+bool yellow_text(int r, int g, int b) {
+    return r >= 160 && g >= 160 && b <= 64;
+}
+bool grey_text(int r, int g, int b) {
+    return r >= 112 && std::abs(r - g) < 40 && std::abs(r - b) < 40;
+}
+// A line of text of a colour in a region: enough of its samples, spanning enough of its width.
+bool text_line(const PlayerObservations& seen, const std::string& name, const Colour& colour, double span) {
+    const RegionPixels* p = last_read(seen, name);
+    return p != nullptr && colour_share(*p, colour) >= 0.03 && colour_span(*p, colour) >= span;
+}
+// PLAYER spans most of its label region, CPU not half of it.
+constexpr double long_label = 0.6;
+// The two-panel HUD as the window shows it: PLAYER in light blue at the left, CPU in light red at the
+// right, and nothing in the top middle.
+bool two_panels_shown(const PlayerObservations& seen) {
+    const RegionPixels* left = last_read(seen, "hud-left-label");
+    const RegionPixels* right = last_read(seen, "hud-right-label");
+    const RegionPixels* middle = last_read(seen, "hud-middle");
+    if (left == nullptr || right == nullptr || middle == nullptr) {
+        return false;
+    }
+    const double player = colour_span(*left, blue_label), cpu = colour_span(*right, red_label);
+    const double lit = colour_share(*middle, [](int r, int g, int b) { return std::max({r, g, b}) > 60; });
+    return player >= long_label && cpu > 0.1 && cpu < long_label && colour_share(*left, red_label) < 0.01 &&
+           colour_share(*right, blue_label) < 0.01 && lit < 0.02;
+}
+// Both participants stood in the ring during the stage, each in its colours (one may stand in
+// front of the other at a time: each is looked for in every read of the stage).
+bool both_figures_shown(const PlayerObservations& seen) {
+    const auto it = seen.reads.find("ring");
+    if (it == seen.reads.end()) {
+        return false;
+    }
+    const std::vector<RegionPixels>& all = it->second.all;
+    const bool player = std::any_of(all.begin(), all.end(), [](const RegionPixels& p) {
+        return colour_share(p, orange_shirt) >= 0.002 && colour_share(p, yellow_sleeve) >= 0.001;
+    });
+    const bool computer =
+        std::any_of(all.begin(), all.end(), [](const RegionPixels& p) { return colour_share(p, green_shirt) >= 0.002; });
+    return player && computer;
+}
+// The clock's digits drawn differently on the stage's last line than on its first.
+bool clock_changed(const PlayerObservations& seen) {
+    const auto it = seen.reads.find("clock");
+    return it != seen.reads.end() && colour_share(it->second.last, light_text) >= 0.05 &&
+           changed_share(it->second.first, it->second.last) >= 0.02;
+}
 
 bool in_match(const Second& s) {
     const auto mode = s.word("mode");
@@ -213,7 +337,8 @@ double brightened_share(const RegionPixels& before, const RegionPixels& now, int
     return static_cast<double>(brighter) / static_cast<double>(now.rgb.size());
 }
 
-std::vector<PlayerStage> player_match_stages() {
+std::vector<PlayerStage> player_match_stages(DataFolder folder) {
+    const bool kept = folder == DataFolder::Kept;
     using Seen = PlayerObservations;
     using P = PlayerInput;
     const auto zero = [](std::uint32_t v) { return v == 0; };
@@ -277,11 +402,18 @@ std::vector<PlayerStage> player_match_stages() {
         return s;
     };
     // Start on screen 0 opens the start screen; the press was seen in port 0's record.
+    // The window shows the start screen's two buttons with their words.
     press("menu-opens", P::Start, [on_screen](const Second& s, const Second& start, const Seen& seen) {
-        return on_screen(1)(s, start, seen) && (seen.buttons & start_bit) != 0;
+        const RegionPixels* match = last_read(seen, "start-match");
+        const RegionPixels* title = last_read(seen, "start-title");
+        const auto text = [](const RegionPixels* p) {
+            return p != nullptr && colour_share(*p, light_text) >= 0.04 && colour_span(*p, light_text) >= 0.6;
+        };
+        return on_screen(1)(s, start, seen) && (seen.buttons & start_bit) != 0 && text(match) && text(title);
     });
     way("title screen", "two pictures", "the start screen");
     stages.back().picture = true;
+    stages.back().reads = {{"start-match", start_match_text}, {"start-title", start_title_text}};
     // A on the start screen's MATCH, the mode menu's singles, the first grade, the controllers'
     // option (player 1 against the computer) and the record list's no record leads to the pick.
     press("screen-4", P::A, on_screen(4));
@@ -310,12 +442,16 @@ std::vector<PlayerStage> player_match_stages() {
     // other rows fading out); a tap up steps it to its short value (a held up would step it on
     // every auto-repeat); A keeps it; down to the last node; Start.
     press("rules-top", P::DpadUp, focus_on("rules_focus", 17, 0));
-    way("rules", "TIME NONE and eleven RULE - rows, the cursor on START", "the cursor to TIME");
-    press("time-limit-open", P::A, [](const Second& s, const Second&, const Seen& seen) {
+    way("rules", "TIME NONE (on a kept data folder TIME 1:00) and eleven RULE - rows, the cursor on START",
+        "the cursor to TIME");
+    // On a kept data folder the rules come back as the last match left them: TIME 1:00.
+    press("time-limit-open", P::A, [kept](const Second& s, const Second&, const Seen& seen) {
         const auto edit = s.word("rules_edit"), value = s.word("rules_value");
-        return changed_share(seen.before, seen.now, 48) > drawn_share && edit && *edit == 1 && value && *value == 0;
+        return changed_share(seen.before, seen.now, 48) > drawn_share && edit && *edit == 1 && value &&
+               *value == (kept ? 1u : 0u);
     });
-    way("", "", "opens TIME: its values, NONE bright (the value being set) and 1:00 under it");
+    way("", "", "opens TIME: its values, NONE bright (the value being set) and 1:00 under it; on a kept data "
+        "folder 1:00, the last match's, is bright already");
     stages.back().references = {{"before-time-edit", time_limit_values}};
     stages.back().compares = "before-time-edit";
     stages.back().picture = true;
@@ -323,7 +459,9 @@ std::vector<PlayerStage> player_match_stages() {
         const auto edit = s.word("rules_edit"), value = s.word("rules_value");
         return edit && *edit == 1 && value && *value == 1;
     });
-    way("", "", "1:00 bright");
+    way("", "", "1:00 bright (each tap steps once between NONE and 1:00, and a W held on steps again: tap "
+        "once more if NONE is bright)");
+    stages.back().new_folder_only = true;
     stages.back().brief = {P::DpadUp};
     stages.back().picture = true;
     // A person's tap steps the value once. The driver's tap, let go by the frames it sees, may reach
@@ -439,8 +577,9 @@ std::vector<PlayerStage> player_match_stages() {
     const auto paused = [](const Second& s, std::uint32_t cursor) {
         return in_match(s) && word_is(s, "pause_step", 6) && word_is(s, "pause_cursor", cursor);
     };
+    // The ribbon's calls are on (the pause screen's TEXT ON): a one-on-one match shows them.
     press("pause-opens", P::Start, [paused](const Second& s, const Second&, const Seen& seen) {
-        return paused(s, 0) && brightened_share(seen.before, seen.now) >= 0.02;
+        return paused(s, 0) && word_is(s, "text_on", 1) && brightened_share(seen.before, seen.now) >= 0.02;
     });
     stages.back().references = {{"before-pause", pause_entries}, {"before-hud", hud_panels}};
     stages.back().compares = "before-pause";
@@ -464,14 +603,24 @@ std::vector<PlayerStage> player_match_stages() {
     // have been drawn (the HUD's copies of them are not 0: a panel draws a meter of at least 1), and
     // the HUD's panels, which the first pause brings up, are drawn where the match before the pause
     // showed none.
+    // The HUD is the two-panel one (its participant count 2), its labels PLAYER and CPU where they
+    // belong and nothing between them; the clock's digits change in the window, and both
+    // participants are there, each in its colours.
     stages.push_back(stage("hud-shown", {}, [](const Second& s, const Second& start, const Seen& seen) {
         const auto now = clock_seconds(s), before = clock_seconds(start);
         const auto meters = s.word("hud_meters"), digits = s.word("clock_digits");
-        return in_match(s) && word_is(s, "hud_shown", 1) && meters && (*meters & 0xFF00u) != 0 &&
-               (*meters & 0x00FFu) != 0 && digits && (*digits & 0xFF00u) == 0x0A00u && now && before &&
-               *now > *before && changed_share(seen.before, seen.now) >= 0.4;
+        return in_match(s) && word_is(s, "hud_shown", 1) && word_is(s, "hud_count", 2) && meters &&
+               (*meters & 0xFF00u) != 0 && (*meters & 0x00FFu) != 0 && digits && (*digits & 0xFF00u) == 0x0A00u &&
+               now && before && *now > *before && changed_share(seen.before, seen.now) >= 0.4 &&
+               two_panels_shown(seen) && clock_changed(seen) && both_figures_shown(seen);
     }));
     stages.back().compares = "before-hud";
+    stages.back().reads = {{"hud-left-label", hud_left_label},
+                           {"hud-right-label", hud_right_label},
+                           {"hud-middle", hud_middle},
+                           {"clock", clock_digits},
+                           {"ring", ring_area}};
+    stages.back().budget_vi = 1200;
     stages.back().picture = true;
     way("match",
         "the clock at the bottom and now the participants' panels at the top, PLAYER (blue) at the left "
@@ -492,11 +641,16 @@ std::vector<PlayerStage> player_match_stages() {
     stages.back().references = {{"before-card", result_card}};
     // The result display's card: eased in whole over the upper screen, where the match before the
     // decision showed none. Nothing is pressed: a button ends the display.
+    // The match was decided on time (result flag 0x4000), and the card reads so: its yellow title
+    // (TIME UP) over its grey outcome (DRAW), each a line across the card.
     stages.push_back(stage("result-card", {}, [](const Second& s, const Second&, const Seen& seen) {
-        return in_match(s) && word_is(s, "flow_state", 4) && word_is(s, "card_alpha", opaque_alpha) &&
-               changed_share(seen.before, seen.now) >= 0.3;
+        const auto result = s.word("result");
+        return in_match(s) && word_is(s, "flow_state", 4) && word_is(s, "card_alpha", opaque_alpha) && result &&
+               (*result & 0x4000u) != 0 && changed_share(seen.before, seen.now) >= 0.3 &&
+               text_line(seen, "card-title", yellow_text, 0.6) && text_line(seen, "card-outcome", grey_text, 0.6);
     }));
     stages.back().compares = "before-card";
+    stages.back().reads = {{"card-title", result_card_title}, {"card-outcome", result_card_outcome}};
     stages.back().picture = true;
     // Start once ends the result display, its card in whole: the play overlay gives way to the
     // front end's.
@@ -504,9 +658,17 @@ std::vector<PlayerStage> player_match_stages() {
     stages.back().budget_vi = 1800;
     way("result display", "its card over the ring: TIME UP over DRAW", "closes it: the results screen");
     // The match's outcome is saved: the save image changed since the player's stages began.
+    // The results screen's match card shows the outcome that is saved: the match's time over how it
+    // was decided, each a line of light text between the card's brackets.
     stages.push_back(long_stage(
-        "save-written", [](const Second&, const Second&, const Seen& seen) { return seen.save_changed; }, 1200));
+        "save-written",
+        [](const Second&, const Second&, const Seen& seen) {
+            return seen.save_changed && text_line(seen, "results-time", light_text, 0.4) &&
+                   text_line(seen, "results-decision", light_text, 0.6);
+        },
+        1200));
     stages.back().picture = true; // the results screen
+    stages.back().reads = {{"results-time", results_card_time}, {"results-decision", results_card_decision}};
     // A on the results' continue node answers the start screen; down to TITLE and A: the title
     // screen.
     press("back-to-start", P::A, on_screen(1));
@@ -520,6 +682,9 @@ std::vector<PlayerStage> player_match_stages() {
     way("start screen", "MATCH and TITLE", "the cursor to TITLE");
     press("back-to-title", P::A, on_screen(0));
     way("", "", "the title screen");
+    if (kept) {
+        std::erase_if(stages, [](const PlayerStage& s) { return s.new_folder_only; });
+    }
     return stages;
 }
 
@@ -529,7 +694,10 @@ std::string player_way_table(const std::vector<PlayerStage>& stages) {
         const auto add = [&text](const std::string& key) { text += (text.empty() ? "" : ", ") + key; };
         for (const std::set<PlayerInput>& press : s.sequence) {
             for (const PlayerInput input : press) {
-                add(std::string(binding_of(input).key) + (s.brief.count(input) != 0 ? " (a short tap)" : ""));
+                add(std::string(binding_of(input).key) +
+                    (s.brief.count(input) != 0 ? (s.new_folder_only ? " (a short tap; on a new data folder only)"
+                                                                    : " (a short tap)")
+                                               : (s.new_folder_only ? " (on a new data folder only)" : "")));
             }
         }
         for (const PlayerInput input : s.held) {
@@ -594,7 +762,10 @@ void PlayerMatchFollower::begin(std::size_t stage, const Second& at) {
     pressed_buttons_.reset();
     seen_.before = {};
     seen_.now = {};
+    seen_.reads.clear();
     references_taken_ = 0;
+    compared_ = false;
+    reads_taken_ = 0;
     tap_down_ = true;
     lines_ = 0;
     press_made_ = false;
@@ -638,10 +809,13 @@ std::optional<ScreenRegion> PlayerMatchFollower::wants_region() const {
         return stage.references[references_taken_].second;
     }
     const auto it = references_.find(stage.compares);
-    if (stage.compares.empty() || it == references_.end()) {
-        return std::nullopt;
+    if (!compared_ && !stage.compares.empty() && it != references_.end()) {
+        return it->second.first;
     }
-    return it->second.first;
+    if (reads_taken_ < stage.reads.size()) {
+        return stage.reads[reads_taken_].second;
+    }
+    return std::nullopt;
 }
 
 bool PlayerMatchFollower::on_region(const RegionPixels& pixels) {
@@ -654,14 +828,31 @@ bool PlayerMatchFollower::on_region(const RegionPixels& pixels) {
         references_[name] = {region, pixels};
         return true;
     }
-    if (const auto it = references_.find(stage.compares); !stage.compares.empty() && it != references_.end()) {
+    if (const auto it = references_.find(stage.compares);
+        !compared_ && !stage.compares.empty() && it != references_.end()) {
         seen_.before = it->second.second;
         seen_.now = pixels;
+        compared_ = true;
+        return reads_taken_ < stage.reads.size();
+    }
+    if (reads_taken_ < stage.reads.size()) {
+        PlayerObservations::Read& read = seen_.reads[stage.reads[reads_taken_++].first];
+        if (read.first.empty()) {
+            read.first = pixels;
+        }
+        read.last = pixels;
+        if (read.all.size() == PlayerObservations::kept_reads) {
+            read.all.erase(read.all.begin());
+        }
+        read.all.push_back(pixels);
+        return reads_taken_ < stage.reads.size();
     }
     return false;
 }
 
 void PlayerMatchFollower::on_second(const Second& second) {
+    compared_ = false; // the compared region and the reads are read again after each line
+    reads_taken_ = 0;
     follow_second(second);
     const std::set<PlayerInput> now = held();
     for (const PlayerInput input : taken_) {

@@ -86,6 +86,14 @@ struct PlayerObservations {
     // The region the stage compares: as read for its reference (before what it looks for appeared)
     // and as read after this stage's last second line (empty before the first).
     RegionPixels before, now;
+    // The regions the stage reads on every second line (PlayerStage::reads), by name: as read on
+    // the stage's first line and on its last, and all of them.
+    struct Read {
+        RegionPixels first, last;
+        std::vector<RegionPixels> all; // the stage's reads, the last `kept_reads` of them
+    };
+    static constexpr std::size_t kept_reads = 32;
+    std::map<std::string, Read> reads;
 };
 
 struct PlayerStage {
@@ -119,6 +127,9 @@ struct PlayerStage {
     // and the stage's inputs (player_way_table).
     bool way = false;
     std::string way_screen, way_shows, way_does;
+    // A step taken only on a new data folder: a kept one already holds what it sets (the rules the
+    // last match was played by), and the way on it leaves the step out.
+    bool new_folder_only = false;
     // The check on a second line; `start` is the second on which the stage began.
     std::function<bool(const Second& now, const Second& start, const PlayerObservations&)> reached;
     // The VI ticks the stage may take from its start, less those in which a press waited for the
@@ -133,6 +144,9 @@ struct PlayerStage {
     // The reference whose region the stage reads on each second line, for its check to compare
     // (PlayerObservations::before and ::now).
     std::string compares;
+    // Regions read on every second line after the references and the compared one, for the check to
+    // look at (PlayerObservations::reads).
+    std::vector<std::pair<std::string, ScreenRegion>> reads;
 };
 
 // The player's stages in their order: "screen-0-drawn", "stick-held", "b-held", "released" (the
@@ -143,7 +157,10 @@ struct PlayerStage {
 // screen and the HUD: "pause-opens", "pause-cursor", "pause-cursor-back", "pause-resumed",
 // "hud-shown"; then those that need the match's end: "match-decided", "result-card",
 // "results-closed", "save-written", "back-to-start", "title-focused", "back-to-title".
-std::vector<PlayerStage> player_match_stages();
+// The data folder a run starts on: a new one, or one a match was played on before (whose save the
+// program takes back, with the rules that match was played by).
+enum class DataFolder { New, Kept };
+std::vector<PlayerStage> player_match_stages(DataFolder folder = DataFolder::New);
 // The README's table of the way: a row per stage of the way (screen, what it shows, the keys the
 // stage presses and how, what they do), in Markdown.
 std::string player_way_table(const std::vector<PlayerStage>& stages);
@@ -171,8 +188,8 @@ public:
     void on_figure(float arms);
     bool wants_figure() const;
     // The region of the screen to read back now (after a second line), if any: the current stage's
-    // references first, then the region it compares. The driver hands what it read to on_region,
-    // which is true when it was a reference (and another region may be due).
+    // references first, then the region it compares, then those it reads. The driver hands what it
+    // read to on_region, which is true when another region is due after it.
     std::optional<ScreenRegion> wants_region() const;
     bool on_region(const RegionPixels& pixels);
     // The driver compares the save image with the one at the player stages' start while this holds.
@@ -243,6 +260,8 @@ private:
     std::string picture_due_;
     std::map<std::string, std::pair<ScreenRegion, RegionPixels>> references_;
     std::size_t references_taken_ = 0; // of the current stage's references
+    bool compared_ = false;            // the compared region was read after this second line
+    std::size_t reads_taken_ = 0;      // of the current stage's reads, after this second line
 };
 
 } // namespace whole_program

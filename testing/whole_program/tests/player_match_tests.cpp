@@ -71,6 +71,20 @@ whole_program::RegionPixels region(std::size_t samples, std::uint32_t colour, st
     return p;
 }
 
+// Answers the regions due after a line with these pictures, in order (the compared region first,
+// then those read), and checks that no more are due.
+void answer_regions(PlayerMatchFollower& f, const std::vector<whole_program::RegionPixels>& pictures) {
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        ASSERT_TRUE(f.wants_region()) << i;
+        EXPECT_EQ(f.on_region(pictures[i]), i + 1 < pictures.size()) << i;
+    }
+    EXPECT_FALSE(f.wants_region());
+}
+// A line of light text over the dark: `lit` of 100 samples, from the left.
+whole_program::RegionPixels text(std::size_t lit, std::uint32_t colour = 0xE0E0E0, std::uint32_t ground = 0x000040) {
+    return region(100, ground, lit, colour);
+}
+
 // Power-on and two seconds of screen 0: the player's stages begin.
 void reach_screen_zero(PlayerMatchFollower& f, Report& r) {
     f.set_save_valid(true);
@@ -279,6 +293,11 @@ TEST(PlayerMatch, EachStepOfTheWayPressesItsKeyOnceAndTheNextScreenMustFollow) {
     EXPECT_EQ(until_next(f, r, menus(0), 5), (Held{{}, {P::Start}, {}, {}, {}}));
     EXPECT_EQ(until_next(f, r, menus(0) + " pad0_held=0x0000/0x1000", 4), (Held{{P::Start}, {}, {}, {}}));
     EXPECT_EQ(f.take_picture_due(), "menu-opens");
+    // Screen 1 with its buttons' words not drawn yet in the window, then drawn.
+    answer_regions(f, {text(0), text(0)});
+    EXPECT_EQ(until_next(f, r, menus(1), 1), (Held{{}}));
+    EXPECT_EQ(f.current_stage(), "menu-opens") << "no words on the start screen";
+    answer_regions(f, {text(70), text(70)});
     EXPECT_EQ(until_next(f, r, menus(1)), (Held{{}}));
     for (const int screen : {4, 2, 3, 9, 19}) {
         EXPECT_EQ(until_next(f, r, menus(screen)), (Held{{}, {P::A}})) << screen;
@@ -401,7 +420,7 @@ TEST(PlayerMatch, TheWaysTableNamesEachStepsKeysInTheOrderTheRunPressesThem) {
     // Rows in the order of the stages; a press once, a short tap, a key held, a key pressed again
     // and again, and a stage of nothing pressed each as the README says it.
     std::size_t at = 0;
-    for (const char* row : {"|  |  | W (a short tap) | 1:00 bright |\n",
+    for (const char* row : {"|  |  | W (a short tap; on a new data folder only) | 1:00 bright (",
                             "| confirmation | 1P, 1 ON 1 and the player's name | Space | confirms the player: the "
                             "introduction |\n",
                             "| introduction | the ring, then each participant in turn walking to its middle | Return |",
@@ -414,6 +433,13 @@ TEST(PlayerMatch, TheWaysTableNamesEachStepsKeysInTheOrderTheRunPressesThem) {
         at = found;
     }
     EXPECT_EQ(table.find("pick"), table.find("picks the first member")) << "a stage off the way has no row";
+    // On a kept data folder the rules come back with the time limit the last match set: the way
+    // leaves out the step to it and is the same otherwise.
+    const auto kept = whole_program::player_match_stages(whole_program::DataFolder::Kept);
+    const auto fresh = whole_program::player_match_stages();
+    EXPECT_EQ(kept.size() + 1, fresh.size());
+    EXPECT_TRUE(std::none_of(kept.begin(), kept.end(), [](const auto& s) { return s.name == "time-limit-value"; }));
+    EXPECT_EQ(whole_program::player_way_table(kept).find("W (a short tap"), std::string::npos);
 }
 
 #ifdef WHOLE_PROGRAM_README
@@ -656,10 +682,14 @@ TEST(PlayerMatch, ThePauseScreenAndTheHudAreJudgedAgainstTheScreenBeforeThem) {
     EXPECT_EQ(f.take_held(), std::set<PlayerInput>{P::Start}); // the driver presses it
     // The panel open on its first option but nothing drawn brighter on it: not yet, and Start is not
     // pressed again. Drawn: passed.
-    const std::string open_on_first = "clock_sec=0x00000005 pause_step=0x06 pause_cursor=0x0000";
+    const std::string open_on_first = "clock_sec=0x00000005 pause_step=0x06 pause_cursor=0x0000 text_on=0x0001";
     f.on_second(r.line(match_words(open_on_first + " pad0_held=0x1000")));
     EXPECT_EQ(f.current_stage(), "pause-opens");
     EXPECT_TRUE(f.held().empty());
+    f.on_region(region(100, 0x102030, 10, 0xFFFFFF));
+    // The ribbon's calls off (TEXT OFF, as with four participants): not passed.
+    f.on_second(r.line(match_words("clock_sec=0x00000005 pause_step=0x06 pause_cursor=0x0000 text_on=0x0000")));
+    EXPECT_EQ(f.current_stage(), "pause-opens") << "TEXT OFF";
     f.on_region(region(100, 0x102030, 10, 0xFFFFFF));
     f.on_second(r.line(match_words(open_on_first)));
     ASSERT_EQ(f.current_stage(), "pause-cursor");
@@ -681,20 +711,52 @@ TEST(PlayerMatch, ThePauseScreenAndTheHudAreJudgedAgainstTheScreenBeforeThem) {
     // The HUD: its meters drawn, the clock running again and its panels where the screen before the
     // pause had none; a clock that stands still does not do.
     ASSERT_EQ(f.current_stage(), "hud-shown");
-    const std::string hud_on = "pause_step=0x00 pause_cursor=0x0000 hud_meters=0x3232 clock_digits=0x00000A00";
+    const std::string hud_on =
+        "pause_step=0x00 pause_cursor=0x0000 hud_meters=0x3232 clock_digits=0x00000A00 hud_count=0x0002";
     ASSERT_TRUE(f.wants_region());
     EXPECT_EQ(f.wants_region()->y0, hud->y0);
-    EXPECT_FALSE(f.on_region(region(100, 0x000000, 60, 0x101860)));
+    // The window's reads of the two-panel HUD: PLAYER (a long light-blue label) at the left, CPU (a
+    // short light-red one) at the right, nothing between; the clock's digits (as first read, then
+    // changed); the ring with both figures' colours.
+    const whole_program::RegionPixels panels = region(100, 0x000000, 60, 0x101860);
+    const whole_program::RegionPixels player = text(70, 0xA0C0E0, 0x000060), cpu = text(40, 0xE0A0A0, 0x000060);
+    const whole_program::RegionPixels nothing = region(100, 0x000000);
+    // The ring with no figure, with the player's (orange shirt, yellow sleeves) and with the
+    // computer's (green shirt): one may hide the other at a time, each must be seen in the stage.
+    const whole_program::RegionPixels ring = region(100, 0x4060C0);
+    whole_program::RegionPixels player_figure = ring, computer_figure = ring;
+    std::fill(player_figure.rgb.begin(), player_figure.rgb.begin() + 3, 0xC06000u);
+    std::fill(player_figure.rgb.begin() + 3, player_figure.rgb.begin() + 5, 0xE0C020u);
+    std::fill(computer_figure.rgb.begin(), computer_figure.rgb.begin() + 3, 0x20A040u);
+    const auto clock = [](std::size_t lit) { return text(lit, 0xE0E0E0, 0x000020); };
+    answer_regions(f, {panels, player, cpu, nothing, clock(20), ring});
     f.on_second(r.line(match_words("clock_sec=0x00000005 " + hud_on)));
     EXPECT_EQ(f.current_stage(), "hud-shown");
-    f.on_region(region(100, 0x000000));
+    answer_regions(f, {nothing, player, cpu, nothing, clock(30), ring});
     f.on_second(r.line(match_words("clock_sec=0x00000006 " + hud_on)));
     EXPECT_EQ(f.current_stage(), "hud-shown") << "no panels";
-    f.on_region(region(100, 0x000000, 60, 0x101860));
+    answer_regions(f, {panels, player, cpu, nothing, clock(30), ring});
+    f.on_second(r.line(match_words("clock_sec=0x00000007 " + hud_on)));
+    EXPECT_EQ(f.current_stage(), "hud-shown") << "no figures";
+    answer_regions(f, {panels, player, cpu, nothing, clock(30), player_figure});
+    f.on_second(r.line(match_words("clock_sec=0x00000007 " + hud_on)));
+    EXPECT_EQ(f.current_stage(), "hud-shown") << "the computer's figure not seen";
+    answer_regions(f, {panels, player, cpu, nothing, clock(30), computer_figure});
     f.on_second(r.line(match_words("clock_sec=0x00000007 pause_step=0x00 pause_cursor=0x0000 hud_meters=0x0032 "
-                                   "clock_digits=0x00000A00")));
+                                   "clock_digits=0x00000A00 hud_count=0x0002")));
     EXPECT_EQ(f.current_stage(), "hud-shown") << "a panel without its meter";
-    f.on_region(region(100, 0x000000, 60, 0x101860));
+    // Four panels: CPU in light blue at the left, PLAYER in light red at the right, panels between.
+    answer_regions(f, {panels, text(40, 0xA0C0E0, 0x000060), text(70, 0xE0A0A0, 0x000060), panels, clock(30), ring});
+    f.on_second(r.line(match_words("clock_sec=0x00000007 " + hud_on)));
+    EXPECT_EQ(f.current_stage(), "hud-shown") << "four panels";
+    answer_regions(f, {panels, player, cpu, nothing, clock(30), ring});
+    f.on_second(r.line(match_words("clock_sec=0x00000007 pause_step=0x00 pause_cursor=0x0000 hud_meters=0x3232 "
+                                   "clock_digits=0x00000A00 hud_count=0x0004")));
+    EXPECT_EQ(f.current_stage(), "hud-shown") << "a HUD set up for four";
+    answer_regions(f, {panels, player, cpu, nothing, clock(20), ring});
+    f.on_second(r.line(match_words("clock_sec=0x00000007 " + hud_on)));
+    EXPECT_EQ(f.current_stage(), "hud-shown") << "the clock's digits as first read";
+    answer_regions(f, {panels, player, cpu, nothing, clock(30), ring});
     f.on_second(r.line(match_words("clock_sec=0x00000007 " + hud_on)));
     ASSERT_EQ(f.current_stage(), "match-decided");
     EXPECT_EQ(f.take_picture_due(), "hud-shown");
@@ -706,10 +768,19 @@ TEST(PlayerMatch, ThePauseScreenAndTheHudAreJudgedAgainstTheScreenBeforeThem) {
     f.on_second(r.line("mode=0x00000018 flow_state=0x00000004 result=0x00104800 card_alpha=0x00000000"));
     ASSERT_EQ(f.current_stage(), "result-card");
     EXPECT_TRUE(f.held().empty());
-    f.on_region(region(100, 0x000000, 80, 0x002070));
+    // The card, its yellow title and its grey outcome as the window shows them.
+    const whole_program::RegionPixels card = region(100, 0x000000, 80, 0x002070);
+    const whole_program::RegionPixels title = text(70, 0xE0E000, 0x002040), outcome = text(70, 0x909090, 0x002040);
+    answer_regions(f, {card, title, outcome});
     f.on_second(r.line("mode=0x00000018 flow_state=0x00000004 result=0x00104800 card_alpha=0x42000000"));
     EXPECT_EQ(f.current_stage(), "result-card") << "still easing in";
-    f.on_region(region(100, 0x000000, 80, 0x002070));
+    answer_regions(f, {card, title, outcome});
+    f.on_second(r.line("mode=0x00000018 flow_state=0x00000004 result=0x00102000 card_alpha=0x437F0000"));
+    EXPECT_EQ(f.current_stage(), "result-card") << "decided, but not on time";
+    answer_regions(f, {card, text(0), text(0)});
+    f.on_second(r.line("mode=0x00000018 flow_state=0x00000004 result=0x00104800 card_alpha=0x437F0000"));
+    EXPECT_EQ(f.current_stage(), "result-card") << "an empty card";
+    answer_regions(f, {card, title, outcome});
     f.on_second(r.line("mode=0x00000018 flow_state=0x00000004 result=0x00104800 card_alpha=0x437F0000"));
     EXPECT_EQ(f.progress(), Progress::Passed) << f.failure();
     EXPECT_EQ(f.take_picture_due(), "result-card");

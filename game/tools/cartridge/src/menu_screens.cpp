@@ -17,6 +17,7 @@
 #include "menu_pictures.h"
 
 #include "tvn2_cartridge_data/menu_tables.h"
+#include "tvn2_cartridge_data/save_tables.h"
 
 #include "tvn2/characters.h"
 #include "tvn2/frontend.h"
@@ -579,10 +580,38 @@ std::vector<MenuPathChoice> build_choices() {
                              "slot 1 (1) would ask the copy-out for the period rules, under which the match has "
                              "no time limit.",
                              tvn2::fesave::option_defaults + 9, {0}));
-    c.push_back(table_choice("Built-in selections 0 and 1, the rule records a fresh save's slots 0 and 1 "
-                             "start from (the one-on-one rules come from them): every rule at its first "
-                             "value, so no time limit until the rules screen sets one.",
-                             tvn2::fesave::builtin_selections, std::vector<std::uint8_t>(2 * tvn2::fesave::selection_bytes, 0)));
+    {
+        // The one-on-one rules (both built-in records alike): no time limit until the rules screen
+        // sets one, the decision rule 0, and every other rule the copy-out reads off: a rule byte of
+        // 0 switches its match rule on (byte 0x0C's brings two accompanying characters into a
+        // singles match, the others change how it is decided), and byte 0x09 has two such values.
+        std::vector<std::uint8_t> rules(tvn2::fesave::selection_bytes, 0);
+        for (const std::uint32_t i : {0x04u, 0x05u, 0x06u, 0x07u, 0x08u, 0x0Au, 0x0Bu, 0x0Cu}) {
+            rules[i] = 1;
+        }
+        rules[0x09] = 2;
+        std::vector<std::uint8_t> both = rules;
+        both.insert(both.end(), rules.begin(), rules.end());
+        c.push_back(table_choice("Built-in selections 0 and 1, the rule records a fresh save's slots 0 and 1 "
+                                 "start from (the one-on-one rules come from them): no time limit until the "
+                                 "rules screen sets one, and the rules the image's one-on-one match is played "
+                                 "without switched off.",
+                                 tvn2::fesave::builtin_selections, both));
+        // Every kind's descriptor list: the rule bytes 0x01-0x0D, so that a selection packed into the
+        // save comes back whole (an unpack leaves the bytes its list does not name as they were: a
+        // kept save's match would be played by whatever they held at power-on). 27 bits and the
+        // kind's 2 fit the 4 bytes of a packed selection; each value fits its width.
+        std::vector<std::uint8_t> list;
+        for (std::uint8_t i = 0x01; i <= 0x0D; ++i) {
+            list.insert(list.end(), {i, static_cast<std::uint8_t>(i == 0x03 ? 3 : 2)});
+        }
+        list.insert(list.end(), {0, 0});
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            c.push_back(table_choice("A selection kind's descriptor list (the builder's place, which the image "
+                                     "moves into its table area).",
+                                     tvn2_test::descriptor_lists + 0x20 * k, list));
+        }
+    }
     {
         std::vector<std::uint8_t> b;
         for (std::uint32_t q = 1; q <= 6; ++q) {

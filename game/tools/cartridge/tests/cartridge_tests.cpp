@@ -378,6 +378,47 @@ TEST_F(BootedCartridge, LoadingSubOverlayAGivesItsSceneScriptAtItsAddresses) {
     }
 }
 
+// The one-on-one rules a fresh save's user slots 0 and 1 start from (built-in selections 0 and 1),
+// and what a save keeps of them: every kind's descriptor list packs rule bytes 1-13 (all that the
+// copy-out reads for a two-participant match) within the packed selection's 32 bits, each value
+// within its width. An unpack leaves the bytes its list does not name as they were, so a kept
+// save's match would otherwise be played by whatever they held at power-on: 0, which switches
+// their rules on (byte 0x0C's brings two accompanying characters into the match). The rules the
+// image's match is played without are off in both records.
+TEST_F(BootedCartridge, TheShellsRulesComeBackWholeFromEverySelectionKindsPackedForm) {
+    namespace fs = tvn2::fesave;
+    const auto& shell = tvn2_cartridge::overlay_layouts()[0];
+    rom_read(rdram, shell.vram, quorix::pi_rom_base + shell.rom_start, shell.rom_end - shell.rom_start);
+    for (std::uint32_t kind = 0; kind < 4; ++kind) {
+        SCOPED_TRACE(kind);
+        const std::uint32_t list = read_u32(fs::selection_descriptors + 4 * kind);
+        std::uint32_t widths[fs::selection_bytes] = {};
+        std::uint32_t bits = 2;
+        for (std::uint32_t f = 0; f < fs::max_descriptor_fields && read_u8(list + 2 * f + 1) != 0; ++f) {
+            const std::uint32_t at = read_u8(list + 2 * f);
+            ASSERT_LT(at, fs::selection_bytes);
+            widths[at] = read_u8(list + 2 * f + 1);
+            bits += widths[at];
+        }
+        EXPECT_LE(bits, 32u);
+        for (std::uint32_t at = 1; at <= 0x0D; ++at) {
+            ASSERT_NE(widths[at], 0u) << "rule byte " << at;
+            for (std::uint32_t s = 0; s < 2; ++s) {
+                EXPECT_LT(read_u8(fs::builtin_selections + fs::selection_bytes * s + at), 1u << widths[at])
+                    << "rule byte " << at << " of built-in selection " << s;
+            }
+        }
+    }
+    for (std::uint32_t s = 0; s < 2; ++s) {
+        const std::uint32_t record = fs::builtin_selections + fs::selection_bytes * s;
+        EXPECT_EQ(read_u8(record + 0x01), 0u) << s; // no time limit until the rules screen sets one
+        for (const std::uint32_t at : {0x04u, 0x05u, 0x06u, 0x07u, 0x08u, 0x0Au, 0x0Bu, 0x0Cu}) {
+            EXPECT_NE(read_u8(record + at), 0u) << "rule byte " << at << " of built-in selection " << s;
+        }
+        EXPECT_GE(read_u8(record + 0x09), 2u) << s;
+    }
+}
+
 TEST_F(BootedCartridge, LoadingThePlayOverlayGivesItsConstantsAndTheMainSegmentHoldsTheChoiceLists) {
     const auto& o = tvn2_cartridge::overlay_layouts()[3];
     rom_read(rdram, o.vram, quorix::pi_rom_base + o.rom_start, o.rom_end - o.rom_start);
