@@ -1,5 +1,7 @@
 #include "player_match.h"
 
+#include "hud_meters.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -605,12 +607,15 @@ std::vector<PlayerStage> player_match_stages(DataFolder folder) {
     // showed none.
     // The HUD is the two-panel one (its participant count 2), its labels PLAYER and CPU where they
     // belong and nothing between them; the clock's digits change in the window, and both
-    // participants are there, each in its colours.
+    // participants are there, each in its colours. The strike that landed before the pause has moved
+    // the bars off their rest (it lifts the striker's meter and takes from the struck one's).
     stages.push_back(stage("hud-shown", {}, [](const Second& s, const Second& start, const Seen& seen) {
         const auto now = clock_seconds(s), before = clock_seconds(start);
         const auto meters = s.word("hud_meters"), digits = s.word("clock_digits");
+        constexpr std::uint32_t both_resting = hud_resting_meter << 8 | hud_resting_meter;
         return in_match(s) && word_is(s, "hud_shown", 1) && word_is(s, "hud_count", 2) && meters &&
-               (*meters & 0xFF00u) != 0 && (*meters & 0x00FFu) != 0 && digits && (*digits & 0xFF00u) == 0x0A00u &&
+               (*meters & 0xFF00u) != 0 && (*meters & 0x00FFu) != 0 && *meters != both_resting && digits &&
+               (*digits & 0xFF00u) == 0x0A00u &&
                now && before && *now > *before && changed_share(seen.before, seen.now) >= 0.4 &&
                two_panels_shown(seen) && clock_changed(seen) && both_figures_shown(seen);
     }));

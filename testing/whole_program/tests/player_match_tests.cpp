@@ -712,7 +712,7 @@ TEST(PlayerMatch, ThePauseScreenAndTheHudAreJudgedAgainstTheScreenBeforeThem) {
     // pause had none; a clock that stands still does not do.
     ASSERT_EQ(f.current_stage(), "hud-shown");
     const std::string hud_on =
-        "pause_step=0x00 pause_cursor=0x0000 hud_meters=0x3232 clock_digits=0x00000A00 hud_count=0x0002";
+        "pause_step=0x00 pause_cursor=0x0000 hud_meters=0x362C clock_digits=0x00000A00 hud_count=0x0002";
     ASSERT_TRUE(f.wants_region());
     EXPECT_EQ(f.wants_region()->y0, hud->y0);
     // The window's reads of the two-panel HUD: PLAYER (a long light-blue label) at the left, CPU (a
@@ -750,9 +750,13 @@ TEST(PlayerMatch, ThePauseScreenAndTheHudAreJudgedAgainstTheScreenBeforeThem) {
     f.on_second(r.line(match_words("clock_sec=0x00000007 " + hud_on)));
     EXPECT_EQ(f.current_stage(), "hud-shown") << "four panels";
     answer_regions(f, {panels, player, cpu, nothing, clock(30), ring});
-    f.on_second(r.line(match_words("clock_sec=0x00000007 pause_step=0x00 pause_cursor=0x0000 hud_meters=0x3232 "
+    f.on_second(r.line(match_words("clock_sec=0x00000007 pause_step=0x00 pause_cursor=0x0000 hud_meters=0x362C "
                                    "clock_digits=0x00000A00 hud_count=0x0004")));
     EXPECT_EQ(f.current_stage(), "hud-shown") << "a HUD set up for four";
+    // Both bars at rest, where the landed strike must have moved them.
+    f.on_second(r.line(match_words("clock_sec=0x00000007 pause_step=0x00 pause_cursor=0x0000 hud_meters=0x3232 "
+                                   "clock_digits=0x00000A00 hud_count=0x0002")));
+    EXPECT_EQ(f.current_stage(), "hud-shown") << "both bars at rest";
     answer_regions(f, {panels, player, cpu, nothing, clock(20), ring});
     f.on_second(r.line(match_words("clock_sec=0x00000007 " + hud_on)));
     EXPECT_EQ(f.current_stage(), "hud-shown") << "the clock's digits as first read";
