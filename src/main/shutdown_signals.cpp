@@ -23,20 +23,12 @@
 #include <SDL_syswm.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <future>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
 
 // Last: Xlib defines macros (None, Bool, Status) that clash with other headers.
 #include <X11/Xlib.h>
@@ -143,85 +135,36 @@ int on_x_error(Display* display, XErrorEvent* error) {
 // A window destroyed from outside also shows at once in its DestroyNotify, seen here on an X
 // connection of its own, in a thread of its own: the thread that pumps SDL's events can be held (a
 // message box shown by the UI keeps the UI's lock, which that thread takes), and while a box holds
-// the UI's thread no request on the window may come to fail either. The watch ends on the window's
-// destruction or when stop_destruction_watch wakes it through its pipe.
-struct DestructionWatch {
-    int wake[2] = {-1, -1};      // written once to end the watch; closed with the last holder
-    std::promise<void> finished; // set once the watch has closed its connection
+// the UI's thread no request on the window may come to fail either. The connection makes its one
+// request on the window (the selection of its structure events) before the thread starts, while
+// the window surely exists; the thread only reads events after that, so the window's later
+// destruction by the program itself can make no request fail.
+std::atomic<unsigned long> watched_x_window{0}; // the window the watch acts for; 0: none
 
-    DestructionWatch() = default;
-    DestructionWatch(const DestructionWatch&) = delete;
-    DestructionWatch& operator=(const DestructionWatch&) = delete;
-    ~DestructionWatch() {
-        for (const int fd : wake) {
-            if (fd >= 0) {
-                close(fd);
-            }
-        }
-    }
-};
-std::mutex destruction_watch_mutex;
-std::shared_ptr<DestructionWatch> destruction_watch; // the running watch, if any
-
-// Ends the running watch and waits (a bounded while) until it has let go of the window.
-void stop_destruction_watch() {
-    std::shared_ptr<DestructionWatch> watch;
-    {
-        const std::lock_guard<std::mutex> lock(destruction_watch_mutex);
-        watch = std::move(destruction_watch);
-    }
-    if (watch == nullptr) {
+void watch_for_destruction(const char* display_name, Window window) {
+    Display* display = XOpenDisplay(display_name);
+    if (display == nullptr) {
         return;
     }
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = write(watch->wake[1], &byte, 1);
-    watch->finished.get_future().wait_for(std::chrono::seconds(2));
-}
-
-void watch_for_destruction(std::string display_name, Window window) {
-    auto watch = std::make_shared<DestructionWatch>();
-    if (pipe2(watch->wake, O_CLOEXEC) != 0) {
-        return;
-    }
-    {
-        const std::lock_guard<std::mutex> lock(destruction_watch_mutex);
-        destruction_watch = watch;
-    }
-    std::thread([watch, display_name = std::move(display_name), window] {
+    XSelectInput(display, window, StructureNotifyMask);
+    XSync(display, False);
+    watched_x_window.store(window);
+    std::thread([display, window] {
         platform::set_current_thread_name("Window Watch");
-        bool destroyed = false;
-        if (Display* display = XOpenDisplay(display_name.c_str())) {
-            XSelectInput(display, window, StructureNotifyMask);
-            XFlush(display);
-            bool stopped = false;
-            while (!destroyed && !stopped) {
-                while (!destroyed && XPending(display) > 0) {
-                    XEvent event;
-                    XNextEvent(display, &event);
-                    destroyed = event.type == DestroyNotify && event.xdestroywindow.window == window;
-                }
-                if (destroyed) {
-                    break;
-                }
-                pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {watch->wake[0], POLLIN, 0}};
-                if (poll(fds, 2, -1) < 0 && errno != EINTR) {
-                    break;
-                }
-                stopped = (fds[1].revents & POLLIN) != 0;
-                if ((fds[0].revents & (POLLERR | POLLHUP)) != 0) {
-                    break; // the display's loss reaches the program's own connection as well
-                }
+        XEvent event;
+        for (;;) {
+            XNextEvent(display, &event);
+            if (event.type == DestroyNotify && event.xdestroywindow.window == window) {
+                break;
             }
-            XCloseDisplay(display);
         }
         // The program destroys its window itself only once it is ending, or after it stopped
-        // watching it (watch_window_for_loss(nullptr)).
-        if (destroyed && watched_window.load() != nullptr && !guestos::exit_requested() &&
-            !window_gone.exchange(true)) {
+        // watching it (watch_window_for_loss(nullptr) or another window).
+        if (watched_x_window.load() == window && !guestos::exit_requested() && !window_gone.exchange(true)) {
             std::fprintf(stderr, "[jtn] the window was closed from outside; shutting down\n");
             quorix::quit_game();
         }
-        watch->finished.set_value();
+        XCloseDisplay(display);
     }).detach();
 }
 
@@ -268,7 +211,7 @@ void on_window_surface_lost() {
 }
 
 void watch_window_for_loss(SDL_Window* window) {
-    stop_destruction_watch();
+    watched_x_window.store(0);
     watched_window.store(window);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
