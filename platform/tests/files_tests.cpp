@@ -1,4 +1,5 @@
 // The crash-safe writer and the obstacle checks, with real files in a folder of the test's own.
+#include "file_contents.h"
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
@@ -26,15 +27,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_all(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_all(const fs::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << text;
-}
+using platform_testing::read_all;
+using platform_testing::write_all;
 
 class BackupFiles : public ::testing::Test {
 protected:

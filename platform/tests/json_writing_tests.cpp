@@ -1,5 +1,6 @@
 // The settings writer with real files: the text it chooses, bytes that are not UTF-8, a damaged
 // file it cannot keep aside, and a settings file that is a link.
+#include "file_contents.h"
 #include "platform/files.h"
 #include "platform/json_reading.h"
 #include "platform/json_writing.h"
@@ -20,15 +21,8 @@ using nlohmann::json;
 
 namespace {
 
-std::string read_all(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_all(const fs::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << text;
-}
+using platform_testing::read_all;
+using platform_testing::write_all;
 
 std::vector<std::string> told;
 void remember(const std::string& text) { told.push_back(text); }
