@@ -10,6 +10,7 @@
 #include "quorixui/select.h"
 #include "quorixui/tab_set.h"
 #include "quorixui/toggle.h"
+#include "quorixui/prompt.h"
 
 #include "quorixinput/scan.h"
 
@@ -520,4 +521,52 @@ TEST_F(UiDriverTest, MenuKeysReachTheModalAfterAClickLeftNothingFocused) {
             EXPECT_EQ(focused_as(c, "Tab"), tabs->get_tabs()[1]) << "Back focused the selected tab";
         }
     }
+}
+
+// Closing the window while the game runs opens the quit prompt in mouse mode (the close button is
+// the mouse's), so the prompt opens with nothing focused; the first key or pad press switches to
+// keyboard or controller mode and a prompt button takes a focus the player can see.
+TEST_F(UiDriverTest, TheQuitPromptFromTheWindowCloseShowsItsFocusOnTheFirstKeyOrPadPress) {
+    struct Case {
+        const char* name;
+        std::function<void()> press;
+    };
+    const Case cases[] = {
+        {"Right key", [this] { press_right(); }},
+        {"Tab key", [this] { key(SDLK_TAB, SDL_SCANCODE_TAB); }},
+        {"pad D-pad right", [this] { pad(SDL_CONTROLLER_BUTTON_DPAD_RIGHT); }},
+    };
+    build(&program_launcher_init);
+    game_started = true;
+    quorixinput::InputHostHooks input;
+    input.is_ui_taking_input = &quorixui::is_context_taking_input;
+    input.is_mouse_input_active = &quorixui::is_mouse_input_active;
+    input.queue_ui_event = &quorixui::queue_event;
+    input.activate_mouse_input = &quorixui::activate_mouse_input;
+    input.open_quit_game_prompt = &quorixui::open_quit_game_prompt;
+    input.is_game_started = [] { return started_flag(); };
+    quorixinput::set_host_hooks(input);
+    set_quit_game_action([] {});
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        press_down(); // keyboard play before the close
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        send(quit);
+        frames(2);
+        ContextId prompt = get_prompt_context();
+        ASSERT_TRUE(is_context_shown(prompt));
+        trellis::ElementDocument* document = prompt.get_document();
+        EXPECT_TRUE(engine_focus() == nullptr || engine_focus()->GetOwnerDocument() != document ||
+                    engine_focus() == document)
+            << "the prompt opens in mouse mode with no button focused";
+        k.press();
+        ASSERT_NE(engine_focus(), nullptr);
+        EXPECT_EQ(engine_focus()->GetOwnerDocument(), document) << "a prompt button has the focus";
+        EXPECT_NE(engine_focus(), document);
+        EXPECT_FALSE(is_mouse_input_active());
+        close_prompt();
+        frames(2);
+    }
+    set_quit_game_action(nullptr);
 }
