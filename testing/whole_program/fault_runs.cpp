@@ -418,6 +418,21 @@ Display* open_display(const std::string& name) {
     return display;
 }
 
+// The display of the run ($DISPLAY), its name in `name`; nullptr, having said why the run is
+// skipped, when there is none or it cannot be opened.
+Display* open_run_display(const char*& name) {
+    name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0') {
+        std::puts("whole_program_driver: no display; skipped");
+        return nullptr;
+    }
+    Display* display = open_display(name);
+    if (display == nullptr) {
+        std::puts("whole_program_driver: the display cannot be opened; skipped");
+    }
+    return display;
+}
+
 // --- window-closed --------------------------------------------------------------------------------
 
 // A newer version's controls file and a general settings file with a key this version does not
@@ -477,15 +492,10 @@ void check_settings_files(const Session& session, const std::string& text, Probl
 }
 
 int window_closed(const FaultRunOptions& options) {
-    const char* name = std::getenv("DISPLAY");
-    if (name == nullptr || *name == '\0') {
-        std::puts("whole_program_driver: no display; skipped");
-        return 77;
-    }
-    Display* display = open_display(name);
+    const char* name = nullptr;
+    Display* display = open_run_display(name);
     if (display == nullptr) {
-        std::puts("whole_program_driver: the display cannot be opened; skipped");
-        return 77;
+        return 77; // skipped
     }
     Problems problems;
     {
@@ -549,15 +559,10 @@ int window_closed(const FaultRunOptions& options) {
 // --- box-at-interrupt -----------------------------------------------------------------------------
 
 int box_at_interrupt(const FaultRunOptions& options) {
-    const char* name = std::getenv("DISPLAY");
-    if (name == nullptr || *name == '\0') {
-        std::puts("whole_program_driver: no display; skipped");
-        return 77;
-    }
-    Display* display = open_display(name);
+    const char* name = nullptr;
+    Display* display = open_run_display(name);
     if (display == nullptr) {
-        std::puts("whole_program_driver: the display cannot be opened; skipped");
-        return 77;
+        return 77; // skipped
     }
     Problems problems;
     {
@@ -838,15 +843,10 @@ void launcher_box_run(const FaultRunOptions& base, Display* display, const std::
 }
 
 int launcher_box(const FaultRunOptions& options) {
-    const char* name = std::getenv("DISPLAY");
-    if (name == nullptr || *name == '\0') {
-        std::puts("whole_program_driver: no display; skipped");
-        return 77;
-    }
-    Display* display = open_display(name);
+    const char* name = nullptr;
+    Display* display = open_run_display(name);
     if (display == nullptr) {
-        std::puts("whole_program_driver: the display cannot be opened; skipped");
-        return 77;
+        return 77; // skipped
     }
     Problems problems;
     launcher_box_run(options, display, name, Ending::window_destroyed, problems);
@@ -885,15 +885,10 @@ std::vector<pid_t> child_processes(pid_t parent) {
 }
 
 int dialog_fifo(const FaultRunOptions& options) {
-    const char* name = std::getenv("DISPLAY");
-    if (name == nullptr || *name == '\0') {
-        std::puts("whole_program_driver: no display; skipped");
-        return 77;
-    }
-    Display* display = open_display(name);
+    const char* name = nullptr;
+    Display* display = open_run_display(name);
     if (display == nullptr) {
-        std::puts("whole_program_driver: the display cannot be opened; skipped");
-        return 77;
+        return 77; // skipped
     }
     Problems problems;
     {
@@ -1153,15 +1148,10 @@ constexpr const char* damaged_text = "This ROM file is damaged: it is the game's
                                      "its contents differ from the supported image.";
 
 int rom_refused(const FaultRunOptions& options) {
-    const char* name = std::getenv("DISPLAY");
-    if (name == nullptr || *name == '\0') {
-        std::puts("whole_program_driver: no display; skipped");
-        return 77;
-    }
-    Display* display = open_display(name);
+    const char* name = nullptr;
+    Display* display = open_run_display(name);
     if (display == nullptr) {
-        std::puts("whole_program_driver: the display cannot be opened; skipped");
-        return 77;
+        return 77; // skipped
     }
     Problems problems;
     {
@@ -1263,15 +1253,10 @@ std::vector<std::pair<fs::path, std::string>> folder_files(const fs::path& folde
 }
 
 int two_instances(const FaultRunOptions& options) {
-    const char* name = std::getenv("DISPLAY");
-    if (name == nullptr || *name == '\0') {
-        std::puts("whole_program_driver: no display; skipped");
-        return 77;
-    }
-    Display* display = open_display(name);
+    const char* name = nullptr;
+    Display* display = open_run_display(name);
     if (display == nullptr) {
-        std::puts("whole_program_driver: the display cannot be opened; skipped");
-        return 77;
+        return 77; // skipped
     }
     Problems problems;
     {
@@ -1367,15 +1352,10 @@ std::size_t count_of(const std::string& text, const std::string& part) {
 }
 
 int large_controls(const FaultRunOptions& options) {
-    const char* name = std::getenv("DISPLAY");
-    if (name == nullptr || *name == '\0') {
-        std::puts("whole_program_driver: no display; skipped");
-        return 77;
-    }
-    Display* display = open_display(name);
+    const char* name = nullptr;
+    Display* display = open_run_display(name);
     if (display == nullptr) {
-        std::puts("whole_program_driver: the display cannot be opened; skipped");
-        return 77;
+        return 77; // skipped
     }
     Problems problems;
     {
@@ -1445,15 +1425,10 @@ int large_controls(const FaultRunOptions& options) {
 // --- linked-files ---------------------------------------------------------------------------------
 
 int linked_files(const FaultRunOptions& options) {
-    const char* name = std::getenv("DISPLAY");
-    if (name == nullptr || *name == '\0') {
-        std::puts("whole_program_driver: no display; skipped");
-        return 77;
-    }
-    Display* display = open_display(name);
+    const char* name = nullptr;
+    Display* display = open_run_display(name);
     if (display == nullptr) {
-        std::puts("whole_program_driver: the display cannot be opened; skipped");
-        return 77;
+        return 77; // skipped
     }
     Problems problems;
     {
