@@ -237,17 +237,26 @@ public:
 
     Picture picture() { return take_picture(display_, window_).value_or(Picture{}); }
 
-    // The picture once two taken 300 ms apart differ in less than 1 % of their pixels (the focused
-    // entry's label keeps pulsing), or the guard passed.
-    Picture settle() {
-        Picture last = picture();
+    // The picture once each taken 300 ms apart over a second differs from the one before in less
+    // than 1 % of its pixels (the focused entry's label keeps pulsing, a text field's cursor
+    // blinks), or the guard passed; of the program's window unless `window` names another of its
+    // windows. One calm pair is not enough: on a machine shared with other runs the program may
+    // show no new frame for longer than 300 ms in the middle of a screen's opening, and a key
+    // pressed then is lost to the screen that is not there yet.
+    Picture settle(Window window = 0) {
+        constexpr int calm_pairs = 3;
+        const Window watched = window != 0 ? window : window_;
+        const auto take = [&] { return take_picture(display_, watched).value_or(Picture{}); };
+        Picture last = take();
+        int calm = 0;
         wait_for(
             step_guard,
             [&] {
-                Picture now = picture();
-                const bool calm = changed_pixels(last, now, {}) * 100 < now.pixels.size() && !now.pixels.empty();
+                Picture now = take();
+                const bool still = changed_pixels(last, now, {}) * 100 < now.pixels.size() && !now.pixels.empty();
+                calm = still ? calm + 1 : 0;
                 last = std::move(now);
-                return calm;
+                return calm >= calm_pairs;
             },
             300ms);
         return last;
@@ -302,13 +311,20 @@ public:
             })) {
             problems_.add("Load ROM did not open the file dialog");
         }
-        // Its contents follow the window itself.
+        // Its contents follow the window itself, and on a slow machine the folder it shows (read
+        // apart from its drawing) later still: a player waits until it stops changing.
         std::this_thread::sleep_for(1s);
+        if (dialog != 0) {
+            settle(dialog);
+        }
         return dialog;
     }
     bool wait_dialog_closed(const std::string& what) {
         if (!wait_for(step_guard, [&] { return find_window(display_, pid_, dialog_title) == 0; })) {
             problems_.add(what + ": the file dialog did not close");
+            if (const Window dialog = find_window(display_, pid_, dialog_title); dialog != 0) {
+                save_window_picture(display_, dialog, options_.work / "dialog.ppm");
+            }
             return false;
         }
         settle();
@@ -322,10 +338,23 @@ public:
         if (chooser == 0) {
             return false;
         }
+        // The location field, shown by Ctrl+L, takes the typed path once it is there and the
+        // folder it switches to is read (until then the toolkit may still reset the field); the
+        // path is typed once it is, and Return pressed once the path and what the field offers to
+        // complete it with are drawn.
+        const Picture before = settle(chooser);
         press_key_with(display_, XK_Control_L, XK_l, chooser);
+        if (!wait_for(step_guard, [&] {
+                const std::optional<Picture> now = take_picture(display_, chooser);
+                return !now || changed_pixels(before, *now, {}) > 30 || !running();
+            })) {
+            std::printf("[fault] Ctrl+L changed nothing in the file dialog\n");
+        }
         std::this_thread::sleep_for(500ms);
+        settle(chooser);
         type_text(display_, file.string(), chooser);
         std::this_thread::sleep_for(300ms);
+        settle(chooser);
         press_key(display_, XK_Return, chooser);
         return wait_dialog_closed("a file chosen in the file dialog");
     }
