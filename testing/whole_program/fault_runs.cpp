@@ -44,6 +44,8 @@ constexpr auto window_guard = 90s;
 constexpr auto step_guard = 30s;
 constexpr auto save_guard = 240s;
 constexpr auto exit_guard = 90s;
+// How long a file dialog that was given a path may stay open before the path is given again.
+constexpr auto retype_after = 20s;
 // What "no process behind" allows after the program's end.
 constexpr auto leftover_limit = 5s;
 
@@ -340,22 +342,36 @@ public:
         }
         // The location field, shown by Ctrl+L, takes the typed path once it is there and the
         // folder it switches to is read (until then the toolkit may still reset the field); the
-        // path is typed once it is, and Return pressed once the path and what the field offers to
-        // complete it with are drawn.
-        const Picture before = settle(chooser);
-        press_key_with(display_, XK_Control_L, XK_l, chooser);
-        if (!wait_for(step_guard, [&] {
-                const std::optional<Picture> now = take_picture(display_, chooser);
-                return !now || changed_pixels(before, *now, {}) > 30 || !running();
-            })) {
-            std::printf("[fault] Ctrl+L changed nothing in the file dialog\n");
+        // path is typed once it is (over whatever the field held), and Return pressed once the
+        // path and what the field offers to complete it with are drawn.
+        const auto enter_path = [&] {
+            const Picture before = settle(chooser);
+            press_key_with(display_, XK_Control_L, XK_l, chooser);
+            if (!wait_for(step_guard, [&] {
+                    const std::optional<Picture> now = take_picture(display_, chooser);
+                    return !now || changed_pixels(before, *now, {}) > 30 || !running();
+                })) {
+                std::printf("[fault] Ctrl+L changed nothing in the file dialog\n");
+            }
+            std::this_thread::sleep_for(500ms);
+            settle(chooser);
+            press_key_with(display_, XK_Control_L, XK_a, chooser);
+            type_text(display_, file.string(), chooser);
+            std::this_thread::sleep_for(300ms);
+            settle(chooser);
+            press_key(display_, XK_Return, chooser);
+        };
+        enter_path();
+        // On a machine shared with other runs the toolkit may finish drawing its first view (the
+        // recently used files, read apart) only after the location field took the path, and show
+        // that view with the path in the field but Return then chooses nothing: as a person
+        // would, the path is given once more while the same dialog stays open.
+        if (!wait_for(retype_after, [&] { return find_window(display_, pid_, dialog_title) != chooser; }) &&
+            running()) {
+            std::printf("[fault] the file dialog is still open with the path; it is given again\n");
+            save_window_picture(display_, chooser, options_.work / "dialog-first.ppm");
+            enter_path();
         }
-        std::this_thread::sleep_for(500ms);
-        settle(chooser);
-        type_text(display_, file.string(), chooser);
-        std::this_thread::sleep_for(300ms);
-        settle(chooser);
-        press_key(display_, XK_Return, chooser);
         return wait_dialog_closed("a file chosen in the file dialog");
     }
 
