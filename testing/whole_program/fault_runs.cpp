@@ -46,6 +46,8 @@ constexpr auto save_guard = 240s;
 constexpr auto exit_guard = 90s;
 // How long a file dialog that was given a path may stay open before the path is given again.
 constexpr auto retype_after = 20s;
+// How long the first key may take to show the launcher's focus (nothing fails when it does not).
+constexpr auto wake_guard = 15s;
 // What "no process behind" allows after the program's end.
 constexpr auto leftover_limit = 5s;
 
@@ -269,12 +271,7 @@ public:
     // problem naming `what`) when it did not change.
     bool press(KeySym key, const std::string& what) {
         const Picture before = settle();
-        std::vector<bool> moving(before.pixels.size(), false);
-        for (int look = 0; look < 3; ++look) {
-            std::this_thread::sleep_for(300ms);
-            mark_changes(before, picture(), moving);
-        }
-        moving = widened(moving, before.width, before.height, 4);
+        const std::vector<bool> moving = moving_pixels(before);
         std::printf("[fault] %s: key %s\n", what.c_str(), XKeysymToString(key));
         press_key(display_, key, window_);
         if (!wait_for(
@@ -296,9 +293,27 @@ public:
         return true;
     }
 
-    // The first key after the start only gives the launcher's entries the focus.
+    // The pixels of `before` that change by themselves within a second (widened a little).
+    std::vector<bool> moving_pixels(const Picture& before) {
+        std::vector<bool> moving(before.pixels.size(), false);
+        for (int look = 0; look < 3; ++look) {
+            std::this_thread::sleep_for(300ms);
+            mark_changes(before, picture(), moving);
+        }
+        return widened(moving, before.width, before.height, 4);
+    }
+
+    // The first key after the start only gives the launcher's entries the focus: the next key is
+    // pressed once the focused entry shows, since on a slow machine the launcher may take both
+    // keys in one frame and the second before it has an entry to give it to.
     void wake() {
+        const Picture before = settle();
+        const std::vector<bool> moving = moving_pixels(before);
         press_key(display_, XK_Shift_L, window_);
+        if (!wait_for(
+                wake_guard, [&] { return changed_pixels(before, picture(), moving) > 30 || !running(); }, 100ms)) {
+            std::printf("[fault] the first key changed nothing in the window\n");
+        }
         std::this_thread::sleep_for(500ms);
         settle();
     }
