@@ -355,6 +355,12 @@ public:
         if (chooser == 0) {
             return false;
         }
+        give_path(chooser, file);
+        return wait_dialog_closed("a file chosen in the file dialog");
+    }
+
+    // `file` typed into the location field of the open file dialog `chooser`, and Return.
+    void give_path(Window chooser, const fs::path& file) {
         // The location field, shown by Ctrl+L, takes the typed path once it is there and the
         // folder it switches to is read (until then the toolkit may still reset the field); the
         // path is typed once it is (over whatever the field held), and Return pressed once the
@@ -387,7 +393,6 @@ public:
             save_window_picture(display_, chooser, options_.work / "dialog-first.ppm");
             enter_path();
         }
-        return wait_dialog_closed("a file chosen in the file dialog");
     }
 
     // The launcher's Load ROM: the dialog cancelled, then opened again and the image chosen by its
@@ -1277,11 +1282,7 @@ int rom_refused(const FaultRunOptions& options) {
             session.wake();
             const Window chooser = session.open_dialog();
             if (chooser != 0) {
-                press_key_with(display, XK_Control_L, XK_l, chooser);
-                std::this_thread::sleep_for(500ms);
-                type_text(display, cut.string(), chooser);
-                std::this_thread::sleep_for(300ms);
-                press_key(display, XK_Return, chooser);
+                session.give_path(chooser, cut);
                 if (!answer_box(display, session, session.window(), options.work / "launcher_box.ppm",
                                 "Load ROM on the cut-short image")) {
                     problems.add("Load ROM on the cut-short image: no message box appeared");
