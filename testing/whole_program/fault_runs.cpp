@@ -44,6 +44,10 @@ constexpr auto window_guard = 90s;
 constexpr auto step_guard = 30s;
 constexpr auto save_guard = 240s;
 constexpr auto exit_guard = 90s;
+// How long a file dialog that was given a path may stay open before the path is given again.
+constexpr auto retype_after = 20s;
+// How long the first key may take to show the launcher's focus (nothing fails when it does not).
+constexpr auto wake_guard = 15s;
 // What "no process behind" allows after the program's end.
 constexpr auto leftover_limit = 5s;
 
@@ -237,17 +241,26 @@ public:
 
     Picture picture() { return take_picture(display_, window_).value_or(Picture{}); }
 
-    // The picture once two taken 300 ms apart differ in less than 1 % of their pixels (the focused
-    // entry's label keeps pulsing), or the guard passed.
-    Picture settle() {
-        Picture last = picture();
+    // The picture once each taken 300 ms apart over a second differs from the one before in less
+    // than 1 % of its pixels (the focused entry's label keeps pulsing, a text field's cursor
+    // blinks), or the guard passed; of the program's window unless `window` names another of its
+    // windows. One calm pair is not enough: on a machine shared with other runs the program may
+    // show no new frame for longer than 300 ms in the middle of a screen's opening, and a key
+    // pressed then is lost to the screen that is not there yet.
+    Picture settle(Window window = 0) {
+        constexpr int calm_pairs = 3;
+        const Window watched = window != 0 ? window : window_;
+        const auto take = [&] { return take_picture(display_, watched).value_or(Picture{}); };
+        Picture last = take();
+        int calm = 0;
         wait_for(
             step_guard,
             [&] {
-                Picture now = picture();
-                const bool calm = changed_pixels(last, now, {}) * 100 < now.pixels.size() && !now.pixels.empty();
+                Picture now = take();
+                const bool still = changed_pixels(last, now, {}) * 100 < now.pixels.size() && !now.pixels.empty();
+                calm = still ? calm + 1 : 0;
                 last = std::move(now);
-                return calm;
+                return calm >= calm_pairs;
             },
             300ms);
         return last;
@@ -258,12 +271,7 @@ public:
     // problem naming `what`) when it did not change.
     bool press(KeySym key, const std::string& what) {
         const Picture before = settle();
-        std::vector<bool> moving(before.pixels.size(), false);
-        for (int look = 0; look < 3; ++look) {
-            std::this_thread::sleep_for(300ms);
-            mark_changes(before, picture(), moving);
-        }
-        moving = widened(moving, before.width, before.height, 4);
+        const std::vector<bool> moving = moving_pixels(before);
         std::printf("[fault] %s: key %s\n", what.c_str(), XKeysymToString(key));
         press_key(display_, key, window_);
         if (!wait_for(
@@ -285,9 +293,27 @@ public:
         return true;
     }
 
-    // The first key after the start only gives the launcher's entries the focus.
+    // The pixels of `before` that change by themselves within a second (widened a little).
+    std::vector<bool> moving_pixels(const Picture& before) {
+        std::vector<bool> moving(before.pixels.size(), false);
+        for (int look = 0; look < 3; ++look) {
+            std::this_thread::sleep_for(300ms);
+            mark_changes(before, picture(), moving);
+        }
+        return widened(moving, before.width, before.height, 4);
+    }
+
+    // The first key after the start only gives the launcher's entries the focus: the next key is
+    // pressed once the focused entry shows, since on a slow machine the launcher may take both
+    // keys in one frame and the second before it has an entry to give it to.
     void wake() {
+        const Picture before = settle();
+        const std::vector<bool> moving = moving_pixels(before);
         press_key(display_, XK_Shift_L, window_);
+        if (!wait_for(
+                wake_guard, [&] { return changed_pixels(before, picture(), moving) > 30 || !running(); }, 100ms)) {
+            std::printf("[fault] the first key changed nothing in the window\n");
+        }
         std::this_thread::sleep_for(500ms);
         settle();
     }
@@ -302,13 +328,20 @@ public:
             })) {
             problems_.add("Load ROM did not open the file dialog");
         }
-        // Its contents follow the window itself.
+        // Its contents follow the window itself, and on a slow machine the folder it shows (read
+        // apart from its drawing) later still: a player waits until it stops changing.
         std::this_thread::sleep_for(1s);
+        if (dialog != 0) {
+            settle(dialog);
+        }
         return dialog;
     }
     bool wait_dialog_closed(const std::string& what) {
         if (!wait_for(step_guard, [&] { return find_window(display_, pid_, dialog_title) == 0; })) {
             problems_.add(what + ": the file dialog did not close");
+            if (const Window dialog = find_window(display_, pid_, dialog_title); dialog != 0) {
+                save_window_picture(display_, dialog, options_.work / "dialog.ppm");
+            }
             return false;
         }
         settle();
@@ -322,12 +355,44 @@ public:
         if (chooser == 0) {
             return false;
         }
-        press_key_with(display_, XK_Control_L, XK_l, chooser);
-        std::this_thread::sleep_for(500ms);
-        type_text(display_, file.string(), chooser);
-        std::this_thread::sleep_for(300ms);
-        press_key(display_, XK_Return, chooser);
+        give_path(chooser, file);
         return wait_dialog_closed("a file chosen in the file dialog");
+    }
+
+    // `file` typed into the location field of the open file dialog `chooser`, and Return.
+    void give_path(Window chooser, const fs::path& file) {
+        // The location field, shown by Ctrl+L, takes the typed path once it is there and the
+        // folder it switches to is read (until then the toolkit may still reset the field); the
+        // path is typed once it is (over whatever the field held), and Return pressed once the
+        // path and what the field offers to complete it with are drawn.
+        const auto enter_path = [&] {
+            const Picture before = settle(chooser);
+            press_key_with(display_, XK_Control_L, XK_l, chooser);
+            if (!wait_for(step_guard, [&] {
+                    const std::optional<Picture> now = take_picture(display_, chooser);
+                    return !now || changed_pixels(before, *now, {}) > 30 || !running();
+                })) {
+                std::printf("[fault] Ctrl+L changed nothing in the file dialog\n");
+            }
+            std::this_thread::sleep_for(500ms);
+            settle(chooser);
+            press_key_with(display_, XK_Control_L, XK_a, chooser);
+            type_text(display_, file.string(), chooser);
+            std::this_thread::sleep_for(300ms);
+            settle(chooser);
+            press_key(display_, XK_Return, chooser);
+        };
+        enter_path();
+        // On a machine shared with other runs the toolkit may finish drawing its first view (the
+        // recently used files, read apart) only after the location field took the path, and show
+        // that view with the path in the field but Return then chooses nothing: as a person
+        // would, the path is given once more while the same dialog stays open.
+        if (!wait_for(retype_after, [&] { return find_window(display_, pid_, dialog_title) != chooser; }) &&
+            running()) {
+            std::printf("[fault] the file dialog is still open with the path; it is given again\n");
+            save_window_picture(display_, chooser, options_.work / "dialog-first.ppm");
+            enter_path();
+        }
     }
 
     // The launcher's Load ROM: the dialog cancelled, then opened again and the image chosen by its
@@ -1207,11 +1272,7 @@ int rom_refused(const FaultRunOptions& options) {
             session.wake();
             const Window chooser = session.open_dialog();
             if (chooser != 0) {
-                press_key_with(display, XK_Control_L, XK_l, chooser);
-                std::this_thread::sleep_for(500ms);
-                type_text(display, cut.string(), chooser);
-                std::this_thread::sleep_for(300ms);
-                press_key(display, XK_Return, chooser);
+                session.give_path(chooser, cut);
                 if (!answer_box(display, session, session.window(), options.work / "launcher_box.ppm",
                                 "Load ROM on the cut-short image")) {
                     problems.add("Load ROM on the cut-short image: no message box appeared");
