@@ -30,7 +30,7 @@ file(CONFIGURE OUTPUT ${TVN2_FUZZ_PCH_SOURCE} CONTENT "// Holds the sanitized ga
 add_library(tvn2_fuzz_pch OBJECT ${TVN2_FUZZ_PCH_SOURCE})
 target_compile_options(tvn2_fuzz_pch PRIVATE ${TVN2_FUZZ_COMPILE_FLAGS})
 target_link_libraries(tvn2_fuzz_pch PRIVATE tvn2_game)
-target_precompile_headers(tvn2_fuzz_pch PRIVATE ${TVN2_PRECOMPILED_HEADERS})
+tvn2_precompile_headers(tvn2_fuzz_pch)
 
 # _tvn2_fuzz_sources(<program> <sources...>): <program> links the sanitized copies of <sources>
 # (relative to game/); _tvn2_fuzz_object_libraries() makes them once every program is known.
