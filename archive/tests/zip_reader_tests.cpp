@@ -9,9 +9,9 @@
 namespace archive {
 namespace {
 
+using archive_testing::to_bytes;
 using archive_testing::ZipWriter;
 using archive_testing::ZipWriterEntry;
-using archive_testing::to_bytes;
 
 std::string text_of(const std::vector<std::uint8_t>& v) {
     return std::string(v.begin(), v.end());
@@ -70,7 +70,9 @@ TEST(ZipReader, ExtractsEveryMethodWholeAndStreamed) {
               ZipReadStatus::Ok);
     EXPECT_EQ(streamed, big);
     EXPECT_GT(pieces, 1);
-    EXPECT_EQ(zip.extract_streamed(1, [](auto) { return false; }, 1 << 20), ZipReadStatus::ReadFailed);
+    EXPECT_EQ(zip.extract_streamed(
+                  1, [](auto) { return false; }, 1 << 20),
+              ZipReadStatus::ReadFailed);
 
     std::vector<std::uint8_t> packed;
     ASSERT_EQ(zip.read_compressed(2, packed, 1 << 20), ZipReadStatus::Ok);

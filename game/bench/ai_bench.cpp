@@ -302,7 +302,7 @@ void measure_matches(unsigned long setups) {
     std::vector<double> by_state[11];
     std::vector<double> first_frames; // the first measured frame of each play (its first second is warm-up)
     std::vector<double> cold_frames;  // the first frame of each play, before the warm-up
-    double literal_worst = 0.0; // the heaviest frame of any play, whatever slowed it
+    double literal_worst = 0.0;       // the heaviest frame of any play, whatever slowed it
     unsigned long literal_worst_seed = 0;
     int literal_worst_frame = -1, literal_worst_play = -1;
     double heaviest = 0.0;

@@ -22,9 +22,9 @@
 #include "tvn2/play/ai_movement.h"
 #include "tvn2/play/ai_presses.h"
 #include "tvn2/play/ai_run_data.h"
-#include "tvn2/play/ring_motion.h"
 #include "tvn2/play/helper_data.h"
 #include "tvn2/play/moves.h"
+#include "tvn2/play/ring_motion.h"
 #include "tvn2_testing/play_data.h"
 
 #include "quorix/sections.h"

@@ -54,12 +54,14 @@ guestos::RdramRegion& region() {
     return r;
 }
 
-using tvn2_fuzz::Random;
 using tvn2_fuzz::put;
 using tvn2_fuzz::put16;
 using tvn2_fuzz::put8;
 using tvn2_fuzz::putf;
-void putd(std::uint8_t* rdram, std::uint32_t a, double v) { guestos::store_f64(rdram, guestos::sign_extend_addr(a), v); }
+using tvn2_fuzz::Random;
+void putd(std::uint8_t* rdram, std::uint32_t a, double v) {
+    guestos::store_f64(rdram, guestos::sign_extend_addr(a), v);
+}
 
 using tvn2_fuzz::fill;
 // s16 values: mostly chances 0..1000, sometimes anything.
@@ -102,7 +104,9 @@ void make_state(std::uint8_t* rdram, Random& g, const std::uint8_t* data, std::s
         // the opponent's damage bytes through it).
         const std::uint32_t move_kind = g.below(4);
         put(rdram, s + move_field::descriptor,
-            move_kind == 0 ? 0u : move_kind == 1 ? g.word() : slot_move_table + 32 * g.below(600));
+            move_kind == 0   ? 0u
+            : move_kind == 1 ? g.word()
+                             : slot_move_table + 32 * g.below(600));
         put8(rdram, s + 0x2B8, g.word());
         put(rdram, s + slot_field::heading, g.below(8) == 0 ? g.word() : g.below(4096));
         putf(rdram, s + slot_field::reference_point, g.coordinate());
@@ -153,12 +157,13 @@ void make_state(std::uint8_t* rdram, Random& g, const std::uint8_t* data, std::s
     put8(rdram, match_type_byte, g.below(6));
     put(rdram, match::countdown_value, g.below(4) == 0 ? g.word() : g.below(20));
     put(rdram, match::match_clock, g.below(4) == 0 ? g.word() : g.below(30));
-    static constexpr std::uint32_t keys[] = {0,   71,  82,  104, 105, 192, 194, 209, 212, 216, 236, 244,
-                                             252, 254, 256, 257, 261, 262, 273, 274, 275, 278};
+    static constexpr std::uint32_t keys[] = {0,   71,  82,  104, 105, 192, 194, 209, 212, 216, 236,
+                                             244, 252, 254, 256, 257, 261, 262, 273, 274, 275, 278};
     put(rdram, ai::key_moves, in(3) < 200 ? keys[in(3) % 22] : g.word());
     put8(rdram, ai::key_move_flags, g.below(2));
     for (std::uint32_t i = 0; i < 6; ++i) {
-        put16(rdram, ai::move_list_counts + 2 * i, g.below(6) == 0 ? g.word() : g.below(ai::move_lists[i].capacity + 1));
+        put16(rdram, ai::move_list_counts + 2 * i,
+              g.below(6) == 0 ? g.word() : g.below(ai::move_lists[i].capacity + 1));
         const ai::MoveList& l = ai::move_lists[i];
         for (std::uint32_t e = 0; e < l.capacity; ++e) {
             put16(rdram, l.entries + 4 * e, g.below(3) == 0 ? g.word() : 200 + g.below(80));
@@ -179,8 +184,9 @@ void make_state(std::uint8_t* rdram, Random& g, const std::uint8_t* data, std::s
     fill(rdram, g, side_heading_table_b, 0x10);
     for (std::uint32_t a = ai::stances::low::ally_near; a < 0x80155A00u; a += 8) {
         const std::uint32_t kind = g.below(8);
-        putd(rdram, a, kind == 0 ? static_cast<double>(static_cast<std::int32_t>(g.word())) :
-                       (kind < 3 ? static_cast<double>(g.below(2000)) / 1000.0 : static_cast<double>(g.below(400))));
+        putd(rdram, a,
+             kind == 0 ? static_cast<double>(static_cast<std::int32_t>(g.word()))
+                       : (kind < 3 ? static_cast<double>(g.below(2000)) / 1000.0 : static_cast<double>(g.below(400))));
     }
     for (std::uint32_t a = ai::ring_position::far_side; a < ai::press_data::first_reach; a += 8) {
         putd(rdram, a, static_cast<double>(g.below(400)));
@@ -196,43 +202,114 @@ struct Decider {
     const char* name;
 };
 const Decider deciders[] = {
-    {func_800FDB50, 0, "close range"}, {func_800FDC40_s5, 0, "close range entry"},
-    {func_800FE188_s5, 2, "general pick entry"}, {func_800FE1DC, 0, "sectors"}, {func_800FE224_s5, ai::record(0), "sectors entry"},
-    {func_800FE2C4_s5, 0, "sectors step"}, {func_800FE2CC, 0, "sectors step"}, {func_800FE33C_s5, 0, "sectors history"},
-    {func_800FE418, 0, "attack"}, {func_800FE424_s5, 0x10000, "attack entry"}, {func_800FE490_s5, 0, "attack scaling"},
-    {func_800FE798, 0, "meter chance"}, {func_800FE9E4, 0, "turning"}, {func_801000FC, 0, "approach"},
-    {func_8010355C, 0, "partner chain"}, {func_801040D0, 0, "button step"}, {func_80104A84, 0, "combinable"},
-    {func_80104E74, 0x28, "relation"}, {func_80104F7C, 0, "clock"}, {func_801052C0, 0, "rating"},
-    {func_80105338, 0, "corner push"}, {func_801054EC, 0, "edge push"}, {func_801055CC, 0, "edge answer"},
-    {func_80105950, 0, "edge variant 0"}, {func_80105950, 1, "edge variant 1"}, {func_80105950, 2, "edge variant 2"},
-    {func_80105B5C, 0, "situation 11"}, {func_80105DD0, 0, "situation 8"}, {func_8010619C, 0, "situation 17"},
-    {func_80106284, 0, "situation 18"}, {func_8010638C, 0, "situation 25"}, {func_801064B0, 0, "far range"},
-    {func_80106A04, 0, "corner"}, {func_80106B9C, 0, "aimed at"}, {func_80106D68, 0, "closing in"},
-    {func_80107148, 0, "sister sectors"}, {func_80107498, plan, "facing edge"}, {func_801075B4, plan, "edge run"},
-    {func_801077C4, 0, "follow-up"}, {func_801079EC, 0, "situation 15"}, {func_80107CC4, 0, "pair chance"},
-    {func_80107D70, 0, "special move"}, {func_80108118, 0, "plan 15"}, {func_80108478, 0, "exchange"},
-    {func_801087D4, 0, "orientation"}, {func_801088F8, 0, "offers 2"}, {func_80108AC0, 0, "offers 1"},
-    {func_80108CB0, 0, "offers 3"}, {func_80108EAC, 0, "command 22"}, {func_80108EDC, 0, "busy"},
-    {func_80108FB4, 0, "special attack 0"}, {func_80108FB4, 2, "special attack 2"}, {func_80108FB4, 7, "special attack 7"},
-    {func_80109084, 0, "situation 16"}, {func_80109354, 0, "plan 16"}, {func_801096C0, 0, "key move"},
-    {func_80109B08, 0, "plan 0"}, {func_80109CF0, 0, "plan 1"}, {func_80109E48, 0, "list 3"},
-    {func_8010A034, 0, "command 77"}, {func_8010A0DC, 0, "list 4"}, {func_8010A2F0, 0, "list 5"},
-    {func_8010AA38, 0, "tag test"}, {func_8010ABE4, 0, "side test"}, {func_8010DC20, 0, "facing"},
+    {func_800FDB50, 0, "close range"},
+    {func_800FDC40_s5, 0, "close range entry"},
+    {func_800FE188_s5, 2, "general pick entry"},
+    {func_800FE1DC, 0, "sectors"},
+    {func_800FE224_s5, ai::record(0), "sectors entry"},
+    {func_800FE2C4_s5, 0, "sectors step"},
+    {func_800FE2CC, 0, "sectors step"},
+    {func_800FE33C_s5, 0, "sectors history"},
+    {func_800FE418, 0, "attack"},
+    {func_800FE424_s5, 0x10000, "attack entry"},
+    {func_800FE490_s5, 0, "attack scaling"},
+    {func_800FE798, 0, "meter chance"},
+    {func_800FE9E4, 0, "turning"},
+    {func_801000FC, 0, "approach"},
+    {func_8010355C, 0, "partner chain"},
+    {func_801040D0, 0, "button step"},
+    {func_80104A84, 0, "combinable"},
+    {func_80104E74, 0x28, "relation"},
+    {func_80104F7C, 0, "clock"},
+    {func_801052C0, 0, "rating"},
+    {func_80105338, 0, "corner push"},
+    {func_801054EC, 0, "edge push"},
+    {func_801055CC, 0, "edge answer"},
+    {func_80105950, 0, "edge variant 0"},
+    {func_80105950, 1, "edge variant 1"},
+    {func_80105950, 2, "edge variant 2"},
+    {func_80105B5C, 0, "situation 11"},
+    {func_80105DD0, 0, "situation 8"},
+    {func_8010619C, 0, "situation 17"},
+    {func_80106284, 0, "situation 18"},
+    {func_8010638C, 0, "situation 25"},
+    {func_801064B0, 0, "far range"},
+    {func_80106A04, 0, "corner"},
+    {func_80106B9C, 0, "aimed at"},
+    {func_80106D68, 0, "closing in"},
+    {func_80107148, 0, "sister sectors"},
+    {func_80107498, plan, "facing edge"},
+    {func_801075B4, plan, "edge run"},
+    {func_801077C4, 0, "follow-up"},
+    {func_801079EC, 0, "situation 15"},
+    {func_80107CC4, 0, "pair chance"},
+    {func_80107D70, 0, "special move"},
+    {func_80108118, 0, "plan 15"},
+    {func_80108478, 0, "exchange"},
+    {func_801087D4, 0, "orientation"},
+    {func_801088F8, 0, "offers 2"},
+    {func_80108AC0, 0, "offers 1"},
+    {func_80108CB0, 0, "offers 3"},
+    {func_80108EAC, 0, "command 22"},
+    {func_80108EDC, 0, "busy"},
+    {func_80108FB4, 0, "special attack 0"},
+    {func_80108FB4, 2, "special attack 2"},
+    {func_80108FB4, 7, "special attack 7"},
+    {func_80109084, 0, "situation 16"},
+    {func_80109354, 0, "plan 16"},
+    {func_801096C0, 0, "key move"},
+    {func_80109B08, 0, "plan 0"},
+    {func_80109CF0, 0, "plan 1"},
+    {func_80109E48, 0, "list 3"},
+    {func_8010A034, 0, "command 77"},
+    {func_8010A0DC, 0, "list 4"},
+    {func_8010A2F0, 0, "list 5"},
+    {func_8010AA38, 0, "tag test"},
+    {func_8010ABE4, 0, "side test"},
+    {func_8010DC20, 0, "facing"},
     {func_8010DDB8, 0, "default behaviour"},
-    {func_800FCD10, 0, "decision"}, {func_800FD3DC, 0, "stance 0x08 low"}, {func_800FEAA0, 0, "stance 0x08 high"},
-    {func_800FF168, 0, "stance 0x10 high"}, {func_800FF798, 0, "stance 0x10 low"}, {func_8010057C, 0, "stance 0x20"},
-    {func_80100BD0, 0, "stance 0x10 same"}, {func_80101110, 0, "stance 0x20 same"}, {func_80101334, 0, "mode 4 0x08"},
-    {func_80101A68, 0, "mode 4 0x10"}, {func_80101CAC, 0, "mode 4 0x20"}, {func_8010232C, 0, "stance 0x40 low"},
-    {func_80102970, 0, "stance 0x40 middle"}, {func_80102DCC, 0, "stance 0x40 high"}, {func_8010325C, 0, "stance 0x40 open"},
-    {func_80112FF0, 0, "button list"}, {func_80113284, plan, "button list choice"}, {func_80113F50, 0, "situation 37"},
-    {func_8011437C, 0, "held set"}, {func_8011444C, 0, "situation 6"}, {func_801145F8, 0, "situations 3 and 2"},
-    {func_80114758, 0, "prepared direction"}, {func_80114A44, 2, "mode press"}, {func_80114E30, 0, "line-up"},
-    {func_801155DC, 0, "zone sequence"}, {func_80115894, 0, "sequence 43 and 45"}, {func_80115E6C, 0, "axis line-up"},
-    {func_801166E8, 0, "side hand-over"}, {func_80117E10, 0, "reaction button"}, {func_8011ACB8, 0, "chance factor"},
-    {func_8011C1F8, 0, "C-down approach"}, {func_8011D064, 0, "rise"}, {func_8011D1B8, 0, "return 22"},
-    {func_8011D2D0, 0, "counter"}, {func_8011D9B0, 0, "return 56"}, {func_8011F3F8, 0, "corner condition"},
-    {func_8011F4A0, 0, "situation 13 press"}, {func_8011FB20, 0, "walk and B"}, {func_8011FC98, 0, "two rounds"},
-    {func_801207D8, 0, "all directions"}, {func_80120848, 0, "side walk"}, {func_80120A88, 0, "down hold"},
+    {func_800FCD10, 0, "decision"},
+    {func_800FD3DC, 0, "stance 0x08 low"},
+    {func_800FEAA0, 0, "stance 0x08 high"},
+    {func_800FF168, 0, "stance 0x10 high"},
+    {func_800FF798, 0, "stance 0x10 low"},
+    {func_8010057C, 0, "stance 0x20"},
+    {func_80100BD0, 0, "stance 0x10 same"},
+    {func_80101110, 0, "stance 0x20 same"},
+    {func_80101334, 0, "mode 4 0x08"},
+    {func_80101A68, 0, "mode 4 0x10"},
+    {func_80101CAC, 0, "mode 4 0x20"},
+    {func_8010232C, 0, "stance 0x40 low"},
+    {func_80102970, 0, "stance 0x40 middle"},
+    {func_80102DCC, 0, "stance 0x40 high"},
+    {func_8010325C, 0, "stance 0x40 open"},
+    {func_80112FF0, 0, "button list"},
+    {func_80113284, plan, "button list choice"},
+    {func_80113F50, 0, "situation 37"},
+    {func_8011437C, 0, "held set"},
+    {func_8011444C, 0, "situation 6"},
+    {func_801145F8, 0, "situations 3 and 2"},
+    {func_80114758, 0, "prepared direction"},
+    {func_80114A44, 2, "mode press"},
+    {func_80114E30, 0, "line-up"},
+    {func_801155DC, 0, "zone sequence"},
+    {func_80115894, 0, "sequence 43 and 45"},
+    {func_80115E6C, 0, "axis line-up"},
+    {func_801166E8, 0, "side hand-over"},
+    {func_80117E10, 0, "reaction button"},
+    {func_8011ACB8, 0, "chance factor"},
+    {func_8011C1F8, 0, "C-down approach"},
+    {func_8011D064, 0, "rise"},
+    {func_8011D1B8, 0, "return 22"},
+    {func_8011D2D0, 0, "counter"},
+    {func_8011D9B0, 0, "return 56"},
+    {func_8011F3F8, 0, "corner condition"},
+    {func_8011F4A0, 0, "situation 13 press"},
+    {func_8011FB20, 0, "walk and B"},
+    {func_8011FC98, 0, "two rounds"},
+    {func_801207D8, 0, "all directions"},
+    {func_80120848, 0, "side walk"},
+    {func_80120A88, 0, "down hold"},
 };
 
 // True when the byte at guest address a may change in a decision.
@@ -266,7 +343,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         watched.take(rdram);
         // The actor arguments: the self (and for the facing test the opponent).
         const bool actors = d.fn == func_8010AA38 || d.fn == func_8010DC20;
-        tvn2_fuzz::call(rdram, d.fn, {actors ? actor_slot(0) : d.a0, actors ? actor_slot(1) : g.below(8), g.below(4), 0});
+        tvn2_fuzz::call(rdram, d.fn,
+                        {actors ? actor_slot(0) : d.a0, actors ? actor_slot(1) : g.below(8), g.below(4), 0});
         watched.check(rdram, "ai decider fuzz", d.name, may_change);
     }
     return 0;

@@ -110,10 +110,10 @@ int main(int argc, char** argv) {
     const auto arg = [&](std::size_t i, unsigned long fallback) { return i < numbers.size() ? numbers[i] : fallback; };
     const unsigned long setups = arg(0, 2), first_seed = arg(1, 1), frames = arg(2, 10000), seed_step = arg(3, 1);
 
-    std::map<std::uint32_t, int> endings;         // kind -> matches
-    std::map<std::uint32_t, std::uint64_t> runs;  // command handler vram -> runs
-    std::map<std::int32_t, std::uint64_t> set;    // command id -> frames it was the slot's command
-    std::map<std::int16_t, std::uint64_t> acted;  // action id -> runs of its bound handler
+    std::map<std::uint32_t, int> endings;        // kind -> matches
+    std::map<std::uint32_t, std::uint64_t> runs; // command handler vram -> runs
+    std::map<std::int32_t, std::uint64_t> set;   // command id -> frames it was the slot's command
+    std::map<std::int16_t, std::uint64_t> acted; // action id -> runs of its bound handler
     std::set<std::int16_t> stand_ins;
     OutParticipants out;
     for (unsigned long i = 0; i < setups; ++i) {
@@ -205,8 +205,10 @@ int main(int argc, char** argv) {
                 rising_out, static_cast<unsigned long long>(out.risings), zone_return,
                 static_cast<unsigned long long>(out.returns));
     if (coverage && (ran < runs.size() || other_kinds < required_kinds)) {
-        std::fprintf(stderr, "coverage: %zu of %zu command handlers ran (all wanted), %zu result kinds besides time (%zu wanted)\n",
-                     ran, runs.size(), other_kinds, required_kinds);
+        std::fprintf(
+            stderr,
+            "coverage: %zu of %zu command handlers ran (all wanted), %zu result kinds besides time (%zu wanted)\n", ran,
+            runs.size(), other_kinds, required_kinds);
         return 1;
     }
     if (coverage && (out.arrived == 0 || out.risings == 0 || out.returns == 0)) {

@@ -26,13 +26,13 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
+#include "tvn2/models.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/handlers.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/moves.h"
 #include "tvn2/play/screen.h"
-#include "tvn2/models.h"
 #include "tvn2/scene.h"
 #include "tvn2/text.h"
 #include "tvn2_testing/play_data.h"
@@ -133,8 +133,8 @@ void check_words(const std::uint8_t* rdram, int frame) {
         std::fprintf(stderr, "match fuzz: flow state %d after frame %d\n", state, frame);
         std::abort();
     }
-    for (const std::uint32_t at : {match::decided_slot, match::counting_slot, match::update_start_slot,
-                                   match::first_winner}) {
+    for (const std::uint32_t at :
+         {match::decided_slot, match::counting_slot, match::update_start_slot, match::first_winner}) {
         const std::int32_t s = word(rdram, at);
         if (s < -1 || s > 3) {
             std::fprintf(stderr, "match fuzz: slot word 0x%08X is %d after frame %d\n", at, s, frame);
@@ -197,9 +197,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Reader in(data, size);
     put(rdram, match_rule_word, in.word());
     put(rdram, match_mode_word, in.word());
-    for (const std::uint32_t at : {option_bytes, points_setting_0, points_setting_1,
-                                   time_limit_code, period_length_code, period_count_code,
-                                   match_type_byte, points_deduction_on}) {
+    for (const std::uint32_t at : {option_bytes, points_setting_0, points_setting_1, time_limit_code,
+                                   period_length_code, period_count_code, match_type_byte, points_deduction_on}) {
         put8(rdram, at, in.byte());
     }
     for (std::uint32_t i = 0; i < 4; ++i) {

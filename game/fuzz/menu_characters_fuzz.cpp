@@ -371,5 +371,5 @@ std::vector<std::vector<std::uint8_t>> quorix_fuzz_seeds() {
         seeds.push_back(s);
     }
     return seeds;
-// The section-2 BSS's first bound (0x80118000) is the program's own.
+    // The section-2 BSS's first bound (0x80118000) is the program's own.
 }

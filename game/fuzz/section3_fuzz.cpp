@@ -207,9 +207,8 @@ void run_slots(std::uint8_t* rdram, const std::uint8_t* data, const std::uint8_t
     for (std::uint32_t s = 0; s < subovl_a::slot_count; ++s) {
         const std::uint32_t r = slot_area + slot_bytes * s;
         fill_cyclic(rdram, r + slot::x, 16, rest, rest_size, offset);
-        for (const std::uint32_t f :
-             {slot::action, slot::anim_id, slot::anim_frame, slot::start_frame, slot::anim_length, slot::requested,
-              slot::prev_anim}) {
+        for (const std::uint32_t f : {slot::action, slot::anim_id, slot::anim_frame, slot::start_frame,
+                                      slot::anim_length, slot::requested, slot::prev_anim}) {
             fill_cyclic(rdram, r + f, 2, rest, rest_size, offset);
         }
         fill_cyclic(rdram, r + ds::rec::display_flags, 2, rest, rest_size, offset);

@@ -60,8 +60,9 @@ void keep_before_first_repair() {
     }
     const std::filesystem::path kept = quorix::keep_save_file_copy();
     if (!kept.empty()) {
-        std::fprintf(stderr, "[tvn2] save blocks failed their checksums and are rebuilt; the save as it was is "
-                             "kept as %s\n",
+        std::fprintf(stderr,
+                     "[tvn2] save blocks failed their checksums and are rebuilt; the save as it was is "
+                     "kept as %s\n",
                      kept.string().c_str());
     }
 }

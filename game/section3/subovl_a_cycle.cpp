@@ -408,7 +408,9 @@ void func_8011F010(std::uint8_t* rdram, GuestContext* ctx) {
         voice = second ? lbu(rdram, voices_third_b + signed_byte(rdram, tvn2::play::period_length_code))
                        : lbu(rdram, voices_third + signed_byte(rdram, tvn2::play::time_limit_code));
         break;
-    case 3: voice = second ? lbu(rdram, voices_fourth_b + signed_byte(rdram, tvn2::play::period_count_code)) : fourth_voice; break;
+    case 3:
+        voice = second ? lbu(rdram, voices_fourth_b + signed_byte(rdram, tvn2::play::period_count_code)) : fourth_voice;
+        break;
     default: break;
     }
     sw(rdram, frontend::shell::argument_a, u32(c + 1));

@@ -62,8 +62,7 @@ void draw_groups(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t c) {
             if (lw(rdram, e + group::shown) == 0 && (flags & 8u) != 0) {
                 sh(rdram, e + group::countdown, 0);
             }
-            call(rdram, ctx, func_8011CC24, c, lw(rdram, e + group::list), u32(lh(rdram, e + group::countdown)),
-                 flags);
+            call(rdram, ctx, func_8011CC24, c, lw(rdram, e + group::list), u32(lh(rdram, e + group::countdown)), flags);
             const std::uint32_t step = call(rdram, ctx, func_800E9950, lhu(rdram, e + group::flags), 16);
             const std::uint16_t left = static_cast<std::uint16_t>(lh(rdram, e + group::countdown) - s32(step));
             sh(rdram, e + group::countdown, (left & 0x8000u) != 0 ? 0 : left);

@@ -22,7 +22,8 @@ void LoadControls(benchmark::State& state) {
         std::ofstream out(path);
         out << R"({"version":3,"controllers":[],"profiles":[)";
         for (std::size_t i = 0; i < count; ++i) {
-            out << (i == 0 ? "" : ",") << R"({"key":"pad_)" << i << R"(","name":"Pad","device":"Keyboard","custom":true})";
+            out << (i == 0 ? "" : ",") << R"({"key":"pad_)" << i
+                << R"(","name":"Pad","device":"Keyboard","custom":true})";
         }
         out << "]}";
     }

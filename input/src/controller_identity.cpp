@@ -1,8 +1,8 @@
 // Controller identities, their association with profiles, and controllers parked while
 // single-player mode is on.
+#include "internal.h"
 #include "quorixinput/controllers.h"
 #include "quorixinput/profiles.h"
-#include "internal.h"
 
 #include <xxhash.h>
 

@@ -1,9 +1,9 @@
 // The controls file "controls.json": every profile with its bindings and every controller
 // association, in the current layout (version 3) and the older two-profile layout.
+#include "internal.h"
 #include "quorixinput/controllers.h"
 #include "quorixinput/json_files.h"
 #include "quorixinput/profiles.h"
-#include "internal.h"
 
 #include <nlohmann/json.hpp>
 
@@ -31,7 +31,9 @@ using nlohmann::json;
 
 constexpr int controls_file_version = 3;
 
-std::string device_to_json(DeviceType device) { return device == DeviceType::Keyboard ? "Keyboard" : "Controller"; }
+std::string device_to_json(DeviceType device) {
+    return device == DeviceType::Keyboard ? "Keyboard" : "Controller";
+}
 
 DeviceType device_from_json(const std::string& text) {
     return text == "Keyboard" ? DeviceType::Keyboard : DeviceType::Controller;
@@ -70,7 +72,8 @@ std::optional<InputField> binding_from_json(const json& value) {
     }
     const auto type = as_u32(value["input_type"]);
     const auto id = as_integer(value["input_id"], true);
-    if (!type || !id || *id < std::numeric_limits<std::int32_t>::min() || *id > std::numeric_limits<std::int32_t>::max()) {
+    if (!type || !id || *id < std::numeric_limits<std::int32_t>::min() ||
+        *id > std::numeric_limits<std::int32_t>::max()) {
         return std::nullopt;
     }
     return InputField{*type, static_cast<std::int32_t>(*id)};
@@ -315,8 +318,8 @@ json profile_entry(const InputProfile& profile, const CarriedFields& c) {
 // A controller association's entry as it is written for the profile `profile`, with its carried
 // fields.
 json controller_entry(const ControllerGuid& g, const std::string& profile, const CarriedFields& c) {
-    json guid = {{"serial", g.serial}, {"vendor", g.vendor}, {"product", g.product}, {"version", g.version},
-                 {"crc16", g.crc16}};
+    json guid = {
+        {"serial", g.serial}, {"vendor", g.vendor}, {"product", g.product}, {"version", g.version}, {"crc16", g.crc16}};
     const std::string key = controller_entry_key(profile, guid);
     if (const auto found = c.guid_fields.find(key); found != c.guid_fields.end()) {
         add_members(guid, found->second);
@@ -391,8 +394,11 @@ bool keeps_everything(const json& read, const CarriedFields& c) {
     std::unordered_map<std::string, std::size_t> controller_index; // the first entry of each identity
     for (std::size_t i = 0; i < associations.size(); ++i) {
         const ControllerGuid& g = associations[i].first;
-        const json guid = {{"serial", g.serial}, {"vendor", g.vendor}, {"product", g.product},
-                           {"version", g.version}, {"crc16", g.crc16}};
+        const json guid = {{"serial", g.serial},
+                           {"vendor", g.vendor},
+                           {"product", g.product},
+                           {"version", g.version},
+                           {"crc16", g.crc16}};
         controller_index.emplace(controller_entry_key(associations[i].second, guid), i);
     }
     // What json_holds_all(profile_entry(...), entry) gives, member by member, without making the
@@ -442,8 +448,8 @@ bool keeps_everything(const json& read, const CarriedFields& c) {
         if (!entry.is_object() || !entry.contains("profile") || !entry["profile"].is_string()) {
             return false;
         }
-        const auto found =
-            controller_index.find(controller_entry_key(entry["profile"].get<std::string>(), entry.value("guid", json())));
+        const auto found = controller_index.find(
+            controller_entry_key(entry["profile"].get<std::string>(), entry.value("guid", json())));
         if (found == controller_index.end()) {
             return false;
         }
@@ -540,8 +546,7 @@ bool load_input_profiles(const std::filesystem::path& path) {
     carried = carried_fields_of(root, path);
     // A damaged file was kept aside and its backup read: no bytes of its own are left to keep here.
     std::error_code ec;
-    carried.copy_due =
-        std::filesystem::is_regular_file(path, ec) && !keeps_everything(root, carried);
+    carried.copy_due = std::filesystem::is_regular_file(path, ec) && !keeps_everything(root, carried);
     return true;
 }
 

@@ -1,7 +1,7 @@
 // The default keyboard and controller mappings profiles are filled from, and their lock once
 // they have been read.
-#include "quorixinput/profiles.h"
 #include "internal.h"
+#include "quorixinput/profiles.h"
 
 #include <atomic>
 #include <mutex>
@@ -12,14 +12,20 @@ namespace {
 
 using DefaultMap = std::array<std::vector<InputField>, game_input_count>;
 
-InputField key(std::int32_t scancode) { return {input_type_keyboard, scancode}; }
-InputField button(std::int32_t id) { return {input_type_controller_button, id}; }
-InputField axis(std::int32_t signed_axis) { return {input_type_controller_axis, signed_axis}; }
+InputField key(std::int32_t scancode) {
+    return {input_type_keyboard, scancode};
+}
+InputField button(std::int32_t id) {
+    return {input_type_controller_button, id};
+}
+InputField axis(std::int32_t signed_axis) {
+    return {input_type_controller_axis, signed_axis};
+}
 
 DefaultMap builtin_keyboard() {
     // W S A D, Space, Left Shift, Q E R, Return, arrows, I K J L, Escape Return F15 F F16 F17.
-    const std::int32_t keys[game_input_count] = {26, 22, 4,  7,  44, 225, 20, 8,  21, 40,  82, 81,
-                                                 80, 79, 12, 14, 13, 15,  41, 40, 106, 9,  107,    108};
+    const std::int32_t keys[game_input_count] = {26, 22, 4,  7,  44, 225, 20, 8,  21,  40, 82,  81,
+                                                 80, 79, 12, 14, 13, 15,  41, 40, 106, 9,  107, 108};
     DefaultMap map;
     for (std::size_t i = 0; i < game_input_count; ++i) {
         map[i] = {key(keys[i])};
@@ -29,11 +35,30 @@ DefaultMap builtin_keyboard() {
 
 DefaultMap builtin_controller() {
     return DefaultMap{{
-        {axis(-2)}, {axis(2)}, {axis(-1)}, {axis(1)},             // left stick
-        {button(0)}, {button(2)}, {axis(5)}, {button(9)}, {axis(6)}, {button(6)}, // A B Z L R START
-        {axis(-4), button(8)}, {axis(4), button(10)}, {axis(-3), button(3)}, {axis(3), button(1)}, // C
-        {button(11)}, {button(12)}, {button(13)}, {button(14)},   // D-pad
-        {button(4)}, {button(0)}, {button(2)}, {button(3), button(6)}, {button(9)}, {button(10)}, // menus
+        {axis(-2)},
+        {axis(2)},
+        {axis(-1)},
+        {axis(1)}, // left stick
+        {button(0)},
+        {button(2)},
+        {axis(5)},
+        {button(9)},
+        {axis(6)},
+        {button(6)}, // A B Z L R START
+        {axis(-4), button(8)},
+        {axis(4), button(10)},
+        {axis(-3), button(3)},
+        {axis(3), button(1)}, // C
+        {button(11)},
+        {button(12)},
+        {button(13)},
+        {button(14)}, // D-pad
+        {button(4)},
+        {button(0)},
+        {button(2)},
+        {button(3), button(6)},
+        {button(9)},
+        {button(10)}, // menus
     }};
 }
 
@@ -72,12 +97,9 @@ std::vector<InputField> get_default_mapping(DeviceType device, GameInput input) 
         return {};
     }
     switch (device) {
-    case DeviceType::Keyboard:
-        return keyboard_defaults[index];
-    case DeviceType::Controller:
-        return controller_defaults[index];
-    default:
-        return {};
+    case DeviceType::Keyboard: return keyboard_defaults[index];
+    case DeviceType::Controller: return controller_defaults[index];
+    default: return {};
     }
 }
 

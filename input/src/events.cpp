@@ -1,13 +1,13 @@
 // The SDL event pump: hot-plug, sensors, mouse, dropped files, quit, full screen, the binding
 // scan and player assignment, and forwarding to the UI.
-#include "quorixinput/controllers.h"
 #include "quorixinput/events.h"
+#include "host_calls.h"
+#include "internal.h"
+#include "quorixinput/controllers.h"
 #include "quorixinput/game_state.h"
 #include "quorixinput/players.h"
 #include "quorixinput/profiles.h"
 #include "quorixinput/scan.h"
-#include "host_calls.h"
-#include "internal.h"
 
 #include <cmath>
 #include <cstdio>
@@ -29,7 +29,9 @@ bool scan_excludes_sticks(GameInput input) {
     return input == GameInput::TOGGLE_MENU || input == GameInput::ACCEPT_MENU || input == GameInput::APPLY_MENU;
 }
 
-bool scan_takes(int instance_id) { return is_scanning_input() && scan_accepts_controller(instance_id); }
+bool scan_takes(int instance_id) {
+    return is_scanning_input() && scan_accepts_controller(instance_id);
+}
 
 void controller_added(int device_index) {
     SDL_GameController* controller = SDL_GameControllerOpen(device_index);
@@ -75,7 +77,8 @@ void sensor_update(const SDL_ControllerSensorEvent& sensor) {
         const float gx = sensor.data[0] * sensor_rad_to_deg;
         const float gy = sensor.data[1] * sensor_rad_to_deg;
         const float gz = sensor.data[2] * sensor_rad_to_deg;
-        const float dt = static_cast<float>(static_cast<std::uint32_t>(sensor.timestamp - state->last_sensor_timestamp)) * 0.001f;
+        const float dt =
+            static_cast<float>(static_cast<std::uint32_t>(sensor.timestamp - state->last_sensor_timestamp)) * 0.001f;
         state->motion.process_motion(gx, gy, gz, state->accel_x, state->accel_y, state->accel_z, dt);
         state->last_sensor_timestamp = sensor.timestamp;
         const MotionVec3 c = state->motion.calibrated_gyro();
@@ -160,7 +163,9 @@ void drop_file(const SDL_DropEvent& drop) {
 
 } // namespace
 
-bool is_input_capture_active() { return assignment_needs_players() || is_scanning_input(); }
+bool is_input_capture_active() {
+    return assignment_needs_players() || is_scanning_input();
+}
 
 void forward_event_to_ui(const SDL_Event& event) {
     if (is_input_capture_active() || is_scan_finished()) {
@@ -183,9 +188,7 @@ bool handle_event(void* context, SDL_Event* event) {
         detail::call_hook(hooks.open_quit_game_prompt);
         detail::call_hook(hooks.activate_mouse_input);
         break;
-    case SDL_KEYDOWN:
-        key_down(*event);
-        break;
+    case SDL_KEYDOWN: key_down(*event); break;
     case SDL_MOUSEMOTION:
         if (!detail::ui_taking_input()) {
             add_mouse_delta(static_cast<float>(event->motion.xrel), static_cast<float>(event->motion.yrel));
@@ -196,36 +199,18 @@ bool handle_event(void* context, SDL_Event* event) {
         add_mouse_wheel(event->wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event->wheel.y : event->wheel.y);
         forward_event_to_ui(*event);
         break;
-    case SDL_CONTROLLERAXISMOTION:
-        axis_motion(*event);
-        break;
-    case SDL_CONTROLLERBUTTONDOWN:
-        button_down(*event);
-        break;
-    case SDL_CONTROLLERBUTTONUP:
-        detail::call_hook<const SDL_Event&>(hooks.queue_ui_event, *event);
-        break;
-    case SDL_CONTROLLERDEVICEADDED:
-        controller_added(event->cdevice.which);
-        break;
-    case SDL_CONTROLLERDEVICEREMOVED:
-        controller_removed(event->cdevice.which);
-        break;
-    case SDL_CONTROLLERSENSORUPDATE:
-        sensor_update(event->csensor);
-        break;
-    case SDL_DROPBEGIN:
-        dropped_files.clear();
-        break;
-    case SDL_DROPFILE:
-        drop_file(event->drop);
-        break;
+    case SDL_CONTROLLERAXISMOTION: axis_motion(*event); break;
+    case SDL_CONTROLLERBUTTONDOWN: button_down(*event); break;
+    case SDL_CONTROLLERBUTTONUP: detail::call_hook<const SDL_Event&>(hooks.queue_ui_event, *event); break;
+    case SDL_CONTROLLERDEVICEADDED: controller_added(event->cdevice.which); break;
+    case SDL_CONTROLLERDEVICEREMOVED: controller_removed(event->cdevice.which); break;
+    case SDL_CONTROLLERSENSORUPDATE: sensor_update(event->csensor); break;
+    case SDL_DROPBEGIN: dropped_files.clear(); break;
+    case SDL_DROPFILE: drop_file(event->drop); break;
     case SDL_DROPCOMPLETE:
         detail::call_hook<const std::vector<std::filesystem::path>&>(hooks.drop_files, dropped_files);
         break;
-    default:
-        forward_event_to_ui(*event);
-        break;
+    default: forward_event_to_ui(*event); break;
     }
     handle_assignment_event(*event);
     return false;

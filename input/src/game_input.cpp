@@ -11,21 +11,78 @@ namespace {
 using InputTexts = std::array<std::string, game_input_count>;
 
 const InputTexts enum_names = {
-    "Y_AXIS_POS", "Y_AXIS_NEG", "X_AXIS_NEG", "X_AXIS_POS", "A",           "B",
-    "Z",          "L",          "R",          "START",      "C_UP",        "C_DOWN",
-    "C_LEFT",     "C_RIGHT",    "DPAD_UP",    "DPAD_DOWN",  "DPAD_LEFT",   "DPAD_RIGHT",
-    "TOGGLE_MENU", "ACCEPT_MENU", "BACK_MENU", "APPLY_MENU", "TAB_LEFT_MENU", "TAB_RIGHT_MENU",
+    "Y_AXIS_POS",
+    "Y_AXIS_NEG",
+    "X_AXIS_NEG",
+    "X_AXIS_POS",
+    "A",
+    "B",
+    "Z",
+    "L",
+    "R",
+    "START",
+    "C_UP",
+    "C_DOWN",
+    "C_LEFT",
+    "C_RIGHT",
+    "DPAD_UP",
+    "DPAD_DOWN",
+    "DPAD_LEFT",
+    "DPAD_RIGHT",
+    "TOGGLE_MENU",
+    "ACCEPT_MENU",
+    "BACK_MENU",
+    "APPLY_MENU",
+    "TAB_LEFT_MENU",
+    "TAB_RIGHT_MENU",
 };
 
 const InputTexts display_names = {
-    "Up",          "Down",          "Left",         "Right",        "A",               "B",
-    "Z",           "L",             "R",            "Start",        "C Up",            "C Down",
-    "C Left",      "C Right",       "D-Pad Up",     "D-Pad Down",   "D-Pad Left",      "D-Pad Right",
-    "Toggle Menu", "Accept (Menu)", "Back (Menu)",  "Apply (Menu)", "Tab Left (Menu)", "Tab Right (Menu)",
+    "Up",
+    "Down",
+    "Left",
+    "Right",
+    "A",
+    "B",
+    "Z",
+    "L",
+    "R",
+    "Start",
+    "C Up",
+    "C Down",
+    "C Left",
+    "C Right",
+    "D-Pad Up",
+    "D-Pad Down",
+    "D-Pad Left",
+    "D-Pad Right",
+    "Toggle Menu",
+    "Accept (Menu)",
+    "Back (Menu)",
+    "Apply (Menu)",
+    "Tab Left (Menu)",
+    "Tab Right (Menu)",
 };
 
 const InputTexts descriptions = {
-    "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
     "Open or close this configuration menu from in game.",
     "In the quorix interface, performs the action for the currently highlighted item. Like pressing a "
     "button, or toggling a switch.",
@@ -48,11 +105,19 @@ const std::string& text_at(const InputTexts& texts, GameInput input) {
 
 } // namespace
 
-const std::string& get_game_input_enum_name(GameInput input) { return text_at(enum_names, input); }
-const std::string& get_game_input_name(GameInput input) { return text_at(display_names, input); }
-const std::string& get_game_input_description(GameInput input) { return text_at(descriptions, input); }
+const std::string& get_game_input_enum_name(GameInput input) {
+    return text_at(enum_names, input);
+}
+const std::string& get_game_input_name(GameInput input) {
+    return text_at(display_names, input);
+}
+const std::string& get_game_input_description(GameInput input) {
+    return text_at(descriptions, input);
+}
 
-bool is_game_input_hidden(GameInput input) { return hidden_inputs.contains(static_cast<std::uint32_t>(input)); }
+bool is_game_input_hidden(GameInput input) {
+    return hidden_inputs.contains(static_cast<std::uint32_t>(input));
+}
 
 bool is_input_clearable(GameInput input) {
     return input != GameInput::TOGGLE_MENU && input != GameInput::ACCEPT_MENU;

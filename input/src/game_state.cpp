@@ -1,10 +1,10 @@
 // The N64 controller state handed to the game: bindings of the player's profiles evaluated
 // against the keyboard snapshot and the controllers, the stick with its dead zone.
 #include "quorixinput/game_state.h"
-#include "quorixinput/players.h"
-#include "quorixinput/profiles.h"
 #include "host_calls.h"
 #include "internal.h"
+#include "quorixinput/players.h"
+#include "quorixinput/profiles.h"
 #include "registry_internal.h"
 
 #include <algorithm>
@@ -50,26 +50,19 @@ bool key_pressed(int scancode) {
 
 float field_value(int player, const InputField& field) {
     switch (field.input_type) {
-    case input_type_keyboard:
-        return key_pressed(field.input_id) ? 1.0f : 0.0f;
-    case input_type_controller_button:
-        return get_controller_button(player, field.input_id) ? 1.0f : 0.0f;
-    case input_type_controller_axis:
-        return get_controller_axis(player, field.input_id);
-    default:
-        return 0.0f;
+    case input_type_keyboard: return key_pressed(field.input_id) ? 1.0f : 0.0f;
+    case input_type_controller_button: return get_controller_button(player, field.input_id) ? 1.0f : 0.0f;
+    case input_type_controller_axis: return get_controller_axis(player, field.input_id);
+    default: return 0.0f;
     }
 }
 
 bool field_pressed(int player, const InputField& field) {
     switch (field.input_type) {
     case input_type_keyboard:
-    case input_type_controller_button:
-        return field_value(player, field) != 0.0f;
-    case input_type_controller_axis:
-        return field_value(player, field) >= 0.5f;
-    default:
-        return false;
+    case input_type_controller_button: return field_value(player, field) != 0.0f;
+    case input_type_controller_axis: return field_value(player, field) >= 0.5f;
+    default: return false;
     }
 }
 
@@ -100,7 +93,9 @@ bool is_alt_enter(int scancode, std::uint16_t modifiers) {
     return scancode == SDL_SCANCODE_RETURN && (modifiers & alt_mask) != 0;
 }
 
-bool is_ui_taking_input() { return detail::ui_taking_input(); }
+bool is_ui_taking_input() {
+    return detail::ui_taking_input();
+}
 
 bool is_binding_pressed(int player, const std::array<InputField, 2>& fields) {
     return std::any_of(fields.begin(), fields.end(), [&](const InputField& f) { return field_pressed(player, f); });

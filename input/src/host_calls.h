@@ -26,8 +26,7 @@ inline std::optional<double> general_option(const char* key) {
     return std::nullopt;
 }
 
-template <typename... Args>
-void call_hook(void (*fn)(Args...), Args... args) {
+template <typename... Args> void call_hook(void (*fn)(Args...), Args... args) {
     if (fn) {
         fn(args...);
     }

@@ -18,10 +18,16 @@ KeyboardSnapshot sdl_keyboard() {
 
 } // namespace
 
-void set_host_hooks(const InputHostHooks& hooks) { installed_hooks = hooks; }
-const InputHostHooks& host_hooks() { return installed_hooks; }
+void set_host_hooks(const InputHostHooks& hooks) {
+    installed_hooks = hooks;
+}
+const InputHostHooks& host_hooks() {
+    return installed_hooks;
+}
 
-void set_keyboard_source(KeyboardSource source) { keyboard_source.store(source); }
+void set_keyboard_source(KeyboardSource source) {
+    keyboard_source.store(source);
+}
 
 KeyboardSnapshot read_keyboard_source() {
     const KeyboardSource source = keyboard_source.load();

@@ -53,10 +53,9 @@ KeyTexts build_key_texts() {
         texts[104 + i] = "F" + std::to_string(13 + i);
     }
     const std::pair<std::int32_t, char32_t> singles[] = {
-        {79, 0x23F5}, {80, 0x23F4}, {81, 0x23F7}, {82, 0x23F6}, {41, 0x242F}, {40, 0x242E},
-        {42, 0x242D}, {43, 0x242B}, {44, 0x243A}, {57, 0x242C}, {70, 0x2430}, {71, 0x2431},
-        {72, 0x2432}, {73, 0x2434}, {74, 0x2435}, {75, 0x2436}, {76, 0x2437}, {77, 0x2438},
-        {78, 0x2439}, {83, 0x2433},
+        {79, 0x23F5}, {80, 0x23F4}, {81, 0x23F7}, {82, 0x23F6}, {41, 0x242F}, {40, 0x242E}, {42, 0x242D},
+        {43, 0x242B}, {44, 0x243A}, {57, 0x242C}, {70, 0x2430}, {71, 0x2431}, {72, 0x2432}, {73, 0x2434},
+        {74, 0x2435}, {75, 0x2436}, {76, 0x2437}, {77, 0x2438}, {78, 0x2439}, {83, 0x2433},
     };
     for (const auto& [scancode, glyph] : singles) {
         texts[scancode] = utf8(glyph);
@@ -75,7 +74,12 @@ constexpr std::array<char32_t, 21> button_glyphs = {
 
 // By |id| - 1: {glyph for the positive direction, glyph for the negative direction}.
 constexpr std::array<std::pair<char32_t, char32_t>, 6> axis_glyphs = {{
-    {0x21C0, 0x21BC}, {0x21C2, 0x21BE}, {0x21C1, 0x21BD}, {0x21C3, 0x21BF}, {0x2196, 0x21DC}, {0x2197, 0x21DD},
+    {0x21C0, 0x21BC},
+    {0x21C2, 0x21BE},
+    {0x21C1, 0x21BD},
+    {0x21C3, 0x21BF},
+    {0x2196, 0x21DC},
+    {0x2197, 0x21DD},
 }};
 
 const std::string unknown_text = "UNKNOWN";
@@ -84,8 +88,7 @@ const std::string unknown_text = "UNKNOWN";
 
 std::string InputField::to_string() const {
     switch (input_type) {
-    case input_type_none:
-        return {};
+    case input_type_none: return {};
     case input_type_keyboard: {
         const auto it = key_texts.find(input_id);
         return it == key_texts.end() ? unknown_text : it->second;
@@ -103,8 +106,7 @@ std::string InputField::to_string() const {
         const auto& glyphs = axis_glyphs[static_cast<std::size_t>(magnitude - 1)];
         return utf8(input_id > 0 ? glyphs.first : glyphs.second);
     }
-    default:
-        return unknown_text;
+    default: return unknown_text;
     }
 }
 

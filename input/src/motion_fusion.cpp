@@ -14,29 +14,57 @@ constexpr float rad_to_deg = 180.0f / pi;
 using V = MotionVec3;
 using Q = MotionQuat;
 
-V operator+(V a, V b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V operator-(V a, V b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V operator*(V a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-V operator/(V a, float s) { return {a.x / s, a.y / s, a.z / s}; }
-bool operator==(V a, V b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-float dot(V a, V b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V cross(V a, V b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-float length(V a) { return std::sqrt(dot(a, a)); }
-bool is_zero(V a) { return a.x == 0 && a.y == 0 && a.z == 0; }
+V operator+(V a, V b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+V operator-(V a, V b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+V operator*(V a, float s) {
+    return {a.x * s, a.y * s, a.z * s};
+}
+V operator/(V a, float s) {
+    return {a.x / s, a.y / s, a.z / s};
+}
+bool operator==(V a, V b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+float dot(V a, V b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+V cross(V a, V b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+float length(V a) {
+    return std::sqrt(dot(a, a));
+}
+bool is_zero(V a) {
+    return a.x == 0 && a.y == 0 && a.z == 0;
+}
 V normalized(V a) {
     const float l = length(a);
     return l > 0 ? a / l : a;
 }
-V vmin(V a, V b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)}; }
-V vmax(V a, V b) { return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}; }
-float& at(V& v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
-float at(const V& v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
+V vmin(V a, V b) {
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+}
+V vmax(V a, V b) {
+    return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+}
+float& at(V& v, int i) {
+    return i == 0 ? v.x : (i == 1 ? v.y : v.z);
+}
+float at(const V& v, int i) {
+    return i == 0 ? v.x : (i == 1 ? v.y : v.z);
+}
 
 Q operator*(Q a, Q b) {
     return {a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z, a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
             a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x, a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w};
 }
-Q conjugate(Q q) { return {q.w, -q.x, -q.y, -q.z}; }
+Q conjugate(Q q) {
+    return {q.w, -q.x, -q.y, -q.z};
+}
 // q v q*.
 V rotate(Q q, V v) {
     const Q r = q * Q{0, v.x, v.y, v.z} * conjugate(q);
@@ -48,7 +76,9 @@ Q normalized(Q q) {
 }
 
 // The angle between two unit vectors in degrees.
-float angle_deg(V a, V b) { return std::acos(std::clamp(dot(a, b), -1.0f, 1.0f)) * rad_to_deg; }
+float angle_deg(V a, V b) {
+    return std::acos(std::clamp(dot(a, b), -1.0f, 1.0f)) * rad_to_deg;
+}
 
 // a x b scaled to length angle(a, b) / time; zero when the cross product is zero.
 V rotation_rate(V a, V b, float time) {
@@ -191,8 +221,8 @@ void MotionFusion::stillness_step(MotionVec3 g, MotionVec3 a, float dt, bool fus
     }
 
     stillness_time_ = std::min(s.stillness_calibration_ease_in_time, stillness_time_ + dt);
-    const float ease = s.stillness_calibration_ease_in_time > 0 ? -stillness_time_ / s.stillness_calibration_ease_in_time
-                                                                 : -1.0f;
+    const float ease =
+        s.stillness_calibration_ease_in_time > 0 ? -stillness_time_ / s.stillness_calibration_ease_in_time : -1.0f;
     const float k = h <= 0 ? 0.0f : std::exp2(ease * dt / h);
     confidence_ = std::min(1.0f, confidence_ + dt * s.stillness_confidence_rate);
 
@@ -301,10 +331,12 @@ void MotionFusion::orientation_update(MotionVec3 c, MotionVec3 a, float gravity_
         speed = shakiness_ < shaky_max ? s.gravity_correction_still_speed : s.gravity_correction_shaky_speed;
     } else {
         const float t = std::clamp((shakiness_ - shaky_min) / (shaky_max - shaky_min), 0.0f, 1.0f);
-        speed = s.gravity_correction_still_speed + t * (s.gravity_correction_shaky_speed - s.gravity_correction_still_speed);
+        speed = s.gravity_correction_still_speed +
+                t * (s.gravity_correction_shaky_speed - s.gravity_correction_still_speed);
     }
 
-    const float floor = std::max(s.gravity_correction_min_speed, omega * pi / 180.0f * s.gravity_correction_gyro_factor);
+    const float floor =
+        std::max(s.gravity_correction_min_speed, omega * pi / 180.0f * s.gravity_correction_gyro_factor);
     if (floor < speed) {
         const float lo = s.gravity_correction_gyro_min;
         const float hi = s.gravity_correction_gyro_max;
@@ -325,8 +357,8 @@ void MotionFusion::orientation_update(MotionVec3 c, MotionVec3 a, float gravity_
         align_axis = normalized(align_axis);
     }
     const float sin_theta = std::sin(theta / 2);
-    orientation_ = orientation_ * Q{std::cos(theta / 2), align_axis.x * sin_theta, align_axis.y * sin_theta,
-                                    align_axis.z * sin_theta};
+    orientation_ = orientation_ *
+                   Q{std::cos(theta / 2), align_axis.x * sin_theta, align_axis.y * sin_theta, align_axis.z * sin_theta};
     linear_accel_ = a + gravity_;
     orientation_ = normalized(orientation_);
 }

@@ -1,11 +1,11 @@
 // The committed and assignment player tables, single-player mode and the player assignment
 // that the UI's assign-players dialog drives through SDL events.
-#include "quorixinput/controllers.h"
-#include "quorixinput/game_state.h"
 #include "quorixinput/players.h"
-#include "quorixinput/profiles.h"
 #include "host_calls.h"
 #include "internal.h"
+#include "quorixinput/controllers.h"
+#include "quorixinput/game_state.h"
+#include "quorixinput/profiles.h"
 #include "registry_internal.h"
 
 #include "platform/clock.h"
@@ -33,17 +33,23 @@ std::atomic<bool> finished{false};
 std::atomic<std::size_t> min_players{1};
 std::atomic<std::size_t> max_player_count{4};
 
-PlayerTable& table(bool assigning_table) { return assigning_table ? assignment : committed; }
+PlayerTable& table(bool assigning_table) {
+    return assigning_table ? assignment : committed;
+}
 
 bool valid_locked(const PlayerTable& t, int player) {
     return player >= 0 && player < max_players && static_cast<std::size_t>(player) < t.count;
 }
 
-std::int64_t now() { return platform::time_since_start(); }
+std::int64_t now() {
+    return platform::time_since_start();
+}
 
 } // namespace
 
-bool is_single_player_mode() { return single_player.load(); }
+bool is_single_player_mode() {
+    return single_player.load();
+}
 
 void set_single_player_mode(bool on) {
     if (!on && single_player.load()) {
@@ -57,14 +63,18 @@ void set_player_count_range(std::size_t minimum, std::size_t maximum) {
     max_player_count.store(std::min<std::size_t>(maximum, max_players));
 }
 
-std::size_t get_max_players() { return single_player.load() ? 1 : max_player_count.load(); }
+std::size_t get_max_players() {
+    return single_player.load() ? 1 : max_player_count.load();
+}
 
 std::size_t get_num_players() {
     std::lock_guard lock(detail::device_mutex());
     return committed.count;
 }
 
-bool has_enough_players() { return get_num_players() >= min_players.load(); }
+bool has_enough_players() {
+    return get_num_players() >= min_players.load();
+}
 
 PlayerSlot get_player_slot(int player, bool assigning_table) {
     if (player < 0 || player >= max_players) {
@@ -142,7 +152,9 @@ void remove_controller_from_players(SDL_GameController* controller) {
     }
 }
 
-bool is_assigning_players() { return assigning.load(); }
+bool is_assigning_players() {
+    return assigning.load();
+}
 
 void start_player_assignment() {
     std::lock_guard lock(detail::device_mutex());

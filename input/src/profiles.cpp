@@ -1,8 +1,8 @@
 // The profile table, its key index and custom lists, the players' profile choices and the
 // per-player keyboard profiles.
-#include "quorixinput/players.h"
 #include "quorixinput/profiles.h"
 #include "internal.h"
+#include "quorixinput/players.h"
 
 #include <algorithm>
 #include <memory>
@@ -68,8 +68,7 @@ int find_locked(const std::string& key) {
     return it == key_index.end() ? -1 : it->second;
 }
 
-void load_defaults(InputProfile& profile, DeviceType device, GameInput input,
-                   const std::vector<InputField>& defaults) {
+void load_defaults(InputProfile& profile, DeviceType device, GameInput input, const std::vector<InputField>& defaults) {
     auto& slots = profile.bindings[static_cast<std::size_t>(input)];
     slots[0] = defaults.size() > 0 ? defaults[0] : InputField{};
     slots[1] = defaults.size() > 1 ? defaults[1] : InputField{};
@@ -96,12 +95,9 @@ std::string get_profile_name(int profile) {
 std::vector<int> get_custom_profiles(DeviceType device) {
     std::lock_guard lock(profiles_mutex);
     switch (device) {
-    case DeviceType::Keyboard:
-        return custom_keyboard;
-    case DeviceType::Controller:
-        return custom_controller;
-    default:
-        return {};
+    case DeviceType::Keyboard: return custom_keyboard;
+    case DeviceType::Controller: return custom_controller;
+    default: return {};
     }
 }
 
@@ -194,13 +190,17 @@ int get_sp_controller_profile() {
     return sp_controller;
 }
 
-std::string get_mp_keyboard_profile_key(int player) { return "keyboard_mp_player_" + std::to_string(player); }
+std::string get_mp_keyboard_profile_key(int player) {
+    return "keyboard_mp_player_" + std::to_string(player);
+}
 
 std::string get_mp_keyboard_profile_name(int player) {
     return "Keyboard (Player " + std::to_string(player + 1) + ")";
 }
 
-int find_mp_keyboard_profile(int player) { return find_input_profile(get_mp_keyboard_profile_key(player)); }
+int find_mp_keyboard_profile(int player) {
+    return find_input_profile(get_mp_keyboard_profile_key(player));
+}
 
 int get_mp_keyboard_profile(int player) {
     const std::string key = get_mp_keyboard_profile_key(player);
@@ -239,12 +239,9 @@ int get_player_profile(int player, DeviceType device) {
     std::lock_guard lock(profiles_mutex);
     const auto& choice = player_choices[static_cast<std::size_t>(player)];
     switch (device) {
-    case DeviceType::Controller:
-        return choice.controller;
-    case DeviceType::Keyboard:
-        return choice.keyboard;
-    default:
-        return -1;
+    case DeviceType::Controller: return choice.controller;
+    case DeviceType::Keyboard: return choice.keyboard;
+    default: return -1;
     }
 }
 

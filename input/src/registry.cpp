@@ -1,7 +1,7 @@
 // The registry of open SDL controllers by joystick instance id, the connected list, and the
 // gyro, mouse and wheel accumulators with their snapshots.
-#include "quorixinput/game_state.h"
 #include "internal.h"
+#include "quorixinput/game_state.h"
 #include "registry_internal.h"
 
 #include <atomic>
@@ -45,9 +45,13 @@ std::mutex& device_mutex() {
     return mutex;
 }
 
-MotionState& motion_entry_locked(int instance_id) { return *entry_locked(instance_id); }
+MotionState& motion_entry_locked(int instance_id) {
+    return *entry_locked(instance_id);
+}
 
-const std::vector<SDL_GameController*>& connected_locked() { return connected; }
+const std::vector<SDL_GameController*>& connected_locked() {
+    return connected;
+}
 
 KeyboardSnapshot current_keyboard() {
     std::lock_guard lock(keyboard_mutex);
@@ -159,7 +163,9 @@ void add_mouse_delta(float x, float y) {
     mouse_accum_y += y;
 }
 
-void add_mouse_wheel(int steps) { wheel_total.fetch_add(steps); }
+void add_mouse_wheel(int steps) {
+    wheel_total.fetch_add(steps);
+}
 
 std::array<float, 2> get_gyro_snapshot(int instance_id) {
     std::shared_ptr<MotionState> entry;
@@ -179,6 +185,8 @@ std::array<float, 2> get_mouse_snapshot() {
     return {mouse_snapshot_x, mouse_snapshot_y};
 }
 
-int get_mouse_wheel_total() { return wheel_total.load(); }
+int get_mouse_wheel_total() {
+    return wheel_total.load();
+}
 
 } // namespace quorixinput

@@ -1,9 +1,9 @@
 // Rumble: the game's per-channel requests, per-player levels that rise and decay once per VI,
 // and the motors driven with a smoothed strength scaled by the "rumble_strength" setting.
-#include "quorixinput/game_state.h"
-#include "quorixinput/players.h"
 #include "host_calls.h"
 #include "internal.h"
+#include "quorixinput/game_state.h"
+#include "quorixinput/players.h"
 #include "registry_internal.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The binding scan state.
-#include "quorixinput/players.h"
 #include "quorixinput/scan.h"
 #include "internal.h"
+#include "quorixinput/players.h"
 
 #include <mutex>
 

@@ -15,11 +15,11 @@
 namespace {
 
 using namespace quorixinput;
+using nlohmann::json;
 using quorixinput_test::InputTest;
 using quorixinput_test::read_file;
 using quorixinput_test::TempDir;
 using quorixinput_test::write_file;
-using nlohmann::json;
 
 class ControlsFile : public InputTest {
 protected:
@@ -96,18 +96,21 @@ TEST_F(ControlsFile, SaveAndLoadRoundTrip) {
 TEST_F(ControlsFile, LoadRulesForEntries) {
     const json file = {
         {"version", 1},
-        {"profiles",
-         json::array({
-             {{"key", "mouse_pad"}, {"name", "Mouse"}, {"device", "Mouse"}, {"custom", true},
-              {"mappings", {{"A", json::array({{{"input_type", 3}, {"input_id", 7}}})},
+        {"profiles", json::array({
+                         {{"key", "mouse_pad"},
+                          {"name", "Mouse"},
+                          {"device", "Mouse"},
+                          {"custom", true},
+                          {"mappings",
+                           {{"A", json::array({{{"input_type", 3}, {"input_id", 7}}})},
                             {"B", json::array({{{"input_type", 7}, {"input_id", true}},
                                                {{"input_type", "x"}, {"input_id", 1}}})}}}},
-             {{"key", "no_maps"}, {"name", "No maps"}, {"device", "Keyboard"}},
-             {{"key", ""}, {"name", "Empty key"}, {"device", "Keyboard"}},
-             {{"key", "no_device"}, {"name", "No device"}},
-             {{"key", 5}, {"name", "Bad key"}, {"device", "Keyboard"}},
-             "not an object",
-         })},
+                         {{"key", "no_maps"}, {"name", "No maps"}, {"device", "Keyboard"}},
+                         {{"key", ""}, {"name", "Empty key"}, {"device", "Keyboard"}},
+                         {{"key", "no_device"}, {"name", "No device"}},
+                         {{"key", 5}, {"name", "Bad key"}, {"device", "Keyboard"}},
+                         "not an object",
+                     })},
         {"controllers",
          json::array({
              {{"guid", {{"serial", "A"}, {"vendor", 1}, {"product", 2}, {"version", 3}, {"crc16", 4}}},
@@ -132,7 +135,7 @@ TEST_F(ControlsFile, LoadRulesForEntries) {
     EXPECT_EQ(read_input_binding(pad, GameInput::A, 0), (InputField{3, 7}));
     EXPECT_EQ(read_input_binding(pad, GameInput::A, 1), InputField{}); // one-element array
     EXPECT_EQ(read_input_binding(pad, GameInput::B, 0), (InputField{7, 1}));
-    EXPECT_EQ(read_input_binding(pad, GameInput::B, 1), InputField{}); // malformed binding skipped
+    EXPECT_EQ(read_input_binding(pad, GameInput::B, 1), InputField{});            // malformed binding skipped
     EXPECT_EQ(read_input_binding(pad, GameInput::C_LEFT, 1), (InputField{3, 3})); // missing: defaults
 
     const int no_maps = find_input_profile("no_maps");

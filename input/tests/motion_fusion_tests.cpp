@@ -21,7 +21,7 @@ TEST(MotionFusion, StillControllerCalibratesItsBias) {
     MotionFusion fusion;
     feed_still(fusion, 9);
     EXPECT_FLOAT_EQ(fusion.min_gyro_delta().x, 1.0f + 9 * 0.01f); // grows until judged
-    feed_still(fusion, 1);                                          // 10 samples, 0.5 s
+    feed_still(fusion, 1);                                        // 10 samples, 0.5 s
     EXPECT_NEAR(fusion.min_gyro_delta().x, 0.02f, 1e-5);
     EXPECT_FLOAT_EQ(fusion.min_accel_delta().y, 0.0f);
     EXPECT_EQ(fusion.calibration_count(), 0);

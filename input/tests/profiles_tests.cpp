@@ -51,7 +51,7 @@ TEST_F(Profiles, BuiltInDefaults) {
 
     const int k = add_input_profile("k", "K", DeviceType::Keyboard, false);
     reset_profile_bindings(k, DeviceType::Keyboard);
-    const std::int32_t expected[24] = {26, 22, 4,  7,  44, 225, 20, 8,  21, 40,  82, 81,
+    const std::int32_t expected[24] = {26, 22, 4,  7,  44, 225, 20, 8,  21,  40, 82,  81,
                                        80, 79, 12, 14, 13, 15,  41, 40, 106, 9,  107, 108};
     for (std::uint32_t i = 0; i < 24; ++i) {
         EXPECT_EQ(read_input_binding(k, static_cast<GameInput>(i), 0), (InputField{1, expected[i]})) << i;

@@ -12,7 +12,9 @@ FakeHost fake_host;
 std::array<std::uint8_t, SDL_NUM_SCANCODES> keys{};
 std::uint16_t modifiers = 0;
 
-quorixinput::KeyboardSnapshot fake_keyboard() { return {keys.data(), static_cast<int>(keys.size()), modifiers}; }
+quorixinput::KeyboardSnapshot fake_keyboard() {
+    return {keys.data(), static_cast<int>(keys.size()), modifiers};
+}
 
 quorixinput::InputHostHooks fake_hooks() {
     quorixinput::InputHostHooks h;
@@ -50,10 +52,16 @@ int device_index_of(int instance_id) {
 
 } // namespace
 
-FakeHost& host() { return fake_host; }
+FakeHost& host() {
+    return fake_host;
+}
 
-void press_key(int scancode, bool down) { keys[static_cast<std::size_t>(scancode)] = down ? 1 : 0; }
-void set_modifiers(std::uint16_t m) { modifiers = m; }
+void press_key(int scancode, bool down) {
+    keys[static_cast<std::size_t>(scancode)] = down ? 1 : 0;
+}
+void set_modifiers(std::uint16_t m) {
+    modifiers = m;
+}
 
 int VirtualPad::rumble(void* userdata, Uint16 low, Uint16 high) {
     auto* record = static_cast<Record*>(userdata);
@@ -81,10 +89,16 @@ VirtualPad::VirtualPad(std::uint16_t vendor, std::uint16_t product, bool rumble_
     instance_id_ = SDL_JoystickInstanceID(joystick_);
 }
 
-VirtualPad::~VirtualPad() { detach(); }
+VirtualPad::~VirtualPad() {
+    detach();
+}
 
-void VirtualPad::set_button(int button, bool down) { SDL_JoystickSetVirtualButton(joystick_, button, down ? 1 : 0); }
-void VirtualPad::set_axis(int axis, std::int16_t value) { SDL_JoystickSetVirtualAxis(joystick_, axis, value); }
+void VirtualPad::set_button(int button, bool down) {
+    SDL_JoystickSetVirtualButton(joystick_, button, down ? 1 : 0);
+}
+void VirtualPad::set_axis(int axis, std::int16_t value) {
+    SDL_JoystickSetVirtualAxis(joystick_, axis, value);
+}
 
 void VirtualPad::detach() {
     if (!joystick_) {

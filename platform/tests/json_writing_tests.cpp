@@ -25,7 +25,9 @@ using platform_testing::read_all;
 using platform_testing::write_all;
 
 std::vector<std::string> told;
-void remember(const std::string& text) { told.push_back(text); }
+void remember(const std::string& text) {
+    told.push_back(text);
+}
 
 class SettingsWriter : public ::testing::Test {
 protected:

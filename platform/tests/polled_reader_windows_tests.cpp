@@ -18,8 +18,8 @@ void append_bytes(const std::filesystem::path& path, const std::string& text) {
 }
 
 TEST(WindowsPolledReader, AGrowingFileGivesWhatItGrewBy) {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                       ("quorix-polled-" + std::to_string(GetCurrentProcessId()) + ".txt");
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("quorix-polled-" + std::to_string(GetCurrentProcessId()) + ".txt");
     std::filesystem::remove(file);
     append_bytes(file, "down a\n");
     {

@@ -135,9 +135,12 @@ TEST_F(StartProcess, ArgumentsArriveUnchangedAndTheExitStatusComesBack) {
 }
 
 TEST_F(StartProcess, WhatCannotBeStartedHoldsNoHelper) {
-    for (const std::vector<std::string>& argv : std::vector<std::vector<std::string>>{
-             {}, {""}, {"/nonexistent/quorix-helper"}, {"quorix-helper-on-no-path"},
-             {"sh", "-c", std::string("exit 0\0 rest", 12)}}) {
+    for (const std::vector<std::string>& argv :
+         std::vector<std::vector<std::string>>{{},
+                                               {""},
+                                               {"/nonexistent/quorix-helper"},
+                                               {"quorix-helper-on-no-path"},
+                                               {"sh", "-c", std::string("exit 0\0 rest", 12)}}) {
         platform::ChildProcess child = platform::start_process(argv);
         EXPECT_FALSE(child) << (argv.empty() ? "(no arguments)" : argv[0]);
         EXPECT_EQ(child.id(), 0u);
@@ -159,7 +162,7 @@ TEST_F(StartProcess, AHelperLetGoRunsOnAndAMoveCarriesIt) {
         platform::ChildProcess third;
         third = std::move(second);
         EXPECT_EQ(third.id(), id);
-    } // let go here
+    }                       // let go here
     std::ifstream in(fifo); // waits for the helper to open its end
     std::string line;
     std::getline(in, line);

@@ -46,9 +46,19 @@ std::vector<std::string> zero_separated(const std::filesystem::path& path) {
 TEST(WindowsHelpers, ArgumentsArriveUnchangedAndTheExitStatusComesBack) {
     const std::filesystem::path out =
         std::filesystem::temp_directory_path() / ("quorix-echo-" + std::to_string(GetCurrentProcessId()) + ".bin");
-    const std::vector<std::string> args = {"plain",        "two words",      "tab\there",     "quote\"inside", "\"",
-                                           "trailing\\",   "a\\\\\"b",       "C:\\mods dir\\", "",             "%PATH%",
-                                           "a & b | c ^d", "\xC3\xA9t\xC3\xA9", "\\\\server\\share"};
+    const std::vector<std::string> args = {"plain",
+                                           "two words",
+                                           "tab\there",
+                                           "quote\"inside",
+                                           "\"",
+                                           "trailing\\",
+                                           "a\\\\\"b",
+                                           "C:\\mods dir\\",
+                                           "",
+                                           "%PATH%",
+                                           "a & b | c ^d",
+                                           "\xC3\xA9t\xC3\xA9",
+                                           "\\\\server\\share"};
     std::vector<std::string> argv = {utf8_path(echo_helper()), utf8_path(out)};
     argv.insert(argv.end(), args.begin(), args.end());
     platform::ChildProcess child = platform::start_process(argv);
@@ -63,13 +73,13 @@ TEST(WindowsHelpers, ArgumentsArriveUnchangedAndTheExitStatusComesBack) {
 
 TEST(WindowsHelpers, WhatCannotBeStartedHoldsNoHelper) {
     const std::string helper = utf8_path(echo_helper());
-    for (const std::vector<std::string>& argv : std::vector<std::vector<std::string>>{
-             {},
-             {""},
-             {"C:\\nonexistent\\quorix-helper.exe"},
-             {"name\"with a quote"},
-             {helper, std::string("a\0b", 3)},
-             {helper, "\xFF not UTF-8"}}) {
+    for (const std::vector<std::string>& argv :
+         std::vector<std::vector<std::string>>{{},
+                                               {""},
+                                               {"C:\\nonexistent\\quorix-helper.exe"},
+                                               {"name\"with a quote"},
+                                               {helper, std::string("a\0b", 3)},
+                                               {helper, "\xFF not UTF-8"}}) {
         platform::ChildProcess child = platform::start_process(argv);
         EXPECT_FALSE(child) << (argv.empty() ? "(no arguments)" : argv[0]);
         EXPECT_EQ(child.id(), 0u);

@@ -27,9 +27,9 @@ std::uint32_t RenderDescriptorSetBuilder::addRange(RenderDescriptorRangeType typ
     return first;
 }
 
-#define FACET_RANGE_SHORTHAND(name, type)                                                                      \
-    std::uint32_t RenderDescriptorSetBuilder::name(std::uint32_t binding, std::uint32_t count) {               \
-        return addRange(RenderDescriptorRangeType::type, binding, count);                                      \
+#define FACET_RANGE_SHORTHAND(name, type)                                                                              \
+    std::uint32_t RenderDescriptorSetBuilder::name(std::uint32_t binding, std::uint32_t count) {                       \
+        return addRange(RenderDescriptorRangeType::type, binding, count);                                              \
     }
 FACET_RANGE_SHORTHAND(addConstantBuffer, CONSTANT_BUFFER)
 FACET_RANGE_SHORTHAND(addFormattedBuffer, FORMATTED_BUFFER)
@@ -78,8 +78,8 @@ void RenderPipelineLayoutBuilder::begin(bool isLocal, bool allowInputLayout) {
     open = true;
 }
 
-std::uint32_t RenderPipelineLayoutBuilder::addPushConstant(std::uint32_t binding, std::uint32_t set,
-                                                           std::uint32_t size, std::uint32_t stageFlags) {
+std::uint32_t RenderPipelineLayoutBuilder::addPushConstant(std::uint32_t binding, std::uint32_t set, std::uint32_t size,
+                                                           std::uint32_t stageFlags) {
     assert(open);
     RenderPushConstantRange range;
     range.binding = binding;
@@ -98,7 +98,8 @@ std::uint32_t RenderPipelineLayoutBuilder::addDescriptorSet(const RenderDescript
     for (std::uint32_t i = 0; i < setDesc.descriptorRangesCount; i++) {
         RenderDescriptorRange range = setDesc.descriptorRanges[i];
         if (range.immutableSampler != nullptr) {
-            auto& copy = samplerPointerArrays.emplace_back(range.immutableSampler, range.immutableSampler + range.count);
+            auto& copy =
+                samplerPointerArrays.emplace_back(range.immutableSampler, range.immutableSampler + range.count);
             range.immutableSampler = copy.data();
         }
         descriptorRanges.push_back(range);

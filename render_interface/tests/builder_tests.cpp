@@ -7,7 +7,9 @@ using namespace facet;
 
 namespace {
 
-const RenderSampler* fakeSampler(std::uintptr_t n) { return reinterpret_cast<const RenderSampler*>(n * 16); }
+const RenderSampler* fakeSampler(std::uintptr_t n) {
+    return reinterpret_cast<const RenderSampler*>(n * 16);
+}
 
 TEST(DescriptorSetBuilder, ReturnsFlatIndices) {
     RenderDescriptorSetBuilder builder;

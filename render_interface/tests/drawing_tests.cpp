@@ -36,10 +36,10 @@ protected:
         readback = device()->createBuffer(bufferDesc(Size * Size * 4, RenderHeapType::READBACK));
         ASSERT_TRUE(readback->isValid());
 
-        vertexShader = device()->createShader(triangle_vert_spirv, sizeof(triangle_vert_spirv), "main",
-                                              RenderShaderFormat::SPIRV);
-        pixelShader = device()->createShader(color_frag_spirv, sizeof(color_frag_spirv), "main",
-                                             RenderShaderFormat::SPIRV);
+        vertexShader =
+            device()->createShader(triangle_vert_spirv, sizeof(triangle_vert_spirv), "main", RenderShaderFormat::SPIRV);
+        pixelShader =
+            device()->createShader(color_frag_spirv, sizeof(color_frag_spirv), "main", RenderShaderFormat::SPIRV);
         RenderPipelineLayoutBuilder layoutBuilder;
         layoutBuilder.begin();
         layoutBuilder.addPushConstant(0, 0, 16, RenderShaderStageFlag::PIXEL);
@@ -55,8 +55,13 @@ protected:
         desc.primitiveTopology = RenderPrimitiveTopology::TRIANGLE_LIST;
         desc.cullMode = RenderCullMode::NONE;
         desc.renderTargetFormat[0] = RenderFormat::R8G8B8A8_UNORM;
-        desc.renderTargetBlend[0] = {false,           RenderBlend::ONE, RenderBlend::ZERO, RenderBlendOperation::ADD,
-                                     RenderBlend::ONE, RenderBlend::ZERO, RenderBlendOperation::ADD,
+        desc.renderTargetBlend[0] = {false,
+                                     RenderBlend::ONE,
+                                     RenderBlend::ZERO,
+                                     RenderBlendOperation::ADD,
+                                     RenderBlend::ONE,
+                                     RenderBlend::ZERO,
+                                     RenderBlendOperation::ADD,
                                      RenderColorWriteEnable::ALL};
         desc.renderTargetCount = 1;
         pipeline = device()->createGraphicsPipeline(desc);
@@ -78,9 +83,9 @@ protected:
     void copyToReadback(RenderCommandList& list) {
         RenderTextureBarrier barrier{target.get(), RenderTextureLayout::COPY_SOURCE};
         list.barriers(RenderBarrierStage::COPY, nullptr, 0, &barrier, 1);
-        list.copyTextureRegion(
-            RenderTextureCopyLocation::PlacedFootprint(readback.get(), RenderFormat::R8G8B8A8_UNORM, Size, Size, 1, Size),
-            RenderTextureCopyLocation::Subresource(target.get()));
+        list.copyTextureRegion(RenderTextureCopyLocation::PlacedFootprint(readback.get(), RenderFormat::R8G8B8A8_UNORM,
+                                                                          Size, Size, 1, Size),
+                               RenderTextureCopyLocation::Subresource(target.get()));
     }
 
     std::uint32_t pixel(std::uint32_t x, std::uint32_t y) {
@@ -161,20 +166,53 @@ TEST_F(DrawingTest, HeldAndReplacedClearsLeaveThePixelsOfEveryClear) {
         std::uint32_t center, topLeft, topRight; // at (8, 8), (1, 1), (14, 1)
     };
     const Case cases[] = {
-        {"a whole clear, then a draw", [&](RenderCommandList& l) { l.clearColor(0, odd); drawRed(l); }, R, O, O},
+        {"a whole clear, then a draw",
+         [&](RenderCommandList& l) {
+             l.clearColor(0, odd);
+             drawRed(l);
+         },
+         R, O, O},
         {"two whole clears, then a draw",
-         [&](RenderCommandList& l) { l.clearColor(0, blue); l.clearColor(0, odd); drawRed(l); }, R, O, O},
+         [&](RenderCommandList& l) {
+             l.clearColor(0, blue);
+             l.clearColor(0, odd);
+             drawRed(l);
+         },
+         R, O, O},
         {"a whole clear with nothing drawn", [&](RenderCommandList& l) { l.clearColor(0, odd); }, O, O, O},
         {"a rectangle reaching past the framebuffer clears it whole",
-         [&](RenderCommandList& l) { l.clearColor(0, odd, &beyond, 1); drawRed(l); }, R, O, O},
+         [&](RenderCommandList& l) {
+             l.clearColor(0, odd, &beyond, 1);
+             drawRed(l);
+         },
+         R, O, O},
         {"a partial clear after a whole one",
-         [&](RenderCommandList& l) { l.clearColor(0, odd); l.clearColor(0, blue, &corner, 1); drawRed(l); }, R, B, O},
+         [&](RenderCommandList& l) {
+             l.clearColor(0, odd);
+             l.clearColor(0, blue, &corner, 1);
+             drawRed(l);
+         },
+         R, B, O},
         {"a partial clear first, then a whole one",
-         [&](RenderCommandList& l) { l.clearColor(0, blue, &corner, 1); l.clearColor(0, odd); }, O, O, O},
+         [&](RenderCommandList& l) {
+             l.clearColor(0, blue, &corner, 1);
+             l.clearColor(0, odd);
+         },
+         O, O, O},
         {"a partial clear over a draw",
-         [&](RenderCommandList& l) { l.clearColor(0, blue); drawRed(l); l.clearColor(0, odd, &middle, 1); }, O, B, B},
+         [&](RenderCommandList& l) {
+             l.clearColor(0, blue);
+             drawRed(l);
+             l.clearColor(0, odd, &middle, 1);
+         },
+         O, B, B},
         {"a whole clear over a draw",
-         [&](RenderCommandList& l) { l.clearColor(0, blue); drawRed(l); l.clearColor(0, odd); }, O, O, O},
+         [&](RenderCommandList& l) {
+             l.clearColor(0, blue);
+             drawRed(l);
+             l.clearColor(0, odd);
+         },
+         O, O, O},
         {"a whole clear, a copy, then a draw",
          [&](RenderCommandList& l) {
              l.clearColor(0, odd);
@@ -231,8 +269,8 @@ TEST_F(DrawingTest, WholeClearsBeforeAnyDrawAreRecordedOnce) {
 
 // With two colour attachments, a whole clear of one leaves the other's contents.
 TEST_F(DrawingTest, AWholeClearOfOneAttachmentKeepsTheOthers) {
-    auto second = device()->createTexture(
-        texture2D(Size, Size, RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::RENDER_TARGET));
+    auto second =
+        device()->createTexture(texture2D(Size, Size, RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::RENDER_TARGET));
     const RenderTexture* colors[] = {target.get(), second.get()};
     RenderFramebufferDesc fbDesc;
     fbDesc.colorAttachments = colors;

@@ -11,8 +11,8 @@ namespace {
 
 TEST(RenderFormatSize, FollowsTheTable) {
     const std::pair<std::uint32_t, std::uint32_t> cases[] = {
-        {0, 1},   {2, 16}, {6, 12}, {10, 8}, {20, 4}, {24, 4}, {32, 4}, {33, 8}, {44, 2}, {51, 1},
-        {55, 8},  {58, 16}, {63, 8}, {66, 16}, {69, 16}, {72, 16}, {74, 16}, {75, 1}, {1000, 1},
+        {0, 1},  {2, 16},  {6, 12}, {10, 8},  {20, 4},  {24, 4},  {32, 4},  {33, 8}, {44, 2},   {51, 1},
+        {55, 8}, {58, 16}, {63, 8}, {66, 16}, {69, 16}, {72, 16}, {74, 16}, {75, 1}, {1000, 1},
     };
     for (const auto& [value, bytes] : cases) {
         EXPECT_EQ(RenderFormatSize(static_cast<RenderFormat>(value)), bytes) << "format " << value;

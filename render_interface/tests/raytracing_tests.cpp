@@ -26,7 +26,8 @@ protected:
 };
 
 TEST_F(RaytracingTest, PipelineTableAndDispatch) {
-    auto raygen = device()->createShader(raygen_rgen_spirv, sizeof(raygen_rgen_spirv), "main", RenderShaderFormat::SPIRV);
+    auto raygen =
+        device()->createShader(raygen_rgen_spirv, sizeof(raygen_rgen_spirv), "main", RenderShaderFormat::SPIRV);
     auto miss = device()->createShader(miss_rmiss_spirv, sizeof(miss_rmiss_spirv), "main", RenderShaderFormat::SPIRV);
     auto hit = device()->createShader(hit_rchit_spirv, sizeof(hit_rchit_spirv), "main", RenderShaderFormat::SPIRV);
     RenderPipelineLayoutBuilder layoutBuilder;
@@ -38,8 +39,8 @@ TEST_F(RaytracingTest, PipelineTableAndDispatch) {
                                                              "RayGen", nullptr, 0};
     const RenderRaytracingPipelineLibrarySymbol missSymbol{"main", RenderRaytracingPipelineLibrarySymbolType::MISS,
                                                            "Miss", nullptr, 0};
-    const RenderRaytracingPipelineLibrarySymbol hitSymbol{"main", RenderRaytracingPipelineLibrarySymbolType::CLOSEST_HIT,
-                                                          "ClosestHit", nullptr, 0};
+    const RenderRaytracingPipelineLibrarySymbol hitSymbol{
+        "main", RenderRaytracingPipelineLibrarySymbolType::CLOSEST_HIT, "ClosestHit", nullptr, 0};
     const RenderRaytracingPipelineLibrary libraries[] = {
         {raygen.get(), &raygenSymbol, 1}, {miss.get(), &missSymbol, 1}, {hit.get(), &hitSymbol, 1}};
     const RenderRaytracingPipelineHitGroup hitGroup{"HitGroup", "ClosestHit", nullptr, nullptr};
@@ -85,8 +86,8 @@ TEST_F(RaytracingTest, PipelineTableAndDispatch) {
 }
 
 TEST_F(RaytracingTest, BuildInformationSizesAndInstances) {
-    auto vertices = device()->createBuffer(bufferDesc(10 * 12, RenderHeapType::UPLOAD,
-                                                      RenderBufferFlag::ACCELERATION_STRUCTURE_INPUT));
+    auto vertices = device()->createBuffer(
+        bufferDesc(10 * 12, RenderHeapType::UPLOAD, RenderBufferFlag::ACCELERATION_STRUCTURE_INPUT));
     RenderBottomLevelASMesh mesh;
     mesh.vertexBuffer = {vertices.get(), 0};
     mesh.vertexFormat = RenderFormat::R32G32B32_FLOAT;

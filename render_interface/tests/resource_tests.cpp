@@ -15,11 +15,14 @@ using facet_testing::GpuTest;
 
 namespace {
 
-VulkanMemoryAllocator& allocatorOf(RenderDevice* device) { return *static_cast<VulkanDevice*>(device)->allocator; }
+VulkanMemoryAllocator& allocatorOf(RenderDevice* device) {
+    return *static_cast<VulkanDevice*>(device)->allocator;
+}
 
 std::vector<std::uint8_t> pattern(std::size_t size, std::uint8_t seed) {
     std::vector<std::uint8_t> bytes(size);
-    for (std::size_t i = 0; i < size; i++) bytes[i] = static_cast<std::uint8_t>(seed + i * 7);
+    for (std::size_t i = 0; i < size; i++)
+        bytes[i] = static_cast<std::uint8_t>(seed + i * 7);
     return bytes;
 }
 
@@ -103,14 +106,13 @@ TEST_F(GpuTest, PoolsPlaceBuffersAndTexturesInTheirBlocks) {
     auto texturePool = device()->createPool(textureDesc);
     auto texture = texturePool->createTexture(texture2D(8, 8, RenderFormat::R8G8B8A8_UNORM));
     ASSERT_TRUE(texture->isValid());
-    EXPECT_EQ(static_cast<VulkanTexture*>(texture.get())->allocation.pool, static_cast<VulkanPool*>(texturePool.get())->vk);
+    EXPECT_EQ(static_cast<VulkanTexture*>(texture.get())->allocation.pool,
+              static_cast<VulkanPool*>(texturePool.get())->vk);
 }
 
 TEST_F(GpuTest, CubeAndArrayViewsFollowTheLayerCount) {
-    auto six = device()->createTexture(
-        texture2D(4, 4, RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::CUBE, 6));
-    auto twelve = device()->createTexture(
-        texture2D(4, 4, RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::CUBE, 12));
+    auto six = device()->createTexture(texture2D(4, 4, RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::CUBE, 6));
+    auto twelve = device()->createTexture(texture2D(4, 4, RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::CUBE, 12));
     ASSERT_TRUE(six->isValid() && twelve->isValid());
     RenderTextureViewDesc cube;
     cube.format = RenderFormat::R8G8B8A8_UNORM;
@@ -141,12 +143,13 @@ TEST_F(GpuTest, CubeAndArrayViewsFollowTheLayerCount) {
 }
 
 TEST_F(GpuTest, DepthStencilTargetsViewDepthAndBarrierBothAspects) {
-    auto depth = device()->createTexture(
-        texture2D(8, 8, RenderFormat::D32_FLOAT_S8_UINT, RenderTextureFlag::DEPTH_TARGET));
+    auto depth =
+        device()->createTexture(texture2D(8, 8, RenderFormat::D32_FLOAT_S8_UINT, RenderTextureFlag::DEPTH_TARGET));
     ASSERT_TRUE(depth->isValid());
     const auto* vulkanDepth = static_cast<VulkanTexture*>(depth.get());
     EXPECT_EQ(vulkanDepth->imageSubresourceRange.aspectMask, VkImageAspectFlags(VK_IMAGE_ASPECT_DEPTH_BIT));
-    EXPECT_EQ(barrierAspect(vulkanDepth->desc), VkImageAspectFlags(VK_IMAGE_ASPECT_DEPTH_BIT | VK_IMAGE_ASPECT_STENCIL_BIT));
+    EXPECT_EQ(barrierAspect(vulkanDepth->desc),
+              VkImageAspectFlags(VK_IMAGE_ASPECT_DEPTH_BIT | VK_IMAGE_ASPECT_STENCIL_BIT));
 
     RenderFramebufferDesc desc;
     desc.depthAttachment = depth.get();
@@ -157,7 +160,8 @@ TEST_F(GpuTest, DepthStencilTargetsViewDepthAndBarrierBothAspects) {
     EXPECT_EQ(framebuffer->getWidth(), 8u) << "a depth-only framebuffer takes the depth texture's size";
     EXPECT_NE(vulkanFramebuffer->depthAttachmentView, nullptr);
     EXPECT_EQ(framebuffer->getColorAttachment(0), nullptr);
-    EXPECT_EQ(vulkanFramebuffer->depthAttachmentDescription.initialLayout, VK_IMAGE_LAYOUT_DEPTH_STENCIL_READ_ONLY_OPTIMAL);
+    EXPECT_EQ(vulkanFramebuffer->depthAttachmentDescription.initialLayout,
+              VK_IMAGE_LAYOUT_DEPTH_STENCIL_READ_ONLY_OPTIMAL);
     const bool none = static_cast<VulkanDevice*>(device())->loadStoreOpNoneSupported;
     EXPECT_EQ(vulkanFramebuffer->depthAttachmentDescription.loadOp,
               none ? VK_ATTACHMENT_LOAD_OP_NONE_EXT : VK_ATTACHMENT_LOAD_OP_LOAD);

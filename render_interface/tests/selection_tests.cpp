@@ -23,7 +23,8 @@ VkPhysicalDeviceProperties deviceProps(const char* name, VkPhysicalDeviceType ty
 
 TEST(DeviceChoice, ScoresTypesAndHonoursTheName) {
     const std::vector<VkPhysicalDeviceProperties> devices = {
-        deviceProps("igpu", VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU), deviceProps("dgpu", VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU),
+        deviceProps("igpu", VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU),
+        deviceProps("dgpu", VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU),
         deviceProps("dgpu2", VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU), deviceProps("cpu", VK_PHYSICAL_DEVICE_TYPE_CPU)};
     EXPECT_EQ(choosePhysicalDevice(devices, ""), 1) << "the first discrete GPU, though enumerated later";
     EXPECT_EQ(choosePhysicalDevice(devices, "cpu"), 3) << "a named device wins";
@@ -73,8 +74,10 @@ TEST(Timestamps, ConvertAtFullWidth) {
 TEST(BarrierStages, FollowTheDeviceCapabilities) {
     EXPECT_EQ(barrierStageMask(RenderBarrierStage::COPY, false, false),
               VkPipelineStageFlags(VK_PIPELINE_STAGE_TRANSFER_BIT | VK_PIPELINE_STAGE_HOST_BIT));
-    EXPECT_NE(barrierStageMask(RenderBarrierStage::COMPUTE, false, true) & VK_PIPELINE_STAGE_RAY_TRACING_SHADER_BIT_KHR, 0u);
-    EXPECT_EQ(barrierStageMask(RenderBarrierStage::COMPUTE, false, false) & VK_PIPELINE_STAGE_RAY_TRACING_SHADER_BIT_KHR, 0u);
+    EXPECT_NE(barrierStageMask(RenderBarrierStage::COMPUTE, false, true) & VK_PIPELINE_STAGE_RAY_TRACING_SHADER_BIT_KHR,
+              0u);
+    EXPECT_EQ(
+        barrierStageMask(RenderBarrierStage::COMPUTE, false, false) & VK_PIPELINE_STAGE_RAY_TRACING_SHADER_BIT_KHR, 0u);
     EXPECT_NE(barrierStageMask(RenderBarrierStage::GRAPHICS, true, false) & VK_PIPELINE_STAGE_GEOMETRY_SHADER_BIT, 0u);
     EXPECT_EQ(barrierStageMask(RenderBarrierStage::GRAPHICS, false, false) & VK_PIPELINE_STAGE_GEOMETRY_SHADER_BIT, 0u);
     EXPECT_EQ(barrierStageMask(0, true, true), 0u);
@@ -84,8 +87,9 @@ TEST(BufferUsage, DerivesFromFlagsAndHeap) {
     RenderBufferDesc desc;
     desc.heapType = RenderHeapType::DEFAULT;
     desc.flags = RenderBufferFlag::STORAGE | RenderBufferFlag::UNORDERED_ACCESS | RenderBufferFlag::VERTEX;
-    EXPECT_EQ(bufferUsage(desc, true), VkBufferUsageFlags(VK_BUFFER_USAGE_VERTEX_BUFFER_BIT | VK_BUFFER_USAGE_STORAGE_BUFFER_BIT |
-                                                          VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT));
+    EXPECT_EQ(bufferUsage(desc, true),
+              VkBufferUsageFlags(VK_BUFFER_USAGE_VERTEX_BUFFER_BIT | VK_BUFFER_USAGE_STORAGE_BUFFER_BIT |
+                                 VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT));
     desc.flags = RenderBufferFlag::FORMATTED | RenderBufferFlag::STORAGE;
     EXPECT_NE(bufferUsage(desc, false) & VK_BUFFER_USAGE_STORAGE_TEXEL_BUFFER_BIT, 0u);
     EXPECT_NE(bufferUsage(desc, false) & VK_BUFFER_USAGE_UNIFORM_TEXEL_BUFFER_BIT, 0u);
@@ -103,7 +107,8 @@ TEST(SampleLocations, SpreadOverTheDeviceRange) {
 
 TEST(ShaderBindingTable, LaysOutRegionsByAlignedStride) {
     std::vector<std::uint8_t> handles(32 * 4);
-    for (std::size_t i = 0; i < handles.size(); i++) handles[i] = static_cast<std::uint8_t>(i / 32 + 1);
+    for (std::size_t i = 0; i < handles.size(); i++)
+        handles[i] = static_cast<std::uint8_t>(i / 32 + 1);
     const std::uint32_t rayGen[] = {0}, miss[] = {1, 2}, hit[] = {3};
     RenderShaderBindingGroups groups;
     groups.rayGen = {rayGen, 1};

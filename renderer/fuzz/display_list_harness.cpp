@@ -21,9 +21,17 @@ constexpr uint32_t microcodeBase = 0xF0000; // one 0x800-byte slot per family: t
 constexpr uint32_t segmentLength = 0x400;
 
 const char* const families[] = {
-    "2.0D, 04-01-96 (F3D SDK 2.0E)", "SW Version: 2.0G, 09-30-96 (GE007)", "SW Version: Unknown (PD)",
-    "SW Version: 2.0D, 04-01-96 (Wave Race)", "F3DEX 1.23", "F3DEX2.fifo 2.04H", "F3DZEX2.NoN.fifo 2.08J",
-    "S2DEX 1.07", "S2DEX2.fifo 2.07", "L3DEX2.fifo 2.08", "ZSortp 0.33",
+    "2.0D, 04-01-96 (F3D SDK 2.0E)",
+    "SW Version: 2.0G, 09-30-96 (GE007)",
+    "SW Version: Unknown (PD)",
+    "SW Version: 2.0D, 04-01-96 (Wave Race)",
+    "F3DEX 1.23",
+    "F3DEX2.fifo 2.04H",
+    "F3DZEX2.NoN.fifo 2.08J",
+    "S2DEX 1.07",
+    "S2DEX2.fifo 2.07",
+    "L3DEX2.fifo 2.08",
+    "ZSortp 0.33",
 };
 constexpr uint32_t familyCount = sizeof(families) / sizeof(families[0]);
 
@@ -43,8 +51,8 @@ const Prism::GBIDatabase& database() {
             const uint8_t* text = scratch.data() + microcodeBase + slot * 2 * segmentLength;
             d.addRow(Prism::GBIDatabase::Table::Text, segmentLength, XXH3_64bits(text, segmentLength),
                      {families[slot]});
-            d.addRow(Prism::GBIDatabase::Table::Data, segmentLength,
-                     XXH3_64bits(text + segmentLength, segmentLength), {families[slot]});
+            d.addRow(Prism::GBIDatabase::Table::Data, segmentLength, XXH3_64bits(text + segmentLength, segmentLength),
+                     {families[slot]});
         }
         return d;
     }();

@@ -13,9 +13,13 @@ std::atomic<FatalErrorHandler> installedHandler{nullptr};
 
 } // namespace
 
-void setFatalErrorHandler(FatalErrorHandler handler) { installedHandler.store(handler); }
+void setFatalErrorHandler(FatalErrorHandler handler) {
+    installedHandler.store(handler);
+}
 
-FatalErrorHandler getFatalErrorHandler() { return installedHandler.load(); }
+FatalErrorHandler getFatalErrorHandler() {
+    return installedHandler.load();
+}
 
 void fatalError(const std::string& message, int status, const char* file, int line, const char* function) {
     if (FatalErrorHandler handler = installedHandler.load()) {

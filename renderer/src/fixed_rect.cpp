@@ -60,10 +60,9 @@ float pixelEdge(int32_t quarter, bool up) {
 } // namespace
 
 FixedRect FixedRect::scaled(float scaleX, float scaleY) const {
-    return FixedRect(toQuarter(std::floor(pixelEdge(ulx, false) * scaleX)),
-                     toQuarter(std::floor(pixelEdge(uly, false) * scaleY)),
-                     toQuarter(std::ceil(pixelEdge(lrx, true) * scaleX)),
-                     toQuarter(std::ceil(pixelEdge(lry, true) * scaleY)));
+    return FixedRect(
+        toQuarter(std::floor(pixelEdge(ulx, false) * scaleX)), toQuarter(std::floor(pixelEdge(uly, false) * scaleY)),
+        toQuarter(std::ceil(pixelEdge(lrx, true) * scaleX)), toQuarter(std::ceil(pixelEdge(lry, true) * scaleY)));
 }
 
 } // namespace Prism

@@ -10,20 +10,13 @@ namespace Prism {
 
 ThreadPriority threadPriorityFromIndex(uint32_t index) {
     switch (index) {
-    case 0:
-        return ThreadPriority::Idle;
-    case 1:
-        return ThreadPriority::Lowest;
-    case 2:
-        return ThreadPriority::BelowNormal;
-    case 3:
-        return ThreadPriority::Normal;
-    case 4:
-        return ThreadPriority::AboveNormal;
-    case 5:
-        return ThreadPriority::Highest;
-    default:
-        return ThreadPriority::Normal;
+    case 0: return ThreadPriority::Idle;
+    case 1: return ThreadPriority::Lowest;
+    case 2: return ThreadPriority::BelowNormal;
+    case 3: return ThreadPriority::Normal;
+    case 4: return ThreadPriority::AboveNormal;
+    case 5: return ThreadPriority::Highest;
+    default: return ThreadPriority::Normal;
     }
 }
 

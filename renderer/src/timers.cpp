@@ -7,13 +7,19 @@
 
 namespace Prism {
 
-int64_t monotonicNanoseconds() { return platform::current_clock().now_ns(); }
+int64_t monotonicNanoseconds() {
+    return platform::current_clock().now_ns();
+}
 
-double nanosecondsToMilliseconds(int64_t ns) { return static_cast<double>(ns / 1000) / 1000.0; }
+double nanosecondsToMilliseconds(int64_t ns) {
+    return static_cast<double>(ns / 1000) / 1000.0;
+}
 
 ProfilingTimer::ProfilingTimer(uint32_t sampleCount) : samples(sampleCount, 0.0) {}
 
-void ProfilingTimer::start() { startTime = monotonicNanoseconds(); }
+void ProfilingTimer::start() {
+    startTime = monotonicNanoseconds();
+}
 
 double ProfilingTimer::end() {
     accumulated += nanosecondsToMilliseconds(monotonicNanoseconds() - startTime);

@@ -16,8 +16,12 @@ struct Vec3 {
     float operator[](int i) const { return v[i]; }
 };
 
-float dot3(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-float length3(const Vec3& a) { return std::sqrt(dot3(a, a)); }
+float dot3(const Vec3& a, const Vec3& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+float length3(const Vec3& a) {
+    return std::sqrt(dot3(a, a));
+}
 Vec3 cross3(const Vec3& a, const Vec3& b) {
     return {{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}};
 }
@@ -84,8 +88,12 @@ Rows3x4 normalizeRows3x3(const Rows3x4& rows) {
     return r;
 }
 
-float trace3x3(const Rows3x4& rows) { return rows.r[0].x + rows.r[1].y + rows.r[2].z; }
-float trace3x3(const float4x4& m) { return m.m[0][0] + m.m[1][1] + m.m[2][2]; }
+float trace3x3(const Rows3x4& rows) {
+    return rows.r[0].x + rows.r[1].y + rows.r[2].z;
+}
+float trace3x3(const float4x4& m) {
+    return m.m[0][0] + m.m[1][1] + m.m[2][2];
+}
 
 float matrixDifference(const float4x4& a, const float4x4& b) {
     float sum = 0.0f;
@@ -101,7 +109,9 @@ bool isAffine(const float4x4& m) {
     return m.m[0][3] == 0.0f && m.m[1][3] == 0.0f && m.m[2][3] == 0.0f && m.m[3][3] == 1.0f;
 }
 
-bool isIdentity(const float4x4& m) { return m == float4x4::identity(); }
+bool isIdentity(const float4x4& m) {
+    return m == float4x4::identity();
+}
 
 bool isCombinedProjection(const float4x4& m) {
     return std::fabs(m.m[3][3]) >= 1e-6f && std::fabs(1.0f - m.m[3][3]) >= 1e-6f;
@@ -145,8 +155,7 @@ float4x4 lerpMatrix(const float4x4& a, const float4x4& b, float t) {
     return r;
 }
 
-float4x4 lerpTransform(const float4x4& from, const float4x4& to, bool translation, bool linear, bool column3,
-                       float t) {
+float4x4 lerpTransform(const float4x4& from, const float4x4& to, bool translation, bool linear, bool column3, float t) {
     float4x4 r = to;
     const auto lerpXYZ = [&](int row) {
         for (int c = 0; c < 3; c++) {
@@ -361,7 +370,9 @@ float projectionFarPlane(const float4x4& m) {
     return std::max(1e-4f, (m.m[3][2] - m.m[3][3]) / (m.m[2][2] - m.m[2][3]));
 }
 
-float projectionFieldOfView(const float4x4& m) { return std::max(0.01f, 2.0f * std::atan(-m.m[2][3] / m.m[1][1])); }
+float projectionFieldOfView(const float4x4& m) {
+    return std::max(0.01f, 2.0f * std::atan(-m.m[2][3] / m.m[1][1]));
+}
 
 float4 barycentric2D(float4 p, float4 a, float4 b, float4 c) {
     const auto cross = [](float x1, float y1, float x2, float y2) { return x1 * y2 - y1 * x2; };

@@ -115,18 +115,16 @@ void UserConfiguration::validate() {
 
 uint32_t UserConfiguration::sampleCountFromAntialiasing(Antialiasing antialiasing) {
     switch (antialiasing) {
-    case Antialiasing::MSAA2X:
-        return 2;
-    case Antialiasing::MSAA4X:
-        return 4;
-    case Antialiasing::MSAA8X:
-        return 8;
-    default:
-        return 1;
+    case Antialiasing::MSAA2X: return 2;
+    case Antialiasing::MSAA4X: return 4;
+    case Antialiasing::MSAA8X: return 8;
+    default: return 1;
     }
 }
 
-bool UserConfiguration::isGraphicsAPISupported(GraphicsAPI api) { return api != GraphicsAPI::Metal; }
+bool UserConfiguration::isGraphicsAPISupported(GraphicsAPI api) {
+    return api != GraphicsAPI::Metal;
+}
 
 UserConfiguration::GraphicsAPI UserConfiguration::resolveGraphicsAPI(GraphicsAPI api) {
     return api == GraphicsAPI::Automatic ? GraphicsAPI::Vulkan : api;
@@ -146,28 +144,44 @@ bool UserConfiguration::readConfiguration(std::istream& stream) {
                 throw ConfigTypeError{"\"configuration\" must be an object"};
             }
             const auto has = [&](const char* key) { return j.contains(key); };
-            if (has("graphicsAPI")) c.graphicsAPI = graphicsAPINames.read(j["graphicsAPI"]);
-            if (has("resolution")) c.resolution = resolutionNames.read(j["resolution"]);
-            if (has("displayBuffering")) c.displayBuffering = readInt(j["displayBuffering"], "displayBuffering");
-            if (has("antialiasing")) c.antialiasing = antialiasingNames.read(j["antialiasing"]);
+            if (has("graphicsAPI"))
+                c.graphicsAPI = graphicsAPINames.read(j["graphicsAPI"]);
+            if (has("resolution"))
+                c.resolution = resolutionNames.read(j["resolution"]);
+            if (has("displayBuffering"))
+                c.displayBuffering = readInt(j["displayBuffering"], "displayBuffering");
+            if (has("antialiasing"))
+                c.antialiasing = antialiasingNames.read(j["antialiasing"]);
             if (has("resolutionMultiplier"))
                 c.resolutionMultiplier = readDouble(j["resolutionMultiplier"], "resolutionMultiplier");
             if (has("downsampleMultiplier"))
                 c.downsampleMultiplier = readInt(j["downsampleMultiplier"], "downsampleMultiplier");
-            if (has("filtering")) c.filtering = filteringNames.read(j["filtering"]);
-            if (has("aspectRatio")) c.aspectRatio = aspectRatioNames.read(j["aspectRatio"]);
-            if (has("aspectTarget")) c.aspectTarget = readDouble(j["aspectTarget"], "aspectTarget");
-            if (has("extAspectRatio")) c.extAspectRatio = aspectRatioNames.read(j["extAspectRatio"]);
-            if (has("extAspectTarget")) c.extAspectTarget = readDouble(j["extAspectTarget"], "extAspectTarget");
-            if (has("upscale2D")) c.upscale2D = upscale2DNames.read(j["upscale2D"]);
+            if (has("filtering"))
+                c.filtering = filteringNames.read(j["filtering"]);
+            if (has("aspectRatio"))
+                c.aspectRatio = aspectRatioNames.read(j["aspectRatio"]);
+            if (has("aspectTarget"))
+                c.aspectTarget = readDouble(j["aspectTarget"], "aspectTarget");
+            if (has("extAspectRatio"))
+                c.extAspectRatio = aspectRatioNames.read(j["extAspectRatio"]);
+            if (has("extAspectTarget"))
+                c.extAspectTarget = readDouble(j["extAspectTarget"], "extAspectTarget");
+            if (has("upscale2D"))
+                c.upscale2D = upscale2DNames.read(j["upscale2D"]);
             if (has("threePointFiltering"))
                 c.threePointFiltering = readBool(j["threePointFiltering"], "threePointFiltering");
-            if (has("refreshRate")) c.refreshRate = refreshRateNames.read(j["refreshRate"]);
-            if (has("refreshRateTarget")) c.refreshRateTarget = readInt(j["refreshRateTarget"], "refreshRateTarget");
-            if (has("internalColorFormat")) c.internalColorFormat = colorFormatNames.read(j["internalColorFormat"]);
-            if (has("hardwareResolve")) c.hardwareResolve = hardwareResolveNames.read(j["hardwareResolve"]);
-            if (has("idleWorkActive")) c.idleWorkActive = readBool(j["idleWorkActive"], "idleWorkActive");
-            if (has("developerMode")) c.developerMode = readBool(j["developerMode"], "developerMode");
+            if (has("refreshRate"))
+                c.refreshRate = refreshRateNames.read(j["refreshRate"]);
+            if (has("refreshRateTarget"))
+                c.refreshRateTarget = readInt(j["refreshRateTarget"], "refreshRateTarget");
+            if (has("internalColorFormat"))
+                c.internalColorFormat = colorFormatNames.read(j["internalColorFormat"]);
+            if (has("hardwareResolve"))
+                c.hardwareResolve = hardwareResolveNames.read(j["hardwareResolve"]);
+            if (has("idleWorkActive"))
+                c.idleWorkActive = readBool(j["idleWorkActive"], "idleWorkActive");
+            if (has("developerMode"))
+                c.developerMode = readBool(j["developerMode"], "developerMode");
         }
     } catch (const json::exception& e) {
         std::fprintf(stderr, "JSON parsing error: %s\n", e.what());

@@ -38,7 +38,8 @@ bool UserPaths::createFolder() const {
     std::filesystem::create_directories(userPath, ec);
     if (ec || !std::filesystem::is_directory(userPath, ec)) {
         std::fprintf(stderr, "The renderer's user folder \"%s\" could not be made (%s); nothing is kept there.\n",
-                     platform::path_text(userPath).c_str(), ec ? ec.message().c_str() : "something else is in its place");
+                     platform::path_text(userPath).c_str(),
+                     ec ? ec.message().c_str() : "something else is in its place");
         return false;
     }
     return true;

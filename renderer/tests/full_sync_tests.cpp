@@ -58,9 +58,7 @@ public:
     void presentEarly(uint32_t slot) override { presentedSlots.push_back(slot); }
     void resetForNextWorkload() override { calls.push_back("reset"); }
 
-    bool called(const std::string& name) const {
-        return std::find(calls.begin(), calls.end(), name) != calls.end();
-    }
+    bool called(const std::string& name) const { return std::find(calls.begin(), calls.end(), name) != calls.end(); }
 };
 
 class OnePresetLibrary : public PresetLibraryInterface {
@@ -114,8 +112,7 @@ TEST_F(FullSyncTest, EmptySyncHandsOverAWorkloadWithoutPairsAndBeginsTheNext) {
     EXPECT_EQ(queue.slots[queue.cursor].frameCounter, counter);
     EXPECT_EQ(state->workloadCounter, counter + 1);
     EXPECT_EQ(state->lastWorkloadIndex, 2);
-    const std::vector<std::string> expected = {"upload", "bind", "pipelines", "ram", "evict",
-                                               "finish", "log", "reset"};
+    const std::vector<std::string> expected = {"upload", "bind", "pipelines", "ram", "evict", "finish", "log", "reset"};
     EXPECT_EQ(gpu.calls, expected);
 }
 
@@ -181,10 +178,10 @@ struct DecalCase {
 
 TEST_F(FullSyncTest, DecalBiasesAndThePresetsThatReplaceThem) {
     const DecalCase cases[] = {
-        {0, 0.02f, 0.02f},       // no bit: the decal defaults stay
-        {0x1000, 0.02f, 0.02f},  // bit 12 selects nothing
-        {0x40000, 0.02f, 0.5f},  // bit 18 replaces the decal bias alone
-        {0x800, 0.5f, 0.02f},    // bit 11 replaces the order bias
+        {0, 0.02f, 0.02f},      // no bit: the decal defaults stay
+        {0x1000, 0.02f, 0.02f}, // bit 12 selects nothing
+        {0x40000, 0.02f, 0.5f}, // bit 18 replaces the decal bias alone
+        {0x800, 0.5f, 0.02f},   // bit 11 replaces the order bias
     };
     OnePresetLibrary library;
     state->setPresetLibrary(&library);
@@ -205,8 +202,8 @@ TEST_F(FullSyncTest, DecalBiasesAndThePresetsThatReplaceThem) {
 }
 
 TEST_F(FullSyncTest, MaterialDefaultsFollowTheDepthMode) {
-    drawInto(0x10000, 320, 0);            // no depth use: lights itself
-    drawInto(0x20000, 320, 0x30);         // depth compare and update
+    drawInto(0x10000, 320, 0);    // no depth use: lights itself
+    drawInto(0x20000, 320, 0x30); // depth compare and update
     state->fullSync();
     ASSERT_EQ(closed().materials.size(), 2u);
     EXPECT_FLOAT_EQ(closed().materials[0].selfLight.x, 1.0f);

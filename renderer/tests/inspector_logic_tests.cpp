@@ -135,9 +135,9 @@ TEST_F(PickingTest, CallsOverAPixelAreListedNearestFirstAndOnce) {
     rect.rect = FixedRect(0, 0, 100 * 4, 100 * 4);
     addCall(rects, rect); // depth 1 - 0/4 = 1.0
     Projection& persp = addProjection(Projection::Perspective);
-    addCall(persp, screenTriangle({0, 0, 0.25f, 1}, {100, 0, 0.25f, 1}, {0, 100, 0.25f, 1}));     // covers (10, 10)
-    addCall(persp, screenTriangle({0, 0, 0.5f, 1}, {50, 50, 0.5f, 1}, {100, 100, 0.5f, 1}));      // degenerate
-    addCall(persp, screenTriangle({0, 0, 1.2f, 1}, {100, 0, 1.2f, 1}, {0, 100, 1.2f, 1}));        // past far
+    addCall(persp, screenTriangle({0, 0, 0.25f, 1}, {100, 0, 0.25f, 1}, {0, 100, 0.25f, 1})); // covers (10, 10)
+    addCall(persp, screenTriangle({0, 0, 0.5f, 1}, {50, 50, 0.5f, 1}, {100, 100, 0.5f, 1}));  // degenerate
+    addCall(persp, screenTriangle({0, 0, 1.2f, 1}, {100, 0, 1.2f, 1}, {0, 100, 1.2f, 1}));    // past far
     DrawCall outOfRange;
     outOfRange.triangleCount = 5;
     outOfRange.faceIndicesStart = 1000; // vertices outside the arrays are skipped
@@ -189,8 +189,7 @@ TEST_F(PickingTest, LabelsAndTheMouseToFrameMapping) {
 TEST(CombinerText, FormulasAndInputNames) {
     EXPECT_EQ(colorCombinerText(0x00118000, 0x40020000, 0), "(C_TEXEL0(1) - C_SHADE(4)) * C_PRIMITIVE(3) + C_SHADE(4)");
     // Colour c = 31 and a = 15 name C_ZERO (cycle 1: a in bits 5-8, c in bits 0-4 of the first word).
-    EXPECT_EQ(colorCombinerText((15u << 5) | 31u, 0, 1),
-              "(C_ZERO(15) - C_COMBINED(0)) * C_ZERO(31) + C_COMBINED(0)");
+    EXPECT_EQ(colorCombinerText((15u << 5) | 31u, 0, 1), "(C_ZERO(15) - C_COMBINED(0)) * C_ZERO(31) + C_COMBINED(0)");
     EXPECT_STREQ(colorCombinerInputName(21), "C_UNKNOWN");
     EXPECT_EQ(alphaCombinerText(0, 0xFFFFFFFF, 1), "(A_ZERO(7) - A_ZERO(7)) * A_ZERO(7) + A_ZERO(7)");
     EXPECT_EQ(alphaCombinerText(0, 0, 0), "(A_COMBINED(0) - A_COMBINED(0)) * A_LOD_FRACTION(0) + A_COMBINED(0)");
@@ -202,7 +201,8 @@ TEST(CombinerText, FormulasAndInputNames) {
 
 bool hasLine(const std::vector<DescriptionLine>& lines, const std::string& text) {
     for (const DescriptionLine& l : lines) {
-        if (l.text == text) return true;
+        if (l.text == text)
+            return true;
     }
     return false;
 }

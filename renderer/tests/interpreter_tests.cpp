@@ -39,10 +39,10 @@ protected:
             rdram[dataAddress + i] = static_cast<uint8_t>(i * 13 + seed);
         }
         GBIDatabase db = GBIDatabase::builtIn();
-        ASSERT_TRUE(db.addRow(GBIDatabase::Table::Text, textLength, XXH3_64bits(&rdram[textAddress], textLength),
-                              {name}));
-        ASSERT_TRUE(db.addRow(GBIDatabase::Table::Data, dataLength, XXH3_64bits(&rdram[dataAddress], dataLength),
-                              {name}));
+        ASSERT_TRUE(
+            db.addRow(GBIDatabase::Table::Text, textLength, XXH3_64bits(&rdram[textAddress], textLength), {name}));
+        ASSERT_TRUE(
+            db.addRow(GBIDatabase::Table::Data, dataLength, XXH3_64bits(&rdram[dataAddress], dataLength), {name}));
         build(std::move(db));
     }
 
@@ -108,13 +108,13 @@ TEST_F(InterpreterTest, F3DEX2ListEndToEnd) {
         writeU16(a + 4, static_cast<uint16_t>(positions[v][2]));
         writeU32(a + 12, 0xFFFFFFFF);
     }
-    command(0xFF100000 | 319, 0x400000);         // colour image, 16-bit, 320 wide
-    command(0xFE000000, 0x500000);               // depth image
-    command(0xDA380007, 0x300000);               // projection, load
-    command(0xDA380003, 0x300040);               // model view, load
-    command(0x01000000 | (3 << 12) | (3 << 1), 0x300100); // 3 vertices into slots 0..2
+    command(0xFF100000 | 319, 0x400000);                      // colour image, 16-bit, 320 wide
+    command(0xFE000000, 0x500000);                            // depth image
+    command(0xDA380007, 0x300000);                            // projection, load
+    command(0xDA380003, 0x300040);                            // model view, load
+    command(0x01000000 | (3 << 12) | (3 << 1), 0x300100);     // 3 vertices into slots 0..2
     command(0x05000000 | (0 << 17) | (1 << 9) | (2 << 1), 0); // triangle 0, 1, 2
-    command(0xDF000000, 0);                      // end
+    command(0xDF000000, 0);                                   // end
 
     interpreter->loadUCodeGBI(textAddress, dataAddress, true);
     ASSERT_NE(interpreter->currentGBI, nullptr);
@@ -303,7 +303,8 @@ TEST_F(InterpreterTest, UnimplementedMoveMemIsRateLimited) {
         seen.push_back(std::atoi(err.c_str() + p + 2));
     }
     std::vector<int> expected;
-    for (int i = 1; i <= 16; i++) expected.push_back(i);
+    for (int i = 1; i <= 16; i++)
+        expected.push_back(i);
     expected.push_back(256);
     EXPECT_EQ(seen, expected);
     EXPECT_NE(err.find("[jtn2k][movemem] UNIMPLEMENTED index=0x02 ofs=0x00 w1=0x00001234 n=1\n"), std::string::npos);
@@ -344,7 +345,7 @@ TEST_F(InterpreterTest, RawTriangleSplitAcrossTwoLists) {
     ASSERT_EQ(workload().drawData.triPosFloats.size(), 12u);
     EXPECT_EQ(state->rdp->currentFillColor(), 0xABCDu);
     const std::vector<float>& p = workload().drawData.triPosFloats;
-    EXPECT_FLOAT_EQ(p[0], 5.5f);  // A at the top of the major edge
+    EXPECT_FLOAT_EQ(p[0], 5.5f); // A at the top of the major edge
     EXPECT_FLOAT_EQ(p[1], 2.5f);
     EXPECT_FLOAT_EQ(p[4], 15.0f); // B at its bottom
     EXPECT_FLOAT_EQ(p[5], 12.0f);
@@ -373,7 +374,8 @@ TEST_F(InterpreterTest, RawTriangleVectors) {
     for (int v = 0; v < 3; v++) {
         EXPECT_FLOAT_EQ(p[4 * v + 2], 0.0f);
         EXPECT_FLOAT_EQ(p[4 * v + 3], 1.0f);
-        for (int k = 0; k < 4; k++) EXPECT_FLOAT_EQ(c[4 * v + k], 0.0f);
+        for (int k = 0; k < 4; k++)
+            EXPECT_FLOAT_EQ(c[4 * v + k], 0.0f);
     }
     EXPECT_EQ(rdp.drawRawTriangle(cmd, 3), cmd); // not complete: nothing drawn
 
@@ -390,8 +392,10 @@ TEST_F(InterpreterTest, RawTriangleVectors) {
 
 TEST_F(InterpreterTest, DatabaseChoosesTheSharedDescription) {
     build(GBIDatabase::builtIn());
-    for (uint32_t i = 0; i < 0x1400; i++) rdram[textAddress + i] = static_cast<uint8_t>(i);
-    for (uint32_t i = 0; i < 0x800; i++) rdram[dataAddress + i] = static_cast<uint8_t>(3 * i);
+    for (uint32_t i = 0; i < 0x1400; i++)
+        rdram[textAddress + i] = static_cast<uint8_t>(i);
+    for (uint32_t i = 0; i < 0x800; i++)
+        rdram[dataAddress + i] = static_cast<uint8_t>(3 * i);
     const uint64_t text = XXH3_64bits(&rdram[textAddress], 0x1400);
     const uint64_t data = XXH3_64bits(&rdram[dataAddress], 0x800);
     GBIDatabase db = GBIDatabase::builtIn();
@@ -451,10 +455,10 @@ TEST_F(InterpreterTest, DegenerateBackgroundsAreSkipped) {
     makeInterpreter("S2DEX2.fifo 2.07", 0x18C0, 0x390);
     interpreter->loadUCodeGBI(textAddress, dataAddress, true);
     // A copy background with no strip height and a scaled one with no image width.
-    writeU16(0x320002, 64 << 2);  // imageW
-    writeU16(0x320006, 64 << 2);  // frameW
-    writeU16(0x32000A, 32 << 2);  // imageH
-    writeU16(0x32000E, 32 << 2);  // frameH
+    writeU16(0x320002, 64 << 2); // imageW
+    writeU16(0x320006, 64 << 2); // frameW
+    writeU16(0x32000A, 32 << 2); // imageH
+    writeU16(0x32000E, 32 << 2); // frameH
     writeU16(0x340006, 64 << 2);
     writeU16(0x34000A, 32 << 2);
     writeU16(0x34000E, 32 << 2);

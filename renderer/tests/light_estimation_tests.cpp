@@ -33,9 +33,9 @@ TEST(TexRectScaleTest, OnlyUnitStepsInBothDirectionsAreUnscaled) {
         uint16_t dsdx, dtdy;
         bool unscaled;
     };
-    for (const Case& c : {Case{0x0400, 0xFC00, true}, Case{0xFC00, 0x0400, true}, Case{0x0400, 0x0400, true},
-                          Case{0x0400, 0x0200, false}, Case{0x0800, 0x0400, false}, Case{0x0800, 0xFC00, false},
-                          Case{0, 0, false}}) {
+    for (const Case& c :
+         {Case{0x0400, 0xFC00, true}, Case{0xFC00, 0x0400, true}, Case{0x0400, 0x0400, true},
+          Case{0x0400, 0x0200, false}, Case{0x0800, 0x0400, false}, Case{0x0800, 0xFC00, false}, Case{0, 0, false}}) {
         DrawCall call;
         call.rectDsdx = c.dsdx;
         call.rectDtdy = c.dtdy;
@@ -46,7 +46,8 @@ TEST(TexRectScaleTest, OnlyUnitStepsInBothDirectionsAreUnscaled) {
 class LightTest : public prism_testing::StateTest {
 protected:
     // Writes RSP light slot `slot` in the game's byte order.
-    void setLight(uint32_t slot, uint8_t r, uint8_t g, uint8_t b, int8_t x, int8_t y, int8_t z, uint8_t positional = 0) {
+    void setLight(uint32_t slot, uint8_t r, uint8_t g, uint8_t b, int8_t x, int8_t y, int8_t z,
+                  uint8_t positional = 0) {
         const uint8_t bytes[16] = {r, g, b, positional, 0, 0, 0, 0, uint8_t(x), uint8_t(y), uint8_t(z)};
         for (uint32_t k = 0; k < 16; k++) {
             rsp().lights[slot][k ^ 3] = bytes[k];
@@ -116,9 +117,9 @@ TEST_F(LightTest, EqualDirectionsMergeByWeightAndTheHeavierEarlierOneWins) {
 }
 
 TEST_F(LightTest, BlackZeroDirectionAndSkippedPositionalLightsFallBack) {
-    setLight(0, 0, 0, 0, 0, 127, 0);         // black: weight 0
-    setLight(1, 255, 255, 255, 0, 0, 0);     // bright, but no direction
-    setLight(2, 255, 0, 0, 0, 0, 127, 1);    // positional
+    setLight(0, 0, 0, 0, 0, 127, 0);      // black: weight 0
+    setLight(1, 255, 255, 255, 0, 0, 0);  // bright, but no direction
+    setLight(2, 255, 0, 0, 0, 0, 127, 1); // positional
     LightAccumulator black;
     black.addDirectional(*state, 0, false);
     EXPECT_EQ(estimate(black).diffuseColor.x, 0.8f * 1.5f);

@@ -23,7 +23,9 @@ template <typename Preset> Preset readBack(const Preset& preset) {
     return back;
 }
 
-template <typename T> bool sameBytes(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+template <typename T> bool sameBytes(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 TEST(PresetJsonTest, EveryKindSurvivesWriteDumpParseReadBitForBit) {
     PresetDrawCall call;
@@ -123,8 +125,9 @@ TEST(PresetJsonTest, TheOlderFilterFormComparesWholeWordsWithASignExtendedAttrib
         const char* text;
         uint64_t attribute;
     };
-    for (const Case& c : {Case{R"({"filter": {"enabledAttributes": 2048, "combineH": 3}, "mask": {"attribute": 1}})", 0x800},
-                          Case{R"({"filter": {"enabledAttributes": 4294967295}})", 0xFFFFFFFFFFFFFFFFull}}) {
+    for (const Case& c :
+         {Case{R"({"filter": {"enabledAttributes": 2048, "combineH": 3}, "mask": {"attribute": 1}})", 0x800},
+          Case{R"({"filter": {"enabledAttributes": 4294967295}})", 0xFFFFFFFFFFFFFFFFull}}) {
         SCOPED_TRACE(c.text);
         PresetDrawCall preset;
         ASSERT_TRUE(readPresetJson(preset, json::parse(c.text), "test"));
@@ -229,8 +232,8 @@ TEST(PresetJsonTest, AFailedReadReportsOneLineAndLeavesThePresetWhole) {
         const char* text;
     };
     const Case cases[] = {
-        {R"([1, 2])"},                                                  // not an object
-        {R"({"enabled": 1})"},                                          // wrong type
+        {R"([1, 2])"},                                                      // not an object
+        {R"({"enabled": 1})"},                                              // wrong type
         {R"({"enabled": true, "description": {"specularColor": [1, 2]}})"}, // too short
         {R"({"enabled": true, "description": {"selfLight": "bright"}})"},
         {R"({"enabled": true, "description": {"specularExponent": "x"}})"},

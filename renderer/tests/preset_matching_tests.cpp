@@ -50,11 +50,11 @@ TEST(DrawCallKeyTest, TileSlotsFollowTileIndicesAndSkipCopiesAndMissingTiles) {
     DrawCallTile tile;
     auto& tiles = workload.drawData.callTiles;
     tiles.clear();
-    tiles.push_back({});        // another call's tile
+    tiles.push_back({}); // another call's tile
     tile.hash = A;
     tiles.push_back(tile);
     tile.hash = 0x77;
-    tile.tileCopyUsed = 1;      // a framebuffer copy: its id is no texture hash
+    tile.tileCopyUsed = 1; // a framebuffer copy: its id is no texture hash
     tiles.push_back(tile);
     tile.hash = 0;
     tile.tileCopyUsed = 0;

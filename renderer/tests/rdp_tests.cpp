@@ -6,7 +6,9 @@ using namespace Prism;
 using prism_testing::StateTest;
 
 namespace {
-constexpr uint32_t bit(DrawAttribute a) { return 1u << static_cast<uint32_t>(a); }
+constexpr uint32_t bit(DrawAttribute a) {
+    return 1u << static_cast<uint32_t>(a);
+}
 } // namespace
 
 TEST_F(StateTest, RepeatedColourImageChangesOnce) {

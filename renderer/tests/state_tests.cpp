@@ -8,7 +8,9 @@ using prism_testing::StateTest;
 namespace {
 
 // Collects one triangle's worth into the pending draw call without geometry.
-void pendTriangle(State& s) { s.drawCall.triangleCount++; }
+void pendTriangle(State& s) {
+    s.drawCall.triangleCount++;
+}
 
 } // namespace
 
@@ -122,7 +124,7 @@ TEST_F(StateTest, ColourWriteWidthFollowsTheDrawArea) {
         FixedRect area;
         uint32_t expectedBytes;
     } cases[] = {
-        {FixedRect(0, 0, 160, 4), 40 * 2},    // one line ending at x = 40
+        {FixedRect(0, 0, 160, 4), 40 * 2},      // one line ending at x = 40
         {FixedRect(0, 0, 160, 8), 320 * 2 * 2}, // two lines: the full width
     };
     for (const Case& c : cases) {
@@ -196,7 +198,9 @@ TEST_F(StateTest, SmallSetters) {
 
 namespace {
 int interruptCalls = 0;
-void countInterrupt() { interruptCalls++; }
+void countInterrupt() {
+    interruptCalls++;
+}
 } // namespace
 
 TEST_F(StateTest, InterruptsSetBitsThenCall) {

@@ -8,8 +8,12 @@ using prism_testing::StateTest;
 namespace {
 
 // Combine words: second-cycle RGB C (ccL bits 0..4) and second-cycle RGB A (ccL bits 5..8).
-constexpr uint32_t secondC(uint32_t v) { return v & 0x1F; }
-constexpr uint32_t secondA(uint32_t v) { return (v & 0xF) << 5; }
+constexpr uint32_t secondC(uint32_t v) {
+    return v & 0x1F;
+}
+constexpr uint32_t secondA(uint32_t v) {
+    return (v & 0xF) << 5;
+}
 
 class TileTest : public StateTest {
 protected:

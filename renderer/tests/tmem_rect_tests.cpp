@@ -263,7 +263,7 @@ TEST_F(TmemTest, ReplayOfALoadRunMatchesCopyingEveryLoad) {
             t.ult = uint16_t(random() % 16);
             t.lrs = uint16_t(t.uls + random() % (op.type == LoadOperation::Block ? 2048 : 1024));
             t.lrt = uint16_t(op.type == LoadOperation::Block ? (random() % 2 ? 0 : random() % 1024)
-                                                               : t.ult + random() % 160);
+                                                             : t.ult + random() % 160);
             op.texture.address = 0x1000 + random() % 0x4000;
             op.texture.siz = uint8_t(random() % 4);
             op.texture.width = uint16_t(1 + random() % 256);
@@ -371,7 +371,8 @@ TEST_F(TmemTest, PixelSizeWarningsOnlyInDeveloperMode) {
     ASSERT_EQ(workload().warnings.size(), 3u);
     EXPECT_EQ(workload().warnings[0].loadIndex, 1u);
     EXPECT_EQ(workload().warnings[0].text.rfind("Load Operation #1: RDP::loadTile called with texture image siz 1 "
-                                                "and tile descriptor #0 with siz 2.", 0),
+                                                "and tile descriptor #0 with siz 2.",
+                                                0),
               0u);
     EXPECT_NE(workload().warnings[2].text.find("incorrect tile descriptor #0 with siz 2"), std::string::npos);
 }
@@ -405,8 +406,7 @@ TEST_F(StateTest, FillRectCoversLastPixelInFillMode) {
     rdp().setOtherMode(0, 0);
     rdp().fillRect(0, 0, 1276, 956);
     state->flush();
-    EXPECT_EQ(workload().currentFramebufferPair().projections.back().drawCalls.back().rect,
-              FixedRect(0, 0, 1276, 956));
+    EXPECT_EQ(workload().currentFramebufferPair().projections.back().drawCalls.back().rect, FixedRect(0, 0, 1276, 956));
 }
 
 TEST_F(StateTest, RectangleOriginsMoveByTheColourImageWidth) {

@@ -145,8 +145,8 @@ TEST(Utf8, ConvertsValidText) {
 }
 
 TEST(Utf8, RejectsInvalidSequences) {
-    const char* cases[] = {"\xC3\x28", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82",
-                           "\x80", "\xFF"};
+    const char* cases[] = {"\xC3\x28",         "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80",
+                           "\xF4\x90\x80\x80", "\xE2\x82", "\x80",         "\xFF"};
     for (const char* c : cases) {
         try {
             utf8ToUtf16(c);

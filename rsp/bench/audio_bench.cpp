@@ -78,7 +78,9 @@ public:
     }
 
 private:
-    void put_u32(std::uint32_t addr, std::uint32_t v) { guestos::store_u32(rdram_, guestos::sign_extend_addr(addr), v); }
+    void put_u32(std::uint32_t addr, std::uint32_t v) {
+        guestos::store_u32(rdram_, guestos::sign_extend_addr(addr), v);
+    }
     void put_u8(std::uint32_t addr, std::uint8_t v) { guestos::store_u8(rdram_, guestos::sign_extend_addr(addr), v); }
     void put_s16(std::uint32_t addr, std::int16_t v) {
         guestos::store_u16(rdram_, guestos::sign_extend_addr(addr), static_cast<std::uint16_t>(v));
@@ -186,8 +188,8 @@ void BM_OneSecondOfEightVoices(benchmark::State& state) {
             break;
         }
     }
-    state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                      benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_OneSecondOfEightVoices)->Unit(benchmark::kMillisecond);
 

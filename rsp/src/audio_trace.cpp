@@ -106,9 +106,9 @@ void print_histogram_and_voices(const std::uint8_t* rdram) {
     std::fprintf(stderr,
                  "[voice] qw=%u qr=%u handles=%u track=%u hmus=%08X voices=%u act=%u flag=%u alhead=%08X "
                  "handler=%08X\n",
-                 checked_word(rdram, 0x80060508u), checked_word(rdram, 0x80060504u),
-                 checked_word(rdram, 0x800604E8u), static_cast<unsigned>(guestos::load_u16(rdram, track_addr)),
-                 checked_word(rdram, 0x8002EED0u), voices, active, flagged, alhead, handler);
+                 checked_word(rdram, 0x80060508u), checked_word(rdram, 0x80060504u), checked_word(rdram, 0x800604E8u),
+                 static_cast<unsigned>(guestos::load_u16(rdram, track_addr)), checked_word(rdram, 0x8002EED0u), voices,
+                 active, flagged, alhead, handler);
 }
 
 } // namespace

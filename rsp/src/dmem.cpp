@@ -189,8 +189,7 @@ bool dmem_load_from_rdram(const std::uint8_t* rdram, std::uint32_t rdram_addr, s
     return true;
 }
 
-bool dmem_store_to_rdram(std::uint8_t* rdram, std::uint32_t rdram_addr, std::uint32_t dmem_addr,
-                         std::uint32_t len) {
+bool dmem_store_to_rdram(std::uint8_t* rdram, std::uint32_t rdram_addr, std::uint32_t dmem_addr, std::uint32_t len) {
     const std::uint32_t phys = rsp_dma_address(rdram_addr);
     if (!rdram_range_ok(phys, len)) {
         return false;

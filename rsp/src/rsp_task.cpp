@@ -59,8 +59,7 @@ bool run_rsp_ucode_task(std::uint8_t* rdram, const OSTask* task) {
     if (reason == RspExitReason::Finished) {
         return true;
     }
-    std::fprintf(stderr, "RSP ucode %u exited unexpectedly. exit_reason: %i\n", task->type,
-                 static_cast<int>(reason));
+    std::fprintf(stderr, "RSP ucode %u exited unexpectedly. exit_reason: %i\n", task->type, static_cast<int>(reason));
     return false;
 }
 
@@ -79,8 +78,7 @@ RspUcodeFunc choose_rsp_ucode(const OSTask* task) {
         return tvn2_audio_ucode;
     }
     if (chosen_audio_task_count < 8) {
-        std::fprintf(stderr,
-                     "[rsp][aud] data_ptr=0x%08X data_size=0x%X yield_data_ptr=0x%08X output_buff=0x%08X\n",
+        std::fprintf(stderr, "[rsp][aud] data_ptr=0x%08X data_size=0x%X yield_data_ptr=0x%08X output_buff=0x%08X\n",
                      task->data_ptr, task->data_size, task->yield_data_ptr, task->output_buff);
         ++chosen_audio_task_count;
     }

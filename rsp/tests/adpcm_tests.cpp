@@ -48,11 +48,11 @@ protected:
 };
 
 TEST_F(AdpcmTest, ZeroCodebookGivesTheScaledNibbles) {
-    frame(0x4F0, 0x00, 0x12F8, 0x7000, 0x0000, 0x0009);  // scale 0
-    frame(0x4F9, 0x30, 0x12F8, 0x0000, 0x0000, 0x0000);  // scale 3: times 8
+    frame(0x4F0, 0x00, 0x12F8, 0x7000, 0x0000, 0x0009); // scale 0
+    frame(0x4F9, 0x30, 0x12F8, 0x0000, 0x0000, 0x0000); // scale 3: times 8
     cmd(OpDecodeAdpcm << 24 | (state_addr & 0xFFFFFF), decode_w1(1, 64, 0, out_off));
     ASSERT_TRUE(run());
-    const std::vector<std::int16_t> expected = {1, 2, -1, -8, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -7,
+    const std::vector<std::int16_t> expected = {1, 2,  -1, -8,  7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -7,
                                                 8, 16, -8, -64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(dmem_samples(0x660, 32), expected);
     EXPECT_EQ(dmem_samples(0x640, 16), std::vector<std::int16_t>(16, 0)); // initialised state

@@ -9,10 +9,10 @@ namespace rsp_testing {
 
 UcodeDataImage::UcodeDataImage() {
     const std::uint16_t table[16] = {
-        entry::nop,        entry::decode_adpcm,  entry::clear_buffer, entry::mix_envelope,
-        entry::load_buffer, entry::resample,     entry::save_buffer,  entry::nop2,
-        entry::nop3,       entry::set_volume,    entry::move_buffer,  entry::load_codebook,
-        entry::mix_gain,   entry::interleave,    entry::set_right_rate_low, entry::set_loop,
+        entry::nop,         entry::decode_adpcm, entry::clear_buffer,       entry::mix_envelope,
+        entry::load_buffer, entry::resample,     entry::save_buffer,        entry::nop2,
+        entry::nop3,        entry::set_volume,   entry::move_buffer,        entry::load_codebook,
+        entry::mix_gain,    entry::interleave,   entry::set_right_rate_low, entry::set_loop,
     };
     for (std::uint32_t op = 0; op < 16; ++op) {
         set_entry(op, table[op]);

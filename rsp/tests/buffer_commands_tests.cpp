@@ -100,10 +100,10 @@ TEST_F(BufferCommandTest, SetVolumeStoresTheParameterTheFlagsSelect) {
     cmd(OpSetVolume << 24 | 0x02u << 16 | 0x1111, 0xAAAA0001); // bit 1 alone: left target and rate
     cmd(OpSetVolume << 24 | 0x04u << 16 | 0x2222, 0xBBBB0002); // right target and rate
     cmd(OpSetVolume << 24 | 0x06u << 16 | 0x3333, 0x4444CCCC); // left start, dry, wet
-    cmd(OpLowPass << 24, 0x0000DDDD);                           // right rate, low half
+    cmd(OpLowPass << 24, 0x0000DDDD);                          // right rate, low half
     ASSERT_TRUE(run());
-    const std::vector<std::int16_t> expected = {0x1111, -0x5556, 0x0001, 0x2222, -0x4445, -0x2223, 0x4444,
-                                                -0x3334, 0x3333};
+    const std::vector<std::int16_t> expected = {0x1111,  -0x5556, 0x0001,  0x2222, -0x4445,
+                                                -0x2223, 0x4444,  -0x3334, 0x3333};
     EXPECT_EQ(dmem_samples(0xFE0, 9), expected);
 }
 

@@ -26,10 +26,10 @@ TEST_F(DispatchTest, FortyOneCommandsAreFetchedAs320BytesThen8) {
     write_u32(list_addr + 41 * 8, 0xFFFFFFFF); // just past the list: never fetched
     ASSERT_TRUE(run());
 
-    EXPECT_EQ(rsp::dmem_load_u16(0xFEA), 0xBEEF);      // the 41st command ran
+    EXPECT_EQ(rsp::dmem_load_u16(0xFEA), 0xBEEF);                 // the 41st command ran
     EXPECT_EQ(rsp::dmem_load_u32(0x2B0), set_right_rate_low_cmd); // it landed at 0x2B0 again
     EXPECT_EQ(rsp::dmem_load_u32(0x2B4), 0xBEEFu);
-    EXPECT_EQ(rsp::dmem_load_u32(0x2BC), 1u);          // the rest is still the first block
+    EXPECT_EQ(rsp::dmem_load_u32(0x2BC), 1u); // the rest is still the first block
     EXPECT_EQ(rsp::dmem_load_u32(0x3EC), 39u);
 }
 
@@ -60,13 +60,13 @@ struct EntryCase {
 TEST_F(DispatchTest, OnlyCommandEntriesRunWhateverTheirUpperBits) {
     const EntryCase cases[] = {
         {entry::set_right_rate_low, true},
-        {0xF2B0, true},   // upper bits do not matter
+        {0xF2B0, true}, // upper bits do not matter
         {0x02B0, true},
-        {0x10B8, false},  // resumption points of the loop are no commands
+        {0x10B8, false}, // resumption points of the loop are no commands
         {0x1104, false},
         {0x1A4C, false},
         {0x12B4, false},
-        {0x9000, false},  // printed sign-extended
+        {0x9000, false}, // printed sign-extended
     };
     for (const EntryCase& c : cases) {
         image.set_entry(OpLowPass, c.entry);
@@ -87,7 +87,7 @@ TEST_F(DispatchTest, OnlyCommandEntriesRunWhateverTheirUpperBits) {
 
 TEST_F(DispatchTest, OpcodesWrapAt128AndHighOpcodesReadTheConstants) {
     cmd((0x80u | OpSetVolume) << 24 | 0x1234, 0x00056789); // like opcode 9: left target and rate
-    cmd((0x80u | OpLowPass) << 24, 0x4321);                 // like opcode 14
+    cmd((0x80u | OpLowPass) << 24, 0x4321);                // like opcode 14
     ASSERT_TRUE(run());
     EXPECT_EQ(rsp::dmem_load_u16(0xFE0), 0x1234);
     EXPECT_EQ(rsp::dmem_load_u32(0xFE2), 0x00056789u);

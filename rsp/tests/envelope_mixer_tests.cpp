@@ -113,8 +113,8 @@ TEST_F(EnvelopeTest, AFallingRampStopsAtItsTargetAndAFlatOneIsLimitedFromAbove) 
     mix(true, 8000);
     ASSERT_TRUE(run());
     const std::vector<std::int16_t> dry_left = dmem_samples(0x9D0, 184);
-    EXPECT_EQ(dry_left[8], 4500);  // block 1 lane 0: 9000
-    EXPECT_EQ(dry_left[15], 4063); // block 1 lane 7: 8125
+    EXPECT_EQ(dry_left[8], 4500);   // block 1 lane 0: 9000
+    EXPECT_EQ(dry_left[15], 4063);  // block 1 lane 7: 8125
     EXPECT_EQ(dry_left[183], 2500); // 5000
     EXPECT_EQ(saved_high(0), std::vector<std::int16_t>(8, 5000));
     EXPECT_EQ(dmem_samples(0xB40, 8), std::vector<std::int16_t>(8, 2500));
@@ -124,15 +124,15 @@ TEST_F(EnvelopeTest, AFallingRampStopsAtItsTargetAndAFlatOneIsLimitedFromAbove) 
 TEST_F(EnvelopeTest, ContinuingReadsTheSavedStateAndStepsInTheFirstBlock) {
     std::vector<std::int16_t> st(40, 0);
     for (int e = 0; e < 8; ++e) {
-        st[e] = 1000;       // left high
-        st[16 + e] = 2000;  // right high
-        st[24 + e] = -1;    // right low 0xFFFF
+        st[e] = 1000;      // left high
+        st[16 + e] = 2000; // right high
+        st[24 + e] = -1;   // right low 0xFFFF
     }
     const std::vector<std::int16_t> params = {32767, 100, 0, 32767, 0, 1, 0x7FFF, 0};
     std::copy(params.begin(), params.end(), st.begin() + 32);
     write_samples(state_addr, st);
 
-    left(-5, 7);            // the list's parameters are not used
+    left(-5, 7); // the list's parameters are not used
     gains(-6, 1, 2);
     right(-7, 8);
     mix(false, 0x7777);

@@ -236,7 +236,8 @@ TEST_F(AudioUcodeTest, TransfersCopyEachByteToItsPlace) {
             ASSERT_TRUE(rsp::dmem_store_to_rdram(rdram, to, at, len));
             for (std::uint32_t i = 0; i < 128; ++i) {
                 const std::uint8_t want = i < len ? static_cast<std::uint8_t>(0x80 + i) : 0;
-                ASSERT_EQ(guestos::load_u8(rdram, guestos::sign_extend_addr(to + i)), want) << at << " " << len << " " << i;
+                ASSERT_EQ(guestos::load_u8(rdram, guestos::sign_extend_addr(to + i)), want)
+                    << at << " " << len << " " << i;
             }
         }
     }

@@ -285,8 +285,7 @@ TEST_F(KernelTest, PredictorsFromStoredBooksAvx512) {
 
 // Runs of frames: each group's history is the last two samples before it, across frames too,
 // and the output scale is a power of two (taken as a shift) in half the rounds.
-template <class Decoder>
-void expect_frame_runs_like_scalar(KernelTest& t) {
+template <class Decoder> void expect_frame_runs_like_scalar(KernelTest& t) {
     for (int round = 0; round < 20000; ++round) {
         std::uint16_t masks[4];
         std::int16_t mults[4];
@@ -371,8 +370,8 @@ TEST_F(KernelTest, RampSteps) {
         std::uint16_t low2[8];
         std::memcpy(high2, high1, sizeof high1);
         std::memcpy(low2, low1, sizeof low1);
-        const auto rate = static_cast<std::int32_t>(static_cast<std::uint32_t>(value()) << 16 |
-                                                    static_cast<std::uint16_t>(value()));
+        const auto rate =
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(value()) << 16 | static_cast<std::uint16_t>(value()));
         const std::int16_t target = value();
         const bool first = rng() % 4 == 0;
         scalar::ramp8(high1, low1, rate, target, first);
@@ -382,8 +381,7 @@ TEST_F(KernelTest, RampSteps) {
     }
 }
 
-using EnvelopeMix = void (*)(RampLanes&, RampLanes&, std::int16_t, std::int16_t, std::int16_t, bool,
-                             const MixBuffers&);
+using EnvelopeMix = void (*)(RampLanes&, RampLanes&, std::int16_t, std::int16_t, std::int16_t, bool, const MixBuffers&);
 
 // Whole mixes: the ramps carried from block to block and both gains of each volume, over block
 // counts that leave the pairs of the AVX2 form and the quads of the AVX-512 form full, short,

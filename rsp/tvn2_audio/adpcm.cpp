@@ -214,7 +214,7 @@ void decode_adpcm(std::uint8_t* rdram, std::uint32_t w0, std::uint32_t w1) {
         } else
 #endif
 #ifdef TVN2_AUDIO_HAVE_AVX2
-        if (have_avx2()) {
+            if (have_avx2()) {
             decode_run_avx2(k, cache, input.data(), frames, p2, p1, run.data());
         } else
 #endif

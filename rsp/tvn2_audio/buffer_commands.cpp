@@ -67,10 +67,10 @@ void set_volume(std::uint32_t w0, std::uint32_t w1) {
     const std::uint32_t flags = (w0 >> 16) & 0xFF;
     const auto value = static_cast<std::uint16_t>(w0);
     if ((flags & 0x04) == 0) {
-        dmem_store_u16(volume_params_addr + 0x0, value); // left target
+        dmem_store_u16(volume_params_addr + 0x0, value);   // left target
         rsp::dmem_store_u32(volume_params_addr + 0x2, w1); // left rate
     } else if ((flags & 0x02) == 0) {
-        dmem_store_u16(volume_params_addr + 0x6, value); // right target
+        dmem_store_u16(volume_params_addr + 0x6, value);   // right target
         rsp::dmem_store_u32(volume_params_addr + 0x8, w1); // right rate
     } else {
         dmem_store_u16(left_start_volume_addr, value);

@@ -3,8 +3,8 @@
 // task at the end of the list or at a table entry that names no command.
 #include "rsp/tvn2_audio.h"
 
-#include "audio_trace.h"
 #include "audio_commands.h"
+#include "audio_trace.h"
 
 #include <cstdio>
 #include <cstring>
@@ -36,7 +36,9 @@ enum class Dispatch { Ran, Unhandled };
 // minus 0x1000).
 Dispatch run_command(std::uint8_t* rdram, std::uint32_t target, std::uint32_t w0, std::uint32_t w1) {
     switch (target) {
-    case 0x0EC: case 0x1F4: case 0x234: return Dispatch::Ran; // no operation
+    case 0x0EC:
+    case 0x1F4:
+    case 0x234: return Dispatch::Ran; // no operation
     case 0x39C: decode_adpcm(rdram, w0, w1); return Dispatch::Ran;
     case 0x19C: clear_buffer(w0, w1); return Dispatch::Ran;
     case 0xA64: mix_envelope(rdram, w0, w1); return Dispatch::Ran;
@@ -59,16 +61,16 @@ Dispatch run_command(std::uint8_t* rdram, std::uint32_t target, std::uint32_t w0
 
 void report_unhandled(std::uint16_t entry, const ScalarRegisters& regs) {
     std::printf("Unhandled jump target 0x%04X in microcode tvn2_audio_ucode, coming from [%s:%d]\n",
-                static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(entry))),
-                source_path, dispatch_jump_site);
+                static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(entry))), source_path,
+                dispatch_jump_site);
     const std::uint32_t* r = regs.r;
-    std::printf("Register dump: r0  = %08X r1  = %08X r2  = %08X r3  = %08X r4  = %08X r5  = %08X r6  = %08X r7  = %08X\n"
-                "               r8  = %08X r9  = %08X r10 = %08X r11 = %08X r12 = %08X r13 = %08X r14 = %08X r15 = %08X\n"
-                "               r16 = %08X r17 = %08X r18 = %08X r19 = %08X r20 = %08X r21 = %08X r22 = %08X r23 = %08X\n"
-                "               r24 = %08X r25 = %08X r26 = %08X r27 = %08X r28 = %08X r29 = %08X r30 = %08X r31 = %08X\n",
-                0u, r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[11], r[12], r[13], r[14], r[15],
-                r[16], r[17], r[18], r[19], r[20], r[21], r[22], r[23], r[24], r[25], r[26], r[27], r[28], r[29],
-                r[30], r[31]);
+    std::printf(
+        "Register dump: r0  = %08X r1  = %08X r2  = %08X r3  = %08X r4  = %08X r5  = %08X r6  = %08X r7  = %08X\n"
+        "               r8  = %08X r9  = %08X r10 = %08X r11 = %08X r12 = %08X r13 = %08X r14 = %08X r15 = %08X\n"
+        "               r16 = %08X r17 = %08X r18 = %08X r19 = %08X r20 = %08X r21 = %08X r22 = %08X r23 = %08X\n"
+        "               r24 = %08X r25 = %08X r26 = %08X r27 = %08X r28 = %08X r29 = %08X r30 = %08X r31 = %08X\n",
+        0u, r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[11], r[12], r[13], r[14], r[15], r[16],
+        r[17], r[18], r[19], r[20], r[21], r[22], r[23], r[24], r[25], r[26], r[27], r[28], r[29], r[30], r[31]);
     std::fflush(stdout);
 }
 

@@ -93,7 +93,7 @@ void mix_envelope(std::uint8_t* rdram, std::uint32_t w0, std::uint32_t w1) {
     // The vector kernels reach memory only through vector loads and stores, which may read and
     // write data memory's bytes in place.
     const auto buffer = [](std::uint32_t addr) { return reinterpret_cast<std::int16_t*>(&dmem[addr]); };
-    const MixBuffers buffers{buffer(main_buffer),     buffer(dry_left_buffer), buffer(dry_right_buffer),
+    const MixBuffers buffers{buffer(main_buffer),     buffer(dry_left_buffer),  buffer(dry_right_buffer),
                              buffer(wet_left_buffer), buffer(wet_right_buffer), blocks_per_buffer};
 #ifdef TVN2_AUDIO_HAVE_AVX512
     if (have_avx512()) {
@@ -101,7 +101,7 @@ void mix_envelope(std::uint8_t* rdram, std::uint32_t w0, std::uint32_t w1) {
     } else
 #endif
 #ifdef TVN2_AUDIO_HAVE_AVX2
-    if (have_avx2()) {
+        if (have_avx2()) {
         avx2::envelope_mix(left, right, dry, wet, weight, initialise, buffers);
     } else
 #endif
@@ -117,9 +117,9 @@ void mix_envelope(std::uint8_t* rdram, std::uint32_t w0, std::uint32_t w1) {
     for (std::size_t i = 0; i < 4; ++i) {
         std::memcpy(acc[i].data(), &dmem[acc_addr[i]], buffer_bytes);
     }
-    kernels::envelope_mix(left, right, dry, wet, weight, initialise,
-                          MixBuffers{in.data(), acc[0].data(), acc[1].data(), acc[2].data(), acc[3].data(),
-                                     blocks_per_buffer});
+    kernels::envelope_mix(
+        left, right, dry, wet, weight, initialise,
+        MixBuffers{in.data(), acc[0].data(), acc[1].data(), acc[2].data(), acc[3].data(), blocks_per_buffer});
     for (std::size_t i = 0; i < 4; ++i) {
         std::memcpy(&dmem[acc_addr[i]], acc[i].data(), buffer_bytes);
     }

@@ -103,8 +103,7 @@ const InterpolationTable& interpolation_table() {
 
 // The blocks of a resample from an even source address, with the avx2 interpolation or the
 // baseline one.
-template <bool Avx2>
-void resample_even_with(std::uint32_t source_addr, std::uint32_t fraction, std::uint32_t step) {
+template <bool Avx2> void resample_even_with(std::uint32_t source_addr, std::uint32_t fraction, std::uint32_t step) {
     const std::int16_t* table = interpolation_table().by_entry.data();
     const std::uint32_t last = fraction + static_cast<std::uint32_t>(samples_per_buffer - 1) * step;
     Source source(source_addr, (last >> 16) + 4);

@@ -148,8 +148,8 @@ inline void build_predictor(const std::int16_t* book, std::int16_t weight, Predi
 // out[i] = clamp16((sums[i] * scale) >> 16) for eight 32-bit sums.
 inline void scale8(const std::int32_t* sums, std::int16_t scale, std::int16_t* out) {
     for (int i = 0; i < 8; ++i) {
-        out[i] = static_cast<std::int16_t>(
-            std::clamp<std::int64_t>((std::int64_t{sums[i]} * scale) >> 16, -32768, 32767));
+        out[i] =
+            static_cast<std::int16_t>(std::clamp<std::int64_t>((std::int64_t{sums[i]} * scale) >> 16, -32768, 32767));
     }
 }
 
@@ -259,8 +259,7 @@ inline __m128i mix_pairs(__m128i d, __m128i v, __m128i kx_lo, __m128i kx_hi) {
     const __m128i round = _mm_set1_epi32(0x4000);
     const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(d, v), kx_lo);
     const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(d, v), kx_hi);
-    return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(lo, round), 15),
-                           _mm_srai_epi32(_mm_add_epi32(hi, round), 15));
+    return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(lo, round), 15), _mm_srai_epi32(_mm_add_epi32(hi, round), 15));
 }
 
 inline void mix8(std::int16_t* dst, std::int16_t weight, const std::int16_t* v, const std::int16_t* x) {
@@ -294,8 +293,9 @@ inline void predict8(const PredictorMatrix& m, const std::int16_t* v, std::int32
     __m128i lo = _mm_setzero_si128();
     __m128i hi = _mm_setzero_si128();
     for (int q = 0; q < 5; ++q) {
-        const auto pair = static_cast<std::int32_t>(static_cast<std::uint16_t>(v[2 * q]) |
-                                                    (static_cast<std::uint32_t>(static_cast<std::uint16_t>(v[2 * q + 1])) << 16));
+        const auto pair =
+            static_cast<std::int32_t>(static_cast<std::uint16_t>(v[2 * q]) |
+                                      (static_cast<std::uint32_t>(static_cast<std::uint16_t>(v[2 * q + 1])) << 16));
         const __m128i vv = _mm_set1_epi32(pair);
         lo = _mm_add_epi32(lo, _mm_madd_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(m.pairs[q][0])), vv));
         hi = _mm_add_epi32(hi, _mm_madd_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(m.pairs[q][4])), vv));
@@ -468,8 +468,10 @@ inline void build_predictor(const std::int16_t* book, std::int16_t weight, Predi
         _mm_insert_epi16(_mm_setzero_si128(), weight, 7),
     };
     for (int q = 0; q < 5; ++q) {
-        _mm_store_si128(reinterpret_cast<__m128i*>(m.pairs[q][0]), _mm_unpacklo_epi16(columns[2 * q], columns[2 * q + 1]));
-        _mm_store_si128(reinterpret_cast<__m128i*>(m.pairs[q][4]), _mm_unpackhi_epi16(columns[2 * q], columns[2 * q + 1]));
+        _mm_store_si128(reinterpret_cast<__m128i*>(m.pairs[q][0]),
+                        _mm_unpacklo_epi16(columns[2 * q], columns[2 * q + 1]));
+        _mm_store_si128(reinterpret_cast<__m128i*>(m.pairs[q][4]),
+                        _mm_unpackhi_epi16(columns[2 * q], columns[2 * q + 1]));
     }
 }
 
@@ -478,10 +480,9 @@ inline __m128i scale8v(__m128i a0, __m128i a1, __m128i k) {
     // (A * K) >> 16 = (A >> 16) * K + floor((A & 0xFFFF) * K / 65536). The low half, read as
     // signed, makes the second term its signed high product plus K when the half is negative.
     const __m128i high = _mm_packs_epi32(_mm_srai_epi32(a0, 16), _mm_srai_epi32(a1, 16));
-    const __m128i low = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a0, 16), 16),
-                                        _mm_srai_epi32(_mm_slli_epi32(a1, 16), 16));
-    const __m128i low_term = _mm_add_epi16(_mm_mulhi_epi16(low, k),
-                                           _mm_and_si128(_mm_srai_epi16(low, 15), k));
+    const __m128i low =
+        _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a0, 16), 16), _mm_srai_epi32(_mm_slli_epi32(a1, 16), 16));
+    const __m128i low_term = _mm_add_epi16(_mm_mulhi_epi16(low, k), _mm_and_si128(_mm_srai_epi16(low, 15), k));
     const __m128i hl = _mm_mullo_epi16(high, k);
     const __m128i hh = _mm_mulhi_epi16(high, k);
     const __m128i lt0 = widen_lo(low_term);
@@ -546,8 +547,10 @@ public:
         const __m128i h = _mm_or_si128(_mm_slli_epi16(raw, 8), _mm_srli_epi16(raw, 8));
         const __m128i doubled = _mm_unpacklo_epi16(h, h);
         const __m128i count = _mm_cvtsi32_si128(static_cast<int>(shift));
-        const __m128i x0 = _mm_sra_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_unpacklo_epi32(doubled, doubled), masks_), mults_), count);
-        const __m128i x1 = _mm_sra_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_unpackhi_epi32(doubled, doubled), masks_), mults_), count);
+        const __m128i x0 =
+            _mm_sra_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_unpacklo_epi32(doubled, doubled), masks_), mults_), count);
+        const __m128i x1 =
+            _mm_sra_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_unpackhi_epi32(doubled, doubled), masks_), mults_), count);
         group(m, x0, out);
         group(m, x1, out + 8);
     }
@@ -753,8 +756,8 @@ TVN2_AUDIO_AVX2 inline void envelope_mix(RampLanes& left, RampLanes& right, std:
         last_left_lo = _mm256_castsi256_si128(left_lo);
         last_right_hi = _mm256_castsi256_si128(right_hi);
         last_right_lo = _mm256_castsi256_si128(right_lo);
-        sse2::mix_block(sse2::block_volumes(last_left_hi, last_right_hi, dry_gain, wet_gain),
-                        _mm256_castsi256_si128(k), buffers, 2 * pairs);
+        sse2::mix_block(sse2::block_volumes(last_left_hi, last_right_hi, dry_gain, wet_gain), _mm256_castsi256_si128(k),
+                        buffers, 2 * pairs);
     }
     sse2::store8(left.high, last_left_hi);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(left.low), last_left_lo);
@@ -838,9 +841,9 @@ public:
         for (int i = 0; i < 8; ++i) {
             table_[i] = _mm512_load_si512(table.by_tap + 32 * i);
         }
-        pos_ = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(fraction)),
-                                _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(step)),
-                                                   _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+        pos_ = _mm256_add_epi32(
+            _mm256_set1_epi32(static_cast<int>(fraction)),
+            _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(step)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
         steps_ = _mm512_mullo_epi32(_mm512_set1_epi32(static_cast<int>(step)),
                                     _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
         step_ = step;
@@ -870,8 +873,8 @@ public:
         const __m512i high = _mm512_maskz_rol_epi32(0xFFFF, _mm512_loadu_si512(mem + 2 * base + 64), 16);
         __m512i p[4];
         for (int k = 0; k < 4; ++k) {
-            const __m512i taps =
-                _mm512_permutex2var_epi16(low, _mm512_add_epi16(place, _mm512_set1_epi16(static_cast<std::int16_t>(k))), high);
+            const __m512i taps = _mm512_permutex2var_epi16(
+                low, _mm512_add_epi16(place, _mm512_set1_epi16(static_cast<std::int16_t>(k))), high);
             const __m512i coefficients = _mm512_permutex2var_epi16(table_[2 * k], words, table_[2 * k + 1]);
             p[k] = product(taps, coefficients);
         }
@@ -906,8 +909,8 @@ public:
         const __m512i words = _mm512_maskz_broadcast_i32x4(
             0xFFFF, _mm256_cvtepi32_epi16(_mm256_srli_epi32(
                         _mm256_sub_epi32(pos_, _mm256_set1_epi32(static_cast<int>((base - source) << 16))), 10)));
-        const __m512i lanes = _mm512_xor_si512(_mm512_add_epi16(_mm512_srli_epi16(words, 6), tap_offset()),
-                                               _mm512_set1_epi16(1));
+        const __m512i lanes =
+            _mm512_xor_si512(_mm512_add_epi16(_mm512_srli_epi16(words, 6), tap_offset()), _mm512_set1_epi16(1));
         const __m512i sums = interpolate(_mm512_loadu_si512(mem + 2 * base), lanes, words);
         _mm_store_si128(reinterpret_cast<__m128i*>(mem + out),
                         _mm_rol_epi32(_mm512_maskz_extracti32x4_epi32(0xF, sums, 0), 16));
@@ -1075,9 +1078,9 @@ public:
         // upper (group 1). Each lane masks and multiplies its nibble to the top.
         std::uint64_t raw;
         std::memcpy(&raw, data, 8);
-        const __m512i order = _mm512_set_epi64(0x0607060706070607, 0x0405040504050405, 0x0607060706070607,
-                                               0x0405040504050405, 0x0203020302030203, 0x0001000100010001,
-                                               0x0203020302030203, 0x0001000100010001);
+        const __m512i order =
+            _mm512_set_epi64(0x0607060706070607, 0x0405040504050405, 0x0607060706070607, 0x0405040504050405,
+                             0x0203020302030203, 0x0001000100010001, 0x0203020302030203, 0x0001000100010001);
         const __m512i h = _mm512_shuffle_epi8(_mm512_set1_epi64(static_cast<long long>(raw)), order);
         const __m512i x = _mm512_sra_epi16(_mm512_mullo_epi16(_mm512_and_si512(h, masks_), mults_),
                                            _mm_cvtsi32_si128(static_cast<int>(shift)));
@@ -1094,8 +1097,8 @@ public:
         const __m256i second = _mm512_maskz_extracti64x4_epi64(0xFF, sums, 1);
         group(_mm256_castsi256_si128(first), _mm256_extracti128_si256(first, 1), history_lo, history_hi, history_67,
               out);
-        group(_mm256_castsi256_si128(second), _mm256_extracti128_si256(second, 1), history_lo, history_hi,
-              history_67, out + 8);
+        group(_mm256_castsi256_si128(second), _mm256_extracti128_si256(second, 1), history_lo, history_hi, history_67,
+              out + 8);
     }
 
 private:
@@ -1161,7 +1164,8 @@ TVN2_AUDIO_AVX512 inline void mix_quad(const MixBuffers& buffers, std::size_t at
 }
 
 // The up to four blocks of the mix from lane `at`: whole, or the lanes left before the end.
-TVN2_AUDIO_AVX512 inline void mix_quad_at(const MixBuffers& buffers, std::size_t at, __m512i k, const __m512i* volumes) {
+TVN2_AUDIO_AVX512 inline void mix_quad_at(const MixBuffers& buffers, std::size_t at, __m512i k,
+                                          const __m512i* volumes) {
     const std::size_t lanes = 8 * buffers.blocks;
     if (at + 32 <= lanes) {
         mix_quad<true>(buffers, at, ~__mmask32{0}, k, volumes);
@@ -1252,8 +1256,10 @@ TVN2_AUDIO_AVX512 inline void envelope_mix_ramping(RampLanes& left, RampLanes& r
                                                    const MixBuffers& buffers) {
     ClosedRamp left_ramp(left, fresh ? 0 : 1);
     ClosedRamp right_ramp(right, fresh ? 0 : 1);
-    const __m512i dry_gain = _mm512_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint16_t>(dry) | (0x4000u << 16)));
-    const __m512i wet_gain = _mm512_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint16_t>(wet) | (0x4000u << 16)));
+    const __m512i dry_gain =
+        _mm512_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint16_t>(dry) | (0x4000u << 16)));
+    const __m512i wet_gain =
+        _mm512_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint16_t>(wet) | (0x4000u << 16)));
     const __m512i k = _mm512_set1_epi16(weight);
     const std::size_t lanes = 8 * buffers.blocks;
     for (std::size_t at = 0; at < lanes; at += 32) {
@@ -1283,8 +1289,7 @@ TVN2_AUDIO_AVX512 inline void envelope_mix(RampLanes& left, RampLanes& right, st
         envelope_mix_ramping(left, right, dry, wet, weight, fresh, buffers);
         return;
     }
-    const sse2::BlockVolumes v =
-        sse2::block_volumes(left_hi, right_hi, sse2::gain_pair(dry), sse2::gain_pair(wet));
+    const sse2::BlockVolumes v = sse2::block_volumes(left_hi, right_hi, sse2::gain_pair(dry), sse2::gain_pair(wet));
     const __m512i volumes[4] = {
         _mm512_maskz_broadcast_i32x4(0xFFFF, v.dry_left), _mm512_maskz_broadcast_i32x4(0xFFFF, v.dry_right),
         _mm512_maskz_broadcast_i32x4(0xFFFF, v.wet_left), _mm512_maskz_broadcast_i32x4(0xFFFF, v.wet_right)};

@@ -12,19 +12,19 @@ bool claim_data_folder(const std::filesystem::path& folder) {
     const platform::FolderLock lock =
         platform::lock_data_folder(folder, quorixui::programconfig::get_program_id() + ".lock");
     switch (lock.state) {
-    case platform::FolderLockState::held:
-        return true;
+    case platform::FolderLockState::held: return true;
     case platform::FolderLockState::unavailable:
-        std::fprintf(stderr, "[jtn] the data folder \"%s\" cannot be locked (%s); a second copy of the program on it "
-                             "would not be stopped\n",
+        std::fprintf(stderr,
+                     "[jtn] the data folder \"%s\" cannot be locked (%s); a second copy of the program on it "
+                     "would not be stopped\n",
                      platform::path_text(folder).c_str(), lock.problem.c_str());
         return true;
-    case platform::FolderLockState::in_use:
-        break;
+    case platform::FolderLockState::in_use: break;
     }
     const std::string owner = lock.owner > 0 ? " (process " + std::to_string(lock.owner) + ")" : std::string();
-    const std::string text = quorixui::programconfig::get_program_name() + " is already running with the data folder \"" +
-                             platform::path_text(folder) + "\"" + owner +
+    const std::string text = quorixui::programconfig::get_program_name() +
+                             " is already running with the data folder \"" + platform::path_text(folder) + "\"" +
+                             owner +
                              ". Only one copy can use it at a time, or each would write its settings over the "
                              "other's: close the other copy, then start this one again.";
     std::fprintf(stderr, "[jtn] %s\n", text.c_str());

@@ -43,7 +43,7 @@ const DefaultBindings& default_controller_bindings() {
 
 const DefaultBindings& default_keyboard_bindings() {
     static const DefaultBindings table = {
-        {GameInput::DPAD_LEFT, {key(4)}},   {GameInput::DPAD_RIGHT, {key(7)}}, {GameInput::DPAD_UP, {key(26)}},
+        {GameInput::DPAD_LEFT, {key(4)}},   {GameInput::DPAD_RIGHT, {key(7)}},  {GameInput::DPAD_UP, {key(26)}},
         {GameInput::DPAD_DOWN, {key(22)}},  {GameInput::X_AXIS_NEG, {key(13)}}, {GameInput::X_AXIS_POS, {key(15)}},
         {GameInput::Y_AXIS_POS, {key(12)}}, {GameInput::Y_AXIS_NEG, {key(14)}},
     };

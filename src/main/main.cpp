@@ -200,10 +200,10 @@ std::optional<std::filesystem::path> find_data_folder() {
     try {
         return quorixui::get_app_folder_path();
     } catch (const std::filesystem::filesystem_error& e) {
-        const std::string where = e.path1().empty() ? std::string("its working folder cannot be found")
-                                                     : "its working folder \"" +
-                                                           platform::path_text(e.path1().parent_path()) +
-                                                           "\" cannot be searched for \"portable.txt\"";
+        const std::string where = e.path1().empty()
+                                      ? std::string("its working folder cannot be found")
+                                      : "its working folder \"" + platform::path_text(e.path1().parent_path()) +
+                                            "\" cannot be searched for \"portable.txt\"";
         const std::string text =
             "The program cannot start: " + where + " (" + e.code().message() + "); start it from another folder.";
         std::fprintf(stderr, "%s\n", text.c_str());
@@ -229,8 +229,8 @@ OutputNote choose_output(bool show_console, const std::filesystem::path& folder)
     if (platform::redirect_closed_std_streams(log, &problem) || (!out && !err)) {
         return {};
     }
-    return {out ? stdout : stderr, "[jtn] the log file " + platform::path_text(log) + " cannot be written (" +
-                                       problem + "); standard " + (out ? "error" : "output") + " goes nowhere\n"};
+    return {out ? stdout : stderr, "[jtn] the log file " + platform::path_text(log) + " cannot be written (" + problem +
+                                       "); standard " + (out ? "error" : "output") + " goes nowhere\n"};
 }
 
 void load_controller_mappings() {

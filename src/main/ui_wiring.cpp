@@ -34,8 +34,7 @@ namespace {
 
 // The renderer's fatal errors end the program as the runtime's own do: the message through the
 // error box, then the fatal exit naming the renderer's place.
-void end_on_renderer_error(const std::string& message, int status, const char* file, int line,
-                           const char* function) {
+void end_on_renderer_error(const std::string& message, int status, const char* file, int line, const char* function) {
     guestos::error_message_box(message);
     guestos::fatal_exit(file, line, function, status);
 }

@@ -1,7 +1,7 @@
 // Ties the UI library to the runtime, the renderer and the input layer: the frame loop's hooks,
 // the quit prompt's action, the game state the config modal reads, the file lookup of texture
-// packs, the renderer's fatal errors, the renderer application, the settings tabs, the launcher set-up and the input layer's
-// hooks into the UI. Main thread, before quorix::start.
+// packs, the renderer's fatal errors, the renderer application, the settings tabs, the launcher set-up and the input
+// layer's hooks into the UI. Main thread, before quorix::start.
 #pragma once
 
 #include "quorix/game_registry.h"

@@ -1,12 +1,12 @@
 #include "window_callbacks.h"
 
 #include "entry_options.h"
-#include "shutdown_signals.h"
 #include "guestos/errors.h"
 #include "platform/thread.h"
 #include "quorixinput/events.h"
 #include "quorixui/program_config.h"
 #include "quorixui/ui_state.h"
+#include "shutdown_signals.h"
 
 #include <SDL.h>
 
@@ -68,9 +68,9 @@ WindowHandle create_window(void*) {
     std::fprintf(stderr, "[jtn] create_window\n");
     // The renderer draws through a Vulkan surface of this window, which SDL makes only for
     // windows created for Vulkan.
-    SDL_Window* window = SDL_CreateWindow(quorixui::programconfig::get_program_name().c_str(), SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, window_width, window_height,
-                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_VULKAN);
+    SDL_Window* window =
+        SDL_CreateWindow(quorixui::programconfig::get_program_name().c_str(), SDL_WINDOWPOS_CENTERED,
+                         SDL_WINDOWPOS_CENTERED, window_width, window_height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_VULKAN);
     if (window == nullptr) {
         exit_error("Failed to create window: %s\n", SDL_GetError());
     }

@@ -74,9 +74,7 @@ int main(int argc, char** argv) {
                     input.erase(input.begin() + static_cast<std::ptrdiff_t>(pick(input.size())));
                 }
                 break;
-            case 4:
-                input.resize(pick(input.size() + 1));
-                break;
+            case 4: input.resize(pick(input.size() + 1)); break;
             default: {
                 const auto& other = seeds[pick(seeds.size())];
                 if (!other.empty()) {

@@ -85,9 +85,7 @@ InputCallbackTable fake_input_callbacks() {
         std::lock_guard lock(l.mutex);
         l.rumble_calls.emplace_back(port, on);
     };
-    t.get_connected_device_info = [](int port) {
-        return ConnectedDeviceInfo{1, port == 0 ? 1u : 0u};
-    };
+    t.get_connected_device_info = [](int port) { return ConnectedDeviceInfo{1, port == 0 ? 1u : 0u}; };
     return t;
 }
 
@@ -111,7 +109,8 @@ RspCallbackTable fake_rsp_callbacks() {
 
 RendererCallbackTable fake_renderer_callbacks() {
     RendererCallbackTable t;
-    t.create_render_context = [](std::uint8_t*, WindowHandle, bool) -> std::unique_ptr<guestos::renderer::RendererContext> {
+    t.create_render_context = [](std::uint8_t*, WindowHandle,
+                                 bool) -> std::unique_ptr<guestos::renderer::RendererContext> {
         CallbackLog& l = callback_log();
         ++l.render_contexts_created;
         std::function<std::unique_ptr<guestos::renderer::RendererContext>()> factory;

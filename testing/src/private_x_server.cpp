@@ -65,10 +65,11 @@ PrivateXServer::PrivateXServer(int width, int height) {
             _exit(127);
         }
         bool exited = false;
-        if (wait_within(std::chrono::seconds(20), [&] {
-                exited = exited || waitpid(pid, nullptr, WNOHANG) == pid;
-                return fs::exists(socket) || exited;
-            }) &&
+        if (wait_within(std::chrono::seconds(20),
+                        [&] {
+                            exited = exited || waitpid(pid, nullptr, WNOHANG) == pid;
+                            return fs::exists(socket) || exited;
+                        }) &&
             !exited && fs::exists(socket)) {
             pid_ = pid;
             display_ = n;

@@ -70,8 +70,8 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 // Last: Xlib defines macros (None, Bool, Status) that clash with other headers.
@@ -89,9 +89,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using whole_program::find_window;
 using whole_program::ignore_x_errors;
+using whole_program::player_arms;
 using whole_program::PlayerInput;
 using whole_program::PlayerMatchFollower;
-using whole_program::player_arms;
 using whole_program::press_key;
 using whole_program::read_file;
 using whole_program::sanitizer_report;
@@ -127,7 +127,7 @@ struct Options {
     std::string player_through;
     bool player_restart = false;
     std::string player_stops_at;
-    std::string fault; // a run of fault_runs.h in place of the above
+    std::string fault;           // a run of fault_runs.h in place of the above
     bool present_frames = false; // the run that judges every presented frame of the match
 };
 
@@ -733,9 +733,8 @@ void save_due_picture(Display* display, Window window, PlayerMatchFollower& foll
 // follower's inputs held, its pictures saved in `pictures`, its end checked. False when a stage was
 // not reached (the problem is in `outcome`). `save_at_start` takes the save image as the player's
 // stages began.
-bool play_stages(const Options& o, Display* display, Run& run, PlayerMatchFollower& follower,
-                 const fs::path& pictures, bool expect_stop, Outcome& outcome,
-                 std::optional<std::string>& save_at_start) {
+bool play_stages(const Options& o, Display* display, Run& run, PlayerMatchFollower& follower, const fs::path& pictures,
+                 bool expect_stop, Outcome& outcome, std::optional<std::string>& save_at_start) {
     const bool validation = o.validation == Validation::required;
     PlayerInputs inputs(display, o.player, run.pad_commands);
     const fs::path save = run.folder / "data" / program_folder / save_file;
@@ -905,10 +904,11 @@ void follow_present_frames(const Options& o, Display* display, Run run, Outcome&
     std::printf("[frames] judged %zu presented frames (each one's contents in %s):\n%s", judge.judged(),
                 (run.folder / "frames.csv").c_str(), judge.summary().c_str());
     if (follower.progress() != StageFollower::Progress::Passed) {
-        outcome.problem("frames: " + (follower.progress() == StageFollower::Progress::Failed
-                                          ? follower.failure()
-                                          : "stage results-closed not reached; passed: " + follower.passed_text() +
-                                                "; last " + follower.last_words()) +
+        outcome.problem("frames: " +
+                        (follower.progress() == StageFollower::Progress::Failed
+                             ? follower.failure()
+                             : "stage results-closed not reached; passed: " + follower.passed_text() + "; last " +
+                                   follower.last_words()) +
                         "; the program's last message: " + run.last_message);
     }
     if (const std::string problems = judge.problems(); !problems.empty()) {
@@ -1008,7 +1008,7 @@ int main(int argc, char** argv) {
         if (wanted > 0) {
             follow(o, second, digests_only, display, validation, wanted, false, outcome);
             print_outcome(second, digests_only);
-            std::puts(validation                         ? "[second] ran under the Vulkan validation layer"
+            std::puts(validation                        ? "[second] ran under the Vulkan validation layer"
                       : o.validation == Validation::off ? "[second] ran without the Vulkan validation layer"
                                                         : "[second] the Vulkan loader does not find the validation "
                                                           "layer: ran without it");

@@ -1438,7 +1438,8 @@ int large_controls(const FaultRunOptions& options) {
             const std::string now = read_file(controls);
             std::printf("[fault] start %d: Controls closed; controls.json is %zu bytes\n", start + 1, now.size());
             if (count_of(now, R"("key":"pad_)") + count_of(now, R"("key": "pad_)") != 2000) {
-                problems.add("start " + std::to_string(start + 1) + ": the rewritten controls.json does not hold the "
+                problems.add("start " + std::to_string(start + 1) +
+                             ": the rewritten controls.json does not hold the "
                              "2,000 profiles");
             }
             if (now.size() > (std::size_t{8} << 20)) {
@@ -1454,8 +1455,8 @@ int large_controls(const FaultRunOptions& options) {
             const std::string text = session.text();
             session.expect_end(0, text);
             if (text.find("Could not read the") != std::string::npos) {
-                problems.add("start " + std::to_string(start + 1) + ": a file was refused: " +
-                             text.substr(text.find("Could not read the"), 200));
+                problems.add("start " + std::to_string(start + 1) +
+                             ": a file was refused: " + text.substr(text.find("Could not read the"), 200));
             }
         }
         if (fs::exists(controls.string() + ".bad")) {
@@ -1555,15 +1556,9 @@ struct NamedRun {
     int (*run)(const FaultRunOptions&);
 };
 constexpr NamedRun runs[] = {
-    {"window-closed", &window_closed},
-    {"box-at-interrupt", &box_at_interrupt},
-    {"display-lost", &display_lost},
-    {"launcher-box", &launcher_box},
-    {"dialog-fifo", &dialog_fifo},
-    {"odd-folders", &odd_folders},
-    {"rom-refused", &rom_refused},
-    {"two-instances", &two_instances},
-    {"large-controls", &large_controls},
+    {"window-closed", &window_closed}, {"box-at-interrupt", &box_at_interrupt}, {"display-lost", &display_lost},
+    {"launcher-box", &launcher_box},   {"dialog-fifo", &dialog_fifo},           {"odd-folders", &odd_folders},
+    {"rom-refused", &rom_refused},     {"two-instances", &two_instances},       {"large-controls", &large_controls},
     {"linked-files", &linked_files},
 };
 

@@ -266,8 +266,8 @@ bool both_figures_shown(const PlayerObservations& seen) {
     const bool player = std::any_of(all.begin(), all.end(), [](const RegionPixels& p) {
         return colour_share(p, orange_shirt) >= 0.002 && colour_share(p, yellow_sleeve) >= 0.001;
     });
-    const bool computer =
-        std::any_of(all.begin(), all.end(), [](const RegionPixels& p) { return colour_share(p, green_shirt) >= 0.002; });
+    const bool computer = std::any_of(all.begin(), all.end(),
+                                      [](const RegionPixels& p) { return colour_share(p, green_shirt) >= 0.002; });
     return player && computer;
 }
 // The clock's digits drawn differently on the stage's last line than on its first.
@@ -452,7 +452,8 @@ std::vector<PlayerStage> player_match_stages(DataFolder folder) {
         return changed_share(seen.before, seen.now, 48) > drawn_share && edit && *edit == 1 && value &&
                *value == (kept ? 1u : 0u);
     });
-    way("", "", "opens TIME: its values, NONE bright (the value being set) and 1:00 under it; on a kept data "
+    way("", "",
+        "opens TIME: its values, NONE bright (the value being set) and 1:00 under it; on a kept data "
         "folder 1:00, the last match's, is bright already");
     stages.back().references = {{"before-time-edit", time_limit_values}};
     stages.back().compares = "before-time-edit";
@@ -461,7 +462,8 @@ std::vector<PlayerStage> player_match_stages(DataFolder folder) {
         const auto edit = s.word("rules_edit"), value = s.word("rules_value");
         return edit && *edit == 1 && value && *value == 1;
     });
-    way("", "", "1:00 bright (each tap steps once between NONE and 1:00, and a W held on steps again: tap "
+    way("", "",
+        "1:00 bright (each tap steps once between NONE and 1:00, and a W held on steps again: tap "
         "once more if NONE is bright)");
     stages.back().new_folder_only = true;
     stages.back().brief = {P::DpadUp};
@@ -545,10 +547,11 @@ std::vector<PlayerStage> player_match_stages(DataFolder folder) {
         return x1 && z1 && std::fabs(std::bit_cast<float>(*x1)) < away_from_edge &&
                std::fabs(std::bit_cast<float>(*z1)) < away_from_edge;
     };
-    stages.push_back(stage("player-in-reach", {}, [computer_away_from_edge](const Second& s, const Second&, const Seen&) {
-        const auto d = ground_distance(s);
-        return d && *d < strike_distance && computer_away_from_edge(s);
-    }));
+    stages.push_back(
+        stage("player-in-reach", {}, [computer_away_from_edge](const Second& s, const Second&, const Seen&) {
+            const auto d = ground_distance(s);
+            return d && *d < strike_distance && computer_away_from_edge(s);
+        }));
     stages.back().steer = [computer_away_from_edge](const Second& s) -> std::set<PlayerInput> {
         const auto d = ground_distance(s);
         const auto x0 = s.word("p0_x"), x1 = s.word("p1_x");
@@ -615,9 +618,9 @@ std::vector<PlayerStage> player_match_stages(DataFolder folder) {
         constexpr std::uint32_t both_resting = hud_resting_meter << 8 | hud_resting_meter;
         return in_match(s) && word_is(s, "hud_shown", 1) && word_is(s, "hud_count", 2) && meters &&
                (*meters & 0xFF00u) != 0 && (*meters & 0x00FFu) != 0 && *meters != both_resting && digits &&
-               (*digits & 0xFF00u) == 0x0A00u &&
-               now && before && *now > *before && changed_share(seen.before, seen.now) >= 0.4 &&
-               two_panels_shown(seen) && clock_changed(seen) && both_figures_shown(seen);
+               (*digits & 0xFF00u) == 0x0A00u && now && before && *now > *before &&
+               changed_share(seen.before, seen.now) >= 0.4 && two_panels_shown(seen) && clock_changed(seen) &&
+               both_figures_shown(seen);
     }));
     stages.back().compares = "before-hud";
     stages.back().reads = {{"hud-left-label", hud_left_label},
@@ -700,9 +703,9 @@ std::string player_way_table(const std::vector<PlayerStage>& stages) {
         for (const std::set<PlayerInput>& press : s.sequence) {
             for (const PlayerInput input : press) {
                 add(std::string(binding_of(input).key) +
-                    (s.brief.count(input) != 0 ? (s.new_folder_only ? " (a short tap; on a new data folder only)"
-                                                                    : " (a short tap)")
-                                               : (s.new_folder_only ? " (on a new data folder only)" : "")));
+                    (s.brief.count(input) != 0
+                         ? (s.new_folder_only ? " (a short tap; on a new data folder only)" : " (a short tap)")
+                         : (s.new_folder_only ? " (on a new data folder only)" : "")));
             }
         }
         for (const PlayerInput input : s.held) {
@@ -937,7 +940,8 @@ void PlayerMatchFollower::follow_second(const Second& second) {
     // is read a line late; a press it never showed the game never took (let go before its
     // controller read, say): let go for a line, then press again.
     const bool press_due_seen = lines_ >= stage.rest_lines + 2 * presses;
-    if (press_due_seen && !stage.repeat && presses != 0 && !game_took(stage.sequence.back(), pressed_buttons_.value_or(0))) {
+    if (press_due_seen && !stage.repeat && presses != 0 &&
+        !game_took(stage.sequence.back(), pressed_buttons_.value_or(0))) {
         lines_ = stage.rest_lines;
         release_line_ = true;
         pressed_buttons_.reset();

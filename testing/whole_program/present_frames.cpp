@@ -141,7 +141,8 @@ FrameContents frame_contents(const PresentedFrame& frame) {
     std::size_t samples = 0, band_samples = 0, card_samples = 0;
     const int band_top = static_cast<int>(frame.height * (1.0 - clock_band));
     const int card_x0 = static_cast<int>(frame.width * card_left), card_x1 = static_cast<int>(frame.width * card_right);
-    const int card_y0 = static_cast<int>(frame.height * card_top), card_y1 = static_cast<int>(frame.height * card_bottom);
+    const int card_y0 = static_cast<int>(frame.height * card_top),
+              card_y1 = static_cast<int>(frame.height * card_bottom);
     for (int y = 0; y < frame.height; y += 2) {
         for (int x = 0; x < frame.width; x += 2) {
             const std::uint32_t p = frame.rgb[static_cast<std::size_t>(y) * frame.width + x];
@@ -342,8 +343,8 @@ std::string PresentedFrameJudge::problems() const {
             std::to_string(before_match_) + " frames looked at)");
     }
     if (!unreadable_.empty()) {
-        add(std::to_string(unreadable_.size()) + " captures of the match were not whole pictures (the first: " +
-            std::to_string(unreadable_.front()) + ")");
+        add(std::to_string(unreadable_.size()) +
+            " captures of the match were not whole pictures (the first: " + std::to_string(unreadable_.front()) + ")");
     }
     if (failed_ != 0) {
         add(std::to_string(failed_) + " of " + std::to_string(judged_) + " presented frames were not finished");
@@ -357,8 +358,8 @@ std::string PresentedFrameJudge::problems() const {
 std::string PresentedFrameJudge::summary() const {
     std::string text = "before the match came on: " + std::to_string(before_match_) + " frames\n";
     for (const auto& [stage, counts] : per_stage_) {
-        text += stage + ": " + std::to_string(counts.first) + " frames, " + std::to_string(counts.second) +
-                " unfinished\n";
+        text +=
+            stage + ": " + std::to_string(counts.first) + " frames, " + std::to_string(counts.second) + " unfinished\n";
     }
     return text;
 }

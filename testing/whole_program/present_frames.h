@@ -101,11 +101,11 @@ private:
     bool match_on_ = false;
     bool judging_over_ = false;
     std::size_t judged_ = 0, failed_ = 0, before_match_ = 0;
-    std::optional<Taken> before_, middle_; // the two frames judged last, oldest first
+    std::optional<Taken> before_, middle_;                                 // the two frames judged last, oldest first
     std::map<std::string, std::pair<std::size_t, std::size_t>> per_stage_; // judged, failed
     std::vector<std::string> failures_;
     std::vector<std::uint64_t> unreadable_; // captures of the judged stages that were not whole pictures
-    std::ofstream log_; // frames.csv in the folder: each judged frame's number, stage and contents
+    std::ofstream log_;                     // frames.csv in the folder: each judged frame's number, stage and contents
 };
 
 } // namespace whole_program

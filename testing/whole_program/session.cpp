@@ -359,16 +359,17 @@ std::optional<float> player_arms(Display* display, Window window) {
         if (hi < 40.0f || hi == lo) {
             return std::pair{-1.0f, 0.0f};
         }
-        float h = hi == r ? 60.0f * (g - b) / (hi - lo) : hi == g ? 120.0f + 60.0f * (b - r) / (hi - lo)
-                                                                    : 240.0f + 60.0f * (r - g) / (hi - lo);
+        float h = hi == r   ? 60.0f * (g - b) / (hi - lo)
+                  : hi == g ? 120.0f + 60.0f * (b - r) / (hi - lo)
+                            : 240.0f + 60.0f * (r - g) / (hi - lo);
         return std::pair{h < 0.0f ? h + 360.0f : h, (hi - lo) / hi};
     };
     int shirt_top = picture->height, shirt_bottom = -1, sleeves_bottom = -1;
     for (int y = 0; y < picture->height; y += 2) {
         for (int x = 0; x < picture->width; x += 2) {
-            const auto [h, sat] = hue_saturation(
-                picture->pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture->width) +
-                                static_cast<std::size_t>(x)]);
+            const auto [h, sat] =
+                hue_saturation(picture->pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture->width) +
+                                               static_cast<std::size_t>(x)]);
             if (sat >= 0.5f && h >= 12.0f && h <= 38.0f) {
                 shirt_top = std::min(shirt_top, y);
                 shirt_bottom = std::max(shirt_bottom, y);

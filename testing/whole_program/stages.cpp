@@ -1,11 +1,11 @@
 #include "stages.h"
 
 #include <algorithm>
-#include <iterator>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 namespace whole_program {
 
@@ -367,8 +367,8 @@ bool StageFollower::acted() const {
 }
 
 bool is_paired_action(std::uint32_t action) {
-    static constexpr std::uint32_t paired[] = {11, 12, 13, 14, 15, 16, 17, 18,  19,  20,  65,  66,  71,  72,
-                                               73, 74, 75, 76, 84, 85, 90, 91, 136, 137, 149, 150};
+    static constexpr std::uint32_t paired[] = {11, 12, 13, 14, 15, 16, 17, 18, 19, 20,  65,  66,  71,
+                                               72, 73, 74, 75, 76, 84, 85, 90, 91, 136, 137, 149, 150};
     return std::find(std::begin(paired), std::end(paired), action) != std::end(paired);
 }
 
@@ -450,8 +450,9 @@ void StageFollower::on_second(const Second& s) {
     }
     std::string detail;
     if (current_ == Stage::DemoMatch) {
-        detail = std::string(" (participants moved: ") + (moved_ ? "yes" : "no") + ", acted: " +
-                 (acted() ? "yes" : "no") + ", sound: " + (sound_ ? "yes" : "no") + ", closest " + (closest_ ? std::to_string(*closest_) : "?") +
+        detail = std::string(" (participants moved: ") + (moved_ ? "yes" : "no") +
+                 ", acted: " + (acted() ? "yes" : "no") + ", sound: " + (sound_ ? "yes" : "no") + ", closest " +
+                 (closest_ ? std::to_string(*closest_) : "?") +
                  ", a meter changed: " + (meter_changed_ ? "yes" : "no") + ", paired actions:" + paired_text() + "; " +
                  acted_text() + ")";
     }

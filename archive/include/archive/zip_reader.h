@@ -39,8 +39,8 @@ constexpr std::uint16_t kZipMethodDeflate = 8;
 constexpr std::uint16_t kZipMethodZstd = 93;
 
 struct ZipEntryInfo {
-    std::string name;                 // raw bytes as stored, no translation
-    std::uint64_t size = 0;           // uncompressed size as the archive declares it
+    std::string name;       // raw bytes as stored, no translation
+    std::uint64_t size = 0; // uncompressed size as the archive declares it
     std::uint64_t compressed_size = 0;
     std::uint16_t method = 0;
     std::uint32_t crc = 0;
@@ -85,8 +85,7 @@ public:
 
 private:
     ZipOpenStatus adopt(zip* archive);
-    ZipReadStatus read_raw_streamed(std::size_t index, bool compressed, const ZipChunkSink& sink,
-                                    std::size_t max_size);
+    ZipReadStatus read_raw_streamed(std::size_t index, bool compressed, const ZipChunkSink& sink, std::size_t max_size);
     void close();
 
     zip* archive_ = nullptr;

@@ -84,7 +84,7 @@ std::vector<std::uint8_t> ZipWriter::bytes() const {
         put16(out, version);
         put16(out, e.flags);
         put16(out, e.method);
-        put16(out, 0); // time
+        put16(out, 0);    // time
         put16(out, 0x21); // date
         put32(out, crc);
         put32(out, static_cast<std::uint32_t>(stored.size()));

@@ -17,9 +17,9 @@
 namespace tvn2 {
 
 // --- Ropes -----------------------------------------------------------------------------------------
-inline constexpr std::uint32_t rope_objects = 0x800869F0u;     // SceneNode[4]
-inline constexpr std::uint32_t rope_strands = 0x80086E00u;     // RopeStrand, 120 bytes per group
-inline constexpr std::uint32_t rope_segments = 0x80086D60u;    // RopeSegmentTable, 40 bytes per group
+inline constexpr std::uint32_t rope_objects = 0x800869F0u;  // SceneNode[4]
+inline constexpr std::uint32_t rope_strands = 0x80086E00u;  // RopeStrand, 120 bytes per group
+inline constexpr std::uint32_t rope_segments = 0x80086D60u; // RopeSegmentTable, 40 bytes per group
 // Starts a rope reaction (a0 kind, a1 side 0..3, a2 contact x as float bits); the overlays reach
 // it through the function lookup.
 inline constexpr std::uint32_t rope_reaction_routine = 0x8001F6ACu;

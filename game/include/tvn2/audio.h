@@ -37,7 +37,7 @@ inline constexpr std::uint32_t dma_queue = 0x8008DF40u;
 inline constexpr std::uint32_t dma_cart_handle = 0x8008DF58u;
 // The audio start keeps the handle of tagged sample reads in the word at the top of the main stack.
 inline constexpr std::uint32_t tagged_handle = tvn2::main_stack_top; // 0: tagged reads use the cartridge handle
-inline constexpr std::uint32_t audio_flags = 0x800A35B4u;     // bit 0: sample data resident
+inline constexpr std::uint32_t audio_flags = 0x800A35B4u;            // bit 0: sample data resident
 inline constexpr std::uint32_t tagged_rom_base = 0x140000u;
 namespace dma_buffer { // SampleDmaBuffer, 20 bytes
 inline constexpr std::uint32_t prev = 0x00u;
@@ -81,7 +81,7 @@ inline constexpr std::uint32_t d_rate_scale = 0x8004AE00u;      // D8
 inline constexpr std::uint32_t d_rate_low_scale = 0x8004AE08u;  // D9
 inline constexpr std::uint32_t d_rate_low_bias = 0x8004AE10u;   // D10
 inline constexpr std::uint32_t d_pitch_limit = 0x8004AE20u;
-inline constexpr std::uint32_t d_chorus_one = 0x8004AE60u;      // D11
+inline constexpr std::uint32_t d_chorus_one = 0x8004AE60u; // D11
 // EffectPresetTables: the parameter lists the standard constructor picks by the SynthConfig's
 // effect kind (kind 6 takes the configuration's own preset, any other kind the last list).
 namespace effect_presets {

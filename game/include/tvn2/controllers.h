@@ -11,11 +11,11 @@ namespace tvn2::controllers {
 inline constexpr std::uint32_t port_count = 4u;
 
 // --- Main-segment data (zero at boot) ------------------------------------------------------------
-namespace raw {                                        // one sample
-inline constexpr std::uint32_t buttons = 0x0u;         // u16
-inline constexpr std::uint32_t stick_x = 0x2u;         // s8
-inline constexpr std::uint32_t stick_y = 0x3u;         // s8
-inline constexpr std::uint32_t error = 0x4u;           // u8, non-zero: no answer
+namespace raw {                                // one sample
+inline constexpr std::uint32_t buttons = 0x0u; // u16
+inline constexpr std::uint32_t stick_x = 0x2u; // s8
+inline constexpr std::uint32_t stick_y = 0x3u; // s8
+inline constexpr std::uint32_t error = 0x4u;   // u8, non-zero: no answer
 inline constexpr std::uint32_t size = 6u;
 } // namespace raw
 inline constexpr std::uint32_t si_access_lock = 0x80057008u; // one-message queue, SI event message 0
@@ -42,8 +42,8 @@ inline constexpr std::uint32_t size = 12u;
 } // namespace pad
 
 // --- Initialised data (0 until set) --------------------------------------------------------------
-using tvn2::reset_pending_flag; // s16, set by the frame thread
-inline constexpr std::uint32_t probe_counter = 0x8003C8D0u;      // s8: next port probed, 4 = status query
+using tvn2::reset_pending_flag;                             // s16, set by the frame thread
+inline constexpr std::uint32_t probe_counter = 0x8003C8D0u; // s8: next port probed, 4 = status query
 
 // --- The SI event and the motor answer that asks for a retry -------------------------------------
 inline constexpr std::uint32_t si_event = 5u;

@@ -24,7 +24,7 @@ inline constexpr std::uint32_t frame_thread_stack_top = 0x80055720u;
 inline constexpr std::uint32_t frame_thread_entry = 0x800033D4u;
 // The frame thread's client record sits just above its stack.
 inline constexpr std::uint32_t frame_client = tvn2::frame_thread_stack_top; // SchedulerClient, 8 bytes
-inline constexpr std::uint32_t frame_client_queue = 0x80055728u; // 16 messages
+inline constexpr std::uint32_t frame_client_queue = 0x80055728u;            // 16 messages
 inline constexpr std::uint32_t frame_client_buffer = 0x80055740u;
 inline constexpr std::uint32_t frame_request_queue = 0x80055780u; // 1 message
 inline constexpr std::uint32_t frame_request_buffer = 0x80055798u;

@@ -35,10 +35,10 @@ inline constexpr std::uint32_t shell_screen_width = 480u;
 inline constexpr std::uint32_t shell_sound_id = 1039u;
 inline constexpr std::uint32_t offset_direction = 0x800A4162u; // s16, passed to the stage's depth step
 inline constexpr std::uint32_t actor_record_bytes = 5500u;
-inline constexpr std::uint32_t actor_display_object = 0xF0u; // word, 0 = none
-inline constexpr std::uint32_t actor_hidden_byte = 0xF4u;    // bit 7 = not shown
-inline constexpr std::uint32_t display_object_depth = 0x28u; // float
-inline constexpr std::uint32_t edited_slot = 0x801181B8u;    // s32, display slot being edited under layout -2
+inline constexpr std::uint32_t actor_display_object = 0xF0u;   // word, 0 = none
+inline constexpr std::uint32_t actor_hidden_byte = 0xF4u;      // bit 7 = not shown
+inline constexpr std::uint32_t display_object_depth = 0x28u;   // float
+inline constexpr std::uint32_t edited_slot = 0x801181B8u;      // s32, display slot being edited under layout -2
 inline constexpr std::uint32_t scene_value_word = 0x80118AB0u; // s32 0-128, bit 24 a flag
 inline constexpr std::uint32_t scene_angle = 0x801181A0u;      // s32 scene angle offset
 // Words that the shell set-up gives fixed values.
@@ -72,8 +72,8 @@ inline constexpr std::uint32_t sub_overlay_init = 0x80119450u;
 inline constexpr std::uint32_t sub_overlay_step = 0x8011946Cu;
 inline constexpr std::uint32_t sub_overlay_exit = 0x80119488u;
 // Main-segment memory and section-2 data that both sub-overlays read.
-inline constexpr std::uint32_t unlock_queue = 0x800A3F90u;     // UnlockQueue: u8 item ids, 0xFF ends
-inline constexpr std::uint32_t layer_vertices = 0x80105570u;   // +0x0C of the layer nodes
+inline constexpr std::uint32_t unlock_queue = 0x800A3F90u;   // UnlockQueue: u8 item ids, 0xFF ends
+inline constexpr std::uint32_t layer_vertices = 0x80105570u; // +0x0C of the layer nodes
 inline constexpr std::uint32_t layer_open_list =
     stage::full_screen_list | 0x80000000u;                     // the same list by its KSEG0 address
 inline constexpr std::uint32_t stage_flag_table = 0x80105A80u; // StageFlagTable: a word per record index

@@ -52,7 +52,7 @@ inline constexpr std::uint32_t counter_bytes = 6; // +0..+2 counts, +4 u16 ratio
 inline constexpr std::uint32_t counter_ratio = 4;
 inline constexpr std::uint32_t not_listed = 0x3F;
 } // namespace comp
-inline constexpr std::uint16_t mode_count_setup = 0x1000;   // FrontEndModeHalf: mode is the count
+inline constexpr std::uint16_t mode_count_setup = 0x1000; // FrontEndModeHalf: mode is the count
 inline constexpr std::uint32_t setup_entry_count = 50;
 inline constexpr std::uint32_t setup_entry_bytes = 12;
 // Section-4 routines the block's set-up part uses (valid only with section 4 mapped).

@@ -106,8 +106,8 @@ inline constexpr std::uint32_t motion_style_table = 0x80171094u;
 inline constexpr std::uint32_t motion_style(std::uint32_t k) {
     return motion_style_table + 2u * k;
 }
-inline constexpr std::uint32_t text_kind_table = 0x8016A8C0u;  // 4 bytes by kind - 0xF000
-inline constexpr std::uint32_t grid_texels = 0x801700C8u;      // 4 u8
+inline constexpr std::uint32_t text_kind_table = 0x8016A8C0u; // 4 bytes by kind - 0xF000
+inline constexpr std::uint32_t grid_texels = 0x801700C8u;     // 4 u8
 inline constexpr std::uint32_t number_setup_list = 0x801700D0u;
 inline constexpr std::uint32_t frame_box_table = 0x8016E1E4u; // 4 s16 {top, bottom, left, right}
 inline constexpr std::uint32_t frame_targets = 0x80175020u;   // 4 doubles
@@ -230,8 +230,8 @@ namespace setup {
 // The set-up block in main-segment BSS.
 // s16 OffsetDirectionHalf: the direction of the drawers' pulse offsets, which the screen logic
 // counts up by one every frame.
-inline constexpr std::uint32_t slot_count = 0x800A4164u;       // s16 SetupSlotCount: 2 or 4 (1, 8)
-inline constexpr std::uint32_t pairing_scroll = 0x800A4178u;   // PairingScroll, four s16
+inline constexpr std::uint32_t slot_count = 0x800A4164u;     // s16 SetupSlotCount: 2 or 4 (1, 8)
+inline constexpr std::uint32_t pairing_scroll = 0x800A4178u; // PairingScroll, four s16
 namespace scroll {
 inline constexpr std::uint32_t x = 0x0u;
 inline constexpr std::uint32_t second = 0x2u;
@@ -257,22 +257,22 @@ inline constexpr std::uint32_t second_member = 0x7u; // s8, -1 none
 inline constexpr std::uint32_t member_entry_copy = 0x800A3438u; // MemberEntryCopy, 24 per member
 inline constexpr std::uint32_t member_entry_copy_bytes = 24u;
 namespace member_entry {
-inline constexpr std::uint32_t first_id = 0x0u;      // u16
-inline constexpr std::uint32_t second_id = 0x2u;     // u16, 0 in single mode
-inline constexpr std::uint32_t first_byte = 0x4u;    // u8, byte +2 of the first entry
-inline constexpr std::uint32_t second_byte = 0x5u;   // u8
+inline constexpr std::uint32_t first_id = 0x0u;    // u16
+inline constexpr std::uint32_t second_id = 0x2u;   // u16, 0 in single mode
+inline constexpr std::uint32_t first_byte = 0x4u;  // u8, byte +2 of the first entry
+inline constexpr std::uint32_t second_byte = 0x5u; // u8
 } // namespace member_entry
 inline constexpr std::uint32_t pairing_state = 0x8009D5F0u; // PairingState (CompetitionRecord)
 namespace state {
-inline constexpr std::uint32_t kind = 0x00u;          // 0 bracket, 1 all pairs, 2 two groups
+inline constexpr std::uint32_t kind = 0x00u; // 0 bracket, 1 all pairs, 2 two groups
 inline constexpr std::uint32_t first_column = 0x04u;
 inline constexpr std::uint32_t second_column = 0x08u;
 inline constexpr std::uint32_t line_alpha = 0x0Cu;
 inline constexpr std::uint32_t phase = 0x10u;
-inline constexpr std::uint32_t progress = 0x14u;      // 0-256
+inline constexpr std::uint32_t progress = 0x14u; // 0-256
 inline constexpr std::uint32_t progress_step = 0x18u;
-inline constexpr std::uint32_t current = 0x1Cu;       // PairingTable entry, -1 none
-inline constexpr std::uint32_t table = 0x20u;         // the PairingTable's address
+inline constexpr std::uint32_t current = 0x1Cu; // PairingTable entry, -1 none
+inline constexpr std::uint32_t table = 0x20u;   // the PairingTable's address
 inline constexpr std::uint32_t bytes = 0x24u;
 } // namespace state
 inline constexpr std::uint32_t selection_record_bytes = 20u;
@@ -294,14 +294,14 @@ inline constexpr std::uint32_t second_y = 0x80178FCCu;     // s32
 inline constexpr std::uint32_t button_row_code = 0x80179064u;  // s16 ButtonRowCode, 129-135
 inline constexpr std::uint32_t stage_focus_word = 0x801764DCu; // s32 StageFocusWord
 // Section-4 tables the set-up steps read.
-inline constexpr std::uint32_t bracket_starts = 0x801707A4u;    // BracketStartTable, u8 by count
-inline constexpr std::uint32_t bracket_rows = 0x801707B8u;      // BracketRowTable, 4-byte rows
-inline constexpr std::uint32_t button_rows = 0x8017058Au;       // ButtonRowTable, 3 u16 by code - 129
-inline constexpr std::uint32_t stage_node_kinds = 0x80170634u;  // StageNodeKindTable, 2 u16 by code & 0x7F
+inline constexpr std::uint32_t bracket_starts = 0x801707A4u;     // BracketStartTable, u8 by count
+inline constexpr std::uint32_t bracket_rows = 0x801707B8u;       // BracketRowTable, 4-byte rows
+inline constexpr std::uint32_t button_rows = 0x8017058Au;        // ButtonRowTable, 3 u16 by code - 129
+inline constexpr std::uint32_t stage_node_kinds = 0x80170634u;   // StageNodeKindTable, 2 u16 by code & 0x7F
 inline constexpr std::uint32_t stage_group_ranges = 0x8016FE40u; // StageGroupRangeTable, 2 u8 by group
-inline constexpr std::uint32_t stage_value_lists = 0x801700E8u; // StageValueListTable, words by stage
-inline constexpr std::uint32_t selection_match = 0x8017028Cu;   // SelectionMatchTable
-inline constexpr std::uint32_t option_values = 0x8016FCECu;     // OptionValueTable, 10-byte rows
+inline constexpr std::uint32_t stage_value_lists = 0x801700E8u;  // StageValueListTable, words by stage
+inline constexpr std::uint32_t selection_match = 0x8017028Cu;    // SelectionMatchTable
+inline constexpr std::uint32_t option_values = 0x8016FCECu;      // OptionValueTable, 10-byte rows
 // OptionBytes one by one.
 inline constexpr std::uint32_t option_level = tvn2::fesave::option_bytes + 0; // the computer level
 inline constexpr std::uint32_t option_match = tvn2::fesave::option_bytes + 1; // copied into the match on its return
@@ -309,7 +309,7 @@ inline constexpr std::uint32_t option_music = tvn2::fesave::option_bytes + 6;
 inline constexpr std::uint32_t option_stage = tvn2::fesave::option_bytes + 8;
 inline constexpr std::uint32_t option_team = tvn2::fesave::option_bytes + 9; // also which user record comes last
 // The set-up screens' tables.
-inline constexpr std::uint32_t option_gate_table = 0x8016F898u; // OptionGateTable, 6-byte rows by variant
+inline constexpr std::uint32_t option_gate_table = 0x8016F898u;   // OptionGateTable, 6-byte rows by variant
 inline constexpr std::uint32_t mode_menu_row_table = 0x801704E0u; // ModeMenuRowTable: {u16 kind, u16 value}
 // ModeMenuLists: signed-byte row lists of the mode menu for mode kinds 2, 7, 11 and the others.
 inline constexpr std::uint32_t mode_menu_lists[] = {0x801704FCu, 0x80170504u, 0x80170508u, 0x80170510u};
@@ -355,45 +355,45 @@ inline constexpr std::int16_t history_capacity = 64;
 inline constexpr std::uint32_t outcome_option_byte = 0x800A44DAu;
 
 // --- Screen logic, buttons, back step, picks, prompts and music ---------------------------------
-inline constexpr std::uint32_t return_node_half = 0x8003ED38u;   // u16 ReturnNodeHalf
+inline constexpr std::uint32_t return_node_half = 0x8003ED38u; // u16 ReturnNodeHalf
 // s32, -1 on the return road of the menu start; screen 12 and screen 22 use the word in between.
 inline constexpr std::uint32_t leave_word = 0x801763FCu;
-inline constexpr std::uint32_t attract_counter = 0x8003ED40u;    // u8
-inline constexpr std::uint32_t setup_side_word = 0x8003ED44u;    // s32
-inline constexpr std::uint32_t pad_repeat = 0x80119288u;         // u16 +8, pressed or repeated
-inline constexpr std::uint32_t sound_request = 0x80179118u;      // s32 MenuSoundRequest, -1 none
-inline constexpr std::uint32_t hook_flag = 0x80178FB0u;          // u16 ScreenHookFlag
-inline constexpr std::uint32_t post_match_flag = 0x80176638u;    // s32
-inline constexpr std::uint32_t copied_value = 0x801181C8u;       // s16 the B handler copies into a node
-inline constexpr std::uint32_t glyph_slots = 0x801181C4u;        // s16 array by node value
-inline constexpr std::uint32_t glyph_slot_count = 2u;            // up to the copied value below
-inline constexpr std::uint32_t edit_index = 0x800B62E8u;         // s32 entry the next pick goes to
-inline constexpr std::uint32_t edit_group = 0x8017911Cu;         // s32 group key of the edit index
+inline constexpr std::uint32_t attract_counter = 0x8003ED40u; // u8
+inline constexpr std::uint32_t setup_side_word = 0x8003ED44u; // s32
+inline constexpr std::uint32_t pad_repeat = 0x80119288u;      // u16 +8, pressed or repeated
+inline constexpr std::uint32_t sound_request = 0x80179118u;   // s32 MenuSoundRequest, -1 none
+inline constexpr std::uint32_t hook_flag = 0x80178FB0u;       // u16 ScreenHookFlag
+inline constexpr std::uint32_t post_match_flag = 0x80176638u; // s32
+inline constexpr std::uint32_t copied_value = 0x801181C8u;    // s16 the B handler copies into a node
+inline constexpr std::uint32_t glyph_slots = 0x801181C4u;     // s16 array by node value
+inline constexpr std::uint32_t glyph_slot_count = 2u;         // up to the copied value below
+inline constexpr std::uint32_t edit_index = 0x800B62E8u;      // s32 entry the next pick goes to
+inline constexpr std::uint32_t edit_group = 0x8017911Cu;      // s32 group key of the edit index
 inline constexpr std::uint32_t reset_cleared[] = {edit_index, edit_group};
 inline constexpr std::uint32_t scroll_half = setup::pairing_scroll + setup::scroll::x; // s16
-inline constexpr std::uint32_t slot_under_cursor = 0x800A416Au;  // s16, -1 none
-inline constexpr std::uint32_t scroll_speeds = 0x800A417Cu;      // two s16 read as one word
-inline constexpr std::uint32_t scroll_half_2 = 0x800A417Au;      // s16 scroll 2 (list A)
-inline constexpr std::uint32_t scroll_speed_2 = 0x800A417Eu;     // s16 speed of scroll_half_2
-inline constexpr std::uint32_t strip_targets = 0x8016A588u;      // s16 strip offsets by index
-inline constexpr std::uint32_t list_bases = 0x801743D0u;         // 5 doubles: screen 8 list positions
+inline constexpr std::uint32_t slot_under_cursor = 0x800A416Au;                        // s16, -1 none
+inline constexpr std::uint32_t scroll_speeds = 0x800A417Cu;                            // two s16 read as one word
+inline constexpr std::uint32_t scroll_half_2 = 0x800A417Au;                            // s16 scroll 2 (list A)
+inline constexpr std::uint32_t scroll_speed_2 = 0x800A417Eu;                           // s16 speed of scroll_half_2
+inline constexpr std::uint32_t strip_targets = 0x8016A588u;                            // s16 strip offsets by index
+inline constexpr std::uint32_t list_bases = 0x801743D0u; // 5 doubles: screen 8 list positions
 inline constexpr std::int32_t name_page_count = 17;
 inline constexpr std::uint32_t name_record_bytes = 56u;
-inline constexpr std::uint32_t rest_frames = 0x8017646Cu;                // s32
-inline constexpr std::uint32_t side_byte = 0x800A41C3u;                  // u8
+inline constexpr std::uint32_t rest_frames = 0x8017646Cu; // s32
+inline constexpr std::uint32_t side_byte = 0x800A41C3u;   // u8
 inline constexpr std::uint32_t user_record_bytes = 148u;
 inline constexpr std::uint32_t user_record_copy = 0x80176588u;
-inline constexpr std::uint32_t screen14_block = 0x80118CCCu;     // heap block word
-inline constexpr std::uint32_t screen14_option = 0x80176634u;    // s32
-inline constexpr std::uint32_t option_sound = 0x800A4056u;       // u8
-inline constexpr std::uint32_t option_cursor = 0x800A4059u;      // u8, screen 2's cursor
-inline constexpr std::uint32_t setup_step_word = setup::pairing_state + setup::state::kind; // s32
+inline constexpr std::uint32_t screen14_block = 0x80118CCCu;                                   // heap block word
+inline constexpr std::uint32_t screen14_option = 0x80176634u;                                  // s32
+inline constexpr std::uint32_t option_sound = 0x800A4056u;                                     // u8
+inline constexpr std::uint32_t option_cursor = 0x800A4059u;                                    // u8, screen 2's cursor
+inline constexpr std::uint32_t setup_step_word = setup::pairing_state + setup::state::kind;    // s32
 inline constexpr std::uint32_t setup_code_word = setup::pairing_state + setup::state::current; // s32
 // Screen 8's button row code, which screen 12 uses as its choice set (flags << 8 | set).
 inline constexpr std::uint32_t list_flags = setup::button_row_code; // u16
-inline constexpr std::uint32_t page_half = 0x801784BCu;          // s16
-inline constexpr std::uint32_t screen18_half = 0x80177C3Au;      // u16
-inline constexpr std::uint32_t screen18_node_ptr = 0x80177C44u;  // word, a UiNode
+inline constexpr std::uint32_t page_half = 0x801784BCu;             // s16
+inline constexpr std::uint32_t screen18_half = 0x80177C3Au;         // u16
+inline constexpr std::uint32_t screen18_node_ptr = 0x80177C44u;     // word, a UiNode
 inline constexpr std::uint32_t screen18_selected = screen_records + 18 * screen_record_bytes + screen::selected;
 inline constexpr std::uint32_t member_list_half = 0x80177D74u;   // u16
 inline constexpr std::uint32_t screen7_record_ptr = 0x80177014u; // word
@@ -401,7 +401,7 @@ inline constexpr std::uint32_t screen23_word = 0x80176570u;      // s32, the ite
 inline constexpr std::uint32_t selection_store = 0x800B5D3Fu;    // 58-byte records
 inline constexpr std::uint32_t music_number = 0x80176470u;       // s32, -1 none
 inline constexpr std::uint32_t music_slot_selector = 0x80178FB4u;
-inline constexpr std::uint32_t last_outcome_code = 0x8017661Cu; // s32
+inline constexpr std::uint32_t last_outcome_code = 0x8017661Cu;   // s32
 inline constexpr std::uint32_t participant_records = 0x8009FCF8u; // 28-byte records
 inline constexpr std::uint32_t participant_words = 0x800A072Cu;   // s32 by slot + 1
 inline constexpr std::uint32_t prompt_messages = 0x8016F6F6u;     // 10-byte records, u16 index
@@ -526,7 +526,8 @@ inline constexpr std::uint32_t save_suffix = 0x80174CE0u;
 // The outcome is entered into the standings of the mode, animated on one shared counter and then
 // the next match, a shell screen state or another screen follows.
 namespace post_match {
-inline constexpr std::uint32_t style_word = setup::pairing_state + setup::state::kind; // s32: 1 league, 2 set-up step, else bracket
+inline constexpr std::uint32_t style_word =
+    setup::pairing_state + setup::state::kind;              // s32: 1 league, 2 set-up step, else bracket
 inline constexpr std::uint32_t wins_needed = 0x8009D5F4u;   // s32
 inline constexpr std::uint32_t score_limit = 0x8009D5F8u;   // s32
 inline constexpr std::uint32_t phase = 0x8009D600u;         // s32: 1 idle, 2 outcome, 3 table
@@ -534,10 +535,10 @@ inline constexpr std::uint32_t progress = 0x8009D604u;      // s32, 0 not animat
 inline constexpr std::uint32_t progress_step = 0x8009D608u; // s32
 inline constexpr std::uint32_t pairing_index = setup::pairing_state + setup::state::current; // s32, pairing record k
 inline constexpr std::uint32_t pairing_count = setup::pairing_entries; // records in the pairing table
-inline constexpr std::uint32_t first_entry = 0x4u;          // u8 of a pairing record
-inline constexpr std::uint32_t second_entry = 0x5u;         // u8
-inline constexpr std::uint32_t first_member = 0x6u;         // s8: member index or count
-inline constexpr std::uint32_t second_member = 0x7u;        // s8
+inline constexpr std::uint32_t first_entry = 0x4u;                     // u8 of a pairing record
+inline constexpr std::uint32_t second_entry = 0x5u;                    // u8
+inline constexpr std::uint32_t first_member = 0x6u;                    // s8: member index or count
+inline constexpr std::uint32_t second_member = 0x7u;                   // s8
 inline constexpr std::uint32_t standings_count = 16u;
 inline constexpr std::uint32_t second_side_bytes = 0x800980B0u;
 inline constexpr std::uint32_t marker_y_offset = 0x80174918u; // f64

@@ -17,9 +17,9 @@ namespace tvn2::menu::appearance {
 inline constexpr std::uint32_t entry_bytes = 3u;
 inline constexpr std::uint32_t record_bytes = 62u; // the 62-byte participant record they sit in
 inline constexpr std::uint32_t record_entries = 20u;
-inline constexpr std::uint32_t mode_entry_byte = 11u;            // entry 3 byte +2
-inline constexpr std::uint32_t source_extra = 0x28u;             // byte, copied from and to entry 19 +0
-inline constexpr std::uint32_t source_packed = 0x29u;            // 21 packed bytes
+inline constexpr std::uint32_t mode_entry_byte = 11u; // entry 3 byte +2
+inline constexpr std::uint32_t source_extra = 0x28u;  // byte, copied from and to entry 19 +0
+inline constexpr std::uint32_t source_packed = 0x29u; // 21 packed bytes
 inline constexpr std::uint32_t source_packed_bytes = 21u;
 // Slot 0 of FrontEndActorSlots, whose entries the model is built from.
 inline constexpr std::uint32_t slot_record_bytes = 788u;

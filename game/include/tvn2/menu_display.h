@@ -17,8 +17,8 @@ namespace tvn2::menu::display {
 inline constexpr std::uint32_t second_backdrop_node = 0x80118CE0u; // SceneNode, kind 0
 inline constexpr std::uint32_t backdrop_node = 0x80118AE0u;        // SceneNode, kind 3
 inline constexpr std::uint32_t overlay_node = 0x80119188u;         // SceneNode, kind 5
-inline constexpr std::uint32_t backdrop_depth = 0x46800000u;   // 16384.0
-inline constexpr std::uint32_t overlay_depth = 0xC6800000u;    // -16384.0
+inline constexpr std::uint32_t backdrop_depth = 0x46800000u;       // 16384.0
+inline constexpr std::uint32_t overlay_depth = 0xC6800000u;        // -16384.0
 inline constexpr std::uint32_t group_count = 96u;
 inline constexpr std::uint32_t group_bytes = 12u;
 namespace group {
@@ -94,8 +94,8 @@ inline constexpr std::uint32_t zoom_input = 0x8011928Bu;     // s8
 inline constexpr std::int32_t stick_dead_zone = 4;
 // The menus' slot display reads the word as the base of its placement rows.
 inline constexpr std::uint32_t placement_row_base = tvn2::frontend::shell::time_limit; // s32
-inline constexpr std::uint32_t mode_copy = 0x801760E0u;           // s32
-inline constexpr std::uint32_t participant_records = 0x8009D69Cu; // 2480 bytes a slot
+inline constexpr std::uint32_t mode_copy = 0x801760E0u;                                // s32
+inline constexpr std::uint32_t participant_records = 0x8009D69Cu;                      // 2480 bytes a slot
 inline constexpr std::uint32_t participant_record_bytes = 2480u;
 inline constexpr std::uint32_t participant_x = 0x54u; // float
 inline constexpr std::uint32_t participant_z = 0x5Cu;

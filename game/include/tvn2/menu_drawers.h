@@ -29,9 +29,9 @@ inline constexpr std::uint32_t grid_scale = 0x80175100u;        // f64 C0
 inline constexpr std::uint32_t grid_row_pitch = 0x80175108u;    // f64 C1
 inline constexpr std::uint32_t grid_column_pitch = 0x80175110u; // f64 C2
 // ImageKindTable entries the drawers read by their own index.
-inline constexpr std::uint32_t tile_keys = image_kind_table + 2 * 5;          // from entry 5: tiles and backdrops by index
+inline constexpr std::uint32_t tile_keys = image_kind_table + 2 * 5; // from entry 5: tiles and backdrops by index
 inline constexpr std::uint32_t slot_backdrop_keys = image_kind_table + 2 * 6; // from entry 6: backdrops by slot
-inline constexpr std::uint32_t gauge_zero_label = 0x801752ACu;               // text, the gauge label of index 0
+inline constexpr std::uint32_t gauge_zero_label = 0x801752ACu;                // text, the gauge label of index 0
 // ListLayoutConstants (f64): the row steps of the list entries and the picture mesh's scale.
 namespace list_layout {
 inline constexpr std::uint32_t d0 = 0x801752B8u; // unselected rows
@@ -59,7 +59,7 @@ inline constexpr std::uint32_t picture_key = image_kind_table + 2 * 0x13;
 namespace info_panel {
 inline constexpr std::uint32_t figure_half_a = 0x8009C388u; // u16 figures of the ProgressRecord
 inline constexpr std::uint32_t figure_half_c = 0x8009C394u;
-inline constexpr std::uint32_t row_keys = 0x8016E1BCu;      // 3 u16 image keys
+inline constexpr std::uint32_t row_keys = 0x8016E1BCu; // 3 u16 image keys
 } // namespace info_panel
 namespace member_strip {
 inline constexpr std::uint32_t stage_of_code = 0x8016E420u;  // u8 stage value by stage code & 15
@@ -115,8 +115,8 @@ inline constexpr std::uint32_t list_frame_5a = 0x8016E29Cu;
 inline constexpr std::uint32_t list_frame_5b = 0x8016E2A4u;
 
 // The text table (kind 0x7C) and the slider (kind 0x7D).
-inline constexpr std::uint32_t ring_list = 0x0016E480u;          // physical, the red ring from slots 24-31
-inline constexpr std::uint32_t table_frames = 0x801700F8u;       // s32, counted up by every table draw
+inline constexpr std::uint32_t ring_list = 0x0016E480u;    // physical, the red ring from slots 24-31
+inline constexpr std::uint32_t table_frames = 0x801700F8u; // s32, counted up by every table draw
 // The table reads the words of screen 8's pair swap that the value editor uses as its cursor column
 // (frames left; t above 14: no cursor nor range), row (blend) and line count (first other).
 inline constexpr std::uint32_t table_column = tvn2::menu::setup::swap::frames_left; // s32 t
@@ -124,7 +124,7 @@ inline constexpr std::uint32_t table_row = tvn2::menu::setup::swap::blend;      
 inline constexpr std::uint32_t table_lines = tvn2::menu::setup::swap::first_other;  // s32, the scroll bar's total
 // The slider reads the shared word as the selected entry of kind 0x7A.
 inline constexpr std::uint32_t slider_range_at = tvn2::menu::value_editor::part; // s32 w
-inline constexpr std::uint32_t slider_range_pairs = 0x8016E1CCu; // u8 start, u8 end by w
+inline constexpr std::uint32_t slider_range_pairs = 0x8016E1CCu;                 // u8 start, u8 end by w
 // The slider entry's level (byte 1) and range bits (byte 2), by (kind 0x5100 | e).
 
 // The saved record lists (kinds 0x78 and 0x79): SavedRecord fields beside the core's
@@ -173,16 +173,16 @@ inline constexpr std::uint32_t index = 0x7Au;      // s16
 
 // The table lists (kinds 0x58-0x5B) and the row-bar list (kind 0x57).
 namespace table_list {
-inline constexpr std::uint32_t line_messages = 0x8016E15Cu;     // u16 by variant, kind 0x58's line
-inline constexpr std::uint32_t header_message = 0xF2CDu;        // + variant, kind 0x59's header
-inline constexpr std::uint32_t row_messages = 0x80109386u;      // u16 by 4 x variant, kind 0x59's base
+inline constexpr std::uint32_t line_messages = 0x8016E15Cu; // u16 by variant, kind 0x58's line
+inline constexpr std::uint32_t header_message = 0xF2CDu;    // + variant, kind 0x59's header
+inline constexpr std::uint32_t row_messages = 0x80109386u;  // u16 by 4 x variant, kind 0x59's base
 inline constexpr std::uint32_t collapsed_grade_text = 0x8016E16Cu;
 inline constexpr std::uint32_t group_mark_text = 0x8016E170u;
 inline constexpr std::uint32_t flag_text = 0x8016E174u;
 inline constexpr std::uint32_t second_mark_text = 0x8016E178u;
 inline constexpr std::uint32_t first_mark_text = 0x8016E17Cu;
-inline constexpr std::uint32_t marker_texts = 0x8016E180u;      // texts of record bits 0x80, 0x200, neither
-inline constexpr std::uint32_t grade_texts = 0x8016E1A4u;       // six text words by grade
+inline constexpr std::uint32_t marker_texts = 0x8016E180u; // texts of record bits 0x80, 0x200, neither
+inline constexpr std::uint32_t grade_texts = 0x8016E1A4u;  // six text words by grade
 // Kind 0x57: choice entries by variant (10 bytes: u16 title, u16 first record, s8 count), choice
 // records (8 bytes: word item list, u16 heading, u16 item count), entry bytes by first + row and
 // the overlay's doubles K1-K5.
@@ -194,9 +194,9 @@ inline constexpr std::uint32_t k5 = 0x80175278u;
 } // namespace table_list
 namespace choice_entry {
 inline constexpr std::uint32_t bytes = 10u;
-inline constexpr std::uint32_t title = 0x0u;  // u16 message id
-inline constexpr std::uint32_t first = 0x2u;  // u16 first choice record
-inline constexpr std::uint32_t count = 0x4u;  // s8
+inline constexpr std::uint32_t title = 0x0u; // u16 message id
+inline constexpr std::uint32_t first = 0x2u; // u16 first choice record
+inline constexpr std::uint32_t count = 0x4u; // s8
 } // namespace choice_entry
 namespace choice_record {
 inline constexpr std::uint32_t bytes = 8u;
@@ -231,7 +231,7 @@ inline constexpr std::uint32_t cap_image = 70u;   // kind 0x55's end caps
 // bottom, left, right), the grid's marker messages and the overlay's doubles A0-A1 (frame width),
 // B0-B5 (grid cells), C0-C1 (picture rows), D0-D3 (list rows), E0-E1 (scroll bar).
 namespace value_cell {
-inline constexpr std::uint32_t panels = 0x8016ABBCu;         // u16 by variant, low byte a PanelEntryTable index
+inline constexpr std::uint32_t panels = 0x8016ABBCu; // u16 by variant, low byte a PanelEntryTable index
 inline constexpr std::uint32_t picture_rows = 0x8016E4B8u;
 inline constexpr std::uint32_t row_frame = 0x8016E25Cu;
 inline constexpr std::uint32_t marker_messages = 0x8016E3E8u; // u16 by marker 0-3

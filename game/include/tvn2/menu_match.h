@@ -29,7 +29,8 @@ inline constexpr std::uint32_t control_button_masks = 0x80170514u; // ControlBut
 // The display slots' path words, which the confirmation screen uses as its PlayerReadyWords: 1 while
 // the slot's marker is shown and its player has not confirmed.
 inline constexpr std::uint32_t player_ready_words = frontend::shell::path_words; // s32 per slot
-inline constexpr std::uint32_t slot_marker_positions = 0x80170B3Cu; // SlotMarkerPositions: {s16 x, s16 y} by 4 x layout + slot
+inline constexpr std::uint32_t slot_marker_positions =
+    0x80170B3Cu; // SlotMarkerPositions: {s16 x, s16 y} by 4 x layout + slot
 // The option lists the confirmation lays out on nodes 1-8, chosen by the mode, the mode kind, the
 // state of node 1 and the slots' controller words.
 namespace option_list {

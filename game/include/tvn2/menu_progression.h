@@ -21,23 +21,23 @@ namespace tvn2::menu::progress {
 using namespace tvn2::progress_record;
 
 // --- Ranking tables (section-4 data) --------------------------------------------------------------
-inline constexpr std::uint32_t level_table = 0x8017017Cu;    // ProgressLevelTable: 40 x {u8 place, -, u16 weight}
-inline constexpr std::uint32_t pair_seeds = 0x80170230u;     // PairSeedTable: 18 x {u8, u8, u16 weight}
+inline constexpr std::uint32_t level_table = 0x8017017Cu; // ProgressLevelTable: 40 x {u8 place, -, u16 weight}
+inline constexpr std::uint32_t pair_seeds = 0x80170230u;  // PairSeedTable: 18 x {u8, u8, u16 weight}
 inline constexpr std::uint32_t seed_entry_bytes = 4u;
 inline constexpr std::uint32_t seed_weight = 2u;
 inline constexpr std::uint32_t seed_opponents = 0x80170284u; // 5 bytes
 inline constexpr std::uint32_t rank_groups = 0x801702B8u;    // RankGroupTable: 16 x {u8 count, u8 first}
 inline constexpr std::uint32_t rank_group_count = 16u;
-inline constexpr std::uint32_t singles_tiers = 0x8017021Cu;  // RankTierTable: {u8 count, u8 first}; also the group sizes
+inline constexpr std::uint32_t singles_tiers = 0x8017021Cu; // RankTierTable: {u8 count, u8 first}; also the group sizes
 inline constexpr std::uint32_t singles_tier_count = 3u;
 inline constexpr std::uint32_t pair_tiers = 0x80170278u;
 inline constexpr std::uint32_t pair_tier_count = 4u;
-inline constexpr std::uint32_t singles_moves = 0x80170224u;  // RankMoveList: {a, b} pairs, 0xFF ends
+inline constexpr std::uint32_t singles_moves = 0x80170224u; // RankMoveList: {a, b} pairs, 0xFF ends
 inline constexpr std::uint32_t pair_moves = 0x80170280u;
-inline constexpr std::uint32_t crowd_slots = 0x80170160u;    // slot numbers of the walked places, 0 ends
+inline constexpr std::uint32_t crowd_slots = 0x80170160u;       // slot numbers of the walked places, 0 ends
 inline constexpr std::uint32_t crowd_drawn_slots = 0x80170174u; // 4 slot numbers of the drawn places
 inline constexpr std::uint32_t crowd_size = 25u;
-inline constexpr std::uint16_t crowd_guest = 0xB01u;         // the 25th participant while locked
+inline constexpr std::uint16_t crowd_guest = 0xB01u; // the 25th participant while locked
 
 // --- Drawn-participant bits (section-4 BSS): place j is bit j % 16 of word j / 16 ------------------
 // The draw keeps its bits in the first and second member words of screen 8's pair swap.
@@ -58,7 +58,7 @@ inline constexpr std::uint32_t stage_flags =
 inline constexpr std::uint32_t stage_kind_mask = 0x30000u;
 inline constexpr std::uint32_t singles_stage = 0x10000u;
 inline constexpr std::uint32_t pairs_stage = 0x20000u;
-inline constexpr std::uint32_t stage_panel = 0x801774EAu;   // u16 screen 12's panel state
+inline constexpr std::uint32_t stage_panel = 0x801774EAu; // u16 screen 12's panel state
 
 // --- Unlock scripts and unlock matches (section-4 data) ------------------------------------------
 inline constexpr std::uint32_t unlock_scripts = 0x80170E80u; // UnlockScriptTable: 63 script addresses

@@ -12,7 +12,8 @@
 namespace tvn2::menu::records {
 
 // --- Record list (screen 9) ---------------------------------------------------------------------
-inline constexpr std::uint32_t option_table_a = 0x801705C4u; // two {u16 kind, u16 value}: nodes 8 and 9 while a record is open
+inline constexpr std::uint32_t option_table_a =
+    0x801705C4u; // two {u16 kind, u16 value}: nodes 8 and 9 while a record is open
 inline constexpr std::uint32_t option_table_b = 0x801705BCu; // two {u16 kind, u16 value}
 // s32 handed to the record close, in the word screen 8's swap keeps its second y in.
 inline constexpr std::uint32_t close_word = setup::swap::second_y;
@@ -20,7 +21,7 @@ inline constexpr std::uint32_t close_word = setup::swap::second_y;
 inline constexpr std::uint32_t screen22_state = screen_records + 22 * screen_record_bytes + screen::state;
 
 // --- Record transfer (screen 10) ----------------------------------------------------------------
-inline constexpr std::uint32_t button_table = 0x801705D4u; // 4 submodes x 6 {u16 kind, u16 +0x5A value}
+inline constexpr std::uint32_t button_table = 0x801705D4u;       // 4 submodes x 6 {u16 kind, u16 +0x5A value}
 inline constexpr std::uint32_t opened_marker_word = 0x8016A584u; // s32, -1 after entering the grid
 // The first member's swap words of screen 8, which the transfer sets aside and restores.
 inline constexpr std::uint32_t swap_words[] = {setup::swap::first_other, setup::swap::first_x, setup::swap::first_y};

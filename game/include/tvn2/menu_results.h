@@ -49,28 +49,28 @@ inline constexpr std::uint32_t store_counters = 0x800FB324u; // (block): both in
 namespace simulation {
 inline constexpr std::uint32_t entrant_bytes = 28u;
 namespace entrant {
-inline constexpr std::uint32_t present0 = 0x00u;     // u8, took part in state 0
-inline constexpr std::uint32_t present1 = 0x01u;     // u8, state 1
-inline constexpr std::uint32_t made1 = 0x02u;        // u8, eliminations made in state 1
-inline constexpr std::uint32_t taken1 = 0x03u;       // u8, times eliminated in state 1
-inline constexpr std::uint32_t by_entrant0 = 0x04u;  // u8 per entrant, state 0
-inline constexpr std::uint32_t by_entrant1 = 0x08u;  // u8 per entrant, state 1
-inline constexpr std::uint32_t categories0 = 0x0Cu;  // 4 u8
-inline constexpr std::uint32_t categories1 = 0x10u;  // 4 u8
-inline constexpr std::uint32_t made_out0 = 0x14u;    // u8, made while already out, state 0
-inline constexpr std::uint32_t made_out1 = 0x15u;    // u8, state 1
-inline constexpr std::uint32_t made0 = 0x16u;        // u8
-inline constexpr std::uint32_t taken0 = 0x17u;       // u8
-inline constexpr std::uint32_t last_member = 0x18u;  // s32, GlyphCache index
+inline constexpr std::uint32_t present0 = 0x00u;    // u8, took part in state 0
+inline constexpr std::uint32_t present1 = 0x01u;    // u8, state 1
+inline constexpr std::uint32_t made1 = 0x02u;       // u8, eliminations made in state 1
+inline constexpr std::uint32_t taken1 = 0x03u;      // u8, times eliminated in state 1
+inline constexpr std::uint32_t by_entrant0 = 0x04u; // u8 per entrant, state 0
+inline constexpr std::uint32_t by_entrant1 = 0x08u; // u8 per entrant, state 1
+inline constexpr std::uint32_t categories0 = 0x0Cu; // 4 u8
+inline constexpr std::uint32_t categories1 = 0x10u; // 4 u8
+inline constexpr std::uint32_t made_out0 = 0x14u;   // u8, made while already out, state 0
+inline constexpr std::uint32_t made_out1 = 0x15u;   // u8, state 1
+inline constexpr std::uint32_t made0 = 0x16u;       // u8
+inline constexpr std::uint32_t taken0 = 0x17u;      // u8
+inline constexpr std::uint32_t last_member = 0x18u; // s32, GlyphCache index
 } // namespace entrant
-inline constexpr std::uint32_t time_minutes = 0x800A314Au;   // u16
-inline constexpr std::uint32_t time_seconds = 0x800A314Cu;   // u16
-inline constexpr std::uint32_t result_value = 0x800A314Eu;   // u16
-inline constexpr std::uint32_t outcome_copy = 0x800A3150u;   // u32
-inline constexpr std::uint32_t minutes_byte = 0x8009C1A2u;   // u8
-inline constexpr std::uint32_t seconds_byte = 0x8009C1A3u;   // u8
-inline constexpr std::uint32_t side_bytes = 0x8009C1A4u;     // u8 per side
-inline constexpr std::uint32_t side_p = 0x8009C1B0u;         // u16 per side
+inline constexpr std::uint32_t time_minutes = 0x800A314Au; // u16
+inline constexpr std::uint32_t time_seconds = 0x800A314Cu; // u16
+inline constexpr std::uint32_t result_value = 0x800A314Eu; // u16
+inline constexpr std::uint32_t outcome_copy = 0x800A3150u; // u32
+inline constexpr std::uint32_t minutes_byte = 0x8009C1A2u; // u8
+inline constexpr std::uint32_t seconds_byte = 0x8009C1A3u; // u8
+inline constexpr std::uint32_t side_bytes = 0x8009C1A4u;   // u8 per side
+inline constexpr std::uint32_t side_p = 0x8009C1B0u;       // u16 per side
 // The simulation reads the same counters per side.
 inline constexpr std::uint32_t side_q = tvn2::progress_record::singles_matches; // u16 per side
 // Section-4 data.
@@ -89,7 +89,7 @@ inline constexpr std::uint32_t tally_rows = 0x80176328u; // ResultTallyRows: 4 r
 inline constexpr std::uint32_t tally_row_bytes = 50u;
 inline constexpr std::uint32_t matrix = 0x80179068u; // PairMatrixWords: 4 rows of 11 words
 inline constexpr std::uint32_t matrix_row_bytes = 44u;
-inline constexpr std::uint32_t total_word = 10u;     // word 10 of a matrix row
+inline constexpr std::uint32_t total_word = 10u; // word 10 of a matrix row
 inline constexpr std::int32_t total_limit = 4000000;
 inline constexpr std::uint32_t count_up_done = 0x0A00u; // (step << 8) | flag; step 10 finished
 inline constexpr std::uint32_t screen21 = 21u, screen22 = 22u;
@@ -102,7 +102,7 @@ inline constexpr std::uint32_t count_up_step = 0x8015F2A8u;
 
 // --- League -------------------------------------------------------------------------------------
 namespace league {
-inline constexpr std::uint32_t results_bytes = 240u;               // 120 s16 results
+inline constexpr std::uint32_t results_bytes = 240u; // 120 s16 results
 } // namespace league
 
 // --- Bracket ------------------------------------------------------------------------------------
@@ -115,32 +115,32 @@ inline constexpr std::uint32_t fourth_pad_pressed = 0x8009B17Au;          // u16
 inline constexpr std::uint32_t item_bytes = 20u;
 namespace item {
 inline constexpr std::uint32_t ax = 0x00u, ay = 0x04u, bx = 0x08u, by = 0x0Cu; // f32
-inline constexpr std::uint32_t kind = 0x10u;     // u8: 0, 1 horizontal; 2, 3 vertical
-inline constexpr std::uint32_t offsets = 0x11u;  // u8 offset-set index
-inline constexpr std::uint32_t lit = 0x12u;      // u8: 0 off, 1 by the data, 2 by the animation
-inline constexpr std::uint32_t more = 0x13u;     // u8: 1 the next item belongs to the list
+inline constexpr std::uint32_t kind = 0x10u;                                   // u8: 0, 1 horizontal; 2, 3 vertical
+inline constexpr std::uint32_t offsets = 0x11u;                                // u8 offset-set index
+inline constexpr std::uint32_t lit = 0x12u;  // u8: 0 off, 1 by the data, 2 by the animation
+inline constexpr std::uint32_t more = 0x13u; // u8: 1 the next item belongs to the list
 } // namespace item
-inline constexpr std::uint32_t first_lists = 0x801718A8u;  // word per A: first item
-inline constexpr std::uint32_t second_lists = 0x801718CCu; // word per B
-inline constexpr std::uint32_t side_table_entries = 9u;    // sizes 0-8
-inline constexpr std::uint32_t first_offsets_h = 0x80171560u;  // word: offset-set base, kinds 0/1
-inline constexpr std::uint32_t first_offsets_v = 0x801717F4u;  // kinds 2/3
+inline constexpr std::uint32_t first_lists = 0x801718A8u;     // word per A: first item
+inline constexpr std::uint32_t second_lists = 0x801718CCu;    // word per B
+inline constexpr std::uint32_t side_table_entries = 9u;       // sizes 0-8
+inline constexpr std::uint32_t first_offsets_h = 0x80171560u; // word: offset-set base, kinds 0/1
+inline constexpr std::uint32_t first_offsets_v = 0x801717F4u; // kinds 2/3
 inline constexpr std::uint32_t second_offsets_h = 0x80171760u;
 inline constexpr std::uint32_t second_offsets_v = 0x8017187Cu;
 inline constexpr std::uint32_t offset_set_bytes = 64u;
-inline constexpr std::uint32_t corners = 0x80171410u;      // word per kind: 8 (x, y) s32 pairs
-inline constexpr std::uint32_t colours_h = 0x80171190u;    // 8 vertices x 4 s32 (R, G, B, A)
+inline constexpr std::uint32_t corners = 0x80171410u;   // word per kind: 8 (x, y) s32 pairs
+inline constexpr std::uint32_t colours_h = 0x80171190u; // 8 vertices x 4 s32 (R, G, B, A)
 inline constexpr std::uint32_t colours_v = 0x80171210u;
 inline constexpr std::uint32_t colours_h_lit = 0x80171290u;
 inline constexpr std::uint32_t colours_v_lit = 0x80171310u;
-inline constexpr std::uint32_t toggle = 0x801718F0u;       // bit 0: lit lines shown, animation on
+inline constexpr std::uint32_t toggle = 0x801718F0u; // bit 0: lit lines shown, animation on
 // BracketAnimState.
 inline constexpr std::uint32_t anim_total = 0x801718F8u;
 inline constexpr std::uint32_t anim_first = 0x801718FCu;
 inline constexpr std::uint32_t anim_second = 0x80171900u;
-inline constexpr std::uint32_t anim_step = 0x80171904u;    // 0 .. T-2, -1 all played
-inline constexpr std::uint32_t anim_frame = 0x80171908u;   // 0-64
-inline constexpr std::uint32_t anim_choice = 0x8017190Cu;  // 0 none, 1 first, 2 second
+inline constexpr std::uint32_t anim_step = 0x80171904u;   // 0 .. T-2, -1 all played
+inline constexpr std::uint32_t anim_frame = 0x80171908u;  // 0-64
+inline constexpr std::uint32_t anim_choice = 0x8017190Cu; // 0 none, 1 first, 2 second
 inline constexpr std::uint32_t step_frames = 64u, half_frames = 32u;
 // BracketMatchSlot, 20 bytes: working array and template by T.
 inline constexpr std::uint32_t working_slots = 0x801715DCu;
@@ -149,8 +149,8 @@ inline constexpr std::uint32_t slot_tables_entries = 17u; // totals 0-16
 inline constexpr std::uint32_t match_slot_bytes = 20u;
 namespace match_slot {
 inline constexpr std::uint32_t first = 0x00u, second = 0x04u, winner = 0x08u; // s32
-inline constexpr std::uint32_t next = 0x0Cu;   // s32, -1 the final
-inline constexpr std::uint32_t place = 0x10u;  // s32: 0 first of the next match, else second
+inline constexpr std::uint32_t next = 0x0Cu;                                  // s32, -1 the final
+inline constexpr std::uint32_t place = 0x10u; // s32: 0 first of the next match, else second
 } // namespace match_slot
 // BracketPathRecord, 16 bytes per member of a side, by the side's size.
 inline constexpr std::uint32_t path_records = 0x80171574u;
@@ -164,7 +164,7 @@ inline constexpr std::uint32_t segments = 0xCu;                       // two s32
 inline constexpr std::uint32_t anchor_entry_bytes = 80u;
 inline constexpr std::uint32_t first_anchor_blocks[] = {0x801719D0u, 0x80171A84u, 0x80171B88u,
                                                         0x80171CDCu, 0x80171E80u, 0x80172074u}; // n = 3-8
-inline constexpr std::uint32_t second_anchor_blocks[] = {0, 0x801722B8u, 0x801723BCu,
+inline constexpr std::uint32_t second_anchor_blocks[] = {0,           0x801722B8u, 0x801723BCu,
                                                          0x80172510u, 0x801726B4u, 0x801728A8u}; // n = 3-8
 inline constexpr std::uint32_t pair_tables[] = {0x80171914u, 0x80171924u, 0x80171934u, 0x80171948u,
                                                 0x8017195Cu, 0x80171974u, 0x8017198Cu, 0x801719A8u}; // T = 9-16

@@ -78,15 +78,15 @@ inline constexpr std::uint32_t start = 0x00u;      // u16 starting points
 inline constexpr std::uint32_t thresholds = 0x02u; // 4 u16: levels 2, 4, 6, 8
 inline constexpr std::uint32_t ceiling = 0x0Au;    // u16
 } // namespace grade
-inline constexpr std::uint32_t gains = 0x80170A94u;         // s8 percentages by the gain word
+inline constexpr std::uint32_t gains = 0x80170A94u; // s8 percentages by the gain word
 // The menu start's leave word, which screen 12 reads as its gain index (negative: no points).
 inline constexpr std::uint32_t gain_word = tvn2::menu::leave_word; // s32
-inline constexpr std::uint32_t mode_table = 0x80170670u;    // u16 FrontEndModeHalf by row flags & 7
+inline constexpr std::uint32_t mode_table = 0x80170670u;           // u16 FrontEndModeHalf by row flags & 7
 // The pair swap's second y word, which screen 12 uses for the value it hands to the message step.
 inline constexpr std::uint32_t message_value = tvn2::menu::setup::swap::second_y; // s32
 
 // --- Unlock award ----------------------------------------------------------------------------------
-inline constexpr std::uint32_t unlock_queue_room = 15u;    // the end mark takes the 16th byte
+inline constexpr std::uint32_t unlock_queue_room = 15u; // the end mark takes the 16th byte
 inline constexpr std::uint8_t queue_end = 0xFFu;
 inline constexpr std::uint32_t kept_sub = 0x8009C194u;     // u8
 inline constexpr std::uint32_t kept_first = 0x800A3144u;   // u8
@@ -99,8 +99,8 @@ inline constexpr std::uint32_t hand_off_event = 0x1Fu;
 // --- Stage rows ------------------------------------------------------------------------------------
 inline constexpr std::uint32_t templates = 0x801702E0u; // s16 values, ten a template
 inline constexpr std::uint32_t rule_bytes = 0x801702D8u;
-inline constexpr std::uint32_t pass_criteria = 0x801702ACu; // ten bytes
-inline constexpr std::uint32_t template_byte = 0x8009C1D5u; // u8, 10 x template number
+inline constexpr std::uint32_t pass_criteria = 0x801702ACu;    // ten bytes
+inline constexpr std::uint32_t template_byte = 0x8009C1D5u;    // u8, 10 x template number
 inline constexpr std::uint32_t crowd_guest_code = 0x800B5CF0u; // s16, image code 24
 
 } // namespace tvn2::menu::screen12

@@ -68,7 +68,7 @@ inline constexpr std::uint32_t shape_item_picture = 0x8016C3B8u;
 // The swap's frames-left word as the cursor column: 0 .. columns - 1, 15 = side column.
 inline constexpr std::uint32_t column = tvn2::menu::setup::swap::frames_left; // s32
 inline constexpr std::uint32_t row = tvn2::menu::setup::swap::blend;          // the swap's blend as the row, s32 0-5
-inline constexpr std::uint32_t part = 0x80176574u;         // s32 text cursor, or the date / measure part
+inline constexpr std::uint32_t part = 0x80176574u; // s32 text cursor, or the date / measure part
 // The swap's first and second members, their other members and the second's x and y as the grid
 // size and the date or measure being edited.
 inline constexpr std::uint32_t grid_columns = tvn2::menu::setup::swap::first;    // s32
@@ -134,7 +134,7 @@ inline constexpr std::uint32_t member_text_bytes = 24u;
 // The pair swap's first y word, which the confirm step sets to 1 once a text is stored.
 inline constexpr std::uint32_t text_stored = tvn2::menu::setup::swap::first_y; // s32
 inline constexpr std::uint32_t part_number = 0x801764D8u;                      // s32 dated parts of the record
-inline constexpr std::uint32_t new_part = 0x80179120u;    // 20 bytes: u16 date, +6 repeat, +7 name
+inline constexpr std::uint32_t new_part = 0x80179120u;                         // 20 bytes: u16 date, +6 repeat, +7 name
 inline constexpr std::uint32_t new_part_repeat = 0x80179126u;
 inline constexpr std::uint32_t new_part_name = 0x80179127u;
 inline constexpr std::uint32_t new_part_name_bytes = 13u;
@@ -148,8 +148,8 @@ inline constexpr std::int32_t most_parts = 121;
 // Routines of the shell (section 2) and of the menu's other parts reached through the lookup.
 namespace via {
 inline constexpr std::uint32_t restore_records =
-    tvn2::fesave::routine::records_restore;                   // user records 0-7 from the save image
-inline constexpr std::uint32_t save_date = 0x800F677Cu;       // (value): into the save, written
+    tvn2::fesave::routine::records_restore;             // user records 0-7 from the save image
+inline constexpr std::uint32_t save_date = 0x800F677Cu; // (value): into the save, written
 inline constexpr std::uint32_t save_short_names = 0x800F6B7Cu;
 inline constexpr std::uint32_t save_groups = 0x800F6F9Cu;
 } // namespace via

@@ -18,9 +18,9 @@ inline constexpr std::uint32_t record_halves = 50u;
 // Screen 27's pick-mode word as screen 29 stores it: the group to preselect with this bit set, so
 // that group 0 still asks for the pick mode.
 inline constexpr std::uint16_t pick_group = 0x800u;
-inline constexpr std::uint32_t group_half = 40u;          // the picked group, when it has no record entry
-inline constexpr std::uint32_t group_half_other = 43u;    // the picked group, when it has one
-inline constexpr std::uint32_t first_set_half = 21u;      // three sets of five values: 21-25, 26-30, 31-35
+inline constexpr std::uint32_t group_half = 40u;       // the picked group, when it has no record entry
+inline constexpr std::uint32_t group_half_other = 43u; // the picked group, when it has one
+inline constexpr std::uint32_t first_set_half = 21u;   // three sets of five values: 21-25, 26-30, 31-35
 inline constexpr std::uint32_t packed_offset = 0xADu;
 // WorkValueHalves: five u16 rows, in the halfwords from the B handler's copied value on.
 inline constexpr std::uint32_t rows = copied_value;
@@ -31,7 +31,7 @@ inline constexpr std::uint32_t read_only_variant = 4u; // GroupScreenMode that e
 
 // --- Entry tables -------------------------------------------------------------------------------
 inline constexpr std::uint32_t entry_count = 172u;
-inline constexpr std::uint16_t entry_current = 0x1000u;           // mark of the entry chosen since the copy
+inline constexpr std::uint16_t entry_current = 0x1000u; // mark of the entry chosen since the copy
 inline constexpr std::uint32_t group_list_word =
     tvn2::frontend::shell::lists::scratch_word; // bytes: the groups of node 7's list
 

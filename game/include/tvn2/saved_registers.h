@@ -10,8 +10,7 @@ namespace tvn2 {
 // Keeps s0 .. s(Count-1) for a scope: a routine that sets them to fall into one of its second
 // entries restores them when it returns, as its own epilogue does. Count is how many of them the
 // routine's epilogue restores.
-template <int Count>
-class CalleeSavedRegisters {
+template <int Count> class CalleeSavedRegisters {
     static_assert(Count > 0 && Count <= 8, "s0-s7 are the callee-saved registers");
 
 public:

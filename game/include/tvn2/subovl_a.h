@@ -80,10 +80,10 @@ inline constexpr std::uint16_t keyed = 0x8000u;
 } // namespace item_flag
 inline constexpr std::uint32_t motion_rows = 0x8012AE5Cu; // s8 pairs (dx, dy)
 // Display-group element kinds of this sub-overlay's group drawer.
-inline constexpr std::uint32_t strip_keys = 0x80127858u;      // 4-byte entries, u16 image key at +0, by variant
+inline constexpr std::uint32_t strip_keys = 0x80127858u; // 4-byte entries, u16 image key at +0, by variant
 // A base, not a read of the table: code 0x7Bvv adds 4 x code and lands on the strip keys.
 inline constexpr std::uint32_t strip_key_base =
-    tvn2::frontend::shell::builtin_records;                   // + 4 x code 0x7Bvv = strip_keys + 4 v
+    tvn2::frontend::shell::builtin_records; // + 4 x code 0x7Bvv = strip_keys + 4 v
 // Static lists of this sub-overlay's data, physical in G_DL: the set-ups of the full-screen picture
 // and of the overlay items' pictures before their texture loads.
 inline constexpr std::uint32_t picture_setup_list = 0x0012ADA8u;
@@ -126,7 +126,7 @@ inline constexpr std::uint32_t current_entry = 0x8012C924u;
 // --- ROM tables of section 3 --------------------------------------------------------------------
 // The overlay's data ends at its display-list block word.
 inline constexpr std::uint32_t data_end = tvn2::subovl_a::dl_block_word; // end of section 3's data, start of its BSS
-inline constexpr std::uint32_t script_table = 0x80125A58u; // SceneScriptTable, 28-byte entries
+inline constexpr std::uint32_t script_table = 0x80125A58u;               // SceneScriptTable, 28-byte entries
 inline constexpr std::uint32_t script_entry_bytes = 28u;
 namespace script {                                  // SceneScriptTable entry
 inline constexpr std::uint32_t type = 0x00u;        // u8
@@ -219,11 +219,11 @@ inline constexpr std::uint32_t restarted = 0x308u;   // s16
 // --- Presentation: set-up members, display-slot words, slot paths, saved records ----------------
 // Section 3's word at the address where section 4 has this routine; the two are never resident together.
 inline constexpr std::uint32_t featured_entry = tvn2::frontend::shell::menu::slot_update; // s32, DemoStateWords
-inline constexpr std::uint32_t record_flags = 0x800AB154u;                    // u16, 12 bytes a record
-inline constexpr std::uint32_t pairing_word = 0x80118F8Cu;                    // s32
-inline constexpr std::uint32_t stage_paths = 0x8012B199u;     // 3-byte records by stage, +0 list offset
-inline constexpr std::uint32_t path_numbers = 0x8012B1A8u;    // bytes by list offset + entry
-inline constexpr std::uint32_t marked_stage = 0x10u;          // list offset that also marks the stage
+inline constexpr std::uint32_t record_flags = 0x800AB154u;                                // u16, 12 bytes a record
+inline constexpr std::uint32_t pairing_word = 0x80118F8Cu;                                // s32
+inline constexpr std::uint32_t stage_paths = 0x8012B199u;  // 3-byte records by stage, +0 list offset
+inline constexpr std::uint32_t path_numbers = 0x8012B1A8u; // bytes by list offset + entry
+inline constexpr std::uint32_t marked_stage = 0x10u;       // list offset that also marks the stage
 
 inline constexpr std::uint32_t reset_type = 0x8000030Cu; // 0 cold
 inline constexpr std::uint32_t announce_first = 54u;
@@ -261,37 +261,37 @@ inline constexpr std::uint32_t backdrop_element = 0x800EB0E0u;
 
 // --- Presentation, screen states and introduction cycles ------------------------------------------
 // SceneSlotArrays of the shell, one word per display slot 0-3.
-inline constexpr std::uint32_t slot_positions = 0x80119388u;  // index into the placement table
-inline constexpr std::uint32_t slot_controls = 0x801181A8u;   // appearance value or action request
+inline constexpr std::uint32_t slot_positions = 0x80119388u;   // index into the placement table
+inline constexpr std::uint32_t slot_controls = 0x801181A8u;    // appearance value or action request
 inline constexpr std::uint32_t fade_target_word = 0x801181D8u; // fade target of state 32
 // Sub-overlay A's panels keep their hold state in the shell's results flag word.
 inline constexpr std::uint32_t panel_hold = tvn2::frontend::shell::results_flag;
 inline constexpr std::uint32_t scene_floats[] = {0x80118AB8u, 0x80118ABCu, 0x80118AC0u,
                                                  0x80118AC8u, 0x80118ACCu, 0x80118AD0u};
-inline constexpr std::uint32_t roster_option = 0x800A4053u;   // u8, 1 adds the closing voice
+inline constexpr std::uint32_t roster_option = 0x800A4053u; // u8, 1 adds the closing voice
 
 // DemoStateWords and the other section-3 BSS of the presentation.
-inline constexpr std::uint32_t demo_music = 0x8012C444u;   // s32, negative none
-inline constexpr std::uint32_t demo_clock = 0x8012C448u;   // s32, 60 Hz frames
-inline constexpr std::uint32_t used_views = 0x8012C44Cu;   // bit n: view n + 4 taken
+inline constexpr std::uint32_t demo_music = 0x8012C444u; // s32, negative none
+inline constexpr std::uint32_t demo_clock = 0x8012C448u; // s32, 60 Hz frames
+inline constexpr std::uint32_t used_views = 0x8012C44Cu; // bit n: view n + 4 taken
 inline constexpr std::uint32_t demo_word_c450 = 0x8012C450u;
-inline constexpr std::uint32_t camera_phase = 0x8012C45Cu; // 0, 3, 4, 9 or 12
-inline constexpr std::uint32_t camera_cycle = 0x8012C460u; // 0-2; the text flag of the record show
+inline constexpr std::uint32_t camera_phase = 0x8012C45Cu;     // 0, 3, 4, 9 or 12
+inline constexpr std::uint32_t camera_cycle = 0x8012C460u;     // 0-2; the text flag of the record show
 inline constexpr std::uint32_t appearance_words = 0x8012C468u; // 4 s32 by set-up entry
 inline constexpr std::uint32_t camera_target = 0x8012C478u;    // 3 f32, the stored eased point
 inline constexpr std::uint32_t easing_counter = 0x8012C488u;   // s32, 0 none, 64 full weight
 inline constexpr std::uint32_t flash_step = 0x8012C48Cu;       // s32
 inline constexpr std::uint32_t record_buffer = 0x8012C490u;    // 62 bytes: two texts
 inline constexpr std::uint32_t record_second_text = 0x8012C4B1u;
-inline constexpr std::uint32_t sound_handle = 0x8012B354u;     // s32 (data), -1 none
+inline constexpr std::uint32_t sound_handle = 0x8012B354u; // s32 (data), -1 none
 
 // Section-3 ROM data of the presentation.
 inline constexpr std::uint32_t cycle_entries_10 = 0x8012B184u; // CycleEntryTable by the set-up kind
 inline constexpr std::uint32_t cycle_entries_20 = 0x8012B186u;
 inline constexpr std::uint32_t cycle_entries_80 = 0x8012B18Bu;
 inline constexpr std::uint32_t cycle_entries = 0x8012B18Au;
-inline constexpr std::uint32_t scene_table = 0x8012B198u;      // 3-byte entries by the stage byte
-inline constexpr std::uint32_t voices_first = 0x8012B1F8u;     // announcer voice tables (179 none)
+inline constexpr std::uint32_t scene_table = 0x8012B198u;  // 3-byte entries by the stage byte
+inline constexpr std::uint32_t voices_first = 0x8012B1F8u; // announcer voice tables (179 none)
 inline constexpr std::uint32_t voices_second = 0x8012B208u;
 inline constexpr std::uint32_t voices_third = 0x8012B210u;
 inline constexpr std::uint32_t voices_third_b = 0x8012B220u;
@@ -360,12 +360,12 @@ namespace tvn2::subovl_a {
 namespace panels {
 // The camera cycle counter, which the panels use as the voice step of sub-states 3 and 4.
 inline constexpr std::uint32_t voice_step = tvn2::subovl_a::camera_cycle; // s32, 0 or 1
-inline constexpr std::uint32_t value = 0x8012C464u;        // s32: text id or appearance mark
-inline constexpr std::uint32_t slot_text = 0x8012C4D8u;    // saved slot record, its text first
-inline constexpr std::uint32_t slot_number = 0x8012C4F2u;  // u16
-inline constexpr std::uint32_t slot_date = 0x8012C4F4u;    // u16 packed date
-inline constexpr std::uint32_t slot_value = 0x8012C4F6u;   // u8
-inline constexpr std::uint32_t slot_name = 0x8012C4F7u;    // u8 user record number
+inline constexpr std::uint32_t value = 0x8012C464u;                       // s32: text id or appearance mark
+inline constexpr std::uint32_t slot_text = 0x8012C4D8u;                   // saved slot record, its text first
+inline constexpr std::uint32_t slot_number = 0x8012C4F2u;                 // u16
+inline constexpr std::uint32_t slot_date = 0x8012C4F4u;                   // u16 packed date
+inline constexpr std::uint32_t slot_value = 0x8012C4F6u;                  // u8
+inline constexpr std::uint32_t slot_name = 0x8012C4F7u;                   // u8 user record number
 inline constexpr std::uint32_t second_entries = 0x800A41C0u;
 inline constexpr std::uint32_t entry_bytes = 12u;
 inline constexpr std::uint32_t layout_offsets = 0x8012B253u; // u8 by entry count
@@ -398,11 +398,11 @@ inline constexpr std::uint32_t move_flag = 57u; // byte of the move block return
 namespace display {
 // SceneSlotArrays and other shell words, one word per display slot.
 inline constexpr std::uint32_t backgrounds =
-    tvn2::frontend::shell::background_participants;         // background participants, -1 none
-inline constexpr std::uint32_t placements = 0x8012B908u;    // 8 bytes: s16 x, s16 z, u16 facing
-inline constexpr std::uint32_t paths = 0x8012B898u;         // u32 path address by path number
-inline constexpr std::uint32_t angle_factor = 0x8012C000u;  // double, 12-bit angle to radians
-inline constexpr std::uint32_t build_limit = 0x10000u;      // display builds of one slot in one frame at most
+    tvn2::frontend::shell::background_participants;        // background participants, -1 none
+inline constexpr std::uint32_t placements = 0x8012B908u;   // 8 bytes: s16 x, s16 z, u16 facing
+inline constexpr std::uint32_t paths = 0x8012B898u;        // u32 path address by path number
+inline constexpr std::uint32_t angle_factor = 0x8012C000u; // double, 12-bit angle to radians
+inline constexpr std::uint32_t build_limit = 0x10000u;     // display builds of one slot in one frame at most
 namespace rec {                                            // ActorSlot fields besides tvn2::subovl_a::slot
 inline constexpr std::uint32_t flags_252 = 0x252u;         // u16
 inline constexpr std::uint32_t record_id = 0x264u;         // s16
@@ -415,8 +415,8 @@ inline constexpr std::uint32_t body = 0x2EEu;              // s16
 } // namespace rec
 inline constexpr std::uint32_t hidden = 128u; // slot state: no model shown
 inline constexpr std::uint32_t shown = 4u;
-inline constexpr std::int16_t fast_walk = 6895;                 // requested action that walks at 12 a frame
-inline constexpr std::uint32_t partner_field = 34u;             // profile field of the partner's index
+inline constexpr std::int16_t fast_walk = 6895;     // requested action that walks at 12 a frame
+inline constexpr std::uint32_t partner_field = 34u; // profile field of the partner's index
 } // namespace display
 
 namespace later_slots {

@@ -74,11 +74,11 @@ inline constexpr std::int32_t small_line_height = 14;
 inline constexpr std::int32_t large_line_height = 24;
 
 // --- Colours and layout ------------------------------------------------------------------------
-inline constexpr std::uint32_t text_default_colour = 0x8006FD00u;       // u8
-inline constexpr std::uint32_t text_colour = 0x8006FD01u;               // u8
-inline constexpr std::uint32_t outline_colour = 0x8006FD02u;            // u8
-inline constexpr std::uint32_t text_image_margin = 0x8006FD04u;         // s32
-inline constexpr std::uint32_t text_player_index = 0x8003EFB4u;         // s32
+inline constexpr std::uint32_t text_default_colour = 0x8006FD00u; // u8
+inline constexpr std::uint32_t text_colour = 0x8006FD01u;         // u8
+inline constexpr std::uint32_t outline_colour = 0x8006FD02u;      // u8
+inline constexpr std::uint32_t text_image_margin = 0x8006FD04u;   // s32
+inline constexpr std::uint32_t text_player_index = 0x8003EFB4u;   // s32
 
 namespace text_style {
 inline constexpr std::uint32_t single_line = 0x0001u;

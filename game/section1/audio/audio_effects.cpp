@@ -167,21 +167,11 @@ void func_8002F0F8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = lw(rdram, unit + fx::sections) + k * section::size;
     const std::uint32_t value = lw(rdram, value_addr);
     switch (p % 8) {
-    case 0:
-        sw(rdram, s + section::input, value & ~7u);
-        break;
-    case 1:
-        sw(rdram, s + section::output, value & ~7u);
-        break;
-    case 2:
-        sh(rdram, s + section::feedback, static_cast<std::uint16_t>(value));
-        break;
-    case 3:
-        sh(rdram, s + section::feed_forward, static_cast<std::uint16_t>(value));
-        break;
-    case 4:
-        sh(rdram, s + section::gain, static_cast<std::uint16_t>(value));
-        break;
+    case 0: sw(rdram, s + section::input, value & ~7u); break;
+    case 1: sw(rdram, s + section::output, value & ~7u); break;
+    case 2: sh(rdram, s + section::feedback, static_cast<std::uint16_t>(value)); break;
+    case 3: sh(rdram, s + section::feed_forward, static_cast<std::uint16_t>(value)); break;
+    case 4: sh(rdram, s + section::gain, static_cast<std::uint16_t>(value)); break;
     case 5: {
         const std::uint32_t driver = lw(rdram, std_driver_word);
         if (driver == 0) {
@@ -198,9 +188,7 @@ void func_8002F0F8(std::uint8_t* rdram, GuestContext* ctx) {
         swf(rdram, s + section::depth, static_cast<float>(depth));
         break;
     }
-    default:
-        set_section_cutoff(rdram, ctx, s, value);
-        break;
+    default: set_section_cutoff(rdram, ctx, s, value); break;
     }
 }
 

@@ -35,8 +35,8 @@ constexpr std::uint32_t effect_left = 0x7C0u;
 constexpr std::uint32_t effect_right = 0x930u;
 constexpr std::uint32_t step_bytes = 368u;
 
-constexpr std::uint32_t max_updates = 65536u;   // pending updates applied per voice and step
-constexpr std::uint32_t max_loop_runs = 4096u;  // loop restarts decoded per block
+constexpr std::uint32_t max_updates = 65536u;  // pending updates applied per voice and step
+constexpr std::uint32_t max_loop_runs = 4096u; // loop restarts decoded per block
 constexpr std::uint32_t max_client_calls = 4096u;
 constexpr std::uint32_t max_sources = 4096u;
 
@@ -169,8 +169,7 @@ void decode(std::uint8_t* rdram, GuestContext* ctx, CommandWriter& w, std::uint3
     }
 }
 
-void resample_stage(std::uint8_t* rdram, GuestContext* ctx, CommandWriter& w, std::uint32_t v,
-                    std::uint32_t& block) {
+void resample_stage(std::uint8_t* rdram, GuestContext* ctx, CommandWriter& w, std::uint32_t v, std::uint32_t& block) {
     std::uint32_t out = work_a;
     if (lw(rdram, v + pv::unity) != 0) {
         decode(rdram, ctx, w, v, out, samples_per_step);

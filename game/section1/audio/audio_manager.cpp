@@ -145,7 +145,8 @@ void func_80027BB0(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, sc + scf::rate, rate);
     sw(rdram, sc + scf::heap, call(rdram, ctx, func_80027F04));
     call(rdram, ctx, func_80026D50, synth_record, sc);
-    const std::uint32_t capacity = call(rdram, ctx, func_80027FB0, lw(rdram, cfg + ac::fields_per_frame), rate, fps, 20);
+    const std::uint32_t capacity =
+        call(rdram, ctx, func_80027FB0, lw(rdram, cfg + ac::fields_per_frame), rate, fps, 20);
 
     const std::uint32_t commands = lw(rdram, cfg + ac::capacity);
     set_command_capacity(commands);

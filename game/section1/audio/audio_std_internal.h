@@ -70,8 +70,8 @@ inline PullArgs pull_args(std::uint8_t* rdram, const GuestContext* ctx) {
 }
 
 // Pulls filter `f` (a1 position halfword, a2 count, a3 offset, sp+16 commands): new pointer.
-inline std::uint32_t pull(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t f, std::uint32_t pos_addr, std::int32_t count,
-                   std::int32_t offset, std::uint32_t p) {
+inline std::uint32_t pull(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t f, std::uint32_t pos_addr,
+                          std::int32_t count, std::int32_t offset, std::uint32_t p) {
     StackFrame frame(ctx, 0x18);
     set_stack_arg(rdram, ctx, 4, p);
     return call_vram(rdram, ctx, lw(rdram, f + filter::pull), f, pos_addr, u32(count), u32(offset));
@@ -88,8 +88,8 @@ inline void to_source(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t f, s
     }
 }
 
-inline void header(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t f, std::uint32_t pull_vram, std::uint32_t params,
-            std::uint32_t kind) {
+inline void header(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t f, std::uint32_t pull_vram,
+                   std::uint32_t params, std::uint32_t kind) {
     call(rdram, ctx, func_8002E930, f, pull_vram, params, kind);
 }
 
@@ -106,7 +106,7 @@ inline std::uint32_t round_past8(std::uint32_t bytes) {
 }
 
 inline void adpcm_chunk(std::uint8_t* rdram, GuestContext* ctx, Cmds& c, std::uint32_t l, std::int32_t samples,
-                 std::int32_t bytes, std::uint32_t out, std::uint32_t in, std::uint32_t flags) {
+                        std::int32_t bytes, std::uint32_t out, std::uint32_t in, std::uint32_t flags) {
     StackFrame frame(ctx, 0x28);
     set_stack_arg(rdram, ctx, 4, out);
     set_stack_arg(rdram, ctx, 5, in);
@@ -131,14 +131,14 @@ inline void mixer_targets(std::uint8_t* rdram, std::uint32_t m) {
 }
 
 inline float ramp_volume(std::uint8_t* rdram, GuestContext* ctx, std::int16_t volume, std::int32_t samples,
-                  std::int16_t high, std::uint16_t low) {
+                         std::int16_t high, std::uint16_t low) {
     set_fpr_f32(ctx, 12, static_cast<float>(volume));
     call(rdram, ctx, func_8002E8AC, 0, u32(samples), static_cast<std::uint32_t>(high), low);
     return fpr_f32(ctx, 0);
 }
 
 inline std::int16_t ramp_rate(std::uint8_t* rdram, GuestContext* ctx, std::int16_t current, std::int16_t target,
-                       std::int32_t samples, std::uint16_t& fraction) {
+                              std::int32_t samples, std::uint16_t& fraction) {
     StackFrame frame(ctx, 0x20);
     const std::uint32_t out = frame.at(0x1C);
     set_fpr_f64(ctx, 12, current);
@@ -150,8 +150,8 @@ inline std::int16_t ramp_rate(std::uint8_t* rdram, GuestContext* ctx, std::int16
     return high;
 }
 
-inline void subframe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t m, std::uint32_t in_addr, std::uint32_t out_addr,
-              std::int32_t s, std::int32_t offset, Cmds& c) {
+inline void subframe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t m, std::uint32_t in_addr,
+                     std::uint32_t out_addr, std::int32_t s, std::int32_t offset, Cmds& c) {
     StackFrame frame(ctx, 0x20);
     set_stack_arg(rdram, ctx, 4, u32(offset));
     set_stack_arg(rdram, ctx, 5, c.p);

@@ -190,9 +190,7 @@ void func_8002E180(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t value = reg32(ctx->r6);
     StackFrame frame(ctx, 0x20);
     switch (id) {
-    case req_set_source:
-        sw(rdram, m + filter::source, value);
-        break;
+    case req_set_source: sw(rdram, m + filter::source, value); break;
     case req_queue: {
         const std::uint32_t tail = lw(rdram, m + mixer::tail);
         if (tail != 0) {
@@ -213,9 +211,7 @@ void func_8002E180(std::uint8_t* rdram, GuestContext* ctx) {
         sw(rdram, m + mixer::started, 1);
         to_source(rdram, ctx, m, req_start, value);
         break;
-    default:
-        to_source(rdram, ctx, m, id, value);
-        break;
+    default: to_source(rdram, ctx, m, id, value); break;
     }
     set_result32(ctx, 0);
 }
@@ -239,9 +235,7 @@ void func_8002ECAC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t value = reg32(ctx->r6);
     StackFrame frame(ctx, 0x20);
     switch (id) {
-    case req_set_source:
-        sw(rdram, r + filter::source, value);
-        break;
+    case req_set_source: sw(rdram, r + filter::source, value); break;
     case req_reset:
         swf(rdram, r + resampler::fraction, 0.0f);
         sw(rdram, r + resampler::first, 1);
@@ -249,19 +243,13 @@ void func_8002ECAC(std::uint8_t* rdram, GuestContext* ctx) {
         sw(rdram, r + resampler::unity, 0);
         to_source(rdram, ctx, r, req_reset, 0);
         break;
-    case req_set_pitch:
-        sw(rdram, r + resampler::ratio, value);
-        break;
-    case req_set_unity:
-        sw(rdram, r + resampler::unity, 1);
-        break;
+    case req_set_pitch: sw(rdram, r + resampler::ratio, value); break;
+    case req_set_unity: sw(rdram, r + resampler::unity, 1); break;
     case req_start:
         sw(rdram, r + resampler::started, 1);
         to_source(rdram, ctx, r, req_start, 0);
         break;
-    default:
-        to_source(rdram, ctx, r, id, value);
-        break;
+    default: to_source(rdram, ctx, r, id, value); break;
     }
     set_result32(ctx, 0);
 }

@@ -37,7 +37,8 @@ void func_8002D060(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     const std::uint32_t table = lw(rdram, l + loader::wave);
-    cmds.put(0x0B000000u | lw(rdram, l + loader::book_size), physical(lw(rdram, table + wave::book) + book::coefficients));
+    cmds.put(0x0B000000u | lw(rdram, l + loader::book_size),
+             physical(lw(rdram, table + wave::book) + book::coefficients));
     const std::uint32_t loop_start = lw(rdram, l + loader::loop_start);
     const std::uint32_t loop_end = lw(rdram, l + loader::loop_end);
     const std::int32_t position = s32(lw(rdram, l + loader::position));
@@ -240,10 +241,11 @@ void func_8002DC80(std::uint8_t* rdram, GuestContext* ctx) {
             subframe(rdram, ctx, m, in_addr, out_addr, s, offset, cmds);
             const std::int32_t t = s32(lw(rdram, m + mixer::time));
             if (t < s32(lw(rdram, m + mixer::segment))) {
-                const float l = ramp_volume(rdram, ctx, lh(rdram, m + mixer::left), t, lh(rdram, m + mixer::left_rate_high),
-                                            lhu(rdram, m + mixer::left_rate_low));
-                const float r = ramp_volume(rdram, ctx, lh(rdram, m + mixer::right), t,
-                                            lh(rdram, m + mixer::right_rate_high), lhu(rdram, m + mixer::right_rate_low));
+                const float l = ramp_volume(rdram, ctx, lh(rdram, m + mixer::left), t,
+                                            lh(rdram, m + mixer::left_rate_high), lhu(rdram, m + mixer::left_rate_low));
+                const float r =
+                    ramp_volume(rdram, ctx, lh(rdram, m + mixer::right), t, lh(rdram, m + mixer::right_rate_high),
+                                lhu(rdram, m + mixer::right_rate_low));
                 sh(rdram, m + mixer::left, static_cast<std::uint16_t>(trunc_s32(l)));
                 sh(rdram, m + mixer::right, static_cast<std::uint16_t>(trunc_s32(r)));
             } else {
@@ -350,8 +352,8 @@ void func_8002E254(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t o = lhu(rdram, out_addr);
     cmds.p = pull(rdram, ctx, lw(rdram, m + filter::source), in_addr, s, offset, cmds.p);
     cmds.set_buffers(i, o + buf_main_left, u32(2 * s));
-    cmds.put(0x08080000u | ((o + buf_main_right) & 0xFFFFu), (((o + buf_aux_left) & 0xFFFFu) << 16) |
-                                                                  ((o + buf_aux_right) & 0xFFFFu));
+    cmds.put(0x08080000u | ((o + buf_main_right) & 0xFFFFu),
+             (((o + buf_aux_left) & 0xFFFFu) << 16) | ((o + buf_aux_right) & 0xFFFFu));
     const std::uint32_t state = physical(lw(rdram, m + mixer::state));
     if (lw(rdram, m + mixer::first) != 0) {
         sw(rdram, m + mixer::first, 0);
@@ -359,10 +361,10 @@ void func_8002E254(std::uint8_t* rdram, GuestContext* ctx) {
         const std::int32_t segment = s32(lw(rdram, m + mixer::segment));
         std::uint16_t lf = 0;
         std::uint16_t rf = 0;
-        const std::int16_t lh_rate = ramp_rate(rdram, ctx, lh(rdram, m + mixer::left), lh(rdram, m + mixer::left_target),
-                                               segment, lf);
-        const std::int16_t rh_rate = ramp_rate(rdram, ctx, lh(rdram, m + mixer::right),
-                                               lh(rdram, m + mixer::right_target), segment, rf);
+        const std::int16_t lh_rate =
+            ramp_rate(rdram, ctx, lh(rdram, m + mixer::left), lh(rdram, m + mixer::left_target), segment, lf);
+        const std::int16_t rh_rate =
+            ramp_rate(rdram, ctx, lh(rdram, m + mixer::right), lh(rdram, m + mixer::right_target), segment, rf);
         sh(rdram, m + mixer::left_rate_high, static_cast<std::uint16_t>(lh_rate));
         sh(rdram, m + mixer::left_rate_low, lf);
         sh(rdram, m + mixer::right_rate_high, static_cast<std::uint16_t>(rh_rate));

@@ -35,7 +35,6 @@ std::uint32_t driver_of(const std::uint8_t* rdram) {
     return lw(rdram, synth_driver_word);
 }
 
-
 // Builds the driver from SynthConfig `c`, the reverb (when the effect type asks for one) made by
 // `create_effect` (a0 slot index, a1 SynthConfig, a2 heap; v0 the EffectUnit).
 void build_driver(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t c, NativeFunction create_effect) {
@@ -133,8 +132,8 @@ float chorus_depth(const std::uint8_t* rdram, std::int32_t value, std::uint32_t 
 }
 
 // Configures `unit` from the EffectParameterList `list`, cut to what the shared blocks hold.
-void configure_effect(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t unit, std::uint32_t list,
-                      std::int32_t rate, std::uint32_t divisor_addr, std::uint32_t negative_addr) {
+void configure_effect(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t unit, std::uint32_t list, std::int32_t rate,
+                      std::uint32_t divisor_addr, std::uint32_t negative_addr) {
     StackFrame frame(ctx, 0x20);
     const std::uint32_t count = std::min(lw(rdram, list) & 0xFFu, g_section_room);
     const std::uint32_t length = std::min(lw(rdram, list + 4), g_delay_room);
@@ -163,7 +162,8 @@ void configure_effect(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t unit
             swf(rdram, s + section::increment, chorus_increment(chorus_rate, rate));
             swf(rdram, s + section::phase, 1.0f);
             sw(rdram, s + section::carried, 0);
-            swf(rdram, s + section::depth, chorus_depth(rdram, s32(lw(rdram, k + 24)), in, out, divisor_addr, negative_addr));
+            swf(rdram, s + section::depth,
+                chorus_depth(rdram, s32(lw(rdram, k + 24)), in, out, divisor_addr, negative_addr));
             const std::uint32_t r = lw(rdram, shared_resampler);
             sw(rdram, s + section::resampler, r);
             sw(rdram, r + resampler::state, lw(rdram, shared_resampler_state));
@@ -355,9 +355,7 @@ void func_80029C80(std::uint8_t* rdram, GuestContext* ctx) {
             chorus_depth(rdram, s32(value), lw(rdram, s + section::input), lw(rdram, s + section::output),
                          d_change_depth_divisor, d_change_negative_length));
         break;
-    default:
-        set_section_cutoff(rdram, ctx, s, value);
-        break;
+    default: set_section_cutoff(rdram, ctx, s, value); break;
     }
 }
 

@@ -72,13 +72,13 @@ void envelope_update(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t v) {
     const std::int32_t samples = s32(lw(rdram, v + pv::segment_samples));
     const std::int32_t length = s32(lw(rdram, v + pv::segment_length));
     if (samples < length) {
-        const std::uint32_t l = call(rdram, ctx, func_8002901C, static_cast<std::uint32_t>(lh(rdram, v + pv::left)),
-                                     u32(samples), static_cast<std::uint32_t>(lh(rdram, v + pv::left_rate_high)),
-                                     lhu(rdram, v + pv::left_rate_low));
+        const std::uint32_t l =
+            call(rdram, ctx, func_8002901C, static_cast<std::uint32_t>(lh(rdram, v + pv::left)), u32(samples),
+                 static_cast<std::uint32_t>(lh(rdram, v + pv::left_rate_high)), lhu(rdram, v + pv::left_rate_low));
         sh(rdram, v + pv::left, static_cast<std::uint16_t>(l));
-        const std::uint32_t r = call(rdram, ctx, func_8002901C, static_cast<std::uint32_t>(lh(rdram, v + pv::right)),
-                                     u32(samples), static_cast<std::uint32_t>(lh(rdram, v + pv::right_rate_high)),
-                                     lhu(rdram, v + pv::right_rate_low));
+        const std::uint32_t r =
+            call(rdram, ctx, func_8002901C, static_cast<std::uint32_t>(lh(rdram, v + pv::right)), u32(samples),
+                 static_cast<std::uint32_t>(lh(rdram, v + pv::right_rate_high)), lhu(rdram, v + pv::right_rate_low));
         sh(rdram, v + pv::right, static_cast<std::uint16_t>(r));
     } else {
         settle_envelope(rdram, v);
@@ -125,21 +125,11 @@ void apply_update(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t v, std::
         }
         break;
     case update_reset:
-    case update_stop:
-        reset_voice(rdram, ctx, v);
-        break;
-    case update_wave:
-        call(rdram, ctx, func_800294B8, v, update_wave, data);
-        break;
-    case update_pitch:
-        sw(rdram, v + pv::pitch, data);
-        break;
-    case update_unity:
-        sw(rdram, v + pv::unity, 1);
-        break;
-    case update_run:
-        sw(rdram, v + pv::running, 1);
-        break;
+    case update_stop: reset_voice(rdram, ctx, v); break;
+    case update_wave: call(rdram, ctx, func_800294B8, v, update_wave, data); break;
+    case update_pitch: sw(rdram, v + pv::pitch, data); break;
+    case update_unity: sw(rdram, v + pv::unity, 1); break;
+    case update_run: sw(rdram, v + pv::running, 1); break;
     case update_volume: {
         envelope_update(rdram, ctx, v);
         sw(rdram, v + pv::segment_samples, 0);
@@ -214,7 +204,8 @@ void func_8002856C(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, v + pv::resampler_first, 1);
     sw(rdram, v + pv::unity, 0);
     sh(rdram, v + pv::pan, 0);
-    for (const std::uint32_t f : {pv::volume, pv::left, pv::right, pv::left_target, pv::right_target, pv::left_rate_high}) {
+    for (const std::uint32_t f :
+         {pv::volume, pv::left, pv::right, pv::left_target, pv::right_target, pv::left_rate_high}) {
         sh(rdram, v + f, 1);
     }
     for (const std::uint32_t f : {pv::dry, pv::wet, pv::left_rate_low}) {
@@ -351,7 +342,8 @@ void func_8002A430(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, s + sv::physical, 0);
     sh(rdram, s + sv::effect_bus, lhu(rdram, c + vc::effect_bus));
     sw(rdram, result, 0);
-    const bool stolen = call(rdram, ctx, func_8002A548, result, static_cast<std::uint32_t>(lh(rdram, c + vc::priority))) != 0;
+    const bool stolen =
+        call(rdram, ctx, func_8002A548, result, static_cast<std::uint32_t>(lh(rdram, c + vc::priority))) != 0;
     const std::uint32_t v = lw(rdram, result);
     if (v == 0) {
         set_result32(ctx, 0);
@@ -463,7 +455,8 @@ void func_8002A7E0(std::uint8_t* rdram, GuestContext* ctx) {
     const auto volume = static_cast<std::int16_t>(reg32(ctx->r5));
     const std::uint32_t usec = reg32(ctx->r6);
     StackFrame frame(ctx, 0x20);
-    const std::uint32_t p = post(rdram, ctx, s, update_volume, static_cast<std::uint32_t>(static_cast<std::int32_t>(volume)));
+    const std::uint32_t p =
+        post(rdram, ctx, s, update_volume, static_cast<std::uint32_t>(static_cast<std::int32_t>(volume)));
     if (p != 0) {
         sw(rdram, p + param::data2, call(rdram, ctx, func_8002AEA4, usec));
     }
@@ -535,6 +528,7 @@ void func_8002AE1C(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8002AEA4(std::uint8_t* rdram, GuestContext* ctx) {
     const auto usec = static_cast<float>(s32(reg32(ctx->r4)));
     const auto rate = static_cast<float>(s32(lw(rdram, driver_of(rdram) + driver::rate)));
-    const auto x = static_cast<float>(static_cast<double>(usec * rate) / ldf(rdram, d_usec_divisor) + ldf(rdram, d_usec_offset));
+    const auto x =
+        static_cast<float>(static_cast<double>(usec * rate) / ldf(rdram, d_usec_divisor) + ldf(rdram, d_usec_offset));
     set_result32(ctx, u32(trunc_s32(x)) & ~15u);
 }

@@ -99,8 +99,9 @@ void func_80010F80(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     const std::uint32_t w = lbu(rdram, r + as::ready) & 1u;
-    const std::uint32_t count =
-        remaining < static_cast<std::int32_t>(frame_record_size) ? static_cast<std::uint32_t>(remaining) : frame_record_size;
+    const std::uint32_t count = remaining < static_cast<std::int32_t>(frame_record_size)
+                                    ? static_cast<std::uint32_t>(remaining)
+                                    : frame_record_size;
     const std::uint32_t buffer = lw(rdram, r + as::buffers + 4u * w);
     call(rdram, ctx, func_80030250, buffer, count);
     const std::uint32_t block = r + as::io_blocks + as::io_block_size * w;
@@ -127,13 +128,14 @@ void func_80010F80(std::uint8_t* rdram, GuestContext* ctx) {
 
 // v0 = the slot's current animation id (-1 = none).
 void func_80011598(std::uint8_t* rdram, GuestContext* ctx) {
-    set_result32(ctx, static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, stream_of(reg32(ctx->r4)) + as::id))));
+    set_result32(ctx,
+                 static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, stream_of(reg32(ctx->r4)) + as::id))));
 }
 
 // v0 = the last game frame the slot posed (-1 = none).
 void func_800115BC(std::uint8_t* rdram, GuestContext* ctx) {
-    set_result32(ctx,
-                 static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, stream_of(reg32(ctx->r4)) + as::frame))));
+    set_result32(
+        ctx, static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, stream_of(reg32(ctx->r4)) + as::frame))));
 }
 
 // Builds AnimationTable once per power-on: the 4-byte header of every animation file.
@@ -159,9 +161,9 @@ void func_800115E0(std::uint8_t* rdram, GuestContext* ctx) {
 // v0 = the animation's length in game frames (h1, sign-extended).
 void func_80011690(std::uint8_t* rdram, GuestContext* ctx) {
     const auto id = static_cast<std::int16_t>(reg32(ctx->r4));
-    set_result32(ctx, known_animation(rdram, id) ? static_cast<std::uint32_t>(static_cast<std::int32_t>(
-                                                lh(rdram, table_entry(rdram, id) + 2)))
-                                          : 0u);
+    set_result32(ctx, known_animation(rdram, id)
+                          ? static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, table_entry(rdram, id) + 2)))
+                          : 0u);
 }
 
 // f0 = (h0 & 0x3FF) scaled by the double at 0x8004AA60.
@@ -174,8 +176,8 @@ void func_800116AC(std::uint8_t* rdram, GuestContext* ctx) {
 // v0 = h0 >> 10.
 void func_800116EC(std::uint8_t* rdram, GuestContext* ctx) {
     const auto id = static_cast<std::int16_t>(reg32(ctx->r4));
-    set_result32(ctx,
-                 known_animation(rdram, id) ? static_cast<std::uint32_t>(lhu(rdram, table_entry(rdram, id)) >> 10) : 0u);
+    set_result32(ctx, known_animation(rdram, id) ? static_cast<std::uint32_t>(lhu(rdram, table_entry(rdram, id)) >> 10)
+                                                 : 0u);
 }
 
 // Phase value of the slot's current animation (a0 slot): the record's byte 14 from its threshold
@@ -300,7 +302,8 @@ void func_800123FC(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, r + as::next_rom,
        lw(rdram, info + ai::rom_start) + animation_file_header + static_cast<std::uint32_t>(skipped));
     sw(rdram, r + as::remaining,
-       lw(rdram, info + ai::unpacked_size) - static_cast<std::uint32_t>(skipped + static_cast<std::int32_t>(animation_file_header)));
+       lw(rdram, info + ai::unpacked_size) -
+           static_cast<std::uint32_t>(skipped + static_cast<std::int32_t>(animation_file_header)));
     call(rdram, ctx, func_80010F80, slot, 0);
     sh(rdram, r + as::frame, 0xFFFFu);
     sh(rdram, r + as::id, static_cast<std::uint16_t>(id));

@@ -114,9 +114,9 @@ void func_80010D7C(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_800342E0, m);
     const float h = (fov * lwf(rdram, angle_to_radians)) * 0.5f;
     const float t = sine(rdram, ctx, h) / cosine(rdram, ctx, h);
-    const float q = static_cast<float>(ldf(rdram, inverse_perspective_numerator) /
-                                       ((static_cast<double>(near) + static_cast<double>(near)) *
-                                        static_cast<double>(far)));
+    const float q =
+        static_cast<float>(ldf(rdram, inverse_perspective_numerator) /
+                           ((static_cast<double>(near) + static_cast<double>(near)) * static_cast<double>(far)));
     swf(rdram, el(m, 1, 1), t);
     swf(rdram, el(m, 0, 0), t * aspect);
     swf(rdram, el(m, 2, 2), 0.0f);

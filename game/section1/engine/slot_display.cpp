@@ -3,7 +3,6 @@
 // frame thread before it touches model data, the ground shadow of every bone, marks painted into
 // three part textures and their removal, and two switches. Pattern and image offsets stay inside
 // the 2056-byte image blocks the model loaders guarantee.
-#include "tvn2/play/match_words.h"
 #include "tvn2/slot_display.h"
 #include "tvn2/arena.h"
 #include "tvn2/engine.h"
@@ -12,6 +11,7 @@
 #include "tvn2/guest_float.h"
 #include "tvn2/model_slots.h"
 #include "tvn2/models.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/scene.h"
 #include "tvn2/sound_effects.h"
 

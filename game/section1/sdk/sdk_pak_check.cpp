@@ -95,8 +95,9 @@ void keep_before_repair(bool& kept) {
     kept = true;
     const std::filesystem::path copy = guestos::keep_pak_image_copy();
     if (!copy.empty()) {
-        std::fprintf(stderr, "[tvn2] the Controller Pak's directory or page index is repaired; the pak as it was is "
-                             "kept as %s\n",
+        std::fprintf(stderr,
+                     "[tvn2] the Controller Pak's directory or page index is repaired; the pak as it was is "
+                     "kept as %s\n",
                      copy.string().c_str());
     }
 }

@@ -207,8 +207,8 @@ void func_8002BD10(std::uint8_t* rdram, GuestContext* ctx) {
 // the data check it returns differs.
 void func_8002BDB0(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, out_args);
-    set_result32(ctx, voice_transfer(rdram, ctx, reg32(ctx->r4), reg32(ctx->r5), voice_cmd_write4,
-                                     reg32(ctx->r6), reg32(ctx->r7), 4, 0));
+    set_result32(ctx, voice_transfer(rdram, ctx, reg32(ctx->r4), reg32(ctx->r5), voice_cmd_write4, reg32(ctx->r6),
+                                     reg32(ctx->r7), 4, 0));
 }
 
 // Voice-recognition unit converter write (a0 SI event queue, a1 port, a2 setting byte): command
@@ -230,8 +230,8 @@ void func_8002C150(std::uint8_t* rdram, GuestContext* ctx) {
 // destination of the two bytes): command 0x0B. v0 as func_8002BDB0.
 void func_8002C1D0(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, out_args);
-    set_result32(ctx, voice_transfer(rdram, ctx, reg32(ctx->r4), reg32(ctx->r5), voice_cmd_read2, reg32(ctx->r6),
-                                     0, 0, reg32(ctx->r7)));
+    set_result32(ctx, voice_transfer(rdram, ctx, reg32(ctx->r4), reg32(ctx->r5), voice_cmd_read2, reg32(ctx->r6), 0, 0,
+                                     reg32(ctx->r7)));
 }
 
 // Voice-recognition unit status query (a0 SI event queue, a1 port, a2 status byte address):

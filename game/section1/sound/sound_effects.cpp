@@ -6,13 +6,13 @@
 //
 // The tables read here come with the ROM image. A sound id outside the per-id handle array is
 // never started by the event routines, so no handle is written past the array.
-#include "tvn2/play/match_records.h"
-#include "tvn2/play/match_words.h"
 #include "tvn2/sound_effects.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/model_slots.h"
+#include "tvn2/play/match_records.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/sdk_math.h"
 
 #include <algorithm>

@@ -37,14 +37,9 @@ void func_800004D0(std::uint8_t* rdram, GuestContext* ctx) {
 
     std::uint32_t mode = 44; // PAL and anything unknown
     switch (lw(rdram, tv_type_word)) {
-    case 1:
-        mode = 2;
-        break;
-    case 2:
-        mode = 30;
-        break;
-    default:
-        break;
+    case 1: mode = 2; break;
+    case 2: mode = 30; break;
+    default: break;
     }
     set_stack_arg(rdram, ctx, 4, 1);
     call(rdram, ctx, func_80000BF0, scheduler_record, retrace_stack_top, 120, mode);

@@ -26,8 +26,8 @@ constexpr std::uint32_t buffer_offset = 0x28; // and its buffer
 void copy_in_chunks(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t queue, std::uint32_t rom, std::uint32_t ram,
                     std::int32_t len) {
     while (len > 0) {
-        const std::uint32_t chunk = len <= static_cast<std::int32_t>(rom_dma_chunk) ? static_cast<std::uint32_t>(len)
-                                                                                   : rom_dma_chunk;
+        const std::uint32_t chunk =
+            len <= static_cast<std::int32_t>(rom_dma_chunk) ? static_cast<std::uint32_t>(len) : rom_dma_chunk;
         sw(rdram, rom_dma_request + 0x4, queue);
         sb(rdram, rom_dma_request + 0x2, 0);
         sw(rdram, rom_dma_request + 0x8, ram);
@@ -124,7 +124,7 @@ void func_80000B4C(std::uint8_t* rdram, GuestContext* ctx) {
         sb(rdram, h + 0x08, 0x0C); // pulse width
         sb(rdram, h + 0x09, 1);    // domain
         sw(rdram, h + 0x0C, save_ram_base_value);
-        sw(rdram, h + 0x10, 0);    // speed
+        sw(rdram, h + 0x10, 0); // speed
         call(rdram, ctx, func_80032540, h + 0x14, 0x60);
         call(rdram, ctx, func_8002B570, h);
     }

@@ -20,8 +20,8 @@ namespace {
 
 constexpr std::uint32_t max_clients = 1024;
 constexpr std::uint32_t token_message = 0;
-constexpr std::uint32_t vi_scale_one = 0x3F800000u;  // 1.0f
-constexpr std::uint32_t vi_scale_pal = 0x3F553F7Du;  // 0.833f
+constexpr std::uint32_t vi_scale_one = 0x3F800000u; // 1.0f
+constexpr std::uint32_t vi_scale_pal = 0x3F553F7Du; // 0.833f
 
 std::uint32_t send(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t queue, std::uint32_t message, bool block) {
     return call(rdram, ctx, send_message_shim, queue, message, block ? 1u : 0u);
@@ -82,8 +82,8 @@ void func_80000BF0(std::uint8_t* rdram, GuestContext* ctx) {
     sh(rdram, prenmi_countdown, static_cast<std::uint16_t>(retraces / per_event - 5u));
 
     call(rdram, ctx, osCreateMesgQueue, r + sched::interrupt_queue, r + sched::interrupt_buffer, 8);
-    for (const std::uint32_t q : {gfx_task_queue, audio_task_queue, sp_done_queue, dp_done_queue, gfx_retrace_queue,
-                                  audio_done_queue}) {
+    for (const std::uint32_t q :
+         {gfx_task_queue, audio_task_queue, sp_done_queue, dp_done_queue, gfx_retrace_queue, audio_done_queue}) {
         call(rdram, ctx, osCreateMesgQueue, q, q + queue_buffer_offset, 8);
     }
     call(rdram, ctx, func_80033960, 254);

@@ -137,8 +137,7 @@ void func_80006E20(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     const std::uint32_t table = lw(rdram, text_slot_table_pointer);
-    if (table == 0 ||
-        !guestos::guest_range_ok(guestos::sign_extend_addr(table), text_slot_count * text_slot_bytes)) {
+    if (table == 0 || !guestos::guest_range_ok(guestos::sign_extend_addr(table), text_slot_count * text_slot_bytes)) {
         return;
     }
     for (std::uint32_t s = 0; s < text_slot_count; ++s) {

@@ -141,8 +141,10 @@ void func_8011E324(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0x44
 void func_8011F164(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t i = s32(reg32(ctx->r4));
-    const std::uint32_t g0 = lbu(rdram, tvn2::play::match::group_sizes), g1 = lbu(rdram, tvn2::play::match::group_sizes + 1);
-    const std::uint32_t g2 = lbu(rdram, tvn2::play::match::group_sizes + 2), g3 = lbu(rdram, tvn2::play::match::group_sizes + 3);
+    const std::uint32_t g0 = lbu(rdram, tvn2::play::match::group_sizes),
+                        g1 = lbu(rdram, tvn2::play::match::group_sizes + 1);
+    const std::uint32_t g2 = lbu(rdram, tvn2::play::match::group_sizes + 2),
+                        g3 = lbu(rdram, tvn2::play::match::group_sizes + 3);
     const std::uint32_t a = u32(i);
     if (i < static_cast<std::int32_t>(g0)) {
         set_result32(ctx, 0);

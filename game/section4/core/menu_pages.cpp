@@ -98,7 +98,6 @@ void clamp_list(std::uint8_t* rdram, std::uint32_t scroll, std::uint32_t speed, 
     }
 }
 
-
 } // namespace
 
 // Page matrices (a0 pages word): with a0 non-zero screens 19 and 20 sit at their page x less

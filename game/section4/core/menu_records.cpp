@@ -180,7 +180,8 @@ void check_screen_nodes(const std::uint8_t* rdram, std::uint32_t id) {
     if (e0 >= data_start && e_end <= data_end && readable(e0, descriptor_bytes * count)) {
         return;
     }
-    std::fprintf(stderr, "[jtn] menu screen %u: its %u node descriptors at 0x%08X lie outside the menu data (0x%08X-0x%08X)\n",
+    std::fprintf(stderr,
+                 "[jtn] menu screen %u: its %u node descriptors at 0x%08X lie outside the menu data (0x%08X-0x%08X)\n",
                  id, count, e0, data_start, data_end);
     GUESTOS_FATAL_EXIT(1);
 }

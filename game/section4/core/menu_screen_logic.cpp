@@ -47,8 +47,7 @@ std::int32_t cursor_target(const std::uint8_t* rdram, const LogicFrame& f, std::
 }
 
 // Turns result code v into what the frame does: -1 nothing, 0-33 a screen, 512 back.
-std::int32_t classify(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f, std::int32_t v, Back back,
-                      Target from) {
+std::int32_t classify(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f, std::int32_t v, Back back, Target from) {
     if (v < first_non_screen) {
         return v;
     }

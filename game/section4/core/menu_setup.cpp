@@ -112,7 +112,8 @@ void func_8011C8CC(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
     sb(rdram, r + pair::relation, relation);
     const std::uint32_t e =
-        pair_source_table + 12u * static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, tvn2::play::match::result_entry_count)));
+        pair_source_table +
+        12u * static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, tvn2::play::match::result_entry_count)));
     sb(rdram, r + pair::a, static_cast<std::uint8_t>(lhu(rdram, e + 0)));
     sb(rdram, r + pair::b, static_cast<std::uint8_t>(lhu(rdram, e + 2)));
     sb(rdram, r + pair::c, static_cast<std::uint8_t>(lhu(rdram, e + 4)));
@@ -229,8 +230,7 @@ void func_8011D6E0(std::uint8_t* rdram, GuestContext* ctx) {
         if (record > 16) {
             continue;
         }
-        if (call(rdram, ctx, func_8014D0E0, record) == 0 ||
-            call(rdram, ctx, func_8014D030, member) == 0) {
+        if (call(rdram, ctx, func_8014D0E0, record) == 0 || call(rdram, ctx, func_8014D030, member) == 0) {
             continue;
         }
         if (free_slot(rdram, static_cast<std::uint16_t>(member)) == -1) {

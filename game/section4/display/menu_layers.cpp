@@ -80,8 +80,8 @@ void draw_groups(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl) {
             dl.store();
             if (dl_room(rdram, dl.word()) >= node_dl_room + overlay_tail_room) {
                 dl.nested([&](std::uint32_t w) {
-                    call(rdram, ctx, func_8012A734, w, lw(rdram, e + group::list),
-                              u32(lh(rdram, e + group::countdown)), lhu(rdram, e + group::flags));
+                    call(rdram, ctx, func_8012A734, w, lw(rdram, e + group::list), u32(lh(rdram, e + group::countdown)),
+                         lhu(rdram, e + group::flags));
                 });
             } else {
                 report_drop(Drop::display_list);

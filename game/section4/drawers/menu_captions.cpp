@@ -194,8 +194,8 @@ void func_801325C0(std::uint8_t* rdram, GuestContext* ctx) {
         dl.nested([&](std::uint32_t w) { call6(rdram, ctx, func_8012CEB4, w, caption, xs, ys, 0, 8); });
         start = p.x(4);
     }
-    const std::uint32_t key = (v & 0x10u) == 0 ? lw(rdram, dr::caption_text_word)
-                                                : call(rdram, ctx, func_80009A7C, code, v & 3u);
+    const std::uint32_t key =
+        (v & 0x10u) == 0 ? lw(rdram, dr::caption_text_word) : call(rdram, ctx, func_80009A7C, code, v & 3u);
     const std::uint32_t image = call(rdram, ctx, func_800F0C80, key, 0x30);
     put_pair(rdram, xs, start, p.x(5));
     put_pair(rdram, ys, p.y(2), p.y(3));

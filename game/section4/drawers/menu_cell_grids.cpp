@@ -52,8 +52,7 @@ Box label_box(std::int32_t cx, std::int32_t cy) {
 }
 
 // The box moved by the direction offsets of d, through the pairs at xs and ys.
-Box shifted(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t xs, std::uint32_t ys, const Box& b,
-            std::uint32_t d) {
+Box shifted(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t xs, std::uint32_t ys, const Box& b, std::uint32_t d) {
     put_pair(rdram, xs, b.x0, b.x1);
     put_pair(rdram, ys, b.y0, b.y1);
     shift_pairs(rdram, ctx, d, xs, ys);
@@ -265,8 +264,8 @@ void func_8013EC84(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28);
     DlCursor dl(rdram, word);
     dl.append(combine_texture_w0, combine_texture_w1);
-    const Box back = shifted(rdram, ctx, xs, ys, {p.x(0), p.x(1), p.y(0), p.y(1)},
-                             u32(lh(rdram, n + dr::node_field::direction)));
+    const Box back =
+        shifted(rdram, ctx, xs, ys, {p.x(0), p.x(1), p.y(0), p.y(1)}, u32(lh(rdram, n + dr::node_field::direction)));
     const std::uint32_t record =
         dr::cell_grid::cell_records + 4u * lbu(rdram, dr::cell_grid::cell_record_index + 6u * variant);
     std::int32_t b[4];

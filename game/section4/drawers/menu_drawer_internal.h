@@ -66,8 +66,8 @@ inline std::int32_t pair_b(const std::uint8_t* rdram, std::uint32_t at) {
 
 // The quad from the pool: G_VTX of four vertices (x0, y0), (x1, y0), (x0, y1), (x1, y1) with S
 // s0..s1 and T t0..t1, then G_QUAD. Nothing when the pool has no room.
-void pool_quad(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::int32_t x0, std::int32_t x1,
-               std::int32_t y0, std::int32_t y1, std::int32_t s0, std::int32_t s1, std::int32_t t0, std::int32_t t1);
+void pool_quad(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::int32_t x0, std::int32_t x1, std::int32_t y0,
+               std::int32_t y1, std::int32_t s0, std::int32_t s1, std::int32_t t0, std::int32_t t1);
 // The same over the pairs at xs and ys.
 void pool_quad_over(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_t xs, std::uint32_t ys,
                     std::int32_t s0, std::int32_t s1, std::int32_t t0, std::int32_t t1);

@@ -1,8 +1,8 @@
 // Sub-overlay B: what the node drawers of the menu's second part share. The wide-image cells (one,
 // two or three cells of mirrored 64-texel images) and the image quad, with the helpers behind every
 // drawer: layout points, the pool quad, the text image fitted into a box and the selection frame.
-#include "menu_drawer_internal.h"
 #include "../setup/menu_setup_internal.h"
+#include "menu_drawer_internal.h"
 
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_shell.h"
@@ -57,8 +57,8 @@ bool vertex_room(const std::uint8_t* rdram, std::uint32_t n) {
     return false;
 }
 
-void pool_quad(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::int32_t x0, std::int32_t x1,
-               std::int32_t y0, std::int32_t y1, std::int32_t s0, std::int32_t s1, std::int32_t t0, std::int32_t t1) {
+void pool_quad(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::int32_t x0, std::int32_t x1, std::int32_t y0,
+               std::int32_t y1, std::int32_t s0, std::int32_t s1, std::int32_t t0, std::int32_t t1) {
     if (!vertex_room(rdram, 4)) {
         return;
     }
@@ -146,8 +146,7 @@ void wide_cells(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t word, std:
         }
         const std::int32_t c0 = x0 + dr::trunc_div(dr::mul_s32(span, s32(i)), s32(n));
         const std::int32_t c1 = x0 + dr::trunc_div(dr::mul_s32(span, s32(i + 1)), s32(n));
-        pool_quad(rdram, ctx, dl, c0, c1, pair_a(rdram, ys), pair_b(rdram, ys), (64 - h) << 5, (63 + h) << 5, 0,
-                  0x3E0);
+        pool_quad(rdram, ctx, dl, c0, c1, pair_a(rdram, ys), pair_b(rdram, ys), (64 - h) << 5, (63 + h) << 5, 0, 0x3E0);
     }
     dl.store();
 }

@@ -45,8 +45,8 @@ namespace tvn2::menu::detail {
 void list_cursor_frame(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_t temp, std::uint32_t box,
                        std::uint32_t table, std::int32_t y, std::uint32_t n) {
     selection_frame(rdram, ctx, dl, temp, box, drawers::add_s32(y, lh(rdram, table)),
-                    drawers::add_s32(y, lh(rdram, table + 2)), lh(rdram, table + 4),
-                    lh(rdram, table + 6), u32(lh(rdram, n + node::highlight)));
+                    drawers::add_s32(y, lh(rdram, table + 2)), lh(rdram, table + 4), lh(rdram, table + 6),
+                    u32(lh(rdram, n + node::highlight)));
 }
 
 } // namespace tvn2::menu::detail

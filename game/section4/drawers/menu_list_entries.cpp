@@ -87,8 +87,8 @@ void func_80140250(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t dy = s32(arg(rdram, ctx, 4));
     DlCursor dl(rdram, word);
     dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_800E9E64, w, 0xF1D4u + icon, 0x80000030u); });
-    pool_quad(rdram, ctx, dl, p.x(lbu(rdram, row)), p.x(lbu(rdram, row + 1)),
-              dr::add_s32(p.y(lbu(rdram, row + 2)), dy), dr::add_s32(p.y(lbu(rdram, row + 3)), dy), 0, 448, 0, 448);
+    pool_quad(rdram, ctx, dl, p.x(lbu(rdram, row)), p.x(lbu(rdram, row + 1)), dr::add_s32(p.y(lbu(rdram, row + 2)), dy),
+              dr::add_s32(p.y(lbu(rdram, row + 3)), dy), 0, 448, 0, 448);
     dl.store();
 }
 

@@ -5,8 +5,8 @@
 //
 // A plate whose pictures or highlight the vertex pool has no room for leaves them out; the name is
 // still drawn.
-#include "menu_drawer_internal.h"
 #include "../setup/menu_setup_internal.h"
+#include "menu_drawer_internal.h"
 
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_save_areas.h"
@@ -88,8 +88,8 @@ void func_80135F34(std::uint8_t* rdram, GuestContext* ctx) {
             const std::int32_t x0 = (right ? p.x(2) : p.x(0)) + dx, x1 = (right ? p.x(3) : p.x(1)) + dx;
             const std::int32_t y0 = pair_a(rdram, ys), y1 = pair_b(rdram, ys);
             // The strip's cells stand on their side: S runs down the plate and T across it.
-            pool_vertices_quad(rdram, ctx, dl, {{{x0, y0, 0x1E0, 0}, {x1, y0, 0x1E0, 0x1E0}, {x0, y1, 0, 0},
-                                                  {x1, y1, 0, 0x1E0}}});
+            pool_vertices_quad(rdram, ctx, dl,
+                               {{{x0, y0, 0x1E0, 0}, {x1, y0, 0x1E0, 0x1E0}, {x0, y1, 0, 0}, {x1, y1, 0, 0x1E0}}});
         }
         if ((state & plate::second_picture) != 0) {
             const std::int32_t v = static_cast<std::int8_t>(lbu(rdram, n + node::edited));
@@ -200,9 +200,8 @@ void func_80136540(std::uint8_t* rdram, GuestContext* ctx) {
         set_stack_arg(rdram, ctx, 6, 0);
         set_stack_arg(rdram, ctx, 7, 0);
         set_stack_arg(rdram, ctx, 8, u32(clip));
-        dl.nested([&](std::uint32_t w) {
-            call(rdram, ctx, func_80135F34, w, n, Layout::of(rdram, n).address(), state);
-        });
+        dl.nested(
+            [&](std::uint32_t w) { call(rdram, ctx, func_80135F34, w, n, Layout::of(rdram, n).address(), state); });
     }
     if (clip < 0) {
         dl.pipe_sync();

@@ -2,8 +2,8 @@
 // current member's cell underlaid white, a window of the list for many members), the captioned
 // panel (kind 0x66) and the member card (kind 0x67: a panel by the stage of the set-up, the
 // member's number or stage caption and its name).
-#include "menu_drawer_internal.h"
 #include "../setup/menu_setup_internal.h"
+#include "menu_drawer_internal.h"
 
 #include "tvn2/frontend_save_areas.h"
 #include "tvn2/frontend_shell.h"
@@ -55,7 +55,8 @@ void func_8013772C(std::uint8_t* rdram, GuestContext* ctx) {
             dl.append(vtx_command(4, 4), physical_of(rdram, ctx, q));
             dl.append(combine_shade_w0, combine_shade_w1);
             dl.append(upper_quad_w0, upper_quad_w1);
-            const std::int32_t xy[4][2] = {{cell * c, -cell}, {cell * c + cell, -cell}, {cell * c, 0}, {cell * c + cell, 0}};
+            const std::int32_t xy[4][2] = {
+                {cell * c, -cell}, {cell * c + cell, -cell}, {cell * c, 0}, {cell * c + cell, 0}};
             for (std::uint32_t i = 0; i < 4; ++i) {
                 put_vertex(rdram, q + vertex_bytes * i, xy[i][0], xy[i][1], 0, 0);
                 put_colour(rdram, q + vertex_bytes * i, 0xFFFFFFFFu);

@@ -7,8 +7,8 @@
 // A lattice the vertex pool has no room for leaves the node undrawn. A member row outside the 16
 // bytes of MemberStageBytes (the partial row above a scrolled view, or rows past the table) gets
 // its plate but no icon, so no byte outside the table is read as an image.
-#include "menu_drawer_internal.h"
 #include "../setup/menu_setup_internal.h"
+#include "menu_drawer_internal.h"
 
 #include "tvn2/frontend_save_areas.h"
 #include "tvn2/frontend_shell.h"
@@ -206,7 +206,9 @@ void func_80137174(std::uint8_t* rdram, GuestContext* ctx) {
         put_vertex(rdram, at + vertex_bytes, p.x(1), p.y(0) + cell * j, 0xFE0, 0);
         put_colour(rdram, at + vertex_bytes, 0x000000FFu);
     }
-    const auto line = [&](std::int32_t j) { return physical_of(rdram, ctx, base + 2u * vertex_bytes * u32(j - first)); };
+    const auto line = [&](std::int32_t j) {
+        return physical_of(rdram, ctx, base + 2u * vertex_bytes * u32(j - first));
+    };
     // Every row of the view gets its plate and its icon; a row outside MemberStageBytes (the row
     // above the first of a scrolled view, or rows past its 16 members) has no icon byte and draws
     // no icon.

@@ -6,8 +6,8 @@
 // A pairing whose points the bracket geometry does not give (it answers 0) gets no plate, the
 // outcome markers of the first pairing, which has no pairing before it, are left out, and a
 // current entry outside the 120 pairing entries counts as none.
-#include "menu_drawer_internal.h"
 #include "../setup/menu_setup_internal.h"
+#include "menu_drawer_internal.h"
 
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
@@ -177,9 +177,8 @@ void func_80137E64(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t n = reg32(ctx->r5);
     StackFrame frame(ctx, 0x48);
     const std::uint32_t out = frame.at(0x30), final_point = frame.at(0x40);
-    const std::int32_t cur = s32(lw(rdram, setup::pairing_state + st::phase)) == 1
-                                 ? s32(lw(rdram, setup::pairing_state + st::current))
-                                 : -1;
+    const std::int32_t cur =
+        s32(lw(rdram, setup::pairing_state + st::phase)) == 1 ? s32(lw(rdram, setup::pairing_state + st::current)) : -1;
     sw(rdram, drawers::pairing_diagram::highlight_mask, 0);
     sw(rdram, setup::pairing_state + st::line_alpha, lbu(rdram, n + node::alpha));
     call(rdram, ctx, func_80168D40, word, vtx_cursor, setup::pairing_state);
@@ -290,9 +289,14 @@ void func_80138288(std::uint8_t* rdram, GuestContext* ctx) {
         const std::int32_t ta = add_s32(ya, trunc_div(mul_s32(sub_s32(mid, ya), r), 256));
         const std::int32_t tb = add_s32(yb, trunc_div(mul_s32(sub_s32(mid, yb), r), 256));
         two_quads(rdram, ctx, dl,
-                  {{{-26, sub_s32(ya, h), 0, 0}, {-w, sub_s32(ta, h), 0, 0}, {-26, add_s32(ya, h), 0, 0},
-                    {-w, add_s32(ta, h), 0, 0}, {w, sub_s32(tb, h), 0, 0}, {26, sub_s32(yb, h), 0, 0},
-                    {w, add_s32(tb, h), 0, 0}, {26, add_s32(yb, h), 0, 0}}},
+                  {{{-26, sub_s32(ya, h), 0, 0},
+                    {-w, sub_s32(ta, h), 0, 0},
+                    {-26, add_s32(ya, h), 0, 0},
+                    {-w, add_s32(ta, h), 0, 0},
+                    {w, sub_s32(tb, h), 0, 0},
+                    {26, sub_s32(yb, h), 0, 0},
+                    {w, add_s32(tb, h), 0, 0},
+                    {26, add_s32(yb, h), 0, 0}}},
                   white, false);
     } else if (pool_room(rdram, 4)) {
         const std::uint32_t v = take_vertices(rdram, 4);
@@ -332,10 +336,14 @@ void func_80138288(std::uint8_t* rdram, GuestContext* ctx) {
             const std::int32_t l = outcome == 3 ? 48 : outcome == 1 ? 16 : 32;
             const std::int32_t rr = outcome == 3 ? 48 : outcome == 1 ? 32 : 16;
             two_quads(rdram, ctx, dl,
-                      {{{-26, sub_s32(ya, 8), 0, l << 5}, {-10, sub_s32(ya, 8), 480, l << 5},
-                        {-26, add_s32(ya, 8), 0, (l << 5) + 480}, {-10, add_s32(ya, 8), 480, (l << 5) + 480},
-                        {10, sub_s32(yb, 8), 0, rr << 5}, {26, sub_s32(yb, 8), 480, rr << 5},
-                        {10, add_s32(yb, 8), 0, (rr << 5) + 480}, {26, add_s32(yb, 8), 480, (rr << 5) + 480}}},
+                      {{{-26, sub_s32(ya, 8), 0, l << 5},
+                        {-10, sub_s32(ya, 8), 480, l << 5},
+                        {-26, add_s32(ya, 8), 0, (l << 5) + 480},
+                        {-10, add_s32(ya, 8), 480, (l << 5) + 480},
+                        {10, sub_s32(yb, 8), 0, rr << 5},
+                        {26, sub_s32(yb, 8), 480, rr << 5},
+                        {10, add_s32(yb, 8), 0, (rr << 5) + 480},
+                        {26, add_s32(yb, 8), 480, (rr << 5) + 480}}},
                       0, true);
         }
     } else if (load_texture(rdram, ctx, dl, lhu(rdram, open_marker_key)) != 0) {

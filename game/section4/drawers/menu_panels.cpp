@@ -18,8 +18,8 @@ namespace dr = tvn2::menu::drawers;
 
 namespace {
 
-constexpr std::uint32_t first_entry = 0x63u;      // u8 node field, the grid's first set-up entry
-constexpr std::uint32_t field_texts = 0x510Du;    // field-text codes 0x510D-0x5110
+constexpr std::uint32_t first_entry = 0x63u;   // u8 node field, the grid's first set-up entry
+constexpr std::uint32_t field_texts = 0x510Du; // field-text codes 0x510D-0x5110
 
 // A quad over the pairs with texture coordinates 0 .. w and 0 .. h texels.
 void texel_quad(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_t xs, std::uint32_t ys,

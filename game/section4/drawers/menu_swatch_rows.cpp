@@ -182,7 +182,8 @@ void func_8013AD0C(std::uint8_t* rdram, GuestContext* ctx) {
         const std::int32_t y = trunc_s32(j1 * a * ri * j0);
         const std::int32_t dx = trunc_s32(j2 * a * c * j0 + (8 * ri - 16) - j2 * a * (ri - 2) * j0);
         if (framed) {
-            const std::int32_t x0 = dr::sub_s32(dr::add_s32(dx, p.x(0)), 1), x1 = dr::add_s32(dr::add_s32(dx, p.x(1)), 1);
+            const std::int32_t x0 = dr::sub_s32(dr::add_s32(dx, p.x(0)), 1),
+                               x1 = dr::add_s32(dr::add_s32(dx, p.x(1)), 1);
             const std::int32_t y0 = dr::sub_s32(dr::add_s32(y, p.y(0)), 1), y1 = dr::add_s32(dr::add_s32(y, p.y(1)), 1);
             colour_quad(rdram, ctx, dl, x0, x1, y0, y1, {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu});
         }

@@ -253,7 +253,8 @@ void func_8014CD98(std::uint8_t* rdram, GuestContext* ctx) {
     if ((mode & 0x40u) != 0) {
         c = u32(std::clamp<std::int32_t>(s32(lw(rdram, setup_side_word)), 0, s32(play::glyph_count)));
         for (std::uint32_t i = 0; i < c; ++i) {
-            call(rdram, ctx, func_8000B748, glyph_code(rdram, i), lbu(rdram, tvn2::active_variants + i), glyph_record(i));
+            call(rdram, ctx, func_8000B748, glyph_code(rdram, i), lbu(rdram, tvn2::active_variants + i),
+                 glyph_record(i));
         }
     } else if ((mode & 0x10u) != 0) {
         from_slot(0);

@@ -165,7 +165,8 @@ void func_8014D2C8(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t n = n_of(rdram, id, s32(p));
         set_node_u16(rdram, n, node::kind, member_kind);
         set_node_u16(rdram, n, node::state, 0);
-        set_node_u16(rdram, n, node::flags, static_cast<std::uint16_t>((node_u16(rdram, n, node::flags) & 0xFFFAu) | 1u));
+        set_node_u16(rdram, n, node::flags,
+                     static_cast<std::uint16_t>((node_u16(rdram, n, node::flags) & 0xFFFAu) | 1u));
     }
 }
 

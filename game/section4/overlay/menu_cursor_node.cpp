@@ -42,11 +42,22 @@ void by_kind(const std::uint8_t* rdram, std::uint32_t n, Look& look) {
     const std::uint16_t value = lhu(rdram, n + node::state);
     switch (k >> 8) {
     case 0x06:
-        look.kind = e == 7 ? 0x8102 : e == 8 ? 0x810B : e == 45 ? 0x8114 : e == 46 ? 0x811D : e == 56 ? 0x810D
-                  : e == 61 ? 0x8111 : plain;
+        look.kind = e == 7    ? 0x8102
+                    : e == 8  ? 0x810B
+                    : e == 45 ? 0x8114
+                    : e == 46 ? 0x811D
+                    : e == 56 ? 0x810D
+                    : e == 61 ? 0x8111
+                              : plain;
         break;
     case 0x07: look.kind = 0x8107; break;
-    case 0x10: case 0x11: case 0x12: case 0x13: case 0x21: case 0x57: case 0xFF: look.kind = none; break;
+    case 0x10:
+    case 0x11:
+    case 0x12:
+    case 0x13:
+    case 0x21:
+    case 0x57:
+    case 0xFF: look.kind = none; break;
     case 0x30: look.kind = 0x8108; break;
     case 0x32: look.kind = (k & 0xC0u) != 0 ? none : 0x810B; break;
     case 0x51: look.kind = value == 0 ? 0x810E : moving; break;
@@ -60,10 +71,22 @@ void by_kind(const std::uint8_t* rdram, std::uint32_t n, Look& look) {
         break;
     case 0x55: look.kind = 0x8111; break;
     case 0x58: look.kind = 0x8115; break;
-    case 0x59: look.kind = 0x8116; on_row(19); break;
-    case 0x5A: look.kind = 0x8117; on_row(25); break;
-    case 0x5B: look.kind = 0x8118; on_row(13); break;
-    case 0x5C: look.kind = 0x810B; on_row(13); break;
+    case 0x59:
+        look.kind = 0x8116;
+        on_row(19);
+        break;
+    case 0x5A:
+        look.kind = 0x8117;
+        on_row(25);
+        break;
+    case 0x5B:
+        look.kind = 0x8118;
+        on_row(13);
+        break;
+    case 0x5C:
+        look.kind = 0x810B;
+        on_row(13);
+        break;
     case 0x62:
         if (k == 0x623A) {
             look.kind = 0x8105;
@@ -82,8 +105,14 @@ void by_kind(const std::uint8_t* rdram, std::uint32_t n, Look& look) {
     case 0x78: look.kind = 0x811C; break;
     case 0x7A: look.kind = moving; break;
     case 0x7B: look.kind = 0x811E; break;
-    case 0x7C: look.kind = 0x8110; look.s = 0; break;
-    case 0xF0: case 0xF1: case 0xF2: case 0xF3: look.kind = 0x8101; break;
+    case 0x7C:
+        look.kind = 0x8110;
+        look.s = 0;
+        break;
+    case 0xF0:
+    case 0xF1:
+    case 0xF2:
+    case 0xF3: look.kind = 0x8101; break;
     default: look.kind = plain; break;
     }
 }

@@ -123,8 +123,11 @@ void header_set(std::uint8_t* rdram, std::uint32_t s) {
         }
     }
     if (node_u16(rdram, o1, node::kind) == 0) {
-        set_node_u16(rdram, o1, node::kind, (bits & 0x40u) != 0 ? 0x60C : (bits & 0x20u) != 0 ? 0x60B
-                                           : (bits & 0x80u) != 0 ? 0x60E : 0x60A);
+        set_node_u16(rdram, o1, node::kind,
+                     (bits & 0x40u) != 0   ? 0x60C
+                     : (bits & 0x20u) != 0 ? 0x60B
+                     : (bits & 0x80u) != 0 ? 0x60E
+                                           : 0x60A);
         launch(rdram, o1, s, shown);
     }
     const std::uint32_t o2 = header(rdram, 2);
@@ -381,16 +384,31 @@ void func_80166C34(std::uint8_t* rdram, GuestContext* ctx) {
             fade(rdram, k);
         }
         break;
-    case 1: fade(rdram, 0); restore(rdram, 1); break;
-    case 2: fade(rdram, 2); restore(rdram, 2); break;
+    case 1:
+        fade(rdram, 0);
+        restore(rdram, 1);
+        break;
+    case 2:
+        fade(rdram, 2);
+        restore(rdram, 2);
+        break;
     case -2:
         set_node_u8(rdram, header(rdram, 2), node::alpha, 0);
         fade(rdram, 2);
         restore(rdram, 2);
         break;
-    case 3: fade(rdram, 9); restore(rdram, 3); break;
-    case 4: fade(rdram, mode == 11 ? 2 : 1); restore(rdram, 4); break;
-    case 5: fade(rdram, 3); restore(rdram, 5); break;
+    case 3:
+        fade(rdram, 9);
+        restore(rdram, 3);
+        break;
+    case 4:
+        fade(rdram, mode == 11 ? 2 : 1);
+        restore(rdram, 4);
+        break;
+    case 5:
+        fade(rdram, 3);
+        restore(rdram, 5);
+        break;
     case 7:
         if (mode == 4 || mode == 5) {
             fade(rdram, 9);
@@ -403,8 +421,15 @@ void func_80166C34(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     case 10:
     case 0x417: fade(rdram, 10); break;
-    case 12: fade(rdram, 6); fade(rdram, 1); restore(rdram, 12); break;
-    case 14: fade(rdram, 6); restore(rdram, 14); break;
+    case 12:
+        fade(rdram, 6);
+        fade(rdram, 1);
+        restore(rdram, 12);
+        break;
+    case 14:
+        fade(rdram, 6);
+        restore(rdram, 14);
+        break;
     case 19:
     case 20:
         if (lw(rdram, frontend::shell::menu_mode_word) == 1) {
@@ -412,21 +437,51 @@ void func_80166C34(std::uint8_t* rdram, GuestContext* ctx) {
         }
         fade(rdram, 6);
         break;
-    case 24: fade(rdram, 8); restore(rdram, 24); break;
-    case 25: fade(rdram, 7); restore(rdram, 25); break;
+    case 24:
+        fade(rdram, 8);
+        restore(rdram, 24);
+        break;
+    case 25:
+        fade(rdram, 7);
+        restore(rdram, 25);
+        break;
     case 28:
         set_node_u16(rdram, focused_of(rdram, 28), node::home_x, 0xFFFF);
         fade(rdram, 7);
         restore(rdram, 28);
         break;
-    case 29: fade(rdram, 7); restore(rdram, 29); break;
-    case 30: fade(rdram, 4); restore(rdram, 30); break;
-    case -30: hold(rdram, 4); fade(rdram, 4); restore(rdram, 30); break;
+    case 29:
+        fade(rdram, 7);
+        restore(rdram, 29);
+        break;
+    case 30:
+        fade(rdram, 4);
+        restore(rdram, 30);
+        break;
+    case -30:
+        hold(rdram, 4);
+        fade(rdram, 4);
+        restore(rdram, 30);
+        break;
     case 0x418: fade(rdram, 6); break;
-    case 0x444: fade(rdram, 9); restore(rdram, 18); break;
-    case 0x44D: fade(rdram, 5); restore(rdram, 10); break;
-    case -1101: hold(rdram, 5); fade(rdram, 5); restore(rdram, 10); break;
-    case -1062: hold(rdram, 7); fade(rdram, 7); restore(rdram, 25); break;
+    case 0x444:
+        fade(rdram, 9);
+        restore(rdram, 18);
+        break;
+    case 0x44D:
+        fade(rdram, 5);
+        restore(rdram, 10);
+        break;
+    case -1101:
+        hold(rdram, 5);
+        fade(rdram, 5);
+        restore(rdram, 10);
+        break;
+    case -1062:
+        hold(rdram, 7);
+        fade(rdram, 7);
+        restore(rdram, 25);
+        break;
     case -1058: {
         const std::uint32_t o10 = header(rdram, 10);
         if (o10 != 0) {
@@ -444,9 +499,16 @@ void func_80166C34(std::uint8_t* rdram, GuestContext* ctx) {
         fade(rdram, 1);
         restore(rdram, 12);
         break;
-    case -1030: fade(rdram, 2); fade(rdram, 12); break;
+    case -1030:
+        fade(rdram, 2);
+        fade(rdram, 12);
+        break;
     case -1027:
-    case -1028: fade(rdram, 1); fade(rdram, 2); fade(rdram, 12); break;
+    case -1028:
+        fade(rdram, 1);
+        fade(rdram, 2);
+        fade(rdram, 12);
+        break;
     default: break;
     }
 }

@@ -32,10 +32,11 @@ constexpr std::uint8_t moves_end = 0xFFu;
 struct Ranking {
     std::uint32_t places, place_bytes, count, results, tiers, tier_count, moves;
 };
-constexpr Ranking singles_list{pg::singles, 1u, pg::singles_places, pg::singles_results,
-                               pg::singles_tiers, pg::singles_tier_count, pg::singles_moves};
-constexpr Ranking pairs_list{pg::pairs, 2u, pg::pair_places, pg::pairs_results,
-                             pg::pair_tiers, pg::pair_tier_count, pg::pair_moves};
+constexpr Ranking singles_list{
+    pg::singles,      1u, pg::singles_places, pg::singles_results, pg::singles_tiers, pg::singles_tier_count,
+    pg::singles_moves};
+constexpr Ranking pairs_list{pg::pairs,     2u, pg::pair_places, pg::pairs_results, pg::pair_tiers, pg::pair_tier_count,
+                             pg::pair_moves};
 
 struct Score {
     std::uint8_t wins = 0, losses = 0, draws = 0;

@@ -223,9 +223,8 @@ void func_80154184(std::uint8_t* rdram, GuestContext* ctx) {
             W[k] = V[i];
         }
     }
-    W[24] = index_of_code(rdram, ctx, pg::crowd_guest) == 0 || !unlocked(rdram, ctx, pg::crowd_guest)
-                ? pg::crowd_guest
-                : 0u;
+    W[24] = index_of_code(rdram, ctx, pg::crowd_guest) == 0 || !unlocked(rdram, ctx, pg::crowd_guest) ? pg::crowd_guest
+                                                                                                      : 0u;
     for (std::uint32_t i = 0; i < pg::crowd_size; ++i) {
         sh(rdram, tvn2::active_ids + 2u * i, static_cast<std::uint16_t>(W[i]));
         std::uint8_t v = 0;

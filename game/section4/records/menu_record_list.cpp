@@ -30,10 +30,10 @@ namespace {
 
 constexpr std::uint32_t list_screen = 9u;
 constexpr std::uint32_t listed_records = 8u;
-constexpr std::uint32_t record_in_use = 0x78u;      // u8, 0 = free
-constexpr std::uint32_t record_pairs = 0x8Du;       // u8, 1 = stored in the pairs format
-constexpr std::uint32_t record_flags = 0x92u;       // u16
-constexpr std::uint32_t all_record_bytes = 0x940u;  // the sixteen records of the table
+constexpr std::uint32_t record_in_use = 0x78u;     // u8, 0 = free
+constexpr std::uint32_t record_pairs = 0x8Du;      // u8, 1 = stored in the pairs format
+constexpr std::uint32_t record_flags = 0x92u;      // u16
+constexpr std::uint32_t all_record_bytes = 0x940u; // the sixteen records of the table
 constexpr std::uint32_t option_node = 8u;
 constexpr std::uint32_t open_node = 10u;
 constexpr std::uint16_t record_kind = 0x7800u;
@@ -189,8 +189,8 @@ namespace {
 
 constexpr std::uint32_t staging_bytes = 20u;
 constexpr std::uint32_t name_bytes = 13u;
-constexpr std::uint32_t record_parts = 0x90u;        // u16
-constexpr std::uint32_t record_variant = 0x8Eu;      // u8
+constexpr std::uint32_t record_parts = 0x90u;   // u16
+constexpr std::uint32_t record_variant = 0x8Eu; // u8
 constexpr std::uint32_t entrant_bytes = 28u;
 constexpr std::uint32_t builtin_screen = 11u;
 constexpr std::uint32_t held_value = 0x800u; // node 10 +0x62 after a value was taken

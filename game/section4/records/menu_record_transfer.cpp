@@ -358,7 +358,8 @@ void func_8015B7E8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t n8 = node10(rdram, grid_node);
     if (!characters) {
         set_node_u16(rdram, n8, node::kind, static_cast<std::uint16_t>(0x7800 + slot));
-        const std::uint32_t mark = column == 0 && row >= 0 && row < n ? call(rdram, ctx, func_801593C4, u32(row), 0) : 0u;
+        const std::uint32_t mark =
+            column == 0 && row >= 0 && row < n ? call(rdram, ctx, func_801593C4, u32(row), 0) : 0u;
         set_node_u16(rdram, n8, node::home_x, static_cast<std::uint16_t>(mark));
         set_node_u16(rdram, node10(rdram, marker_node), node::kind, static_cast<std::uint16_t>(0x7900 + slot));
     } else {

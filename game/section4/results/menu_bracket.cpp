@@ -53,8 +53,7 @@ bool horizontal(std::uint32_t kind) {
 // when the cursor word is the pool's, else guest memory.
 std::uint32_t line_vertex_block(const std::uint8_t* rdram, std::uint32_t vertex_word) {
     const std::uint32_t v = lw(rdram, vertex_word);
-    if ((vertex_word == vtx_cursor && !pool_room(rdram, line_vertices)) ||
-        !readable(v, line_vertices * vertex_bytes)) {
+    if ((vertex_word == vtx_cursor && !pool_room(rdram, line_vertices)) || !readable(v, line_vertices * vertex_bytes)) {
         report_drop(Drop::vertices);
         return 0;
     }
@@ -77,8 +76,8 @@ struct Growth {
 };
 
 // Two quads of line `item` at vertex block v, with the three commands after each quad.
-void emit_line(std::uint8_t* rdram, frontend::DlCursor& dl, std::uint32_t item, std::uint32_t v,
-               const LineTables& t, const Growth& grow) {
+void emit_line(std::uint8_t* rdram, frontend::DlCursor& dl, std::uint32_t item, std::uint32_t v, const LineTables& t,
+               const Growth& grow) {
     const std::uint32_t kind = lbu(rdram, item + bk::item::kind);
     const float ax = lwf(rdram, item + bk::item::ax), ay = lwf(rdram, item + bk::item::ay);
     const float bx = lwf(rdram, item + bk::item::bx), by = lwf(rdram, item + bk::item::by);
@@ -89,7 +88,8 @@ void emit_line(std::uint8_t* rdram, frontend::DlCursor& dl, std::uint32_t item, 
             const std::uint32_t vx = block + vertex_bytes * k;
             // The s32 sums of corner and offset (wrapping, as the guest's adds do).
             const float cx = static_cast<float>(s32(lw(rdram, t.corners + 8u * i) + lw(rdram, t.offsets + 8u * i)));
-            const float cy = static_cast<float>(s32(lw(rdram, t.corners + 8u * i + 4u) + lw(rdram, t.offsets + 8u * i + 4u)));
+            const float cy =
+                static_cast<float>(s32(lw(rdram, t.corners + 8u * i + 4u) + lw(rdram, t.offsets + 8u * i + 4u)));
             const bool at_b = horizontal(kind) ? (k & 1u) != 0 : (k & 2u) != 0;
             float x = cx + (at_b ? bx : ax);
             float y = cy + (at_b ? by : ay);
@@ -321,7 +321,8 @@ void func_80168E9C(std::uint8_t* rdram, GuestContext* ctx) {
             t.colours = horizontal(kind) ? (lit ? bk::colours_h_lit : bk::colours_h)
                                          : (lit ? bk::colours_v_lit : bk::colours_v);
             t.corners = corner_table(rdram, kind);
-            t.offsets = (horizontal(kind) ? base_h : base_v) + bk::offset_set_bytes * lbu(rdram, item + bk::item::offsets);
+            t.offsets =
+                (horizontal(kind) ? base_h : base_v) + bk::offset_set_bytes * lbu(rdram, item + bk::item::offsets);
             if (!draw_line(rdram, dl, vertex_word, item, t, Growth{})) {
                 break;
             }
@@ -371,13 +372,15 @@ void func_8016918C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t sa = s32(lw(rdram, bk::anim_first)), sb2 = s32(lw(rdram, bk::anim_second));
     const std::uint32_t lists[2] = {first_list(rdram, sa), second_list(rdram, sb2)};
     const std::uint32_t paths[2] = {path_records_of(rdram, sa), path_records_of(rdram, sb2)};
-    const std::uint32_t slots = table_word(rdram, bk::working_slots, s32(lw(rdram, bk::anim_total)), bk::slot_tables_entries);
+    const std::uint32_t slots =
+        table_word(rdram, bk::working_slots, s32(lw(rdram, bk::anim_total)), bk::slot_tables_entries);
     const std::uint32_t step = lw(rdram, bk::anim_step);
     if (choice != 0) {
         if (choice == 1 || choice == 2) {
             call_with_stack(rdram, ctx, func_80169960,
                             {dl_word, vertex_word, lw(rdram, bk::anim_total), lw(rdram, bk::anim_first),
-                             lw(rdram, bk::anim_second), lists[0], lists[1], paths[0], paths[1], slots, choice, step, lw(rdram, bk::first_offsets_h), lw(rdram, bk::first_offsets_v),
+                             lw(rdram, bk::anim_second), lists[0], lists[1], paths[0], paths[1], slots, choice, step,
+                             lw(rdram, bk::first_offsets_h), lw(rdram, bk::first_offsets_v),
                              lw(rdram, bk::second_offsets_h), lw(rdram, bk::second_offsets_v), record,
                              lw(rdram, bk::anim_frame)});
         }
@@ -393,7 +396,8 @@ void func_8016918C(std::uint8_t* rdram, GuestContext* ctx) {
         sw(rdram, bk::anim_frame, 0);
         sw(rdram, bk::anim_choice, 0);
         const std::int64_t step = std::int64_t{s32(lw(rdram, bk::anim_step))} + 1;
-        sw(rdram, bk::anim_step, step >= std::int64_t{s32(lw(rdram, bk::anim_total))} - 1 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(step));
+        sw(rdram, bk::anim_step,
+           step >= std::int64_t{s32(lw(rdram, bk::anim_total))} - 1 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(step));
     }
 }
 

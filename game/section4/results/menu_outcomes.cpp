@@ -132,9 +132,9 @@ void func_8014E0F4(std::uint8_t* rdram, GuestContext* ctx) {
     std::uint32_t n = 2;
     std::uint8_t format = 0;
     if ((m & pair_mode) != 0) {
-        w = o == 1 ? std::array<std::uint32_t, 4>{0, 0, 1, 1}
-          : o == 3 ? std::array<std::uint32_t, 4>{2, 2, 2, 2}
-                   : std::array<std::uint32_t, 4>{1, 1, 0, 0};
+        w = o == 1   ? std::array<std::uint32_t, 4>{0, 0, 1, 1}
+            : o == 3 ? std::array<std::uint32_t, 4>{2, 2, 2, 2}
+                     : std::array<std::uint32_t, 4>{1, 1, 0, 0};
         n = 4;
         format = 1;
     } else if ((m & 0x80u) != 0) {
@@ -144,8 +144,9 @@ void func_8014E0F4(std::uint8_t* rdram, GuestContext* ctx) {
         n = 3;
         format = 3;
     } else {
-        w = o == 1 ? std::array<std::uint32_t, 4>{0, 1} : o == 3 ? std::array<std::uint32_t, 4>{2, 2}
-                                                                 : std::array<std::uint32_t, 4>{1, 0};
+        w = o == 1   ? std::array<std::uint32_t, 4>{0, 1}
+            : o == 3 ? std::array<std::uint32_t, 4>{2, 2}
+                     : std::array<std::uint32_t, 4>{1, 0};
     }
     sb(rdram, row + oc::history::format, format);
     for (std::uint32_t k = 0; k < n; ++k) {
@@ -296,8 +297,9 @@ void func_8014EAD8(std::uint8_t* rdram, GuestContext* ctx) {
         word = finish_by_candidates(rdram, ctx, word);
     }
     const bool timed = (rule & 0x10000u) != 0;
-    const std::uint32_t v = timed ? lbu(rdram, sim::time_bytes_timed + u32(sbyte(rdram, tvn2::play::period_length_code)))
-                                  : lbu(rdram, sim::time_bytes + u32(sbyte(rdram, tvn2::play::time_limit_code)));
+    const std::uint32_t v = timed
+                                ? lbu(rdram, sim::time_bytes_timed + u32(sbyte(rdram, tvn2::play::period_length_code)))
+                                : lbu(rdram, sim::time_bytes + u32(sbyte(rdram, tvn2::play::time_limit_code)));
     const std::int32_t x = lh(rdram, tvn2::play::match::result_entry_count);
     sh(rdram, tvn2::play::match::result_entries + u32(12 * (x - 1)), timed ? 1 : 0);
     std::int32_t t = s32(60u * v);
@@ -319,8 +321,8 @@ void func_8014EAD8(std::uint8_t* rdram, GuestContext* ctx) {
         sh(rdram, sim::side_q + 2u * k, static_cast<std::uint16_t>(random(rdram, ctx) % 10u));
     }
     if ((rule & 0x200u) != 0) {
-        for (const auto [slot, partner_of, bit] : {std::array<std::uint32_t, 3>{2, 0, 0x400000u},
-                                                   std::array<std::uint32_t, 3>{3, 1, 0x200000u}}) {
+        for (const auto [slot, partner_of, bit] :
+             {std::array<std::uint32_t, 3>{2, 0, 0x400000u}, std::array<std::uint32_t, 3>{3, 1, 0x200000u}}) {
             const std::uint32_t code = lw(rdram, play::slot_codes + 4u * slot);
             if (code == 0) {
                 continue;
@@ -340,7 +342,8 @@ void func_8014EAD8(std::uint8_t* rdram, GuestContext* ctx) {
     bool driven = false;
     if ((m & 0xFu) != 7) {
         for (std::uint32_t k = 0; k < 4 && !driven; ++k) {
-            driven = s32(lw(rdram, play::slot_codes + 4u * k)) > 0 && s32(lw(rdram, play::slot_controllers + 4u * k)) > 0;
+            driven =
+                s32(lw(rdram, play::slot_codes + 4u * k)) > 0 && s32(lw(rdram, play::slot_controllers + 4u * k)) > 0;
         }
     }
     set_result32(ctx, driven ? 0xFFFFFFFFu : 0u);
@@ -370,7 +373,8 @@ void func_8014F49C(std::uint8_t* rdram, GuestContext* ctx) {
             sh(rdram, row + 0x30, 3000);
         }
         const std::uint32_t words = rs::matrix + rs::matrix_row_bytes * i;
-        if (lbu(rdram, entrant(i) + sim::entrant::present0) != 0 && lbu(rdram, entrant(i) + sim::entrant::present1) != 0) {
+        if (lbu(rdram, entrant(i) + sim::entrant::present0) != 0 &&
+            lbu(rdram, entrant(i) + sim::entrant::present1) != 0) {
             for (std::uint32_t j = 0; j < 10; ++j) {
                 sw(rdram, words + 4u * j, 0x01000000u);
             }

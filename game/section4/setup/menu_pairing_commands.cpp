@@ -41,7 +41,8 @@ bool view_holds(std::uint8_t* rdram) {
 }
 bool pairing_open(const std::uint8_t* rdram) {
     const std::int32_t cur = current_pairing(rdram);
-    return cur >= 0 && u32(cur) < setup::pairing_entries && lbu(rdram, pairing_entry(cur) + setup::pairing::outcome) == 0;
+    return cur >= 0 && u32(cur) < setup::pairing_entries &&
+           lbu(rdram, pairing_entry(cur) + setup::pairing::outcome) == 0;
 }
 void button_row_marks(std::uint8_t* rdram, bool set) {
     for (std::int32_t k = 20; k <= 22; ++k) {

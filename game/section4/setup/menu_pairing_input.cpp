@@ -222,7 +222,9 @@ void func_801470F8(std::uint8_t* rdram, GuestContext* ctx) {
             request_sound(rdram, sound::cursor);
         }
     }
-    const auto node_of_value = [&](std::int32_t value) { return value < 0 ? 20 : value < c0 ? value + 1 : value - c0 + 9; };
+    const auto node_of_value = [&](std::int32_t value) {
+        return value < 0 ? 20 : value < c0 ? value + 1 : value - c0 + 9;
+    };
     if (k == member_action) {
         std::int32_t value = first(rdram);
         const bool wraps = skipped(rdram, n20);
@@ -263,7 +265,8 @@ void func_801470F8(std::uint8_t* rdram, GuestContext* ctx) {
         if (node_u16(rdram, n20, node::kind) == done_kind && (bits & (button::d_up | button::d_down)) != 0) {
             const std::int32_t before = first(rdram);
             const std::int32_t view = option(rdram, n0);
-            const std::int32_t value = (bits & button::d_up) != 0 ? (view >= 4 ? c0 + c1 - 1 : c0 - 1) : (view > 3 ? c0 : 0);
+            const std::int32_t value =
+                (bits & button::d_up) != 0 ? (view >= 4 ? c0 + c1 - 1 : c0 - 1) : (view > 3 ? c0 : 0);
             set_first(rdram, value);
             if (value != before) {
                 set_cursor(rdram, pairing_screen, node_of_value(value));

@@ -89,8 +89,7 @@ void func_801454AC(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t nd = screen8_node(rdram, k + 1);
         set_node_u16(rdram, nd, node::kind, static_cast<std::uint16_t>(0x1360 + k));
         set_node_u16(rdram, nd, node::prompt, 0xF47B);
-        set_xy(rdram, nd, -78.0f,
-               static_cast<float>(static_cast<double>(g + 14 * k) + ldf(rdram, constant(6))));
+        set_xy(rdram, nd, -78.0f, static_cast<float>(static_cast<double>(g + 14 * k) + ldf(rdram, constant(6))));
         set_node_flags(rdram, nd, 0, node::skip_mask);
         set_node_u8(rdram, nd, node::edited, option);
         set_node_u16(rdram, nd, node::state, k > 7 ? 1 : 0);

@@ -73,7 +73,8 @@ std::int32_t pairing_kind(const std::uint8_t* rdram) {
 }
 std::uint32_t bracket_row(const std::uint8_t* rdram, std::int32_t k) {
     const std::int32_t n = lh(rdram, frontend::shell::member_count);
-    const std::uint32_t start = readable(setup::bracket_starts + u32(n), 1) ? lbu(rdram, setup::bracket_starts + u32(n)) : 0;
+    const std::uint32_t start =
+        readable(setup::bracket_starts + u32(n), 1) ? lbu(rdram, setup::bracket_starts + u32(n)) : 0;
     // A row past the table's reach reads as the first row.
     const std::uint32_t row = setup::bracket_rows + 4u * (start + u32(k));
     return readable(row, 4) ? row : setup::bracket_rows;
@@ -125,8 +126,10 @@ void func_801441F8(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::int32_t k = 0; k < roster; ++k) {
         const std::uint32_t r = setup::member_entry_copy + setup::member_entry_copy_bytes * u32(k);
         const std::int32_t e = paired ? 2 * k : k;
-        sh(rdram, r + setup::member_entry::first_id, static_cast<std::uint16_t>(call(rdram, ctx, func_8011DB60_s4, u32(e))));
-        sb(rdram, r + setup::member_entry::first_byte, static_cast<std::uint8_t>(call(rdram, ctx, func_8011DB90, u32(e))));
+        sh(rdram, r + setup::member_entry::first_id,
+           static_cast<std::uint16_t>(call(rdram, ctx, func_8011DB60_s4, u32(e))));
+        sb(rdram, r + setup::member_entry::first_byte,
+           static_cast<std::uint8_t>(call(rdram, ctx, func_8011DB90, u32(e))));
         if (paired) {
             sh(rdram, r + setup::member_entry::second_id,
                static_cast<std::uint16_t>(call(rdram, ctx, func_8011DB60_s4, u32(e + 1))));
@@ -179,7 +182,9 @@ void func_801442E4(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80145278(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t n = members_in_use(rdram);
     std::array<std::int32_t, setup::member_count_max> played{}, order{};
-    const auto result = [&](std::int32_t a, std::int32_t b) { return s32(call(rdram, ctx, func_8011CA24, u32(a), u32(b))); };
+    const auto result = [&](std::int32_t a, std::int32_t b) {
+        return s32(call(rdram, ctx, func_8011CA24, u32(a), u32(b)));
+    };
     for (std::int32_t i = 0; i < n; ++i) {
         order[u32(i)] = i;
         for (std::int32_t t = 0; t < n; ++t) {
@@ -194,7 +199,9 @@ void func_80145278(std::uint8_t* rdram, GuestContext* ctx) {
             }
         }
     }
-    const auto index = [&](std::int32_t a, std::int32_t b) { return s32(call(rdram, ctx, func_800F6474, u32(a), u32(b))); };
+    const auto index = [&](std::int32_t a, std::int32_t b) {
+        return s32(call(rdram, ctx, func_800F6474, u32(a), u32(b)));
+    };
     for (std::int32_t i = 0; i < n; ++i) {
         if (result(order[0], order[u32(i)]) == 0) {
             set_result32(ctx, u32(index(order[0], order[u32(i)])));
@@ -264,7 +271,8 @@ void func_80145CF8(std::uint8_t* rdram, GuestContext* ctx) {
         std::int32_t d = 0;
         for (; d + 1 < n; ++d) {
             const std::uint32_t row = bracket_row(rdram, d);
-            set_pairing(rdram, d, static_cast<std::int8_t>(lbu(rdram, row)), static_cast<std::int8_t>(lbu(rdram, row + 1)));
+            set_pairing(rdram, d, static_cast<std::int8_t>(lbu(rdram, row)),
+                        static_cast<std::int8_t>(lbu(rdram, row + 1)));
         }
         for (; d < 16; ++d) {
             set_pairing(rdram, d, -1, -1);
@@ -276,7 +284,8 @@ void func_80145CF8(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, setup::pairing_state + st::current, 0xFFFFFFFFu);
     sw(rdram, setup::pairing_state + st::phase, 0);
     sw(rdram, setup::pairing_state + st::progress, 0);
-    for (const std::uint32_t w : {setup::swap::second_other, setup::swap::first_other, setup::swap::second, setup::swap::first}) {
+    for (const std::uint32_t w :
+         {setup::swap::second_other, setup::swap::first_other, setup::swap::second, setup::swap::first}) {
         sw(rdram, w, 0xFFFFFFFFu);
     }
     sw(rdram, setup::swap::frames_left, 0);

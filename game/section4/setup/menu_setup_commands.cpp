@@ -71,7 +71,8 @@ void screen7_tail(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t n0, std:
         counter(rdram, n0, static_cast<std::int8_t>(lbu(rdram, n0 + node::shown)));
     }
     const std::uint16_t m = mode(rdram);
-    const std::uint32_t n1 = node_at(rdram, screen7, 1), n2 = node_at(rdram, screen7, 2), n3 = node_at(rdram, screen7, 3);
+    const std::uint32_t n1 = node_at(rdram, screen7, 1), n2 = node_at(rdram, screen7, 2),
+                        n3 = node_at(rdram, screen7, 3);
     if (mode_kind_of(rdram, ctx) == 6) {
         set_node_flags(rdram, n1, 0, node::skip_mask);
         const std::int32_t roster = lh(rdram, fesave::roster_member_count);
@@ -131,14 +132,23 @@ void func_80142E90(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     switch (kind) {
-    case 0x60B: sh(rdram, setup::slot_count, 4); set_mode(rdram, mode(rdram) | 0x20u); break;
-    case 0x60A: sh(rdram, setup::slot_count, 2); set_mode(rdram, mode(rdram) | 0x10u); break;
+    case 0x60B:
+        sh(rdram, setup::slot_count, 4);
+        set_mode(rdram, mode(rdram) | 0x20u);
+        break;
+    case 0x60A:
+        sh(rdram, setup::slot_count, 2);
+        set_mode(rdram, mode(rdram) | 0x10u);
+        break;
     case 0x60C:
         sh(rdram, setup::slot_count, 4);
         sh(rdram, fesave::roster_member_count, 4);
         set_mode(rdram, mode(rdram) | 0x40u);
         break;
-    case 0x60E: sh(rdram, setup::slot_count, 3); set_mode(rdram, mode(rdram) | 0x80u); break;
+    case 0x60E:
+        sh(rdram, setup::slot_count, 3);
+        set_mode(rdram, mode(rdram) | 0x80u);
+        break;
     default:
         set_mode(rdram, 0x16);
         sh(rdram, fesave::roster_member_count, 5);
@@ -178,7 +188,8 @@ void func_801430CC(std::uint8_t* rdram, GuestContext* ctx) {
         sb(rdram, b + node::edited, 1);
     }
     for (const std::uint32_t nd : {a, b}) {
-        sh(rdram, nd + node::roll, static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, nd + node::edited)) * 128));
+        sh(rdram, nd + node::roll,
+           static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, nd + node::edited)) * 128));
     }
 }
 
@@ -204,7 +215,11 @@ void func_801434A8(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t now = mode(rdram);
         const std::uint32_t row = (now & 0x40u) != 0 ? 21u : (now & 0x80u) != 0 ? 4u : (now & 0x10u) != 0 ? 0u : 15u;
         set_entry_values(rdram, row);
-        set_node_u16(rdram, status, node::state, (now & 0x40u) != 0 ? 1 : (now & 0x80u) != 0 ? 3 : (now & 0x10u) != 0 ? 0 : 1);
+        set_node_u16(rdram, status, node::state,
+                     (now & 0x40u) != 0   ? 1
+                     : (now & 0x80u) != 0 ? 3
+                     : (now & 0x10u) != 0 ? 0
+                                          : 1);
         r = 19;
         break;
     }
@@ -240,7 +255,8 @@ void func_80143A94(std::uint8_t* rdram, GuestContext* ctx) {
     if (s32(reg32(ctx->r4)) < 0) {
         set_node_u16(rdram, status_node(rdram), node::state, 2);
         for (std::int32_t i = 0; i < 4; ++i) {
-            sb(rdram, tvn2::play::match::group_sizes + u32(i), node_u8(rdram, node_at(rdram, screen6, i), node::edited));
+            sb(rdram, tvn2::play::match::group_sizes + u32(i),
+               node_u8(rdram, node_at(rdram, screen6, i), node::edited));
         }
         set_result32(ctx, 19);
         return;

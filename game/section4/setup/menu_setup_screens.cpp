@@ -73,7 +73,8 @@ void func_80142BF0(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     sh(rdram, n + node::bounce, static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, row))));
-    sh(rdram, n + node::flags, static_cast<std::uint16_t>((lhu(rdram, n + node::flags) | reg32(ctx->r6)) & ~reg32(ctx->r7)));
+    sh(rdram, n + node::flags,
+       static_cast<std::uint16_t>((lhu(rdram, n + node::flags) | reg32(ctx->r6)) & ~reg32(ctx->r7)));
     sb(rdram, n + node::bounce_step, lbu(rdram, row + 1));
 }
 
@@ -199,7 +200,8 @@ void func_801432EC(std::uint8_t* rdram, GuestContext* ctx) {
             set_node_flags(rdram, nd, node::off, 0);
             const std::uint32_t prev = node_at(rdram, screen3, i - 1);
             if (prev != 0) {
-                const std::int32_t x = (descriptor_field(rdram, prev, descriptor::x) + descriptor_field(rdram, nd, descriptor::x)) / 2;
+                const std::int32_t x =
+                    (descriptor_field(rdram, prev, descriptor::x) + descriptor_field(rdram, nd, descriptor::x)) / 2;
                 swf(rdram, prev + node::x, static_cast<float>(x));
             }
         } else {

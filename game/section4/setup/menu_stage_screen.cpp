@@ -25,8 +25,8 @@ using namespace tvn2::menu::detail;
 namespace {
 
 constexpr std::uint32_t member_nodes = 16u;
-constexpr std::uint32_t stage_column = setup::pairing_layout + 8u;  // f64 D of the staged layout
-constexpr std::uint32_t member_column = setup::pairing_layout;      // f64 D' of the stage-less one
+constexpr std::uint32_t stage_column = setup::pairing_layout + 8u; // f64 D of the staged layout
+constexpr std::uint32_t member_column = setup::pairing_layout;     // f64 D' of the stage-less one
 
 std::int32_t roster_in_use(const std::uint8_t* rdram) {
     return std::clamp<std::int32_t>(lh(rdram, fesave::roster_member_count), 0, s32(setup::member_count_max));

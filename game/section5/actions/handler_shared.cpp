@@ -105,8 +105,8 @@ void func_801359AC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t record = frame.at(0x18);
     sh(rdram, a + sf::body_flags, static_cast<std::uint16_t>(lhu(rdram, a + sf::body_flags) & ~0x0006u));
     call(rdram, ctx, func_8013F880, a + sf::reference_point, b + sf::reference_point, record);
-    const auto d = static_cast<std::int32_t>(call(rdram, ctx, func_8013F67C, lw(rdram, a + sf::heading),
-                                                  lw(rdram, record + 12)));
+    const auto d =
+        static_cast<std::int32_t>(call(rdram, ctx, func_8013F67C, lw(rdram, a + sf::heading), lw(rdram, record + 12)));
     std::uint16_t bits = 0;
     if (abs_s32(d) >= 1024) {
         bits |= 0x2;

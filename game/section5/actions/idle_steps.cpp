@@ -131,11 +131,13 @@ void func_8014C050(std::uint8_t* rdram, GuestContext* ctx) {
         } else if (a >= 75 && a <= 78) {
             // A faced word outside 0-3 names no holder: its move reads as one without flags.
             const std::uint32_t faced = lw(rdram, o + sf::faced);
-            const std::uint32_t owner = (lbu(rdram, o + 0x72) & 1u) != 0 ? o
+            const std::uint32_t owner = (lbu(rdram, o + 0x72) & 1u) != 0                 ? o
                                         : faced < static_cast<std::uint32_t>(slot_count) ? actor_slot(faced)
                                                                                          : 0u;
-            const std::uint32_t flags =
-                owner == 0 ? 0u : lw(rdram, readable_descriptor(lw(rdram, owner + move_field::descriptor)) + descriptor_field::flags);
+            const std::uint32_t flags = owner == 0
+                                            ? 0u
+                                            : lw(rdram, readable_descriptor(lw(rdram, owner + move_field::descriptor)) +
+                                                            descriptor_field::flags);
             if ((flags & 0x800000u) == 0) {
                 code = 274;
                 bit = 0x40000;

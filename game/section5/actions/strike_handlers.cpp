@@ -26,7 +26,7 @@ namespace sk = tvn2::play::strike_handler;
 namespace {
 
 constexpr std::uint32_t window_last = 0x2D1, decoded_buttons = 0x6E, guard_bits = 0x70;
-constexpr std::uint32_t front_reach_bits = 0x43480000u;  // f32 200.0
+constexpr std::uint32_t front_reach_bits = 0x43480000u; // f32 200.0
 constexpr std::uint32_t none = 0xFFFFFFFFu;
 
 // The hit step: one search; the first participant found is resolved and the step moves on.
@@ -156,9 +156,8 @@ void func_8013614C(std::uint8_t* rdram, GuestContext* ctx) {
             const std::uint32_t p = actor_slot(i);
             taken = taken || (f.s16(p, sf::in_use) != -1 && f.has16(p, sf::handler_flags, 0x10));
         }
-        const bool considered =
-            (f.has16(f.a, sf::state_flags, 0x08) && f.has16(f.o, sf::state_flags, 0x18)) ||
-            (f.has16(f.a, sf::state_flags, 0x20) && f.has16(f.o, sf::state_flags, 0x20));
+        const bool considered = (f.has16(f.a, sf::state_flags, 0x08) && f.has16(f.o, sf::state_flags, 0x18)) ||
+                                (f.has16(f.a, sf::state_flags, 0x20) && f.has16(f.o, sf::state_flags, 0x20));
         if (!taken && considered && f.has8(f.a, sf::control, 0x08) && f.has8(f.o, sf::control, 0x08) &&
             !f.has16(f.o, sf::state_flags, 0x200)) {
             StackFrame record_frame(ctx, 0x20);
@@ -191,13 +190,14 @@ void func_8013649C(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
     const std::int16_t action = f.action(f.a);
-    const Strike s = action == 31   ? Strike{17, 32, true}
-                     : action == 32 ? Strike{19, 64, true}
-                                    : Strike{18, 128, true};
+    const Strike s = action == 31 ? Strike{17, 32, true} : action == 32 ? Strike{19, 64, true} : Strike{18, 128, true};
     strike(
         f, s,
         [&] {
-            const std::uint32_t move = action == 31 ? 218 : action == 32 ? 219 : f.has16(f.a, sf::body_flags, 0x4) ? 221 : 220;
+            const std::uint32_t move = action == 31                        ? 218
+                                       : action == 32                      ? 219
+                                       : f.has16(f.a, sf::body_flags, 0x4) ? 221
+                                                                           : 220;
             assign(f, f.own_slot(), move, 2);
         },
         [&] {
@@ -250,8 +250,8 @@ void func_801366F0(std::uint8_t* rdram, GuestContext* ctx) {
         const double distance = static_cast<double>(lwf(rdram, f.k + context_field::distance));
         const std::int32_t toward = f.heading_to_opponent();
         const bool same_side = f.s16(f.a, sf::ring_quarter) == f.s16(f.o, sf::ring_quarter);
-        const auto side_heading = static_cast<std::int32_t>(
-            lw(rdram, side_heading_table_b + 4u * sext(f.s16(f.a, sf::ring_quarter))));
+        const auto side_heading =
+            static_cast<std::int32_t>(lw(rdram, side_heading_table_b + 4u * sext(f.s16(f.a, sf::ring_quarter))));
         const auto a_has = [&](std::uint16_t b) { return f.has16(f.a, sf::state_flags, b); };
         const auto o_has = [&](std::uint16_t b) { return f.has16(f.o, sf::state_flags, b); };
         if ((p & 0x01u) != 0) {
@@ -327,14 +327,16 @@ void func_80136E8C(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
     f.or16(f.a, sf::body_flags, 0x6000);
-    strike(f, Strike{1, 4, true}, [&] { assign(f, own_number(f), 205, 3); }, [&] { move_and_end(f, fb::four); });
+    strike(
+        f, Strike{1, 4, true}, [&] { assign(f, own_number(f), 205, 3); }, [&] { move_and_end(f, fb::four); });
 }
 
 // Strike of move 217.
 void func_80136FDC(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
-    strike(f, Strike{1, 256, true}, [&] { assign(f, f.own_slot(), 217, 3); }, [&] { move_and_end(f, fb::two); });
+    strike(
+        f, Strike{1, 256, true}, [&] { assign(f, f.own_slot(), 217, 3); }, [&] { move_and_end(f, fb::two); });
 }
 
 // Seizing strike (actions 40 and 107 among others): a hit sets the struck participant's action
@@ -415,7 +417,8 @@ void func_80137464(std::uint8_t* rdram, GuestContext* ctx) {
     strike(
         f, Strike{3, 512, false},
         [&] {
-            const std::uint32_t id = 7818u + (f.action(f.a) == 39 ? 1u : 0u) + (f.has8(f.a, sf::carrying, 0x02) ? 4u : 0u);
+            const std::uint32_t id =
+                7818u + (f.action(f.a) == 39 ? 1u : 0u) + (f.has8(f.a, sf::carrying, 0x02) ? 4u : 0u);
             f.set_animation(f.a, id, 3);
             f.bind_shared_move(f.a, id == 7818 ? 20 : id == 7819 ? 21 : id == 7822 ? 23 : 24);
         },
@@ -480,8 +483,7 @@ void func_80137930(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
     strike(
-        f, Strike{21, 4096, true},
-        [&] { assign(f, f.own_slot(), f.has8(f.a, decoded_buttons, 0x20) ? 177 : 176, 3); },
+        f, Strike{21, 4096, true}, [&] { assign(f, f.own_slot(), f.has8(f.a, decoded_buttons, 0x20) ? 177 : 176, 3); },
         [&] { move_and_end(f, fb::two); });
 }
 
@@ -490,8 +492,7 @@ void func_80137A84(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
     strike(
-        f, Strike{22, 8192, true},
-        [&] { assign(f, f.own_slot(), f.has8(f.a, decoded_buttons, 0x20) ? 179 : 178, 3); },
+        f, Strike{22, 8192, true}, [&] { assign(f, f.own_slot(), f.has8(f.a, decoded_buttons, 0x20) ? 179 : 178, 3); },
         [&] { move_and_end(f, fb::two); });
 }
 

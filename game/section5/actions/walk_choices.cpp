@@ -374,8 +374,8 @@ void func_801238A8(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     const Choice c{f};
     std::int32_t h = 0;
-    if ((f.held() & 0x4000u) != 0 && (c.posture(f.a) & c.posture(f.o) & 0x68u) != 0 &&
-        (c.posture(f.o) & 0x200u) != 0 && c.reach(130.0f, 0, &h) && abs_s32(f.angle_diff(h, f.heading(f.a))) <= 511) {
+    if ((f.held() & 0x4000u) != 0 && (c.posture(f.a) & c.posture(f.o) & 0x68u) != 0 && (c.posture(f.o) & 0x200u) != 0 &&
+        c.reach(130.0f, 0, &h) && abs_s32(f.angle_diff(h, f.heading(f.a))) <= 511) {
         f.start_action_now(f.a, 107);
         f.call_routine(func_801509CC, f.a);
         set_result32(ctx, 1);

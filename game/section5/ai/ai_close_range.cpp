@@ -106,33 +106,19 @@ void decide(const Decider& d) {
     }
     if (near) {
         switch (code) {
-        case 2:
-            return;
+        case 2: return;
         case 8:
-        case 11:
-            situation_pair(d, cr::factor11, near_failure);
-            return;
-        case 15:
-            d.c(func_801079EC);
-            return;
+        case 11: situation_pair(d, cr::factor11, near_failure); return;
+        case 15: d.c(func_801079EC); return;
         case 16:
         case 19:
         case 20:
         case 23:
-        case 24:
-            d.c(func_80109084);
-            return;
-        case 17:
-            d.c(func_8010619C);
-            return;
-        case 18:
-            d.c(func_80106284);
-            return;
-        case 25:
-            d.c(func_8010638C);
-            return;
-        default:
-            break;
+        case 24: d.c(func_80109084); return;
+        case 17: d.c(func_8010619C); return;
+        case 18: d.c(func_80106284); return;
+        case 25: d.c(func_8010638C); return;
+        default: break;
         }
         if (d.bit32(d.definition(d.s), df::style, 0x04) && (d.reaction() & 1) != 0 &&
             d.bit8(d.s, sf::meter_state, 0x02)) {
@@ -169,12 +155,9 @@ void decide(const Decider& d) {
         return;
     }
     switch (code) {
-    case 2:
-        return;
+    case 2: return;
     case 8:
-    case 11:
-        situation_pair(d, cr::factor11_far, fallback);
-        return;
+    case 11: situation_pair(d, cr::factor11_far, fallback); return;
     case 15:
     case 16:
     case 20:
@@ -190,18 +173,10 @@ void decide(const Decider& d) {
     case 17:
     case 19:
     case 23:
-    case 24:
-        d.c(func_8010619C);
-        return;
-    case 18:
-        d.c(func_80106284);
-        return;
-    case 25:
-        d.c(func_8010638C);
-        return;
-    default:
-        fallback(d);
-        return;
+    case 24: d.c(func_8010619C); return;
+    case 18: d.c(func_80106284); return;
+    case 25: d.c(func_8010638C); return;
+    default: fallback(d); return;
     }
 }
 
@@ -230,8 +205,8 @@ void choose_attack(const Decider& d, bool rule_bit, float x) {
     if (!d.not_facing(d.s, d.o)) {
         s0 = scaled(d.f64(cr::attack_scale + 0x30), s0);
     }
-    std::int32_t s1 = rule_bit ? d.by_byte(cr::second_chances_rule, rating::level)
-                               : d.by_byte(cr::second_chances, rating::level);
+    std::int32_t s1 =
+        rule_bit ? d.by_byte(cr::second_chances_rule, rating::level) : d.by_byte(cr::second_chances, rating::level);
     if ((d.reaction() & 2) != 0) {
         s1 += 50;
     }
@@ -265,8 +240,8 @@ void choose_attack(const Decider& d, bool rule_bit, float x) {
 }
 
 void choose_attack_from(const Decider& d, bool rule_bit) {
-    const float f = rule_bit ? d.f32_by_byte(cr::attack_factors_rule, rating::b37)
-                             : d.f32_by_byte(cr::attack_factors, rating::b37);
+    const float f =
+        rule_bit ? d.f32_by_byte(cr::attack_factors_rule, rating::b37) : d.f32_by_byte(cr::attack_factors, rating::b37);
     choose_attack(d, rule_bit, f * static_cast<float>(d.skill()));
 }
 

@@ -4,8 +4,8 @@
 // section-5 data indexed by a rating byte are read at base + 2 * (signed byte), as the game does.
 #pragma once
 
-#include "ai_internal.h"
 #include "../helpers/play_math.h"
+#include "ai_internal.h"
 
 #include "tvn2/play/ai_deciders.h"
 
@@ -74,7 +74,9 @@ public:
     bool marked(std::int32_t m) const { return move_marked(rdram, moves(), m); }
 
     // Actor fields.
-    std::uint32_t slot_number(std::uint32_t p) const { return static_cast<std::uint32_t>(s16(p, slot_field::slot_number)); }
+    std::uint32_t slot_number(std::uint32_t p) const {
+        return static_cast<std::uint32_t>(s16(p, slot_field::slot_number));
+    }
     std::int16_t action(std::uint32_t p) const { return s16(p, slot_field::action); }
     std::uint16_t stance(std::uint32_t p) const { return u16(p, slot_field::state_flags); }
     bool in_use(std::uint32_t p) const { return s16(p, slot_field::in_use) != -1; }
@@ -120,7 +122,9 @@ public:
         const float d = call_f0(rdram, ctx, func_8013F880, a, b, out);
         return {d, static_cast<std::int32_t>(lw(rdram, out + 12))};
     }
-    float distance_to(std::uint32_t p) const { return call_f0(rdram, ctx, func_8013F880, self_point, p + slot_field::reference_point, 0); }
+    float distance_to(std::uint32_t p) const {
+        return call_f0(rdram, ctx, func_8013F880, self_point, p + slot_field::reference_point, 0);
+    }
     // The distance from the opponent's position copy to the corner of its ring quarter.
     float corner_distance() const {
         StackFrame frame(ctx, 0x20);
@@ -133,8 +137,8 @@ public:
     }
     // |a - b| brought once into [-2048, 2048].
     std::int32_t turn(std::int32_t a, std::int32_t b) const {
-        const auto d = static_cast<std::int32_t>(call(rdram, ctx, func_8013F67C, static_cast<std::uint32_t>(a),
-                                                      static_cast<std::uint32_t>(b)));
+        const auto d = static_cast<std::int32_t>(
+            call(rdram, ctx, func_8013F67C, static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b)));
         return d < 0 ? -d : d;
     }
 };
@@ -159,8 +163,8 @@ inline SplitList split_list(std::uint8_t* rdram, GuestContext* ctx, std::uint32_
     const MoveList& l = move_lists[list];
     StackFrame frame(ctx, 0x50);
     const std::uint32_t ready = frame.at(0x10), other = frame.at(0x30);
-    out.n_ready = static_cast<std::int32_t>(
-        call(rdram, ctx, func_8010A504, static_cast<std::uint32_t>(n), ready, other, l.entries + l.slot_size * (slot & 3u)));
+    out.n_ready = static_cast<std::int32_t>(call(rdram, ctx, func_8010A504, static_cast<std::uint32_t>(n), ready, other,
+                                                 l.entries + l.slot_size * (slot & 3u)));
     out.n_other = n - out.n_ready;
     for (std::int32_t i = 0; i < out.n_ready; ++i) {
         out.ready[i] = static_cast<std::int32_t>(lw(rdram, ready + 4u * static_cast<std::uint32_t>(i)));

@@ -81,8 +81,7 @@ bool partner_rules(const Decider& d) {
             (d.stance(d.s) & d.stance(d.o) & stance_bits) != 0) {
             return true;
         }
-        sb(d.rdram, d.r + field::command_flags,
-           static_cast<std::uint8_t>(flags & ~(partner_armed | partner_engaged)));
+        sb(d.rdram, d.r + field::command_flags, static_cast<std::uint8_t>(flags & ~(partner_armed | partner_engaged)));
         return false;
     }
     if ((flags & partner_armed) == 0) {
@@ -121,8 +120,7 @@ constexpr Routine mode4_routines[] = {
     {0x2000, func_80102970}, {0x4000, func_80102DCC}, {0x8000, func_8010325C},
 };
 
-template <std::size_t N>
-void run_routines(const Decider& d, const Routine (&routines)[N]) {
+template <std::size_t N> void run_routines(const Decider& d, const Routine (&routines)[N]) {
     for (const Routine& rt : routines) {
         if ((d.reaction() & rt.bit) != 0) {
             d.c(rt.fn);

@@ -190,7 +190,8 @@ void func_80106B9C(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if (opp_10 && (ss & 0x08) != 0 && !styled(d)) {
         const std::int16_t n = d.s16(d.o, sf::target_code);
-        const float to_point = d.f32(d.r + field::point_distances + 4u * static_cast<std::uint32_t>(static_cast<std::int32_t>(n)));
+        const float to_point =
+            d.f32(d.r + field::point_distances + 4u * static_cast<std::uint32_t>(static_cast<std::int32_t>(n)));
         if (d.f64(fr::reach_point) > static_cast<double>(to_point)) {
             d.set(67);
             return;

@@ -48,14 +48,10 @@ void list_decider(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t list, bo
 
 bool act_list3(const Decider& d, std::int32_t move) {
     switch (move) {
-    case 273:
-        return d.yes(func_8010A034);
-    case 256:
-        return d.yes(func_80105338);
-    case 278:
-        return d.yes(func_801054EC);
-    default:
-        return false;
+    case 273: return d.yes(func_8010A034);
+    case 256: return d.yes(func_80105338);
+    case 278: return d.yes(func_801054EC);
+    default: return false;
     }
 }
 
@@ -64,15 +60,10 @@ bool act_edge_list(const Decider& d, std::int32_t move, std::int32_t corner_move
         return d.yes(func_80105338);
     }
     switch (move) {
-    case 265:
-        return d.yes(func_80105950, 1);
-    case 266:
-        return d.yes(func_80105950, 0);
-    case 268:
-        d.set(46);
-        return true;
-    default:
-        return false;
+    case 265: return d.yes(func_80105950, 1);
+    case 266: return d.yes(func_80105950, 0);
+    case 268: d.set(46); return true;
+    default: return false;
     }
 }
 
@@ -108,29 +99,14 @@ void func_801096C0(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     switch (k) {
-    case 256:
-        d.result(d.yes(func_80105338) ? 1 : 0);
-        return;
-    case 273:
-        d.result(d.yes(func_8010A034) ? 1 : 0);
-        return;
-    case 275:
-        d.result((m & 0x04) != 0 && d.yes(func_8010A034) ? 1 : 0);
-        return;
-    case 257:
-        d.result((m & 0x04) != 0 && d.yes(func_80105338) ? 1 : 0);
-        return;
-    case 252:
-        done(d.not_facing(d.s, d.o) ? 2 : 111);
-        return;
-    case 254:
-        done(d.not_facing(d.s, d.o) ? 111 : 2);
-        return;
-    case 105:
-        done(5);
-        return;
-    default:
-        break;
+    case 256: d.result(d.yes(func_80105338) ? 1 : 0); return;
+    case 273: d.result(d.yes(func_8010A034) ? 1 : 0); return;
+    case 275: d.result((m & 0x04) != 0 && d.yes(func_8010A034) ? 1 : 0); return;
+    case 257: d.result((m & 0x04) != 0 && d.yes(func_80105338) ? 1 : 0); return;
+    case 252: done(d.not_facing(d.s, d.o) ? 2 : 111); return;
+    case 254: done(d.not_facing(d.s, d.o) ? 111 : 2); return;
+    case 105: done(5); return;
+    default: break;
     }
     if (far_than(d, km::d1)) {
         done(58);

@@ -30,14 +30,10 @@ std::int32_t pair_chance(const Decider& d) {
     const std::int16_t mine = d.s16(d.s, sf::in_use), theirs = d.s16(d.o, sf::in_use);
     if (mine == 1) {
         switch (theirs) {
-        case 6:
-            return 150;
-        case 268:
-            return 100;
-        case 5:
-            return 250;
-        default:
-            return 25;
+        case 6: return 150;
+        case 268: return 100;
+        case 5: return 250;
+        default: return 25;
         }
     }
     if (mine == 3 || mine == 5) {
@@ -70,16 +66,11 @@ void reply_59(const Decider& d) {
 
 bool carry_out_offer(const Decider& d, std::int32_t id) {
     switch (id) {
-    case 269:
-        return d.yes(func_80108FB4, 1);
-    case 270:
-        return d.yes(func_80108FB4, 0);
-    case 274:
-        return d.yes(func_80108FB4, 2);
-    case 261:
-        return d.yes(func_80105338);
-    default:
-        return false;
+    case 269: return d.yes(func_80108FB4, 1);
+    case 270: return d.yes(func_80108FB4, 0);
+    case 274: return d.yes(func_80108FB4, 2);
+    case 261: return d.yes(func_80105338);
+    default: return false;
     }
 }
 
@@ -163,17 +154,10 @@ void func_80107D70(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     switch (km) {
-    case 262:
-        d.result((m & 0x04) != 0 && d.yes(func_80105338) ? 1 : 0);
-        return;
-    case 274:
-        d.result(d.yes(func_80108FB4, 2) ? 1 : 0);
-        return;
-    case 261:
-        d.result(d.yes(func_80105338) ? 1 : 0);
-        return;
-    default:
-        break;
+    case 262: d.result((m & 0x04) != 0 && d.yes(func_80105338) ? 1 : 0); return;
+    case 274: d.result(d.yes(func_80108FB4, 2) ? 1 : 0); return;
+    case 261: d.result(d.yes(func_80105338) ? 1 : 0); return;
+    default: break;
     }
     if (d.ground() > d.reach()) {
         d.set(58);
@@ -193,7 +177,7 @@ void func_80107D70(std::uint8_t* rdram, GuestContext* ctx) {
         d.result(0);
         return;
     }
-    static constexpr std::int32_t arguments[][2] = {{236, 92}, {238, 93}, {240, 94},  {242, 95},
+    static constexpr std::int32_t arguments[][2] = {{236, 92},  {238, 93},  {240, 94},  {242, 95},
                                                     {244, 107}, {246, 108}, {248, 109}, {250, 110}};
     for (const auto& e : arguments) {
         if (e[0] != km) {
@@ -201,7 +185,8 @@ void func_80107D70(std::uint8_t* rdram, GuestContext* ctx) {
         }
         if (km == special_entry) {
             const std::int16_t x = d.s16(of::side_selection + side_table_size * d.self_slot());
-            if (d.s16(move_animation_base_table + 2u * static_cast<std::uint32_t>(static_cast<std::int32_t>(x))) == special_value &&
+            if (d.s16(move_animation_base_table + 2u * static_cast<std::uint32_t>(static_cast<std::int32_t>(x))) ==
+                    special_value &&
                 d.self_meter() < 70) {
                 d.result(0);
                 return;
@@ -224,17 +209,10 @@ void func_80108118(std::uint8_t* rdram, GuestContext* ctx) {
     std::int32_t p = d.chance(400) ? d.s8(byte) : d.draw() % 4;
     if (d.bit16(d.s, sf::state_flags, 0x60) && p == 2) {
         switch (d.draw() % 3) {
-        case 0:
-            p = 0;
-            break;
-        case 1:
-            p = 1;
-            break;
-        case 2:
-            p = 3;
-            break;
-        default:
-            break;
+        case 0: p = 0; break;
+        case 1: p = 1; break;
+        case 2: p = 3; break;
+        default: break;
         }
     }
     const std::uint32_t slot = d.self_slot();
@@ -268,20 +246,11 @@ void func_80108118(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     switch (p) {
-    case 1:
-        d.c(func_80108AC0, slot);
-        break;
-    case 2:
-        d.c(func_80108CB0, slot);
-        break;
-    case 3:
-        d.c(func_80108EAC);
-        break;
-    case 0:
-        d.c(func_801088F8, slot);
-        break;
-    default:
-        break;
+    case 1: d.c(func_80108AC0, slot); break;
+    case 2: d.c(func_80108CB0, slot); break;
+    case 3: d.c(func_80108EAC); break;
+    case 0: d.c(func_801088F8, slot); break;
+    default: break;
     }
 }
 
@@ -298,8 +267,7 @@ void func_80108478(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     const std::uint16_t hf = d.u16(d.s, handler_flags);
-    const bool at_once = (d.opp26() < 30 && (hf & 0x02) != 0) || (hf & 0x04) != 0 ||
-                         d.s32(d.r, field::command) == 129;
+    const bool at_once = (d.opp26() < 30 && (hf & 0x02) != 0) || (hf & 0x04) != 0 || d.s32(d.r, field::command) == 129;
     if (!at_once) {
         const bool setting = d.u8(time_limit_code) == 1;
         const std::int32_t minutes = d.s32(match::match_clock);
@@ -386,9 +354,7 @@ void func_801088F8(std::uint8_t* rdram, GuestContext* ctx) {
         d.set(87);
         d.result(1);
         return;
-    default:
-        d.result(0);
-        return;
+    default: d.result(0); return;
     }
 }
 
@@ -526,8 +492,8 @@ void func_80109084(std::uint8_t* rdram, GuestContext* ctx) {
         d.set(60);
         return;
     }
-    const bool pass = d.bit8(d.s, sf::meter_state, 0x04) || d.opp_state() < 81 ||
-                      !d.chance(d.by_byte(of::s16_chances, rating::b39));
+    const bool pass =
+        d.bit8(d.s, sf::meter_state, 0x04) || d.opp_state() < 81 || !d.chance(d.by_byte(of::s16_chances, rating::b39));
     if (!pass) {
         reply_59(d);
     } else if (d.situation() == 20 && d.f64(of::s16_d0) < static_cast<double>(d.ground())) {
@@ -579,16 +545,9 @@ void func_80109354(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::uint32_t slot = d.self_slot();
     switch (p) {
-    case 0:
-        d.c(func_80109B08, slot);
-        break;
-    case 1:
-        d.c(func_80109CF0, slot);
-        break;
-    case 2:
-        d.c(func_80109E48, slot);
-        break;
-    default:
-        break;
+    case 0: d.c(func_80109B08, slot); break;
+    case 1: d.c(func_80109CF0, slot); break;
+    case 2: d.c(func_80109E48, slot); break;
+    default: break;
     }
 }

@@ -14,8 +14,8 @@ namespace pt = tvn2::play::ai::partners;
 
 namespace {
 
-constexpr std::uint32_t pair_byte = 0x2B8;   // ActorSlot u8, bits 0-1
-constexpr std::uint32_t move_index = 0x2E8;  // ActorSlot s16
+constexpr std::uint32_t pair_byte = 0x2B8;  // ActorSlot u8, bits 0-1
+constexpr std::uint32_t move_index = 0x2E8; // ActorSlot s16
 constexpr std::uint32_t joint_z = sf::reference_point + 8;
 
 std::uint32_t actor_at(const Decider& d, std::uint32_t k) {
@@ -140,8 +140,7 @@ void func_801035DC(std::uint8_t* rdram, GuestContext* ctx) {
             if (!d.in_use(p) || d.slot_number(p) == d.slot_number(s) || d.slot_number(p) == d.slot_number(o)) {
                 continue;
             }
-            if (d.bit16(p, sf::result_flags, 0x01) ||
-                static_cast<double>(d.distance_to(p)) < d.f64(pt::step_back)) {
+            if (d.bit16(p, sf::result_flags, 0x01) || static_cast<double>(d.distance_to(p)) < d.f64(pt::step_back)) {
                 accept(d);
                 return;
             }
@@ -461,8 +460,8 @@ void func_801042A4(std::uint8_t* rdram, GuestContext* ctx) {
                 h();
             }
         } else {
-            const bool corner = (rf & 0x2000) != 0 && d.s16(o, sf::ring_quarter) == 0 &&
-                                d.f32(self_point + 8) < d.f32(t, joint_z);
+            const bool corner =
+                (rf & 0x2000) != 0 && d.s16(o, sf::ring_quarter) == 0 && d.f32(self_point + 8) < d.f32(t, joint_z);
             if ((rf & 0x8401) == 0 && !corner) {
                 set_one(d, d.chance(650) ? 49 : 51);
             } else if (ground <= d.f64(pt::partner)) {

@@ -86,7 +86,8 @@ void func_80104F7C(std::uint8_t* rdram, GuestContext* ctx) {
         d.result(0);
         return;
     }
-    const std::uint32_t rec = re::clock_records + 3u * static_cast<std::uint32_t>(static_cast<std::int32_t>(d.s8(rating::b38))) +
+    const std::uint32_t rec = re::clock_records +
+                              3u * static_cast<std::uint32_t>(static_cast<std::int32_t>(d.s8(rating::b38))) +
                               (d.rule(0x100) ? 0x10u : 0u);
     const std::uint32_t clock = stance_clocks + 3u * d.self_slot();
     const std::int32_t e = (d.u8(clock) - d.u8(rec)) * 60 + d.u8(clock + 1) - d.u8(rec + 1);
@@ -102,7 +103,8 @@ void func_80104F7C(std::uint8_t* rdram, GuestContext* ctx) {
 void func_801052C0(std::uint8_t* rdram, GuestContext* ctx) {
     const Decider d(rdram, ctx);
     const bool low = d.opp26() < 100;
-    const std::uint32_t byte = d.situation() == 15 ? (low ? rating::b31 : rating::b30) : (low ? rating::b26 : rating::b25);
+    const std::uint32_t byte =
+        d.situation() == 15 ? (low ? rating::b31 : rating::b30) : (low ? rating::b26 : rating::b25);
     d.result(d.s8(byte) == 2 ? 1 : 0);
 }
 
@@ -180,7 +182,8 @@ void func_801055CC(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     const std::uint32_t off = 4u * (sector & 1u);
-    const double v = static_cast<double>(call_f12(rdram, ctx, func_8013F4B4, d.f32(self_point + off) - d.f32(opponent_point + off)));
+    const double v =
+        static_cast<double>(call_f12(rdram, ctx, func_8013F4B4, d.f32(self_point + off) - d.f32(opponent_point + off)));
     const std::uint32_t caps = capabilities(d);
     const double state = static_cast<double>(d.opp_state());
     auto edge = [&](std::uint32_t k) {
@@ -255,12 +258,8 @@ void func_80105950(std::uint8_t* rdram, GuestContext* ctx) {
         d.result(1);
     };
     switch (variant) {
-    case 1:
-        corner(0x0200, 265, 72);
-        return;
-    case 0:
-        corner(0x0400, 266, 73);
-        return;
+    case 1: corner(0x0200, 265, 72); return;
+    case 0: corner(0x0400, 266, 73); return;
     case 2:
         if ((caps & 0x0800) != 0) {
             d.set(74);
@@ -269,9 +268,7 @@ void func_80105950(std::uint8_t* rdram, GuestContext* ctx) {
         }
         d.result(0);
         return;
-    default:
-        d.result(0);
-        return;
+    default: d.result(0); return;
     }
 }
 
@@ -288,8 +285,9 @@ void func_80107498(std::uint8_t* rdram, GuestContext* ctx) {
     if (e > reach && d.f64(re::facing_limit) > e) {
         if (out != 0) {
             sw(rdram, out, side);
-            sw(rdram, out + 4, static_cast<std::uint32_t>(static_cast<std::int32_t>(
-                                   static_cast<std::int8_t>(trunc_s32((e - base) / static_cast<double>(v))))));
+            sw(rdram, out + 4,
+               static_cast<std::uint32_t>(static_cast<std::int32_t>(
+                   static_cast<std::int8_t>(trunc_s32((e - base) / static_cast<double>(v))))));
         }
         d.result(1);
         return;
@@ -329,8 +327,9 @@ void func_801075B4(std::uint8_t* rdram, GuestContext* ctx) {
     if (d.f64(re::run_reach) + static_cast<double>(w) > static_cast<double>(m.distance)) {
         if (out != 0) {
             sw(rdram, out, side);
-            sw(rdram, out + 4, static_cast<std::uint32_t>(trunc_s32(
-                                   (static_cast<double>(e) - d.f64(re::run_step)) / static_cast<double>(v))));
+            sw(rdram, out + 4,
+               static_cast<std::uint32_t>(
+                   trunc_s32((static_cast<double>(e) - d.f64(re::run_step)) / static_cast<double>(v))));
         }
         d.result(1);
         return;

@@ -73,20 +73,11 @@ void func_8010DB94(std::uint8_t* rdram, GuestContext* ctx) {
     const double x = static_cast<double>(lwf(rdram, p)), z = static_cast<double>(lwf(rdram, p + 8));
     const double far = ldf(rdram, rp::far_side), near = ldf(rdram, rp::near_side);
     switch (reg32(ctx->r4)) {
-    case 0:
-        set_fpr_f32(ctx, 0, static_cast<float>(far - z));
-        break;
-    case 1:
-        set_fpr_f32(ctx, 0, static_cast<float>(far - x));
-        break;
-    case 2:
-        set_fpr_f32(ctx, 0, static_cast<float>(near + z));
-        break;
-    case 3:
-        set_fpr_f32(ctx, 0, static_cast<float>(near + x));
-        break;
-    default:
-        break;
+    case 0: set_fpr_f32(ctx, 0, static_cast<float>(far - z)); break;
+    case 1: set_fpr_f32(ctx, 0, static_cast<float>(far - x)); break;
+    case 2: set_fpr_f32(ctx, 0, static_cast<float>(near + z)); break;
+    case 3: set_fpr_f32(ctx, 0, static_cast<float>(near + x)); break;
+    default: break;
     }
 }
 

@@ -18,7 +18,7 @@ namespace {
 // (s16) truncate(side chance by b38 * class factor), in single precision.
 std::int32_t side_chance(const Decider& d, std::uint32_t chances, std::uint32_t factors) {
     const float f = lwf(d.rdram, factors + 4u * static_cast<std::uint32_t>(static_cast<std::int32_t>(
-                                                     d.s8(d.definition(d.s), df::class_index))));
+                                                    d.s8(d.definition(d.s), df::class_index))));
     return static_cast<std::int16_t>(trunc_s32(static_cast<float>(d.by_byte(chances, rating::b38)) * f));
 }
 

@@ -107,8 +107,7 @@ void func_80105DD0(std::uint8_t* rdram, GuestContext* ctx) {
     if (!d.chance(c)) {
         return;
     }
-    const std::uint32_t t =
-        styled(d) || d.bit8(d.o, sf::carrying, 1) ? st::s8_chances_styled : st::s8_chances;
+    const std::uint32_t t = styled(d) || d.bit8(d.o, sf::carrying, 1) ? st::s8_chances_styled : st::s8_chances;
     d.set(d.chance(d.by_byte(t, rating::b35)) ? 57 : 56);
 }
 

@@ -42,8 +42,7 @@ bool help_ally(const Decider& d) {
     const std::uint32_t f = d.u32(match_rule_word);
     const std::uint16_t shared = d.stance(d.s) & d.stance(d.o) & 0x78;
     if ((f & 0x300) != 0) {
-        const std::uint32_t a =
-            (f & 0x200) != 0 ? d.slot_number(d.u32(second_actor)) : (d.slot_number(d.s) ^ 2u);
+        const std::uint32_t a = (f & 0x200) != 0 ? d.slot_number(d.u32(second_actor)) : (d.slot_number(d.s) ^ 2u);
         const std::uint32_t p = actor(d, a);
         if (!plain_style(d, p) || !d.in_use(p) || !d.bit16(p, sf::state_flags, 0x08) ||
             d.u16(p, sf::action) != ally_action || !d.bit32(p, actor_flag_word, 0x04) || both_styled(d, p)) {
@@ -64,9 +63,8 @@ bool help_ally(const Decider& d) {
     }
     for (std::uint32_t i = 0; i < 4; ++i) {
         const std::uint32_t p = actor(d, i);
-        if (both_styled(d, p) || !plain_style(d, p) || !d.in_use(p) || p == d.s ||
-            d.bit16(p, sf::state_flags, 0x01) || d.u16(p, sf::action) != ally_action ||
-            !d.bit32(p, actor_flag_word, 0x04)) {
+        if (both_styled(d, p) || !plain_style(d, p) || !d.in_use(p) || p == d.s || d.bit16(p, sf::state_flags, 0x01) ||
+            d.u16(p, sf::action) != ally_action || !d.bit32(p, actor_flag_word, 0x04)) {
             continue;
         }
         if (d.u32(p, sf::faced) == d.u32(d.s, sf::faced)) {
@@ -250,9 +248,7 @@ void func_800FEAA0(std::uint8_t* rdram, GuestContext* ctx) {
         c1 = (k ? c1 + 200 : c1) / 2;
         c2 = c2 / 2;
         break;
-    default:
-        c1 = (k ? c1 + 200 : c1) / 2;
-        break;
+    default: c1 = (k ? c1 + 200 : c1) / 2; break;
     }
     if (d.chance(c1)) {
         if (d.chance(300) && d.yes(func_80105950, 2)) {

@@ -300,9 +300,7 @@ void func_800FF168(std::uint8_t* rdram, GuestContext* ctx) {
         c1 = (k ? c1 + 200 : c1) / 2;
         c2 = c2 / 2;
         break;
-    default:
-        c1 = (k ? c1 + 200 : c1) / 2;
-        break;
+    default: c1 = (k ? c1 + 200 : c1) / 2; break;
     }
     if (d.chance(c1)) {
         if (d.chance(500)) {
@@ -375,11 +373,8 @@ void func_800FF798(std::uint8_t* rdram, GuestContext* ctx) {
         low_attack(d, s, c);
         return;
     case 26:
-    case 27:
-        d.c(func_80106B9C);
-        return;
-    default:
-        break;
+    case 27: d.c(func_80106B9C); return;
+    default: break;
     }
     const std::int8_t b38 = d.s8(rating::b38);
     if ((b38 == 2 || b38 == 3) && d.chance(200) && !recent_36_or_37(d)) {

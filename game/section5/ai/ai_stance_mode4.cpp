@@ -123,9 +123,7 @@ void func_80101334(std::uint8_t* rdram, GuestContext* ctx) {
         }
         break;
     case 26:
-    case 27:
-        d.c(func_80106B9C);
-        return;
+    case 27: d.c(func_80106B9C); return;
     default:
         if ((c == 16 || c == 20) && k) {
             c1 += 200;
@@ -211,21 +209,13 @@ void func_80101A68(std::uint8_t* rdram, GuestContext* ctx) {
         }
         switch (d.situation()) {
         case 8:
-        case 11:
-            d.set(d.chance(350) && active(d) ? 36 : 7);
-            break;
+        case 11: d.set(d.chance(350) && active(d) ? 36 : 7); break;
         case 15:
         case 16:
-        case 20:
-            d.set(133);
-            break;
+        case 20: d.set(133); break;
         case 17:
-        case 18:
-            d.set(6);
-            break;
-        default:
-            d.set(chance_by(d, st::near_chances, rating::b37) ? 6 : 133);
-            break;
+        case 18: d.set(6); break;
+        default: d.set(chance_by(d, st::near_chances, rating::b37) ? 6 : 133); break;
         }
         return;
     }
@@ -322,9 +312,7 @@ void func_80101CAC(std::uint8_t* rdram, GuestContext* ctx) {
             d.set(1);
         }
         return;
-    case 27:
-        d.c(func_80106B9C);
-        return;
+    case 27: d.c(func_80106B9C); return;
     default:
         if (d.chance(200)) {
             choice();
@@ -378,15 +366,10 @@ void func_8010232C(std::uint8_t* rdram, GuestContext* ctx) {
         d.set(39);
         return;
     case 16:
-    case 20:
-        x = 1000;
-        break;
+    case 20: x = 1000; break;
     case 26:
-    case 27:
-        d.c(func_80106B9C);
-        return;
-    default:
-        break;
+    case 27: d.c(func_80106B9C); return;
+    default: break;
     }
     if (d.chance(x)) {
         const std::uint16_t os = d.stance(d.o);
@@ -470,8 +453,7 @@ void func_80102970(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     const std::uint16_t os = d.stance(d.o);
-    if (d.near_distance() < d.f64(m4::middle_near) && (os & 0x01) == 0 &&
-        chance_by(d, st::near_chances, rating::b37)) {
+    if (d.near_distance() < d.f64(m4::middle_near) && (os & 0x01) == 0 && chance_by(d, st::near_chances, rating::b37)) {
         if (chance_by(d, st::level_chances, rating::level) && (os & 0x04) == 0) {
             d.set(d.chance(500) ? 12 : 6);
             return;

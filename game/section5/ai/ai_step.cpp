@@ -49,7 +49,8 @@ std::int32_t history_count(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t
 }
 
 void pick_when_idle(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t list = static_cast<std::int8_t>(lbu(rdram, ai::rating::b39)) == 2 ? pick_list_two : pick_list_other;
+    const std::uint32_t list =
+        static_cast<std::int8_t>(lbu(rdram, ai::rating::b39)) == 2 ? pick_list_two : pick_list_other;
     call(rdram, ctx, func_8010D590, list);
 }
 
@@ -177,7 +178,8 @@ void func_800FBFA0(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, r + field::level, static_cast<std::uint32_t>(level));
     std::uint32_t skill = 0;
     if ((lw(rdram, match_rule_word) & 0x1000u) != 0) {
-        skill = lw(rdram, skill_by_option + 20u * lbu(rdram, tvn2::fesave::option_bytes) + 4u * static_cast<std::uint32_t>(level));
+        skill = lw(rdram, skill_by_option + 20u * lbu(rdram, tvn2::fesave::option_bytes) +
+                              4u * static_cast<std::uint32_t>(level));
     } else {
         skill = lw(rdram, skill_by_level + 4u * static_cast<std::uint32_t>(level));
         if (level == 3) {

@@ -47,8 +47,9 @@ public:
             }
         }
         spread = spread < 1 ? 1 : spread;
-        put_timer(base - spread + static_cast<std::int32_t>(static_cast<std::uint32_t>(draw()) %
-                                                               static_cast<std::uint32_t>(2 * spread)));
+        put_timer(
+            base - spread +
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(draw()) % static_cast<std::uint32_t>(2 * spread)));
     }
 
     void hold(std::uint16_t b) const { sh(rdram, r + field::buttons_held, b); }
@@ -85,7 +86,8 @@ public:
     }
     // The side value of move m in the self slot's side table.
     std::int16_t side_value(std::int32_t m) const {
-        const std::uint32_t v = u16(move_animation_index_table + side_table_size * self_slot() + 2u * static_cast<std::uint32_t>(m));
+        const std::uint32_t v =
+            u16(move_animation_index_table + side_table_size * self_slot() + 2u * static_cast<std::uint32_t>(m));
         return s16(move_animation_base_table + 2u * v);
     }
     float reach_of(std::int32_t k) const { return f32(record120(), 8u * static_cast<std::uint32_t>(k)); }

@@ -51,7 +51,8 @@ void centre_at_origin(const Handler& h) {
     swf(h.rdram, press_data::centre_z, 0.0f);
 }
 std::uint16_t drag_buttons(const Handler& h) {
-    return static_cast<std::uint16_t>(pad::c_left | h.direction_button(h.direction(opponent_point, ai::press_data::centre_x)));
+    return static_cast<std::uint16_t>(pad::c_left |
+                                      h.direction_button(h.direction(opponent_point, ai::press_data::centre_x)));
 }
 
 // The drag's phase-0 test: true to drag, false to resume.

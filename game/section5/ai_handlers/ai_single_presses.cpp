@@ -13,7 +13,6 @@ using namespace tvn2::play::ai;
 namespace sf = tvn2::play::slot_field;
 namespace sp = tvn2::play::ai::single_press;
 
-
 // Commands 59 and 60: a stick push on the first step (59: a random one, unless the meter state
 // has bit 1 or 2 or the rating byte 0x80175B52 is 2; 60: up, only with meter state bit 1), then a
 // wait in situation 48 while the opponent keeps its action, for at most 60 steps under 60.

@@ -63,8 +63,7 @@ struct Cycle : Handler {
 void Cycle::decide_flagged() const {
     const std::uint32_t w = specials();
     if (f(0x2)) {
-        if (((w & 0xC0000u) == 0x80000u && !f(0x780)) ||
-            ((w & 0xC0000u) == 0xC0000u && chance(200) && !f(0x780))) {
+        if (((w & 0xC0000u) == 0x80000u && !f(0x780)) || ((w & 0xC0000u) == 0xC0000u && chance(200) && !f(0x780))) {
             press_l_now();
             return;
         }
@@ -141,7 +140,8 @@ void Cycle::decide_other() const {
                 }
                 const auto k = static_cast<std::int32_t>(c(func_8011361C));
                 if (k != -1) {
-                    prepare(static_cast<std::uint16_t>(u16(side_buttons + 2u * (static_cast<std::uint32_t>(k) & 3u)) | pad::c_down));
+                    prepare(static_cast<std::uint16_t>(u16(side_buttons + 2u * (static_cast<std::uint32_t>(k) & 3u)) |
+                                                       pad::c_down));
                     set(130);
                     return;
                 }

@@ -110,8 +110,8 @@ void edge_walk(const Handler& h, const EdgeWalkData& w, bool facing) {
             h.end();
             return;
         }
-        const std::int32_t s =
-            static_cast<std::int32_t>(h.c(func_8013F580, static_cast<std::uint32_t>(h.measure(opponent_point, self_point).heading)));
+        const std::int32_t s = static_cast<std::int32_t>(
+            h.c(func_8013F580, static_cast<std::uint32_t>(h.measure(opponent_point, self_point).heading)));
         sw(h.rdram, w.selector, static_cast<std::uint32_t>(s));
         if (h.room(opponent_point, s, w.k0, w.k1) > h.f64(w.room_limit)) {
             h.put_timer(0);
@@ -270,7 +270,8 @@ void func_8010FBF8(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     }
     case 1:
-        range_strike(h, {2, strike_data::prepared_close, strike_data::prepared_reach, strike_data::reach_prepared, true});
+        range_strike(h,
+                     {2, strike_data::prepared_close, strike_data::prepared_reach, strike_data::reach_prepared, true});
         break;
     default: break;
     }
@@ -401,7 +402,9 @@ void func_8011EBA4(std::uint8_t* rdram, GuestContext* ctx) {
     }
     case 1: follow(h, true); break;
     case 2: follow(h, false); break;
-    case 3: range_strike(h, {3, strike_data::listed_close, strike_data::listed_reach, strike_data::reach_listed}); break;
+    case 3:
+        range_strike(h, {3, strike_data::listed_close, strike_data::listed_reach, strike_data::reach_listed});
+        break;
     default: break;
     }
 }

@@ -13,7 +13,6 @@ using namespace tvn2::play;
 using namespace tvn2::play::ai;
 namespace sf = tvn2::play::slot_field;
 
-
 // Retreat with a run: C-down and the retreat direction on the first step; in situation 2 a count
 // of 8-15 steps, after which all four directions are pressed and command 132 takes over, as it
 // does from situation 4.

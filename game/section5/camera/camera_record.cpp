@@ -7,9 +7,9 @@
 // bits of a mask or records through the accessors. The match flow's camera masks are reached
 // through the function lookup; this section's cameras and the engine's routines are called
 // directly.
+#include "tvn2/play/camera_record.h"
 #include "../helpers/play_math.h"
 #include "tvn2/engine.h"
-#include "tvn2/play/camera_record.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/play_mode.h"
 #include "tvn2/play/screen.h"
@@ -54,8 +54,7 @@ void ease_roll(std::uint8_t* rdram, GuestContext* ctx) {
 
 } // namespace
 
-void tvn2::play::camera::ease_and_output(std::uint8_t* rdram, const float goals[6], bool cut,
-                                         std::uint32_t factors) {
+void tvn2::play::camera::ease_and_output(std::uint8_t* rdram, const float goals[6], bool cut, std::uint32_t factors) {
     for (std::uint32_t j = 0; j < 6; ++j) {
         const float q = goals[j];
         float c = q;
@@ -93,7 +92,8 @@ void func_800F0054(std::uint8_t* rdram, GuestContext* ctx) {
     set_stack_arg(rdram, ctx, 5, lw(rdram, record + field::target));
     set_stack_arg(rdram, ctx, 6, lw(rdram, record + field::target + 4));
     set_stack_arg(rdram, ctx, 7, lw(rdram, record + field::target + 8));
-    call(rdram, ctx, func_8000E3AC, view, bits_of(roll), lw(rdram, record + field::eye), lw(rdram, record + field::eye + 4));
+    call(rdram, ctx, func_8000E3AC, view, bits_of(roll), lw(rdram, record + field::eye),
+         lw(rdram, record + field::eye + 4));
     call(rdram, ctx, func_800205CC);
     if (s == 0) {
         set_fpr_f32(ctx, 12, -1.0f);
@@ -124,7 +124,9 @@ void func_800F0054(std::uint8_t* rdram, GuestContext* ctx) {
         call(rdram, ctx, func_80022754);
         call(rdram, ctx, func_8001E93C);
     }
-    call(rdram, ctx, func_800172BC, static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(lhu(rdram, match_decided_flag) | s))));
+    call(rdram, ctx, func_800172BC,
+         static_cast<std::uint32_t>(
+             static_cast<std::int32_t>(static_cast<std::int16_t>(lhu(rdram, match_decided_flag) | s))));
     call(rdram, ctx, func_800025D8);
     call(rdram, ctx, func_80002700, 1);
     call(rdram, ctx, func_800EC684, s);
@@ -157,7 +159,8 @@ void func_800F04B0(std::uint8_t* rdram, GuestContext* ctx) {
     sh(rdram, record + field::track_id, static_cast<std::uint16_t>(id));
     std::int16_t track = -1;
     if (id >= 0) {
-        const std::uint32_t v = call(rdram, ctx, func_80009F44, static_cast<std::uint32_t>(static_cast<std::int32_t>(id)));
+        const std::uint32_t v =
+            call(rdram, ctx, func_80009F44, static_cast<std::uint32_t>(static_cast<std::int32_t>(id)));
         if ((v & 0xFFE0u) == 0) {
             track = static_cast<std::int16_t>(v + 19);
         }
@@ -187,7 +190,8 @@ void func_800F0528(std::uint8_t* rdram, GuestContext* ctx) {
     if ((r & 0x3F) == 33) {
         const std::int32_t p = static_cast<std::int8_t>(static_cast<std::uint32_t>(r) >> 8) - 1;
         call(rdram, ctx, func_800E8948, static_cast<std::uint32_t>(p),
-             static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, character_words + 2u * static_cast<std::uint32_t>(p)))));
+             static_cast<std::uint32_t>(
+                 static_cast<std::int32_t>(lh(rdram, character_words + 2u * static_cast<std::uint32_t>(p)))));
     }
     for (std::uint32_t i = 0; i < 4; ++i) {
         sh(rdram, list + 2 * i, static_cast<std::uint16_t>(i));
@@ -240,7 +244,8 @@ void func_800F0528(std::uint8_t* rdram, GuestContext* ctx) {
                 sh(rdram, request, static_cast<std::uint16_t>(now | 0x40));
             }
             call(rdram, ctx, func_800F270C,
-                 static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(lhu(rdram, request)))), list);
+                 static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(lhu(rdram, request)))),
+                 list);
             sh(rdram, request, 0);
             sh(rdram, sequence_ran, 1);
         } else {

@@ -74,7 +74,7 @@ struct Wanted {
 
 Wanted wanted_from(GuestContext* ctx) {
     return {bits_to_f32(ctx->r19), bits_to_f32(ctx->r30), fpr_f32(ctx, 30),
-            fpr_f32(ctx, 24), fpr_f32(ctx, 22), fpr_f32(ctx, 26)};
+            fpr_f32(ctx, 24),      fpr_f32(ctx, 22),      fpr_f32(ctx, 26)};
 }
 void wanted_to(GuestContext* ctx, const Wanted& w) {
     ctx->r19 = f32_to_bits(w.tx);
@@ -366,11 +366,10 @@ void func_800F11A4(std::uint8_t* rdram, GuestContext* ctx) {
         w.ex = w.tx;
         w.ey = 40.0f * g + 300.0f;
         w.ez = w.tz + 350.0f + 80.0f * g;
-        const bool deep =
-            (lwf(rdram, model(static_cast<std::uint32_t>(e0)) + model_field::height_offset) == 0.0f &&
-             static_cast<double>(z0) >= k(rdram, 0xA30)) ||
-            (lwf(rdram, model(static_cast<std::uint32_t>(e1)) + model_field::height_offset) == 0.0f &&
-             static_cast<double>(z1) >= k(rdram, 0xA38));
+        const bool deep = (lwf(rdram, model(static_cast<std::uint32_t>(e0)) + model_field::height_offset) == 0.0f &&
+                           static_cast<double>(z0) >= k(rdram, 0xA30)) ||
+                          (lwf(rdram, model(static_cast<std::uint32_t>(e1)) + model_field::height_offset) == 0.0f &&
+                           static_cast<double>(z1) >= k(rdram, 0xA38));
         if (deep && (static_cast<double>(z0) <= k(rdram, 0xA40) || static_cast<double>(z1) <= k(rdram, 0xA40))) {
             w.tz = static_cast<float>(k(rdram, 0xA48) * static_cast<double>(w.tz + 50.0f));
             w.ey = w.ey + 200.0f;

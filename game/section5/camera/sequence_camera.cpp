@@ -166,7 +166,8 @@ void sequence_body(std::uint8_t* rdram, GuestContext* ctx, float ac) {
             h = h + height_offset(rdram, p);
             break;
         case 34: {
-            const float a = static_cast<float>(k(rdram, 0xB80) * (k(rdram, 0xB78) - static_cast<double>(facing(rdram, p))));
+            const float a =
+                static_cast<float>(k(rdram, 0xB80) * (k(rdram, 0xB78) - static_cast<double>(facing(rdram, p))));
             swf(rdram, sq::angle, reduce(a, k(rdram, 0xB88), k(rdram, 0xB90)));
             sy = sy + 40.0f;
             break;

@@ -240,7 +240,8 @@ void func_80141248(std::uint8_t* rdram, GuestContext* /*ctx*/) {
         // The pose array pointer is a guest word (0 before a participant's pose is built): a
         // pointer whose 20 entries are not all in guest memory gets no pose, the points still do.
         const std::uint32_t pose = lw(rdram, s + sf::pose_array);
-        const bool posed = pose != 0 && (pose & 3u) == 0 && guestos::guest_range_ok(guestos::sign_extend_addr(pose), 16u * 20u);
+        const bool posed =
+            pose != 0 && (pose & 3u) == 0 && guestos::guest_range_ok(guestos::sign_extend_addr(pose), 16u * 20u);
         for (std::uint32_t j = 1; j < 20; ++j) {
             const std::uint32_t bone = skeletons + skeleton_size * k + skeleton_joint_size * j;
             const std::uint32_t point = joint_point(s, j);

@@ -369,8 +369,7 @@ void func_8015134C(std::uint8_t* rdram, GuestContext* ctx) {
         mark();
         if (call(rdram, ctx, func_80146C28, p, 0) != 0) {
             set_animation(rdram, ctx, p, (lhu(rdram, p + sf::state_flags) & 0x40u) != 0 ? 8251 : 7773, 2);
-            if (lbu(rdram, lw(rdram, p + sf::profile) + 6) != 0 &&
-                call(rdram, ctx, func_80126050, p, 0, 11) != 0) {
+            if (lbu(rdram, lw(rdram, p + sf::profile) + 6) != 0 && call(rdram, ctx, func_80126050, p, 0, 11) != 0) {
                 call(rdram, ctx, func_801505D8, p, 1);
             }
             sh(rdram, p + sf::phase, 2);

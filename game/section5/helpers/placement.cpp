@@ -159,13 +159,15 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
         r.frames = 8;
         const bool early = h16(a, sf::phase) < 2;
         const std::int32_t k = early ? b_quarter() : b_side();
-        rotate_about(r, f32(bj), f32(bj + 8), 0.0f, 80.0f, side_entry(rdram, early ? side_heading_table_b : side_heading_table_c, k));
+        rotate_about(r, f32(bj), f32(bj + 8), 0.0f, 80.0f,
+                     side_entry(rdram, early ? side_heading_table_b : side_heading_table_c, k));
         r.heading = side_entry(rdram, early ? ring_side_headings : side_heading_table_a, k);
         break;
     }
     case 163: {
         r.frames = 6;
-        const auto c = static_cast<std::int8_t>(lbu(rdram, readable_descriptor(lw(rdram, b + move_descriptor_field)) + 0x17));
+        const auto c =
+            static_cast<std::int8_t>(lbu(rdram, readable_descriptor(lw(rdram, b + move_descriptor_field)) + 0x17));
         const float bx = f32(b + sf::position), bz = f32(b + sf::position + 8);
         if (c == 1) {
             rotate_about(r, bx, bz, 33.0f, 52.0f, b_hd());
@@ -226,8 +228,8 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
         break;
     case 121:
         r.frames = 6;
-        r.heading =
-            side_entry(rdram, (lw(rdram, a + sf::hit_animation) & 0x800000u) != 0 ? ring_side_headings : side_heading_table_b, s);
+        r.heading = side_entry(
+            rdram, (lw(rdram, a + sf::hit_animation) & 0x800000u) != 0 ? ring_side_headings : side_heading_table_b, s);
         if ((h16(a, sf::state_flags) & 0x0040u) != 0) {
             r.gz = 286.0f;
         } else {

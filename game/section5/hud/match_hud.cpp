@@ -134,8 +134,7 @@ void func_800ED020(std::uint8_t* rdram, GuestContext* ctx) {
         }
         // 2. Meter.
         const std::int16_t old = lh(rdram, st + hp::meter);
-        const std::uint32_t changing =
-            call(rdram, ctx, func_80130C68, i, st + hp::meter, st + hp::timer);
+        const std::uint32_t changing = call(rdram, ctx, func_80130C68, i, st + hp::meter, st + hp::timer);
         const std::int32_t v = lh(rdram, st + hp::meter);
         if (changing != 0 && v != old) {
             flags |= v > old ? 0x40u : 0x80u;
@@ -253,8 +252,7 @@ void func_800ED020(std::uint8_t* rdram, GuestContext* ctx) {
                     }
                 }
             }
-        } else if ((lw(rdram, mh::panel_counter) & 8u) != 0 ||
-                   call(rdram, ctx, func_80149450, i) == 0) {
+        } else if ((lw(rdram, mh::panel_counter) & 8u) != 0 || call(rdram, ctx, func_80149450, i) == 0) {
             hide_layer(rdram, points_layer);
         } else {
             show_layer(rdram, points_layer);

@@ -234,7 +234,8 @@ std::uint32_t time_limit_check(std::uint8_t* rdram, GuestContext* ctx) {
                     if ((events & 0x100u) == 0) {
                         sh(rdram, match::event_bits, static_cast<std::uint16_t>(events | 0x100u));
                         if (call(rdram, ctx, func_801408D8, 250) != 0) {
-                            sh(rdram, match::event_bits, static_cast<std::uint16_t>(lhu(rdram, match::event_bits) | 0x30u));
+                            sh(rdram, match::event_bits,
+                               static_cast<std::uint16_t>(lhu(rdram, match::event_bits) | 0x30u));
                         }
                     }
                 } else if (call(rdram, ctx, func_801408D8, 500) != 0) {
@@ -281,9 +282,10 @@ std::uint32_t time_limit_check(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t p = actor_slot(i);
         return lh(rdram, p + sf::action) == 0x31 && lh(rdram, p + sf::phase) >= 4;
     };
-    const bool may_end = (rule_flags(rdram) & match::rule_bit::period_end_in_49) != 0 || (!finishing(0) && !finishing(1));
-    const bool counted = ((lhu(rdram, actor_slot(0) + sf::result_flags) | lhu(rdram, actor_slot(1) + sf::result_flags)) &
-                          0x40u) != 0;
+    const bool may_end =
+        (rule_flags(rdram) & match::rule_bit::period_end_in_49) != 0 || (!finishing(0) && !finishing(1));
+    const bool counted =
+        ((lhu(rdram, actor_slot(0) + sf::result_flags) | lhu(rdram, actor_slot(1) + sf::result_flags)) & 0x40u) != 0;
     if (!may_end || counted) {
         return 0;
     }

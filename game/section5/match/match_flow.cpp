@@ -234,9 +234,7 @@ void func_80127AA0(std::uint8_t* rdram, GuestContext* ctx) {
         }
         break;
     }
-    case 2:
-        play_state(rdram, ctx);
-        break;
+    case 2: play_state(rdram, ctx); break;
     case 3:
         put(rdram, match::decided_slot, static_cast<std::int32_t>(call(rdram, ctx, func_8012C1D4)));
         if ((status(rdram) & match::status_bit::next_period) != 0) {
@@ -251,9 +249,7 @@ void func_80127AA0(std::uint8_t* rdram, GuestContext* ctx) {
         update(rdram, ctx);
         advance(rdram);
         break;
-    case 4:
-        result_display(rdram, ctx);
-        break;
+    case 4: result_display(rdram, ctx); break;
     case 5: {
         update(rdram, ctx);
         const std::int32_t n = word(rdram, match::display_frames) + 1;
@@ -264,9 +260,7 @@ void func_80127AA0(std::uint8_t* rdram, GuestContext* ctx) {
         }
         break;
     }
-    case 6:
-        new_period(rdram, ctx);
-        break;
+    case 6: new_period(rdram, ctx); break;
     case 7:
         update(rdram, ctx);
         if (call(rdram, ctx, func_800F3978, 255, 255, 255) == 0) {
@@ -292,8 +286,7 @@ void func_80127AA0(std::uint8_t* rdram, GuestContext* ctx) {
         call(rdram, ctx, func_8012C36C);
         advance(rdram);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -324,7 +317,8 @@ void func_8012C1D4(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if ((lw(rdram, match_rule_word) & match::type_bit::two_team) != 0) {
         const std::uint32_t partner = actor_slot(static_cast<std::uint32_t>(first[0]) ^ 1u);
-        sh(rdram, partner + sf::result_flags, static_cast<std::uint16_t>(lhu(rdram, partner + sf::result_flags) | 0x04u));
+        sh(rdram, partner + sf::result_flags,
+           static_cast<std::uint16_t>(lhu(rdram, partner + sf::result_flags) | 0x04u));
     }
     set_result32(ctx, static_cast<std::uint32_t>(r));
 }

@@ -216,9 +216,8 @@ void func_801295E0(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, 1);
         return;
     }
-    if ((type & match::type_bit::pool) != 0 ||
-        ((type & match::type_bit::points_decide) == 0 &&
-         (lw(rdram, match_mode_word) & match::rule_bit::points_decide) == 0)) {
+    if ((type & match::type_bit::pool) != 0 || ((type & match::type_bit::points_decide) == 0 &&
+                                                (lw(rdram, match_mode_word) & match::rule_bit::points_decide) == 0)) {
         record(rdram, ctx, l3.at, l3.at, draw_on_time, 1);
         set_result32(ctx, 1);
         return;
@@ -292,7 +291,7 @@ void func_8012B1F8(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if ((type & match::type_bit::two_team) != 0 && is_slot(w0) && is_slot(l0)) {
         or_result(rdram, (lbu(rdram, actor_slot(static_cast<std::uint32_t>(w0)) + sf::control) & 0x10u) != 0 ? 0x100u
-                                                                                                        : 0x200u);
+                                                                                                             : 0x200u);
     }
     for (std::uint32_t i = 0; i < 4; ++i) {
         const std::uint32_t at = actor_slot(i) + sf::result_flags;
@@ -344,8 +343,7 @@ void func_8012B1F8(std::uint8_t* rdram, GuestContext* ctx) {
     }
     call(rdram, ctx, func_8012C1CC);
     const std::int32_t d = winners - losers > 0 ? winners - losers : 0;
-    sw(rdram, match::points_difference,
-       static_cast<std::uint32_t>(trunc_s32(d * ldf(rdram, match::difference_scale))));
+    sw(rdram, match::points_difference, static_cast<std::uint32_t>(trunc_s32(d * ldf(rdram, match::difference_scale))));
     if ((bits & 0x100000u) != 0) {
         const std::uint32_t summary = match::summary;
         sb(rdram, summary + 0, periods(rdram) ? static_cast<std::uint8_t>(lw(rdram, match::period_counter)) : 0);
@@ -378,7 +376,9 @@ void func_8012B8C8(std::uint8_t* rdram, GuestContext* ctx) {
     while (n < 3 && is_slot(list_at(rdram, l, n))) {
         ++n;
     }
-    const auto stats = [](std::int32_t s) { return match::slot_stats + match::slot_stats_size * static_cast<std::uint32_t>(s); };
+    const auto stats = [](std::int32_t s) {
+        return match::slot_stats + match::slot_stats_size * static_cast<std::uint32_t>(s);
+    };
     for (std::uint32_t i = 0; i < 2; ++i) {
         const std::int32_t s = list_at(rdram, w, i);
         if (!is_slot(s)) {

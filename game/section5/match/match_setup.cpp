@@ -50,7 +50,7 @@ void func_801275C0(std::uint8_t* rdram, GuestContext* ctx) {
     }
     std::uint32_t rules = lw(rdram, match_mode_word);
     rules = static_cast<std::int8_t>(lbu(rdram, option_bytes)) == 3 ? (rules | match::rule_bit::fast_count)
-                                                                             : (rules & ~match::rule_bit::fast_count);
+                                                                    : (rules & ~match::rule_bit::fast_count);
     type &= ~match::type_bit::grouped;
     if ((type & match::type_bit::pool) != 0 && lbu(rdram, match::group_sizes) != 0) {
         type |= match::type_bit::grouped;

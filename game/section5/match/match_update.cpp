@@ -14,9 +14,9 @@
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai.h"
 #include "tvn2/play/match_records.h"
+#include "tvn2/play/moves.h"
 #include "tvn2/play/reports.h"
 #include "tvn2/play/screen.h"
-#include "tvn2/play/moves.h"
 
 #include "quorix/sections.h"
 
@@ -261,8 +261,10 @@ void func_8012AC30(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t ai = ai::records + ai::record_size * s;
         sh(rdram, c + cf::held, lhu(rdram, ai + match::ai_field::held));
         sh(rdram, c + cf::pressed, lhu(rdram, ai + match::ai_field::pressed));
-        sh(rdram, c + cf::stick_x, static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, ai + match::ai_field::stick_x))));
-        sh(rdram, c + cf::stick_y, static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, ai + match::ai_field::stick_y))));
+        sh(rdram, c + cf::stick_x,
+           static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, ai + match::ai_field::stick_x))));
+        sh(rdram, c + cf::stick_y,
+           static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, ai + match::ai_field::stick_y))));
     }
     const std::int32_t x = lh(rdram, c + cf::stick_x), y = lh(rdram, c + cf::stick_y);
     sb(rdram, c + cf::stick_deflected, (x > 40 || x < -40 || y > 40 || y < -40) ? 1 : 0);
@@ -280,7 +282,8 @@ void func_8012AC30(std::uint8_t* rdram, GuestContext* ctx) {
             call(rdram, ctx, func_801413FC, p);
         }
         st = flags(rdram, p, sf::state_flags);
-        if ((st & 0x200u) == 0 && v >= 0 && lbu(rdram, p + sf::range_first) <= v && v <= lbu(rdram, p + sf::range_last)) {
+        if ((st & 0x200u) == 0 && v >= 0 && lbu(rdram, p + sf::range_first) <= v &&
+            v <= lbu(rdram, p + sf::range_last)) {
             set_flags(rdram, p, sf::state_flags, st | 1u);
         }
     } else if (past_threshold) {

@@ -62,8 +62,7 @@ std::uint32_t selection_id(const std::uint8_t* rdram, std::uint32_t i) {
 std::int32_t heading_to_opponent(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t p) {
     StackFrame frame(ctx, 0x28);
     const std::uint32_t record = frame.at(0x10);
-    call(rdram, ctx, func_8013F880, p + sf::position, slot_or_scratch(lw(rdram, p + sf::faced)) + sf::position,
-         record);
+    call(rdram, ctx, func_8013F880, p + sf::position, slot_or_scratch(lw(rdram, p + sf::faced)) + sf::position, record);
     return static_cast<std::int32_t>(lw(rdram, record + 0xC));
 }
 
@@ -110,8 +109,7 @@ void start_slot(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t i) {
             put32(rdram, p, sf::pair_mate, static_cast<std::int32_t>(i & 1u));
             or16(rdram, p, sf::state_flags, 0x20);
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if ((type & 0x10400u) != 0) {
@@ -214,13 +212,13 @@ void func_80129C74(std::uint8_t* rdram, GuestContext* ctx) {
     put16(rdram, p, sf::meter2, 50);
     put16(rdram, p, sf::slot_number, static_cast<std::int32_t>(s));
     sh(rdram, p + sf::in_use, static_cast<std::uint16_t>(id));
-    for (const std::uint32_t off : {sf::hit_chain, sf::placed_count, sf::handler_count, sf::press_bits,
-                                    sf::meter_state, sf::carrying, sf::escape_bits, sf::hold_bits, sf::marker_bits}) {
+    for (const std::uint32_t off : {sf::hit_chain, sf::placed_count, sf::handler_count, sf::press_bits, sf::meter_state,
+                                    sf::carrying, sf::escape_bits, sf::hold_bits, sf::marker_bits}) {
         sb(rdram, p + off, 0);
     }
-    for (const std::uint32_t off : {sf::reset_word, sf::press_counter, sf::side_changes, sf::partner_frames,
-                                    sf::contests, sf::last_change, sf::result_flags, sf::state_flags,
-                                    sf::update_flags, sf::body_flags, sf::handler_flags}) {
+    for (const std::uint32_t off :
+         {sf::reset_word, sf::press_counter, sf::side_changes, sf::partner_frames, sf::contests, sf::last_change,
+          sf::result_flags, sf::state_flags, sf::update_flags, sf::body_flags, sf::handler_flags}) {
         put16(rdram, p, off, 0);
     }
     put16(rdram, p, sf::countdown, -1);

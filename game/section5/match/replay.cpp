@@ -9,6 +9,7 @@
 // rewind to the start of the featured animation stops after one pass over the buffer.
 // The engine's model, animation, element and scene services are reached through the function
 // lookup.
+#include "tvn2/play/replay.h"
 #include "../helpers/play_math.h"
 #include "tvn2/arena.h"
 #include "tvn2/engine.h"
@@ -17,7 +18,6 @@
 #include "tvn2/play/helper_data.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/moves.h"
-#include "tvn2/play/replay.h"
 #include "tvn2/play/ring_motion.h"
 #include "tvn2/play/screen.h"
 
@@ -35,7 +35,7 @@ namespace ef = tvn2::play::replay::entry_field;
 namespace {
 
 constexpr std::uint32_t demonstration_rule = 0x8000u; // MatchRuleWord: demonstration run, no replay
-constexpr std::uint32_t record_frame_byte = 0x1Au;        // AnimationRecord byte: trigger frame - 15
+constexpr std::uint32_t record_frame_byte = 0x1Au;    // AnimationRecord byte: trigger frame - 15
 
 std::int32_t field(const std::uint8_t* rdram, std::uint32_t f) {
     return static_cast<std::int32_t>(lw(rdram, record + f));
@@ -157,7 +157,8 @@ void start_playback(std::uint8_t* rdram) {
     }
     set_field(rdram, rf::start, start);
     set_field(rdram, rf::read, start);
-    const std::uint32_t camera = slot_ok(featured) ? lhu(rdram, camera_table + 2u * static_cast<std::uint32_t>(featured)) : 0;
+    const std::uint32_t camera =
+        slot_ok(featured) ? lhu(rdram, camera_table + 2u * static_cast<std::uint32_t>(featured)) : 0;
     set_field(rdram, rf::camera, static_cast<std::int32_t>(camera | 0xDEu));
     set_field(rdram, rf::frame_count, 0);
 }
@@ -230,7 +231,8 @@ void func_80142340(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     case 0x8000u: {
         set_flags(rdram, flags(rdram) | 0x300u);
-        const std::uint16_t bits = slot_ok(other) ? lhu(rdram, actor_slot(static_cast<std::uint32_t>(other)) + 0x68) : 0;
+        const std::uint16_t bits =
+            slot_ok(other) ? lhu(rdram, actor_slot(static_cast<std::uint32_t>(other)) + 0x68) : 0;
         if ((bits & 0x80u) != 0) {
             start = w + 3;
             offset = -135;
@@ -243,8 +245,7 @@ void func_80142340(std::uint8_t* rdram, GuestContext* ctx) {
         }
         break;
     }
-    default:
-        return;
+    default: return;
     }
     if (start >= frames) {
         start -= frames;
@@ -306,8 +307,8 @@ void func_8014261C(std::uint8_t* rdram, GuestContext* ctx) {
         }
         set_stack_arg(rdram, ctx, 4, 0);
         set_stack_arg(rdram, ctx, 5, option);
-        call(rdram, ctx, get_function(tvn2::play::routine::update_model), k, static_cast<std::uint32_t>(animation), frame_number,
-             position);
+        call(rdram, ctx, get_function(tvn2::play::routine::update_model), k, static_cast<std::uint32_t>(animation),
+             frame_number, position);
         set_flags(rdram, flags(rdram) & ~restart);
     }
 
@@ -317,7 +318,8 @@ void func_8014261C(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::uint32_t k = 0; k < 4; ++k) {
         const std::uint32_t r = effects + 12u * k;
         for (std::uint32_t c = 0; c < 3; ++c) {
-            swf(rdram, block + 4 * c, static_cast<float>(static_cast<double>(lh(rdram, r + 2 + 2 * c)) * element_scale));
+            swf(rdram, block + 4 * c,
+                static_cast<float>(static_cast<double>(lh(rdram, r + 2 + 2 * c)) * element_scale));
         }
         for (std::uint32_t c = 0; c < 4; ++c) {
             const auto a = static_cast<std::int8_t>(lbu(rdram, r + 8 + c));

@@ -29,7 +29,7 @@ namespace {
 constexpr std::uint32_t candidate_words = 292; // 1168 bytes
 constexpr std::uint32_t group_size = 20;       // four slot words and a count
 constexpr std::uint32_t group_count = 5;
-constexpr std::uint32_t move_list_limit = 1024;            // entries read at most
+constexpr std::uint32_t move_list_limit = 1024; // entries read at most
 
 std::uint32_t type_flags(const std::uint8_t* rdram) {
     return lw(rdram, match_rule_word);
@@ -96,8 +96,7 @@ void func_8012C36C(std::uint8_t* rdram, GuestContext* ctx) {
     std::uint32_t k;
     const bool by_submission = allows(rdram, ctx, w, 0x2000), by_count = allows(rdram, ctx, w, 0x1000);
     const bool by_hold = allows(rdram, ctx, w, 0x8000);
-    if (allows(rdram, ctx, w, 0x10000) &&
-        ((!by_submission && !by_count && !by_hold) || chance(rdram, ctx, 50))) {
+    if (allows(rdram, ctx, w, 0x10000) && ((!by_submission && !by_count && !by_hold) || chance(rdram, ctx, 50))) {
         k = 0x10000;
     } else {
         const std::uint32_t c8 =
@@ -284,7 +283,8 @@ void func_8012CC2C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int64_t p_len = s8_at(rdram, match::period_lengths + static_cast<std::uint32_t>(a));
     std::int64_t r;
     if (!periods(rdram) || a == 0) {
-        const std::int64_t t = s8_at(rdram, match::time_limits + static_cast<std::uint32_t>(s8_at(rdram, time_limit_code)));
+        const std::int64_t t =
+            s8_at(rdram, match::time_limits + static_cast<std::uint32_t>(s8_at(rdram, time_limit_code)));
         r = (t - minutes - 1) * 60 + 59 - seconds;
     } else if (b != 0) {
         const std::int64_t n = s8_at(rdram, match::period_counts + static_cast<std::uint32_t>(b));
@@ -327,20 +327,11 @@ void func_8012D024(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t rules = rule_flags(rdram);
     bool ok = false;
     switch (kind) {
-    case 0x2000:
-        ok = periods(rdram) || ((rules & 0x20u) != 0 && (profile_read(rdram, w, 0x32, 1) & 0x40u) == 0);
-        break;
-    case 0x8000:
-        ok = (rules & 0x1001u) != 0 || (periods(rdram) && s8_at(rdram, points_deduction_on) != 0);
-        break;
-    case 0x10000:
-        ok = (rules & 0x400u) != 0 || s8_at(rdram, option_bytes) != 0;
-        break;
-    case 0x1000:
-        ok = (rules & 0x10u) != 0;
-        break;
-    default:
-        break;
+    case 0x2000: ok = periods(rdram) || ((rules & 0x20u) != 0 && (profile_read(rdram, w, 0x32, 1) & 0x40u) == 0); break;
+    case 0x8000: ok = (rules & 0x1001u) != 0 || (periods(rdram) && s8_at(rdram, points_deduction_on) != 0); break;
+    case 0x10000: ok = (rules & 0x400u) != 0 || s8_at(rdram, option_bytes) != 0; break;
+    case 0x1000: ok = (rules & 0x10u) != 0; break;
+    default: break;
     }
     set_result32(ctx, ok ? 1u : 0u);
 }
@@ -353,20 +344,31 @@ void func_8012D118(std::uint8_t* rdram, GuestContext* ctx) {
         sw(rdram, out + 4 * i, 0xFFFFFFFFu);
     }
     const std::uint32_t style = profile_read(rdram, w, pf::style_flags, 4);
-    const std::uint32_t list = lw(rdram, tvn2::slot_descriptor_lists + ((style & 4u) != 0 ? 8u : ((style & 2u) != 0 ? 4u : 0u)));
+    const std::uint32_t list =
+        lw(rdram, tvn2::slot_descriptor_lists + ((style & 4u) != 0 ? 8u : ((style & 2u) != 0 ? 4u : 0u)));
     const std::uint32_t slot = static_cast<std::uint32_t>(lh(rdram, w + sf::slot_number)) & 3u;
     std::uint32_t n = 0;
-    const bool listed = list >= guestos::rdram_base_vram && list < guestos::rdram_base_vram + guestos::game_rdram_size; // a list outside memory is empty
-    for (std::uint32_t e = 0; listed && e < move_list_limit && list + 10 * e < guestos::rdram_base_vram + guestos::game_rdram_size - 2 && n < candidate_words; ++e) {
+    const bool listed = list >= guestos::rdram_base_vram &&
+                        list < guestos::rdram_base_vram + guestos::game_rdram_size; // a list outside memory is empty
+    for (std::uint32_t e = 0;
+         listed && e < move_list_limit && list + 10 * e < guestos::rdram_base_vram + guestos::game_rdram_size - 2 &&
+         n < candidate_words;
+         ++e) {
         const std::int32_t m = lh(rdram, list + 10 * e);
         if (m == -1) {
             break;
         }
         switch (m) {
-        case 0x48: case 0x53: case 0x81: case 0x8B: case 0x99: case 0xA8: case 0xFD: case 0xFF: case 0x11F:
-            continue;
-        default:
-            break;
+        case 0x48:
+        case 0x53:
+        case 0x81:
+        case 0x8B:
+        case 0x99:
+        case 0xA8:
+        case 0xFD:
+        case 0xFF:
+        case 0x11F: continue;
+        default: break;
         }
         if (m < 0 || m >= static_cast<std::int32_t>(moves_per_slot)) {
             continue;
@@ -383,12 +385,19 @@ void func_8012D118(std::uint8_t* rdram, GuestContext* ctx) {
             c |= 0x80000000u;
         }
         switch (m) {
-        case 0x46: case 0x47: case 0x51: case 0x52: case 0x67: case 0x80: case 0x8A: case 0x93: case 0x97:
-        case 0x101: case 0x106: case 0x113:
-            c |= 0x40000000u;
-            break;
-        default:
-            break;
+        case 0x46:
+        case 0x47:
+        case 0x51:
+        case 0x52:
+        case 0x67:
+        case 0x80:
+        case 0x8A:
+        case 0x93:
+        case 0x97:
+        case 0x101:
+        case 0x106:
+        case 0x113: c |= 0x40000000u; break;
+        default: break;
         }
         if ((flags & 0x8000u) != 0) {
             c |= 0x20000000u;

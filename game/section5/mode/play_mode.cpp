@@ -8,13 +8,13 @@
 // and the participant track are called directly. Guest words (the restart flag, pads, rule and
 // state words) are only tested bit by bit; the frame loop ends only on the leave bit the match
 // flow or the end countdown sets.
+#include "tvn2/play/play_mode.h"
 #include "tvn2/controllers.h"
 #include "tvn2/engine.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/match_records.h"
-#include "tvn2/play/play_mode.h"
 #include "tvn2/play/screen.h"
 
 #include "quorix/sections.h"
@@ -257,7 +257,8 @@ void func_800E8A08(std::uint8_t* rdram, GuestContext* ctx) {
     if (s >= 0) {
         const auto v = static_cast<std::int16_t>(call(rdram, ctx, func_800140CC, static_cast<std::uint32_t>(s)));
         if (v > 0) {
-            const std::uint32_t t = call(rdram, ctx, func_80009F44, static_cast<std::uint32_t>(static_cast<std::int32_t>(v)));
+            const std::uint32_t t =
+                call(rdram, ctx, func_80009F44, static_cast<std::uint32_t>(static_cast<std::int32_t>(v)));
             if (((t - 22u) & 0xFFFFu) < 10u) {
                 track = static_cast<std::int32_t>(t);
             }

@@ -90,15 +90,9 @@ void func_80125B08(std::uint8_t* rdram, GuestContext* ctx) {
             }
         }
         break;
-    case 1:
-        x = kind_one(rdram, ctx, p, q);
-        break;
-    case 2:
-        x = charged ? 0 : 100 - m2 / 2 - m1 / 4;
-        break;
-    case 3:
-        x = charged ? 60 : contest(300, m1, m2, q_m2);
-        break;
+    case 1: x = kind_one(rdram, ctx, p, q); break;
+    case 2: x = charged ? 0 : 100 - m2 / 2 - m1 / 4; break;
+    case 3: x = charged ? 60 : contest(300, m1, m2, q_m2); break;
     case 4:
         if (!charged) {
             x = 180 - (m2 / 2 + m1 / 4);
@@ -108,12 +102,8 @@ void func_80125B08(std::uint8_t* rdram, GuestContext* ctx) {
             }
         }
         break;
-    case 5:
-        x = charged ? 0 : contest(200, m1, m2, q_m2);
-        break;
-    case 6:
-        x = charged ? 0 : contest(300, m1, m2, q_m2);
-        break;
+    case 5: x = charged ? 0 : contest(200, m1, m2, q_m2); break;
+    case 6: x = charged ? 0 : contest(300, m1, m2, q_m2); break;
     case 7:
         if (!charged) {
             const std::int32_t w = m2 / 2 + m1 / 4;
@@ -121,11 +111,9 @@ void func_80125B08(std::uint8_t* rdram, GuestContext* ctx) {
         }
         break;
     case 8:
-        x = (256 - m1) / 3 + (100 - m2) / 2 +
-            static_cast<std::int32_t>(5u * lw(rdram, p + sf::counted_actions));
+        x = (256 - m1) / 3 + (100 - m2) / 2 + static_cast<std::int32_t>(5u * lw(rdram, p + sf::counted_actions));
         break;
-    default:
-        break;
+    default: break;
     }
     set_result32(ctx, static_cast<std::uint32_t>(x > 0 ? x : 0));
 }

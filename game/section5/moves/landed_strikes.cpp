@@ -138,7 +138,8 @@ void react(const Landing& l, std::int32_t reaction_class) {
     if ((h & 0x400008u) != 0 && (h & 0x10000u) == 0) {
         l.or_m(0x80);
     }
-    if ((h & 0x200002u) != 0 && lbu(l.rdram, readable_descriptor(lw(l.rdram, l.s + move_field::descriptor)) + 0x17) != 0) {
+    if ((h & 0x200002u) != 0 &&
+        lbu(l.rdram, readable_descriptor(lw(l.rdram, l.s + move_field::descriptor)) + 0x17) != 0) {
         l.or_m(0x8000);
     }
     if ((h & 0x8000u) != 0) {
@@ -177,8 +178,7 @@ void react(const Landing& l, std::int32_t reaction_class) {
     if ((h & 0x40000u) != 0 && (l.m() & 0x1u) == 0) {
         l.or_m(0x02);
     }
-    if ((h & 0x80000u) != 0 &&
-        static_cast<double>(lwf(l.rdram, l.t + 0xD0)) < ldf(l.rdram, st::low_joint_limit)) {
+    if ((h & 0x80000u) != 0 && static_cast<double>(lwf(l.rdram, l.t + 0xD0)) < ldf(l.rdram, st::low_joint_limit)) {
         l.or_m((h & 0x1u) != 0 ? 0x2000u : 0x4000u);
         sh(l.rdram, l.t + sf::phase, 4);
         return;
@@ -209,7 +209,10 @@ void react(const Landing& l, std::int32_t reaction_class) {
     }
     switch (r) {
     case 0: l.or_m(0x40000); break;
-    case 1: l.or_m(0x10000); l.act(56); return;
+    case 1:
+        l.or_m(0x10000);
+        l.act(56);
+        return;
     case 2: l.or_m(0x20000); break;
     default: break;
     }
@@ -240,7 +243,8 @@ void func_80134BB0(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_801509CC, t, t, flags);
     call(rdram, ctx, func_80135A34, s, t);
 
-    const auto reaction_class = static_cast<std::int8_t>(lbu(rdram, readable_descriptor(lw(rdram, s + move_field::descriptor)) + 0x11));
+    const auto reaction_class =
+        static_cast<std::int8_t>(lbu(rdram, readable_descriptor(lw(rdram, s + move_field::descriptor)) + 0x11));
     if (reaction_class == 0) {
         l.or_m(0x100000);
     } else if (reaction_class == 1) {
@@ -405,7 +409,9 @@ void func_80135A34(std::uint8_t* rdram, GuestContext* ctx) {
     sh(rdram, t + sf::body_flags, static_cast<std::uint16_t>(lhu(rdram, t + sf::body_flags) & ~0x2u));
     auto r = lw(rdram, s + sf::heading);
     const std::int16_t move = lh(rdram, s + move_field::index);
-    const bool backward = (lw(rdram, readable_descriptor(lw(rdram, s + move_field::descriptor)) + descriptor_field::flags) & 0x100000u) != 0;
+    const bool backward =
+        (lw(rdram, readable_descriptor(lw(rdram, s + move_field::descriptor)) + descriptor_field::flags) & 0x100000u) !=
+        0;
     if (one_of(move, {219, 269, 270, 271, 278}) || (move == 207 && backward)) {
         r = call(rdram, ctx, func_8013F500, r, 2048);
     }

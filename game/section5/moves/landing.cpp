@@ -82,8 +82,7 @@ void func_801409B0(std::uint8_t* rdram, GuestContext* ctx) {
     if ((flags & landing::rest_by_posture) != 0) {
         call(rdram, ctx, func_800FB3D4, a);
         if ((flags & landing::follow_up) != 0) {
-            call(rdram, ctx, func_80135B60, (flags & landing::follow_up_opponent) != 0 ? d : a,
-                 d, a, 2);
+            call(rdram, ctx, func_80135B60, (flags & landing::follow_up_opponent) != 0 ? d : a, d, a, 2);
         }
     } else {
         const bool kept = (lhu(rdram, a + sf::action_options) & kept_option) != 0;

@@ -54,7 +54,8 @@ bool chance(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t per_mille) {
     return call(rdram, ctx, func_801408D8, per_mille) != 0;
 }
 void or_event_bits(std::uint8_t* rdram, std::uint32_t table, std::uint32_t slot) {
-    sh(rdram, match::event_bits, static_cast<std::uint16_t>(lhu(rdram, match::event_bits) | lhu(rdram, table + 2 * slot)));
+    sh(rdram, match::event_bits,
+       static_cast<std::uint16_t>(lhu(rdram, match::event_bits) | lhu(rdram, table + 2 * slot)));
 }
 
 } // namespace
@@ -203,9 +204,7 @@ void func_801309F4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int16_t v = s16(rdram, p, sf::meter2);
     std::uint32_t result = 0;
     switch (op) {
-    case 0:
-        put16(rdram, p, sf::meter2_timer, 120);
-        break;
+    case 0: put16(rdram, p, sf::meter2_timer, 120); break;
     case 1: {
         if ((f & state::any) != 0) {
             break;
@@ -290,8 +289,7 @@ void func_801309F4(std::uint8_t* rdram, GuestContext* ctx) {
             sb(rdram, p + sf::carried_flags, static_cast<std::uint8_t>(byte(rdram, p, sf::carried_flags) | 0x04u));
         }
         break;
-    default:
-        break;
+    default: break;
     }
     set_result32(ctx, result);
 }

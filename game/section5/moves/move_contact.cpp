@@ -516,8 +516,9 @@ void func_8014A9FC(std::uint8_t* rdram, GuestContext* ctx) {
         second = (bf & 0x200u) != 0;
     } else if (ba >= 75 && ba <= 78) {
         const std::uint32_t faced = lw(rdram, b + sf::faced);
-        const std::uint32_t owner =
-            (hold & 1u) != 0 ? b : faced < static_cast<std::uint32_t>(slot_count) ? actor_slot(faced) : 0u;
+        const std::uint32_t owner = (hold & 1u) != 0                                 ? b
+                                    : faced < static_cast<std::uint32_t>(slot_count) ? actor_slot(faced)
+                                                                                     : 0u;
         second = ((owner == 0 ? 0u : lw(rdram, descriptor(rdram, owner) + df::flags)) & 0x800000u) == 0;
     } else {
         second = is_one_of(ba, {71, 72, 96, 97});

@@ -250,7 +250,8 @@ void func_800FA3BC(std::uint8_t* rdram, GuestContext* ctx) {
             set_stack_arg(rdram, ctx, 5, 0);
             call(rdram, ctx, func_80011CFC, s, sext16(lh(rdram, a + sf::animation)), f, a + sf::position);
         }
-        const auto j = static_cast<std::int8_t>(lbu(rdram, readable_descriptor(lw(rdram, a + mf::descriptor)) + df::strike_joint));
+        const auto j =
+            static_cast<std::int8_t>(lbu(rdram, readable_descriptor(lw(rdram, a + mf::descriptor)) + df::strike_joint));
         const std::uint32_t joint = skeletons + skeleton_size * s +
                                     skeleton_joint_size * static_cast<std::uint32_t>(static_cast<std::int32_t>(j));
         const float d = call_f0(rdram, ctx, func_8013F880, a + sf::position, joint, 0);

@@ -37,7 +37,8 @@ std::uint32_t signed_offset(std::int32_t v) {
 // A ring pointer that the tally reset has not set (0) or that leaves the game's memory names
 // no ring: nothing is recorded or cleared there.
 bool ring_in_memory(std::uint32_t ring) {
-    return ring >= guestos::rdram_base_vram && ring <= guestos::rdram_base_vram + guestos::game_rdram_size - match::tally_ring_size;
+    return ring >= guestos::rdram_base_vram &&
+           ring <= guestos::rdram_base_vram + guestos::game_rdram_size - match::tally_ring_size;
 }
 
 // The entry at the participant's current tally position; a position outside the ring counts as 0.

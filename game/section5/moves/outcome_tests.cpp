@@ -22,7 +22,7 @@ namespace pf = tvn2::play::profile_field;
 namespace {
 
 using Table = outcome_table::ChanceTable;
-constexpr std::uint32_t meter2_test_entries = 32;     // 0x80153B70 up to the corner points
+constexpr std::uint32_t meter2_test_entries = 32; // 0x80153B70 up to the corner points
 
 std::int32_t s8(const std::uint8_t* rdram, std::uint32_t at) {
     return static_cast<std::int8_t>(lbu(rdram, at));
@@ -97,8 +97,7 @@ std::int64_t chance(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t p, std
         const double n = 15 - s8(rdram, d + 0x09) - s8(rdram, profile_of(rdram, q) + pf::divisor_term) - m2 / 30;
         return trunc_s32(k(rdram, 0) / n * k(rdram, 4));
     }
-    case 5:
-        return 125;
+    case 5: return 125;
     case 6: {
         std::int64_t c = 0;
         if (meter_value(rdram, ctx, q) <= 24 || (lw(rdram, match_mode_word) & match::rule_bit::periods) != 0) {
@@ -125,10 +124,8 @@ std::int64_t chance(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t p, std
             static_cast<float>((100 - m2) / 10) / lwf(rdram, descend(rdram, outcome_table::divisor_table, m1) + 4);
         return trunc_s32(k(rdram, 2) * f);
     }
-    case 10:
-        return kind10(rdram, p, q);
-    case 11:
-        return trunc_s32(k(rdram, 3) / (4 - s8(rdram, pp + pf::class_value)) * k(rdram, 4));
+    case 10: return kind10(rdram, p, q);
+    case 11: return trunc_s32(k(rdram, 3) / (4 - s8(rdram, pp + pf::class_value)) * k(rdram, 4));
     case 12: {
         if (charged(rdram, p)) {
             return 1000;
@@ -147,17 +144,12 @@ std::int64_t chance(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t p, std
         return trunc_s32(k(rdram, 5) / n * k(rdram, 6));
     }
     case 15: return chance_of(rdram, outcome_table::press_table, s16(rdram, p, sf::press_counter));
-    case 16:
-        return 700;
-    case 17:
-        return 500;
-    case 18:
-        return 600;
+    case 16: return 700;
+    case 17: return 500;
+    case 18: return 600;
     case 19:
-    case 20:
-        return 100 * static_cast<std::int64_t>(s8(rdram, p + sf::placed_count));
-    default:
-        return 0;
+    case 20: return 100 * static_cast<std::int64_t>(s8(rdram, p + sf::placed_count));
+    default: return 0;
     }
 }
 
@@ -214,14 +206,14 @@ void func_80135B60(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t mode = reg32(ctx->r7);
     const std::uint32_t w = lw(rdram, match_mode_word);
     const std::uint32_t ds = readable_descriptor(lw(rdram, s + move_field::descriptor));
-    const std::uint32_t side_value =
-        lhu(rdram, move_animation_index_table + 1096u * static_cast<std::uint32_t>(s8(rdram, s + move_field::table_slot)) +
-                       2u * static_cast<std::uint32_t>(s16(rdram, s, move_field::index)));
+    const std::uint32_t side_value = lhu(
+        rdram, move_animation_index_table + 1096u * static_cast<std::uint32_t>(s8(rdram, s + move_field::table_slot)) +
+                   2u * static_cast<std::uint32_t>(s16(rdram, s, move_field::index)));
     sh(rdram, t + sf::follow_up_flags, 0);
     sh(rdram, t + sf::finishing_move, static_cast<std::uint16_t>(side_value));
     const std::int32_t t_slot = s16(rdram, t, sf::slot_number);
-    const bool t_is_x_side = t_slot == static_cast<std::int32_t>(lw(rdram, x + sf::pair_mate)) ||
-                             t_slot == s16(rdram, x, sf::slot_number);
+    const bool t_is_x_side =
+        t_slot == static_cast<std::int32_t>(lw(rdram, x + sf::pair_mate)) || t_slot == s16(rdram, x, sf::slot_number);
     std::uint32_t r = 0;
     if ((w & 0x800u) != 0 && s8(rdram, ds + 0x09) != 0 && s8(rdram, profile_of(rdram, t) + pf::divisor_term) != 0 &&
         !t_is_x_side) {

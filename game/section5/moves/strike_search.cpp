@@ -173,8 +173,8 @@ private:
             if (z < 0 || z >= st::joint_count) {
                 continue;
             }
-            const auto r = static_cast<float>(static_cast<double>(radius(s_, z)) +
-                                              static_cast<double>(radius(y_, 1)) * d);
+            const auto r =
+                static_cast<float>(static_cast<double>(radius(s_, z)) + static_cast<double>(radius(y_, 1)) * d);
             if (within(joint_point(s_, static_cast<std::uint32_t>(z)), p1_, r)) {
                 return true;
             }

@@ -23,8 +23,8 @@ namespace fb = tvn2::play::float_bits;
 
 namespace {
 
-constexpr std::uint32_t carry_flags = 0x50;              // u32 holder's flag word
-constexpr std::uint32_t carry_side = 0x82;               // s16 side index
+constexpr std::uint32_t carry_flags = 0x50; // u32 holder's flag word
+constexpr std::uint32_t carry_side = 0x82;  // s16 side index
 constexpr std::int16_t holder_action = 136, held_action = 137;
 
 bool one_axis(const HandlerFrame& f, std::uint32_t holder) {

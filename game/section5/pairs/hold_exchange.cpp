@@ -23,10 +23,10 @@ namespace pr = tvn2::play::exchange::pair;
 namespace {
 
 constexpr std::uint32_t flag_word = 0x50;
-constexpr std::uint32_t input_stick = 0x400000;  // bit 22: the stick chose the next move
-constexpr std::uint32_t finishing = 0x100000;    // bit 20: the next move ends the hold
-constexpr std::uint32_t last_move = 0x800000;    // bit 23: no further exchange
-constexpr std::uint32_t descriptor_kind = 0x04;  // s16 of the MoveDescriptor
+constexpr std::uint32_t input_stick = 0x400000; // bit 22: the stick chose the next move
+constexpr std::uint32_t finishing = 0x100000;   // bit 20: the next move ends the hold
+constexpr std::uint32_t last_move = 0x800000;   // bit 23: no further exchange
+constexpr std::uint32_t descriptor_kind = 0x04; // s16 of the MoveDescriptor
 constexpr std::uint32_t attacker_action = 90, defender_action = 91;
 constexpr std::uint32_t sound_kinds = 0xAAAABFu; // bit k - 180: the kinds that play the hold sound
 
@@ -227,9 +227,7 @@ void func_8010AC90(std::uint8_t* rdram, GuestContext* ctx) {
             f.clear16(f.o, xf::pair_flags, pr::in_time);
         }
         break;
-    case 5:
-        attacker_strike(f, rdram, ctx);
-        break;
+    case 5: attacker_strike(f, rdram, ctx); break;
     case 6:
         f.follow_placement(f.a);
         if (f.frames_left() <= 0) {
@@ -237,8 +235,7 @@ void func_8010AC90(std::uint8_t* rdram, GuestContext* ctx) {
             f.start_action(f.a, 102);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -266,12 +263,8 @@ void func_8010B1B8(std::uint8_t* rdram, GuestContext* ctx) {
             f.call_routine(func_80140CF8, f.a, hold(f, 3, h), 3);
         }
         break;
-    case 3:
-        rest(f);
-        break;
-    case 4:
-        defender_answer(f, h);
-        break;
+    case 3: rest(f); break;
+    case 4: defender_answer(f, h); break;
     case 5:
         if (f.frames_left() <= 0) {
             if (exchanges(f, f.o) == 0 || f.action(f.o) != static_cast<std::int16_t>(attacker_action) ||
@@ -307,8 +300,7 @@ void func_8010B1B8(std::uint8_t* rdram, GuestContext* ctx) {
             f.start_action(f.a, 103);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -323,8 +315,7 @@ void func_8010CA04(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::uint32_t w = f.u32(f.a, flag_word);
     const std::uint16_t rules = lhu(rdram, f.u32(f.a, sf::profile) + 0x38);
-    if ((((w & 0x01u) != 0 && (rules & 0x01u) != 0) || ((w & 0x02u) != 0 && (rules & 0x04u) != 0)) &&
-        f.stick() != 0) {
+    if ((((w & 0x01u) != 0 && (rules & 0x01u) != 0) || ((w & 0x02u) != 0 && (rules & 0x04u) != 0)) && f.stick() != 0) {
         f.or32(f.a, flag_word, input_stick);
         set_result32(ctx, 1);
         return;
@@ -404,11 +395,10 @@ void func_8010CCC0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t b_slot = slot_of(f, f.o);
     const std::int16_t b_move = f.s16(f.o, xf::move_index);
     const bool last = f.has32(f.o, flag_word, last_move);
-    if (exchanges(f, f.o) > 0 && !last &&
-        (!f.has32(f.o, flag_word, 0x01) || f.has8(f.a, sf::meter_state, 0x0C))) {
+    if (exchanges(f, f.o) > 0 && !last && (!f.has32(f.o, flag_word, 0x01) || f.has8(f.a, sf::meter_state, 0x0C))) {
         const std::int32_t i = std::clamp<std::int32_t>(presses, 0, static_cast<std::int32_t>(ex::last_reversal_index));
-        if (f.chance(static_cast<std::uint32_t>(static_cast<std::int32_t>(
-                lh(rdram, ex::reversal_chances + 2u * static_cast<std::uint32_t>(i)))))) {
+        if (f.chance(static_cast<std::uint32_t>(
+                static_cast<std::int32_t>(lh(rdram, ex::reversal_chances + 2u * static_cast<std::uint32_t>(i)))))) {
             f.bind_slot_move(f.a, b_slot, f.call_routine(func_800FA230, f.o, f.a, sext(b_move)));
             set_result32(ctx, 2);
             return;

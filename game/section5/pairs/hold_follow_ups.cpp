@@ -186,7 +186,8 @@ void func_8013BD88(std::uint8_t* rdram, GuestContext* ctx) {
         at = hold_follow_up::plain_front_moves + 16u * one_if(bit(zb::held_long)) + 8u * one_if(no_high) + 2u * dir;
     }
     move(sext(lh(rdram, at)));
-    if ((f.profile_style(f.o) & sz::style::slippery) != 0 && (f.descriptor_flags(f.a) & move_flag::keep_on_reversal) == 0) {
+    if ((f.profile_style(f.o) & sz::style::slippery) != 0 &&
+        (f.descriptor_flags(f.a) & move_flag::keep_on_reversal) == 0) {
         move(behind ? 161 : 159);
     }
     escape_check();

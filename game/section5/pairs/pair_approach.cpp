@@ -23,8 +23,8 @@ constexpr std::uint32_t flag_word = 0x50;
 constexpr std::uint32_t glide_frames = 6;
 
 // out = base + (vx, 0, vz) turned by h.
-void turned_offset(const HandlerFrame& f, std::uint32_t scratch, std::uint32_t base, float vx, float vz,
-                   std::int32_t h, std::uint32_t out) {
+void turned_offset(const HandlerFrame& f, std::uint32_t scratch, std::uint32_t base, float vx, float vz, std::int32_t h,
+                   std::uint32_t out) {
     swf(f.rdram, scratch, vx);
     swf(f.rdram, scratch + 4, 0.0f);
     swf(f.rdram, scratch + 8, vz);
@@ -53,8 +53,7 @@ void func_8010B698(std::uint8_t* rdram, GuestContext* ctx) {
         f.partner_step(f.a, f.o, 0, fb::six, ex::close_mask);
         f.land(ex::landing_flags);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -87,8 +86,7 @@ void func_8010B750(std::uint8_t* rdram, GuestContext* ctx) {
         }
         f.partner_step(f.a, f.o, 0, fb::six, ex::close_mask);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -142,8 +140,7 @@ void func_8010B8D0(std::uint8_t* rdram, GuestContext* ctx) {
         f.partner_step(f.a, f.o, 0, fb::four, ex::full_mask);
         f.land(ex::landing_flags);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -163,10 +160,7 @@ void func_8010BB2C(std::uint8_t* rdram, GuestContext* ctx) {
             f.set_phase(2);
         }
         break;
-    case 2:
-        f.partner_step(f.a, f.o, 0, fb::four, ex::full_mask);
-        break;
-    default:
-        break;
+    case 2: f.partner_step(f.a, f.o, 0, fb::four, ex::full_mask); break;
+    default: break;
     }
 }

@@ -298,8 +298,7 @@ void func_801395BC(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, 0xFFFFFFFFu);
         return;
     }
-    const std::uint32_t list = frame.at(0x18), record = frame.at(0x28), ahead = frame.at(0x38),
-                        offset = frame.at(0x48);
+    const std::uint32_t list = frame.at(0x18), record = frame.at(0x28), ahead = frame.at(0x38), offset = frame.at(0x48);
     f.call_routine(func_80134850, a, 0, list);
     const std::uint32_t w = seize_word(f, a);
     const std::int32_t own = slot_of(f, a);
@@ -453,7 +452,8 @@ void func_80139AD4(std::uint8_t* rdram, GuestContext* ctx) {
                 return;
             }
             if (now == 55) {
-                if ((shared & 0x08u) != 0 && (seize_word(f, a) & zb::move_zone) == 0 && f.has8(d, sf::press_bits, 0x08)) {
+                if ((shared & 0x08u) != 0 && (seize_word(f, a) & zb::move_zone) == 0 &&
+                    f.has8(d, sf::press_bits, 0x08)) {
                     pair(f, 67, 68);
                 }
                 result(0);
@@ -480,10 +480,10 @@ void func_80139AD4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t d_frame = f.frame(d);
     if (!f.has8(a, sf::control, 0x01) && !d_away && !pa_styled && (pd_style & sz::style::grappler) == 0 &&
         (moves & 0x10u) != 0 && (seize_word(f, a) & zb::move_zone) == 0 && !f.has8(a, answer_flags, 0x08) &&
-        !f.has8(d, answer_flags, 0x08) && f.s16(a, sf::meter1) >= 151 && f.s16(d, sf::meter1) >= 151 &&
-        now == 83 && f.s16(d, sf::phase) == 4 && (shared & 0x48u) != 0 && (seize_word(f, a) & 0x88u) == 0 &&
-        (seize_word(f, d) & zb::proximity) == 0 && d_frame >= static_cast<std::int32_t>(f.u8(d, sz::window_first)) - 2 &&
-        d_frame <= f.u8(d, sz::window_last)) {
+        !f.has8(d, answer_flags, 0x08) && f.s16(a, sf::meter1) >= 151 && f.s16(d, sf::meter1) >= 151 && now == 83 &&
+        f.s16(d, sf::phase) == 4 && (shared & 0x48u) != 0 && (seize_word(f, a) & 0x88u) == 0 &&
+        (seize_word(f, d) & zb::proximity) == 0 &&
+        d_frame >= static_cast<std::int32_t>(f.u8(d, sz::window_first)) - 2 && d_frame <= f.u8(d, sz::window_last)) {
         mark(f, a, zb::counter);
         f.or8(a, answer_flags, 0x08);
         choose();
@@ -646,7 +646,8 @@ void func_8013A584(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, 0);
         return;
     }
-    const bool t_behind = (seize_word(f, t) & zb::from_behind) != 0, a_behind = (seize_word(f, a) & zb::from_behind) != 0;
+    const bool t_behind = (seize_word(f, t) & zb::from_behind) != 0,
+               a_behind = (seize_word(f, a) & zb::from_behind) != 0;
     const std::uint32_t kind = t_behind && a_behind ? 0x2000u : t_behind != a_behind ? 0x4000u : 0x1000u;
     f.call_routine(func_8013A690, t, a, d, kind);
     set_result32(ctx, 1);
@@ -655,8 +656,7 @@ void func_8013A584(std::uint8_t* rdram, GuestContext* ctx) {
 // Three-way start: a0 = T (leads the three), a1 = A, a2 = D, a3 = kind (0x1000, 0x2000, 0x4000).
 // T, A and D take actions 140, 141 and 142 from the next frame, with their sides and links.
 void func_8013A690(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t t = reg32(ctx->r4), a = reg32(ctx->r5), d = reg32(ctx->r6),
-                        kind = reg32(ctx->r7) & 0xFFFFu;
+    const std::uint32_t t = reg32(ctx->r4), a = reg32(ctx->r5), d = reg32(ctx->r6), kind = reg32(ctx->r7) & 0xFFFFu;
     StackFrame frame(ctx, 0x28);
     const HandlerFrame f(rdram, ctx, a, d);
     if (f.angle_diff(f.heading(t), f.heading(a)) < 0) {

@@ -205,7 +205,8 @@ void func_8013D09C(std::uint8_t* rdram, GuestContext* ctx) {
         }
         if ((n & fixed_points) != 0) {
             if ((n & carried_measures) != 0) {
-                const std::int32_t j = static_cast<std::int8_t>(lbu(rdram, f.descriptor(f.o) + descriptor_field::target_joint));
+                const std::int32_t j =
+                    static_cast<std::int8_t>(lbu(rdram, f.descriptor(f.o) + descriptor_field::target_joint));
                 const std::uint32_t point = f.a + sf::joints + static_cast<std::uint32_t>(j) * sf::joint_size;
                 const auto v = static_cast<std::int32_t>(f.call_routine(func_8013E200, f.a, point, 1));
                 if (v != -1 && v == f.s16(f.a, sf::target_code)) {
@@ -313,9 +314,10 @@ void func_8013D6B4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t m = f.descriptor_flags(a);
     const float s = call_f0(rdram, ctx, func_80142D40, a, frame.at(0x18), (m & speed_mode) != 0 ? 2 : 0);
     const std::int16_t side = f.s16(a, sf::target_code);
-    const std::uint32_t h = (m & fixed_points) != 0
-                                ? static_cast<std::uint32_t>(fixed_point_heading(f, a, side))
-                                : lw(rdram, ring_side_headings + 4u * static_cast<std::uint32_t>(static_cast<std::int32_t>(side)));
+    const std::uint32_t h =
+        (m & fixed_points) != 0
+            ? static_cast<std::uint32_t>(fixed_point_heading(f, a, side))
+            : lw(rdram, ring_side_headings + 4u * static_cast<std::uint32_t>(static_cast<std::int32_t>(side)));
     const std::uint32_t v = frame.at(0x28);
     swf(rdram, v, 0.0f);
     swf(rdram, v + 4, 0.0f);

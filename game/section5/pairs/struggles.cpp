@@ -28,17 +28,17 @@ namespace {
 // Pair flags of the struggle.
 namespace flag {
 constexpr std::uint16_t started = 0x0001, done = 0x0002, input = 0x0004, strong = 0x0008, broke_off = 0x0010,
-                        mark_a = 0x0020, mark_b = 0x0040, gave_up = 0x0080, last_frame = 0x0100,
-                        stick_cycle = 0x0200, escape = 0x0400, stick_changed = 0x0800, steered = 0x1000;
+                        mark_a = 0x0020, mark_b = 0x0040, gave_up = 0x0080, last_frame = 0x0100, stick_cycle = 0x0200,
+                        escape = 0x0400, stick_changed = 0x0800, steered = 0x1000;
 } // namespace flag
 
 constexpr std::uint32_t breaking_action = 96;
-constexpr std::uint32_t pushes = 0x64;          // u16 first side: directions pushed; second: last stick state
-constexpr std::uint32_t cycles = 0x8C;          // s16
-constexpr std::uint32_t count = 0x88;           // s16
-constexpr std::uint32_t resisted = 0x8A;        // s16
-constexpr std::uint32_t steer_buttons = 0xA4;   // u32
-constexpr std::uint32_t animation_marks = 20;   // offset of the eight {frame, kind} bytes
+constexpr std::uint32_t pushes = 0x64;        // u16 first side: directions pushed; second: last stick state
+constexpr std::uint32_t cycles = 0x8C;        // s16
+constexpr std::uint32_t count = 0x88;         // s16
+constexpr std::uint32_t resisted = 0x8A;      // s16
+constexpr std::uint32_t steer_buttons = 0xA4; // u32
+constexpr std::uint32_t animation_marks = 20; // offset of the eight {frame, kind} bytes
 constexpr std::uint32_t first_time = 60, charged_time = 90;
 constexpr std::uint32_t land_plain = 512, land_won = 9344;
 
@@ -288,16 +288,10 @@ void func_8010BC00(std::uint8_t* rdram, GuestContext* ctx) {
         f.put16(f.a, xf::frames, f.has8(f.a, sf::meter_state, 0x0C) ? charged_time : first_time);
         f.set_phase(2);
         break;
-    case 2:
-        first_wait(f);
-        break;
+    case 2: first_wait(f); break;
     case 3:
-    case 9:
-        f.land(0);
-        break;
-    case 4:
-        first_answer(f);
-        break;
+    case 9: f.land(0); break;
+    case 4: first_answer(f); break;
     case 5:
         if (!has(f, f.a, flag::mark_b) && broke_off(f)) {
             break;
@@ -333,14 +327,9 @@ void func_8010BC00(std::uint8_t* rdram, GuestContext* ctx) {
         }
         f.set_phase(8);
         break;
-    case 8:
-        f.land(has(f, f.a, flag::mark_a) ? land_plain : land_won);
-        break;
-    case 10:
-        f.land(land_plain);
-        break;
-    default:
-        break;
+    case 8: f.land(has(f, f.a, flag::mark_a) ? land_plain : land_won); break;
+    case 10: f.land(land_plain); break;
+    default: break;
     }
 }
 
@@ -384,9 +373,7 @@ void func_8010C2DC(std::uint8_t* rdram, GuestContext* ctx) {
             f.start_action(f.a, 51);
         }
         break;
-    case 3:
-        second_resist(f);
-        break;
+    case 3: second_resist(f); break;
     case 4:
         if (has(f, f.a, flag::mark_b)) {
             f.land(0);
@@ -402,9 +389,7 @@ void func_8010C2DC(std::uint8_t* rdram, GuestContext* ctx) {
             f.set_phase(0);
         }
         break;
-    case 7:
-        f.land(has(f, f.a, flag::mark_a) || has(f, f.o, flag::mark_a) ? land_won : land_plain);
-        break;
+    case 7: f.land(has(f, f.a, flag::mark_a) || has(f, f.o, flag::mark_a) ? land_won : land_plain); break;
     case 8: {
         const std::uint32_t marks = f.call_routine(func_800118C0, f.u16(f.o, sf::animation));
         for (std::uint32_t i = 0; i < 8; ++i) {
@@ -418,8 +403,7 @@ void func_8010C2DC(std::uint8_t* rdram, GuestContext* ctx) {
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -472,7 +456,8 @@ void func_8010C8D8(std::uint8_t* rdram, GuestContext* ctx) {
     if (has(f, f.o, flag::strong)) {
         const std::int32_t c = f.s16(f.o, count) - f.s16(f.a, resisted);
         const std::int32_t d = c < -6 ? 1 : c + 8;
-        const double chance = ldf(rdram, ex::resistance_scale) * (ldf(rdram, ex::resistance_base) / static_cast<double>(d));
+        const double chance =
+            ldf(rdram, ex::resistance_scale) * (ldf(rdram, ex::resistance_base) / static_cast<double>(d));
         set_result32(ctx, f.chance(static_cast<std::uint32_t>(trunc_s32(chance))) ? 1u : 0u);
         return;
     }
@@ -485,8 +470,8 @@ void func_8010C8D8(std::uint8_t* rdram, GuestContext* ctx) {
         set(f, f.o, flag::mark_b);
     }
     const std::int32_t i = std::clamp<std::int32_t>(f.s16(f.a, resisted), 0, 2);
-    if (f.chance(static_cast<std::uint32_t>(static_cast<std::int32_t>(
-            lh(rdram, ex::press_chances + 2u * static_cast<std::uint32_t>(i)))))) {
+    if (f.chance(static_cast<std::uint32_t>(
+            static_cast<std::int32_t>(lh(rdram, ex::press_chances + 2u * static_cast<std::uint32_t>(i)))))) {
         set(f, f.o, flag::mark_b);
     }
     set_result32(ctx, 1);

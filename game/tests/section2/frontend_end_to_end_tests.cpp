@@ -181,8 +181,9 @@ void map_section3(std::uint8_t* rdram, GuestContext* ctx) {
     for (const auto& [vram, fn] : shell_routines) {
         quorix::add_loaded_function(vram, fn);
     }
-    for (const std::uint32_t v : {a3::later::build_stage_variant, a3::later::stage_effect,
-                                  a3::later::stage_effect_active, a3::later::lighting_mode, tvn2::rope_reaction_routine}) {
+    for (const std::uint32_t v :
+         {a3::later::build_stage_variant, a3::later::stage_effect, a3::later::stage_effect_active,
+          a3::later::lighting_mode, tvn2::rope_reaction_routine}) {
         quorix::add_loaded_function(v, nothing_stand_in);
     }
     sw(rdram, tvn2::tv_type_word, 1);
@@ -364,8 +365,8 @@ struct MenuStep {
     std::uint32_t block = 0; // the display-list block
 };
 std::vector<MenuStep> menu_steps;
-std::vector<MenuPicture> menu_tasks; // one per graphics task, read on the frame thread
-std::uint32_t menu_group_entry = 0;  // the display group's entry in the shell's group table
+std::vector<MenuPicture> menu_tasks;      // one per graphics task, read on the frame thread
+std::uint32_t menu_group_entry = 0;       // the display group's entry in the shell's group table
 std::atomic<std::uint32_t> menu_block{0}; // the menus' display-list block
 
 // The menus' real init, then the state the test starts from: screen 1 (kind 1) current with its
@@ -498,9 +499,7 @@ TEST_F(MenuShellEndToEnd, NinetyFramesCrossFadeReleaseTheGroupAndTheExitRaisesTh
     // also holds tile 0's texels, the other tiles one step later. A enters screen 2 (kind 2):
     // the cross-fade starts on that step while backdrop 1's files load, then backdrop 1 lies in
     // full under 3, which wipes off, and is alone from the sixteenth step of the change.
-    auto full = [](const TiledBackdrop& b) {
-        return b.alpha == std::vector<std::uint32_t>(md::backdrop_tiles, 255);
-    };
+    auto full = [](const TiledBackdrop& b) { return b.alpha == std::vector<std::uint32_t>(md::backdrop_tiles, 255); };
     auto only_tile_0 = [](const TiledBackdrop& b) {
         return b.alpha[0] == 255 && std::count(b.alpha.begin(), b.alpha.end(), 0u) == md::backdrop_tiles - 1;
     };

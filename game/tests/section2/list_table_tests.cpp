@@ -1,8 +1,8 @@
 // The list tables on synthetic asset files 97, 98, 631 and name banks 99-104 served from a
 // synthetic ROM by the real asset routines and resource cache; the option value lists; the packed
 // group and field blocks with the selection and marks of the working group value table.
-#include "support/shell_state_fixture.h"
 #include "support/frontend_fixtures.h"
+#include "support/shell_state_fixture.h"
 
 #include "tvn2/characters.h"
 #include "tvn2/frontend.h"

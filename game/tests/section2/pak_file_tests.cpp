@@ -508,7 +508,7 @@ TEST_F(PakFile, TheGroupWriteOfPort0PacksTheSetAfterTheCartridgesOwn) {
     ASSERT_EQ(call(func_800F5808), 0);
     fill_pak_groups();
     write_bytes(fs::group_table, Bytes(fs::group_set_bytes, 0x33)); // the cartridge's set stays out
-    EXPECT_EQ(pak_groups, 0x800A0270u); // the number itself is what is checked
+    EXPECT_EQ(pak_groups, 0x800A0270u);                             // the number itself is what is checked
     EXPECT_EQ(call(func_800FBC9C, {0}), 0);
     EXPECT_TRUE(lock_free());
     call(func_800F7F54, {pak_groups, scratch});

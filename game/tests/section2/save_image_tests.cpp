@@ -421,7 +421,8 @@ TEST_F(SaveImage, SettingsStoreKeepsOnlyEachOptionFieldAndLoadBringsThemBack) {
     EXPECT_EQ(read_u8(fs::power_on_count), 23);
     EXPECT_EQ(call(func_800F4668, {12}), 0x10);
     // The option records come back from their triples: the default bytes.
-    EXPECT_EQ(read_bytes(tvn2::fesave::control_layout_records + 9, 8), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 0}));
+    EXPECT_EQ(read_bytes(tvn2::fesave::control_layout_records + 9, 8),
+              (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 0}));
 }
 
 TEST_F(SaveImage, NameItemsLoadACountAndAnItemForEveryNonZeroIndex) {

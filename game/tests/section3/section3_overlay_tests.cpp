@@ -312,8 +312,8 @@ TEST_F(Section3Groups, ColoursThenEachKindOfElement) {
     EXPECT_EQ(draw(0x100, 0).front(), (DlCommand{0xFA000000u, 0u}));
 
     // Kinds with no drawer here, then a framed backdrop and one more kind with none.
-    elements_of({{0x00002105u, 1, 2, 0}, {0x00000100u, 1, 2, 0}, {0x10000A37u, -3, 40, 0x00120034u},
-                 {0x00007C00u, 0, 0, 0}});
+    elements_of(
+        {{0x00002105u, 1, 2, 0}, {0x00000100u, 1, 2, 0}, {0x10000A37u, -3, 40, 0x00120034u}, {0x00007C00u, 0, 0, 0}});
     EXPECT_EQ(draw(0x80, 0x41).size(), 2u);
     const auto calls = fakes().calls_to(later::backdrop_element);
     ASSERT_EQ(calls.size(), 1u);

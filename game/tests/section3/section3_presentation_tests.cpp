@@ -2,8 +2,8 @@
 // indexes by the set-up kind, the slot paths by stage and pairing, the choice of the saved
 // record the last match marks, the eased camera target, the featured pair and the members in the
 // display slots, the partner test and the name texts.
-#include "tvn2_cartridge_data/sdk_math_constants.h"
 #include "support/section3_fixture.h"
+#include "tvn2_cartridge_data/sdk_math_constants.h"
 
 #include "tvn2/characters.h"
 #include "tvn2/frontend.h"

@@ -2,8 +2,8 @@
 // the layout -10 step machine, featured and background slots, the scene-mode-1 update, the record
 // refresh and idle effect, and the two entries into the background-slot fill. The shell's real
 // display build runs on records that need no rebuild.
-#include "tvn2_cartridge_data/sdk_math_constants.h"
 #include "support/section3_panel_fixture.h"
+#include "tvn2_cartridge_data/sdk_math_constants.h"
 
 #include "tvn2/arena.h"
 #include "tvn2/characters.h"
@@ -315,7 +315,8 @@ TEST_F(Section3Slots, AFeaturedSlotStartsItsModelWhenItAppears) {
         EXPECT_EQ(f32(r + slot::y), layout == -3 ? 0.0f : 90.0f);
         EXPECT_EQ(s16(r + slot::motion), 2);
         ASSERT_EQ(fakes().calls_to(tvn2::open_animation_at_frame_vram).size(), 1u);
-        EXPECT_EQ(fakes().calls_to(tvn2::open_animation_at_frame_vram)[0].args, (std::array<std::uint32_t, 4>{2, 8100, 0, 0}));
+        EXPECT_EQ(fakes().calls_to(tvn2::open_animation_at_frame_vram)[0].args,
+                  (std::array<std::uint32_t, 4>{2, 8100, 0, 0}));
         // The build took the appearance 0x18 as the display flags: effect 3 - 1.
         ASSERT_EQ(fakes().calls_to(tvn2::set_prop_routine).size(), 1u);
         EXPECT_EQ(fakes().calls_to(tvn2::set_prop_routine)[0].args, (std::array<std::uint32_t, 4>{2, 2, 2, 0}));

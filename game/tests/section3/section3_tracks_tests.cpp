@@ -2,8 +2,8 @@
 // that hold, the restart into the first key, walking along the heading, interpolation and its
 // overshoot, keys lasting until the animation ends, the set-up of slots from packed participants
 // and key lists, and key lists that leave guest memory.
-#include "tvn2_cartridge_data/sdk_math_constants.h"
 #include "support/section3_fixture.h"
+#include "tvn2_cartridge_data/sdk_math_constants.h"
 
 #include "tvn2/arena.h"
 #include "tvn2/frontend_shell.h"

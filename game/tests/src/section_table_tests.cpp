@@ -21,8 +21,7 @@ namespace {
 // sections' vrams and the vrams of the functions mapped at them (0x80119450 is func_80119450 as well
 // as the sub-overlays' vram).
 
-template <int N>
-void stand_in(std::uint8_t*, GuestContext* ctx) {
+template <int N> void stand_in(std::uint8_t*, GuestContext* ctx) {
     ctx->r2 = N;
 }
 

@@ -33,7 +33,7 @@ using namespace tvn2::audio;
 inline constexpr std::uint32_t heap_block = tvn2::audio_config::audio_heap_start;
 inline constexpr std::uint32_t heap_bytes = 0x30800u;
 inline constexpr std::uint32_t synth_config_addr = 0x80600000u;
-inline constexpr std::uint32_t list_addr = 0x80610000u;   // command lists built by the tests
+inline constexpr std::uint32_t list_addr = 0x80610000u; // command lists built by the tests
 inline constexpr std::uint32_t count_addr = 0x8060FFF0u;
 inline constexpr std::uint32_t output_addr = 0x80640000u; // output buffer (physical 0x00640000)
 inline constexpr std::uint32_t client_addr = 0x80600100u;

@@ -209,5 +209,4 @@ protected:
     void draw(NativeFunction fn, std::uint32_t n) { call(fn, {cursor, n, read_u8(n + tvn2::menu::node::variant), n}); }
 };
 
-
 } // namespace tvn2_test

@@ -53,8 +53,12 @@ protected:
     std::int32_t phase() const { return static_cast<std::int32_t>(read_u32(rec() + cmd_names::af::phase)); }
     std::int32_t timer() const { return static_cast<std::int32_t>(read_u32(rec() + cmd_names::af::timer)); }
     void put_timer(std::int32_t t) { write_u32(rec() + cmd_names::af::timer, u(t)); }
-    std::int16_t argument() const { return static_cast<std::int16_t>(read_u16(rec() + cmd_names::af::command_argument)); }
-    void put_argument(std::int16_t a) { write_u16(rec() + cmd_names::af::command_argument, static_cast<std::uint16_t>(a)); }
+    std::int16_t argument() const {
+        return static_cast<std::int16_t>(read_u16(rec() + cmd_names::af::command_argument));
+    }
+    void put_argument(std::int16_t a) {
+        write_u16(rec() + cmd_names::af::command_argument, static_cast<std::uint16_t>(a));
+    }
     void own(std::int32_t s) { write_u32(rec() + cmd_names::af::self_situation, u(s)); }
     void opp(std::int32_t s) { write_u32(rec() + cmd_names::af::opponent_situation, u(s)); }
     void reaction(std::uint16_t bits) { write_u16(rec() + cmd_names::af::reaction_flags, bits); }
@@ -67,8 +71,12 @@ protected:
     std::int8_t stick_y() const { return static_cast<std::int8_t>(read_u8(rec() + cmd_names::af::stick_y)); }
 
     // --- Actors and data ---
-    void action(std::uint32_t k, std::int16_t a) { write_u16(slot(k) + cmd_names::sf::action, static_cast<std::uint16_t>(a)); }
-    void frame(std::uint32_t k, std::int16_t f) { write_u16(slot(k) + cmd_names::sf::phase, static_cast<std::uint16_t>(f)); }
+    void action(std::uint32_t k, std::int16_t a) {
+        write_u16(slot(k) + cmd_names::sf::action, static_cast<std::uint16_t>(a));
+    }
+    void frame(std::uint32_t k, std::int16_t f) {
+        write_u16(slot(k) + cmd_names::sf::phase, static_cast<std::uint16_t>(f));
+    }
     void flags5c(std::uint32_t k, std::uint16_t v) { write_u16(slot(k) + cmd_names::sf::state_flags, v); }
     void put_double(std::uint32_t at, double v) { guestos::store_f64(rdram, guestos::sign_extend_addr(at), v); }
     void mark(std::int32_t move, std::uint32_t bits = 0x8000) {

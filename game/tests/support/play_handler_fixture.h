@@ -55,13 +55,17 @@ protected:
         }
     }
     // A move effect marks both participants in +0x6F bit 4, which slot k's own step clears first.
-    bool effect_applied(std::uint32_t k) const { return (read_u8(slot(k) + tvn2::play::slot_field::meter_state) & 0x10u) != 0; }
+    bool effect_applied(std::uint32_t k) const {
+        return (read_u8(slot(k) + tvn2::play::slot_field::meter_state) & 0x10u) != 0;
+    }
     // Meter 2 at 0 outside a timed state: any meter-2 change, even of 0, starts the empty state.
     void clear_meter2(std::uint32_t k) {
         put16(k, tvn2::play::slot_field::meter2, 0);
         write_u8(slot(k) + tvn2::play::slot_field::meter_state, 0);
     }
-    bool meter2_changed(std::uint32_t k) const { return (read_u8(slot(k) + tvn2::play::slot_field::meter_state) & 0x01u) != 0; }
+    bool meter2_changed(std::uint32_t k) const {
+        return (read_u8(slot(k) + tvn2::play::slot_field::meter_state) & 0x01u) != 0;
+    }
     void fill_pool(std::uint16_t value) {
         for (std::uint32_t i = 0; i < tvn2::play::pool_size; ++i) {
             write_u16(tvn2::play::pool_values + 2u * i, value);

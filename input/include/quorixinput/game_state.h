@@ -47,7 +47,9 @@ inline constexpr std::uint16_t n64_c_right = 0x0001;
 
 // Refreshes the keyboard snapshot, the connected list and the gyro and mouse snapshots.
 void poll_input();
-inline void poll_inputs() { poll_input(); }
+inline void poll_inputs() {
+    poll_input();
+}
 // The N64 buttons and stick (-1..1) of player `channel`; always true. While a UI context
 // takes input: no buttons, centred stick.
 bool get_input(int channel, std::uint16_t* buttons, float* x, float* y);

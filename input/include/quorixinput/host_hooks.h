@@ -19,14 +19,14 @@ struct InputHostHooks {
 
     // UI. Fallbacks: no UI context takes input, the UI is not in mouse-input mode, everything
     // else does nothing.
-    bool (*is_ui_taking_input)() = nullptr;           // some shown UI context takes input
+    bool (*is_ui_taking_input)() = nullptr; // some shown UI context takes input
     bool (*is_mouse_input_active)() = nullptr;
     void (*queue_ui_event)(const SDL_Event& event) = nullptr; // the UI's own event queue
     void (*activate_mouse_input)() = nullptr;
     void (*open_quit_game_prompt)() = nullptr;
     void (*update_mod_menu)() = nullptr;
     void (*close_assign_players_modal)() = nullptr;
-    void (*refresh_controls_page)() = nullptr;        // re-render the controls page's player rows
+    void (*refresh_controls_page)() = nullptr; // re-render the controls page's player rows
     void (*drop_files)(const std::vector<std::filesystem::path>& files) = nullptr;
     void (*toggle_fullscreen)() = nullptr;
 

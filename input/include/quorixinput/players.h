@@ -46,10 +46,14 @@ void stop_player_assignment();
 // Ends an assignment: the committed table becomes the assignment table and each player gets
 // its controller's profile or its own keyboard profile.
 void finish_player_assignment();
-inline void commit_player_assignment() { finish_player_assignment(); }
+inline void commit_player_assignment() {
+    finish_player_assignment();
+}
 // Appends a keyboard player to the assignment table (below 128 players).
 void add_keyboard_to_assignment();
-inline void add_keyboard_player() { add_keyboard_to_assignment(); }
+inline void add_keyboard_player() {
+    add_keyboard_to_assignment();
+}
 bool assignment_has_enough_players();
 bool assignment_needs_players();
 bool is_player_being_assigned(int player);

@@ -6,7 +6,7 @@
 namespace platform {
 
 enum class MessageBoxEnd {
-    closed, // the player closed it
+    closed,     // the player closed it
     ended,      // the program is ending: end_message_boxes closed it, or it was never shown
     unanswered, // it was shown, and ended without an answer (its process ended from outside)
     failed,     // no box could be shown (no display, no way to draw one)

@@ -220,10 +220,8 @@ const char* remedy_for(int error) {
         return "free some space on its disk";
     case EACCES:
     case EPERM:
-    case EROFS:
-        return "make the folder writable";
-    default:
-        return "make the folder writable (or free some space on its disk)";
+    case EROFS: return "make the folder writable";
+    default: return "make the folder writable (or free some space on its disk)";
     }
 }
 
@@ -238,8 +236,7 @@ void report_unsaveable_settings_file(const std::filesystem::path& path) {
 
 void report_settings_too_large(const std::filesystem::path& path, std::size_t limit) {
     tell_once(path, "The settings cannot be saved in \"" + path_text(path.parent_path()) + "\": \"" +
-                        path_text(path.filename()) + "\" would be larger than " +
-                        std::to_string(limit >> 20) +
+                        path_text(path.filename()) + "\" would be larger than " + std::to_string(limit >> 20) +
                         " MiB, which the program does not read back. Changes last until the program ends; the "
                         "file keeps what it held.");
 }
@@ -279,11 +276,9 @@ void report_settings_write_failure(const std::filesystem::path& path, int error)
     }
     const std::filesystem::path folder = path.parent_path();
     // Once for the folder: every file in it fails alike.
-    tell_once(folder, "The settings cannot be saved in \"" + path_text(folder) + "\": \"" +
-                          path_text(path.filename()) + "\" could not be written (" +
-                          std::generic_category().message(error != 0 ? error : EIO) +
-                          "). Changes last until the program ends; " + remedy_for(error) +
-                          " so that they are kept.");
+    tell_once(folder, "The settings cannot be saved in \"" + path_text(folder) + "\": \"" + path_text(path.filename()) +
+                          "\" could not be written (" + std::generic_category().message(error != 0 ? error : EIO) +
+                          "). Changes last until the program ends; " + remedy_for(error) + " so that they are kept.");
 }
 
 bool keep_damaged_file(const std::filesystem::path& path, const std::string& what, const std::string& problem,

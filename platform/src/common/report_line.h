@@ -39,9 +39,7 @@ public:
         return text("0x").digits(reinterpret_cast<std::uintptr_t>(p), 16, "0123456789abcdef", 1, '0');
     }
     // Right-aligned in at least `width` columns.
-    ReportLine& number(unsigned long long value, int width = 1) {
-        return digits(value, 10, "0123456789", width, ' ');
-    }
+    ReportLine& number(unsigned long long value, int width = 1) { return digits(value, 10, "0123456789", width, ' '); }
 
     const char* data() const { return buffer_; }
     std::size_t size() const { return size_; }

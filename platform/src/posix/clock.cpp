@@ -14,8 +14,7 @@ namespace {
 class SteadyClock final : public Clock {
 public:
     std::int64_t now_ns() override {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
     // The monotonic clock as of the last timer tick: no read of the time counter, a few

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <system_error>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace platform {
@@ -37,8 +37,8 @@ bool redirect_closed_std_streams(const std::filesystem::path& log_file, std::str
     // can take them (a settings file's temporary file would receive the program's output), and
     // the log's own descriptor cannot be one of them.
     const int opened = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    const int null_fd = opened >= 0 && opened <= STDERR_FILENO ? fcntl(opened, F_DUPFD_CLOEXEC, STDERR_FILENO + 1)
-                                                               : opened;
+    const int null_fd =
+        opened >= 0 && opened <= STDERR_FILENO ? fcntl(opened, F_DUPFD_CLOEXEC, STDERR_FILENO + 1) : opened;
     if (null_fd != opened) {
         close(opened);
     }

@@ -31,8 +31,8 @@
 namespace platform {
 namespace {
 
-using detail::ReportLine;
 using detail::report_module_name_limit;
+using detail::ReportLine;
 
 constexpr int max_frames = 64;
 constexpr std::size_t module_name_limit = report_module_name_limit;

@@ -47,7 +47,8 @@ FolderLock lock_data_folder(const std::filesystem::path& folder, const std::stri
         // Something other than a file in its place: kept, renamed aside, and the lock made anew.
         const MovedAside moved = move_obstacle_aside(path);
         if (!moved.aside.empty()) {
-            std::fprintf(stderr, "[jtn] %s was in the place of the data folder's lock \"%s\"; it was renamed to \"%s\"\n",
+            std::fprintf(stderr,
+                         "[jtn] %s was in the place of the data folder's lock \"%s\"; it was renamed to \"%s\"\n",
                          moved.kind.c_str(), path_text(path).c_str(), path_text(moved.aside).c_str());
         }
         fd = open_lock_file(path);

@@ -6,7 +6,6 @@
 #include <timeapi.h>
 #include <windows.h>
 
-
 namespace platform {
 namespace {
 

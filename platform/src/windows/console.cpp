@@ -8,10 +8,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <system_error>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <system_error>
 
 namespace platform {
 namespace {

@@ -25,8 +25,8 @@
 namespace platform {
 namespace {
 
-using detail::ReportLine;
 using detail::report_module_name_limit;
+using detail::ReportLine;
 
 constexpr int report_max_frames = 64;
 

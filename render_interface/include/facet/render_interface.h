@@ -101,8 +101,8 @@ public:
     virtual void setBuffer(std::uint32_t descriptorIndex, const RenderBuffer* buffer, std::uint64_t bufferSize = 0,
                            const RenderBufferStructuredView* bufferStructuredView = nullptr,
                            const RenderBufferFormattedView* bufferFormattedView = nullptr) = 0;
-    virtual void setTexture(std::uint32_t descriptorIndex, const RenderTexture* texture, RenderTextureLayout textureLayout,
-                            const RenderTextureView* textureView = nullptr) = 0;
+    virtual void setTexture(std::uint32_t descriptorIndex, const RenderTexture* texture,
+                            RenderTextureLayout textureLayout, const RenderTextureView* textureView = nullptr) = 0;
     virtual void setSampler(std::uint32_t descriptorIndex, const RenderSampler* sampler) = 0;
     virtual void setAccelerationStructure(std::uint32_t descriptorIndex,
                                           const RenderAccelerationStructure* accelerationStructure) = 0;
@@ -193,14 +193,15 @@ public:
     virtual void setGraphicsPushConstants(std::uint32_t rangeIndex, const void* data, std::uint32_t offset = 0,
                                           std::uint32_t size = 0) = 0;
     virtual void setGraphicsDescriptorSet(RenderDescriptorSet* descriptorSet, std::uint32_t setIndex) = 0;
-    virtual void setGraphicsRootDescriptor(RenderBufferReference bufferReference, std::uint32_t rootDescriptorIndex) = 0;
+    virtual void setGraphicsRootDescriptor(RenderBufferReference bufferReference,
+                                           std::uint32_t rootDescriptorIndex) = 0;
     virtual void setRaytracingPipelineLayout(const RenderPipelineLayout* pipelineLayout) = 0;
     virtual void setRaytracingPushConstants(std::uint32_t rangeIndex, const void* data, std::uint32_t offset = 0,
                                             std::uint32_t size = 0) = 0;
     virtual void setRaytracingDescriptorSet(RenderDescriptorSet* descriptorSet, std::uint32_t setIndex) = 0;
     virtual void setIndexBuffer(const RenderIndexBufferView* view) = 0;
-    virtual void setVertexBuffers(std::uint32_t startSlot, const RenderVertexBufferView* views,
-                                  std::uint32_t viewCount, const RenderInputSlot* inputSlots) = 0;
+    virtual void setVertexBuffers(std::uint32_t startSlot, const RenderVertexBufferView* views, std::uint32_t viewCount,
+                                  const RenderInputSlot* inputSlots) = 0;
     virtual void setViewports(const RenderViewport* viewports, std::uint32_t count) = 0;
     virtual void setScissors(const RenderRect* scissorRects, std::uint32_t count) = 0;
     virtual void setFramebuffer(const RenderFramebuffer* framebuffer) = 0;
@@ -266,18 +267,19 @@ class RenderDevice {
 public:
     virtual ~RenderDevice() = default;
     virtual std::unique_ptr<RenderDescriptorSet> createDescriptorSet(const RenderDescriptorSetDesc& desc) = 0;
-    virtual std::unique_ptr<RenderShader> createShader(const void* data, std::uint64_t size,
-                                                       const char* entryPointName, RenderShaderFormat format) = 0;
+    virtual std::unique_ptr<RenderShader> createShader(const void* data, std::uint64_t size, const char* entryPointName,
+                                                       RenderShaderFormat format) = 0;
     virtual std::unique_ptr<RenderSampler> createSampler(const RenderSamplerDesc& desc) = 0;
     virtual std::unique_ptr<RenderPipeline> createComputePipeline(const RenderComputePipelineDesc& desc) = 0;
     virtual std::unique_ptr<RenderPipeline> createGraphicsPipeline(const RenderGraphicsPipelineDesc& desc) = 0;
-    virtual std::unique_ptr<RenderPipeline> createRaytracingPipeline(const RenderRaytracingPipelineDesc& desc,
-                                                                     const RenderPipeline* previousPipeline = nullptr) = 0;
+    virtual std::unique_ptr<RenderPipeline>
+    createRaytracingPipeline(const RenderRaytracingPipelineDesc& desc,
+                             const RenderPipeline* previousPipeline = nullptr) = 0;
     virtual std::unique_ptr<RenderCommandQueue> createCommandQueue(RenderCommandListType type) = 0;
     virtual std::unique_ptr<RenderBuffer> createBuffer(const RenderBufferDesc& desc) = 0;
     virtual std::unique_ptr<RenderTexture> createTexture(const RenderTextureDesc& desc) = 0;
-    virtual std::unique_ptr<RenderAccelerationStructure> createAccelerationStructure(
-        const RenderAccelerationStructureDesc& desc) = 0;
+    virtual std::unique_ptr<RenderAccelerationStructure>
+    createAccelerationStructure(const RenderAccelerationStructureDesc& desc) = 0;
     virtual std::unique_ptr<RenderPool> createPool(const RenderPoolDesc& desc) = 0;
     virtual std::unique_ptr<RenderPipelineLayout> createPipelineLayout(const RenderPipelineLayoutDesc& desc) = 0;
     virtual std::unique_ptr<RenderCommandFence> createCommandFence() = 0;
@@ -287,9 +289,9 @@ public:
     virtual void setBottomLevelASBuildInfo(RenderBottomLevelASBuildInfo& buildInfo,
                                            const RenderBottomLevelASMesh* meshes, std::uint32_t meshCount,
                                            bool preferFastBuild = true, bool preferFastTrace = false) = 0;
-    virtual void setTopLevelASBuildInfo(RenderTopLevelASBuildInfo& buildInfo,
-                                        const RenderTopLevelASInstance* instances, std::uint32_t instanceCount,
-                                        bool preferFastBuild = true, bool preferFastTrace = false) = 0;
+    virtual void setTopLevelASBuildInfo(RenderTopLevelASBuildInfo& buildInfo, const RenderTopLevelASInstance* instances,
+                                        std::uint32_t instanceCount, bool preferFastBuild = true,
+                                        bool preferFastTrace = false) = 0;
     // `descriptorSets` is read by Direct3D 12 only.
     virtual void setShaderBindingTableInfo(RenderShaderBindingTableInfo& tableInfo,
                                            const RenderShaderBindingGroups& groups, const RenderPipeline* pipeline,

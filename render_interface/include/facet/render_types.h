@@ -34,46 +34,121 @@ enum class RenderMipmapMode : std::uint32_t { UNKNOWN = 0, NEAREST, LINEAR };
 enum class RenderTextureAddressMode : std::uint32_t { UNKNOWN = 0, WRAP, MIRROR, CLAMP, BORDER, MIRROR_ONCE };
 enum class RenderBorderColor : std::uint32_t { UNKNOWN = 0, TRANSPARENT_BLACK, OPAQUE_BLACK, OPAQUE_WHITE };
 enum class RenderComparisonFunction : std::uint32_t {
-    UNKNOWN = 0, NEVER, LESS, EQUAL, LESS_EQUAL, GREATER, NOT_EQUAL, GREATER_EQUAL, ALWAYS
+    UNKNOWN = 0,
+    NEVER,
+    LESS,
+    EQUAL,
+    LESS_EQUAL,
+    GREATER,
+    NOT_EQUAL,
+    GREATER_EQUAL,
+    ALWAYS
 };
 enum class RenderShaderFormat : std::uint32_t { UNKNOWN = 0, DXIL, SPIRV };
 enum class RenderDescriptorRangeType : std::uint32_t {
-    UNKNOWN = 0, CONSTANT_BUFFER, FORMATTED_BUFFER, READ_WRITE_FORMATTED_BUFFER, TEXTURE, READ_WRITE_TEXTURE, SAMPLER,
-    STRUCTURED_BUFFER, READ_WRITE_STRUCTURED_BUFFER, BYTE_ADDRESS_BUFFER, READ_WRITE_BYTE_ADDRESS_BUFFER,
+    UNKNOWN = 0,
+    CONSTANT_BUFFER,
+    FORMATTED_BUFFER,
+    READ_WRITE_FORMATTED_BUFFER,
+    TEXTURE,
+    READ_WRITE_TEXTURE,
+    SAMPLER,
+    STRUCTURED_BUFFER,
+    READ_WRITE_STRUCTURED_BUFFER,
+    BYTE_ADDRESS_BUFFER,
+    READ_WRITE_BYTE_ADDRESS_BUFFER,
     ACCELERATION_STRUCTURE
 };
 enum class RenderInputSlotClassification : std::uint32_t { UNKNOWN = 0, PER_VERTEX_DATA, PER_INSTANCE_DATA };
 enum class RenderBlend : std::uint32_t {
-    UNKNOWN = 0, ZERO, ONE, SRC_COLOR, INV_SRC_COLOR, SRC_ALPHA, INV_SRC_ALPHA, DEST_ALPHA, INV_DEST_ALPHA, DEST_COLOR,
-    INV_DEST_COLOR, SRC_ALPHA_SAT, BLEND_FACTOR, INV_BLEND_FACTOR, SRC1_COLOR, INV_SRC1_COLOR, SRC1_ALPHA,
+    UNKNOWN = 0,
+    ZERO,
+    ONE,
+    SRC_COLOR,
+    INV_SRC_COLOR,
+    SRC_ALPHA,
+    INV_SRC_ALPHA,
+    DEST_ALPHA,
+    INV_DEST_ALPHA,
+    DEST_COLOR,
+    INV_DEST_COLOR,
+    SRC_ALPHA_SAT,
+    BLEND_FACTOR,
+    INV_BLEND_FACTOR,
+    SRC1_COLOR,
+    INV_SRC1_COLOR,
+    SRC1_ALPHA,
     INV_SRC1_ALPHA
 };
 enum class RenderBlendOperation : std::uint32_t { UNKNOWN = 0, ADD, SUBTRACT, REV_SUBTRACT, MIN, MAX };
 enum class RenderLogicOperation : std::uint32_t {
-    UNKNOWN = 0, CLEAR, SET, COPY, COPY_INVERTED, NOOP, INVERT, AND, NAND, OR, NOR, XOR, EQUIV, AND_REVERSE,
-    AND_INVERTED, OR_REVERSE, OR_INVERTED
+    UNKNOWN = 0,
+    CLEAR,
+    SET,
+    COPY,
+    COPY_INVERTED,
+    NOOP,
+    INVERT,
+    AND,
+    NAND,
+    OR,
+    NOR,
+    XOR,
+    EQUIV,
+    AND_REVERSE,
+    AND_INVERTED,
+    OR_REVERSE,
+    OR_INVERTED
 };
 enum class RenderStencilOp : std::uint32_t {
-    UNKNOWN = 0, KEEP, ZERO, REPLACE, INCREMENT_AND_CLAMP, DECREMENT_AND_CLAMP, INVERT, INCREMENT_AND_WRAP,
+    UNKNOWN = 0,
+    KEEP,
+    ZERO,
+    REPLACE,
+    INCREMENT_AND_CLAMP,
+    DECREMENT_AND_CLAMP,
+    INVERT,
+    INCREMENT_AND_WRAP,
     DECREMENT_AND_WRAP
 };
 // TRIANGLE_FAN needs the triangleFan capability.
 enum class RenderPrimitiveTopology : std::uint32_t {
-    UNKNOWN = 0, POINT_LIST, LINE_LIST, LINE_STRIP, TRIANGLE_LIST, TRIANGLE_STRIP, TRIANGLE_FAN
+    UNKNOWN = 0,
+    POINT_LIST,
+    LINE_LIST,
+    LINE_STRIP,
+    TRIANGLE_LIST,
+    TRIANGLE_STRIP,
+    TRIANGLE_FAN
 };
 enum class RenderCullMode : std::uint32_t { UNKNOWN = 0, NONE, FRONT, BACK };
 // Every value but COUNTER_CLOCKWISE means clockwise.
 enum class RenderFrontFace : std::uint32_t { UNKNOWN = 0, CLOCKWISE, COUNTER_CLOCKWISE };
 enum class RenderTextureLayout : std::uint32_t {
-    UNKNOWN = 0, GENERAL, SHADER_READ, COLOR_WRITE, DEPTH_WRITE, DEPTH_READ, COPY_SOURCE, COPY_DEST, RESOLVE_SOURCE,
-    RESOLVE_DEST, PRESENT
+    UNKNOWN = 0,
+    GENERAL,
+    SHADER_READ,
+    COLOR_WRITE,
+    DEPTH_WRITE,
+    DEPTH_READ,
+    COPY_SOURCE,
+    COPY_DEST,
+    RESOLVE_SOURCE,
+    RESOLVE_DEST,
+    PRESENT
 };
 enum class RenderCommandListType : std::uint32_t { UNKNOWN = 0, DIRECT, COMPUTE, COPY };
 enum class RenderTextureCopyType : std::uint32_t { UNKNOWN = 0, SUBRESOURCE, PLACED_FOOTPRINT };
 enum class RenderResolveMode : std::uint32_t { MIN = 0, MAX, AVERAGE };
 enum class RenderRootDescriptorType : std::uint32_t { UNKNOWN = 0, CONSTANT_BUFFER, SHADER_RESOURCE, UNORDERED_ACCESS };
 enum class RenderRaytracingPipelineLibrarySymbolType : std::uint32_t {
-    UNKNOWN = 0, RAYGEN, MISS, CLOSEST_HIT, ANY_HIT, INTERSECTION, CALLABLE
+    UNKNOWN = 0,
+    RAYGEN,
+    MISS,
+    CLOSEST_HIT,
+    ANY_HIT,
+    INTERSECTION,
+    CALLABLE
 };
 enum class RenderAccelerationStructureType : std::uint32_t { UNKNOWN = 0, TOP_LEVEL, BOTTOM_LEVEL };
 enum class RenderDeviceType : std::uint32_t { UNKNOWN = 0, INTEGRATED, DISCRETE, VIRTUAL, CPU };
@@ -82,18 +157,41 @@ enum class RenderDeviceType : std::uint32_t { UNKNOWN = 0, INTEGRATED, DISCRETE,
 
 namespace RenderBufferFlag {
 enum : std::uint32_t {
-    NONE = 0, VERTEX = 0x1, INDEX = 0x2, STORAGE = 0x4, CONSTANT = 0x8, FORMATTED = 0x10,
-    ACCELERATION_STRUCTURE = 0x20, ACCELERATION_STRUCTURE_INPUT = 0x40, ACCELERATION_STRUCTURE_SCRATCH = 0x80,
-    SHADER_BINDING_TABLE = 0x100, UNORDERED_ACCESS = 0x200
+    NONE = 0,
+    VERTEX = 0x1,
+    INDEX = 0x2,
+    STORAGE = 0x4,
+    CONSTANT = 0x8,
+    FORMATTED = 0x10,
+    ACCELERATION_STRUCTURE = 0x20,
+    ACCELERATION_STRUCTURE_INPUT = 0x40,
+    ACCELERATION_STRUCTURE_SCRATCH = 0x80,
+    SHADER_BINDING_TABLE = 0x100,
+    UNORDERED_ACCESS = 0x200
 };
 }
 namespace RenderTextureFlag {
-enum : std::uint32_t { NONE = 0, RENDER_TARGET = 0x1, DEPTH_TARGET = 0x2, STORAGE = 0x4, UNORDERED_ACCESS = 0x8, CUBE = 0x10 };
+enum : std::uint32_t {
+    NONE = 0,
+    RENDER_TARGET = 0x1,
+    DEPTH_TARGET = 0x2,
+    STORAGE = 0x4,
+    UNORDERED_ACCESS = 0x8,
+    CUBE = 0x10
+};
 }
 namespace RenderShaderStageFlag {
 enum : std::uint32_t {
-    NONE = 0, VERTEX = 0x1, GEOMETRY = 0x2, PIXEL = 0x4, COMPUTE = 0x8, RAYGEN = 0x10, ANY_HIT = 0x20,
-    CLOSEST_HIT = 0x40, MISS = 0x80, CALLABLE = 0x200
+    NONE = 0,
+    VERTEX = 0x1,
+    GEOMETRY = 0x2,
+    PIXEL = 0x4,
+    COMPUTE = 0x8,
+    RAYGEN = 0x10,
+    ANY_HIT = 0x20,
+    CLOSEST_HIT = 0x40,
+    MISS = 0x80,
+    CALLABLE = 0x200
 };
 }
 namespace RenderBarrierStage {
@@ -104,7 +202,13 @@ enum : std::uint32_t { NONE = 0, READ = 0x1, WRITE = 0x2 };
 }
 namespace RenderSampleCount {
 enum : std::uint32_t {
-    COUNT_1 = 0x1, COUNT_2 = 0x2, COUNT_4 = 0x4, COUNT_8 = 0x8, COUNT_16 = 0x10, COUNT_32 = 0x20, COUNT_64 = 0x40
+    COUNT_1 = 0x1,
+    COUNT_2 = 0x2,
+    COUNT_4 = 0x4,
+    COUNT_8 = 0x8,
+    COUNT_16 = 0x10,
+    COUNT_32 = 0x20,
+    COUNT_64 = 0x40
 };
 }
 namespace RenderColorWriteEnable {
@@ -158,7 +262,7 @@ struct RenderTextureDesc {
     RenderFormat format = RenderFormat::UNKNOWN;
     RenderTextureArrangement textureArrangement = RenderTextureArrangement::UNKNOWN;
     const RenderClearValue* optimizedClearValue = nullptr; // ignored on Vulkan
-    std::uint32_t flags = 0; // RenderTextureFlag bits
+    std::uint32_t flags = 0;                               // RenderTextureFlag bits
     bool committed = false;
 };
 
@@ -486,7 +590,7 @@ struct RenderSwapChainDesc {
     RenderWindow renderWindow;
     RenderFormat format = RenderFormat::UNKNOWN;
     std::uint32_t textureCount = 0;
-    bool presentWaitEnabled = false; // needs the presentWait capability
+    bool presentWaitEnabled = false;   // needs the presentWait capability
     std::uint32_t maxFrameLatency = 0; // 0: wait never blocks
 };
 

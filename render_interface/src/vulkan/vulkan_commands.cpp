@@ -19,12 +19,14 @@ VkPipelineStageFlags barrierStageMask(std::uint32_t stages, bool geometryShader,
                 VK_PIPELINE_STAGE_VERTEX_SHADER_BIT | VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT |
                 VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT |
                 VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
-        if (geometryShader) mask |= VK_PIPELINE_STAGE_GEOMETRY_SHADER_BIT;
+        if (geometryShader)
+            mask |= VK_PIPELINE_STAGE_GEOMETRY_SHADER_BIT;
     }
     if (stages & RenderBarrierStage::COMPUTE) {
         mask |= VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT;
         if (raytracing) {
-            mask |= VK_PIPELINE_STAGE_RAY_TRACING_SHADER_BIT_KHR | VK_PIPELINE_STAGE_ACCELERATION_STRUCTURE_BUILD_BIT_KHR;
+            mask |=
+                VK_PIPELINE_STAGE_RAY_TRACING_SHADER_BIT_KHR | VK_PIPELINE_STAGE_ACCELERATION_STRUCTURE_BUILD_BIT_KHR;
         }
     }
     if (stages & RenderBarrierStage::COPY) {
@@ -89,7 +91,9 @@ VulkanCommandQueue::~VulkanCommandQueue() {
     }
 }
 
-bool VulkanCommandQueue::isValid() const { return queue != nullptr && queue->vk != VK_NULL_HANDLE; }
+bool VulkanCommandQueue::isValid() const {
+    return queue != nullptr && queue->vk != VK_NULL_HANDLE;
+}
 
 std::unique_ptr<RenderCommandList> VulkanCommandQueue::createCommandList() {
     return std::make_unique<VulkanCommandList>(this);
@@ -213,7 +217,9 @@ VulkanCommandList::~VulkanCommandList() {
     }
 }
 
-VulkanDevice* VulkanCommandList::device() const { return commandQueue->device; }
+VulkanDevice* VulkanCommandList::device() const {
+    return commandQueue->device;
+}
 
 void VulkanCommandList::begin() {
     vkResetCommandBuffer(vk, 0);
@@ -346,7 +352,9 @@ void VulkanCommandList::barriers(std::uint32_t stages, const RenderBufferBarrier
                          bufferList.data(), static_cast<std::uint32_t>(imageList.size()), imageList.data());
 }
 
-void VulkanCommandList::dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z) { vkCmdDispatch(vk, x, y, z); }
+void VulkanCommandList::dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+    vkCmdDispatch(vk, x, y, z);
+}
 
 void VulkanCommandList::traceRays(std::uint32_t width, std::uint32_t height, std::uint32_t depth,
                                   RenderBufferReference table, const RenderShaderBindingGroupsInfo& groups) {
@@ -386,8 +394,12 @@ void VulkanCommandList::setPipeline(const RenderPipeline* pipeline) {
         return;
     }
     switch (vulkanPipeline->type) {
-    case VulkanPipeline::Type::Compute: vkCmdBindPipeline(vk, VK_PIPELINE_BIND_POINT_COMPUTE, vulkanPipeline->vk); break;
-    case VulkanPipeline::Type::Graphics: vkCmdBindPipeline(vk, VK_PIPELINE_BIND_POINT_GRAPHICS, vulkanPipeline->vk); break;
+    case VulkanPipeline::Type::Compute:
+        vkCmdBindPipeline(vk, VK_PIPELINE_BIND_POINT_COMPUTE, vulkanPipeline->vk);
+        break;
+    case VulkanPipeline::Type::Graphics:
+        vkCmdBindPipeline(vk, VK_PIPELINE_BIND_POINT_GRAPHICS, vulkanPipeline->vk);
+        break;
     case VulkanPipeline::Type::Raytracing:
         vkCmdBindPipeline(vk, VK_PIPELINE_BIND_POINT_RAY_TRACING_KHR, vulkanPipeline->vk);
         break;
@@ -609,8 +621,10 @@ void VulkanCommandList::clearDepth(bool clearDepth, bool clearStencil, float dep
     }
     checkActiveRenderPass();
     VkClearAttachment attachment{};
-    if (clearDepth) attachment.aspectMask |= VK_IMAGE_ASPECT_DEPTH_BIT;
-    if (clearStencil) attachment.aspectMask |= VK_IMAGE_ASPECT_STENCIL_BIT;
+    if (clearDepth)
+        attachment.aspectMask |= VK_IMAGE_ASPECT_DEPTH_BIT;
+    if (clearStencil)
+        attachment.aspectMask |= VK_IMAGE_ASPECT_STENCIL_BIT;
     attachment.clearValue.depthStencil = {depthValue, stencilValue};
     vkCmdClearAttachments(vk, 1, &attachment, static_cast<std::uint32_t>(rects.size()), rects.data());
 }
@@ -637,8 +651,9 @@ bool footprintRegion(const RenderTextureCopyLocation& footprintLocation, const V
     region.bufferRowLength = blocks ? static_cast<std::uint32_t>(alignUp(footprint.rowWidth, 4)) : footprint.rowWidth;
     region.bufferImageHeight = blocks ? static_cast<std::uint32_t>(alignUp(footprint.height, 4)) : footprint.height;
     // Bytes the copy reaches in the buffer, so a bad footprint is refused instead of read or written past the end.
-    const std::uint64_t rowBytes = blocks ? std::uint64_t(RenderFormatSize(texture->desc.format)) * (region.bufferRowLength / 4)
-                                          : std::uint64_t(RenderFormatSize(texture->desc.format)) * region.bufferRowLength;
+    const std::uint64_t rowBytes =
+        blocks ? std::uint64_t(RenderFormatSize(texture->desc.format)) * (region.bufferRowLength / 4)
+               : std::uint64_t(RenderFormatSize(texture->desc.format)) * region.bufferRowLength;
     const std::uint64_t rows = blocks ? region.bufferImageHeight / 4 : region.bufferImageHeight;
     const std::uint64_t needed = footprint.offset + rowBytes * rows * std::max(footprint.depth, 1u);
     if (buffer == nullptr || footprint.rowWidth < footprint.width || needed > buffer->desc.size) {
@@ -695,7 +710,8 @@ void VulkanCommandList::copyTextureRegion(const RenderTextureCopyLocation& dst, 
     VkImageCopy region{};
     region.srcSubresource = {barrierAspect(srcTexture->desc), src.subresource.index, src.subresource.arrayIndex, 1};
     region.dstSubresource = {barrierAspect(dstTexture->desc), dst.subresource.index, dst.subresource.arrayIndex, 1};
-    region.dstOffset = {static_cast<std::int32_t>(dstX), static_cast<std::int32_t>(dstY), static_cast<std::int32_t>(dstZ)};
+    region.dstOffset = {static_cast<std::int32_t>(dstX), static_cast<std::int32_t>(dstY),
+                        static_cast<std::int32_t>(dstZ)};
     if (srcBox != nullptr) {
         region.srcOffset = {static_cast<std::int32_t>(srcBox->left), static_cast<std::int32_t>(srcBox->top),
                             static_cast<std::int32_t>(srcBox->front)};
@@ -778,8 +794,10 @@ void VulkanCommandList::resolveTextureRegion(const RenderTexture* dstTexture, st
 namespace {
 VkBuildAccelerationStructureFlagsKHR buildFlags(bool preferFastBuild, bool preferFastTrace) {
     VkBuildAccelerationStructureFlagsKHR flags = 0;
-    if (preferFastBuild) flags |= VK_BUILD_ACCELERATION_STRUCTURE_PREFER_FAST_BUILD_BIT_KHR;
-    if (preferFastTrace) flags |= VK_BUILD_ACCELERATION_STRUCTURE_PREFER_FAST_TRACE_BIT_KHR;
+    if (preferFastBuild)
+        flags |= VK_BUILD_ACCELERATION_STRUCTURE_PREFER_FAST_BUILD_BIT_KHR;
+    if (preferFastTrace)
+        flags |= VK_BUILD_ACCELERATION_STRUCTURE_PREFER_FAST_TRACE_BIT_KHR;
     return flags;
 }
 std::uint64_t referenceAddress(RenderBufferReference reference) {

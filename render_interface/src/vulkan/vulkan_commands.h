@@ -102,9 +102,11 @@ public:
                     std::uint32_t clearRectsCount) override;
     void clearDepth(bool clearDepth, bool clearStencil, float depthValue, std::uint32_t stencilValue,
                     const RenderRect* clearRects, std::uint32_t clearRectsCount) override;
-    void copyBufferRegion(RenderBufferReference dstBuffer, RenderBufferReference srcBuffer, std::uint64_t size) override;
+    void copyBufferRegion(RenderBufferReference dstBuffer, RenderBufferReference srcBuffer,
+                          std::uint64_t size) override;
     void copyTextureRegion(const RenderTextureCopyLocation& dstLocation, const RenderTextureCopyLocation& srcLocation,
-                           std::uint32_t dstX, std::uint32_t dstY, std::uint32_t dstZ, const RenderBox* srcBox) override;
+                           std::uint32_t dstX, std::uint32_t dstY, std::uint32_t dstZ,
+                           const RenderBox* srcBox) override;
     void copyBuffer(const RenderBuffer* dstBuffer, const RenderBuffer* srcBuffer) override;
     void copyTexture(const RenderTexture* dstTexture, const RenderTexture* srcTexture) override;
     void resolveTexture(const RenderTexture* dstTexture, const RenderTexture* srcTexture) override;
@@ -112,7 +114,8 @@ public:
                               const RenderTexture* srcTexture, const RenderRect* srcRect,
                               RenderResolveMode resolveMode) override;
     void buildBottomLevelAS(const RenderAccelerationStructure* dstAccelerationStructure,
-                            RenderBufferReference scratchBuffer, const RenderBottomLevelASBuildInfo& buildInfo) override;
+                            RenderBufferReference scratchBuffer,
+                            const RenderBottomLevelASBuildInfo& buildInfo) override;
     void buildTopLevelAS(const RenderAccelerationStructure* dstAccelerationStructure,
                          RenderBufferReference scratchBuffer, RenderBufferReference instancesBuffer,
                          const RenderTopLevelASBuildInfo& buildInfo) override;
@@ -150,8 +153,8 @@ public:
 private:
     void checkActiveRenderPass();
     void endActiveRenderPass();
-    void pushConstants(const VulkanPipelineLayout* layout, VkShaderStageFlags bindPointStages,
-                       std::uint32_t rangeIndex, const void* data, std::uint32_t offset, std::uint32_t size);
+    void pushConstants(const VulkanPipelineLayout* layout, VkShaderStageFlags bindPointStages, std::uint32_t rangeIndex,
+                       const void* data, std::uint32_t offset, std::uint32_t size);
     void bindDescriptorSet(VkPipelineBindPoint bindPoint, const VulkanPipelineLayout* layout,
                            RenderDescriptorSet* descriptorSet, std::uint32_t setIndex);
     VulkanDevice* device() const;

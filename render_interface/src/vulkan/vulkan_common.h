@@ -37,7 +37,9 @@ inline VkAttachmentDescription preservedAttachment(VkFormat format, VkSampleCoun
     return attachment;
 }
 
-template <typename T> constexpr T vulkanInvalid() { return static_cast<T>(0x7FFFFFFF); }
+template <typename T> constexpr T vulkanInvalid() {
+    return static_cast<T>(0x7FFFFFFF);
+}
 
 VkFormat toVk(RenderFormat format);
 VkImageLayout toImageLayout(RenderTextureLayout layout);

@@ -107,11 +107,21 @@ template <typename Vk, typename E> Vk minusOne(E value, std::uint32_t last) {
 }
 } // namespace
 
-VkCompareOp toVk(RenderComparisonFunction function) { return minusOne<VkCompareOp>(function, 8); }
-VkStencilOp toVk(RenderStencilOp op) { return minusOne<VkStencilOp>(op, 8); }
-VkBlendOp toVk(RenderBlendOperation op) { return minusOne<VkBlendOp>(op, 5); }
-VkSamplerAddressMode toVk(RenderTextureAddressMode mode) { return minusOne<VkSamplerAddressMode>(mode, 5); }
-VkPrimitiveTopology toVk(RenderPrimitiveTopology topology) { return minusOne<VkPrimitiveTopology>(topology, 6); }
+VkCompareOp toVk(RenderComparisonFunction function) {
+    return minusOne<VkCompareOp>(function, 8);
+}
+VkStencilOp toVk(RenderStencilOp op) {
+    return minusOne<VkStencilOp>(op, 8);
+}
+VkBlendOp toVk(RenderBlendOperation op) {
+    return minusOne<VkBlendOp>(op, 5);
+}
+VkSamplerAddressMode toVk(RenderTextureAddressMode mode) {
+    return minusOne<VkSamplerAddressMode>(mode, 5);
+}
+VkPrimitiveTopology toVk(RenderPrimitiveTopology topology) {
+    return minusOne<VkPrimitiveTopology>(topology, 6);
+}
 VkCullModeFlags toVk(RenderCullMode mode) {
     switch (mode) {
     case RenderCullMode::NONE: return VK_CULL_MODE_NONE;
@@ -215,15 +225,24 @@ VkDescriptorType toVk(RenderDescriptorRangeType type) {
 
 VkShaderStageFlags toShaderStages(std::uint32_t flags) {
     VkShaderStageFlags stages = 0;
-    if (flags & RenderShaderStageFlag::VERTEX) stages |= VK_SHADER_STAGE_VERTEX_BIT;
-    if (flags & RenderShaderStageFlag::GEOMETRY) stages |= VK_SHADER_STAGE_GEOMETRY_BIT;
-    if (flags & RenderShaderStageFlag::PIXEL) stages |= VK_SHADER_STAGE_FRAGMENT_BIT;
-    if (flags & RenderShaderStageFlag::COMPUTE) stages |= VK_SHADER_STAGE_COMPUTE_BIT;
-    if (flags & RenderShaderStageFlag::RAYGEN) stages |= VK_SHADER_STAGE_RAYGEN_BIT_KHR;
-    if (flags & RenderShaderStageFlag::ANY_HIT) stages |= VK_SHADER_STAGE_ANY_HIT_BIT_KHR;
-    if (flags & RenderShaderStageFlag::CLOSEST_HIT) stages |= VK_SHADER_STAGE_CLOSEST_HIT_BIT_KHR;
-    if (flags & RenderShaderStageFlag::MISS) stages |= VK_SHADER_STAGE_MISS_BIT_KHR;
-    if (flags & RenderShaderStageFlag::CALLABLE) stages |= VK_SHADER_STAGE_CALLABLE_BIT_KHR;
+    if (flags & RenderShaderStageFlag::VERTEX)
+        stages |= VK_SHADER_STAGE_VERTEX_BIT;
+    if (flags & RenderShaderStageFlag::GEOMETRY)
+        stages |= VK_SHADER_STAGE_GEOMETRY_BIT;
+    if (flags & RenderShaderStageFlag::PIXEL)
+        stages |= VK_SHADER_STAGE_FRAGMENT_BIT;
+    if (flags & RenderShaderStageFlag::COMPUTE)
+        stages |= VK_SHADER_STAGE_COMPUTE_BIT;
+    if (flags & RenderShaderStageFlag::RAYGEN)
+        stages |= VK_SHADER_STAGE_RAYGEN_BIT_KHR;
+    if (flags & RenderShaderStageFlag::ANY_HIT)
+        stages |= VK_SHADER_STAGE_ANY_HIT_BIT_KHR;
+    if (flags & RenderShaderStageFlag::CLOSEST_HIT)
+        stages |= VK_SHADER_STAGE_CLOSEST_HIT_BIT_KHR;
+    if (flags & RenderShaderStageFlag::MISS)
+        stages |= VK_SHADER_STAGE_MISS_BIT_KHR;
+    if (flags & RenderShaderStageFlag::CALLABLE)
+        stages |= VK_SHADER_STAGE_CALLABLE_BIT_KHR;
     return stages;
 }
 

@@ -163,8 +163,7 @@ bool VulkanDescriptorSet::resolve(std::uint32_t descriptorIndex, DescriptorSlot&
 }
 
 void VulkanDescriptorSet::write(const DescriptorSlot& slot, const VkDescriptorImageInfo* image,
-                                const VkDescriptorBufferInfo* buffer, const VkBufferView* texelView,
-                                const void* next) {
+                                const VkDescriptorBufferInfo* buffer, const VkBufferView* texelView, const void* next) {
     const VkDescriptorSetLayoutBinding& binding = setLayout->setBindings[slot.bindingIndex];
     VkWriteDescriptorSet write{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
     write.pNext = next;
@@ -179,8 +178,8 @@ void VulkanDescriptorSet::write(const DescriptorSlot& slot, const VkDescriptorIm
     vkUpdateDescriptorSets(device->vk, 1, &write, 0, nullptr);
 }
 
-void VulkanDescriptorSet::setBuffer(std::uint32_t descriptorIndex, const RenderBuffer* buffer,
-                                    std::uint64_t bufferSize, const RenderBufferStructuredView* structuredView,
+void VulkanDescriptorSet::setBuffer(std::uint32_t descriptorIndex, const RenderBuffer* buffer, std::uint64_t bufferSize,
+                                    const RenderBufferStructuredView* structuredView,
                                     const RenderBufferFormattedView* formattedView) {
     DescriptorSlot slot;
     if (buffer == nullptr || !resolve(descriptorIndex, slot)) {
@@ -194,7 +193,8 @@ void VulkanDescriptorSet::setBuffer(std::uint32_t descriptorIndex, const RenderB
     }
     VkDescriptorBufferInfo info{};
     info.buffer = vulkanBuffer->vk;
-    info.offset = structuredView ? std::uint64_t(structuredView->structureByteStride) * structuredView->firstElement : 0;
+    info.offset =
+        structuredView ? std::uint64_t(structuredView->structureByteStride) * structuredView->firstElement : 0;
     const std::uint64_t total = vulkanBuffer->desc.size;
     if (info.offset >= total) {
         std::fprintf(stderr, "Descriptor %u: the view starts at byte %llu, past the end of the buffer.\n",

@@ -24,7 +24,7 @@ struct VulkanDescriptorSetLayout {
 
     VkDescriptorSetLayout vk = VK_NULL_HANDLE;
     std::vector<VkDescriptorSetLayoutBinding> setBindings;
-    std::vector<std::uint32_t> descriptorIndexBases;    // per flat index: first index of its range
+    std::vector<std::uint32_t> descriptorIndexBases;     // per flat index: first index of its range
     std::vector<std::uint32_t> descriptorBindingIndices; // per flat index: position of its range
     bool lastRangeIsBoundless = false;
     VulkanDevice* device = nullptr;

@@ -55,7 +55,8 @@ int typeScore(VkPhysicalDeviceType type) {
 }
 
 // Appends a copy of a queried feature record to the enable chain.
-template <typename T> void chainEnabled(std::vector<std::unique_ptr<std::uint8_t[]>>& storage, void*& head, const T& record) {
+template <typename T>
+void chainEnabled(std::vector<std::unique_ptr<std::uint8_t[]>>& storage, void*& head, const T& record) {
     auto bytes = std::make_unique<std::uint8_t[]>(sizeof(T));
     std::memcpy(bytes.get(), &record, sizeof(T));
     auto* copy = reinterpret_cast<T*>(bytes.get());
@@ -178,7 +179,8 @@ VulkanDevice::VulkanDevice(VulkanInterface* renderInterface, const std::string& 
     // Query the feature records of the offered extensions.
     VkPhysicalDeviceDescriptorIndexingFeaturesEXT indexing{
         VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DESCRIPTOR_INDEXING_FEATURES_EXT};
-    VkPhysicalDeviceScalarBlockLayoutFeaturesEXT scalar{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_SCALAR_BLOCK_LAYOUT_FEATURES_EXT};
+    VkPhysicalDeviceScalarBlockLayoutFeaturesEXT scalar{
+        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_SCALAR_BLOCK_LAYOUT_FEATURES_EXT};
     VkPhysicalDeviceRobustness2FeaturesEXT robustness{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_ROBUSTNESS_2_FEATURES_EXT};
     VkPhysicalDeviceBufferDeviceAddressFeaturesKHR address{
         VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_BUFFER_DEVICE_ADDRESS_FEATURES_KHR};
@@ -188,7 +190,8 @@ VulkanDevice::VulkanDevice(VulkanInterface* renderInterface, const std::string& 
         VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_RAY_TRACING_PIPELINE_FEATURES_KHR};
     VkPhysicalDevicePresentIdFeaturesKHR presentId{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PRESENT_ID_FEATURES_KHR};
     VkPhysicalDevicePresentWaitFeaturesKHR presentWait{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PRESENT_WAIT_FEATURES_KHR};
-    VkPhysicalDeviceIndexTypeUint8FeaturesEXT indexUint8{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_INDEX_TYPE_UINT8_FEATURES_EXT};
+    VkPhysicalDeviceIndexTypeUint8FeaturesEXT indexUint8{
+        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_INDEX_TYPE_UINT8_FEATURES_EXT};
     // The portability record's type is only in the beta headers; its layout is a header and 15 booleans.
     struct PortabilityFeatures {
         VkStructureType sType;
@@ -196,7 +199,8 @@ VulkanDevice::VulkanDevice(VulkanInterface* renderInterface, const std::string& 
         VkBool32 features[15];
     } portability{static_cast<VkStructureType>(1000163000), nullptr, {}};
 
-    const bool rtPair = has(VK_KHR_ACCELERATION_STRUCTURE_EXTENSION_NAME) && has(VK_KHR_RAY_TRACING_PIPELINE_EXTENSION_NAME);
+    const bool rtPair =
+        has(VK_KHR_ACCELERATION_STRUCTURE_EXTENSION_NAME) && has(VK_KHR_RAY_TRACING_PIPELINE_EXTENSION_NAME);
     const bool presentPair = has(VK_KHR_PRESENT_ID_EXTENSION_NAME) && has(VK_KHR_PRESENT_WAIT_EXTENSION_NAME);
     VkPhysicalDeviceFeatures2 features{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2};
     void* queryChain = nullptr;
@@ -204,10 +208,14 @@ VulkanDevice::VulkanDevice(VulkanInterface* renderInterface, const std::string& 
         record.pNext = queryChain;
         queryChain = &record;
     };
-    if (has(VK_EXT_DESCRIPTOR_INDEXING_EXTENSION_NAME)) query(indexing);
-    if (has(VK_EXT_SCALAR_BLOCK_LAYOUT_EXTENSION_NAME)) query(scalar);
-    if (has(VK_EXT_ROBUSTNESS_2_EXTENSION_NAME)) query(robustness);
-    if (has(VK_KHR_BUFFER_DEVICE_ADDRESS_EXTENSION_NAME)) query(address);
+    if (has(VK_EXT_DESCRIPTOR_INDEXING_EXTENSION_NAME))
+        query(indexing);
+    if (has(VK_EXT_SCALAR_BLOCK_LAYOUT_EXTENSION_NAME))
+        query(scalar);
+    if (has(VK_EXT_ROBUSTNESS_2_EXTENSION_NAME))
+        query(robustness);
+    if (has(VK_KHR_BUFFER_DEVICE_ADDRESS_EXTENSION_NAME))
+        query(address);
     if (rtPair) {
         query(accelerationStructure);
         query(rayTracing);
@@ -216,8 +224,10 @@ VulkanDevice::VulkanDevice(VulkanInterface* renderInterface, const std::string& 
         query(presentId);
         query(presentWait);
     }
-    if (has("VK_KHR_portability_subset")) query(portability);
-    if (has(VK_EXT_INDEX_TYPE_UINT8_EXTENSION_NAME)) query(indexUint8);
+    if (has("VK_KHR_portability_subset"))
+        query(portability);
+    if (has(VK_EXT_INDEX_TYPE_UINT8_EXTENSION_NAME))
+        query(indexUint8);
     features.pNext = queryChain;
     vkGetPhysicalDeviceFeatures2(physicalDevice, &features);
 
@@ -301,8 +311,10 @@ VulkanDevice::VulkanDevice(VulkanInterface* renderInterface, const std::string& 
     }
 
     std::vector<const char*> extensionNames;
-    for (const auto& name : requiredDeviceExtensions()) extensionNames.push_back(name.c_str());
-    for (const auto& name : supported) extensionNames.push_back(name.c_str());
+    for (const auto& name : requiredDeviceExtensions())
+        extensionNames.push_back(name.c_str());
+    for (const auto& name : supported)
+        extensionNames.push_back(name.c_str());
     VkDeviceCreateInfo info{VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO};
     info.pNext = enableChain;
     info.queueCreateInfoCount = static_cast<std::uint32_t>(queueInfos.size());
@@ -318,7 +330,8 @@ VulkanDevice::VulkanDevice(VulkanInterface* renderInterface, const std::string& 
     }
     volkLoadDevice(vk);
     enabledExtensions = supported;
-    for (const auto& name : requiredDeviceExtensions()) enabledExtensions.insert(name);
+    for (const auto& name : requiredDeviceExtensions())
+        enabledExtensions.insert(name);
     for (std::uint32_t family = 0; family < familyCount; family++) {
         for (std::uint32_t i = 0; i < queueFamilies[family].queues.size(); i++) {
             vkGetDeviceQueue(vk, family, i, &queueFamilies[family].queues[i].vk);
@@ -329,8 +342,8 @@ VulkanDevice::VulkanDevice(VulkanInterface* renderInterface, const std::string& 
     const VkPhysicalDeviceMemoryProperties& memory = allocator->memoryProperties();
     for (std::uint32_t i = 0; i < memory.memoryHeapCount; i++) {
         if (memory.memoryHeaps[i].flags & VK_MEMORY_HEAP_DEVICE_LOCAL_BIT) {
-            description.dedicatedVideoMemory = std::max<std::uint64_t>(description.dedicatedVideoMemory,
-                                                                       memory.memoryHeaps[i].size);
+            description.dedicatedVideoMemory =
+                std::max<std::uint64_t>(description.dedicatedVideoMemory, memory.memoryHeaps[i].size);
         }
     }
     bool hostVisibleDeviceMemory = false;
@@ -412,8 +425,8 @@ std::unique_ptr<RenderTexture> VulkanDevice::createTexture(const RenderTextureDe
     return std::make_unique<VulkanTexture>(this, nullptr, desc);
 }
 
-std::unique_ptr<RenderAccelerationStructure> VulkanDevice::createAccelerationStructure(
-    const RenderAccelerationStructureDesc& desc) {
+std::unique_ptr<RenderAccelerationStructure>
+VulkanDevice::createAccelerationStructure(const RenderAccelerationStructureDesc& desc) {
     return std::make_unique<VulkanAccelerationStructure>(this, desc);
 }
 
@@ -464,7 +477,9 @@ VulkanPool::VulkanPool(VulkanDevice* device, const RenderPoolDesc& desc) : devic
                                        desc.useLinearAlgorithm);
 }
 
-VulkanPool::~VulkanPool() { device->allocator->destroyPool(vk); }
+VulkanPool::~VulkanPool() {
+    device->allocator->destroyPool(vk);
+}
 
 std::unique_ptr<RenderBuffer> VulkanPool::createBuffer(const RenderBufferDesc& desc) {
     return std::make_unique<VulkanBuffer>(device, this, desc);

@@ -75,8 +75,8 @@ public:
     std::unique_ptr<RenderCommandQueue> createCommandQueue(RenderCommandListType type) override;
     std::unique_ptr<RenderBuffer> createBuffer(const RenderBufferDesc& desc) override;
     std::unique_ptr<RenderTexture> createTexture(const RenderTextureDesc& desc) override;
-    std::unique_ptr<RenderAccelerationStructure> createAccelerationStructure(
-        const RenderAccelerationStructureDesc& desc) override;
+    std::unique_ptr<RenderAccelerationStructure>
+    createAccelerationStructure(const RenderAccelerationStructureDesc& desc) override;
     std::unique_ptr<RenderPool> createPool(const RenderPoolDesc& desc) override;
     std::unique_ptr<RenderPipelineLayout> createPipelineLayout(const RenderPipelineLayoutDesc& desc) override;
     std::unique_ptr<RenderCommandFence> createCommandFence() override;

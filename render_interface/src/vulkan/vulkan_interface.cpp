@@ -91,8 +91,10 @@ VulkanInterface::VulkanInterface() {
         return;
     }
     std::vector<const char*> names;
-    for (const auto& name : required) names.push_back(name.c_str());
-    for (const auto& name : optional) names.push_back(name.c_str());
+    for (const auto& name : required)
+        names.push_back(name.c_str());
+    for (const auto& name : optional)
+        names.push_back(name.c_str());
 
     VkInstanceCreateInfo info{VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO};
     info.pApplicationInfo = &appInfo;

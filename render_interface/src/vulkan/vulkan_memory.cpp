@@ -27,8 +27,7 @@ MemoryRequest memoryRequestForHeap(RenderHeapType heapType) {
     return request;
 }
 
-VulkanMemoryAllocator::VulkanMemoryAllocator(VkPhysicalDevice physicalDevice, VkDevice device,
-                                             bool bufferDeviceAddress)
+VulkanMemoryAllocator::VulkanMemoryAllocator(VkPhysicalDevice physicalDevice, VkDevice device, bool bufferDeviceAddress)
     : physicalDevice(physicalDevice), device(device), bufferDeviceAddress(bufferDeviceAddress) {
     vkGetPhysicalDeviceMemoryProperties(physicalDevice, &properties);
     VkPhysicalDeviceProperties deviceProperties{};
@@ -134,8 +133,7 @@ void VulkanMemoryAllocator::releaseDeviceMemory(VkDeviceMemory memory, bool mapp
 
 bool VulkanMemoryAllocator::allocateFromBlocks(std::vector<std::unique_ptr<MemoryBlock>>& blocks,
                                                std::uint32_t maxBlocks, bool linear, std::uint32_t memoryTypeIndex,
-                                               const VkMemoryRequirements& requirements,
-                                               MemoryAllocation& allocation) {
+                                               const VkMemoryRequirements& requirements, MemoryAllocation& allocation) {
     std::uint64_t alignment = std::max<std::uint64_t>(requirements.alignment, granularity);
     if (isHostVisible(memoryTypeIndex) && !isCoherent(memoryTypeIndex)) {
         alignment = std::max(alignment, nonCoherentAtomSize);
@@ -143,7 +141,7 @@ bool VulkanMemoryAllocator::allocateFromBlocks(std::vector<std::unique_ptr<Memor
     const std::uint64_t size = alignUp(requirements.size, alignment);
     for (auto& block : blocks) {
         if (auto offset = block->space.allocate(size, alignment)) {
-            allocation = {block->memory, *offset, size, block->mapped ? block->mapped + *offset : nullptr,
+            allocation = {block->memory,   *offset,     size,   block->mapped ? block->mapped + *offset : nullptr,
                           memoryTypeIndex, block.get(), nullptr};
             return true;
         }
@@ -156,14 +154,14 @@ bool VulkanMemoryAllocator::allocateFromBlocks(std::vector<std::unique_ptr<Memor
     blockSize = std::max(blockSize, size);
     auto block = std::make_unique<MemoryBlock>(blockSize, linear);
     block->memoryTypeIndex = memoryTypeIndex;
-    if (allocateDeviceMemory(blockSize, memoryTypeIndex, VK_NULL_HANDLE, VK_NULL_HANDLE, block->memory,
-                             block->mapped) < 0) {
+    if (allocateDeviceMemory(blockSize, memoryTypeIndex, VK_NULL_HANDLE, VK_NULL_HANDLE, block->memory, block->mapped) <
+        0) {
         return false;
     }
     const auto offset = block->space.allocate(size, alignment);
     assert(offset.has_value());
-    allocation = {block->memory, *offset, size, block->mapped ? block->mapped + *offset : nullptr, memoryTypeIndex,
-                  block.get(), nullptr};
+    allocation = {block->memory,   *offset,     size,   block->mapped ? block->mapped + *offset : nullptr,
+                  memoryTypeIndex, block.get(), nullptr};
     blocks.push_back(std::move(block));
     return true;
 }
@@ -192,7 +190,8 @@ bool VulkanMemoryAllocator::allocate(const VkMemoryRequirements& requirements, c
     if (request.dedicated || requirements.size > DefaultBlockSize / 2) {
         std::uint8_t* mapped = nullptr;
         VkDeviceMemory memory = VK_NULL_HANDLE;
-        if (allocateDeviceMemory(requirements.size, memoryTypeIndex, request.dedicated ? dedicatedBuffer : VK_NULL_HANDLE,
+        if (allocateDeviceMemory(requirements.size, memoryTypeIndex,
+                                 request.dedicated ? dedicatedBuffer : VK_NULL_HANDLE,
                                  request.dedicated ? dedicatedImage : VK_NULL_HANDLE, memory, mapped) < 0) {
             return false;
         }
@@ -267,13 +266,12 @@ MemoryPool* VulkanMemoryAllocator::createPool(std::uint32_t memoryTypeIndex, std
     pool->maxBlockCount = maxBlockCount;
     pool->linear = linear;
     const VkDeviceSize heapSize = properties.memoryHeaps[properties.memoryTypes[memoryTypeIndex].heapIndex].size;
-    const std::uint64_t blockSize =
-        std::min<std::uint64_t>(DefaultBlockSize, std::max<std::uint64_t>(heapSize / 8, 1));
+    const std::uint64_t blockSize = std::min<std::uint64_t>(DefaultBlockSize, std::max<std::uint64_t>(heapSize / 8, 1));
     for (std::uint32_t i = 0; i < minBlockCount; i++) {
         auto block = std::make_unique<MemoryBlock>(blockSize, linear);
         block->memoryTypeIndex = memoryTypeIndex;
-        const VkResult result =
-            allocateDeviceMemory(blockSize, memoryTypeIndex, VK_NULL_HANDLE, VK_NULL_HANDLE, block->memory, block->mapped);
+        const VkResult result = allocateDeviceMemory(blockSize, memoryTypeIndex, VK_NULL_HANDLE, VK_NULL_HANDLE,
+                                                     block->memory, block->mapped);
         if (result < 0) {
             for (auto& made : pool->blocks) {
                 releaseDeviceMemory(made->memory, made->mapped != nullptr);

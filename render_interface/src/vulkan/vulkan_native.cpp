@@ -59,8 +59,8 @@ VkRenderPass createRenderPass(const RenderDevice* device, const RenderFormat* co
     std::vector<VkAttachmentDescription> attachments;
     std::vector<VkAttachmentReference> colorReferences;
     for (std::uint32_t i = 0; i < colorCount; i++) {
-        colorReferences.push_back({static_cast<std::uint32_t>(attachments.size()),
-                                   VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL});
+        colorReferences.push_back(
+            {static_cast<std::uint32_t>(attachments.size()), VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL});
         attachments.push_back(
             preservedAttachment(toVk(colorFormats[i]), samples, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, false));
     }

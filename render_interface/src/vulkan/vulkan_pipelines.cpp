@@ -152,15 +152,20 @@ VulkanGraphicsPipeline::VulkanGraphicsPipeline(VulkanDevice* device, const Rende
 
     SpecializationData specialization;
     const VkSpecializationInfo* specInfo = specialization.fill(desc.specConstants, desc.specConstantsCount);
-    if (desc.vertexShader) stages.push_back(stageInfo(VK_SHADER_STAGE_VERTEX_BIT, desc.vertexShader, specInfo));
-    if (desc.geometryShader) stages.push_back(stageInfo(VK_SHADER_STAGE_GEOMETRY_BIT, desc.geometryShader, specInfo));
-    if (desc.pixelShader) stages.push_back(stageInfo(VK_SHADER_STAGE_FRAGMENT_BIT, desc.pixelShader, specInfo));
+    if (desc.vertexShader)
+        stages.push_back(stageInfo(VK_SHADER_STAGE_VERTEX_BIT, desc.vertexShader, specInfo));
+    if (desc.geometryShader)
+        stages.push_back(stageInfo(VK_SHADER_STAGE_GEOMETRY_BIT, desc.geometryShader, specInfo));
+    if (desc.pixelShader)
+        stages.push_back(stageInfo(VK_SHADER_STAGE_FRAGMENT_BIT, desc.pixelShader, specInfo));
 
     for (std::uint32_t i = 0; i < desc.inputSlotsCount; i++) {
         const RenderInputSlot& slot = desc.inputSlots[i];
         VkVertexInputRate rate = vulkanInvalid<VkVertexInputRate>();
-        if (slot.classification == RenderInputSlotClassification::PER_VERTEX_DATA) rate = VK_VERTEX_INPUT_RATE_VERTEX;
-        if (slot.classification == RenderInputSlotClassification::PER_INSTANCE_DATA) rate = VK_VERTEX_INPUT_RATE_INSTANCE;
+        if (slot.classification == RenderInputSlotClassification::PER_VERTEX_DATA)
+            rate = VK_VERTEX_INPUT_RATE_VERTEX;
+        if (slot.classification == RenderInputSlotClassification::PER_INSTANCE_DATA)
+            rate = VK_VERTEX_INPUT_RATE_INSTANCE;
         bindings.push_back({slot.index, slot.stride, rate});
     }
     for (std::uint32_t i = 0; i < desc.inputElementsCount; i++) {
@@ -179,7 +184,7 @@ VulkanGraphicsPipeline::VulkanGraphicsPipeline(VulkanDevice* device, const Rende
                              desc.primitiveTopology == RenderPrimitiveTopology::TRIANGLE_STRIP;
     inputAssembly.primitiveRestartEnable = state.primitiveRestart;
 
-    state.viewportCount = desc.renderTargetCount > 0                                ? desc.renderTargetCount
+    state.viewportCount = desc.renderTargetCount > 0                        ? desc.renderTargetCount
                           : desc.depthTargetFormat != RenderFormat::UNKNOWN ? 1u
                                                                             : 0u;
     VkPipelineViewportStateCreateInfo viewport{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
@@ -279,7 +284,8 @@ VulkanGraphicsPipeline::VulkanGraphicsPipeline(VulkanDevice* device, const Rende
     dynamic.dynamicStateCount = static_cast<std::uint32_t>(dynamicStates.size());
     dynamic.pDynamicStates = dynamicStates.data();
 
-    renderPass = createRenderPass(device, renderTargetFormats.data(), targetCount, toVk(desc.depthTargetFormat), samples);
+    renderPass =
+        createRenderPass(device, renderTargetFormats.data(), targetCount, toVk(desc.depthTargetFormat), samples);
     if (renderPass == VK_NULL_HANDLE) {
         return;
     }

@@ -31,9 +31,9 @@ VulkanSwapChain::VulkanSwapChain(VulkanCommandQueue* commandQueue, const RenderS
         return;
     }
     VkBool32 supported = VK_FALSE;
-    if (vulkanFailed(vkGetPhysicalDeviceSurfaceSupportKHR(dev->physicalDevice, commandQueue->familyIndex, surface,
-                                                          &supported),
-                     "vkGetPhysicalDeviceSurfaceSupportKHR")) {
+    if (vulkanFailed(
+            vkGetPhysicalDeviceSurfaceSupportKHR(dev->physicalDevice, commandQueue->familyIndex, surface, &supported),
+            "vkGetPhysicalDeviceSurfaceSupportKHR")) {
         return;
     }
     if (!supported) {
@@ -97,7 +97,9 @@ VulkanSwapChain::~VulkanSwapChain() {
     commandQueue->swapChains.erase(this);
 }
 
-VulkanDevice* VulkanSwapChain::device() const { return commandQueue->device; }
+VulkanDevice* VulkanSwapChain::device() const {
+    return commandQueue->device;
+}
 
 void VulkanSwapChain::clientSize(std::uint32_t& w, std::uint32_t& h) const {
     int iw = 0, ih = 0;
@@ -293,7 +295,8 @@ bool VulkanSwapChain::acquireTexture(RenderCommandSemaphore* signalSemaphore, st
     }
     const VkSemaphore semaphore =
         signalSemaphore ? static_cast<VulkanCommandSemaphore*>(signalSemaphore)->vk : VK_NULL_HANDLE;
-    const VkResult result = vkAcquireNextImageKHR(device()->vk, vk, UINT64_MAX, semaphore, VK_NULL_HANDLE, textureIndex);
+    const VkResult result =
+        vkAcquireNextImageKHR(device()->vk, vk, UINT64_MAX, semaphore, VK_NULL_HANDLE, textureIndex);
     return result == VK_SUCCESS || result == VK_SUBOPTIMAL_KHR;
 }
 
@@ -319,7 +322,9 @@ RenderTexture* VulkanSwapChain::getTexture(std::uint32_t textureIndex) {
     return textureIndex < textures.size() ? textures[textureIndex].get() : nullptr;
 }
 
-bool VulkanSwapChain::isEmpty() const { return vk == VK_NULL_HANDLE || width == 0 || height == 0; }
+bool VulkanSwapChain::isEmpty() const {
+    return vk == VK_NULL_HANDLE || width == 0 || height == 0;
+}
 
 std::uint32_t VulkanSwapChain::getRefreshRate() const {
     if (!device()->capabilities.displayTiming || vk == VK_NULL_HANDLE) {
@@ -362,9 +367,9 @@ VulkanFramebuffer::VulkanFramebuffer(VulkanDevice* device, const RenderFramebuff
             width = texture->desc.width;
             height = texture->desc.height;
         }
-        attachments.push_back(preservedAttachment(
-            viewFormat, static_cast<VkSampleCountFlagBits>(texture->desc.multisampling.sampleCount),
-            VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, false));
+        attachments.push_back(
+            preservedAttachment(viewFormat, static_cast<VkSampleCountFlagBits>(texture->desc.multisampling.sampleCount),
+                                VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, false));
         colorReferences.push_back({i, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL});
         views.push_back(view);
     }
@@ -475,9 +480,8 @@ void VulkanQueryPool::queryResults() {
     }
     thread_local std::vector<std::uint64_t> raw;
     raw.resize(results.size());
-    const VkResult result =
-        vkGetQueryPoolResults(device->vk, vk, 0, static_cast<std::uint32_t>(raw.size()), raw.size() * 8, raw.data(), 8,
-                              VK_QUERY_RESULT_64_BIT);
+    const VkResult result = vkGetQueryPoolResults(device->vk, vk, 0, static_cast<std::uint32_t>(raw.size()),
+                                                  raw.size() * 8, raw.data(), 8, VK_QUERY_RESULT_64_BIT);
     if (vulkanFailed(result, "vkGetQueryPoolResults")) {
         return;
     }
@@ -487,6 +491,8 @@ void VulkanQueryPool::queryResults() {
     }
 }
 
-RenderCommandQueue* VulkanSwapChain::getCommandQueue() const { return commandQueue; }
+RenderCommandQueue* VulkanSwapChain::getCommandQueue() const {
+    return commandQueue;
+}
 
 } // namespace facet

@@ -15,8 +15,10 @@ std::uint64_t referenceAddress(RenderBufferReference reference) {
 
 VkBuildAccelerationStructureFlagsKHR buildFlags(bool preferFastBuild, bool preferFastTrace) {
     VkBuildAccelerationStructureFlagsKHR flags = 0;
-    if (preferFastBuild) flags |= VK_BUILD_ACCELERATION_STRUCTURE_PREFER_FAST_BUILD_BIT_KHR;
-    if (preferFastTrace) flags |= VK_BUILD_ACCELERATION_STRUCTURE_PREFER_FAST_TRACE_BIT_KHR;
+    if (preferFastBuild)
+        flags |= VK_BUILD_ACCELERATION_STRUCTURE_PREFER_FAST_BUILD_BIT_KHR;
+    if (preferFastTrace)
+        flags |= VK_BUILD_ACCELERATION_STRUCTURE_PREFER_FAST_TRACE_BIT_KHR;
     return flags;
 }
 } // namespace
@@ -33,8 +35,9 @@ VulkanAccelerationStructure::VulkanAccelerationStructure(VulkanDevice* device,
     info.buffer = buffer->vk;
     info.offset = desc.buffer.offset;
     info.size = desc.size;
-    info.type = desc.type == RenderAccelerationStructureType::TOP_LEVEL ? VK_ACCELERATION_STRUCTURE_TYPE_TOP_LEVEL_KHR
-                                                                        : VK_ACCELERATION_STRUCTURE_TYPE_BOTTOM_LEVEL_KHR;
+    info.type = desc.type == RenderAccelerationStructureType::TOP_LEVEL
+                    ? VK_ACCELERATION_STRUCTURE_TYPE_TOP_LEVEL_KHR
+                    : VK_ACCELERATION_STRUCTURE_TYPE_BOTTOM_LEVEL_KHR;
     if (vulkanFailed(vkCreateAccelerationStructureKHR(device->vk, &info, nullptr, &vk),
                      "vkCreateAccelerationStructureKHR")) {
         vk = VK_NULL_HANDLE;
@@ -59,7 +62,8 @@ void VulkanDevice::setBottomLevelASBuildInfo(RenderBottomLevelASBuildInfo& build
         VkAccelerationStructureGeometryKHR geometry{VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_GEOMETRY_KHR};
         geometry.geometryType = VK_GEOMETRY_TYPE_TRIANGLES_KHR;
         geometry.flags = VK_GEOMETRY_NO_DUPLICATE_ANY_HIT_INVOCATION_BIT_KHR;
-        if (mesh.isOpaque) geometry.flags |= VK_GEOMETRY_OPAQUE_BIT_KHR;
+        if (mesh.isOpaque)
+            geometry.flags |= VK_GEOMETRY_OPAQUE_BIT_KHR;
         auto& triangles = geometry.geometry.triangles;
         triangles.sType = VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_GEOMETRY_TRIANGLES_DATA_KHR;
         triangles.vertexFormat = toVk(mesh.vertexFormat);

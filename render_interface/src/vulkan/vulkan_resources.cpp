@@ -10,27 +10,38 @@ namespace facet {
 VkBufferUsageFlags bufferUsage(const RenderBufferDesc& desc, bool bufferDeviceAddress) {
     VkBufferUsageFlags usage = 0;
     const std::uint32_t f = desc.flags;
-    if (f & RenderBufferFlag::VERTEX) usage |= VK_BUFFER_USAGE_VERTEX_BUFFER_BIT;
-    if (f & RenderBufferFlag::INDEX) usage |= VK_BUFFER_USAGE_INDEX_BUFFER_BIT;
-    if (f & RenderBufferFlag::CONSTANT) usage |= VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT;
-    if (f & RenderBufferFlag::STORAGE) usage |= VK_BUFFER_USAGE_STORAGE_BUFFER_BIT;
+    if (f & RenderBufferFlag::VERTEX)
+        usage |= VK_BUFFER_USAGE_VERTEX_BUFFER_BIT;
+    if (f & RenderBufferFlag::INDEX)
+        usage |= VK_BUFFER_USAGE_INDEX_BUFFER_BIT;
+    if (f & RenderBufferFlag::CONSTANT)
+        usage |= VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT;
+    if (f & RenderBufferFlag::STORAGE)
+        usage |= VK_BUFFER_USAGE_STORAGE_BUFFER_BIT;
     if (f & RenderBufferFlag::FORMATTED) {
         usage |= VK_BUFFER_USAGE_UNIFORM_TEXEL_BUFFER_BIT;
-        if (f & RenderBufferFlag::STORAGE) usage |= VK_BUFFER_USAGE_STORAGE_TEXEL_BUFFER_BIT;
+        if (f & RenderBufferFlag::STORAGE)
+            usage |= VK_BUFFER_USAGE_STORAGE_TEXEL_BUFFER_BIT;
     }
-    if (f & RenderBufferFlag::ACCELERATION_STRUCTURE) usage |= VK_BUFFER_USAGE_ACCELERATION_STRUCTURE_STORAGE_BIT_KHR;
+    if (f & RenderBufferFlag::ACCELERATION_STRUCTURE)
+        usage |= VK_BUFFER_USAGE_ACCELERATION_STRUCTURE_STORAGE_BIT_KHR;
     if (f & RenderBufferFlag::ACCELERATION_STRUCTURE_INPUT)
         usage |= VK_BUFFER_USAGE_ACCELERATION_STRUCTURE_BUILD_INPUT_READ_ONLY_BIT_KHR;
-    if (f & RenderBufferFlag::ACCELERATION_STRUCTURE_SCRATCH) usage |= VK_BUFFER_USAGE_STORAGE_BUFFER_BIT;
-    if (f & RenderBufferFlag::SHADER_BINDING_TABLE) usage |= VK_BUFFER_USAGE_SHADER_BINDING_TABLE_BIT_KHR;
+    if (f & RenderBufferFlag::ACCELERATION_STRUCTURE_SCRATCH)
+        usage |= VK_BUFFER_USAGE_STORAGE_BUFFER_BIT;
+    if (f & RenderBufferFlag::SHADER_BINDING_TABLE)
+        usage |= VK_BUFFER_USAGE_SHADER_BINDING_TABLE_BIT_KHR;
     const std::uint32_t addressed = RenderBufferFlag::CONSTANT | RenderBufferFlag::ACCELERATION_STRUCTURE |
                                     RenderBufferFlag::ACCELERATION_STRUCTURE_INPUT |
                                     RenderBufferFlag::ACCELERATION_STRUCTURE_SCRATCH |
                                     RenderBufferFlag::SHADER_BINDING_TABLE;
-    if (bufferDeviceAddress && (f & addressed)) usage |= VK_BUFFER_USAGE_SHADER_DEVICE_ADDRESS_BIT;
+    if (bufferDeviceAddress && (f & addressed))
+        usage |= VK_BUFFER_USAGE_SHADER_DEVICE_ADDRESS_BIT;
     switch (desc.heapType) {
     case RenderHeapType::DEFAULT:
-    case RenderHeapType::GPU_UPLOAD: usage |= VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT; break;
+    case RenderHeapType::GPU_UPLOAD:
+        usage |= VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT;
+        break;
     case RenderHeapType::UPLOAD: usage |= VK_BUFFER_USAGE_TRANSFER_SRC_BIT; break;
     case RenderHeapType::READBACK: usage |= VK_BUFFER_USAGE_TRANSFER_DST_BIT; break;
     default: break;
@@ -150,8 +161,8 @@ VulkanTexture::VulkanTexture(VulkanDevice* device, VulkanPool* pool, const Rende
     }
     const auto dimension = static_cast<std::uint32_t>(desc.dimension);
     VkImageCreateInfo info{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
-    info.imageType = (dimension >= 1 && dimension <= 3) ? static_cast<VkImageType>(dimension - 1)
-                                                         : vulkanInvalid<VkImageType>();
+    info.imageType =
+        (dimension >= 1 && dimension <= 3) ? static_cast<VkImageType>(dimension - 1) : vulkanInvalid<VkImageType>();
     info.format = toVk(desc.format);
     info.extent = {desc.width, desc.height, desc.depth};
     info.mipLevels = desc.mipLevels;
@@ -163,10 +174,14 @@ VulkanTexture::VulkanTexture(VulkanDevice* device, VulkanPool* pool, const Rende
     default: info.tiling = vulkanInvalid<VkImageTiling>(); break;
     }
     info.usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
-    if (desc.flags & RenderTextureFlag::RENDER_TARGET) info.usage |= VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
-    if (desc.flags & RenderTextureFlag::DEPTH_TARGET) info.usage |= VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;
-    if (desc.flags & RenderTextureFlag::STORAGE) info.usage |= VK_IMAGE_USAGE_STORAGE_BIT;
-    if (desc.flags & RenderTextureFlag::CUBE) info.flags |= VK_IMAGE_CREATE_CUBE_COMPATIBLE_BIT;
+    if (desc.flags & RenderTextureFlag::RENDER_TARGET)
+        info.usage |= VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+    if (desc.flags & RenderTextureFlag::DEPTH_TARGET)
+        info.usage |= VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;
+    if (desc.flags & RenderTextureFlag::STORAGE)
+        info.usage |= VK_IMAGE_USAGE_STORAGE_BIT;
+    if (desc.flags & RenderTextureFlag::CUBE)
+        info.flags |= VK_IMAGE_CREATE_CUBE_COMPATIBLE_BIT;
     if ((desc.flags & RenderTextureFlag::DEPTH_TARGET) && desc.multisampling.sampleLocationsEnabled) {
         info.flags |= VK_IMAGE_CREATE_SAMPLE_LOCATIONS_COMPATIBLE_DEPTH_BIT_EXT;
     }
@@ -208,8 +223,12 @@ VulkanTexture::VulkanTexture(VulkanDevice* device, VulkanPool* pool, const Rende
     const bool array = desc.arraySize >= 2;
     VkImageViewType viewType;
     switch (desc.dimension) {
-    case RenderTextureDimension::TEXTURE_1D: viewType = array ? VK_IMAGE_VIEW_TYPE_1D_ARRAY : VK_IMAGE_VIEW_TYPE_1D; break;
-    case RenderTextureDimension::TEXTURE_2D: viewType = array ? VK_IMAGE_VIEW_TYPE_2D_ARRAY : VK_IMAGE_VIEW_TYPE_2D; break;
+    case RenderTextureDimension::TEXTURE_1D:
+        viewType = array ? VK_IMAGE_VIEW_TYPE_1D_ARRAY : VK_IMAGE_VIEW_TYPE_1D;
+        break;
+    case RenderTextureDimension::TEXTURE_2D:
+        viewType = array ? VK_IMAGE_VIEW_TYPE_2D_ARRAY : VK_IMAGE_VIEW_TYPE_2D;
+        break;
     case RenderTextureDimension::TEXTURE_3D: viewType = VK_IMAGE_VIEW_TYPE_3D; break;
     default: viewType = vulkanInvalid<VkImageViewType>(); break;
     }

@@ -4,9 +4,9 @@
 #include "vulkan_device.h"
 
 #include <cstdio>
-#include <dlfcn.h>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -95,7 +95,9 @@ void setFenceReportInterval(facet::RenderDevice* device, std::uint64_t nanosecon
     static_cast<facet::VulkanDevice*>(device)->fenceReportIntervalNs = nanoseconds;
 }
 
-bool validationLayerActive() { return shared().validation; }
+bool validationLayerActive() {
+    return shared().validation;
+}
 
 std::size_t validationLogSize() {
     if (shared().logPath.empty()) {
@@ -131,9 +133,15 @@ void GpuTest::TearDown() {
     EXPECT_EQ(validationMessagesSince(validationLogStart), "") << "the validation layer reported errors";
 }
 
-facet::RenderInterface* GpuTest::renderInterface() { return shared().renderInterface.get(); }
-facet::RenderDevice* GpuTest::device() { return shared().device.get(); }
-facet::RenderCommandQueue* GpuTest::queue() { return shared().queue.get(); }
+facet::RenderInterface* GpuTest::renderInterface() {
+    return shared().renderInterface.get();
+}
+facet::RenderDevice* GpuTest::device() {
+    return shared().device.get();
+}
+facet::RenderCommandQueue* GpuTest::queue() {
+    return shared().queue.get();
+}
 
 void GpuTest::runOnce(const std::function<void(facet::RenderCommandList&)>& record) {
     auto list = queue()->createCommandList();

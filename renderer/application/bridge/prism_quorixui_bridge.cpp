@@ -20,18 +20,18 @@ Prism::Application::Core toCore(const quorixui::renderer::PrismApplicationCore& 
     out.RDRAM = core.rdram;
     out.DMEM = core.dmem;
     out.IMEM = core.imem;
-    uint32_t** registers[9] = {&out.MI_INTR_REG,    &out.DPC_START_REG,  &out.DPC_END_REG,
-                               &out.DPC_CURRENT_REG, &out.DPC_STATUS_REG, &out.DPC_CLOCK_REG,
+    uint32_t** registers[9] = {&out.MI_INTR_REG,     &out.DPC_START_REG,    &out.DPC_END_REG,
+                               &out.DPC_CURRENT_REG, &out.DPC_STATUS_REG,   &out.DPC_CLOCK_REG,
                                &out.DPC_BUFBUSY_REG, &out.DPC_PIPEBUSY_REG, &out.DPC_TMEM_REG};
     for (int i = 0; i < 9; i++) {
         *registers[i] = core.registers[i];
     }
     // The renderer only reads the VI block.
     auto* vi = const_cast<uint32_t*>(core.vi_registers);
-    uint32_t** viRegisters[14] = {&out.VI_STATUS_REG,  &out.VI_ORIGIN_REG,   &out.VI_WIDTH_REG,   &out.VI_INTR_REG,
-                                  &out.VI_V_CURRENT_REG, &out.VI_BURST_REG,  &out.VI_V_SYNC_REG,  &out.VI_H_SYNC_REG,
-                                  &out.VI_LEAP_REG,    &out.VI_H_START_REG,  &out.VI_V_START_REG, &out.VI_V_BURST_REG,
-                                  &out.VI_X_SCALE_REG, &out.VI_Y_SCALE_REG};
+    uint32_t** viRegisters[14] = {&out.VI_STATUS_REG,    &out.VI_ORIGIN_REG,  &out.VI_WIDTH_REG,   &out.VI_INTR_REG,
+                                  &out.VI_V_CURRENT_REG, &out.VI_BURST_REG,   &out.VI_V_SYNC_REG,  &out.VI_H_SYNC_REG,
+                                  &out.VI_LEAP_REG,      &out.VI_H_START_REG, &out.VI_V_START_REG, &out.VI_V_BURST_REG,
+                                  &out.VI_X_SCALE_REG,   &out.VI_Y_SCALE_REG};
     for (int i = 0; i < 14; i++) {
         *viRegisters[i] = vi != nullptr ? vi + i : nullptr;
     }
@@ -106,12 +106,9 @@ public:
             return 0;
         }
         switch (format) {
-        case format_rgba8_unorm:
-            return app.device->getSampleCountsSupported(facet::RenderFormat::R8G8B8A8_UNORM);
-        case format_d32_float:
-            return app.device->getSampleCountsSupported(facet::RenderFormat::D32_FLOAT);
-        default:
-            return 1;
+        case format_rgba8_unorm: return app.device->getSampleCountsSupported(facet::RenderFormat::R8G8B8A8_UNORM);
+        case format_d32_float: return app.device->getSampleCountsSupported(facet::RenderFormat::D32_FLOAT);
+        default: return 1;
         }
     }
 
@@ -125,8 +122,7 @@ public:
             app.interpreter->loadUCodeGBI(ucodeAddress, ucodeDataAddress, taskStart);
         }
     }
-    void process_display_lists(std::uint8_t* rdram, std::uint32_t start, std::uint32_t end,
-                               bool highLevel) override {
+    void process_display_lists(std::uint8_t* rdram, std::uint32_t start, std::uint32_t end, bool highLevel) override {
         app.processDisplayLists(rdram, start, end, highLevel);
     }
     void begin_profiling() override {
@@ -181,9 +177,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<PrismApplication> create_application(
-    const quorixui::renderer::PrismApplicationCore& core,
-    const quorixui::renderer::PrismApplicationConfiguration& configuration) {
+std::unique_ptr<PrismApplication>
+create_application(const quorixui::renderer::PrismApplicationCore& core,
+                   const quorixui::renderer::PrismApplicationConfiguration& configuration) {
     return std::make_unique<BridgedApplication>(core, configuration);
 }
 

@@ -12,8 +12,8 @@ namespace prism_bridge {
 
 // A new application for `core` and `configuration`, not yet set up; matches
 // quorixui::renderer::PrismApplicationFactory. Never null. Call from the renderer's thread.
-std::unique_ptr<quorixui::renderer::PrismApplication> create_application(
-    const quorixui::renderer::PrismApplicationCore& core,
-    const quorixui::renderer::PrismApplicationConfiguration& configuration);
+std::unique_ptr<quorixui::renderer::PrismApplication>
+create_application(const quorixui::renderer::PrismApplicationCore& core,
+                   const quorixui::renderer::PrismApplicationConfiguration& configuration);
 
 } // namespace prism_bridge

@@ -34,7 +34,9 @@ Application::Application(const Core& core, const ApplicationConfiguration& confi
     userPaths.setup(appConfig.userPath);
 }
 
-Application::~Application() { end(); }
+Application::~Application() {
+    end();
+}
 
 bool Application::loadConfiguration() {
     if (!appConfig.useConfigurationFile || userPaths.isEmpty()) {
@@ -64,7 +66,8 @@ bool Application::saveConfiguration() {
     const auto refuse = [&] {
         const std::string kind = platform::obstacle_kind(path);
         std::fprintf(stderr, "The renderer's configuration \"%s\" could not be saved%s.\n",
-                     platform::path_text(path).c_str(), kind.empty() ? "" : (" (" + kind + " is in its place)").c_str());
+                     platform::path_text(path).c_str(),
+                     kind.empty() ? "" : (" (" + kind + " is in its place)").c_str());
         return false;
     };
     bool written = false;

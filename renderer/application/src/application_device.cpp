@@ -84,9 +84,7 @@ Application::SetupResult Application::applyDriverWorkarounds(const facet::Render
         }
         fallBack = automaticAPI && driver <= 0x1E0000000E1D5Aull;
         break;
-    case vendorIntel:
-        fallBack = driver < 0x1F000000650844ull;
-        break;
+    case vendorIntel: fallBack = driver < 0x1F000000650844ull; break;
     case vendorAmd:
         if (driver < 0x1800142B080005ull) {
             fallBack = true;
@@ -97,8 +95,7 @@ Application::SetupResult Application::applyDriverWorkarounds(const facet::Render
                        device->getCapabilities().preferHDR;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return fallBack ? fallBackToVulkan() : SetupResult::Success;
 }

@@ -17,7 +17,9 @@ namespace Prism {
 
 namespace {
 
-uint32_t readRegister(const uint32_t* reg) { return reg != nullptr ? *reg : 0u; }
+uint32_t readRegister(const uint32_t* reg) {
+    return reg != nullptr ? *reg : 0u;
+}
 
 void flip(std::atomic<bool>& flag) {
     bool expected = flag.load();
@@ -44,10 +46,8 @@ bool guiInput(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
     case SDL_TEXTINPUT:
-    case SDL_WINDOWEVENT:
-        return true;
-    default:
-        return false;
+    case SDL_WINDOWEVENT: return true;
+    default: return false;
     }
 }
 
@@ -192,11 +192,8 @@ void Application::toggleInspector(uint32_t which) {
             flip(presentQueue->showRDRAM);
         }
         break;
-    case 3:
-        textureCacheDebugToggle = !textureCacheDebugToggle;
-        break;
-    default:
-        break;
+    case 3: textureCacheDebugToggle = !textureCacheDebugToggle; break;
+    default: break;
     }
 }
 
@@ -264,7 +261,9 @@ void Application::updateMultisampling() {
     }
 }
 
-bool Application::developerModeEnabled() { return userConfig.developerMode || developerModeForced; }
+bool Application::developerModeEnabled() {
+    return userConfig.developerMode || developerModeForced;
+}
 
 InspectorInterface* Application::currentInspector() {
     if (presentQueue == nullptr) {

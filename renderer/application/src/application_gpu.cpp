@@ -19,15 +19,9 @@ Application::SetupResult Application::setupGpu() {
 
     // 12. Colour depth of the targets.
     switch (userConfig.internalColorFormat) {
-    case UserConfiguration::InternalColorFormat::Standard:
-        usesHDR = false;
-        break;
-    case UserConfiguration::InternalColorFormat::High:
-        usesHDR = true;
-        break;
-    default:
-        usesHDR = device->getCapabilities().preferHDR;
-        break;
+    case UserConfiguration::InternalColorFormat::Standard: usesHDR = false; break;
+    case UserConfiguration::InternalColorFormat::High: usesHDR = true; break;
+    default: usesHDR = device->getCapabilities().preferHDR; break;
     }
 
     // 13. The UI's init hook.
@@ -263,11 +257,16 @@ void Application::setupGameEditor() {
     editorDevice.preferHDR = capabilities.preferHDR;
     context.updateMultisampling = [this] { updateMultisampling(); };
     context.textures = editorTextures.get();
-    context.timers.rings = {&presentQueue->presentTimer,   &workloadQueue->rendererCpuTimer,
-                            &workloadQueue->rendererGpuTimer, &workloadQueue->matchingTimer,
-                            &workloadQueue->workloadTimer,  &frameTimer,
-                            &state->dlCpuProfiler,          &screenTimer,
-                            &state->updateScreenChangedProfiler, &state->updateScreenCpuProfiler};
+    context.timers.rings = {&presentQueue->presentTimer,
+                            &workloadQueue->rendererCpuTimer,
+                            &workloadQueue->rendererGpuTimer,
+                            &workloadQueue->matchingTimer,
+                            &workloadQueue->workloadTimer,
+                            &frameTimer,
+                            &state->dlCpuProfiler,
+                            &screenTimer,
+                            &state->updateScreenChangedProfiler,
+                            &state->updateScreenCpuProfiler};
     context.ubershadersOnly = &workloadQueue->ubershadersOnly;
     context.ubershadersVisible = &workloadQueue->ubershadersVisible;
     RasterShaderCache* shaders = rasterShaderCache.get();

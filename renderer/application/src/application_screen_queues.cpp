@@ -3,11 +3,17 @@
 
 namespace Prism {
 
-Present& ApplicationScreenQueues::writeEntry() { return app.presentQueue->writeEntry(); }
+Present& ApplicationScreenQueues::writeEntry() {
+    return app.presentQueue->writeEntry();
+}
 
-void ApplicationScreenQueues::advanceToNextPresent() { app.presentQueue->advanceToNextPresent(); }
+void ApplicationScreenQueues::advanceToNextPresent() {
+    app.presentQueue->advanceToNextPresent();
+}
 
-bool ApplicationScreenQueues::presentDebugToggle() { return app.presentQueue->showRDRAM.load(); }
+bool ApplicationScreenQueues::presentDebugToggle() {
+    return app.presentQueue->showRDRAM.load();
+}
 
 void ApplicationScreenQueues::uploadFramebuffer(Framebuffer& framebuffer, const uint8_t* rdram,
                                                 std::vector<FramebufferOperation>& operations) {
@@ -19,8 +25,8 @@ void ApplicationScreenQueues::uploadFramebuffer(Framebuffer& framebuffer, const 
     std::lock_guard lock(app.sharedResources->presentRamPoolMutex);
     std::vector<uint32_t> discards;
     RenderWorkerExecution execution(app.framebufferGraphicsWorker.get());
-    manager->uploadRAM(app.framebufferGraphicsWorker.get(), {&framebuffer}, &app.sharedResources->presentRamPool,
-                       rdram, false, operations, discards, app.shaderLibrary.get());
+    manager->uploadRAM(app.framebufferGraphicsWorker.get(), {&framebuffer}, &app.sharedResources->presentRamPool, rdram,
+                       false, operations, discards, app.shaderLibrary.get());
 }
 
 void ApplicationScreenQueues::waitForIdle(uint64_t workloadId, uint64_t presentId) {
@@ -34,10 +40,16 @@ Workload& ApplicationScreenQueues::lastWorkload() {
     return app.workloadQueue->workload(app.workloadQueue->currentWorkloadSlot());
 }
 
-Present& ApplicationScreenQueues::lastPresent() { return app.presentQueue->entry(app.presentQueue->currentPresentSlot()); }
+Present& ApplicationScreenQueues::lastPresent() {
+    return app.presentQueue->entry(app.presentQueue->currentPresentSlot());
+}
 
-void ApplicationScreenQueues::replayWorkload() { app.workloadQueue->markWorkloadReady(); }
+void ApplicationScreenQueues::replayWorkload() {
+    app.workloadQueue->markWorkloadReady();
+}
 
-void ApplicationScreenQueues::replayPresent() { app.presentQueue->markPresentReady(); }
+void ApplicationScreenQueues::replayPresent() {
+    app.presentQueue->markPresentReady();
+}
 
 } // namespace Prism

@@ -142,8 +142,7 @@ void ApplicationWindow::removeEventFilter() {
     // The filter points at this window: put the previous one back unless someone replaced ours.
     SDL_EventFilter filter = nullptr;
     void* data = nullptr;
-    if (SDL_GetEventFilter(&filter, &data) == SDL_TRUE && filter == &ApplicationWindow::eventFilter &&
-        data == this) {
+    if (SDL_GetEventFilter(&filter, &data) == SDL_TRUE && filter == &ApplicationWindow::eventFilter && data == this) {
         SDL_SetEventFilter(previousFilter, previousFilterData);
     }
     sdlEventFilterInstalled = false;

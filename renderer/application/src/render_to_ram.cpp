@@ -22,7 +22,9 @@ namespace {
 
 constexpr std::array<float, 4> unitScale = {1.0f, 1.0f, 0.0f, 0.0f};
 
-uint32_t nonNegative(int32_t v) { return v > 0 ? static_cast<uint32_t>(v) : 0u; }
+uint32_t nonNegative(int32_t v) {
+    return v > 0 ? static_cast<uint32_t>(v) : 0u;
+}
 
 // The write width of a draw area: the image width, limited to the area's right edge when the
 // area is a single line (a line may only cover part of a row).
@@ -36,8 +38,8 @@ uint32_t writeWidth(const FixedRect& area, uint32_t imageWidth) {
 // Copies the modified region of `framebuffer` from the target it was last drawn through.
 bool copyFromOtherUsage(RenderWorker* worker, RenderTargetManager& targets, TrackedFramebuffer& framebuffer,
                         RenderTarget* destination, const ShaderLibrary* shaderLibrary) {
-    RenderTarget* source = targets.get(RenderTargetKey(framebuffer.addressStart, framebuffer.width, framebuffer.siz,
-                                                       framebuffer.lastModifyingUsage));
+    RenderTarget* source = targets.get(
+        RenderTargetKey(framebuffer.addressStart, framebuffer.width, framebuffer.siz, framebuffer.lastModifyingUsage));
     if (source->isEmpty()) {
         return false;
     }
@@ -161,9 +163,8 @@ void StateGpuSync::renderToRAM(State& state, Workload& w, uint32_t& loadCursor, 
         }
         if (fbs.depthFb == nullptr) {
             if (dummyDepthTarget == nullptr) {
-                dummyDepthTarget = std::make_unique<RenderTarget>(0, Framebuffer::UsageDepth,
-                                                                  res.renderTargets->multisampling,
-                                                                  res.renderTargets->usesHDR);
+                dummyDepthTarget = std::make_unique<RenderTarget>(
+                    0, Framebuffer::UsageDepth, res.renderTargets->multisampling, res.renderTargets->usesHDR);
                 dummyDepthTarget->setupDepth(worker, targets.targetWidth, targets.targetHeight);
             }
             if (dummyDepthTarget->resize(worker, targets.targetWidth, targets.targetHeight)) {
@@ -375,8 +376,8 @@ void StateGpuSync::submitFramebufferPairs(uint32_t endPairIndex) {
                                               res.shaderLibrary);
             }
         }
-        fbm.performChanges(worker, workloadPool(w), &w.ramChangeStore, res.shaderLibrary, &palettes,
-                           pair.endOperations, *res.renderTargets, unitScale, i, w.frameCounter);
+        fbm.performChanges(worker, workloadPool(w), &w.ramChangeStore, res.shaderLibrary, &palettes, pair.endOperations,
+                           *res.renderTargets, unitScale, i, w.frameCounter);
     }
 
     list->end();

@@ -15,9 +15,8 @@ TEST(GpuWaitFailure, LostDeviceEndsTheProgramNamingTheWork) {
     const auto queue = device.createCommandQueue(facet::RenderCommandListType::DIRECT);
     const auto fence = device.createCommandFence();
     queue->executeCommandLists(nullptr, 0, nullptr, 0, nullptr, 0, fence.get()); // signalled, yet the wait fails
-    const auto result = quorix_testing::run_in_child([&] {
-        Prism::waitForGpu(&device, queue.get(), fence.get(), "Workload Graphics");
-    });
+    const auto result = quorix_testing::run_in_child(
+        [&] { Prism::waitForGpu(&device, queue.get(), fence.get(), "Workload Graphics"); });
     ASSERT_TRUE(result.exited);
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_NE(result.err.find("The graphics device was lost while waiting for \"Workload Graphics\"."),

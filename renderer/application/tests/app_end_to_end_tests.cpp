@@ -92,7 +92,7 @@ protected:
         command(0xDA380003, matrixAddress + 0x40); // model view, load
         command(0x01000000 | (3 << 12) | (3 << 1), vertexAddress);
         command(0x05000000 | (0 << 17) | (1 << 9) | (2 << 1), 0);
-        command(0xE9000000, 0);                    // full sync
+        command(0xE9000000, 0); // full sync
         command(0xDF000000, 0);
     }
 
@@ -127,7 +127,7 @@ protected:
         listStart = listAddress;
         commandCount = 0;
         command(0xED000000, (width * 4) << 12 | (height * 4)); // scissor over the whole image
-        command(0xFE000000, depthAddress);                       // depth image
+        command(0xFE000000, depthAddress);                     // depth image
         // The depth image cleared to the far plane through a fill of it as a colour image.
         command(0xFF100000 | (width - 1), depthAddress);
         command(0xEF000000 | fillMode, 0);
@@ -180,10 +180,10 @@ protected:
         app->workloadQueue->ubershadersOnly = ubershadersOnly;
 
         Prism::GBIDatabase db = app->interpreter->gbiManager.getDatabase();
-        ASSERT_TRUE(db.addRow(Prism::GBIDatabase::Table::Text, textLength,
-                              XXH3_64bits(&rdram[textAddress], textLength), {"F3DEX2.fifo 2.07"}));
-        ASSERT_TRUE(db.addRow(Prism::GBIDatabase::Table::Data, dataLength,
-                              XXH3_64bits(&rdram[dataAddress], dataLength), {"F3DEX2.fifo 2.07"}));
+        ASSERT_TRUE(db.addRow(Prism::GBIDatabase::Table::Text, textLength, XXH3_64bits(&rdram[textAddress], textLength),
+                              {"F3DEX2.fifo 2.07"}));
+        ASSERT_TRUE(db.addRow(Prism::GBIDatabase::Table::Data, dataLength, XXH3_64bits(&rdram[dataAddress], dataLength),
+                              {"F3DEX2.fifo 2.07"}));
         app->interpreter->gbiManager.setDatabase(std::move(db));
     }
 
@@ -277,15 +277,13 @@ TEST_F(EndToEndTest, FramesReachRdramAndTheScreen) {
     ASSERT_EQ(app->state->presentId, before + 1) << "a new VI presents";
     app->presentQueue->waitForPresentId(app->state->presentId);
     app->presentQueue->waitForPresentLock();
-    const uint32_t centre =
-        facet_testing::windowPixelWhen(hostWindow, width / 2, height / 2,
-                                       [](uint32_t v) { return v >> 16 >= 0xC0u && ((v >> 8) & 0xFF) <= 0x40u; });
+    const uint32_t centre = facet_testing::windowPixelWhen(
+        hostWindow, width / 2, height / 2, [](uint32_t v) { return v >> 16 >= 0xC0u && ((v >> 8) & 0xFF) <= 0x40u; });
     EXPECT_GE(centre >> 16, 0xC0u) << "window pixel seen: " << std::hex << centre;
     EXPECT_LE((centre >> 8) & 0xFF, 0x40u) << std::hex << centre;
     // The VI's active area leaves a thin black border round the picture.
-    const uint32_t corner =
-        facet_testing::windowPixelWhen(hostWindow, 16, 16,
-                                       [](uint32_t v) { return ((v >> 8) & 0xFF) >= 0xC0u && v >> 16 <= 0x40u; });
+    const uint32_t corner = facet_testing::windowPixelWhen(
+        hostWindow, 16, 16, [](uint32_t v) { return ((v >> 8) & 0xFF) >= 0xC0u && v >> 16 <= 0x40u; });
     EXPECT_GE((corner >> 8) & 0xFF, 0xC0u) << "window pixel seen: " << std::hex << corner;
     EXPECT_LE(corner >> 16, 0x40u) << std::hex << corner;
 
@@ -397,8 +395,8 @@ TEST_F(EndToEndTest, ForcedDeveloperModeRunsTheGameEditorOverTheFrame) {
     const auto titleY = static_cast<uint32_t>(position.y) + 6;
     ASSERT_LT(titleX, width);
     ASSERT_LT(titleY, height);
-    const uint32_t title =
-        facet_testing::windowPixelWhen(hostWindow, titleX, titleY, [](uint32_t v) { return ((v >> 8) & 0xFF) < 0x80u; });
+    const uint32_t title = facet_testing::windowPixelWhen(hostWindow, titleX, titleY,
+                                                          [](uint32_t v) { return ((v >> 8) & 0xFF) < 0x80u; });
     EXPECT_LT((title >> 8) & 0xFF, 0x80u) << "the editor's title bar over the green picture: " << std::hex << title;
 
     // A right click at the triangle, outside the editor, lists the triangle's call in the popup;
@@ -569,7 +567,8 @@ TEST_F(EndToEndTest, TheGameEditorsTabsSwitchInTheWindowWithNoGameRunning) {
         }
         app->presentQueue->waitForPresentId(app->state->presentId);
     };
-    const auto find = [&](Prism::EditorUi::ItemKind kind, const std::string& label) -> const Prism::EditorUi::DrawnItem* {
+    const auto find = [&](Prism::EditorUi::ItemKind kind,
+                          const std::string& label) -> const Prism::EditorUi::DrawnItem* {
         for (const Prism::EditorUi::DrawnItem& item : lastFrame) {
             if (item.kind == kind && item.label == label) {
                 return &item;
@@ -623,7 +622,8 @@ TEST_F(EndToEndTest, TheGameEditorsTabsSwitchInTheWindowWithNoGameRunning) {
     ASSERT_NE(configuration, nullptr);
     ASSERT_NE(debuggerTab, nullptr);
     const auto centre = [](const Prism::EditorUi::DrawnItem& item) {
-        return std::pair<int, int>{static_cast<int>((item.x0 + item.x1) / 2), static_cast<int>((item.y0 + item.y1) / 2)};
+        return std::pair<int, int>{static_cast<int>((item.x0 + item.x1) / 2),
+                                   static_cast<int>((item.y0 + item.y1) / 2)};
     };
     const auto [configurationX, configurationY] = centre(*configuration);
     const auto [debuggerX, debuggerY] = centre(*debuggerTab);

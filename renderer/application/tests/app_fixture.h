@@ -40,7 +40,7 @@ protected:
         core.RDRAM = rdram.data();
         core.MI_INTR_REG = &miInterrupt;
         for (size_t i = 0; i < viRegisters.size(); i++) {
-            uint32_t** slots[] = {&core.VI_STATUS_REG,  &core.VI_ORIGIN_REG,   &core.VI_WIDTH_REG,
+            uint32_t** slots[] = {&core.VI_STATUS_REG,  &core.VI_ORIGIN_REG,    &core.VI_WIDTH_REG,
                                   &core.VI_INTR_REG,    &core.VI_V_CURRENT_REG, &core.VI_BURST_REG,
                                   &core.VI_V_SYNC_REG,  &core.VI_H_SYNC_REG,    &core.VI_LEAP_REG,
                                   &core.VI_H_START_REG, &core.VI_V_START_REG,   &core.VI_V_BURST_REG,
@@ -59,8 +59,8 @@ protected:
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
-    std::unique_ptr<Prism::Application> makeApplication(Prism::GraphicsFactories factories =
-                                                            Prism::GraphicsFactories::platform()) {
+    std::unique_ptr<Prism::Application>
+    makeApplication(Prism::GraphicsFactories factories = Prism::GraphicsFactories::platform()) {
         return std::make_unique<Prism::Application>(core, configuration, rdramSize, std::move(factories));
     }
 

@@ -48,22 +48,18 @@ protected:
         }
         std::string why;
         switch (startVideo(why)) {
-        case VideoStart::Started:
-            break;
-        case VideoStart::Skip:
-            GTEST_SKIP() << why;
-        case VideoStart::Fail:
-            FAIL() << why;
+        case VideoStart::Started: break;
+        case VideoStart::Skip: GTEST_SKIP() << why;
+        case VideoStart::Fail: FAIL() << why;
         }
         videoStarted = true;
         rdram.assign(rdramSize, 0);
         core.RDRAM = rdram.data();
         core.MI_INTR_REG = &miInterrupt;
-        uint32_t** slots[] = {&core.VI_STATUS_REG,  &core.VI_ORIGIN_REG,   &core.VI_WIDTH_REG,
-                              &core.VI_INTR_REG,    &core.VI_V_CURRENT_REG, &core.VI_BURST_REG,
-                              &core.VI_V_SYNC_REG,  &core.VI_H_SYNC_REG,    &core.VI_LEAP_REG,
-                              &core.VI_H_START_REG, &core.VI_V_START_REG,   &core.VI_V_BURST_REG,
-                              &core.VI_X_SCALE_REG, &core.VI_Y_SCALE_REG};
+        uint32_t** slots[] = {&core.VI_STATUS_REG,    &core.VI_ORIGIN_REG,  &core.VI_WIDTH_REG,   &core.VI_INTR_REG,
+                              &core.VI_V_CURRENT_REG, &core.VI_BURST_REG,   &core.VI_V_SYNC_REG,  &core.VI_H_SYNC_REG,
+                              &core.VI_LEAP_REG,      &core.VI_H_START_REG, &core.VI_V_START_REG, &core.VI_V_BURST_REG,
+                              &core.VI_X_SCALE_REG,   &core.VI_Y_SCALE_REG};
         for (size_t i = 0; i < viRegisters.size(); i++) {
             *slots[i] = &viRegisters[i];
         }

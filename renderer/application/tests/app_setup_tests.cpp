@@ -253,7 +253,8 @@ TEST_F(UserFolderTest, TheConfigurationFileNeverBlocksNorIsCutShort) {
     std::filesystem::remove(file);
     std::filesystem::remove(folder / "prism.json.bak");
     ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
-    const int piped = statusInChild([&] { return (app->loadConfiguration() ? 1 : 0) + (app->saveConfiguration() ? 2 : 0); });
+    const int piped =
+        statusInChild([&] { return (app->loadConfiguration() ? 1 : 0) + (app->saveConfiguration() ? 2 : 0); });
     EXPECT_EQ(piped, 0) << "-1: blocked on the pipe";
     EXPECT_EQ(std::filesystem::status(file).type(), std::filesystem::file_type::fifo);
 }

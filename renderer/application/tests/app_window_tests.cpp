@@ -216,10 +216,10 @@ TEST_F(WindowTest, GraphicsTaskStartsAtTheListsFirstCommand) {
         rdram[data + i] = static_cast<uint8_t>(i * 29 + 7);
     }
     Prism::GBIDatabase db = app->interpreter->gbiManager.getDatabase();
-    ASSERT_TRUE(db.addRow(Prism::GBIDatabase::Table::Text, length, XXH3_64bits(&rdram[text], length),
-                          {"F3DEX2.fifo 2.07"}));
-    ASSERT_TRUE(db.addRow(Prism::GBIDatabase::Table::Data, length, XXH3_64bits(&rdram[data], length),
-                          {"F3DEX2.fifo 2.07"}));
+    ASSERT_TRUE(
+        db.addRow(Prism::GBIDatabase::Table::Text, length, XXH3_64bits(&rdram[text], length), {"F3DEX2.fifo 2.07"}));
+    ASSERT_TRUE(
+        db.addRow(Prism::GBIDatabase::Table::Data, length, XXH3_64bits(&rdram[data], length), {"F3DEX2.fifo 2.07"}));
     app->interpreter->gbiManager.setDatabase(std::move(db));
     app->interpreter->loadUCodeGBI(text, data, true);
     ASSERT_NE(app->interpreter->currentGBI, nullptr);

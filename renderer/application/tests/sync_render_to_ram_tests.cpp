@@ -38,13 +38,14 @@ protected:
 
     void SetUp() override {
         GpuTest::SetUp();
-        if (IsSkipped()) return;
+        if (IsSkipped())
+            return;
         ASSERT_NE(library, nullptr);
         rdram.assign(RdramSize, 0);
         fbWorker = std::make_unique<Prism::RenderWorker>(device(), "Framebuffer Graphics",
                                                          facet::RenderCommandListType::DIRECT);
-        workloadWorker = std::make_unique<Prism::RenderWorker>(device(), "Workload Graphics",
-                                                               facet::RenderCommandListType::DIRECT);
+        workloadWorker =
+            std::make_unique<Prism::RenderWorker>(device(), "Workload Graphics", facet::RenderCommandListType::DIRECT);
         pipelines.uber = uber.get();
         sharedManager = std::make_unique<Prism::FramebufferManager>(RdramSize);
         sharedStorage = std::make_unique<Prism::FramebufferStorageCache>(device());

@@ -13,7 +13,9 @@ uint32_t loadWord(const uint8_t* p) {
     return w;
 }
 
-void storeWord(uint8_t* p, uint32_t w) { std::memcpy(p, &w, 4); }
+void storeWord(uint8_t* p, uint32_t w) {
+    std::memcpy(p, &w, 4);
+}
 
 } // namespace
 

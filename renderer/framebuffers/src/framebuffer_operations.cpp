@@ -216,8 +216,8 @@ void FramebufferManager::performChanges(RenderWorker* worker, TexturePool* workl
                                         const RAMChangeStore* ramChangeStore, const ShaderLibrary* shaderLibrary,
                                         PaletteTextureSource* palettes,
                                         const std::vector<FramebufferOperation>& operations,
-                                        RenderTargetManager& targets, const std::array<float, 4>&,
-                                        uint32_t pairIndex, uint64_t textureCacheFrame) {
+                                        RenderTargetManager& targets, const std::array<float, 4>&, uint32_t pairIndex,
+                                        uint64_t textureCacheFrame) {
     scratch.clear();
     for (const FramebufferOperation& op : operations) {
         switch (op.type) {
@@ -230,8 +230,7 @@ void FramebufferManager::performChanges(RenderWorker* worker, TexturePool* workl
         case FramebufferOperation::WriteRAM:
             recordRAMUpload(worker, op, workloadTexturePool, targets, shaderLibrary);
             break;
-        default:
-            break;
+        default: break;
         }
     }
 
@@ -310,12 +309,14 @@ void FramebufferManager::performChanges(RenderWorker* worker, TexturePool* workl
     }
 }
 
-void FramebufferManager::performOperationsAndChanges(
-    RenderWorker* worker, TexturePool* workloadTexturePool, const RAMChangeStore* ramChangeStore,
-    const ShaderLibrary* shaderLibrary, PaletteTextureSource* palettes,
-    const std::vector<FramebufferOperation>& operations, RenderTargetManager& targets,
-    const std::array<float, 4>& resolutionScale, uint32_t pairIndex, uint64_t textureCacheFrame,
-    std::unordered_set<RenderTarget*>& resizedTargets) {
+void FramebufferManager::performOperationsAndChanges(RenderWorker* worker, TexturePool* workloadTexturePool,
+                                                     const RAMChangeStore* ramChangeStore,
+                                                     const ShaderLibrary* shaderLibrary, PaletteTextureSource* palettes,
+                                                     const std::vector<FramebufferOperation>& operations,
+                                                     RenderTargetManager& targets,
+                                                     const std::array<float, 4>& resolutionScale, uint32_t pairIndex,
+                                                     uint64_t textureCacheFrame,
+                                                     std::unordered_set<RenderTarget*>& resizedTargets) {
     resetOperationCount();
     if (!operations.empty()) {
         performOperations(worker, operations, resolutionScale, targets, resizedTargets);
@@ -331,8 +332,7 @@ void FramebufferManager::recordRAMUpload(RenderWorker* worker, const Framebuffer
     if (fb == nullptr || pooled == nullptr || fb->lastModifyingUsage == Framebuffer::UsageNone) {
         return;
     }
-    RenderTarget* target =
-        targets.get(RenderTargetKey(fb->addressStart, fb->width, fb->siz, fb->lastModifyingUsage));
+    RenderTarget* target = targets.get(RenderTargetKey(fb->addressStart, fb->width, fb->siz, fb->lastModifyingUsage));
     if (!target->isEmpty()) {
         target->copyFromRAMTexture(worker, pooled, fb->width, fb->height, 0, shaderLibrary);
     }

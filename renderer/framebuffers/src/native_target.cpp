@@ -55,14 +55,10 @@ void ensureView(NativeTargetResource& r, std::unique_ptr<facet::RenderBufferForm
 facet::RenderFormat pixelSizeViewFormat(uint8_t siz) {
     switch (siz) {
     case 0:
-    case 1:
-        return facet::RenderFormat::R8_UINT;
-    case 2:
-        return facet::RenderFormat::R16_UINT;
-    case 3:
-        return facet::RenderFormat::R32_UINT;
-    default:
-        return facet::RenderFormat::UNKNOWN;
+    case 1: return facet::RenderFormat::R8_UINT;
+    case 2: return facet::RenderFormat::R16_UINT;
+    case 3: return facet::RenderFormat::R32_UINT;
+    default: return facet::RenderFormat::UNKNOWN;
     }
 }
 
@@ -78,9 +74,9 @@ void NativeTarget::ensureCounter(facet::RenderDevice* device) {
     if (counterBuffer != nullptr) {
         return;
     }
-    counterBuffer = device->createBuffer(bufferDesc(4, facet::RenderHeapType::DEFAULT,
-                                                    facet::RenderBufferFlag::UNORDERED_ACCESS |
-                                                        facet::RenderBufferFlag::STORAGE));
+    counterBuffer =
+        device->createBuffer(bufferDesc(4, facet::RenderHeapType::DEFAULT,
+                                        facet::RenderBufferFlag::UNORDERED_ACCESS | facet::RenderBufferFlag::STORAGE));
     counterReadback = device->createBuffer(bufferDesc(4, facet::RenderHeapType::READBACK, 0));
     counterDescriptorSet = std::make_unique<RDRAMToTextureOutputDescriptorSet>(device);
     const facet::RenderBufferStructuredView structured{4, 0};
@@ -204,8 +200,7 @@ void NativeTarget::copyTextureToRAM(RenderWorker* worker, RenderTarget* target, 
                                     uint32_t ditherRandomSeed, const ShaderLibrary* shaderLibrary) {
     const uint64_t rowBytes = (uint64_t(width) << siz) >> 1;
     const uint64_t len64 = uint64_t(rowEnd) * rowBytes;
-    if (target == nullptr || target->isEmpty() || rowEnd <= rowStart || len64 == 0 || len64 > UINT32_MAX ||
-        siz > 3) {
+    if (target == nullptr || target->isEmpty() || rowEnd <= rowStart || len64 == 0 || len64 > UINT32_MAX || siz > 3) {
         return;
     }
     const auto len = uint32_t(len64);
@@ -273,8 +268,8 @@ void NativeTarget::copyTextureToRAM(RenderWorker* worker, RenderTarget* target, 
     }
     list->setPipeline(record->pipeline.get());
     list->setComputePipelineLayout(record->pipelineLayout.get());
-    const FbCommonCB constants{{0, rowStart}, {width, rowEnd - rowStart}, fmt, siz, ditherPattern, ditherRandomSeed,
-                               shaderLibrary->usesHDR ? 1u : 0u};
+    const FbCommonCB constants{{0, rowStart},    {width, rowEnd - rowStart},      fmt, siz, ditherPattern,
+                               ditherRandomSeed, shaderLibrary->usesHDR ? 1u : 0u};
     list->setComputePushConstants(0, &constants, 0, sizeof(constants));
     list->setComputeDescriptorSet(slot.descriptorSet->get(), 0);
     list->setComputeDescriptorSet(target->textureToRDRAMDescriptorSet->get(), 1);

@@ -9,19 +9,26 @@ namespace Prism {
 
 namespace {
 
-bool isValid(const TileCopyDescription& tile) { return tile.left < tile.right && tile.top < tile.bottom; }
+bool isValid(const TileCopyDescription& tile) {
+    return tile.left < tile.right && tile.top < tile.bottom;
+}
 
-uint32_t entryEnd(const TMEMRangeEntry& e) { return e.word + e.count; }
+uint32_t entryEnd(const TMEMRangeEntry& e) {
+    return e.word + e.count;
+}
 
-void setEnd(TMEMRangeEntry& e, uint32_t end) { e.count = end - e.word; }
+void setEnd(TMEMRangeEntry& e, uint32_t end) {
+    e.count = end - e.word;
+}
 
-uint32_t roundedTo32(uint32_t v) { return (v + 31) & ~31u; }
+uint32_t roundedTo32(uint32_t v) {
+    return (v + 31) & ~31u;
+}
 
 } // namespace
 
-bool FramebufferManager::computeTileCopyRegion(const Framebuffer& fb, uint32_t start, uint32_t end,
-                                               uint32_t lineWidth, uint32_t rows, TileCopyDescription& tile,
-                                               bool) {
+bool FramebufferManager::computeTileCopyRegion(const Framebuffer& fb, uint32_t start, uint32_t end, uint32_t lineWidth,
+                                               uint32_t rows, TileCopyDescription& tile, bool) {
     const uint64_t r = (uint64_t(fb.width) << fb.siz) >> 1;
     // 4-bit framebuffers (no whole bytes per pixel) and empty rows never map.
     const uint64_t bpp = (uint64_t(1) << fb.siz) >> 1;

@@ -88,8 +88,7 @@ uint32_t TrackedFramebuffer::copyRAMToTextureAndCount(RenderWorker* worker, Pool
     if (worker == nullptr || texture == nullptr) {
         return width * rows;
     }
-    return nativeTarget.copyRAMToTexture(worker, texture, width, rows, siz, fmt, ramBytes.data(), false,
-                                         shaderLibrary);
+    return nativeTarget.copyRAMToTexture(worker, texture, width, rows, siz, fmt, ramBytes.data(), false, shaderLibrary);
 }
 
 void TrackedFramebuffer::copyTextureToRAM(RenderWorker* worker, RenderTarget* target, uint32_t w, uint32_t rowStart,

@@ -37,7 +37,8 @@ TEST(FramebufferRecordTest, RowBytesDitherPatternAndWriters) {
 // Host RDRAM holding the console bytes 0x10, 0x11, ... from guest offset 0 on.
 std::vector<uint8_t> hostRamOfSequence(size_t size) {
     std::vector<uint8_t> host(size);
-    for (size_t a = 0; a < size; a++) host[a ^ 3] = uint8_t(0x10 + a);
+    for (size_t a = 0; a < size; a++)
+        host[a ^ 3] = uint8_t(0x10 + a);
     return host;
 }
 
@@ -47,7 +48,8 @@ TEST(ByteOrderTest, ReadsWholeWordsAndTheTailInConsoleOrder) {
     for (const uint64_t start : {0ull, 4ull, 2ull, 5ull}) {
         std::vector<uint8_t> out(18, 0xEE);
         readConsoleBytes(host.data(), 0, host.size(), start, out.size(), out.data());
-        for (size_t i = 0; i < out.size(); i++) EXPECT_EQ(out[i], uint8_t(0x10 + start + i)) << start << " " << i;
+        for (size_t i = 0; i < out.size(); i++)
+            EXPECT_EQ(out[i], uint8_t(0x10 + start + i)) << start << " " << i;
     }
     // Bytes outside the span read as 0; a chunk that starts at its own address works the same.
     std::vector<uint8_t> out(8, 0xEE);
@@ -56,37 +58,44 @@ TEST(ByteOrderTest, ReadsWholeWordsAndTheTailInConsoleOrder) {
     EXPECT_EQ(out[4], 0);
     const std::vector<uint8_t> chunk(host.begin() + 16, host.begin() + 32);
     readConsoleBytes(chunk.data(), 16, chunk.size(), 16, out.size(), out.data());
-    for (size_t i = 0; i < out.size(); i++) EXPECT_EQ(out[i], uint8_t(0x10 + 16 + i));
+    for (size_t i = 0; i < out.size(); i++)
+        EXPECT_EQ(out[i], uint8_t(0x10 + 16 + i));
 }
 
 TEST(ByteOrderTest, WritesLandWhereTheConsoleWouldPutThem) {
     std::vector<uint8_t> host(16, 0);
     const uint8_t one = 0xAB;
     writeConsoleBytes(host.data(), host.size(), 0, &one, 1);
-    for (size_t i = 0; i < host.size(); i++) EXPECT_EQ(host[i], i == 3 ? 0xAB : 0) << i;
+    for (size_t i = 0; i < host.size(); i++)
+        EXPECT_EQ(host[i], i == 3 ? 0xAB : 0) << i;
 
     const std::vector<uint8_t> expected = hostRamOfSequence(16);
     std::vector<uint8_t> console(16);
-    for (size_t i = 0; i < console.size(); i++) console[i] = uint8_t(0x10 + i);
+    for (size_t i = 0; i < console.size(); i++)
+        console[i] = uint8_t(0x10 + i);
     for (const uint64_t start : {0ull, 1ull, 6ull}) {
         std::vector<uint8_t> ram(16, 0);
         writeConsoleBytes(ram.data(), ram.size(), start, console.data() + start, 16 - start);
-        for (size_t a = start; a < 16; a++) EXPECT_EQ(ram[a ^ 3], expected[a ^ 3]) << start << " " << a;
-        for (size_t a = 0; a < start; a++) EXPECT_EQ(ram[a ^ 3], 0) << start << " " << a;
+        for (size_t a = start; a < 16; a++)
+            EXPECT_EQ(ram[a ^ 3], expected[a ^ 3]) << start << " " << a;
+        for (size_t a = 0; a < start; a++)
+            EXPECT_EQ(ram[a ^ 3], 0) << start << " " << a;
     }
     // Nothing lands past the end of RDRAM.
     std::vector<uint8_t> small(12, 0);
     writeConsoleBytes(small.data(), 8, 4, console.data(), 8);
     EXPECT_EQ(small[7], 0x10);
     EXPECT_EQ(small[4], 0x13);
-    for (size_t i = 8; i < small.size(); i++) EXPECT_EQ(small[i], 0) << i;
+    for (size_t i = 8; i < small.size(); i++)
+        EXPECT_EQ(small[i], 0) << i;
 }
 
 // Marks a resource by its capacity so the test can follow it through the history reset.
 NativeTarget targetWithResources(uint32_t count) {
     NativeTarget target;
     target.resources.resize(count);
-    for (uint32_t i = 0; i < count; i++) target.resources[i].capacity = 100 + i;
+    for (uint32_t i = 0; i < count; i++)
+        target.resources[i].capacity = 100 + i;
     return target;
 }
 

@@ -19,7 +19,8 @@ protected:
 
     void SetUp() override {
         GpuTest::SetUp();
-        if (IsSkipped()) return;
+        if (IsSkipped())
+            return;
         worker = std::make_unique<Prism::RenderWorker>(device(), "Framebuffers", facet::RenderCommandListType::DIRECT);
         library = std::make_unique<Prism::ShaderLibrary>(false, false);
         ASSERT_TRUE(library->setupCommonShaders(renderInterface(), device()));

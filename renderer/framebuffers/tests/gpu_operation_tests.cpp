@@ -18,7 +18,8 @@ protected:
     // A 16-bit framebuffer whose colour target holds a known picture drawn from RDRAM.
     void SetUp() override {
         FramebufferGpuTest::SetUp();
-        if (IsSkipped()) return;
+        if (IsSkipped())
+            return;
         for (uint32_t i = 0; i < Width * Height; i++) {
             store16(rdram, Address + 2 * i, uint16_t((i * 0x0841u) | 1u));
         }
@@ -39,8 +40,8 @@ protected:
     }
 
     FramebufferOperation reinterpret(uint32_t source, uint32_t target, uint64_t paletteHash = 0) {
-        return manager->makeReinterpretOperation(source, 2, 0, target, 1, 4, 1.0f, 1.0f, 0, 0, 0xFFFFFFFFu,
-                                                 0xFFFFFFFFu, paletteHash, paletteHash != 0 ? 0x8000 : 0);
+        return manager->makeReinterpretOperation(source, 2, 0, target, 1, 4, 1.0f, 1.0f, 0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu,
+                                                 paletteHash, paletteHash != 0 ? 0x8000 : 0);
     }
 
     // Runs both passes of one workload's operations and submits them.
@@ -49,8 +50,7 @@ protected:
         RenderWorkerExecution execution(worker.get());
         manager->performOperations(worker.get(), operations, scale, targets, resized);
         manager->resetOperationCount();
-        manager->performChanges(worker.get(), &pool, nullptr, library.get(), nullptr, operations, targets,
-                                scale, 0, 1);
+        manager->performChanges(worker.get(), &pool, nullptr, library.get(), nullptr, operations, targets, scale, 0, 1);
     }
 
     std::vector<uint8_t> texels(facet::RenderTexture* texture, uint32_t width, uint32_t height) {
@@ -85,7 +85,8 @@ TEST_F(OperationTest, TileCopiesHoldTheRectangleAndAreClampedAtTheTargetEdge) {
     EXPECT_EQ(edge.width, 12u);
     const auto edgeCopy = texels(edge.texture.get(), edge.textureWidth, edge.textureHeight);
     for (uint32_t y = 0; y < 4; y++) {
-        for (uint32_t x = 0; x < 4; x++) EXPECT_EQ(texel(edgeCopy, 32, x, y), texel(source, Width, 12 + x, y));
+        for (uint32_t x = 0; x < 4; x++)
+            EXPECT_EQ(texel(edgeCopy, 32, x, y), texel(source, Width, 12 + x, y));
     }
     // Starting past the edge: nothing to draw, and the copy is still usable afterwards.
     EXPECT_NE(manager->tileCopies.at(3).texture, nullptr);
@@ -121,7 +122,8 @@ TEST_F(OperationTest, ReinterpretationsDoubleTheWidthAndTakeSetsInOrderEachWorkl
     const auto source = texels(manager->tileCopies.at(1).texture.get(), 32, 32);
     const auto result = texels(target.texture.get(), target.textureWidth, target.textureHeight);
     for (uint32_t y = 0; y < 8; y++) {
-        for (uint32_t x = 0; x < 16; x++) EXPECT_EQ(texel(result, 32, x, y), texel(source, 32, x / 2, y)) << x;
+        for (uint32_t x = 0; x < 16; x++)
+            EXPECT_EQ(texel(result, 32, x, y), texel(source, 32, x / 2, y)) << x;
     }
 
     // The next workload starts again at set 0.

@@ -24,18 +24,19 @@ TEST_F(RoundTripTest, Rgba5551ImagesComeBackEqualForEvenAndOddWidths) {
         {
             RenderWorkerExecution execution(worker.get());
             target.resize(worker.get(), width, Rows);
-            PooledTexture* texture =
-                fb.copyRAMToTexture(worker.get(), pool, RenderTarget::Color, 0, rdram.data(), 0, RdramSize, Rows,
-                                    library.get());
+            PooledTexture* texture = fb.copyRAMToTexture(worker.get(), pool, RenderTarget::Color, 0, rdram.data(), 0,
+                                                         RdramSize, Rows, library.get());
             ASSERT_NE(texture, nullptr);
             target.copyFromRAMTexture(worker.get(), texture, width, Rows, 0, library.get());
             fb.copyTextureToRAM(worker.get(), &target, width, 0, Rows, 0, 0, library.get());
         }
         std::vector<uint8_t> back(RdramSize, 0xCD);
         ASSERT_TRUE(fb.copyNativeRowsToRAM(back.data(), RdramSize, width, 0, Rows));
-        for (uint32_t a = Address; a < Address + bytes; a++) EXPECT_EQ(back[a ^ 3], rdram[a ^ 3]) << "byte " << a;
+        for (uint32_t a = Address; a < Address + bytes; a++)
+            EXPECT_EQ(back[a ^ 3], rdram[a ^ 3]) << "byte " << a;
         // The bytes after the image, in its last word too, are left alone.
-        for (uint32_t a = Address + bytes; a < Address + bytes + 4; a++) EXPECT_EQ(back[a ^ 3], 0xCD) << a;
+        for (uint32_t a = Address + bytes; a < Address + bytes + 4; a++)
+            EXPECT_EQ(back[a ^ 3], 0xCD) << a;
         EXPECT_FALSE(fb.copyNativeRowsToRAM(back.data(), RdramSize, width, 0, Rows)); // slot consumed
 
         // A second upload compares with what the read-back left and counts the changed pixels.
@@ -45,8 +46,8 @@ TEST_F(RoundTripTest, Rgba5551ImagesComeBackEqualForEvenAndOddWidths) {
         {
             RenderWorkerExecution execution(worker.get());
             PooledTexture* texture = pool.acquire(worker.get(), false, width, Rows, false);
-            changed = fb.copyRAMToTextureAndCount(worker.get(), texture, rdram.data(), RdramSize, Rows, 0,
-                                                  library.get());
+            changed =
+                fb.copyRAMToTextureAndCount(worker.get(), texture, rdram.data(), RdramSize, Rows, 0, library.get());
         }
         EXPECT_EQ(changed, 2u);
         manager->discardByAddress({Address});
@@ -63,8 +64,8 @@ TEST_F(RoundTripTest, AOnePixelEightBitReadBackChangesOnlyHostByteThree) {
     {
         RenderWorkerExecution execution(worker.get());
         target.resize(worker.get(), 1, 1);
-        PooledTexture* texture =
-            fb.copyRAMToTexture(worker.get(), pool, RenderTarget::Color, 4, rdram.data(), 0, RdramSize, 1, library.get());
+        PooledTexture* texture = fb.copyRAMToTexture(worker.get(), pool, RenderTarget::Color, 4, rdram.data(), 0,
+                                                     RdramSize, 1, library.get());
         ASSERT_NE(texture, nullptr);
         target.copyFromRAMTexture(worker.get(), texture, 1, 1, 0, library.get());
         fb.copyTextureToRAM(worker.get(), &target, 1, 0, 1, 4, 0, library.get());
@@ -82,7 +83,8 @@ TEST_F(RoundTripTest, AOnePixelEightBitReadBackChangesOnlyHostByteThree) {
 
 TEST_F(RoundTripTest, StoredChunksShorterThanTheImageUploadOnlyWhatTheyHold) {
     constexpr uint32_t Address = 0x3000, Width = 4, Rows = 4;
-    for (uint32_t i = 0; i < Width * Rows; i++) store16(rdram, Address + 2 * i, uint16_t(0x8000 | (i << 1) | 1));
+    for (uint32_t i = 0; i < Width * Rows; i++)
+        store16(rdram, Address + 2 * i, uint16_t(0x8000 | (i << 1) | 1));
     TrackedFramebuffer& fb = manager->get(Address, 2, Width, Rows);
     fb.format = 0;
     RAMChangeStore store;
@@ -92,17 +94,18 @@ TEST_F(RoundTripTest, StoredChunksShorterThanTheImageUploadOnlyWhatTheyHold) {
     {
         RenderWorkerExecution execution(worker.get());
         target.resize(worker.get(), Width, Rows);
-        EXPECT_EQ(fb.copyStoredRAMToTexture(worker.get(), store, pool, RenderTarget::Color, 0, 1, 1, Rows,
-                                            library.get()),
-                  nullptr); // no chunk for row 1
-        texture = fb.copyStoredRAMToTexture(worker.get(), store, pool, RenderTarget::Color, 0, 0, 0, Rows,
-                                            library.get());
+        EXPECT_EQ(
+            fb.copyStoredRAMToTexture(worker.get(), store, pool, RenderTarget::Color, 0, 1, 1, Rows, library.get()),
+            nullptr); // no chunk for row 1
+        texture =
+            fb.copyStoredRAMToTexture(worker.get(), store, pool, RenderTarget::Color, 0, 0, 0, Rows, library.get());
     }
     ASSERT_NE(texture, nullptr);
     const std::vector<uint8_t> texels =
         readTexture(texture->texture.get(), facet::RenderFormat::R8G8B8A8_UNORM, texture->width, texture->height, 4);
     // Row 0 came from the chunk: opaque, with the blue channel of the pattern.
-    for (uint32_t x = 0; x < Width; x++) EXPECT_EQ(texels[4 * x + 3], 255) << x;
+    for (uint32_t x = 0; x < Width; x++)
+        EXPECT_EQ(texels[4 * x + 3], 255) << x;
     // Only the chunk's one row was staged, not the four asked for.
     EXPECT_EQ(fb.ramBytes.size(), size_t(2 * Width));
 }

@@ -55,7 +55,8 @@ TEST_F(ManagerTest, MostRecentContainingPrefersTheLargerStampThenTheOneMetLater)
     a.modifiedStamp = b.modifiedStamp = 3;
     const TrackedFramebuffer* later = nullptr;
     for (auto& [address, fb] : manager.framebuffers) {
-        if (fb->overlaps(0x1100, 0x1200)) later = fb.get();
+        if (fb->overlaps(0x1100, 0x1200))
+            later = fb.get();
     }
     EXPECT_EQ(manager.findMostRecentContaining(0x1100, 0x1200), later);
     a.modifiedStamp = 4;
@@ -113,7 +114,8 @@ TEST_F(ManagerTest, CpuWritesInsideTheWrittenBytesAreFoundAndHashingTrackedRamHi
 TEST_F(ManagerTest, RangesReachingPastRdramAreClippedWhenHashedAndStored) {
     TrackedFramebuffer& fb = manager.get(uint32_t(RdramSize - 8), 2, 16, 16);
     fb.maxModifiedBytes = 512;
-    for (int i = 0; i < 8; i++) rdram[RdramSize - 8 + i] = uint8_t(i + 1);
+    for (int i = 0; i < 8; i++)
+        rdram[RdramSize - 8 + i] = uint8_t(i + 1);
     RAMChangeStore store;
     manager.storeRAM(store, rdram.data(), 2);
     const RAMChangeStore::Entry* entry = store.find(2, uint32_t(RdramSize - 8));

@@ -19,7 +19,8 @@ FramebufferPair pairWith(int32_t projectionType, uint32_t omL, uint32_t omH, int
     DrawCall call;
     call.omL = omL;
     call.omH = omH;
-    for (int i = 0; i < draws; i++) pair.addDrawCall(call);
+    for (int i = 0; i < draws; i++)
+        pair.addDrawCall(call);
     return pair;
 }
 

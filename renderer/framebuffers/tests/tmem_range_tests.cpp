@@ -24,8 +24,8 @@ protected:
         return result;
     }
     // Inserts an entry with a valid tile of the given framebuffer rectangle and id.
-    void insertTile(uint32_t tmem, uint32_t count, uint32_t mask, bool split, uint32_t id, uint8_t fbSiz,
-                    uint8_t fbFmt, uint32_t width, uint32_t lineWidth, bool overlap = false) {
+    void insertTile(uint32_t tmem, uint32_t count, uint32_t mask, bool split, uint32_t id, uint8_t fbSiz, uint8_t fbFmt,
+                    uint32_t width, uint32_t lineWidth, bool overlap = false) {
         std::vector<TMEMRangeEntry*> entries;
         manager.insertTileCopyToTMEM(0x1000, tmem, count, mask, split, overlap, &entries);
         for (TMEMRangeEntry* e : entries) {
@@ -52,21 +52,26 @@ TEST_F(RangeTest, AClearThatWrapsLeavesThePartPastTheMask) {
 }
 
 TEST_F(RangeTest, ClearsTrimSplitAndDeleteEntries) {
-    insertTile(100, 50, 511, false, 1, 2, 0, 8, 8);  // [100, 150): split by a clear inside it
-    insertTile(200, 20, 511, false, 2, 2, 0, 8, 8);  // [200, 220): removed whole
-    insertTile(300, 20, 511, false, 3, 2, 0, 8, 8);  // [300, 320): trimmed at its start
-    insertTile(400, 20, 511, false, 4, 2, 0, 8, 8);  // [400, 420): trimmed at its end
+    insertTile(100, 50, 511, false, 1, 2, 0, 8, 8); // [100, 150): split by a clear inside it
+    insertTile(200, 20, 511, false, 2, 2, 0, 8, 8); // [200, 220): removed whole
+    insertTile(300, 20, 511, false, 3, 2, 0, 8, 8); // [300, 320): trimmed at its start
+    insertTile(400, 20, 511, false, 4, 2, 0, 8, 8); // [400, 420): trimmed at its end
     manager.clearTMEMRange(120, 10, 511);
     manager.clearTMEMRange(190, 40, 511);
     manager.clearTMEMRange(290, 20, 511);
     manager.clearTMEMRange(410, 20, 511);
     const auto s = spans();
     ASSERT_EQ(s.size(), 4u);
-    EXPECT_EQ(s[0].start, 100u); EXPECT_EQ(s[0].end, 120u);
-    EXPECT_EQ(s[1].start, 310u); EXPECT_EQ(s[1].end, 320u);
-    EXPECT_EQ(s[2].start, 400u); EXPECT_EQ(s[2].end, 410u);
-    EXPECT_EQ(s[3].start, 130u); EXPECT_EQ(s[3].end, 150u); // the split-off tail, appended
-    for (const Span& span : s) EXPECT_FALSE(span.valid);
+    EXPECT_EQ(s[0].start, 100u);
+    EXPECT_EQ(s[0].end, 120u);
+    EXPECT_EQ(s[1].start, 310u);
+    EXPECT_EQ(s[1].end, 320u);
+    EXPECT_EQ(s[2].start, 400u);
+    EXPECT_EQ(s[2].end, 410u);
+    EXPECT_EQ(s[3].start, 130u);
+    EXPECT_EQ(s[3].end, 150u); // the split-off tail, appended
+    for (const Span& span : s)
+        EXPECT_FALSE(span.valid);
     EXPECT_EQ(manager.findTileCopies(105, 8, 2, 0).tileCopyId, 0u);
 }
 
@@ -101,9 +106,9 @@ TEST_F(RangeTest, ReinterpretationAndWidthRules) {
         bool reinterpret;
     };
     const Case cases[] = {
-        {2, 5, 8, 8, 2, 0, 8, 1, 8, 8, false},   // 16-bit sample of a depth image as RGBA
-        {2, 0, 8, 8, 2, 3, 8, 1, 8, 8, true},    // 16-bit, another format
-        {1, 4, 8, 8, 1, 4, 8, 1, 8, 8, true},    // an 8-bit framebuffer always
+        {2, 5, 8, 8, 2, 0, 8, 1, 8, 8, false},     // 16-bit sample of a depth image as RGBA
+        {2, 0, 8, 8, 2, 3, 8, 1, 8, 8, true},      // 16-bit, another format
+        {1, 4, 8, 8, 1, 4, 8, 1, 8, 8, true},      // an 8-bit framebuffer always
         {2, 0, 10, 10, 1, 4, 20, 1, 20, 20, true}, // 16-bit image read as 8-bit texels
         {1, 0, 20, 20, 2, 0, 10, 1, 10, 10, true}, // 8-bit image read as 16-bit texels
         {2, 0, 10, 10, 1, 4, 21, 0, 0, 0, false},  // the widths disagree: no match

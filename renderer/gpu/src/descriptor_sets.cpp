@@ -143,16 +143,28 @@ RSPModifyDescriptorSet::RSPModifyDescriptorSet(facet::RenderDevice* device) {
 }
 
 RSPProcessDescriptorSet::RSPProcessDescriptorSet(facet::RenderDevice* device) {
-    std::uint32_t* formatted[] = {&srcPos,          &srcVel,          &srcTc,         &srcTcVel,
-                                  &srcCol,          &srcNorm,         &srcViewProjIndices, &srcWorldIndices,
-                                  &srcFogIndices,   &srcLightIndices, &srcLightCounts, &srcLookAtIndices};
+    std::uint32_t* formatted[] = {&srcPos,
+                                  &srcVel,
+                                  &srcTc,
+                                  &srcTcVel,
+                                  &srcCol,
+                                  &srcNorm,
+                                  &srcViewProjIndices,
+                                  &srcWorldIndices,
+                                  &srcFogIndices,
+                                  &srcLightIndices,
+                                  &srcLightCounts,
+                                  &srcLookAtIndices};
     std::uint32_t* structured[] = {&rspViewportVector, &rspFogVector,       &rspLightVector,
                                    &rspLookAtVector,   &viewProjTransforms, &worldTransforms};
     std::uint32_t* written[] = {&dstPos, &dstTc, &dstCol};
     std::uint32_t binding = 1;
-    for (std::uint32_t* field : formatted) *field = builder.addFormattedBuffer(binding++);
-    for (std::uint32_t* field : structured) *field = builder.addStructuredBuffer(binding++);
-    for (std::uint32_t* field : written) *field = builder.addReadWriteStructuredBuffer(binding++);
+    for (std::uint32_t* field : formatted)
+        *field = builder.addFormattedBuffer(binding++);
+    for (std::uint32_t* field : structured)
+        *field = builder.addStructuredBuffer(binding++);
+    for (std::uint32_t* field : written)
+        *field = builder.addReadWriteStructuredBuffer(binding++);
     finish(device);
 }
 
@@ -215,9 +227,9 @@ RasterCommonDescriptorSet::RasterCommonDescriptorSet(const ShaderLibrary* librar
     std::uint32_t binding = 7;
     for (int s = 0; s < 2; s++) {
         const std::unique_ptr<facet::RenderSampler>* order[] = {
-            &sets[s]->wrapWrap,   &sets[s]->wrapMirror,  &sets[s]->wrapClamp,  &sets[s]->mirrorWrap,
-            &sets[s]->mirrorMirror, &sets[s]->mirrorClamp, &sets[s]->clampWrap, &sets[s]->clampMirror,
-            &sets[s]->clampClamp};
+            &sets[s]->wrapWrap,   &sets[s]->wrapMirror,   &sets[s]->wrapClamp,
+            &sets[s]->mirrorWrap, &sets[s]->mirrorMirror, &sets[s]->mirrorClamp,
+            &sets[s]->clampWrap,  &sets[s]->clampMirror,  &sets[s]->clampClamp};
         for (int i = 0; i < 9; i++) {
             indices[s][i] = builder.addImmutableSampler(binding++, samplerSlot(*order[i]));
         }
@@ -227,10 +239,14 @@ RasterCommonDescriptorSet::RasterCommonDescriptorSet(const ShaderLibrary* librar
         accelerationStructure = builder.addAccelerationStructure(26);
     }
     binding = 27;
-    for (std::uint32_t& field : byteAddressBuffers) field = builder.addByteAddressBuffer(binding++);
-    for (std::uint32_t& field : structuredBuffers) field = builder.addStructuredBuffer(binding++);
-    for (std::uint32_t& field : rwFormattedBuffers) field = builder.addReadWriteFormattedBuffer(binding++);
-    for (std::uint32_t& field : rwTextures) field = builder.addReadWriteTexture(binding++);
+    for (std::uint32_t& field : byteAddressBuffers)
+        field = builder.addByteAddressBuffer(binding++);
+    for (std::uint32_t& field : structuredBuffers)
+        field = builder.addStructuredBuffer(binding++);
+    for (std::uint32_t& field : rwFormattedBuffers)
+        field = builder.addReadWriteFormattedBuffer(binding++);
+    for (std::uint32_t& field : rwTextures)
+        field = builder.addReadWriteTexture(binding++);
     texture67 = builder.addTexture(67);
     const auto at = [this](std::uint32_t imageBinding) { return rwTextures[imageBinding - 45]; };
     gShadingPosition = at(46);

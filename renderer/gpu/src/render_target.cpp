@@ -63,7 +63,9 @@ facet::RenderTextureDesc textureDesc(uint32_t width, uint32_t height, facet::Ren
 RenderTarget::RenderTarget(uint32_t addressForName, uint32_t usage, const Multisampling& multisampling, bool usesHDR)
     : multisampling(multisampling), addressForName(addressForName), usage(usage), usesHDR(usesHDR) {}
 
-RenderTarget::~RenderTarget() { releaseTextures(); }
+RenderTarget::~RenderTarget() {
+    releaseTextures();
+}
 
 facet::RenderFormat RenderTarget::colorBufferFormat(bool usesHDR) {
     return usesHDR ? facet::RenderFormat::R16G16B16A16_UNORM : facet::RenderFormat::R8G8B8A8_UNORM;
@@ -152,17 +154,20 @@ void RenderTarget::createTexture(RenderWorker* worker, uint32_t newWidth, uint32
     }
 }
 
-void RenderTarget::setupColor(RenderWorker* worker, uint32_t w, uint32_t h) { createTexture(worker, w, h, false); }
+void RenderTarget::setupColor(RenderWorker* worker, uint32_t w, uint32_t h) {
+    createTexture(worker, w, h, false);
+}
 
-void RenderTarget::setupDepth(RenderWorker* worker, uint32_t w, uint32_t h) { createTexture(worker, w, h, true); }
+void RenderTarget::setupDepth(RenderWorker* worker, uint32_t w, uint32_t h) {
+    createTexture(worker, w, h, true);
+}
 
 void RenderTarget::setupDummy(RenderWorker* worker) {
     if (dummyTexture) {
         return;
     }
-    dummyTexture = worker->device->createTexture(textureDesc(width, height, colorBufferFormat(usesHDR),
-                                                             multisampling.toRender(),
-                                                             facet::RenderTextureFlag::RENDER_TARGET));
+    dummyTexture = worker->device->createTexture(textureDesc(
+        width, height, colorBufferFormat(usesHDR), multisampling.toRender(), facet::RenderTextureFlag::RENDER_TARGET));
     dummyTexture->setName("Render Target Dummy");
 }
 
@@ -249,10 +254,14 @@ void RenderTarget::copyFromRAMTexture(RenderWorker* worker, PooledTexture* poole
     }
     ensureFramebuffer(worker);
     textureBarriers.clear();
-    textureBarriers.push_back({texture.get(), depth ? RenderTextureLayout::DEPTH_WRITE : RenderTextureLayout::COLOR_WRITE});
-    if (pooled->texture) textureBarriers.push_back({pooled->texture.get(), RenderTextureLayout::SHADER_READ});
-    if (pooled->auxTexture) textureBarriers.push_back({pooled->auxTexture.get(), RenderTextureLayout::SHADER_READ});
-    if (depth) textureBarriers.push_back({dummyTexture.get(), RenderTextureLayout::COLOR_WRITE});
+    textureBarriers.push_back(
+        {texture.get(), depth ? RenderTextureLayout::DEPTH_WRITE : RenderTextureLayout::COLOR_WRITE});
+    if (pooled->texture)
+        textureBarriers.push_back({pooled->texture.get(), RenderTextureLayout::SHADER_READ});
+    if (pooled->auxTexture)
+        textureBarriers.push_back({pooled->auxTexture.get(), RenderTextureLayout::SHADER_READ});
+    if (depth)
+        textureBarriers.push_back({dummyTexture.get(), RenderTextureLayout::COLOR_WRITE});
     facet::RenderCommandList* list = worker->commandList.get();
     list->barriers(Stage::GRAPHICS, nullptr, 0, textureBarriers.data(), uint32_t(textureBarriers.size()));
 
@@ -423,8 +432,8 @@ void RenderTarget::downsampleTarget(RenderWorker* worker, const ShaderLibrary* s
     list->barriers(Stage::COMPUTE, nullptr, 0, barriers, 2);
     list->setPipeline(shaderLibrary->boxFilter.pipeline.get());
     list->setComputePipelineLayout(shaderLibrary->boxFilter.pipelineLayout.get());
-    const int32_t constants[6] = {int32_t(width), int32_t(height), int32_t(m), int32_t(m),
-                                  int32_t(downsampleMisalignment), 0};
+    const int32_t constants[6] = {
+        int32_t(width), int32_t(height), int32_t(m), int32_t(m), int32_t(downsampleMisalignment), 0};
     list->setComputePushConstants(0, constants, 0, sizeof(constants));
     list->setComputeDescriptorSet(set, 0);
     list->dispatch((dw + 7) / 8, (dh + 7) / 8, 1);
@@ -441,8 +450,10 @@ facet::RenderTextureView* RenderTarget::getResolvedTextureView() const {
 namespace {
 
 long clampScaled(long v) {
-    if (v < 2) return 1;
-    if (v >= long(MaxTargetSize)) return long(MaxTargetSize);
+    if (v < 2)
+        return 1;
+    if (v >= long(MaxTargetSize))
+        return long(MaxTargetSize);
     return v;
 }
 

@@ -13,9 +13,13 @@ int staleCounter = 0; // shared by every cache of the process
 
 } // namespace
 
-uint64_t RenderTargetKey::hash() const { return XXH3_64bits(this, sizeof(*this)); }
+uint64_t RenderTargetKey::hash() const {
+    return XXH3_64bits(this, sizeof(*this));
+}
 
-uint64_t FramebufferStorageKey::hash() const { return XXH3_64bits(this, sizeof(*this)); }
+uint64_t FramebufferStorageKey::hash() const {
+    return XXH3_64bits(this, sizeof(*this));
+}
 
 RenderTarget* RenderTargetManager::get(const RenderTargetKey& key, bool skipOverride) {
     const uint64_t h = key.hash();
@@ -36,9 +40,13 @@ void RenderTargetManager::setOverride(const RenderTargetKey& key, RenderTarget* 
     overrides[key.hash()] = target;
 }
 
-void RenderTargetManager::removeOverride(const RenderTargetKey& key) { overrides.erase(key.hash()); }
+void RenderTargetManager::removeOverride(const RenderTargetKey& key) {
+    overrides.erase(key.hash());
+}
 
-int FramebufferStorageCache::staleRebuildCount() { return staleCounter; }
+int FramebufferStorageCache::staleRebuildCount() {
+    return staleCounter;
+}
 
 FramebufferStorage& FramebufferStorageCache::get(const FramebufferStorageKey& key, RenderTarget* colorTarget,
                                                  RenderTarget* depthTarget) {

@@ -36,7 +36,9 @@ void RenderWorker::execute() {
     commandQueue->executeCommandLists(lists, 1, nullptr, 0, nullptr, 0, commandFence.get());
 }
 
-bool RenderWorker::wait() { return waitForGpu(device, commandQueue.get(), commandFence.get(), name); }
+bool RenderWorker::wait() {
+    return waitForGpu(device, commandQueue.get(), commandFence.get(), name);
+}
 
 bool waitForGpu(facet::RenderDevice* device, facet::RenderCommandQueue* queue, facet::RenderCommandFence* fence,
                 const std::string& what) {
@@ -52,7 +54,9 @@ bool waitForGpu(facet::RenderDevice* device, facet::RenderCommandQueue* queue, f
                       1);
 }
 
-RenderWorkerExecution::RenderWorkerExecution(RenderWorker* worker) : worker(worker) { worker->commandList->begin(); }
+RenderWorkerExecution::RenderWorkerExecution(RenderWorker* worker) : worker(worker) {
+    worker->commandList->begin();
+}
 
 RenderWorkerExecution::~RenderWorkerExecution() noexcept {
     worker->commandList->end();

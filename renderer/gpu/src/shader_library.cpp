@@ -35,11 +35,11 @@ void SamplerSet::create(facet::RenderDevice* device, bool linear) {
         std::unique_ptr<facet::RenderSampler>* sampler;
         Mode u, v;
     } table[] = {
-        {&wrapWrap, Mode::WRAP, Mode::WRAP},        {&wrapMirror, Mode::WRAP, Mode::MIRROR},
-        {&wrapClamp, Mode::WRAP, Mode::CLAMP},      {&mirrorWrap, Mode::MIRROR, Mode::WRAP},
+        {&wrapWrap, Mode::WRAP, Mode::WRAP},         {&wrapMirror, Mode::WRAP, Mode::MIRROR},
+        {&wrapClamp, Mode::WRAP, Mode::CLAMP},       {&mirrorWrap, Mode::MIRROR, Mode::WRAP},
         {&mirrorMirror, Mode::MIRROR, Mode::MIRROR}, {&mirrorClamp, Mode::MIRROR, Mode::CLAMP},
-        {&clampWrap, Mode::CLAMP, Mode::WRAP},      {&clampMirror, Mode::CLAMP, Mode::MIRROR},
-        {&clampClamp, Mode::CLAMP, Mode::CLAMP},    {&borderBorder, Mode::BORDER, Mode::BORDER},
+        {&clampWrap, Mode::CLAMP, Mode::WRAP},       {&clampMirror, Mode::CLAMP, Mode::MIRROR},
+        {&clampClamp, Mode::CLAMP, Mode::CLAMP},     {&borderBorder, Mode::BORDER, Mode::BORDER},
     };
     for (const auto& entry : table) {
         desc.addressU = entry.u;
@@ -179,13 +179,42 @@ void resetRecords(std::initializer_list<ShaderRecord*> records) {
 ShaderLibrary::ShaderLibrary(bool usesHDR, bool hardwareResolve) : usesHDR(usesHDR), hardwareResolve(hardwareResolve) {}
 
 ShaderLibrary::~ShaderLibrary() {
-    resetRecords({&bicubic, &boxFilter, &compose, &idle, &rdramToTextureResetCount, &rdramToTextureDiff,
-                  &rdramToTexture, &fbReinterpret, &textureToRDRAMColor, &textureToRDRAMDepth, &textureToRDRAMDepthMS,
-                  &textureFilter, &histogramAverage, &histogramClear, &histogramSet, &luminanceHistogram, &rspModify,
-                  &rspProcess, &rspSmoothNormal, &rspWorld, &textureCopy, &textureDecode, &videoInterfaceNearest,
-                  &videoInterfaceLinear, &videoInterfacePixelScaling, &fbChangesDrawColor, &fbChangesDrawDepth,
-                  &colorFromDepthCopy, &colorFromDepthCopyMS, &depthFromColorCopy, &depthFromColorCopyMS,
-                  &postProcess, &visualization, &rspVertexTestZ, &rspVertexTestZMS, &textureResolve});
+    resetRecords({&bicubic,
+                  &boxFilter,
+                  &compose,
+                  &idle,
+                  &rdramToTextureResetCount,
+                  &rdramToTextureDiff,
+                  &rdramToTexture,
+                  &fbReinterpret,
+                  &textureToRDRAMColor,
+                  &textureToRDRAMDepth,
+                  &textureToRDRAMDepthMS,
+                  &textureFilter,
+                  &histogramAverage,
+                  &histogramClear,
+                  &histogramSet,
+                  &luminanceHistogram,
+                  &rspModify,
+                  &rspProcess,
+                  &rspSmoothNormal,
+                  &rspWorld,
+                  &textureCopy,
+                  &textureDecode,
+                  &videoInterfaceNearest,
+                  &videoInterfaceLinear,
+                  &videoInterfacePixelScaling,
+                  &fbChangesDrawColor,
+                  &fbChangesDrawDepth,
+                  &colorFromDepthCopy,
+                  &colorFromDepthCopyMS,
+                  &depthFromColorCopy,
+                  &depthFromColorCopyMS,
+                  &postProcess,
+                  &visualization,
+                  &rspVertexTestZ,
+                  &rspVertexTestZMS,
+                  &textureResolve});
     nearestSamplers.release();
     linearSamplers.release();
 }
@@ -321,7 +350,8 @@ void ShaderLibrary::setupMultisamplingShaders(facet::RenderInterface* renderInte
         return;
     }
     constexpr std::uint32_t PS = RenderShaderStageFlag::PIXEL;
-    const EmbeddedShaders::MultisampleModules* variants = EmbeddedShaders::multisampleModules(multisampling.sampleCount);
+    const EmbeddedShaders::MultisampleModules* variants =
+        EmbeddedShaders::multisampleModules(multisampling.sampleCount);
     const PipelineFactory factory(renderInterface, device);
     const GraphicsState given{colorFormat(), false, false, multisampling};
     const GraphicsState givenDepth{colorFormat(), false, true, multisampling};

@@ -25,8 +25,8 @@ bool inRange(uint32_t op, spv::Op first, spv::Op last) {
 const char* SpirvOptimizer::opcodeName(uint32_t opcode) {
     const auto* begin = std::begin(spirvOpcodeNames);
     const auto* end = std::end(spirvOpcodeNames);
-    const auto* it = std::lower_bound(begin, end, opcode,
-                                      [](const SpirvOpcodeName& n, uint32_t op) { return n.opcode < op; });
+    const auto* it =
+        std::lower_bound(begin, end, opcode, [](const SpirvOpcodeName& n, uint32_t op) { return n.opcode < op; });
     return (it != end && it->opcode == opcode) ? it->name : "Unknown";
 }
 
@@ -42,19 +42,67 @@ void SpirvOptimizer::hasResultAndType(uint32_t opcode, bool& hasResult, bool& ha
 bool SpirvOptimizer::isSupported(uint32_t op) {
     using namespace spv;
     switch (op) {
-    case OpUndef: case OpSource: case OpName: case OpMemberName: case OpExtension: case OpExtInstImport:
-    case OpExtInst: case OpMemoryModel: case OpEntryPoint: case OpExecutionMode: case OpCapability:
-    case OpTypeVoid: case OpTypeBool: case OpTypeInt: case OpTypeFloat: case OpTypeVector: case OpTypeMatrix:
-    case OpTypeImage: case OpTypeSampler: case OpTypeSampledImage: case OpTypeArray: case OpTypeRuntimeArray:
-    case OpTypeStruct: case OpTypePointer: case OpTypeFunction: case OpConstantTrue: case OpConstantFalse:
-    case OpConstant: case OpConstantComposite: case OpConstantNull: case OpSpecConstant: case OpFunction:
-    case OpFunctionParameter: case OpFunctionEnd: case OpFunctionCall: case OpVariable: case OpLoad:
-    case OpStore: case OpAccessChain: case OpDecorate: case OpMemberDecorate: case OpVectorShuffle:
-    case OpCompositeConstruct: case OpCompositeExtract: case OpCompositeInsert: case OpCopyObject:
-    case OpTranspose: case OpSampledImage: case OpImageQuerySizeLod: case OpImageQueryLevels:
-    case OpConvertFToU: case OpConvertFToS: case OpConvertSToF: case OpConvertUToF: case OpBitcast:
-    case OpAny: case OpAll: case OpDPdx: case OpDPdy: case OpFwidth: case OpCopyLogical:
-        return true;
+    case OpUndef:
+    case OpSource:
+    case OpName:
+    case OpMemberName:
+    case OpExtension:
+    case OpExtInstImport:
+    case OpExtInst:
+    case OpMemoryModel:
+    case OpEntryPoint:
+    case OpExecutionMode:
+    case OpCapability:
+    case OpTypeVoid:
+    case OpTypeBool:
+    case OpTypeInt:
+    case OpTypeFloat:
+    case OpTypeVector:
+    case OpTypeMatrix:
+    case OpTypeImage:
+    case OpTypeSampler:
+    case OpTypeSampledImage:
+    case OpTypeArray:
+    case OpTypeRuntimeArray:
+    case OpTypeStruct:
+    case OpTypePointer:
+    case OpTypeFunction:
+    case OpConstantTrue:
+    case OpConstantFalse:
+    case OpConstant:
+    case OpConstantComposite:
+    case OpConstantNull:
+    case OpSpecConstant:
+    case OpFunction:
+    case OpFunctionParameter:
+    case OpFunctionEnd:
+    case OpFunctionCall:
+    case OpVariable:
+    case OpLoad:
+    case OpStore:
+    case OpAccessChain:
+    case OpDecorate:
+    case OpMemberDecorate:
+    case OpVectorShuffle:
+    case OpCompositeConstruct:
+    case OpCompositeExtract:
+    case OpCompositeInsert:
+    case OpCopyObject:
+    case OpTranspose:
+    case OpSampledImage:
+    case OpImageQuerySizeLod:
+    case OpImageQueryLevels:
+    case OpConvertFToU:
+    case OpConvertFToS:
+    case OpConvertSToF:
+    case OpConvertUToF:
+    case OpBitcast:
+    case OpAny:
+    case OpAll:
+    case OpDPdx:
+    case OpDPdy:
+    case OpFwidth:
+    case OpCopyLogical: return true;
     default:
         return inRange(op, OpImageSampleImplicitLod, OpImage) || inRange(op, OpSNegate, OpSMulExtended) ||
                inRange(op, OpLogicalEqual, OpFUnordGreaterThanEqual) || inRange(op, OpShiftRightLogical, OpBitCount) ||
@@ -73,30 +121,70 @@ bool SpirvOptimizer::operandLayout(uint32_t op, OperandLayout& l) {
     switch (op) {
     case OpExtInst: return set(3, all, 1, 1);
     case OpEntryPoint: return set(2, all, 1, 1, true);
-    case OpExecutionMode: case OpDecorate: case OpMemberDecorate: case OpBranchConditional: case OpSwitch:
-    case OpReturnValue:
-        return set(1, 1);
-    case OpTypeVector: case OpTypeImage: case OpTypeSampledImage: case OpTypeRuntimeArray: return set(2, 1);
+    case OpExecutionMode:
+    case OpDecorate:
+    case OpMemberDecorate:
+    case OpBranchConditional:
+    case OpSwitch:
+    case OpReturnValue: return set(1, 1);
+    case OpTypeVector:
+    case OpTypeImage:
+    case OpTypeSampledImage:
+    case OpTypeRuntimeArray: return set(2, 1);
     case OpTypeArray: return set(2, 2);
-    case OpTypeStruct: case OpTypeFunction: return set(2, all);
-    case OpTypePointer: case OpLoad: case OpCompositeExtract: case OpCopyObject: case OpTranspose: case OpImage:
-    case OpImageQueryLevels: case OpConvertFToU: case OpConvertFToS: case OpConvertSToF: case OpConvertUToF:
-    case OpBitcast: case OpSNegate: case OpFNegate: case OpAny: case OpAll: case OpLogicalNot: case OpNot:
-    case OpBitReverse: case OpBitCount: case OpDPdx: case OpDPdy: case OpFwidth: case OpCopyLogical:
-        return set(3, 1);
-    case OpConstantComposite: case OpFunctionCall: case OpAccessChain: case OpCompositeConstruct:
-        return set(3, all);
-    case OpFunction: case OpVariable: return set(4, 1);
+    case OpTypeStruct:
+    case OpTypeFunction: return set(2, all);
+    case OpTypePointer:
+    case OpLoad:
+    case OpCompositeExtract:
+    case OpCopyObject:
+    case OpTranspose:
+    case OpImage:
+    case OpImageQueryLevels:
+    case OpConvertFToU:
+    case OpConvertFToS:
+    case OpConvertSToF:
+    case OpConvertUToF:
+    case OpBitcast:
+    case OpSNegate:
+    case OpFNegate:
+    case OpAny:
+    case OpAll:
+    case OpLogicalNot:
+    case OpNot:
+    case OpBitReverse:
+    case OpBitCount:
+    case OpDPdx:
+    case OpDPdy:
+    case OpFwidth:
+    case OpCopyLogical: return set(3, 1);
+    case OpConstantComposite:
+    case OpFunctionCall:
+    case OpAccessChain:
+    case OpCompositeConstruct: return set(3, all);
+    case OpFunction:
+    case OpVariable: return set(4, 1);
     case OpStore: return set(1, 2);
-    case OpVectorShuffle: case OpCompositeInsert: case OpSampledImage: case OpImageQuerySizeLod: return set(3, 2);
-    case OpImageSampleImplicitLod: case OpImageSampleExplicitLod: case OpImageSampleProjImplicitLod:
-    case OpImageSampleProjExplicitLod: case OpImageFetch: case OpImageRead:
-        return set(3, all, 1, 2);
-    case OpImageSampleDrefImplicitLod: case OpImageSampleDrefExplicitLod: case OpImageSampleProjDrefImplicitLod:
-    case OpImageSampleProjDrefExplicitLod: case OpImageGather: case OpImageDrefGather:
-        return set(3, all, 1, 3);
+    case OpVectorShuffle:
+    case OpCompositeInsert:
+    case OpSampledImage:
+    case OpImageQuerySizeLod: return set(3, 2);
+    case OpImageSampleImplicitLod:
+    case OpImageSampleExplicitLod:
+    case OpImageSampleProjImplicitLod:
+    case OpImageSampleProjExplicitLod:
+    case OpImageFetch:
+    case OpImageRead: return set(3, all, 1, 2);
+    case OpImageSampleDrefImplicitLod:
+    case OpImageSampleDrefExplicitLod:
+    case OpImageSampleProjDrefImplicitLod:
+    case OpImageSampleProjDrefExplicitLod:
+    case OpImageGather:
+    case OpImageDrefGather: return set(3, all, 1, 3);
     case OpImageWrite: return set(1, all, 1, 3);
-    case OpSelect: case OpBitFieldSExtract: case OpBitFieldUExtract: return set(3, 3);
+    case OpSelect:
+    case OpBitFieldSExtract:
+    case OpBitFieldUExtract: return set(3, 3);
     case OpBitFieldInsert: return set(3, 4);
     case OpPhi: return set(3, all, 2);
     default:
@@ -354,8 +442,7 @@ bool SpirvOptimizer::process() {
                 return false;
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if (hasSwitch && switchConstant_ < 0) {

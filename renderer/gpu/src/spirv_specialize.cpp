@@ -22,11 +22,14 @@ struct ResultValue {
 
 bool isTerminator(uint32_t op) {
     switch (op) {
-    case spv::OpBranch: case spv::OpBranchConditional: case spv::OpSwitch: case spv::OpKill: case spv::OpReturn:
-    case spv::OpReturnValue: case spv::OpUnreachable:
-        return true;
-    default:
-        return false;
+    case spv::OpBranch:
+    case spv::OpBranchConditional:
+    case spv::OpSwitch:
+    case spv::OpKill:
+    case spv::OpReturn:
+    case spv::OpReturnValue:
+    case spv::OpUnreachable: return true;
+    default: return false;
     }
 }
 
@@ -137,9 +140,7 @@ void SpirvOptimizer::pruneBlock(Work& w, uint32_t label) const {
                 w.blockList.push_back(in[2]);
                 break;
             case spv::OpSelectionMerge:
-            case spv::OpBranch:
-                w.blockList.push_back(in[1]);
-                break;
+            case spv::OpBranch: w.blockList.push_back(in[1]); break;
             case spv::OpBranchConditional:
                 w.blockList.push_back(in[2]);
                 w.blockList.push_back(in[3]);
@@ -149,8 +150,7 @@ void SpirvOptimizer::pruneBlock(Work& w, uint32_t label) const {
                     w.blockList.push_back(in[k]);
                 }
                 break;
-            default:
-                break;
+            default: break;
             }
             forEachOperand(in, wc, [&](uint32_t operand) {
                 w.droppedOperands.push_back(operand);
@@ -288,8 +288,7 @@ void SpirvOptimizer::evaluate(Work& w, uint32_t instruction, uint32_t result) co
             out = w.results[in[3]];
         }
         return;
-    default:
-        break;
+    default: break;
     }
     if (unary) {
         switch (op) {

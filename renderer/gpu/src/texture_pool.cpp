@@ -21,8 +21,7 @@ uint32_t TexturePool::roundedSide(uint32_t side) {
     return ((side - 1) & ~31u) + 32;
 }
 
-PooledTexture* TexturePool::acquire(RenderWorker* worker, bool depth, uint32_t width, uint32_t height,
-                                    bool usesHDR) {
+PooledTexture* TexturePool::acquire(RenderWorker* worker, bool depth, uint32_t width, uint32_t height, bool usesHDR) {
     const uint32_t w = roundedSide(width);
     const uint32_t h = roundedSide(height);
     const uint32_t depthFlag = depth ? 1 : 0;

@@ -20,7 +20,9 @@ bool VI::visible() const {
     return ((hStart >> 16) & 0x3FF) != 0 && (status & 3) != 0 && spanOf(vStart) >= 0;
 }
 
-bool VI::differs(const VI& other) const { return std::memcmp(this, &other, sizeof(VI)) != 0; }
+bool VI::differs(const VI& other) const {
+    return std::memcmp(this, &other, sizeof(VI)) != 0;
+}
 
 bool VI::sameGeometry(const VI& other) const {
     constexpr uint32_t spanMask = 0x03FF03FF;
@@ -75,16 +77,30 @@ VI::Size VI::fbSize() const {
     return {w, static_cast<uint32_t>(rounded)};
 }
 
-float VI::xScaleFactor() const { return 1024.0f / static_cast<float>(xScale & 0xFFF); }
-float VI::yScaleFactor() const { return 1024.0f / static_cast<float>(yScale & 0xFFF); }
-float VI::xScaleOffset() const { return static_cast<float>((xScale >> 16) & 0xFFF) / 1024.0f; }
-float VI::yScaleOffset() const { return static_cast<float>((yScale >> 16) & 0xFFF) / 1024.0f; }
+float VI::xScaleFactor() const {
+    return 1024.0f / static_cast<float>(xScale & 0xFFF);
+}
+float VI::yScaleFactor() const {
+    return 1024.0f / static_cast<float>(yScale & 0xFFF);
+}
+float VI::xScaleOffset() const {
+    return static_cast<float>((xScale >> 16) & 0xFFF) / 1024.0f;
+}
+float VI::yScaleOffset() const {
+    return static_cast<float>((yScale >> 16) & 0xFFF) / 1024.0f;
+}
 
-float VI::gamma() const { return (status & 0x8) != 0 ? 1.0f / 2.2f : 1.0f; }
+float VI::gamma() const {
+    return (status & 0x8) != 0 ? 1.0f / 2.2f : 1.0f;
+}
 
-VI::Rect VI::viewRectangle() const { return {0.0f, 0.0f, 1.0f, 1.0f}; }
+VI::Rect VI::viewRectangle() const {
+    return {0.0f, 0.0f, 1.0f, 1.0f};
+}
 
-VI::Rect VI::cropRectangle() const { return cropRectangleFor(cropRecord()); }
+VI::Rect VI::cropRectangle() const {
+    return cropRectangleFor(cropRecord());
+}
 
 CropRecord parseCropRecord(const char* text) {
     CropRecord record;

@@ -25,7 +25,9 @@ VIBlitTrace& processTrace() {
     return trace;
 }
 
-bool positiveFinite(float v) { return std::isfinite(v) && v > 0.0f; }
+bool positiveFinite(float v) {
+    return std::isfinite(v) && v > 0.0f;
+}
 
 } // namespace
 

@@ -13,7 +13,8 @@ class DescriptorSetTest : public GpuTest {
 protected:
     void SetUp() override {
         GpuTest::SetUp();
-        if (IsSkipped()) return;
+        if (IsSkipped())
+            return;
         library = std::make_unique<ShaderLibrary>(false, false);
         library->nearestSamplers.create(device(), false);
         library->linearSamplers.create(device(), true);
@@ -44,7 +45,8 @@ TEST_F(DescriptorSetTest, RasterCommonSetHasBinding26OnlyWithRayTracing) {
     EXPECT_EQ(with.rangeCount(), 67u);
     const auto hasBinding = [](const DescriptorSetDefinition& set, uint32_t binding) {
         for (uint32_t i = 0; i < set.rangeCount(); i++) {
-            if (set.description().descriptorRanges[i].binding == binding) return true;
+            if (set.description().descriptorRanges[i].binding == binding)
+                return true;
         }
         return false;
     };

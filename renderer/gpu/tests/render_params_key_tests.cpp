@@ -16,9 +16,11 @@ TEST(RenderParamsKey, Text) {
     key.omL = 3;
     key.omH = 4;
     key.flags = 5;
-    EXPECT_EQ(Prism::renderParamsText(key), "RenderParams rp;rp.omL = 3U;rp.omH = 4U;rp.ccL = 1U;rp.ccH = 2U;rp.flags = 5;");
+    EXPECT_EQ(Prism::renderParamsText(key),
+              "RenderParams rp;rp.omL = 3U;rp.omH = 4U;rp.ccL = 1U;rp.ccH = 2U;rp.flags = 5;");
     RenderParams zero;
-    EXPECT_EQ(Prism::renderParamsText(zero), "RenderParams rp;rp.omL = 0U;rp.omH = 0U;rp.ccL = 0U;rp.ccH = 0U;rp.flags = 0;");
+    EXPECT_EQ(Prism::renderParamsText(zero),
+              "RenderParams rp;rp.omL = 0U;rp.omH = 0U;rp.ccL = 0U;rp.ccH = 0U;rp.flags = 0;");
     RenderParams high;
     high.flags = 4294967295u;
     high.ccL = 4294967295u;
@@ -52,7 +54,8 @@ TEST(ShaderCompiler, ArgumentLists) {
         {L"ps_6_3", 2, {L"-Qstrip_debug", L"-spirv", L"-fvk-use-dx-layout"}},
         {L"vs", 2, {L"-Qstrip_debug", L"-spirv", L"-fvk-use-dx-layout", L"-fvk-invert-y"}},
         {L"vs_6_3", 2, {L"-Qstrip_debug", L"-spirv", L"-fvk-use-dx-layout", L"-fvk-invert-y"}},
-        {L"lib_6_3", 2,
+        {L"lib_6_3",
+         2,
          {L"-Qstrip_debug", L"-spirv", L"-fvk-use-dx-layout", L"-fspv-target-env=vulkan1.1spirv1.4",
           L"-fspv-extension=SPV_KHR_ray_tracing"}},
         {L"ps_6_3", 3, {}},

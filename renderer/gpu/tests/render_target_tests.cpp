@@ -16,7 +16,8 @@ class RenderTargetTest : public GpuTest {
 protected:
     void SetUp() override {
         GpuTest::SetUp();
-        if (IsSkipped()) return;
+        if (IsSkipped())
+            return;
         worker = std::make_unique<RenderWorker>(device(), "Targets", facet::RenderCommandListType::DIRECT);
     }
     void TearDown() override {

@@ -17,15 +17,33 @@ TEST_F(ShaderLibraryTest, CreatesRecordsWithAndWithoutHDR) {
         library.setupMultisamplingShaders(renderInterface(), device(), {});
         EXPECT_EQ(library.colorFormat(),
                   hdr ? facet::RenderFormat::R16G16B16A16_UNORM : facet::RenderFormat::R8G8B8A8_UNORM);
-        for (const ShaderRecord* record :
-             {&library.bicubic, &library.boxFilter, &library.compose, &library.idle, &library.rdramToTextureResetCount,
-              &library.rdramToTextureDiff, &library.rdramToTexture, &library.fbReinterpret,
-              &library.textureToRDRAMColor, &library.textureToRDRAMDepth, &library.textureToRDRAMDepthMS,
-              &library.textureFilter, &library.histogramAverage, &library.histogramClear, &library.histogramSet,
-              &library.luminanceHistogram, &library.rspWorld, &library.textureCopy, &library.videoInterfaceNearest,
-              &library.videoInterfaceLinear, &library.videoInterfacePixelScaling, &library.fbChangesDrawColor,
-              &library.fbChangesDrawDepth, &library.colorFromDepthCopy, &library.depthFromColorCopy,
-              &library.postProcess, &library.visualization}) {
+        for (const ShaderRecord* record : {&library.bicubic,
+                                           &library.boxFilter,
+                                           &library.compose,
+                                           &library.idle,
+                                           &library.rdramToTextureResetCount,
+                                           &library.rdramToTextureDiff,
+                                           &library.rdramToTexture,
+                                           &library.fbReinterpret,
+                                           &library.textureToRDRAMColor,
+                                           &library.textureToRDRAMDepth,
+                                           &library.textureToRDRAMDepthMS,
+                                           &library.textureFilter,
+                                           &library.histogramAverage,
+                                           &library.histogramClear,
+                                           &library.histogramSet,
+                                           &library.luminanceHistogram,
+                                           &library.rspWorld,
+                                           &library.textureCopy,
+                                           &library.videoInterfaceNearest,
+                                           &library.videoInterfaceLinear,
+                                           &library.videoInterfacePixelScaling,
+                                           &library.fbChangesDrawColor,
+                                           &library.fbChangesDrawDepth,
+                                           &library.colorFromDepthCopy,
+                                           &library.depthFromColorCopy,
+                                           &library.postProcess,
+                                           &library.visualization}) {
             ASSERT_FALSE(record->isEmpty());
             EXPECT_TRUE(record->pipeline->isValid());
             EXPECT_TRUE(record->pipelineLayout->isValid());

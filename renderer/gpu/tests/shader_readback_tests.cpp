@@ -26,14 +26,17 @@ struct FbCommon {
 };
 
 // A 5-bit channel widened to the 8-bit value the decoders store in an 8-bit target.
-uint8_t widen5(uint32_t x) { return uint8_t((x << 3) | (x >> 2)); }
+uint8_t widen5(uint32_t x) {
+    return uint8_t((x << 3) | (x >> 2));
+}
 
 // The 16-bit depth word of a depth and the depth it decodes to, computed independently of the
 // shaders: 18-bit value, exponent = leading ones from bit 17 (at most 7), 11-bit mantissa.
 uint16_t depthWord(float d) {
     const uint32_t v = uint32_t(std::nearbyint(d * 262143.0f));
     uint32_t e = 0;
-    while (e < 7 && ((v >> (17 - e)) & 1) != 0) e++;
+    while (e < 7 && ((v >> (17 - e)) & 1) != 0)
+        e++;
     const uint32_t shift = 6 - std::min(e, 6u);
     return uint16_t((e << 13) | (((v >> shift) & 0x7FF) << 2));
 }
@@ -46,7 +49,8 @@ class ShaderReadbackTest : public GpuTest {
 protected:
     void SetUp() override {
         GpuTest::SetUp();
-        if (IsSkipped()) return;
+        if (IsSkipped())
+            return;
         worker = std::make_unique<RenderWorker>(device(), "Readback", facet::RenderCommandListType::DIRECT);
         library = std::make_unique<ShaderLibrary>(false, false);
         ASSERT_TRUE(library->setupCommonShaders(renderInterface(), device()));
@@ -120,8 +124,8 @@ protected:
         const std::vector<uint8_t> flags(pooled->width * pooled->height, flag);
         fillTexture(pooled->texture.get(), facet::RenderFormat::R8G8B8A8_UNORM, pooled->width, pooled->height,
                     colors.data(), 4);
-        fillTexture(pooled->auxTexture.get(), facet::RenderFormat::R8_UINT, pooled->width, pooled->height,
-                    flags.data(), 1);
+        fillTexture(pooled->auxTexture.get(), facet::RenderFormat::R8_UINT, pooled->width, pooled->height, flags.data(),
+                    1);
     }
 
     // Records one decode pass of `record` into `pooled`'s change textures.
@@ -148,7 +152,8 @@ TEST_F(ShaderReadbackTest, TextureCopyThroughTheFullScreenTriangleIsExact) {
     auto source = device()->createTexture(texture2D(Size, Size, format));
     auto target = device()->createTexture(texture2D(Size, Size, format, facet::RenderTextureFlag::RENDER_TARGET));
     uint32_t pattern[Size * Size];
-    for (uint32_t i = 0; i < Size * Size; i++) pattern[i] = 0x01020304u * (i + 1) ^ 0xFF000000u;
+    for (uint32_t i = 0; i < Size * Size; i++)
+        pattern[i] = 0x01020304u * (i + 1) ^ 0xFF000000u;
     auto staging = device()->createBuffer(bufferDesc(sizeof(pattern), facet::RenderHeapType::UPLOAD));
     std::memcpy(staging->map(), pattern, sizeof(pattern));
     staging->unmap();
@@ -165,8 +170,9 @@ TEST_F(ShaderReadbackTest, TextureCopyThroughTheFullScreenTriangleIsExact) {
         auto* list = worker->commandList.get();
         facet::RenderTextureBarrier toCopy{source.get(), facet::RenderTextureLayout::COPY_DEST};
         list->barriers(facet::RenderBarrierStage::COPY, nullptr, 0, &toCopy, 1);
-        list->copyTextureRegion(facet::RenderTextureCopyLocation::Subresource(source.get()),
-                                facet::RenderTextureCopyLocation::PlacedFootprint(staging.get(), format, Size, Size, 1, Size));
+        list->copyTextureRegion(
+            facet::RenderTextureCopyLocation::Subresource(source.get()),
+            facet::RenderTextureCopyLocation::PlacedFootprint(staging.get(), format, Size, Size, 1, Size));
         const facet::RenderTextureBarrier draw[] = {{source.get(), facet::RenderTextureLayout::SHADER_READ},
                                                     {target.get(), facet::RenderTextureLayout::COLOR_WRITE}};
         list->barriers(facet::RenderBarrierStage::GRAPHICS, nullptr, 0, draw, 2);
@@ -183,13 +189,15 @@ TEST_F(ShaderReadbackTest, TextureCopyThroughTheFullScreenTriangleIsExact) {
         list->drawInstanced(3, 1, 0, 0);
         facet::RenderTextureBarrier toRead{target.get(), facet::RenderTextureLayout::COPY_SOURCE};
         list->barriers(facet::RenderBarrierStage::COPY, nullptr, 0, &toRead, 1);
-        list->copyTextureRegion(facet::RenderTextureCopyLocation::PlacedFootprint(readback.get(), format, Size, Size, 1, Size),
-                                facet::RenderTextureCopyLocation::Subresource(target.get()));
+        list->copyTextureRegion(
+            facet::RenderTextureCopyLocation::PlacedFootprint(readback.get(), format, Size, Size, 1, Size),
+            facet::RenderTextureCopyLocation::Subresource(target.get()));
     }
     uint32_t result[Size * Size];
     std::memcpy(result, readback->map(), sizeof(result));
     readback->unmap();
-    for (uint32_t i = 0; i < Size * Size; i++) EXPECT_EQ(result[i], pattern[i]) << "texel " << i;
+    for (uint32_t i = 0; i < Size * Size; i++)
+        EXPECT_EQ(result[i], pattern[i]) << "texel " << i;
 }
 
 TEST_F(ShaderReadbackTest, Rgba5551WordsSurviveDecodeAndEncodeWithoutDither) {
@@ -322,7 +330,8 @@ TEST_F(ShaderReadbackTest, RdramToTextureDiffDecodesFlagsAndCountsOnlyChangedPix
 TEST_F(ShaderReadbackTest, EightBitColourFillsAllChannelsAndFourBitDecodesToZero) {
     // One byte per pixel, 0 and 255 included.
     std::vector<uint8_t> values(Size * Size);
-    for (uint32_t i = 0; i < values.size(); i++) values[i] = uint8_t(i * 17);
+    for (uint32_t i = 0; i < values.size(); i++)
+        values[i] = uint8_t(i * 17);
     values[5] = 0x80;
     const uint32_t bytes = uint32_t(values.size());
     auto buffer = uploadBuffer(values.data(), bytes, facet::RenderBufferFlag::FORMATTED);
@@ -333,9 +342,7 @@ TEST_F(ShaderReadbackTest, EightBitColourFillsAllChannelsAndFourBitDecodesToZero
     TexturePool pool;
     PooledTexture* pooled = pool.acquire(worker.get(), false, Size, Size, false);
 
-    const struct {
-        uint32_t fmt, siz;
-    } cases[] = {{0, 1}, {2, 1}, {3, 1}, {4, 1}, {0, 0}, {2, 0}, {4, 0}};
+    const struct { uint32_t fmt, siz; } cases[] = {{0, 1}, {2, 1}, {3, 1}, {4, 1}, {0, 0}, {2, 0}, {4, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "fmt " << c.fmt << ", siz " << c.siz);
         fillPooled(pooled, 0xA5C3E1F0u, 9);
@@ -362,8 +369,8 @@ TEST_F(ShaderReadbackTest, DepthThroughTheColourCopiesComesBackAsItsDepthWord) {
     ASSERT_FALSE(library->colorFromDepthCopy.isEmpty());
     ASSERT_FALSE(library->depthFromColorCopy.isEmpty());
     // Both ends, every exponent from 0 to 7, and values between the steps of the word.
-    const float depths[Size * Size] = {0.0f,  1.0f,   0.001f, 0.1f,    0.3333f, 0.5f,     0.6f,      0.8f,
-                                       0.9f,  0.95f,  0.97f,  0.98f,   0.99f,   0.995f,   0.99987f,  0.9999f};
+    const float depths[Size * Size] = {0.0f, 1.0f,  0.001f, 0.1f,  0.3333f, 0.5f,   0.6f,     0.8f,
+                                       0.9f, 0.95f, 0.97f,  0.98f, 0.99f,   0.995f, 0.99987f, 0.9999f};
     const auto depthFormat = facet::RenderFormat::D32_FLOAT;
     const auto colorFormat = library->colorFormat();
     auto source = device()->createTexture(texture2D(Size, Size, depthFormat, facet::RenderTextureFlag::DEPTH_TARGET));

@@ -2,18 +2,18 @@
 // results, every optimised output checked by the SPIR-V validator.
 #include "prism/gpu/spirv_optimizer.h"
 
+#include "constant_true_op.h"
 #include "division.h"
 #include "in_bounds_access_chain.h"
 #include "independent.h"
 #include "late_switch_constant.h"
 #include "loop.h"
-#include "constant_true_op.h"
 #include "specialise.h"
 #include "switch_without_constant.h"
 
 #define SPV_ENABLE_UTILITY_CODE
-#include <spirv/unified1/spirv.hpp>
 #include <spirv-tools/libspirv.hpp>
+#include <spirv/unified1/spirv.hpp>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,9 @@ using Prism::SpirvOptimizer;
 
 namespace {
 
-template <size_t N> std::vector<uint32_t> wordsOf(const uint32_t (&w)[N]) { return {w, w + N}; }
+template <size_t N> std::vector<uint32_t> wordsOf(const uint32_t (&w)[N]) {
+    return {w, w + N};
+}
 
 // Parses and returns stderr.
 std::string parseText(SpirvOptimizer& opt, const std::vector<uint32_t>& words, size_t byteSize, bool& ok) {
@@ -151,7 +153,8 @@ TEST(SpirvOptimizerParse, RejectsSpecIdBeyondLimit) {
     }
     SpirvOptimizer opt;
     bool ok = true;
-    EXPECT_EQ(parseText(opt, w, w.size() * 4, ok), "SPIR-V Parsing error. SpecId 2147483647 is above the limit of 255.\n");
+    EXPECT_EQ(parseText(opt, w, w.size() * 4, ok),
+              "SPIR-V Parsing error. SpecId 2147483647 is above the limit of 255.\n");
     EXPECT_FALSE(ok);
 }
 
@@ -225,7 +228,7 @@ TEST(SpirvOptimizerRun, RefusesUnparsedModules) {
 
 TEST(SpirvOptimizerRun, TrueIfLosesElseAndFoldsThroughPhi) {
     const auto ops = instructions(specialise(1, 1));
-    EXPECT_EQ(countOf(ops, spv::OpIAdd), 0u);        // only the else block used it
+    EXPECT_EQ(countOf(ops, spv::OpIAdd), 0u); // only the else block used it
     EXPECT_EQ(countOf(ops, spv::OpConvertUToF), 0u);
     EXPECT_EQ(countOf(ops, spv::OpBranchConditional), 0u); // the phi's branch folded too
     EXPECT_EQ(countOf(ops, spv::OpSelectionMerge), 1u);    // only the switch's

@@ -23,7 +23,7 @@ TEST(SpirvOptimizerStress, MutatedModulesAndRandomWords) {
             case 0: w[at] = rng(); break;
             case 1: w[at] ^= 1u << (rng() % 32); break;
             case 2: w[at] = (w[at] & 0xFFFF0000u) | (rng() % 400); break; // another opcode
-            default: w.resize(5 + rng() % (words - 5)); break;           // truncated
+            default: w.resize(5 + rng() % (words - 5)); break;            // truncated
             }
             if (w.size() <= 5) {
                 break;

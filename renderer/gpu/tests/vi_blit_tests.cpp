@@ -15,8 +15,8 @@ using facet_testing::GpuTest;
 
 namespace {
 
-constexpr uint32_t TargetW = 64, TargetH = 32;   // wider than 4:3
-constexpr uint32_t TexW = 40, TexH = 30;         // larger than the 32 x 24 picture
+constexpr uint32_t TargetW = 64, TargetH = 32;                                  // wider than 4:3
+constexpr uint32_t TexW = 40, TexH = 30;                                        // larger than the 32 x 24 picture
 constexpr uint32_t Grey = 0xFF808080u, White = 0xFFFFFFFFu, Blue = 0xFF0000FFu; // A R G B
 
 VI picture(bool gamma) {
@@ -34,7 +34,8 @@ class VIBlitTest : public GpuTest {
 protected:
     void SetUp() override {
         GpuTest::SetUp();
-        if (IsSkipped()) return;
+        if (IsSkipped())
+            return;
         worker = std::make_unique<RenderWorker>(device(), "VI", facet::RenderCommandListType::DIRECT);
         // Only the swap chain's size is read by the blit.
         swapChain = std::make_unique<facet_testing::OffscreenSwapChain>(device(), queue(), TargetW, TargetH);
@@ -53,7 +54,8 @@ protected:
         // The picture's 32 x 24 texels are grey; the rest of the texture is white.
         std::vector<uint32_t> texels(TexW * TexH, White);
         for (uint32_t y = 0; y < 24; y++)
-            for (uint32_t x = 0; x < 32; x++) texels[y * TexW + x] = Grey;
+            for (uint32_t x = 0; x < 32; x++)
+                texels[y * TexW + x] = Grey;
         auto staging = device()->createBuffer(bufferDesc(texels.size() * 4, facet::RenderHeapType::UPLOAD));
         std::memcpy(staging->map(), texels.data(), texels.size() * 4);
         staging->unmap();
@@ -167,7 +169,8 @@ TEST_F(VIBlitTest, ZeroSizedVIWithBlackBordersRemovedDrawsNothing) {
     bool drawn = true;
     const auto pixels = blit(renderer, vi, 1, drawn);
     EXPECT_FALSE(drawn);
-    for (uint32_t px : pixels) ASSERT_EQ(px, Blue);
+    for (uint32_t px : pixels)
+        ASSERT_EQ(px, Blue);
     EXPECT_EQ(renderer.descriptorSetBuilds(), 0u);
 }
 
@@ -194,9 +197,11 @@ TEST_F(VIBlitTest, DescriptorSetIsRebuiltOnlyForAnotherSamplerAndPerFrameInFligh
 
     // Two frames in flight: each keeps its own set, rebuilt once each after a change.
     VIRenderer twoFrames(2);
-    for (int i = 0; i < 4; i++) record(twoFrames, 1);
+    for (int i = 0; i < 4; i++)
+        record(twoFrames, 1);
     EXPECT_EQ(twoFrames.descriptorSetBuilds(), 2u);
-    for (int i = 0; i < 4; i++) record(twoFrames, 0);
+    for (int i = 0; i < 4; i++)
+        record(twoFrames, 0);
     EXPECT_EQ(twoFrames.descriptorSetBuilds(), 4u);
 }
 

@@ -118,11 +118,13 @@ TEST(VIRendererTest, TraceWritesTheFirstAndEveryHundredTwentiethBlit) {
     c.videoResolution = {320, 240};
     c.textureResolution = {640, 480};
     c.gamma = 0.45454544f;
-    for (int i = 0; i < 241; i++) trace.record(out, {320, 240}, c);
+    for (int i = 0; i < 241; i++)
+        trace.record(out, {320, 240}, c);
     std::rewind(out);
     char line[256];
     std::string text;
-    while (std::fgets(line, sizeof(line), out)) text += line;
+    while (std::fgets(line, sizeof(line), out))
+        text += line;
     std::fclose(out);
     EXPECT_EQ(text, "[jtn][viblit#1] vi.fbSize=320x240 videoRes=(320,240) texRes=(640,480) gamma=0\n"
                     "[jtn][viblit#121] vi.fbSize=320x240 videoRes=(320,240) texRes=(640,480) gamma=0\n"

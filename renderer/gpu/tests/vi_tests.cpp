@@ -26,8 +26,8 @@ TEST(VITest, FramebufferAddress) {
         {0x3016, 0x100280, 320, 0, 0x100000},
         {0x3056, 0x100280, 320, 1, 0xFFD80}, // serrate, odd field: two lines
         {0x3056, 0x100280, 320, 0, 0x100000},
-        {0x3016, 0x200, 320, 0, 0x200},      // a 640-byte line is larger than the origin
-        {0x3014, 0x1234, 320, 0, 0x1234},    // blank type: the origin itself
+        {0x3016, 0x200, 320, 0, 0x200},   // a 640-byte line is larger than the origin
+        {0x3014, 0x1234, 320, 0, 0x1234}, // blank type: the origin itself
         {0x3017, 0x100500, 320, 0, 0x100000},
     };
     for (const Case& c : cases) {

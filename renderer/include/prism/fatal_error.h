@@ -21,8 +21,7 @@ FatalErrorHandler getFatalErrorHandler();
 // Hands the error to the installed handler. The built-in end prints `message` and a newline to
 // stderr and ends the process at once with `status`, without running static destructors. Any
 // thread.
-[[noreturn]] void fatalError(const std::string& message, int status, const char* file, int line,
-                             const char* function);
+[[noreturn]] void fatalError(const std::string& message, int status, const char* file, int line, const char* function);
 
 } // namespace Prism
 

@@ -37,8 +37,7 @@ bool isCombinedProjection(const float4x4& m);
 void splitViewProjection(const float4x4& combined, float4x4& view, float4x4& projection);
 
 float4x4 lerpMatrix(const float4x4& a, const float4x4& b, float t);
-float4x4 lerpTransform(const float4x4& from, const float4x4& to, bool translation, bool linear, bool column3,
-                       float t);
+float4x4 lerpTransform(const float4x4& from, const float4x4& to, bool translation, bool linear, bool column3, float t);
 
 // Fails (writing nothing) when [3][3] or the upper 3x3 is singular.
 bool decomposeTransform(const float4x4& m, float4& rotation, float4& scale, float4& skew, float4& translation,

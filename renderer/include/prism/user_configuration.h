@@ -25,23 +25,23 @@ struct UserConfiguration {
     // 0.1 in single precision, the lower bound of both aspect targets.
     static constexpr double minimumAspectTarget = static_cast<double>(0.1f);
 
-    GraphicsAPI graphicsAPI = GraphicsAPI::Automatic;                        // 0..3, Metal -> Automatic
-    Resolution resolution = Resolution::WindowIntegerScale;                  // 0..2
-    int32_t displayBuffering = 0;                                            // 0 or 1
-    Antialiasing antialiasing = Antialiasing::None;                          // 0..3
-    double resolutionMultiplier = 2.0;                                       // 0..32
-    int32_t downsampleMultiplier = 1;                                        // 1..32
-    Filtering filtering = Filtering::AntiAliasedPixelScaling;                // 0..2
-    AspectRatio aspectRatio = AspectRatio::Original;                         // 0..2
-    double aspectTarget = defaultAspectTarget;                               // 0.1..100
-    AspectRatio extAspectRatio = AspectRatio::Original;                      // 0..2
-    double extAspectTarget = defaultAspectTarget;                            // 0.1..100
-    Upscale2D upscale2D = Upscale2D::ScaledOnly;                             // 0..2
+    GraphicsAPI graphicsAPI = GraphicsAPI::Automatic;         // 0..3, Metal -> Automatic
+    Resolution resolution = Resolution::WindowIntegerScale;   // 0..2
+    int32_t displayBuffering = 0;                             // 0 or 1
+    Antialiasing antialiasing = Antialiasing::None;           // 0..3
+    double resolutionMultiplier = 2.0;                        // 0..32
+    int32_t downsampleMultiplier = 1;                         // 1..32
+    Filtering filtering = Filtering::AntiAliasedPixelScaling; // 0..2
+    AspectRatio aspectRatio = AspectRatio::Original;          // 0..2
+    double aspectTarget = defaultAspectTarget;                // 0.1..100
+    AspectRatio extAspectRatio = AspectRatio::Original;       // 0..2
+    double extAspectTarget = defaultAspectTarget;             // 0.1..100
+    Upscale2D upscale2D = Upscale2D::ScaledOnly;              // 0..2
     bool threePointFiltering = true;
-    RefreshRate refreshRate = RefreshRate::Original;                         // 0..2
-    int32_t refreshRateTarget = 60;                                          // 10..1000
+    RefreshRate refreshRate = RefreshRate::Original;                          // 0..2
+    int32_t refreshRateTarget = 60;                                           // 10..1000
     InternalColorFormat internalColorFormat = InternalColorFormat::Automatic; // 0..2
-    HardwareResolve hardwareResolve = HardwareResolve::Automatic;            // 0..2
+    HardwareResolve hardwareResolve = HardwareResolve::Automatic;             // 0..2
     bool idleWorkActive = true;
     bool developerMode = false;
 

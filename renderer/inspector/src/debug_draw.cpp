@@ -13,7 +13,9 @@ DebugDrawContext* currentDebugDrawContext = &defaultDebugDrawContext;
 
 namespace {
 
-constexpr uint32_t verticesPer(int kind) { return kind == 0 ? 3u : kind == 1 ? 2u : 1u; }
+constexpr uint32_t verticesPer(int kind) {
+    return kind == 0 ? 3u : kind == 1 ? 2u : 1u;
+}
 
 // Grows as the context's arrays do: to max(8, capacity x 1.5) when full.
 template <typename T> void append(std::vector<T>& v, const T& value) {
@@ -172,7 +174,8 @@ void DebugDrawContext::sortLayer(Layer& layer, int32_t layerId) {
             }
             order[k].push_back({sum / static_cast<float>(n), v});
         }
-        std::sort(order[k].begin(), order[k].end(), [](const Primitive& a, const Primitive& b) { return a.key > b.key; });
+        std::sort(order[k].begin(), order[k].end(),
+                  [](const Primitive& a, const Primitive& b) { return a.key > b.key; });
         std::vector<DebugDrawVertex> rebuilt;
         rebuilt.reserve(list.size());
         for (Primitive& p : order[k]) {

@@ -10,8 +10,7 @@
 namespace Prism {
 namespace {
 
-template <typename F>
-void forEachCall(Workload& workload, F&& f) {
+template <typename F> void forEachCall(Workload& workload, F&& f) {
     const uint32_t pairCount = std::min<uint32_t>(workload.fbPairCount, static_cast<uint32_t>(workload.fbPairs.size()));
     for (uint32_t p = 0; p < pairCount; p++) {
         FramebufferPair& pair = workload.fbPairs[p];
@@ -108,29 +107,29 @@ FrameStats applyStatisticsAndTints(DebuggerState& debugger, Workload& workload) 
         }
     }
     const DrawData& d = workload.drawData;
-    forEachCall(workload, [&](uint32_t p, uint32_t j, uint32_t c, FramebufferPair&, Projection& projection,
-                              DrawCall& call) {
-        stats.drawCalls++;
-        stats.triangles += call.triangleCount;
-        if (p == debugger.hoveredFramebufferPair && j == debugger.hoveredProjection && c == debugger.hoveredCall) {
-            return;
-        }
-        if (debugger.viewNativeSamplers) {
-            call.highlightColor = nativeSamplerTint(d, call);
-        } else if (debugger.viewTransformGroups && projection.isTransformed()) {
-            call.highlightColor = transformGroupTint(d, call);
-        } else {
-            call.highlightColor = 0;
-        }
-    });
+    forEachCall(
+        workload, [&](uint32_t p, uint32_t j, uint32_t c, FramebufferPair&, Projection& projection, DrawCall& call) {
+            stats.drawCalls++;
+            stats.triangles += call.triangleCount;
+            if (p == debugger.hoveredFramebufferPair && j == debugger.hoveredProjection && c == debugger.hoveredCall) {
+                return;
+            }
+            if (debugger.viewNativeSamplers) {
+                call.highlightColor = nativeSamplerTint(d, call);
+            } else if (debugger.viewTransformGroups && projection.isTransformed()) {
+                call.highlightColor = transformGroupTint(d, call);
+            } else {
+                call.highlightColor = 0;
+            }
+        });
     return stats;
 }
 
 void clampViewSelection(DebuggerState& debugger, const Workload& workload) {
-    debugger.viewFramebuffer = std::max(-1, std::min(debugger.viewFramebuffer,
-                                                     static_cast<int32_t>(workload.fbPairCount) - 1));
-    debugger.viewDrawCall = std::max(-1, std::min<int32_t>(debugger.viewDrawCall,
-                                                           static_cast<int32_t>(workload.drawCallCount)));
+    debugger.viewFramebuffer =
+        std::max(-1, std::min(debugger.viewFramebuffer, static_cast<int32_t>(workload.fbPairCount) - 1));
+    debugger.viewDrawCall =
+        std::max(-1, std::min<int32_t>(debugger.viewDrawCall, static_cast<int32_t>(workload.drawCallCount)));
 }
 
 bool selectWarning(DebuggerState& debugger, const Workload& workload, const WorkloadWarning& warning) {
@@ -176,7 +175,8 @@ float cameraFromProjection(DebuggerState& debugger, const Workload& workload, ui
     }
     const int32_t t = workload.fbPairs[pairIndex].projections[projectionIndex].transformIndex;
     const DrawData& d = workload.drawData;
-    if (t < 0 || static_cast<size_t>(t) >= d.viewTransforms.size() || static_cast<size_t>(t) >= d.projTransforms.size()) {
+    if (t < 0 || static_cast<size_t>(t) >= d.viewTransforms.size() ||
+        static_cast<size_t>(t) >= d.projTransforms.size()) {
         return 0.0f;
     }
     FreeCameraBlock& camera = debugger.freeCamera;

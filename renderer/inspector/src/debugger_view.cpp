@@ -114,7 +114,8 @@ void setHover(Workload& workload, const S2DCommand& command) {
         return;
     }
     FramebufferPair& pair = workload.fbPairs[command.pairIndex];
-    if (command.projectionIndex >= std::min<uint32_t>(pair.projectionCount, static_cast<uint32_t>(pair.projections.size()))) {
+    if (command.projectionIndex >=
+        std::min<uint32_t>(pair.projectionCount, static_cast<uint32_t>(pair.projections.size()))) {
         return;
     }
     Projection& projection = pair.projections[command.projectionIndex];

@@ -98,7 +98,8 @@ void Inspector::saveLayout() {
         layoutSaveFailed = true;
         const std::string kind = platform::obstacle_kind(iniPath);
         std::fprintf(stderr, "The inspector's layout could not be saved to \"%s\"%s.\n",
-                     platform::path_text(iniPath).c_str(), kind.empty() ? "" : (" (" + kind + " is in its place)").c_str());
+                     platform::path_text(iniPath).c_str(),
+                     kind.empty() ? "" : (" (" + kind + " is in its place)").c_str());
     }
 }
 
@@ -201,13 +202,10 @@ bool Inspector::handleSdlEvent(const SDL_Event& event) {
     case SDL_MOUSEMOTION:
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-    case SDL_MOUSEWHEEL:
-        return io.WantCaptureMouse;
+    case SDL_MOUSEWHEEL: return io.WantCaptureMouse;
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        return io.WantCaptureKeyboard;
-    default:
-        return false;
+    case SDL_KEYUP: return io.WantCaptureKeyboard;
+    default: return false;
     }
 }
 

@@ -15,7 +15,9 @@ namespace Prism {
 
 namespace {
 
-void checkResult(VkResult result) { Inspector::reportVulkanResult(static_cast<int32_t>(result)); }
+void checkResult(VkResult result) {
+    Inspector::reportVulkanResult(static_cast<int32_t>(result));
+}
 
 PFN_vkVoidFunction loadFunction(const char* name, void* instance) {
     return facet::getInstanceProcAddress(static_cast<VkInstance>(instance), name);
@@ -94,7 +96,9 @@ bool Inspector::VulkanBackend::setup(facet::RenderDevice* renderDevice, facet::R
     return true;
 }
 
-void Inspector::VulkanBackend::newFrame() { ImGui_ImplVulkan_NewFrame(); }
+void Inspector::VulkanBackend::newFrame() {
+    ImGui_ImplVulkan_NewFrame();
+}
 
 bool Inspector::VulkanBackend::record(ImDrawData* data, facet::RenderCommandList* list) {
     const VkCommandBuffer commands = facet::beginForeignRecording(list);

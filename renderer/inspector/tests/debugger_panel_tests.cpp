@@ -20,7 +20,8 @@ struct DebuggerPanelTest : ::testing::Test {
             workload.fbPairs[p].colorImage.address = 0x1000 * (p + 1);
             workload.fbPairs[p].depthAddress = 0x8000 + p;
         }
-        if (pairs == 0) return;
+        if (pairs == 0)
+            return;
         FramebufferPair& pair = workload.fbPairs[0];
         pair.projections.resize(1);
         pair.projectionCount = 1;
@@ -59,7 +60,7 @@ TEST_F(DebuggerPanelTest, TintsByTransformGroupAndNativeSampler) {
     call(1).minWorldMatrix = 1;   // group 1
     call(2).minWorldMatrix = 500; // outside the lists: no group either
     call(3).highlightColor = 0x12345678;
-    debugger.hoveredCall = 3;     // the popup's hovered call keeps its tint
+    debugger.hoveredCall = 3; // the popup's hovered call keeps its tint
 
     debugger.viewTransformGroups = true;
     applyStatisticsAndTints(debugger, workload);

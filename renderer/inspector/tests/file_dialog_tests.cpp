@@ -63,9 +63,11 @@ TEST(GtkFileDialog, StoppingTheDialogThreadClosesADialogNobodyAnswers) {
     }
     dialogs::install_dialog(nullptr);
     testing::internal::CaptureStderr();
-    std::future<std::filesystem::path> result = std::async(std::launch::async, [] { return Prism::FileDialog::getOpenFilename({}); });
+    std::future<std::filesystem::path> result =
+        std::async(std::launch::async, [] { return Prism::FileDialog::getOpenFilename({}); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!Prism::FileDialog::isOpen() && result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready &&
+    while (!Prism::FileDialog::isOpen() &&
+           result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready &&
            std::chrono::steady_clock::now() < deadline) {
     }
     std::future<void> stopped = std::async(std::launch::async, [] { dialogs::stop_dialog_thread(); });

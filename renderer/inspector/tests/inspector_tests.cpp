@@ -107,13 +107,13 @@ TEST(InspectorTest, MouseAndKeysAreConsumedOnlyWhileTheGuiWantsThem) {
             bool consumed;
         };
         const Case cases[] = {
-            {SDL_MOUSEMOTION, true, false, true},      {SDL_MOUSEMOTION, false, true, false},
-            {SDL_MOUSEBUTTONDOWN, true, false, true},  {SDL_MOUSEBUTTONDOWN, false, true, false},
-            {SDL_MOUSEBUTTONUP, true, false, true},    {SDL_MOUSEBUTTONUP, false, false, false},
-            {SDL_MOUSEWHEEL, true, false, true},       {SDL_MOUSEWHEEL, false, true, false},
-            {SDL_KEYDOWN, false, true, true},          {SDL_KEYDOWN, true, false, false},
-            {SDL_KEYUP, false, true, true},            {SDL_KEYUP, true, false, false},
-            {SDL_TEXTINPUT, true, true, false},        {SDL_WINDOWEVENT, true, true, false},
+            {SDL_MOUSEMOTION, true, false, true},     {SDL_MOUSEMOTION, false, true, false},
+            {SDL_MOUSEBUTTONDOWN, true, false, true}, {SDL_MOUSEBUTTONDOWN, false, true, false},
+            {SDL_MOUSEBUTTONUP, true, false, true},   {SDL_MOUSEBUTTONUP, false, false, false},
+            {SDL_MOUSEWHEEL, true, false, true},      {SDL_MOUSEWHEEL, false, true, false},
+            {SDL_KEYDOWN, false, true, true},         {SDL_KEYDOWN, true, false, false},
+            {SDL_KEYUP, false, true, true},           {SDL_KEYUP, true, false, false},
+            {SDL_TEXTINPUT, true, true, false},       {SDL_WINDOWEVENT, true, true, false},
         };
         for (const Case& c : cases) {
             SDL_Event event{};

@@ -80,7 +80,8 @@ double median(std::vector<double> v) {
 FrameTimes perFrame(int frameCount) {
     static std::array<Workload, 4> ring;
     MotionFrame frames[2];
-    for (uint32_t slot = 0; slot < 4; slot++) fill(ring[slot], float(slot) * 0.5f);
+    for (uint32_t slot = 0; slot < 4; slot++)
+        fill(ring[slot], float(slot) * 0.5f);
     bool velocities = false, tiles = false, lookAts = false;
     std::vector<double> loops, matches;
     using Clock = std::chrono::steady_clock;

@@ -16,23 +16,28 @@ constexpr uint32_t NoOrigin = 2048; // the viewport origin value that shifts not
 float4x4 transposed(const float4x4& m) {
     float4x4 r;
     for (int i = 0; i < 4; i++) {
-        for (int j = 0; j < 4; j++) r[i][j] = m[j][i];
+        for (int j = 0; j < 4; j++)
+            r[i][j] = m[j][i];
     }
     return r;
 }
 
-float4x4 inverseTranspose(const float4x4& m) { return transposed(inverse(m)); }
+float4x4 inverseTranspose(const float4x4& m) {
+    return transposed(inverse(m));
+}
 
 void scaleColumn0(float4x4& m, float h) {
-    for (int r = 0; r < 4; r++) m[r][0] *= h;
+    for (int r = 0; r < 4; r++)
+        m[r][0] *= h;
 }
 
 // The workloads of the current frame that have an entry in the context's lists.
-template <typename Visit>
-void forEachWorkload(const InterpolationContext& c, Visit&& visit) {
-    if (c.current == nullptr) return;
+template <typename Visit> void forEachWorkload(const InterpolationContext& c, Visit&& visit) {
+    if (c.current == nullptr)
+        return;
     for (uint32_t slot : c.current->workloadIndices) {
-        if (slot >= c.ring.size() || slot >= c.lists.size() || slot >= MotionFrame::RingSize) continue;
+        if (slot >= c.ring.size() || slot >= c.lists.size() || slot >= MotionFrame::RingSize)
+            continue;
         visit(slot, c.ring[slot], c.current->workloadMotions[slot], c.lists[slot]);
     }
 }
@@ -61,7 +66,8 @@ void Interpolator::add(const void* data, uint64_t count, uint64_t stride, Buffer
 }
 
 void Interpolator::submit(const InterpolationContext& context, bool evenWhenEmpty) {
-    if (bufferUploader == nullptr || (uploads.empty() && !evenWhenEmpty)) return;
+    if (bufferUploader == nullptr || (uploads.empty() && !evenWhenEmpty))
+        return;
     bufferUploader->submit(context.worker, uploads);
 }
 
@@ -70,13 +76,15 @@ void Interpolator::submit(const InterpolationContext& context, bool evenWhenEmpt
 void TileInterpolator::process(const InterpolationContext& c) {
     const float t = c.curFrameWeight;
     forEachWorkload(c, [&](uint32_t, const Workload& w, const WorkloadMotion& m, InterpolatedLists& out) {
-        if (!m.valid) return;
+        if (!m.valid)
+            return;
         const std::vector<RDPTile>& tiles = w.drawData.rdpTiles;
         out.interpRdpTiles = tiles;
         const size_t count = std::min(tiles.size(), m.tileMotions.size());
         for (size_t i = 0; i < count; i++) {
             const TileMotion& motion = m.tileMotions[i];
-            if (!motion.matched) continue;
+            if (!motion.matched)
+                continue;
             RDPTile& dst = out.interpRdpTiles[i];
             float* coordinates[4] = {&dst.uls, &dst.ult, &dst.lrs, &dst.lrt};
             for (int k = 0; k < 4; k++) {
@@ -89,7 +97,8 @@ void TileInterpolator::process(const InterpolationContext& c) {
 void TileInterpolator::upload(const InterpolationContext& c) {
     uploads.clear();
     forEachWorkload(c, [&](uint32_t, const Workload& w, const WorkloadMotion& m, InterpolatedLists& out) {
-        if (!m.valid) return;
+        if (!m.valid)
+            return;
         const uint64_t count = std::min(w.drawData.rdpTiles.size(), out.interpRdpTiles.size());
         add(out.interpRdpTiles.data(), count, sizeof(RDPTile), out.interpRdpTilesBuffer);
     });
@@ -101,12 +110,14 @@ void TileInterpolator::upload(const InterpolationContext& c) {
 void LookAtInterpolator::process(const InterpolationContext& c) {
     const float k = 1.0f - c.curFrameWeight;
     forEachWorkload(c, [&](uint32_t, const Workload& w, const WorkloadMotion& m, InterpolatedLists& out) {
-        if (!m.valid) return;
+        if (!m.valid)
+            return;
         out.interpLookAts = w.drawData.rspLookAt;
         const size_t count = std::min(out.interpLookAts.size(), m.lookAtMotions.size());
         for (size_t i = 0; i < count; i++) {
             const LookAtMotion& motion = m.lookAtMotions[i];
-            if (!motion.matched) continue;
+            if (!motion.matched)
+                continue;
             RSPLookAt& l = out.interpLookAts[i];
             l.x = {l.x.x - k * motion.deltaX.x, l.x.y - k * motion.deltaX.y, l.x.z - k * motion.deltaX.z};
             l.y = {l.y.x - k * motion.deltaY.x, l.y.y - k * motion.deltaY.y, l.y.z - k * motion.deltaY.z};
@@ -117,7 +128,8 @@ void LookAtInterpolator::process(const InterpolationContext& c) {
 void LookAtInterpolator::upload(const InterpolationContext& c) {
     uploads.clear();
     forEachWorkload(c, [&](uint32_t, const Workload& w, const WorkloadMotion& m, InterpolatedLists& out) {
-        if (!m.valid) return;
+        if (!m.valid)
+            return;
         const uint64_t count = std::min(w.drawData.rspLookAt.size(), out.interpLookAts.size());
         add(out.interpLookAts.data(), count, sizeof(RSPLookAt), out.interpLookAtsBuffer);
     });
@@ -160,10 +172,8 @@ void WorldTransformInterpolator::upload(const InterpolationContext& c) {
     forEachWorkload(c, [&](uint32_t, const Workload& w, const WorkloadMotion&, InterpolatedLists& out) {
         const uint64_t count = w.drawData.worldTransforms.size();
         add(out.worldMats.data(), std::min<uint64_t>(count, out.worldMats.size()), 64, out.worldMatsBuffer);
-        add(out.prevWorldMats.data(), std::min<uint64_t>(count, out.prevWorldMats.size()), 64,
-            out.prevWorldMatsBuffer);
-        add(out.invTWorldMats.data(), std::min<uint64_t>(count, out.invTWorldMats.size()), 64,
-            out.invTWorldMatsBuffer);
+        add(out.prevWorldMats.data(), std::min<uint64_t>(count, out.prevWorldMats.size()), 64, out.prevWorldMatsBuffer);
+        add(out.invTWorldMats.data(), std::min<uint64_t>(count, out.invTWorldMats.size()), 64, out.invTWorldMatsBuffer);
     });
     submit(c, true);
 }
@@ -180,28 +190,36 @@ float aspectFactor(const Workload& w, const FramebufferPair& pair, const Project
     const uint8_t mode = group != nullptr ? group->aspect : 0;
     // A scale that is not a positive number corrects nothing.
     const float corrected = aspectScale > 0.0f && std::isfinite(aspectScale) ? 1.0f / aspectScale : 1.0f;
-    if (mode == 1) return 1.0f;
-    if (mode == 2) return corrected;
+    if (mode == 1)
+        return 1.0f;
+    if (mode == 2)
+        return corrected;
 
     FixedRect rect = projection.boundsRect;
     if (projection.isTransformed()) {
-        if (index >= d.rspViewports.size() || index >= d.viewportClipRatios.size()) return 1.0f;
+        if (index >= d.rspViewports.size() || index >= d.viewportClipRatios.size())
+            return 1.0f;
         const RSPViewport& v = d.rspViewports[index];
         const std::array<int16_t, 4>& ratio = d.viewportClipRatios[index];
         const auto fixed = [](float translate, int16_t r, float scale) {
             double v = std::round((static_cast<double>(translate) - r * static_cast<double>(scale)) * 4.0);
-            if (std::isnan(v)) v = 0.0;
+            if (std::isnan(v))
+                v = 0.0;
             return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
         };
         const int32_t x0 = fixed(v.translate.x, ratio[0], v.scale.x), y0 = fixed(v.translate.y, ratio[1], v.scale.y);
         const int32_t x1 = fixed(v.translate.x, ratio[2], v.scale.x), y1 = fixed(v.translate.y, ratio[3], v.scale.y);
         rect = rect.intersection(FixedRect(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)));
     }
-    if (rect.isEmpty()) return 1.0f;
+    if (rect.isEmpty())
+        return 1.0f;
     const FixedRect& frame = pair.scissorRect;
-    if (rect.ulx > frame.ulx || rect.lrx < frame.lrx) return 1.0f;
-    if (rect.width(false, true) <= rect.height(false, true)) return 1.0f;
-    if (index >= d.viewportOrigins.size() || d.viewportOrigins[index] != NoOrigin) return 1.0f;
+    if (rect.ulx > frame.ulx || rect.lrx < frame.lrx)
+        return 1.0f;
+    if (rect.width(false, true) <= rect.height(false, true))
+        return 1.0f;
+    if (index >= d.viewportOrigins.size() || d.viewportOrigins[index] != NoOrigin)
+        return 1.0f;
     return corrected;
 }
 
@@ -213,18 +231,23 @@ void ProjectionInterpolator::process(const InterpolationContext& c) {
         out.interpProjTransforms = out.prevProjTransforms = d.projTransforms;
         out.interpViewProjTransforms = out.prevViewProjTransforms = d.viewProjTransforms;
     });
-    if (c.current == nullptr) return;
+    if (c.current == nullptr)
+        return;
     const auto visitGroups = [&](const std::vector<ProjectionGroup>& groups) {
         for (uint32_t g = 0; g < groups.size(); g++) {
             for (const ProjectionRef& ref : groups[g]) {
                 const uint32_t slot = ref.workloadSlot;
-                if (slot >= c.ring.size() || slot >= c.lists.size() || slot >= MotionFrame::RingSize) continue;
+                if (slot >= c.ring.size() || slot >= c.lists.size() || slot >= MotionFrame::RingSize)
+                    continue;
                 const Workload& w = c.ring[slot];
-                if (ref.pairIndex >= w.fbPairs.size()) continue;
+                if (ref.pairIndex >= w.fbPairs.size())
+                    continue;
                 const FramebufferPair& pair = w.fbPairs[ref.pairIndex];
-                if (ref.projectionIndex >= pair.projections.size()) continue;
+                if (ref.projectionIndex >= pair.projections.size())
+                    continue;
                 const Projection& projection = pair.projections[ref.projectionIndex];
-                if (projection.boundsRect.isNull()) continue;
+                if (projection.boundsRect.isNull())
+                    continue;
                 const DrawData& dd = w.drawData;
                 InterpolatedLists& out = c.lists[slot];
                 const uint32_t d = static_cast<uint32_t>(projection.transformIndex);

@@ -26,8 +26,8 @@ constexpr uint32_t AutoId = 0xFFFFFFFF;
 struct DrawKeyValue {
     uint32_t member = 0;
     uint32_t call = 0;
-    bool pairable = false;    // some transform in range matches through draw calls
-    bool tilesFollow = false; // some transform in range has tile != 0
+    bool pairable = false;       // some transform in range matches through draw calls
+    bool tilesFollow = false;    // some transform in range has tile != 0
     bool tilesByTexture = false; // some transform in range has tile == 2
 };
 
@@ -59,16 +59,19 @@ struct DrawKeyIndex {
         table.assign(size, Slot{});
         for (uint32_t i = 0; i < used; i++) {
             size_t at = home(keys[i], size - 1);
-            while (table[at].list != Empty) at = (at + 1) & (size - 1);
+            while (table[at].list != Empty)
+                at = (at + 1) & (size - 1);
             table[at] = {keys[i], i};
             slotOfList[i] = uint32_t(at);
         }
     }
     void add(uint64_t key, const DrawKeyValue& value) {
-        if (2 * (size_t(used) + 1) > table.size()) grow();
+        if (2 * (size_t(used) + 1) > table.size())
+            grow();
         const size_t mask = table.size() - 1;
         size_t at = home(key, mask);
-        while (table[at].list != Empty && table[at].key != key) at = (at + 1) & mask;
+        while (table[at].list != Empty && table[at].key != key)
+            at = (at + 1) & mask;
         if (table[at].list == Empty) {
             if (used == entries.size()) {
                 entries.emplace_back();
@@ -83,10 +86,12 @@ struct DrawKeyIndex {
         entries[table[at].list].push_back(value);
     }
     const std::vector<DrawKeyValue>* find(uint64_t key) const {
-        if (used == 0) return nullptr;
+        if (used == 0)
+            return nullptr;
         const size_t mask = table.size() - 1;
         for (size_t at = home(key, mask); table[at].list != Empty; at = (at + 1) & mask) {
-            if (table[at].key == key) return &entries[table[at].list];
+            if (table[at].key == key)
+                return &entries[table[at].list];
         }
         return nullptr;
     }
@@ -142,11 +147,14 @@ const float4x4& matrixAt(const std::vector<float4x4>& list, uint32_t i) {
 }
 
 const Projection* projectionOf(std::span<Workload> ring, const ProjectionRef& r) {
-    if (r.workloadSlot >= ring.size()) return nullptr;
+    if (r.workloadSlot >= ring.size())
+        return nullptr;
     const Workload& w = ring[r.workloadSlot];
-    if (r.pairIndex >= w.fbPairs.size()) return nullptr;
+    if (r.pairIndex >= w.fbPairs.size())
+        return nullptr;
     const FramebufferPair& pair = w.fbPairs[r.pairIndex];
-    if (r.projectionIndex >= pair.projections.size()) return nullptr;
+    if (r.projectionIndex >= pair.projections.size())
+        return nullptr;
     return &pair.projections[r.projectionIndex];
 }
 
@@ -178,7 +186,8 @@ void buildGroupIdMap(const Workload& w, GroupIdMap& map, std::vector<uint32_t>& 
     const uint32_t count = static_cast<uint32_t>(w.drawData.worldTransforms.size());
     for (uint32_t t = 0; t < count; t++) {
         const MatrixGroup& g = worldGroup(w, t);
-        if (g.matrixId == AutoId) continue;
+        if (g.matrixId == AutoId)
+            continue;
         if (g.matrixId == NoId) {
             ungrouped.push_back(t);
         } else if (g.ordering == 0) {
@@ -198,7 +207,8 @@ bool projectionFitsGroup(std::span<Workload> ring, const ProjectionGroup& group,
         const FramebufferPair& b = ring[candidate.workloadSlot].fbPairs[candidate.pairIndex];
         const bool aDepth = a.usesDepthRead || a.usesDepthWrite;
         const bool bDepth = b.usesDepthRead || b.usesDepthWrite;
-        if (aDepth && bDepth && a.depthAddress != b.depthAddress) return false;
+        if (aDepth && bDepth && a.depthAddress != b.depthAddress)
+            return false;
         if (a.colorImage.address != b.colorImage.address || a.colorImage.fmt != b.colorImage.fmt ||
             a.colorImage.siz != b.colorImage.siz || a.colorImage.width != b.colorImage.width) {
             return false;
@@ -207,12 +217,16 @@ bool projectionFitsGroup(std::span<Workload> ring, const ProjectionGroup& group,
     const DrawData& da = ring[f.workloadSlot].drawData;
     const DrawData& db = ring[candidate.workloadSlot].drawData;
     const uint32_t ta = transformIndexOf(ring, f), tb = transformIndexOf(ring, candidate);
-    if (matrixDifference(matrixAt(da.viewTransforms, ta), matrixAt(db.viewTransforms, tb)) > 1e-6f) return false;
-    if (matrixDifference(matrixAt(da.projTransforms, ta), matrixAt(db.projTransforms, tb)) > 1e-6f) return false;
+    if (matrixDifference(matrixAt(da.viewTransforms, ta), matrixAt(db.viewTransforms, tb)) > 1e-6f)
+        return false;
+    if (matrixDifference(matrixAt(da.projTransforms, ta), matrixAt(db.projTransforms, tb)) > 1e-6f)
+        return false;
     return true;
 }
 
-float length3(float4 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+float length3(float4 v) {
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
 
 float det3(const float4x4& m) {
     return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
@@ -240,11 +254,13 @@ struct TransformFeatures {
 TransformFeatures transformFeatures(const float4x4& m, const float4x4& ref) {
     TransformFeatures f;
     f.det = det3(m);
-    for (int r = 0; r < 3; r++) f.rows[r] = normalized3(m.row(r));
+    for (int r = 0; r < 3; r++)
+        f.rows[r] = normalized3(m.row(r));
     float4 p = m.row(3);
     p.w = 1.0f;
     p = p * ref;
-    if (std::fabs(p.w) >= 1e-6f) p = p * (1.0f / p.w);
+    if (std::fabs(p.w) >= 1e-6f)
+        p = p * (1.0f / p.w);
     f.screen = p;
     return f;
 }
@@ -252,9 +268,11 @@ TransformFeatures transformFeatures(const float4x4& m, const float4x4& ref) {
 TransformScore scoreTransformPair(const float4x4& cur, const TransformFeatures& curF, const float4x4& prev,
                                   const TransformFeatures& prevF, const TransformMotion* record) {
     TransformScore s;
-    if (curF.det * prevF.det < 0.0f) return s;
+    if (curF.det * prevF.det < 0.0f)
+        return s;
     float4 predicted = prev.row(3);
-    if (record != nullptr) predicted = predicted + record->lastDelta;
+    if (record != nullptr)
+        predicted = predicted + record->lastDelta;
     s.distance = length3(cur.row(3) - predicted);
     s.rotation = 0.0f;
     for (int r = 0; r < 3; r++) {
@@ -288,20 +306,25 @@ struct FeatureCache {
 void sortUnique(std::vector<std::pair<uint32_t, uint32_t>>& pairs, std::vector<uint32_t>& starts,
                 std::vector<std::pair<uint32_t, uint32_t>>& sorted) {
     uint32_t top = 0;
-    for (const auto& p : pairs) top = std::max(top, p.first);
+    for (const auto& p : pairs)
+        top = std::max(top, p.first);
     if (pairs.size() < 32 || top > 4 * pairs.size()) {
         std::sort(pairs.begin(), pairs.end());
     } else {
         starts.assign(size_t(top) + 2, 0);
-        for (const auto& p : pairs) starts[p.first + 1]++;
-        for (size_t i = 1; i < starts.size(); i++) starts[i] += starts[i - 1];
+        for (const auto& p : pairs)
+            starts[p.first + 1]++;
+        for (size_t i = 1; i < starts.size(); i++)
+            starts[i] += starts[i - 1];
         sorted.resize(pairs.size());
-        for (const auto& p : pairs) sorted[starts[p.first]++] = p;
+        for (const auto& p : pairs)
+            sorted[starts[p.first]++] = p;
         // Each bucket (now ending at starts[t]) holds few pairs: order them by previous index.
         size_t begin = 0;
         for (uint32_t t = 0; t <= top; t++) {
             const size_t end = starts[t];
-            if (end - begin > 1) std::sort(sorted.begin() + begin, sorted.begin() + end);
+            if (end - begin > 1)
+                std::sort(sorted.begin() + begin, sorted.begin() + end);
             begin = end;
         }
         pairs.swap(sorted);
@@ -341,7 +364,9 @@ Scratch& scratch() {
     return s;
 }
 
-float roundHalfAway(float v) { return std::round(v); }
+float roundHalfAway(float v) {
+    return std::round(v);
+}
 
 // Start and count of the vertices of world transform t; count 0 when the starts are broken.
 void vertexRange(const Workload& w, uint32_t t, uint32_t& first, uint32_t& count) {
@@ -349,9 +374,11 @@ void vertexRange(const Workload& w, uint32_t t, uint32_t& first, uint32_t& count
     const uint32_t vertices = w.drawData.vertexCount();
     first = 0;
     count = 0;
-    if (t >= starts.size() || starts[t] > vertices) return;
+    if (t >= starts.size() || starts[t] > vertices)
+        return;
     const uint32_t end = t + 1 < starts.size() ? starts[t + 1] : vertices;
-    if (end < starts[t] || end > vertices) return;
+    if (end < starts[t] || end > vertices)
+        return;
     first = starts[t];
     count = end - starts[t];
 }
@@ -369,7 +396,8 @@ DeltaFlags pairTransforms(Workload& W, const Workload& P, WorkloadMotion& M, con
     }
     // Every field but the history is set below: only the history is taken over.
     TransformMotion& R = M.worldMotions[t];
-    if (PM != nullptr && u < PM->worldMotions.size()) R.continueFrom(PM->worldMotions[u]);
+    if (PM != nullptr && u < PM->worldMotions.size())
+        R.continueFrom(PM->worldMotions[u]);
     const MatrixGroup& G = worldGroup(W, t);
     const float4x4& prev = P.drawData.worldTransforms[u];
     const float4x4& cur = W.drawData.worldTransforms[t];
@@ -379,7 +407,8 @@ DeltaFlags pairTransforms(Workload& W, const Workload& P, WorkloadMotion& M, con
     R.storeDecomposition(cur, G.mode);
     R.matchedIndex = u;
     R.matched = 1;
-    if (u < M.prevWorldUsed.size()) M.prevWorldUsed[u] = true;
+    if (u < M.prevWorldUsed.size())
+        M.prevWorldUsed[u] = true;
 
     uint32_t J, N, I, L;
     vertexRange(W, t, J, N);
@@ -408,7 +437,8 @@ DeltaFlags pairTransforms(Workload& W, const Workload& P, WorkloadMotion& M, con
             const uint64_t b = XXH3_64bits(pd.tcFloats.data() + 2ull * I, 8ull * L);
             if (a != b) {
                 const auto wrapped = [](float d, float period) {
-                    if (period > 0.0f && std::fabs(d) > 0.5f * period) d -= roundHalfAway(d / period) * period;
+                    if (period > 0.0f && std::fabs(d) > 0.5f * period)
+                        d -= roundHalfAway(d / period) * period;
                     return d;
                 };
                 for (uint64_t k = 0; k < N; k++) {
@@ -424,7 +454,8 @@ DeltaFlags pairTransforms(Workload& W, const Workload& P, WorkloadMotion& M, con
 }
 
 void addDrawCallKeys(uint32_t member, const Workload& w, const Projection* projection, DrawKeyIndex& keys) {
-    if (projection == nullptr) return;
+    if (projection == nullptr)
+        return;
     const uint32_t transforms = static_cast<uint32_t>(w.drawData.worldTransforms.size());
     for (uint32_t c = 0; c < projection->drawCalls.size(); c++) {
         const DrawCall& call = projection->drawCalls[c];
@@ -446,7 +477,8 @@ void addDrawCallKeys(uint32_t member, const Workload& w, const Projection* proje
 }
 
 const WorkloadMotion* previousRecords(const MotionFrame* previous, uint32_t slot) {
-    if (previous == nullptr || previous->valid == 0 || slot >= previous->workloadMotions.size()) return nullptr;
+    if (previous == nullptr || previous->valid == 0 || slot >= previous->workloadMotions.size())
+        return nullptr;
     const WorkloadMotion& pm = previous->workloadMotions[slot];
     return pm.valid ? &pm : nullptr;
 }
@@ -467,42 +499,50 @@ struct Matcher {
 };
 
 void Matcher::matchGroupPair(const ProjectionGroup& S, const ProjectionGroup& T, int kind, uint32_t i, uint32_t j) {
-    if (S.empty() || T.empty()) return;
+    if (S.empty() || T.empty())
+        return;
     const uint32_t wSlot = S.front().workloadSlot, pSlot = T.front().workloadSlot;
-    if (wSlot >= ring.size() || pSlot >= ring.size()) return;
+    if (wSlot >= ring.size() || pSlot >= ring.size())
+        return;
     Workload& W = ring[wSlot];
     const Workload& PW = ring[pSlot];
     WorkloadMotion& M = current.workloadMotions[wSlot];
-    if (!M.valid) return;
+    if (!M.valid)
+        return;
     const WorkloadMotion* PM = previousRecords(previous, pSlot);
     Scratch& s = scratch();
     DrawKeyIndex& currentKeys = currentKept.groups[kind][i];
     currentKeys.clear();
     currentKept.filled[kind][i] = 1;
-    const bool previousKnown = previousKept != nullptr && j < previousKept->filled[kind].size() &&
-                               previousKept->filled[kind][j] != 0;
+    const bool previousKnown =
+        previousKept != nullptr && j < previousKept->filled[kind].size() && previousKept->filled[kind][j] != 0;
     const DrawKeyIndex& previousKeys = previousKnown ? previousKept->groups[kind][j] : s.previousKeys;
     // Each member's projection, looked up once for the key index and the join.
     s.currentProjections.clear();
-    for (const ProjectionRef& r : S) s.currentProjections.push_back(projectionOf(ring, r));
+    for (const ProjectionRef& r : S)
+        s.currentProjections.push_back(projectionOf(ring, r));
     s.previousProjections.clear();
-    for (const ProjectionRef& r : T) s.previousProjections.push_back(projectionOf(ring, r));
+    for (const ProjectionRef& r : T)
+        s.previousProjections.push_back(projectionOf(ring, r));
 
     bool carried = false;
     uint32_t h = 0;
     for (uint32_t g = 0; g < S.size(); g++) {
         addDrawCallKeys(g, ring[S[g].workloadSlot], s.currentProjections[g], currentKeys);
         const uint32_t t = transformIndexOf(ring, S[g]);
-        if (t >= M.projMotions.size()) continue;
+        if (t >= M.projMotions.size())
+            continue;
         if (carried) {
             M.projMotions[t] = M.projMotions[h];
             continue;
         }
-        if (g >= T.size()) continue;
+        if (g >= T.size())
+            continue;
         h = t;
         carried = true;
         TransformMotion& R = M.projMotions[t];
-        if (R.matched) continue;
+        if (R.matched)
+            continue;
         const Workload& member = ring[S[g].workloadSlot];
         const Workload& partner = ring[T[g].workloadSlot];
         const uint32_t u = transformIndexOf(ring, T[g]);
@@ -519,7 +559,8 @@ void Matcher::matchGroupPair(const ProjectionGroup& S, const ProjectionGroup& T,
             matched = projectionGroup(partner, u).matrixId == G.matrixId;
         }
         if (matched) {
-            if (PM != nullptr && u < PM->projMotions.size()) copyHistory(R, PM->projMotions[u]);
+            if (PM != nullptr && u < PM->projMotions.size())
+                copyHistory(R, PM->projMotions[u]);
             const float4x4& prevView = matrixAt(partner.drawData.viewTransforms, u);
             const float4x4& curView = matrixAt(member.drawData.viewTransforms, t);
             R.decideTranslation(prevView, curView, pos);
@@ -569,7 +610,8 @@ void Matcher::matchGroupPair(const ProjectionGroup& S, const ProjectionGroup& T,
         if (K.tileCount == L.tileCount && K.tileCount != 0 && cv.tilesFollow && pv.tilesFollow) {
             for (uint32_t k = 0; k < K.tileCount; k++) {
                 const uint64_t ct = uint64_t(K.tileIndex) + k, pt = uint64_t(L.tileIndex) + k;
-                if (ct >= wd.rdpTiles.size() || pt >= pd.rdpTiles.size()) break;
+                if (ct >= wd.rdpTiles.size() || pt >= pd.rdpTiles.size())
+                    break;
                 if (cv.tilesByTexture && pv.tilesByTexture) {
                     if (ct >= wd.callTiles.size() || pt >= pd.callTiles.size() ||
                         wd.callTiles[ct].hash != pd.callTiles[pt].hash) {
@@ -583,32 +625,38 @@ void Matcher::matchGroupPair(const ProjectionGroup& S, const ProjectionGroup& T,
         if ((K.geometryMode & lightingAndTexgen) == lightingAndTexgen &&
             (L.geometryMode & lightingAndTexgen) == lightingAndTexgen) {
             const auto slotOf = [](const DrawData& d, const DrawCall& call, uint32_t& slot) {
-                if (call.faceIndicesStart >= d.faceIndices.size()) return false;
+                if (call.faceIndicesStart >= d.faceIndices.size())
+                    return false;
                 const uint32_t vertex = d.faceIndices[call.faceIndicesStart];
-                if (vertex >= d.lookAtIndices.size()) return false;
+                if (vertex >= d.lookAtIndices.size())
+                    return false;
                 slot = d.lookAtIndices[vertex] >> 2;
                 return true;
             };
             uint32_t cs = 0, ps = 0;
-            if (slotOf(wd, K, cs) && slotOf(pd, L, ps)) s.lookAtPairs.emplace_back(cs, ps);
+            if (slotOf(wd, K, cs) && slotOf(pd, L, ps))
+                s.lookAtPairs.emplace_back(cs, ps);
         }
     };
     // The order of the join does not matter: the pairs are sorted afterwards.
     for (uint32_t list = 0; list < currentKeys.used; list++) {
         const std::vector<DrawKeyValue>* found = previousKeys.find(currentKeys.keys[list]);
-        if (found == nullptr) continue;
+        if (found == nullptr)
+            continue;
         const std::vector<DrawKeyValue>& currentEntries = currentKeys.entries[list];
         const std::vector<DrawKeyValue>& previousEntries = *found;
         if (currentEntries.size() <= maxCrossJoinedEntries && previousEntries.size() <= maxCrossJoinedEntries) {
             for (const DrawKeyValue& cv : currentEntries) {
-                for (const DrawKeyValue& pv : previousEntries) joinPair(cv, pv);
+                for (const DrawKeyValue& pv : previousEntries)
+                    joinPair(cv, pv);
             }
         } else {
             const size_t m = previousEntries.size();
             for (size_t k = 0; k < currentEntries.size(); k++) {
                 const size_t first = k > rankWindow ? k - rankWindow : 0;
                 const size_t last = std::min(m, k + rankWindow + 1);
-                for (size_t j = first; j < last; j++) joinPair(currentEntries[k], previousEntries[j]);
+                for (size_t j = first; j < last; j++)
+                    joinPair(currentEntries[k], previousEntries[j]);
             }
         }
     }
@@ -624,23 +672,28 @@ void Matcher::matchGroupPair(const ProjectionGroup& S, const ProjectionGroup& T,
     s.currentFeatures.reset(wd.worldTransforms.size());
     s.previousFeatures.reset(pd.worldTransforms.size());
     for (const auto& [t, u] : s.transformPairs) {
-        if (t >= wd.worldTransforms.size() || u >= pd.worldTransforms.size()) continue;
+        if (t >= wd.worldTransforms.size() || u >= pd.worldTransforms.size())
+            continue;
         const TransformMotion* record = PM != nullptr && u < PM->worldMotions.size() ? &PM->worldMotions[u] : nullptr;
         const TransformScore score =
             scoreTransformPair(wd.worldTransforms[t], s.currentFeatures.get(wd.worldTransforms, t, CV),
                                pd.worldTransforms[u], s.previousFeatures.get(pd.worldTransforms, u, PV), record);
-        if (!score.valid) continue;
+        if (!score.valid)
+            continue;
         float total = 0.0f;
         for (float part : {score.distance, score.rotation, score.screen}) {
-            if (part < FLT_MAX) total += part;
+            if (part < FLT_MAX)
+                total += part;
         }
         s.transformCandidates.push_back({t, u, total});
     }
     sortCandidates(s.transformCandidates);
     DeltaFlags flags;
     for (const Candidate& c : s.transformCandidates) {
-        if (c.current >= M.worldMotions.size() || M.worldMotions[c.current].matched) continue;
-        if (c.previous < M.prevWorldUsed.size() && M.prevWorldUsed[c.previous]) continue;
+        if (c.current >= M.worldMotions.size() || M.worldMotions[c.current].matched)
+            continue;
+        if (c.previous < M.prevWorldUsed.size() && M.prevWorldUsed[c.previous])
+            continue;
         const DeltaFlags f = pairTransforms(W, PW, M, PM, c.current, c.previous, current.texcoordWrap);
         flags.positions |= f.positions;
         flags.texcoords |= f.texcoords;
@@ -652,8 +705,10 @@ void Matcher::matchGroupPair(const ProjectionGroup& S, const ProjectionGroup& T,
     }
 
     for (const auto& [t, u] : s.tilePairs) {
-        if (t >= M.tileMotions.size() || M.tileMotions[t].matched) continue;
-        if (u < M.prevTileUsed.size() && M.prevTileUsed[u]) continue;
+        if (t >= M.tileMotions.size() || M.tileMotions[t].matched)
+            continue;
+        if (u < M.prevTileUsed.size() && M.prevTileUsed[u])
+            continue;
         const RDPTile& N = wd.rdpTiles[t];
         const RDPTile& O = pd.rdpTiles[u];
         if (N.fmt != O.fmt || N.siz != O.siz || N.stride != O.stride || N.masks != O.masks || N.maskt != O.maskt ||
@@ -661,7 +716,8 @@ void Matcher::matchGroupPair(const ProjectionGroup& S, const ProjectionGroup& T,
             continue;
         }
         TileMotion& R = M.tileMotions[t];
-        if (PM != nullptr && u < PM->tileMotions.size()) R = PM->tileMotions[u];
+        if (PM != nullptr && u < PM->tileMotions.size())
+            R = PM->tileMotions[u];
         const float n[4] = {N.uls, N.ult, N.lrs, N.lrt};
         const float o[4] = {O.uls, O.ult, O.lrs, O.lrt};
         bool moved = false;
@@ -682,37 +738,44 @@ void Matcher::matchGroupPair(const ProjectionGroup& S, const ProjectionGroup& T,
             }
             R.from[c] = n[c] - R.offset[c];
             const float d = n[c] - o[c];
-            if (!unchanged && std::fabs(d) < 2.0f * w) R.offset[c] = d;
+            if (!unchanged && std::fabs(d) < 2.0f * w)
+                R.offset[c] = d;
             moved |= d != 0.0f;
         }
         R.matched = 1;
-        if (u < M.prevTileUsed.size()) M.prevTileUsed[u] = true;
+        if (u < M.prevTileUsed.size())
+            M.prevTileUsed[u] = true;
         tilesMoved |= moved;
     }
 
     for (const auto& [t, u] : s.lookAtPairs) {
-        if (t >= M.lookAtMotions.size() || M.lookAtMotions[t].matched) continue;
-        if (u < M.prevLookAtUsed.size() && M.prevLookAtUsed[u]) continue;
-        if (t >= wd.rspLookAt.size() || u >= pd.rspLookAt.size()) continue;
+        if (t >= M.lookAtMotions.size() || M.lookAtMotions[t].matched)
+            continue;
+        if (u < M.prevLookAtUsed.size() && M.prevLookAtUsed[u])
+            continue;
+        if (t >= wd.rspLookAt.size() || u >= pd.rspLookAt.size())
+            continue;
         LookAtMotion& R = M.lookAtMotions[t];
-        if (PM != nullptr && u < PM->lookAtMotions.size()) R = PM->lookAtMotions[u];
+        if (PM != nullptr && u < PM->lookAtMotions.size())
+            R = PM->lookAtMotions[u];
         R.matched = 1;
         const RSPLookAt& c = wd.rspLookAt[t];
         const RSPLookAt& p = pd.rspLookAt[u];
         R.deltaX = {c.x.x - p.x.x, c.x.y - p.x.y, c.x.z - p.x.z, 0.0f};
         R.deltaY = {c.y.x - p.y.x, c.y.y - p.y.y, c.y.z - p.y.z, 0.0f};
-        if (u < M.prevLookAtUsed.size()) M.prevLookAtUsed[u] = true;
+        if (u < M.prevLookAtUsed.size())
+            M.prevLookAtUsed[u] = true;
         lookAtsMoved = true;
     }
 }
 
-void Matcher::matchGroups(const std::vector<ProjectionGroup>& cur, const std::vector<ProjectionGroup>& prev,
-                          int kind) {
+void Matcher::matchGroups(const std::vector<ProjectionGroup>& cur, const std::vector<ProjectionGroup>& prev, int kind) {
     Scratch& s = scratch();
     s.groupCandidates.clear();
     for (uint32_t i = 0; i < cur.size(); i++) {
         for (uint32_t j = 0; j < prev.size(); j++) {
-            if (cur[i].empty() || prev[j].empty()) continue;
+            if (cur[i].empty() || prev[j].empty())
+                continue;
             const ProjectionRef& a = cur[i].front();
             const ProjectionRef& b = prev[j].front();
             const DrawData& da = ring[a.workloadSlot].drawData;
@@ -729,7 +792,8 @@ void Matcher::matchGroups(const std::vector<ProjectionGroup>& cur, const std::ve
     // matchGroupPair reuses the scratch, so walk a copy of the order.
     const std::vector<Candidate> order = s.groupCandidates;
     for (const Candidate& c : order) {
-        if (s.currentMarked[c.current] || s.previousMarked[c.previous]) continue;
+        if (s.currentMarked[c.current] || s.previousMarked[c.previous])
+            continue;
         s.currentMarked[c.current] = true;
         s.previousMarked[c.previous] = true;
         matchGroupPair(cur[c.current], prev[c.previous], kind, c.current, c.previous);
@@ -753,7 +817,8 @@ uint64_t drawCallKey(const DrawCall& call, uint32_t idHash) {
         std::memcpy(record + 24, &idHash, 4);
     } else {
         const auto put = [&](int at, uint64_t v, int bytes) {
-            for (int i = 0; i < bytes; i++) record[at + i] = uint8_t(v >> (8 * i));
+            for (int i = 0; i < bytes; i++)
+                record[at + i] = uint8_t(v >> (8 * i));
         };
         put(0, combine, 8);
         put(8, otherMode, 8);
@@ -768,7 +833,8 @@ size_t GroupIdMap::count(uint32_t id) const {
     const auto byId = [](const std::pair<uint32_t, uint32_t>& e, uint32_t v) { return e.first < v; };
     const auto first = std::lower_bound(entries.begin(), entries.end(), id, byId);
     size_t n = 0;
-    for (auto it = first; it != entries.end() && it->first == id; ++it) n++;
+    for (auto it = first; it != entries.end() && it->first == id; ++it)
+        n++;
     return n;
 }
 
@@ -781,7 +847,8 @@ void MotionFrame::build(std::span<Workload> ring, const uint32_t* slots, uint32_
     orthographicGroups.clear();
     workloadIndices.clear();
     for (uint32_t i = 0; i < count && slots != nullptr; i++) {
-        if (slots[i] < ring.size() && slots[i] < RingSize) workloadIndices.push_back(slots[i]);
+        if (slots[i] < ring.size() && slots[i] < RingSize)
+            workloadIndices.push_back(slots[i]);
     }
     for (uint32_t slot : workloadIndices) {
         const Workload& w = ring[slot];
@@ -795,11 +862,11 @@ void MotionFrame::build(std::span<Workload> ring, const uint32_t* slots, uint32_
                 std::vector<ProjectionGroup>* list = type == Projection::Perspective    ? &perspectiveGroups
                                                      : type == Projection::Orthographic ? &orthographicGroups
                                                                                         : nullptr;
-                if (list == nullptr) continue;
+                if (list == nullptr)
+                    continue;
                 const ProjectionRef ref{slot, p, j};
-                auto group = std::find_if(list->begin(), list->end(), [&](const ProjectionGroup& g) {
-                    return projectionFitsGroup(ring, g, ref);
-                });
+                auto group = std::find_if(list->begin(), list->end(),
+                                          [&](const ProjectionGroup& g) { return projectionFitsGroup(ring, g, ref); });
                 if (group != list->end()) {
                     group->push_back(ref);
                 } else {
@@ -840,7 +907,8 @@ void MotionFrame::match(RenderWorker* worker, std::span<Workload> ring, const Mo
     const size_t positions = distinct ? std::min(workloadIndices.size(), previousFrame.workloadIndices.size()) : 0;
     for (size_t i = 0; i < positions; i++) {
         const uint32_t wSlot = workloadIndices[i], pSlot = previousFrame.workloadIndices[i];
-        if (wSlot >= ring.size() || pSlot >= ring.size()) continue;
+        if (wSlot >= ring.size() || pSlot >= ring.size())
+            continue;
         Workload& W = ring[wSlot];
         const Workload& P = ring[pSlot];
         WorkloadMotion& M = workloadMotions[wSlot];
@@ -887,7 +955,8 @@ void MotionFrame::match(RenderWorker* worker, std::span<Workload> ring, const Mo
             entry.positions |= flags.positions;
             entry.texcoords |= flags.texcoords;
         }
-        for (uint32_t t : M.ungroupedTransforms) M.worldMotions[t] = defaultMotion();
+        for (uint32_t t : M.ungroupedTransforms)
+            M.worldMotions[t] = defaultMotion();
     }
 
     if (distinct) {
@@ -905,7 +974,8 @@ void MotionFrame::match(RenderWorker* worker, std::span<Workload> ring, const Mo
         currentKept.buildId = buildId;
         const size_t counts[2] = {perspectiveGroups.size(), orthographicGroups.size()};
         for (int kind = 0; kind < 2; kind++) {
-            if (currentKept.groups[kind].size() < counts[kind]) currentKept.groups[kind].resize(counts[kind]);
+            if (currentKept.groups[kind].size() < counts[kind])
+                currentKept.groups[kind].resize(counts[kind]);
             currentKept.filled[kind].assign(counts[kind], 0);
         }
         Matcher matcher{ring, *this, previous, tilesMoved, lookAtsMoved, currentKept, previousKept};
@@ -913,12 +983,14 @@ void MotionFrame::match(RenderWorker* worker, std::span<Workload> ring, const Mo
         matcher.matchGroups(orthographicGroups, previousFrame.orthographicGroups, 1);
     }
 
-    if (s.workloadFlags.empty() || uploader == nullptr || targets == nullptr) return;
+    if (s.workloadFlags.empty() || uploader == nullptr || targets == nullptr)
+        return;
     s.uploads.clear();
     for (const auto& [slot, flags] : s.workloadFlags) {
         Workload& w = ring[slot];
         const auto add = [&](const std::vector<float>& data, BufferPair* target) {
-            if (target == nullptr || data.empty()) return;
+            if (target == nullptr || data.empty())
+                return;
             BufferUpload upload;
             upload.data = data.data();
             upload.begin = 0;
@@ -929,8 +1001,10 @@ void MotionFrame::match(RenderWorker* worker, std::span<Workload> ring, const Mo
             upload.target = target;
             s.uploads.push_back(std::move(upload));
         };
-        if (flags.positions) add(w.drawData.velFloats, targets->velocities[slot]);
-        if (flags.texcoords) add(w.drawData.tcVelFloats, targets->tcVelocities[slot]);
+        if (flags.positions)
+            add(w.drawData.velFloats, targets->velocities[slot]);
+        if (flags.texcoords)
+            add(w.drawData.tcVelFloats, targets->tcVelocities[slot]);
     }
     if (!s.uploads.empty()) {
         uploader->submit(worker, s.uploads);
@@ -940,7 +1014,8 @@ void MotionFrame::match(RenderWorker* worker, std::span<Workload> ring, const Mo
 
 bool MotionFrame::hasCameraOverride(std::span<Workload> ring) const {
     for (uint32_t slot : workloadIndices) {
-        if (slot < ring.size() && slot < RingSize && cameraOverrides[slot].enabled) return true;
+        if (slot < ring.size() && slot < RingSize && cameraOverrides[slot].enabled)
+            return true;
     }
     return false;
 }

@@ -7,7 +7,9 @@ namespace Prism {
 
 namespace {
 
-float length3(float4 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+float length3(float4 v) {
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
 
 // Hamilton product, (x, y, z) vector part and w scalar part.
 float4 quaternionProduct(float4 a, float4 b) {
@@ -54,7 +56,9 @@ void TransformMotion::decideRotation(uint8_t rotationMode, uint8_t scaleMode, ui
     }
 }
 
-void TransformMotion::decidePerspective(uint8_t mode) { perspective = mode == 1; }
+void TransformMotion::decidePerspective(uint8_t mode) {
+    perspective = mode == 1;
+}
 
 void TransformMotion::storeDecomposition(const float4x4& current, uint8_t mode) {
     const uint8_t older = slotIndex ^ 1;

@@ -39,7 +39,8 @@ void WorldVertexPass::bind(const Workload& workload, const InterpolatedLists& li
     buffers.dstVelOffset += advance;
 
     facet::RenderDescriptorSet* set = descriptorSet.get();
-    if (set == nullptr) return;
+    if (set == nullptr)
+        return;
     const auto formatted = [&](uint32_t index, const BufferPair* pair, size_t view = 0) {
         set->setBuffer(index, gpuBuffer(pair), 0, nullptr, viewOf(pair, view));
     };

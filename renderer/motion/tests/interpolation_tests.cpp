@@ -21,14 +21,16 @@ float4x4 translated(float x, float y = 0.0f, float z = 0.0f) {
 float4x4 filled(float base) {
     float4x4 m;
     for (int r = 0; r < 4; r++) {
-        for (int c = 0; c < 4; c++) m[r][c] = base + float(4 * r + c);
+        for (int c = 0; c < 4; c++)
+            m[r][c] = base + float(4 * r + c);
     }
     return m;
 }
 
 void expectNear(const float4x4& a, const float4x4& b) {
     for (int r = 0; r < 4; r++) {
-        for (int c = 0; c < 4; c++) EXPECT_NEAR(a[r][c], b[r][c], 1e-4f) << "row " << r << " column " << c;
+        for (int c = 0; c < 4; c++)
+            EXPECT_NEAR(a[r][c], b[r][c], 1e-4f) << "row " << r << " column " << c;
     }
 }
 
@@ -103,7 +105,8 @@ TEST_F(InterpolationTest, TilesAndLookAtsGoFromThePreviousValuesToTheCurrentOnes
     const struct {
         float weight;
         float uls, lrt, x, y, z;
-    } cases[] = {{1.0f, 8.0f, 44.0f, 1.0f, 1.0f, 0.0f}, {0.0f, 4.0f, 32.0f, 0.5f, 1.5f, -0.25f},
+    } cases[] = {{1.0f, 8.0f, 44.0f, 1.0f, 1.0f, 0.0f},
+                 {0.0f, 4.0f, 32.0f, 0.5f, 1.5f, -0.25f},
                  {0.5f, 6.0f, 38.0f, 0.75f, 1.25f, -0.125f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.weight);
@@ -293,9 +296,9 @@ TEST_F(InterpolationTest, BrokenIndicesAreSkipped) {
     current.workloadIndices = {1, 7};
     current.perspectiveGroups = {{ProjectionRef{1, 3, 0}, ProjectionRef{1, 0, 9}, ProjectionRef{9, 0, 0}}};
     cur().worldTransforms = {translated(1.0f)};
-    motion().worldMotions = {matchedMotion(40)};      // partner outside the previous workload
-    motion().prevWorkloadIndex = 12;                   // and a slot outside the ring
-    motion().tileMotions.assign(3, TileMotion{});      // more records than tiles
+    motion().worldMotions = {matchedMotion(40)};  // partner outside the previous workload
+    motion().prevWorkloadIndex = 12;              // and a slot outside the ring
+    motion().tileMotions.assign(3, TileMotion{}); // more records than tiles
     WorldTransformInterpolator world;
     ProjectionInterpolator projections;
     TileInterpolator tiles;

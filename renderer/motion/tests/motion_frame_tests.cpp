@@ -70,7 +70,8 @@ struct WorkloadBuilder {
         DrawCall call;
         call.minWorldMatrix = 0;
         call.maxWorldMatrix = uint16_t(groups.empty() ? 0xFFFF : groups.size() - 1);
-        if (groups.empty()) call.minWorldMatrix = 1, call.maxWorldMatrix = 0;
+        if (groups.empty())
+            call.minWorldMatrix = 1, call.maxWorldMatrix = 0;
         call.triangleCount = 1;
         call.scissor = FixedRect(0, 0, 1280, 960);
         w.fbPairs[0].addDrawCall(call);
@@ -316,8 +317,8 @@ TEST_F(MotionFrameTest, TilesPairOnlyThroughDrawCallsWithTransformsThatCarryThem
         uint8_t tileMode;
         uint64_t previousHash;
         bool emptyRange, paired;
-    } cases[] = {{1, 1, false, true}, {2, 2, false, false}, {2, 1, false, true}, {0, 1, false, false},
-                 {1, 1, true, false}};
+    } cases[] = {
+        {1, 1, false, true}, {2, 2, false, false}, {2, 1, false, true}, {0, 1, false, false}, {1, 1, true, false}};
     for (const Case& c : cases) {
         WorkloadBuilder(ring[0], {group(3, 0, 0, c.tileMode)}, 0.0f);
         addTile(ring[0], tile(0, 0), c.previousHash);
@@ -366,7 +367,7 @@ TEST_F(MotionFrameTest, BrokenIndicesInTheWorkloadAreSkipped) {
     step(0, 0);
     WorkloadBuilder(ring[1], {group(4, 0, 1)}, 1.0f, 2);
     DrawData& d = ring[1].drawData;
-    d.worldVertexStarts = {7};       // beyond the vertices
+    d.worldVertexStarts = {7};         // beyond the vertices
     d.worldGroupIndices.push_back(99); // a transform-less index
     DrawCall& call = ring[1].fbPairs[0].projections[0].drawCalls[0];
     call.maxWorldMatrix = 500;

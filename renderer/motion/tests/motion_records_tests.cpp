@@ -28,7 +28,7 @@ TEST(RAMChangeStoreTest, FindReturnsTheNewestSnapshotAtOrBeforeThePair) {
         uint32_t pair, address;
         const std::vector<uint8_t>* expected;
     } cases[] = {
-        {1, 0x1000, nullptr}, {2, 0x1000, &a}, {4, 0x1000, &a}, {5, 0x1000, &b},
+        {1, 0x1000, nullptr}, {2, 0x1000, &a},      {4, 0x1000, &a},     {5, 0x1000, &b},
         {99, 0x1000, &b},     {2, 0x2000, nullptr}, {3, 0x2000, &other}, {9, 0x1004, nullptr},
     };
     for (const Case& c : cases) {

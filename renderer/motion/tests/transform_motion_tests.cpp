@@ -34,14 +34,10 @@ TEST(TransformMotion, AutomaticTranslation) {
         float step;
         uint8_t expected;
     } cases[] = {
-        {"after a zero step, tiny", 0.0f, 4e-6f, 1},
-        {"after a zero step, small", 0.0f, 6e-6f, 0},
-        {"onwards, under 5 units", 1.0f, 4.0f, 1},
-        {"onwards, under ten steps", 1.0f, 8.0f, 1},
-        {"onwards, too far", 1.0f, 12.0f, 0},
-        {"onwards, under ten larger steps", 2.0f, 12.0f, 1},
-        {"reversed, tiny", 1.0f, -4e-6f, 1},
-        {"reversed, under 1e-5 steps", 10.0f, -5e-5f, 1},
+        {"after a zero step, tiny", 0.0f, 4e-6f, 1}, {"after a zero step, small", 0.0f, 6e-6f, 0},
+        {"onwards, under 5 units", 1.0f, 4.0f, 1},   {"onwards, under ten steps", 1.0f, 8.0f, 1},
+        {"onwards, too far", 1.0f, 12.0f, 0},        {"onwards, under ten larger steps", 2.0f, 12.0f, 1},
+        {"reversed, tiny", 1.0f, -4e-6f, 1},         {"reversed, under 1e-5 steps", 10.0f, -5e-5f, 1},
         {"reversed, beyond", 10.0f, -2e-4f, 0},
     };
     for (const Case& c : cases) {
@@ -63,7 +59,10 @@ TEST(TransformMotion, ComponentModes) {
     struct Case {
         uint8_t rot, sca, skew, rotation, scale, skewOut;
     } cases[] = {
-        {2, 2, 2, 1, 1, 1}, {1, 2, 2, 1, 0, 0}, {1, 1, 0, 1, 1, 0}, {0, 2, 1, 0, 0, 1},
+        {2, 2, 2, 1, 1, 1},
+        {1, 2, 2, 1, 0, 0},
+        {1, 1, 0, 1, 1, 0},
+        {0, 2, 1, 0, 0, 1},
     };
     for (const Case& c : cases) {
         TransformMotion m;

@@ -48,9 +48,9 @@ protected:
         frame.workloadIndices = {0};
         const size_t size = 16ull * VertexCount;
         for (auto& output : outputs) {
-            output = device()->createBuffer(bufferDesc(
-                size, facet::RenderHeapType::UPLOAD,
-                facet::RenderBufferFlag::STORAGE | facet::RenderBufferFlag::UNORDERED_ACCESS));
+            output = device()->createBuffer(
+                bufferDesc(size, facet::RenderHeapType::UPLOAD,
+                           facet::RenderBufferFlag::STORAGE | facet::RenderBufferFlag::UNORDERED_ACCESS));
             float* words = static_cast<float*>(output->map());
             std::fill(words, words + 4 * VertexCount, Sentinel);
             output->unmap();
@@ -63,15 +63,18 @@ protected:
         const DrawData& d = ring[0].drawData;
         const uint32_t formatted = facet::RenderBufferFlag::FORMATTED;
         BufferUploader uploader(device());
-        uploader.submit(&worker,
-                        {{d.posFloats.data(), 0, d.posFloats.size(), 4, formatted, {facet::RenderFormat::R32_FLOAT},
-                          &positions},
-                         {d.velFloats.data(), 0, d.velFloats.size(), 4, formatted, {facet::RenderFormat::R32_FLOAT},
-                          &velocities},
-                         {d.normColBytes.data(), 0, d.normColBytes.size(), 1, formatted, {facet::RenderFormat::R8_SINT},
-                          &normals},
-                         {d.worldIndices.data(), 0, d.worldIndices.size(), 2, formatted,
-                          {facet::RenderFormat::R16_UINT}, &indices}});
+        uploader.submit(
+            &worker,
+            {{d.posFloats.data(), 0, d.posFloats.size(), 4, formatted, {facet::RenderFormat::R32_FLOAT}, &positions},
+             {d.velFloats.data(), 0, d.velFloats.size(), 4, formatted, {facet::RenderFormat::R32_FLOAT}, &velocities},
+             {d.normColBytes.data(), 0, d.normColBytes.size(), 1, formatted, {facet::RenderFormat::R8_SINT}, &normals},
+             {d.worldIndices.data(),
+              0,
+              d.worldIndices.size(),
+              2,
+              formatted,
+              {facet::RenderFormat::R16_UINT},
+              &indices}});
         WorldTransformInterpolator world;
         world.setup(&worker);
         const InterpolationContext context{&worker, ring, &frame, &frame, cur, prev, 1.0f, lists};

@@ -24,7 +24,8 @@ int main() {
     }
     auto queue = device->createCommandQueue(facet::RenderCommandListType::DIRECT);
     std::vector<uint32_t> texels(16);
-    for (uint32_t i = 0; i < 16; i++) texels[i] = 0xFF000000u | (i * 0x0F0F0Fu);
+    for (uint32_t i = 0; i < 16; i++)
+        texels[i] = 0xFF000000u | (i * 0x0F0F0Fu);
     raster_testing::Harness harness(renderInterface.get(), device.get(), queue.get(), 640, 480, texels);
     if (!harness.valid()) {
         std::fprintf(stderr, "harness set-up failed\n");
@@ -37,8 +38,8 @@ int main() {
     draw.params.omL = (1u << 14) | (1u << 22);
     const uint32_t texel0 = 1, shade = 4, zeroA = 8, zeroD = 7;
     draw.params.ccL = (texel0 << 20) | (shade << 15) | (1u << 12) | (4u << 9) | (texel0 << 5) | shade;
-    draw.params.ccH = (zeroA << 28) | (zeroA << 24) | (1u << 21) | (4u << 18) | (zeroD << 15) | (7u << 12) |
-                      (7u << 9) | (zeroD << 6) | (7u << 3) | 7u;
+    draw.params.ccH = (zeroA << 28) | (zeroA << 24) | (1u << 21) | (4u << 18) | (zeroD << 15) | (7u << 12) | (7u << 9) |
+                      (zeroD << 6) | (7u << 3) | 7u;
     draw.params.flags = RenderFlag::SmoothShade | RenderFlag::NoN | RenderFlag::Upscale | RenderFlag::UsesTexel0 |
                         (1u << 9) | (1u << 11);
     RDPTile tile;
@@ -64,7 +65,8 @@ int main() {
     const auto best = [&](bool specialized) {
         double result = 1e30;
         harness.timeDraw(draw, specialized); // warm-up: pipeline and caches
-        for (int run = 0; run < 5; run++) result = std::min(result, harness.timeDraw(draw, specialized));
+        for (int run = 0; run < 5; run++)
+            result = std::min(result, harness.timeDraw(draw, specialized));
         return result;
     };
     const double uber = best(false);

@@ -1,18 +1,18 @@
 // The table of embedded raster modules, from the headers compiled at build time.
 #include "prism/raster/raster_modules.h"
 
-#include "rasterUberVS.h"
-#include "rasterUberPS.h"
-#include "rasterUberPSMS.h"
 #include "postBlendAddPS.h"
-#include "postBlendSubtractPS.h"
 #include "postBlendDarkenPS.h"
-#include "rasterSpecVSSmooth.h"
-#include "rasterSpecVSFlat.h"
-#include "rasterSpecPSSmooth.h"
-#include "rasterSpecPSSmoothMS.h"
+#include "postBlendSubtractPS.h"
 #include "rasterSpecPSFlat.h"
 #include "rasterSpecPSFlatMS.h"
+#include "rasterSpecPSSmooth.h"
+#include "rasterSpecPSSmoothMS.h"
+#include "rasterSpecVSFlat.h"
+#include "rasterSpecVSSmooth.h"
+#include "rasterUberPS.h"
+#include "rasterUberPSMS.h"
+#include "rasterUberVS.h"
 
 namespace Prism::RasterModules {
 

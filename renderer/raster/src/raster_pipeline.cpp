@@ -13,7 +13,9 @@ namespace {
 constexpr uint32_t cycleCopy = 2;
 constexpr uint32_t cycleFill = 3;
 constexpr uint32_t cycleTwo = 1;
-uint32_t field(uint32_t word, uint32_t shift) { return (word >> shift) & 3u; }
+uint32_t field(uint32_t word, uint32_t shift) {
+    return (word >> shift) & 3u;
+}
 } // namespace
 
 bool rasterMemoryBlend(uint32_t omL, uint32_t omH) {
@@ -111,7 +113,8 @@ void fillRasterPipelineDesc(facet::RenderGraphicsPipelineDesc& desc, const Raste
     desc.depthClipEnabled = state.depthClip;
     desc.depthEnabled = state.depthTest || state.depthWrite;
     desc.depthWriteEnabled = state.depthWrite;
-    desc.depthFunction = state.depthTest ? facet::RenderComparisonFunction::LESS : facet::RenderComparisonFunction::ALWAYS;
+    desc.depthFunction =
+        state.depthTest ? facet::RenderComparisonFunction::LESS : facet::RenderComparisonFunction::ALWAYS;
     desc.stencilEnabled = false;
     const facet::RenderStencilOpDesc keep{facet::RenderStencilOp::KEEP, facet::RenderStencilOp::KEEP,
                                           facet::RenderStencilOp::KEEP, facet::RenderComparisonFunction::ALWAYS};

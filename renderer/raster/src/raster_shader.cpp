@@ -9,8 +9,8 @@
 
 namespace Prism {
 
-const char* const rasterSpecConstantNames[5] = {"rpOtherModeL", "rpOtherModeH", "rpColorCombinerL",
-                                                "rpColorCombinerH", "rpFlagsValue"};
+const char* const rasterSpecConstantNames[5] = {"rpOtherModeL", "rpOtherModeH", "rpColorCombinerL", "rpColorCombinerH",
+                                                "rpFlagsValue"};
 
 unsigned rasterVertexSlot(const RenderParams& params) {
     return (params.flags & RenderFlag::SmoothShade) ? 0u : 1u;

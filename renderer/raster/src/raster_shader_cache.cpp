@@ -117,8 +117,8 @@ void RasterShaderCache::compilerLoop(CompilerThread* self) {
         requests.pop_front();
         lock.unlock();
         const facet::RenderPipelineLayout* layout = uberShader ? uberShader->getPipelineLayout() : nullptr;
-        auto shader = std::make_unique<RasterShader>(device, key, layout, shaderFormat, multisampling,
-                                                     &shaderCompiler, spirvOptimizers);
+        auto shader = std::make_unique<RasterShader>(device, key, layout, shaderFormat, multisampling, &shaderCompiler,
+                                                     spirvOptimizers);
         std::lock_guard shaderLock(shaderMutex);
         shaders[renderParamsHash(key)] = std::move(shader);
     }

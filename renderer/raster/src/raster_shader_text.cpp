@@ -8,22 +8,21 @@ namespace Prism {
 
 namespace {
 
-const char* const header =
-    "uint select_uint(bool cond, uint val1, uint val2) {\r\n"
-    "    return select(cond, val1, val2);\r\n"
-    "}\r\n"
-    "int select_int(bool cond, int val1, int val2) {\r\n"
-    "    return select(cond, val1, val2);\r\n"
-    "}\r\n"
-    " typedef uint RenderFlags;\r\n"
-    "    struct RenderParams {\r\n"
-    "        uint ccL;\r\n"
-    "        uint ccH;\r\n"
-    "        uint omL;\r\n"
-    "        uint omH;\r\n"
-    "        RenderFlags flags;\r\n"
-    "    };\r\n"
-    "\r\n";
+const char* const header = "uint select_uint(bool cond, uint val1, uint val2) {\r\n"
+                           "    return select(cond, val1, val2);\r\n"
+                           "}\r\n"
+                           "int select_int(bool cond, int val1, int val2) {\r\n"
+                           "    return select(cond, val1, val2);\r\n"
+                           "}\r\n"
+                           " typedef uint RenderFlags;\r\n"
+                           "    struct RenderParams {\r\n"
+                           "        uint ccL;\r\n"
+                           "        uint ccH;\r\n"
+                           "        uint omL;\r\n"
+                           "        uint omH;\r\n"
+                           "        RenderFlags flags;\r\n"
+                           "    };\r\n"
+                           "\r\n";
 
 } // namespace
 
@@ -31,7 +30,8 @@ RasterShaderText RasterShader::generateShaderText(const RenderParams& renderPara
     const bool smooth = renderParams.flags & RenderFlag::SmoothShade;
     const std::string getter = "RenderParams getRenderParams() {" + renderParamsText(renderParams) + "; return rp; }";
     RasterShaderText text;
-    text.vertexShader = std::string(header) + getter +
+    text.vertexShader =
+        std::string(header) + getter +
         "void RasterVS(const RenderParams, in float4, in float2, in float4, out float4, out float2, out float4, "
         "out float4);[shader(\"vertex\")]void VSMain(   in float4 iPosition : POSITION,   in float2 iUV : TEXCOORD,"
         "   in float4 iColor : COLOR,   out float4 oPosition : SV_POSITION,   out float2 oUV : TEXCOORD,   out "
@@ -40,7 +40,8 @@ RasterShaderText RasterShader::generateShaderText(const RenderParams& renderPara
     text.vertexShader += "   RasterVS(getRenderParams(), iPosition, iUV, iColor, oPosition, oUV, oSmoothColor, "
                          "oFlatColor);}";
 
-    text.pixelShader = std::string(header) + getter +
+    text.pixelShader =
+        std::string(header) + getter +
         "bool RasterPS(const RenderParams, float4, float2, float4, float4, bool, out float4, out float4);"
         "[shader(\"pixel\")]void PSMain(  in float4 vertexPosition : SV_POSITION, in float2 vertexUV : TEXCOORD, in "
         "float4 vertexSmoothColor : COLOR0";

@@ -36,8 +36,8 @@ RasterShaderUber::RasterShaderUber(facet::RenderDevice* device, facet::RenderSha
     }
     usesHDR = library->usesHDR;
     const EmbeddedModule& pixel = multisampling.sampleCount < 2 ? RasterModules::uberPS : RasterModules::uberPSMS;
-    vertexShader = device->createShader(RasterModules::uberVS.spirv, RasterModules::uberVS.spirvSize, "VSMain",
-                                        shaderFormat);
+    vertexShader =
+        device->createShader(RasterModules::uberVS.spirv, RasterModules::uberVS.spirvSize, "VSMain", shaderFormat);
     pixelShader = device->createShader(pixel.spirv, pixel.spirvSize, "PSMain", shaderFormat);
 
     {
@@ -79,7 +79,8 @@ RasterShaderUber::RasterShaderUber(facet::RenderDevice* device, facet::RenderSha
         RasterPipelineState state;
         state.depthClip = false;
         state.usesHDR = usesHDR;
-        fillRasterPipelineDesc(desc, state, pipelineLayout.get(), vertexShader.get(), shader.get(), this->multisampling);
+        fillRasterPipelineDesc(desc, state, pipelineLayout.get(), vertexShader.get(), shader.get(),
+                               this->multisampling);
         facet::RenderBlendDesc& blend = desc.renderTargetBlend[0];
         blend.blendEnabled = true;
         blend.srcBlend = facet::RenderBlend::ONE;

@@ -81,7 +81,8 @@ Harness::Harness(facet::RenderInterface* renderInterface, facet::RenderDevice* d
     if (!library->setupCommonShaders(renderInterface, device)) {
         return;
     }
-    uber = std::make_unique<RasterShaderUber>(device, facet::RenderShaderFormat::SPIRV, Multisampling{}, library.get(), 2);
+    uber =
+        std::make_unique<RasterShaderUber>(device, facet::RenderShaderFormat::SPIRV, Multisampling{}, library.get(), 2);
     uber->waitForPipelineCreation();
     for (unsigned slot : RasterModules::specializationSlots) {
         const EmbeddedModule& m = RasterModules::specializationModule(slot);
@@ -94,10 +95,11 @@ Harness::Harness(facet::RenderInterface* renderInterface, facet::RenderDevice* d
     r->fence = device->createCommandFence();
     r->color = device->createTexture(textureDesc(Dim::TEXTURE_2D, width, height, facet::RenderFormat::R8G8B8A8_UNORM,
                                                  facet::RenderTextureFlag::RENDER_TARGET));
-    r->depth = device->createTexture(
-        textureDesc(Dim::TEXTURE_2D, width, height, facet::RenderFormat::D32_FLOAT, facet::RenderTextureFlag::DEPTH_TARGET));
+    r->depth = device->createTexture(textureDesc(Dim::TEXTURE_2D, width, height, facet::RenderFormat::D32_FLOAT,
+                                                 facet::RenderTextureFlag::DEPTH_TARGET));
     r->background = device->createTexture(textureDesc(Dim::TEXTURE_2D, width, height, facet::RenderFormat::R32_FLOAT));
-    r->texture = device->createTexture(textureDesc(Dim::TEXTURE_2D, texWidth, texHeight, facet::RenderFormat::R8G8B8A8_UNORM));
+    r->texture =
+        device->createTexture(textureDesc(Dim::TEXTURE_2D, texWidth, texHeight, facet::RenderFormat::R8G8B8A8_UNORM));
     r->tmem = device->createTexture(textureDesc(Dim::TEXTURE_1D, 4096, 1, facet::RenderFormat::R8_UINT));
     const facet::RenderTexture* colors[] = {r->color.get()};
     facet::RenderFramebufferDesc fb;
@@ -108,7 +110,8 @@ Harness::Harness(facet::RenderInterface* renderInterface, facet::RenderDevice* d
 
     // Initial contents: the texture, zero background depth and zero TMEM.
     std::vector<uint32_t> texData(size_t(texWidth) * texHeight, 0xFFFFFFFFu);
-    for (size_t i = 0; i < texels.size() && i < texData.size(); i++) texData[i] = texels[i];
+    for (size_t i = 0; i < texels.size() && i < texData.size(); i++)
+        texData[i] = texels[i];
     auto texStaging = hostBuffer(device, texData.size() * 4, 0);
     write(texStaging.get(), texData.data(), texData.size() * 4);
     std::vector<float> zeros(size_t(width) * height, 0.0f);
@@ -123,8 +126,9 @@ Harness::Harness(facet::RenderInterface* renderInterface, facet::RenderDevice* d
                                                   {r->tmem.get(), facet::RenderTextureLayout::COPY_DEST}};
     r->list->barriers(facet::RenderBarrierStage::COPY, nullptr, 0, toCopy, 3);
     r->list->copyTextureRegion(facet::RenderTextureCopyLocation::Subresource(r->texture.get()),
-                               facet::RenderTextureCopyLocation::PlacedFootprint(
-                                   texStaging.get(), facet::RenderFormat::R8G8B8A8_UNORM, texWidth, texHeight, 1, texWidth));
+                               facet::RenderTextureCopyLocation::PlacedFootprint(texStaging.get(),
+                                                                                 facet::RenderFormat::R8G8B8A8_UNORM,
+                                                                                 texWidth, texHeight, 1, texWidth));
     r->list->copyTextureRegion(facet::RenderTextureCopyLocation::Subresource(r->background.get()),
                                facet::RenderTextureCopyLocation::PlacedFootprint(
                                    bgStaging.get(), facet::RenderFormat::R32_FLOAT, width, height, 1, width));
@@ -154,7 +158,8 @@ Harness::Harness(facet::RenderInterface* renderInterface, facet::RenderDevice* d
     r->dynamicParams = hostBuffer(device, sizeof(RenderParams), storage);
     r->readback = device->createBuffer(bufferDesc(uint64_t(width) * height * 4, facet::RenderHeapType::READBACK));
 
-    r->common = std::make_unique<RasterCommonDescriptorSet>(library.get(), device->getCapabilities().raytracing, device);
+    r->common =
+        std::make_unique<RasterCommonDescriptorSet>(library.get(), device->getCapabilities().raytracing, device);
     r->textures = std::make_unique<TextureArrayDescriptorSet>(1, device);
     r->tmemSet = std::make_unique<TextureArrayDescriptorSet>(1, device);
     r->framebufferSet = std::make_unique<RasterFramebufferDescriptorSet>(device);
@@ -187,9 +192,9 @@ bool Harness::record(const Draw& draw, bool specialized, uint32_t clear, bool re
     const facet::RenderPipeline* pipeline = nullptr;
     if (specialized) {
         if (!r->shader || std::memcmp(&r->shaderKey, &draw.params, sizeof(RenderParams)) != 0) {
-            r->shader = std::make_unique<RasterShader>(device, draw.params, uber->getPipelineLayout(),
-                                                       facet::RenderShaderFormat::SPIRV, Multisampling{}, nullptr,
-                                                       optimizers);
+            r->shader =
+                std::make_unique<RasterShader>(device, draw.params, uber->getPipelineLayout(),
+                                               facet::RenderShaderFormat::SPIRV, Multisampling{}, nullptr, optimizers);
             r->shaderKey = draw.params;
         }
         pipeline = r->shader->getPipeline();
@@ -203,7 +208,8 @@ bool Harness::record(const Draw& draw, bool specialized, uint32_t clear, bool re
     write(r->rdpParams.get(), &draw.rdp, sizeof(RDPParams));
     std::vector<RDPTile> tiles = draw.tiles;
     std::vector<GPUTile> gpuTiles;
-    for (const auto& g : draw.gpuTiles) gpuTiles.push_back(g.pack());
+    for (const auto& g : draw.gpuTiles)
+        gpuTiles.push_back(g.pack());
     tiles.resize(8);
     gpuTiles.resize(8);
     write(r->rdpTiles.get(), tiles.data(), sizeof(RDPTile) * 8);

@@ -48,15 +48,15 @@ TEST(RasterPipelineState, MemoryBlendFollowsCycleForceBlendAndInputs) {
         uint32_t omL, omH;
         bool blends;
     } cases[] = {
-        {blender0(1, 3, 0, 0), 0, true},                       // 1-cycle, no FORCE_BL: P0 = 1 alone decides
-        {blender0(0, 0, 1, 0), 0, false},                      // M0 = 1 needs FORCE_BL in 1-cycle mode
-        {ForceBlend | blender0(0, 0, 1, 0), 0, true},          // the usual alpha blend
-        {ForceBlend | blender0(1, 3, 0, 0), 0, false},         // A = zero
-        {ForceBlend | blender0(0, 0, 1, 3), 0, false},         // B = zero
-        {blender1(1, 0, 0, 0), TwoCycle, true},                // 2-cycle, P1 = 1 without FORCE_BL
-        {ForceBlend | blender1(0, 0, 1, 0), TwoCycle, true},   // 2-cycle, M1 = 1 with FORCE_BL
-        {blender0(0, 0, 1, 0), TwoCycle, true},                // 2-cycle falls back to the cycle-1 rule
-        {ForceBlend | blender0(1, 0, 1, 0), 3u << 20, false},  // fill
+        {blender0(1, 3, 0, 0), 0, true},                      // 1-cycle, no FORCE_BL: P0 = 1 alone decides
+        {blender0(0, 0, 1, 0), 0, false},                     // M0 = 1 needs FORCE_BL in 1-cycle mode
+        {ForceBlend | blender0(0, 0, 1, 0), 0, true},         // the usual alpha blend
+        {ForceBlend | blender0(1, 3, 0, 0), 0, false},        // A = zero
+        {ForceBlend | blender0(0, 0, 1, 3), 0, false},        // B = zero
+        {blender1(1, 0, 0, 0), TwoCycle, true},               // 2-cycle, P1 = 1 without FORCE_BL
+        {ForceBlend | blender1(0, 0, 1, 0), TwoCycle, true},  // 2-cycle, M1 = 1 with FORCE_BL
+        {blender0(0, 0, 1, 0), TwoCycle, true},               // 2-cycle falls back to the cycle-1 rule
+        {ForceBlend | blender0(1, 0, 1, 0), 3u << 20, false}, // fill
     };
     for (const Case& c : cases) {
         EXPECT_EQ(rasterMemoryBlend(c.omL, c.omH), c.blends) << std::hex << c.omL << " " << c.omH;
@@ -76,8 +76,9 @@ TEST(RasterPipelineState, BlendFactorsCullingAndDepthClip) {
     EXPECT_TRUE(desc.depthClipEnabled);
     EXPECT_EQ(desc.depthFunction, facet::RenderComparisonFunction::ALWAYS);
 
-    fillRasterPipelineDesc(desc, rasterPipelineState(key(ForceBlend | blender0(0, 0, 1, 0) | ZCompare, 0,
-                                                         RenderFlag::Culling | RenderFlag::NoN | RenderFlag::HDR)),
+    fillRasterPipelineDesc(desc,
+                           rasterPipelineState(key(ForceBlend | blender0(0, 0, 1, 0) | ZCompare, 0,
+                                                   RenderFlag::Culling | RenderFlag::NoN | RenderFlag::HDR)),
                            nullptr, nullptr, nullptr, Multisampling{});
     EXPECT_EQ(desc.renderTargetBlend[0].srcBlend, facet::RenderBlend::SRC1_ALPHA);
     EXPECT_EQ(desc.renderTargetBlend[0].dstBlend, facet::RenderBlend::INV_SRC1_ALPHA);
@@ -98,7 +99,8 @@ TEST(RasterShaderUber, VariantIndicesAndCreationThreads) {
     EXPECT_EQ(RasterShaderUber::pipelineJobs(3), three);
     const auto twelve = RasterShaderUber::pipelineJobs(12);
     ASSERT_EQ(twelve.size(), 8u);
-    for (uint32_t i = 0; i < 8; i++) EXPECT_EQ(twelve[i], std::vector<uint32_t>{i});
+    for (uint32_t i = 0; i < 8; i++)
+        EXPECT_EQ(twelve[i], std::vector<uint32_t>{i});
     EXPECT_EQ(RasterShaderUber::pipelineJobs(0).size(), 1u);
     EXPECT_EQ(RasterShaderUber::creationThreadsFor(1), 1u);
     EXPECT_EQ(RasterShaderUber::creationThreadsFor(3), 1u);
@@ -115,7 +117,8 @@ TEST(RasterMultisampling, RequestIsPrintedOnceAndGivesOneSample) {
     for (const Multisampling& m : {first, second}) {
         EXPECT_EQ(m.sampleCount, 1u);
         EXPECT_FALSE(m.sampleLocationsEnabled);
-        for (uint8_t b : m.sampleLocations) EXPECT_EQ(b, 0);
+        for (uint8_t b : m.sampleLocations)
+            EXPECT_EQ(b, 0);
     }
 }
 

@@ -22,8 +22,8 @@ constexpr uint32_t ForceBlend = 1u << 14;
 constexpr uint32_t BaseFlags = RenderFlag::SmoothShade | RenderFlag::NoN | RenderFlag::Upscale;
 
 // Both combiner cycles set to (A - B) x C + D for colour and alpha.
-void setCombiner(RenderParams& p, uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t aa, uint32_t ab,
-                 uint32_t ac, uint32_t ad) {
+void setCombiner(RenderParams& p, uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t aa, uint32_t ab, uint32_t ac,
+                 uint32_t ad) {
     p.ccL = (a << 20) | (c << 15) | (aa << 12) | (ac << 9) | (a << 5) | c;
     p.ccH = (b << 28) | (b << 24) | (aa << 21) | (ac << 18) | (d << 15) | (ab << 12) | (ad << 9) | (d << 6) |
             (ab << 3) | ad;
@@ -32,14 +32,19 @@ void setCombiner(RenderParams& p, uint32_t a, uint32_t b, uint32_t c, uint32_t d
 // Colour selectors: 1 texel 0, 3 primitive, 4 shade, 5 environment; A/B 8 zero, C 16 zero, D 7 zero.
 constexpr uint32_t ZeroA = 8, ZeroC = 16, ZeroD = 7, AlphaZero = 7;
 
-uint32_t rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | (g << 8) | (b << 16) | (a << 24); }
-uint32_t channel(uint32_t px, int c) { return (px >> (8 * c)) & 0xFF; }
+uint32_t rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    return r | (g << 8) | (b << 16) | (a << 24);
+}
+uint32_t channel(uint32_t px, int c) {
+    return (px >> (8 * c)) & 0xFF;
+}
 
 // 4 x 4 texels: red 10 + 60 x, green 10 + 60 y, blue 0, alpha 255.
 std::vector<uint32_t> gradient() {
     std::vector<uint32_t> t;
     for (uint32_t y = 0; y < 4; y++)
-        for (uint32_t x = 0; x < 4; x++) t.push_back(rgba(10 + 60 * x, 10 + 60 * y, 0, 255));
+        for (uint32_t x = 0; x < 4; x++)
+            t.push_back(rgba(10 + 60 * x, 10 + 60 * y, 0, 255));
     return t;
 }
 
@@ -54,7 +59,8 @@ protected:
     static void TearDownTestSuite() { harness.reset(); }
     void SetUp() override {
         GpuTest::SetUp();
-        if (IsSkipped()) return;
+        if (IsSkipped())
+            return;
         ASSERT_TRUE(harness && harness->valid());
     }
 
@@ -92,7 +98,8 @@ protected:
         const auto special = harness->render(d, true, clear);
         EXPECT_EQ(uber.size(), size_t(W) * H);
         EXPECT_EQ(special.size(), size_t(W) * H);
-        if (uber.size() != special.size()) return {};
+        if (uber.size() != special.size())
+            return {};
         for (size_t i = 0; i < uber.size(); i++) {
             for (int c = 0; c < 4; c++) {
                 EXPECT_LE(std::abs(int(channel(uber[i], c)) - int(channel(special[i], c))), 1)
@@ -221,8 +228,10 @@ TEST_F(RasterPixelTest, NoiseDiffersAlongRowZeroAndColumnZero) {
     const auto px = both(d);
     ASSERT_FALSE(px.empty());
     std::set<uint32_t> row, column;
-    for (uint32_t x = 0; x < W; x++) row.insert(px[x] & 0xFFFFFF);
-    for (uint32_t y = 0; y < H; y++) column.insert(px[y * W] & 0xFFFFFF);
+    for (uint32_t x = 0; x < W; x++)
+        row.insert(px[x] & 0xFFFFFF);
+    for (uint32_t y = 0; y < H; y++)
+        column.insert(px[y * W] & 0xFFFFFF);
     EXPECT_GT(row.size(), W / 2);
     EXPECT_EQ(column.size(), size_t(H));
 }

@@ -31,7 +31,8 @@ RenderParams randomKey(std::mt19937& rng) {
 std::vector<SpirvOptimizer::SpecConstant> constantsOf(const RenderParams& p) {
     const uint32_t values[5] = {p.omL, p.omH, p.ccL, p.ccH, p.flags};
     std::vector<SpirvOptimizer::SpecConstant> constants(5);
-    for (uint32_t i = 0; i < 5; i++) constants[i] = {i, {values[i]}};
+    for (uint32_t i = 0; i < 5; i++)
+        constants[i] = {i, {values[i]}};
     return constants;
 }
 
@@ -79,8 +80,10 @@ TEST_F(RasterSpecializationGpuTest, CacheBuildsPipelinesAndRandomKeysBecomePipel
     EXPECT_EQ(uber.creationThreadCount(), 2u);
     for (bool depthTest : {false, true})
         for (bool depthWrite : {false, true})
-            for (bool coverage : {false, true}) ASSERT_NE(uber.getPipeline(depthTest, depthWrite, coverage), nullptr);
-    for (uint32_t i = 0; i < RasterShaderUber::postBlendCount; i++) ASSERT_NE(uber.getPostBlendPipeline(i), nullptr);
+            for (bool coverage : {false, true})
+                ASSERT_NE(uber.getPipeline(depthTest, depthWrite, coverage), nullptr);
+    for (uint32_t i = 0; i < RasterShaderUber::postBlendCount; i++)
+        ASSERT_NE(uber.getPostBlendPipeline(i), nullptr);
 
     SpirvOptimizer optimizers[rasterOptimizerCount];
     for (unsigned slot : RasterModules::specializationSlots) {

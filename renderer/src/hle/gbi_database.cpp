@@ -32,20 +32,45 @@ const FamilyNames knownMicrocodes[] = {
     {UCodeFamily::F3DPD, {"SW Version: Unknown (PD)"}},
     {UCodeFamily::F3DWaveRace, {"SW Version: 2.0D, 04-01-96 (Wave Race)"}},
     {UCodeFamily::F3DEX,
-     {"F3DEX 0.95", "F3DLX 0.95", "F3DEX 0.96", "F3DEX 1.00", "F3DLP 0.96.Rej", "F3DEX 1.21", "F3DEX 1.23 (Variant)",
-      "F3DEX 1.21 (Variant)", "F3DLX 1.21", "F3DLX 1.23 (Variant)", "F3DLX 1.21.Rej", "F3DLP 1.21.Rej", "F3DLX 1.22",
-      "F3DEX 1.23", "F3DLX 1.23", "F3DLX 1.23.Rej", "F3DLX 1.23.Rej (Variant)", "F3DLP 1.23.Rej", "F3DEX.NoN 0.96",
-      "F3DEX.NoN 1.00", "F3DLX.NoN 1.00", "F3DEX.NoN 1.21", "F3DEX.NoN 1.22", "F3DEX.NoN 1.23 (Variant)",
-      "F3DEX.NoN 1.21 (Variant)", "F3DLX.NoN 1.21", "F3DLX.NoN 1.23 (Variant)", "F3DEX.NoN 1.22 (Variant)",
-      "F3DEX.NoN 1.23", "F3DLX.NoN 1.23"}},
+     {"F3DEX 0.95",
+      "F3DLX 0.95",
+      "F3DEX 0.96",
+      "F3DEX 1.00",
+      "F3DLP 0.96.Rej",
+      "F3DEX 1.21",
+      "F3DEX 1.23 (Variant)",
+      "F3DEX 1.21 (Variant)",
+      "F3DLX 1.21",
+      "F3DLX 1.23 (Variant)",
+      "F3DLX 1.21.Rej",
+      "F3DLP 1.21.Rej",
+      "F3DLX 1.22",
+      "F3DEX 1.23",
+      "F3DLX 1.23",
+      "F3DLX 1.23.Rej",
+      "F3DLX 1.23.Rej (Variant)",
+      "F3DLP 1.23.Rej",
+      "F3DEX.NoN 0.96",
+      "F3DEX.NoN 1.00",
+      "F3DLX.NoN 1.00",
+      "F3DEX.NoN 1.21",
+      "F3DEX.NoN 1.22",
+      "F3DEX.NoN 1.23 (Variant)",
+      "F3DEX.NoN 1.21 (Variant)",
+      "F3DLX.NoN 1.21",
+      "F3DLX.NoN 1.23 (Variant)",
+      "F3DEX.NoN 1.22 (Variant)",
+      "F3DEX.NoN 1.23",
+      "F3DLX.NoN 1.23"}},
     {UCodeFamily::F3DEX2,
-     {"F3DLX2.xbus 2.08.Rej", "F3DEX2.fifo 2.03", "F3DLX2.fifo 2.03.Rej", "F3DEX2.fifo 2.04", "F3DEX2.fifo 2.04H",
-      "F3DEX2.fifo 2.05", "F3DEX2.fifo 2.05.Rej", "F3DEX2.fifo 2.06.Rej", "F3DLX2.fifo 2.05.Rej",
-      "F3DLX2.fifo 2.06.Rej", "F3DEX2.fifo 2.06", "F3DEX2.fifo 2.07", "F3DEX2.fifo 2.08", "F3DEX2.fifo 2.08.Rej",
-      "F3DLX2.fifo 2.08.Rej", "F3DEX2.fifo 2.08 (POSLIGHT)", "F3DEX2.xbus 2.05", "F3DEX2.xbus 2.07",
-      "F3DLX2.xbus 2.07.Rej", "F3DEX2.xbus 2.08", "F3DEX2.NoN.fifo 2.03", "F3DEX2.NoN.fifo 2.04",
-      "F3DEX2.NoN.fifo 2.05", "F3DEX2.NoN.fifo 2.06", "F3DEX2.NoN.fifo 2.07", "F3DEX2.NoN.fifo 2.08",
-      "F3DEX2.NoN.fifo 2.08H", "F3DEX2.NoN.xbus 2.06", "F3DEX2.NoN.xbus 2.08"}},
+     {"F3DLX2.xbus 2.08.Rej", "F3DEX2.fifo 2.03",     "F3DLX2.fifo 2.03.Rej",  "F3DEX2.fifo 2.04",
+      "F3DEX2.fifo 2.04H",    "F3DEX2.fifo 2.05",     "F3DEX2.fifo 2.05.Rej",  "F3DEX2.fifo 2.06.Rej",
+      "F3DLX2.fifo 2.05.Rej", "F3DLX2.fifo 2.06.Rej", "F3DEX2.fifo 2.06",      "F3DEX2.fifo 2.07",
+      "F3DEX2.fifo 2.08",     "F3DEX2.fifo 2.08.Rej", "F3DLX2.fifo 2.08.Rej",  "F3DEX2.fifo 2.08 (POSLIGHT)",
+      "F3DEX2.xbus 2.05",     "F3DEX2.xbus 2.07",     "F3DLX2.xbus 2.07.Rej",  "F3DEX2.xbus 2.08",
+      "F3DEX2.NoN.fifo 2.03", "F3DEX2.NoN.fifo 2.04", "F3DEX2.NoN.fifo 2.05",  "F3DEX2.NoN.fifo 2.06",
+      "F3DEX2.NoN.fifo 2.07", "F3DEX2.NoN.fifo 2.08", "F3DEX2.NoN.fifo 2.08H", "F3DEX2.NoN.xbus 2.06",
+      "F3DEX2.NoN.xbus 2.08"}},
     {UCodeFamily::F3DZEX2, {"F3DZEX2.NoN.fifo 2.06H", "F3DZEX2.NoN.fifo 2.08I", "F3DZEX2.NoN.fifo 2.08J"}},
     {UCodeFamily::S2DEX, {"S2DEX 1.03", "S2DEX 1.05", "S2DEX 1.06", "S2DEX 1.07"}},
     {UCodeFamily::S2DEX2,
@@ -54,7 +79,9 @@ const FamilyNames knownMicrocodes[] = {
     {UCodeFamily::L3DEX2, {"L3DEX2.fifo 2.05", "L3DEX2.fifo 2.08"}},
 };
 
-bool contains(const std::string& s, const char* mark) { return s.find(mark) != std::string::npos; }
+bool contains(const std::string& s, const char* mark) {
+    return s.find(mark) != std::string::npos;
+}
 
 GBIDescription describe(const char* name, UCodeFamily family) {
     GBIDescription d;
@@ -88,8 +115,9 @@ GBIDatabase GBIDatabase::builtIn() {
     db.addRow(T::Text, 0x1390, 0xCF55FAE288BFE48Dull, {"F3DEX2.fifo 2.08"});
     db.addRow(T::Data, 0x420, 0x3D4CAB9C82AD3772ull, {"F3DEX2.fifo 2.08"});
     db.addRow(T::Text, 0x1630, 0x4588323F6F7E7720ull, {"F3DEX2.fifo 2.08 (POSLIGHT)"});
-    db.addRow(T::Text, 0x1400, 0x34EAA6E921BCF1B2ull,
-              {"2.0D, 04-01-96 (F3D SDK 2.0F)", "2.0G, 09-30-96 (F3D SDK Unknown)", "2.0H, 02-12-97 (F3D SDK Unknown)"});
+    db.addRow(
+        T::Text, 0x1400, 0x34EAA6E921BCF1B2ull,
+        {"2.0D, 04-01-96 (F3D SDK 2.0F)", "2.0G, 09-30-96 (F3D SDK Unknown)", "2.0H, 02-12-97 (F3D SDK Unknown)"});
     db.addRow(T::Text, 0x1408, 0x9C0926F5E466BE70ull, {"2.0D, 04-01-96 (F3D SDK 2.0E)"});
     db.addRow(T::Data, 0x800, 0xEEB10D73400213B3ull, {"2.0D, 04-01-96 (F3D SDK 2.0E)"});
     db.addRow(T::Text, 0x18C0, 0x9300F34F3B438634ull, {"S2DEX2.fifo 2.08"});
@@ -98,7 +126,9 @@ GBIDatabase GBIDatabase::builtIn() {
     return db;
 }
 
-GBIDatabase::GBIDatabase(const GBIDatabase& other) { *this = other; }
+GBIDatabase::GBIDatabase(const GBIDatabase& other) {
+    *this = other;
+}
 
 GBIDatabase& GBIDatabase::operator=(const GBIDatabase& other) {
     if (this == &other) {

@@ -14,7 +14,9 @@ using Handler = GBIFunction;
 
 Handler table[GBIExtended::commandCount] = {};
 
-int16_t s16(uint32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
+int16_t s16(uint32_t v) {
+    return static_cast<int16_t>(static_cast<uint16_t>(v));
+}
 
 // The command and its `extra` following words, or null when they leave RDRAM.
 const DisplayList* words(State* state, DisplayList** cursor, uint32_t extra) {
@@ -33,7 +35,8 @@ void emptyCommand2(State*, DisplayList**) {}
 
 void texRect(State* state, DisplayList** cursor) {
     const DisplayList* c = words(state, cursor, 2);
-    if (c == nullptr) return;
+    if (c == nullptr)
+        return;
     const uint32_t w1 = c[0].w1;
     const bool flip = (w1 >> 7) & 1u;
     state->rdp->texRectAligned(s16(c[1].w0 >> 16), s16(c[1].w0), s16(c[1].w1 >> 16), s16(c[1].w1),
@@ -44,7 +47,8 @@ void texRect(State* state, DisplayList** cursor) {
 
 void fillRect(State* state, DisplayList** cursor) {
     const DisplayList* c = words(state, cursor, 1);
-    if (c == nullptr) return;
+    if (c == nullptr)
+        return;
     const uint32_t w1 = c[0].w1;
     state->rdp->fillRectAligned(s16(c[1].w0 >> 16), s16(c[1].w0), s16(c[1].w1 >> 16), s16(c[1].w1),
                                 origins(w1 & 0xFFF, (w1 >> 12) & 0xFFF));
@@ -53,14 +57,16 @@ void fillRect(State* state, DisplayList** cursor) {
 
 void setViewport(State* state, DisplayList** cursor) {
     const DisplayList* c = words(state, cursor, 1);
-    if (c == nullptr) return;
+    if (c == nullptr)
+        return;
     state->rsp->setViewportAligned(c[1].w1, static_cast<uint16_t>(c[0].w1 & 0xFFF), 0, 0);
     *cursor += 1;
 }
 
 void setScissor(State* state, DisplayList** cursor) {
     const DisplayList* c = words(state, cursor, 1);
-    if (c == nullptr) return;
+    if (c == nullptr)
+        return;
     const uint32_t w1 = c[0].w1;
     state->rdp->setScissorAligned(static_cast<uint8_t>(w1 & 3), s16(c[1].w0 >> 16), s16(c[1].w0), s16(c[1].w1 >> 16),
                                   s16(c[1].w1), origins((w1 >> 2) & 0xFFF, (w1 >> 14) & 0xFFF));
@@ -78,21 +84,24 @@ ExtendedAlignment alignmentWithOffsets(const DisplayList* c) {
 
 void setRectAlign(State* state, DisplayList** cursor) {
     const DisplayList* c = words(state, cursor, 1);
-    if (c == nullptr) return;
+    if (c == nullptr)
+        return;
     state->rdp->setRectAlign(alignmentWithOffsets(c));
     *cursor += 1;
 }
 
 void setViewportAlign(State* state, DisplayList** cursor) {
     const DisplayList* c = words(state, cursor, 1);
-    if (c == nullptr) return;
+    if (c == nullptr)
+        return;
     state->rsp->setViewportAlign(static_cast<uint16_t>(c[0].w1 & 0xFFF), s16(c[1].w0 >> 16), s16(c[1].w0));
     *cursor += 1;
 }
 
 void setScissorAlign(State* state, DisplayList** cursor) {
     const DisplayList* c = words(state, cursor, 2);
-    if (c == nullptr) return;
+    if (c == nullptr)
+        return;
     ExtendedAlignment a = alignmentWithOffsets(c);
     a.minX = static_cast<int32_t>(c[2].w0 >> 16);
     a.minY = static_cast<int32_t>(c[2].w0 & 0xFFFF);
@@ -102,13 +111,20 @@ void setScissorAlign(State* state, DisplayList** cursor) {
     *cursor += 2;
 }
 
-void setRefreshRate(State* state, DisplayList** cursor) { state->setRefreshRate(static_cast<uint16_t>((*cursor)->w1)); }
-void vertexZTest(State* state, DisplayList** cursor) { state->rsp->vertexZTest(static_cast<uint8_t>((*cursor)->w1)); }
-void endVertexZTest(State* state, DisplayList**) { state->rsp->endVertexZTest(); }
+void setRefreshRate(State* state, DisplayList** cursor) {
+    state->setRefreshRate(static_cast<uint16_t>((*cursor)->w1));
+}
+void vertexZTest(State* state, DisplayList** cursor) {
+    state->rsp->vertexZTest(static_cast<uint8_t>((*cursor)->w1));
+}
+void endVertexZTest(State* state, DisplayList**) {
+    state->rsp->endVertexZTest();
+}
 
 void matrixGroupCommon(State* state, DisplayList** cursor, bool edit) {
     const DisplayList* c = words(state, cursor, 1);
-    if (c == nullptr) return;
+    if (c == nullptr)
+        return;
     const uint32_t v = c[1].w0;
     const auto field = [v](uint32_t shift, uint32_t width) {
         return static_cast<uint8_t>((v >> shift) & ((1u << width) - 1));
@@ -131,32 +147,45 @@ void matrixGroupCommon(State* state, DisplayList** cursor, bool edit) {
     *cursor += 1;
 }
 
-void matrixGroup(State* state, DisplayList** cursor) { matrixGroupCommon(state, cursor, false); }
-void editMatrixGroup(State* state, DisplayList** cursor) { matrixGroupCommon(state, cursor, true); }
+void matrixGroup(State* state, DisplayList** cursor) {
+    matrixGroupCommon(state, cursor, false);
+}
+void editMatrixGroup(State* state, DisplayList** cursor) {
+    matrixGroupCommon(state, cursor, true);
+}
 
 void popMatrixGroup(State* state, DisplayList** cursor) {
     state->rsp->popMatrixGroup(static_cast<uint8_t>((*cursor)->w1), (((*cursor)->w0 >> 8) & 1u) != 0);
 }
 
-void setExtendedFlagA(State* state, DisplayList** cursor) { state->rdp->setExtendedFlagA(((*cursor)->w1 & 1u) != 0); }
+void setExtendedFlagA(State* state, DisplayList** cursor) {
+    state->rdp->setExtendedFlagA(((*cursor)->w1 & 1u) != 0);
+}
 void setExtendedFlagB(State* state, DisplayList** cursor) {
     state->rdp->setExtendedFlagB(static_cast<uint8_t>((*cursor)->w1 & 3u));
 }
-void setExtendedFlagC(State* state, DisplayList** cursor) { state->rdp->setExtendedFlagC(((*cursor)->w1 & 1u) != 0); }
-void setForceBranch(State* state, DisplayList** cursor) { state->rsp->setForceBranch(((*cursor)->w1 & 1u) != 0); }
+void setExtendedFlagC(State* state, DisplayList** cursor) {
+    state->rdp->setExtendedFlagC(((*cursor)->w1 & 1u) != 0);
+}
+void setForceBranch(State* state, DisplayList** cursor) {
+    state->rsp->setForceBranch(((*cursor)->w1 & 1u) != 0);
+}
 void setRenderToRAM(State* state, DisplayList** cursor) {
     state->setRenderToRAM(static_cast<int8_t>((*cursor)->w1 & 1u));
 }
 
 void vertexVelocity(State* state, DisplayList** cursor) {
     const DisplayList* c = words(state, cursor, 1);
-    if (c == nullptr) return;
+    if (c == nullptr)
+        return;
     state->rsp->setVertexVelocity(c[1].w1, (c[0].w1 >> 8) & 0xFF, c[0].w1 & 0xFF);
     *cursor += 1;
 }
 
 #define PRISM_STACK_COMMAND(name, object, call)                                                                        \
-    void name(State* state, DisplayList**) { state->object->call(); }
+    void name(State* state, DisplayList**) {                                                                           \
+        state->object->call();                                                                                         \
+    }
 PRISM_STACK_COMMAND(pushViewport, rsp, pushViewport)
 PRISM_STACK_COMMAND(popViewport, rsp, popViewport)
 PRISM_STACK_COMMAND(pushScissor, rdp, pushScissor)
@@ -187,20 +216,28 @@ void setFrameScalar(State* state, DisplayList** cursor) {
 void setExtendedAddressing(State* state, DisplayList** cursor) {
     state->setExtendedAddressing(((*cursor)->w1 & 1u) != 0);
 }
-void setProjectionCorrection(State* state, DisplayList** cursor) { state->rsp->setProjectionCorrection((*cursor)->w1); }
-void setViewCorrection(State* state, DisplayList** cursor) { state->rsp->setViewCorrection((*cursor)->w1); }
-void setNearClip(State* state, DisplayList** cursor) { state->rsp->setNoN(((*cursor)->w1 & 1u) == 0); }
+void setProjectionCorrection(State* state, DisplayList** cursor) {
+    state->rsp->setProjectionCorrection((*cursor)->w1);
+}
+void setViewCorrection(State* state, DisplayList** cursor) {
+    state->rsp->setViewCorrection((*cursor)->w1);
+}
+void setNearClip(State* state, DisplayList** cursor) {
+    state->rsp->setNoN(((*cursor)->w1 & 1u) == 0);
+}
 
 void matrixFloat(State* state, DisplayList** cursor) {
     const DisplayList* c = words(state, cursor, 1);
-    if (c == nullptr) return;
+    if (c == nullptr)
+        return;
     state->rsp->matrixFloat(c[1].w1, static_cast<uint8_t>((c[0].w1 & 0xFF) ^ state->rsp->pushMask));
     *cursor += 1;
 }
 
 void vertexOverride(State* state, DisplayList** cursor) {
     const DisplayList* c = words(state, cursor, 1);
-    if (c == nullptr) return;
+    if (c == nullptr)
+        return;
     state->rsp->setVertexOverride((c[0].w1 & 1u) != 0, static_cast<uint8_t>((c[0].w1 >> 1) & 0xF), c[1].w0, c[1].w1);
     *cursor += 1;
 }
@@ -217,17 +254,58 @@ void setRectExtension(State* state, DisplayList** cursor) {
 
 void GBIExtended::setup() {
     const Handler handlers[commandCount] = {
-        emptyCommand,        emptyCommand2,        texRect,           fillRect,          setViewport,
-        setScissor,          setRectAlign,         setViewportAlign,  setScissorAlign,   setRefreshRate,
-        vertexZTest,         endVertexZTest,       matrixGroup,       popMatrixGroup,    setExtendedFlagA,
-        setExtendedFlagB,    setExtendedFlagC,     setForceBranch,    setRenderToRAM,    editMatrixGroup,
-        vertexVelocity,      pushViewport,         popViewport,       pushScissor,       popScissor,
-        pushOtherMode,       popOtherMode,         pushCombine,       popCombine,        pushProjectionMatrix,
-        popProjectionMatrix, pushEnvColor,         popEnvColor,       pushBlendColor,    popBlendColor,
-        pushFogColor,        popFogColor,          pushFillColor,     popFillColor,      pushPrimColor,
-        popPrimColor,        pushGeometryMode,     popGeometryMode,   setFrameScalar,    setExtendedAddressing,
-        setProjectionCorrection, setViewCorrection, setNearClip,      matrixFloat,       vertexOverride,
-        setFramePoint,       setRectExtension,
+        emptyCommand,
+        emptyCommand2,
+        texRect,
+        fillRect,
+        setViewport,
+        setScissor,
+        setRectAlign,
+        setViewportAlign,
+        setScissorAlign,
+        setRefreshRate,
+        vertexZTest,
+        endVertexZTest,
+        matrixGroup,
+        popMatrixGroup,
+        setExtendedFlagA,
+        setExtendedFlagB,
+        setExtendedFlagC,
+        setForceBranch,
+        setRenderToRAM,
+        editMatrixGroup,
+        vertexVelocity,
+        pushViewport,
+        popViewport,
+        pushScissor,
+        popScissor,
+        pushOtherMode,
+        popOtherMode,
+        pushCombine,
+        popCombine,
+        pushProjectionMatrix,
+        popProjectionMatrix,
+        pushEnvColor,
+        popEnvColor,
+        pushBlendColor,
+        popBlendColor,
+        pushFogColor,
+        popFogColor,
+        pushFillColor,
+        popFillColor,
+        pushPrimColor,
+        popPrimColor,
+        pushGeometryMode,
+        popGeometryMode,
+        setFrameScalar,
+        setExtendedAddressing,
+        setProjectionCorrection,
+        setViewCorrection,
+        setNearClip,
+        matrixFloat,
+        vertexOverride,
+        setFramePoint,
+        setRectExtension,
     };
     std::memcpy(table, handlers, sizeof(table));
 }

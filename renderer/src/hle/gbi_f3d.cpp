@@ -11,8 +11,12 @@ namespace Prism {
 
 namespace {
 
-uint8_t u8(uint32_t v) { return static_cast<uint8_t>(std::min<uint32_t>(v, 0xFF)); }
-int16_t s16(uint32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
+uint8_t u8(uint32_t v) {
+    return static_cast<uint8_t>(std::min<uint32_t>(v, 0xFF));
+}
+int16_t s16(uint32_t v) {
+    return static_cast<int16_t>(static_cast<uint16_t>(v));
+}
 
 void setConstants(GBI& gbi, const uint32_t (&values)[11]) {
     gbi.constants.clear();
@@ -101,7 +105,9 @@ void F3D::displayList(State* state, DisplayList** cursor) {
     *cursor = state->displayListTarget(state->rsp->fromSegmentedMasked(c.w1));
 }
 
-void F3D::endDisplayList(State* state, DisplayList** cursor) { *cursor = state->popReturnAddress(); }
+void F3D::endDisplayList(State* state, DisplayList** cursor) {
+    *cursor = state->popReturnAddress();
+}
 
 void F3D::ignore(State*, DisplayList**) {}
 
@@ -167,10 +173,18 @@ void F3D::setOtherModeL(State* state, DisplayList** cursor) {
     state->rsp->setOtherModeL(c.word0Bits(0, 8), c.word0Bits(8, 8), c.w1);
 }
 
-void F3D::setGeometryMode(State* state, DisplayList** cursor) { state->rsp->setGeometryMode((*cursor)->w1); }
-void F3D::clearGeometryMode(State* state, DisplayList** cursor) { state->rsp->clearGeometryMode((*cursor)->w1); }
-void F3D::rdpHalf1(State* state, DisplayList** cursor) { state->rdpHalf1 = (*cursor)->w1; }
-void F3D::rdpHalf2(State* state, DisplayList** cursor) { state->rdpHalf2 = (*cursor)->w1; }
+void F3D::setGeometryMode(State* state, DisplayList** cursor) {
+    state->rsp->setGeometryMode((*cursor)->w1);
+}
+void F3D::clearGeometryMode(State* state, DisplayList** cursor) {
+    state->rsp->clearGeometryMode((*cursor)->w1);
+}
+void F3D::rdpHalf1(State* state, DisplayList** cursor) {
+    state->rdpHalf1 = (*cursor)->w1;
+}
+void F3D::rdpHalf2(State* state, DisplayList** cursor) {
+    state->rdpHalf2 = (*cursor)->w1;
+}
 
 void F3D::setColorImage(State* state, DisplayList** cursor) {
     const DisplayList& c = **cursor;
@@ -178,7 +192,9 @@ void F3D::setColorImage(State* state, DisplayList** cursor) {
                               static_cast<uint16_t>(c.word0Bits(0, 12) + 1), c.w1);
 }
 
-void F3D::setDepthImage(State* state, DisplayList** cursor) { state->rsp->setDepthImage((*cursor)->w1); }
+void F3D::setDepthImage(State* state, DisplayList** cursor) {
+    state->rsp->setDepthImage((*cursor)->w1);
+}
 
 void F3D::setTextureImage(State* state, DisplayList** cursor) {
     const DisplayList& c = **cursor;
@@ -206,7 +222,9 @@ void F3DPD::vertex(State* state, DisplayList** cursor) {
     state->rsp->setVertexPD(c.w1, c.word0Bits(20, 4) + 1, c.word0Bits(16, 4));
 }
 
-void F3DPD::vertexColor(State* state, DisplayList** cursor) { state->rsp->setVertexColorPD((*cursor)->w1); }
+void F3DPD::vertexColor(State* state, DisplayList** cursor) {
+    state->rsp->setVertexColorPD((*cursor)->w1);
+}
 
 void F3DWaveRace::setup(GBI& gbi) {
     F3D::setup(gbi);

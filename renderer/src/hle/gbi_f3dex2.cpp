@@ -12,8 +12,12 @@ namespace Prism {
 
 namespace {
 
-int16_t s16(uint32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
-uint8_t u8(uint32_t v) { return static_cast<uint8_t>(std::min<uint32_t>(v, 0xFF)); }
+int16_t s16(uint32_t v) {
+    return static_cast<int16_t>(static_cast<uint16_t>(v));
+}
+uint8_t u8(uint32_t v) {
+    return static_cast<uint8_t>(std::min<uint32_t>(v, 0xFF));
+}
 
 // Unimplemented-movemem occurrences by index, for the life of the process.
 int32_t unimplementedMoveMem[256] = {};
@@ -71,7 +75,9 @@ void F3DEX2::setup(GBI& gbi) {
     gbi.ucodeChangeFunction = resetTask;
 }
 
-void F3DEX2::resetTask(State* state) { state->rsp->setClipRatios(2); }
+void F3DEX2::resetTask(State* state) {
+    state->rsp->setClipRatios(2);
+}
 
 void F3DEX2::vertex(State* state, DisplayList** cursor) {
     const DisplayList& c = **cursor;
@@ -90,7 +96,9 @@ void F3DEX2::triangle2(State* state, DisplayList** cursor) {
     state->rsp->drawIndexedTri(c.word1Bits(17, 7), c.word1Bits(9, 7), c.word1Bits(1, 7));
 }
 
-void F3DEX2::quad(State* state, DisplayList** cursor) { triangle2(state, cursor); }
+void F3DEX2::quad(State* state, DisplayList** cursor) {
+    triangle2(state, cursor);
+}
 
 void F3DEX2::special1(State* state, DisplayList** cursor) {
     const Interpreter* interpreter = state->ext.interpreter;
@@ -107,7 +115,9 @@ void F3DEX2::texture(State* state, DisplayList** cursor) {
                            static_cast<uint16_t>(c.word1Bits(0, 16)));
 }
 
-void F3DEX2::popMatrix(State* state, DisplayList** cursor) { state->rsp->popMatrix((*cursor)->w1 >> 6); }
+void F3DEX2::popMatrix(State* state, DisplayList** cursor) {
+    state->rsp->popMatrix((*cursor)->w1 >> 6);
+}
 
 void F3DEX2::geometryMode(State* state, DisplayList** cursor) {
     state->rsp->modifyGeometryMode((*cursor)->word0Bits(0, 24), (*cursor)->w1);
@@ -165,8 +175,12 @@ void F3DEX2::moveMem(State* state, DisplayList** cursor) {
     }
 }
 
-void F3DEX2::setOtherModeL(State* state, DisplayList** cursor) { setOtherModeCommon(state, cursor, false); }
-void F3DEX2::setOtherModeH(State* state, DisplayList** cursor) { setOtherModeCommon(state, cursor, true); }
+void F3DEX2::setOtherModeL(State* state, DisplayList** cursor) {
+    setOtherModeCommon(state, cursor, false);
+}
+void F3DEX2::setOtherModeH(State* state, DisplayList** cursor) {
+    setOtherModeCommon(state, cursor, true);
+}
 
 void F3DEX2::setOtherMode(State* state, DisplayList** cursor) {
     state->rsp->setOtherMode((*cursor)->word0Bits(0, 24), (*cursor)->w1);

@@ -79,10 +79,11 @@ GBI* GBIManager::getGBIForRDP() {
     return &gbi;
 }
 
-GBIFunction GBIManager::getExtendedFunction() const { return GBIExtended::dispatch; }
+GBIFunction GBIManager::getExtendedFunction() const {
+    return GBIExtended::dispatch;
+}
 
-GBI* GBIManager::getGBIForUCode(const uint8_t* rdram, uint32_t rdramSize, uint32_t textAddress,
-                                uint32_t dataAddress) {
+GBI* GBIManager::getGBIForUCode(const uint8_t* rdram, uint32_t rdramSize, uint32_t textAddress, uint32_t dataAddress) {
     lookups++;
     if (rdram == nullptr) {
         rdramSize = 0;
@@ -160,9 +161,7 @@ void GBIManager::setupFamily(GBI& gbi, UCodeFamily family) {
 }
 
 void GBIManager::printDetectedUCode(const uint8_t* rdram, uint32_t rdramSize, uint32_t dataAddress) const {
-    const auto byte = [&](uint64_t a) -> uint8_t {
-        return (rdram != nullptr && a < rdramSize) ? rdram[a ^ 3u] : 0;
-    };
+    const auto byte = [&](uint64_t a) -> uint8_t { return (rdram != nullptr && a < rdramSize) ? rdram[a ^ 3u] : 0; };
     char buffer[2048];
     for (uint32_t i = 0; i < sizeof(buffer); i++) {
         buffer[i] = static_cast<char>(byte(static_cast<uint64_t>(dataAddress) + i));

@@ -67,7 +67,9 @@ int64_t floorDiv(int64_t a, int64_t b) {
     return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
 
-uint16_t u16(int64_t v) { return static_cast<uint16_t>(v); }
+uint16_t u16(int64_t v) {
+    return static_cast<uint16_t>(v);
+}
 
 constexpr int32_t maxStrips = 4096;
 
@@ -79,8 +81,7 @@ bool tryWholeImage(State* state, const Background& bg, uint16_t uls, uint16_t ul
     RDP& rdp = *state->rdp;
     uint64_t hash = 0;
     replacement = 0;
-    if (rdp.checkTextureReplacement(7, uls, ult, lrs, lrt, bg.imageSiz, bg.imageFmt, bg.imageLoad, bg.imagePal,
-                                    hash)) {
+    if (rdp.checkTextureReplacement(7, uls, ult, lrs, lrt, bg.imageSiz, bg.imageFmt, bg.imageLoad, bg.imagePal, hash)) {
         replacement = hash;
         state->beginDrawGroup(hash);
         return true;
@@ -94,17 +95,17 @@ bool tryWholeImage(State* state, const Background& bg, uint16_t uls, uint16_t ul
 // have looked up, so that a replacement made for it applies once that route is taken.
 void beginStripGroup(State* state, const Background& bg, const ImageDescription& image, uint16_t uls, uint16_t ult,
                      uint16_t lrs, uint16_t lrt) {
-    const uint64_t hash = state->rdp->textureRectHash(image, 7, uls, ult, lrs, lrt, bg.imageSiz, bg.imageFmt,
-                                                      bg.imageLoad, bg.imagePal);
+    const uint64_t hash =
+        state->rdp->textureRectHash(image, 7, uls, ult, lrs, lrt, bg.imageSiz, bg.imageFmt, bg.imageLoad, bg.imagePal);
     state->beginDrawGroup(hash);
 }
 
 // The strip loader of the scaled background.
 struct StripLoader {
     State* state;
-    uint32_t base;        // the image's RDRAM address
-    uint32_t rowStart;    // first texel of the drawn columns in the image's first row
-    uint32_t xOffset;     // rowStart - base within a row, in bytes
+    uint32_t base;     // the image's RDRAM address
+    uint32_t rowStart; // first texel of the drawn columns in the image's first row
+    uint32_t xOffset;  // rowStart - base within a row, in bytes
     uint32_t rowBytes;
     uint32_t lineWords;
     uint32_t imageRows;
@@ -290,12 +291,22 @@ void S2DEX2::setup(GBI& gbi) {
     gbi.ucodeChangeFunction = resetUCode;
 }
 
-void S2DEX::resetTask(State* state) { state->rsp->setObjRenderMode(0); }
-void S2DEX2::resetTask(State* state) { resetObjectState(state); }
-void S2DEX2::resetUCode(State* state) { resetObjectState(state); }
+void S2DEX::resetTask(State* state) {
+    state->rsp->setObjRenderMode(0);
+}
+void S2DEX2::resetTask(State* state) {
+    resetObjectState(state);
+}
+void S2DEX2::resetUCode(State* state) {
+    resetObjectState(state);
+}
 
-void S2DEX::objRenderMode(State* state, DisplayList** cursor) { state->rsp->setObjRenderMode((*cursor)->w1); }
-void S2DEX::objLoadTxtr(State* state, DisplayList** cursor) { objLoadTxtrCommon(state, cursor); }
+void S2DEX::objRenderMode(State* state, DisplayList** cursor) {
+    state->rsp->setObjRenderMode((*cursor)->w1);
+}
+void S2DEX::objLoadTxtr(State* state, DisplayList** cursor) {
+    objLoadTxtrCommon(state, cursor);
+}
 
 void S2DEX::moveWord(State* state, DisplayList** cursor) {
     if ((*cursor)->word0Bits(0, 8) != 8) {
@@ -319,8 +330,12 @@ void texRectIfFollowed(State* state, DisplayList** cursor, uint32_t halfOpcode) 
 
 } // namespace
 
-void S2DEX::texRect(State* state, DisplayList** cursor) { texRectIfFollowed(state, cursor, 0xB4); }
-void S2DEX2::texRect(State* state, DisplayList** cursor) { texRectIfFollowed(state, cursor, 0xE1); }
+void S2DEX::texRect(State* state, DisplayList** cursor) {
+    texRectIfFollowed(state, cursor, 0xB4);
+}
+void S2DEX2::texRect(State* state, DisplayList** cursor) {
+    texRectIfFollowed(state, cursor, 0xE1);
+}
 
 void S2DEX::bgRectCopy(State* state, DisplayList** cursor) {
     Background bg;
@@ -462,8 +477,15 @@ void S2DEX::bgRect1Cyc(State* state, DisplayList** cursor) {
     rdp.setTile(7, 0, loadSize, u16(lineWords), 0, 0, 0, 0, 0, 0, 0, 0);
     rdp.setTile(0, bg.imageFmt, bg.imageSiz, u16(lineWords), 0, palette, 1, 1, 15, 15, 0, 0);
 
-    StripLoader loader{state, base, rowStart, xOffset, rowBytes, static_cast<uint32_t>(lineWords),
-                       static_cast<uint32_t>(imageRows), loadSize, bg.imageSiz};
+    StripLoader loader{state,
+                       base,
+                       rowStart,
+                       xOffset,
+                       rowBytes,
+                       static_cast<uint32_t>(lineWords),
+                       static_cast<uint32_t>(imageRows),
+                       loadSize,
+                       bg.imageSiz};
     loader.address = rowStart + static_cast<uint32_t>(startRow * rowBytes);
 
     const auto rect = [&](int64_t y, int64_t n, int64_t t) {
@@ -485,8 +507,8 @@ void S2DEX::bgRect1Cyc(State* state, DisplayList** cursor) {
             rdp.loadTile(7, uls, ult, lrs, lrt);
             const int64_t alignedTop = top & ~int64_t{3};
             rdp.texRect(static_cast<int32_t>(left), static_cast<int32_t>(alignedTop), static_cast<int32_t>(right),
-                        static_cast<int32_t>(alignedTop + dh), 0, static_cast<int16_t>(s),
-                        static_cast<int16_t>(tFrac), static_cast<int16_t>(sw), static_cast<int16_t>(sh), false);
+                        static_cast<int32_t>(alignedTop + dh), 0, static_cast<int16_t>(s), static_cast<int16_t>(tFrac),
+                        static_cast<int16_t>(sw), static_cast<int16_t>(sh), false);
             rdp.clearTileReplacementHash(0);
             state->endDrawGroup();
             return;

@@ -32,7 +32,9 @@ RDP::RDP(State* state_) : state(state_) {
     reset();
 }
 
-void RDP::mark(uint32_t attribute) { state->markDrawAttribute(attribute); }
+void RDP::mark(uint32_t attribute) {
+    state->markDrawAttribute(attribute);
+}
 
 void RDP::reset() {
     combineDepth = envColorDepth = primColorDepth = primDepthDepth = 1;
@@ -133,7 +135,9 @@ void RDP::setTileReplacementHash(uint8_t tile, uint64_t hash) {
     mark(static_cast<uint32_t>(DrawAttribute::Texture));
 }
 
-void RDP::clearTileReplacementHash(uint8_t tile) { setTileReplacementHash(tile, 0); }
+void RDP::clearTileReplacementHash(uint8_t tile) {
+    setTileReplacementHash(tile, 0);
+}
 
 void RDP::setOtherMode(uint32_t high, uint32_t low) {
     if (otherModeH != high || otherModeL != low) {
@@ -202,11 +206,21 @@ void RDP::setKeyGB(uint32_t centerG, uint32_t scaleG, uint32_t, uint32_t centerB
     mark(static_cast<uint32_t>(DrawAttribute::Key));
 }
 
-void RDP::pushCombine() { pushLevel(combineStack, combineDepth); }
-void RDP::pushEnvColor() { pushLevel(envColorStack, envColorDepth); }
-void RDP::pushBlendColor() { pushLevel(blendColorStack, blendColorDepth); }
-void RDP::pushFogColor() { pushLevel(fogColorStack, fogColorDepth); }
-void RDP::pushFillColor() { pushLevel(fillColorStack, fillColorDepth); }
+void RDP::pushCombine() {
+    pushLevel(combineStack, combineDepth);
+}
+void RDP::pushEnvColor() {
+    pushLevel(envColorStack, envColorDepth);
+}
+void RDP::pushBlendColor() {
+    pushLevel(blendColorStack, blendColorDepth);
+}
+void RDP::pushFogColor() {
+    pushLevel(fogColorStack, fogColorDepth);
+}
+void RDP::pushFillColor() {
+    pushLevel(fillColorStack, fillColorDepth);
+}
 
 void RDP::pushPrimColor() {
     if (primColorDepth < stackSize) {
@@ -229,22 +243,28 @@ bool popLevel(int32_t& depth) {
 } // namespace
 
 void RDP::popCombine() {
-    if (popLevel(combineDepth)) mark(static_cast<uint32_t>(DrawAttribute::Combine));
+    if (popLevel(combineDepth))
+        mark(static_cast<uint32_t>(DrawAttribute::Combine));
 }
 void RDP::popEnvColor() {
-    if (popLevel(envColorDepth)) mark(static_cast<uint32_t>(DrawAttribute::EnvColor));
+    if (popLevel(envColorDepth))
+        mark(static_cast<uint32_t>(DrawAttribute::EnvColor));
 }
 void RDP::popPrimColor() {
-    if (popLevel(primColorDepth)) mark(static_cast<uint32_t>(DrawAttribute::PrimColor));
+    if (popLevel(primColorDepth))
+        mark(static_cast<uint32_t>(DrawAttribute::PrimColor));
 }
 void RDP::popBlendColor() {
-    if (popLevel(blendColorDepth)) mark(static_cast<uint32_t>(DrawAttribute::BlendColor));
+    if (popLevel(blendColorDepth))
+        mark(static_cast<uint32_t>(DrawAttribute::BlendColor));
 }
 void RDP::popFogColor() {
-    if (popLevel(fogColorDepth)) mark(static_cast<uint32_t>(DrawAttribute::FogColor));
+    if (popLevel(fogColorDepth))
+        mark(static_cast<uint32_t>(DrawAttribute::FogColor));
 }
 void RDP::popFillColor() {
-    if (popLevel(fillColorDepth)) mark(static_cast<uint32_t>(DrawAttribute::FillColor));
+    if (popLevel(fillColorDepth))
+        mark(static_cast<uint32_t>(DrawAttribute::FillColor));
 }
 
 void RDP::setExtendedFlagA(bool value) {
@@ -288,8 +308,12 @@ void RDP::extendTileTexcoords(float s, float t) {
         return;
     }
     auto& tiles = state->currentWorkload().drawData.callTiles;
-    const auto truncated = [](float v) { return static_cast<int32_t>(std::clamp(std::trunc(v), -2147483648.0f, 2147483520.0f)); };
-    const auto ceiled = [](float v) { return static_cast<int32_t>(std::clamp(std::ceil(v), -2147483648.0f, 2147483520.0f)); };
+    const auto truncated = [](float v) {
+        return static_cast<int32_t>(std::clamp(std::trunc(v), -2147483648.0f, 2147483520.0f));
+    };
+    const auto ceiled = [](float v) {
+        return static_cast<int32_t>(std::clamp(std::ceil(v), -2147483648.0f, 2147483520.0f));
+    };
     if (std::isnan(s) || std::isnan(t)) {
         return;
     }

@@ -12,7 +12,9 @@ namespace Prism {
 
 namespace {
 
-int16_t s16(uint32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
+int16_t s16(uint32_t v) {
+    return static_cast<int16_t>(static_cast<uint16_t>(v));
+}
 
 void noOp(State*, DisplayList**) {}
 
@@ -104,10 +106,18 @@ void fillRect(State* state, DisplayList** cursor) {
                          static_cast<int32_t>(c.word0Bits(12, 12)), static_cast<int32_t>(c.word0Bits(0, 12)));
 }
 
-void setFillColor(State* state, DisplayList** cursor) { state->rdp->setFillColor((*cursor)->w1); }
-void setFogColor(State* state, DisplayList** cursor) { state->rdp->setFogColor((*cursor)->w1); }
-void setBlendColor(State* state, DisplayList** cursor) { state->rdp->setBlendColor((*cursor)->w1); }
-void setEnvColor(State* state, DisplayList** cursor) { state->rdp->setEnvColor((*cursor)->w1); }
+void setFillColor(State* state, DisplayList** cursor) {
+    state->rdp->setFillColor((*cursor)->w1);
+}
+void setFogColor(State* state, DisplayList** cursor) {
+    state->rdp->setFogColor((*cursor)->w1);
+}
+void setBlendColor(State* state, DisplayList** cursor) {
+    state->rdp->setBlendColor((*cursor)->w1);
+}
+void setEnvColor(State* state, DisplayList** cursor) {
+    state->rdp->setEnvColor((*cursor)->w1);
+}
 
 void setPrimColor(State* state, DisplayList** cursor) {
     const DisplayList& c = **cursor;
@@ -125,7 +135,9 @@ void setTextureImage(State* state, DisplayList** cursor) {
                                 static_cast<uint16_t>(c.word0Bits(0, 12) + 1), c.w1);
 }
 
-void setDepthImage(State* state, DisplayList** cursor) { state->rdp->setDepthImage((*cursor)->w1); }
+void setDepthImage(State* state, DisplayList** cursor) {
+    state->rdp->setDepthImage((*cursor)->w1);
+}
 
 void setColorImage(State* state, DisplayList** cursor) {
     const DisplayList& c = **cursor;
@@ -151,7 +163,9 @@ template <bool Flip> void texRectRaw(State* state, DisplayList** cursor) {
     texRectCommon(state, c[0], st, DisplayList{0, second.w1}, Flip);
 }
 
-template <bool Flip> void texRectList(State* state, DisplayList** cursor) { RDP::texRectFromList(state, cursor, Flip); }
+template <bool Flip> void texRectList(State* state, DisplayList** cursor) {
+    RDP::texRectFromList(state, cursor, Flip);
+}
 
 void rawTriangle(State* state, DisplayList** cursor) {
     const uint32_t available = std::min<uint64_t>(256, state->wordsAvailable(*cursor));
@@ -309,7 +323,8 @@ const DisplayList* RDP::drawRawTriangle(const DisplayList* command, uint32_t ava
             }
             if (perspective) {
                 w[v] = static_cast<float>(65536000.0 / stw[2]);
-                texcoords[v] = {static_cast<float>(stw[0] / stw[2] * 1024.0), static_cast<float>(stw[1] / stw[2] * 1024.0)};
+                texcoords[v] = {static_cast<float>(stw[0] / stw[2] * 1024.0),
+                                static_cast<float>(stw[1] / stw[2] * 1024.0)};
             } else {
                 texcoords[v] = {static_cast<float>(stw[0] / 16.0), static_cast<float>(stw[1] / 16.0)};
             }

@@ -33,8 +33,10 @@ int32_t saturate(int64_t v) {
 }
 
 int32_t clampTo(int64_t v, int32_t lo, int32_t hi) {
-    if (v > hi) return hi;
-    if (v < lo) return lo;
+    if (v > hi)
+        return hi;
+    if (v < lo)
+        return lo;
     return static_cast<int32_t>(v);
 }
 
@@ -57,8 +59,8 @@ void RDP::setScissorAligned(uint8_t mode, int32_t ulx, int32_t uly, int32_t lrx,
                             const ExtendedAlignment& a) {
     static int counter = 0;
     if (traceTurn(counter, 200)) {
-        std::fprintf(stderr, "[jtn][scissor#%d] mode=%d (%d,%d)-(%d,%d)\n", counter, mode, ulx >> 2, uly >> 2,
-                     lrx >> 2, lry >> 2);
+        std::fprintf(stderr, "[jtn][scissor#%d] mode=%d (%d,%d)-(%d,%d)\n", counter, mode, ulx >> 2, uly >> 2, lrx >> 2,
+                     lry >> 2);
     }
     const int64_t left = static_cast<int64_t>(ulx) + a.ulxOffset + (movedFromOrigin(0, a.leftOrigin));
     const int64_t right = static_cast<int64_t>(lrx) + a.lrxOffset + (movedFromOrigin(0, a.rightOrigin));
@@ -93,7 +95,9 @@ void RDP::popScissor() {
 
 // --- Rectangles ---------------------------------------------------------------------------------
 
-void RDP::fillRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry) { fillRectAligned(ulx, uly, lrx, lry, rectAlign); }
+void RDP::fillRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry) {
+    fillRectAligned(ulx, uly, lrx, lry, rectAlign);
+}
 
 void RDP::fillRectAligned(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, const ExtendedAlignment& a) {
     static int counter = 0;
@@ -145,8 +149,8 @@ void RDP::texRectAligned(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, uin
     drawRect(ulx, uly, lrx, lry, s, t, dsdx, dtdy, flip, a);
 }
 
-void RDP::drawRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, int16_t s, int16_t t, int16_t dsdx,
-                   int16_t dtdy, bool flip, const ExtendedAlignment& a) {
+void RDP::drawRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, int16_t s, int16_t t, int16_t dsdx, int16_t dtdy,
+                   bool flip, const ExtendedAlignment& a) {
     if (copyOrFillMode()) {
         ulx &= ~3;
         uly &= ~3;
@@ -309,8 +313,10 @@ void RDP::drawTriangle(uint32_t count, const float4* positions, const float2* te
     FramebufferPair& pair = w.currentFramebufferPair();
     pair.scissorRect.merge(scissor);
     const auto quarter = [](float v) {
-        if (!(v >= -536870912.0f)) return INT32_MIN;
-        if (v >= 536870880.0f) return INT32_MAX;
+        if (!(v >= -536870912.0f))
+            return INT32_MIN;
+        if (v >= 536870880.0f)
+            return INT32_MAX;
         return static_cast<int32_t>(v * 4.0f);
     };
     const FixedRect bounds(quarter(std::trunc(minX * 4.0f) / 4.0f), quarter(std::trunc(minY * 4.0f) / 4.0f),

@@ -128,8 +128,8 @@ void swapRowsPortable(const uint8_t* from, uint32_t fromPitch, uint8_t* to, uint
 __attribute__((target("avx2"))) void swapRowsAvx2(const uint8_t* from, uint32_t fromPitch, uint8_t* to,
                                                   uint32_t toStride, uint32_t count, uint32_t rows, bool swapHalves) {
     const __m256i orders[2] = {
-        _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8,
-                         15, 14, 13, 12),
+        _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15,
+                         14, 13, 12),
         _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12,
                          11, 10, 9, 8),
     };
@@ -386,7 +386,9 @@ void copyRows(const LoadTile& t, LoadQuantities q, uint32_t stride, uint32_t row
 }
 
 // A row longer than TMEM wraps over itself: only its last 512 words survive.
-uint32_t skippedWords(uint32_t words) { return words > maxRowWords ? words - maxRowWords : 0; }
+uint32_t skippedWords(uint32_t words) {
+    return words > maxRowWords ? words - maxRowWords : 0;
+}
 
 // TMEM bytes the replay of a load writes.
 uint64_t replayBytes(LoadKind kind, const LoadTile& t, const LoadQuantities& q) {
@@ -692,7 +694,8 @@ void RDP::executeLoadTile(const LoadTile& t, const ImageDescription& image, bool
         if (state->framebufferManager != nullptr) {
             state->framebufferManager->clearTMEMRange(t.tmem, q.tmemWords, q.mask);
         }
-        const uint32_t width = static_cast<uint32_t>(t.line) << (4u + (q.split ? 1u : 0u) - std::min<uint32_t>(t.siz, 3u));
+        const uint32_t width = static_cast<uint32_t>(t.line)
+                               << (4u + (q.split ? 1u : 0u) - std::min<uint32_t>(t.siz, 3u));
         trackFramebufferLoad(t.tmem, q.tmemWords, q.mask, q.source, q.end, width, q.rows, q.split, true);
         return;
     }
@@ -766,7 +769,9 @@ void RDP::executeLoadTLUT(const LoadTile& t, const ImageDescription& image, bool
         fbm->clearTMEMRange(t.tmem, q.tmemWords, q.mask);
         const Framebuffer* fb = fbm->findMostRecentContaining(q.source, q.end);
         if (fb != nullptr && state->emulatorConfig().copyWithGPU) {
-            const uint64_t fbEnd = fb->addressStart + static_cast<uint64_t>(fb->imageRowBytes(static_cast<uint16_t>(fb->width))) * fb->height;
+            const uint64_t fbEnd =
+                fb->addressStart +
+                static_cast<uint64_t>(fb->imageRowBytes(static_cast<uint16_t>(fb->width))) * fb->height;
             const bool overlap = q.source < fbEnd && fb->addressStart < q.end;
             fbm->insertTileCopyToTMEM(fb->addressStart, t.tmem, std::min<uint32_t>(q.tmemWords, 512), q.mask, q.split,
                                       overlap, nullptr);

@@ -31,16 +31,23 @@ struct Combiner {
     }
 };
 
-uint32_t mapA(uint32_t v) { return v <= 5 ? v : (v == 6 ? 19 : (v == 7 ? 16 : 20)); }
-uint32_t mapB(uint32_t v) { return v <= 5 ? v : (v == 7 ? 17 : 20); }
-uint32_t mapD(uint32_t v) { return v <= 5 ? v : (v == 6 ? 19 : 20); }
+uint32_t mapA(uint32_t v) {
+    return v <= 5 ? v : (v == 6 ? 19 : (v == 7 ? 16 : 20));
+}
+uint32_t mapB(uint32_t v) {
+    return v <= 5 ? v : (v == 7 ? 17 : 20);
+}
+uint32_t mapD(uint32_t v) {
+    return v <= 5 ? v : (v == 6 ? 19 : 20);
+}
 
 bool rawAlphaEquals(const Combiner& k, int cycle, uint32_t value) {
     return k.aa[cycle] == value || k.ab[cycle] == value || k.ac[cycle] == value || k.ad[cycle] == value;
 }
 
-constexpr const char* blenderWarning = "Unable to provide a fast rendering path for blender with non-standard behavior. "
-                                       "The render mode might not be intentional.";
+constexpr const char* blenderWarning =
+    "Unable to provide a fast rendering path for blender with non-standard behavior. "
+    "The render mode might not be intentional.";
 
 // Bits 5 and 6 of the flags (0, 32 or 64); sets `warn` when the game editor should hear of it.
 uint32_t blenderValue(uint32_t omL, uint32_t omH, bool& warn) {
@@ -80,8 +87,8 @@ uint32_t blenderValue(uint32_t omL, uint32_t omH, bool& warn) {
 }
 
 uint32_t tileFields(const RDPTile& first, const RDPTile& second) {
-    return ((first.cms & 3u) << 9) | ((first.cmt & 3u) << 11) | ((second.cms & 3u) << 13) |
-           ((second.cmt & 3u) << 15) | ((first.nativeSampler & 0xFu) << 19) | ((second.nativeSampler & 0xFu) << 23);
+    return ((first.cms & 3u) << 9) | ((first.cmt & 3u) << 11) | ((second.cms & 3u) << 13) | ((second.cmt & 3u) << 15) |
+           ((first.nativeSampler & 0xFu) << 19) | ((second.nativeSampler & 0xFu) << 23);
 }
 
 } // namespace
@@ -117,29 +124,40 @@ bool combinerUsesTexel(uint32_t ccL, uint32_t ccH, uint64_t om, uint32_t texel, 
             return false;
         }
         const uint32_t c = k.c[1];
-        if (c == 1 || c == 2 || c == 8 || c == 9) return true;
+        if (c == 1 || c == 2 || c == 8 || c == 9)
+            return true;
         for (uint32_t v : {mapA(k.a[1]), mapB(k.b[1]), mapD(k.d[1])}) {
-            if (v == 1 || v == 2) return true;
+            if (v == 1 || v == 2)
+                return true;
         }
         for (uint32_t slot = 0; slot < 4; slot++) {
             const uint32_t v = alphaCombinerInput(ccL, ccH, slot, true);
-            if (v == 1 || v == 2) return true;
+            if (v == 1 || v == 2)
+                return true;
         }
         return false;
     }
     const int first = cycle == 0 ? 1 : 0;
     const uint32_t c = k.c[first];
-    if (mapA(k.a[first]) == want || mapB(k.b[first]) == want) return true;
-    if (c <= 5 ? c == want : ((c == 8 && texel == 0) || (c == 9 && texel == 1))) return true;
-    if (mapD(k.d[first]) == want) return true;
-    if (rawAlphaEquals(k, first, want)) return true;
+    if (mapA(k.a[first]) == want || mapB(k.b[first]) == want)
+        return true;
+    if (c <= 5 ? c == want : ((c == 8 && texel == 0) || (c == 9 && texel == 1)))
+        return true;
+    if (mapD(k.d[first]) == want)
+        return true;
+    if (rawAlphaEquals(k, first, want))
+        return true;
     if (cycle == 1) {
         const uint32_t other = 2 - texel;
         const uint32_t c1 = k.c[1];
-        if (k.a[1] == other || mapB(k.b[1]) == other || mapD(k.d[1]) == other) return true;
-        if (c1 <= 5 && c1 == other) return true;
-        if ((c1 == 9 && texel == 0) || (c1 == 8 && texel == 1)) return true;
-        if (rawAlphaEquals(k, 1, other)) return true;
+        if (k.a[1] == other || mapB(k.b[1]) == other || mapD(k.d[1]) == other)
+            return true;
+        if (c1 <= 5 && c1 == other)
+            return true;
+        if ((c1 == 9 && texel == 0) || (c1 == 8 && texel == 1))
+            return true;
+        if (rawAlphaEquals(k, 1, other))
+            return true;
     }
     return false;
 }

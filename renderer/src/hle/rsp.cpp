@@ -32,7 +32,8 @@ RSP::RSP(State* state_) : state(state_) {
         m = float4x4::zero();
     }
     for (int i = 0; i < projectionStackSize; i++) {
-        splitViewMatrixStack[i] = splitProjMatrixStack[i] = projMatrixStack[i] = invProjMatrixStack[i] = float4x4::zero();
+        splitViewMatrixStack[i] = splitProjMatrixStack[i] = projMatrixStack[i] = invProjMatrixStack[i] =
+            float4x4::zero();
     }
     reset();
 }
@@ -130,7 +131,9 @@ uint32_t RSP::fromSegmentedMasked(uint32_t a) const {
     return r & 0xFFFFF8u;
 }
 
-void RSP::setSegment(uint32_t index, uint32_t address) { segments[index & 0xF] = address; }
+void RSP::setSegment(uint32_t index, uint32_t address) {
+    segments[index & 0xF] = address;
+}
 
 // --- Matrices -----------------------------------------------------------------------------------
 
@@ -189,8 +192,10 @@ void RSP::applyMatrix(const float4x4& m, uint32_t segAddress, uint8_t params) {
     } else {
         if ((params & pushMask) && modelMatrixStackSize < modelStackSize) {
             modelMatrixStack[modelMatrixStackSize] = modelMatrixStack[modelMatrixStackSize - 1];
-            modelMatrixSegmentedAddressStack[modelMatrixStackSize] = modelMatrixSegmentedAddressStack[modelMatrixStackSize - 1];
-            modelMatrixPhysicalAddressStack[modelMatrixStackSize] = modelMatrixPhysicalAddressStack[modelMatrixStackSize - 1];
+            modelMatrixSegmentedAddressStack[modelMatrixStackSize] =
+                modelMatrixSegmentedAddressStack[modelMatrixStackSize - 1];
+            modelMatrixPhysicalAddressStack[modelMatrixStackSize] =
+                modelMatrixPhysicalAddressStack[modelMatrixStackSize - 1];
             modelMatrixStackSize++;
         }
         const int t = modelMatrixStackSize - 1;
@@ -280,8 +285,8 @@ void RSP::forceMatrix(uint32_t segAddress) {
         uint32_t n;
         if (countAndDecide(counts, d, n)) {
             const float4x4& m = modelViewProjMatrix;
-            std::fprintf(stderr, "[jtn2k][fmtx] addr=0x%08X t=(%.1f,%.1f,%.1f) d=(%.3f,%.3f,%.3f) n=%u\n", d,
-                         m.m[3][0], m.m[3][1], m.m[3][2], m.m[0][0], m.m[1][1], m.m[2][2], n);
+            std::fprintf(stderr, "[jtn2k][fmtx] addr=0x%08X t=(%.1f,%.1f,%.1f) d=(%.3f,%.3f,%.3f) n=%u\n", d, m.m[3][0],
+                         m.m[3][1], m.m[3][2], m.m[0][0], m.m[1][1], m.m[2][2], n);
         }
     }
 }
@@ -398,6 +403,8 @@ int16_t RSP::lightHalf(uint32_t index, uint32_t k) const {
     return static_cast<int16_t>(v);
 }
 
-void RSP::markDrawAttribute(uint32_t attribute) { state->markDrawAttribute(attribute); }
+void RSP::markDrawAttribute(uint32_t attribute) {
+    state->markDrawAttribute(attribute);
+}
 
 } // namespace Prism

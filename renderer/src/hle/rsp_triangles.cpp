@@ -20,15 +20,19 @@ bool triangleTraceEnabled() {
 
 int32_t quarterFloor(float v) {
     const float q = std::trunc(v * 4.0f);
-    if (!(q >= -2147483648.0f)) return INT32_MIN;
-    if (q >= 2147483520.0f) return INT32_MAX;
+    if (!(q >= -2147483648.0f))
+        return INT32_MIN;
+    if (q >= 2147483520.0f)
+        return INT32_MAX;
     return static_cast<int32_t>(q);
 }
 
 int32_t quarterCeil(float v) {
     const float c = std::ceil(v);
-    if (!(c >= -536870912.0f)) return INT32_MIN;
-    if (c >= 536870880.0f) return INT32_MAX;
+    if (!(c >= -536870912.0f))
+        return INT32_MIN;
+    if (c >= 536870880.0f)
+        return INT32_MAX;
     return static_cast<int32_t>(c) * 4;
 }
 
@@ -94,7 +98,8 @@ void RSP::drawIndexedTriRaw(uint32_t a, uint32_t b, uint32_t c, bool raw) {
 
     DrawData& dd = w.drawData;
     for (uint32_t e : indices) {
-        state->rdp->extendTileTexcoords(dd.tcFloats[2 * static_cast<size_t>(e)], dd.tcFloats[2 * static_cast<size_t>(e) + 1]);
+        state->rdp->extendTileTexcoords(dd.tcFloats[2 * static_cast<size_t>(e)],
+                                        dd.tcFloats[2 * static_cast<size_t>(e) + 1]);
         dd.faceIndices.push_back(e);
         const uint16_t world = dd.worldIndices[e];
         call.minWorldMatrix = std::min(call.minWorldMatrix, world);
@@ -176,7 +181,9 @@ void RSP::popGeometryMode() {
     }
 }
 
-void RSP::sendOtherModeToRDP() { state->rdp->setOtherMode(otherMode().H, otherMode().L); }
+void RSP::sendOtherModeToRDP() {
+    state->rdp->setOtherMode(otherMode().H, otherMode().L);
+}
 
 void RSP::setOtherMode(uint32_t high, uint32_t low) {
     otherModeStack[otherModeStackSize - 1] = {low, high};

@@ -26,7 +26,9 @@ int16_t guestHalf(const uint8_t* block, uint32_t k) {
     return v;
 }
 
-uint8_t guestByte(const uint8_t* block, uint32_t k) { return block[k ^ 3]; }
+uint8_t guestByte(const uint8_t* block, uint32_t k) {
+    return block[k ^ 3];
+}
 
 float3 rowsTimes(const Rows3x4& rows, float x, float y, float z) {
     return {x * rows.r[0].x + y * rows.r[1].x + z * rows.r[2].x, x * rows.r[0].y + y * rows.r[1].y + z * rows.r[2].y,
@@ -101,7 +103,9 @@ void RSP::setVertexPD(uint32_t segAddress, uint32_t count, uint32_t dstIndex) {
     setVertexCommon(a, dstIndex, dstIndex + count, 12, true);
 }
 
-void RSP::setVertexColorPD(uint32_t segAddress) { vertexColorPDAddress = fromSegmentedMasked(segAddress); }
+void RSP::setVertexColorPD(uint32_t segAddress) {
+    vertexColorPDAddress = fromSegmentedMasked(segAddress);
+}
 
 void RSP::setVertexVelocity(uint32_t segAddress, uint32_t count, uint32_t dstIndex) {
     if (!slotsFit(count, dstIndex)) {
@@ -149,8 +153,7 @@ void RSP::setVertexCommon(uint32_t address, uint32_t start, uint32_t end, uint32
     } else if (modelViewProjInserted) {
         modelViewProjInserted = false;
         if (!projectionInverseValid) {
-            invProjMatrixStack[pt] =
-                projMatrixStack[pt].isZero() ? float4x4::identity() : inverse(projMatrixStack[pt]);
+            invProjMatrixStack[pt] = projMatrixStack[pt].isZero() ? float4x4::identity() : inverse(projMatrixStack[pt]);
             projectionInverseValid = true;
         }
         curWorldIndex = static_cast<uint16_t>(dd.worldTransforms.size());
@@ -297,8 +300,8 @@ void RSP::applyOverride(uint32_t kind, uint32_t address, uint32_t firstVertex, u
     if (src == nullptr) {
         return;
     }
-    std::vector<float>& target = kind == 0 ? state->currentWorkload().drawData.posFloats
-                                           : state->currentWorkload().drawData.velFloats;
+    std::vector<float>& target =
+        kind == 0 ? state->currentWorkload().drawData.posFloats : state->currentWorkload().drawData.velFloats;
     std::memcpy(&target[3 * static_cast<size_t>(firstVertex)], src, floatCount * 4);
 }
 
@@ -402,8 +405,7 @@ void RSP::modifyVertex(uint16_t slot, uint16_t attributeOffset, uint32_t value) 
         dd.modifyPosUints.push_back(value);
         dd.posScreen[e].z = static_cast<float>(value) / 65536.0f;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -22,7 +22,9 @@ State::State(uint8_t* rdram, uint32_t size, uint32_t* miInterruptRegister, Inter
 
 State::~State() = default;
 
-void State::setup(const External& external) { ext = external; }
+void State::setup(const External& external) {
+    ext = external;
+}
 
 void State::setFramebufferManager(std::unique_ptr<FramebufferManagerInterface> manager) {
     framebufferManager = std::move(manager);
@@ -80,10 +82,11 @@ void State::flush() {
         // The call is kept; the command that made it ends, then the workload is closed.
         if (!drawBudgetReported) {
             drawBudgetReported = true;
-            std::fprintf(stderr,
-                         "Display list stopped: one frame passed %u draw calls and texture loads together. The frame is "
-                         "closed and the rest of its display lists is skipped.\n",
-                         Workload::maxRecords);
+            std::fprintf(
+                stderr,
+                "Display list stopped: one frame passed %u draw calls and texture loads together. The frame is "
+                "closed and the rest of its display lists is skipped.\n",
+                Workload::maxRecords);
         }
         listsStopped = true;
     }
@@ -250,7 +253,8 @@ void State::submitFramebufferPair(uint32_t reason) {
 
         const uint64_t stamp = fbm.nextModificationStamp();
         const auto markWritten = [&](Framebuffer& fb, uint32_t writeWidth, uint8_t format) {
-            const uint32_t bytes = fb.imageRowBytes(static_cast<uint16_t>(std::min<uint32_t>(writeWidth, 0xFFFF))) * fb.height;
+            const uint32_t bytes =
+                fb.imageRowBytes(static_cast<uint16_t>(std::min<uint32_t>(writeWidth, 0xFFFF))) * fb.height;
             fb.maxModifiedBytes = std::max(fb.maxModifiedBytes, bytes);
             fb.readBytes = fb.readBytes > bytes ? fb.readBytes - bytes : 0;
             fb.format = format;
@@ -342,7 +346,9 @@ void State::setFramePoint(int32_t x, int32_t y) {
     framePoint[1] = static_cast<float>(static_cast<int16_t>(y)) * 0.25f;
 }
 
-uint8_t* State::fromRDRAM(uint32_t address) const { return address < rdramSize ? RDRAM + address : nullptr; }
+uint8_t* State::fromRDRAM(uint32_t address) const {
+    return address < rdramSize ? RDRAM + address : nullptr;
+}
 
 uint8_t* State::rdramRange(uint32_t address, uint64_t length) const {
     if (RDRAM == nullptr || static_cast<uint64_t>(address) + length > rdramSize) {

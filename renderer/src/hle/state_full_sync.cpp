@@ -91,8 +91,8 @@ void State::fullSync() {
     w.tcMatchParams[0] = framePoint[0];
     w.tcMatchParams[1] = framePoint[1];
 
-    const bool renderToRAM = renderToRAMOverride == 0 || renderToRAMOverride == 1 ? renderToRAMOverride == 1
-                                                                                    : emulatorConfig().renderToRAM;
+    const bool renderToRAM =
+        renderToRAMOverride == 0 || renderToRAMOverride == 1 ? renderToRAMOverride == 1 : emulatorConfig().renderToRAM;
     RenderFlagSettings settings;
     settings.threePointFiltering = userConfig().threePointFiltering;
     settings.developerMode = userConfig().developerMode;
@@ -124,8 +124,7 @@ void State::fullSync() {
                 (projection.isTransformed() ? call.faceIndicesStart : call.rawVertexStart) =
                     static_cast<uint32_t>(counter);
                 counter += 3ull * call.triangleCount;
-                computeRenderParams(call, projection, pair, dd.rdpTiles, dd.callTiles, settings, {p, j, k},
-                                    w.warnings);
+                computeRenderParams(call, projection, pair, dd.rdpTiles, dd.callTiles, settings, {p, j, k}, w.warnings);
                 const uint32_t cycleType = (call.omH >> 20) & 3u;
                 if (gpu != nullptr && cycleType != 3) {
                     gpu->submitShader(call.renderParams);

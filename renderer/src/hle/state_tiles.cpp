@@ -20,7 +20,9 @@ float shiftScale(uint32_t v) {
 }
 
 // Addressing of one axis for the native samplers: 0 wrap, 1 mirror, 2 clamp.
-uint32_t addressing(uint32_t cm) { return (cm & 2u) ? 2u : (cm & 1u); }
+uint32_t addressing(uint32_t cm) {
+    return (cm & 2u) ? 2u : (cm & 1u);
+}
 
 uint16_t sampleSize(uint8_t mask, uint8_t cm, uint16_t ul, uint16_t lr) {
     const bool clamp = mask == 0 || (cm & 2u);
@@ -36,8 +38,8 @@ uint16_t sampleSize(uint8_t mask, uint8_t cm, uint16_t ul, uint16_t lr) {
 
 bool exceedsTMEM(const LoadTile& t, uint16_t width, uint16_t height) {
     const uint32_t limit = (t.siz == 3 && t.fmt == 0) ? 2048u : 4096u;
-    const uint32_t bytes = (static_cast<uint32_t>(width) << std::min<uint32_t>(t.siz, 2)) / 2u +
-                           (8u * height - 8u) * t.line;
+    const uint32_t bytes =
+        (static_cast<uint32_t>(width) << std::min<uint32_t>(t.siz, 2)) / 2u + (8u * height - 8u) * t.line;
     return limit < bytes;
 }
 
@@ -82,8 +84,9 @@ void State::captureTiles() {
         ct.valid = 1;
         ct.tile = D;
         ct.tlut = r.otherModeH & 0xC000u;
-        ct.lineWidth = (D.siz == 3 && D.fmt == 0) ? (static_cast<uint32_t>(D.line) << 2)
-                                                  : (static_cast<uint32_t>(D.line) << (4u - std::min<uint32_t>(D.siz, 3)));
+        ct.lineWidth = (D.siz == 3 && D.fmt == 0)
+                           ? (static_cast<uint32_t>(D.line) << 2)
+                           : (static_cast<uint32_t>(D.line) << (4u - std::min<uint32_t>(D.siz, 3)));
         ct.sampleWidth = sampleSize(D.masks, D.cms, D.uls, D.lrs);
         ct.sampleHeight = sampleSize(D.maskt, D.cmt, D.ult, D.lrt);
         ct.rawTMEM = exceedsTMEM(D, ct.sampleWidth, ct.sampleHeight) ? 1 : 0;
@@ -167,9 +170,10 @@ void State::checkTextureTiles(Workload& w) {
         }
         if (developer && clampT && t.ult > t.lrt) {
             WorkloadWarning warning;
-            warning.text = tileText("Texture tile #%u: The tile uses vertical clamp, but the top coordinate is a higher "
-                                    "value than the bottom coordinate. Only one row of pixels can be used.",
-                                    index);
+            warning.text =
+                tileText("Texture tile #%u: The tile uses vertical clamp, but the top coordinate is a higher "
+                         "value than the bottom coordinate. Only one row of pixels can be used.",
+                         index);
             w.addTileWarning(std::move(warning), index);
         }
         if (!ct.tileCopyUsed && !ct.rawTMEM) {
@@ -245,14 +249,14 @@ void State::processTMEMLoads(Workload& w, FramebufferPair& pair, uint32_t& loadC
     };
     for (uint32_t p = 0; p < pair.projectionCount && p < pair.projections.size(); p++) {
         for (const DrawCall& call : pair.projections[p].drawCalls) {
-            const uint64_t loadEnd = std::min<uint64_t>(static_cast<uint64_t>(call.loadIndex) + call.loadCount,
-                                                        dd.loadOperations.size());
+            const uint64_t loadEnd =
+                std::min<uint64_t>(static_cast<uint64_t>(call.loadIndex) + call.loadCount, dd.loadOperations.size());
             for (; loadCursor < loadEnd; loadCursor++) {
                 const LoadOperation& op = dd.loadOperations[loadCursor];
                 rdp->tmemLoadOperations[op.tile.tmem & 0x1FFu] = op;
             }
-            const uint64_t tileEnd = std::min<uint64_t>(static_cast<uint64_t>(call.tileIndex) + call.tileCount,
-                                                        dd.callTiles.size());
+            const uint64_t tileEnd =
+                std::min<uint64_t>(static_cast<uint64_t>(call.tileIndex) + call.tileCount, dd.callTiles.size());
             while (tileCursor < tileEnd) {
                 DrawCallTile& ct = dd.callTiles[tileCursor];
                 if (ct.valid && !ct.tileCopyUsed) {
@@ -261,7 +265,8 @@ void State::processTMEMLoads(Workload& w, FramebufferPair& pair, uint32_t& loadC
                             replay();
                         }
                         if (ct.hash != 0) {
-                            textures->addTMEMTexture(*this, cache, workloadId, ct.sampleWidth, ct.sampleHeight, ct.hash);
+                            textures->addTMEMTexture(*this, cache, workloadId, ct.sampleWidth, ct.sampleHeight,
+                                                     ct.hash);
                         } else if (ct.rawTMEM) {
                             ct.hash = textures->hashTMEM(*this, ct.tile, cache, workloadId, 0, 4096, ct.sampleWidth,
                                                          ct.sampleHeight, ct.tlut);

@@ -67,18 +67,12 @@ void Projection::addLight(const LightDescription& light) {
 
 const char* flushReasonText(uint32_t reason) {
     switch (static_cast<FlushReason>(reason)) {
-    case FlushReason::SamplingFromColorImage:
-        return "The next framebuffer pair samples from this color image.";
-    case FlushReason::SamplingFromDepthImage:
-        return "The next framebuffer pair samples from this depth image.";
-    case FlushReason::ColorImageChanged:
-        return "The color image was changed.";
-    case FlushReason::DepthImageChanged:
-        return "The depth image was changed.";
-    case FlushReason::ProcessDisplayListsEnd:
-        return "All display lists were processed.";
-    default:
-        return "No valid reason provided.";
+    case FlushReason::SamplingFromColorImage: return "The next framebuffer pair samples from this color image.";
+    case FlushReason::SamplingFromDepthImage: return "The next framebuffer pair samples from this depth image.";
+    case FlushReason::ColorImageChanged: return "The color image was changed.";
+    case FlushReason::DepthImageChanged: return "The depth image was changed.";
+    case FlushReason::ProcessDisplayListsEnd: return "All display lists were processed.";
+    default: return "No valid reason provided.";
     }
 }
 

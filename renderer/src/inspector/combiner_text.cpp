@@ -22,20 +22,30 @@ std::string named(const char* label, const char* name) {
 }
 
 // Which input index a colour field value names.
-uint32_t colorIndexA(uint32_t v) { return v <= 5 ? v : v == 6 ? 19 : v == 7 ? 16 : 20; }
-uint32_t colorIndexB(uint32_t v) { return v <= 5 ? v : v == 6 ? 6 : v == 7 ? 17 : 20; }
+uint32_t colorIndexA(uint32_t v) {
+    return v <= 5 ? v : v == 6 ? 19 : v == 7 ? 16 : 20;
+}
+uint32_t colorIndexB(uint32_t v) {
+    return v <= 5 ? v : v == 6 ? 6 : v == 7 ? 17 : 20;
+}
 uint32_t colorIndexC(uint32_t v) {
     static const uint32_t high[8] = {9, 10, 11, 12, 13, 14, 15, 18};
-    if (v <= 5) return v;
-    if (v == 6) return 7;
-    if (v == 7) return 8;
-    if (v <= 15) return high[v - 8];
+    if (v <= 5)
+        return v;
+    if (v == 6)
+        return 7;
+    if (v == 7)
+        return 8;
+    if (v <= 15)
+        return high[v - 8];
     return 20;
 }
-uint32_t colorIndexD(uint32_t v) { return v <= 5 ? v : v == 6 ? 19 : 20; }
+uint32_t colorIndexD(uint32_t v) {
+    return v <= 5 ? v : v == 6 ? 19 : 20;
+}
 
-const char* const alphaNamesABD[8] = {"A_COMBINED", "A_TEXEL0", "A_TEXEL1", "A_PRIMITIVE",
-                                      "A_SHADE",    "A_ENVIRONMENT", "A_ONE", "A_ZERO"};
+const char* const alphaNamesABD[8] = {"A_COMBINED", "A_TEXEL0",      "A_TEXEL1", "A_PRIMITIVE",
+                                      "A_SHADE",    "A_ENVIRONMENT", "A_ONE",    "A_ZERO"};
 const char* const alphaNamesC[8] = {"A_LOD_FRACTION", "A_TEXEL0",      "A_TEXEL1",        "A_PRIMITIVE",
                                     "A_SHADE",        "A_ENVIRONMENT", "A_PRIM_LOD_FRAC", "A_ZERO"};
 const char* const blenderPM[4] = {"CC_OR_BLENDER", "FRAMEBUFFER_COLOR", "BLEND_COLOR", "FOG_COLOR"};
@@ -62,19 +72,34 @@ Fields alphaFields(uint32_t w0, uint32_t w1, uint32_t cycle) {
 
 std::string formula(const char* a, uint32_t av, const char* b, uint32_t bv, const char* c, uint32_t cv, const char* d,
                     uint32_t dv) {
-    return "(" + std::string(a) + "(" + std::to_string(av) + ") - " + b + "(" + std::to_string(bv) + ")) * " + c +
-           "(" + std::to_string(cv) + ") + " + d + "(" + std::to_string(dv) + ")";
+    return "(" + std::string(a) + "(" + std::to_string(av) + ") - " + b + "(" + std::to_string(bv) + ")) * " + c + "(" +
+           std::to_string(cv) + ") + " + d + "(" + std::to_string(dv) + ")";
 }
 
 } // namespace
 
 const char* colorCombinerInputName(uint32_t index) {
-    static const char* const names[21] = {
-        "C_COMBINED",       "C_TEXEL0",      "C_TEXEL1",       "C_PRIMITIVE",       "C_SHADE",
-        "C_ENVIRONMENT",    "C_KEY_CENTER",  "C_KEY_SCALE",    "C_COMBINED_ALPHA",  "C_TEXEL0_ALPHA",
-        "C_TEXEL1_ALPHA",   "C_PRIMITIVE_ALPHA", "C_SHADE_ALPHA", "C_ENV_ALPHA",    "C_LOD_FRACTION",
-        "C_PRIM_LOD_FRAC",  "C_NOISE",       "C_K4",           "C_K5",              "C_ONE",
-        "C_ZERO"};
+    static const char* const names[21] = {"C_COMBINED",
+                                          "C_TEXEL0",
+                                          "C_TEXEL1",
+                                          "C_PRIMITIVE",
+                                          "C_SHADE",
+                                          "C_ENVIRONMENT",
+                                          "C_KEY_CENTER",
+                                          "C_KEY_SCALE",
+                                          "C_COMBINED_ALPHA",
+                                          "C_TEXEL0_ALPHA",
+                                          "C_TEXEL1_ALPHA",
+                                          "C_PRIMITIVE_ALPHA",
+                                          "C_SHADE_ALPHA",
+                                          "C_ENV_ALPHA",
+                                          "C_LOD_FRACTION",
+                                          "C_PRIM_LOD_FRAC",
+                                          "C_NOISE",
+                                          "C_K4",
+                                          "C_K5",
+                                          "C_ONE",
+                                          "C_ZERO"};
     return index < 21 ? names[index] : "C_UNKNOWN";
 }
 
@@ -149,8 +174,8 @@ BlenderAnalysis analyzeBlender(uint32_t otherModeL, uint32_t otherModeH) {
     if (r.cyclesComputed == 1) {
         r.simpleEmulation = !(c0.usesFramebufferColor && c0.numeratorCanOverflow);
     } else if (r.cyclesComputed == 2) {
-        r.simpleEmulation = !((c0.usesFramebufferColor && !c0.passthrough) ||
-                              (c1.usesFramebufferColor && c1.numeratorCanOverflow));
+        r.simpleEmulation =
+            !((c0.usesFramebufferColor && !c0.passthrough) || (c1.usesFramebufferColor && c1.numeratorCanOverflow));
     }
     if (!r.simpleEmulation && r.cyclesComputed >= 2 && c0.m == 1 && c1.m == 1 && c0.b == 0 && c1.b == 0) {
         if (c0.a == 0 && c1.a == 0 && c0.p == 0 && c1.p == 0) {
@@ -193,8 +218,8 @@ std::vector<DescriptionLine> otherModeLowLines(uint32_t L, uint32_t H) {
         line(1, std::string("M: ") + blenderPM[k.m]);
         line(1, std::string("A: ") + blenderA[k.a]);
         line(1, std::string("B: ") + blenderB[k.b]);
-        std::string color = std::string("Color = (") + blenderPM[k.p] + " * " + blenderA[k.a] + " + " +
-                            blenderPM[k.m] + " * " + blenderB[k.b] + ")";
+        std::string color = std::string("Color = (") + blenderPM[k.p] + " * " + blenderA[k.a] + " + " + blenderPM[k.m] +
+                            " * " + blenderB[k.b] + ")";
         if (blender.cyclesComputed > 0 && c == blender.cyclesComputed - 1) {
             color += std::string(" / (") + blenderA[k.a] + " + " + blenderB[k.b] + ")";
         }

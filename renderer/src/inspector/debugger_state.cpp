@@ -82,7 +82,8 @@ void updateFreeCamera(MousePosition& lastMousePosition, FreeCameraBlock& camera,
                           input.displayWidth > 0 && input.displayHeight > 0;
     if (dragging) {
         const float speed = (camera.cameraFar - camera.cameraNear) / 5.0f;
-        const float dx = static_cast<float>(input.mouseX - lastMousePosition.x) / static_cast<float>(input.displayWidth);
+        const float dx =
+            static_cast<float>(input.mouseX - lastMousePosition.x) / static_cast<float>(input.displayWidth);
         const float dy =
             static_cast<float>(input.mouseY - lastMousePosition.y) / static_cast<float>(input.displayHeight);
         if (input.leftControlDown) {

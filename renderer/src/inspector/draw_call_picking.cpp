@@ -73,16 +73,11 @@ bool triangleHit(const DrawData& d, const Projection& projection, const DrawCall
 
 const char* projectionTypeName(int32_t type) {
     switch (type) {
-    case Projection::Perspective:
-        return "Perspective";
-    case Projection::Orthographic:
-        return "Orthographic";
-    case Projection::Rectangle:
-        return "Rectangle";
-    case Projection::Triangle:
-        return "Triangle";
-    default:
-        return "Unknown";
+    case Projection::Perspective: return "Perspective";
+    case Projection::Orthographic: return "Orthographic";
+    case Projection::Rectangle: return "Rectangle";
+    case Projection::Triangle: return "Triangle";
+    default: return "Unknown";
     }
 }
 

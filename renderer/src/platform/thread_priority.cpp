@@ -9,18 +9,12 @@ namespace {
 
 int platformLevel(ThreadPriority priority) {
     switch (priority) {
-    case ThreadPriority::Idle:
-        return -3;
-    case ThreadPriority::Lowest:
-        return -2;
-    case ThreadPriority::BelowNormal:
-        return -1;
-    case ThreadPriority::Normal:
-        return 0;
-    case ThreadPriority::AboveNormal:
-        return 1;
-    case ThreadPriority::Highest:
-        return 2;
+    case ThreadPriority::Idle: return -3;
+    case ThreadPriority::Lowest: return -2;
+    case ThreadPriority::BelowNormal: return -1;
+    case ThreadPriority::Normal: return 0;
+    case ThreadPriority::AboveNormal: return 1;
+    case ThreadPriority::Highest: return 2;
     }
     return 0;
 }

@@ -96,9 +96,15 @@ json float4Json(const float4& v) {
     return j;
 }
 
-bool finite(float v) { return std::isfinite(v); }
-bool finite(const float3& v) { return finite(v.x) && finite(v.y) && finite(v.z); }
-bool finite(const float4& v) { return finite(v.x) && finite(v.y) && finite(v.z) && finite(v.w); }
+bool finite(float v) {
+    return std::isfinite(v);
+}
+bool finite(const float3& v) {
+    return finite(v.x) && finite(v.y) && finite(v.z);
+}
+bool finite(const float4& v) {
+    return finite(v.x) && finite(v.y) && finite(v.z) && finite(v.w);
+}
 
 bool finite(const MaterialDescription& d) {
     return finite(d.rspLightDiffuseMix) && finite(d.ignoreNormalFactor) && finite(d.uvDetailScale) &&
@@ -111,9 +117,8 @@ bool finite(const MaterialDescription& d) {
 
 bool finite(const LightDescription& l) {
     return finite(l.position) && finite(l.direction) && finite(l.diffuseColor) && finite(l.attenuationRadius) &&
-           finite(l.pointRadius) && finite(l.spotFalloffCosine) && finite(l.spotMaxCosine) &&
-           finite(l.specularColor) && finite(l.shadowOffset) && finite(l.attenuationExponent) &&
-           finite(l.flickerIntensity);
+           finite(l.pointRadius) && finite(l.spotFalloffCosine) && finite(l.spotMaxCosine) && finite(l.specularColor) &&
+           finite(l.shadowOffset) && finite(l.attenuationExponent) && finite(l.flickerIntensity);
 }
 
 template <typename Preset> bool readCopy(Preset& preset, const json& value, const char* what) {
@@ -134,7 +139,9 @@ template <typename Preset> bool readCopy(Preset& preset, const json& value, cons
 
 // --- Vectors --------------------------------------------------------------------------------------
 
-void toJsonFloat3(json& target, const float3& v) { target = json::array({double(v.x), double(v.y), double(v.z)}); }
+void toJsonFloat3(json& target, const float3& v) {
+    target = json::array({double(v.x), double(v.y), double(v.z)});
+}
 
 void fromJsonFloat3(const json& value, float3& v) {
     v = {narrow(value.at(0).get<double>()), narrow(value.at(1).get<double>()), narrow(value.at(2).get<double>())};
@@ -412,7 +419,9 @@ bool PresetLights::writeJson(json& value) const {
     return true;
 }
 
-PresetScene::PresetScene() { enabled = true; }
+PresetScene::PresetScene() {
+    enabled = true;
+}
 
 bool PresetScene::readJson(const json& value) {
     if (!PresetBase::readJson(value)) {
@@ -440,9 +449,9 @@ bool PresetScene::readJson(const json& value) {
 }
 
 bool PresetScene::writeJson(json& value) const {
-    const float values[] = {ambientLightIntensity, giDiffuseStrength, giBackgroundStrength, tonemapExposure,
-                            tonemapWhite,          tonemapBlack,      minLuminance,         luminanceRange,
-                            lumaUpdateTime};
+    const float values[] = {ambientLightIntensity, giDiffuseStrength, giBackgroundStrength,
+                            tonemapExposure,       tonemapWhite,      tonemapBlack,
+                            minLuminance,          luminanceRange,    lumaUpdateTime};
     for (float v : values) {
         if (!finite(v)) {
             return false;

@@ -10,14 +10,18 @@ namespace Prism {
 
 namespace {
 
-constexpr uint64_t attributeBit(DrawAttribute a) { return uint64_t{1} << static_cast<uint32_t>(a); }
+constexpr uint64_t attributeBit(DrawAttribute a) {
+    return uint64_t{1} << static_cast<uint32_t>(a);
+}
 
 // 1 + (channel - 1) x t per channel: a tint of 1 takes the colour whole, 0 leaves white.
 float3 tint(const float4& color, float t) {
     return {1.0f + (color.x - 1.0f) * t, 1.0f + (color.y - 1.0f) * t, 1.0f + (color.z - 1.0f) * t};
 }
 
-float3 multiply(const float3& a, const float3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+float3 multiply(const float3& a, const float3& b) {
+    return {a.x * b.x, a.y * b.y, a.z * b.z};
+}
 
 // The call's material before presets: decals get depth biases; a call that neither compares
 // nor writes depth (an overlay) lights itself and joins no light group.
@@ -67,7 +71,8 @@ LightDescription placedLight(const LightDescription& source, const PresetMateria
         const float4x4& model = models[call.maxWorldMatrix];
         translation = {model.m[3][0], model.m[3][1], model.m[3][2]};
     }
-    light.position = {source.position.x * m.lightScale + translation.x, source.position.y * m.lightScale + translation.y,
+    light.position = {source.position.x * m.lightScale + translation.x,
+                      source.position.y * m.lightScale + translation.y,
                       source.position.z * m.lightScale + translation.z};
     return light;
 }
@@ -79,24 +84,42 @@ LightDescription placedLight(const LightDescription& source, const PresetMateria
 void MaterialDescription::applyEnabled(const MaterialDescription& p) {
     const uint32_t bits = p.enabledAttributes;
     const auto on = [bits](Attribute bit) { return ((bits >> bit) & 1u) != 0; };
-    if (on(RspLightDiffuseMix)) rspLightDiffuseMix = p.rspLightDiffuseMix;
-    if (on(IgnoreNormalFactor)) ignoreNormalFactor = p.ignoreNormalFactor;
-    if (on(UvDetailScale)) uvDetailScale = p.uvDetailScale;
-    if (on(ReflectionFactor)) reflectionFactor = p.reflectionFactor;
-    if (on(ReflectionFresnelFactor)) reflectionFresnelFactor = p.reflectionFresnelFactor;
-    if (on(RoughnessFactor)) roughnessFactor = p.roughnessFactor;
-    if (on(RefractionFactor)) refractionFactor = p.refractionFactor;
-    if (on(ShadowCatcherFactor)) shadowCatcherFactor = p.shadowCatcherFactor;
-    if (on(SpecularColor)) specularColor = p.specularColor;
-    if (on(SpecularExponent)) specularExponent = p.specularExponent;
-    if (on(SolidAlphaMultiplier)) solidAlphaMultiplier = p.solidAlphaMultiplier;
-    if (on(ShadowAlphaMultiplier)) shadowAlphaMultiplier = p.shadowAlphaMultiplier;
-    if (on(DepthOrderBias)) depthOrderBias = p.depthOrderBias;
-    if (on(DepthDecalBias)) depthDecalBias = p.depthDecalBias;
-    if (on(ShadowRayBias)) shadowRayBias = p.shadowRayBias;
-    if (on(SelfLight)) selfLight = p.selfLight;
-    if (on(LightGroupMaskBits)) lightGroupMaskBits = p.lightGroupMaskBits;
-    if (on(DiffuseColorMix)) diffuseColorMix = p.diffuseColorMix;
+    if (on(RspLightDiffuseMix))
+        rspLightDiffuseMix = p.rspLightDiffuseMix;
+    if (on(IgnoreNormalFactor))
+        ignoreNormalFactor = p.ignoreNormalFactor;
+    if (on(UvDetailScale))
+        uvDetailScale = p.uvDetailScale;
+    if (on(ReflectionFactor))
+        reflectionFactor = p.reflectionFactor;
+    if (on(ReflectionFresnelFactor))
+        reflectionFresnelFactor = p.reflectionFresnelFactor;
+    if (on(RoughnessFactor))
+        roughnessFactor = p.roughnessFactor;
+    if (on(RefractionFactor))
+        refractionFactor = p.refractionFactor;
+    if (on(ShadowCatcherFactor))
+        shadowCatcherFactor = p.shadowCatcherFactor;
+    if (on(SpecularColor))
+        specularColor = p.specularColor;
+    if (on(SpecularExponent))
+        specularExponent = p.specularExponent;
+    if (on(SolidAlphaMultiplier))
+        solidAlphaMultiplier = p.solidAlphaMultiplier;
+    if (on(ShadowAlphaMultiplier))
+        shadowAlphaMultiplier = p.shadowAlphaMultiplier;
+    if (on(DepthOrderBias))
+        depthOrderBias = p.depthOrderBias;
+    if (on(DepthDecalBias))
+        depthDecalBias = p.depthDecalBias;
+    if (on(ShadowRayBias))
+        shadowRayBias = p.shadowRayBias;
+    if (on(SelfLight))
+        selfLight = p.selfLight;
+    if (on(LightGroupMaskBits))
+        lightGroupMaskBits = p.lightGroupMaskBits;
+    if (on(DiffuseColorMix))
+        diffuseColorMix = p.diffuseColorMix;
 }
 
 // --- Keys -----------------------------------------------------------------------------------------
@@ -139,7 +162,9 @@ bool DrawCallKey::containsHashes(const DrawCallKey& other) const {
     return true;
 }
 
-uint64_t DrawCallKey::hash() const { return XXH3_64bits(this, sizeof(DrawCallKey)); }
+uint64_t DrawCallKey::hash() const {
+    return XXH3_64bits(this, sizeof(DrawCallKey));
+}
 
 // --- Matching -------------------------------------------------------------------------------------
 

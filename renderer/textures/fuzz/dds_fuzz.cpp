@@ -30,8 +30,12 @@ std::vector<std::vector<std::uint8_t>> quorix_fuzz_seeds() {
     using namespace prism_textures_testing;
     return {
         makeDDS({.width = 16, .height = 8, .mipCount = 3, .fourCC = fourCC("DXT1"), .dataBytes = 128}),
-        makeDDS({.width = 5, .height = 3, .pixelFlags = 0x40, .bits = 32,
-                 .masks = {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, .dataBytes = 60}),
+        makeDDS({.width = 5,
+                 .height = 3,
+                 .pixelFlags = 0x40,
+                 .bits = 32,
+                 .masks = {0xFF, 0xFF00, 0xFF0000, 0xFF000000},
+                 .dataBytes = 60}),
         makeDDS({.width = 8, .height = 8, .dx10 = true, .dxgiFormat = 98, .dataBytes = 64}),
     };
 }

@@ -28,7 +28,9 @@ std::string withForwardSlashes(std::string path) {
     return path;
 }
 
-fs::path fromUtf8(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
+fs::path fromUtf8(const std::string& text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
 
 std::string toUtf8(const fs::path& path) {
     const std::u8string text = path.generic_u8string();
@@ -178,7 +180,9 @@ FileSystemIterator FileSystemDirectory::begin() const {
     return FileSystemIterator(std::make_shared<DirectoryIterator>(root));
 }
 
-FileSystemIterator FileSystemDirectory::end() const { return FileSystemIterator(endIterator); }
+FileSystemIterator FileSystemDirectory::end() const {
+    return FileSystemIterator(endIterator);
+}
 
 fs::path FileSystemDirectory::resolve(const std::string& path) const {
     if (!isSafePackPath(path)) {
@@ -309,7 +313,9 @@ FileSystemIterator FileSystemZip::begin() const {
     return FileSystemIterator(std::make_shared<ZipIterator>(state->entries.cbegin()));
 }
 
-FileSystemIterator FileSystemZip::end() const { return FileSystemIterator(state->endIterator); }
+FileSystemIterator FileSystemZip::end() const {
+    return FileSystemIterator(state->endIterator);
+}
 
 bool FileSystemZip::load(const std::string& path, uint8_t* buffer, size_t size) const {
     const auto found = state->entries.find(withForwardSlashes(path));
@@ -371,6 +377,8 @@ bool FileSystemZip::exists(const std::string& path) const {
     return state->entries.contains(withForwardSlashes(path));
 }
 
-std::string FileSystemZip::makeCanonical(const std::string& path) const { return path; }
+std::string FileSystemZip::makeCanonical(const std::string& path) const {
+    return path;
+}
 
 } // namespace Prism

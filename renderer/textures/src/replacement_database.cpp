@@ -42,7 +42,9 @@ template <typename Enum> Enum enumValue(const nlohmann::json& j, const char* key
     return found == j.end() ? fallback : found->template get<Enum>();
 }
 
-void replaceBackslashes(std::string& text) { std::replace(text.begin(), text.end(), '\\', '/'); }
+void replaceBackslashes(std::string& text) {
+    std::replace(text.begin(), text.end(), '\\', '/');
+}
 
 std::string toLowerAscii(std::string text) {
     for (char& c : text) {
@@ -273,15 +275,21 @@ std::string ReplacementDatabase::removeKnownExtension(const std::string& path) {
     return path;
 }
 
-void to_json(nlohmann::json& j, const ReplacementAutoPath& value) { enumToJson(j, value, autoPathTexts); }
+void to_json(nlohmann::json& j, const ReplacementAutoPath& value) {
+    enumToJson(j, value, autoPathTexts);
+}
 void from_json(const nlohmann::json& j, ReplacementAutoPath& value) {
     value = enumFromJson<ReplacementAutoPath>(j, autoPathTexts);
 }
-void to_json(nlohmann::json& j, const ReplacementOperation& value) { enumToJson(j, value, operationTexts); }
+void to_json(nlohmann::json& j, const ReplacementOperation& value) {
+    enumToJson(j, value, operationTexts);
+}
 void from_json(const nlohmann::json& j, ReplacementOperation& value) {
     value = enumFromJson<ReplacementOperation>(j, operationTexts);
 }
-void to_json(nlohmann::json& j, const ReplacementShift& value) { enumToJson(j, value, shiftTexts); }
+void to_json(nlohmann::json& j, const ReplacementShift& value) {
+    enumToJson(j, value, shiftTexts);
+}
 void from_json(const nlohmann::json& j, ReplacementShift& value) {
     value = enumFromJson<ReplacementShift>(j, shiftTexts);
 }
@@ -299,8 +307,8 @@ void from_json(const nlohmann::json& j, ReplacementConfiguration& value) {
     value.configurationVersion = j.value("configurationVersion", uint32_t(1));
     value.autoPath = enumValue(j, "autoPath", ReplacementAutoPath::Prism);
     value.defaultOperation = enumValue(j, "defaultOperation", ReplacementOperation::Stream);
-    value.defaultShift = enumValue(j, "defaultShift",
-                                   value.configurationVersion >= 3 ? ReplacementShift::Half : ReplacementShift::None);
+    value.defaultShift =
+        enumValue(j, "defaultShift", value.configurationVersion >= 3 ? ReplacementShift::Half : ReplacementShift::None);
     value.hashVersion = j.value("hashVersion", uint32_t(1));
 }
 

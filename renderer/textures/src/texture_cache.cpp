@@ -262,7 +262,8 @@ std::unique_ptr<Texture> TextureCache::loadTextureFromBytes(facet::RenderDevice*
 }
 
 bool TextureCache::loadLowMipCache(facet::RenderDevice* device, facet::RenderCommandList* commandList,
-                                   const uint8_t* bytes, size_t size, std::unique_ptr<facet::RenderBuffer>& uploadBuffer,
+                                   const uint8_t* bytes, size_t size,
+                                   std::unique_ptr<facet::RenderBuffer>& uploadBuffer,
                                    std::unordered_map<std::string, ReplacementMap::LowMipTexture>& lowMipTextures,
                                    uint64_t& totalBytes) {
     std::vector<LowMipCacheRecord> records;
@@ -306,12 +307,10 @@ bool TextureCache::loadLowMipCache(facet::RenderDevice* device, facet::RenderCom
         for (uint32_t j = 0; j < levelCount; j++) {
             const LowMipCacheLevel& level = record.levels[j];
             const uint32_t rowWidth = (level.rowPitch + elementSize - 1) / elementSize * blockWidth;
-            commandList->copyTextureRegion(
-                facet::RenderTextureCopyLocation::Subresource(texture->texture.get(), j),
-                facet::RenderTextureCopyLocation::PlacedFootprint(uploadBuffer.get(), textureDesc.format,
-                                                                  std::max(1u, record.width >> j),
-                                                                  std::max(1u, record.height >> j), 1, rowWidth,
-                                                                  level.dataOffset));
+            commandList->copyTextureRegion(facet::RenderTextureCopyLocation::Subresource(texture->texture.get(), j),
+                                           facet::RenderTextureCopyLocation::PlacedFootprint(
+                                               uploadBuffer.get(), textureDesc.format, std::max(1u, record.width >> j),
+                                               std::max(1u, record.height >> j), 1, rowWidth, level.dataOffset));
         }
         totalBytes += texture->memorySize;
         made.emplace_back(record.path, std::move(texture));
@@ -453,35 +452,35 @@ bool TextureCache::loadReplacementDirectories(const std::vector<ReplacementPackL
 
     loaderCommandList->begin();
     try {
-    for (size_t i = packCount; i-- > 0;) {
-        const FileSystem& fileSystem = *fileSystems[i];
-        if (readPackFile(fileSystem, ReplacementDatabaseFilename, bytes)) {
-            try {
-                ReplacementDatabase database = parseReplacementDatabase(bytes.data(), bytes.size());
-                const uint32_t version = database.configuration.hashVersion;
-                if (version <= CurrentTextureHashVersion) {
-                    database.resolvePaths(fileSystem, uint32_t(i), resolvedPathMaps[i], &requestedPaths[i]);
-                    hashVersions[i] = version;
-                    versionsInUse.insert(version);
-                    if (editable) {
-                        replacementMap.database = std::move(database);
+        for (size_t i = packCount; i-- > 0;) {
+            const FileSystem& fileSystem = *fileSystems[i];
+            if (readPackFile(fileSystem, ReplacementDatabaseFilename, bytes)) {
+                try {
+                    ReplacementDatabase database = parseReplacementDatabase(bytes.data(), bytes.size());
+                    const uint32_t version = database.configuration.hashVersion;
+                    if (version <= CurrentTextureHashVersion) {
+                        database.resolvePaths(fileSystem, uint32_t(i), resolvedPathMaps[i], &requestedPaths[i]);
+                        hashVersions[i] = version;
+                        versionsInUse.insert(version);
+                        if (editable) {
+                            replacementMap.database = std::move(database);
+                        }
                     }
+                } catch (const nlohmann::json::exception& exception) {
+                    std::fprintf(stderr, "JSON parsing error: %s\n", exception.what());
                 }
-            } catch (const nlohmann::json::exception& exception) {
-                std::fprintf(stderr, "JSON parsing error: %s\n", exception.what());
+            }
+            if (readPackFile(fileSystem, ReplacementLowMipCacheFilename, bytes)) {
+                std::unique_ptr<facet::RenderBuffer> upload;
+                if (!loadLowMipCache(copyWorker->device, loaderCommandList.get(), bytes.data(), bytes.size(), upload,
+                                     replacementMap.lowMipTextures, lowMipBytes)) {
+                    std::fprintf(stderr, "Failed to load low mip cache.\n");
+                }
+                if (upload != nullptr) {
+                    lowMipUploads.push_back(std::move(upload));
+                }
             }
         }
-        if (readPackFile(fileSystem, ReplacementLowMipCacheFilename, bytes)) {
-            std::unique_ptr<facet::RenderBuffer> upload;
-            if (!loadLowMipCache(copyWorker->device, loaderCommandList.get(), bytes.data(), bytes.size(), upload,
-                                 replacementMap.lowMipTextures, lowMipBytes)) {
-                std::fprintf(stderr, "Failed to load low mip cache.\n");
-            }
-            if (upload != nullptr) {
-                lowMipUploads.push_back(std::move(upload));
-            }
-        }
-    }
     } catch (...) {
         loaderCommandList->end(); // a folder walk error: leave the list closed for the next load
         throw;

@@ -106,8 +106,12 @@ uint32_t formatFromMasks(uint32_t flag, uint32_t bits, uint32_t r, uint32_t g, u
     return 0;
 }
 
-uint32_t ceilDivide(uint32_t value, uint32_t divisor) { return (value + divisor - 1) / divisor; }
-uint64_t roundUp(uint64_t value, uint64_t multiple) { return (value + multiple - 1) / multiple * multiple; }
+uint32_t ceilDivide(uint32_t value, uint32_t divisor) {
+    return (value + divisor - 1) / divisor;
+}
+uint64_t roundUp(uint64_t value, uint64_t multiple) {
+    return (value + multiple - 1) / multiple * multiple;
+}
 
 uint32_t maxLevels(uint32_t width, uint32_t height) {
     uint32_t side = std::max(width, height);
@@ -122,58 +126,101 @@ uint32_t maxLevels(uint32_t width, uint32_t height) {
 } // namespace
 
 void getDDSBlockExtent(uint32_t format, uint32_t& blockWidth, uint32_t& blockHeight) {
-    const bool block = (format >= 70 && format <= 81) || format == 83 || format == 84 || format == 95 ||
-                       format == 96 || format == 98 || format == 99;
+    const bool block = (format >= 70 && format <= 81) || format == 83 || format == 84 || format == 95 || format == 96 ||
+                       format == 98 || format == 99;
     blockWidth = block ? 4 : 1;
     blockHeight = block ? 4 : 1;
 }
 
 uint32_t toRenderFormat(uint32_t format) {
-    if (format >= 1 && format <= 18) return format;
-    if (format == 27 || format == 28) return format - 8;
-    if (format >= 30 && format <= 32) return format - 9;
-    if (format >= 33 && format <= 40) return format - 8;
-    if (format >= 41 && format <= 43) return format - 7;
-    if (format >= 48 && format <= 64) return format - 11;
-    if (format >= 70 && format <= 84) return format - 16;
-    if (format == 87) return 24;
-    if (format >= 94 && format <= 99) return format - 25;
+    if (format >= 1 && format <= 18)
+        return format;
+    if (format == 27 || format == 28)
+        return format - 8;
+    if (format >= 30 && format <= 32)
+        return format - 9;
+    if (format >= 33 && format <= 40)
+        return format - 8;
+    if (format >= 41 && format <= 43)
+        return format - 7;
+    if (format >= 48 && format <= 64)
+        return format - 11;
+    if (format >= 70 && format <= 84)
+        return format - 16;
+    if (format == 87)
+        return 24;
+    if (format >= 94 && format <= 99)
+        return format - 25;
     return 0;
 }
 
 bool isDXGIFormatSRGB(uint32_t format) {
     switch (format) {
-    case 29: case 72: case 75: case 78: case 91: case 93: case 99: return true;
+    case 29:
+    case 72:
+    case 75:
+    case 78:
+    case 91:
+    case 93:
+    case 99: return true;
     default: return format >= 135 && format <= 187 && (format - 135) % 4 == 0;
     }
 }
 
 uint32_t getDXGIBitsPerPixel(uint32_t format) {
-    if (format >= 133 && format <= 187) return 128;
-    if (format == 0 || format > 115) return 32;
-    if (format <= 4) return 128;
-    if (format <= 8) return 96;
-    if (format <= 22) return 64;
-    if (format <= 47) return 32;
-    if (format <= 59) return 16;
-    if (format <= 65) return 8;
-    if (format == 66) return 1;
-    if (format <= 69) return 32;
-    if (format <= 72) return 64;
-    if (format <= 78) return 128;
-    if (format <= 81) return 64;
-    if (format == 82) return 32;
-    if (format <= 84) return 128;
-    if (format <= 86) return 16;
-    if (format <= 93) return 32;
-    if (format == 94 || format == 97) return 32;
-    if (format <= 99) return 128;
+    if (format >= 133 && format <= 187)
+        return 128;
+    if (format == 0 || format > 115)
+        return 32;
+    if (format <= 4)
+        return 128;
+    if (format <= 8)
+        return 96;
+    if (format <= 22)
+        return 64;
+    if (format <= 47)
+        return 32;
+    if (format <= 59)
+        return 16;
+    if (format <= 65)
+        return 8;
+    if (format == 66)
+        return 1;
+    if (format <= 69)
+        return 32;
+    if (format <= 72)
+        return 64;
+    if (format <= 78)
+        return 128;
+    if (format <= 81)
+        return 64;
+    if (format == 82)
+        return 32;
+    if (format <= 84)
+        return 128;
+    if (format <= 86)
+        return 16;
+    if (format <= 93)
+        return 32;
+    if (format == 94 || format == 97)
+        return 32;
+    if (format <= 99)
+        return 128;
     switch (format) {
-    case 100: case 101: case 107: return 32;
-    case 102: case 108: case 109: return 64;
-    case 103: case 106: case 110: return 12;
-    case 104: case 105: return 24;
-    case 111: case 112: case 113: return 8;
+    case 100:
+    case 101:
+    case 107: return 32;
+    case 102:
+    case 108:
+    case 109: return 64;
+    case 103:
+    case 106:
+    case 110: return 12;
+    case 104:
+    case 105: return 24;
+    case 111:
+    case 112:
+    case 113: return 8;
     default: return 16; // 114 A8P8, 115 B4G4R4A4
     }
 }
@@ -246,8 +293,8 @@ bool decodeDDSHeader(const uint8_t* bytes, size_t size, DDSTextureInfo& info) {
     info.srgb = isDXGIFormatSRGB(f);
     info.bitsPerPixelOrBlock = getDXGIBitsPerPixel(f);
     getDDSBlockExtent(f, info.blockWidth, info.blockHeight);
-    info.rowPitch = static_cast<uint32_t>(
-        (uint64_t(ceilDivide(info.width, info.blockWidth)) * info.bitsPerPixelOrBlock + 7) / 8);
+    info.rowPitch =
+        static_cast<uint32_t>((uint64_t(ceilDivide(info.width, info.blockWidth)) * info.bitsPerPixelOrBlock + 7) / 8);
     info.depthPitch = static_cast<uint32_t>(uint64_t(info.rowPitch) * info.height / info.blockHeight);
     return false;
 }
@@ -266,7 +313,8 @@ bool computeDDSUploadLayout(const uint8_t* bytes, size_t size, DDSUploadLayout& 
     const uint32_t W = info.width, H = info.height;
     layout.width = ceilDivide(W, bw) * bw;
     layout.height = ceilDivide(H, bh) * bh;
-    const uint32_t elementSize = std::max(facet::RenderFormatSize(static_cast<facet::RenderFormat>(layout.renderFormat)), 1u);
+    const uint32_t elementSize =
+        std::max(facet::RenderFormatSize(static_cast<facet::RenderFormat>(layout.renderFormat)), 1u);
     const uint64_t available = size - info.headerSize;
     uint64_t total = 0;
     uint64_t sourceBits = 0;

@@ -21,11 +21,11 @@ namespace {
 constexpr uint64_t MaxDumpBytes = 16ull << 20;
 
 nlohmann::json tileJson(const LoadTile& tile) {
-    return nlohmann::json{{"fmt", tile.fmt},       {"siz", tile.siz},       {"line", tile.line},
+    return nlohmann::json{{"fmt", tile.fmt},       {"siz", tile.siz},         {"line", tile.line},
                           {"tmem", tile.tmem},     {"palette", tile.palette}, {"cms", tile.cms},
-                          {"cmt", tile.cmt},       {"masks", tile.masks},   {"maskt", tile.maskt},
-                          {"shifts", tile.shifts}, {"shiftt", tile.shiftt}, {"uls", tile.uls},
-                          {"ult", tile.ult},       {"lrs", tile.lrs},       {"lrt", tile.lrt}};
+                          {"cmt", tile.cmt},       {"masks", tile.masks},     {"maskt", tile.maskt},
+                          {"shifts", tile.shifts}, {"shiftt", tile.shiftt},   {"uls", tile.uls},
+                          {"ult", tile.ult},       {"lrs", tile.lrs},         {"lrt", tile.lrt}};
 }
 
 nlohmann::json imageJson(const ImageDescription& image) {
@@ -181,10 +181,9 @@ void TextureManager::dumpTexture(uint64_t hash, const State& state, const LoadTi
                                      ((uint64_t(paletteTile.uls >> 2) << paletteSiz) >> 1);
             writeRDRAM(dumpFolder / (base + ".rice.palette.rdram"), state, address, uint64_t(paletteBytes));
         }
-        writeJson(dumpFolder / (base + ".rice.palette.json"),
-                  {{"tile", tileJson(paletteTile)},
-                   {"type", loadTypeText(paletteRecord.type)},
-                   {"texture", imageJson(paletteImage)}});
+        writeJson(dumpFolder / (base + ".rice.palette.json"), {{"tile", tileJson(paletteTile)},
+                                                               {"type", loadTypeText(paletteRecord.type)},
+                                                               {"texture", imageJson(paletteImage)}});
     }
 
     const char* tlutText = tlut == 0x8000 ? "RGBA16" : (tlut == 0xC000 ? "IA16" : "None");

@@ -126,7 +126,8 @@ TEST(FolderPack, WalksFilesAndRefusesPathsOutsideTheRoot) {
     EXPECT_EQ(pack.makeCanonical("tex/../tex/a.dds"), "tex/a.dds");
     EXPECT_EQ(pack.makeCanonical("TEX/A.DDS"), "");
     EXPECT_FALSE(pack.exists(""));
-    for (const std::string& path : std::vector<std::string>{"../secret.txt", "tex/../../secret.txt", (folder.path() / "secret.txt").string()}) {
+    for (const std::string& path :
+         std::vector<std::string>{"../secret.txt", "tex/../../secret.txt", (folder.path() / "secret.txt").string()}) {
         EXPECT_EQ(pack.getSize(path), 0u) << path;
         EXPECT_FALSE(pack.exists(path)) << path;
         EXPECT_EQ(pack.makeCanonical(path), "") << path;

@@ -61,9 +61,9 @@ TEST(ReplacementDatabase, FiltersResolveInOrderLastMatchWins) {
         const char* wildcard;
         bool matches;
     };
-    const Case cases[] = {{"", "", true},        {"", "**", true},        {"a", "", false},
-                          {"a", "?", true},       {"ab", "?", false},      {"characters/x", "characters/*", true},
-                          {"a*b", "a*b", true},   {"aXYb", "a*b", true},   {"aXYc", "a*b", false}};
+    const Case cases[] = {{"", "", true},       {"", "**", true},      {"a", "", false},
+                          {"a", "?", true},     {"ab", "?", false},    {"characters/x", "characters/*", true},
+                          {"a*b", "a*b", true}, {"aXYb", "a*b", true}, {"aXYc", "a*b", false}};
     for (const auto& c : cases) {
         EXPECT_EQ(matchWildcard(c.text, c.wildcard), c.matches) << c.text << " / " << c.wildcard;
     }

@@ -7,8 +7,8 @@
 namespace Prism {
 namespace {
 
-using prism_textures_testing::DDSHeader;
 using prism_textures_testing::appendLowMipRecord;
+using prism_textures_testing::DDSHeader;
 using prism_textures_testing::fourCC;
 using prism_textures_testing::makeDDS;
 

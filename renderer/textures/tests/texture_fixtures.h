@@ -20,7 +20,9 @@ inline void putU32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
     }
 }
 
-inline void appendU32(std::vector<uint8_t>& bytes, uint32_t value) { putU32(bytes, bytes.size(), value); }
+inline void appendU32(std::vector<uint8_t>& bytes, uint32_t value) {
+    putU32(bytes, bytes.size(), value);
+}
 
 constexpr uint32_t fourCC(const char (&code)[5]) {
     return uint32_t(uint8_t(code[0])) | (uint32_t(uint8_t(code[1])) << 8) | (uint32_t(uint8_t(code[2])) << 16) |
@@ -116,8 +118,8 @@ public:
     void write(const std::string& relative, const std::vector<uint8_t>& bytes) const {
         const auto full = path_ / relative;
         std::filesystem::create_directories(full.parent_path());
-        std::ofstream(full, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(full, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     void write(const std::string& relative, const std::string& text) const {
         write(relative, std::vector<uint8_t>(text.begin(), text.end()));

@@ -82,8 +82,8 @@ int main() {
     workload.drawData.rspViewports[0] = {{160, 120, 511}, {160, 120, 511}};
     for (uint32_t i = 0; i < DrawCount; i++) {
         if (i % 50 == 0) {
-            const uint32_t j = pair.addProjection(0, i % 100 == 0 ? Prism::Projection::Perspective
-                                                                   : Prism::Projection::Rectangle);
+            const uint32_t j =
+                pair.addProjection(0, i % 100 == 0 ? Prism::Projection::Perspective : Prism::Projection::Rectangle);
             pair.projections[j].scissor = pair.scissorRect;
         }
         Prism::DrawCall call;

@@ -60,23 +60,18 @@ void computeWorkloadConfiguration(const ConfigurationInputs& in, WorkloadConfigu
 
     config.baseAspect = fourThirds;
     switch (user.aspectRatio) {
-    case UserConfiguration::AspectRatio::Manual:
-        config.targetAspect = static_cast<float>(user.aspectTarget);
-        break;
+    case UserConfiguration::AspectRatio::Manual: config.targetAspect = static_cast<float>(user.aspectTarget); break;
     case UserConfiguration::AspectRatio::Expand:
         config.targetAspect =
-            haveSize ? std::max(fourThirds, static_cast<float>(in.swapChainWidth) / static_cast<float>(in.swapChainHeight))
-                     : fourThirds;
+            haveSize
+                ? std::max(fourThirds, static_cast<float>(in.swapChainWidth) / static_cast<float>(in.swapChainHeight))
+                : fourThirds;
         break;
-    default:
-        config.targetAspect = fourThirds;
-        break;
+    default: config.targetAspect = fourThirds; break;
     }
 
     switch (user.extAspectRatio) {
-    case UserConfiguration::AspectRatio::Expand:
-        config.extAspectPercentage = 1.0f;
-        break;
+    case UserConfiguration::AspectRatio::Expand: config.extAspectPercentage = 1.0f; break;
     case UserConfiguration::AspectRatio::Manual: {
         config.extAspectPercentage = 0.0f;
         if (haveSize) {
@@ -88,9 +83,7 @@ void computeWorkloadConfiguration(const ConfigurationInputs& in, WorkloadConfigu
         }
         break;
     }
-    default:
-        config.extAspectPercentage = 0.0f;
-        break;
+    default: config.extAspectPercentage = 0.0f; break;
     }
 
     float scale = 1.0f;
@@ -104,8 +97,7 @@ void computeWorkloadConfiguration(const ConfigurationInputs& in, WorkloadConfigu
             scale = std::max(1.0f, static_cast<float>((in.swapChainHeight + baseHeight - 1) / baseHeight));
         }
         break;
-    default:
-        break;
+    default: break;
     }
 
     config.aspectScale = config.targetAspect / config.baseAspect;
@@ -124,12 +116,8 @@ void computeWorkloadConfiguration(const ConfigurationInputs& in, WorkloadConfigu
         config.targetRate = rate;
         break;
     }
-    case UserConfiguration::RefreshRate::Display:
-        config.targetRate = in.displayRefreshRate;
-        break;
-    default:
-        config.targetRate = 0;
-        break;
+    case UserConfiguration::RefreshRate::Display: config.targetRate = in.displayRefreshRate; break;
+    default: config.targetRate = 0; break;
     }
 
     if (in.emulator != nullptr) {

@@ -166,10 +166,10 @@ void FramebufferRenderer::executeRun(RenderWorker* worker, PairData& d, const st
                 executedHere = 0;
                 const int skipped = ++skippedCount;
                 if (trace && skipped <= 8) {
-                    std::fprintf(stderr,
-                                 "[jtn][SKIP-emptyscissor] #%d scissor=(%d,%d)-(%d,%d) viewport=(%.1f,%.1f %.1fx%.1f)\n",
-                                 skipped, I.scissor[0], I.scissor[1], I.scissor[2], I.scissor[3], d.viewport.x,
-                                 d.viewport.y, d.viewport.width, d.viewport.height);
+                    std::fprintf(
+                        stderr, "[jtn][SKIP-emptyscissor] #%d scissor=(%d,%d)-(%d,%d) viewport=(%.1f,%.1f %.1fx%.1f)\n",
+                        skipped, I.scissor[0], I.scissor[1], I.scissor[2], I.scissor[3], d.viewport.x, d.viewport.y,
+                        d.viewport.width, d.viewport.height);
                 }
                 if (trace && (skipped + executedCount.load()) % 2000 == 1) {
                     std::fprintf(stderr, "[jtn][drawexec] executed=%d skippedEmptyScissor=%d\n", executedCount.load(),
@@ -262,8 +262,8 @@ void FramebufferRenderer::executeRun(RenderWorker* worker, PairData& d, const st
             if (rect.right <= rect.left || rect.bottom <= rect.top) {
                 break;
             }
-            const bool whole = rect.left == 0 && rect.top == 0 && rect.right == int32_t(t->width) &&
-                               rect.bottom == int32_t(t->height);
+            const bool whole =
+                rect.left == 0 && rect.top == 0 && rect.right == int32_t(t->width) && rect.bottom == int32_t(t->height);
             const facet::RenderRect* rects = whole ? nullptr : &rect;
             const uint32_t count = whole ? 0 : 1;
             if (s->colorTarget != nullptr) {
@@ -280,8 +280,7 @@ void FramebufferRenderer::executeRun(RenderWorker* worker, PairData& d, const st
                 depthReadOnly = true;
                 list->setGraphicsDescriptorSet(d.depthSet->get(), 3);
             }
-            const bool multisampled =
-                s->colorTarget != nullptr && s->colorTarget->multisampling.sampleCount >= 2;
+            const bool multisampled = s->colorTarget != nullptr && s->colorTarget->multisampling.sampleCount >= 2;
             const ShaderRecord& record = multisampled ? shaderLibrary->rspVertexTestZMS : shaderLibrary->rspVertexTestZ;
             if (!record.isEmpty() && testZBuffer != nullptr && testZSet != nullptr) {
                 const facet::RenderBufferBarrier write{testZBuffer, facet::RenderBufferAccess::WRITE};
@@ -298,8 +297,7 @@ void FramebufferRenderer::executeRun(RenderWorker* worker, PairData& d, const st
             rebind();
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     executedCount += executedHere;

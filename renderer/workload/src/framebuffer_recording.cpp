@@ -174,7 +174,8 @@ void FramebufferRenderer::recordFramebuffer(const RecordParams& p) {
     rawViews[1] = {{b.drawBuffers[DrawBufferPair::TriTcFloats].gpuBuffer.get(), 0}, m * 8};
     rawViews[2] = {{b.drawBuffers[DrawBufferPair::TriColFloats].gpuBuffer.get(), 0}, m * 16};
     faceIndexView = {{b.drawBuffers[DrawBufferPair::FaceIndices].gpuBuffer.get(), 0},
-                     static_cast<uint32_t>((dd.faceIndices.size() * 4) & ~size_t(3)), facet::RenderFormat::R32_UINT};
+                     static_cast<uint32_t>((dd.faceIndices.size() * 4) & ~size_t(3)),
+                     facet::RenderFormat::R32_UINT};
     const RasterBuffer& testZ = b.rasterBuffers[RasterBufferIndex::TestZIndices];
     testZBuffer = testZ.buffer.get();
     testZIndexView = {{testZBuffer, 0}, static_cast<uint32_t>(testZ.capacity), facet::RenderFormat::R32_UINT};

@@ -68,7 +68,8 @@ bool waitForSpecializedShaders(const Workload& w, RasterPipelineSource& source, 
     const auto allBuilt = [&] {
         for (; p < pairCount; p++, j = 0, k = 0) {
             const FramebufferPair& pair = w.fbPairs[p];
-            const uint32_t projectionCount = std::min<uint32_t>(pair.projectionCount, uint32_t(pair.projections.size()));
+            const uint32_t projectionCount =
+                std::min<uint32_t>(pair.projectionCount, uint32_t(pair.projections.size()));
             for (; j < projectionCount; j++, k = 0) {
                 const std::vector<DrawCall>& calls = pair.projections[j].drawCalls;
                 for (; k < calls.size(); k++) {
@@ -249,13 +250,17 @@ uint32_t FramebufferRenderer::textureArrayCapacity(uint32_t current, uint32_t te
     return static_cast<uint32_t>(std::min<uint64_t>(grown, TextureArrayDescriptorSet::MaxTextures));
 }
 
-void FramebufferRenderer::uploadFrameData(RenderWorker* worker, WorkloadBuffers& buffers,
-                                          const BufferPair* rdpTiles) {
+void FramebufferRenderer::uploadFrameData(RenderWorker* worker, WorkloadBuffers& buffers, const BufferPair* rdpTiles) {
     namespace Flag = facet::RenderBufferFlag;
     std::vector<BufferUpload> uploads;
     if (!renderIndices.empty()) {
-        uploads.push_back({renderIndices.data(), 0, renderIndices.size(), sizeof(RenderIndexRecord), Flag::STORAGE,
-                           {}, &renderIndicesBuffer});
+        uploads.push_back({renderIndices.data(),
+                           0,
+                           renderIndices.size(),
+                           sizeof(RenderIndexRecord),
+                           Flag::STORAGE,
+                           {},
+                           &renderIndicesBuffer});
     }
     uploads.push_back({&frameParams, 0, 1, sizeof(FrameParamsRecord), Flag::CONSTANT, {}, &frameParamsBuffer});
     uploader->submit(worker, uploads);
@@ -401,11 +406,14 @@ void FramebufferRenderer::recordSetup(RenderWorker* worker, const std::vector<Bu
         list->barriers(Stage::GRAPHICS | Stage::COMPUTE, nullptr, 0, &b, 1);
         dummyDepthBarrierDone = true;
     }
-    for (BufferUploader* u : uploaders) u->commandListBeforeBarriers(worker);
+    for (BufferUploader* u : uploaders)
+        u->commandListBeforeBarriers(worker);
     uploader->commandListBeforeBarriers(worker);
-    for (BufferUploader* u : uploaders) u->commandListCopyResources(worker);
+    for (BufferUploader* u : uploaders)
+        u->commandListCopyResources(worker);
     uploader->commandListCopyResources(worker);
-    for (BufferUploader* u : uploaders) u->commandListAfterBarriers(worker);
+    for (BufferUploader* u : uploaders)
+        u->commandListAfterBarriers(worker);
     if (vertexProcessor != nullptr) {
         vertexProcessor->recordPasses(worker, *shaderLibrary, buffers.rasterBuffers);
     }

@@ -252,10 +252,10 @@ bool GpuWorkloadBackend::preparePairTargets(const FrameRequest& request, const W
         main->resolutionScale = t.scale;
         main->downsampleMultiplier = t.downsampleMultiplier;
         main->horizontalMisalignment = t.scaled.misalignment;
-        main->downsampleMisalignment =
-            t.scaled.misalignment != 0
-                ? static_cast<uint32_t>(std::max<long>(std::lround(t.scale[1]) - static_cast<long>(t.scaled.misalignment), 0))
-                : 0;
+        main->downsampleMisalignment = t.scaled.misalignment != 0
+                                           ? static_cast<uint32_t>(std::max<long>(
+                                                 std::lround(t.scale[1]) - static_cast<long>(t.scaled.misalignment), 0))
+                                           : 0;
     }
     return true;
 }
@@ -270,20 +270,19 @@ void GpuWorkloadBackend::syncTargetFromRAM(const Workload& w, uint32_t p, const 
                                            bool& ramDrawn) {
     const FramebufferPair& pair = w.fbPairs[p];
     TrackedFramebuffer* fb = depth ? t.depthFb : t.colorFb;
-    RenderTarget* target = depth ? (t.depthTarget != nullptr ? t.depthTarget : dummyDepthTarget.get())
-                                 : t.colorTarget;
+    RenderTarget* target = depth ? (t.depthTarget != nullptr ? t.depthTarget : dummyDepthTarget.get()) : t.colorTarget;
     if (fb == nullptr || target == nullptr) {
         return;
     }
     const uint32_t usage = depth ? WriteDepth : WriteColor;
-    const bool reset = depth ? (t.colorFb != nullptr ? pair.depthReset != 0 : pair.colorReset != 0)
-                             : pair.colorReset != 0;
+    const bool reset =
+        depth ? (t.colorFb != nullptr ? pair.depthReset != 0 : pair.colorReset != 0) : pair.colorReset != 0;
     if (reset) {
         fb->resetModifiedRegion();
     } else if (fb->isModifiedByOther(usage)) {
         // Last written through the other kind of image: convert that image into this one.
-        RenderTarget* other = res.renderTargets->get(
-            RenderTargetKey(fb->addressStart, fb->width, fb->siz, fb->lastModifyingUsage), true);
+        RenderTarget* other =
+            res.renderTargets->get(RenderTargetKey(fb->addressStart, fb->width, fb->siz, fb->lastModifyingUsage), true);
         if (!other->isEmpty() && !fb->modifiedRegion.isNull()) {
             const FixedRect& r = fb->modifiedRegion;
             const int32_t left = std::max(r.left(false), 0);
@@ -306,10 +305,9 @@ void GpuWorkloadBackend::syncTargetFromRAM(const Workload& w, uint32_t p, const 
     if (fb->loadedRows < fb->height) {
         const uint32_t rowStart = fb->loadedRows;
         const uint32_t rowCount = fb->height - rowStart;
-        PooledTexture* texture =
-            fb->copyStoredRAMToTexture(res.worker, w.ramChangeStore, texturePool, usage,
-                                       depth ? Framebuffer::depthFormat : pair.colorImage.fmt, p, rowStart, rowCount,
-                                       res.shaderLibrary);
+        PooledTexture* texture = fb->copyStoredRAMToTexture(res.worker, w.ramChangeStore, texturePool, usage,
+                                                            depth ? Framebuffer::depthFormat : pair.colorImage.fmt, p,
+                                                            rowStart, rowCount, res.shaderLibrary);
         if (texture != nullptr) {
             target->copyFromRAMTexture(res.worker, texture, t.fbWidth, rowCount, rowStart, res.shaderLibrary);
             ramDrawn = true;
@@ -328,7 +326,8 @@ bool GpuWorkloadBackend::bindWorldVertexPass(const Workload& w, WorkloadBuffers&
         !hasView(pairs[DrawBufferPair::NormColBytes], normalsView) ||
         !hasView(pairs[DrawBufferPair::WorldIndices], 0) || lists.worldMatsBuffer.gpuBuffer == nullptr ||
         lists.prevWorldMatsBuffer.gpuBuffer == nullptr || lists.invTWorldMatsBuffer.gpuBuffer == nullptr ||
-        raster[RasterBufferIndex::WorldPos].buffer == nullptr || raster[RasterBufferIndex::WorldNorm].buffer == nullptr ||
+        raster[RasterBufferIndex::WorldPos].buffer == nullptr ||
+        raster[RasterBufferIndex::WorldNorm].buffer == nullptr ||
         raster[RasterBufferIndex::WorldVel].buffer == nullptr) {
         return false;
     }
@@ -415,8 +414,7 @@ void GpuWorkloadBackend::processWorkload(const FrameRequest& request) {
     wb.clearProcessedOffsets();
     {
         // The arrays and the game's own transforms; the vertex pass reads both.
-        std::vector<BufferUpload> uploads =
-            drawDataUploads(w, wb, worker->device->getCapabilities().raytracing);
+        std::vector<BufferUpload> uploads = drawDataUploads(w, wb, worker->device->getCapabilities().raytracing);
         for (const BufferUpload& u : transformUploads(w, wb)) {
             uploads.push_back(u);
         }
@@ -461,8 +459,8 @@ void GpuWorkloadBackend::processWorkload(const FrameRequest& request) {
     {
         // The objects move with the world matrices of the frame's point in time, one per world
         // transform of the workload, in place of the game's own.
-        const bool worldListed =
-            processorsRun.world && !lists.worldMats.empty() && lists.worldMats.size() == w.drawData.worldTransforms.size();
+        const bool worldListed = processorsRun.world && !lists.worldMats.empty() &&
+                                 lists.worldMats.size() == w.drawData.worldTransforms.size();
         VertexProcessorBinding binding;
         binding.viewProjTransforms = uploadedOrNull(processorsRun.projection, lists.interpViewProjTransformsBuffer);
         binding.worldTransforms = uploadedOrNull(worldListed, lists.worldMatsBuffer);
@@ -536,9 +534,8 @@ void GpuWorkloadBackend::processWorkload(const FrameRequest& request) {
         res.storageCache->removeTarget(target);
     }
 
-    const uint32_t drawLimit = w.debuggerView.viewDrawCall >= 0
-                                   ? static_cast<uint32_t>(w.debuggerView.viewDrawCall) + 1
-                                   : w.drawCallCount;
+    const uint32_t drawLimit =
+        w.debuggerView.viewDrawCall >= 0 ? static_cast<uint32_t>(w.debuggerView.viewDrawCall) + 1 : w.drawCallCount;
 
     if (res.pipelines != nullptr) {
         res.pipelines->waitForFirstFrameShaders(w, request.ubershadersOnly);
@@ -616,8 +613,8 @@ void GpuWorkloadBackend::processWorkload(const FrameRequest& request) {
     for (uint32_t p = 0; p < pairCount; p++) {
         const FramebufferPair& pair = w.fbPairs[p];
         const bool ok = preparePairTargets(request, w, p, t) && targetsUsable(t);
-        fbm.performChanges(worker, &workloadPool, &w.ramChangeStore, res.shaderLibrary, &palettes,
-                           pair.startOperations, *res.renderTargets, t.scale, p, w.frameCounter);
+        fbm.performChanges(worker, &workloadPool, &w.ramChangeStore, res.shaderLibrary, &palettes, pair.startOperations,
+                           *res.renderTargets, t.scale, p, w.frameCounter);
         if (ok) {
             bool colorRamDrawn = false;
             bool depthRamDrawn = false;
@@ -650,8 +647,8 @@ void GpuWorkloadBackend::processWorkload(const FrameRequest& request) {
             }
             drawn++;
         }
-        fbm.performChanges(worker, &workloadPool, &w.ramChangeStore, res.shaderLibrary, &palettes,
-                           pair.endOperations, *res.renderTargets, t.scale, p, w.frameCounter);
+        fbm.performChanges(worker, &workloadPool, &w.ramChangeStore, res.shaderLibrary, &palettes, pair.endOperations,
+                           *res.renderTargets, t.scale, p, w.frameCounter);
     }
 
     if (timed) {

@@ -20,7 +20,8 @@ int envInt(const char* name, int fallback) {
 }
 
 void putU32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; i++) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; i++)
+        out[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 } // namespace
@@ -91,8 +92,8 @@ std::vector<uint8_t> bmpImage(const uint8_t* pixels, uint32_t width, uint32_t he
     putU32(out, 14, 40);
     putU32(out, 18, width);
     putU32(out, 22, static_cast<uint32_t>(-static_cast<int32_t>(height))); // top-down rows
-    out[26] = 1;                                                          // one plane
-    out[28] = 32;                                                         // bits per pixel
+    out[26] = 1;                                                           // one plane
+    out[28] = 32;                                                          // bits per pixel
     putU32(out, 34, imageSize);
     for (uint32_t y = 0; y < height; y++) {
         std::memcpy(out.data() + 54 + size_t(y) * width * 4, pixels + size_t(y) * rowPitchBytes, size_t(width) * 4);

@@ -121,8 +121,8 @@ void PresentQueue::countPresent(bool black, uint32_t kind, double acquireMs) {
         std::fprintf(stderr,
                      "[jtn][present] last %d presents: black=%u | notvis=%u ok=%u empty=%u scratch=%u | acquire "
                      "avg=%.1fms max=%.1fms\n",
-                     60, statBlack, statKinds[0], statKinds[1], statKinds[2], statKinds[3],
-                     statAcquireTotalMs / 60.0, statAcquireMaxMs);
+                     60, statBlack, statKinds[0], statKinds[1], statKinds[2], statKinds[3], statAcquireTotalMs / 60.0,
+                     statAcquireMaxMs);
     }
     statPresents = statBlack = 0;
     std::fill(std::begin(statKinds), std::end(statKinds), 0u);
@@ -228,7 +228,8 @@ void PresentQueue::present(Present& entry, bool& swapChainValid) {
 
     if (diagnostics.presentLog && presentCalls++ % 60 == 0) {
         std::lock_guard lock(shared->countersMutex);
-        std::fprintf(stderr, "[jtn][present-loop#%u] framesToPresent=%u counters.count=%u avail=%u target=%p swapValid=%d\n",
+        std::fprintf(stderr,
+                     "[jtn][present-loop#%u] framesToPresent=%u counters.count=%u avail=%u target=%p swapValid=%d\n",
                      presentCalls, framesToPresent, counters->count, counters->available,
                      static_cast<void*>(chosen.target), int(swapChainValid));
     }

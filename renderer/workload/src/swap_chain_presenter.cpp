@@ -306,7 +306,8 @@ void SwapChainPresenter::threadEnding() {
     }
     facet::RenderCommandList* list = ext.presentWorker->commandList.get();
     list->begin();
-    const facet::RenderTextureBarrier toWrite{ext.swapChain->getTexture(index), facet::RenderTextureLayout::COLOR_WRITE};
+    const facet::RenderTextureBarrier toWrite{ext.swapChain->getTexture(index),
+                                              facet::RenderTextureLayout::COLOR_WRITE};
     list->barriers(facet::RenderBarrierStage::NONE, nullptr, 0, &toWrite, 1);
     list->end();
     const facet::RenderCommandList* lists[] = {list};

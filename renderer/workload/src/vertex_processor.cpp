@@ -140,8 +140,7 @@ struct Module {
     size_t bytes;
 };
 
-template <size_t N>
-Module module(const uint32_t (&words)[N]) {
+template <size_t N> Module module(const uint32_t (&words)[N]) {
     return {words, sizeof(words)};
 }
 

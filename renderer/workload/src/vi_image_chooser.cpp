@@ -33,9 +33,9 @@ ChosenImage VIImageChooser::operator()(Present& entry) {
         std::lock_guard poolLock(*res.ramPoolMutex);
         std::unordered_set<RenderTarget*> resized;
         RenderWorkerExecution execution(res.presentWorker);
-        res.framebufferManager->performOperationsAndChanges(res.presentWorker, res.ramPool, nullptr,
-                                                            res.shaderLibrary, nullptr, entry.fbOperations,
-                                                            *res.renderTargets, scale, 0, 0, resized);
+        res.framebufferManager->performOperationsAndChanges(res.presentWorker, res.ramPool, nullptr, res.shaderLibrary,
+                                                            nullptr, entry.fbOperations, *res.renderTargets, scale, 0,
+                                                            0, resized);
     }
 
     ChosenImage chosen;

@@ -38,9 +38,7 @@ RasterBufferSize rasterBufferSize(uint32_t index, uint32_t vertexCount, uint32_t
     RasterBufferSize s;
     switch (index) {
     case RasterBufferIndex::ScreenPos:
-    case RasterBufferIndex::ScreenCol:
-        s = {16 * n, wide, Flag::UNORDERED_ACCESS | Flag::STORAGE | Flag::VERTEX};
-        break;
+    case RasterBufferIndex::ScreenCol: s = {16 * n, wide, Flag::UNORDERED_ACCESS | Flag::STORAGE | Flag::VERTEX}; break;
     case RasterBufferIndex::ScreenTc:
         s = {8 * n, roundedDown256(12 * n + 255), Flag::UNORDERED_ACCESS | Flag::STORAGE | Flag::VERTEX};
         break;
@@ -49,16 +47,13 @@ RasterBufferSize rasterBufferSize(uint32_t index, uint32_t vertexCount, uint32_t
              Flag::UNORDERED_ACCESS | Flag::STORAGE | (rayTracing ? Flag::ACCELERATION_STRUCTURE_INPUT : 0u)};
         break;
     case RasterBufferIndex::WorldNorm:
-    case RasterBufferIndex::WorldVel:
-        s = {16 * n, wide, Flag::UNORDERED_ACCESS | Flag::STORAGE};
-        break;
+    case RasterBufferIndex::WorldVel: s = {16 * n, wide, Flag::UNORDERED_ACCESS | Flag::STORAGE}; break;
     case RasterBufferIndex::TestZIndices: {
         const uint64_t c = testZIndexCount;
         s = {4 * c, roundedDown256(6 * c + 255), Flag::UNORDERED_ACCESS | Flag::STORAGE | Flag::INDEX};
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return s;
 }
@@ -144,21 +139,20 @@ std::vector<BufferUpload> drawDataUploads(const Workload& workload, WorkloadBuff
                        b[DrawBufferPair::RdpParams]));
     u.push_back(upload(d.renderParams, r[DrawData::RenderParamsList], sizeof(RenderParams), Flag::STORAGE, {},
                        b[DrawBufferPair::RenderParams]));
-    u.push_back(upload(d.rdpTiles, r[DrawData::RdpTiles], sizeof(RDPTile), Flag::STORAGE, {},
-                       b[DrawBufferPair::RdpTiles]));
+    u.push_back(
+        upload(d.rdpTiles, r[DrawData::RdpTiles], sizeof(RDPTile), Flag::STORAGE, {}, b[DrawBufferPair::RdpTiles]));
     u.push_back(upload(d.rspViewports, r[DrawData::RspViewports], sizeof(RSPViewport), Flag::STORAGE, {},
                        b[DrawBufferPair::RspViewports]));
     u.push_back(upload(d.rspFog, r[DrawData::RspFog], sizeof(RSPFog), Flag::STORAGE, {}, b[DrawBufferPair::RspFog]));
-    u.push_back(upload(d.rspLights, r[DrawData::RspLights], sizeof(RSPLight), Flag::STORAGE, {},
-                       b[DrawBufferPair::RspLights]));
+    u.push_back(
+        upload(d.rspLights, r[DrawData::RspLights], sizeof(RSPLight), Flag::STORAGE, {}, b[DrawBufferPair::RspLights]));
     u.push_back(upload(d.rspLookAt, r[DrawData::RspLookAt], sizeof(RSPLookAt), Flag::STORAGE, {},
                        b[DrawBufferPair::RspLookAt]));
-    u.push_back(upload(d.triPosFloats, r[DrawData::TriPosFloats], 4, Flag::VERTEX, {},
-                       b[DrawBufferPair::TriPosFloats]));
-    u.push_back(upload(d.triTcFloats, r[DrawData::TriTcFloats], 4, Flag::VERTEX, {},
-                       b[DrawBufferPair::TriTcFloats]));
-    u.push_back(upload(d.triColFloats, r[DrawData::TriColFloats], 4, Flag::VERTEX, {},
-                       b[DrawBufferPair::TriColFloats]));
+    u.push_back(
+        upload(d.triPosFloats, r[DrawData::TriPosFloats], 4, Flag::VERTEX, {}, b[DrawBufferPair::TriPosFloats]));
+    u.push_back(upload(d.triTcFloats, r[DrawData::TriTcFloats], 4, Flag::VERTEX, {}, b[DrawBufferPair::TriTcFloats]));
+    u.push_back(
+        upload(d.triColFloats, r[DrawData::TriColFloats], 4, Flag::VERTEX, {}, b[DrawBufferPair::TriColFloats]));
     return u;
 }
 

@@ -28,7 +28,8 @@ void traceWorkload(const Workload& w) {
     const DrawData& d = w.drawData;
     auto absSum = [](const std::vector<float>& v) {
         double sum = 0.0;
-        for (size_t i = 0; i < std::min<size_t>(256, v.size()); i++) sum += std::fabs(v[i]);
+        for (size_t i = 0; i < std::min<size_t>(256, v.size()); i++)
+            sum += std::fabs(v[i]);
         return sum;
     };
     auto at = [](const std::vector<float>& v, size_t i) { return i < v.size() ? double(v[i]) : 0.0; };
@@ -38,9 +39,10 @@ void traceWorkload(const Workload& w) {
                  at(tri, 6), at(tri, 7));
     uint32_t rdpSum = 0;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(d.rdpParams.data());
-    for (size_t i = 0; i < std::min<size_t>(512, d.rdpParams.size() * sizeof(RDPParams)); i++) rdpSum += bytes[i];
-    std::fprintf(stderr, "[jtn][workload#%d] fbPairs=%d posFloats=%zu posSum=%.1f rdpParams=%zu rdpSum=0x%X\n",
-                 counter, int(w.fbPairCount), d.posFloats.size(), absSum(d.posFloats), d.rdpParams.size(), rdpSum);
+    for (size_t i = 0; i < std::min<size_t>(512, d.rdpParams.size() * sizeof(RDPParams)); i++)
+        rdpSum += bytes[i];
+    std::fprintf(stderr, "[jtn][workload#%d] fbPairs=%d posFloats=%zu posSum=%.1f rdpParams=%zu rdpSum=0x%X\n", counter,
+                 int(w.fbPairCount), d.posFloats.size(), absSum(d.posFloats), d.rdpParams.size(), rdpSum);
     for (uint32_t i = 0; i < w.fbPairCount && i < w.fbPairs.size(); i++) {
         const FramebufferPair& p = w.fbPairs[i];
         std::fprintf(stderr,
@@ -225,8 +227,7 @@ void WorkloadQueue::handleWorkload(uint32_t slot) {
 
     // Frame histories: a paused workload that is already the current history's keeps both.
     MotionFrame& shown = frameHistories[currentHistoryIndex];
-    const bool keepHistories =
-        w.paused && (shown.workloadIndices.empty() || shown.workloadIndices.front() == slot);
+    const bool keepHistories = w.paused && (shown.workloadIndices.empty() || shown.workloadIndices.front() == slot);
     if (!keepHistories) {
         previousHistoryIndex = currentHistoryIndex;
         currentHistoryIndex = 1 - currentHistoryIndex;

@@ -19,13 +19,13 @@
 namespace {
 
 using facet_testing::GpuTest;
+using facet_testing::RecordingCommandList;
+using facet_testing::RecordingFramebuffer;
+using facet_testing::RecordingPipeline;
 using Prism::DrawCall;
 using Prism::FixedRect;
 using Prism::FramebufferRenderer;
 using Prism::Projection;
-using facet_testing::RecordingCommandList;
-using facet_testing::RecordingFramebuffer;
-using facet_testing::RecordingPipeline;
 
 constexpr uint32_t ZModeDecal = 3u << 10;
 constexpr uint32_t ZCompare = 1u << 4;
@@ -119,7 +119,8 @@ protected:
 
     size_t indexOf(const std::string& name, size_t from = 0) const {
         for (size_t i = from; i < log.calls.size(); i++) {
-            if (log.calls[i].name == name) return i;
+            if (log.calls[i].name == name)
+                return i;
         }
         return log.calls.size();
     }
@@ -161,7 +162,8 @@ TEST_F(DrawRecordingTest, DecalSwitchesToReadOnlyDepthAndADepthWriteSwitchesBack
     record(params());
     std::vector<const void*> framebuffers;
     for (const auto& c : log.calls) {
-        if (c.name == "setFramebuffer") framebuffers.push_back(c.object);
+        if (c.name == "setFramebuffer")
+            framebuffers.push_back(c.object);
     }
     EXPECT_EQ(framebuffers, (std::vector<const void*>{storage.framebuffer.get(), storage.framebufferDepthReadOnly.get(),
                                                       storage.framebuffer.get()}));
@@ -190,12 +192,14 @@ TEST_F(DrawRecordingTest, PostBlendNoiseDrawsThreeTimesOrTwiceWhenNegative) {
         EXPECT_EQ(log.count_calls("drawInstanced"), negative ? 2u : 3u);
         std::vector<const void*> used;
         for (const auto& c : log.calls) {
-            if (c.name == "setPipeline") used.push_back(c.object);
+            if (c.name == "setPipeline")
+                used.push_back(c.object);
         }
         if (negative) {
             EXPECT_EQ(used, (std::vector<const void*>{&pipelines.uber, &pipelines.postBlend[2]}));
         } else {
-            EXPECT_EQ(used, (std::vector<const void*>{&pipelines.uber, &pipelines.postBlend[0], &pipelines.postBlend[1]}));
+            EXPECT_EQ(used,
+                      (std::vector<const void*>{&pipelines.uber, &pipelines.postBlend[0], &pipelines.postBlend[1]}));
         }
     }
 }
@@ -275,8 +279,8 @@ TEST_F(DrawRecordingTest, TargetRectRoundsHalvesAwayFromZeroOnBothSidesOfTheOrig
     for (const float scale : {1.5f, 2.5f, 0.75f, 3.0f}) {
         const float S[2] = {1.0f, scale};
         for (int32_t row = -7; row <= 7; row++) {
-            const auto r = FramebufferRenderer::targetRect(FixedRect(0, 4 * row, 40, 4 * row + 40), S, 320, 1.0f,
-                                                           1.0f, 0, 0x800, 0x800);
+            const auto r = FramebufferRenderer::targetRect(FixedRect(0, 4 * row, 40, 4 * row + 40), S, 320, 1.0f, 1.0f,
+                                                           0, 0x800, 0x800);
             EXPECT_EQ(r[1], int32_t(std::lroundf(float(row) * scale))) << "row " << row << " scale " << scale;
             EXPECT_EQ(r[3], int32_t(std::lroundf(float(row + 10) * scale))) << "row " << row << " scale " << scale;
         }
@@ -365,14 +369,16 @@ class FakeTileSources final : public Prism::GpuTileSources {
 public:
     bool findTileCopy(uint64_t id, Prism::TileCopySource& out) override {
         const auto it = copies.find(id);
-        if (it == copies.end()) return false;
+        if (it == copies.end())
+            return false;
         out = it->second;
         return true;
     }
     bool useTexture(uint64_t hash, uint64_t frame, Prism::TileTextureUse& out) override {
         lastFrame = frame;
         const auto it = textures.find(hash);
-        if (it == textures.end()) return false;
+        if (it == textures.end())
+            return false;
         out = it->second;
         return true;
     }
@@ -442,8 +448,8 @@ TEST_F(DrawRecordingTest, GpuTilesTakeTileCopiesIntoFreeSlotsAndCachedTextures) 
     callTiles[6].updateGPUTile = 0;
     std::vector<Prism::GPUTile> tiles(7);
     for (Prism::GPUTile& t : tiles) {
-        t.words[4] = 77;              // texel shift x, overwritten when updated
-        t.words[12] = 0xC0u | 0x1Fu;  // flags: bits 6 and up are kept
+        t.words[4] = 77;             // texel shift x, overwritten when updated
+        t.words[12] = 0xC0u | 0x1Fu; // flags: bits 6 and up are kept
     }
 
     Prism::TextureTables tables;
@@ -465,8 +471,8 @@ TEST_F(DrawRecordingTest, GpuTilesTakeTileCopiesIntoFreeSlotsAndCachedTextures) 
     EXPECT_FLOAT_EQ(first.textureDimensions[0], 64.0f);
     EXPECT_FLOAT_EQ(first.textureDimensions[2], 1.0f);
     EXPECT_EQ(first.flags, 0xC0u | 2u);
-    EXPECT_EQ(fields(tiles[1]).textureIndex, 1u); // the other free slot
-    EXPECT_EQ(renderer->textureCount(), 5u);      // no slot past the end was needed
+    EXPECT_EQ(fields(tiles[1]).textureIndex, 1u);                            // the other free slot
+    EXPECT_EQ(renderer->textureCount(), 5u);                                 // no slot past the end was needed
     EXPECT_EQ(std::memcmp(&tiles[2], &tiles[5], sizeof(Prism::GPUTile)), 0); // both untouched
     EXPECT_EQ(tiles[2].words[4], 77u);
 
@@ -475,7 +481,7 @@ TEST_F(DrawRecordingTest, GpuTilesTakeTileCopiesIntoFreeSlotsAndCachedTextures) 
     EXPECT_FLOAT_EQ(plain.tcScale[0], 0.5f);
     EXPECT_FLOAT_EQ(plain.ulScale[1], 0.5f);
     EXPECT_EQ(plain.texelMask[0], -1);
-    EXPECT_EQ(plain.flags, 0xC0u | (1u << 3) | (1u << 4)); // raw TMEM, mipmaps
+    EXPECT_EQ(plain.flags, 0xC0u | (1u << 3) | (1u << 4));                        // raw TMEM, mipmaps
     EXPECT_EQ(fields(tiles[4]).flags, 0xC0u | (1u << 1) | (1u << 4) | (1u << 5)); // replaced: no raw TMEM
     EXPECT_EQ(tiles[6].words[4], 77u);
 
@@ -493,7 +499,8 @@ TEST_F(DrawRecordingTest, GpuTilesTakeTileCopiesIntoFreeSlotsAndCachedTextures) 
     renderer->waitForUploaders();
     bool copyBarrier = false;
     for (const auto& c : log.calls) {
-        if (c.name == "barriers" && c.object == copyTexture.get() && c.values[1] == 3u) copyBarrier = true;
+        if (c.name == "barriers" && c.object == copyTexture.get() && c.values[1] == 3u)
+            copyBarrier = true;
     }
     EXPECT_TRUE(copyBarrier);
     renderer->setTextureTables(tables);
@@ -504,7 +511,8 @@ TEST_F(DrawRecordingTest, VertexPassesDispatchOneGroupPer64Vertices) {
     Prism::VertexProcessor processor(device());
     Prism::DrawData& d = workload.drawData;
     d.worldIndices.assign(65, 0);
-    for (auto& r : buffers.rasterBuffers) r.offset = 0;
+    for (auto& r : buffers.rasterBuffers)
+        r.offset = 0;
     processor.bindWorkload({worker.get(), &d, &buffers.drawBuffers, &buffers.rasterBuffers, 0.0f, 1.0f});
     log.clear_commands();
     processor.recordPasses(worker.get(), *library, buffers.rasterBuffers);

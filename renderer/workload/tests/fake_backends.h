@@ -142,7 +142,8 @@ private:
         bool held = false;
         std::thread probe([&] {
             held = !lockProbe->renderTargetMutex.try_lock();
-            if (!held) lockProbe->renderTargetMutex.unlock();
+            if (!held)
+                lockProbe->renderTargetMutex.unlock();
         });
         probe.join();
         return held;

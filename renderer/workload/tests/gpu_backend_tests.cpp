@@ -28,10 +28,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <string>
 #include <span>
+#include <string>
 #include <thread>
-
 
 namespace {
 
@@ -64,10 +63,12 @@ protected:
 
     void SetUp() override {
         GpuTest::SetUp();
-        if (IsSkipped()) return;
+        if (IsSkipped())
+            return;
         ASSERT_NE(library, nullptr);
         worker = std::make_unique<Prism::RenderWorker>(device(), "Workload", facet::RenderCommandListType::DIRECT);
-        presentWorker = std::make_unique<Prism::RenderWorker>(device(), "Present", facet::RenderCommandListType::DIRECT);
+        presentWorker =
+            std::make_unique<Prism::RenderWorker>(device(), "Present", facet::RenderCommandListType::DIRECT);
         pipelines.uber = uber.get();
         manager = std::make_unique<Prism::FramebufferManager>(0x400000);
         storage = std::make_unique<Prism::FramebufferStorageCache>(device());
@@ -262,9 +263,7 @@ protected:
     }
 
     // One pair at FbAddress filled with an RGBA 5551 colour over the whole framebuffer.
-    void fillWorkload(uint16_t color) {
-        fillInto(workload, 1, color);
-    }
+    void fillWorkload(uint16_t color) { fillInto(workload, 1, color); }
 
     // `current`: the frame history listing the workload as ring slot 0, or null for none.
     void process(float scale, Prism::MotionFrame* current = nullptr) {
@@ -309,7 +308,6 @@ protected:
     std::unique_ptr<Prism::GpuWorkloadBackend> backend;
     std::unique_ptr<Prism::VIImageChooser> chooser;
 };
-
 
 TEST_F(GpuBackendTest, FilledPairIsShownFromItsOwnTargetAtEachScale) {
     for (float scale : {1.0f, 2.0f}) {
@@ -431,8 +429,8 @@ TEST_F(GpuBackendTest, UnknownAddressRebuildsFromAShortRDRAMCopy) {
     ASSERT_FALSE(chosen.target->isEmpty());
     EXPECT_EQ(chosen.target->width, Width);
     const std::vector<uint8_t> pixels = readTexture(chosen.target->texture.get(), Width, Height);
-    EXPECT_EQ(pixels[0], 255);                       // a copied row
-    EXPECT_EQ(pixels[(20 * Width) * 4], 0);          // past the copy: cleared
+    EXPECT_EQ(pixels[0], 255);              // a copied row
+    EXPECT_EQ(pixels[(20 * Width) * 4], 0); // past the copy: cleared
     EXPECT_EQ(chooser->rebuilds(), 1u);
 }
 
@@ -589,7 +587,7 @@ TEST_F(GpuBackendTest, GpuVertexCheckPrintsTheUploadedTrianglesOfTheFirstThreeWo
 // The VI picture of a render target drawn into a 64 x 48 image the way the presenter draws it
 // into a swap-chain image, read back as B8G8R8A8.
 std::vector<uint8_t> GpuBackendTest::viView(Prism::RenderTarget* source, const Prism::VI& vi, int32_t filtering,
-                                             const facet::RenderSwapChain& swapChain) {
+                                            const facet::RenderSwapChain& swapChain) {
     facet::RenderTextureDesc desc;
     desc.dimension = facet::RenderTextureDimension::TEXTURE_2D;
     desc.width = 64;
@@ -769,13 +767,14 @@ TEST_F(GpuBackendTest, HandedOverWorkloadsArePresentedThroughTheQueuesAtEachScal
         };
         const auto near = [](std::array<int, 3> got, std::array<int, 3> want, int tolerance) {
             for (int c = 0; c < 3; c++) {
-                if (std::abs(got[c] - want[c]) > tolerance) return false;
+                if (std::abs(got[c] - want[c]) > tolerance)
+                    return false;
             }
             return true;
         };
-        EXPECT_TRUE(near(pixel(1, 40), {0, 0, 255}, 0));      // the fill
-        EXPECT_TRUE(near(pixel(8, 6), {255, 255, 255}, 0));   // the HUD rectangle
-        EXPECT_TRUE(near(pixel(15, 6), {0, 0, 255}, 0));      // just right of it
+        EXPECT_TRUE(near(pixel(1, 40), {0, 0, 255}, 0));     // the fill
+        EXPECT_TRUE(near(pixel(8, 6), {255, 255, 255}, 0));  // the HUD rectangle
+        EXPECT_TRUE(near(pixel(15, 6), {0, 0, 255}, 0));     // just right of it
         EXPECT_TRUE(near(pixel(32, 24), {63, 68, 124}, 12)); // the triangle: about half blue
         EXPECT_TRUE(near(pixel(12, 40), {226, 19, 11}, 16)); // near the red corner
 

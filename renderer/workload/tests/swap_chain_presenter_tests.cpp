@@ -108,7 +108,8 @@ TEST_F(SwapChainPresenterTest, LuminanceCaptureLogsTheMeanAndWritesTheChosenSnap
 
     std::ifstream csv("jtn_present_lum.csv");
     std::vector<std::string> lines;
-    for (std::string line; std::getline(csv, line);) lines.push_back(line);
+    for (std::string line; std::getline(csv, line);)
+        lines.push_back(line);
     ASSERT_EQ(lines.size(), 2u);
     for (size_t i = 0; i < lines.size(); i++) {
         const std::string number = std::to_string(240 + i) + ",";
@@ -121,8 +122,8 @@ TEST_F(SwapChainPresenterTest, LuminanceCaptureLogsTheMeanAndWritesTheChosenSnap
     ASSERT_EQ(bmp.size(), 54u + 64 * 48 * 4);
     EXPECT_EQ(bmp[0], 'B');
     EXPECT_EQ(bmp[1], 'M');
-    EXPECT_EQ(bmp[18], 64);                              // width
-    EXPECT_EQ(bmp[22] | (bmp[23] << 8), 0x10000 - 48);   // height -48: rows top-down
+    EXPECT_EQ(bmp[18], 64);                            // width
+    EXPECT_EQ(bmp[22] | (bmp[23] << 8), 0x10000 - 48); // height -48: rows top-down
     EXPECT_EQ(bmp[28], 32);
     EXPECT_EQ(bmp[54 + 0], 0);   // B
     EXPECT_EQ(bmp[54 + 1], 128); // G

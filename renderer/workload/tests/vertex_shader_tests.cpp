@@ -43,7 +43,8 @@ std::array<float, 3> through(const float4x4& w, const std::array<float, 3>& d) {
     }
     const float len = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
     if (len > 0.0f) {
-        for (float& x : r) x /= len;
+        for (float& x : r)
+            x /= len;
     }
     return r;
 }
@@ -62,11 +63,12 @@ Vertex reference(const DrawData& d, uint32_t i, float cur) {
     const float4x4& VP = d.viewProjTransforms[d.viewProjIndices[i]];
     std::array<float, 4> p{d.posFloats[3 * i], d.posFloats[3 * i + 1], d.posFloats[3 * i + 2], 1.0f};
     std::array<float, 4> moved = p;
-    for (int c = 0; c < 3; c++) moved[c] -= d.velFloats[3 * i + c] * k;
+    for (int c = 0; c < 3; c++)
+        moved[c] -= d.velFloats[3 * i + c] * k;
     const std::array<float, 4> clip = rowTimes(rowTimes(moved, W), VP);
     const float w = clip[3] == 0.0f ? 0.000001f : clip[3];
-    const std::array<float, 3> n{int8_t(d.normColBytes[4 * i]) / 127.0f,
-                                 int8_t(d.normColBytes[4 * i + 1]) / 127.0f, int8_t(d.normColBytes[4 * i + 2]) / 127.0f};
+    const std::array<float, 3> n{int8_t(d.normColBytes[4 * i]) / 127.0f, int8_t(d.normColBytes[4 * i + 1]) / 127.0f,
+                                 int8_t(d.normColBytes[4 * i + 2]) / 127.0f};
     Vertex out;
     float alpha = d.normColBytes[4 * i + 3] / 255.0f;
     if (const uint16_t f = d.fogIndices[i]; f > 0) {
@@ -99,16 +101,17 @@ Vertex reference(const DrawData& d, uint32_t i, float cur) {
                 std::array<float, 3> e{L.posDir.x - q[0], L.posDir.y - q[1], L.posDir.z - q[2]};
                 const float r = std::sqrt(e[0] * e[0] + e[1] * e[1] + 2.0f * e[2] * e[2]);
                 if (r != 0.0f) {
-                    for (float& x : e) x /= r;
+                    for (float& x : e)
+                        x /= r;
                 }
-                const float term =
-                    1.0f / (0.5f + L.kc / 16.0f + L.kl * r / 32768.0f + L.kq * r * r / 524288.0f);
-                amount = std::clamp(4.0f * dot3(n, through(W, e)), 0.0f, 1.0f) *
-                         std::fmod(term, 1.0000009536743164f);
+                const float term = 1.0f / (0.5f + L.kc / 16.0f + L.kl * r / 32768.0f + L.kq * r * r / 524288.0f);
+                amount = std::clamp(4.0f * dot3(n, through(W, e)), 0.0f, 1.0f) * std::fmod(term, 1.0000009536743164f);
             }
-            for (int c = 0; c < 3; c++) rgb[c] += vec(L.col)[c] * amount;
+            for (int c = 0; c < 3; c++)
+                rgb[c] += vec(L.col)[c] * amount;
         }
-        for (float& x : rgb) x = std::min(x, 1.0f);
+        for (float& x : rgb)
+            x = std::min(x, 1.0f);
     }
     const Prism::RSPViewport& v = d.rspViewports[d.viewProjIndices[i]];
     const float ndc[3] = {clip[0] / w, -clip[1] / w, clip[2] / w};
@@ -145,11 +148,15 @@ protected:
     std::vector<Vertex> run(Prism::Workload& w, float prev, float cur) {
         DrawData& d = w.drawData;
         // Every bound array holds an element, so every descriptor is valid.
-        if (d.rspFog.empty()) d.rspFog.push_back({});
-        if (d.rspLights.empty()) d.rspLights.push_back({});
-        if (d.rspLookAt.empty()) d.rspLookAt.push_back({});
+        if (d.rspFog.empty())
+            d.rspFog.push_back({});
+        if (d.rspLights.empty())
+            d.rspLights.push_back({});
+        if (d.rspLookAt.empty())
+            d.rspLookAt.push_back({});
         // A modification of a vertex past the buffer, which the shader must ignore.
-        if (d.modifyPosUints.empty()) d.modifyPosUints = {0xFFFFFFFE, 0};
+        if (d.modifyPosUints.empty())
+            d.modifyPosUints = {0xFFFFFFFE, 0};
         w.updateCounts();
         const uint32_t n = d.vertexCount();
         for (uint32_t b = 0; b < 3; b++) {
@@ -163,7 +170,8 @@ protected:
         }
         Prism::BufferUploader uploader(device());
         std::vector<Prism::BufferUpload> uploads = Prism::drawDataUploads(w, buffers, false);
-        for (Prism::BufferUpload& u : Prism::transformUploads(w, buffers)) uploads.push_back(u);
+        for (Prism::BufferUpload& u : Prism::transformUploads(w, buffers))
+            uploads.push_back(u);
         uploader.submit(worker.get(), uploads);
         processor.bindWorkload({worker.get(), &d, &buffers.drawBuffers, &buffers.rasterBuffers, prev, cur});
         worker->commandList->begin();
@@ -184,7 +192,8 @@ protected:
             std::memcpy(out[i].tc.data(), tc + 2 * i, 8);
             std::memcpy(out[i].col.data(), col + 4 * i, 16);
         }
-        for (uint32_t b = 0; b < 3; b++) buffers.rasterBuffers[b].buffer->unmap();
+        for (uint32_t b = 0; b < 3; b++)
+            buffers.rasterBuffers[b].buffer->unmap();
         return out;
     }
 
@@ -211,7 +220,7 @@ TEST_F(VertexShaderTest, ProcessMatchesTheReference) {
     float4x4 world = float4x4::identity();
     world[3][0] = 10.0f; // a translation in x
     float4x4 flat = float4x4::identity();
-    flat[3][3] = 0.0f;   // clip w of 0 for a vertex at the origin
+    flat[3][3] = 0.0f; // clip w of 0 for a vertex at the origin
     float4x4 project = float4x4::identity();
     project[0][0] = 2.0f;
     project[2][3] = 1.0f; // w = z + 1
@@ -308,16 +317,19 @@ TEST_F(VertexShaderTest, ProcessingIsIncrementalAndModificationsApply) {
 
 TEST_F(VertexShaderTest, VertexDepthTestDegeneratesHiddenBlocks) {
     // Screen positions of two vertices; a 4 x 4 depth image of 0.5 everywhere.
-    auto screen = device()->createBuffer(bufferDesc(32, facet::RenderHeapType::UPLOAD, facet::RenderBufferFlag::STORAGE));
+    auto screen =
+        device()->createBuffer(bufferDesc(32, facet::RenderHeapType::UPLOAD, facet::RenderBufferFlag::STORAGE));
     const float positions[8] = {1.0f, 1.0f, 0.5f, 1.0f, 2.0f, 2.0f, 0.25f, 1.0f};
     std::memcpy(screen->map(), positions, sizeof(positions));
     screen->unmap();
-    auto source = device()->createBuffer(bufferDesc(24, facet::RenderHeapType::UPLOAD, facet::RenderBufferFlag::STORAGE));
+    auto source =
+        device()->createBuffer(bufferDesc(24, facet::RenderHeapType::UPLOAD, facet::RenderBufferFlag::STORAGE));
     const uint32_t faces[6] = {10, 11, 12, 13, 14, 15};
     std::memcpy(source->map(), faces, sizeof(faces));
     source->unmap();
-    auto destination = device()->createBuffer(bufferDesc(
-        48, facet::RenderHeapType::UPLOAD, facet::RenderBufferFlag::STORAGE | facet::RenderBufferFlag::UNORDERED_ACCESS));
+    auto destination = device()->createBuffer(
+        bufferDesc(48, facet::RenderHeapType::UPLOAD,
+                   facet::RenderBufferFlag::STORAGE | facet::RenderBufferFlag::UNORDERED_ACCESS));
     auto depthData = device()->createBuffer(bufferDesc(1024, facet::RenderHeapType::UPLOAD));
     float* texels = static_cast<float*>(depthData->map());
     std::fill(texels, texels + 16, 0.5f);

@@ -18,7 +18,8 @@ class WindowPresentTest : public facet_testing::GpuTest {
 protected:
     void SetUp() override {
         GpuTest::SetUp();
-        if (IsSkipped()) return;
+        if (IsSkipped())
+            return;
         const std::string why = facet_testing::startX11Video();
         if (!why.empty()) {
             GTEST_SKIP() << why;
@@ -30,8 +31,10 @@ protected:
         }
     }
     void TearDown() override {
-        if (window != nullptr) SDL_DestroyWindow(window);
-        if (videoStarted) facet_testing::stopX11Video();
+        if (window != nullptr)
+            SDL_DestroyWindow(window);
+        if (videoStarted)
+            facet_testing::stopX11Video();
         GpuTest::TearDown();
     }
 

@@ -19,16 +19,11 @@ TEST(WorkloadRecordsTest, RasterBufferSizes) {
         uint32_t flags;
     };
     const Case cases[] = {
-        {Raster::ScreenPos, 100, 0, 1600, 2560, 0x205},
-        {Raster::ScreenPos, 160, 0, 2560, 3840, 0x205},
-        {Raster::ScreenPos, 161, 0, 2576, 4096, 0x205},
-        {Raster::ScreenTc, 100, 0, 800, 1280, 0x205},
-        {Raster::ScreenCol, 100, 0, 1600, 2560, 0x205},
-        {Raster::WorldPos, 100, 0, 1600, 2560, 0x204},
-        {Raster::WorldNorm, 100, 0, 1600, 2560, 0x204},
-        {Raster::WorldVel, 100, 0, 1600, 2560, 0x204},
-        {Raster::TestZIndices, 100, 0, 0, 0, 0x206},
-        {Raster::TestZIndices, 100, 30, 120, 256, 0x206},
+        {Raster::ScreenPos, 100, 0, 1600, 2560, 0x205}, {Raster::ScreenPos, 160, 0, 2560, 3840, 0x205},
+        {Raster::ScreenPos, 161, 0, 2576, 4096, 0x205}, {Raster::ScreenTc, 100, 0, 800, 1280, 0x205},
+        {Raster::ScreenCol, 100, 0, 1600, 2560, 0x205}, {Raster::WorldPos, 100, 0, 1600, 2560, 0x204},
+        {Raster::WorldNorm, 100, 0, 1600, 2560, 0x204}, {Raster::WorldVel, 100, 0, 1600, 2560, 0x204},
+        {Raster::TestZIndices, 100, 0, 0, 0, 0x206},    {Raster::TestZIndices, 100, 30, 120, 256, 0x206},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "buffer " << c.index << ", " << c.vertices << " vertices");
@@ -51,7 +46,7 @@ TEST(WorkloadRecordsTest, UploadTableCarriesOnlyTheNewRange) {
     ASSERT_EQ(uploads.size(), 23u);
     EXPECT_EQ(uploads[0].target, &buffers.drawBuffers[Prism::DrawBufferPair::PosFloats]);
     EXPECT_EQ(uploads[0].end, 6u);
-    EXPECT_EQ(uploads[4].formats.size(), 2u); // colour and normal views of the same bytes
+    EXPECT_EQ(uploads[4].formats.size(), 2u);  // colour and normal views of the same bytes
     EXPECT_EQ(uploads[11].bufferFlags, 0x46u); // face indices with ray tracing
     EXPECT_EQ(uploads[11].target, &buffers.drawBuffers[Prism::DrawBufferPair::FaceIndices]);
 

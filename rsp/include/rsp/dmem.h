@@ -75,7 +75,6 @@ bool dmem_load_from_rdram(const std::uint8_t* rdram, std::uint32_t rdram_addr, s
                           std::uint32_t len);
 
 // The same transfer from data memory to RDRAM.
-bool dmem_store_to_rdram(std::uint8_t* rdram, std::uint32_t rdram_addr, std::uint32_t dmem_addr,
-                         std::uint32_t len);
+bool dmem_store_to_rdram(std::uint8_t* rdram, std::uint32_t rdram_addr, std::uint32_t dmem_addr, std::uint32_t len);
 
 } // namespace rsp

@@ -13,11 +13,11 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -207,8 +207,8 @@ Measurement measureBareLoop(double duration) {
         m.error = std::string("SDL video: ") + SDL_GetError();
         return m;
     }
-    SDL_Window* window = SDL_CreateWindow("launcher bench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, window_width,
-                                          window_height, SDL_WINDOW_VULKAN | SDL_WINDOW_SHOWN);
+    SDL_Window* window = SDL_CreateWindow("launcher bench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          window_width, window_height, SDL_WINDOW_VULKAN | SDL_WINDOW_SHOWN);
     if (window == nullptr) {
         m.error = std::string("SDL window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

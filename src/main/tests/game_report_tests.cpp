@@ -187,9 +187,8 @@ TEST_F(GameReportTest, EverySixtiethViTickWritesTheWordsAndTheSecondsAudioAndEac
 // A word read at every tick shows each value it held in the second once, in the order first seen;
 // past the limit the line says more were left out, and each second starts afresh.
 TEST_F(GameReportTest, AnEveryTickWordShowsTheDistinctValuesOfItsSecond) {
-    static constexpr GameReportWord words[] = {{"action", 0x80100000u, 2, true},
-                                               {"outside", 0x7FFFFFFCu, 4, true},
-                                               {"plain", 0x80100000u, 2}};
+    static constexpr GameReportWord words[] = {
+        {"action", 0x80100000u, 2, true}, {"outside", 0x7FFFFFFCu, 4, true}, {"plain", 0x80100000u, 2}};
     std::FILE* out = std::tmpfile();
     ASSERT_NE(out, nullptr);
     GameReport report(out, words, nullptr);

@@ -83,7 +83,8 @@ bool shows_launcher(const Screen& screen) {
     for (int y = top; y < top + 960; y += 4) {
         for (int x = 0; x < 1280; x += 4) {
             const std::uint32_t c = screen.at(x, y);
-            const int r = static_cast<int>(c >> 16), g = static_cast<int>((c >> 8) & 0xFF), b = static_cast<int>(c & 0xFF);
+            const int r = static_cast<int>(c >> 16), g = static_cast<int>((c >> 8) & 0xFF),
+                      b = static_cast<int>(c & 0xFF);
             if (std::abs(r - 0x02) <= 3 && std::abs(g - 0x07) <= 3 && std::abs(b - 0x12) <= 3) {
                 ++background;
             }
@@ -108,7 +109,8 @@ int label_pixels(const Screen& screen) {
     for (int y = top + 960 / 2; y < top + 960 * 3 / 4; ++y) {
         for (int x = left + 1280 / 4; x < left + 1280 * 3 / 4; ++x) {
             const std::uint32_t c = screen.at(x, y);
-            const int r = static_cast<int>(c >> 16), g = static_cast<int>((c >> 8) & 0xFF), b = static_cast<int>(c & 0xFF);
+            const int r = static_cast<int>(c >> 16), g = static_cast<int>((c >> 8) & 0xFF),
+                      b = static_cast<int>(c & 0xFF);
             if (r + g + b > 0x02 + 0x07 + 0x12 + 150) {
                 ++text;
             }
@@ -257,7 +259,8 @@ TEST_F(LauncherOnOwnDisplay, WhenTheXServerGoesAwayTheProgramEndsWithStatusOneAn
     EXPECT_EQ(status, 1) << text;
     EXPECT_NE(text.find("lost the connection to the X display"), std::string::npos) << text;
     EXPECT_NE(text.find("saved; exiting after the loss of the X display"), std::string::npos)
-        << "the shutdown ran to its end, the threads joined\n" << text;
+        << "the shutdown ran to its end, the threads joined\n"
+        << text;
     EXPECT_EQ(text.find("terminate handler called"), std::string::npos) << text;
     EXPECT_EQ(text.find("unhandled exception"), std::string::npos) << text;
     fs::remove_all(data);
@@ -324,8 +327,7 @@ TEST_F(LauncherOnOwnDisplay, AWindowDestroyedFromOutsideWhileTheGameRunsQuitsWit
     const fs::path output = data / "output.txt";
     const fs::path saves = data / "Tvn2QuorixiledCartridge" / "saves";
     const fs::path save = saves / "tvn.tvn2.jp.bin";
-    const pid_t child = start_on_display(data, display_name(), output, CARTRIDGE_PROGRAM_PATH,
-                                         CARTRIDGE_IMAGE_PATH);
+    const pid_t child = start_on_display(data, display_name(), output, CARTRIDGE_PROGRAM_PATH, CARTRIDGE_IMAGE_PATH);
     ASSERT_GE(child, 0);
     // The software renderer on a slow machine takes a while before the game's first save.
     std::error_code ec;

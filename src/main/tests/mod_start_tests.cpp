@@ -2,8 +2,8 @@
 // (mod_wiring.cpp), the "Game Start Thread"'s start of a game and the message it shows. A working
 // code mod starts the game with its code in place; each broken copy of it stops the start with the
 // message the user sees, and leaves no game function patched and no lookup entry taken over.
-#include "mod_wiring.h"
 #include "fake_game.h"
+#include "mod_wiring.h"
 #include "symbol_file.h"
 
 #include "archive_testing/zip_writer.h"
@@ -42,7 +42,7 @@ using archive_testing::ZipWriter;
 
 constexpr const char* game_id = "test.modstart";
 constexpr std::uint32_t code_vram = 0x81000000u;
-constexpr std::uint32_t data_vram = code_vram + 0x430; // after section 0's 0x30 bytes and the gap
+constexpr std::uint32_t data_vram = code_vram + 0x430;             // after section 0's 0x30 bytes and the gap
 constexpr std::uint32_t fixed_vram = fake_game::main_vram + 0x800; // inside the game's main section
 
 std::atomic<int> entry_calls{0};
@@ -186,8 +186,7 @@ protected:
     }
 
     std::string first_opened() {
-        return quorix::mods::with_mod_context(
-            [](quorix::mods::ModContext& c) { return c.mod_at(0).manifest.id; });
+        return quorix::mods::with_mod_context([](quorix::mods::ModContext& c) { return c.mod_at(0).manifest.id; });
     }
 
     std::int64_t call(NativeFunction f) {
@@ -240,16 +239,16 @@ TEST_F(ModStartTest, EachBrokenPackageStopsTheStartWithItsReasonAndLeavesNothing
     const std::vector<BrokenCase> cases = {
         {"binary shorter than its sections",
          [](std::vector<Package>& p) { p[0].syms.sections[1].file_offset = 0x1000; },
-         [](const std::string&) { return "Good Mod: Failed to load mod code (Section mod_section_1 (file offset 0x1000, size 0x10) extends "
-                    "beyond the code binary's 64 bytes)"; }},
-        {"code past the end of the mod area",
-         [](std::vector<Package>& p) { p[0].syms.sections[1].bss = 0x20000000u; },
+         [](const std::string&) {
+             return "Good Mod: Failed to load mod code (Section mod_section_1 (file offset 0x1000, size 0x10) extends "
+                    "beyond the code binary's 64 bytes)";
+         }},
+        {"code past the end of the mod area", [](std::vector<Package>& p) { p[0].syms.sections[1].bss = 0x20000000u; },
          [](const std::string&) {
              return "Good Mod: Failed to load mod code (the code does not fit below 0xA0000000: section 1 needs "
                     "0x81000430-0xA100043F)";
          }},
-        {"relocation off a word boundary",
-         [](std::vector<Package>& p) { p[0].syms.sections[1].relocs[0].offset = 2; },
+        {"relocation off a word boundary", [](std::vector<Package>& p) { p[0].syms.sections[1].relocs[0].offset = 2; },
          [](const std::string&) {
              return "Good Mod: Failed to load mod code (relocation 0 of section 1 is not on a word boundary)";
          }},
@@ -351,8 +350,9 @@ TEST_F(ModStartTest, AnUnsafeLibraryNameKeepsTheModClosedWithItsReason) {
     p.native_library = "../../x";
     p.write_to(quorix::get_mods_folder_path() / "good.nqm");
     const std::vector<std::string> shown = start();
-    EXPECT_NE(scan_output.find("Mod's mod.json has an invalid schema (library name must be a plain file name: ../../x)"),
-              std::string::npos)
+    EXPECT_NE(
+        scan_output.find("Mod's mod.json has an invalid schema (library name must be a plain file name: ../../x)"),
+        std::string::npos)
         << scan_output;
     EXPECT_FALSE(quorix::mods::get_mod_details("good").has_value());
     EXPECT_TRUE(shown.empty());

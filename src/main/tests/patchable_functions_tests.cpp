@@ -62,8 +62,7 @@ Image read_image(const char* path) {
         for (std::uint64_t at = 0; at + sizeof(Elf64_Sym) <= table.sh_size; at += sizeof(Elf64_Sym)) {
             Elf64_Sym sym;
             std::memcpy(&sym, bytes.data() + table.sh_offset + at, sizeof(sym));
-            if (ELF64_ST_TYPE(sym.st_info) != STT_FUNC || sym.st_shndx == SHN_UNDEF ||
-                sym.st_name >= strings.sh_size) {
+            if (ELF64_ST_TYPE(sym.st_info) != STT_FUNC || sym.st_shndx == SHN_UNDEF || sym.st_name >= strings.sh_size) {
                 continue;
             }
             image.functions.push_back(

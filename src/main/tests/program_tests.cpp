@@ -113,8 +113,9 @@ TEST(Program, ClosedStandardStreamsWithoutALogGoNowhereAndTheOpenOneSaysWhy) {
     }
     const ProgramRun one = run_program(folder, "", "2>&-");
     EXPECT_EQ(one.status, 1);
-    const std::string line = "[jtn] the log file " + (folder / log_file).string() +
-                             " cannot be written (a named pipe is in its place, not a file); standard error goes nowhere\n";
+    const std::string line =
+        "[jtn] the log file " + (folder / log_file).string() +
+        " cannot be written (a named pipe is in its place, not a file); standard error goes nowhere\n";
     EXPECT_NE(one.out.find(line), std::string::npos) << one.out;
     EXPECT_EQ(one.out.find(line), one.out.rfind(line)) << "said once";
     EXPECT_EQ(fs::status(folder / log_file).type(), fs::file_type::fifo);
@@ -127,8 +128,7 @@ TEST(Program, AnAutobootRomThatIsRejectedEndsWithStatusOne) {
     // No display for the box that tells the player (the fault runs look at it): it cannot wait.
     const ProgramRun run = run_program(folder, "DISPLAY= WAYLAND_DISPLAY= JTN_AUTOBOOT=1", "2>&1");
     EXPECT_EQ(run.status, 1) << run.out;
-    EXPECT_NE(run.out.find("JTN_AUTOBOOT ROM validation failed (err=2) for tvn2.z64.\n"), std::string::npos)
-        << run.out;
+    EXPECT_NE(run.out.find("JTN_AUTOBOOT ROM validation failed (err=2) for tvn2.z64.\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("[ERROR] This is not a valid ROM file."), std::string::npos) << run.out;
     fs::remove_all(folder);
 }

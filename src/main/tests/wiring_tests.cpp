@@ -1,11 +1,11 @@
 // The program's wiring of the UI library: the settings tabs it builds, the general settings the
 // input layer reads, and texture-pack mods from the mods folder to the renderer context.
+#include "fake_game.h"
 #include "mod_wiring.h"
 #include "render_context.h"
+#include "symbol_file.h"
 #include "texture_pack_mods.h"
 #include "ui_wiring.h"
-#include "fake_game.h"
-#include "symbol_file.h"
 
 #include "archive_testing/zip_writer.h"
 #include "guestos/callbacks.h"
@@ -13,14 +13,14 @@
 #include "guestos/renderer_context.h"
 #include "prism/fatal_error.h"
 #include "quorix/exports.h"
-#include "quorix/mod_loading.h"
 #include "quorix/mod_facades.h"
+#include "quorix/mod_loading.h"
+#include "quorix/mods/facades.h"
 #include "quorix/mods/heap.h"
+#include "quorix/paths.h"
 #include "quorix_testing/child_process.h"
 #include "quorix_testing/guest_call.h"
 #include "quorix_testing/guest_memory_fixture.h"
-#include "quorix/mods/facades.h"
-#include "quorix/paths.h"
 #include "quorixinput/input_state.h"
 #include "quorixui/config_registry.h"
 #include "quorixui/config_tabs.h"
@@ -87,14 +87,14 @@ TEST(ModWiring, TheRuntimeStartRegistersEveryExportToModsAndHasTheModHeap) {
     EXPECT_NE(quorix::mod_loading_hooks().init_mod_heap, nullptr);
     EXPECT_NE(quorix::mod_loading_hooks().load_mods, nullptr);
     quorix::register_mod_exports();
-    for (const char* name : {"quorix_alloc", "quorix_free", "quorix_free_config_string", "quorix_get_save_file_path",
-                             "quorix_get_mod_folder_path", "quorixhook_get_return_u8",
-                             "quorixhook_get_return_double"}) {
+    for (const char* name :
+         {"quorix_alloc", "quorix_free", "quorix_free_config_string", "quorix_get_save_file_path",
+          "quorix_get_mod_folder_path", "quorixhook_get_return_u8", "quorixhook_get_return_double"}) {
         EXPECT_NE(quorix::find_base_export(name), nullptr) << name;
     }
-    for (const char* name : {"quorix_get_config_u32", "quorix_get_config_double", "quorix_get_config_string",
-                             "quorix_get_mod_version", "quorix_change_save_file", "quorix_get_mod_file_path",
-                             "quorix_is_dependency_met"}) {
+    for (const char* name :
+         {"quorix_get_config_u32", "quorix_get_config_double", "quorix_get_config_string", "quorix_get_mod_version",
+          "quorix_change_save_file", "quorix_get_mod_file_path", "quorix_is_dependency_met"}) {
         EXPECT_NE(quorix::find_base_export_with_mod_index(name), nullptr) << name;
     }
 }
@@ -178,9 +178,9 @@ TEST_F(WiringTest, TheInputLayerReadsOnlyTheGeneralNumbersTheTabHas) {
         bool present;
         double value;
     };
-    for (const Case& c : {Case{"joystick_deadzone", true, 5}, Case{"rumble_strength", true, 25},
-                          Case{"mouse_sensitivity", false, 0}, Case{"gyro_sensitivity", false, 0},
-                          Case{"background_input_mode", false, 0}}) {
+    for (const Case& c :
+         {Case{"joystick_deadzone", true, 5}, Case{"rumble_strength", true, 25}, Case{"mouse_sensitivity", false, 0},
+          Case{"gyro_sensitivity", false, 0}, Case{"background_input_mode", false, 0}}) {
         value = -1;
         EXPECT_EQ(read_general_option(c.key, &value), c.present) << c.key;
         if (c.present) {

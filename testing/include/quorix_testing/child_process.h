@@ -8,11 +8,11 @@
 namespace quorix_testing {
 
 struct ChildResult {
-    bool exited = false;   // ended through exit (not a signal)
-    int exit_status = -1;  // when exited
-    int signal = 0;        // when killed by a signal
-    std::string out;       // what it wrote to stdout
-    std::string err;       // what it wrote to stderr
+    bool exited = false;  // ended through exit (not a signal)
+    int exit_status = -1; // when exited
+    int signal = 0;       // when killed by a signal
+    std::string out;      // what it wrote to stdout
+    std::string err;      // what it wrote to stderr
 };
 
 // Forks, runs `body` in the child with stdout and stderr captured, and exits the child with

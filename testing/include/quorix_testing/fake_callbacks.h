@@ -37,14 +37,14 @@ struct CallbackLog {
     std::atomic<std::uint32_t> frames_remaining{0}; // answer of get_frames_remaining
     // input
     std::atomic<int> polls{0};
-    std::array<PortInput, 4> ports{};               // answers of get_input
+    std::array<PortInput, 4> ports{}; // answers of get_input
     std::vector<std::pair<int, bool>> rumble_calls;
     // events
     std::atomic<int> vi_callbacks{0};
     std::atomic<int> gfx_init_callbacks{0};
     // rsp
     std::vector<std::uint32_t> ucode_task_types;
-    RspUcodeFunc ucode_answer = nullptr;            // answer of get_ucode_for_task
+    RspUcodeFunc ucode_answer = nullptr; // answer of get_ucode_for_task
     // renderer
     std::atomic<int> render_contexts_created{0};
     std::function<std::unique_ptr<guestos::renderer::RendererContext>()> renderer_factory;
@@ -67,14 +67,14 @@ ErrorCallbackTable fake_error_callbacks();
 // The error texts shown so far, once there are at least `count` (a notice's box is shown on a
 // thread of its own, a moment after its caller went on); what there is after 30 s otherwise.
 std::vector<std::string> error_texts_when(std::size_t count);
-ThreadCallbackTable fake_thread_callbacks();      // names every thread "game"
+ThreadCallbackTable fake_thread_callbacks(); // names every thread "game"
 
 // A renderer that records every call and answers from its fields.
 class FakeRendererContext : public guestos::renderer::RendererContext {
 public:
     struct Calls {
         std::mutex mutex;
-        std::vector<std::string> names;         // every call, in order
+        std::vector<std::string> names; // every call, in order
         std::vector<OSTask> tasks;
         std::vector<std::uint32_t> placeholder_framebuffers;
         std::atomic<int> presents{0};

@@ -12,8 +12,8 @@ namespace quorix_testing {
 struct CallResult {
     std::int64_t v0 = 0;
     std::int64_t v1 = 0;
-    float f0 = 0.0f;   // f0 as a single
-    double d0 = 0.0;   // f0 as a double
+    float f0 = 0.0f; // f0 as a single
+    double d0 = 0.0; // f0 as a double
     std::uint64_t v0v1() const {
         return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(v0)) << 32) | static_cast<std::uint32_t>(v1);
     }

@@ -29,15 +29,27 @@ protected:
 
     // Typed guest access at guest addresses (0x80000000 upward).
     void write_u8(std::uint32_t addr, std::uint8_t v) { guestos::store_u8(rdram, guestos::sign_extend_addr(addr), v); }
-    void write_u16(std::uint32_t addr, std::uint16_t v) { guestos::store_u16(rdram, guestos::sign_extend_addr(addr), v); }
-    void write_u32(std::uint32_t addr, std::uint32_t v) { guestos::store_u32(rdram, guestos::sign_extend_addr(addr), v); }
-    void write_u64(std::uint32_t addr, std::uint64_t v) { guestos::store_u64(rdram, guestos::sign_extend_addr(addr), v); }
+    void write_u16(std::uint32_t addr, std::uint16_t v) {
+        guestos::store_u16(rdram, guestos::sign_extend_addr(addr), v);
+    }
+    void write_u32(std::uint32_t addr, std::uint32_t v) {
+        guestos::store_u32(rdram, guestos::sign_extend_addr(addr), v);
+    }
+    void write_u64(std::uint32_t addr, std::uint64_t v) {
+        guestos::store_u64(rdram, guestos::sign_extend_addr(addr), v);
+    }
     void write_f32(std::uint32_t addr, float v) { guestos::store_f32(rdram, guestos::sign_extend_addr(addr), v); }
     void write_f64(std::uint32_t addr, double v) { guestos::store_f64(rdram, guestos::sign_extend_addr(addr), v); }
     std::uint8_t read_u8(std::uint32_t addr) const { return guestos::load_u8(rdram, guestos::sign_extend_addr(addr)); }
-    std::uint16_t read_u16(std::uint32_t addr) const { return guestos::load_u16(rdram, guestos::sign_extend_addr(addr)); }
-    std::uint32_t read_u32(std::uint32_t addr) const { return guestos::load_u32(rdram, guestos::sign_extend_addr(addr)); }
-    std::uint64_t read_u64(std::uint32_t addr) const { return guestos::load_u64(rdram, guestos::sign_extend_addr(addr)); }
+    std::uint16_t read_u16(std::uint32_t addr) const {
+        return guestos::load_u16(rdram, guestos::sign_extend_addr(addr));
+    }
+    std::uint32_t read_u32(std::uint32_t addr) const {
+        return guestos::load_u32(rdram, guestos::sign_extend_addr(addr));
+    }
+    std::uint64_t read_u64(std::uint32_t addr) const {
+        return guestos::load_u64(rdram, guestos::sign_extend_addr(addr));
+    }
     float read_f32(std::uint32_t addr) const { return guestos::load_f32(rdram, guestos::sign_extend_addr(addr)); }
     double read_f64(std::uint32_t addr) const { return guestos::load_f64(rdram, guestos::sign_extend_addr(addr)); }
 

@@ -8,8 +8,7 @@
 namespace quorix_testing {
 
 // Waits up to `limit` of real time for `done()`, looking every 10 ms; false when time ran out.
-template <typename Done>
-bool wait_within(std::chrono::seconds limit, Done done) {
+template <typename Done> bool wait_within(std::chrono::seconds limit, Done done) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) {

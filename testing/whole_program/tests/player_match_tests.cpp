@@ -548,13 +548,13 @@ TEST(PlayerMatch, TheMatchStagesWalkTheParticipantUpAndSeeTheComputersMeterChang
         f.on_frame({i + 1, 1000000 + 2 * i});
     }
     EXPECT_TRUE(f.held().empty()) << "the step is a short tap";
-    EXPECT_EQ(until_next(f, r, at(100, 0, "0x0400", 210), 2), (Held{{}, {}})); // 110 away, at the edge
+    EXPECT_EQ(until_next(f, r, at(100, 0, "0x0400", 210), 2), (Held{{}, {}}));            // 110 away, at the edge
     EXPECT_EQ(until_next(f, r, at(60, 0, "0x0400", -100), 2), (Held{{}, {P::DpadLeft}})); // 160 away, to the left
     EXPECT_EQ(until_next(f, r, at(20, 0)), (Held{{P::DpadLeft}}));
     // B tapped until the player's strike lands (its order: the next test) and the figure
     // read-backs have seen the player's arms raised and lowered.
-    const std::string landed = at(20, 0, "0x03C0") + " p0_p1_action=0x001B0001/0x00010030" +
-                               " p1_action_meter=0x00010400/0x003003C0";
+    const std::string landed =
+        at(20, 0, "0x03C0") + " p0_p1_action=0x001B0001/0x00010030" + " p1_action_meter=0x00010400/0x003003C0";
     EXPECT_TRUE(f.wants_figure());
     EXPECT_EQ(until_next(f, r, landed, 3), (Held{{P::B}, {}, {P::B}}));
     f.on_figure(0.35f);
@@ -586,23 +586,39 @@ TEST(PlayerMatch, TheStrikeStageNeedsThePlayersStrikeThenTheReactionThenTheMeter
         bool passes;
     };
     const Case cases[] = {
-        {"strike, reaction and meter in one second", {{"0x001B0001/0x00010030", "0x00010400/0x003003C0"}}, 0.3f,
-         0.7f, true},
-        {"in three seconds", {{"0x001B0001", "0x00010400"}, {"0x00010030", "0x00300400"}, {"0x00010030", "0x003003C0"}},
-         0.3f, 0.7f, true},
-        {"the strike and the reaction in one joined value", {{"0x001B0030", "0x00010400/0x003003C0"}}, 0.3f, 0.7f,
+        {"strike, reaction and meter in one second",
+         {{"0x001B0001/0x00010030", "0x00010400/0x003003C0"}},
+         0.3f,
+         0.7f,
+         true},
+        {"in three seconds",
+         {{"0x001B0001", "0x00010400"}, {"0x00010030", "0x00300400"}, {"0x00010030", "0x003003C0"}},
+         0.3f,
+         0.7f,
+         true},
+        {"the strike and the reaction in one joined value",
+         {{"0x001B0030", "0x00010400/0x003003C0"}},
+         0.3f,
+         0.7f,
          true},
         {"the arms never moved", {{"0x001B0001/0x00010030", "0x00010400/0x003003C0"}}, 0.6f, 0.7f, false},
-        {"the computer's hold changes its meter", {{"0x00010001/0x004E004D", "0x00010400/0x004D0400/0x004D03F0"}},
-         0.3f, 0.7f, false},
+        {"the computer's hold changes its meter",
+         {{"0x00010001/0x004E004D", "0x00010400/0x004D0400/0x004D03F0"}},
+         0.3f,
+         0.7f,
+         false},
         {"the reaction before the strike", {{"0x00010030/0x001B0001", "0x00300400/0x003003F0"}}, 0.3f, 0.7f, false},
-        {"the meter unchanged in the reaction", {{"0x001B0001/0x00010030", "0x00010400/0x00300400/0x000103F0"}}, 0.3f,
-         0.7f, false},
+        {"the meter unchanged in the reaction",
+         {{"0x001B0001/0x00010030", "0x00010400/0x00300400/0x000103F0"}},
+         0.3f,
+         0.7f,
+         false},
         {"a walk is no strike", {{"0x00030001/0x00010030", "0x00010400/0x003003C0"}}, 0.3f, 0.7f, false},
         {"B's strike", {{"0x00220001/0x00220030", "0x00010400/0x003003F6"}}, 0.3f, 0.7f, true},
     };
     const auto stages = whole_program::player_match_stages();
-    const auto it = std::find_if(stages.begin(), stages.end(), [](const auto& s) { return s.name == "player-strikes"; });
+    const auto it =
+        std::find_if(stages.begin(), stages.end(), [](const auto& s) { return s.name == "player-strikes"; });
     ASSERT_NE(it, stages.end());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

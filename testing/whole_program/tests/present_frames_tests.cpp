@@ -22,7 +22,7 @@ constexpr int width = 160, height = 120;
 
 // A frame of one colour, with rectangles of other colours painted on it.
 struct Painter {
-    PresentedFrame frame{width, height, std::vector<std::uint32_t>(width * height, 0x000000)};
+    PresentedFrame frame{width, height, std::vector<std::uint32_t>(width* height, 0x000000)};
     Painter& fill(double x0, double y0, double x1, double y1, std::uint32_t rgb) {
         for (int y = static_cast<int>(y0 * height); y < static_cast<int>(y1 * height); ++y) {
             for (int x = static_cast<int>(x0 * width); x < static_cast<int>(x1 * width); ++x) {
@@ -44,7 +44,8 @@ PresentedFrame ring_only() {
 PresentedFrame whole_match() {
     Painter p;
     p.frame = ring_only();
-    return p.fill(0.4, 0.4, 0.45, 0.5, shirt_orange).fill(0.55, 0.4, 0.6, 0.5, shirt_green)
+    return p.fill(0.4, 0.4, 0.45, 0.5, shirt_orange)
+        .fill(0.55, 0.4, 0.6, 0.5, shirt_green)
         .fill(0.42, 0.9, 0.58, 0.95, digit_white)
         .frame;
 }

@@ -39,9 +39,8 @@ public:
                       "p0_meter=0x%04X p1_meter=0x%04X\n",
                       static_cast<unsigned long long>(index_), static_cast<unsigned long long>(index_ * 60),
                       static_cast<unsigned long long>(frames_), static_cast<unsigned long long>(audio), w.mode,
-                      w.screen, w.exit, w.idle, w.power_on, w.checks, w.overlay, w.p0_x, w.p1_x,
-                      w.p0_actions.c_str(), w.p1_actions.c_str(), w.p0_commands.c_str(), w.p1_commands.c_str(),
-                      w.p0_meter, w.p1_meter);
+                      w.screen, w.exit, w.idle, w.power_on, w.checks, w.overlay, w.p0_x, w.p1_x, w.p0_actions.c_str(),
+                      w.p1_actions.c_str(), w.p0_commands.c_str(), w.p1_commands.c_str(), w.p0_meter, w.p1_meter);
         Second s;
         EXPECT_TRUE(whole_program::parse_second(line, s)) << line;
         return s;
@@ -139,7 +138,8 @@ TEST(WholeProgramStages, TodaysRunPassesThroughTheDemosStartAndStopsThereNamingT
         feed_todays_run(f, r, 30);
         ASSERT_EQ(f.progress(), StageFollower::Progress::Failed);
         EXPECT_NE(f.failure().find("stage demo-match: no graphics frame for 1260 VI ticks (participants moved: no, "
-                                   "acted: no, sound: no, closest 0.000000, a meter changed: no, paired actions: none; participant 0 actions 0, "
+                                   "acted: no, sound: no, closest 0.000000, a meter changed: no, paired actions: none; "
+                                   "participant 0 actions 0, "
                                    "commands 0; participant 1 "
                                    "actions 0, commands 0); passed: boot, power-on, menus, attract-demo-start; "
                                    "last second"),
@@ -236,11 +236,13 @@ TEST(WholeProgramStages, ADemoWhoseParticipantsOnlyStandFailsNamingTheirActionsA
         f.on_second(r.next(play, 30, 2));
     }
     ASSERT_EQ(f.progress(), StageFollower::Progress::Failed);
-    EXPECT_NE(f.failure().find("stage demo-match: not reached within 300 frames (participants moved: yes, acted: no, "
-                               "sound: yes, closest 100.000000, a meter changed: yes, paired actions: none; participant 0 actions 0 1, "
-                               "commands 0; participant 1 actions 0 1, "
-                               "commands 0)"),
-              std::string::npos)
+    EXPECT_NE(
+        f.failure().find(
+            "stage demo-match: not reached within 300 frames (participants moved: yes, acted: no, "
+            "sound: yes, closest 100.000000, a meter changed: yes, paired actions: none; participant 0 actions 0 1, "
+            "commands 0; participant 1 actions 0 1, "
+            "commands 0)"),
+        std::string::npos)
         << f.failure();
 }
 
@@ -255,7 +257,7 @@ TEST(WholeProgramStages, ADemoWhoseParticipantsNeverMeetFailsNamingHowCloseTheyC
     play.p1_x = 0x42F00000u; // 120: 240 apart
     start_demo(f, r, play);
     play.overlay = play_overlay;
-    play.p0_x = 0xC2DC0000u; // -110: 230 apart from here on
+    play.p0_x = 0xC2DC0000u;           // -110: 230 apart from here on
     play.p0_actions = "0x0001/0x0022"; // strikes (34) far out of reach
     play.p1_actions = "0x0001/0x0053";
     play.p0_commands = play.p1_commands = "0x00000023";
@@ -267,7 +269,8 @@ TEST(WholeProgramStages, ADemoWhoseParticipantsNeverMeetFailsNamingHowCloseTheyC
                                "sound: yes, closest 230.000000, a meter changed: no, paired actions: none;"),
               std::string::npos)
         << f.failure();
-    for (const std::uint32_t a : {11u, 20u, 65u, 66u, 71u, 72u, 73u, 74u, 75u, 76u, 84u, 85u, 90u, 91u, 136u, 137u, 149u, 150u}) {
+    for (const std::uint32_t a :
+         {11u, 20u, 65u, 66u, 71u, 72u, 73u, 74u, 75u, 76u, 84u, 85u, 90u, 91u, 136u, 137u, 149u, 150u}) {
         EXPECT_TRUE(whole_program::is_paired_action(a)) << a;
     }
     for (const std::uint32_t a : {0u, 1u, 3u, 10u, 21u, 34u, 48u, 52u, 64u, 83u, 86u, 106u, 138u, 151u}) {
@@ -281,7 +284,8 @@ TEST(WholeProgramStages, AParticipantOffTheRingFailsTheDemoMatchAtOnce) {
     const struct {
         std::uint32_t p1_x;
         const char* where;
-    } cases[] = {{0x44000000u, "(512.000000, 0.000000)"}, {0xC4000000u, "(-512.000000, 0.000000)"},
+    } cases[] = {{0x44000000u, "(512.000000, 0.000000)"},
+                 {0xC4000000u, "(-512.000000, 0.000000)"},
                  {0xFFFFFFFFu, "(-nan, 0.000000)"}};
     for (const auto& c : cases) {
         StageFollower f(Stage::DemoMatch, {Stage::MenusDrawn});

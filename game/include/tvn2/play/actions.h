@@ -84,9 +84,9 @@ inline constexpr std::uint32_t c0 = 0x801586C0u, c1 = 0x801586C8u, c2 = 0x801586
 
 // --- Idle command steps ----------------------------------------------------------------------------
 namespace idle_table {
-inline constexpr std::uint32_t direction_masks = 0x80153C8Eu;    // u16 by 8-direction code
-inline constexpr std::uint32_t point_directions = 0x801547D0u;   // u16 by ring point
-inline constexpr std::uint32_t quarter_fetch = 0x801547D8u;      // u16 by ring quarter
+inline constexpr std::uint32_t direction_masks = 0x80153C8Eu;  // u16 by 8-direction code
+inline constexpr std::uint32_t point_directions = 0x801547D0u; // u16 by ring point
+inline constexpr std::uint32_t quarter_fetch = 0x801547D8u;    // u16 by ring quarter
 } // namespace idle_table
 // Limits K0-K15 (doubles).
 namespace idle_limit {
@@ -98,7 +98,7 @@ inline constexpr std::uint32_t k0 = 0x80158600u, k1 = 0x80158608u, k2 = 0x801586
 
 // --- Match-flow routines reached through the function lookup ---------------------------------------
 namespace routine {
-inline constexpr std::uint32_t image_entry = 0x80014658u;       // (slot, entry)
+inline constexpr std::uint32_t image_entry = 0x80014658u; // (slot, entry)
 } // namespace routine
 
 } // namespace tvn2::play

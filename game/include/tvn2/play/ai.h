@@ -137,7 +137,7 @@ inline constexpr std::uint32_t key_move_conditions = 0x80152CE8u; // 17 x {u32 m
 inline constexpr std::uint32_t key_move_condition_count = 17;
 inline constexpr std::uint32_t behaviour_table = 0x80152DB4u; // u16 by behaviour class 0-26
 inline constexpr std::uint32_t side_table_size = 1096;
-inline constexpr std::int32_t special_entry = 236;        // the entry, and the key move it gives
+inline constexpr std::int32_t special_entry = 236; // the entry, and the key move it gives
 inline constexpr std::int16_t special_value = 3322;
 
 // --- Command table and lists --------------------------------------------------------------------------

@@ -12,9 +12,9 @@
 namespace tvn2::play::ai {
 
 // --- Shared direction tables (and AiZoneButtons, zone_buttons in ring_motion.h) --------------------
-inline constexpr std::uint32_t main_buttons = 0x80153C58u;      // u16 x 4 main-direction buttons: side 0-3 inward
-inline constexpr std::uint32_t side_buttons = 0x80153C60u;      // u16 x 4
-inline constexpr std::uint32_t direction_angles = 0x80153C70u;  // s32 x 8 DirectionAngles
+inline constexpr std::uint32_t main_buttons = 0x80153C58u;     // u16 x 4 main-direction buttons: side 0-3 inward
+inline constexpr std::uint32_t side_buttons = 0x80153C60u;     // u16 x 4
+inline constexpr std::uint32_t direction_angles = 0x80153C70u; // s32 x 8 DirectionAngles
 
 // --- Range strikes ------------------------------------------------------------------------------------
 namespace strike_data {
@@ -28,38 +28,36 @@ inline constexpr std::uint32_t first_close = 0x80156320u, first_reach = 0x801563
 inline constexpr std::uint32_t prepared_close = 0x801563E8u, prepared_reach = 0x801563F0u; // func_8010FBF8
 inline constexpr std::uint32_t backing_out = 0x801563F8u, backing_room = 0x80156400u;      // func_801100D8
 inline constexpr std::uint32_t backing_close = 0x80156408u, backing_reach = 0x80156410u;
-inline constexpr std::uint32_t listed_close = 0x80156AD0u, listed_reach = 0x80156AD8u;     // func_8011EBA4
+inline constexpr std::uint32_t listed_close = 0x80156AD0u, listed_reach = 0x80156AD8u; // func_8011EBA4
 inline constexpr std::uint32_t listed_moves = 0x8015339Cu; // 4 x {s16 command, s16 reach key, u16 buttons}
 } // namespace strike_data
 
 // --- Edge-walk strikes ----------------------------------------------------------------------------------
 struct EdgeWalkData {
-    std::uint32_t selector;                     // s32 BSS word, side 0-3
-    std::uint32_t k0, k1, room_limit;           // doubles
-    std::uint32_t cross_table;                  // s32 x 4
-    std::uint32_t side_first, side_second;      // u16 x 4 each
+    std::uint32_t selector;                        // s32 BSS word, side 0-3
+    std::uint32_t k0, k1, room_limit;              // doubles
+    std::uint32_t cross_table;                     // s32 x 4
+    std::uint32_t side_first, side_second;         // u16 x 4 each
     std::uint32_t cross_k0, cross_k1, cross_limit; // doubles
-    std::uint32_t level_limit;                  // double
-    std::uint32_t close, reach;                 // doubles of the strike
+    std::uint32_t level_limit;                     // double
+    std::uint32_t close, reach;                    // doubles of the strike
 };
-inline constexpr EdgeWalkData edge_walk_facing = {0x8015DA00u, 0x80156350u, 0x80156358u, 0x80156360u,
-                                                  0x80153078u, 0x80153068u, 0x80153070u, 0x80156368u,
-                                                  0x80156370u, 0x80156378u, 0x80156380u, 0x80156388u,
-                                                  0x80156390u}; // func_8010E7A8
-inline constexpr EdgeWalkData edge_walk_prepared = {0x8015DA10u, 0x80156438u, 0x80156440u, 0x80156448u,
-                                                    0x80153138u, 0x80153128u, 0x80153130u, 0x80156450u,
-                                                    0x80156458u, 0x80156460u, 0x80156468u, 0x80156470u,
-                                                    0x80156478u}; // func_801104E4
+inline constexpr EdgeWalkData edge_walk_facing = {0x8015DA00u, 0x80156350u, 0x80156358u, 0x80156360u, 0x80153078u,
+                                                  0x80153068u, 0x80153070u, 0x80156368u, 0x80156370u, 0x80156378u,
+                                                  0x80156380u, 0x80156388u, 0x80156390u}; // func_8010E7A8
+inline constexpr EdgeWalkData edge_walk_prepared = {0x8015DA10u, 0x80156438u, 0x80156440u, 0x80156448u, 0x80153138u,
+                                                    0x80153128u, 0x80153130u, 0x80156450u, 0x80156458u, 0x80156460u,
+                                                    0x80156468u, 0x80156470u, 0x80156478u}; // func_801104E4
 
 // --- Press-and-follow, hand-over and resume -----------------------------------------------------------
 namespace press_data {
-inline constexpr std::uint32_t first_reach = 0x80156318u;                          // func_8010DF54
+inline constexpr std::uint32_t first_reach = 0x80156318u;                           // func_8010DF54
 inline constexpr std::uint32_t listed_far = 0x80156398u, listed_near = 0x801563A0u; // func_8010F0A8
-inline constexpr std::uint32_t second_far = 0x801563E0u;                           // func_8010F9D8
-inline constexpr std::uint32_t low_reach = 0x801564D0u;                            // func_801119A4
-inline constexpr std::uint32_t facing_moves = 0x80153188u; // s16 x 8, func_80111E88
-inline constexpr std::uint32_t centre_x = 0x8015DA48u, centre_z = 0x8015DA50u; // f32 BSS, func_8011EEE4
-inline constexpr std::uint32_t drag_moves = 0x801533B4u; // 8 x {s16 move, s16 command}
+inline constexpr std::uint32_t second_far = 0x801563E0u;                            // func_8010F9D8
+inline constexpr std::uint32_t low_reach = 0x801564D0u;                             // func_801119A4
+inline constexpr std::uint32_t facing_moves = 0x80153188u;                          // s16 x 8, func_80111E88
+inline constexpr std::uint32_t centre_x = 0x8015DA48u, centre_z = 0x8015DA50u;      // f32 BSS, func_8011EEE4
+inline constexpr std::uint32_t drag_moves = 0x801533B4u;                            // 8 x {s16 move, s16 command}
 inline constexpr std::uint32_t drag_far = 0x80156AE0u, drag_near = 0x80156AE8u, drag_close = 0x80156AF0u;
 inline constexpr std::uint32_t partner_bytes[2] = {rating::b30, rating::b31};
 } // namespace press_data
@@ -80,15 +78,15 @@ inline constexpr std::uint32_t stick_factors = 0x80153388u; // f32 by rating byt
 
 // --- Situation 13 --------------------------------------------------------------------------------------
 namespace s13 {
-inline constexpr std::uint32_t bases = 0x80153198u, spreads = 0x801531A4u; // u16 x 6 by weight / 3
-inline constexpr std::uint32_t direction_candidates = 0x80153294u;        // 3 x s8 by heading direction
-inline constexpr std::uint32_t side_candidates = 0x8015327Cu;             // 3 x s8 by heading direction
+inline constexpr std::uint32_t bases = 0x80153198u, spreads = 0x801531A4u;        // u16 x 6 by weight / 3
+inline constexpr std::uint32_t direction_candidates = 0x80153294u;                // 3 x s8 by heading direction
+inline constexpr std::uint32_t side_candidates = 0x8015327Cu;                     // 3 x s8 by heading direction
 inline constexpr std::uint32_t point_low = 0x80156500u, point_high = 0x80156508u; // doubles
 inline constexpr std::uint32_t first_near = 0x80156510u, first_far = 0x80156518u;
 inline constexpr std::uint32_t second_near = 0x80156520u, second_far = 0x80156528u;
 inline constexpr std::uint32_t point_side = 0x80090782u; // s16 per slot (1096 bytes a slot)
 inline constexpr std::int16_t point_value = 0x101D;
-inline constexpr std::uint32_t near_z = 0x801564F0u, near_z_second = 0x801564F8u; // doubles
+inline constexpr std::uint32_t near_z = 0x801564F0u, near_z_second = 0x801564F8u;    // doubles
 inline constexpr std::uint32_t chances_113 = 0x80153264u, chances_114 = 0x80153270u; // u16 by b38
 } // namespace s13
 

@@ -96,7 +96,7 @@ inline constexpr std::uint32_t left_at = 0x80156810u, right_at = 0x80156818u;
 inline constexpr std::uint32_t down_at = 0x80156820u, up_at = 0x80156828u;
 inline constexpr std::uint32_t out_zone0 = 0x80156830u, out_zone1 = 0x80156838u, out_zone2 = 0x80156840u,
                                out_zone3 = 0x80156848u;
-inline constexpr std::uint32_t climb_flag = 0x04;           // ParticipantRecord word +0x34
+inline constexpr std::uint32_t climb_flag = 0x04; // ParticipantRecord word +0x34
 inline constexpr std::uint32_t participant_flags = 0x34;
 } // namespace ring_side
 

@@ -59,7 +59,7 @@ inline constexpr std::uint32_t by_b37 = 0x801532D4u;                            
 inline constexpr std::uint32_t middle_low = 0x80156530u, middle_high = 0x80156538u; // doubles, value 65..127
 inline constexpr std::uint32_t low_low = 0x80156540u, low_high = 0x80156548u;       // doubles, value <= 64
 inline constexpr std::uint32_t boost = 0x80156550u;                                 // double
-inline constexpr std::uint32_t c_pairs = 0x801532F4u;         // 9 x {s32 bonus, s32 chance}
+inline constexpr std::uint32_t c_pairs = 0x801532F4u;                               // 9 x {s32 bonus, s32 chance}
 inline constexpr std::uint32_t c_pair_count = 9;
 } // namespace scaled_chance
 

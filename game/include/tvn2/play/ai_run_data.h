@@ -14,14 +14,14 @@
 namespace tvn2::play::ai::run_data {
 
 // --- Tables and work words -----------------------------------------------------------------------
-inline constexpr std::uint32_t run_plan = 0x8015DA30u;       // {s32 side, s32 steps} of func_8011C324
-inline constexpr std::uint32_t edge_plan = 0x8015DA38u;      // {s32 side, s32 steps} of func_8011C64C
-inline constexpr std::uint32_t run_start = 0x8015DA40u;      // f32 distance at the side-step's start
-inline constexpr std::uint32_t away_buttons = 0x8015DA58u;   // u16 zone buttons away from the opponent
-inline constexpr std::uint32_t run_quarter = 0x8015DA5Cu;    // s32 opponent quarter of func_8011FEDC
-inline constexpr std::uint32_t edge_target = 0x8015DA60u;    // {f32 x, -, f32 z} of func_801203C4
-inline constexpr std::uint32_t turn_table = 0x8015DA70u;     // s32 0 or 1, the outward turn's table
-inline constexpr std::uint32_t turn_return = 0x8015DA74u;    // s32 the phase the centre walk returns to
+inline constexpr std::uint32_t run_plan = 0x8015DA30u;     // {s32 side, s32 steps} of func_8011C324
+inline constexpr std::uint32_t edge_plan = 0x8015DA38u;    // {s32 side, s32 steps} of func_8011C64C
+inline constexpr std::uint32_t run_start = 0x8015DA40u;    // f32 distance at the side-step's start
+inline constexpr std::uint32_t away_buttons = 0x8015DA58u; // u16 zone buttons away from the opponent
+inline constexpr std::uint32_t run_quarter = 0x8015DA5Cu;  // s32 opponent quarter of func_8011FEDC
+inline constexpr std::uint32_t edge_target = 0x8015DA60u;  // {f32 x, -, f32 z} of func_801203C4
+inline constexpr std::uint32_t turn_table = 0x8015DA70u;   // s32 0 or 1, the outward turn's table
+inline constexpr std::uint32_t turn_return = 0x8015DA74u;  // s32 the phase the centre walk returns to
 inline constexpr std::uint32_t work_end = 0x8015DA78u;
 
 // --- Corners ---------------------------------------------------------------------------------------

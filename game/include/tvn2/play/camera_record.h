@@ -16,20 +16,20 @@ namespace tvn2::play::camera {
 // (the output frame with z negated).
 inline constexpr std::uint32_t record = 0x8015D8E4u;
 namespace field {
-inline constexpr std::uint32_t eye = 0x00;         // 3 x f32 output
-inline constexpr std::uint32_t target = 0x0C;      // 3 x f32 output
-inline constexpr std::uint32_t light = 0x18;       // 3 x f32
-inline constexpr std::uint32_t roll_goal = 0x24;   // f32
-inline constexpr std::uint32_t roll = 0x28;        // f32
-inline constexpr std::uint32_t zoom = 0x2C;        // f32
-inline constexpr std::uint32_t smooth_eye = 0x30;  // 3 x f32
+inline constexpr std::uint32_t eye = 0x00;        // 3 x f32 output
+inline constexpr std::uint32_t target = 0x0C;     // 3 x f32 output
+inline constexpr std::uint32_t light = 0x18;      // 3 x f32
+inline constexpr std::uint32_t roll_goal = 0x24;  // f32
+inline constexpr std::uint32_t roll = 0x28;       // f32
+inline constexpr std::uint32_t zoom = 0x2C;       // f32
+inline constexpr std::uint32_t smooth_eye = 0x30; // 3 x f32
 inline constexpr std::uint32_t smooth_target = 0x3C;
 inline constexpr std::uint32_t goal_eye = 0x48;
 inline constexpr std::uint32_t goal_target = 0x54;
 inline constexpr std::uint32_t last_eye = 0x64;
 inline constexpr std::uint32_t last_target = 0x70;
-inline constexpr std::uint32_t track = 0x7C;       // s16 participant music track, -1 none
-inline constexpr std::uint32_t track_id = 0x7E;    // s16
+inline constexpr std::uint32_t track = 0x7C;    // s16 participant music track, -1 none
+inline constexpr std::uint32_t track_id = 0x7E; // s16
 } // namespace field
 
 inline constexpr std::uint32_t points = 0x8015D7B0u; // ParticipantPoint x4, 20 bytes: x, y, z, heading, word
@@ -40,9 +40,9 @@ constexpr std::uint32_t point(std::uint32_t i) {
 inline constexpr std::uint32_t view_records = 0x8015D7A0u; // 2 x 8 bytes
 inline constexpr std::uint32_t view_index = 0x801520F4u;   // s32 0 or 1
 inline constexpr std::uint32_t frame_counter = 0x801520F8u;
-inline constexpr std::uint32_t request_seen = 0x801520FCu; // s16
-inline constexpr std::uint32_t request = 0x8016C012u;      // u16 CameraRequest
-inline constexpr std::uint32_t sequence_ran = 0x8015D790u; // s16
+inline constexpr std::uint32_t request_seen = 0x801520FCu;      // s16
+inline constexpr std::uint32_t request = 0x8016C012u;           // u16 CameraRequest
+inline constexpr std::uint32_t sequence_ran = 0x8015D790u;      // s16
 inline constexpr std::uint32_t participant_count = 0x8015D800u; // s16
 inline constexpr std::uint32_t character_words = 0x800A44D0u;   // s16 per slot
 inline constexpr std::uint32_t light_colour = 0x801520F0u;      // u8 x2
@@ -96,21 +96,21 @@ constexpr std::uint32_t k(std::uint32_t low) {
 // Sequence camera: its state in the overlay data and BSS, its tables and its constants (doubles,
 // named by the low three hex digits of their addresses).
 namespace sequence {
-inline constexpr std::uint32_t kind = 0x80152128u;        // s16 request kind of the running sequence
-inline constexpr std::uint32_t shot_number = 0x8015212Au; // s16 20-36
-inline constexpr std::uint32_t tall_flag = 0x8015212Cu;   // s16 shots 31 and 32
-inline constexpr std::uint32_t rotation = 0x8015212Eu;    // s16 0-3
-inline constexpr std::uint32_t angle = 0x8015D798u;       // f32 radians
-inline constexpr std::uint32_t distances = 0x80152048u;   // s16 per shot number
-inline constexpr std::uint32_t heights = 0x8015206Cu;     // s16 per shot number
-inline constexpr std::uint32_t quarter_bytes = 0x80152124u; // u8 per rotation index
+inline constexpr std::uint32_t kind = 0x80152128u;            // s16 request kind of the running sequence
+inline constexpr std::uint32_t shot_number = 0x8015212Au;     // s16 20-36
+inline constexpr std::uint32_t tall_flag = 0x8015212Cu;       // s16 shots 31 and 32
+inline constexpr std::uint32_t rotation = 0x8015212Eu;        // s16 0-3
+inline constexpr std::uint32_t angle = 0x8015D798u;           // f32 radians
+inline constexpr std::uint32_t distances = 0x80152048u;       // s16 per shot number
+inline constexpr std::uint32_t heights = 0x8015206Cu;         // s16 per shot number
+inline constexpr std::uint32_t quarter_bytes = 0x80152124u;   // u8 per rotation index
 inline constexpr std::uint32_t rotation_angles = 0x80152104u; // f32 per rotation index
-inline constexpr std::uint32_t roll_goals = 0x80152114u;  // 3 x f32
-inline constexpr std::uint32_t side_angles = 0x801520B8u; // f32 per participant index
-inline constexpr std::uint32_t side_offsets = 0x801520C8u; // s16
-inline constexpr std::uint32_t spot_angles = 0x801520D0u; // f32
-inline constexpr std::uint32_t spot_x = 0x801520E0u;      // s16
-inline constexpr std::uint32_t spot_z = 0x801520E8u;      // s16
+inline constexpr std::uint32_t roll_goals = 0x80152114u;      // 3 x f32
+inline constexpr std::uint32_t side_angles = 0x801520B8u;     // f32 per participant index
+inline constexpr std::uint32_t side_offsets = 0x801520C8u;    // s16
+inline constexpr std::uint32_t spot_angles = 0x801520D0u;     // f32
+inline constexpr std::uint32_t spot_x = 0x801520E0u;          // s16
+inline constexpr std::uint32_t spot_z = 0x801520E8u;          // s16
 inline constexpr std::uint32_t frame_size = 0x60u;
 inline constexpr std::uint32_t shot_table = 0x80154B18u;
 constexpr std::uint32_t k(std::uint32_t low) {
@@ -120,7 +120,7 @@ constexpr std::uint32_t k(std::uint32_t low) {
 
 // The match flow's participant-state mask, reached through the function lookup.
 namespace routine {
-inline constexpr std::uint32_t camera_mask = 0x801284C8u;     // v0 mask of the four slots
+inline constexpr std::uint32_t camera_mask = 0x801284C8u; // v0 mask of the four slots
 } // namespace routine
 
 // Eases the six smoothed values (eye, then target) toward `goals` by the six double factors from

@@ -12,10 +12,10 @@
 namespace tvn2::play {
 
 // --- Per-slot records (overlay BSS) ------------------------------------------------------------
-inline constexpr std::uint32_t stick_heading_words = 0x8015D9C0u; // s32 per slot, directed move
+inline constexpr std::uint32_t stick_heading_words = 0x8015D9C0u;  // s32 per slot, directed move
 inline constexpr std::uint32_t walk_target_headings = 0x8015DA80u; // s32 per slot, the walk's target
-inline constexpr std::uint32_t carry_offsets = 0x8016BEC0u;       // HeadingRecord (16 bytes) per slot
-inline constexpr std::uint32_t hold_ticks = 0x8016BF00u;          // s32 per slot
+inline constexpr std::uint32_t carry_offsets = 0x8016BEC0u;        // HeadingRecord (16 bytes) per slot
+inline constexpr std::uint32_t hold_ticks = 0x8016BF00u;           // s32 per slot
 
 // --- Tables (overlay data) ---------------------------------------------------------------------
 inline constexpr std::uint32_t counted_offsets = 0x801523FCu;       // u8 by descriptor byte +0x11
@@ -27,8 +27,8 @@ inline constexpr std::uint32_t side_heading_table_c = 0x80153C40u;  // s32 by ri
 inline constexpr std::uint32_t circling_long_lists = 0x801544B0u;   // 4 lists of 5 s16 ids
 inline constexpr std::uint32_t circling_short_lists = 0x801544D8u;  // 4 lists of 3 s16 ids
 inline constexpr std::uint32_t positioned_move_table = 0x801544F0u; // s16 x 8
-inline constexpr std::uint32_t ring_points = 0x80153520u;          // {f32 x, f32 z} by side; +32 mirrored
-inline constexpr std::uint32_t paired_points = 0x80153500u;        // {f32 x, f32 z} by side
+inline constexpr std::uint32_t ring_points = 0x80153520u;           // {f32 x, f32 z} by side; +32 mirrored
+inline constexpr std::uint32_t paired_points = 0x80153500u;         // {f32 x, f32 z} by side
 
 // --- Directed walk, its step checks and its input choices -----------------------------------------
 // The doubles of the walk: CDxx and CExx are the f64 at 0x80156Dxx and at 0x80156Exx.

@@ -34,9 +34,9 @@ inline constexpr std::uint32_t selection_ids = 0x80175124u;     // 4 x s16, -1 e
 inline constexpr std::uint32_t status = 0x80175791u;            // u8 MatchStatus
 inline constexpr std::uint32_t action_history = 0x80175798u;    // 4 x 16 x s16
 inline constexpr std::uint32_t history_length = 16;
-inline constexpr std::uint32_t event_bits = 0x80175848u;        // u16 match event bits
-inline constexpr std::uint32_t cleared_halfword = 0x80175B50u;  // u16, 0 at set-up
-inline constexpr std::uint32_t order_words = 0x80175B58u;       // 4 x s32
+inline constexpr std::uint32_t event_bits = 0x80175848u;       // u16 match event bits
+inline constexpr std::uint32_t cleared_halfword = 0x80175B50u; // u16, 0 at set-up
+inline constexpr std::uint32_t order_words = 0x80175B58u;      // 4 x s32
 namespace ai_field {
 inline constexpr std::uint32_t command = 0x00; // s32, 0 when control passes to the computer
 inline constexpr std::uint32_t held = 0x0C;    // u16 virtual pad
@@ -65,12 +65,12 @@ inline constexpr std::uint32_t minutes = 0x0, seconds = 0x4, frames = 0x8;
 }
 
 // --- Main-segment hand-over -------------------------------------------------------------------
-inline constexpr std::uint32_t pad_indexes = 0x80005B58u;     // 4 x s32
+inline constexpr std::uint32_t pad_indexes = 0x80005B58u; // 4 x s32
 inline constexpr std::uint32_t pad_state_size = 12;
-inline constexpr std::uint32_t pad_controlled = 0x8009B0CCu;  // 4 x u8
-inline constexpr std::uint32_t group_sizes = 0x8009B0D0u;     // 4 x u8
+inline constexpr std::uint32_t pad_controlled = 0x8009B0CCu; // 4 x u8
+inline constexpr std::uint32_t group_sizes = 0x8009B0D0u;    // 4 x u8
 inline constexpr std::uint32_t packed_definition_offset = 200;
-inline constexpr std::int32_t pool_table_ids = 40;              // ids the pool table holds
+inline constexpr std::int32_t pool_table_ids = 40; // ids the pool table holds
 
 // True while the pool has a participant left at index `next`: below the pool's size and inside
 // its table. Size and index are guest words; a size beyond the table ends the pool there.
@@ -83,11 +83,11 @@ namespace carry_field {
 inline constexpr std::uint32_t meter1 = 0; // u8 low byte of +0x26
 // Bytes 1..5 hold the factors in this order of their offsets.
 inline constexpr std::uint32_t factor_order[5] = {0x2A4, 0x2AC, 0x2B0, 0x2A8, 0x2B4};
-inline constexpr std::uint32_t flags = 6;  // u8: 2 for +0x75 bit 0, OR 1 for +0x75 bit 1
-inline constexpr std::uint32_t hurt = 7;   // u8 +0x7C
+inline constexpr std::uint32_t flags = 6; // u8: 2 for +0x75 bit 0, OR 1 for +0x75 bit 1
+inline constexpr std::uint32_t hurt = 7;  // u8 +0x7C
 } // namespace carry_field
-inline constexpr std::uint32_t summary = 0x8009C1A0u; // 8 bytes of a decided match
-inline constexpr std::uint32_t result_entries = 0x800A3148u; // MatchResultEntry list
+inline constexpr std::uint32_t summary = 0x8009C1A0u;            // 8 bytes of a decided match
+inline constexpr std::uint32_t result_entries = 0x800A3148u;     // MatchResultEntry list
 inline constexpr std::uint32_t result_entry_count = 0x800A33E4u; // u16
 namespace entry_field {
 inline constexpr std::uint32_t period = 0x0;    // s16
@@ -124,43 +124,43 @@ inline constexpr std::uint32_t fast_count = 0x80000;
 } // namespace rule_bit
 
 // --- Match-flow tables (section-5 data) -------------------------------------------------------
-inline constexpr std::uint32_t caption_words = 0x80153760u;     // u32 by decided slot
-inline constexpr std::uint32_t time_limits = 0x80153770u;       // s8 minutes by time-limit code
-inline constexpr std::uint32_t countdown_starts = 0x80153780u;  // s8 by countdown rule
-inline constexpr std::uint32_t period_lengths = 0x80153784u;    // s8 minutes by period-length code
-inline constexpr std::uint32_t period_counts = 0x80153790u;     // s8 by period-count code
-inline constexpr std::uint32_t team_masks = 0x8015379Cu;        // u32 per slot
-inline constexpr std::uint32_t winner_bits = 0x801537ACu;       // u16 per slot
-inline constexpr std::uint32_t loser_bits = 0x801537B4u;        // u16 per slot
-inline constexpr std::uint32_t period_places = 0x801537BCu;     // {s32 x, s32 z} per slot (floats)
-inline constexpr std::uint32_t count_sounds = 0x801537DAu;      // s16 by second
-inline constexpr std::uint32_t rank_values = 0x801537E4u;       // s16 by rank code
-inline constexpr std::uint32_t computer_masks = 0x801537F0u;    // u32 per slot
-inline constexpr std::uint32_t partner_places = 0x80153800u;    // {x, z} per slot
-inline constexpr std::uint32_t lone_place = 0x80153808u;        // {x, z}
+inline constexpr std::uint32_t caption_words = 0x80153760u;    // u32 by decided slot
+inline constexpr std::uint32_t time_limits = 0x80153770u;      // s8 minutes by time-limit code
+inline constexpr std::uint32_t countdown_starts = 0x80153780u; // s8 by countdown rule
+inline constexpr std::uint32_t period_lengths = 0x80153784u;   // s8 minutes by period-length code
+inline constexpr std::uint32_t period_counts = 0x80153790u;    // s8 by period-count code
+inline constexpr std::uint32_t team_masks = 0x8015379Cu;       // u32 per slot
+inline constexpr std::uint32_t winner_bits = 0x801537ACu;      // u16 per slot
+inline constexpr std::uint32_t loser_bits = 0x801537B4u;       // u16 per slot
+inline constexpr std::uint32_t period_places = 0x801537BCu;    // {s32 x, s32 z} per slot (floats)
+inline constexpr std::uint32_t count_sounds = 0x801537DAu;     // s16 by second
+inline constexpr std::uint32_t rank_values = 0x801537E4u;      // s16 by rank code
+inline constexpr std::uint32_t computer_masks = 0x801537F0u;   // u32 per slot
+inline constexpr std::uint32_t partner_places = 0x80153800u;   // {x, z} per slot
+inline constexpr std::uint32_t lone_place = 0x80153808u;       // {x, z}
 inline constexpr std::uint32_t pool_places = 0x80153820u;
 inline constexpr std::uint32_t four_places = 0x80153840u;
 inline constexpr std::uint32_t even_places = 0x80153860u;
 inline constexpr std::uint32_t odd_places = 0x80153880u;
 inline constexpr std::uint32_t waiting_places = 0x801538A0u;
-inline constexpr std::uint32_t pool_opponents = 0x801538C0u;    // s8 per slot
+inline constexpr std::uint32_t pool_opponents = 0x801538C0u;      // s8 per slot
 inline constexpr std::uint32_t carried_result_bits = 0x801538C4u; // u32 per slot
-inline constexpr std::uint32_t meter_event_bits = 0x80153900u;  // u16 per slot
-inline constexpr std::uint32_t meter_once_bits = 0x80153904u;   // u16 per slot
-inline constexpr std::uint32_t partner_entry_bits = 0x80153910u; // u16 by leader
-inline constexpr std::uint32_t low_factor = 0x80157040u;        // f64
-inline constexpr std::uint32_t difference_scale = 0x80157048u;  // f64
-inline constexpr std::uint32_t simulated_scale = 0x80157050u;   // f64
+inline constexpr std::uint32_t meter_event_bits = 0x80153900u;    // u16 per slot
+inline constexpr std::uint32_t meter_once_bits = 0x80153904u;     // u16 per slot
+inline constexpr std::uint32_t partner_entry_bits = 0x80153910u;  // u16 by leader
+inline constexpr std::uint32_t low_factor = 0x80157040u;          // f64
+inline constexpr std::uint32_t difference_scale = 0x80157048u;    // f64
+inline constexpr std::uint32_t simulated_scale = 0x80157050u;     // f64
 
 // --- Meter, effect, counter and outcome tables (section-5 data) -------------------------------
 inline constexpr std::uint32_t effect_k1 = 0x80156EE0u, effect_k2 = 0x80156EE8u, effect_k3 = 0x80156EF0u; // f64
-inline constexpr std::uint32_t meter2_adjustments = 0x801535C0u; // s8 by profile +5
-inline constexpr std::uint32_t factor_bonus = 0x801535C4u;       // 3 x f32 a row
-inline constexpr std::uint32_t hit_thresholds = 0x801535E8u;     // {s16 threshold, s16 value}
+inline constexpr std::uint32_t meter2_adjustments = 0x801535C0u;                   // s8 by profile +5
+inline constexpr std::uint32_t factor_bonus = 0x801535C4u;                         // 3 x f32 a row
+inline constexpr std::uint32_t hit_thresholds = 0x801535E8u;                       // {s16 threshold, s16 value}
 inline constexpr std::uint32_t counter_k4 = 0x80156F20u, counter_k5 = 0x80156F28u; // f64
-inline constexpr std::uint32_t outcome_constants = 0x80156F88u;  // Ka..Kg, f64 8 apart
-inline constexpr std::uint32_t meter2_chances = 0x80153B70u;     // {s16 threshold, s16 chance}, ends at -1
-inline constexpr std::uint32_t tally_rings = 0x8015DA90u;        // 30 x 2 bytes per slot
+inline constexpr std::uint32_t outcome_constants = 0x80156F88u;                    // Ka..Kg, f64 8 apart
+inline constexpr std::uint32_t meter2_chances = 0x80153B70u; // {s16 threshold, s16 chance}, ends at -1
+inline constexpr std::uint32_t tally_rings = 0x8015DA90u;    // 30 x 2 bytes per slot
 inline constexpr std::uint32_t tally_ring_size = 60;
 inline constexpr std::uint32_t tally_entries = 30;
 

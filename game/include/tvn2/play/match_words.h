@@ -17,15 +17,15 @@ inline constexpr std::uint32_t slot_controllers = 0x800A24B0u; // s32 SlotContro
 inline constexpr std::uint32_t slot_variants = 0x800A35B8u;    // s32 SlotVariantTable: 0-3, -1 cleared
 inline constexpr std::uint32_t slot_settings = 0x800980A8u;    // SlotSettingRecords: 8 u8 per slot
 inline constexpr std::uint32_t slot_setting_bytes = 8u;
-inline constexpr std::uint32_t slot_levels = 0x8009B0C0u;      // u16 SlotLevelHalves
+inline constexpr std::uint32_t slot_levels = 0x8009B0C0u; // u16 SlotLevelHalves
 // Controllers present, counted from port 1 up to the first absent pad (section-2 data).
 
 // --- Match words --------------------------------------------------------------------------------
 // The match flow calls the first MatchTypeFlags and the second MatchRuleFlags (their bits are
 // named in tvn2/play/match_records.h). The front end composes the first from the format, the
 // computer-controlled slots and the mode kind, the second from the selection's rule bytes.
-inline constexpr std::uint32_t match_rule_word = 0x800980A0u; // u32 MatchRuleWord (MatchTypeFlags)
-inline constexpr std::uint32_t match_mode_word = 0x800A44D8u; // u32 MatchModeWord (MatchRuleFlags)
+inline constexpr std::uint32_t match_rule_word = 0x800980A0u;   // u32 MatchRuleWord (MatchTypeFlags)
+inline constexpr std::uint32_t match_mode_word = 0x800A44D8u;   // u32 MatchModeWord (MatchRuleFlags)
 inline constexpr std::uint32_t match_format_word = 0x800A3140u; // s32: 0 two, 1 format 0x20, 2 0x80, 3 0x40
 
 // --- Option-derived bytes -----------------------------------------------------------------------
@@ -38,15 +38,17 @@ inline constexpr std::uint32_t points_deduction_on = 0x800B5D15u; // u8 by +0x0E
 inline constexpr std::uint32_t points_setting_1 = 0x800A2430u;    // u8 by +0x10, points kind 1
 inline constexpr std::uint32_t points_setting_0 = 0x800A4048u;    // s8 by +0x0F, points kind 0
 inline constexpr std::uint32_t points_setting_2 = 0x8009D5C0u;    // s8 by +0x11, points kind 2
-inline constexpr std::uint32_t wait_limit_setting = 0x800B62CAu;  // s8 by +0x0D (format 0x20 only): the pair rule's wait limit
-inline constexpr std::uint32_t time_limit_code = 0x8009C1C0u;     // s8 by +0x01, 0 none (and in format 0x40)
-inline constexpr std::uint32_t match_type_byte = 0x800B5D14u;     // u8 copy of OptionBytes 0x800A4059; 4 = special placement rules
-inline constexpr std::uint32_t default_music = 0x8009D5E8u;       // u8 copy of OptionBytes 0x800A4057, 7 random
+inline constexpr std::uint32_t wait_limit_setting =
+    0x800B62CAu; // s8 by +0x0D (format 0x20 only): the pair rule's wait limit
+inline constexpr std::uint32_t time_limit_code = 0x8009C1C0u; // s8 by +0x01, 0 none (and in format 0x40)
+inline constexpr std::uint32_t match_type_byte =
+    0x800B5D14u; // u8 copy of OptionBytes 0x800A4059; 4 = special placement rules
+inline constexpr std::uint32_t default_music = 0x8009D5E8u; // u8 copy of OptionBytes 0x800A4057, 7 random
 
 // --- Participant images -------------------------------------------------------------------------
 inline constexpr std::uint32_t glyph_count = 40u;
 inline constexpr std::uint32_t glyph_record_bytes = 305u;
-inline constexpr std::uint32_t glyph_levels = 0x800A44A8u;   // u8 GlyphLevelBytes
+inline constexpr std::uint32_t glyph_levels = 0x800A44A8u; // u8 GlyphLevelBytes
 inline constexpr std::uint16_t no_glyph_code = 0x00FFu;
 inline constexpr std::uint8_t no_glyph_variant = 0xFFu;
 

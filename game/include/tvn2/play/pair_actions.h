@@ -28,8 +28,8 @@ inline constexpr std::uint32_t axis_limit = 0x80157098u;        // f64 limit of 
 
 // --- Drives and the drive edge test ------------------------------------------------------------
 namespace drive {
-inline constexpr std::uint32_t pair_distances = 0x8015DBE0u;     // f32 by slot
-inline constexpr std::uint32_t edge_limits = 0x801570E0u;        // 45 f64, 8 bytes apart
+inline constexpr std::uint32_t pair_distances = 0x8015DBE0u; // f32 by slot
+inline constexpr std::uint32_t edge_limits = 0x801570E0u;    // 45 f64, 8 bytes apart
 inline constexpr std::uint32_t edge_limit_count = 45;
 constexpr std::uint32_t edge_limit(std::uint32_t n) {
     return edge_limits + 8u * n;
@@ -69,7 +69,7 @@ inline constexpr std::uint32_t joint_factors = 0x80153990u; // f32 by joint
 inline constexpr std::uint32_t joint_shapes = 0x8009D650u;  // 124-byte records, 20 per slot
 inline constexpr std::uint32_t joint_shape_slot = 2480;
 inline constexpr std::uint32_t joint_shape_size = 124;
-inline constexpr std::uint32_t lock_held = 0x200;           // bit of the partner-entry halfword
+inline constexpr std::uint32_t lock_held = 0x200; // bit of the partner-entry halfword
 inline constexpr std::uint16_t caption_leaving = 0x24, caption_entering = 0x21;
 } // namespace exchange
 

@@ -19,7 +19,7 @@ inline constexpr std::uint32_t hold_table_size = 8;
 constexpr std::uint32_t hold_entry(std::uint32_t table, std::uint32_t slot) {
     return hold_tables + hold_table_size * table + 2u * (slot & 3u);
 }
-inline constexpr std::uint32_t direction_bits = 0x80152DF0u;  // u16 by exchange or direction index
+inline constexpr std::uint32_t direction_bits = 0x80152DF0u;   // u16 by exchange or direction index
 inline constexpr std::uint32_t reversal_chances = 0x80152E0Cu; // s16 by presses 0-5
 inline constexpr std::uint32_t last_reversal_index = 5;
 inline constexpr std::int16_t hold_moves[3] = {284, 285, 286};

@@ -21,17 +21,17 @@ inline constexpr std::uint32_t new_frame = 0x00020000u;
 // ReplayRecord (11 words).
 inline constexpr std::uint32_t record = 0x8016BE50u;
 namespace record_field {
-inline constexpr std::uint32_t featured = 0x00;     // s32 slot
-inline constexpr std::uint32_t other = 0x04;        // s32 slot
-inline constexpr std::uint32_t write = 0x08;        // s32 W, 0-599
-inline constexpr std::uint32_t plays = 0x0C;        // s32, 9999 endless
-inline constexpr std::uint32_t offset = 0x10;       // s32 recorded frames, negative
-inline constexpr std::uint32_t start = 0x14;        // s32 index
-inline constexpr std::uint32_t read = 0x18;         // s32 index
-inline constexpr std::uint32_t end = 0x1C;          // s32 index
-inline constexpr std::uint32_t camera = 0x20;       // s32 camera request of the playback
-inline constexpr std::uint32_t frame_rate = 0x24;   // s32 display frames per recorded frame
-inline constexpr std::uint32_t frame_count = 0x28;  // s32 display frame counter
+inline constexpr std::uint32_t featured = 0x00;    // s32 slot
+inline constexpr std::uint32_t other = 0x04;       // s32 slot
+inline constexpr std::uint32_t write = 0x08;       // s32 W, 0-599
+inline constexpr std::uint32_t plays = 0x0C;       // s32, 9999 endless
+inline constexpr std::uint32_t offset = 0x10;      // s32 recorded frames, negative
+inline constexpr std::uint32_t start = 0x14;       // s32 index
+inline constexpr std::uint32_t read = 0x18;        // s32 index
+inline constexpr std::uint32_t end = 0x1C;         // s32 index
+inline constexpr std::uint32_t camera = 0x20;      // s32 camera request of the playback
+inline constexpr std::uint32_t frame_rate = 0x24;  // s32 display frames per recorded frame
+inline constexpr std::uint32_t frame_count = 0x28; // s32 display frame counter
 } // namespace record_field
 inline constexpr std::int32_t endless_plays = 9999;
 inline constexpr std::int32_t frames = 600;
@@ -68,7 +68,7 @@ inline constexpr std::uint32_t c33 = 0x80157AD0u;           // playback scale of
 
 // Engine routines reached through the function lookup.
 namespace routine {
-inline constexpr std::uint32_t show_model = 0x800159A8u;     // (slot, 1 show / 0 hide)
+inline constexpr std::uint32_t show_model = 0x800159A8u; // (slot, 1 show / 0 hide)
 } // namespace routine
 
 } // namespace tvn2::play::replay

@@ -14,17 +14,18 @@
 namespace tvn2::play {
 
 // --- Match words (main segment) -------------------------------------------------------------------
-inline constexpr std::uint32_t pair_rule_bit = 0x200u;        // MatchRuleWord: pair rule on
-inline constexpr std::uint32_t pair_tests_off_bit = 0x40u;    // MatchModeWord: pair-rule tests off
-inline constexpr std::uint32_t points_rule_bit = 0x10000u;    // MatchModeWord: points rule
+inline constexpr std::uint32_t pair_rule_bit = 0x200u;     // MatchRuleWord: pair rule on
+inline constexpr std::uint32_t pair_tests_off_bit = 0x40u; // MatchModeWord: pair-rule tests off
+inline constexpr std::uint32_t points_rule_bit = 0x10000u; // MatchModeWord: points rule
 
 // --- Timed placement ------------------------------------------------------------------------------
 inline constexpr std::uint32_t ring_point_table = 0x80153BF0u; // 4 x (f32 x, f32 z) RingPointTable
-inline constexpr std::uint32_t wall_limit_50 = 0x80157E50u;   // f64
-inline constexpr std::uint32_t wall_limit_58 = 0x80157E58u;   // f64
-inline constexpr std::uint32_t wall_limit_60 = 0x80157E60u;   // f64
-inline constexpr std::uint32_t wall_limit_68 = 0x80157E68u;   // f64
-inline constexpr std::uint32_t recipe_jump_table = 0x80157BB0u; // 167 words, ids 10-176: never read, a switch stands for it
+inline constexpr std::uint32_t wall_limit_50 = 0x80157E50u;    // f64
+inline constexpr std::uint32_t wall_limit_58 = 0x80157E58u;    // f64
+inline constexpr std::uint32_t wall_limit_60 = 0x80157E60u;    // f64
+inline constexpr std::uint32_t wall_limit_68 = 0x80157E68u;    // f64
+inline constexpr std::uint32_t recipe_jump_table =
+    0x80157BB0u; // 167 words, ids 10-176: never read, a switch stands for it
 inline constexpr std::uint32_t move_descriptor_field = 0x2F0; // ActorSlot: u32 MoveDescriptor address
 inline constexpr std::uint32_t move_index_field = 0x2E8;      // ActorSlot: s16 current move index
 
@@ -60,10 +61,11 @@ inline constexpr std::uint32_t speed_thresholds_3 = 0x80154404u; // build class 
 inline constexpr std::uint32_t speed_pair_table = 0x80154410u;   // 4 x {approach, retreat} f32
 inline constexpr std::uint32_t ring_masks_first = 0x80154430u;   // u16 by ring quarter
 inline constexpr std::uint32_t ring_masks_second = 0x80154438u;  // u16 by ring quarter
-inline constexpr std::uint32_t direction_heading_table = 0x80153C6Cu; // s32 DirectionHeadingTable by 8-direction code 0-8
-inline constexpr std::uint32_t walk_c27 = 0x80157AE0u;           // f64 diagonal factor
-inline constexpr std::uint32_t walk_c28 = 0x80157AE8u;           // f64 slow factor
-inline constexpr std::uint32_t walk_c29 = 0x80157AF0u;           // f64 pushing factor
+inline constexpr std::uint32_t direction_heading_table =
+    0x80153C6Cu;                                       // s32 DirectionHeadingTable by 8-direction code 0-8
+inline constexpr std::uint32_t walk_c27 = 0x80157AE0u; // f64 diagonal factor
+inline constexpr std::uint32_t walk_c28 = 0x80157AE8u; // f64 slow factor
+inline constexpr std::uint32_t walk_c29 = 0x80157AF0u; // f64 pushing factor
 
 // --- Mashing and taps (BSS, per slot) -------------------------------------------------------------
 inline constexpr std::uint32_t mash_counts = 0x8016BE80u; // s32 per slot
@@ -108,17 +110,17 @@ inline constexpr std::uint32_t high_z = 0x80157388u;        // f64 z that choose
 } // namespace return_to_play
 
 // --- Resting actions and points -------------------------------------------------------------------
-inline constexpr std::uint32_t deduction_table_0 = 0x80152500u;   // s8 by setting
-inline constexpr std::uint32_t deduction_table_1 = 0x80152508u;   // s8 by setting (also warning)
-inline constexpr std::uint32_t deduction_table_2 = 0x80152510u;   // s8 by setting 1..7
-inline constexpr std::uint32_t special_moves_field = 0x38;        // ParticipantProfile: u16
+inline constexpr std::uint32_t deduction_table_0 = 0x80152500u; // s8 by setting
+inline constexpr std::uint32_t deduction_table_1 = 0x80152508u; // s8 by setting (also warning)
+inline constexpr std::uint32_t deduction_table_2 = 0x80152510u; // s8 by setting 1..7
+inline constexpr std::uint32_t special_moves_field = 0x38;      // ParticipantProfile: u16
 
 // --- Routines reached through the function lookup -------------------------------------------------
 namespace routine {
-inline constexpr std::uint32_t points_caption_1 = 0x800EF93Cu;  // (amount)
-inline constexpr std::uint32_t points_caption_2 = 0x800EFA0Cu;  // (amount)
-inline constexpr std::uint32_t points_caption_0 = 0x800EFADCu;  // (amount)
-inline constexpr std::uint32_t points_warning = 0x800EFBD4u;    // (code)
+inline constexpr std::uint32_t points_caption_1 = 0x800EF93Cu; // (amount)
+inline constexpr std::uint32_t points_caption_2 = 0x800EFA0Cu; // (amount)
+inline constexpr std::uint32_t points_caption_0 = 0x800EFADCu; // (amount)
+inline constexpr std::uint32_t points_warning = 0x800EFBD4u;   // (code)
 } // namespace routine
 
 } // namespace tvn2::play

@@ -125,13 +125,13 @@ inline constexpr std::uint32_t layers_b = 0x8015A600u;
 inline constexpr std::uint32_t elements_a = 0x8015A7C0u; // + 520i + 52d
 inline constexpr std::uint32_t elements_b = 0x8015ABD0u;
 inline constexpr std::uint32_t slot_stride = 520;
-inline constexpr std::uint32_t digits = 0x8015AFE8u;     // s16 + 2i
-inline constexpr std::uint32_t slots = 0x8015AFE4u;      // s16 + 2i
-inline constexpr std::uint32_t shown = 0x8015AFE2u;      // s16
-inline constexpr std::uint32_t frame = 0x8015AFE0u;      // s16
-inline constexpr std::uint32_t x_two = 0x80151C00u;      // u16 + 2i
-inline constexpr std::uint32_t x_one = 0x80151C04u;      // u16
-inline constexpr std::uint32_t sounds = 0x8015203Au;     // s16 + 2n
+inline constexpr std::uint32_t digits = 0x8015AFE8u; // s16 + 2i
+inline constexpr std::uint32_t slots = 0x8015AFE4u;  // s16 + 2i
+inline constexpr std::uint32_t shown = 0x8015AFE2u;  // s16
+inline constexpr std::uint32_t frame = 0x8015AFE0u;  // s16
+inline constexpr std::uint32_t x_two = 0x80151C00u;  // u16 + 2i
+inline constexpr std::uint32_t x_one = 0x80151C04u;  // u16
+inline constexpr std::uint32_t sounds = 0x8015203Au; // s16 + 2n
 } // namespace numbered
 
 inline constexpr std::uint32_t result_kind = 0x8015AFECu;  // u16, 0xFFFF none
@@ -145,7 +145,7 @@ inline constexpr std::uint32_t x_table = 0x80151BF4u; // u16 + 2k
 } // namespace match_clock_display
 
 namespace timed_call {
-inline constexpr std::uint32_t index = 0x80152030u;    // u8 i
+inline constexpr std::uint32_t index = 0x80152030u; // u8 i
 inline constexpr std::uint32_t second_index = 0x80152031u;
 inline constexpr std::uint32_t ids = 0x80151CB0u;     // word + 4k: s8 list
 inline constexpr std::uint32_t minutes = 0x80151E00u; // word + 4k

@@ -82,9 +82,9 @@ TEST_F(SampleDma, ARecordHitInOnePassSurvivesTheNextUpkeepAndGoesAtTheOneAfter) 
     upkeep();
     EXPECT_EQ(lookup(0x1000, 16), r); // hit in pass k
     EXPECT_EQ(read_u32(dma_read_count), 0u);
-    upkeep();                         // pass k + 1
+    upkeep(); // pass k + 1
     EXPECT_EQ(in_use(), (std::vector<std::uint32_t>{0x1000}));
-    upkeep();                         // pass k + 2
+    upkeep(); // pass k + 2
     EXPECT_EQ(in_use(), std::vector<std::uint32_t>{});
     EXPECT_EQ(read_u32(dma_free_head), r);
     EXPECT_EQ(read_u32(r + db::prev), 0u);

@@ -96,8 +96,8 @@ protected:
     static List step(const List& save, std::uint32_t output) {
         List l = {{0x020004E0, 736}, {0x020007C0, 736}, {0x0C00DA83, 0x07C007C0}, {0x0C005A82, 0x093007C0}};
         l.insert(l.end(), save.begin(), save.end());
-        const List tail = {{0x02000930, 0x170}, {0x0A000930, 0x07C00170}, {0x0C007FFF, 0x07C004E0},
-                           {0x0C007FFF, 0x09300650}, {0x0D000000, stale}, {0x062E0000, output}};
+        const List tail = {{0x02000930, 0x170},      {0x0A000930, 0x07C00170}, {0x0C007FFF, 0x07C004E0},
+                           {0x0C007FFF, 0x09300650}, {0x0D000000, stale},      {0x062E0000, output}};
         l.insert(l.end(), tail.begin(), tail.end());
         return l;
     }
@@ -130,10 +130,10 @@ TEST_F(Frame, FourStepsWithTheDelayLineSavesSplitAtItsEnd) {
     const std::uint32_t b = read_u32(unit() + fx::base) & 0x1FFFFFFFu;
     const std::uint32_t out = output_addr & 0x1FFFFFFFu;
     List expected;
-    for (const List& s : {step({{0x061707C0, b}}, out),
-                          step({{0x060E87C0, b + 368}, {0x060888A8, b}}, out + 736),  // 232 + 136 bytes
-                          step({{0x061707C0, b + 136}}, out + 2 * 736),
-                          step({{0x060607C0, b + 504}, {0x06110820, b}}, out + 3 * 736)}) { // 96 + 272
+    for (const List& s :
+         {step({{0x061707C0, b}}, out), step({{0x060E87C0, b + 368}, {0x060888A8, b}}, out + 736), // 232 + 136 bytes
+          step({{0x061707C0, b + 136}}, out + 2 * 736),
+          step({{0x060607C0, b + 504}, {0x06110820, b}}, out + 3 * 736)}) { // 96 + 272
         expected.insert(expected.end(), s.begin(), s.end());
     }
     EXPECT_EQ(frame(736), expected);
@@ -169,8 +169,9 @@ TEST_F(Frame, UpdatesApplyBeforeTheBlockAfterItOrInALaterStep) {
     put_square_wave();
     start_voice(0, 64, 127);
     EXPECT_EQ(envelope_forms(frame(184)), (std::vector<int>{1}));
-    for (const auto& [due, forms] : {std::pair{91, std::vector<int>{1, 0, 0}}, std::pair{92, std::vector<int>{0, 1, 0}},
-                                     std::pair{276, std::vector<int>{0, 0, 1}}, std::pair{275, std::vector<int>{0, 1, 0}}}) {
+    for (const auto& [due, forms] :
+         {std::pair{91, std::vector<int>{1, 0, 0}}, std::pair{92, std::vector<int>{0, 1, 0}},
+          std::pair{276, std::vector<int>{0, 0, 1}}, std::pair{275, std::vector<int>{0, 1, 0}}}) {
         const std::uint32_t now = read_u32(driver() + driver::current_time);
         write_u32(driver() + driver::param_time, now + static_cast<std::uint32_t>(due));
         call(func_8002A6C0, {synth_voice(0), 32});
@@ -194,10 +195,20 @@ TEST_F(Frame, ALoopedWaveDecodesItsRunsAndMovesThemBehindTheFirst) {
     ASSERT_EQ(buf & 7, 0u);
     const List expected = {
         {0x0B000020, (book_record + 8) & 0x1FFFFFFF},
-        {0x04028000, buf}, {0x01000000 | state, 0x10800170}, // 64 samples: to the loop end
-        {0x04018000, buf + 16}, {0x0F000000, loop}, {0x01000000 | state, 0x20402240}, {0x0A000240, 0x02100060},
-        {0x04018000, buf + 16}, {0x0F000000, loop}, {0x01000000 | state, 0x20402280}, {0x0A000280, 0x02700060},
-        {0x04010000, buf + 16}, {0x0F000000, loop}, {0x01000000 | state, 0x201022E0}, {0x0A0002E0, 0x02D00030},
+        {0x04028000, buf},
+        {0x01000000 | state, 0x10800170}, // 64 samples: to the loop end
+        {0x04018000, buf + 16},
+        {0x0F000000, loop},
+        {0x01000000 | state, 0x20402240},
+        {0x0A000240, 0x02100060},
+        {0x04018000, buf + 16},
+        {0x0F000000, loop},
+        {0x01000000 | state, 0x20402280},
+        {0x0A000280, 0x02700060},
+        {0x04010000, buf + 16},
+        {0x0F000000, loop},
+        {0x01000000 | state, 0x201022E0},
+        {0x0A0002E0, 0x02D00030},
         {0x0A000190, 0x00000170}, // the 184 samples into the block
     };
     ASSERT_GE(l.size(), 2 + expected.size());
@@ -286,8 +297,14 @@ TEST_F(Frame, ASectionWithChorusAndLowPassAsCommandWords) {
     write_f64(tvn2::audio::d_phase_bound, 2.0); // modulation phase bound, period and offset
     write_f64(tvn2::audio::d_phase_period, 4.0);
     write_f64(tvn2::audio::d_phase_offset, 1.0);
-    write_preset(1000, {{.input = 100, .output = 300, .feedback = 0x2000, .feed_forward = 0x1000, .gain = 0x3000,
-                         .chorus_rate = 1000, .chorus_depth = 50, .low_pass = 0x2000}});
+    write_preset(1000, {{.input = 100,
+                         .output = 300,
+                         .feedback = 0x2000,
+                         .feed_forward = 0x1000,
+                         .gain = 0x3000,
+                         .chorus_rate = 1000,
+                         .chorus_depth = 50,
+                         .low_pass = 0x2000}});
     build_synth();
     add_client();
     const std::uint32_t b = read_u32(unit() + fx::base) & 0x1FFFFFFFu; // 2000 bytes of line
@@ -297,16 +314,21 @@ TEST_F(Frame, ASectionWithChorusAndLowPassAsCommandWords) {
     // Phase 1 + 184 x 2 / 28805 gives a modulation of 0.1278 samples over a span of 200: 20 /
     // 32768 off unity pitch, so 183 input samples from 600 bytes back, wrapped to the line's end.
     const List expected = {
-        {0x0C00DA83, 0x07C007C0}, {0x0C005A82, 0x093007C0},
-        {0x061707C0, b},                                  // the fold into the line
+        {0x0C00DA83, 0x07C007C0},
+        {0x0C005A82, 0x093007C0},
+        {0x061707C0, b}, // the fold into the line
         {0x02000930, 0x170},
-        {0x040C8000, b + 1800}, {0x040A80C8, b},          // input tap, 200 bytes back, split
-        {0x0416E2E0, b + 1400},                           // chorus input: 183 samples
+        {0x040C8000, b + 1800},
+        {0x040A80C8, b},        // input tap, 200 bytes back, split
+        {0x0416E2E0, b + 1400}, // chorus input: 183 samples
         {0x05000000 | r_state, 0x40000000u | 32748u << 14 | (0x2E0u << 2) | 1},
-        {0x0C001000, 0x00000170},                         // feed-forward
-        {0x0C002000, 0x01700000}, {0x060C8000, b + 1800}, {0x060A80C8, b}, // feedback, saved split
-        {0x0B000020, (lp + 8) & 0x1FFFFFFFu}, {0x0E013000, 0x70000000u | lp_state},
-        {0x0C003000, 0x01700930},                         // gain into the reverb output
+        {0x0C001000, 0x00000170}, // feed-forward
+        {0x0C002000, 0x01700000},
+        {0x060C8000, b + 1800},
+        {0x060A80C8, b}, // feedback, saved split
+        {0x0B000020, (lp + 8) & 0x1FFFFFFFu},
+        {0x0E013000, 0x70000000u | lp_state},
+        {0x0C003000, 0x01700930}, // gain into the reverb output
         {0x0A000930, 0x07C00170},
     };
     const List l = frame(184);
@@ -346,9 +368,8 @@ TEST_F(Frame, EnvelopeRatesAndVolumesReached) {
     auto rate = [&](double current, double target, std::int32_t samples) {
         set_fpr_f64(&c.ctx(), 12, current);
         set_fpr_f64(&c.ctx(), 14, target);
-        const auto high = static_cast<std::int16_t>(c.call(func_80028EDC,
-                                                            {0, 0, 0, 0, static_cast<std::uint32_t>(samples), low})
-                                                        .v0);
+        const auto high =
+            static_cast<std::int16_t>(c.call(func_80028EDC, {0, 0, 0, 0, static_cast<std::uint32_t>(samples), low}).v0);
         return std::pair{high, read_u16(low)};
     };
     EXPECT_EQ(rate(100, 200, 0), (std::pair<std::int16_t, std::uint16_t>{0x7FFF, 0xFFFF}));
@@ -434,7 +455,7 @@ TEST_F(Render, OneVoiceLeavesTheSquareWaveScaledByItsPanGains) {
     put_square_wave();
     start_voice(0, 32, 127); // pan 32: left table[32], right table[95]; all dry
     const std::vector<std::int16_t> out = render(368);
-    const std::int32_t volume = 0x7FFE;                       // 0x7FFF squared
+    const std::int32_t volume = 0x7FFE; // 0x7FFF squared
     const std::int32_t left = mulf((volume * 32 * 256) >> 15, 0x7FFF);
     const std::int32_t right = mulf((volume * 95 * 256) >> 15, 0x7FFF);
     // The updates before the first block leave the current volumes on their targets, so every

@@ -27,7 +27,9 @@ protected:
         return static_cast<std::uint32_t>(c.call(fn, args).v0);
     }
     void set_up(std::uint32_t at, std::uint32_t length) { call(func_8002FA90, {heap_rec, at, length}); }
-    std::uint32_t alloc(std::uint32_t count, std::uint32_t size) { return call(func_8002FAD0, {0, 0, heap_rec, count, size}); }
+    std::uint32_t alloc(std::uint32_t count, std::uint32_t size) {
+        return call(func_8002FAD0, {0, 0, heap_rec, count, size});
+    }
     std::uint32_t current() const { return read_u32(heap_rec + heap::current); }
 };
 
@@ -59,8 +61,8 @@ TEST_F(AudioLibrary, AnExactFitSucceedsAndOneByteMoreGivesZero) {
 
 TEST_F(AudioLibrary, SizesThatWouldWrapFailWithZero) {
     set_up(block, 0x1000);
-    for (const auto& [count, size] : {std::pair{0x10000u, 0x10001u}, std::pair{1u, 0xFFFFFFF8u}, std::pair{2u, 0x80000000u},
-                                      std::pair{0xFFFFFFFFu, 0xFFFFFFFFu}}) {
+    for (const auto& [count, size] : {std::pair{0x10000u, 0x10001u}, std::pair{1u, 0xFFFFFFF8u},
+                                      std::pair{2u, 0x80000000u}, std::pair{0xFFFFFFFFu, 0xFFFFFFFFu}}) {
         EXPECT_EQ(alloc(count, size), 0u) << count << "x" << size;
     }
     EXPECT_EQ(current(), block);

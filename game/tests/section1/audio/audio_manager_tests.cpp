@@ -1,8 +1,8 @@
 // The audio manager: frame sizing and the correction window, the audio thread's passes with
 // stubbed frame callbacks (nothing queued before the first submission, nothing built while the
 // audio interface is full, three output buffers in turn), and the scheduler client routines.
-#include "tvn2_testing/parked_thread.h"
 #include "support/audio_test_support.h"
+#include "tvn2_testing/parked_thread.h"
 
 #include "guestos/audio_interface.h"
 #include "guestos/callbacks.h"
@@ -75,7 +75,8 @@ TEST_F(AudioManager, OneCorrectionPerExcursionOutOfTheWindow) {
 
 TEST_F(AudioManager, TheStartInstallsTheSynthesizerTakesItsBuffersAndCreatesTheThread) {
     const std::uint32_t cfg = 0x80660000u;
-    write_words(cfg, {0, 24, tvn2::scheduler_record, 80, heap_block, heap_bytes, 0, 0, 0, 0, 256, 28800, 2048, 1, 256, 384});
+    write_words(cfg,
+                {0, 24, tvn2::scheduler_record, 80, heap_block, heap_bytes, 0, 0, 0, 0, 256, 28800, 2048, 1, 256, 384});
     write_preset(2000, {});
     // The thread itself is not run here: the child reports what the start left behind.
     const auto result = quorix_testing::run_in_child([&] {
@@ -89,8 +90,8 @@ TEST_F(AudioManager, TheStartInstallsTheSynthesizerTakesItsBuffersAndCreatesTheT
         std::printf("rate=%u voices=%u output=%08X nominal=%u capacity=%u priority=%d\n",
                     read_u32(read_u32(synth_driver_word) + driver::rate),
                     read_u32(read_u32(synth_driver_word) + driver::voice_count),
-                    read_u32(read_u32(read_u32(synth_driver_word) + driver::output) + output_routine), read_u32(frame_nominal), command_capacity(),
-                    guestos::get_thread_priority(rdram, audio_thread));
+                    read_u32(read_u32(read_u32(synth_driver_word) + driver::output) + output_routine),
+                    read_u32(frame_nominal), command_capacity(), guestos::get_thread_priority(rdram, audio_thread));
         std::fflush(stdout);
     });
     ASSERT_EQ(result.exit_status, 0) << result.out << result.err;
@@ -107,7 +108,8 @@ TEST_F(AudioManager, TheStartInstallsTheSynthesizerTakesItsBuffersAndCreatesTheT
     EXPECT_EQ(s2, s1 + 3392);
     EXPECT_EQ(stack, s2 + 3392);
     EXPECT_EQ(used, stack + 8192 - heap_block);
-    EXPECT_NE(result.out.find("rate=28805 voices=24 output=80029970 nominal=552 capacity=2048 priority=80"), std::string::npos)
+    EXPECT_NE(result.out.find("rate=28805 voices=24 output=80029970 nominal=552 capacity=2048 priority=80"),
+              std::string::npos)
         << result.out;
 }
 
@@ -117,9 +119,9 @@ struct Recorder {
     std::uint32_t init_arg = 0;
     int passes = 0;
     int stop_after = 0;
-    std::vector<std::uint32_t> full_passes;     // passes on which the interface reports full
+    std::vector<std::uint32_t> full_passes;               // passes on which the interface reports full
     std::vector<std::pair<int, std::uint32_t>> submitted; // pass, list length in bytes
-    std::vector<std::uint32_t> saved_to;        // output address of each submitted list's last save
+    std::vector<std::uint32_t> saved_to;                  // output address of each submitted list's last save
 };
 Recorder recorder;
 std::uint8_t* recorder_rdram = nullptr;
@@ -208,9 +210,9 @@ TEST_F(AudioThread, BuffersReachTheInterfaceOnePassAfterTheirTaskAndRotate) {
     }
     EXPECT_EQ(passes, (std::vector<int>{1, 3, 4, 5, 6}));
     const std::uint32_t last_save = 2 * 736; // third step of a 552-sample frame
-    EXPECT_EQ(recorder.saved_to, (std::vector<std::uint32_t>{0x00631000u + last_save, 0x00632000u + last_save,
-                                                            0x00633000u + last_save, 0x00631000u + last_save,
-                                                            0x00632000u + last_save}));
+    EXPECT_EQ(recorder.saved_to,
+              (std::vector<std::uint32_t>{0x00631000u + last_save, 0x00632000u + last_save, 0x00633000u + last_save,
+                                          0x00631000u + last_save, 0x00632000u + last_save}));
     const auto& log = quorix_testing::callback_log();
     ASSERT_EQ(log.queued_buffers.size(), 4u); // passes 3, 4, 5 and 6
     for (const auto& b : log.queued_buffers) {

@@ -85,8 +85,9 @@ TEST_F(StdSynth, AFrameOf400SamplesIsThreeBlocksEachOpenedByASegment) {
 TEST_F(StdSynth, TheEffectPullRunsItsSectionsInOrderAndChainsASectionThatReadsThePreviousOutput) {
     // The second section reads where the first wrote, so it reuses that buffer instead of
     // loading its input again; the write position sits mid-line so no transfer is split.
-    start(1, {{.input = 0, .output = 16, .feedback = 0x100, .feed_forward = 0x200, .gain = 0x1000},
-              {.input = 16, .output = 32, .gain = 0x800}},
+    start(1,
+          {{.input = 0, .output = 16, .feedback = 0x100, .feed_forward = 0x200, .gain = 0x1000},
+           {.input = 16, .output = 32, .gain = 0x800}},
           512);
     write_u32(client_addr + client::callback, client_callback);
     write_u32(record + std_driver::clients, client_addr);
@@ -115,17 +116,20 @@ TEST_F(StdSynth, TheEffectPullRunsItsSectionsInOrderAndChainsASectionThatReadsTh
             mixes.push_back({w0 & 0xFFFFu, w1 >> 16, w1 & 0xFFFFu});
         }
     }
-    EXPECT_EQ(transfers, (std::vector<Transfer>{{6, aux_left, 512},                   // the aux mix into the line
-                                                {4, load, 512}, {4, work, 480},       // first: input, tap
-                                                {6, work, 480}, {6, load, 512},       // feed forward, feedback
-                                                {6, work, 480},                       // its output
-                                                {4, load, 448}, {6, load, 448}}));    // second: tap, output
+    EXPECT_EQ(transfers, (std::vector<Transfer>{{6, aux_left, 512}, // the aux mix into the line
+                                                {4, load, 512},
+                                                {4, work, 480}, // first: input, tap
+                                                {6, work, 480},
+                                                {6, load, 512}, // feed forward, feedback
+                                                {6, work, 480}, // its output
+                                                {4, load, 448},
+                                                {6, load, 448}})); // second: tap, output
     EXPECT_EQ(mixes, (std::vector<std::array<std::uint32_t, 3>>{{0xDA83, aux_left, aux_left},
-                                                                 {0x5A82, aux_right, aux_left},
-                                                                 {0x200, load, work},
-                                                                 {0x100, work, load},
-                                                                 {0x1000, work, aux_right},
-                                                                 {0x800, load, aux_right}}));
+                                                                {0x5A82, aux_right, aux_left},
+                                                                {0x200, load, work},
+                                                                {0x100, work, load},
+                                                                {0x1000, work, aux_right},
+                                                                {0x800, load, aux_right}}));
     EXPECT_EQ(read_u32(unit + fx::write) - read_u32(unit + fx::base), 512u + 320u);
 }
 
@@ -151,9 +155,9 @@ TEST_F(StdSynth, APullOfCountZeroWritesNothing) {
     start(0);
     const std::uint32_t voice = read_u32(record + std_driver::free_voices);
     write_u32(list_addr, 0xA5A5A5A5u);
-    for (const auto& [fn, filter_addr] : {std::pair{&func_8002D060, voice + std_voice::loader},
-                                          std::pair{&func_8002D4A4, voice + std_voice::loader},
-                                          std::pair{&func_8002EAC0, voice + std_voice::resampler}}) {
+    for (const auto& [fn, filter_addr] :
+         {std::pair{&func_8002D060, voice + std_voice::loader}, std::pair{&func_8002D4A4, voice + std_voice::loader},
+          std::pair{&func_8002EAC0, voice + std_voice::resampler}}) {
         EXPECT_EQ(call(fn, {filter_addr, count_addr, 0, 0, list_addr}), list_addr);
     }
     EXPECT_EQ(read_u32(list_addr), 0xA5A5A5A5u);

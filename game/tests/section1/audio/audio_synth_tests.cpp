@@ -33,8 +33,10 @@ protected:
     std::vector<std::array<std::int32_t, 4>> pending(std::uint32_t pv) const {
         std::vector<std::array<std::int32_t, 4>> out;
         for (std::uint32_t u = read_u32(pv + pv::first_pending); u != 0 && out.size() < 64; u = read_u32(u)) {
-            out.push_back({static_cast<std::int16_t>(read_u16(u + param::type)), static_cast<std::int32_t>(read_u32(u + param::time)),
-                           static_cast<std::int32_t>(read_u32(u + param::data)), static_cast<std::int32_t>(read_u32(u + param::data2))});
+            out.push_back({static_cast<std::int16_t>(read_u16(u + param::type)),
+                           static_cast<std::int32_t>(read_u32(u + param::time)),
+                           static_cast<std::int32_t>(read_u32(u + param::data)),
+                           static_cast<std::int32_t>(read_u32(u + param::data2))});
         }
         return out;
     }
@@ -93,8 +95,8 @@ TEST_F(Synth, ChorusAndLowPassSectionsShareTheirFilters) {
     EXPECT_EQ(read_u32(r + resampler::first), 1u);
     EXPECT_FLOAT_EQ(read_f32(s + section::increment), static_cast<float>(2.0 / 28805.0));
     EXPECT_FLOAT_EQ(read_f32(s + section::phase), 1.0f);
-    EXPECT_FLOAT_EQ(read_f32(s + section::depth), 10.0f);                     // 50 / 1000 x 200
-    EXPECT_FLOAT_EQ(read_f32(s + section::size + section::depth), 0.0f);      // depth 0
+    EXPECT_FLOAT_EQ(read_f32(s + section::depth), 10.0f);                // 50 / 1000 x 200
+    EXPECT_FLOAT_EQ(read_f32(s + section::size + section::depth), 0.0f); // depth 0
     // The second section's taps run backwards: the span converts as an unsigned number.
     write_preset(2000, {{.input = 500, .output = 400, .chorus_rate = 500, .chorus_depth = 1000}});
     call(func_80027540, {0});
@@ -157,15 +159,18 @@ TEST_F(Synth, UpdatesAreStampedAndQueuedInOrderAndDroppedWithoutAVoice) {
     EXPECT_EQ(allocate(0, 80), 1u);
     const std::uint32_t pv = physical(0);
     write_u32(driver() + driver::param_time, 0x40);
-    call(func_8002A620, {synth_voice(0), 200});  // effect amount: sent as 127
+    call(func_8002A620, {synth_voice(0), 200});   // effect amount: sent as 127
     call(func_8002A6C0, {synth_voice(0), 0x1C8}); // pan byte 0xC8: clamped to 127
     call(func_8002A750, {synth_voice(0), 0x3F000000u});
     call(func_8002A7E0, {synth_voice(0), 0x7FFF, 3333});
     call(func_8002A890, {synth_voice(0), 0x80640000u});
     call(func_8002A920, {synth_voice(0)});
-    const std::vector<std::array<std::int32_t, 4>> expected = {
-        {16, 0x40, 127, 0}, {12, 0x40, 127, 0}, {7, 0x40, 0x3F000000, 0}, {11, 0x40, 0x7FFF, 96},
-        {14, 0x40, static_cast<std::int32_t>(0x80640000u), 0}, {15, 0x40, 0, 0}};
+    const std::vector<std::array<std::int32_t, 4>> expected = {{16, 0x40, 127, 0},
+                                                               {12, 0x40, 127, 0},
+                                                               {7, 0x40, 0x3F000000, 0},
+                                                               {11, 0x40, 0x7FFF, 96},
+                                                               {14, 0x40, static_cast<std::int32_t>(0x80640000u), 0},
+                                                               {15, 0x40, 0, 0}};
     EXPECT_EQ(pending(pv), expected);
     EXPECT_EQ(free_count(driver() + driver::free_params, param::next), 250u);
     write_u32(synth_voice(1) + sv::physical, 0);

@@ -1,11 +1,11 @@
 // The arctangent, heading and absolute values, and the camera: the three set-ups with the view
 // matrix they leave, the roll set-up's up vector and horizon row, the eye and target getters,
 // and the tint slot routines.
-#include "tvn2_cartridge_data/sdk_math_constants.h"
 #include "tvn2/camera.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/scene.h"
+#include "tvn2_cartridge_data/sdk_math_constants.h"
 
 #include "quorix_testing/guest_call.h"
 #include "quorix_testing/guest_memory_fixture.h"

@@ -2,12 +2,12 @@
 // limits, record chains and centroids, the world-matrix pass, the matrix product, tints, the
 // point light, depths and both sorts, the eight layer passes with the view test, and the exact
 // words of a run's emission with its display-list bound.
-#include "tvn2_cartridge_data/sdk_math_constants.h"
 #include "tvn2/frame_system.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/scene.h"
+#include "tvn2_cartridge_data/sdk_math_constants.h"
 
 #include "guestos/external_messages.h"
 #include "guestos/guest_memory.h"

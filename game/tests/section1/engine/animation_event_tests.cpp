@@ -106,7 +106,7 @@ TEST_F(AnimationEvents, EventsOfOneFrameFireInTableOrder) {
     EXPECT_EQ(kick(), 11.0f); // code 25 (kick 1) and then code 27 (kick 3); code 26 is of frame 3
     EXPECT_EQ(read_u8(shape_bytes + slot), 2);
     write_f32(oscillation_amplitude, 0.0f);
-    fire(0); // a frame byte of 0 matches only frame 0, which the pose never fires
+    fire(0);                  // a frame byte of 0 matches only frame 0, which the pose never fires
     EXPECT_EQ(kick(), 12.0f); // code 28: kick 4
     write_f32(oscillation_amplitude, 0.0f);
     write_u16(event_sound_switch, 0);

@@ -77,9 +77,9 @@ protected:
         for (std::uint32_t n = animation_info_asset + 1; n < 6800; ++n) {
             assets.add_stored({});
         }
-        assets.add_stored(tvn2_testing::animation_file(0x0C05, 2, {marked_record(0x40)}));           // 6800
-        assets.add_stored(tvn2_testing::animation_file(0x1003, -7, {marked_record(0x10), marked_record(0x20),
-                                                                    marked_record(0x30)}));         // 6801
+        assets.add_stored(tvn2_testing::animation_file(0x0C05, 2, {marked_record(0x40)})); // 6800
+        assets.add_stored(tvn2_testing::animation_file(
+            0x1003, -7, {marked_record(0x10), marked_record(0x20), marked_record(0x30)})); // 6801
         quorix_testing::RomBuilder rom(tvn2_testing::AssetTableBuilder::rom_size());
         assets.write(rom);
         quorix::set_rom_contents(std::vector<std::uint8_t>(rom.big_endian()));
@@ -241,8 +241,8 @@ TEST_F(AnimationStreams, TableAndAttributeAccessors) {
     EXPECT_EQ(read_bytes(out, 27), Bytes(27, 0xEE));
     run(func_8001178C, {out, 6801});
     const Bytes r(infos.begin() + 36, infos.begin() + 72); // bytes 0x10 + i
-    const Bytes want{0, 0, 0, 12, 0xF9, 0, 0, 4, r[3], r[4], r[18], r[19], r[5], r[6], r[7], r[8], r[9], r[10],
-                     r[11], r[12], r[17], r[16], r[2], 1, r[13], r[14], r[15]};
+    const Bytes want{0,    0,    0,    12,    0xF9,  0,     0,     4,     r[3], r[4], r[18], r[19], r[5], r[6],
+                     r[7], r[8], r[9], r[10], r[11], r[12], r[17], r[16], r[2], 1,    r[13], r[14], r[15]};
     EXPECT_EQ(read_bytes(out, 27), want);
     EXPECT_EQ(run(func_800118C0, {6802}), read_u32(animation_info_pointer) + 72 + 20);
 }

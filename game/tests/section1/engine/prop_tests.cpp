@@ -1,7 +1,6 @@
 // Props, carried objects and markers: type and owner changes, the effect steps, colours and
 // lists, the marker list and blink, the draw class of a free prop, and the carried objects'
 // detach rules.
-#include "tvn2_cartridge_data/sdk_math_constants.h"
 #include "tvn2/arena.h"
 #include "tvn2/camera.h"
 #include "tvn2/engine.h"
@@ -11,6 +10,7 @@
 #include "tvn2/models.h"
 #include "tvn2/scene.h"
 #include "tvn2/slot_display.h"
+#include "tvn2_cartridge_data/sdk_math_constants.h"
 
 #include "guestos/external_messages.h"
 #include "guestos/threads.h"

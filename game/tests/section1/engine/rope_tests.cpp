@@ -1,7 +1,6 @@
 // The ring ropes: every reaction kind, the mirrored and clamped contact x, the swing of a strand
 // at rest, contacts from one or two bones, the display list in both light forms, and the
 // creation, shape and release of the four objects.
-#include "tvn2_cartridge_data/sdk_math_constants.h"
 #include "tvn2/arena.h"
 #include "tvn2/camera.h"
 #include "tvn2/engine.h"
@@ -9,6 +8,7 @@
 #include "tvn2/guest_float.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/scene.h"
+#include "tvn2_cartridge_data/sdk_math_constants.h"
 
 #include "guestos/external_messages.h"
 #include "guestos/threads.h"

@@ -1,7 +1,6 @@
 // The display state of a model slot: display bytes by position and for the whole slot, showing
 // and hiding around a model change, the five-call change itself, the shadow's width and height,
 // and mark painting.
-#include "tvn2_cartridge_data/sdk_math_constants.h"
 #include "tvn2/arena.h"
 #include "tvn2/engine.h"
 #include "tvn2/frame_system.h"
@@ -11,6 +10,7 @@
 #include "tvn2/models.h"
 #include "tvn2/scene.h"
 #include "tvn2/slot_display.h"
+#include "tvn2_cartridge_data/sdk_math_constants.h"
 
 #include "guestos/external_messages.h"
 #include "guestos/os_thread_routines.h"

@@ -2,10 +2,10 @@
 // reduced paths, huge, infinite and NaN arguments), and the float matrix routines (identity,
 // translation, point transform, normalisation, the fixed-point conversion, look-at, perspective
 // and its normalisation value).
-#include "tvn2_cartridge_data/sdk_math_constants.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/sdk_math.h"
+#include "tvn2_cartridge_data/sdk_math_constants.h"
 
 #include "quorix_testing/guest_call.h"
 #include "quorix_testing/guest_memory_fixture.h"

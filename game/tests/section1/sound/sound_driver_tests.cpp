@@ -1,8 +1,8 @@
 // The sound driver: bank and table registration, channel reset, sound starts and steals, handle
 // operations and the command ring, the per-update handler against a spy on the voice posts, the
 // stream interpreter and its commands, the sequence player's channel rules, and the audio start.
-#include "tvn2_testing/parked_thread.h"
 #include "support/sound_test_support.h"
+#include "tvn2_testing/parked_thread.h"
 
 #include "tvn2/guest_float.h"
 #include "tvn2/main_segment.h"

@@ -90,7 +90,6 @@ protected:
         use_rom(synthetic_rom());
     }
 
-
     // The main segment's data the sound stack reads, and the five sound blocks at their ROM
     // addresses: the default table's sound 0 is one long note of a square wave in the bank it is
     // bound to.
@@ -167,7 +166,6 @@ protected:
         }
         return rom;
     }
-
 };
 
 TEST_F(SoundEndToEnd, AOneNoteSoundStartedByTheGameReachesTheAudioOutput) {

@@ -1,8 +1,8 @@
 // The sound glue on the real sound driver: the start-up's blocks, configuration and bank
 // registration, the master and music volumes, the music handle's life, and the pass-through
 // calls, checked in the driver's records.
-#include "tvn2_testing/parked_thread.h"
 #include "support/sound_test_support.h"
+#include "tvn2_testing/parked_thread.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/main_segment.h"

@@ -73,8 +73,9 @@ protected:
         const std::uint32_t bank = 0x80700000u;
         const std::uint32_t table = 0x80710000u;
         write_bytes(bank, build_bank({wave}));
-        write_bytes(table, build_table({{Bytes{cmd::envelope, 1, 127, 1, 127, 1, 127, 20, 0x3C, 0x81, 0x00, cmd::end}, 0}},
-                                       {0}));
+        write_bytes(
+            table,
+            build_table({{Bytes{cmd::envelope, 1, 127, 1, 127, 1, 127, 20, 0x3C, 0x81, 0x00, cmd::end}, 0}}, {0}));
         install_command_table(rdram);
         call(func_800243D0, {table});
         call(func_80024208, {bank, 0});

@@ -41,8 +41,8 @@ namespace {
 
 using namespace tvn2;
 
-constexpr std::uint32_t task_record = 0x80300000u;  // the stand-in's audio SchedulerTask
-constexpr std::uint32_t reply_queue = 0x80300100u;  // and its reply queue (ring of 1 behind it)
+constexpr std::uint32_t task_record = 0x80300000u; // the stand-in's audio SchedulerTask
+constexpr std::uint32_t reply_queue = 0x80300100u; // and its reply queue (ring of 1 behind it)
 constexpr std::uint32_t reply_message = 0x00001234u;
 
 std::mutex audio_mutex;
@@ -134,7 +134,6 @@ protected:
         result = done.get();
         return true;
     }
-
 };
 
 TEST_F(Boot, TheBootReachesTheGameThreadWithTheSchedulerRunning) {
@@ -153,8 +152,9 @@ TEST_F(Boot, TheBootReachesTheGameThreadWithTheSchedulerRunning) {
         std::uint32_t record;
         std::int32_t id, priority;
     } threads[] = {
-        {idle_thread_record, 1, 0},   {scheduler_record + sched::retrace_thread, 4, 120},
-        {audio_thread_record, 18, 110}, {gfx_thread_record, 17, 100}, {game_thread_record, 6, 8},
+        {idle_thread_record, 1, 0},     {scheduler_record + sched::retrace_thread, 4, 120},
+        {audio_thread_record, 18, 110}, {gfx_thread_record, 17, 100},
+        {game_thread_record, 6, 8},
     };
     for (const Thread& t : threads) {
         const auto entry = guestos::registry_find(t.record);
@@ -175,7 +175,8 @@ TEST_F(Boot, TheBootReachesTheGameThreadWithTheSchedulerRunning) {
     EXPECT_EQ(read_u32(cart_handle_pointer), quorix::cart_handle_vram);
     EXPECT_EQ(read_u32(scheduler_record_word), scheduler_record);
     EXPECT_EQ(read_u16(prenmi_countdown), 25u);
-    EXPECT_EQ(read_u32(scheduler_record + sched::client_list), gfx_stack_top - 16 - 48 + 0x20); // the gfx thread's client
+    EXPECT_EQ(read_u32(scheduler_record + sched::client_list),
+              gfx_stack_top - 16 - 48 + 0x20); // the gfx thread's client
 }
 
 struct TvCase {

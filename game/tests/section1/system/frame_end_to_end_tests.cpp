@@ -235,7 +235,6 @@ protected:
         observed = done.get();
         return true;
     }
-
 };
 
 // The words of `list` from command `first` on, as pairs.
@@ -364,7 +363,7 @@ TEST_F(FrameEndToEnd, AModelPartASpriteAndAFillAreDrawnInOrder) {
     model.vertices = {{0, 0, 0, 0, 0, {1, 1, 1}}, {10, 0, 0, 8, 0, {1, 1, 1}}, {0, 10, 0, 0, 8, {1, 1, 1}}};
     model.triangles = {{0, 1, 2}};
     assets.add_stored(model.bytes());                                                       // 1
-    assets.add_stored(tvn2_testing::ImageFileFields{}.bytes());                               // 2: 8 x 8, 8-bit
+    assets.add_stored(tvn2_testing::ImageFileFields{}.bytes());                             // 2: 8 x 8, 8-bit
     assets.add_stored(tvn2_testing::palette_file(std::vector<std::uint16_t>(256, 0xFFFF))); // 3
     tvn2_testing::ImageFileFields sprite_image;
     sprite_image.width = 40;

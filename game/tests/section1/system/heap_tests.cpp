@@ -123,13 +123,13 @@ TEST_F(GameHeap, DoubleAndForeignFreesChangeNothing) {
     release(a);
     const auto after_first = free_list();
     const int live_after = live();
-    release(a);                       // double free
-    release(0);                       // null
-    release(b + 16);                  // inside a block: no allocated magic there
-    release(heap_arena + 16);         // the free block itself
-    release(0x80001000u);             // outside the arena
-    release(0x00000010u);             // outside guest memory
-    write_u32(b - 16 + hb::lock, 1);  // a locked block stays allocated
+    release(a);                      // double free
+    release(0);                      // null
+    release(b + 16);                 // inside a block: no allocated magic there
+    release(heap_arena + 16);        // the free block itself
+    release(0x80001000u);            // outside the arena
+    release(0x00000010u);            // outside guest memory
+    write_u32(b - 16 + hb::lock, 1); // a locked block stays allocated
     release(b);
     EXPECT_EQ(free_list(), after_first);
     EXPECT_EQ(live(), live_after);
@@ -180,8 +180,8 @@ TEST_F(GameHeap, FreeingEverythingMergesBackIntoOneBlock) {
 }
 
 TEST_F(GameHeap, AnExactFitOfTheLastBlockEmptiesTheListUntilTheNextFree) {
-    alloc(16);                                       // formats the arena
-    const std::uint32_t rest = size_of(heap_arena);  // units left in the one free block
+    alloc(16);                                      // formats the arena
+    const std::uint32_t rest = size_of(heap_arena); // units left in the one free block
     const std::uint32_t all = alloc((rest - 1) * 16);
     EXPECT_EQ(all, heap_arena + 16);
     EXPECT_EQ(read_u32(heap_arena + hb::link), 0u);
@@ -201,12 +201,12 @@ TEST_F(GameHeap, AnExactFitOfTheLastBlockEmptiesTheListUntilTheNextFree) {
 TEST_F(GameHeap, FreeingBelowTheOnlyFreeBlockAbsorbsIt) {
     alloc(16);
     const std::uint32_t rest = size_of(heap_arena);
-    const std::uint32_t low = alloc(16 * 9);           // cut from the end of the free block
-    const std::uint32_t free_block = heap_arena;        // now directly below `low`
+    const std::uint32_t low = alloc(16 * 9);                         // cut from the end of the free block
+    const std::uint32_t free_block = heap_arena;                     // now directly below `low`
     const std::uint32_t top = alloc((size_of(free_block) - 1) * 16); // exact fit: list empty
     ASSERT_EQ(top, heap_arena + 16);
-    release(low);  // the only free block
-    release(top);  // directly below it: absorbs it and replaces it in the list
+    release(low); // the only free block
+    release(top); // directly below it: absorbs it and replaces it in the list
     ASSERT_EQ(free_list().size(), 1u);
     EXPECT_EQ(rover(), heap_arena);
     EXPECT_EQ(size_of(heap_arena), rest);

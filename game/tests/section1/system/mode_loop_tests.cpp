@@ -729,7 +729,8 @@ void hand_over(std::uint8_t* rdram) {
             sb(rdram, c + i, carried[i]);
         }
     }
-    guestos::fill_guest(rdram, guestos::sign_extend_addr(tvn2::play::participant_records), 0, 2 * tvn2::play::participant_record_size);
+    guestos::fill_guest(rdram, guestos::sign_extend_addr(tvn2::play::participant_records), 0,
+                        2 * tvn2::play::participant_record_size);
     if (computers_play) {
         sb(rdram, tvn2::play::time_limit_code, static_cast<std::uint8_t>(computer_time_limit_code));
         for (std::uint32_t k = 0; k < 2; ++k) {
@@ -1008,7 +1009,8 @@ protected:
         tvn2::sdf(rdram, tvn2::play::count_scale, 7.0);
         tvn2::sdf(rdram, tvn2::play::panel_scale_x, 2.4);
         tvn2::sdf(rdram, tvn2::play::panel_scale_y, 1.8);
-        tvn2::sb(rdram, tvn2::play::match_hud::counts_by_participants + 2, 2); // the HUD's panel count for two participants
+        tvn2::sb(rdram, tvn2::play::match_hud::counts_by_participants + 2,
+                 2); // the HUD's panel count for two participants
         const std::int8_t growth[7] = {0, 2, 5, 9, 14, 20, 27};
         for (std::uint32_t n = 0; n < 7; ++n) {
             tvn2::sb(rdram, tvn2::play::pause::panel_table + n, static_cast<std::uint8_t>(growth[n]));

@@ -94,11 +94,11 @@ TEST_F(RomDma, ReadsGoInChunksOfAtMost256Bytes) {
 
 TEST_F(RomDma, TheRequestBlockHoldsTheLastChunk) {
     read_rom(0x2000, 0x80200000u, 300);
-    EXPECT_EQ(read_u8(rom_dma_request + 2), 0u);                  // priority
-    EXPECT_EQ(read_u32(rom_dma_request + 0x8), 0x80200100u);       // RAM
-    EXPECT_EQ(read_u32(rom_dma_request + 0xC), 0x2100u);           // ROM
-    EXPECT_EQ(read_u32(rom_dma_request + 0x10), 44u);              // length
-    EXPECT_NE(read_u32(rom_dma_request + 0x4), 0u);                // the stack queue
+    EXPECT_EQ(read_u8(rom_dma_request + 2), 0u);             // priority
+    EXPECT_EQ(read_u32(rom_dma_request + 0x8), 0x80200100u); // RAM
+    EXPECT_EQ(read_u32(rom_dma_request + 0xC), 0x2100u);     // ROM
+    EXPECT_EQ(read_u32(rom_dma_request + 0x10), 44u);        // length
+    EXPECT_NE(read_u32(rom_dma_request + 0x4), 0u);          // the stack queue
 }
 
 TEST_F(RomDma, AReadPastTheRomsEndStopsAtTheEnd) {

@@ -629,7 +629,7 @@ TEST_F(MenuCommands, LeavingAPageThatAsksFirstNamesTheEntrysMemberToTheMessageBo
         ASSERT_EQ(calls_to(cmd::open_message), 1u);
         EXPECT_EQ(first_arg(cmd::open_message), 1028u);
         EXPECT_EQ(fakes().calls_to(cmd::open_message)[0].args[1], 0x77u); // the argument before
-        EXPECT_EQ(count(), 0); // one entry dropped, one popped
+        EXPECT_EQ(count(), 0);                                            // one entry dropped, one popped
         EXPECT_EQ(read_u32(tvn2::frontend::shell::argument_a), popped == 0x0014 ? 0x802Au : 0x2Au) << popped;
     }
 }

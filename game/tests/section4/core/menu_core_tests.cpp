@@ -190,7 +190,8 @@ TEST_F(Menu, InitBuildsRecordsNodesAndSlotsAndExitLeavesTheHeapAsFound) {
         EXPECT_EQ(read_u32(s + sn::display_list), undrawn_model);
     }
     EXPECT_EQ(read_u32(tvn2::menu::display::requested_kind), 0u); // the menu start asked for screen 0's backdrop
-    EXPECT_EQ(read_u32(tvn2::frontend::stage::camera_table), camera_path); // the camera path started on the menu's table
+    EXPECT_EQ(read_u32(tvn2::frontend::stage::camera_table),
+              camera_path); // the camera path started on the menu's table
 
     exit();
     EXPECT_EQ(read_u32(heap_live_count), live);
@@ -277,7 +278,7 @@ TEST_F(Menu, FinishesOffScreen33AtOnceAndOnScreen33WithTheCamera) {
     }
     write_u16(frontend::shell::current_screen, camera_screen);
     write_u32(frontend::shell::exit_code_word, exit_countdown_end);
-    EXPECT_EQ(step(), 0); // the camera is idle
+    EXPECT_EQ(step(), 0);                               // the camera is idle
     write_u32(tvn2::frontend::stage::camera_states, 1); // a camera track still plays
     EXPECT_EQ(step(), -1);
     write_u32(tvn2::frontend::stage::camera_states, 0);
@@ -543,7 +544,8 @@ TEST_F(Menu, NodesThatDoNotFitTheirHalfStayUndrawnAndListsStayTerminated) {
         SCOPED_TRACE(heavy_list);
         restart();
         tables.shape(0, {{0, 0}});
-        tables.screen(0, std::vector<NodeSpec>(80, NodeSpec{.kind = static_cast<std::uint16_t>(heavy_list ? 0x1000 : 0x0700)}));
+        tables.screen(
+            0, std::vector<NodeSpec>(80, NodeSpec{.kind = static_cast<std::uint16_t>(heavy_list ? 0x1000 : 0x0700)}));
         init();
         for (int f = 0; f < 3; ++f) {
             step();

@@ -490,16 +490,16 @@ TEST_F(MenuResumeRun, LeagueResumePlaysTheAnimationAndEntersTheOutcome) {
             write_u8(node_of(s, i) + node::alpha, 255);
         }
     }
-    write_u16(tvn2::frontend::shell::mode_half, 4); // league
-    write_u32(pm::style_word, 1);                 //
-    write_u16(tvn2::frontend::shell::member_count, 4); //
-    write_u8(pair_index_table + 1, 10);           // pair (1, 3) is record 13
+    write_u16(tvn2::frontend::shell::mode_half, 4);                       // league
+    write_u32(pm::style_word, 1);                                         //
+    write_u16(tvn2::frontend::shell::member_count, 4);                    //
+    write_u8(pair_index_table + 1, 10);                                   // pair (1, 3) is record 13
     write_u8(tvn2::frontend::shell::pairing_table + pm::first_member, 3); // pairing 0: member 3 against member 1
     write_u8(tvn2::frontend::shell::pairing_table + pm::second_member, 1);
     write_u32(pm::pairing_index, 0);
     write_u32(pm::phase, 1);
     write_u32(tvn2::play::match::result_flags, 0x200); // the first side won
-    write_u32(tvn2::play::match_rule_word, 0x80000u);       // straight to the return table
+    write_u32(tvn2::play::match_rule_word, 0x80000u);  // straight to the return table
     write_u16(tvn2::frontend::shell::return_screen_half, 8);
     write_u16(tvn2::frontend::shell::history_count, 3);
     call(func_8011CFFC);

@@ -49,7 +49,7 @@ TEST_F(MenuStart, FreshStartShowsScreenZeroOrEntersScreenOne) {
         start(r);
         EXPECT_EQ(read_u16(tvn2::frontend::shell::current_screen), r);
         EXPECT_EQ(read_u32(tvn2::play::match_rule_word), r == 1 ? 0u : 5u) << r; // screen 1 through its reset
-        EXPECT_EQ(presented(), 100u + r);                           // also at screen 0
+        EXPECT_EQ(presented(), 100u + r);                                        // also at screen 0
         // Every header fades out; none is shown again below screen 2.
         EXPECT_NE(read_u16(node_of(overlay_screen, 0) + node::flags) & node::fade_out, 0u) << r;
         EXPECT_NE(read_u16(node_of(overlay_screen, 1) + node::flags) & node::fade_out, 0u) << r;
@@ -110,10 +110,10 @@ TEST_F(MenuStart, EveryReturnScreenRoadEndsWithAnEmptyHistory) {
         std::uint32_t expected;
     };
     const Case cases[] = {
-        {9, 4, 8, 0, 23}, // screen 9: the value editor on a new part of record 0
-        {5, 1 | 0x2000, 8, 0, 12},       // screen 12 of the progression, the unlock match's award empty
-        {5, 4 | 0x1000, 2, 0, 32},       // the hand-off to play
-        {5, 4, 8, 0, 8},                 // the pairing screen again
+        {9, 4, 8, 0, 23},          // screen 9: the value editor on a new part of record 0
+        {5, 1 | 0x2000, 8, 0, 12}, // screen 12 of the progression, the unlock match's award empty
+        {5, 4 | 0x1000, 2, 0, 32}, // the hand-off to play
+        {5, 4, 8, 0, 8},           // the pairing screen again
         {5, 5, 8, 0, 8},
         {5, 6, 8, 0, 8},
         {5, 7, 2, 0, 13},

@@ -379,10 +379,8 @@ TEST_F(MenuOverlay, WithoutPanelAndEffectTheListIsTheOpeningCallTheGroupsAndTheE
     group(4, 0x40, 3);
     const std::vector<DlCommand> l = overlay(0);
     // Group 4's list holds no element: the group drawer appends its colours alone.
-    EXPECT_EQ(l, (std::vector<DlCommand>{{0xDE000000u, 0x001055B0u},
-                                         {0xFA000000u, 0x40u},
-                                         {0xFB000000u, 0xFFFFFF00u},
-                                         {0xDF000000u, 0}}));
+    EXPECT_EQ(l, (std::vector<DlCommand>{
+                     {0xDE000000u, 0x001055B0u}, {0xFA000000u, 0x40u}, {0xFB000000u, 0xFFFFFF00u}, {0xDF000000u, 0}}));
     EXPECT_EQ(read_u32(overlay_node + scene_node::display_list), list);
     EXPECT_EQ(read_u32(cursor), list + 32);
     EXPECT_EQ(read_u32(frontend::packed_key_serial), 0u);

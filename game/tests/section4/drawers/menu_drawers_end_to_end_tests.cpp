@@ -35,7 +35,6 @@
 #include "prism/hle/interpreter.h"
 #include "prism/hle/state.h"
 
-
 #include <set>
 #include <string>
 
@@ -151,7 +150,7 @@ void write_menu_data(std::uint8_t* rdram) {
     sdf(rdram, dr::grid_scale, 0.5);
     sdf(rdram, dr::grid_row_pitch, 0.1);
     sdf(rdram, dr::grid_column_pitch, 0.5);
-    sdf(rdram, dr::list_layout::mesh_scale, 1.0); // the mesh's scale
+    sdf(rdram, dr::list_layout::mesh_scale, 1.0);    // the mesh's scale
     sh(rdram, tvn2::fesave::roster_member_count, 3); // the cell grid's count in mode 4
 }
 

@@ -60,7 +60,7 @@ TEST_F(MemberDrawers, PairGridWithFiveMembersFillsLatticePositionsOneToFive) {
     // The background pass draws all 25 cells; the diagonal's pictures (result 4) come in pass 1.
     const auto quads = tvn2_testing::commands_named(appended(), 0x07);
     ASSERT_EQ(quads.size(), 25u + 5u);
-    EXPECT_EQ(quads[0].w0, 0x07000000u | 2u << 16 | 4u << 8 | 26u); // cell (0, 0): slots 1, 2, 13
+    EXPECT_EQ(quads[0].w0, 0x07000000u | 2u << 16 | 4u << 8 | 26u);   // cell (0, 0): slots 1, 2, 13
     EXPECT_EQ(quads[4].w0, 0x07000000u | 10u << 16 | 12u << 8 | 34u); // cell (4, 0): slots 5, 6, 17
     // Row loads start at lattice row 1 (rows 1 and 2 loaded), so lattice row 0 is written but not drawn.
     const auto loads = tvn2_testing::commands_named(appended(), 0x01);
@@ -94,7 +94,7 @@ TEST_F(MemberDrawers, AScrolledViewDrawsEveryRowAndNoIconAboveTheTable) {
     const std::uint32_t n = make_node(0x1400, {{0, 0, 0, 0}, {100, 0, 0, 0}});
     write_u16(n + node::state, 0x8000);
     draw(func_80137174, n);
-    EXPECT_EQ(vertices(), 2u * 11u); // lines -1 .. 9
+    EXPECT_EQ(vertices(), 2u * 11u);  // lines -1 .. 9
     EXPECT_EQ(count(0x07), 10u + 9u); // ten plates, nine icons
     const auto l = appended();
     EXPECT_EQ(l.back(), (DlCommand{0xED000000u, 0x007803C0u}));
@@ -220,9 +220,9 @@ TEST_F(MemberDrawers, TwoGroupDiagramBandsEveryOtherPairingAndMarksNoneBeforeThe
     // Pairing 1's band (6 vertices) and the current pairing's closing halves (8); in phase 3 the
     // marker is the pairing before the current one, and there is none before entry 0.
     EXPECT_EQ(vertices(), 6u + 8u);
-    EXPECT_EQ(vx(0, 2), 10 - 3);  // member 1 at y 10
-    EXPECT_EQ(vx(1, 2), 10 - 3);  // member 6 at (6 - 5) x 10
-    EXPECT_EQ(count(0xFD), 0u);   // no outcome picture loaded
+    EXPECT_EQ(vx(0, 2), 10 - 3); // member 1 at y 10
+    EXPECT_EQ(vx(1, 2), 10 - 3); // member 6 at (6 - 5) x 10
+    EXPECT_EQ(count(0xFD), 0u);  // no outcome picture loaded
 }
 
 TEST_F(MemberDrawers, StripOfSevenMembersDrawsSevenCellsAndNoScissor) {

@@ -341,7 +341,7 @@ TEST_F(Appearance, ColourPickerMovesOverItsPalette) {
 TEST_F(Appearance, ColourFillShowsTheColoursOfTheMask) {
     constexpr std::uint32_t table = tables_at;
     write_u32(tvn2::menu::appearance::colour_table_words, table); // property 1's colour table
-    write_u16(table + 0, 0xF801);  // red
+    write_u16(table + 0, 0xF801);                                 // red
     write_u16(table + 2, 0x1234);
     write_u16(table + 4, 0x003E); // blue
     write_u8(ap::mask_bytes, 0x05);
@@ -627,7 +627,7 @@ TEST_F(Appearance, TheFrameLogicEntersTheScreenAndRunsItsSteps) {
     write_u8(node_of(25, 0) + node::alpha, 255);
     set_choice(0, 4);
     write_u32(edit::edited_variant_word, 0); // nothing to unpack: the work record as it is
-    write_u8(work_at + 0, 2);             // list 0's item
+    write_u8(work_at + 0, 2);                // list 0's item
     write_u16(tvn2::frontend::pad_pressed, button::a);
     write_u16(pad_repeat, 0);
     call(func_80124810);

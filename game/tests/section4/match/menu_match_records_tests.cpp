@@ -117,7 +117,7 @@ TEST_F(MatchCopyOut, ComposesTheMatchWordsByFormatSelectionAndControllers) {
 
 TEST_F(MatchCopyOut, RuleBitsOfZeroRuleBytesAndTheDecisionChoice) {
     // Each zero byte adds its bit; byte +0x09 gives 0x800 for 0 and 0x1800 for 1.
-    const std::pair<std::uint32_t, std::uint32_t> bits[] = {{0x04, 0x20}, {0x06, 0x01}, {0x07, 0x02}, {0x05, 0x10},
+    const std::pair<std::uint32_t, std::uint32_t> bits[] = {{0x04, 0x20}, {0x06, 0x01},   {0x07, 0x02},  {0x05, 0x10},
                                                             {0x08, 0x08}, {0x0A, 0x2000}, {0x0B, 0x4000}};
     for (const auto& [i, bit] : bits) {
         fresh();
@@ -140,7 +140,8 @@ TEST_F(MatchCopyOut, RuleBitsOfZeroRuleBytesAndTheDecisionChoice) {
         std::uint8_t choice, decision;
         std::uint32_t rule;
     };
-    for (const Choice& c : {Choice{0, 1, 0}, Choice{1, 2, 0}, Choice{2, 0, 0x4}, Choice{3, 0, 0x100}, Choice{9, 0, 0}}) {
+    for (const Choice& c :
+         {Choice{0, 1, 0}, Choice{1, 2, 0}, Choice{2, 0, 0x4}, Choice{3, 0, 0x100}, Choice{9, 0, 0}}) {
         fresh();
         write_u8(tvn2::play::option_bytes, 0xEE);
         write_u8(tvn2::fesave::selection_record + 0x03, c.choice);

@@ -39,7 +39,7 @@ protected:
     static constexpr std::uint32_t row_area = 0x80500000u;
     static constexpr std::uint32_t round_times = tvn2::menu::match::round_time_values; // the round time by rule 2
     static constexpr std::uint32_t rule_18_values = tvn2::menu::match::rule_12_values; // the play byte of rule 18
-    static constexpr std::uint32_t header = 10;                  // the member header of screen 31
+    static constexpr std::uint32_t header = 10;                                        // the member header of screen 31
     static constexpr std::int16_t header_home_x = -120, header_home_y = 40;
 
     void SetUp() override {
@@ -225,12 +225,12 @@ TEST_F(MatchSetUpRun, PadsPickRuleAndConfirmASinglesMatch) {
     EXPECT_EQ(read_u32(play::slot_controllers + 4), 2u);
     EXPECT_EQ(read_u32(play::match_format_word), 0u);
     EXPECT_EQ(read_u8(tvn2::play::period_length_code), 0x5Au); // rule 2 = 7
-    EXPECT_EQ(read_u8(tvn2::play::period_count_code), 0x3Cu);    // rule 18 = 9, which rule 2 = 7 set
+    EXPECT_EQ(read_u8(tvn2::play::period_count_code), 0x3Cu);  // rule 18 = 9, which rule 2 = 7 set
     const std::uint32_t rules = read_u32(play::match_mode_word);
     EXPECT_EQ(rules & 0x30000u,
-              read_u8(tvn2::fesave::selection_record + 0x13) == 0 ? 0x30000u : 0x10000u);            // rule 0 = 1
-    EXPECT_EQ(rules & 0x4000u, 0u);                                                                  // rule 11 on
-    EXPECT_EQ(rules & 0x2000u, 0x2000u);                                                             // rule 10 off
+              read_u8(tvn2::fesave::selection_record + 0x13) == 0 ? 0x30000u : 0x10000u); // rule 0 = 1
+    EXPECT_EQ(rules & 0x4000u, 0u);                                                       // rule 11 on
+    EXPECT_EQ(rules & 0x2000u, 0x2000u);                                                  // rule 10 off
 
     // Screen 31's header was drawn in every frame from the member's place toward its home, never
     // backing off, and came to rest there.

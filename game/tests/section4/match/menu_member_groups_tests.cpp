@@ -171,8 +171,8 @@ TEST_F(Groups, ExchangeMovesTwoMembersAndAnUnfoundOneChangesNothing) {
     write_u16(page_index, 2);
     write_u32(tvn2::frontend::shell::menu_mode_word, 0x82);
     const std::uint32_t e = tvn2::frontend::shell::setup_entry_table;
-    write_u16(e + 0, 0xD02);      // entry 0: the member of group 1
-    write_u16(e + 12, 0xD03);     // entry 1: the member of the current group
+    write_u16(e + 0, 0xD02);  // entry 0: the member of group 1
+    write_u16(e + 12, 0xD03); // entry 1: the member of the current group
     write_u32(edit_index, 2);
     write_u16(tvn2::frontend::shell::history_count, 3);
     call(func_8014DE8C, {19});

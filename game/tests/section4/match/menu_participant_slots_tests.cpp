@@ -176,7 +176,8 @@ TEST_F(Slots, UnlockMatchOnlyClearsAndTwoPlayersNeedTwoControllers) {
 TEST_F(Slots, FillByFormatKeepsOrRefillsTheSlots) {
     write_u16(tvn2::frontend::shell::mode_half, 0x20);
     for (std::uint32_t i = 0; i < 4; ++i) {
-        put_entry(i, static_cast<std::int16_t>(0x400 + i), static_cast<std::uint8_t>(5 + i), static_cast<std::uint8_t>(i));
+        put_entry(i, static_cast<std::int16_t>(0x400 + i), static_cast<std::uint8_t>(5 + i),
+                  static_cast<std::uint8_t>(i));
     }
     EXPECT_EQ(v0(func_8014C81C, {0}), 0u);
     EXPECT_EQ(slot(play::slot_codes, 3), 0x403);

@@ -122,7 +122,7 @@ TEST_F(Rules, RowsPerFormatAndTheFirstChangedRowCommits) {
     call(func_8014A234);
     EXPECT_EQ(o(2), 7u);
     EXPECT_EQ(o(5), 0u);
-    EXPECT_EQ(o(18), 9u); // the rule of 2 applied
+    EXPECT_EQ(o(18), 9u);                             // the rule of 2 applied
     EXPECT_EQ(read_u8(n17(5) + node::committed), 0u); // laid out again
     EXPECT_EQ(read_u8(n17(18 - 12) + node::alpha), 0xFFu);
     // Copied back on confirming.
@@ -228,7 +228,8 @@ TEST_F(Buttons, TwoPadsLeaveOnlyWhenBothAreOnTheExitRow) {
     pads(0, 0, 0, button::b);
     EXPECT_EQ(frame(), 0x200);
     EXPECT_EQ(fakes().calls_to(tvn2::fesave::routine::store_layout).size(), 4u);
-    EXPECT_EQ(fakes().calls_to(tvn2::fesave::routine::store_layout)[1].args[0], tvn2::fesave::control_layout_records + 9);
+    EXPECT_EQ(fakes().calls_to(tvn2::fesave::routine::store_layout)[1].args[0],
+              tvn2::fesave::control_layout_records + 9);
     EXPECT_EQ(fakes().calls_to(tvn2::menu::commands::settings_store).size(), 1u);
 }
 

@@ -92,10 +92,10 @@ TEST_F(Headers, ALaunchedHeaderStartsAtItsItemAndHeadsHomeOrToTheCasesPlace) {
         std::int32_t record;  // user_record_index
         std::uint16_t fk, fv; // the item's kind and value
         std::int8_t row;
-        std::uint32_t k;      // the header launched
-        std::uint16_t kind;   // its kind afterwards
-        std::int16_t x, y;    // its destination
-        bool held;            // the item held
+        std::uint32_t k;    // the header launched
+        std::uint16_t kind; // its kind afterwards
+        std::int16_t x, y;  // its destination
+        bool held;          // the item held
     };
     const Case cases[] = {
         {"0x401", 0x401, 0, 0, -1, 0x0705, 0, 0, 0, 0x0705, home, home, true},
@@ -214,11 +214,10 @@ TEST_F(Headers, CodesWithoutAHeaderChangeNothing) {
         std::int32_t record;
     };
     const Case cases[] = {
-        {0x423, 0, 0x0700, 0, -1},  {0x400, 0, 0x0700, 0, -1},  {0x40B, 0, 0x0700, 0, -1},
-        {0x459, 0, 0x0700, 0, -1},  {23, 0, 0x0700, 0, -1},     {-1, 0, 0x0700, 0, -1},
-        {0x418, 2, 0x0700, 0, -1},  {0x418, 1, 0x3281, 0, -1},  {0x417, 3, 0x3201, 0, -1},
-        {0x435, 0, 0x0700, 1, -1},  {0x43B, 0, 0x6239, 0, -1},  {-1098, 0, 0x0700, 0, -1},
-        {-1098, 0, 0x0700, 0, 40},  // a record past screen 9's nodes
+        {0x423, 0, 0x0700, 0, -1}, {0x400, 0, 0x0700, 0, -1}, {0x40B, 0, 0x0700, 0, -1}, {0x459, 0, 0x0700, 0, -1},
+        {23, 0, 0x0700, 0, -1},    {-1, 0, 0x0700, 0, -1},    {0x418, 2, 0x0700, 0, -1}, {0x418, 1, 0x3281, 0, -1},
+        {0x417, 3, 0x3201, 0, -1}, {0x435, 0, 0x0700, 1, -1}, {0x43B, 0, 0x6239, 0, -1}, {-1098, 0, 0x0700, 0, -1},
+        {-1098, 0, 0x0700, 0, 40}, // a record past screen 9's nodes
     };
     for (const Case& c : cases) {
         write_u32(tvn2::frontend::shell::menu_mode_word, c.use);
@@ -242,10 +241,14 @@ TEST_F(Headers, TheHeaderSetFollowsTheModeAndTheFormat) {
         std::uint16_t k0, k1, k3, k12; // 0: left as it was
     };
     const Case cases[] = {
-        {1, -1, 0x0602, 0, 0, 0},          {11, 3, 0x0606, 0, 0, 0},
-        {6, -1, 0x0600, 0x060D, 0, 0},     {0x0024, -1, 0x0604, 0x060B, 0, 0},
-        {0x0140, 3, 0x0600, 0x060C, 0x0620, 0x8303}, {0x0042, 2, 0x0600, 0x060C, 0x0621, 0x8302},
-        {0x0087, -1, 0x0605, 0x060E, 0, 0}, {0x0003, -1, 0x060C, 0x060A, 0, 0},
+        {1, -1, 0x0602, 0, 0, 0},
+        {11, 3, 0x0606, 0, 0, 0},
+        {6, -1, 0x0600, 0x060D, 0, 0},
+        {0x0024, -1, 0x0604, 0x060B, 0, 0},
+        {0x0140, 3, 0x0600, 0x060C, 0x0620, 0x8303},
+        {0x0042, 2, 0x0600, 0x060C, 0x0621, 0x8302},
+        {0x0087, -1, 0x0605, 0x060E, 0, 0},
+        {0x0003, -1, 0x060C, 0x060A, 0, 0},
     };
     write_u8(option_cursor, 4);
     for (const Case& c : cases) {
@@ -356,7 +359,8 @@ TEST_F(Headers, RetiringFadesTheHeadersAndRestoresTheItemOfItsScreen) {
         }
         for (std::uint32_t s = 0; s < screen_count; ++s) {
             if (s != overlay_screen) {
-                EXPECT_EQ(read_u16(node_of(s, 1) + node::flags), static_cast<std::int32_t>(s) == c.restored ? 0x0040u : 0x004Fu)
+                EXPECT_EQ(read_u16(node_of(s, 1) + node::flags),
+                          static_cast<std::int32_t>(s) == c.restored ? 0x0040u : 0x004Fu)
                     << c.code << " screen " << s;
             }
         }

@@ -24,12 +24,12 @@
 namespace {
 
 using namespace tvn2_test::menu_run;
+using tvn2::sdf;
 using tvn2_test::ListInterpreter;
 using tvn2_test::NodeSpec;
 using tvn2_test::rdram_bytes;
 using tvn2_test::TaskRun;
 using tvn2_test::write_static_lists;
-using tvn2::sdf;
 
 // Headless progression run on the real screen logic: mode kind 1 entered by command 0x407 on a
 // synthetic progression (stage 1, one template row), the stage opened by the choice node's 0x619
@@ -179,7 +179,7 @@ TEST_F(ProgressionRun, ThePlayedRowIsRecordedAndTheUnlockAwardHandsOff) {
     const std::uint32_t outcome = read_u32(tvn2::play::match::result_flags);
     EXPECT_NE(outcome, 0u);
     EXPECT_EQ(read_u8(tvn2::fesave::entry_records + s12::row::outcome + 3), v0(func_8014E994)); // recorded on row 0
-    EXPECT_EQ(read_u8(tvn2::frontend::unlock_queue), 5u);                     // the check ran
+    EXPECT_EQ(read_u8(tvn2::frontend::unlock_queue), 5u);                                       // the check ran
     EXPECT_EQ(read_u8(tvn2::frontend::unlock_queue + 1), 0xFFu);
     EXPECT_EQ(read_u32(tvn2::frontend::shell::sub_state), 9u);
     EXPECT_EQ(read_u16(s12::screen32_state), 0x1Fu);

@@ -58,8 +58,12 @@ protected:
     void set_bit(std::uint32_t bits, std::uint32_t j) {
         write_u32(bits + 4 * (j / 16), read_u32(bits + 4 * (j / 16)) | 1u << (j % 16));
     }
-    bool single_marked(std::uint32_t j) const { return (read_u32(pg::singles_drawn + 4 * (j / 16)) >> (j % 16) & 1u) != 0; }
-    bool pair_byte_marked(std::uint32_t j) const { return (read_u32(pg::pairs_drawn + 4 * (j / 16)) >> (j % 16) & 1u) != 0; }
+    bool single_marked(std::uint32_t j) const {
+        return (read_u32(pg::singles_drawn + 4 * (j / 16)) >> (j % 16) & 1u) != 0;
+    }
+    bool pair_byte_marked(std::uint32_t j) const {
+        return (read_u32(pg::pairs_drawn + 4 * (j / 16)) >> (j % 16) & 1u) != 0;
+    }
     void character(std::uint8_t x, std::uint8_t partner = 0) {
         write_u16(pg::character, static_cast<std::uint16_t>(code(x)));
         write_u16(pg::partner, static_cast<std::uint16_t>(partner == 0 ? 0 : code(partner)));
@@ -168,7 +172,7 @@ TEST_F(ProgressionStart, ThePairRankingIsRebuiltAroundTheCharacterAndPartner) {
 }
 
 TEST_F(ProgressionStart, LowerPairsTakeAlternatingStandInsAndLoseLockedMembers) {
-    lock(70, 20); // pair 14's second member
+    lock(70, 20);  // pair 14's second member
     start(63, 66); // pair 11 first, pair 12 second; pair 15 holds (71, 72)
     EXPECT_EQ(pair(9), Pair(63, 66));
     EXPECT_EQ(pair(10), Pair(61, 62));
@@ -217,9 +221,8 @@ TEST_F(Progression, PlacesAreFlatOrGroupedAndTheUnrankedAreAtFortyOrEighteen) {
         std::uint32_t code, flags, want;
     };
     const Case cases[] = {
-        {code(1), 2, 0},         {code(4), 0, 3},       {code(5), 0, 0x10},     {code(20), 0, 0x25},
-        {code(40), 2, 39},       {code(99), 2, 40},     {0x0777, 2, 40},        {code(48), 3, 3},
-        {code(47), 1, 0x11},     {code(99), 3, 18},
+        {code(1), 2, 0},   {code(4), 0, 3}, {code(5), 0, 0x10}, {code(20), 0, 0x25}, {code(40), 2, 39},
+        {code(99), 2, 40}, {0x0777, 2, 40}, {code(48), 3, 3},   {code(47), 1, 0x11}, {code(99), 3, 18},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(v0(func_80151A08, {c.code, c.flags}), c.want) << std::hex << c.code << " " << c.flags;
@@ -304,8 +307,8 @@ TEST_F(Progression, StageConditions) {
     character(45); // pair 2: place 2
     plain_rankings();
     const Case cases[] = {
-        {40, 0, 3, 0, 1}, {43, 0, 0, 0, 1}, {40, 0, 0, 0, 0}, {21, 1, 4, 0, 1},
-        {39, 1, 9, 80, 1}, {39, 1, 9, 79, 0}, {14, 2, 9, 70, 1}, {14, 2, 9, 69, 0}, {15, 2, 9, 99, 0},
+        {40, 0, 3, 0, 1},  {43, 0, 0, 0, 1},  {40, 0, 0, 0, 0},  {21, 1, 4, 0, 1},  {39, 1, 9, 80, 1},
+        {39, 1, 9, 79, 0}, {14, 2, 9, 70, 1}, {14, 2, 9, 69, 0}, {15, 2, 9, 99, 0},
     };
     for (const Case& c : cases) {
         for (std::uint32_t k = 0; k < 5; ++k) {
@@ -330,7 +333,7 @@ TEST_F(Progression, OpponentSlotRowsAndTheSlotNumberZero) {
     write_u16(pg::level_table + 4 * 1 + 2, 100); // top place 1
     write_u16(pg::pair_seeds + 4 * 3 + 2, 100);  // top pair 3
     write_bytes(pg::opponents, {9, 43, 55, 44, 56});
-    mark_single(0);     // draws of 0 give the places 0: taken
+    mark_single(0); // draws of 0 give the places 0: taken
     mark_pair_byte(0);
     // Slot 0 holds the character itself: a weighted top place.
     write_u8(row(0) + pg::row::flags, 0x10);
@@ -457,7 +460,8 @@ TEST_F(Progression, AStageRowsFirstDrawIsItsFirstParticipant) {
     EXPECT_EQ(read_u8(r0), 0xABu);
     EXPECT_EQ(read_u8(r0 + 1), 0xCDu);
     const std::set<std::uint16_t> drawn = {row_code(r0, 0), row_code(r0, 1)};
-    EXPECT_EQ(drawn, (std::set<std::uint16_t>{static_cast<std::uint16_t>(code(8)), static_cast<std::uint16_t>(code(9))}));
+    EXPECT_EQ(drawn,
+              (std::set<std::uint16_t>{static_cast<std::uint16_t>(code(8)), static_cast<std::uint16_t>(code(9))}));
 }
 
 TEST_F(Progression, ABracketTakesTheTopPlacesThenDrawnLowerOnesAndEmptyRowsHoldZero) {
@@ -557,7 +561,7 @@ TEST_F(Progression, TiersSortByWinsThenTheOtherCountsAndMovesCrossThem) {
     EXPECT_EQ(single(2), 4);
     EXPECT_EQ(single(3), 3);
     EXPECT_EQ(read_u8(pg::singles_results + 6 * 2), 0); // the pair's wins are not copied in
-    EXPECT_EQ(read_u8(pg::own_singles), 1);                 // the character (index 3) is at place 3
+    EXPECT_EQ(read_u8(pg::own_singles), 1);             // the character (index 3) is at place 3
     EXPECT_EQ(read_u8(pg::own_singles + 1), 3);
     // Moves exchange places across tiers; a move past the ranking is left out.
     write_bytes(pg::singles_moves, {0, 3, 41, 1, 0xFF});
@@ -590,12 +594,12 @@ TEST_F(Progression, TheNextStageSkipsWhereTheCharactersPlaceIsTooLow) {
         std::uint32_t flag; // the result byte set to 1, 5 none
     };
     const Case cases[] = {
-        {18, {1, 2}, 0, 20, 4},  // not in the pair ranking: place 18
-        {18, {5, 2}, 0, 20, 4},  // pair place 4
-        {25, {5, 2}, 0, 26, 5},  // pair place 4 < 6
-        {33, {1, 2}, 0, 35, 3},  // singles place 4
-        {40, {1, 2}, 0, 41, 5},  // singles place 4 < 6
-        {42, {1, 2}, 0, 44, 5},  // stage 43 passed over
+        {18, {1, 2}, 0, 20, 4}, // not in the pair ranking: place 18
+        {18, {5, 2}, 0, 20, 4}, // pair place 4
+        {25, {5, 2}, 0, 26, 5}, // pair place 4 < 6
+        {33, {1, 2}, 0, 35, 3}, // singles place 4
+        {40, {1, 2}, 0, 41, 5}, // singles place 4 < 6
+        {42, {1, 2}, 0, 44, 5}, // stage 43 passed over
         {42, {1, 2}, 5, 43, 5},
     };
     for (const Case& c : cases) {
@@ -665,9 +669,8 @@ TEST_F(Progression, RowFlagTests) {
         std::uint32_t want;
     };
     const Case cases[] = {
-        {0x00, 9, 0},    {0x02, 2, 0x02}, {0x02, 9, 0},    {0x09, 1, 0x09}, {0x08, 1, 0},
-        {0x41, 4, 0x41}, {0x40, 4, 0},    {0x60, 9, 0},    {0x20, 9, 0},
-        {0x10, 9, 0},    {0x20 | 0x04, 9, 0}, {0x30 | 0x04, 9, 0x34},
+        {0x00, 9, 0}, {0x02, 2, 0x02}, {0x02, 9, 0}, {0x09, 1, 0x09}, {0x08, 1, 0},        {0x41, 4, 0x41},
+        {0x40, 4, 0}, {0x60, 9, 0},    {0x20, 9, 0}, {0x10, 9, 0},    {0x20 | 0x04, 9, 0}, {0x30 | 0x04, 9, 0x34},
     };
     write_bytes(pg::opponents, {1, 2, 9, 4, 5}); // slot 2's first member is the character
     for (const Case& c : cases) {

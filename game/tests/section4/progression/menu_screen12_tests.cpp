@@ -183,9 +183,9 @@ TEST_F(Screen12Points, ASlotOutsideTheThreeCreditsNoSummaryAndShowsNoSlot) {
         read_bytes(image + tvn2::fesave::entry_sets, 3 * tvn2::fesave::entry_set_bytes);
     for (const std::uint8_t byte : {std::uint8_t{3}, std::uint8_t{5}, std::uint8_t{0xFF}}) {
         // Where the Part's summary of this slot byte lies, read signed or unsigned.
-        const std::uint32_t signed_at = summary(0) + static_cast<std::uint32_t>(
-                                                         static_cast<std::int32_t>(static_cast<std::int8_t>(byte)) *
-                                                         static_cast<std::int32_t>(s12::summary_bytes));
+        const std::uint32_t signed_at =
+            summary(0) + static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(byte)) *
+                                                    static_cast<std::int32_t>(s12::summary_bytes));
         for (const std::uint32_t at : {signed_at, summary(byte)}) {
             for (std::uint32_t b = 0; b < s12::summary_bytes; ++b) {
                 write_u8(at + b, static_cast<std::uint8_t>(0xA5 ^ b));

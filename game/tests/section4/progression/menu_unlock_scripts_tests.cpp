@@ -27,7 +27,7 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint32_t script_area = 0x80530000u;
 constexpr std::uint32_t profiles = 0x80540000u;
 constexpr std::uint32_t groups = tvn2::character_group_table; // MemberGroupTable, 56-byte groups
-constexpr std::uint32_t with_property = 10;  // the one index whose character has the property
+constexpr std::uint32_t with_property = 10;                   // the one index whose character has the property
 
 // The character property reader: set for index 10's profile only.
 void property_reader(std::uint8_t*, GuestContext* ctx) {

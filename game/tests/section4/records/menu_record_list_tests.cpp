@@ -221,7 +221,7 @@ TEST_F(RecordList, ANewPartIsNamedWithAtMostTwelveCharacters) {
     constexpr std::uint32_t name = tvn2::menu::value_editor::part_text, staged = tvn2::menu::value_editor::new_part;
     const std::uint32_t rec = tvn2::fesave::group_table + user_record_bytes * 1;
     write_u32(tvn2::frontend::shell::user_record_index, 1);
-    write_u16(rec + 0x90, 1); // the next part is number 2: the name comes from the part
+    write_u16(rec + 0x90, 1);                   // the next part is number 2: the name comes from the part
     write_u32(tvn2::play::slot_controllers, 1); // a human slot has no name message
     const char text[] = "ABCDEFGHIJKLMNOPQRST";
     for (std::uint32_t i = 0; i < sizeof text; ++i) {

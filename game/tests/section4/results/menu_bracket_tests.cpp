@@ -33,7 +33,8 @@ protected:
         for (std::uint32_t kind = 0; kind < 4; ++kind) {
             write_u32(bk::corners + 4 * kind, corner_area + 0x40 * kind);
         }
-        for (const std::uint32_t w : {bk::first_offsets_h, bk::first_offsets_v, bk::second_offsets_h, bk::second_offsets_v}) {
+        for (const std::uint32_t w :
+             {bk::first_offsets_h, bk::first_offsets_v, bk::second_offsets_h, bk::second_offsets_v}) {
             write_u32(w, offset_area);
         }
         for (std::uint32_t i = 0; i < 8; ++i) {
@@ -97,9 +98,9 @@ TEST_F(Bracket, OneItemListGivesThePrimitiveColourAndTwoQuads) {
     }
     const auto l = lines_drawn();
     const std::vector<DlCommand> expected = {
-        {0xFA000000u, 0x80u},
-        {0x01004008u, vertex_area & 0x7FFFFFFFu},      {0xFC51FEA3u, 0x44FE773Bu}, {0x07000206u, 0x00000604u},
-        {0x01004008u, (vertex_area + 64) & 0x7FFFFFFFu}, {0xFC51FEA3u, 0x44FE773Bu}, {0x07000206u, 0x00000604u},
+        {0xFA000000u, 0x80u},       {0x01004008u, vertex_area & 0x7FFFFFFFu},        {0xFC51FEA3u, 0x44FE773Bu},
+        {0x07000206u, 0x00000604u}, {0x01004008u, (vertex_area + 64) & 0x7FFFFFFFu}, {0xFC51FEA3u, 0x44FE773Bu},
+        {0x07000206u, 0x00000604u},
     };
     EXPECT_EQ(l, expected);
     EXPECT_EQ(read_u32(vtx_cursor), vertex_area + 128);

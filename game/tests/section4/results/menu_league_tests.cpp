@@ -20,7 +20,7 @@ using namespace tvn2::menu;
 namespace lg = tvn2::menu::league;
 
 constexpr std::uint32_t pair_index_table = tvn2::fesave::pair_index_table; // T of the triangular pair index
-constexpr std::uint32_t results_array = 0x80600000u;    // 120 s16 handed to the race check
+constexpr std::uint32_t results_array = 0x80600000u;                       // 120 s16 handed to the race check
 
 class League : public tvn2_test::MenuTest {
 protected:

@@ -69,8 +69,8 @@ TEST_F(ResultScreens, RowsByTheFlagsAndTheOwnColumn) {
     EXPECT_EQ(word(0, 0), 0xFFFFFFFFu); // participant 0's own column
     EXPECT_EQ(word(1, 0), 104u);        // both flags 0: half 4
     EXPECT_EQ(word(1, 1), 0xFFFFFFFFu);
-    EXPECT_EQ(word(2, 0), 200u); // first flag: half 0
-    EXPECT_EQ(word(2, 6), 212u); // row 6: half 12
+    EXPECT_EQ(word(2, 0), 200u);                                      // first flag: half 0
+    EXPECT_EQ(word(2, 6), 212u);                                      // row 6: half 12
     EXPECT_EQ(word(3, 4), 308u | ((310u & 0x3F) << 6) | 0x01000000u); // both: half B packed in
     EXPECT_EQ(word(1, 9), 119u | ((121u & 0x3F) << 12));
     EXPECT_EQ(word(3, 9), 315u | ((320u & 0x3F) << 12) | ((319u & 0x3F) << 6) | 0x01000000u | ((321u & 0x3F) << 18));
@@ -167,15 +167,10 @@ TEST_F(Rating, CategoryByTimeAndDifference) {
         std::uint32_t rating;
     };
     const Case cases[] = {
-        {0, 59, 200, 0, 0},  // under 60 seconds: 0 whatever the difference
+        {0, 59, 200, 0, 0},   // under 60 seconds: 0 whatever the difference
         {5, 0, 150, 100, 10}, // T = 300, D = 50: the short thresholds
-        {5, 0, 100, 150, 20},
-        {5, 0, 149, 100, 30},
-        {5, 1, 150, 100, 120}, // T = 301: the long ones; V1 = 0 < 20
-        {5, 1, 220, 100, 40},
-        {5, 1, 100, 220, 50},
-        {5, 1, 170, 100, 60},
-        {5, 1, 100, 170, 70},
+        {5, 0, 100, 150, 20}, {5, 0, 149, 100, 30}, {5, 1, 150, 100, 120}, // T = 301: the long ones; V1 = 0 < 20
+        {5, 1, 220, 100, 40}, {5, 1, 100, 220, 50}, {5, 1, 170, 100, 60},  {5, 1, 100, 170, 70},
     };
     for (const Case& c : cases) {
         time(c.minutes, c.seconds);
@@ -201,7 +196,7 @@ TEST_F(Rating, BaseAndWinnerOfTwoSides) {
         std::int32_t winner;
     };
     const Case cases[] = {
-        {5, 3, 1, 1, 10, 0}, // a draw: W = 0, base 8 + 2
+        {5, 3, 1, 1, 10, 0},                                         // a draw: W = 0, base 8 + 2
         {0, 1, 0, 0, 3, 0},  {6, 2, 0, 0, 5, 1}, {7, 2, 1, 0, 6, 0}, // a controller lost: + 1
         {2, 1, 0, 1, 1, 1},  {9, 2, 0, 1, 0, 1},
     };

@@ -483,7 +483,7 @@ TEST_F(SetupSteps, PairCopyMarksAPairThatDiffersFromTheFirstId) {
     EXPECT_EQ(read_u16(c2), 9u);
     EXPECT_EQ(read_u8(tvn2::menu::progress::paired_result), 3u);
     EXPECT_EQ(read_u16(tvn2::frontend::shell::mode_half), 0x0022u);
-    EXPECT_EQ(read_u16(record(12) + screen::state), 2u); // screen 12 set up again, no outcome recorded
+    EXPECT_EQ(read_u16(record(12) + screen::state), 2u);  // screen 12 set up again, no outcome recorded
     EXPECT_EQ(read_u16(record(32) + screen::state), 41u); // event 41 left for screen 32's step
 
     // A pair whose first id is A marks nothing.

@@ -29,9 +29,13 @@ protected:
             write_u16(slot(k) + sf::action, 1);
         }
     }
-    std::int16_t s16(std::uint32_t k, std::uint32_t f) const { return static_cast<std::int16_t>(read_u16(slot(k) + f)); }
+    std::int16_t s16(std::uint32_t k, std::uint32_t f) const {
+        return static_cast<std::int16_t>(read_u16(slot(k) + f));
+    }
     std::uint16_t u16(std::uint32_t k, std::uint32_t f) const { return read_u16(slot(k) + f); }
-    void put16(std::uint32_t k, std::uint32_t f, std::int32_t v) { write_u16(slot(k) + f, static_cast<std::uint16_t>(v)); }
+    void put16(std::uint32_t k, std::uint32_t f, std::int32_t v) {
+        write_u16(slot(k) + f, static_cast<std::uint16_t>(v));
+    }
     std::int16_t action_of(std::uint32_t k) const { return s16(k, sf::action); }
     void land(std::uint32_t s, std::uint32_t t, std::uint32_t flags) { run(func_80134BB0, {slot(s), slot(t), flags}); }
 };
@@ -91,8 +95,8 @@ TEST_F(PlayHandlerShared, FacingBitsTellWhereTheOtherStands) {
         std::uint16_t bits;
     };
     // A faces +z (heading 0); B ahead, just ahead and just behind on +x, on -x, behind.
-    for (const Case c : {Case{0, 50, 0}, Case{50, 0.5f, 0x4}, Case{50, -0.5f, 0x6}, Case{-50, 1, 0},
-                         Case{-50, -1, 0x2}, Case{0, -50, 0x6}}) {
+    for (const Case c : {Case{0, 50, 0}, Case{50, 0.5f, 0x4}, Case{50, -0.5f, 0x6}, Case{-50, 1, 0}, Case{-50, -1, 0x2},
+                         Case{0, -50, 0x6}}) {
         put16(0, sf::body_flags, 0xFFFF);
         put_reference_point(1, c.x, c.z);
         run(func_801359AC, {slot(0), slot(1)});

@@ -28,8 +28,8 @@ namespace {
 
 using namespace tvn2;
 using namespace tvn2::play;
-using tvn2_testing::PlayHandlers;
 using tvn2_testing::Pad;
+using tvn2_testing::PlayHandlers;
 using tvn2_testing::radians_per_unit;
 namespace sf = tvn2::play::slot_field;
 namespace xf = tvn2::play::context_field;

@@ -44,8 +44,12 @@ protected:
         set_handler(test_id, vram, fn);
         set_action(k, test_id, phase);
     }
-    void put16(std::uint32_t k, std::uint32_t f, std::int32_t v) { write_u16(slot(k) + f, static_cast<std::uint16_t>(v)); }
-    std::int16_t s16(std::uint32_t k, std::uint32_t f) const { return static_cast<std::int16_t>(read_u16(slot(k) + f)); }
+    void put16(std::uint32_t k, std::uint32_t f, std::int32_t v) {
+        write_u16(slot(k) + f, static_cast<std::uint16_t>(v));
+    }
+    std::int16_t s16(std::uint32_t k, std::uint32_t f) const {
+        return static_cast<std::int16_t>(read_u16(slot(k) + f));
+    }
     void put_position(std::uint32_t k, float x, float z) {
         put_point(slot(k) + sf::position, x, 0.0f, z);
         put_reference_point(k, x, z);

@@ -325,8 +325,8 @@ TEST_F(PlayStanding, OutsideTheAreaTheRuleWordSendsToTheReturnToPlay) {
         write_u32(match_mode_word, 0x04);
         write_u32(match_rule_word, c.rule);
         run(func_800F3F64, {context(0, 1, 0x8010, 0x8010)});
-        EXPECT_EQ(action_of(0) == 135, c.taken) << std::hex << c.rule << " " << int{c.flags6a} << ": action "
-                                                << std::dec << action_of(0);
+        EXPECT_EQ(action_of(0) == 135, c.taken)
+            << std::hex << c.rule << " " << int{c.flags6a} << ": action " << std::dec << action_of(0);
     }
 }
 

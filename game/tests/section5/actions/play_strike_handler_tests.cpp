@@ -45,7 +45,9 @@ protected:
         set_stand_ins(stand_in_base, tvn2_testing::log_entered_action);
         use_slots(2);
     }
-    void put16(std::uint32_t k, std::uint32_t f, std::int32_t v) { write_u16(slot(k) + f, static_cast<std::uint16_t>(v)); }
+    void put16(std::uint32_t k, std::uint32_t f, std::int32_t v) {
+        write_u16(slot(k) + f, static_cast<std::uint16_t>(v));
+    }
     std::uint16_t u16(std::uint32_t k, std::uint32_t f) const { return read_u16(slot(k) + f); }
     // Slot k already plays `id` at `frame` with 20 frames left and the window 1-10, so that the
     // set-up's animation change keeps it running.
@@ -184,8 +186,7 @@ TEST_F(PlayStrikeHandlers, FallingAnimationsTakeTheirVariantAt99AndBelow) {
     };
     for (const Case c : {Case{0x100000, 100, 7872}, Case{0x100000, 99, 7880}, Case{0x300000, 100, 7872},
                          Case{0x600000, 100, 7876}, Case{0x200000, 100, 7874}, Case{0x900000, 100, 7873},
-                         Case{0xB00000, 100, 7875}, Case{0xF00000, 0, 7885}, Case{0, 100, 7000},
-                         Case{0, -5, 7008}}) {
+                         Case{0xB00000, 100, 7875}, Case{0xF00000, 0, 7885}, Case{0, 100, 7000}, Case{0, -5, 7008}}) {
         write_u32(slot(0) + sf::hit_animation, c.m);
         put16(0, sf::meter1, c.meter);
         EXPECT_EQ(run(func_80138504, {slot(0), 7000}).v0, c.id) << std::hex << c.m << " " << std::dec << c.meter;
@@ -226,8 +227,8 @@ TEST_F(PlayStrikeHandlers, ReactionBitsChooseTheAnimationAndItsMode) {
     };
     // M bit 15: 7893 + 2 x byte +0x17; bit 7 after it: 7923 + byte; bit 2 with bit 3 inverts bit 23
     // (then added); bits 10-12 give action 121; no choosing bit keeps the current animation.
-    const Case cases[] = {{0x8000, 2, 7897, 200},       {0x8080, 1, 7924, 200}, {0x0004, 0, 7264, 200},
-                          {0x80000C, 0, 7264, 200},      {0x000C, 0, 7265, 200}, {0x0400, 0, 6900, 121},
+    const Case cases[] = {{0x8000, 2, 7897, 200},   {0x8080, 1, 7924, 200}, {0x0004, 0, 7264, 200},
+                          {0x80000C, 0, 7264, 200}, {0x000C, 0, 7265, 200}, {0x0400, 0, 6900, 121},
                           {0x0000, 0, 6900, 200}};
     for (const Case& c : cases) {
         SetUp();

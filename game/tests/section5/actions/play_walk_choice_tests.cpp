@@ -32,7 +32,9 @@ protected:
             write_u16(slot(k) + sf::action, 1);
         }
     }
-    void put16(std::uint32_t k, std::uint32_t f, std::int32_t v) { write_u16(slot(k) + f, static_cast<std::uint16_t>(v)); }
+    void put16(std::uint32_t k, std::uint32_t f, std::int32_t v) {
+        write_u16(slot(k) + f, static_cast<std::uint16_t>(v));
+    }
     std::int16_t action_of(std::uint32_t k) const { return static_cast<std::int16_t>(read_u16(slot(k) + sf::action)); }
     void hold(std::uint16_t held, std::uint16_t pressed = 0) {
         write_u16(action_context + xf::held, held);

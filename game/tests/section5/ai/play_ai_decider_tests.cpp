@@ -66,9 +66,7 @@ protected:
         write_f32(rec() + af::edge_distance, reach);
     }
     void reaction(std::uint16_t bits) { write_u16(rec() + af::reaction_flags, bits); }
-    void mark(std::int32_t move) {
-        write_u32(slot_move_table + 32u * static_cast<std::uint32_t>(move) + 0x1C, 0x8000);
-    }
+    void mark(std::int32_t move) { write_u32(slot_move_table + 32u * static_cast<std::uint32_t>(move) + 0x1C, 0x8000); }
     // A pick list ending at once in command c.
     void end_list(std::uint32_t at, std::int16_t c) {
         write_u16(at, 0xFFFF);
@@ -736,7 +734,7 @@ TEST_F(PlayAiDecider, ASharedLowOrGuardStanceMakesRelationTwo) {
         std::uint16_t self_zone, self_quarter;
         std::uint32_t code;
     } cases[] = {
-        {0x08, 0x08, 0x100, 1, 2, 0, 0, 2}, {0x48, 0x40, 0, 3, 3, 1, 1, 2}, {0x28, 0x28, 0x100, 0, 0, 0, 0, 2},
+        {0x08, 0x08, 0x100, 1, 2, 0, 0, 2}, {0x48, 0x40, 0, 3, 3, 1, 1, 2},     {0x28, 0x28, 0x100, 0, 0, 0, 0, 2},
         {0x20, 0x20, 0x100, 0, 2, 1, 0, 4}, {0x20, 0x20, 0x100, 1, 1, 1, 0, 3}, {0x20, 0x10, 0x100, 0, 1, 1, 0, 1},
         {0x20, 0x08, 0, 0, 1, 1, 0, 1},     {0x20, 0x20, 0, 0, 1, 1, 0, 1},     {0x20, 0x20, 0, 1, 2, 1, 0, 0},
         {0x10, 0x10, 0, 1, 2, 1, 0, 0},
@@ -1085,9 +1083,8 @@ TEST_F(PlayAiDecider, TheReplyToAnAimingOpponentAlwaysSetsACommand) {
         std::int16_t draw;
         std::int32_t command;
     } cases[] = {
-        {50.0f, 0, 0, 0, 501, 65},    {150.0f, 0, 0, 0, 0, 65},     {50.0f, 0x10, 0, 0, 0, 66},
-        {50.0f, 0, 0x01, 0, 0, 55},   {50.0f, 0, 0, 10, 0, 96},     {50.0f, 0x08, 0, 10, 0, 67},
-        {50.0f, 0, 0, 3, 0, 96},
+        {50.0f, 0, 0, 0, 501, 65}, {150.0f, 0, 0, 0, 0, 65},    {50.0f, 0x10, 0, 0, 0, 66}, {50.0f, 0, 0x01, 0, 0, 55},
+        {50.0f, 0, 0, 10, 0, 96},  {50.0f, 0x08, 0, 10, 0, 67}, {50.0f, 0, 0, 3, 0, 96},
     };
     put_double(ai::far_range::reach_point, 10.0);
     for (const auto& c : cases) {
@@ -1231,9 +1228,7 @@ TEST_F(PlayAiDecider, KeyMove252CountsAQuarterTurnOffAsNotFacing) {
     place(0, 0.0f, 0.0f);
     place(1, 30.0f, 80.0f);
     const std::int32_t h = heading_between(slot(0) + sf::reference_point, slot(1) + sf::reference_point);
-    const struct {
-        std::int32_t off, command;
-    } cases[] = {{1024, 2}, {-1024, 2}, {1023, 111}, {0, 111}, {2048, 2}};
+    const struct { std::int32_t off, command; } cases[] = {{1024, 2}, {-1024, 2}, {1023, 111}, {0, 111}, {2048, 2}};
     for (const auto& c : cases) {
         put_heading(0, h + c.off);
         EXPECT_EQ(v0(func_801096C0), 1);

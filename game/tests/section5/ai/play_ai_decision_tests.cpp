@@ -33,7 +33,7 @@ namespace af = tvn2::play::ai::field;
 namespace rt = tvn2::play::ai::rating;
 namespace st = tvn2::play::ai::stances;
 
-constexpr std::int32_t untouched = 999; // the command each case starts from
+constexpr std::int32_t untouched = 999;      // the command each case starts from
 constexpr std::uint32_t lists = 0x80400000u; // synthetic pick lists, one command each
 
 class PlayAiDecision : public tvn2_testing::PlayFixture {
@@ -58,9 +58,9 @@ protected:
         skill(500);
         set(untouched);
         // Every pick list of the routines ends at once in a command of its own.
-        for (const std::uint32_t l : {st::general_list, ai::sectors::turn_list, st::low::tail_list, st::middle::close_list,
-                                      st::middle::meter_list, st::middle::high_list, st::high::fail_list,
-                                      st::high::near_list, st::mode4::close_list}) {
+        for (const std::uint32_t l : {st::general_list, ai::sectors::turn_list, st::low::tail_list,
+                                      st::middle::close_list, st::middle::meter_list, st::middle::high_list,
+                                      st::high::fail_list, st::high::near_list, st::mode4::close_list}) {
             end_list(l, static_cast<std::int16_t>(pick_command(l)));
         }
     }
@@ -203,8 +203,8 @@ TEST_F(PlayAiDecision, OtherCodesPressTheDirectionsOnlyWhenHeldDownFor151Frames)
     const struct {
         std::int32_t code;
         std::uint16_t action, counter, pressed;
-    } cases[] = {{0, 3, 151, 0x0F00}, {0, 4, 200, 0x0F00}, {0, 4, 150, 0}, {0, 5, 151, 0}, {7, 3, 151, 0x0F00},
-                 {48, 4, 151, 0}};
+    } cases[] = {{0, 3, 151, 0x0F00}, {0, 4, 200, 0x0F00}, {0, 4, 150, 0},
+                 {0, 5, 151, 0},      {7, 3, 151, 0x0F00}, {48, 4, 151, 0}};
     for (const auto& c : cases) {
         write_u32(rec() + af::self_situation, static_cast<std::uint32_t>(c.code));
         write_u16(slot(0) + sf::action, c.action);
@@ -314,16 +314,11 @@ protected:
     }
     bool script(const std::vector<std::int16_t>& v) {
         switch (v.size()) {
-        case 0:
-            return script_pool({});
-        case 1:
-            return script_pool({v[0]});
-        case 2:
-            return script_pool({v[0], v[1]});
-        case 3:
-            return script_pool({v[0], v[1], v[2]});
-        default:
-            return v.size() == 4 && script_pool({v[0], v[1], v[2], v[3]});
+        case 0: return script_pool({});
+        case 1: return script_pool({v[0]});
+        case 2: return script_pool({v[0], v[1]});
+        case 3: return script_pool({v[0], v[1], v[2]});
+        default: return v.size() == 4 && script_pool({v[0], v[1], v[2], v[3]});
         }
     }
     void far_opponent() { perceived(1000.0f); }
@@ -335,99 +330,151 @@ protected:
 TEST_F(PlayAiSituations, EachSituationBitGivesItsCommandAndDrawCount) {
     const std::int32_t general = pick_command(st::general_list);
     std::vector<Row> rows = {
-        {"0x0001: a deciding partner chain consumes no draw", 0x0001,
+        {"0x0001: a deciding partner chain consumes no draw",
+         0x0001,
          [&] {
              type(0x100);
              control(0, 0x0C);
          },
-         {}, untouched, 0},
-        {"0x0002: 43 against a far opponent without 36 or 37 in the history", 0x0002,
+         {},
+         untouched,
+         0},
+        {"0x0002: 43 against a far opponent without 36 or 37 in the history",
+         0x0002,
          [&] {
              far_opponent();
              put_double(st::low::far, 100.0);
              write_u16(st::low::run_chances, 500);
          },
-         {200, 500}, 43, 2},
-        {"0x0002: with 37 in the history the far opponent gives 13", 0x0002,
+         {200, 500},
+         43,
+         2},
+        {"0x0002: with 37 in the history the far opponent gives 13",
+         0x0002,
          [&] {
              far_opponent();
              put_double(st::low::far, 100.0);
              write_u16(st::low::run_chances, 500);
              history({5, 37});
          },
-         {200, 500}, 13, 2},
-        {"0x0002: a run chance of 0 skips the history test", 0x0002,
+         {200, 500},
+         13,
+         2},
+        {"0x0002: a run chance of 0 skips the history test",
+         0x0002,
          [&] {
              far_opponent();
              put_double(st::low::far, 100.0);
          },
-         {200}, 13, 1},
-        {"0x0004: rule bit 0x4 leaves the closing tail, 59", 0x0004,
+         {200},
+         13,
+         1},
+        {"0x0004: rule bit 0x4 leaves the closing tail, 59",
+         0x0004,
          [&] {
              rule(0x4);
              write_u16(st::low::tail_chances, 300);
          },
-         {300}, 59, 1},
-        {"0x0004: rule bit 0x4 leaves the closing tail, its pick", 0x0004,
+         {300},
+         59,
+         1},
+        {"0x0004: rule bit 0x4 leaves the closing tail, its pick",
+         0x0004,
          [&] {
              rule(0x4);
              write_u16(st::low::tail_chances, 300);
          },
-         {301, 0}, pick_command(st::low::tail_list), 2},
-        {"0x0040: a failed base chance ends in 115 after 42", 0x0040, [&] { skill(0); history({42}); }, {}, 115, 0},
-        {"0x0010: code 26 ends in the aimed reply without a draw of its own", 0x0010,
+         {301, 0},
+         pick_command(st::low::tail_list),
+         2},
+        {"0x0040: a failed base chance ends in 115 after 42",
+         0x0040,
+         [&] {
+             skill(0);
+             history({42});
+         },
+         {},
+         115,
+         0},
+        {"0x0010: code 26 ends in the aimed reply without a draw of its own",
+         0x0010,
          [&] {
              situation(26);
              skill(0);
          },
-         {}, 65, 0},
-        {"0x0010: code 27 likewise", 0x0010,
+         {},
+         65,
+         0},
+        {"0x0010: code 27 likewise",
+         0x0010,
          [&] {
              situation(27);
              skill(0);
          },
-         {}, 65, 0},
-        {"0x0100: a failed base chance picks its list", 0x0100, [&] { skill(0); }, {0},
-         pick_command(st::high::fail_list), 1},
+         {},
+         65,
+         0},
+        {"0x0100: a failed base chance picks its list",
+         0x0100,
+         [&] { skill(0); },
+         {0},
+         pick_command(st::high::fail_list),
+         1},
         {"0x0200: likewise", 0x0200, [&] { skill(0); }, {0}, pick_command(st::high::fail_list), 1},
-        {"0x0020: step 5 takes one draw before 6", 0x0020,
+        {"0x0020: step 5 takes one draw before 6",
+         0x0020,
          [&] {
              perceived(10.0f);
              put_double(st::middle::same_far, 100.0);
          },
-         {300}, 6, 1},
-        {"0x0400: in action 138 it only steers", 0x0400,
+         {300},
+         6,
+         1},
+        {"0x0400: in action 138 it only steers",
+         0x0400,
          [&] {
              write_u16(slot(0) + sf::action, 138);
              write_u32(rec() + af::self_situation, 48);
              write_f32(rec() + af::point_distances, 500.0f);
              put_double(st::high::corner_reach, 10.0);
          },
-         {}, untouched, 0},
+         {},
+         untouched,
+         0},
         {"0x0008: a failed base chance picks with no other draw", 0x0008, [&] {}, {501, 0}, general, 2},
-        {"0x0080: 133 for a far opponent in code 8", 0x0080,
+        {"0x0080: 133 for a far opponent in code 8",
+         0x0080,
          [&] {
              far_opponent();
              situation(8);
              put_double(st::mode4::middle_far, 100.0);
          },
-         {0}, 133, 1},
-        {"0x0080: 133 for a far opponent in code 17", 0x0080,
+         {0},
+         133,
+         1},
+        {"0x0080: 133 for a far opponent in code 17",
+         0x0080,
          [&] {
              far_opponent();
              situation(17);
              put_double(st::mode4::middle_far, 100.0);
          },
-         {0}, 133, 1},
+         {0},
+         133,
+         1},
         {"0x0080: a failed base chance sets nothing", 0x0080, [&] { far_opponent(); }, {501}, untouched, 1},
-        {"0x0800: a carried self against stance 0x08 gives 41", 0x0800,
+        {"0x0800: a carried self against stance 0x08 gives 41",
+         0x0800,
          [&] {
              write_u8(slot(0) + sf::carrying, 1);
              write_u8(rt::b38, 3);
              write_u16(slot(1) + sf::state_flags, 0x08);
          },
-         {}, 41, 0},
-        {"0x1000: code 16 draws its chance of 1000", 0x1000,
+         {},
+         41,
+         0},
+        {"0x1000: code 16 draws its chance of 1000",
+         0x1000,
          [&] {
              situation(16);
              far_opponent();
@@ -435,8 +482,11 @@ TEST_F(PlayAiSituations, EachSituationBitGivesItsCommandAndDrawCount) {
              put_double(st::mode4::low_offer_depth, 100.0);
              put_double(st::mode4::low_far, 5000.0);
          },
-         {0, 999}, 39, 2},
-        {"0x1000: code 20 likewise", 0x1000,
+         {0, 999},
+         39,
+         2},
+        {"0x1000: code 20 likewise",
+         0x1000,
          [&] {
              situation(20);
              far_opponent();
@@ -444,17 +494,26 @@ TEST_F(PlayAiSituations, EachSituationBitGivesItsCommandAndDrawCount) {
              put_double(st::mode4::low_offer_depth, 100.0);
              put_double(st::mode4::low_far, 5000.0);
          },
-         {0, 999}, 39, 2},
-        {"0x1000: another code's chance of 500 fails there", 0x1000,
+         {0, 999},
+         39,
+         2},
+        {"0x1000: another code's chance of 500 fails there",
+         0x1000,
          [&] {
              situation(5);
              far_opponent();
          },
-         {0, 999, 0}, general, 3},
+         {0, 999, 0},
+         general,
+         3},
     };
     for (const std::uint16_t bit : {0x1000, 0x2000, 0x4000, 0x8000}) {
-        rows.push_back({"stance 0x40 out of play: 45 before any draw", bit,
-                        [&] { write_u16(slot(0) + sf::result_flags, 0x01); }, {}, 45, 0});
+        rows.push_back({"stance 0x40 out of play: 45 before any draw",
+                        bit,
+                        [&] { write_u16(slot(0) + sf::result_flags, 0x01); },
+                        {},
+                        45,
+                        0});
     }
     run_rows(rows);
 }
@@ -462,7 +521,8 @@ TEST_F(PlayAiSituations, EachSituationBitGivesItsCommandAndDrawCount) {
 TEST_F(PlayAiSituations, EdgeCasesOfTheRoutines) {
     const std::int32_t general = pick_command(st::general_list);
     const std::vector<Row> rows = {
-        {"0x0001: an ally whose chance fails does not stop the scan", 0x0001,
+        {"0x0001: an ally whose chance fails does not stop the scan",
+         0x0001,
          [&] {
              perceived(1000.0f);
              put_double(st::low::ally_scan, 500.0);
@@ -478,22 +538,31 @@ TEST_F(PlayAiSituations, EdgeCasesOfTheRoutines) {
              write_u8(slot(0) + sf::control, 0x04);
          },
          // Slot 2's ally chance (250) fails, slot 3's passes: the button step, no command.
-         {251, 250}, untouched, 2},
-        {"0x0100: near, the opponent in stance 0x10 but not 0x08 passes the chance", 0x0100,
+         {251, 250},
+         untouched,
+         2},
+        {"0x0100: near, the opponent in stance 0x10 but not 0x08 passes the chance",
+         0x0100,
          [&] {
              perceived(10.0f);
              put_double(st::high::near, 100.0);
              write_u16(st::high::near_chances, 500);
              write_u16(slot(1) + sf::state_flags, 0x20);
          },
-         {0, 0}, untouched, 2},
-        {"0x0800: code 26 falls to the default branch", 0x0800,
+         {0, 0},
+         untouched,
+         2},
+        {"0x0800: code 26 falls to the default branch",
+         0x0800,
          [&] {
              situation(26);
              far_opponent();
          },
-         {0, 999, 0}, general, 3},
-        {"0x0800: a far carrying self in quarter 1 never reaches 13", 0x0800,
+         {0, 999, 0},
+         general,
+         3},
+        {"0x0800: a far carrying self in quarter 1 never reaches 13",
+         0x0800,
          [&] {
              situation(5);
              far_opponent();
@@ -505,8 +574,11 @@ TEST_F(PlayAiSituations, EdgeCasesOfTheRoutines) {
              put_double(st::mode4::high_near, 100.0);
              put_double(st::mode4::high_far, 100.0);
          },
-         {0, 0, 0, 999}, general, 5},
-        {"0x0800: in quarter 0 the same gives 13", 0x0800,
+         {0, 0, 0, 999},
+         general,
+         5},
+        {"0x0800: in quarter 0 the same gives 13",
+         0x0800,
          [&] {
              situation(5);
              far_opponent();
@@ -517,8 +589,11 @@ TEST_F(PlayAiSituations, EdgeCasesOfTheRoutines) {
              put_double(st::mode4::high_near, 100.0);
              put_double(st::mode4::high_far, 100.0);
          },
-         {0, 0, 0}, 13, 3},
-        {"0x4000: code 8 draws its chance before the distance", 0x4000,
+         {0, 0, 0},
+         13,
+         3},
+        {"0x4000: code 8 draws its chance before the distance",
+         0x4000,
          [&] {
              rule(0x4);
              situation(8);
@@ -527,30 +602,45 @@ TEST_F(PlayAiSituations, EdgeCasesOfTheRoutines) {
              put_double(st::mode4::top_s8, 100.0);
              put_double(st::mode4::top_near, 100.0);
          },
-         {0, 0, 0}, general, 3},
-        {"0x4000: a carried self always gets 45 from the thousand chance", 0x4000,
-         [&] { write_u8(slot(0) + sf::carrying, 1); }, {999}, 45, 1},
-        {"0x4000: with rule bit 0x400 the first draw is the base chance", 0x4000,
+         {0, 0, 0},
+         general,
+         3},
+        {"0x4000: a carried self always gets 45 from the thousand chance",
+         0x4000,
+         [&] { write_u8(slot(0) + sf::carrying, 1); },
+         {999},
+         45,
+         1},
+        {"0x4000: with rule bit 0x400 the first draw is the base chance",
+         0x4000,
          [&] {
              rule(0x400);
              write_u8(slot(0) + sf::carrying, 1);
          },
-         {501, 0}, general, 2},
-        {"0x8000: without 44 in the history one draw gives 39", 0x8000,
+         {501, 0},
+         general,
+         2},
+        {"0x8000: without 44 in the history one draw gives 39",
+         0x8000,
          [&] {
              history({38});
              write_u16(st::mode4::open_chances, 500);
              write_u16(slot(1) + sf::state_flags, 0x80);
          },
-         {500}, 39, 1},
-        {"0x8000: in situation 15 the chance is halved", 0x8000,
+         {500},
+         39,
+         1},
+        {"0x8000: in situation 15 the chance is halved",
+         0x8000,
          [&] {
              situation(15);
              write_u16(st::mode4::open_chances, 500);
              write_u16(slot(1) + sf::state_flags, 0x80);
              write_u8(slot(1) + sf::meter_state, 0x04);
          },
-         {250}, 39, 1},
+         {250},
+         39,
+         1},
     };
     run_rows(rows);
 }

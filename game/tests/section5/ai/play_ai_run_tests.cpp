@@ -234,7 +234,7 @@ protected:
     }
 
     struct Run {
-        std::set<std::int16_t> actions; // every action a participant was in before or after a frame
+        std::set<std::int16_t> actions;  // every action a participant was in before or after a frame
         std::set<std::int32_t> misbound; // commands left after a frame whose id runs another handler
     };
     Run play(int frames) {
@@ -270,8 +270,9 @@ protected:
                     started.push_back({frame_now, static_cast<int>(k), c});
                 }
                 running[k] = c;
-                if (c != 0 && (handler_named_for(c) == 0 ||
-                               lw(rdram, ai::command_table + 4u * static_cast<std::uint32_t>(c)) != handler_named_for(c))) {
+                if (c != 0 &&
+                    (handler_named_for(c) == 0 ||
+                     lw(rdram, ai::command_table + 4u * static_cast<std::uint32_t>(c)) != handler_named_for(c))) {
                     result.misbound.insert(c);
                 }
             }

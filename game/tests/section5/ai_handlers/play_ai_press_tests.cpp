@@ -260,8 +260,8 @@ TEST_F(PlayAiChance, TheSituationSixChanceTakesTheBandOfThePerceivedValue) {
 
 TEST_F(PlayAiChance, TheCButtonsNeedPointsAboveTheKindAndReplaceTheFirstPress) {
     write_u32(slot(0) + pf::directions, pad::right);
-    write_u32(match_mode_word, 0x08); // the second chance is 1000
-    write_u32(slot(0) + pf::points, 3);    // k = 3 - 2 - 1 = 0
+    write_u32(match_mode_word, 0x08);   // the second chance is 1000
+    write_u32(slot(0) + pf::points, 3); // k = 3 - 2 - 1 = 0
     ASSERT_TRUE(script_pool({750}));
     run(func_80114A44, {2});
     EXPECT_EQ(pressed(), 0xC020);

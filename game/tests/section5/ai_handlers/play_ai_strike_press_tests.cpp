@@ -47,7 +47,8 @@ TEST_F(PlayAiStrikes, TheStrikeDrawGivesRLOrTheHandOver) {
         std::uint16_t held;
         std::int32_t command;
         int draws;
-    } cases[] = {{500, 199, R, 7, 2}, {500, 200, L, 7, 2}, {500, 599, L, 7, 2}, {500, 600, 0, 132, 2}, {501, 0, 0, 132, 1}};
+    } cases[] = {
+        {500, 199, R, 7, 2}, {500, 200, L, 7, 2}, {500, 599, L, 7, 2}, {500, 600, 0, 132, 2}, {501, 0, 0, 132, 1}};
     for (const auto& c : cases) {
         set(7, 1);
         ASSERT_TRUE(script_pool({c.chance, c.draw}));
@@ -189,8 +190,8 @@ TEST_F(PlayAiStrikes, TheDirectionFunctionNamesASideOrARingPoint) {
     points(0.0f, 0.0f, 0.0f, 50.0f);
     const struct {
         std::int32_t heading, direction;
-    } cases[] = {{0, 0}, {169, 0}, {170, -1}, {1024 + 100, 2}, {-1024, 6}, {512, 1}, {1536 + 160, 3},
-                 {-1536, 5}, {-512, 7}, {256, -1}};
+    } cases[] = {{0, 0},   {169, 0},        {170, -1},  {1024 + 100, 2}, {-1024, 6},
+                 {512, 1}, {1536 + 160, 3}, {-1536, 5}, {-512, 7},       {256, -1}};
     for (const auto& c : cases) {
         write_u32(rec() + af::heading, u(c.heading));
         EXPECT_EQ(v0(func_8010FFE0), c.direction) << c.heading;
@@ -586,8 +587,8 @@ TEST_F(PlayAiPresses, TheFacingTestPicksItsMoveByGuardAndAngle) {
         std::uint16_t guard, body;
         std::int32_t heading;
         std::int32_t move;
-    } cases[] = {{0x200, 0, 0, 100}, {0x200, 0, 1024, 102}, {0x200, 1, 1023, 103},
-                 {0x200, 1, 2048, 101}, {0x600, 0, 0, 104}, {0x600, 1, 0, 107}};
+    } cases[] = {{0x200, 0, 0, 100},    {0x200, 0, 1024, 102}, {0x200, 1, 1023, 103},
+                 {0x200, 1, 2048, 101}, {0x600, 0, 0, 104},    {0x600, 1, 0, 107}};
     for (const auto& c : cases) {
         flags5c(1, c.guard);
         write_u16(slot(1) + sf::body_flags, c.body);

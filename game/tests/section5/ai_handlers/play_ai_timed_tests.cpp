@@ -168,7 +168,8 @@ TEST_F(PlayAiSituation13, TheWaitIsDrawnFromTheTimingPair) {
     // Against an opponent with meter-state bit 2 the pair is (15, 7) and no override is drawn, as
     // in the single-press wait: the only draw is the wait's.
     write_u8(slot(1) + sf::meter_state, 0x04);
-    for (const auto& [draw, t] : {std::pair<std::int16_t, int>{0, 8}, {13, 21}, {14, 8}, {98, 8}}) { // 98 would pass the override
+    for (const auto& [draw, t] :
+         {std::pair<std::int16_t, int>{0, 8}, {13, 21}, {14, 8}, {98, 8}}) { // 98 would pass the override
         set(80);
         ASSERT_TRUE(script_pool({draw}));
         step(func_80111FE0);
@@ -282,14 +283,14 @@ TEST_F(PlayAiSituation13, TheFlaggedDecisionsBySpecialsAndPosture) {
         std::uint16_t prepared;
         std::int8_t stick;
     } cases[] = {
-        {0x7, 0x80000, {}, 3, 80, 0, 0},              // bit 1, W 19 alone: L now
-        {0x7, 0x0, {}, 2, 80, 0, 80},                 // bit 1: the stick
-        {0x5, 0x20000, {501}, 3, 80, 0, 0},           // W 17 alone: L unless A+B
-        {0x5, 0x30000, {200}, 3, 80, 0, 0},           // both: L on the chance of 200
-        {0x205, 0x10000, {}, 2, 80, A, 0},            // F bit 9, W 25 clear: A
-        {0x405, 0x4010000, {}, 2, 80, 0, 80},         // F bit 10, W 26: the stick
-        {0x5, 0x10000, {999, 999}, 2, 80, 0, 80},     // the stick test on W 16
-        {0x105, 0x10000, {999}, 0, 29, 0, 0},         // F bit 8: W 23 clear, command 29
+        {0x7, 0x80000, {}, 3, 80, 0, 0},                   // bit 1, W 19 alone: L now
+        {0x7, 0x0, {}, 2, 80, 0, 80},                      // bit 1: the stick
+        {0x5, 0x20000, {501}, 3, 80, 0, 0},                // W 17 alone: L unless A+B
+        {0x5, 0x30000, {200}, 3, 80, 0, 0},                // both: L on the chance of 200
+        {0x205, 0x10000, {}, 2, 80, A, 0},                 // F bit 9, W 25 clear: A
+        {0x405, 0x4010000, {}, 2, 80, 0, 80},              // F bit 10, W 26: the stick
+        {0x5, 0x10000, {999, 999}, 2, 80, 0, 80},          // the stick test on W 16
+        {0x105, 0x10000, {999}, 0, 29, 0, 0},              // F bit 8: W 23 clear, command 29
         {0x185, 0x1000000 | 0x10000, {999}, 2, 80, 0, 80}, // F bits 8 and 7: W 24
     };
     for (const auto& c : cases) {

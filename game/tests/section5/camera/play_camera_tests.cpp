@@ -13,9 +13,9 @@
 
 #include "tvn2/arena.h"
 #include "tvn2/engine.h"
-#include "tvn2/main_segment.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
+#include "tvn2/main_segment.h"
 #include "tvn2/play/camera_record.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/screen.h"
@@ -112,12 +112,12 @@ TEST_F(CameraStep, TheRequestAndTheFrameListChooseTheModeStep) {
     };
     const Case cases[] = {
         {3, 0, 0x0000, group_mode, 0},
-        {3, 0, 0x0020, pair_mode, 0x20},      // the single-subject bit keeps the group camera off
+        {3, 0, 0x0020, pair_mode, 0x20}, // the single-subject bit keeps the group camera off
         {4, 0, 0x0023, pair_mode, 0x23},
-        {0, 0x200, 0x0000, group_mode, 0},    // the pair rule lists all four slots
-        {2, 0, 0x0014, pair_mode, 20},        // kind 20 without a participant
-        {2, 0, 0x0114, sequence_mode, 20},    // kind 20 of participant 0: first frame marked
-        {2, 0, 0x0213, pair_mode, 19},        // kind 19 is no sequence kind
+        {0, 0x200, 0x0000, group_mode, 0}, // the pair rule lists all four slots
+        {2, 0, 0x0014, pair_mode, 20},     // kind 20 without a participant
+        {2, 0, 0x0114, sequence_mode, 20}, // kind 20 of participant 0: first frame marked
+        {2, 0, 0x0213, pair_mode, 19},     // kind 19 is no sequence kind
     };
     for (const Case& c : cases) {
         framed(c.framed);
@@ -192,10 +192,10 @@ TEST_F(CameraStep, TheRollSnapsToZeroOnlyNearZero) {
         float goal, roll, after;
     };
     const Case cases[] = {
-        {0.0f, 0.3f, 0.0f},     // 0.225 is below the easing constant
-        {0.0f, 2.0f, 1.5f},     // far from 0: eased only
-        {1.0f, 0.9f, 0.925f},   // near its goal: never snapped onto it
-        {0.5f, 0.5f, 0.5f},     // at its goal: left alone
+        {0.0f, 0.3f, 0.0f},   // 0.225 is below the easing constant
+        {0.0f, 2.0f, 1.5f},   // far from 0: eased only
+        {1.0f, 0.9f, 0.925f}, // near its goal: never snapped onto it
+        {0.5f, 0.5f, 0.5f},   // at its goal: left alone
     };
     framed(2);
     for (const Case& c : cases) {
@@ -331,9 +331,9 @@ TEST_F(PairCamera, FixedShotsOfFourOrMoreSkipTheDeadZone) {
     };
     const float free_z = 350.0f + 80.0f * 15.2f;
     const Case cases[] = {
-        {0, 50.0f, free_z, false},     // free camera, settled at view angle 0
-        {1, -330.0f, 380.0f, false},   {2, -550.0f, 600.0f, false}, {3, -650.0f, 700.0f, false},
-        {4, -50.0f, 300.0f, true},     {6, 250.0f, 250.0f, true},   {19, 50.0f, free_z, true},
+        {0, 50.0f, free_z, false}, // free camera, settled at view angle 0
+        {1, -330.0f, 380.0f, false}, {2, -550.0f, 600.0f, false}, {3, -650.0f, 700.0f, false},
+        {4, -50.0f, 300.0f, true},   {6, 250.0f, 250.0f, true},   {19, 50.0f, free_z, true},
     };
     for (const Case& c : cases) {
         write_f32(record + cf::zoom, 16.0f);

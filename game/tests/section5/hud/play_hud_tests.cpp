@@ -335,7 +335,7 @@ TEST_F(Commentary, APictureWordForAVisiblePanelCostsOneFrame) {
     frame();
     EXPECT_EQ(read_u16(panel(0) + cp::picture), 1);
     EXPECT_EQ(read_u16(tvn2::greyscale_flag), 1); // kept across the load
-    EXPECT_TRUE(hidden(layer(0)));                    // shown only by a later move
+    EXPECT_TRUE(hidden(layer(0)));                // shown only by a later move
     EXPECT_EQ(pointer(), 0u);
     // Tint: entry 3 holds the largest channel value (green 31).
     EXPECT_EQ(read_u8(panel(0) + cp::colour + 0), 0);

@@ -230,9 +230,8 @@ public:
 // hundred frames, and no frame breaches the match's bounds.
 struct Forced {
     std::int16_t first, second; // second -1: the first participant alone
-    std::int16_t side; // +0x84 of the first (23: a code left there by another action)
+    std::int16_t side;          // +0x84 of the first (23: a code left there by another action)
 };
-
 
 class ComputerMatchForced : public ::testing::TestWithParam<Forced> {};
 
@@ -272,11 +271,11 @@ TEST_P(ComputerMatchForced, AStartedActionEndsInsideTheRing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ComputerMatchForced,
-                         ::testing::Values(Forced{2, -1, 1}, Forced{22, -1, 2}, Forced{23, -1, 0x2001}, Forced{25, -1, 3}, Forced{28, -1, 1},
-                                           Forced{29, -1, 0}, Forced{30, -1, 0}, Forced{54, -1, 0},
-                                           Forced{55, -1, 2}, Forced{56, -1, 0}, Forced{81, -1, 0},
-                                           Forced{86, 87, 0}, Forced{92, 93, 0}, Forced{94, 95, 0},
-                                           Forced{98, 99, 0}, Forced{100, 101, 0}));
+                         ::testing::Values(Forced{2, -1, 1}, Forced{22, -1, 2}, Forced{23, -1, 0x2001},
+                                           Forced{25, -1, 3}, Forced{28, -1, 1}, Forced{29, -1, 0}, Forced{30, -1, 0},
+                                           Forced{54, -1, 0}, Forced{55, -1, 2}, Forced{56, -1, 0}, Forced{81, -1, 0},
+                                           Forced{86, 87, 0}, Forced{92, 93, 0}, Forced{94, 95, 0}, Forced{98, 99, 0},
+                                           Forced{100, 101, 0}));
 
 // The paired approaches bind nothing: their leader lands the move it holds, which for one that has
 // bound none is move 0, whose kind names the paired move. The landing puts both into the paired
@@ -287,8 +286,8 @@ TEST(ComputerMatchPairedApproach, TheLeadersLandingTakesItsWaitingPartnerIntoThe
         for (const std::uint32_t seed : {1u, 6u}) {
             StartedMatch match;
             match.start(seed);
-            for (int f = 0; f < 20000 && !(match.flow_state() == 2 && match.action_of(0) == 1 && match.action_of(1) == 1);
-                 ++f) {
+            for (int f = 0;
+                 f < 20000 && !(match.flow_state() == 2 && match.action_of(0) == 1 && match.action_of(1) == 1); ++f) {
                 match.frame();
             }
             match.call(func_800F9090, {match.at(0), static_cast<std::uint32_t>(leader), match.at(1),
@@ -365,7 +364,8 @@ TEST(ComputerMatchActionTable, EveryIdIsBoundOnceInsideTheTable) {
     for (const tvn2_testing::HandlerAt& h : tvn2_testing::computer_match_action_handlers()) {
         ASSERT_GT(h.id, 0) << "vram " << std::hex << h.vram;
         ASSERT_LT(h.id, static_cast<int>(rows.size())) << "vram " << std::hex << h.vram;
-        EXPECT_EQ(++rows[static_cast<std::size_t>(h.id)], 1) << "id " << h.id << " bound again to " << std::hex << h.vram;
+        EXPECT_EQ(++rows[static_cast<std::size_t>(h.id)], 1)
+            << "id " << h.id << " bound again to " << std::hex << h.vram;
     }
 }
 
@@ -407,7 +407,10 @@ const Entered entered_cases[] = {
          m.put32(1, sf::faced, 0);
          m.enter(1, 113);
      }},
-    {"117/118 answer", 0x80125404u, [](StartedMatch& m) { m.call(func_800F9090, {m.at(1), 117, m.at(0), 118}); }},
+    {"117/118 answer", 0x80125404u,
+     [](StartedMatch& m) {
+         m.call(func_800F9090, {m.at(1), 117, m.at(0), 118});
+     }},
     {"122 bound move 265", 0x8014C1B4u,
      [](StartedMatch& m) {
          m.put16(0, tvn2::play::move_field::index, 265);
@@ -445,7 +448,9 @@ const Entered entered_cases[] = {
      }},
     {"138/139 side carry", 0x8013D09Cu, [](StartedMatch& m) { m.pair(138, 0x80); }},
     {"140-142 group move", 0x800F80E8u,
-     [](StartedMatch& m) { m.call(func_8013A690, {m.at(0), m.at(1), m.at(2), 0x1000}); }},
+     [](StartedMatch& m) {
+         m.call(func_8013A690, {m.at(0), m.at(1), m.at(2), 0x1000});
+     }},
     {"145/146 side move", 0x800F8560u, [](StartedMatch& m) { m.pair(145); }},
     {"147 fetch", 0x8015134Cu,
      [](StartedMatch& m) {

@@ -262,8 +262,6 @@ TEST_F(HumanParticipant, TheMatchEndsOnItsTimeLimitAndThePlayersPressEndsTheDisp
 
 } // namespace
 
-
-
 // The result display of a match decided for one slot asks the camera, every frame, for that
 // slot's shot with its name panel (request kind 33 with the slot, which the camera step turns into
 // that participant's name panel), from the image's caption words. The winner bits the image gives

@@ -42,7 +42,8 @@ static_assert(slot_settings + slot_setting_bytes * slot_count == 0x800980C8u, "f
 static_assert(match::slot_stats + match::slot_stats_size * slot_count == 0x8009FD50u, "four stats records");
 static_assert(match::stats_field::record_index + 4 == match::slot_stats_size, "the record index ends the stats");
 static_assert(ai::records + ai::record_size * slot_count <= actor_slots, "AiRecords lie below the slots");
-static_assert(match::tally_rings + match::tally_ring_size * slot_count == pair_position::hold_counters, "the tally rings end at the hold counters");
+static_assert(match::tally_rings + match::tally_ring_size * slot_count == pair_position::hold_counters,
+              "the tally rings end at the hold counters");
 static_assert(match::match_clock == match::count_clocks + match::clock_size * slot_count + 4,
               "the match clock follows the count clocks");
 static_assert(angle_factor::rotated_placement + 8 == ellipse_constant::units_to_radians,
@@ -97,9 +98,10 @@ TEST_F(PlayFixtureTests, APoolScriptThatTakesASlotTwiceIsRefused) {
     write_u32(random_seed, 0x1234u);
     const std::uint16_t before = read_u16(pool_values);
     // 33 draws over 32 slots must take one slot twice.
-    EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(script_pool({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
-                                                      20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33})),
-                            "again");
+    EXPECT_NONFATAL_FAILURE(
+        EXPECT_FALSE(script_pool({1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17,
+                                  18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33})),
+        "again");
     EXPECT_EQ(read_u16(pool_values), before);
 }
 

@@ -713,7 +713,7 @@ protected:
 
     void SetUp() override {
         ActionHarness::SetUp();
-        fakes().install(tvn2_testing::play_mode_fake_table()); // the replay's engine services
+        fakes().install(tvn2_testing::play_mode_fake_table());           // the replay's engine services
         set_stand_ins(0x81F40000u, tvn2_testing::stand_after_six_steps); // actions without a handler here
         set_handler(0, entry_vram, enter);
         set_handler(1, 0x800F3F64u, func_800F3F64);
@@ -767,7 +767,8 @@ protected:
             const bool press = display == 91 || display == 95;
             write_u16(tvn2::controllers::pad_state + 3 * match::pad_state_size + 6, press ? 0x8000 : 0);
             if (press) {
-                (display == 91 ? r.flags_when_pressed : r.flags_at_second_press) = read_u32(tvn2::play::replay::match_flags);
+                (display == 91 ? r.flags_when_pressed : r.flags_at_second_press) =
+                    read_u32(tvn2::play::replay::match_flags);
             }
             run(func_80127AA0);
             r.states.push_back(state());

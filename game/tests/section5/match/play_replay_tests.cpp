@@ -279,8 +279,10 @@ TEST_F(Replay, TheFlagTests) {
         std::uint32_t running, new_frame;
     };
     const Case cases[] = {
-        {flag::running | flag::new_frame, 0, 2, 0x20000}, {flag::running, 0x0004, 0, 0},
-        {flag::running, 0x0008, 0, 0},                     {0, 0, 0, 0},
+        {flag::running | flag::new_frame, 0, 2, 0x20000},
+        {flag::running, 0x0004, 0, 0},
+        {flag::running, 0x0008, 0, 0},
+        {0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         write_u32(match_flags, c.flags);

@@ -158,9 +158,9 @@ TEST_F(PlayMode, AHeadlessRunStepsOnlyTheMatchFlowAndLeavesWithoutAFadeOut) {
     const std::uint32_t heap = live_blocks();
     enter();
     EXPECT_EQ(script_.match_steps, 5);
-    EXPECT_EQ(script_.frames, 0);                     // no 3D step
-    EXPECT_EQ(read_u8(pause::buffer_index), 0);       // no pause step
-    EXPECT_EQ(read_u16(tvn2::play::fade_level), 255); // no fade
+    EXPECT_EQ(script_.frames, 0);                                          // no 3D step
+    EXPECT_EQ(read_u8(pause::buffer_index), 0);                            // no pause step
+    EXPECT_EQ(read_u16(tvn2::play::fade_level), 255);                      // no fade
     EXPECT_EQ(read_u32(tvn2::play::match::result_flags) & 0x1000000u, 0u); // no simulated result
     EXPECT_EQ(calls(mr::scene_teardown), 1);
     EXPECT_EQ(live_blocks(), heap);
@@ -200,9 +200,9 @@ TEST_F(PlayMode, PauseResultsEndRestartOrRecordTheMatch) {
     };
     // A recorded result is the simulation's: decided (0x100000) and simulated (0x1000000).
     const Case cases[] = {
-        {1, 0, 2, 0, 0},                  // restart: the body runs again
-        {2, 0, 1, 0, 0},                  // quit
-        {1, 0x1000, 1, 1, 0x01100000u},   // quit with the result recorded
+        {1, 0, 2, 0, 0},                // restart: the body runs again
+        {2, 0, 1, 0, 0},                // quit
+        {1, 0x1000, 1, 1, 0x01100000u}, // quit with the result recorded
     };
     for (const Case& c : cases) {
         script_ = Script{};

@@ -44,7 +44,9 @@ protected:
     std::int16_t field(std::uint32_t k, std::uint32_t off) const {
         return static_cast<std::int16_t>(read_u16(slot(k) + off));
     }
-    void set(std::uint32_t k, std::uint32_t off, std::int16_t v) { write_u16(slot(k) + off, static_cast<std::uint16_t>(v)); }
+    void set(std::uint32_t k, std::uint32_t off, std::int16_t v) {
+        write_u16(slot(k) + off, static_cast<std::uint16_t>(v));
+    }
     void put_descriptor(std::int8_t power, std::int8_t gain_a, std::int8_t gain_r) {
         write_u8(descriptor + 0x06, static_cast<std::uint8_t>(power));
         write_u8(descriptor + 0x07, static_cast<std::uint8_t>(gain_a));
@@ -89,7 +91,7 @@ TEST_F(PlayEffects, PowerLowersTheMaximumByAtLeastOneNeverBelowSixtyFour) {
         std::int16_t max, after;
         double k2;
     };
-    const Case cases[] = {{0, 100, 100, 0.0}, {1, 100, 99, 0.0}, {-3, 100, 99, 0.0}, {1, 65, 64, 0.0},
+    const Case cases[] = {{0, 100, 100, 0.0}, {1, 100, 99, 0.0}, {-3, 100, 99, 0.0},  {1, 65, 64, 0.0},
                           {1, 64, 64, 0.0},   {1, 40, 64, 0.0},  {10, 200, 188, 0.1}, {10, 70, 64, 0.1}};
     for (const Case& c : cases) {
         sdf(rdram, match::effect_k2, c.k2);

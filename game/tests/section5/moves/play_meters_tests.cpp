@@ -24,7 +24,9 @@ protected:
     std::int16_t field(std::uint32_t k, std::uint32_t off) const {
         return static_cast<std::int16_t>(read_u16(slot(k) + off));
     }
-    void set(std::uint32_t k, std::uint32_t off, std::int16_t v) { write_u16(slot(k) + off, static_cast<std::uint16_t>(v)); }
+    void set(std::uint32_t k, std::uint32_t off, std::int16_t v) {
+        write_u16(slot(k) + off, static_cast<std::uint16_t>(v));
+    }
     std::uint8_t states(std::uint32_t k) const { return read_u8(slot(k) + sf::meter_state); }
     void op(std::uint32_t k, std::uint32_t n) { run(func_801309F4, {slot(k), n}); }
 };
@@ -37,11 +39,10 @@ TEST_F(PlayMeters, MeterTwoStopsAtItsLimitsAndEntersTheFullOrEmptyState) {
         std::uint8_t states;
     };
     const Case cases[] = {
-        {98, 5, 0, 0, 100, 600, 0x02}, // full
-        {98, 5, 1, 0, 99, 0, 0x00},    // a waiting partner stops at 99
-        {50, 10, 0, 0, 60, 0, 0x00},
-        {3, -5, 0, 0, 0, 300, 0x01},   // empty
-        {100, -40, 0, 0x02, 100, 0, 0x02}, // the full state ignores changes
+        {98, 5, 0, 0, 100, 600, 0x02},                                  // full
+        {98, 5, 1, 0, 99, 0, 0x00},                                     // a waiting partner stops at 99
+        {50, 10, 0, 0, 60, 0, 0x00},       {3, -5, 0, 0, 0, 300, 0x01}, // empty
+        {100, -40, 0, 0x02, 100, 0, 0x02},                              // the full state ignores changes
         {40, 5, 0, 0x08, 40, 0, 0x08},
     };
     for (const Case& c : cases) {
@@ -226,8 +227,11 @@ TEST_F(PlayMeters, ReadOutsShowTheStatesForTheScreen) {
         std::int16_t v, timer, shown, shown_timer;
         std::int32_t v0;
     };
-    const Case cases[] = {{0x00, 0, 5, 1, 0, 0},  {0x01, 0, 5, 0, 0, 0},   {0x10, 100, 5, 99, 0, 1},
-                          {0x04, 40, 321, 100, 321, 0}, {0x00, 57, 9, 57, 0, 0}};
+    const Case cases[] = {{0x00, 0, 5, 1, 0, 0},
+                          {0x01, 0, 5, 0, 0, 0},
+                          {0x10, 100, 5, 99, 0, 1},
+                          {0x04, 40, 321, 100, 321, 0},
+                          {0x00, 57, 9, 57, 0, 0}};
     for (const Case& c : cases) {
         write_u8(slot(3) + sf::meter_state, c.state);
         set(3, sf::meter2, c.v);

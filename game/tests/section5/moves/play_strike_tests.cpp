@@ -35,9 +35,13 @@ protected:
         }
     }
     static std::uint32_t descriptor(std::uint32_t k) { return descriptors + 0x40u * k; }
-    std::int16_t s16(std::uint32_t k, std::uint32_t f) const { return static_cast<std::int16_t>(read_u16(slot(k) + f)); }
+    std::int16_t s16(std::uint32_t k, std::uint32_t f) const {
+        return static_cast<std::int16_t>(read_u16(slot(k) + f));
+    }
     std::uint16_t u16(std::uint32_t k, std::uint32_t f) const { return read_u16(slot(k) + f); }
-    void put16(std::uint32_t k, std::uint32_t f, std::int32_t v) { write_u16(slot(k) + f, static_cast<std::uint16_t>(v)); }
+    void put16(std::uint32_t k, std::uint32_t f, std::int32_t v) {
+        write_u16(slot(k) + f, static_cast<std::uint16_t>(v));
+    }
     std::int16_t action_of(std::uint32_t k) const { return s16(k, sf::action); }
     void window(std::uint32_t k, std::int16_t frame, std::uint8_t first, std::uint8_t last) {
         put16(k, sf::frame, frame);
@@ -279,9 +283,9 @@ TEST_F(PlayStrikes, InPosture10TheStruckAlwaysTakesAction48WithOneLevel) {
         int draws;
     };
     const Case cases[] = {
-        {0x000000, 0, 0, 1024, 0},      {0x000001, 700, 0, 512, 1},    {0x000001, 701, 0, 1024, 1},
-        {0x000020, 800, 0, 512, 1},     {0x000020, 801, 0, 1024, 1},   {0x000004, 0, 0, 1024, 0},
-        {0x000008, 0, 0, 2048, 0},      {0x000008, 0, 0x20, 1024, 0},  {0x200008, 0, 0, 4096, 0},
+        {0x000000, 0, 0, 1024, 0},   {0x000001, 700, 0, 512, 1},   {0x000001, 701, 0, 1024, 1},
+        {0x000020, 800, 0, 512, 1},  {0x000020, 801, 0, 1024, 1},  {0x000004, 0, 0, 1024, 0},
+        {0x000008, 0, 0, 2048, 0},   {0x000008, 0, 0x20, 1024, 0}, {0x200008, 0, 0, 4096, 0},
         {0x000021, 700, 0, 1024, 2},
     };
     for (const Case& c : cases) {
@@ -355,8 +359,8 @@ TEST_F(PlayStrikes, InAction79APassingCounterTestStartsThePairedCounter) {
         std::int16_t struck, striker;
     };
     // S in action 32 strikes T, who faces it (the facing test leaves T's +0x60 bit 1 clear).
-    for (const Case c : {Case{20, 111, 112}, Case{219, 143, 144}, Case{85, 143, 144}, Case{174, 114, 115},
-                         Case{5, 109, 110}}) {
+    for (const Case c :
+         {Case{20, 111, 112}, Case{219, 143, 144}, Case{85, 143, 144}, Case{174, 114, 115}, Case{5, 109, 110}}) {
         put16(1, sf::action, 79);
         put16(1, sf::work_counter, 2);
         put16(0, sf::action, 32);

@@ -28,8 +28,8 @@ namespace {
 
 using namespace tvn2;
 using namespace tvn2::play;
-using tvn2_testing::PlayHandlers;
 using tvn2_testing::Pad;
+using tvn2_testing::PlayHandlers;
 using tvn2_testing::radians_per_unit;
 namespace sf = tvn2::play::slot_field;
 namespace xf = tvn2::play::context_field;
@@ -256,7 +256,7 @@ TEST_F(PlayHandlers, HoldDamageTicksEvery31StepsAndTheCounterRunsOut) {
     set_action(1, 71, 1);
     write_u32(slot(1) + move_field::descriptor, slot_move(1, 10));
     put16(0, sf::meter1, 160); // the contest count (300 - 160) / 2
-    update(0); // phase 0: the counter starts at 70
+    update(0);                 // phase 0: the counter starts at 70
     ASSERT_EQ(phase_of(0), 1);
     EXPECT_EQ(s16(0, 0x30), 70);
     std::vector<int> ticks;
@@ -311,9 +311,7 @@ protected:
         wide_ring();
     }
     // Every ring zone 1000 wide each way: the motion steps correct nobody.
-    void wide_ring() {
-        put_square_ring(1000.0f);
-    }
+    void wide_ring() { put_square_ring(1000.0f); }
     std::uint8_t grapple_bits() const { return read_u8(slot(0) + 0x6C); }
     std::int32_t heading_of(std::uint32_t k) const {
         return static_cast<std::int32_t>(read_u32(slot(k) + sf::heading));
@@ -453,7 +451,7 @@ TEST_F(PlayHandlers, PlacementFinishOfAnAnimationEndingAtItsMarkPushesAsOneFrame
         start(0, 0x8014B928u, func_8014B928, 2, 126);
         use_slots(3);
         put_pushing_three();
-        put_heading(0, 1024); // facing the other: pushed straight back along -x
+        put_heading(0, 1024);        // facing the other: pushed straight back along -x
         write_u8(slot(0) + 0x6B, 0); // no placement under way
         write_u8(slot(0) + sf::animation_record + animation_field::mark_end, 3);
         write_u8(slot(0) + sf::animation_record + animation_field::length, length);

@@ -94,9 +94,9 @@ const HandlerAt handlers[] = {
     {136, 0x8012D470u, func_8012D470}, // carry hold, holder
     {137, 0x8012D6F4u, func_8012D6F4}, // carry hold, held
     {seize, 0x80138D30u, func_80138D30},
-    {contest, 0x8013C528u, func_8013C528},       // press contest, initiator
-    {contest + 1, 0x8013C888u, func_8013C888},   // press contest, partner
-    {side_carry, 0x8013CA9Cu, func_8013CA9C},    // side carry, carrier
+    {contest, 0x8013C528u, func_8013C528},        // press contest, initiator
+    {contest + 1, 0x8013C888u, func_8013C888},    // press contest, partner
+    {side_carry, 0x8013CA9Cu, func_8013CA9C},     // side carry, carrier
     {side_carry + 1, 0x8013D09Cu, func_8013D09C}, // side carry, carried
     {exchange_id, 0x80131048u, func_80131048},
     {zone_change, 0x80131840u, func_80131840},
@@ -116,15 +116,24 @@ struct Entry {
     int frames;
 };
 constexpr Entry cycle[] = {
-    {Start::seize, seize, 60},           {Start::pair, 11, 60},
-    {Start::pair, 17, 60},               {Start::pair, 136, 60},
-    {Start::pair, contest, 60},          {Start::pair, 71, 60},
-    {Start::alone, zone_change, 60},     {Start::pair, side_carry, 60},
-    {Start::pair, 19, 60},               {Start::exchange, exchange_id, 200},
-    {Start::pair, 84, 60},               {Start::joined_hold, 84, 60},
-    {Start::pair, 65, 60},               {Start::alone, zone_return, 60},
-    {Start::timed_hold, 84, 180},        {Start::alone, short_chain, 40},
-    {Start::alone, short_approach, 40},  {Start::alone, short_hold, 40},
+    {Start::seize, seize, 60},
+    {Start::pair, 11, 60},
+    {Start::pair, 17, 60},
+    {Start::pair, 136, 60},
+    {Start::pair, contest, 60},
+    {Start::pair, 71, 60},
+    {Start::alone, zone_change, 60},
+    {Start::pair, side_carry, 60},
+    {Start::pair, 19, 60},
+    {Start::exchange, exchange_id, 200},
+    {Start::pair, 84, 60},
+    {Start::joined_hold, 84, 60},
+    {Start::pair, 65, 60},
+    {Start::alone, zone_return, 60},
+    {Start::timed_hold, 84, 180},
+    {Start::alone, short_chain, 40},
+    {Start::alone, short_approach, 40},
+    {Start::alone, short_hold, 40},
 };
 constexpr std::size_t second_pair_first = 9; // the second pair starts its cycle at the exchange
 
@@ -315,7 +324,7 @@ protected:
         write_u16(choice_list + 10, 0xFFFF);
         write_u32(tvn2::slot_class_values, candidate_list);
         write_u16(tvn2::slot_class_widths, 0);
-        write_u16(candidate_list, 1); // animation index 1
+        write_u16(candidate_list, 1);              // animation index 1
         tvn2_testing::put_reach_probe_pose(rdram); // the newcomer's reach probe
         // The engine actor's model change builds the newcomer's nodes from the draw-record pool.
         write_u32(tvn2::draw_record_pool_word, draw_records);
@@ -342,9 +351,9 @@ protected:
 
     struct Run {
         std::set<std::int16_t> ids;
-        std::map<std::int16_t, std::set<std::int16_t>> steps; // the steps each action was left at
+        std::map<std::int16_t, std::set<std::int16_t>> steps;    // the steps each action was left at
         std::set<std::pair<std::int16_t, std::int16_t>> changes; // (from, to) of every action change
-        std::vector<int> timed_hold_ends; // frames into a hold left to run out when its holder let go
+        std::vector<int> timed_hold_ends;        // frames into a hold left to run out when its holder let go
         std::vector<std::uint8_t> exchange_ends; // +0x73 of the newcomer when its exchange ended
         std::vector<std::uint8_t> memory;
     };
@@ -449,7 +458,8 @@ TEST_F(PlayPairRun, EveryFamilyOccursAndEveryActionResolves) {
         if (h.id == 1 || (h.id >= 13 && h.id <= 16)) {
             continue;
         }
-        EXPECT_GT(r.steps.count(h.id) != 0 ? *r.steps.at(h.id).rbegin() : 0, 0) << "action " << h.id << " never went on";
+        EXPECT_GT(r.steps.count(h.id) != 0 ? *r.steps.at(h.id).rbegin() : 0, 0)
+            << "action " << h.id << " never went on";
     }
     // The low seize touched its partner and started the pair 143/144.
     EXPECT_TRUE(r.changes.count({seize, 143}) != 0);
@@ -479,9 +489,9 @@ TEST_F(PlayPairRun, EveryFamilyOccursAndEveryActionResolves) {
     EXPECT_TRUE(r.changes.count({65, 105}) != 0);
     // The runs, the other holds, the zone change and return, the short paired moves and the
     // exchange landed into the posture settle (51) at their ends.
-    for (const std::int16_t id : std::initializer_list<std::int16_t>{11, 17, 18, 19, 20, 71, 72, 136, 137, zone_change,
-                                                                     zone_return, short_chain, short_approach,
-                                                                     short_hold, exchange_id}) {
+    for (const std::int16_t id :
+         std::initializer_list<std::int16_t>{11, 17, 18, 19, 20, 71, 72, 136, 137, zone_change, zone_return,
+                                             short_chain, short_approach, short_hold, exchange_id}) {
         EXPECT_TRUE(r.changes.count({id, 51}) != 0) << id;
     }
     EXPECT_TRUE(loops().empty());

@@ -25,7 +25,8 @@ using tvn2_testing::Pad;
 namespace sf = tvn2::play::slot_field;
 
 constexpr std::int16_t test_id = 200;
-constexpr std::uint32_t resist_chances = outcome_table::resist_table.at; // outcome kind 3: {s16 threshold, s16 chance} x 6
+constexpr std::uint32_t resist_chances =
+    outcome_table::resist_table.at; // outcome kind 3: {s16 threshold, s16 chance} x 6
 
 void stay(std::uint8_t*, GuestContext*) {}
 

@@ -19,8 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -72,7 +72,9 @@ protected:
     }
     std::uint32_t u32(std::uint32_t k, std::uint32_t f) const { return read_u32(slot(k) + f); }
     std::uint32_t flags_of(std::uint32_t k) const { return u32(k, seize_flags); }
-    void style(std::uint32_t k, std::uint32_t bits) { write_u32(participant_profile(k) + profile_field::style_flags, bits); }
+    void style(std::uint32_t k, std::uint32_t bits) {
+        write_u32(participant_profile(k) + profile_field::style_flags, bits);
+    }
     std::uint32_t descriptor_of(std::uint32_t k) const { return u32(k, move_field::descriptor); }
     // The ActionContext of slot a acting against slot o, for the routines that read it directly.
     void context(std::uint32_t a, std::uint32_t o, std::uint16_t held = 0, std::uint16_t recent = 0) {
@@ -216,9 +218,9 @@ TEST_F(PlaySeizeHolds, TheReactionClassGoesIntoTheSeizersMoveAndNeverIntoTheEmpt
         bool written;   // at own + 0x11
         bool unaligned; // written at own + 0x12 instead
     };
-    for (const Case c : {Case{"its move", own, true, false}, Case{"the empty move", scratch_descriptor, false, false},
-                         Case{"outside guest memory", 0x00000100u, false, false},
-                         Case{"unaligned", own + 1, false, true}}) {
+    for (const Case c :
+         {Case{"its move", own, true, false}, Case{"the empty move", scratch_descriptor, false, false},
+          Case{"outside guest memory", 0x00000100u, false, false}, Case{"unaligned", own + 1, false, true}}) {
         write_u8(own + 0x11, 0);
         write_u8(own + 0x12, 0);
         write_u8(scratch_descriptor + 0x11, 0);
@@ -247,8 +249,8 @@ TEST_F(PlaySeizeHolds, CounterSeizeNeedsActionEightyThreeAtStepFourAndAtMostTwoF
     struct Case {
         std::int16_t action, phase, frame, seizer_action;
     };
-    for (const Case c : {Case{83, 4, 7, 84}, Case{83, 4, 8, 86}, Case{83, 4, 20, 86}, Case{83, 4, 21, 84},
-                         Case{83, 3, 8, 84}}) {
+    for (const Case c :
+         {Case{83, 4, 7, 84}, Case{83, 4, 8, 86}, Case{83, 4, 20, 86}, Case{83, 4, 21, 84}, Case{83, 3, 8, 84}}) {
         set_action(0, 7);
         set_action(1, c.action, c.phase);
         put16(1, sf::state_flags, 0x08);
@@ -271,8 +273,8 @@ TEST_F(PlaySeizeHolds, BothMixedThreeWayCasesGiveKind4000) {
         bool third_behind, seizer_behind;
         std::uint32_t kind;
     };
-    for (const Case c : {Case{true, false, 0x4000}, Case{false, true, 0x4000}, Case{true, true, 0x2000},
-                         Case{false, false, 0x1000}}) {
+    for (const Case c :
+         {Case{true, false, 0x4000}, Case{false, true, 0x4000}, Case{true, true, 0x2000}, Case{false, false, 0x1000}}) {
         set_action(1, 85);
         put32(2, seize_flags, c.third_behind ? 0x80 : 0);
         put32(0, seize_flags, c.seizer_behind ? 0x80 : 0);
@@ -391,8 +393,9 @@ TEST_F(PlaySeizeHolds, EscapeCheckFromTheFrontGivesAReactionOnly) {
         std::uint8_t bits;
         std::int16_t move;
     };
-    for (const Case c : {Case{0x880, 1, 0x04, 84}, Case{0x884, 1, 0x04, 85}, Case{0x800, 0, 0x06, -1}, Case{0x100, 0, 0x06, -1},
-                         Case{0x200, 1, 0x04, 148}, Case{0x600, 1, 0x04, 152}, Case{0x000, 0, 0x04, 1}}) {
+    for (const Case c :
+         {Case{0x880, 1, 0x04, 84}, Case{0x884, 1, 0x04, 85}, Case{0x800, 0, 0x06, -1}, Case{0x100, 0, 0x06, -1},
+          Case{0x200, 1, 0x04, 148}, Case{0x600, 1, 0x04, 152}, Case{0x000, 0, 0x04, 1}}) {
         bind(1, 1, 1);
         write_u8(slot(1) + sf::escape_bits, 0x04);
         put32(0, seize_flags, c.flags);
@@ -486,8 +489,8 @@ TEST_F(PlaySeizeHolds, EarnedEscapeFromBehindEndsTheHoldInActions88And89) {
     put32(0, seize_flags, 0x880);
     put32(1, seize_flags, 0x880);
     put16(0, sf::work_counter, 100);
-    write_u8(slot(1) + sf::escape_bits, 0x04); // earned earlier in the hold
-    write_u16(hold_follow_up::plain_behind_moves, 210);               // the follow-up of a press of bit 15 from behind
+    write_u8(slot(1) + sf::escape_bits, 0x04);          // earned earlier in the hold
+    write_u16(hold_follow_up::plain_behind_moves, 210); // the follow-up of a press of bit 15 from behind
     write_u32(slot_move_table + 32 * 210 + descriptor_field::flags, 0x01);
     frame({Pad{0x8000, 0x8000}, {}});
     EXPECT_EQ(phase_of(0), 3);

@@ -128,10 +128,10 @@ void ListInterpreter::identify(std::uint32_t ucode, std::uint32_t ucode_data) {
     const std::uint32_t text = ucode & 0xFFFFF8u;
     const std::uint32_t data = ucode_data & 0xFFFFF8u;
     Prism::GBIDatabase db = Prism::GBIDatabase::builtIn();
-    const bool known = db.addRow(Prism::GBIDatabase::Table::Text, text_length,
-                                 XXH3_64bits(rdram + text, text_length), {"F3DEX2.fifo 2.07"}) &&
-                       db.addRow(Prism::GBIDatabase::Table::Data, data_length,
-                                 XXH3_64bits(rdram + data, data_length), {"F3DEX2.fifo 2.07"});
+    const bool known = db.addRow(Prism::GBIDatabase::Table::Text, text_length, XXH3_64bits(rdram + text, text_length),
+                                 {"F3DEX2.fifo 2.07"}) &&
+                       db.addRow(Prism::GBIDatabase::Table::Data, data_length, XXH3_64bits(rdram + data, data_length),
+                                 {"F3DEX2.fifo 2.07"});
     EXPECT_TRUE(known);
     interpreter_ = std::make_unique<Prism::Interpreter>(std::move(db));
     interpreter_->setup(&state_);

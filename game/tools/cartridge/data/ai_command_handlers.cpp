@@ -81,7 +81,7 @@ std::span<const CommandHandlerAt> ai_command_handler_table() {
 
         {59, 0x8011789Cu, func_8011789C, named},  {60, 0x8011789Cu, func_8011789C, named},
         {73, 0x801196D0u, func_801196D0, named},  {74, 0x801196D0u, func_801196D0, named},
-        {18, 0x80114BF4u, func_80114BF4, free},    {9, 0x8011683Cu, func_8011683C, free},
+        {18, 0x80114BF4u, func_80114BF4, free},   {9, 0x8011683Cu, func_8011683C, free},
         {52, 0x80116498u, func_80116498, free},   {53, 0x80116410u, func_80116410, free},
         {12, 0x80116B5Cu, func_80116B5C, free},   {56, 0x80116CC4u, func_80116CC4, free},
         {57, 0x8011718Cu, func_8011718C, free},   {78, 0x80117288u, func_80117288, free},

@@ -3,11 +3,11 @@
 
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
-#include "tvn2/play/match_records.h"
-#include "tvn2/play/helper_data.h"
-#include "tvn2/play/pair_actions.h"
 #include "tvn2/play/handlers.h"
+#include "tvn2/play/helper_data.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/moves.h"
+#include "tvn2/play/pair_actions.h"
 
 #include <initializer_list>
 
@@ -15,7 +15,7 @@ namespace tvn2_testing {
 
 namespace {
 constexpr std::uint32_t first_bone = 1, last_bone = 19;
-constexpr std::uint8_t lying_first = 46;  // 46 and 47: the two sides of lying
+constexpr std::uint8_t lying_first = 46; // 46 and 47: the two sides of lying
 // The posture a participant on its feet is in: every animation but the falls, the lying and the
 // ring-side ones ends in it. The resting action stands posture 5 straight in the standing action
 // (as it does 6, 9 and 11-19), and the posture settle, which some actions end in, plays its
@@ -64,7 +64,8 @@ constexpr std::uint32_t first_run_animation = 6888, first_hurt_animation = 6930,
 constexpr std::uint32_t standing_postures = 20;
 constexpr std::uint32_t standing_rest = 6807, lying_rest = 8139;
 constexpr std::uint32_t follow_up_chances = tvn2::play::outcome_table::reach_floats; // f32 per mille by follow-up class
-constexpr std::uint32_t give_up_table = tvn2::play::outcome_table::low_meter_table.at; // 4 x {s16, 2 bytes, f32} by meter
+constexpr std::uint32_t give_up_table =
+    tvn2::play::outcome_table::low_meter_table.at; // 4 x {s16, 2 bytes, f32} by meter
 constexpr std::uint32_t give_up_entries = tvn2::play::outcome_table::low_meter_table.entries;
 constexpr std::uint32_t reversal_table = tvn2::play::outcome_table::meter2_table.at; // 6 x {s16, s16} by meter 2
 constexpr std::uint32_t reversal_entries = tvn2::play::outcome_table::meter2_table.entries;
@@ -81,10 +82,10 @@ std::array<std::uint8_t, 32> strike_descriptor(std::uint16_t chained) {
     // With both left 0 only the idle drift moved meter 2, and it rests at 50.
     d[0x07] = static_cast<std::uint8_t>(strike_meter2_gain);
     d[0x08] = static_cast<std::uint8_t>(strike_meter2_loss);
-    d[0x0A] = 1;  // a landed strike may be followed up by the counted action (with its rule)
-    d[0x0B] = 0;  // the performer's factor
-    d[0x0C] = 0;  // the receiver's value
-    d[0x0D] = 1;  // zones: joint points 1, 5, 1
+    d[0x0A] = 1; // a landed strike may be followed up by the counted action (with its rule)
+    d[0x0B] = 0; // the performer's factor
+    d[0x0C] = 0; // the receiver's value
+    d[0x0D] = 1; // zones: joint points 1, 5, 1
     d[0x0E] = 5;
     d[0x0F] = 1;
     return d;
@@ -177,7 +178,7 @@ void put_hold_data(std::uint8_t* rdram) {
         std::int16_t threshold, per_mille;
     };
     static constexpr Reversal reversal[reversal_entries] = {{100, 500}, {80, 450}, {60, 400},
-                                                            {40, 330}, {20, 250}, {0, 150}};
+                                                            {40, 330},  {20, 250}, {0, 150}};
     for (std::uint32_t e = 0; e < reversal_entries; ++e) {
         tvn2::sh(rdram, reversal_table + 4 * e, static_cast<std::uint16_t>(reversal[e].threshold));
         tvn2::sh(rdram, reversal_table + 4 * e + 2, static_cast<std::uint16_t>(reversal[e].per_mille));
@@ -246,7 +247,8 @@ void put_locomotion_animations(std::uint8_t* rdram) {
         tvn2::sh(rdram, hd::posture_animation_table + 2 * posture, static_cast<std::uint16_t>(standing_rest));
     }
     for (std::uint32_t side = 0; side < 2; ++side) {
-        tvn2::sh(rdram, hd::posture_animation_table + 2 * (lying_first + side), static_cast<std::uint16_t>(lying_rest + side));
+        tvn2::sh(rdram, hd::posture_animation_table + 2 * (lying_first + side),
+                 static_cast<std::uint16_t>(lying_rest + side));
     }
     for (std::uint32_t style = 0; style < style_count; ++style) {
         tvn2::sh(rdram, hd::run_style_table + 2 * style, static_cast<std::uint16_t>(first_run_animation + style));

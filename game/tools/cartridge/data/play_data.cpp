@@ -1,21 +1,21 @@
 // The play overlay's constants and tables of the synthetic cartridge and the play tests.
 #include "tvn2_cartridge_data/play_data.h"
 
-#include "tvn2_cartridge_data/sdk_math_constants.h"
 #include "tvn2/engine.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai.h"
 #include "tvn2/play/camera_record.h"
-#include "tvn2/play/match_records.h"
 #include "tvn2/play/handlers.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/moves.h"
 #include "tvn2/play/ring_motion.h"
 #include "tvn2/play/screen.h"
 #include "tvn2/scene.h"
 #include "tvn2/slot_display.h"
 #include "tvn2/text.h"
+#include "tvn2_cartridge_data/sdk_math_constants.h"
 
 #include <utility>
 
@@ -89,19 +89,19 @@ void put_camera_constants(std::uint8_t* rdram) {
         sdf(rdram, cam::group::k_centre + 8 * i, group_constants[i]);
     }
     const std::pair<std::uint32_t, double> pair_constants[] = {
-        {0x988, 1.0}, {0x990, 1.0}, {0x998, 0.5}, {0x9A0, 50.0}, {0x9A8, 30.0}, {0x9B0, -1e9},
-        {0x9B8, 200.0}, {0x9C0, 400.0}, {0x9C8, 0.05}, {0x9D0, 0.1}, {0x9D8, 1e9}, {0xA28, 0.8},
-        {0xA30, 1e9}, {0xA38, 1e9}, {0xA40, -1e9}, {0xA48, 1.0}, {0xA50, 2 * pi}, {0xA58, 2 * pi},
-        {0xA60, 2 * pi}, {0xA68, 2 * pi}, {0xA70, pi}, {0xA78, 2 * pi}, {0xA80, -pi}, {0xA88, 2 * pi},
-        {0xA90, 1e9}, {0xA98, 0.9}, {0xAA0, 0.5}};
+        {0x988, 1.0},    {0x990, 1.0},    {0x998, 0.5},  {0x9A0, 50.0},   {0x9A8, 30.0},   {0x9B0, -1e9},
+        {0x9B8, 200.0},  {0x9C0, 400.0},  {0x9C8, 0.05}, {0x9D0, 0.1},    {0x9D8, 1e9},    {0xA28, 0.8},
+        {0xA30, 1e9},    {0xA38, 1e9},    {0xA40, -1e9}, {0xA48, 1.0},    {0xA50, 2 * pi}, {0xA58, 2 * pi},
+        {0xA60, 2 * pi}, {0xA68, 2 * pi}, {0xA70, pi},   {0xA78, 2 * pi}, {0xA80, -pi},    {0xA88, 2 * pi},
+        {0xA90, 1e9},    {0xA98, 0.9},    {0xAA0, 0.5}};
     for (const auto& [low, v] : pair_constants) {
         sdf(rdram, cam::pair::k(low), v);
     }
     const std::pair<std::uint32_t, double> sequence_constants[] = {
-        {0xAD8, 0.0}, {0xAE0, 1.0}, {0xAE8, 0.0}, {0xAF0, 2 * pi}, {0xAF8, 2 * pi}, {0xB00, pi / 180},
+        {0xAD8, 0.0},    {0xAE0, 1.0},    {0xAE8, 0.0}, {0xAF0, 2 * pi}, {0xAF8, 2 * pi}, {0xB00, pi / 180},
         {0xB08, 2 * pi}, {0xB10, 2 * pi}, {0xBB0, 1.0}, {0xBB8, 2 * pi}, {0xBC0, 2 * pi}, {0xBE0, 1.0},
-        {0xBE8, pi}, {0xBF0, 2 * pi}, {0xBF8, -pi}, {0xC00, 2 * pi}, {0xC08, 0.5}, {0xC10, -1e9},
-        {0xC20, 1e9}, {0xC28, 1e9}, {0xC30, 1e9}};
+        {0xBE8, pi},     {0xBF0, 2 * pi}, {0xBF8, -pi}, {0xC00, 2 * pi}, {0xC08, 0.5},    {0xC10, -1e9},
+        {0xC20, 1e9},    {0xC28, 1e9},    {0xC30, 1e9}};
     for (const auto& [low, v] : sequence_constants) {
         sdf(rdram, cam::sequence::k(low), v);
     }

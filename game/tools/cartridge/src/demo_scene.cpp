@@ -54,8 +54,7 @@ Bytes palette(std::initializer_list<std::uint16_t> colours) {
 }
 
 // A 4-bit image of 2^log2w x 2^log2h texels from a texel function (colour index 0..15).
-template <typename Texel>
-Bytes image(std::uint8_t log2w, std::uint8_t log2h, Texel texel) {
+template <typename Texel> Bytes image(std::uint8_t log2w, std::uint8_t log2h, Texel texel) {
     tvn2_testing::ImageFileFields file;
     file.log2_width = log2w;
     file.log2_height = log2h;
@@ -93,8 +92,12 @@ void add_quad(ModelFileSpec& m, std::array<Corner, 4> c, Corner normal, Texels t
     const std::uint8_t first = static_cast<std::uint8_t>(m.vertices.size());
     const std::uint8_t st[4][2] = {{t.s0, t.t0}, {t.s0, t.t1}, {t.s1, t.t1}, {t.s1, t.t0}};
     for (std::uint32_t i = 0; i < 4; ++i) {
-        m.vertices.push_back(FileVertex{static_cast<std::int8_t>(c[i].x), static_cast<std::int8_t>(c[i].y),
-                                        static_cast<std::int8_t>(c[i].z), st[i][0], st[i][1], {0x7F, 0x7F, 0x7F}});
+        m.vertices.push_back(FileVertex{static_cast<std::int8_t>(c[i].x),
+                                        static_cast<std::int8_t>(c[i].y),
+                                        static_cast<std::int8_t>(c[i].z),
+                                        st[i][0],
+                                        st[i][1],
+                                        {0x7F, 0x7F, 0x7F}});
     }
     m.triangles.push_back({first, static_cast<std::uint8_t>(first + 1), static_cast<std::uint8_t>(first + 2)});
     m.triangles.push_back({first, static_cast<std::uint8_t>(first + 2), static_cast<std::uint8_t>(first + 3)});
@@ -164,9 +167,9 @@ void add_figure_files(SceneFiles& files) {
         const FigureBone& b = figure_bones[i];
         const FigurePart& f = figure_parts[i];
         const bool head = b.bone == tvn2::head_bone;
-        files.add(f.model) = box({b.box.lo[0], b.box.lo[1], b.box.lo[2]}, {b.box.hi[0], b.box.hi[1], b.box.hi[2]}, 2,
-                                 banded, head)
-                                 .bytes();
+        files.add(f.model) =
+            box({b.box.lo[0], b.box.lo[1], b.box.lo[2]}, {b.box.hi[0], b.box.hi[1], b.box.hi[2]}, 2, banded, head)
+                .bytes();
         for (std::uint32_t c = 0; c < figure_choices; ++c) {
             const FigureRgb& rgb = figure_colours[c][static_cast<std::size_t>(b.colour)];
             const std::uint32_t colours = f.colours + choice_colours_step * c;
@@ -184,14 +187,13 @@ void add_ring_files(SceneFiles& files) {
     add_quad(hall, {{{-125, 0, -125}, {-125, 0, 125}, {125, 0, 125}, {125, 0, -125}}}, {0, 1, 0}, {0, 0, 128, 128});
     files.add(ring_parts[0].model) = hall.bytes();
     files.add(ring_parts[0].texture) = palette({rgb(72, 72, 88), rgb(56, 56, 72)});
-    files.add(ring_parts[0].texture + 1) = image(4, 4, [](std::uint32_t x, std::uint32_t y) {
-        return ((x < 8) == (y < 8)) ? 1u : 2u;
-    });
+    files.add(ring_parts[0].texture + 1) =
+        image(4, 4, [](std::uint32_t x, std::uint32_t y) { return ((x < 8) == (y < 8)) ? 1u : 2u; });
     // The ring square: 510 units across, its top at the ring floor's height. The image's upper 24
     // rows are the mat (a white border round a blue field), its lower rows the apron.
     static_assert(ring_half_width == 3 * 85 && ring_floor_height == 3 * 30);
-    files.add(ring_parts[1].model) = box({-85, 0, -85}, {85, 30, 85}, 3, {{0, 0, 32, 24}, {2, 26, 30, 30}, {2, 26, 30, 30}})
-                                     .bytes();
+    files.add(ring_parts[1].model) =
+        box({-85, 0, -85}, {85, 30, 85}, 3, {{0, 0, 32, 24}, {2, 26, 30, 30}, {2, 26, 30, 30}}).bytes();
     files.add(ring_parts[1].texture) = palette({rgb(64, 112, 200), rgb(240, 240, 240), rgb(150, 30, 40)});
     files.add(ring_parts[1].texture + 1) = image(5, 5, [](std::uint32_t x, std::uint32_t y) {
         if (y >= 24) {
@@ -214,10 +216,10 @@ void put_u16(std::uint8_t* rdram, std::uint32_t at, std::uint32_t v) {
 }
 
 // The scene's lists, laid out from scene_lists_at.
-constexpr std::uint32_t body_model_list = scene_lists_at;          // 17 halfwords
-constexpr std::uint32_t body_colour_list = scene_lists_at + 0x30;  // 17 halfwords
-constexpr std::uint32_t ring_model_list = scene_lists_at + 0x60;   // a halfword per ring part
-constexpr std::uint32_t ring_texture_list = scene_lists_at + 0x80; // a halfword per ring part
+constexpr std::uint32_t body_model_list = scene_lists_at;           // 17 halfwords
+constexpr std::uint32_t body_colour_list = scene_lists_at + 0x30;   // 17 halfwords
+constexpr std::uint32_t ring_model_list = scene_lists_at + 0x60;    // a halfword per ring part
+constexpr std::uint32_t ring_texture_list = scene_lists_at + 0x80;  // a halfword per ring part
 constexpr std::uint32_t body_colour_list_1 = scene_lists_at + 0xA0; // 17 halfwords, choice 1
 static_assert(std::size(ring_parts) <= 16 && body_colour_list_1 + 0x30 <= scene_lists_end);
 static_assert(scene_lists_end <= play_lists_at);

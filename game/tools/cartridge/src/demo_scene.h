@@ -47,8 +47,8 @@ struct RingPart {
     std::uint32_t texture;
 };
 inline constexpr RingPart ring_parts[] = {
-    {3040, 3041}, // hall floor
-    {3043, 3044}, // ring square
+    {3040, 3041},                                           // hall floor
+    {3043, 3044},                                           // ring square
     {3050, 3047}, {3051, 3047}, {3052, 3047}, {3053, 3047}, // corner posts
 };
 inline constexpr float ring_floor_height = 90.0f;

@@ -113,8 +113,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tvn2_make_cartridge: cannot write %s\n", out_path.c_str());
         return 1;
     }
-    if (!identity_path.empty() &&
-        !write_if_changed(identity_path, tvn2_cartridge::identity_header(cartridge))) {
+    if (!identity_path.empty() && !write_if_changed(identity_path, tvn2_cartridge::identity_header(cartridge))) {
         std::fprintf(stderr, "tvn2_make_cartridge: cannot write %s\n", identity_path.c_str());
         return 1;
     }

@@ -20,9 +20,9 @@ namespace {
 // data.
 constexpr std::uint32_t shape_list_at = 0x8016D100u;
 constexpr std::uint32_t shape_points_at = 0x8016D120u;
-constexpr std::uint32_t row_points_at = 0x8016D140u;     // shape 1's six points, to 0x8016D170
-constexpr std::uint32_t caption_points_at = 0x8016D1D0u; // shape 2's four, to 0x8016D1F0
-constexpr std::uint32_t button_points_at = menu_button_points_at;         // shape 3's four
+constexpr std::uint32_t row_points_at = 0x8016D140u;                     // shape 1's six points, to 0x8016D170
+constexpr std::uint32_t caption_points_at = 0x8016D1D0u;                 // shape 2's four, to 0x8016D1F0
+constexpr std::uint32_t button_points_at = menu_button_points_at;        // shape 3's four
 constexpr std::uint32_t cell_points_at = menu_button_points_at + 0x20;   // shape 4's four
 constexpr std::uint32_t marker_points_at = menu_button_points_at + 0x40; // shape 5's four
 static_assert(marker_points_at + 0x20 == menu_shape_points_end);
@@ -59,7 +59,6 @@ void put_shape(std::uint8_t* rdram, std::uint32_t index, std::uint32_t at, const
         }
     }
 }
-
 
 // An image file of 4-bit texels, `picture_size` wide and `height` high, with `palette`: texel
 // (x, y) takes colour(x, y), two texels a byte.
@@ -100,8 +99,8 @@ void add_menu_picture_file(std::map<std::uint32_t, std::vector<std::uint8_t>>& f
         ramps[i] = rgba5551(32 * i + 16, 24 * i + 32, 224 - 24 * i);
         ramps[8 + i] = rgba5551(32 * i + 24, 32 * i + 24, 32 * i + 24);
     }
-    files[menu_picture_file] = ci4_picture(picture_size, ramps,
-                                           [](std::uint32_t x, std::uint32_t y) { return ((x + y) / 4) & 15u; });
+    files[menu_picture_file] =
+        ci4_picture(picture_size, ramps, [](std::uint32_t x, std::uint32_t y) { return ((x + y) / 4) & 15u; });
 
     // The panel: a dark blue field inside a light blue border two texels wide. The node drawers'
     // panels, the glyph buttons' two button images and the text nodes' plates show it.
@@ -196,8 +195,8 @@ void put_menu_pictures(std::uint8_t* rdram) {
     // 4-5 the panel behind both, in units of menu_row_zoom (the texel limits stay). The rows end
     // their own lists, so the shape has no list.
     constexpr std::int16_t z = menu_row_zoom;
-    const std::int16_t row_points[6][4] = {{8 / z, -1, 96, 0},   {104 / z, 1, 96, 0}, {-104 / z, -1, 96, 0},
-                                           {-8 / z, 1, 96, 0},   {-112 / z, -1, 0, 0}, {112 / z, 1, 0, 0}};
+    const std::int16_t row_points[6][4] = {{8 / z, -1, 96, 0}, {104 / z, 1, 96, 0},  {-104 / z, -1, 96, 0},
+                                           {-8 / z, 1, 96, 0}, {-112 / z, -1, 0, 0}, {112 / z, 1, 0, 0}};
     put_shape(rdram, menu_row_shape, row_points_at, row_points);
     // Shapes 2 and 3, the captions': points 0-1 the text box, 2-3 the panel; a caption ends its
     // own list.
@@ -215,7 +214,7 @@ void put_menu_pictures(std::uint8_t* rdram) {
     // Shape 6, a name tile's: points 0-1 the left cap, 1-2 the middle (x from point 1 to point 2, y
     // from point 2 down to point 1), 2-3 the right cap, 4-5 the name's box (88 texels wide), the
     // size of a caption's panel.
-    const std::int16_t tile_points[6][4] = {{-52, -11, 0, 0}, {-44, 11, 0, 0}, {44, -11, 0, 0},
+    const std::int16_t tile_points[6][4] = {{-52, -11, 0, 0}, {-44, 11, 0, 0},  {44, -11, 0, 0},
                                             {52, 11, 0, 0},   {-44, -7, 88, 0}, {44, 7, 88, 0}};
     put_shape(rdram, menu_tile_shape, menu_tile_points_at, tile_points);
 

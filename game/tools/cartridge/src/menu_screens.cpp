@@ -135,7 +135,8 @@ std::vector<std::uint8_t> be32s(std::initializer_list<std::uint32_t> values) {
     return b;
 }
 
-MenuPathChoice screen_choice(const char* reason, std::int32_t screen, std::uint8_t count, std::vector<MenuPathNode> nodes) {
+MenuPathChoice screen_choice(const char* reason, std::int32_t screen, std::uint8_t count,
+                             std::vector<MenuPathNode> nodes) {
     MenuPathChoice c;
     c.reason = reason;
     c.screen = screen;
@@ -156,29 +157,69 @@ static_assert(failing_script_at == 0x8016DFB0u); // the unlock script pointers b
 // The menu texts: messages of the shell's own block (their pointers in its table), whose bytes lie
 // in sub-overlay B's data, read while it draws them. Every character is in the image's fonts.
 enum Text : std::uint16_t {
-    t_singles = 0xF1E0, t_no_record, t_continue, t_grade_1, t_grade_2, t_grade_3, t_grade_4, t_grade_5,
-    t_record, t_time_limit, t_no_limit, t_one_minute, t_rule, t_off, t_start, t_ready, t_match_over, t_match,
-    t_title, t_end,
+    t_singles = 0xF1E0,
+    t_no_record,
+    t_continue,
+    t_grade_1,
+    t_grade_2,
+    t_grade_3,
+    t_grade_4,
+    t_grade_5,
+    t_record,
+    t_time_limit,
+    t_no_limit,
+    t_one_minute,
+    t_rule,
+    t_off,
+    t_start,
+    t_ready,
+    t_match_over,
+    t_match,
+    t_title,
+    t_end,
     // The confirmation's panel title of a one-on-one match (its set-up has mode bit 0x10).
     t_one_on_one_title = 0xF0EC,
     // The text of a controller option's single picture (cell record byte 0 = 5).
     t_pad_against_computer = 0xF0DC,
     // The results' match card: the time's units (hours, minutes, seconds), the title of a match
     // decided on time (outcome code 4, message 0xF1B0 + the code) and the sides' result marks.
-    t_hours_unit = 0xF1A7, t_minutes_unit = 0xF1A9, t_seconds_unit = 0xF1AA, t_decided_on_time = 0xF1B4,
-    t_win = 0xF1D4, t_lose = 0xF1D5, t_draw = 0xF1D6
+    t_hours_unit = 0xF1A7,
+    t_minutes_unit = 0xF1A9,
+    t_seconds_unit = 0xF1AA,
+    t_decided_on_time = 0xF1B4,
+    t_win = 0xF1D4,
+    t_lose = 0xF1D5,
+    t_draw = 0xF1D6
 };
 constexpr std::pair<Text, const char*> texts[] = {
-    {t_singles, "SINGLES"},    {t_no_record, "NO RECORD"}, {t_continue, "CONTINUE"},
-    {t_grade_1, "GRADE 1"},    {t_grade_2, "GRADE 2"},     {t_grade_3, "GRADE 3"},
-    {t_grade_4, "GRADE 4"},    {t_grade_5, "GRADE 5"},     {t_pad_against_computer, "1P VS CPU"},
-    {t_record, "RECORD"},      {t_time_limit, "TIME"},     {t_no_limit, "NONE"},
-    {t_one_minute, "1:00"},    {t_rule, "RULE"},           {t_off, "-"},
-    {t_start, "START"},        {t_ready, "READY? A"},      {t_match_over, "MATCH OVER"}, {t_one_on_one_title, "1 ON 1"},
-    {t_match, "MATCH"},        {t_title, "TITLE"},
-    {t_hours_unit, ":"},     {t_minutes_unit, ":"},
-    {t_seconds_unit, ""},      {t_decided_on_time, "TIME UP"}, {t_win, "WIN"},
-    {t_lose, "LOSE"},          {t_draw, "DRAW"},
+    {t_singles, "SINGLES"},
+    {t_no_record, "NO RECORD"},
+    {t_continue, "CONTINUE"},
+    {t_grade_1, "GRADE 1"},
+    {t_grade_2, "GRADE 2"},
+    {t_grade_3, "GRADE 3"},
+    {t_grade_4, "GRADE 4"},
+    {t_grade_5, "GRADE 5"},
+    {t_pad_against_computer, "1P VS CPU"},
+    {t_record, "RECORD"},
+    {t_time_limit, "TIME"},
+    {t_no_limit, "NONE"},
+    {t_one_minute, "1:00"},
+    {t_rule, "RULE"},
+    {t_off, "-"},
+    {t_start, "START"},
+    {t_ready, "READY? A"},
+    {t_match_over, "MATCH OVER"},
+    {t_one_on_one_title, "1 ON 1"},
+    {t_match, "MATCH"},
+    {t_title, "TITLE"},
+    {t_hours_unit, ":"},
+    {t_minutes_unit, ":"},
+    {t_seconds_unit, ""},
+    {t_decided_on_time, "TIME UP"},
+    {t_win, "WIN"},
+    {t_lose, "LOSE"},
+    {t_draw, "DRAW"},
 };
 static_assert(t_end <= 0xF1F5u, "the shell's own messages end at 0xF1F4");
 
@@ -186,17 +227,29 @@ static_assert(t_end <= 0xF1F5u, "the shell's own messages end at 0xF1F4");
 // number. The game's own steps give the mode menu's row 0x0A, the record option 0x22 and the
 // results' continue node 0x12 or 0x13.
 enum Panel : std::uint8_t {
-    p_singles = 0x0A, p_continue_other = 0x12, p_continue = 0x13, p_no_record = 0x22, p_grade = 0x40,
-    p_record = 0x46, p_time_limit = 0x48, p_rule = 0x49, p_start = 0x4A, p_ready = 0x4B, p_match_over = 0x4C,
-    p_match = 0x4D, p_title = 0x4E
+    p_singles = 0x0A,
+    p_continue_other = 0x12,
+    p_continue = 0x13,
+    p_no_record = 0x22,
+    p_grade = 0x40,
+    p_record = 0x46,
+    p_time_limit = 0x48,
+    p_rule = 0x49,
+    p_start = 0x4A,
+    p_ready = 0x4B,
+    p_match_over = 0x4C,
+    p_match = 0x4D,
+    p_title = 0x4E
 };
 constexpr std::pair<std::uint8_t, Text> panels[] = {
-    {p_singles, t_singles},         {p_continue_other, t_continue}, {p_continue, t_continue},
-    {p_no_record, t_no_record},     {p_grade + 0, t_grade_1},        {p_grade + 1, t_grade_2},
-    {p_grade + 2, t_grade_3},       {p_grade + 3, t_grade_4},        {p_grade + 4, t_grade_5},
-    {p_record, t_record},
-    {p_time_limit, t_time_limit},   {p_rule, t_rule},                {p_start, t_start},
-    {p_ready, t_ready},             {p_match_over, t_match_over},   {p_match, t_match},
+    {p_singles, t_singles},       {p_continue_other, t_continue},
+    {p_continue, t_continue},     {p_no_record, t_no_record},
+    {p_grade + 0, t_grade_1},     {p_grade + 1, t_grade_2},
+    {p_grade + 2, t_grade_3},     {p_grade + 3, t_grade_4},
+    {p_grade + 4, t_grade_5},     {p_record, t_record},
+    {p_time_limit, t_time_limit}, {p_rule, t_rule},
+    {p_start, t_start},           {p_ready, t_ready},
+    {p_match_over, t_match_over}, {p_match, t_match},
     {p_title, t_title},
 };
 constexpr std::uint16_t caption_kind(std::uint8_t panel) {
@@ -298,7 +351,8 @@ void add_introduction_choices(std::vector<MenuPathChoice>& c) {
     {
         std::vector<std::uint8_t> b;
         for (std::uint32_t k = 0; k < intro::class_keys; ++k) {
-            b.insert(b.end(), {static_cast<std::uint8_t>(neutral_animation >> 8), static_cast<std::uint8_t>(neutral_animation)});
+            b.insert(b.end(),
+                     {static_cast<std::uint8_t>(neutral_animation >> 8), static_cast<std::uint8_t>(neutral_animation)});
         }
         c.push_back(table_choice("A front-end figure's animation for request -9 by the key of the animation it "
                                  "played (the walk's end and the roster call ask for it): the neutral stance "
@@ -313,75 +367,82 @@ std::vector<MenuPathChoice> build_choices() {
     std::vector<MenuPathChoice> c;
     // --- Screens ---------------------------------------------------------------------------------
     c.push_back(screen_choice("Title screen: its two pictures; A or Start on either runs 0x400 (the start screen "
-                 "reset), which answers screen 1. Each is the other's neighbour, so the cursor moves.",
-                 0, 2,
-                 {N{0, menu_picture_kind, 0x400, -64, 0, 64, 1, 1, 1, 1},
-                  N{1, menu_picture_kind, 0x400, 64, 0, 64, 0, 0, 0, 0}}));
-    c.push_back(screen_choice("Start screen: node 0 (top; y grows downward) runs 0x402, the one-on-one mode (mode kind 2) "
-                 "whose answer is the mode menu 4; node 1 (below) has action 0, which goes back to the title "
-                 "screen 0 (the history is empty here, so B cannot). Both are caption nodes, MATCH and TITLE: the "
-                 "focused one is drawn bright and the other grey, which shows the cursor; down moves it to TITLE "
-                 "and up to MATCH, and neither wraps round, so a held key stops at the end.",
-                 1, 2,
-                 {N{0, caption_kind(p_match), 0x402, 0, -24, 64, 0, 1, 0, 0, 0, menu_caption_shape},
-                  N{1, caption_kind(p_title), 0, 0, 24, 64, 0, 1, 1, 1, 0, menu_caption_shape}}));
-    c.push_back(screen_choice("Mode menu: five rows that its enter step fills from the mode kind's list; 0x40C "
-                 "applies the row in node 0 (the step reads node 0), singles, and answers screen 2. The step gives node 0 "
-                 "the row's kind 0x60A, a caption node: the panel with SINGLES.",
-                 4, 5, {N{0, caption_kind(p_singles), 0x40C, 0, -40, 64, -1, -1, -1, -1, 0, menu_caption_shape}}));
-    c.push_back(screen_choice("Grade screen: five grades in a row, each 0x416, which keeps the cursor as the "
-                              "grade byte and answers the controller option list of screen 3; the fifth "
-                              "is locked (hidden, passed over) until its unlock flag is set. Each is a caption node on a narrow "
-                              "panel, GRADE 1 to GRADE 5; the focused one is drawn bright, the others grey. The four open "
-                              "ones stand 46 apart about the screen's middle (x -69 to 69) and the fifth one step on at 115, "
-                              "so the row a player sees is centred while the fifth is hidden.",
-                              2, 5,
-                              {N{0, caption_kind(p_grade + 0), 0x416, -69, 0, 56, -1, -1, 4, 1, 0, menu_button_shape},
-                               N{1, caption_kind(p_grade + 1), 0x416, -23, 0, 56, -1, -1, 0, 2, 0, menu_button_shape},
-                               N{2, caption_kind(p_grade + 2), 0x416, 23, 0, 56, -1, -1, 1, 3, 0, menu_button_shape},
-                               N{3, caption_kind(p_grade + 3), 0x416, 69, 0, 56, -1, -1, 2, 4, 0, menu_button_shape},
-                               N{4, caption_kind(p_grade + 4), 0x416, 115, 0, 56, -1, -1, 3, 0, 0, menu_button_shape}}));
-    c.push_back(screen_choice("Controller options: six rows from the default option list; 0x40D copies the "
-                 "chosen option's four pad numbers into the set-up entries and opens the record list. Node 0 is "
-                 "a cell-grid node (the step gives it kind 0x700 + the option): option 0's cell record "
-                 "0 is a single picture, the panel with 1P VS CPU, on the cell shape.",
-                 3, 6, {N{0, 0x0700, 0x40D, 0, -40, 64, -1, -1, -1, -1, 0, menu_picture_cell_shape}}));
-    c.push_back(screen_choice("Record list: nodes 0-7 the stored records (0x44A opens one), 8 and 9 the two "
-                 "options (0x44B passes the option's kind: 0x622 plays without a record and answers "
-                 "the first pick), 10 the open record. The options are caption nodes (NO RECORD, kind 0x622 from "
-                 "the step); the record nodes get the record list's kinds from the step.",
-                 9, 11,
-                 {N{0, caption_kind(p_record), 0x44A, 0, -84, 24}, N{1, caption_kind(p_record), 0x44A, 0, -70, 24},
-                  N{2, caption_kind(p_record), 0x44A, 0, -56, 24}, N{3, caption_kind(p_record), 0x44A, 0, -42, 24},
-                  N{4, caption_kind(p_record), 0x44A, 0, -28, 24}, N{5, caption_kind(p_record), 0x44A, 0, -14, 24},
-                  N{6, caption_kind(p_record), 0x44A, 0, 0, 24}, N{7, caption_kind(p_record), 0x44A, 0, 14, 24},
-                  N{8, caption_kind(p_no_record), 0x44B, -50, 60, 48, -1, -1, 9, 9, 0, menu_caption_shape},
-                  N{9, caption_kind(p_no_record), 0x44B, 50, 60, 48, -1, -1, 8, 8, 0, menu_caption_shape}}));
+                              "reset), which answers screen 1. Each is the other's neighbour, so the cursor moves.",
+                              0, 2,
+                              {N{0, menu_picture_kind, 0x400, -64, 0, 64, 1, 1, 1, 1},
+                               N{1, menu_picture_kind, 0x400, 64, 0, 64, 0, 0, 0, 0}}));
+    c.push_back(
+        screen_choice("Start screen: node 0 (top; y grows downward) runs 0x402, the one-on-one mode (mode kind 2) "
+                      "whose answer is the mode menu 4; node 1 (below) has action 0, which goes back to the title "
+                      "screen 0 (the history is empty here, so B cannot). Both are caption nodes, MATCH and TITLE: the "
+                      "focused one is drawn bright and the other grey, which shows the cursor; down moves it to TITLE "
+                      "and up to MATCH, and neither wraps round, so a held key stops at the end.",
+                      1, 2,
+                      {N{0, caption_kind(p_match), 0x402, 0, -24, 64, 0, 1, 0, 0, 0, menu_caption_shape},
+                       N{1, caption_kind(p_title), 0, 0, 24, 64, 0, 1, 1, 1, 0, menu_caption_shape}}));
+    c.push_back(screen_choice(
+        "Mode menu: five rows that its enter step fills from the mode kind's list; 0x40C "
+        "applies the row in node 0 (the step reads node 0), singles, and answers screen 2. The step gives node 0 "
+        "the row's kind 0x60A, a caption node: the panel with SINGLES.",
+        4, 5, {N{0, caption_kind(p_singles), 0x40C, 0, -40, 64, -1, -1, -1, -1, 0, menu_caption_shape}}));
+    c.push_back(screen_choice(
+        "Grade screen: five grades in a row, each 0x416, which keeps the cursor as the "
+        "grade byte and answers the controller option list of screen 3; the fifth "
+        "is locked (hidden, passed over) until its unlock flag is set. Each is a caption node on a narrow "
+        "panel, GRADE 1 to GRADE 5; the focused one is drawn bright, the others grey. The four open "
+        "ones stand 46 apart about the screen's middle (x -69 to 69) and the fifth one step on at 115, "
+        "so the row a player sees is centred while the fifth is hidden.",
+        2, 5,
+        {N{0, caption_kind(p_grade + 0), 0x416, -69, 0, 56, -1, -1, 4, 1, 0, menu_button_shape},
+         N{1, caption_kind(p_grade + 1), 0x416, -23, 0, 56, -1, -1, 0, 2, 0, menu_button_shape},
+         N{2, caption_kind(p_grade + 2), 0x416, 23, 0, 56, -1, -1, 1, 3, 0, menu_button_shape},
+         N{3, caption_kind(p_grade + 3), 0x416, 69, 0, 56, -1, -1, 2, 4, 0, menu_button_shape},
+         N{4, caption_kind(p_grade + 4), 0x416, 115, 0, 56, -1, -1, 3, 0, 0, menu_button_shape}}));
+    c.push_back(
+        screen_choice("Controller options: six rows from the default option list; 0x40D copies the "
+                      "chosen option's four pad numbers into the set-up entries and opens the record list. Node 0 is "
+                      "a cell-grid node (the step gives it kind 0x700 + the option): option 0's cell record "
+                      "0 is a single picture, the panel with 1P VS CPU, on the cell shape.",
+                      3, 6, {N{0, 0x0700, 0x40D, 0, -40, 64, -1, -1, -1, -1, 0, menu_picture_cell_shape}}));
+    c.push_back(
+        screen_choice("Record list: nodes 0-7 the stored records (0x44A opens one), 8 and 9 the two "
+                      "options (0x44B passes the option's kind: 0x622 plays without a record and answers "
+                      "the first pick), 10 the open record. The options are caption nodes (NO RECORD, kind 0x622 from "
+                      "the step); the record nodes get the record list's kinds from the step.",
+                      9, 11,
+                      {N{0, caption_kind(p_record), 0x44A, 0, -84, 24}, N{1, caption_kind(p_record), 0x44A, 0, -70, 24},
+                       N{2, caption_kind(p_record), 0x44A, 0, -56, 24}, N{3, caption_kind(p_record), 0x44A, 0, -42, 24},
+                       N{4, caption_kind(p_record), 0x44A, 0, -28, 24}, N{5, caption_kind(p_record), 0x44A, 0, -14, 24},
+                       N{6, caption_kind(p_record), 0x44A, 0, 0, 24}, N{7, caption_kind(p_record), 0x44A, 0, 14, 24},
+                       N{8, caption_kind(p_no_record), 0x44B, -50, 60, 48, -1, -1, 9, 9, 0, menu_caption_shape},
+                       N{9, caption_kind(p_no_record), 0x44B, 50, 60, 48, -1, -1, 8, 8, 0, menu_caption_shape}}));
     for (const std::int32_t s : {19, 20}) {
-        c.push_back(screen_choice("Participant picks (19 for entry 0, the player's; 20 for entry 1, the computer's): "
-                     "nodes 0-7 the members of the page, each 0x417 (pick), in a column walked with "
-                     "up and down; 8-11 the page's own nodes. The step makes the members glyph buttons (their names "
-                     "on the panel image); they stand small in a column at the left, out of the figure's way. Node 8 "
-                     "is the group node, which Start opens into the list of the groups to pick from (the step gives "
-                     "it kind 0x32xx, the name tiles): a tile on the tile shape above the members, whose 0x418 "
-                     "applies the group chosen in the open list; with no place and shape the open list drew "
-                     "nothing, over the members it hides, and the screen went black until B closed it.",
-                     s, 12,
-                     {N{0, 0xFF00, 0x417, -84, -60, 20, -1, 1}, N{1, 0xFF00, 0x417, -84, -40, 20, 0, 2},
-                      N{2, 0xFF00, 0x417, -84, -20, 20, 1, 3}, N{3, 0xFF00, 0x417, -84, 0, 20, 2, 4},
-                      N{4, 0xFF00, 0x417, -84, 20, 20, 3, 5}, N{5, 0xFF00, 0x417, -84, 40, 20, 4, 6},
-                      N{6, 0xFF00, 0x417, -84, 60, 20, 5, 7}, N{7, 0xFF00, 0x417, -84, 80, 20, 6},
-                      N{8, 0xFF00, 0x418, -84, -80, 32, -1, -1, -1, -1, 0, menu_tile_shape}}));
+        c.push_back(screen_choice(
+            "Participant picks (19 for entry 0, the player's; 20 for entry 1, the computer's): "
+            "nodes 0-7 the members of the page, each 0x417 (pick), in a column walked with "
+            "up and down; 8-11 the page's own nodes. The step makes the members glyph buttons (their names "
+            "on the panel image); they stand small in a column at the left, out of the figure's way. Node 8 "
+            "is the group node, which Start opens into the list of the groups to pick from (the step gives "
+            "it kind 0x32xx, the name tiles): a tile on the tile shape above the members, whose 0x418 "
+            "applies the group chosen in the open list; with no place and shape the open list drew "
+            "nothing, over the members it hides, and the screen went black until B closed it.",
+            s, 12,
+            {N{0, 0xFF00, 0x417, -84, -60, 20, -1, 1}, N{1, 0xFF00, 0x417, -84, -40, 20, 0, 2},
+             N{2, 0xFF00, 0x417, -84, -20, 20, 1, 3}, N{3, 0xFF00, 0x417, -84, 0, 20, 2, 4},
+             N{4, 0xFF00, 0x417, -84, 20, 20, 3, 5}, N{5, 0xFF00, 0x417, -84, 40, 20, 4, 6},
+             N{6, 0xFF00, 0x417, -84, 60, 20, 5, 7}, N{7, 0xFF00, 0x417, -84, 80, 20, 6},
+             N{8, 0xFF00, 0x418, -84, -80, 32, -1, -1, -1, -1, 0, menu_tile_shape}}));
     }
     {
-        MenuPathChoice rules = screen_choice("Rules: nodes 0-11 the rule rows (0x41C starts and ends a row's edit, "
-                             "format 0x10: up and down change the value while editing), node 12 the "
-                             "confirmation (0x41D, also Start), the first focus, at the bottom, whose up neighbour is row 0, the "
-                             "time limit; node 13 the extra node of the one-on-one mode. The rows are option nodes (the step "
-                             "gives their kinds) on the row shape, 11 apart (row 0, the time limit, at -70, the last at 51) so "
-                             "that START at 74 stands clear below the last row and all 13 fit, at menu_row_zoom times "
-                             "the 40 units their shape's small units are drawn at; node 12 is a caption node, START.",
-                             17, 14, {});
+        MenuPathChoice rules = screen_choice(
+            "Rules: nodes 0-11 the rule rows (0x41C starts and ends a row's edit, "
+            "format 0x10: up and down change the value while editing), node 12 the "
+            "confirmation (0x41D, also Start), the first focus, at the bottom, whose up neighbour is row 0, the "
+            "time limit; node 13 the extra node of the one-on-one mode. The rows are option nodes (the step "
+            "gives their kinds) on the row shape, 11 apart (row 0, the time limit, at -70, the last at 51) so "
+            "that START at 74 stands clear below the last row and all 13 fit, at menu_row_zoom times "
+            "the 40 units their shape's small units are drawn at; node 12 is a caption node, START.",
+            17, 14, {});
         for (std::uint8_t i = 0; i < rule_row_count; ++i) {
             N row{i, 0xFF00, 0x41C, 0, static_cast<std::int16_t>(11 * i - 70), 40 * menu_row_zoom};
             row.format = 0x10;
@@ -393,26 +454,30 @@ std::vector<MenuPathChoice> build_choices() {
         rules.nodes.push_back(N{12, caption_kind(p_start), 0x41D, 0, 74, 40, 0, 12, -1, -1, 0, menu_caption_shape});
         c.push_back(rules);
     }
-    c.push_back(screen_choice("Confirmation: node 0 the prompt, where each player's pad confirms with A; the step "
-                 "answers -1 on the frame the last player confirms, so the same A reaches the button stage, "
-                 "whose node 0 runs 0x442 (the match records composed again, then "
-                 "the match screen 33, whose late stage leaves for the played match; the list option "
-                 "of kind 0x726 would leave for a match decided without play); nodes 1-8 the option "
-                 "list, 9-12 the slot markers. The screen's entry makes node 0 the information panel (kind 0x21), "
-                 "whose title is message 0xF0EC (1 ON 1) and whose frame is image kind 20; the step makes the "
-                 "slot markers kind 0x24xx, a cell of the markers' strip (CPU, 1P-4P) on the marker shape.",
-                 18, 13,
-                 {N{0, caption_kind(p_ready), 0x442, 0, -60, 64, -1, -1, -1, -1, 0, menu_caption_shape}, N{1, 0x0726, 0x444, 0, 0, 64, 1, 1, 1, 1},
-                  N{2, 0xFF00, 0x444, 0, 20}, N{9, 0xFF00, -1, 0, 0, 64, -1, -1, -1, -1, 0, menu_marker_shape},
-                  N{10, 0xFF00, -1, 0, 0, 64, -1, -1, -1, -1, 0, menu_marker_shape},
-                  N{11, 0xFF00, -1, 0, 0, 64, -1, -1, -1, -1, 0, menu_marker_shape},
-                  N{12, 0xFF00, -1, 0, 0, 64, -1, -1, -1, -1, 0, menu_marker_shape}}));
-    c.push_back(screen_choice("Results: node 0 the rating panel, node 1 the continue node (the first focus), whose "
-                 "0x458 and whose B answer the screen the set-up resumes on (the start screen). Node 0 is a caption "
-                 "node, MATCH OVER; the screen's start makes node 1 kind 0x613 (0x612), CONTINUE, which stands "
-                 "above the match card the screen shows below (the names, the time, the title, the marks).",
-                 22, 4, {N{0, caption_kind(p_match_over), -1, 0, -40, 64, -1, -1, -1, -1, 0, menu_caption_shape},
-                         N{1, caption_kind(p_continue), 0x458, 0, 16, 48, -1, -1, -1, -1, 0, menu_caption_shape}}));
+    c.push_back(
+        screen_choice("Confirmation: node 0 the prompt, where each player's pad confirms with A; the step "
+                      "answers -1 on the frame the last player confirms, so the same A reaches the button stage, "
+                      "whose node 0 runs 0x442 (the match records composed again, then "
+                      "the match screen 33, whose late stage leaves for the played match; the list option "
+                      "of kind 0x726 would leave for a match decided without play); nodes 1-8 the option "
+                      "list, 9-12 the slot markers. The screen's entry makes node 0 the information panel (kind 0x21), "
+                      "whose title is message 0xF0EC (1 ON 1) and whose frame is image kind 20; the step makes the "
+                      "slot markers kind 0x24xx, a cell of the markers' strip (CPU, 1P-4P) on the marker shape.",
+                      18, 13,
+                      {N{0, caption_kind(p_ready), 0x442, 0, -60, 64, -1, -1, -1, -1, 0, menu_caption_shape},
+                       N{1, 0x0726, 0x444, 0, 0, 64, 1, 1, 1, 1}, N{2, 0xFF00, 0x444, 0, 20},
+                       N{9, 0xFF00, -1, 0, 0, 64, -1, -1, -1, -1, 0, menu_marker_shape},
+                       N{10, 0xFF00, -1, 0, 0, 64, -1, -1, -1, -1, 0, menu_marker_shape},
+                       N{11, 0xFF00, -1, 0, 0, 64, -1, -1, -1, -1, 0, menu_marker_shape},
+                       N{12, 0xFF00, -1, 0, 0, 64, -1, -1, -1, -1, 0, menu_marker_shape}}));
+    c.push_back(screen_choice(
+        "Results: node 0 the rating panel, node 1 the continue node (the first focus), whose "
+        "0x458 and whose B answer the screen the set-up resumes on (the start screen). Node 0 is a caption "
+        "node, MATCH OVER; the screen's start makes node 1 kind 0x613 (0x612), CONTINUE, which stands "
+        "above the match card the screen shows below (the names, the time, the title, the marks).",
+        22, 4,
+        {N{0, caption_kind(p_match_over), -1, 0, -40, 64, -1, -1, -1, -1, 0, menu_caption_shape},
+         N{1, caption_kind(p_continue), 0x458, 0, 16, 48, -1, -1, -1, -1, 0, menu_caption_shape}}));
 
     c.push_back(screen_choice("Hand-off screen: one node, so that its step (which gives the shell the state "
                               "the award left in its +0x0A) takes input.",
@@ -422,18 +487,28 @@ std::vector<MenuPathChoice> build_choices() {
                               33, 1, {N{0, 0xFF00, -1, 0, 0}}));
 
     // --- Tables ----------------------------------------------------------------------------------
-    c.push_back(table_choice("Mode menu row 0: kind 0x60A (singles: two slots), value 0.", mode_menu_rows,
-                 be16s({0x060A, 0})));
-    c.push_back(table_choice("Mode menu lists: mode kind 2 lists row 0 alone; the other kinds list nothing.", mode_menu_lists, {0x00, 0xFF, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0xFF}));
+    c.push_back(
+        table_choice("Mode menu row 0: kind 0x60A (singles: two slots), value 0.", mode_menu_rows, be16s({0x060A, 0})));
+    c.push_back(table_choice("Mode menu lists: mode kind 2 lists row 0 alone; the other kinds list nothing.",
+                             mode_menu_lists,
+                             {0x00, 0xFF, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0xFF}));
     c.push_back(table_choice("Controller option lists: the default list offers option 0 alone; the lists of the "
-                 "other formats offer nothing.", option_lists, {0x00, 0xFF, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0xFF}));
-    c.push_back(table_choice("Option 0: needs one pad; slot 0 is pad 1 (the player), slot 1 the computer (0).", option_rows, {1, 0, 1, 0, 0, 0}));
-    c.push_back(table_choice("Option 38 (the start option of screen 18): needs no pad, sets no pads.", option_rows + 6 * 38, {0, 0, 0, 0, 0, 0}));
-    c.push_back(table_choice("Record list options: node 8 kind 0x622 (play without a record), node 9 none.", record_options, be16s({0x0622, 0, 0, 0})));
-    c.push_back(table_choice("Screen 18's option lists of the mode kinds below 4 (single and pair): option 38.", confirm_lists, {38, 0xFF, 0, 0, 0, 0, 0, 0, 38, 0xFF}));
+                             "other formats offer nothing.",
+                             option_lists,
+                             {0x00, 0xFF, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0xFF}));
+    c.push_back(table_choice("Option 0: needs one pad; slot 0 is pad 1 (the player), slot 1 the computer (0).",
+                             option_rows, {1, 0, 1, 0, 0, 0}));
+    c.push_back(table_choice("Option 38 (the start option of screen 18): needs no pad, sets no pads.",
+                             option_rows + 6 * 38, {0, 0, 0, 0, 0, 0}));
+    c.push_back(table_choice("Record list options: node 8 kind 0x622 (play without a record), node 9 none.",
+                             record_options, be16s({0x0622, 0, 0, 0})));
+    c.push_back(table_choice("Screen 18's option lists of the mode kinds below 4 (single and pair): option 38.",
+                             confirm_lists, {38, 0xFF, 0, 0, 0, 0, 0, 0, 38, 0xFF}));
     c.push_back(table_choice("Screen 18's marker places of the singles group: slot 0 left, slot 1 right, 2 and 3 "
-                 "none.", marker_places, be16s({menu_plane_units(-60), menu_plane_units(-40), menu_plane_units(60),
-                                                menu_plane_units(-40), -1, 0, -1, 0})));
+                             "none.",
+                             marker_places,
+                             be16s({menu_plane_units(-60), menu_plane_units(-40), menu_plane_units(60),
+                                    menu_plane_units(-40), -1, 0, -1, 0})));
     {
         std::vector<std::int32_t> rows;
         for (std::uint32_t e = 0; e < rule_row_count; ++e) {
@@ -447,12 +522,15 @@ std::vector<MenuPathChoice> build_choices() {
             b.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> 8));
             b.push_back(static_cast<std::uint8_t>(v));
         }
-        c.push_back(table_choice("Rule rows 0-11: row e edits rule e; the time limit (rule 1) has two values, the "
-                     "others one. The time limit's row shows the caption TIME and its value's label NONE or 1:00, "
-                     "every other row RULE and -.", rule_rows, b));
+        c.push_back(
+            table_choice("Rule rows 0-11: row e edits rule e; the time limit (rule 1) has two values, the "
+                         "others one. The time limit's row shows the caption TIME and its value's label NONE or 1:00, "
+                         "every other row RULE and -.",
+                         rule_rows, b));
     }
     c.push_back(table_choice("Time-limit codes by rule 1: 0 no limit, 1 code 14, the play mode's short limit (its "
-                 "minutes at code 14 are the play data's).", time_limit_codes, {0, 14}));
+                             "minutes at code 14 are the play data's).",
+                             time_limit_codes, {0, 14}));
     {
         std::vector<std::uint8_t> b;
         for (std::uint32_t f = 0; f < unlock_flag_count; ++f) {
@@ -461,8 +539,8 @@ std::vector<MenuPathChoice> build_choices() {
         c.push_back(table_choice("Unlock scripts: every flag's script is the one failing script, so a "
                                  "match earns no flag and the way back is the set-up's resume screen.",
                                  unlock_scripts, b));
-        c.push_back(table_choice("The failing script: opcode 0xFF (no operation), then 0.", failing_script_at,
-                                 {0xFF, 0}));
+        c.push_back(
+            table_choice("The failing script: opcode 0xFF (no operation), then 0.", failing_script_at, {0xFF, 0}));
     }
     // --- What the nodes show --------------------------------------------------------------------------
     {
@@ -519,14 +597,14 @@ std::vector<MenuPathChoice> build_choices() {
             throw std::logic_error("the menu texts run into the failing script");
         }
         c.push_back(table_choice("Image kind 0x13, the cell-grid nodes' single picture: the panel image.",
-                                 tvn2::menu::image_kind_table + 2u * 0x13, be16s({static_cast<std::int32_t>(menu_panel_file)})));
+                                 tvn2::menu::image_kind_table + 2u * 0x13,
+                                 be16s({static_cast<std::int32_t>(menu_panel_file)})));
         c.push_back(table_choice("Cell record 0 (the record of option 0, by its byte +1): byte 0 = 5, a single "
                                  "picture with message 0xF0DC.",
                                  cell_records, {5, 0, 0, 0}));
         c.push_back(table_choice("The match card's result marks: rule points 0 and 1 (and 2, 3 for the marks of "
                                  "three) at the card's two ends, level with the names.",
-                                 tvn2::menu::groups::rule_points,
-                                 be16s({72, 0, 408, 0, 72, 0, 408, 0})));
+                                 tvn2::menu::groups::rule_points, be16s({72, 0, 408, 0, 72, 0, 408, 0})));
         {
             // A bracket "[" of 16 x 32 texels in the text palette's white: a bar two texels wide
             // and its two ends eight texels long; the card draws it mirrored on the right.
@@ -544,7 +622,8 @@ std::vector<MenuPathChoice> build_choices() {
         }
         c.push_back(table_choice("Image kind 20, the information panel's frame (the confirmation's prompt once "
                                  "every player has confirmed): the panel image.",
-                                 tvn2::menu::image_kind_table + 2u * 20, be16s({static_cast<std::int32_t>(menu_panel_file)})));
+                                 tvn2::menu::image_kind_table + 2u * 20,
+                                 be16s({static_cast<std::int32_t>(menu_panel_file)})));
     }
     // --- The main segment's and the shell's defaults of a fresh save ---------------------------------
     c.push_back(table_choice("Member group 0 (the first page of the picks): its source list names list "
@@ -553,8 +632,8 @@ std::vector<MenuPathChoice> build_choices() {
                              "message 0's narrow bytes read as two unknown characters); the other 16 groups "
                              "name no list and stay empty.",
                              tvn2::group_source_list, {0x80, 0x03, 0xD5, 0xE0, 0, 0, 0, 6}));
-    c.push_back(table_choice("Group 0's members: list indexes 1 and 2, then the end.", menu_group_members_at,
-                             {1, 2, 0, 0}));
+    c.push_back(
+        table_choice("Group 0's members: list indexes 1 and 2, then the end.", menu_group_members_at, {1, 2, 0, 0}));
     {
         // C0 the scale, C1/C3 the column pitch and C2/C4 the row pitch (per unit of the grid's
         // level, which is 127 at rest), C5 the selected tile's scale: at rest the tiles stand in
@@ -615,7 +694,8 @@ std::vector<MenuPathChoice> build_choices() {
     {
         std::vector<std::uint8_t> b;
         for (std::uint32_t q = 1; q <= 6; ++q) {
-            b.insert(b.end(), {static_cast<std::uint8_t>(neutral_animation >> 8), static_cast<std::uint8_t>(neutral_animation)});
+            b.insert(b.end(),
+                     {static_cast<std::uint8_t>(neutral_animation >> 8), static_cast<std::uint8_t>(neutral_animation)});
         }
         for (const std::uint32_t table : default_animation_tables()) {
             c.push_back(table_choice("A menu figure's default animations (requests -1 to -6, the shell's table for "
@@ -685,7 +765,10 @@ void put_menu_screens(std::uint8_t* rdram) {
     // The rule row kinds, one list for every format, after the descriptors.
     const std::uint32_t list = at;
     for (std::uint32_t i = 0; i < rule_row_count; ++i) {
-        tvn2::sh(rdram, list + 2 * i, static_cast<std::uint16_t>(rule_row_kind + (i == 0 ? time_rule : i == time_rule ? 0 : i)));
+        tvn2::sh(rdram, list + 2 * i,
+                 static_cast<std::uint16_t>(rule_row_kind + (i == 0           ? time_rule
+                                                             : i == time_rule ? 0
+                                                                              : i)));
     }
     at += 2 * rule_row_count;
     for (std::uint32_t f = 0; f < 5; ++f) {

@@ -30,18 +30,18 @@ struct MenuPathNode {
     std::uint8_t node;
     std::uint16_t kind;
     std::int16_t action;
-    std::int16_t x, y;                                      // from the centre, y downward
+    std::int16_t x, y; // from the centre, y downward
     std::uint16_t scale = 64;
     std::int8_t up = -1, down = -1, left = -1, right = -1; // -1: the node itself (no move)
     std::uint8_t format = 0;
-    std::uint8_t shape = 0;                                 // the node shape table's entry
+    std::uint8_t shape = 0; // the node shape table's entry
 };
 struct MenuPathChoice {
     const char* reason;
-    std::int32_t screen = -1;         // a screen's nodes when 0-33
-    std::uint8_t node_count = 0;      // the screen's fixed node count
-    std::vector<MenuPathNode> nodes;  // the nodes that differ from an unused one
-    std::uint32_t table = 0;          // else the table these bytes start (the overlays' or resident data)
+    std::int32_t screen = -1;        // a screen's nodes when 0-33
+    std::uint8_t node_count = 0;     // the screen's fixed node count
+    std::vector<MenuPathNode> nodes; // the nodes that differ from an unused one
+    std::uint32_t table = 0;         // else the table these bytes start (the overlays' or resident data)
     std::vector<std::uint8_t> bytes;
 };
 

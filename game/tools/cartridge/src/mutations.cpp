@@ -233,8 +233,8 @@ std::string mutation_sites_identity(const Cartridge& cartridge) {
     for (std::uint32_t k = 0; k < tvn2::asset_table_words; ++k) {
         const std::uint32_t word = be32(cartridge.image, tvn2::asset_table_rom + 4 * k);
         if (k == 0 || word != be32(cartridge.image, tvn2::asset_table_rom + 4 * (k - 1))) {
-            runs += std::string(run_count % 4 == 0 ? "\n    " : " ") + "{" + std::to_string(k) + ", " + hex32(word) +
-                    "},";
+            runs +=
+                std::string(run_count % 4 == 0 ? "\n    " : " ") + "{" + std::to_string(k) + ", " + hex32(word) + "},";
             ++run_count;
         }
     }

@@ -271,7 +271,8 @@ std::vector<std::uint8_t> strike_descriptors(std::uint32_t bytes) {
 
 std::vector<std::uint8_t> descriptor_pool() {
     std::vector<std::uint8_t> pool(mv::descriptor_pool_bytes, 0);
-    const std::array<std::uint8_t, 32> strike = tvn2_testing::strike_descriptor(static_cast<std::uint16_t>(strike_move));
+    const std::array<std::uint8_t, 32> strike =
+        tvn2_testing::strike_descriptor(static_cast<std::uint16_t>(strike_move));
     std::copy(strike.begin(), strike.end(), pool.begin());
     const auto& holds = tvn2_testing::hold_moves();
     for (std::uint32_t n = 0; n < holds.size(); ++n) {
@@ -347,8 +348,9 @@ void add_play_files(std::map<std::uint32_t, std::vector<std::uint8_t>>& files) {
         std::uint8_t* record = info.data() + n * tvn2::animation_info_size;
         tvn2_testing::put_strike_marks(record, static_cast<std::int32_t>(id));
         record[0] = end.height_class;
-        files[id] = tvn2_testing::animation_file(static_cast<std::uint16_t>(end.posture << 10), animation_frames,
-                                                 figure_animation_records(static_cast<std::int32_t>(id), animation_frames));
+        files[id] =
+            tvn2_testing::animation_file(static_cast<std::uint16_t>(end.posture << 10), animation_frames,
+                                         figure_animation_records(static_cast<std::int32_t>(id), animation_frames));
     }
     files[tvn2::animation_info_asset] = std::move(info);
 }

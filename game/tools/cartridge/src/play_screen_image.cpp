@@ -373,8 +373,10 @@ void add_hud(Choices& c) {
         file("Empty-meter badge 977 (drawn at 0.47): EMPTY in grey on dark.", 977, empty.file());
         file("Palette 976 of badge 977.", 976, palette({clear, rgb(16, 16, 16), rgb(176, 176, 176)}));
     }
-    table("Sign pictures of a replay (image, palette): REPLAY, 981 with 980.", ps::match_hud::sign_pictures, be16s({981, 980}));
-    table("Sign pictures of the demonstration: DEMO, 983 with 982.", ps::match_hud::demonstration_sign_pictures, be16s({983, 982}));
+    table("Sign pictures of a replay (image, palette): REPLAY, 981 with 980.", ps::match_hud::sign_pictures,
+          be16s({981, 980}));
+    table("Sign pictures of the demonstration: DEMO, 983 with 982.", ps::match_hud::demonstration_sign_pictures,
+          be16s({983, 982}));
     file("Sign 981: REPLAY, at the top left while a replay runs.", 981, centred_text(64, 16, "REPLAY", 1, 1, 1).file());
     file("Sign 983: DEMO, at the top left of the demonstration.", 983, centred_text(32, 16, "DEMO", 1, 1, 1).file());
     file("Palette 980 of the replay sign: white letters.", 980, palette({clear, rgb(255, 255, 255)}));
@@ -429,8 +431,8 @@ void add_hud(Choices& c) {
           ps::numbered::x_two, be16s({320, 344, 332}));
 
     // The ribbon.
-    table("The ribbon's picture set by OptionBytes +3 (1-3, the values that show the messages): set 0.", ps::match_hud::ribbon_sets + 1,
-          {0, 0, 0});
+    table("The ribbon's picture set by OptionBytes +3 (1-3, the values that show the messages): set 0.",
+          ps::match_hud::ribbon_sets + 1, {0, 0, 0});
 }
 
 // --- The ribbon's messages --------------------------------------------------------------------------

@@ -257,9 +257,9 @@ void add_character_files(std::map<std::uint32_t, std::vector<std::uint8_t>>& fil
         cards[(per_set + v) * tvn2::card_source_entry_bytes] = 1;
     }
     files[tvn2::asset_card_sources] = std::move(cards);
-    files[tvn2::asset_message_table] = tvn2_test::text_bank(
-        {"ABC", "CAB", wide_text(figure_names[0]), wide_text(figure_names[0]), wide_text(figure_names[1]),
-         wide_text(figure_names[1]), wide_text(group_name)});
+    files[tvn2::asset_message_table] =
+        tvn2_test::text_bank({"ABC", "CAB", wide_text(figure_names[0]), wide_text(figure_names[0]),
+                              wide_text(figure_names[1]), wide_text(figure_names[1]), wide_text(group_name)});
     files[profile_source_200_file] = std::vector<std::uint8_t>(200, 0);
     files[profile_source_40_file] = std::vector<std::uint8_t>(40, 0);
 }
@@ -298,7 +298,6 @@ std::vector<std::uint8_t> take_file(ScratchMemory& memory, std::uint32_t addr, s
     guestos::fill_guest(memory.rdram(), guestos::sign_extend_addr(addr), 0, length);
     return bytes;
 }
-
 
 // Where the large font is built before it becomes asset file 1 (free memory of the scratch).
 constexpr std::uint32_t large_font_source = 0x80400000u;
@@ -354,12 +353,11 @@ std::uint16_t rgba5551(std::uint32_t r, std::uint32_t g, std::uint32_t b, bool o
 // The palette a text image is drawn with (static_lists.cpp has its set-up list): 0 clear, the
 // outline's 1 black, the ink's 15 white, greys and colours between.
 void put_text_drawing(std::uint8_t* rdram) {
-    const std::uint16_t palette[16] = {rgba5551(0, 0, 0, false), rgba5551(0, 0, 0),       rgba5551(64, 64, 64),
-                                       rgba5551(96, 96, 96),     rgba5551(128, 128, 128), rgba5551(160, 160, 160),
-                                       rgba5551(255, 64, 64),    rgba5551(64, 128, 255),  rgba5551(192, 192, 192),
-                                       rgba5551(208, 208, 208),  rgba5551(255, 224, 64),  rgba5551(64, 224, 96),
-                                       rgba5551(255, 160, 32),   rgba5551(160, 96, 255),  rgba5551(224, 224, 224),
-                                       rgba5551(255, 255, 255)};
+    const std::uint16_t palette[16] = {
+        rgba5551(0, 0, 0, false), rgba5551(0, 0, 0),       rgba5551(64, 64, 64),    rgba5551(96, 96, 96),
+        rgba5551(128, 128, 128),  rgba5551(160, 160, 160), rgba5551(255, 64, 64),   rgba5551(64, 128, 255),
+        rgba5551(192, 192, 192),  rgba5551(208, 208, 208), rgba5551(255, 224, 64),  rgba5551(64, 224, 96),
+        rgba5551(255, 160, 32),   rgba5551(160, 96, 255),  rgba5551(224, 224, 224), rgba5551(255, 255, 255)};
     for (std::uint32_t i = 0; i < 16; ++i) {
         tvn2_test::put16(rdram, tvn2::text_palette + 2 * i, palette[i]);
     }

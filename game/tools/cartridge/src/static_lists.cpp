@@ -80,7 +80,8 @@ void put_resident_static_lists(std::uint8_t* rdram) {
     // The text images' shared set-up (the palette load follows it in the caller's list): the
     // palette's 16-bit colours, translucent, the menus' texture mode, so a text's clear texels
     // leave what lies behind it.
-    put_words(rdram, tvn2::text_image_display_list, {pipe_sync, rgba_palette, translucent, menu_texture_mode, end_list});
+    put_words(rdram, tvn2::text_image_display_list,
+              {pipe_sync, rgba_palette, translucent, menu_texture_mode, end_list});
     // The glare sprites' list: the arena rewrites its first command each frame.
     put_words(rdram, tvn2::glare_list, {pipe_sync, end_list});
 

@@ -59,8 +59,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <mutex>
 #include <map>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -76,8 +76,8 @@ class TriangleRecordingRenderer : public quorix_testing::FakeRendererContext {
 public:
     void run_graphics_task(const OSTask& task) override {
         if (walking) {
-            const tvn2_testing::WalkResult walk = tvn2_testing::walk_display_list(quorix_testing::test_rdram(),
-                                                                                  task.data_ptr);
+            const tvn2_testing::WalkResult walk =
+                tvn2_testing::walk_display_list(quorix_testing::test_rdram(), task.data_ptr);
             std::lock_guard lock(drawn_mutex);
             for (const tvn2_testing::WalkedCommand& c : walk.commands) {
                 if (c.op() == 0x05 || c.op() == 0x06) {
@@ -168,7 +168,8 @@ protected:
         std::vector<std::string> missing;
         for (const auto& [name, part] : parts) {
             const std::uint32_t list = read_u32(part + tvn2::model_part::triangle_list);
-            const std::uint32_t end = list + 8 * (4 + static_cast<std::uint32_t>(read_u8(part + tvn2::model_part::triangle_count)));
+            const std::uint32_t end =
+                list + 8 * (4 + static_cast<std::uint32_t>(read_u8(part + tvn2::model_part::triangle_count)));
             const auto it = drawn_triangles.lower_bound(list);
             if (list == 0 || it == drawn_triangles.end() || *it >= end) {
                 missing.push_back(name);
@@ -410,13 +411,17 @@ TEST_F(CartridgeBoot, TheAttractDemoPlaysToItsTimeLimitThenTheMenusComeBackAndTh
     // triangles of every part, loaded and listed by the game's own set-up and arena builder.
     walking = true;
     std::vector<std::string> missing;
-    EXPECT_TRUE(quorix_testing::wait_within(std::chrono::seconds(30), [&] {
-        missing = parts_not_drawn();
-        return missing.empty();
-    })) << "not drawn: " << ::testing::PrintToString(missing) << " (" << [] {
-        std::lock_guard lock(drawn_mutex);
-        return drawn_triangles.size();
-    }() << " triangle commands seen)";
+    EXPECT_TRUE(quorix_testing::wait_within(std::chrono::seconds(30),
+                                            [&] {
+                                                missing = parts_not_drawn();
+                                                return missing.empty();
+                                            }))
+        << "not drawn: " << ::testing::PrintToString(missing) << " (" <<
+        [] {
+            std::lock_guard lock(drawn_mutex);
+            return drawn_triangles.size();
+        }()
+        << " triangle commands seen)";
     walking = false;
 
     // The two participants' figures are told apart: character 2's torso wears the colours of body
@@ -497,7 +502,6 @@ TEST_F(CartridgeBoot, TheAttractDemoPlaysToItsTimeLimitThenTheMenusComeBackAndTh
         << "demo 2 did not play (attract counter " << attract_counter() << ", exit code " << exit_code() << ")";
 }
 
-
 // The player's path through the image's menu screens on the real shell and menus, driven by the
 // first pad's buttons as the controller reads give them to the game (the menus read the D-pad,
 // A, B and Start bits; the stick reaches the pad records but no menu screen reads it).
@@ -565,9 +569,10 @@ protected:
     // within a few frames as the lists are rebuilt every frame.
     ::testing::AssertionResult options_draw(std::uint32_t s) const {
         static const std::map<std::uint32_t, std::vector<std::uint32_t>> shown = {
-            {0, {0, 1}},       {1, {0, 1}},       {4, {0}},     {2, {0, 1, 2, 3}},
-            {3, {0}},          {9, {8}},          {19, {0, 1}}, {20, {0, 1}},
-            {17, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}, {18, {0, 9}}, {22, {0, 1}},
+            {0, {0, 1}},       {1, {0, 1}},  {4, {0}},
+            {2, {0, 1, 2, 3}}, {3, {0}},     {9, {8}},
+            {19, {0, 1}},      {20, {0, 1}}, {17, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+            {18, {0, 9}},      {22, {0, 1}},
         };
         std::vector<std::uint32_t> blind;
         const bool all = quorix_testing::wait_within(std::chrono::seconds(30), [&] {
@@ -596,7 +601,8 @@ protected:
     }
     // Waits for screen `s` to take input.
     ::testing::AssertionResult reach(std::uint32_t s, int seconds = 30, bool faded_backdrop = false) {
-        if (quorix_testing::wait_within(std::chrono::seconds(seconds), [&] { return takes_input(s, faded_backdrop); })) {
+        if (quorix_testing::wait_within(std::chrono::seconds(seconds),
+                                        [&] { return takes_input(s, faded_backdrop); })) {
             path.push_back(s);
             return ::testing::AssertionSuccess();
         }
@@ -695,8 +701,8 @@ TEST_F(MenuPathBoot, PadOneLeadsFromTheTitleScreenToAOneOnOneMatchAgainstTheComp
     EXPECT_EQ(read_u32(tvn2::game_mode_word), 18u); // sub-overlay A's introduction, then the 3D mode
     const std::uint32_t flags = read_u32(play::match_rule_word);
     EXPECT_EQ(flags & play::match::type_bit::simulated, 0u); // played, not decided at once
-    EXPECT_EQ(flags & 0x120u, 0x120u);                        // the two-participant format
-    EXPECT_EQ(flags & 0xFu, 0xEu); // slot 0 is the pad's, slots 1-3 the computer's or empty
+    EXPECT_EQ(flags & 0x120u, 0x120u);                       // the two-participant format
+    EXPECT_EQ(flags & 0xFu, 0xEu);                           // slot 0 is the pad's, slots 1-3 the computer's or empty
     EXPECT_EQ(read_u32(tvn2::play::match_mode_word) & play::match::rule_bit::periods, 0u); // a time limit, no periods
     EXPECT_EQ(read_u32(play::match_format_word), 0u);
     EXPECT_EQ(read_u32(play::slot_codes), code_of(1));
@@ -707,12 +713,14 @@ TEST_F(MenuPathBoot, PadOneLeadsFromTheTitleScreenToAOneOnOneMatchAgainstTheComp
     EXPECT_EQ(read_u16(tvn2::frontend::shell::return_screen_half), 33u);
     // Start skips the presentation (the entrances, the announcer, the calling); its end leaves
     // GameModeWord 24 for the 3D mode.
-    EXPECT_TRUE(quorix_testing::wait_within(std::chrono::seconds(60), [&] {
-        if (read_u32(tvn2::game_mode_word) == 18u) {
-            press(tvn2::menu::button::start);
-        }
-        return read_u32(tvn2::game_mode_word) == 24u;
-    })) << "GameModeWord stays " << read_u32(tvn2::game_mode_word);
+    EXPECT_TRUE(quorix_testing::wait_within(std::chrono::seconds(60),
+                                            [&] {
+                                                if (read_u32(tvn2::game_mode_word) == 18u) {
+                                                    press(tvn2::menu::button::start);
+                                                }
+                                                return read_u32(tvn2::game_mode_word) == 24u;
+                                            }))
+        << "GameModeWord stays " << read_u32(tvn2::game_mode_word);
 }
 
 // Start on a pick screen opens the list of member groups (the group node takes the focus and the
@@ -728,19 +736,21 @@ TEST_F(MenuPathBoot, StartOnTheComputersPickOpensTheGroupListThatDrawsAndBCloses
         ASSERT_TRUE(reach(next));
     }
     press(b::start);
-    EXPECT_TRUE(quorix_testing::wait_within(std::chrono::seconds(30), [&] {
-        return selected(20) == 8 && draws(20, 8);
-    })) << "the open list (node 8, kind " << read_u16(node(20, 8) + tvn2::menu::node::kind) << ") draws nothing";
+    EXPECT_TRUE(
+        quorix_testing::wait_within(std::chrono::seconds(30), [&] { return selected(20) == 8 && draws(20, 8); }))
+        << "the open list (node 8, kind " << read_u16(node(20, 8) + tvn2::menu::node::kind) << ") draws nothing";
     EXPECT_NE(read_u16(node(20, 8) + tvn2::menu::node::kind) & 0x80u, 0u) << "the list is open";
     // It stands somewhere and has the name tiles' six points (caps, middle, name box): without
     // them the open list drew a tile of no size, and the screen stayed black.
     EXPECT_GT(static_cast<std::int16_t>(read_u16(node(20, 8) + tvn2::menu::node::scale_base)), 0);
-    const std::uint32_t shape = read_u8(read_u32(node(20, 8) + tvn2::menu::node::descriptor) + tvn2::menu::descriptor::shape);
+    const std::uint32_t shape =
+        read_u8(read_u32(node(20, 8) + tvn2::menu::node::descriptor) + tvn2::menu::descriptor::shape);
     EXPECT_GE(read_u16(tvn2::menu::node_shape_table + tvn2::menu::node_shape_bytes * shape + 8), 6u);
     press(b::b);
-    EXPECT_TRUE(quorix_testing::wait_within(std::chrono::seconds(30), [&] {
-        return selected(20) >= 0 && selected(20) < 8 && draws(20, 0) && draws(20, 1);
-    })) << "the members did not come back (focus " << selected(20) << ")";
+    EXPECT_TRUE(quorix_testing::wait_within(
+        std::chrono::seconds(30),
+        [&] { return selected(20) >= 0 && selected(20) < 8 && draws(20, 0) && draws(20, 1); }))
+        << "the members did not come back (focus " << selected(20) << ")";
     EXPECT_EQ(screen(), 20u);
 }
 
@@ -790,10 +800,14 @@ TEST_F(MenuPathBoot, APlayersMatchRunsToItsOneMinuteLimitAndItsResultIsSavedBefo
 
     // Played to the limit: the clock runs a whole minute before the result.
     std::int32_t last_clock = 0;
-    ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(180), [&] {
-        last_clock = std::max(last_clock, word_at(m::match_clock + m::clock_field::minutes) * 60 * 30 + match_frames());
-        return read_u32(m::result_flags) != 0;
-    })) << "the match was not decided (clock " << last_clock << ")";
+    ASSERT_TRUE(quorix_testing::wait_within(
+        std::chrono::seconds(180),
+        [&] {
+            last_clock =
+                std::max(last_clock, word_at(m::match_clock + m::clock_field::minutes) * 60 * 30 + match_frames());
+            return read_u32(m::result_flags) != 0;
+        }))
+        << "the match was not decided (clock " << last_clock << ")";
     EXPECT_GE(last_clock, 59 * 30);
     const std::uint32_t result = read_u32(m::result_flags);
     EXPECT_EQ(result & 0x104000u, 0x104000u) << std::hex << result; // decided, on time
@@ -802,9 +816,8 @@ TEST_F(MenuPathBoot, APlayersMatchRunsToItsOneMinuteLimitAndItsResultIsSavedBefo
     EXPECT_EQ(read_u16(m::result_entries + m::entry_field::seconds), 0u);
 
     // The result display, once shown for three seconds, waits for a press of Start on pad 0.
-    ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(30), [&] {
-        return word_at(m::flow_state) == 4 && word_at(m::display_frames) == 91;
-    }));
+    ASSERT_TRUE(quorix_testing::wait_within(
+        std::chrono::seconds(30), [&] { return word_at(m::flow_state) == 4 && word_at(m::display_frames) == 91; }));
     // Start is pressed and let go as the game's controller reads see it: down until a read holds
     // it, then up until a read has let it go.
     EXPECT_TRUE(quorix_testing::wait_within(std::chrono::seconds(30), [&] {
@@ -831,7 +844,8 @@ TEST_F(MenuPathBoot, APlayersMatchRunsToItsOneMinuteLimitAndItsResultIsSavedBefo
     for (std::uint32_t c = 0; c < 115; ++c) {
         for (std::uint32_t k = 0; k < 3; ++k) {
             const std::uint32_t more = (k == 2 && (c == 1 || c == 2)) ? 1 : 0;
-            EXPECT_EQ(outcome_count(after, c, k), outcome_count(before, c, k) + more) << "character " << c << " count " << k;
+            EXPECT_EQ(outcome_count(after, c, k), outcome_count(before, c, k) + more)
+                << "character " << c << " count " << k;
         }
     }
 
@@ -842,7 +856,8 @@ TEST_F(MenuPathBoot, APlayersMatchRunsToItsOneMinuteLimitAndItsResultIsSavedBefo
     press(b::a);
     ASSERT_TRUE(reach(0, 30, true));
     EXPECT_TRUE(quorix_testing::wait_within(
-        std::chrono::seconds(30), [&] { return static_cast<std::int32_t>(read_u32(tvn2::menu::idle_frame_counter)) >= 30; }))
+        std::chrono::seconds(30),
+        [&] { return static_cast<std::int32_t>(read_u32(tvn2::menu::idle_frame_counter)) >= 30; }))
         << "screen 0's idle count stays at " << static_cast<std::int32_t>(read_u32(tvn2::menu::idle_frame_counter));
 }
 

@@ -627,8 +627,8 @@ TEST_F(BootedCartridge, EveryMenuScreensDescriptorsLieInTheOverlaysDataAndLinkIt
         EXPECT_GE(descriptors, o.text_end);
         EXPECT_LE(descriptors + m::descriptor_bytes * count, o.data_end);
         for (std::uint32_t k = 0; k < count; ++k) {
-            for (const std::uint32_t link : {m::descriptor::up, m::descriptor::down, m::descriptor::left,
-                                             m::descriptor::right}) {
+            for (const std::uint32_t link :
+                 {m::descriptor::up, m::descriptor::down, m::descriptor::left, m::descriptor::right}) {
                 EXPECT_LT(read_u8(descriptors + m::descriptor_bytes * k + link), count) << "node " << k;
             }
         }

@@ -312,11 +312,15 @@ TEST_F(OverlayLoad, OnlyTheTablesOfTheMappedPlayOverlayThatItsCopyPlacedAreCheck
         // mapped.
         {"sub-overlay B", good_image().image, {sub_overlay_b_descriptor}, section_mapped | memory_tables_broken},
         // The play overlay's ROM copied to another vram: the runtime does not map it there.
-        {"the play overlay at sub-overlay B's vram", play_mutated().image, {play_descriptor, 0, sub_b.vram},
+        {"the play overlay at sub-overlay B's vram",
+         play_mutated().image,
+         {play_descriptor, 0, sub_b.vram},
          memory_tables_broken},
         // A copy that ends after the first entry of the broken table places no whole table.
-        {"a play overlay copy that ends inside the broken table", play_mutated().image,
-         {play_descriptor, play.data_end - first_table - 4}, section_mapped | memory_tables_broken},
+        {"a play overlay copy that ends inside the broken table",
+         play_mutated().image,
+         {play_descriptor, play.data_end - first_table - 4},
+         section_mapped | memory_tables_broken},
     };
     for (const Case& c : cases) {
         const quorix_testing::ChildResult r = load(c.image, c.load);

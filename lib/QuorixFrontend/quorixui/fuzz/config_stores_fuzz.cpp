@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < std::size(files) && !rest.empty(); ++i) {
         const std::size_t end = i + 1 < std::size(files) ? rest.find(separator) : std::string_view::npos;
         const std::string_view part = rest.substr(0, end);
-        std::ofstream(folder / files[i], std::ios::binary).write(part.data(), static_cast<std::streamsize>(part.size()));
+        std::ofstream(folder / files[i], std::ios::binary)
+            .write(part.data(), static_cast<std::streamsize>(part.size()));
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     }
 
@@ -84,13 +85,13 @@ std::vector<std::vector<std::uint8_t>> quorix_fuzz_seeds() {
             separator +
             R"({"res_option":"Auto","wm_option":"Windowed","ds_option":0,"rr_option":"Manual","rr_manual_value":144,)"
             R"("msaa_option":"MSAA4X","hr_option":"Expand","api_option":"Vulkan","hpfb_option":"On"})" +
-            separator + R"({"main_volume":100})" + separator +
-            R"({"profiles":[],"assignments":{},"mappings":{}})",
+            separator + R"({"main_volume":100})" + separator + R"({"profiles":[],"assignments":{},"mappings":{}})",
         std::string(R"({"rumble_strength":-3.5})") + separator + R"({"ds_option":-1.5,"res_option":7})" + separator +
             R"({"main_volume":"loud"})" + separator + "[1,2",
         std::string("{}") + separator + R"({"ds_option":"4","rr_manual_value":1e999})",
     };
     std::vector<std::vector<std::uint8_t>> out;
-    for (const std::string& s : seeds) out.emplace_back(s.begin(), s.end());
+    for (const std::string& s : seeds)
+        out.emplace_back(s.begin(), s.end());
     return out;
 }

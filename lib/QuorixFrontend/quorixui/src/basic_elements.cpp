@@ -63,7 +63,9 @@ ButtonColours button_colours(ButtonStyle style) {
     return {color::Primary, false};
 }
 
-int alpha_of(color c) { return theme::get_theme_color(c).a; }
+int alpha_of(color c) {
+    return theme::get_theme_color(c).a;
+}
 
 // Border and background alphas of the base and hover looks.
 struct ButtonAlphas {
@@ -110,7 +112,8 @@ void set_enabled_look(Style& s, bool enabled) {
 } // namespace
 
 Color get_pulse_color(std::uint32_t period_ms) {
-    if (period_ms == 0) period_ms = 1;
+    if (period_ms == 0)
+        period_ms = 1;
     const std::int64_t t_ms = platform::time_since_start() / 1'000'000;
     const auto phase = static_cast<std::uint64_t>(t_ms < 0 ? 0 : t_ms) % period_ms;
     const float x = std::fabs(2.0f * static_cast<float>(phase) / static_cast<float>(period_ms) - 1.0f);
@@ -124,7 +127,8 @@ Color get_pulse_color(std::uint32_t period_ms) {
 }
 
 void pulse_focus_color(Element& element, Style& focus_style) {
-    if (!element.is_style_enabled("focus")) return;
+    if (!element.is_style_enabled("focus"))
+        return;
     focus_style.set_color(get_pulse_color(750));
     element.apply_styles();
     element.queue_update();
@@ -146,9 +150,13 @@ Label::Label(ResourceId id, Element* parent, const std::string& text, theme::Typ
     set_text(text);
 }
 
-Image::Image(ResourceId id, Element* parent, std::string_view src) : Element(id, parent, 0, "img") { set_src(src); }
+Image::Image(ResourceId id, Element* parent, std::string_view src) : Element(id, parent, 0, "img") {
+    set_src(src);
+}
 
-Svg::Svg(ResourceId id, Element* parent, std::string_view src) : Element(id, parent, 0, "svg") { set_src(src); }
+Svg::Svg(ResourceId id, Element* parent, std::string_view src) : Element(id, parent, 0, "svg") {
+    set_src(src);
+}
 
 Container::Container(ResourceId id, Element* parent, FlexDirection direction, JustifyContent justify,
                      std::uint32_t events)
@@ -162,7 +170,8 @@ Container::Container(ResourceId id, Element* parent, FlexDirection direction, Ju
 
 PseudoBorder::PseudoBorder(ResourceId id, Element* parent, bool inside, float width, float gap)
     : Element(id, parent, 0, "div") {
-    if (width <= 0.0f) width = theme::border_width;
+    if (width <= 0.0f)
+        width = theme::border_width;
     set_border_width(width);
     set_position(Position::Absolute);
     set_pointer_events(PointerEvents::None);
@@ -170,14 +179,18 @@ PseudoBorder::PseudoBorder(ResourceId id, Element* parent, bool inside, float wi
 }
 
 FocusBorder::FocusBorder(ResourceId id, Element* parent, bool wide_gap)
-    : PseudoBorder(id, parent, false, 2 * theme::border_width, wide_gap ? 4 * theme::border_width : 2 * theme::border_width) {
+    : PseudoBorder(id, parent, false, 2 * theme::border_width,
+                   wide_gap ? 4 * theme::border_width : 2 * theme::border_width) {
     set_border_color(color::PrimaryL, 0);
 }
 
 void FocusBorder::process_event(const Event& event) {
-    if (event.type != EventType::Update) return;
-    if (parent && parent->is_style_enabled("focus")) set_border_color(get_pulse_color(750));
-    else set_border_color(color::PrimaryL, 0);
+    if (event.type != EventType::Update)
+        return;
+    if (parent && parent->is_style_enabled("focus"))
+        set_border_color(get_pulse_color(750));
+    else
+        set_border_color(color::PrimaryL, 0);
     queue_update();
 }
 
@@ -233,17 +246,22 @@ void Button::set_style(ButtonStyle new_style) {
     apply_styles();
 }
 
-void Button::set_text(std::string_view text) { label->set_text(text); }
+void Button::set_text(std::string_view text) {
+    label->set_text(text);
+}
 
 void Button::process_event(const Event& event) {
     switch (event.type) {
     case EventType::Click:
         if (is_enabled()) {
-            for (auto& callback : pressed_callbacks) callback();
+            for (auto& callback : pressed_callbacks)
+                callback();
         }
         break;
     case EventType::Focus: set_style_enabled("focus", std::get<EventFocus>(event.variant).active); break;
-    case EventType::Hover: set_style_enabled("hover", std::get<EventHover>(event.variant).active && is_enabled()); break;
+    case EventType::Hover:
+        set_style_enabled("hover", std::get<EventHover>(event.variant).active && is_enabled());
+        break;
     case EventType::Enable: {
         const bool active = std::get<EventEnable>(event.variant).active;
         set_style_enabled("disabled", !active);
@@ -309,7 +327,8 @@ void IconButton::process_event(const Event& event) {
     switch (event.type) {
     case EventType::Click:
         if (is_enabled()) {
-            for (auto& callback : pressed_callbacks) callback();
+            for (auto& callback : pressed_callbacks)
+                callback();
         }
         break;
     case EventType::Focus: {
@@ -343,7 +362,8 @@ Clickable::Clickable(ResourceId id, Element* parent, bool draggable)
                   event_bit(EventType::MouseButton) | (draggable ? event_bit(EventType::Drag) : 0u),
               "div") {
     set_cursor(Cursor::Pointer);
-    if (draggable) set_drag(Drag::Drag);
+    if (draggable)
+        set_drag(Drag::Drag);
 }
 
 void Clickable::process_event(const Event& event) {
@@ -351,10 +371,13 @@ void Clickable::process_event(const Event& event) {
     case EventType::Click:
         if (is_enabled()) {
             const auto& click = std::get<EventClick>(event.variant);
-            for (auto& callback : clicked_callbacks) callback(click.x, click.y);
+            for (auto& callback : clicked_callbacks)
+                callback(click.x, click.y);
         }
         break;
-    case EventType::Hover: set_style_enabled("hover", std::get<EventHover>(event.variant).active && is_enabled()); break;
+    case EventType::Hover:
+        set_style_enabled("hover", std::get<EventHover>(event.variant).active && is_enabled());
+        break;
     case EventType::Enable: {
         const bool active = std::get<EventEnable>(event.variant).active;
         set_style_enabled("disabled", !active);
@@ -364,14 +387,16 @@ void Clickable::process_event(const Event& event) {
     case EventType::Drag:
         if (is_enabled()) {
             const auto& drag = std::get<EventDrag>(event.variant);
-            for (auto& callback : dragged_callbacks) callback(drag.x, drag.y, drag.phase);
+            for (auto& callback : dragged_callbacks)
+                callback(drag.x, drag.y, drag.phase);
         }
         break;
     case EventType::MouseButton:
         if (is_enabled()) {
             const auto& mb = std::get<EventMouseButton>(event.variant);
             if (mb.button == 0 && mb.pressed) {
-                for (auto& callback : pressed_callbacks) callback(mb.x, mb.y);
+                for (auto& callback : pressed_callbacks)
+                    callback(mb.x, mb.y);
             }
         }
         break;

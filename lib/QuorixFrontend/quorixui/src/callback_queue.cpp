@@ -15,6 +15,8 @@ void queue_ui_callback(ResourceId resource, const Event& event, const UICallback
     queue().enqueue(QueuedCallback{resource, event, entry.callback, entry.user_data});
 }
 
-bool take_queued_ui_callback(QueuedCallback& out) { return queue().try_dequeue(out); }
+bool take_queued_ui_callback(QueuedCallback& out) {
+    return queue().try_dequeue(out);
+}
 
 } // namespace quorixui

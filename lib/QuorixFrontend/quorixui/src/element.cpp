@@ -25,19 +25,23 @@ const MenuActionMapping menu_action_mapping[6] = {
 
 MenuAction get_menu_action_for_key(trellis::Input::KeyIdentifier key) {
     for (const auto& m : menu_action_mapping) {
-        if (m.key == key) return m.action;
+        if (m.key == key)
+            return m.action;
     }
     return MenuAction::None;
 }
 
 quorixinput::GameInput get_menu_action_input(MenuAction action) {
     for (const auto& m : menu_action_mapping) {
-        if (m.action == action) return m.input;
+        if (m.action == action)
+            return m.input;
     }
     return quorixinput::GameInput::COUNT;
 }
 
-bool is_reserved_menu_scancode(int scancode) { return scancode >= 106 && scancode <= 108; }
+bool is_reserved_menu_scancode(int scancode) {
+    return scancode >= 106 && scancode <= 108;
+}
 
 std::string escape_text(std::string_view text) {
     std::string out;
@@ -72,7 +76,8 @@ Element::Element(ResourceId rid, Element* parent_element, std::uint32_t events, 
 }
 
 Element::Element(ResourceId rid, trellis::Element* existing) : Style(rid), base(existing), shim(true) {
-    if (base) base_handle = base->GetHandle();
+    if (base)
+        base_handle = base->GetHandle();
 }
 
 void Element::attach_to_parent(Element* new_parent) {
@@ -80,7 +85,8 @@ void Element::attach_to_parent(Element* new_parent) {
     if (!new_parent->can_set_text) {
         new_parent->children.push_back(this);
         listed_in_parent = true;
-        if (new_parent->shim) get_current_context().add_top_level_element(this);
+        if (new_parent->shim)
+            get_current_context().add_top_level_element(this);
     }
 }
 
@@ -93,7 +99,8 @@ Element::~Element() {
             get_current_context().destroy_resource(child);
         }
     } else {
-        for (Element* child : children) child->listed_in_parent = false;
+        for (Element* child : children)
+            child->listed_in_parent = false;
         children.clear();
     }
     if (listed_in_parent && parent) {
@@ -101,29 +108,35 @@ Element::~Element() {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     if (base_alive()) {
-        for (EventId id : listened) base->RemoveEventListener(id, this, false);
-        if (owns_base && base->GetParentNode()) base->GetParentNode()->RemoveChild(base);
+        for (EventId id : listened)
+            base->RemoveEventListener(id, this, false);
+        if (owns_base && base->GetParentNode())
+            base->GetParentNode()->RemoveChild(base);
     }
 }
 
 void Element::set_property(P pid, const trellis::Property& property) {
-    if (base_alive()) base->SetProperty(pid, property);
+    if (base_alive())
+        base->SetProperty(pid, property);
     Style::set_property(pid, property);
 }
 
 void Element::remove_property(P pid) {
-    if (base_alive()) base->RemoveProperty(pid);
+    if (base_alive())
+        base->RemoveProperty(pid);
     Style::remove_property(pid);
 }
 
 void Element::register_event_listeners(std::uint32_t mask) {
     events_enabled = mask;
-    if (!base) return;
+    if (!base)
+        return;
     auto listen = [&](EventId e) {
         base->AddEventListener(e, this, false);
         listened.push_back(e);
     };
-    if (mask & event_bit(EventType::Click)) listen(EventId::Click);
+    if (mask & event_bit(EventType::Click))
+        listen(EventId::Click);
     if (mask & event_bit(EventType::MouseButton)) {
         listen(EventId::Mousedown);
         listen(EventId::Mouseup);
@@ -141,12 +154,15 @@ void Element::register_event_listeners(std::uint32_t mask) {
         listen(EventId::Dragstart);
         listen(EventId::Dragend);
     }
-    if (mask & event_bit(EventType::Text)) listen(EventId::Change);
-    if (mask & (event_bit(EventType::Navigate) | event_bit(EventType::MenuAction))) listen(EventId::Keydown);
+    if (mask & event_bit(EventType::Text))
+        listen(EventId::Change);
+    if (mask & (event_bit(EventType::Navigate) | event_bit(EventType::MenuAction)))
+        listen(EventId::Keydown);
 }
 
 void Element::dispatch_event(const Event& event) {
-    for (const UICallback& entry : ui_callbacks) queue_ui_callback(resource_id, event, entry);
+    for (const UICallback& entry : ui_callbacks)
+        queue_ui_callback(resource_id, event, entry);
     process_event(event);
 }
 
@@ -156,7 +172,8 @@ void Element::ProcessEvent(trellis::Event& event) {
     bool opened = false;
     if (trellis::Element* target = event.GetTargetElement()) {
         own = get_context_from_document(target->GetOwnerDocument());
-        if (!own.is_null()) opened = own.open_if_not_already();
+        if (!own.is_null())
+            opened = own.open_if_not_already();
     }
     const float x = event.GetParameter<float>("mouse_x", 0.0f);
     const float y = event.GetParameter<float>("mouse_y", 0.0f);
@@ -165,8 +182,8 @@ void Element::ProcessEvent(trellis::Event& event) {
     case EventId::Mouseup: {
         int button = event.GetParameter<int>("button", 3);
         if (button >= 0 && button < 3) {
-            dispatch_event({EventType::MouseButton,
-                            EventMouseButton{x, y, static_cast<std::uint32_t>(button), event.GetId() == EventId::Mousedown}});
+            dispatch_event({EventType::MouseButton, EventMouseButton{x, y, static_cast<std::uint32_t>(button),
+                                                                     event.GetId() == EventId::Mousedown}});
         }
         break;
     }
@@ -183,7 +200,8 @@ void Element::ProcessEvent(trellis::Event& event) {
         }
         if (!consumed && (events_enabled & event_bit(EventType::MenuAction))) {
             const MenuAction action = get_menu_action_for_key(static_cast<trellis::Input::KeyIdentifier>(key));
-            if (action != MenuAction::None) dispatch_event({EventType::MenuAction, EventMenuAction{action}});
+            if (action != MenuAction::None)
+                dispatch_event({EventType::MenuAction, EventMenuAction{action}});
         }
         break;
     }
@@ -197,7 +215,8 @@ void Element::ProcessEvent(trellis::Event& event) {
         switch (event.GetId()) {
         case EventId::Mouseover:
             dispatch_event({EventType::Hover, EventHover{true}});
-            if (!own.is_null()) own.get_root_element()->note_hovered(this);
+            if (!own.is_null())
+                own.get_root_element()->note_hovered(this);
             break;
         case EventId::Mouseout: dispatch_event({EventType::Hover, EventHover{false}}); break;
         default: break;
@@ -209,7 +228,8 @@ void Element::ProcessEvent(trellis::Event& event) {
             dispatch_event({EventType::Focus, EventFocus{true}});
             if (!own.is_null()) {
                 Document* root = own.get_root_element();
-                if (root != this) root->note_focus_changed();
+                if (root != this)
+                    root->note_focus_changed();
             }
             break;
         case EventId::Blur: dispatch_event({EventType::Focus, EventFocus{false}}); break;
@@ -225,8 +245,10 @@ void Element::ProcessEvent(trellis::Event& event) {
         default: break;
         }
     }
-    if (opened) own.close();
-    if (!previous.is_null()) previous.open();
+    if (opened)
+        own.close();
+    if (!previous.is_null())
+        previous.open();
 }
 
 void Element::clear_children() {
@@ -239,18 +261,21 @@ void Element::clear_children() {
 }
 
 bool Element::remove_child(ResourceId rid, bool destroy) {
-    const auto it = std::find_if(children.begin(), children.end(),
-                                 [&](Element* c) { return c->get_resource_id() == rid; });
-    if (it == children.end()) return false;
+    const auto it =
+        std::find_if(children.begin(), children.end(), [&](Element* c) { return c->get_resource_id() == rid; });
+    if (it == children.end())
+        return false;
     Element* child = *it;
     children.erase(it);
     child->listed_in_parent = false;
-    if (destroy) get_current_context().destroy_resource(child);
+    if (destroy)
+        get_current_context().destroy_resource(child);
     return true;
 }
 
 void Element::set_parent(Element* new_parent) {
-    if (!parent || !new_parent) return;
+    if (!parent || !new_parent)
+        return;
     if (listed_in_parent) {
         auto& siblings = parent->children;
         siblings.erase(std::remove_if(siblings.begin(), siblings.end(),
@@ -258,8 +283,10 @@ void Element::set_parent(Element* new_parent) {
                        siblings.end());
         listed_in_parent = false;
     }
-    if (base_alive() && base->GetParentNode()) base_owning = base->GetParentNode()->RemoveChild(base);
-    if (base_owning) base = new_parent->base->AppendChild(std::move(base_owning));
+    if (base_alive() && base->GetParentNode())
+        base_owning = base->GetParentNode()->RemoveChild(base);
+    if (base_owning)
+        base = new_parent->base->AppendChild(std::move(base_owning));
     attach_to_parent(new_parent);
 }
 
@@ -273,31 +300,41 @@ void Element::add_style(Style* style, std::span<const std::string_view> states) 
     std::uint32_t count = 0;
     for (std::string_view s : states) {
         style_name_index_map.emplace(s, index);
-        if (!style_active_set.count(s)) ++count;
+        if (!style_active_set.count(s))
+            ++count;
     }
     styles.push_back(style);
     style_active_set_counts.push_back(count);
 }
 
 void Element::set_style_enabled(std::string_view state, bool enable) {
-    if (static_cast<bool>(style_active_set.count(state)) == enable) return;
-    if (enable) style_active_set.insert(state);
-    else style_active_set.erase(state);
+    if (static_cast<bool>(style_active_set.count(state)) == enable)
+        return;
+    if (enable)
+        style_active_set.insert(state);
+    else
+        style_active_set.erase(state);
     const auto range = style_name_index_map.equal_range(state);
     for (auto it = range.first; it != range.second; ++it) {
-        if (enable) --style_active_set_counts[it->second];
-        else ++style_active_set_counts[it->second];
+        if (enable)
+            --style_active_set_counts[it->second];
+        else
+            ++style_active_set_counts[it->second];
     }
     apply_styles();
 }
 
-bool Element::is_style_enabled(std::string_view state) const { return style_active_set.count(state) != 0; }
+bool Element::is_style_enabled(std::string_view state) const {
+    return style_active_set.count(state) != 0;
+}
 
 void Element::apply_style(const Style& style) {
-    if (!base_alive()) return;
+    if (!base_alive())
+        return;
     for (const auto& [pid, property] : style.get_property_map()) {
         const trellis::Property* local = base->GetLocalProperty(pid);
-        if (local && local->unit == property.unit && *local == property) continue;
+        if (local && local->unit == property.unit && *local == property)
+            continue;
         base->SetProperty(pid, property);
     }
 }
@@ -305,7 +342,8 @@ void Element::apply_style(const Style& style) {
 void Element::apply_styles() {
     apply_style(*this);
     for (std::size_t i = 0; i < styles.size(); ++i) {
-        if (style_active_set_counts[i] == 0) apply_style(*styles[i]);
+        if (style_active_set_counts[i] == 0)
+            apply_style(*styles[i]);
     }
 }
 
@@ -317,33 +355,46 @@ void Element::set_enabled(bool enable) {
 void Element::apply_disabled(bool parent_disabled) {
     disabled_from_parent = parent_disabled;
     const bool now_disabled = parent_disabled || !enabled;
-    if (now_disabled == disabled) return;
+    if (now_disabled == disabled)
+        return;
     disabled = now_disabled;
     if (base_alive()) {
-        if (disabled) base->SetAttribute("disabled", true);
-        else base->RemoveAttribute("disabled");
+        if (disabled)
+            base->SetAttribute("disabled", true);
+        else
+            base->RemoveAttribute("disabled");
     }
-    if (events_enabled & event_bit(EventType::Enable)) dispatch_event({EventType::Enable, EventEnable{!disabled}});
-    for (Element* child : children) child->apply_disabled(disabled);
+    if (events_enabled & event_bit(EventType::Enable))
+        dispatch_event({EventType::Enable, EventEnable{!disabled}});
+    for (Element* child : children)
+        child->apply_disabled(disabled);
 }
 
 void Element::set_text(std::string_view text) {
-    if (can_set_text) get_current_context().queue_set_text(*this, escape_text(text));
+    if (can_set_text)
+        get_current_context().queue_set_text(*this, escape_text(text));
 }
 
 void Element::set_text_unsafe(std::string_view text) {
-    if (can_set_text) get_current_context().queue_set_text(*this, std::string(text));
+    if (can_set_text)
+        get_current_context().queue_set_text(*this, std::string(text));
 }
 
-void Element::set_src(std::string_view src) { set_attribute("src", std::string(src)); }
-void Element::set_input_text(std::string_view text) { set_attribute("value", std::string(text)); }
+void Element::set_src(std::string_view src) {
+    set_attribute("src", std::string(src));
+}
+void Element::set_input_text(std::string_view text) {
+    set_attribute("value", std::string(text));
+}
 void Element::set_attribute(const std::string& attribute, const std::string& value) {
-    if (base_alive()) base->SetAttribute(attribute, value);
+    if (base_alive())
+        base->SetAttribute(attribute, value);
 }
 
 void Element::set_select_value(std::string_view value) {
     // Select controls come with the engine's form elements; until then the value is kept as the attribute.
-    if (base_alive() && base->GetTagName() == "select") base->SetAttribute("value", std::string(value));
+    if (base_alive() && base->GetTagName() == "select")
+        base->SetAttribute("value", std::string(value));
 }
 
 bool Element::is_pseudo_class_set(const std::string& pseudo) const {
@@ -355,51 +406,72 @@ Element Element::get_element_by_tag(std::string_view tag) {
         const int n = base->GetNumChildren(true);
         for (int i = 0; i < n; ++i) {
             trellis::Element* child = base->GetChild(i);
-            if (child && child->GetTagName() == tag) return Element(ResourceId{0}, child);
+            if (child && child->GetTagName() == tag)
+                return Element(ResourceId{0}, child);
         }
     }
     throw std::runtime_error("Select element has no child with the specified tag name");
 }
 
-float Element::get_absolute_left() const { return base_alive() ? base->GetAbsoluteLeft() : 0.0f; }
-float Element::get_absolute_top() const { return base_alive() ? base->GetAbsoluteTop() : 0.0f; }
-float Element::get_offset_top() const { return base_alive() ? base->GetOffsetTop() : 0.0f; }
-float Element::get_scroll_top() const { return base_alive() ? base->GetScrollTop() : 0.0f; }
-float Element::get_client_width() const { return base_alive() ? base->GetClientWidth() : 0.0f; }
-float Element::get_client_height() const { return base_alive() ? base->GetClientHeight() : 0.0f; }
+float Element::get_absolute_left() const {
+    return base_alive() ? base->GetAbsoluteLeft() : 0.0f;
+}
+float Element::get_absolute_top() const {
+    return base_alive() ? base->GetAbsoluteTop() : 0.0f;
+}
+float Element::get_offset_top() const {
+    return base_alive() ? base->GetOffsetTop() : 0.0f;
+}
+float Element::get_scroll_top() const {
+    return base_alive() ? base->GetScrollTop() : 0.0f;
+}
+float Element::get_client_width() const {
+    return base_alive() ? base->GetClientWidth() : 0.0f;
+}
+float Element::get_client_height() const {
+    return base_alive() ? base->GetClientHeight() : 0.0f;
+}
 
 void Element::focus() {
-    if (base_alive()) base->Focus(false);
+    if (base_alive())
+        base->Focus(false);
 }
 
 void Element::enable_focus() {
     set_tab_index(TabIndex::Auto);
     set_focus(Focus::Auto);
-    for (NavDirection d : {NavDirection::Up, NavDirection::Right, NavDirection::Down, NavDirection::Left}) set_nav_auto(d);
+    for (NavDirection d : {NavDirection::Up, NavDirection::Right, NavDirection::Down, NavDirection::Left})
+        set_nav_auto(d);
 }
 
 void Element::scroll_into_view(bool smooth) {
-    if (!base_alive()) return;
+    if (!base_alive())
+        return;
     base->ScrollIntoView({trellis::ScrollAlignment::Nearest, trellis::ScrollAlignment::Nearest,
                           smooth ? trellis::ScrollBehavior::Smooth : trellis::ScrollBehavior::Instant});
 }
 
-void Element::queue_update() { get_current_context().queue_element_update(resource_id); }
+void Element::queue_update() {
+    get_current_context().queue_element_update(resource_id);
+}
 
 void Element::set_id(std::string new_id) {
     id = std::move(new_id);
-    if (base_alive()) base->SetId(id);
+    if (base_alive())
+        base->SetId(id);
 }
 
 void Element::set_as_navigation_container(NavigationType type) {
     is_navigation_container = true;
     navigation_type = type;
-    if (Element* container = get_nav_container()) container->nav_children.push_back(this);
+    if (Element* container = get_nav_container())
+        container->nav_children.push_back(this);
 }
 
 Element* Element::get_nav_container() const {
     for (Element* p = parent; p; p = p->parent) {
-        if (p->is_navigation_container) return p;
+        if (p->is_navigation_container)
+            return p;
     }
     return nullptr;
 }

@@ -30,13 +30,16 @@ void ElementColor::OnAttributeChange(const std::vector<std::string>& changed_nam
     trellis::Element::OnAttributeChange(changed_names);
     for (const std::string& name : changed_names) {
         for (const auto& [attribute, colour] : attribute_colours) {
-            if (name != attribute) continue;
+            if (name != attribute)
+                continue;
             quorixui::Element wrapper(null_resource, this); // wraps, does not own
             wrapper.set_color(colour);
         }
     }
 }
 
-void register_color_element() { trellis::Factory::RegisterElementInstancer(color_tag, &color_instancer); }
+void register_color_element() {
+    trellis::Factory::RegisterElementInstancer(color_tag, &color_instancer);
+}
 
 } // namespace quorixui

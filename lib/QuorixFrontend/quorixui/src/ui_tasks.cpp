@@ -15,7 +15,8 @@ moodycamel::ConcurrentQueue<std::function<void()>>& tasks() {
 } // namespace
 
 void queue_ui_task(std::function<void()> task) {
-    if (task) tasks().enqueue(std::move(task));
+    if (task)
+        tasks().enqueue(std::move(task));
 }
 
 std::size_t run_ui_tasks() {

@@ -2,8 +2,8 @@
 // sizes, clickable presses, borders, and the colour markup element.
 #include "ui_fixture.h"
 
-#include "quorixui/basic_elements.h"
 #include "quorix_testing/fake_clock.h"
+#include "quorixui/basic_elements.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +21,15 @@ float length(const Style& s, P id) {
 
 Color colour(const Style& s, P id) {
     const auto it = s.get_property_map().find(id);
-    if (it == s.get_property_map().end()) return {0, 0, 0, 0};
+    if (it == s.get_property_map().end())
+        return {0, 0, 0, 0};
     const trellis::Colourb c = it->second.get_colour();
     return {c.red, c.green, c.blue, c.alpha};
 }
 
-Color computed(const trellis::Colourb& c) { return {c.red, c.green, c.blue, c.alpha}; }
+Color computed(const trellis::Colourb& c) {
+    return {c.red, c.green, c.blue, c.alpha};
+}
 
 Color with_alpha(color c, std::uint8_t a) {
     Color out = theme::get_theme_color(c);
@@ -65,8 +68,8 @@ TEST_F(UiTest, ButtonStylesColourBaseAndStateLooks) {
     const std::uint8_t ebh = theme::get_theme_color(color::ElevatedBorderHard).a;
     const std::uint8_t el = theme::get_theme_color(color::Elevated).a;
     for (const Case c : {Case{ButtonStyle::Danger, color::Danger, 204, 13, 51, 3, 63},
-                         Case{ButtonStyle::Tertiary, color::Elevated, eb, es, std::uint8_t(eb / 4), std::uint8_t(es / 4),
-                              std::uint8_t(ebh / 4)},
+                         Case{ButtonStyle::Tertiary, color::Elevated, eb, es, std::uint8_t(eb / 4),
+                              std::uint8_t(es / 4), std::uint8_t(ebh / 4)},
                          Case{ButtonStyle::Basic, color::Elevated, 0, 0, 0, 0, std::uint8_t(el / 4)}}) {
         SCOPED_TRACE(static_cast<int>(c.style));
         auto* b = context.create_element<Button>(root(), "OK", c.style);

@@ -1,11 +1,11 @@
 // Slot maps, context ids, misuse death tests, queued updates, shutdown, program paths and queues.
 #include "ui_fixture.h"
 
+#include "quorix_testing/child_process.h"
 #include "quorixui/callback_queue.h"
 #include "quorixui/program_config.h"
 #include "quorixui/slot_map.h"
 #include "quorixui/ui_tasks.h"
-#include "quorix_testing/child_process.h"
 
 #include <SDL.h>
 #include <cstdlib>
@@ -27,7 +27,8 @@ class CountingElement : public Element {
 public:
     CountingElement(ResourceId id, Element* parent) : Element(id, parent, 0, "div", true) {}
     void process_event(const Event& e) override {
-        if (e.type == EventType::Update) ++updates;
+        if (e.type == EventType::Update)
+            ++updates;
     }
     std::string_view get_type_name() override { return "Label"; }
     int updates = 0;
@@ -38,8 +39,10 @@ public:
 TEST(SlotMap, ReuseOnlyAfterMoreThan64FreedKeys) {
     SlotMap<int> map;
     std::vector<std::uint32_t> keys;
-    for (int i = 0; i < 65; ++i) keys.push_back(map.insert(i));
-    for (int i = 0; i < 64; ++i) ASSERT_TRUE(map.remove(keys[i]));
+    for (int i = 0; i < 65; ++i)
+        keys.push_back(map.insert(i));
+    for (int i = 0; i < 64; ++i)
+        ASSERT_TRUE(map.remove(keys[i]));
     const std::uint32_t fresh = map.insert(100);
     EXPECT_EQ(fresh & 0xFFFFF, 65u);
     EXPECT_EQ(fresh >> 20, 1u);
@@ -54,17 +57,21 @@ TEST(SlotMap, ReuseOnlyAfterMoreThan64FreedKeys) {
 TEST(SlotMap, SlotRetiresBeforeItsVersionWraps) {
     SlotMap<int> map;
     std::vector<std::uint32_t> keys;
-    for (int i = 0; i < 65; ++i) keys.push_back(map.insert(i));
-    for (std::uint32_t k : keys) map.remove(k);
+    for (int i = 0; i < 65; ++i)
+        keys.push_back(map.insert(i));
+    for (std::uint32_t k : keys)
+        map.remove(k);
     // With 65 keys queued every insert takes the oldest, so the slots cycle in turn.
     std::vector<std::uint32_t> slot0{keys[0]};
     for (int i = 0; i < 65 * 1100 && map.queued_free_keys() > 64; ++i) {
         const std::uint32_t k = map.insert(i);
-        if ((k & 0xFFFFF) == 0) slot0.push_back(k);
+        if ((k & 0xFFFFF) == 0)
+            slot0.push_back(k);
         map.remove(k);
     }
     EXPECT_EQ(slot0.back() >> 20, 1023u);
-    for (std::uint32_t k : slot0) EXPECT_FALSE(map.valid(k));
+    for (std::uint32_t k : slot0)
+        EXPECT_FALSE(map.valid(k));
     EXPECT_NE(map.insert(0) & 0xFFFFF, 0u); // slot 0 is never handed out again
 }
 
@@ -112,7 +119,8 @@ TEST_F(UiTest, ShutdownWithLeftoverElementsExitsCleanly) {
         context.destroy_resource(top1);
         context.close();
         destroy_all_contexts();
-        if (!box.shown.empty()) std::_Exit(3);
+        if (!box.shown.empty())
+            std::_Exit(3);
     });
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
@@ -125,10 +133,19 @@ TEST_F(UiTest, MisuseIsFatalWithItsText) {
     };
     const std::vector<Case> cases = {
         {0, [&] { context.open(); }},
-        {2, [&] { context.close(); context.close(); }},
-        {3, [&] { ContextId other = create_context(nullptr); other.close(); }},
+        {2,
+         [&] {
+             context.close();
+             context.close();
+         }},
+        {3,
+         [&] {
+             ContextId other = create_context(nullptr);
+             other.close();
+         }},
         {9, [&] { context.queue_element_update(ResourceId{ResourceId::element_flag | (1u << 20) | 77}); }},
-        {16, [&] {
+        {16,
+         [&] {
              auto* e = context.create_element<CountingElement>(root());
              const ResourceId id = e->get_resource_id();
              root()->remove_child(id, true);
@@ -154,7 +171,9 @@ TEST(ContextError, FallsBackToAFixedTitleWithoutAProgramName) {
         RecordingBox box;
         set_message_box_presenter(&box);
         struct Print : MessageBoxPresenter {
-            void show_error(const std::string& title, const std::string&) override { std::printf("title=%s\n", title.c_str()); }
+            void show_error(const std::string& title, const std::string&) override {
+                std::printf("title=%s\n", title.c_str());
+            }
         } print;
         set_message_box_presenter(&print);
         ContextId().close();
@@ -190,7 +209,7 @@ TEST(ProgramConfig, MessageTextIsWrappedAtSpacesToTheColumns) {
         {"one two three four", 9, "one two\nthree\nfour"},
         {"exactly 10", 10, "exactly 10"},
         {"first line\nsecond line here", 11, "first line\nsecond line\nhere"},
-        {"abcdefghijkl x", 5, "abcde\nfghij\nkl x"},                  // a word longer than a line is cut
+        {"abcdefghijkl x", 5, "abcde\nfghij\nkl x"},                      // a word longer than a line is cut
         {"\xC3\xA4\xC3\xA4\xC3\xA4 b", 3, "\xC3\xA4\xC3\xA4\xC3\xA4\nb"}, // columns count characters
         {"keep\n\nblank", 5, "keep\n\nblank"},
         {"no limit at all", 0, "no limit at all"},
@@ -246,7 +265,8 @@ TEST(ProgramConfig, CancelledDialogCallsBackOnceOnTheUiThread) {
 
 TEST_F(UiTest, OneEventGoesToTheCallbackQueueOncePerEntry) {
     QueuedCallback drained;
-    while (take_queued_ui_callback(drained)) {}
+    while (take_queued_ui_callback(drained)) {
+    }
     auto* e = context.create_element<CountingElement>(root());
     e->add_ui_callback({11, 1});
     e->add_ui_callback({22, 2});

@@ -13,7 +13,8 @@ class Recorder : public Element {
 public:
     Recorder(ResourceId id, Element* parent, std::uint32_t events, bool focusable = false)
         : Element(id, parent, events, "div") {
-        if (focusable) enable_focus();
+        if (focusable)
+            enable_focus();
     }
     void process_event(const Event& e) override { events.push_back(e); }
     std::string_view get_type_name() override { return "Recorder"; }
@@ -56,7 +57,8 @@ TEST_F(UiTest, DisablingPropagatesParentFirstAndRespectsOwnFlags) {
         Logged(ResourceId id, Element* parent, std::vector<std::pair<Element*, bool>>* l)
             : Recorder(id, parent, event_bit(EventType::Enable)), log(l) {}
         void process_event(const Event& e) override {
-            if (e.type == EventType::Enable) log->push_back({this, std::get<EventEnable>(e.variant).active});
+            if (e.type == EventType::Enable)
+                log->push_back({this, std::get<EventEnable>(e.variant).active});
         }
         std::vector<std::pair<Element*, bool>>* log;
     };
@@ -179,10 +181,10 @@ TEST_F(NavigationTest, GeometricTieGoesByCrossGapThenListOrder) {
         e->set_top(top);
         return e;
     };
-    auto* from = place(0, 50);       // 0-100 x 50-70
-    place(150, 110);                 // same gap to the right, cross gap 40
-    auto* first_tie = place(150, 20);  // cross gap 10 (above)
-    place(150, 80);                  // cross gap 10 (below), later in the list
+    auto* from = place(0, 50);        // 0-100 x 50-70
+    place(150, 110);                  // same gap to the right, cross gap 40
+    auto* first_tie = place(150, 20); // cross gap 10 (above)
+    place(150, 80);                   // cross gap 10 (below), later in the list
     engine->Update();
     from->focus();
     press(In::KI_RIGHT);

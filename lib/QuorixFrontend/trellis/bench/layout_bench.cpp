@@ -14,7 +14,8 @@ namespace {
 // Counts draws and discards them.
 class NullRenderInterface : public trellis::RenderInterface {
 public:
-    void RenderGeometry(trellis::Vertex*, int, int*, int num_indices, trellis::TextureHandle, const trellis::Vector2f&) override {
+    void RenderGeometry(trellis::Vertex*, int, int*, int num_indices, trellis::TextureHandle,
+                        const trellis::Vector2f&) override {
         indices += num_indices;
     }
     void EnableScissorRegion(bool) override {}
@@ -65,7 +66,8 @@ struct Scene {
         // 400 cards of five elements each: card, icon, title, its text, and a value.
         for (int i = 0; i < 400; ++i) {
             trellis::Element* card = make(list, "card");
-            if (!first_card) first_card = card;
+            if (!first_card)
+                first_card = card;
             make(card, "icon");
             make(card, "title")->SetInnerRML("Option number " + std::to_string(i));
             ++elements; // the text node
@@ -86,7 +88,8 @@ void walk_tree(Scene& s) {
     float sum = 0;
     std::function<void(trellis::Element*)> visit = [&](trellis::Element* e) {
         sum += e->GetBox().GetSize().x;
-        for (int i = 0; i < e->GetNumChildren(); ++i) visit(e->GetChild(i));
+        for (int i = 0; i < e->GetNumChildren(); ++i)
+            visit(e->GetChild(i));
     };
     visit(s.document);
     benchmark::DoNotOptimize(sum);
@@ -120,7 +123,8 @@ void BM_UnchangedFrame(benchmark::State& state) {
     using clock = std::chrono::steady_clock;
     auto seconds_per = [](int n, auto&& fn) {
         const auto start = clock::now();
-        for (int i = 0; i < n; ++i) fn();
+        for (int i = 0; i < n; ++i)
+            fn();
         return std::chrono::duration<double>(clock::now() - start).count() / n;
     };
     const double walk = seconds_per(200, [&] { walk_tree(s); });

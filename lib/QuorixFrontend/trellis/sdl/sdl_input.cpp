@@ -8,11 +8,16 @@ namespace trellis::sdl {
 using namespace trellis::Input;
 
 KeyIdentifier ConvertKey(SDL_Keycode key) {
-    if (key >= SDLK_a && key <= SDLK_z) return static_cast<KeyIdentifier>(KI_A + (key - SDLK_a));
-    if (key >= SDLK_0 && key <= SDLK_9) return static_cast<KeyIdentifier>(KI_0 + (key - SDLK_0));
-    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return static_cast<KeyIdentifier>(KI_NUMPAD1 + (key - SDLK_KP_1));
-    if (key >= SDLK_F1 && key <= SDLK_F12) return static_cast<KeyIdentifier>(KI_F1 + (key - SDLK_F1));
-    if (key >= SDLK_F13 && key <= SDLK_F24) return static_cast<KeyIdentifier>(KI_F13 + (key - SDLK_F13));
+    if (key >= SDLK_a && key <= SDLK_z)
+        return static_cast<KeyIdentifier>(KI_A + (key - SDLK_a));
+    if (key >= SDLK_0 && key <= SDLK_9)
+        return static_cast<KeyIdentifier>(KI_0 + (key - SDLK_0));
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9)
+        return static_cast<KeyIdentifier>(KI_NUMPAD1 + (key - SDLK_KP_1));
+    if (key >= SDLK_F1 && key <= SDLK_F12)
+        return static_cast<KeyIdentifier>(KI_F1 + (key - SDLK_F1));
+    if (key >= SDLK_F13 && key <= SDLK_F24)
+        return static_cast<KeyIdentifier>(KI_F13 + (key - SDLK_F13));
     switch (key) {
     case SDLK_SPACE: return KI_SPACE;
     case SDLK_SEMICOLON: return KI_OEM_1;
@@ -83,13 +88,20 @@ int ConvertMouseButton(int button) {
 
 int ConvertKeyModifiers(Uint16 mod) {
     int state = 0;
-    if (mod & KMOD_CTRL) state |= KM_CTRL;
-    if (mod & KMOD_SHIFT) state |= KM_SHIFT;
-    if (mod & KMOD_ALT) state |= KM_ALT;
-    if (mod & KMOD_GUI) state |= KM_META;
-    if (mod & KMOD_CAPS) state |= KM_CAPSLOCK;
-    if (mod & KMOD_NUM) state |= KM_NUMLOCK;
-    if (mod & KMOD_SCROLL) state |= KM_SCROLLLOCK;
+    if (mod & KMOD_CTRL)
+        state |= KM_CTRL;
+    if (mod & KMOD_SHIFT)
+        state |= KM_SHIFT;
+    if (mod & KMOD_ALT)
+        state |= KM_ALT;
+    if (mod & KMOD_GUI)
+        state |= KM_META;
+    if (mod & KMOD_CAPS)
+        state |= KM_CAPSLOCK;
+    if (mod & KMOD_NUM)
+        state |= KM_NUMLOCK;
+    if (mod & KMOD_SCROLL)
+        state |= KM_SCROLLLOCK;
     return state;
 }
 
@@ -98,11 +110,13 @@ namespace {
 // Pixels per window coordinate of the event's window; 1 when the window is unknown.
 Vector2f pixel_scale(Uint32 window_id) {
     SDL_Window* window = window_id != 0 ? SDL_GetWindowFromID(window_id) : nullptr;
-    if (!window) return {1, 1};
+    if (!window)
+        return {1, 1};
     int w = 0, h = 0, pw = 0, ph = 0;
     SDL_GetWindowSize(window, &w, &h);
     SDL_GetWindowSizeInPixels(window, &pw, &ph);
-    if (w <= 0 || h <= 0 || pw <= 0 || ph <= 0) return {1, 1};
+    if (w <= 0 || h <= 0 || pw <= 0 || ph <= 0)
+        return {1, 1};
     return {static_cast<float>(pw) / static_cast<float>(w), static_cast<float>(ph) / static_cast<float>(h)};
 }
 
@@ -129,7 +143,8 @@ bool InputEventHandler(Context& context, const SDL_Event& event) {
         return context.ProcessMouseButtonUp(ConvertMouseButton(event.button.button), mods);
     case SDL_MOUSEWHEEL: {
         float y = static_cast<float>(event.wheel.y);
-        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+            y = -y;
         return !context.ProcessMouseWheel(-y, mods);
     }
     case SDL_KEYDOWN:
@@ -143,7 +158,8 @@ bool InputEventHandler(Context& context, const SDL_Event& event) {
         return context.ProcessTextInput(std::string_view(event.text.text, length));
     }
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_LEAVE) context.ProcessMouseLeave();
+        if (event.window.event == SDL_WINDOWEVENT_LEAVE)
+            context.ProcessMouseLeave();
         return true;
     default: return true;
     }

@@ -16,18 +16,23 @@
 
 namespace trellis {
 
-ElementDocument::ElementDocument(std::string tag) : Element(std::move(tag)) { document_ = this; }
+ElementDocument::ElementDocument(std::string tag) : Element(std::move(tag)) {
+    document_ = this;
+}
 
 ElementDocument::~ElementDocument() {
     // Children detach first so that nothing asks this half-destroyed document for its context.
     context_ = nullptr;
-    while (!children_.empty()) RemoveChild(children_.back().get());
+    while (!children_.empty())
+        RemoveChild(children_.back().get());
     // The element destructor that runs next sees only an Element: it must not reach this
     // document through document_ (which points at itself) once this part is gone.
     document_ = nullptr;
 }
 
-ElementPtr ElementDocument::CreateElement(const std::string& tag) { return Factory::InstanceElement(nullptr, tag); }
+ElementPtr ElementDocument::CreateElement(const std::string& tag) {
+    return Factory::InstanceElement(nullptr, tag);
+}
 
 ElementPtr ElementDocument::CreateTextNode(const std::string& text) {
     auto node = std::make_unique<ElementText>();
@@ -56,7 +61,8 @@ std::string ElementDocument::ResolvePath(const std::string& source) const {
 }
 
 void ElementDocument::Show() {
-    if (shown_) return;
+    if (shown_)
+        return;
     shown_ = true;
     mark_style_dirty();
 }
@@ -68,7 +74,8 @@ void ElementDocument::Hide() {
 }
 
 void ElementDocument::PullToFront() {
-    if (context_) context_->PullToFront(this);
+    if (context_)
+        context_->PullToFront(this);
 }
 
 Context::Context(std::string name, Vector2i dimensions, RenderInterface* render_interface)
@@ -84,39 +91,48 @@ Context::~Context() {
 }
 
 void Context::SetDimensions(Vector2i dimensions) {
-    if (dimensions == dimensions_) return;
+    if (dimensions == dimensions_)
+        return;
     dimensions_ = dimensions;
-    for (auto& d : documents_) d->mark_layout_dirty();
+    for (auto& d : documents_)
+        d->mark_layout_dirty();
 }
 
 void Context::SetDensityIndependentPixelRatio(float ratio) {
-    if (ratio == dp_ratio_ || !(ratio > 0.0f)) return;
+    if (ratio == dp_ratio_ || !(ratio > 0.0f))
+        return;
     dp_ratio_ = ratio;
-    for (auto& d : documents_) d->mark_style_dirty();
+    for (auto& d : documents_)
+        d->mark_style_dirty();
 }
 
 ElementDocument* Context::CreateDocument(const std::string& instancer_name) {
     ElementPtr root = Factory::InstanceElement(nullptr, instancer_name);
     std::unique_ptr<ElementDocument> document(dynamic_cast<ElementDocument*>(root.get()));
-    if (document) root.release();
-    else document = std::make_unique<ElementDocument>(instancer_name);
+    if (document)
+        root.release();
+    else
+        document = std::make_unique<ElementDocument>(instancer_name);
     document->context_ = this;
     document->set_document(document.get());
     ElementDocument* raw = document.get();
     documents_.push_back(std::move(document));
     for (Plugin* p : core().plugins) {
-        if (p->GetEventClasses() & Plugin::EVT_DOCUMENT) p->OnDocumentLoad(raw);
+        if (p->GetEventClasses() & Plugin::EVT_DOCUMENT)
+            p->OnDocumentLoad(raw);
     }
     return raw;
 }
 
 void Context::UnloadDocument(ElementDocument* document) {
     const auto it = std::find_if(documents_.begin(), documents_.end(), [&](auto& d) { return d.get() == document; });
-    if (it == documents_.end()) return;
+    if (it == documents_.end())
+        return;
     // The document's elements leave without telling this context: drop every reference into it first.
     auto inside = [&](Element* e) { return e && e->GetOwnerDocument() == document; };
     for (Element* e : {focus_, hover_, press_, drag_, static_cast<Element*>(open_select_)}) {
-        if (inside(e)) forget(e);
+        if (inside(e))
+            forget(e);
     }
     std::erase_if(hover_chain_, inside);
     std::erase_if(active_chain_, inside);
@@ -129,14 +145,16 @@ ElementDocument* Context::GetDocument(int index) const {
 
 ElementDocument* Context::GetDocument(std::string_view id) const {
     for (auto& d : documents_) {
-        if (d->GetId() == id) return d.get();
+        if (d->GetId() == id)
+            return d.get();
     }
     return nullptr;
 }
 
 void Context::PullToFront(ElementDocument* document) {
     const auto it = std::find_if(documents_.begin(), documents_.end(), [&](auto& d) { return d.get() == document; });
-    if (it == documents_.end()) return;
+    if (it == documents_.end())
+        return;
     std::rotate(it, it + 1, documents_.end());
 }
 
@@ -149,7 +167,8 @@ bool Context::Update() {
     const float elapsed_s = last_update_ns_ == 0 ? 0.0f : static_cast<float>(now - last_update_ns_) * 1e-9f;
     last_update_ns_ = now;
     for (auto& d : documents_) {
-        if (!d->IsShown()) continue;
+        if (!d->IsShown())
+            continue;
         LayoutEngine::advance_smooth_scrolling(*d, elapsed_s);
         if (d->style_dirty()) {
             StyleEngine(*this).update(*d);
@@ -166,29 +185,35 @@ bool Context::Update() {
 
 bool Context::Render() {
     RenderInterface* ri = GetRenderInterface();
-    if (!ri) return false;
+    if (!ri)
+        return false;
     Painter painter(*this, *ri);
     for (auto& d : documents_) {
-        if (d->IsShown()) painter.paint_document(*d);
+        if (d->IsShown())
+            painter.paint_document(*d);
     }
     painter.finish();
     return true;
 }
 
 void Context::set_focus(Element* element) {
-    if (element == focus_) return;
+    if (element == focus_)
+        return;
     end_key_press(); // the pressed look belongs to the element the key pressed
     // Blur goes to every element that leaves the focus chain (the focused element and its ancestors) and
     // focus to every one that joins it, innermost first, so that a row hears that one of its buttons took
     // the focus. Neither bubbles.
     auto chain = [](Element* e) {
         std::vector<Element*> out;
-        for (; e; e = e->GetParentNode()) out.push_back(e);
+        for (; e; e = e->GetParentNode())
+            out.push_back(e);
         return out;
     };
     const std::vector<Element*> old_chain = chain(focus_);
     const std::vector<Element*> new_chain = chain(element);
-    auto in = [](const std::vector<Element*>& list, Element* e) { return std::find(list.begin(), list.end(), e) != list.end(); };
+    auto in = [](const std::vector<Element*>& list, Element* e) {
+        return std::find(list.begin(), list.end(), e) != list.end();
+    };
     Element* old = focus_;
     if (old) {
         // Nothing is focused while the old chain hears its blur; a listener that focuses something
@@ -198,55 +223,71 @@ void Context::set_focus(Element* element) {
         const ElementHandle target = element ? element->GetHandle() : ElementHandle();
         std::vector<ElementHandle> leaving;
         for (Element* e : old_chain) {
-            if (!in(new_chain, e)) leaving.push_back(e->GetHandle());
+            if (!in(new_chain, e))
+                leaving.push_back(e->GetHandle());
         }
         for (const ElementHandle& h : leaving) {
-            if (Element* e = h.get()) e->DispatchEvent(EventId::Blur, {}, false, false);
-            if (focus_ || (element && !target.get())) return;
+            if (Element* e = h.get())
+                e->DispatchEvent(EventId::Blur, {}, false, false);
+            if (focus_ || (element && !target.get()))
+                return;
         }
     }
     focus_ = element;
     if (open_select_) {
         bool inside = false;
-        for (Element* e = element; e && !inside; e = e->GetParentNode()) inside = e == open_select_;
-        if (!inside) open_select_->HideSelectBox();
-        if (focus_ != element) return;
+        for (Element* e = element; e && !inside; e = e->GetParentNode())
+            inside = e == open_select_;
+        if (!inside)
+            open_select_->HideSelectBox();
+        if (focus_ != element)
+            return;
     }
     if (element) {
         element->SetPseudoClass("focus", true);
         std::vector<ElementHandle> joining;
         for (Element* e : new_chain) {
-            if (!in(old_chain, e)) joining.push_back(e->GetHandle());
+            if (!in(old_chain, e))
+                joining.push_back(e->GetHandle());
         }
         for (const ElementHandle& h : joining) {
-            if (Element* e = h.get()) e->DispatchEvent(EventId::Focus, {}, false, false);
-            if (focus_ != element) return; // a listener moved the focus on
+            if (Element* e = h.get())
+                e->DispatchEvent(EventId::Focus, {}, false, false);
+            if (focus_ != element)
+                return; // a listener moved the focus on
         }
     }
 }
 
 void Context::forget(Element* element) {
-    if (focus_ == element) focus_ = nullptr;
-    if (hover_ == element) hover_ = nullptr;
-    if (press_ == element) press_ = nullptr;
+    if (focus_ == element)
+        focus_ = nullptr;
+    if (hover_ == element)
+        hover_ = nullptr;
+    if (press_ == element)
+        press_ = nullptr;
     if (drag_ == element) {
         drag_ = nullptr;
         dragging_ = false;
     }
-    if (open_select_ == element) open_select_ = nullptr;
+    if (open_select_ == element)
+        open_select_ = nullptr;
     for (auto* chain : {&hover_chain_, &active_chain_}) {
         const auto it = std::find(chain->begin(), chain->end(), element);
-        if (it == chain->end()) continue;
+        if (it == chain->end())
+            continue;
         chain->erase(it);
         element->SetPseudoClass(chain == &hover_chain_ ? "hover" : "active", false);
     }
 }
 
 void Context::set_open_select(ElementFormControlSelect* select) {
-    if (open_select_ == select) return;
+    if (open_select_ == select)
+        return;
     ElementFormControlSelect* old = open_select_;
     open_select_ = select;
-    if (old) old->HideSelectBox();
+    if (old)
+        old->HideSelectBox();
 }
 
 } // namespace trellis

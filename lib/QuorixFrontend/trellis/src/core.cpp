@@ -16,7 +16,8 @@ Core& core() {
 
 bool Initialise() {
     Core& c = core();
-    if (c.initialised) return true;
+    if (c.initialised)
+        return true;
     c.fonts = std::make_unique<FontEngine>();
     if (!c.fonts->ok()) {
         c.fonts.reset();
@@ -28,7 +29,8 @@ bool Initialise() {
 
 void Shutdown() {
     Core& c = core();
-    for (Plugin* p : c.plugins) p->OnShutdown();
+    for (Plugin* p : c.plugins)
+        p->OnShutdown();
     c.contexts.clear();
     c.fonts.reset();
     c.instancers.clear();
@@ -40,12 +42,17 @@ void Shutdown() {
     c.initialised = false;
 }
 
-void SetRenderInterface(RenderInterface* render_interface) { core().render_interface = render_interface; }
-RenderInterface* GetRenderInterface() { return core().render_interface; }
+void SetRenderInterface(RenderInterface* render_interface) {
+    core().render_interface = render_interface;
+}
+RenderInterface* GetRenderInterface() {
+    return core().render_interface;
+}
 
 Context* CreateContext(const std::string& name, Vector2i dimensions, RenderInterface* render_interface) {
     Core& c = core();
-    if (!c.initialised || c.contexts.count(name)) return nullptr;
+    if (!c.initialised || c.contexts.count(name))
+        return nullptr;
     auto context = std::make_unique<Context>(name, dimensions, render_interface);
     Context* raw = context.get();
     c.contexts.emplace(name, std::move(context));
@@ -57,7 +64,9 @@ Context* GetContext(const std::string& name) {
     return it == core().contexts.end() ? nullptr : it->second.get();
 }
 
-bool RemoveContext(const std::string& name) { return core().contexts.erase(name) != 0; }
+bool RemoveContext(const std::string& name) {
+    return core().contexts.erase(name) != 0;
+}
 
 bool LoadFontFace(const std::string& file_path, bool fallback_face, const std::string& family) {
     Core& c = core();
@@ -69,26 +78,37 @@ void RegisterPlugin(Plugin* plugin) {
         core().plugins.push_back(plugin);
 }
 
-void UnregisterPlugin(Plugin* plugin) { std::erase(core().plugins, plugin); }
+void UnregisterPlugin(Plugin* plugin) {
+    std::erase(core().plugins, plugin);
+}
 
 namespace Factory {
 
 void RegisterElementInstancer(const std::string& tag, ElementInstancer* instancer) {
-    if (instancer) core().instancers[tag] = instancer;
-    else core().instancers.erase(tag);
+    if (instancer)
+        core().instancers[tag] = instancer;
+    else
+        core().instancers.erase(tag);
 }
 
 ElementPtr InstanceElement(Element* parent, const std::string& tag, const ElementAttributes& attributes) {
     const auto it = core().instancers.find(tag);
     if (it != core().instancers.end()) {
-        if (ElementPtr e = it->second->InstanceElement(parent, tag, attributes)) return e;
+        if (ElementPtr e = it->second->InstanceElement(parent, tag, attributes))
+            return e;
     }
-    if (tag == "img") return std::make_unique<ElementImage>(tag);
-    if (tag == "svg") return std::make_unique<ElementSvg>(tag);
-    if (tag == "#text") return std::make_unique<ElementText>();
-    if (tag == "body") return std::make_unique<ElementDocument>(tag);
-    if (tag == "input") return std::make_unique<ElementFormControlInput>(tag);
-    if (tag == "select") return std::make_unique<ElementFormControlSelect>(tag);
+    if (tag == "img")
+        return std::make_unique<ElementImage>(tag);
+    if (tag == "svg")
+        return std::make_unique<ElementSvg>(tag);
+    if (tag == "#text")
+        return std::make_unique<ElementText>();
+    if (tag == "body")
+        return std::make_unique<ElementDocument>(tag);
+    if (tag == "input")
+        return std::make_unique<ElementFormControlInput>(tag);
+    if (tag == "select")
+        return std::make_unique<ElementFormControlSelect>(tag);
     return std::make_unique<Element>(tag);
 }
 

@@ -22,7 +22,7 @@ struct Core {
     std::map<std::string, ElementInstancer*> instancers;
     std::vector<Plugin*> plugins;
     std::unique_ptr<FontEngine> fonts;
-    std::set<ElementImage*> images; // live image elements, for ReleaseTexture(source)
+    std::set<ElementImage*> images;      // live image elements, for ReleaseTexture(source)
     Context* debugger_context = nullptr; // bound by Debugger::Initialise; cleared when the context goes
     bool debugger_visible = false;
 };

@@ -2,8 +2,8 @@
 #include "trellis/debugger.h"
 
 #include "core.h"
-#include "trellis/context.h"
 #include "text_util.h"
+#include "trellis/context.h"
 #include "trellis/elements.h"
 
 #include <cstdio>
@@ -38,12 +38,15 @@ void dump(const Element& e, int depth, std::string& out) {
         return;
     }
     out += e.GetTagName();
-    if (!e.GetId().empty()) out += "#" + e.GetId();
+    if (!e.GetId().empty())
+        out += "#" + e.GetId();
     if (const std::string* classes = e.GetAttribute("class")) {
-        for (auto name : split_whitespace(*classes)) out += "." + one_line(std::string(name), 60);
+        for (auto name : split_whitespace(*classes))
+            out += "." + one_line(std::string(name), 60);
     }
     for (const char* state : {"hover", "active", "focus", "checked", "disabled"}) {
-        if (e.IsPseudoClassSet(state)) out += std::string(":") + state;
+        if (e.IsPseudoClassSet(state))
+            out += std::string(":") + state;
     }
     const Vector2f p = e.GetAbsoluteOffset(BoxArea::Border);
     out += " [";
@@ -55,15 +58,18 @@ void dump(const Element& e, int depth, std::string& out) {
     out += ' ';
     append_number(out, e.GetOffsetHeight());
     out += "]";
-    if (!e.IsVisible()) out += " not displayed";
+    if (!e.IsVisible())
+        out += " not displayed";
     out += '\n';
-    for (int i = 0; i < e.GetNumChildren(true); ++i) dump(*e.GetChild(i), depth + 1, out);
+    for (int i = 0; i < e.GetNumChildren(true); ++i)
+        dump(*e.GetChild(i), depth + 1, out);
 }
 
 } // namespace
 
 bool Initialise(Context* context) {
-    if (!context) return false;
+    if (!context)
+        return false;
     core().debugger_context = context;
     return true;
 }
@@ -75,22 +81,28 @@ void Shutdown() {
 
 void SetVisible(bool visible) {
     Core& c = core();
-    if (!c.debugger_context) visible = false;
+    if (!c.debugger_context)
+        visible = false;
     const bool showing = visible && !c.debugger_visible;
     c.debugger_visible = visible;
-    if (!showing) return;
+    if (!showing)
+        return;
     const std::string tree = DumpElementTree(*c.debugger_context);
-    std::fprintf(stderr, "[trellis] element tree of context \"%s\":\n%s", c.debugger_context->GetName().c_str(), tree.c_str());
+    std::fprintf(stderr, "[trellis] element tree of context \"%s\":\n%s", c.debugger_context->GetName().c_str(),
+                 tree.c_str());
     std::fflush(stderr);
 }
 
-bool IsVisible() { return core().debugger_visible; }
+bool IsVisible() {
+    return core().debugger_visible;
+}
 
 std::string DumpElementTree(const Context& context) {
     std::string out;
     for (int i = 0; i < context.GetNumDocuments(); ++i) {
         const ElementDocument* document = context.GetDocument(i);
-        if (!document->IsShown()) out += "(hidden) ";
+        if (!document->IsShown())
+            out += "(hidden) ";
         dump(*document, 0, out);
     }
     return out;

@@ -1,11 +1,11 @@
 // Element: attributes, classes, pseudo-classes, the tree, local properties, geometry queries and events.
 #include "trellis/element.h"
 
+#include "text_util.h"
+#include "transforms.h"
 #include "trellis/context.h"
 #include "trellis/element_document.h"
 #include "trellis/elements.h"
-#include "text_util.h"
-#include "transforms.h"
 
 #include <algorithm>
 
@@ -13,13 +13,16 @@ namespace trellis {
 
 Vector2f Box::GetSize(BoxArea area) const {
     Vector2f size = content;
-    if (area == BoxArea::Content) return size;
+    if (area == BoxArea::Content)
+        return size;
     size.x += padding[SideLeft] + padding[SideRight];
     size.y += padding[SideTop] + padding[SideBottom];
-    if (area == BoxArea::Padding) return size;
+    if (area == BoxArea::Padding)
+        return size;
     size.x += border[SideLeft] + border[SideRight];
     size.y += border[SideTop] + border[SideBottom];
-    if (area == BoxArea::Border) return size;
+    if (area == BoxArea::Border)
+        return size;
     size.x += margin[SideLeft] + margin[SideRight];
     size.y += margin[SideTop] + margin[SideBottom];
     return size;
@@ -38,52 +41,68 @@ Vector2f Box::GetPosition(BoxArea area) const {
 Element::Element(std::string tag) : tag_(std::move(tag)) {}
 
 Element::~Element() {
-    if (self_cell_) *self_cell_ = nullptr;
-    if (Context* context = GetContext()) context->forget(this);
-    for (auto& l : listeners_) l.listener->OnDetach(this);
+    if (self_cell_)
+        *self_cell_ = nullptr;
+    if (Context* context = GetContext())
+        context->forget(this);
+    for (auto& l : listeners_)
+        l.listener->OnDetach(this);
 }
 
 void Element::DirtyStyle() {
-    if (ElementDocument* d = GetOwnerDocument()) d->mark_style_dirty();
+    if (ElementDocument* d = GetOwnerDocument())
+        d->mark_style_dirty();
 }
 
 void Element::DirtyLayout() {
-    if (ElementDocument* d = GetOwnerDocument()) d->mark_layout_dirty();
+    if (ElementDocument* d = GetOwnerDocument())
+        d->mark_layout_dirty();
 }
 
 void Element::set_document(ElementDocument* document) {
     if (document_ && document_ != document) {
-        if (Context* c = document_->GetOwnerContext()) c->forget(this);
+        if (Context* c = document_->GetOwnerContext())
+            c->forget(this);
     }
     document_ = document;
-    for (auto& child : children_) child->set_document(document);
+    for (auto& child : children_)
+        child->set_document(document);
 }
 
 void Element::SetAttribute(const std::string& name, const std::string& value) {
     attributes_[name] = value;
-    if (name == "id") id_ = value;
+    if (name == "id")
+        id_ = value;
     if (name == "class") {
         classes_.clear();
-        for (auto c : split_whitespace(value)) classes_.emplace_back(c);
+        for (auto c : split_whitespace(value))
+            classes_.emplace_back(c);
     }
     if (name == "style") {
         inline_style_.clear();
-        for (auto& d : parse_inline_style(value)) inline_style_[d.id] = d.value;
+        for (auto& d : parse_inline_style(value))
+            inline_style_[d.id] = d.value;
     }
     DirtyStyle();
     OnAttributeChange({name});
 }
 
 void Element::SetAttribute(const std::string& name, bool value) {
-    if (value) SetAttribute(name, std::string());
-    else RemoveAttribute(name);
+    if (value)
+        SetAttribute(name, std::string());
+    else
+        RemoveAttribute(name);
 }
 
 void Element::RemoveAttribute(const std::string& name) {
-    if (attributes_.erase(name) == 0) return;
-    if (name == "id") id_.clear();
-    if (name == "class") classes_.clear();
-    if (name == "style") inline_style_.clear();
+    if (attributes_.erase(name) == 0)
+        return;
+    if (name == "id")
+        id_.clear();
+    if (name == "class")
+        classes_.clear();
+    if (name == "style")
+        inline_style_.clear();
     DirtyStyle();
     OnAttributeChange({name});
 }
@@ -95,11 +114,15 @@ const std::string* Element::GetAttribute(const std::string& name) const {
 
 void Element::SetClass(const std::string& name, bool enabled) {
     const auto it = std::find(classes_.begin(), classes_.end(), name);
-    if ((it != classes_.end()) == enabled) return;
-    if (enabled) classes_.push_back(name);
-    else classes_.erase(it);
+    if ((it != classes_.end()) == enabled)
+        return;
+    if (enabled)
+        classes_.push_back(name);
+    else
+        classes_.erase(it);
     std::string joined;
-    for (const auto& c : classes_) joined += (joined.empty() ? "" : " ") + c;
+    for (const auto& c : classes_)
+        joined += (joined.empty() ? "" : " ") + c;
     attributes_["class"] = joined;
     DirtyStyle();
 }
@@ -110,19 +133,24 @@ bool Element::IsClassSet(std::string_view name) const {
 
 void Element::SetPseudoClass(std::string_view name, bool enabled) {
     const auto it = std::find(pseudo_classes_.begin(), pseudo_classes_.end(), name);
-    if ((it != pseudo_classes_.end()) == enabled) return;
-    if (enabled) pseudo_classes_.emplace_back(name);
-    else pseudo_classes_.erase(it);
+    if ((it != pseudo_classes_.end()) == enabled)
+        return;
+    if (enabled)
+        pseudo_classes_.emplace_back(name);
+    else
+        pseudo_classes_.erase(it);
     DirtyStyle();
 }
 
 bool Element::IsPseudoClassSet(std::string_view name) const {
-    if (name == "disabled" && HasAttribute("disabled")) return true;
+    if (name == "disabled" && HasAttribute("disabled"))
+        return true;
     return std::find(pseudo_classes_.begin(), pseudo_classes_.end(), name) != pseudo_classes_.end();
 }
 
 Element* Element::AppendChild(ElementPtr child, bool dom_element) {
-    if (!child) return nullptr;
+    if (!child)
+        return nullptr;
     Element* raw = child.get();
     raw->parent_ = this;
     if (dom_element) {
@@ -138,7 +166,8 @@ Element* Element::AppendChild(ElementPtr child, bool dom_element) {
 }
 
 Element* Element::InsertBefore(ElementPtr child, Element* adjacent) {
-    if (!child) return nullptr;
+    if (!child)
+        return nullptr;
     for (int i = 0; i < num_dom_children_; ++i) {
         if (children_[i].get() == adjacent) {
             Element* raw = child.get();
@@ -156,12 +185,15 @@ Element* Element::InsertBefore(ElementPtr child, Element* adjacent) {
 
 ElementPtr Element::RemoveChild(Element* child) {
     for (std::size_t i = 0; i < children_.size(); ++i) {
-        if (children_[i].get() != child) continue;
+        if (children_[i].get() != child)
+            continue;
         DirtyStyle();
         ElementPtr taken = std::move(children_[i]);
         children_.erase(children_.begin() + static_cast<long>(i));
-        if (static_cast<int>(i) < num_dom_children_) --num_dom_children_;
-        if (scrollbar_ == child) scrollbar_ = nullptr;
+        if (static_cast<int>(i) < num_dom_children_)
+            --num_dom_children_;
+        if (scrollbar_ == child)
+            scrollbar_ = nullptr;
         taken->set_document(nullptr);
         taken->parent_ = nullptr;
         return taken;
@@ -177,27 +209,35 @@ Element* Element::GetChild(int index) const {
     return index >= 0 && index < static_cast<int>(children_.size()) ? children_[index].get() : nullptr;
 }
 
-ElementDocument* Element::GetOwnerDocument() const { return document_; }
+ElementDocument* Element::GetOwnerDocument() const {
+    return document_;
+}
 
-Context* Element::GetContext() const { return document_ ? document_->GetOwnerContext() : nullptr; }
+Context* Element::GetContext() const {
+    return document_ ? document_->GetOwnerContext() : nullptr;
+}
 
 Element* Element::GetElementById(std::string_view id) {
-    if (id_ == id) return this;
+    if (id_ == id)
+        return this;
     for (int i = 0; i < num_dom_children_; ++i) {
-        if (Element* found = children_[i]->GetElementById(id)) return found;
+        if (Element* found = children_[i]->GetElementById(id))
+            return found;
     }
     return nullptr;
 }
 
 void Element::GetElementsByTagName(std::vector<Element*>& out, std::string_view tag) {
     for (int i = 0; i < num_dom_children_; ++i) {
-        if (children_[i]->tag_ == tag) out.push_back(children_[i].get());
+        if (children_[i]->tag_ == tag)
+            out.push_back(children_[i].get());
         children_[i]->GetElementsByTagName(out, tag);
     }
 }
 
 bool Element::SetProperty(PropertyId id, const Property& property) {
-    if (id == PropertyId::Invalid || id >= PropertyId::Count) return false;
+    if (id == PropertyId::Invalid || id >= PropertyId::Count)
+        return false;
     local_[id] = property;
     DirtyStyle();
     return true;
@@ -205,18 +245,22 @@ bool Element::SetProperty(PropertyId id, const Property& property) {
 
 bool Element::SetProperty(std::string_view name, std::string_view value) {
     std::vector<PropertyDeclaration> declarations;
-    if (!parse_declaration(name, value, declarations)) return false;
-    for (auto& d : declarations) SetProperty(d.id, d.value);
+    if (!parse_declaration(name, value, declarations))
+        return false;
+    for (auto& d : declarations)
+        SetProperty(d.id, d.value);
     return true;
 }
 
 void Element::RemoveProperty(PropertyId id) {
-    if (local_.erase(id) != 0) DirtyStyle();
+    if (local_.erase(id) != 0)
+        DirtyStyle();
 }
 
 bool Element::RemoveProperty(std::string_view name) {
     const PropertyId id = property_id(name);
-    if (id == PropertyId::Invalid) return false;
+    if (id == PropertyId::Invalid)
+        return false;
     RemoveProperty(id);
     return true;
 }
@@ -235,7 +279,8 @@ Vector2f Element::GetAbsoluteOffset(BoxArea area) const {
     Vector2f position = offset_ + relative_shift_;
     if (offset_parent_) {
         position = position + offset_parent_->GetAbsoluteOffset(BoxArea::Border);
-        if (!scroll_exempt_) position = position - offset_parent_->scroll_;
+        if (!scroll_exempt_)
+            position = position - offset_parent_->scroll_;
     }
     return position + box_.GetPosition(area);
 }
@@ -245,7 +290,9 @@ float Element::GetClientWidth() const {
     return std::max(0.0f, box_.GetSize(BoxArea::Padding).x - bar);
 }
 
-float Element::GetClientHeight() const { return box_.GetSize(BoxArea::Padding).y; }
+float Element::GetClientHeight() const {
+    return box_.GetSize(BoxArea::Padding).y;
+}
 
 void Element::SetScrollLeft(float x) {
     smooth_scrolling_ = false;
@@ -269,14 +316,18 @@ float scroll_goal(ScrollAlignment align, float current, float client, float star
     case ScrollAlignment::End: return start + size - client;
     case ScrollAlignment::Center: return start + (size - client) / 2;
     case ScrollAlignment::Nearest:
-        if (start < current) return start;
-        if (start + size > current + client) return size > client ? start : start + size - client;
+        if (start < current)
+            return start;
+        if (start + size > current + client)
+            return size > client ? start : start + size - client;
         return current;
     }
     return current;
 }
 
-bool scrolls(style::Overflow o) { return o == style::Overflow::Auto || o == style::Overflow::Scroll; }
+bool scrolls(style::Overflow o) {
+    return o == style::Overflow::Auto || o == style::Overflow::Scroll;
+}
 } // namespace
 
 void Element::ScrollIntoView(ScrollIntoViewOptions options) {
@@ -285,12 +336,14 @@ void Element::ScrollIntoView(ScrollIntoViewOptions options) {
     Vector2f pending; // smooth moves of inner scrollers that have not happened yet
     for (Element* s = parent_; s; s = s->parent_) {
         const auto& cv = s->computed_;
-        if (!scrolls(cv.overflow_x) && !scrolls(cv.overflow_y)) continue;
+        if (!scrolls(cv.overflow_x) && !scrolls(cv.overflow_y))
+            continue;
         // The element's box as painted inside this scroller: transforms between the two apply.
         const Vector2f origin = GetAbsoluteOffset(BoxArea::Border);
         const Vector2f box_size = box_.GetSize(BoxArea::Border);
         Rectanglef r{origin.x - pending.x, origin.y - pending.y, box_size.x, box_size.y};
-        if (auto m = chain_transform(*this, s, dp)) r = transformed_bounds(*m, r);
+        if (auto m = chain_transform(*this, s, dp))
+            r = transformed_bounds(*m, r);
         const Vector2f client_origin = s->GetAbsoluteOffset(BoxArea::Padding);
         // Positions at scroll 0: add the current scroll back.
         const float start_y = r.y - client_origin.y + s->scroll_.y;
@@ -319,7 +372,8 @@ bool Element::IsVisible(bool include_ancestors) const {
     for (const Element* e = this; e; e = e->parent_) {
         if (e->computed_.display == style::Display::None || e->computed_.visibility == style::Visibility::Hidden)
             return false;
-        if (!include_ancestors) return true;
+        if (!include_ancestors)
+            return true;
         if (!e->parent_) {
             auto* d = dynamic_cast<const ElementDocument*>(e);
             return d && d->IsShown();
@@ -330,7 +384,8 @@ bool Element::IsVisible(bool include_ancestors) const {
 
 bool Element::Focus(bool) {
     Context* context = GetContext();
-    if (!context || computed_.focus == style::Focus::None) return false;
+    if (!context || computed_.focus == style::Focus::None)
+        return false;
     for (const Element* e = this; e; e = e->parent_) {
         if (e->computed_.display == style::Display::None || e->computed_.visibility == style::Visibility::Hidden)
             return false;
@@ -341,13 +396,15 @@ bool Element::Focus(bool) {
 
 void Element::Blur() {
     Context* context = GetContext();
-    if (context && context->GetFocusElement() == this) context->set_focus(nullptr);
+    if (context && context->GetFocusElement() == this)
+        context->set_focus(nullptr);
 }
 
 Element* Element::GetFocusLeafNode() {
     Context* context = GetContext();
     for (Element* e = context ? context->GetFocusElement() : nullptr; e; e = e->parent_) {
-        if (e == this) return context->GetFocusElement();
+        if (e == this)
+            return context->GetFocusElement();
     }
     return this;
 }
@@ -357,12 +414,14 @@ bool Element::CanTakeFocus() const {
 }
 
 ElementHandle Element::GetHandle() {
-    if (!self_cell_) self_cell_ = std::make_shared<Element*>(this);
+    if (!self_cell_)
+        self_cell_ = std::make_shared<Element*>(this);
     return ElementHandle(self_cell_);
 }
 
 void Element::AddEventListener(EventId id, EventListener* listener, bool in_capture_phase) {
-    if (!listener || id == EventId::Invalid) return;
+    if (!listener || id == EventId::Invalid)
+        return;
     listeners_.push_back({id, listener, in_capture_phase});
     listener->OnAttach(this);
 }
@@ -386,7 +445,8 @@ bool Element::DispatchEvent(EventId id, const Dictionary& parameters, bool inter
     // Listeners may destroy elements of the path or remove listeners: every step checks that its element
     // still lives and that each listener is still attached before calling it.
     std::vector<ElementHandle> path;
-    for (Element* e = parent_; e; e = e->parent_) path.push_back(e->GetHandle());
+    for (Element* e = parent_; e; e = e->parent_)
+        path.push_back(e->GetHandle());
     const ElementHandle self = GetHandle();
     auto deliver = [&](Element* e, EventPhase phase, bool capture) {
         event.set_phase(phase);
@@ -394,9 +454,11 @@ bool Element::DispatchEvent(EventId id, const Dictionary& parameters, bool inter
         const ElementHandle guard = e->GetHandle();
         const auto listeners = e->listeners_;
         for (const auto& l : listeners) {
-            if (l.id != id || (phase != EventPhase::Target && l.capture != capture)) continue;
+            if (l.id != id || (phase != EventPhase::Target && l.capture != capture))
+                continue;
             Element* live = guard.get();
-            if (!live) return;
+            if (!live)
+                return;
             const bool attached = std::any_of(live->listeners_.begin(), live->listeners_.end(), [&](const Listener& x) {
                 return x.id == l.id && x.listener == l.listener && x.capture == l.capture;
             });
@@ -407,21 +469,27 @@ bool Element::DispatchEvent(EventId id, const Dictionary& parameters, bool inter
         }
     };
     for (auto it = path.rbegin(); it != path.rend() && event.IsPropagating(); ++it) {
-        if (Element* e = it->get()) deliver(e, EventPhase::Capture, true);
+        if (Element* e = it->get())
+            deliver(e, EventPhase::Capture, true);
     }
     if (event.IsPropagating()) {
-        if (Element* e = self.get()) deliver(e, EventPhase::Target, false);
-        if (Element* e = self.get()) e->ProcessDefaultAction(event);
+        if (Element* e = self.get())
+            deliver(e, EventPhase::Target, false);
+        if (Element* e = self.get())
+            e->ProcessDefaultAction(event);
     }
     if (bubbles) {
         for (const ElementHandle& h : path) {
-            if (!event.IsPropagating()) break;
+            if (!event.IsPropagating())
+                break;
             Element* e = h.get();
-            if (!e) continue;
+            if (!e)
+                continue;
             deliver(e, EventPhase::Bubble, false);
             // Default actions act on the target, so they end with it.
             Element* live = h.get();
-            if (live && self.get()) live->ProcessDefaultAction(event);
+            if (live && self.get())
+                live->ProcessDefaultAction(event);
         }
     }
     return event.IsPropagating();

@@ -6,10 +6,10 @@
 namespace trellis {
 namespace {
 constexpr std::array<std::string_view, static_cast<int>(EventId::Count)> names{
-    "", "mousedown", "mouseup", "click", "dblclick", "mouseover", "mouseout", "mousemove", "mousescroll",
-    "focus", "blur", "keydown", "keyup", "textinput", "change", "submit",
-    "drag", "dragstart", "dragend", "dragover", "dragdrop", "dragout",
-    "scroll", "resize", "load", "unload", "show", "hide"};
+    "",          "mousedown",   "mouseup", "click",     "dblclick", "mouseover", "mouseout",
+    "mousemove", "mousescroll", "focus",   "blur",      "keydown",  "keyup",     "textinput",
+    "change",    "submit",      "drag",    "dragstart", "dragend",  "dragover",  "dragdrop",
+    "dragout",   "scroll",      "resize",  "load",      "unload",   "show",      "hide"};
 } // namespace
 
 std::string_view event_name(EventId id) {
@@ -19,7 +19,8 @@ std::string_view event_name(EventId id) {
 
 EventId event_id(std::string_view name) {
     for (std::size_t i = 1; i < names.size(); ++i) {
-        if (names[i] == name) return static_cast<EventId>(i);
+        if (names[i] == name)
+            return static_cast<EventId>(i);
     }
     return EventId::Invalid;
 }

@@ -24,9 +24,9 @@ struct FontMetrics {
 
 struct GlyphInfo {
     float advance = 0.0f;
-    int left = 0, top = 0;       // bitmap offset from the pen position (top: above the baseline)
-    int width = 0, height = 0;   // bitmap size; 0 for blank glyphs
-    int page = -1;               // atlas page
+    int left = 0, top = 0;     // bitmap offset from the pen position (top: above the baseline)
+    int width = 0, height = 0; // bitmap size; 0 for blank glyphs
+    int page = -1;             // atlas page
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
 };
 

@@ -19,23 +19,31 @@ std::string ElementFormControl::GetValue() const {
     return value ? *value : std::string();
 }
 
-void ElementFormControl::SetValue(const std::string& value) { SetAttribute("value", value); }
+void ElementFormControl::SetValue(const std::string& value) {
+    SetAttribute("value", value);
+}
 
 namespace {
 
-bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool continuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 std::size_t previous_boundary(const std::string& text, std::size_t index) {
-    if (index == 0) return 0;
+    if (index == 0)
+        return 0;
     --index;
-    while (index > 0 && continuation(text[index])) --index;
+    while (index > 0 && continuation(text[index]))
+        --index;
     return index;
 }
 
 std::size_t next_boundary(const std::string& text, std::size_t index) {
-    if (index >= text.size()) return text.size();
+    if (index >= text.size())
+        return text.size();
     ++index;
-    while (index < text.size() && continuation(text[index])) ++index;
+    while (index < text.size() && continuation(text[index]))
+        ++index;
     return index;
 }
 
@@ -44,7 +52,8 @@ std::string printable(std::string_view text) {
     std::string out;
     for (std::size_t pos = 0; pos < text.size();) {
         const char32_t cp = next_code_point(text, pos);
-        if (cp < 0x20 || cp == 0x7F || cp == 0xFFFD) continue;
+        if (cp < 0x20 || cp == 0x7F || cp == 0xFFFD)
+            continue;
         append_utf8(out, cp);
     }
     return out;
@@ -65,20 +74,26 @@ ElementFormControlInput::ElementFormControlInput(std::string tag) : ElementFormC
 void ElementFormControlInput::SetCaretIndex(std::size_t index) {
     const std::string value = GetValue();
     index = std::min(index, value.size());
-    while (index > 0 && index < value.size() && continuation(value[index])) --index;
-    if (index == caret_) return;
+    while (index > 0 && index < value.size() && continuation(value[index]))
+        --index;
+    if (index == caret_)
+        return;
     caret_ = index;
     DirtyLayout();
 }
 
-const std::string& ElementFormControlInput::GetDisplayText() const { return text_->GetText(); }
+const std::string& ElementFormControlInput::GetDisplayText() const {
+    return text_->GetText();
+}
 
 std::size_t ElementFormControlInput::display_index(std::size_t value_index) const {
     const std::string* type = GetAttribute("type");
-    if (!type || *type != "password") return value_index;
+    if (!type || *type != "password")
+        return value_index;
     const std::string value = GetValue();
     std::size_t characters = 0;
-    for (std::size_t pos = 0; pos < value_index && pos < value.size(); pos = next_boundary(value, pos)) ++characters;
+    for (std::size_t pos = 0; pos < value_index && pos < value.size(); pos = next_boundary(value, pos))
+        ++characters;
     return characters;
 }
 
@@ -87,12 +102,14 @@ void ElementFormControlInput::refresh_display() {
     const std::string* type = GetAttribute("type");
     std::string shown;
     if (type && *type == "password") {
-        for (std::size_t pos = 0; pos < value.size(); pos = next_boundary(value, pos)) shown += '*';
+        for (std::size_t pos = 0; pos < value.size(); pos = next_boundary(value, pos))
+            shown += '*';
     } else {
         // Control characters of a value set from outside show as spaces, byte for byte, so caret offsets agree.
         shown = value;
         for (char& c : shown) {
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+                c = ' ';
         }
     }
     text_->SetText(std::move(shown));
@@ -100,8 +117,10 @@ void ElementFormControlInput::refresh_display() {
 
 void ElementFormControlInput::OnAttributeChange(const std::vector<std::string>& changed_names) {
     for (const std::string& name : changed_names) {
-        if (name != "value" && name != "type") continue;
-        if (!editing_) caret_ = GetValue().size();
+        if (name != "value" && name != "type")
+            continue;
+        if (!editing_)
+            caret_ = GetValue().size();
         refresh_display();
         return;
     }
@@ -116,7 +135,8 @@ void ElementFormControlInput::commit_edit(std::string value, std::size_t caret) 
 }
 
 void ElementFormControlInput::ProcessDefaultAction(Event& event) {
-    if (event.GetTargetElement() != this || IsDisabled()) return;
+    if (event.GetTargetElement() != this || IsDisabled())
+        return;
     std::string value = GetValue();
     caret_ = std::min(caret_, value.size());
     switch (event.GetId()) {
@@ -147,19 +167,23 @@ void ElementFormControlInput::ProcessDefaultAction(Event& event) {
     }
     case EventId::Textinput: {
         const std::string typed = printable(event.GetParameter<std::string>("text", {}));
-        if (typed.empty()) return;
+        if (typed.empty())
+            return;
         value.insert(caret_, typed);
         commit_edit(std::move(value), caret_ + typed.size());
         event.StopPropagation();
         break;
     }
     case EventId::Mousedown: {
-        if (event.GetParameter<int>("button", -1) != 0) return;
+        if (event.GetParameter<int>("button", -1) != 0)
+            return;
         // The caret goes to the character boundary nearest the pointer.
-        const float x = event.GetParameter<float>("mouse_x", 0.0f) - GetAbsoluteOffset(BoxArea::Content).x + GetScrollLeft();
+        const float x =
+            event.GetParameter<float>("mouse_x", 0.0f) - GetAbsoluteOffset(BoxArea::Content).x + GetScrollLeft();
         FontEngine* fonts = core().fonts.get();
         const FontHandle font = LayoutEngine::font_for(text_->GetComputedValues());
-        if (!fonts || font < 0) return;
+        if (!fonts || font < 0)
+            return;
         const std::string& shown = GetDisplayText();
         const float spacing = text_->GetComputedValues().letter_spacing;
         std::size_t best = 0;
@@ -190,7 +214,8 @@ float ElementFormControlInput::caret_offset() const {
     const ComputedValues& cv = text_->GetComputedValues();
     const FontHandle font = LayoutEngine::font_for(cv);
     const float start = text_->GetFragments().empty() ? 0.0f : text_->GetFragments().front().position.x;
-    if (!fonts || font < 0) return start;
+    if (!fonts || font < 0)
+        return start;
     const std::string& shown = GetDisplayText();
     const std::size_t n = std::min(display_index(caret_), shown.size());
     return start + fonts->string_width(font, std::string_view(shown).substr(0, n), cv.letter_spacing);
@@ -202,12 +227,15 @@ void ElementFormControlInput::OnLayout() {
     const float text_left = text_->GetOffsetLeft() - GetBox().GetPosition(BoxArea::Content).x;
     const float caret = text_left + caret_offset();
     const float scroll = GetScrollLeft();
-    if (caret - scroll < 0) SetScrollLeft(caret);
-    else if (caret - scroll > content_width - 1) SetScrollLeft(caret - content_width + 1);
+    if (caret - scroll < 0)
+        SetScrollLeft(caret);
+    else if (caret - scroll > content_width - 1)
+        SetScrollLeft(caret - content_width + 1);
 }
 
 void ElementFormControlInput::OnRender(Painter& painter) {
-    if (!IsPseudoClassSet("focus") || IsDisabled()) return;
+    if (!IsPseudoClassSet("focus") || IsDisabled())
+        return;
     const ComputedValues& cv = GetComputedValues();
     const Vector2f content = GetAbsoluteOffset(BoxArea::Content);
     const float x = std::round(text_->GetAbsoluteOffset(BoxArea::Border).x + caret_offset());

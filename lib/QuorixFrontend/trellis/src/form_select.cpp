@@ -10,9 +10,13 @@
 namespace trellis {
 namespace {
 
-Property display(style::Display d) { return Property::keyword(static_cast<int>(d)); }
+Property display(style::Display d) {
+    return Property::keyword(static_cast<int>(d));
+}
 
-bool is_option(const Element* e) { return e->GetTagName() == "option"; }
+bool is_option(const Element* e) {
+    return e->GetTagName() == "option";
+}
 
 } // namespace
 
@@ -35,38 +39,46 @@ ElementFormControlSelect::~ElementFormControlSelect() = default;
 
 int ElementFormControlSelect::GetNumOptions() const {
     int n = 0;
-    for (int i = 0; i < box_->GetNumChildren(); ++i) n += is_option(box_->GetChild(i)) ? 1 : 0;
+    for (int i = 0; i < box_->GetNumChildren(); ++i)
+        n += is_option(box_->GetChild(i)) ? 1 : 0;
     return n;
 }
 
 Element* ElementFormControlSelect::GetOption(int index) const {
-    if (index < 0) return nullptr;
+    if (index < 0)
+        return nullptr;
     for (int i = 0; i < box_->GetNumChildren(); ++i) {
         Element* child = box_->GetChild(i);
-        if (is_option(child) && index-- == 0) return child;
+        if (is_option(child) && index-- == 0)
+            return child;
     }
     return nullptr;
 }
 
 int ElementFormControlSelect::GetSelection() const {
     Element* selected = selected_.get();
-    if (!selected) return -1;
+    if (!selected)
+        return -1;
     int index = 0;
     for (int i = 0; i < box_->GetNumChildren(); ++i) {
         Element* child = box_->GetChild(i);
-        if (child == selected) return index;
+        if (child == selected)
+            return index;
         index += is_option(child) ? 1 : 0;
     }
     return -1; // the option was taken out of the list
 }
 
-void ElementFormControlSelect::SetSelection(int index) { select(GetOption(index), false); }
+void ElementFormControlSelect::SetSelection(int index) {
+    select(GetOption(index), false);
+}
 
 void ElementFormControlSelect::SetValue(const std::string& value) {
     for (int i = 0; i < GetNumOptions(); ++i) {
         Element* option = GetOption(i);
         const std::string* v = option->GetAttribute("value");
-        if (v && *v == value) return select(option, false);
+        if (v && *v == value)
+            return select(option, false);
     }
     select(nullptr, false);
     selecting_ = true;
@@ -77,51 +89,63 @@ void ElementFormControlSelect::SetValue(const std::string& value) {
 void ElementFormControlSelect::select(Element* option, bool notify) {
     Element* old = GetSelection() >= 0 ? selected_.get() : nullptr;
     selected_ = option ? option->GetHandle() : ElementHandle();
-    for (int i = 0; i < GetNumOptions(); ++i) GetOption(i)->SetPseudoClass("checked", GetOption(i) == option);
+    for (int i = 0; i < GetNumOptions(); ++i)
+        GetOption(i)->SetPseudoClass("checked", GetOption(i) == option);
     value_->SetInnerRML(option ? option->GetInnerRML() : std::string());
-    if (!option) return;
+    if (!option)
+        return;
     const std::string* v = option->GetAttribute("value");
     const std::string value = v ? *v : std::string();
     selecting_ = true;
     SetAttribute("value", value);
     selecting_ = false;
-    if (notify && option != old) DispatchEvent(EventId::Change, {{"value", value}});
+    if (notify && option != old)
+        DispatchEvent(EventId::Change, {{"value", value}});
 }
 
 void ElementFormControlSelect::OnChildAdd(Element* child) {
-    if (!is_option(child) || child->GetParentNode() != this) return;
+    if (!is_option(child) || child->GetParentNode() != this)
+        return;
     // Options live in the list; the caller's pointer stays valid, only the parent changes.
     Element* option = box_->AppendChild(RemoveChild(child));
     const std::string* v = option->GetAttribute("value");
     const std::string* wanted = GetAttribute("value");
-    if (GetSelection() < 0 && v && wanted && *v == *wanted) select(option, false);
+    if (GetSelection() < 0 && v && wanted && *v == *wanted)
+        select(option, false);
 }
 
 void ElementFormControlSelect::OnAttributeChange(const std::vector<std::string>& changed_names) {
     for (const std::string& name : changed_names) {
-        if (name == "value" && !selecting_) SetValue(GetValue());
-        if (name == "disabled" && IsDisabled()) HideSelectBox();
+        if (name == "value" && !selecting_)
+            SetValue(GetValue());
+        if (name == "disabled" && IsDisabled())
+            HideSelectBox();
     }
 }
 
 void ElementFormControlSelect::ShowSelectBox() {
-    if (open_ || IsDisabled()) return;
+    if (open_ || IsDisabled())
+        return;
     open_ = true;
     box_->SetProperty(PropertyId::Display, display(style::Display::Block));
     value_->SetAttribute("checked", "1");
     SetPseudoClass("checked", true);
-    if (Context* context = GetContext()) context->set_open_select(this);
+    if (Context* context = GetContext())
+        context->set_open_select(this);
 }
 
 void ElementFormControlSelect::HideSelectBox() {
-    if (!open_) return;
+    if (!open_)
+        return;
     open_ = false;
     box_->SetProperty(PropertyId::Display, display(style::Display::None));
     value_->RemoveAttribute("checked");
     SetPseudoClass("checked", false);
     Context* context = GetContext();
-    if (!context) return;
-    if (context->open_select() == this) context->set_open_select(nullptr);
+    if (!context)
+        return;
+    if (context->open_select() == this)
+        context->set_open_select(nullptr);
     // Focus inside the closing list returns to the control.
     for (Element* e = context->GetFocusElement(); e; e = e->GetParentNode()) {
         if (e == box_) {
@@ -133,47 +157,61 @@ void ElementFormControlSelect::HideSelectBox() {
 
 Element* ElementFormControlSelect::option_containing(Element* element) const {
     for (Element* e = element; e && e != this; e = e->GetParentNode()) {
-        if (e->GetParentNode() == box_) return is_option(e) ? e : nullptr;
+        if (e->GetParentNode() == box_)
+            return is_option(e) ? e : nullptr;
     }
     return nullptr;
 }
 
 void ElementFormControlSelect::move_focus(int step) {
     Context* context = GetContext();
-    if (!context) return;
+    if (!context)
+        return;
     std::vector<Element*> usable;
     for (int i = 0; i < GetNumOptions(); ++i) {
         Element* option = GetOption(i);
-        if (!option->HasAttribute("disabled")) usable.push_back(option);
+        if (!option->HasAttribute("disabled"))
+            usable.push_back(option);
     }
-    if (usable.empty()) return;
+    if (usable.empty())
+        return;
     Element* current = option_containing(context->GetFocusElement());
-    if (!current) current = selected_.get();
+    if (!current)
+        current = selected_.get();
     const auto it = std::find(usable.begin(), usable.end(), current);
     Element* next;
-    if (it == usable.end()) next = step > 0 ? usable.front() : usable.back();
-    else if (step > 0) next = it + 1 == usable.end() ? *it : *(it + 1);
-    else next = it == usable.begin() ? *it : *(it - 1);
+    if (it == usable.end())
+        next = step > 0 ? usable.front() : usable.back();
+    else if (step > 0)
+        next = it + 1 == usable.end() ? *it : *(it + 1);
+    else
+        next = it == usable.begin() ? *it : *(it - 1);
     // The list may have been shown since the last style update, so focus is given directly.
     context->set_focus(next);
 }
 
 void ElementFormControlSelect::ProcessDefaultAction(Event& event) {
-    if (IsDisabled()) return;
+    if (IsDisabled())
+        return;
     Element* target = event.GetTargetElement();
     bool in_box = false;
-    for (Element* e = target; e && e != this; e = e->GetParentNode()) in_box = in_box || e == box_;
+    for (Element* e = target; e && e != this; e = e->GetParentNode())
+        in_box = in_box || e == box_;
     const ElementHandle self = GetHandle();
     switch (event.GetId()) {
     case EventId::Click:
         if (!in_box) {
-            if (open_) HideSelectBox();
-            else ShowSelectBox();
+            if (open_)
+                HideSelectBox();
+            else
+                ShowSelectBox();
         } else if (Element* option = option_containing(target); option && !option->HasAttribute("disabled")) {
             select(option, true);
-            if (!self.get()) return; // a change listener destroyed the control
+            if (!self.get())
+                return; // a change listener destroyed the control
             HideSelectBox();
-            if (Context* context = GetContext()) context->set_focus(this);
+            if (Context* context = GetContext())
+                context->set_focus(this);
         }
         break;
     case EventId::Keydown: {
@@ -191,8 +229,10 @@ void ElementFormControlSelect::ProcessDefaultAction(Event& event) {
         } else if (enter) {
             Context* context = GetContext();
             Element* option = option_containing(context ? context->GetFocusElement() : nullptr);
-            if (option && !option->HasAttribute("disabled")) select(option, true);
-            if (!self.get()) return;
+            if (option && !option->HasAttribute("disabled"))
+                select(option, true);
+            if (!self.get())
+                return;
             HideSelectBox();
         } else if (key == Input::KI_ESCAPE) {
             HideSelectBox();

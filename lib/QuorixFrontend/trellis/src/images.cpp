@@ -16,13 +16,15 @@ namespace trellis {
 
 namespace {
 RenderInterface* render_interface_of(const Element& e) {
-    if (Context* c = e.GetContext()) return c->GetRenderInterface();
+    if (Context* c = e.GetContext())
+        return c->GetRenderInterface();
     return core().render_interface;
 }
 
 std::string resolved_source(const Element& e) {
     const std::string* src = e.GetAttribute("src");
-    if (!src) return {};
+    if (!src)
+        return {};
     const ElementDocument* d = e.GetOwnerDocument();
     return d ? d->ResolvePath(*src) : *src;
 }
@@ -35,7 +37,8 @@ ElementImage::~ElementImage() {
 
 void ElementImage::release() {
     if (texture_ != 0) {
-        if (RenderInterface* ri = render_interface_of(*this)) ri->ReleaseTexture(texture_);
+        if (RenderInterface* ri = render_interface_of(*this))
+            ri->ReleaseTexture(texture_);
     }
     texture_ = 0;
     loaded_ = false;
@@ -53,10 +56,12 @@ void ElementImage::OnAttributeChange(const std::vector<std::string>& changed) {
 }
 
 bool ElementImage::load() {
-    if (loaded_ || failed_) return loaded_;
+    if (loaded_ || failed_)
+        return loaded_;
     RenderInterface* ri = render_interface_of(*this);
     const std::string source = resolved_source(*this);
-    if (!ri || source.empty()) return false;
+    if (!ri || source.empty())
+        return false;
     TextureHandle handle = 0;
     Vector2i size;
     if (!ri->LoadTexture(handle, size, source)) {
@@ -79,7 +84,8 @@ bool ElementImage::GetIntrinsicDimensions(Vector2f& dimensions) {
 }
 
 void ElementImage::OnRender(Painter& painter) {
-    if (!load()) return;
+    if (!load())
+        return;
     painter.draw_image(*this, texture_, GetComputedValues().image_color);
 }
 
@@ -87,7 +93,8 @@ bool ReleaseTexture(const std::string& source) {
     bool any = false;
     for (ElementImage* image : core().images) {
         const std::string* src = image->GetAttribute("src");
-        if (!src || *src != source) continue;
+        if (!src || *src != source)
+            continue;
         // Loading again on next use picks up new bytes registered under the same name.
         image->SetAttribute("src", source);
         any = true;
@@ -95,11 +102,14 @@ bool ReleaseTexture(const std::string& source) {
     return any;
 }
 
-ElementSvg::~ElementSvg() { release_texture(); }
+ElementSvg::~ElementSvg() {
+    release_texture();
+}
 
 void ElementSvg::release_texture() {
     if (texture_ != 0) {
-        if (RenderInterface* ri = render_interface_of(*this)) ri->ReleaseTexture(texture_);
+        if (RenderInterface* ri = render_interface_of(*this))
+            ri->ReleaseTexture(texture_);
     }
     texture_ = 0;
     texture_size_ = {};
@@ -118,7 +128,8 @@ void ElementSvg::OnAttributeChange(const std::vector<std::string>& changed) {
 }
 
 bool ElementSvg::load_document() {
-    if (document_loaded_ || failed_) return document_loaded_;
+    if (document_loaded_ || failed_)
+        return document_loaded_;
     const std::string path = resolved_source(*this);
     std::ifstream file(path, std::ios::binary);
     std::ostringstream contents;
@@ -129,9 +140,11 @@ bool ElementSvg::load_document() {
     }
     svg_data_ = contents.str();
     GError* error = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg_data_.data()), svg_data_.size(), &error);
+    RsvgHandle* handle =
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg_data_.data()), svg_data_.size(), &error);
     if (!handle) {
-        if (error) g_error_free(error);
+        if (error)
+            g_error_free(error);
         failed_ = true;
         std::fprintf(stderr, "[trellis] invalid svg '%s'\n", path.c_str());
         return false;
@@ -156,23 +169,27 @@ bool ElementSvg::GetIntrinsicDimensions(Vector2f& dimensions) {
 }
 
 void ElementSvg::OnRender(Painter& painter) {
-    if (!load_document()) return;
+    if (!load_document())
+        return;
     const Vector2f size = GetBox().GetSize(BoxArea::Content);
     const Vector2i pixels{static_cast<int>(std::ceil(size.x)), static_cast<int>(std::ceil(size.y))};
-    if (pixels.x <= 0 || pixels.y <= 0 || pixels.x > 8192 || pixels.y > 8192) return;
+    if (pixels.x <= 0 || pixels.y <= 0 || pixels.x > 8192 || pixels.y > 8192)
+        return;
     if (texture_ == 0 || texture_size_ != pixels) {
         release_texture();
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.x, pixels.y);
         cairo_t* cr = cairo_create(surface);
         GError* error = nullptr;
-        RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg_data_.data()), svg_data_.size(), &error);
+        RsvgHandle* handle =
+            rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg_data_.data()), svg_data_.size(), &error);
         bool ok = false;
         if (handle) {
             const RsvgRectangle viewport{0, 0, static_cast<double>(pixels.x), static_cast<double>(pixels.y)};
             ok = rsvg_handle_render_document(handle, cr, &viewport, &error);
             g_object_unref(handle);
         }
-        if (error) g_error_free(error);
+        if (error)
+            g_error_free(error);
         cairo_destroy(cr);
         cairo_surface_flush(surface);
         if (ok) {
@@ -181,12 +198,15 @@ void ElementSvg::OnRender(Painter& painter) {
             const int stride = cairo_image_surface_get_stride(surface);
             std::vector<std::uint8_t> rgba(static_cast<std::size_t>(pixels.x) * pixels.y * 4);
             for (int y = 0; y < pixels.y; ++y) {
-                const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+                const auto* row =
+                    reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
                 for (int x = 0; x < pixels.x; ++x) {
                     const std::uint32_t p = row[x];
                     const std::uint32_t a = p >> 24;
                     std::uint8_t* out = &rgba[(static_cast<std::size_t>(y) * pixels.x + x) * 4];
-                    auto straight = [&](std::uint32_t c) { return static_cast<std::uint8_t>(a ? std::min<std::uint32_t>(255, (c * 255 + a / 2) / a) : 0); };
+                    auto straight = [&](std::uint32_t c) {
+                        return static_cast<std::uint8_t>(a ? std::min<std::uint32_t>(255, (c * 255 + a / 2) / a) : 0);
+                    };
                     out[0] = straight((p >> 16) & 0xFF);
                     out[1] = straight((p >> 8) & 0xFF);
                     out[2] = straight(p & 0xFF);
@@ -205,7 +225,8 @@ void ElementSvg::OnRender(Painter& painter) {
             return;
         }
     }
-    if (texture_ != 0) painter.draw_image(*this, texture_, GetComputedValues().image_color);
+    if (texture_ != 0)
+        painter.draw_image(*this, texture_, GetComputedValues().image_color);
 }
 
 } // namespace trellis

@@ -11,7 +11,8 @@ namespace trellis {
 
 float LayoutEngine::layout_flex(Element& e, float content_width, float content_height) {
     const ComputedValues& cv = e.computed_;
-    const bool row = cv.flex_direction == style::FlexDirection::Row || cv.flex_direction == style::FlexDirection::RowReverse;
+    const bool row =
+        cv.flex_direction == style::FlexDirection::Row || cv.flex_direction == style::FlexDirection::RowReverse;
     const bool reverse = cv.flex_direction == style::FlexDirection::RowReverse ||
                          cv.flex_direction == style::FlexDirection::ColumnReverse;
     const float main_size = row ? content_width : content_height; // < 0 when indefinite
@@ -30,23 +31,28 @@ float LayoutEngine::layout_flex(Element& e, float content_width, float content_h
     };
     // Width of a column item: the line's for text and stretched items, else shrunk to its content.
     auto column_cross = [&](Element& child, bool stretch, float margins) {
-        if (child.IsTextNode() || stretch) return stretch ? -1.0f : content_width;
-        if (!child.computed_.width.is_auto()) return -1.0f;
+        if (child.IsTextNode() || stretch)
+            return stretch ? -1.0f : content_width;
+        if (!child.computed_.width.is_auto())
+            return -1.0f;
         return std::min(max_content_width(child), std::max(0.0f, content_width - margins));
     };
     std::vector<Item> items;
     for (auto& owned : e.children_) {
         Element& child = *owned;
-        if (&child == e.scrollbar_) continue;
+        if (&child == e.scrollbar_)
+            continue;
         const ComputedValues& c = child.computed_;
-        if (c.display == style::Display::None) continue;
+        if (c.display == style::Display::None)
+            continue;
         if (c.position == style::Position::Absolute || c.position == style::Position::Fixed) {
             pending_absolutes_.emplace_back(&child, containing_block_of(child));
             continue;
         }
         if (child.IsTextNode()) {
             bool blank = true;
-            for (char ch : static_cast<ElementText&>(child).GetText()) blank = blank && (ch == ' ' || ch == '\n' || ch == '\t' || ch == '\r');
+            for (char ch : static_cast<ElementText&>(child).GetText())
+                blank = blank && (ch == ' ' || ch == '\n' || ch == '\t' || ch == '\r');
             if (blank) {
                 static_cast<ElementText&>(child).fragments_.clear();
                 continue;
@@ -59,8 +65,10 @@ float LayoutEngine::layout_flex(Element& e, float content_width, float content_h
         const Length& cross_len = row ? c.height : c.width;
         item.stretch = !child.IsTextNode() && cv.align_items == style::AlignItems::Stretch && cross_len.is_auto() &&
                        !item.edges.margin_auto[cross_start] && !item.edges.margin_auto[cross_end];
-        float basis = c.flex_basis.is_auto() || child.IsTextNode() ? -1.0f : border_size(c, c.flex_basis, main_size, pb_main);
-        if (basis < 0 && !child.IsTextNode()) basis = border_size(c, row ? c.width : c.height, main_size, pb_main);
+        float basis =
+            c.flex_basis.is_auto() || child.IsTextNode() ? -1.0f : border_size(c, c.flex_basis, main_size, pb_main);
+        if (basis < 0 && !child.IsTextNode())
+            basis = border_size(c, row ? c.width : c.height, main_size, pb_main);
         if (basis < 0) {
             if (row) {
                 basis = max_content_width(child);
@@ -90,21 +98,26 @@ float LayoutEngine::layout_flex(Element& e, float content_width, float content_h
     if (main_size >= 0) {
         for (int round = 0; round <= n; ++round) {
             float used = gaps;
-            for (auto& it : items) used += (it.frozen ? it.target : it.basis) + it.margin_main;
+            for (auto& it : items)
+                used += (it.frozen ? it.target : it.basis) + it.margin_main;
             const float free = main_size - used;
             float grow_sum = 0, shrink_sum = 0;
             for (auto& it : items) {
-                if (it.frozen) continue;
+                if (it.frozen)
+                    continue;
                 grow_sum += it.e->computed_.flex_grow;
                 shrink_sum += it.e->computed_.flex_shrink * it.basis;
             }
             bool violated = false;
             for (auto& it : items) {
-                if (it.frozen) continue;
+                if (it.frozen)
+                    continue;
                 float size = it.basis;
                 // Grow factors summing below 1 hand out only that share of the free space.
-                if (free > 0 && grow_sum > 0) size += free * it.e->computed_.flex_grow / std::max(grow_sum, 1.0f);
-                else if (free < 0 && shrink_sum > 0) size += free * it.e->computed_.flex_shrink * it.basis / shrink_sum;
+                if (free > 0 && grow_sum > 0)
+                    size += free * it.e->computed_.flex_grow / std::max(grow_sum, 1.0f);
+                else if (free < 0 && shrink_sum > 0)
+                    size += free * it.e->computed_.flex_shrink * it.basis / shrink_sum;
                 const float clamped = std::clamp(size, it.min, std::max(it.min, it.max));
                 if (clamped != size) {
                     it.frozen = true;
@@ -112,26 +125,33 @@ float LayoutEngine::layout_flex(Element& e, float content_width, float content_h
                 }
                 it.target = clamped;
             }
-            if (!violated) break;
+            if (!violated)
+                break;
         }
     }
 
     // Lay each item out at its main size; stretched items wait for the line's cross size.
     float line_cross = 0;
     for (auto& it : items) {
-        if (row) layout_box(*it.e, cb, it.target, -1);
-        else layout_box(*it.e, cb, column_cross(*it.e, it.stretch, it.margin_cross), it.target);
+        if (row)
+            layout_box(*it.e, cb, it.target, -1);
+        else
+            layout_box(*it.e, cb, column_cross(*it.e, it.stretch, it.margin_cross), it.target);
         const Vector2f size = it.e->box_.GetSize(BoxArea::Border);
         line_cross = std::max(line_cross, (row ? size.y : size.x) + it.margin_cross);
     }
-    if (cross_size >= 0) line_cross = cross_size;
+    if (cross_size >= 0)
+        line_cross = cross_size;
     for (auto& it : items) {
-        if (!it.stretch) continue;
+        if (!it.stretch)
+            continue;
         const float cross = std::max(0.0f, line_cross - it.margin_cross);
         const float pb_cross = row ? it.edges.pb_y() : it.edges.pb_x();
         const float clamped = clamp_size(it.e->computed_, !row, cross, row ? content_height : content_width, pb_cross);
-        if (row) layout_box(*it.e, cb, it.target, clamped);
-        else layout_box(*it.e, cb, clamped, it.target);
+        if (row)
+            layout_box(*it.e, cb, it.target, clamped);
+        else
+            layout_box(*it.e, cb, clamped, it.target);
     }
 
     // Main-axis placement.
@@ -152,7 +172,8 @@ float LayoutEngine::layout_flex(Element& e, float content_width, float content_h
         case style::JustifyContent::FlexEnd: start = free; break;
         case style::JustifyContent::Center: start = free / 2; break;
         case style::JustifyContent::SpaceBetween:
-            if (free > 0 && n > 1) between += free / static_cast<float>(n - 1);
+            if (free > 0 && n > 1)
+                between += free / static_cast<float>(n - 1);
             break;
         case style::JustifyContent::SpaceAround:
             if (free > 0 && n > 0) {
@@ -176,19 +197,26 @@ float LayoutEngine::layout_flex(Element& e, float content_width, float content_h
         const float item_main = row ? size.x : size.y;
         const float item_cross = row ? size.y : size.x;
         float m_start = it.edges.margin[main_start], m_end = it.edges.margin[main_end];
-        if (it.edges.margin_auto[main_start]) m_start = auto_share;
-        if (it.edges.margin_auto[main_end]) m_end = auto_share;
+        if (it.edges.margin_auto[main_start])
+            m_start = auto_share;
+        if (it.edges.margin_auto[main_end])
+            m_end = auto_share;
         float main_pos = cursor + m_start;
-        if (reverse) main_pos = container_main - main_pos - item_main;
+        if (reverse)
+            main_pos = container_main - main_pos - item_main;
         cursor += m_start + item_main + m_end + between;
 
         const float cross_free = line_cross - item_cross - it.margin_cross;
         float cross_pos = it.edges.margin[cross_start];
-        if (it.edges.margin_auto[cross_start] && it.edges.margin_auto[cross_end]) cross_pos += std::max(0.0f, cross_free) / 2;
-        else if (it.edges.margin_auto[cross_start]) cross_pos += std::max(0.0f, cross_free);
+        if (it.edges.margin_auto[cross_start] && it.edges.margin_auto[cross_end])
+            cross_pos += std::max(0.0f, cross_free) / 2;
+        else if (it.edges.margin_auto[cross_start])
+            cross_pos += std::max(0.0f, cross_free);
         else if (!it.edges.margin_auto[cross_end]) {
-            if (cv.align_items == style::AlignItems::FlexEnd) cross_pos += cross_free;
-            else if (cv.align_items == style::AlignItems::Center) cross_pos += cross_free / 2;
+            if (cv.align_items == style::AlignItems::FlexEnd)
+                cross_pos += cross_free;
+            else if (cv.align_items == style::AlignItems::Center)
+                cross_pos += cross_free / 2;
         }
         child.box_.margin[main_start] = m_start;
         child.box_.margin[main_end] = m_end;

@@ -16,7 +16,7 @@ enum class ItemKind { Word, Space, Break, Atomic };
 
 struct Item {
     ItemKind kind;
-    Element* owner;          // text node, <br> or atomic element
+    Element* owner; // text node, <br> or atomic element
     std::string text;
     float width = 0;
     float ascent = 0, descent = 0, line_height = 0;
@@ -36,7 +36,8 @@ struct Line {
 };
 
 std::string transform_text(std::string_view text, style::TextTransform t) {
-    if (t == style::TextTransform::None) return std::string(text);
+    if (t == style::TextTransform::None)
+        return std::string(text);
     std::string out;
     out.reserve(text.size());
     bool word_start = true;
@@ -72,13 +73,17 @@ float LayoutEngine::layout_inline(Element& container, const std::vector<Element*
         t.fragments_.clear();
         const ComputedValues& cv = t.computed_;
         const auto ws = cv.white_space;
-        const bool collapse = ws == style::WhiteSpace::Normal || ws == style::WhiteSpace::Nowrap || ws == style::WhiteSpace::PreLine;
-        const bool keep_breaks = ws == style::WhiteSpace::Pre || ws == style::WhiteSpace::PreWrap || ws == style::WhiteSpace::PreLine;
+        const bool collapse =
+            ws == style::WhiteSpace::Normal || ws == style::WhiteSpace::Nowrap || ws == style::WhiteSpace::PreLine;
+        const bool keep_breaks =
+            ws == style::WhiteSpace::Pre || ws == style::WhiteSpace::PreWrap || ws == style::WhiteSpace::PreLine;
         const FontHandle font = fonts_ ? font_for(cv) : -1;
         const std::string text = transform_text(t.GetText(), cv.text_transform);
         Item base{ItemKind::Word, &t, {}, 0};
         metrics_of(cv, base);
-        auto measure = [&](const std::string& s) { return fonts_ ? fonts_->string_width(font, s, cv.letter_spacing) : 0.0f; };
+        auto measure = [&](const std::string& s) {
+            return fonts_ ? fonts_->string_width(font, s, cv.letter_spacing) : 0.0f;
+        };
         std::size_t i = 0;
         while (i < text.size()) {
             const char c = text[i];
@@ -89,19 +94,22 @@ float LayoutEngine::layout_inline(Element& container, const std::vector<Element*
                 ++i;
             } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
                 std::size_t j = i;
-                while (j < text.size() && (text[j] == ' ' || text[j] == '\t' || text[j] == '\r' || (text[j] == '\n' && !keep_breaks)))
+                while (j < text.size() &&
+                       (text[j] == ' ' || text[j] == '\t' || text[j] == '\r' || (text[j] == '\n' && !keep_breaks)))
                     ++j;
                 Item space = base;
                 space.kind = ItemKind::Space;
                 space.collapsible = collapse;
                 space.text = collapse ? std::string(" ") : std::string(text.substr(i, j - i));
-                for (char& sc : space.text) sc = sc == '\t' ? ' ' : sc;
+                for (char& sc : space.text)
+                    sc = sc == '\t' ? ' ' : sc;
                 space.width = measure(space.text);
                 items.push_back(std::move(space));
                 i = j;
             } else {
                 std::size_t j = i;
-                while (j < text.size() && text[j] != ' ' && text[j] != '\t' && text[j] != '\n' && text[j] != '\r') ++j;
+                while (j < text.size() && text[j] != ' ' && text[j] != '\t' && text[j] != '\n' && text[j] != '\r')
+                    ++j;
                 Item word = base;
                 word.text = text.substr(i, j - i);
                 word.width = measure(word.text);
@@ -113,7 +121,8 @@ float LayoutEngine::layout_inline(Element& container, const std::vector<Element*
 
     std::vector<std::pair<Element*, bool>> stack; // element, wraps
     auto visit = [&](auto&& self, Element& e) -> void {
-        if (e.computed_.display == style::Display::None) return;
+        if (e.computed_.display == style::Display::None)
+            return;
         if (auto* t = dynamic_cast<ElementText*>(&e)) {
             add_text(*t);
             return;
@@ -141,10 +150,12 @@ float LayoutEngine::layout_inline(Element& container, const std::vector<Element*
         e.box_.border = edges.border;
         inline_boxes.push_back(&e);
         for (auto& child : e.children_) {
-            if (child.get() != e.scrollbar_) self(self, *child);
+            if (child.get() != e.scrollbar_)
+                self(self, *child);
         }
     };
-    for (Element* e : run) visit(visit, *e);
+    for (Element* e : run)
+        visit(visit, *e);
 
     const bool wrap = ccv.white_space == style::WhiteSpace::Normal || ccv.white_space == style::WhiteSpace::PreWrap ||
                       ccv.white_space == style::WhiteSpace::PreLine;
@@ -171,8 +182,10 @@ float LayoutEngine::layout_inline(Element& container, const std::vector<Element*
             break;
         case ItemKind::Space:
             if (item.collapsible) {
-                if (line.placed.empty() && pending_space < 0) break; // no space at a line's start
-                if (pending_space < 0) pending_space = i;
+                if (line.placed.empty() && pending_space < 0)
+                    break; // no space at a line's start
+                if (pending_space < 0)
+                    pending_space = i;
                 break;
             }
             line.placed.push_back({i, x});
@@ -184,10 +197,10 @@ float LayoutEngine::layout_inline(Element& container, const std::vector<Element*
         case ItemKind::Atomic: {
             const float space = pending_space >= 0 ? items[pending_space].width : 0.0f;
             const bool item_wraps = item.owner->IsTextNode()
-                ? (item.owner->computed_.white_space == style::WhiteSpace::Normal ||
-                   item.owner->computed_.white_space == style::WhiteSpace::PreWrap ||
-                   item.owner->computed_.white_space == style::WhiteSpace::PreLine)
-                : wrap;
+                                        ? (item.owner->computed_.white_space == style::WhiteSpace::Normal ||
+                                           item.owner->computed_.white_space == style::WhiteSpace::PreWrap ||
+                                           item.owner->computed_.white_space == style::WhiteSpace::PreLine)
+                                        : wrap;
             if (item_wraps && !line.placed.empty() && x + space + item.width > width + 0.01f) {
                 finish_line();
             } else if (pending_space >= 0 && !line.placed.empty()) {
@@ -206,14 +219,16 @@ float LayoutEngine::layout_inline(Element& container, const std::vector<Element*
         }
         }
     }
-    if (lines.size() > 1 && lines.back().placed.empty() && lines.back().above == 0) lines.pop_back();
+    if (lines.size() > 1 && lines.back().placed.empty() && lines.back().above == 0)
+        lines.pop_back();
 
     // Vertical placement and alignment.
     float y = 0;
     for (Line& line : lines) {
         if (line.placed.empty() && line.above == 0 && line.below == 0) {
             line.above = ccv.line_height; // an empty line still takes the container's line height
-            if (items.empty()) line.above = 0;
+            if (items.empty())
+                line.above = 0;
         }
         line.top = y;
         y += line.above + line.below;
@@ -230,8 +245,10 @@ float LayoutEngine::layout_inline(Element& container, const std::vector<Element*
     for (Line& line : lines) {
         const float free = width - line.width;
         float shift = 0;
-        if (ccv.text_align == style::TextAlign::Right) shift = free;
-        else if (ccv.text_align == style::TextAlign::Center) shift = free / 2;
+        if (ccv.text_align == style::TextAlign::Right)
+            shift = free;
+        else if (ccv.text_align == style::TextAlign::Center)
+            shift = free / 2;
         const float baseline = origin.y + line.top + line.above;
         ElementText* current = nullptr;
         for (const Placed& p : line.placed) {
@@ -252,7 +269,8 @@ float LayoutEngine::layout_inline(Element& container, const std::vector<Element*
             TextFragment& f = t->fragments_.back();
             f.text += item.text;
             f.width = left + item.width - f.position.x;
-            grow(t, {f.position.x, origin.y + line.top}, {f.position.x + f.width, origin.y + line.top + line.above + line.below});
+            grow(t, {f.position.x, origin.y + line.top},
+                 {f.position.x + f.width, origin.y + line.top + line.above + line.below});
         }
     }
     // Text nodes: their offset is the top-left of their lines; fragments are kept relative to it.
@@ -265,7 +283,8 @@ float LayoutEngine::layout_inline(Element& container, const std::vector<Element*
         t->offset_ = min;
         t->box_ = Box{};
         t->box_.content = max - min;
-        for (auto& f : t->fragments_) f.position = f.position - min;
+        for (auto& f : t->fragments_)
+            f.position = f.position - min;
         t->laid_out_ = true;
     }
     // Inline boxes span their descendants.
@@ -274,11 +293,13 @@ float LayoutEngine::layout_inline(Element& container, const std::vector<Element*
         Vector2f min{1e30f, 1e30f}, max{-1e30f, -1e30f};
         for (auto& child : e->children_) {
             const auto it = bounds.find(child.get());
-            if (it == bounds.end()) continue;
+            if (it == bounds.end())
+                continue;
             min = {std::min(min.x, it->second.first.x), std::min(min.y, it->second.first.y)};
             max = {std::max(max.x, it->second.second.x), std::max(max.y, it->second.second.y)};
         }
-        if (min.x > max.x) min = max = origin;
+        if (min.x > max.x)
+            min = max = origin;
         bounds[e] = {min, max};
         e->offset_ = min;
         e->box_.content = max - min;

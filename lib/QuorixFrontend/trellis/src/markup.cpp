@@ -1,36 +1,50 @@
 // Inner markup: parsing text with elements and entities into children, and writing children back as markup.
+#include "text_util.h"
 #include "trellis/element.h"
 #include "trellis/element_document.h"
 #include "trellis/elements.h"
 #include "trellis/factory.h"
-#include "text_util.h"
 
 namespace trellis {
 namespace {
 
 // Tags that never have content.
-bool is_void_tag(std::string_view tag) { return tag == "br" || tag == "img" || tag == "input" || tag == "hr"; }
+bool is_void_tag(std::string_view tag) {
+    return tag == "br" || tag == "img" || tag == "input" || tag == "hr";
+}
 
 void append_entity(std::string_view entity, std::string& out) {
-    if (entity == "quot") out += '"';
-    else if (entity == "amp") out += '&';
-    else if (entity == "lt") out += '<';
-    else if (entity == "gt") out += '>';
-    else if (entity == "apos") out += '\'';
-    else if (entity == "nbsp") append_utf8(out, 0xA0);
+    if (entity == "quot")
+        out += '"';
+    else if (entity == "amp")
+        out += '&';
+    else if (entity == "lt")
+        out += '<';
+    else if (entity == "gt")
+        out += '>';
+    else if (entity == "apos")
+        out += '\'';
+    else if (entity == "nbsp")
+        append_utf8(out, 0xA0);
     else if (entity.size() > 1 && entity[0] == '#') {
         char32_t cp = 0;
         const bool hex = entity[1] == 'x' || entity[1] == 'X';
         bool ok = entity.size() > (hex ? 2u : 1u);
         for (std::size_t i = hex ? 2 : 1; ok && i < entity.size(); ++i) {
             const char c = entity[i];
-            int d = c >= '0' && c <= '9' ? c - '0' : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
-                  : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-            if (d < 0 || cp > 0x10FFFF) ok = false;
-            else cp = cp * (hex ? 16 : 10) + static_cast<char32_t>(d);
+            int d = c >= '0' && c <= '9'          ? c - '0'
+                    : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                  : -1;
+            if (d < 0 || cp > 0x10FFFF)
+                ok = false;
+            else
+                cp = cp * (hex ? 16 : 10) + static_cast<char32_t>(d);
         }
-        if (ok && cp > 0 && cp <= 0x10FFFF) append_utf8(out, cp);
-        else out += "&" + std::string(entity) + ";";
+        if (ok && cp > 0 && cp <= 0x10FFFF)
+            append_utf8(out, cp);
+        else
+            out += "&" + std::string(entity) + ";";
     } else {
         out += "&" + std::string(entity) + ";";
     }
@@ -72,8 +86,10 @@ public:
 
     void run() {
         while (pos_ < text_.size()) {
-            if (text_[pos_] == '<' && pos_ + 1 < text_.size() && (is_name_start(text_[pos_ + 1]) || text_[pos_ + 1] == '/' || text_[pos_ + 1] == '!')) {
-                if (!tag()) text('<'); // not a tag after all: literal
+            if (text_[pos_] == '<' && pos_ + 1 < text_.size() &&
+                (is_name_start(text_[pos_ + 1]) || text_[pos_ + 1] == '/' || text_[pos_ + 1] == '!')) {
+                if (!tag())
+                    text('<'); // not a tag after all: literal
             } else {
                 const auto next = text_.find('<', pos_ + 1);
                 const auto end = next == std::string_view::npos ? text_.size() : next;
@@ -85,7 +101,9 @@ public:
 
 private:
     static bool is_name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-    static bool is_name(char c) { return is_name_start(c) || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ':'; }
+    static bool is_name(char c) {
+        return is_name_start(c) || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ':';
+    }
 
     void text(char c) {
         append_text(std::string(1, c));
@@ -93,7 +111,8 @@ private:
     }
 
     void append_text(std::string decoded) {
-        if (decoded.empty()) return;
+        if (decoded.empty())
+            return;
         Element* parent = stack_.back();
         const int n = parent->GetNumChildren();
         if (n > 0) {
@@ -109,12 +128,15 @@ private:
 
     std::string name() {
         const std::size_t start = pos_;
-        while (pos_ < text_.size() && is_name(text_[pos_])) ++pos_;
+        while (pos_ < text_.size() && is_name(text_[pos_]))
+            ++pos_;
         return std::string(text_.substr(start, pos_ - start));
     }
 
     void skip_blanks() {
-        while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' || text_[pos_] == '\r')) ++pos_;
+        while (pos_ < text_.size() &&
+               (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' || text_[pos_] == '\r'))
+            ++pos_;
     }
 
     bool tag() {
@@ -129,7 +151,10 @@ private:
             ++pos_;
             const std::string closing = name();
             skip_blanks();
-            if (pos_ >= text_.size() || text_[pos_] != '>') { pos_ = start; return false; }
+            if (pos_ >= text_.size() || text_[pos_] != '>') {
+                pos_ = start;
+                return false;
+            }
             ++pos_;
             // Close up to the matching open tag; a stray closing tag is ignored.
             for (std::size_t i = stack_.size(); i-- > 1;) {
@@ -145,15 +170,24 @@ private:
         bool self_closing = false;
         while (true) {
             skip_blanks();
-            if (pos_ >= text_.size()) { pos_ = start; return false; }
-            if (text_[pos_] == '>') { ++pos_; break; }
+            if (pos_ >= text_.size()) {
+                pos_ = start;
+                return false;
+            }
+            if (text_[pos_] == '>') {
+                ++pos_;
+                break;
+            }
             if (text_[pos_] == '/' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '>') {
                 pos_ += 2;
                 self_closing = true;
                 break;
             }
             const std::string attribute = name();
-            if (attribute.empty()) { pos_ = start; return false; }
+            if (attribute.empty()) {
+                pos_ = start;
+                return false;
+            }
             skip_blanks();
             std::string value;
             if (pos_ < text_.size() && text_[pos_] == '=') {
@@ -162,12 +196,16 @@ private:
                 if (pos_ < text_.size() && (text_[pos_] == '"' || text_[pos_] == '\'')) {
                     const char quote = text_[pos_];
                     const auto end = text_.find(quote, pos_ + 1);
-                    if (end == std::string_view::npos) { pos_ = start; return false; }
+                    if (end == std::string_view::npos) {
+                        pos_ = start;
+                        return false;
+                    }
                     value = decode(text_.substr(pos_ + 1, end - pos_ - 1));
                     pos_ = end + 1;
                 } else {
                     const std::size_t vstart = pos_;
-                    while (pos_ < text_.size() && text_[pos_] != ' ' && text_[pos_] != '>' && text_[pos_] != '/') ++pos_;
+                    while (pos_ < text_.size() && text_[pos_] != ' ' && text_[pos_] != '>' && text_[pos_] != '/')
+                        ++pos_;
                     value = decode(text_.substr(vstart, pos_ - vstart));
                 }
             }
@@ -175,9 +213,11 @@ private:
         }
         Element* parent = stack_.back();
         ElementPtr element = Factory::InstanceElement(parent, tag, attributes);
-        for (const auto& [k, v] : attributes) element->SetAttribute(k, v);
+        for (const auto& [k, v] : attributes)
+            element->SetAttribute(k, v);
         Element* raw = parent->AppendChild(std::move(element));
-        if (!self_closing && !is_void_tag(tag)) stack_.push_back(raw);
+        if (!self_closing && !is_void_tag(tag))
+            stack_.push_back(raw);
         return true;
     }
 
@@ -215,7 +255,8 @@ void write_markup(const Element& e, std::string& out) {
 } // namespace
 
 void Element::SetInnerRML(std::string_view markup) {
-    while (num_dom_children_ > 0) RemoveChild(children_.front().get());
+    while (num_dom_children_ > 0)
+        RemoveChild(children_.front().get());
     MarkupParser(markup, this).run();
     DirtyStyle();
 }

@@ -54,8 +54,8 @@ private:
     void apply_transform();
     // Sends geometry to the render interface (and records it while a document's painting is recorded); the
     // vectors may be moved from.
-    void draw(std::vector<Vertex>& vertices, std::vector<int>& indices, TextureHandle texture, Vector2f translation = {},
-              int font_page = -1);
+    void draw(std::vector<Vertex>& vertices, std::vector<int>& indices, TextureHandle texture,
+              Vector2f translation = {}, int font_page = -1);
     void replay(const PaintCache& cache);
 
     Context& context_;
@@ -67,7 +67,7 @@ private:
     std::optional<Matrix4f> transform_;
     std::optional<Matrix4f> applied_transform_;
     bool transform_state_known_ = false;
-    Element* overlay_ = nullptr; // the open drop-down list, painted after its document
+    Element* overlay_ = nullptr;      // the open drop-down list, painted after its document
     PaintCache* recording_ = nullptr; // the cache this painting is recorded into
 };
 

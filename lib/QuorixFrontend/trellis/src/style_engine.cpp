@@ -11,10 +11,24 @@ namespace {
 
 // Display of tags that no sheet gives one, as a browser's own sheet would.
 style::Display default_display(const std::string& tag) {
-    static const char* const blocks[] = {"body", "div", "p", "h1", "h2", "h3", "h4", "h5", "h6", "scrollbarvertical",
-                                         "scrollbarhorizontal", "slidertrack", "sliderbar", "form", "section"};
+    static const char* const blocks[] = {"body",
+                                         "div",
+                                         "p",
+                                         "h1",
+                                         "h2",
+                                         "h3",
+                                         "h4",
+                                         "h5",
+                                         "h6",
+                                         "scrollbarvertical",
+                                         "scrollbarhorizontal",
+                                         "slidertrack",
+                                         "sliderbar",
+                                         "form",
+                                         "section"};
     for (const char* b : blocks) {
-        if (tag == b) return style::Display::Block;
+        if (tag == b)
+            return style::Display::Block;
     }
     return style::Display::Inline;
 }
@@ -52,7 +66,8 @@ void StyleEngine::compute(Element& e, const Element* parent, const StyleSheetCon
         copy_inherited(cv, parent->computed_);
         parent_font_size = parent->computed_.font_size;
         for (int i = 1; i < property_count; ++i) {
-            if (property_inherited(static_cast<PropertyId>(i))) e.cascaded_[i] = parent->cascaded_[i];
+            if (property_inherited(static_cast<PropertyId>(i)))
+                e.cascaded_[i] = parent->cascaded_[i];
         }
         // A unitless line height is inherited as a factor, a length as pixels.
         const Property* lh = parent->cascaded_[static_cast<int>(PropertyId::LineHeight)];
@@ -66,18 +81,23 @@ void StyleEngine::compute(Element& e, const Element* parent, const StyleSheetCon
         if (sheet) {
             matched_.clear();
             for (const auto& rule : sheet->rules()) {
-                if (rule.selector.matches(e)) matched_.push_back(&rule);
+                if (rule.selector.matches(e))
+                    matched_.push_back(&rule);
             }
             std::stable_sort(matched_.begin(), matched_.end(), [](const StyleRule* a, const StyleRule* b) {
-                return a->selector.specificity != b->selector.specificity ? a->selector.specificity < b->selector.specificity
-                                                                          : a->order < b->order;
+                return a->selector.specificity != b->selector.specificity
+                           ? a->selector.specificity < b->selector.specificity
+                           : a->order < b->order;
             });
             for (const StyleRule* rule : matched_) {
-                for (const auto& d : rule->declarations) e.cascaded_[static_cast<int>(d.id)] = &d.value;
+                for (const auto& d : rule->declarations)
+                    e.cascaded_[static_cast<int>(d.id)] = &d.value;
             }
         }
-        for (const auto& [id, p] : e.inline_style_) e.cascaded_[static_cast<int>(id)] = &p;
-        for (const auto& [id, p] : e.local_) e.cascaded_[static_cast<int>(id)] = &p;
+        for (const auto& [id, p] : e.inline_style_)
+            e.cascaded_[static_cast<int>(id)] = &p;
+        for (const auto& [id, p] : e.local_)
+            e.cascaded_[static_cast<int>(id)] = &p;
         cv.display = default_display(e.tag_);
     }
 
@@ -101,8 +121,10 @@ void StyleEngine::compute(Element& e, const Element* parent, const StyleSheetCon
         }
     };
     auto length = [&](const Property& p) {
-        if (p.unit == Unit::Keyword) return Length{Length::Type::Auto, 0};
-        if (p.unit == Unit::Percent) return Length{Length::Type::Percent, p.get_float()};
+        if (p.unit == Unit::Keyword)
+            return Length{Length::Type::Auto, 0};
+        if (p.unit == Unit::Percent)
+            return Length{Length::Type::Percent, p.get_float()};
         return Length{Length::Type::Px, px(p)};
     };
     auto keyword = [&](const Property& p, int count, int fallback) {
@@ -110,10 +132,12 @@ void StyleEngine::compute(Element& e, const Element* parent, const StyleSheetCon
         return k >= 0 && k < count ? k : fallback;
     };
 
-    if (line_height_is_factor) cv.line_height = line_height_factor * cv.font_size;
+    if (line_height_is_factor)
+        cv.line_height = line_height_factor * cv.font_size;
     for (int i = 1; i < property_count; ++i) {
         const Property* p = e.cascaded_[i];
-        if (!p) continue;
+        if (!p)
+            continue;
         using P = PropertyId;
         switch (static_cast<P>(i)) {
         case P::Left: cv.left = length(*p); break;
@@ -166,8 +190,10 @@ void StyleEngine::compute(Element& e, const Element* parent, const StyleSheetCon
         case P::FontWeight: cv.font_weight = p->get_int(); break;
         case P::FontStyle: cv.font_style = static_cast<style::FontStyle>(keyword(*p, 2, 0)); break;
         case P::LetterSpacing: cv.letter_spacing = px(*p); break;
-        case P::LineHeight: cv.line_height = p->unit == Unit::Number ? p->get_float() * cv.font_size
-                                           : p->unit == Unit::Percent ? p->get_float() * cv.font_size / 100.0f : px(*p);
+        case P::LineHeight:
+            cv.line_height = p->unit == Unit::Number    ? p->get_float() * cv.font_size
+                             : p->unit == Unit::Percent ? p->get_float() * cv.font_size / 100.0f
+                                                        : px(*p);
             break;
         case P::TextAlign: cv.text_align = static_cast<style::TextAlign>(keyword(*p, 4, 0)); break;
         case P::TextTransform: cv.text_transform = static_cast<style::TextTransform>(keyword(*p, 4, 0)); break;
@@ -188,9 +214,11 @@ void StyleEngine::compute(Element& e, const Element* parent, const StyleSheetCon
         default: break;
         }
     }
-    if (e.IsTextNode()) cv.display = style::Display::Inline;
+    if (e.IsTextNode())
+        cv.display = style::Display::Inline;
     e.computed_ = std::move(cv);
-    for (auto& child : e.children_) compute(*child, &e, sheet);
+    for (auto& child : e.children_)
+        compute(*child, &e, sheet);
 }
 
 } // namespace trellis

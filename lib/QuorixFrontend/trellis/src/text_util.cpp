@@ -7,23 +7,30 @@
 namespace trellis {
 
 namespace {
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
 } // namespace
 
 std::string_view trim(std::string_view text) {
-    while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+    while (!text.empty() && is_blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && is_blank(text.back()))
+        text.remove_suffix(1);
     return text;
 }
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
     std::vector<std::string_view> parts;
-    if (trim(text).empty()) return parts;
+    if (trim(text).empty())
+        return parts;
     std::size_t start = 0;
     int depth = 0;
     for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i] == '(') ++depth;
-        if (i < text.size() && text[i] == ')') --depth;
+        if (i < text.size() && text[i] == '(')
+            ++depth;
+        if (i < text.size() && text[i] == ')')
+            --depth;
         if (i == text.size() || (text[i] == separator && depth <= 0)) {
             parts.push_back(trim(text.substr(start, i - start)));
             start = i + 1;
@@ -36,13 +43,17 @@ std::vector<std::string_view> split_whitespace(std::string_view text) {
     std::vector<std::string_view> parts;
     std::size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && is_blank(text[i])) ++i;
-        if (i >= text.size()) break;
+        while (i < text.size() && is_blank(text[i]))
+            ++i;
+        if (i >= text.size())
+            break;
         const std::size_t start = i;
         int depth = 0;
         while (i < text.size() && (depth > 0 || !is_blank(text[i]))) {
-            if (text[i] == '(') ++depth;
-            if (text[i] == ')') --depth;
+            if (text[i] == '(')
+                ++depth;
+            if (text[i] == ')')
+                --depth;
             ++i;
         }
         parts.push_back(text.substr(start, i - start));
@@ -52,9 +63,11 @@ std::vector<std::string_view> split_whitespace(std::string_view text) {
 
 bool parse_number_prefix(std::string_view text, float& number, std::string_view& rest) {
     text = trim(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
     const auto result = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (result.ec != std::errc{}) return false;
+    if (result.ec != std::errc{})
+        return false;
     rest = trim(text.substr(static_cast<std::size_t>(result.ptr - text.data())));
     return true;
 }
@@ -62,7 +75,8 @@ bool parse_number_prefix(std::string_view text, float& number, std::string_view&
 std::string to_lower(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     }
     return out;
 }
@@ -96,7 +110,8 @@ char32_t next_code_point(std::string_view text, std::size_t& pos) {
 }
 
 void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) out += static_cast<char>(cp);
+    if (cp < 0x80)
+        out += static_cast<char>(cp);
     else if (cp < 0x800) {
         out += static_cast<char>(0xC0 | (cp >> 6));
         out += static_cast<char>(0x80 | (cp & 0x3F));

@@ -9,7 +9,8 @@ namespace trellis {
 
 std::optional<Matrix4f> own_transform(const Element& e, float dp) {
     const ComputedValues& cv = e.GetComputedValues();
-    if (!cv.transform || cv.transform->primitives.empty()) return std::nullopt;
+    if (!cv.transform || cv.transform->primitives.empty())
+        return std::nullopt;
     const Vector2f origin = e.GetAbsoluteOffset(BoxArea::Border);
     const Vector2f size = e.GetBox().GetSize(BoxArea::Border);
     const Vector2f centre{origin.x + size.x / 2, origin.y + size.y / 2};
@@ -19,7 +20,9 @@ std::optional<Matrix4f> own_transform(const Element& e, float dp) {
         Matrix4f step;
         if (auto* t = std::get_if<Translate2D>(&*it)) {
             auto px = [&](const NumericValue& v, float own) {
-                return v.unit == Unit::Percent ? v.number * own / 100.0f : v.unit == Unit::Dp ? v.number * dp : v.number;
+                return v.unit == Unit::Percent ? v.number * own / 100.0f
+                       : v.unit == Unit::Dp    ? v.number * dp
+                                               : v.number;
             };
             step = Matrix4f::translate(px(t->x, size.x), px(t->y, size.y));
         } else if (auto* s = std::get_if<Scale2D>(&*it)) {
@@ -35,7 +38,8 @@ std::optional<Matrix4f> own_transform(const Element& e, float dp) {
 std::optional<Matrix4f> chain_transform(const Element& element, const Element* stop, float dp) {
     std::optional<Matrix4f> result;
     for (const Element* e = &element; e && e != stop; e = e->GetParentNode()) {
-        if (auto m = own_transform(*e, dp)) result = result ? result->then(*m) : *m;
+        if (auto m = own_transform(*e, dp))
+            result = result ? result->then(*m) : *m;
     }
     return result;
 }
@@ -44,7 +48,8 @@ std::optional<Matrix4f> invert_affine(const Matrix4f& m) {
     // p' = (x * a + y * c + e, x * b + y * d + f) with the row-vector layout of Matrix4f.
     const float a = m.m[0], b = m.m[1], c = m.m[4], d = m.m[5], e = m.m[12], f = m.m[13];
     const float det = a * d - b * c;
-    if (!(std::fabs(det) > 1e-12f) || !std::isfinite(det)) return std::nullopt;
+    if (!(std::fabs(det) > 1e-12f) || !std::isfinite(det))
+        return std::nullopt;
     Matrix4f r;
     r.m[0] = d / det;
     r.m[1] = -b / det;
@@ -73,7 +78,8 @@ Rectanglef overflow_clip(const Element& element, const std::optional<Matrix4f>& 
     const Vector2f p = element.GetAbsoluteOffset(BoxArea::Padding);
     const Vector2f s = element.GetBox().GetSize(BoxArea::Padding);
     Rectanglef r{p.x, p.y, s.x, s.y};
-    if (transform) r = transformed_bounds(*transform, r);
+    if (transform)
+        r = transformed_bounds(*transform, r);
     if (clip) {
         const float x0 = std::max(r.x, clip->x), y0 = std::max(r.y, clip->y);
         const float x1 = std::min(r.right(), clip->right()), y1 = std::min(r.bottom(), clip->bottom());

@@ -14,8 +14,8 @@ struct RecordedEvent {
     std::string target;  // id of the target element
     std::string current; // id of the element whose listener ran
     trellis::EventPhase phase;
-    std::string value;   // the "value" parameter
-    int button;          // the "button" parameter, -1 when absent
+    std::string value; // the "value" parameter
+    int button;        // the "button" parameter, -1 when absent
     friend bool operator==(const RecordedEvent&, const RecordedEvent&) = default;
 };
 
@@ -32,17 +32,20 @@ public:
     void attach(trellis::Element* element, std::initializer_list<const char*> events, bool capture = false) {
         for (const char* e : events) {
             element->AddEventListener(e, this, false);
-            if (capture) element->AddEventListener(e, this, true);
+            if (capture)
+                element->AddEventListener(e, this, true);
         }
     }
     std::vector<std::string> types() const {
         std::vector<std::string> out;
-        for (const auto& e : log) out.push_back(e.type);
+        for (const auto& e : log)
+            out.push_back(e.type);
         return out;
     }
     std::vector<std::string> values() const {
         std::vector<std::string> out;
-        for (const auto& e : log) out.push_back(e.value);
+        for (const auto& e : log)
+            out.push_back(e.value);
         return out;
     }
     std::vector<RecordedEvent> log;

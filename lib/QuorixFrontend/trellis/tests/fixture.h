@@ -28,13 +28,16 @@ protected:
     }
     void TearDown() override { trellis::Shutdown(); }
 
-    void sheet(std::string_view text) { document->SetStyleSheetContainer(trellis::parse_style_sheet(text, "test.rcss")); }
+    void sheet(std::string_view text) {
+        document->SetStyleSheetContainer(trellis::parse_style_sheet(text, "test.rcss"));
+    }
 
     // Appends an element with the given "name: value" properties.
     trellis::Element* add(trellis::Element* parent, const std::string& tag,
                           std::initializer_list<std::pair<const char*, const char*>> properties = {}) {
         trellis::Element* e = parent->AppendChild(document->CreateElement(tag));
-        for (const auto& [name, value] : properties) EXPECT_TRUE(e->SetProperty(name, value)) << name << ": " << value;
+        for (const auto& [name, value] : properties)
+            EXPECT_TRUE(e->SetProperty(name, value)) << name << ": " << value;
         return e;
     }
     void update() { context->Update(); }

@@ -43,7 +43,8 @@ TEST_F(FormTest, TypingAndBackspaceSendChangeWithTheWholeValue) {
     feed(sdl_text("b"));
     feed(sdl_key(SDLK_BACKSPACE));
     EXPECT_EQ(rec.values(), (std::vector<std::string>{"a", "ab", "a"}));
-    for (const auto& e : rec.log) EXPECT_EQ(e.target, "field");
+    for (const auto& e : rec.log)
+        EXPECT_EQ(e.target, "field");
     EXPECT_EQ(*input->GetAttribute("value"), "a");
     EXPECT_EQ(input->GetValue(), "a");
     EXPECT_EQ(input->GetDisplayText(), "a");
@@ -54,14 +55,14 @@ TEST_F(FormTest, EditingKeysMoveTheCaretAndEditAtIt) {
     feed(sdl_text("héllo"));
     EXPECT_EQ(input->GetCaretIndex(), 6u);
     feed(sdl_key(SDLK_HOME));
-    feed(sdl_key(SDLK_DELETE));        // "éllo"
-    feed(sdl_key(SDLK_RIGHT));         // past the two bytes of é
+    feed(sdl_key(SDLK_DELETE)); // "éllo"
+    feed(sdl_key(SDLK_RIGHT));  // past the two bytes of é
     EXPECT_EQ(input->GetCaretIndex(), 2u);
-    feed(sdl_text("x"));               // "éxllo"
+    feed(sdl_text("x")); // "éxllo"
     feed(sdl_key(SDLK_LEFT));
-    feed(sdl_key(SDLK_BACKSPACE));     // removes the whole é: "xllo"
+    feed(sdl_key(SDLK_BACKSPACE)); // removes the whole é: "xllo"
     feed(sdl_key(SDLK_END));
-    feed(sdl_key(SDLK_BACKSPACE));     // "xll"
+    feed(sdl_key(SDLK_BACKSPACE)); // "xll"
     EXPECT_EQ(input->GetValue(), "xll");
     EXPECT_EQ(rec.values().back(), "xll");
     // Keys with nothing to do change nothing; caret moves send no change.
@@ -74,7 +75,7 @@ TEST_F(FormTest, EditingKeysMoveTheCaretAndEditAtIt) {
 
 TEST_F(FormTest, TypedTextKeepsOnlyWholePrintableCharacters) {
     ElementFormControlInput* input = make_input();
-    feed(sdl_text("a\n\x01\xff\xc3"));  // a line feed, a control byte, a stray byte, a cut-off sequence
+    feed(sdl_text("a\n\x01\xff\xc3")); // a line feed, a control byte, a stray byte, a cut-off sequence
     EXPECT_EQ(input->GetValue(), "a");
     EXPECT_EQ(rec.log.size(), 1u);
     feed(sdl_text("\t"));
@@ -125,7 +126,8 @@ TEST_F(FormTest, FieldIsOneLineHighAndDrawsTheCaretWhileFocused) {
     render();
     const auto caret = [&] {
         int n = 0;
-        for (const auto& d : ri.draws) n += d.texture == 0 && d.vertices.size() == 4 ? 1 : 0;
+        for (const auto& d : ri.draws)
+            n += d.texture == 0 && d.vertices.size() == 4 ? 1 : 0;
         return n;
     };
     EXPECT_EQ(caret(), 1);
@@ -134,7 +136,8 @@ TEST_F(FormTest, FieldIsOneLineHighAndDrawsTheCaretWhileFocused) {
     EXPECT_EQ(caret(), 0);
     // A long text scrolls so that the caret stays in view.
     input->Focus();
-    for (int i = 0; i < 10; ++i) feed(sdl_text("wwwwwwww"));
+    for (int i = 0; i < 10; ++i)
+        feed(sdl_text("wwwwwwww"));
     update();
     EXPECT_GT(input->GetScrollLeft(), 0.0f);
     feed(sdl_key(SDLK_HOME));
@@ -155,7 +158,8 @@ protected:
     }
     Element* part(const char* tag) {
         for (int i = 0; i < select->GetNumChildren(true); ++i) {
-            if (select->GetChild(i)->GetTagName() == tag) return select->GetChild(i);
+            if (select->GetChild(i)->GetTagName() == tag)
+                return select->GetChild(i);
         }
         return nullptr;
     }
@@ -221,10 +225,11 @@ TEST_F(SelectTest, OpenListIsHitBeforeWhatLiesUnderIt) {
 
 TEST_F(SelectTest, OpenListIsDrawnAndHitAboveALaterPositionedButton) {
     // A later sibling that is positioned paints above the select's own subtree; the open list must not.
-    sheet(std::string(body_rule) + "select { display: block; width: 200px; height: 40px; }"
-                                   "option { display: block; height: 30px; }"
-                                   "selectbox { background-color: #102030; }"
-                                   "#later { display: block; position: relative; height: 200px; background-color: #a0b0c0; }");
+    sheet(std::string(body_rule) +
+          "select { display: block; width: 200px; height: 40px; }"
+          "option { display: block; height: 30px; }"
+          "selectbox { background-color: #102030; }"
+          "#later { display: block; position: relative; height: 200px; background-color: #a0b0c0; }");
     document->SetInnerRML("<select id=\"s\"><option value=\"a\">Ay</option><option value=\"b\">Bee</option></select>"
                           "<button id=\"later\">Later</button>");
     select = dynamic_cast<ElementFormControlSelect*>(document->GetElementById("s"));
@@ -240,7 +245,8 @@ TEST_F(SelectTest, OpenListIsDrawnAndHitAboveALaterPositionedButton) {
     auto last_draw_of = [&](Colourb colour) {
         int found = -1;
         for (std::size_t i = 0; i < ri.draws.size(); ++i) {
-            if (!ri.draws[i].vertices.empty() && ri.draws[i].vertices[0].colour == colour) found = static_cast<int>(i);
+            if (!ri.draws[i].vertices.empty() && ri.draws[i].vertices[0].colour == colour)
+                found = static_cast<int>(i);
         }
         return found;
     };
@@ -301,7 +307,8 @@ TEST_F(SelectTest, SetValueSelectsWithoutAChangeEvent) {
     EXPECT_EQ(select->GetValue(), "a");
     EXPECT_TRUE(rec.log.empty());
     // A value given in markup selects the option that follows it.
-    document->SetInnerRML("<select id=\"t\" value=\"b\"><option value=\"a\">A</option><option value=\"b\">B</option></select>");
+    document->SetInnerRML(
+        "<select id=\"t\" value=\"b\"><option value=\"a\">A</option><option value=\"b\">B</option></select>");
     auto* t = dynamic_cast<ElementFormControlSelect*>(document->GetElementById("t"));
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->GetSelection(), 1);

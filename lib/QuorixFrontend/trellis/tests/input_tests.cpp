@@ -13,9 +13,10 @@ class InputTest : public TrellisTest {
 protected:
     void SetUp() override {
         TrellisTest::SetUp();
-        sheet(std::string(body_rule) + "#outer { position: absolute; left: 0; top: 0; width: 400px; height: 400px; }"
-                                       "#inner { width: 100px; height: 100px; margin-left: 50px; margin-top: 50px; }"
-                                       "#other { position: absolute; left: 500px; top: 0; width: 100px; height: 100px; }");
+        sheet(std::string(body_rule) +
+              "#outer { position: absolute; left: 0; top: 0; width: 400px; height: 400px; }"
+              "#inner { width: 100px; height: 100px; margin-left: 50px; margin-top: 50px; }"
+              "#other { position: absolute; left: 500px; top: 0; width: 100px; height: 100px; }");
         document->SetId("doc");
         outer = add(document, "div");
         outer->SetId("outer");
@@ -93,11 +94,13 @@ TEST_F(InputTest, HoverChainAndActiveFollowTheMouse) {
 }
 
 TEST_F(InputTest, EveryElementJoiningOrLeavingTheHoverChainHearsIt) {
-    for (Element* e : {outer, inner, other}) rec.attach(e, {"mouseover", "mouseout"});
+    for (Element* e : {outer, inner, other})
+        rec.attach(e, {"mouseover", "mouseout"});
     auto targets_at = [&](std::size_t from) {
         std::vector<std::string> out;
         for (std::size_t i = from; i < rec.log.size(); ++i) {
-            if (rec.log[i].phase == EventPhase::Target) out.push_back(rec.log[i].type + " " + rec.log[i].target);
+            if (rec.log[i].phase == EventPhase::Target)
+                out.push_back(rec.log[i].type + " " + rec.log[i].target);
         }
         return out;
     };
@@ -175,7 +178,8 @@ TEST_F(InputTest, DragPastTheThresholdSendsDragstartDragDragendAndNoClick) {
     feed(sdl_motion(300, 120)); // the drag goes on outside the element
     feed(sdl_button(false, 300, 120));
     EXPECT_EQ(rec.types(), (std::vector<std::string>{"dragstart", "drag", "drag", "dragend"}));
-    for (const auto& e : rec.log) EXPECT_EQ(e.target, "inner");
+    for (const auto& e : rec.log)
+        EXPECT_EQ(e.target, "inner");
 
     // A press that stays within the threshold is a click.
     rec.log.clear();
@@ -207,7 +211,8 @@ TEST_F(InputTest, DragOfAChildComesFromTheDraggableAncestorUnlessBlocked) {
 }
 
 TEST_F(InputTest, ClickMovesFocusAndBlurReachesTheOldElement) {
-    for (Element* e : {inner, other}) e->SetProperty("tab-index", "auto");
+    for (Element* e : {inner, other})
+        e->SetProperty("tab-index", "auto");
     update();
     rec.attach(inner, {"focus", "blur"});
     rec.attach(other, {"focus", "blur"});
@@ -238,8 +243,13 @@ TEST_F(InputTest, ClickMovesFocusAndBlurReachesTheOldElement) {
 }
 
 TEST_F(InputTest, PointerEventsNoneElementReceivesNothing) {
-    Element* overlay = add(document, "div", {{"position", "absolute"}, {"left", "0"}, {"top", "0"}, {"width", "400px"},
-                                             {"height", "400px"}, {"pointer-events", "none"}});
+    Element* overlay = add(document, "div",
+                           {{"position", "absolute"},
+                            {"left", "0"},
+                            {"top", "0"},
+                            {"width", "400px"},
+                            {"height", "400px"},
+                            {"pointer-events", "none"}});
     overlay->SetId("overlay");
     update();
     Recorder& overlay_rec = rec2;
@@ -263,7 +273,8 @@ TEST_F(InputTest, KeysReachTheFocusedElementOrElseTheDocument) {
         void ProcessEvent(Event& e) override {
             ids.push_back(e.GetParameter<int>("key_identifier", -1));
             shift = e.GetParameter<int>("shift_key", -1);
-            if (stop) e.StopPropagation();
+            if (stop)
+                e.StopPropagation();
         }
         std::vector<int> ids;
         int shift = -1;
@@ -282,11 +293,13 @@ TEST_F(InputTest, KeysReachTheFocusedElementOrElseTheDocument) {
 
 TEST(SdlKeys, ConvertKeepsTheFixedNumbering) {
     const std::vector<std::pair<SDL_Keycode, int>> table{
-        {SDLK_RETURN, 72}, {SDLK_ESCAPE, 81}, {SDLK_LEFT, 90}, {SDLK_UP, 91}, {SDLK_RIGHT, 92}, {SDLK_DOWN, 93},
-        {SDLK_F8, 114}, {SDLK_F15, 121}, {SDLK_F16, 122}, {SDLK_F17, 123}, {SDLK_F24, 130}, {SDLK_f, 17},
-        {SDLK_a, 12}, {SDLK_0, 2}, {SDLK_SPACE, 1}, {SDLK_BACKSPACE, 69}, {SDLK_DELETE, 99}, {SDLK_HOME, 89},
-        {SDLK_END, 88}, {SDLK_KP_ENTER, 61}, {SDLK_KP_0, 51}, {SDLK_KP_9, 60}, {SDLK_TAB, 70}, {SDLK_MUTE, 0}};
-    for (const auto& [key, id] : table) EXPECT_EQ(sdl::ConvertKey(key), id) << SDL_GetKeyName(key);
+        {SDLK_RETURN, 72},    {SDLK_ESCAPE, 81}, {SDLK_LEFT, 90}, {SDLK_UP, 91},   {SDLK_RIGHT, 92},
+        {SDLK_DOWN, 93},      {SDLK_F8, 114},    {SDLK_F15, 121}, {SDLK_F16, 122}, {SDLK_F17, 123},
+        {SDLK_F24, 130},      {SDLK_f, 17},      {SDLK_a, 12},    {SDLK_0, 2},     {SDLK_SPACE, 1},
+        {SDLK_BACKSPACE, 69}, {SDLK_DELETE, 99}, {SDLK_HOME, 89}, {SDLK_END, 88},  {SDLK_KP_ENTER, 61},
+        {SDLK_KP_0, 51},      {SDLK_KP_9, 60},   {SDLK_TAB, 70},  {SDLK_MUTE, 0}};
+    for (const auto& [key, id] : table)
+        EXPECT_EQ(sdl::ConvertKey(key), id) << SDL_GetKeyName(key);
     EXPECT_EQ(sdl::ConvertMouseButton(SDL_BUTTON_LEFT), 0);
     EXPECT_EQ(sdl::ConvertMouseButton(SDL_BUTTON_RIGHT), 1);
     EXPECT_EQ(sdl::ConvertMouseButton(SDL_BUTTON_MIDDLE), 2);
@@ -312,7 +325,7 @@ TEST_F(InputTest, ListenerDestroyingThePathEndsTheEventSafely) {
     destroyer.victim = outer;
     click(100, 100);
     EXPECT_EQ(late.types(), (std::vector<std::string>{"click"})); // the live document still hears it
-    EXPECT_EQ(late.log[0].target, ""); // without the destroyed target
+    EXPECT_EQ(late.log[0].target, "");                            // without the destroyed target
     EXPECT_EQ(context->GetHoverElement(), nullptr);
     click(100, 100); // nothing left there but the document
     click(550, 50);
@@ -333,7 +346,8 @@ TEST_F(InputTest, ListenerDestroyingThePathEndsTheEventSafely) {
 }
 
 TEST_F(InputTest, FocusChangedByABlurListenerWins) {
-    for (Element* e : {inner, other, outer}) e->SetProperty("tab-index", "auto");
+    for (Element* e : {inner, other, outer})
+        e->SetProperty("tab-index", "auto");
     update();
     struct Redirect : EventListener {
         void ProcessEvent(Event&) override { target->Focus(); }

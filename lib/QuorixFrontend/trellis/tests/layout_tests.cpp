@@ -22,10 +22,19 @@ protected:
 };
 
 TEST_F(LayoutTest, ModalIsCentredWithItsPadding) {
-    Element* overlay = add(document, "div", {{"display", "flex"}, {"position", "absolute"}, {"inset", "0"},
-                                             {"justify-content", "center"}, {"align-items", "center"}});
-    Element* modal = add(overlay, "div", {{"width", "1200dp"}, {"height", "800dp"}, {"padding", "24dp"},
-                                          {"border-width", "1.1dp"}, {"display", "flex"}, {"flex-direction", "column"}});
+    Element* overlay = add(document, "div",
+                           {{"display", "flex"},
+                            {"position", "absolute"},
+                            {"inset", "0"},
+                            {"justify-content", "center"},
+                            {"align-items", "center"}});
+    Element* modal = add(overlay, "div",
+                         {{"width", "1200dp"},
+                          {"height", "800dp"},
+                          {"padding", "24dp"},
+                          {"border-width", "1.1dp"},
+                          {"display", "flex"},
+                          {"flex-direction", "column"}});
     Element* body = add(modal, "div", {{"flex", "1 1 100%"}});
     update();
     const float w = 1200 * dp, h = 800 * dp;
@@ -43,8 +52,8 @@ TEST_F(LayoutTest, ModalIsCentredWithItsPadding) {
 }
 
 TEST_F(LayoutTest, TwoColumnBodyHasEqualColumns) {
-    Element* row = add(document, "div", {{"display", "flex"}, {"width", "1000dp"}, {"column-gap", "16dp"},
-                                         {"padding", "8dp"}});
+    Element* row =
+        add(document, "div", {{"display", "flex"}, {"width", "1000dp"}, {"column-gap", "16dp"}, {"padding", "8dp"}});
     Element* left = add(row, "div", {{"flex", "1 1 0"}, {"height", "50dp"}});
     Element* right = add(row, "div", {{"flex", "1 1 0"}, {"margin-left", "0"}});
     add(left, "div", {{"width", "900dp"}}); // wide content does not widen a 0-basis column
@@ -58,7 +67,8 @@ TEST_F(LayoutTest, TwoColumnBodyHasEqualColumns) {
 }
 
 TEST_F(LayoutTest, ToggleKnobSitsAtItsOffset) {
-    sheet(std::string(body_rule) + "* { box-sizing: border-box; }\n"
+    sheet(std::string(body_rule) +
+          "* { box-sizing: border-box; }\n"
           ".toggle { position: relative; width: 80dp; height: 40dp; border: 2dp #ffffff; margin: 10dp 20dp; }\n"
           ".knob { position: absolute; top: 4dp; left: 4dp; width: 28dp; height: 28dp; }\n"
           ".toggle.checked .knob { left: 44dp; }\n");
@@ -144,17 +154,18 @@ TEST_F(LayoutTest, FlexJustifyAndAlignValues) {
     };
     // Container 200px wide and 100px tall, two 40px x 20px items, no gap.
     const std::vector<Case> cases{
-        {"flex-start", "flex-start", {0, 40}, 0},
-        {"flex-end", "flex-end", {120, 160}, 80},
-        {"center", "center", {60, 100}, 40},
-        {"space-between", "flex-start", {0, 160}, 0},
-        {"space-around", "flex-start", {30, 130}, 0},
-        {"space-evenly", "flex-start", {40, 120}, 0},
+        {"flex-start", "flex-start", {0, 40}, 0},     {"flex-end", "flex-end", {120, 160}, 80},
+        {"center", "center", {60, 100}, 40},          {"space-between", "flex-start", {0, 160}, 0},
+        {"space-around", "flex-start", {30, 130}, 0}, {"space-evenly", "flex-start", {40, 120}, 0},
     };
     for (const auto& c : cases) {
         document->SetInnerRML("");
-        Element* box = add(document, "div", {{"display", "flex"}, {"width", "200px"}, {"height", "100px"},
-                                             {"justify-content", c.justify}, {"align-items", c.align}});
+        Element* box = add(document, "div",
+                           {{"display", "flex"},
+                            {"width", "200px"},
+                            {"height", "100px"},
+                            {"justify-content", c.justify},
+                            {"align-items", c.align}});
         Element* a = add(box, "div", {{"width", "40px"}, {"height", "20px"}});
         Element* b = add(box, "div", {{"width", "40px"}, {"height", "20px"}});
         update();
@@ -223,12 +234,18 @@ protected:
     void SetUp() override {
         LayoutTest::SetUp();
         sheet(std::string(body_rule) + "* { box-sizing: border-box; }\n"
-              "scrollbarvertical { width: 12dp; }\n"
-              "scrollbarvertical slidertrack { background: #ffffff0d; }\n"
-              "scrollbarvertical sliderbar { background: #a7bff1; border-radius: 5dp; }\n"
-              ".item { height: 60px; }\n");
-        list = add(document, "div", {{"position", "absolute"}, {"left", "100px"}, {"top", "50px"}, {"width", "400px"},
-                                     {"height", "300px"}, {"overflow-y", "auto"}, {"padding", "10px"}});
+                                       "scrollbarvertical { width: 12dp; }\n"
+                                       "scrollbarvertical slidertrack { background: #ffffff0d; }\n"
+                                       "scrollbarvertical sliderbar { background: #a7bff1; border-radius: 5dp; }\n"
+                                       ".item { height: 60px; }\n");
+        list = add(document, "div",
+                   {{"position", "absolute"},
+                    {"left", "100px"},
+                    {"top", "50px"},
+                    {"width", "400px"},
+                    {"height", "300px"},
+                    {"overflow-y", "auto"},
+                    {"padding", "10px"}});
         for (int i = 0; i < 10; ++i) {
             items.push_back(add(list, "div"));
             items.back()->SetClass("item", true);
@@ -255,14 +272,16 @@ TEST_F(ScrollTest, OverflowMakesAScrollbarAndScrollingMovesChildren) {
 }
 
 TEST_F(ScrollTest, ScrolledListIsClippedByItsScissor) {
-    sheet(std::string(body_rule) + "* { box-sizing: border-box; } scrollbarvertical { width: 12dp; }"
+    sheet(std::string(body_rule) +
+          "* { box-sizing: border-box; } scrollbarvertical { width: 12dp; }"
           "scrollbarvertical sliderbar { background: #a7bff1; } .item { height: 60px; background: #ff0000; }");
     list->SetScrollTop(120);
     render();
     int clipped = 0;
     for (const auto& draw : ri.draws) {
         const auto b = draw.bounds();
-        if (draw.vertices.empty() || draw.vertices[0].colour != trellis::Colourb{255, 0, 0, 255}) continue;
+        if (draw.vertices.empty() || draw.vertices[0].colour != trellis::Colourb{255, 0, 0, 255})
+            continue;
         ASSERT_TRUE(draw.scissor.has_value());
         EXPECT_EQ(*draw.scissor, (trellis::Rectanglef{100, 50, 400, 300}));
         EXPECT_NEAR(std::fmod(b.y - (60 - 120), 60.0f), 0, 0.01);
@@ -273,7 +292,8 @@ TEST_F(ScrollTest, ScrolledListIsClippedByItsScissor) {
     const float track = 300, bar = track * 300 / 620;
     bool found = false;
     for (const auto& draw : ri.draws) {
-        if (draw.vertices.empty() || draw.vertices[0].colour != trellis::Colourb{0xa7, 0xbf, 0xf1, 255}) continue;
+        if (draw.vertices.empty() || draw.vertices[0].colour != trellis::Colourb{0xa7, 0xbf, 0xf1, 255})
+            continue;
         EXPECT_NEAR(draw.bounds().y, 50 + (track - bar) * 120 / 320, 0.01);
         EXPECT_NEAR(draw.bounds().x, 500 - 12 * dp, 0.01);
         found = true;
@@ -283,12 +303,19 @@ TEST_F(ScrollTest, ScrolledListIsClippedByItsScissor) {
 
 TEST_F(ScrollTest, AFlexItemKeepsItsScrollOffsetThroughLayouts) {
     // The list as a growing item of a fixed-height column: its height is first measured without a limit.
-    Element* column = add(document, "div", {{"display", "flex"}, {"flex-direction", "column"}, {"position", "absolute"},
-                                            {"left", "600px"}, {"top", "0px"}, {"width", "300px"}, {"height", "400px"}});
+    Element* column = add(document, "div",
+                          {{"display", "flex"},
+                           {"flex-direction", "column"},
+                           {"position", "absolute"},
+                           {"left", "600px"},
+                           {"top", "0px"},
+                           {"width", "300px"},
+                           {"height", "400px"}});
     add(column, "div", {{"height", "40px"}, {"flex-shrink", "0"}});
     Element* flex_list = add(column, "div", {{"flex", "1 1 auto"}, {"overflow-y", "auto"}});
     std::vector<Element*> rows;
-    for (int i = 0; i < 20; ++i) rows.push_back(add(flex_list, "div", {{"height", "50px"}}));
+    for (int i = 0; i < 20; ++i)
+        rows.push_back(add(flex_list, "div", {{"height", "50px"}}));
     update();
     ASSERT_NEAR(flex_list->GetClientHeight(), 360, 0.01);
     ASSERT_NEAR(flex_list->GetScrollHeight(), 1000, 0.01);
@@ -304,27 +331,32 @@ TEST_F(ScrollTest, AFlexItemKeepsItsScrollOffsetThroughLayouts) {
     EXPECT_TRUE(context->ProcessMouseWheel(1));
     update();
     EXPECT_GT(flex_list->GetScrollTop(), 150);
-    rows.back()->ScrollIntoView({trellis::ScrollAlignment::Nearest, trellis::ScrollAlignment::Nearest, trellis::ScrollBehavior::Instant});
+    rows.back()->ScrollIntoView(
+        {trellis::ScrollAlignment::Nearest, trellis::ScrollAlignment::Nearest, trellis::ScrollBehavior::Instant});
     update();
     EXPECT_NEAR(flex_list->GetScrollTop(), flex_list->GetScrollHeight() - 360, 0.5);
     flex_list->SetScrollTop(100000);
     rows.resize(2);
-    while (flex_list->GetNumChildren() > 2) flex_list->RemoveChild(flex_list->GetChild(flex_list->GetNumChildren() - 1));
+    while (flex_list->GetNumChildren() > 2)
+        flex_list->RemoveChild(flex_list->GetChild(flex_list->GetNumChildren() - 1));
     update();
     EXPECT_EQ(flex_list->GetScrollTop(), 0.0f) << "content that fits leaves nothing to scroll";
 }
 
 TEST_F(ScrollTest, ScrollIntoViewNearestInstantAndSmooth) {
-    items[7]->ScrollIntoView({trellis::ScrollAlignment::Nearest, trellis::ScrollAlignment::Nearest, trellis::ScrollBehavior::Instant});
+    items[7]->ScrollIntoView(
+        {trellis::ScrollAlignment::Nearest, trellis::ScrollAlignment::Nearest, trellis::ScrollBehavior::Instant});
     // Item 7 spans 420-480 of the content; nearest puts its bottom at the client's bottom.
     EXPECT_NEAR(list->GetScrollTop(), 10 + 480 - 300, 0.01);
-    items[7]->ScrollIntoView({trellis::ScrollAlignment::Nearest, trellis::ScrollAlignment::Nearest, trellis::ScrollBehavior::Instant});
+    items[7]->ScrollIntoView(
+        {trellis::ScrollAlignment::Nearest, trellis::ScrollAlignment::Nearest, trellis::ScrollBehavior::Instant});
     EXPECT_NEAR(list->GetScrollTop(), 190, 0.01); // already in view: unchanged
 
     quorix_testing::FakeClock clock;
     quorix_testing::ScopedClock scoped(clock);
     update();
-    items[0]->ScrollIntoView({trellis::ScrollAlignment::Nearest, trellis::ScrollAlignment::Nearest, trellis::ScrollBehavior::Smooth});
+    items[0]->ScrollIntoView(
+        {trellis::ScrollAlignment::Nearest, trellis::ScrollAlignment::Nearest, trellis::ScrollBehavior::Smooth});
     EXPECT_NEAR(list->GetScrollTop(), 190, 0.01); // moves only as time passes
     clock.advance(16'000'000);
     update();

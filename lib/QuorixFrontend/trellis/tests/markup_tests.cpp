@@ -27,7 +27,8 @@ TEST_F(MarkupTest, LenientWithMalformedMarkup) {
     e->SetInnerRML("1 < 2 && <b>bold</i> <unclosed attr=\"x");
     std::string all;
     for (int i = 0; i < e->GetNumChildren(); ++i) {
-        if (auto* t = dynamic_cast<ElementText*>(e->GetChild(i))) all += t->GetText();
+        if (auto* t = dynamic_cast<ElementText*>(e->GetChild(i)))
+            all += t->GetText();
     }
     EXPECT_NE(all.find("1 < 2 &&"), std::string::npos);
     ASSERT_GE(e->GetNumChildren(), 2);
@@ -50,7 +51,8 @@ public:
 protected:
     void OnAttributeChange(const std::vector<std::string>& changed) override {
         for (const auto& name : changed) {
-            if (name == "warning") SetProperty(trellis::PropertyId::Color, trellis::Property(trellis::Colourb{255, 254, 0, 255}));
+            if (name == "warning")
+                SetProperty(trellis::PropertyId::Color, trellis::Property(trellis::Colourb{255, 254, 0, 255}));
         }
     }
 };
@@ -126,7 +128,8 @@ TEST_F(MarkupTest, DocumentHookAndDocumentOperations) {
 struct Recorder : trellis::EventListener {
     void ProcessEvent(trellis::Event& e) override {
         phases.push_back(static_cast<int>(e.GetPhase()));
-        if (stop) e.StopPropagation();
+        if (stop)
+            e.StopPropagation();
     }
     std::vector<int> phases;
     bool stop = false;

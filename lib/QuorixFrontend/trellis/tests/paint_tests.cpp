@@ -22,17 +22,31 @@ protected:
     }
     const RecordedDraw* draw_with_colour(Colourb c) const {
         for (const auto& d : ri.draws) {
-            if (!d.vertices.empty() && d.vertices[0].colour == c) return &d;
+            if (!d.vertices.empty() && d.vertices[0].colour == c)
+                return &d;
         }
         return nullptr;
     }
 };
 
 TEST_F(PaintTest, BackgroundsBordersAndOpacity) {
-    add(document, "div", {{"position", "absolute"}, {"left", "10px"}, {"top", "20px"}, {"width", "100px"}, {"height", "50px"},
-                          {"background-color", "#ff0000"}, {"border", "2px #00ff00"}});
-    add(document, "div", {{"position", "absolute"}, {"left", "200px"}, {"top", "20px"}, {"width", "100px"}, {"height", "50px"},
-                          {"background-color", "#0000ff"}, {"border-radius", "10px"}, {"opacity", "0.5"}});
+    add(document, "div",
+        {{"position", "absolute"},
+         {"left", "10px"},
+         {"top", "20px"},
+         {"width", "100px"},
+         {"height", "50px"},
+         {"background-color", "#ff0000"},
+         {"border", "2px #00ff00"}});
+    add(document, "div",
+        {{"position", "absolute"},
+         {"left", "200px"},
+         {"top", "20px"},
+         {"width", "100px"},
+         {"height", "50px"},
+         {"background-color", "#0000ff"},
+         {"border-radius", "10px"},
+         {"opacity", "0.5"}});
     render();
     const RecordedDraw* square = draw_with_colour({255, 0, 0, 255});
     ASSERT_NE(square, nullptr);
@@ -40,7 +54,8 @@ TEST_F(PaintTest, BackgroundsBordersAndOpacity) {
     EXPECT_EQ(square->bounds(), (trellis::Rectanglef{10, 20, 104, 54})); // content-box sizing: the border is outside
     EXPECT_EQ(square->texture, 0u);
     int green = 0;
-    for (const auto& v : square->vertices) green += v.colour == Colourb{0, 255, 0, 255};
+    for (const auto& v : square->vertices)
+        green += v.colour == Colourb{0, 255, 0, 255};
     EXPECT_EQ(green, 16);
     const RecordedDraw* rounded = draw_with_colour({0, 0, 255, 128});
     ASSERT_NE(rounded, nullptr);
@@ -56,8 +71,14 @@ TEST_F(PaintTest, BackgroundsBordersAndOpacity) {
 }
 
 TEST_F(PaintTest, TransformsAreHandedToTheRenderInterface) {
-    Element* e = add(document, "div", {{"position", "absolute"}, {"left", "100px"}, {"top", "100px"}, {"width", "40px"},
-                                       {"height", "20px"}, {"background-color", "#ffffff"}, {"transform", "translate(50%, 10px)"}});
+    Element* e = add(document, "div",
+                     {{"position", "absolute"},
+                      {"left", "100px"},
+                      {"top", "100px"},
+                      {"width", "40px"},
+                      {"height", "20px"},
+                      {"background-color", "#ffffff"},
+                      {"transform", "translate(50%, 10px)"}});
     add(document, "div", {{"width", "10px"}, {"height", "10px"}, {"background-color", "#010101"}});
     render();
     const RecordedDraw* moved = draw_with_colour({255, 255, 255, 255});
@@ -77,21 +98,29 @@ TEST_F(PaintTest, TransformsAreHandedToTheRenderInterface) {
 }
 
 TEST_F(PaintTest, AnUnchangedFrameSendsTheLastPaintingAgainAndAnyChangeRepaints) {
-    Element* box = add(document, "div", {{"position", "absolute"}, {"left", "10px"}, {"top", "10px"}, {"width", "50px"},
-                                         {"height", "50px"}, {"background-color", "#ff0000"}, {"transform", "scale(2)"},
-                                         {"overflow", "hidden"}});
+    Element* box = add(document, "div",
+                       {{"position", "absolute"},
+                        {"left", "10px"},
+                        {"top", "10px"},
+                        {"width", "50px"},
+                        {"height", "50px"},
+                        {"background-color", "#ff0000"},
+                        {"transform", "scale(2)"},
+                        {"overflow", "hidden"}});
     add(box, "div", {{"color", "#10203040"}})->SetInnerRML("Hi");
     render();
     const std::vector<RecordedDraw> first = ri.draws;
     ASSERT_GE(first.size(), 2u);
     auto same = [](const std::vector<RecordedDraw>& a, const std::vector<RecordedDraw>& b) {
-        if (a.size() != b.size()) return false;
+        if (a.size() != b.size())
+            return false;
         for (std::size_t i = 0; i < a.size(); ++i) {
             if (a[i].vertices.size() != b[i].vertices.size() || a[i].indices != b[i].indices ||
                 a[i].texture != b[i].texture || a[i].scissor != b[i].scissor || a[i].transform != b[i].transform)
                 return false;
             for (std::size_t v = 0; v < a[i].vertices.size(); ++v) {
-                if (a[i].vertices[v].position != b[i].vertices[v].position || a[i].vertices[v].colour != b[i].vertices[v].colour)
+                if (a[i].vertices[v].position != b[i].vertices[v].position ||
+                    a[i].vertices[v].colour != b[i].vertices[v].colour)
                     return false;
             }
         }
@@ -113,8 +142,8 @@ TEST_F(PaintTest, AnUnchangedFrameSendsTheLastPaintingAgainAndAnyChangeRepaints)
     trellis::SetRenderInterface(&other);
     context->Update();
     context->Render();
-    const auto text = std::find_if(other.draws.begin(), other.draws.end(),
-                                   [](const RecordedDraw& d) { return d.texture != 0; });
+    const auto text =
+        std::find_if(other.draws.begin(), other.draws.end(), [](const RecordedDraw& d) { return d.texture != 0; });
     ASSERT_NE(text, other.draws.end());
     EXPECT_TRUE(other.generated.count(text->texture)) << "the text's atlas page is made on the new interface";
     // Back on the first one, which takes the atlas back before `other` goes.
@@ -143,7 +172,8 @@ TEST_F(PaintTest, BoldAndFallbackFacesAreChosen) {
     EXPECT_FALSE(trellis::LoadFontFace("/nonexistent/font.ttf"));
     Element* regular = add(document, "div", {{"position", "absolute"}, {"font-size", "30px"}});
     Element* bold = add(document, "div", {{"position", "absolute"}, {"font-size", "30px"}, {"font-weight", "bold"}});
-    Element* other = add(document, "div", {{"position", "absolute"}, {"font-size", "30px"}, {"font-family", "unknown"}});
+    Element* other =
+        add(document, "div", {{"position", "absolute"}, {"font-size", "30px"}, {"font-family", "unknown"}});
     Element* symbol = add(document, "div", {{"position", "absolute"}, {"font-size", "30px"}});
     regular->SetInnerRML("WWWW");
     bold->SetInnerRML("WWWW");
@@ -209,7 +239,8 @@ TEST_F(PaintTest, SvgIsRasterisedAtItsSizeAndTinted) {
 
 TEST_F(PaintTest, HiddenDocumentsAndDisplayNoneDrawNothing) {
     add(document, "div", {{"width", "10px"}, {"height", "10px"}, {"background", "#123456"}});
-    Element* none = add(document, "div", {{"width", "10px"}, {"height", "10px"}, {"background", "#654321"}, {"display", "none"}});
+    Element* none =
+        add(document, "div", {{"width", "10px"}, {"height", "10px"}, {"background", "#654321"}, {"display", "none"}});
     render();
     EXPECT_NE(draw_with_colour({0x12, 0x34, 0x56, 255}), nullptr);
     EXPECT_EQ(draw_with_colour({0x65, 0x43, 0x21, 255}), nullptr);

@@ -16,14 +16,16 @@ trellis::Rectanglef RecordedDraw::bounds() const {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-void RecordingRenderInterface::RenderGeometry(trellis::Vertex* vertices, int num_vertices, int* indices, int num_indices,
-                                              trellis::TextureHandle texture, const trellis::Vector2f& translation) {
+void RecordingRenderInterface::RenderGeometry(trellis::Vertex* vertices, int num_vertices, int* indices,
+                                              int num_indices, trellis::TextureHandle texture,
+                                              const trellis::Vector2f& translation) {
     RecordedDraw d;
     d.vertices.assign(vertices, vertices + num_vertices);
     d.indices.assign(indices, indices + num_indices);
     d.texture = texture;
     d.translation = translation;
-    if (scissor_on_) d.scissor = scissor_;
+    if (scissor_on_)
+        d.scissor = scissor_;
     d.transform = transform_;
     draws.push_back(std::move(d));
 }
@@ -32,7 +34,8 @@ bool RecordingRenderInterface::LoadTexture(trellis::TextureHandle& handle, trell
                                            const std::string& source) {
     loaded_sources.push_back(source);
     const auto it = known_images.find(source);
-    if (it == known_images.end()) return false;
+    if (it == known_images.end())
+        return false;
     handle = next_++;
     dimensions = it->second;
     return true;

@@ -27,10 +27,12 @@ public:
                         trellis::TextureHandle texture, const trellis::Vector2f& translation) override;
     void EnableScissorRegion(bool enable) override { scissor_on_ = enable; }
     void SetScissorRegion(int x, int y, int width, int height) override {
-        scissor_ = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(width), static_cast<float>(height)};
+        scissor_ = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
+                    static_cast<float>(height)};
     }
     bool LoadTexture(trellis::TextureHandle& handle, trellis::Vector2i& dimensions, const std::string& source) override;
-    bool GenerateTexture(trellis::TextureHandle& handle, const std::uint8_t* source, const trellis::Vector2i& dimensions) override;
+    bool GenerateTexture(trellis::TextureHandle& handle, const std::uint8_t* source,
+                         const trellis::Vector2i& dimensions) override;
     void ReleaseTexture(trellis::TextureHandle handle) override;
     void SetTransform(const trellis::Matrix4f* transform) override {
         transform_ = transform ? std::optional<trellis::Matrix4f>(*transform) : std::nullopt;
@@ -38,7 +40,7 @@ public:
 
     std::vector<RecordedDraw> draws;
     std::vector<std::string> loaded_sources;
-    std::map<std::string, trellis::Vector2i> known_images; // sources LoadTexture succeeds for
+    std::map<std::string, trellis::Vector2i> known_images;                 // sources LoadTexture succeeds for
     std::map<trellis::TextureHandle, std::vector<std::uint8_t>> generated; // live generated textures' pixels
     std::map<trellis::TextureHandle, trellis::Vector2i> generated_sizes;
     std::vector<trellis::TextureHandle> released;

@@ -49,9 +49,14 @@ TEST(PropertyParsing, ShorthandsExpandInBoxOrder) {
 
 TEST(PropertyParsing, RejectsValuesThatDoNotFit) {
     std::vector<trellis::PropertyDeclaration> out;
-    for (auto [name, value] : std::vector<std::pair<const char*, const char*>>{
-             {"width", "wide"}, {"display", "grid"}, {"color", "#12345"}, {"margin", "1 2 3 4 5"},
-             {"unknown-thing", "1"}, {"opacity", "half"}, {"transform", "skew(3deg)"}, {"flex", "a b"}}) {
+    for (auto [name, value] : std::vector<std::pair<const char*, const char*>>{{"width", "wide"},
+                                                                               {"display", "grid"},
+                                                                               {"color", "#12345"},
+                                                                               {"margin", "1 2 3 4 5"},
+                                                                               {"unknown-thing", "1"},
+                                                                               {"opacity", "half"},
+                                                                               {"transform", "skew(3deg)"},
+                                                                               {"flex", "a b"}}) {
         EXPECT_FALSE(trellis::parse_declaration(name, value, out)) << name << ": " << value;
     }
     EXPECT_TRUE(out.empty());
@@ -102,11 +107,11 @@ TEST(PropertyParsing, ColourParserCanBeReplaced) {
 }
 
 TEST(SheetParser, SkipsBadRulesAndKeepsTheRest) {
-    const auto sheet = trellis::parse_style_sheet(
-        "/* comment */ a { width: 10px; bogus: 1; height: 5dp }\n"
-        "b..c { width: 1px; }\n"
-        "x, y z:hover { color: red; }\n"
-        "broken { width: 1px;", "t.rcss");
+    const auto sheet = trellis::parse_style_sheet("/* comment */ a { width: 10px; bogus: 1; height: 5dp }\n"
+                                                  "b..c { width: 1px; }\n"
+                                                  "x, y z:hover { color: red; }\n"
+                                                  "broken { width: 1px;",
+                                                  "t.rcss");
     ASSERT_EQ(sheet->rules().size(), 4u); // a, x, "y z:hover", broken
     EXPECT_EQ(sheet->rules()[0].declarations.size(), 2u);
     EXPECT_EQ(sheet->rules()[2].selector.parts.size(), 2u);
@@ -133,7 +138,7 @@ TEST_F(CascadeTest, SelectorMatchingAndComputedValues) {
           "scrollbarvertical sliderbar:hover:not(:active) { opacity: 0.2; }\n"
           "scrollbarvertical sliderbar:active { opacity: 0.3; }\n"
           ".menu .item { width: 10dp; }\n"
-          "div.item { width: 20dp; }\n"          // more specific than .item alone, less than two classes
+          "div.item { width: 20dp; }\n" // more specific than .item alone, less than two classes
           "#special { width: 30dp; }\n"
           "*:before, *:after { width: 99px; }\n"
           "span { color: #ff0000; }\n");
@@ -158,9 +163,12 @@ TEST_F(CascadeTest, SelectorMatchingAndComputedValues) {
     };
     const std::vector<Case> cases{
         {"plain descendant", [] {}, [&] { return slider->GetComputedValues().opacity; }, 0.1f},
-        {"hover not active", [&] { slider->SetPseudoClass("hover", true); }, [&] { return slider->GetComputedValues().opacity; }, 0.2f},
-        {"hover and active", [&] { slider->SetPseudoClass("active", true); }, [&] { return slider->GetComputedValues().opacity; }, 0.3f},
-        {"active only", [&] { slider->SetPseudoClass("hover", false); }, [&] { return slider->GetComputedValues().opacity; }, 0.3f},
+        {"hover not active", [&] { slider->SetPseudoClass("hover", true); },
+         [&] { return slider->GetComputedValues().opacity; }, 0.2f},
+        {"hover and active", [&] { slider->SetPseudoClass("active", true); },
+         [&] { return slider->GetComputedValues().opacity; }, 0.3f},
+        {"active only", [&] { slider->SetPseudoClass("hover", false); },
+         [&] { return slider->GetComputedValues().opacity; }, 0.3f},
         {"two classes beat tag and class", [] {}, [&] { return item->GetComputedValues().width.value; }, 10 * dp},
         {"tag and class", [] {}, [&] { return lone->GetComputedValues().width.value; }, 20 * dp},
         {"id beats classes", [] {}, [&] { return special->GetComputedValues().width.value; }, 30 * dp},

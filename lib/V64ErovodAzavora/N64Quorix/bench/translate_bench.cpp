@@ -27,12 +27,15 @@ void add_function(CodeContext& ctx, std::uint32_t vram, const std::vector<std::u
     fn.vram = vram;
     fn.file_offset = vram - 0x80400000u;
     fn.name = "bench_" + std::to_string(ctx.functions.size());
-    for (std::uint32_t w : words) fn.words.push_back(__builtin_bswap32(w));
+    for (std::uint32_t w : words)
+        fn.words.push_back(__builtin_bswap32(w));
     ctx.functions_by_vram[vram].push_back(ctx.functions.size());
     ctx.functions.push_back(std::move(fn));
 }
 
-NativeFunction no_function(std::uint32_t) { return nullptr; }
+NativeFunction no_function(std::uint32_t) {
+    return nullptr;
+}
 
 std::int64_t native_loop(std::int64_t n) {
     std::int32_t acc = 0;
@@ -51,16 +54,18 @@ int main() {
     ctx.sections[0].vram = 0x80400000u;
     ctx.sections[0].relocatable = true;
     std::mt19937 rng(7);
-    const std::uint32_t mix[] = {rtype(4, 5, 2, 0, 33), itype(9, 4, 2, 7),     rtype(0, 4, 2, 3, 0),
-                                 rtype(4, 5, 2, 0, 42), itype(35, 29, 8, 16),  itype(43, 29, 8, 20),
-                                 rtype(4, 5, 0, 0, 24), rtype(0, 0, 3, 0, 18), (17u << 26) | (16u << 21) | (4u << 16) | (2u << 11) | (6u << 6),
-                                 itype(15, 0, 9, 0x8040), itype(13, 9, 9, 0x10), rtype(4, 5, 2, 0, 39)};
+    const std::uint32_t mix[] = {
+        rtype(4, 5, 2, 0, 33),   itype(9, 4, 2, 7),     rtype(0, 4, 2, 3, 0),
+        rtype(4, 5, 2, 0, 42),   itype(35, 29, 8, 16),  itype(43, 29, 8, 20),
+        rtype(4, 5, 0, 0, 24),   rtype(0, 0, 3, 0, 18), (17u << 26) | (16u << 21) | (4u << 16) | (2u << 11) | (6u << 6),
+        itype(15, 0, 9, 0x8040), itype(13, 9, 9, 0x10), rtype(4, 5, 2, 0, 39)};
     std::uint32_t vram = 0x80400000u;
     std::size_t instructions = 0;
     for (int f = 0; f < 2000; ++f) {
         std::vector<std::uint32_t> words;
         const int n = 20 + static_cast<int>(rng() % 40);
-        for (int k = 0; k < n; ++k) words.push_back(mix[rng() % (sizeof(mix) / sizeof(mix[0]))]);
+        for (int k = 0; k < n; ++k)
+            words.push_back(mix[rng() % (sizeof(mix) / sizeof(mix[0]))]);
         words.push_back(itype(4, 2, 3, 1)); // beq v0, v1, +1
         words.push_back(0);
         words.push_back(0x03E00008);
@@ -75,8 +80,8 @@ int main() {
                  {rtype(0, 0, 2, 0, 33), rtype(2, 0, 0, 0, 0) /* nop */, rtype(0, 2, 8, 1, 0) /* sll t0, v0, 1 */,
                   rtype(8, 2, 8, 0, 33) /* t0 += v0 */, rtype(8, 4, 2, 0, 33) /* v0 = t0 + a0 */,
                   rtype(0, 4, 9, 2, 0) /* sll t1, a0, 2 */, rtype(2, 9, 2, 0, 38) /* v0 ^= t1 */,
-                  itype(9, 4, 4, 0xFFFF) /* a0 -= 1 */, itype(5, 4, 0, 0xFFF9) /* bne a0, zero, loop */, 0,
-                  0x03E00008, 0});
+                  itype(9, 4, 4, 0xFFFF) /* a0 -= 1 */, itype(5, 4, 0, 0xFFF9) /* bne a0, zero, loop */, 0, 0x03E00008,
+                  0});
     ctx.sections[0].size = vram + 48 - 0x80400000u;
 
     std::int32_t sections[1] = {static_cast<std::int32_t>(0x80400000u)};

@@ -5,11 +5,11 @@
 #include "n64quorix/live_generator.h"
 
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <random>
 #include <sstream>
+#include <unistd.h>
 #include <vector>
 
 using namespace N64Quorix;
@@ -17,21 +17,31 @@ using namespace N64Quorix;
 namespace {
 
 void put(std::vector<std::uint8_t>& b, std::uint32_t v) {
-    for (int k = 0; k < 4; ++k) b.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+    for (int k = 0; k < 4; ++k)
+        b.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
 }
 
 // A valid seed: one section with two functions, a local call, an import and an event.
 std::vector<std::uint8_t> seed_symbols() {
     std::vector<std::uint8_t> b = {'N', '6', '4', 'Q', 'S', 'Y', 'M', 'S'};
-    for (std::uint32_t v : {1u, 1u, 1u, 1u, 0u, 0u, 1u, 0u, 1u, 0u, 8u}) put(b, v);
-    for (char c : std::string("depevnt0")) b.push_back(static_cast<std::uint8_t>(c));
-    for (std::uint32_t v : {0u, 0u, 0x80400000u, 64u, 0u, 2u, 3u}) put(b, v);
-    for (std::uint32_t v : {0u, 32u, 32u, 32u}) put(b, v);
-    for (std::uint32_t v : {8u, 4u, 32u, 0x80000000u, 16u, 4u, 0u, 0xFFFFFFFEu, 24u, 4u, 0u, 0xFFFFFFFDu}) put(b, v);
-    for (std::uint32_t v : {0u, 0u, 3u}) put(b, v);  // dependency "dep"
-    for (std::uint32_t v : {3u, 2u, 0u}) put(b, v);  // import "ev"
-    for (std::uint32_t v : {0u, 3u, 4u}) put(b, v);  // export "depe" of function 0
-    for (std::uint32_t v : {4u, 4u}) put(b, v);      // event "vnt0"
+    for (std::uint32_t v : {1u, 1u, 1u, 1u, 0u, 0u, 1u, 0u, 1u, 0u, 8u})
+        put(b, v);
+    for (char c : std::string("depevnt0"))
+        b.push_back(static_cast<std::uint8_t>(c));
+    for (std::uint32_t v : {0u, 0u, 0x80400000u, 64u, 0u, 2u, 3u})
+        put(b, v);
+    for (std::uint32_t v : {0u, 32u, 32u, 32u})
+        put(b, v);
+    for (std::uint32_t v : {8u, 4u, 32u, 0x80000000u, 16u, 4u, 0u, 0xFFFFFFFEu, 24u, 4u, 0u, 0xFFFFFFFDu})
+        put(b, v);
+    for (std::uint32_t v : {0u, 0u, 3u})
+        put(b, v); // dependency "dep"
+    for (std::uint32_t v : {3u, 2u, 0u})
+        put(b, v); // import "ev"
+    for (std::uint32_t v : {0u, 3u, 4u})
+        put(b, v); // export "depe" of function 0
+    for (std::uint32_t v : {4u, 4u})
+        put(b, v); // event "vnt0"
     return b;
 }
 
@@ -41,7 +51,8 @@ std::vector<std::uint8_t> seed_binary() {
                                      0x10800002, 0x00000000, 0x03E00008, 0x00000000};
     std::vector<std::uint8_t> b;
     for (std::uint32_t w : words) {
-        for (int k = 3; k >= 0; --k) b.push_back(static_cast<std::uint8_t>(w >> (8 * k)));
+        for (int k = 3; k >= 0; --k)
+            b.push_back(static_cast<std::uint8_t>(w >> (8 * k)));
     }
     return b;
 }
@@ -50,23 +61,34 @@ void mutate(std::vector<std::uint8_t>& b, std::mt19937& rng) {
     const int edits = 1 + static_cast<int>(rng() % 8);
     for (int e = 0; e < edits; ++e) {
         switch (rng() % 6) {
-        case 0: if (!b.empty()) b[rng() % b.size()] ^= static_cast<std::uint8_t>(1u << (rng() % 8)); break;
-        case 1: if (!b.empty()) b[rng() % b.size()] = static_cast<std::uint8_t>(rng()); break;
-        case 2: if (b.size() >= 4) { // an interesting word
-            static const std::uint32_t words[] = {0, 1, 0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu, 4, 16, 0xFFFFFFFDu,
-                                                  0xFFFFFFFEu, 0x0C100000u, 0x03E00008u, 0x10000000u};
-            const std::size_t at = rng() % (b.size() - 3);
-            const std::uint32_t w = words[rng() % (sizeof(words) / sizeof(words[0]))];
-            for (int k = 0; k < 4; ++k) b[at + k] = static_cast<std::uint8_t>(w >> (8 * k));
-        }
+        case 0:
+            if (!b.empty())
+                b[rng() % b.size()] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+            break;
+        case 1:
+            if (!b.empty())
+                b[rng() % b.size()] = static_cast<std::uint8_t>(rng());
+            break;
+        case 2:
+            if (b.size() >= 4) { // an interesting word
+                static const std::uint32_t words[] = {0,           1,           0xFFFFFFFFu, 0x80000000u,
+                                                      0x7FFFFFFFu, 4,           16,          0xFFFFFFFDu,
+                                                      0xFFFFFFFEu, 0x0C100000u, 0x03E00008u, 0x10000000u};
+                const std::size_t at = rng() % (b.size() - 3);
+                const std::uint32_t w = words[rng() % (sizeof(words) / sizeof(words[0]))];
+                for (int k = 0; k < 4; ++k)
+                    b[at + k] = static_cast<std::uint8_t>(w >> (8 * k));
+            }
             break;
         case 3: b.resize(rng() % (b.size() + 1)); break;
         case 4: b.push_back(static_cast<std::uint8_t>(rng())); break;
-        default: if (b.size() >= 4) { // a random MIPS word
-            const std::size_t at = (rng() % (b.size() / 4)) * 4;
-            const std::uint32_t w = static_cast<std::uint32_t>(rng());
-            for (int k = 0; k < 4; ++k) b[at + k] = static_cast<std::uint8_t>(w >> (8 * k));
-        }
+        default:
+            if (b.size() >= 4) { // a random MIPS word
+                const std::size_t at = (rng() % (b.size() / 4)) * 4;
+                const std::uint32_t w = static_cast<std::uint32_t>(rng());
+                for (int k = 0; k < 4; ++k)
+                    b[at + k] = static_cast<std::uint8_t>(w >> (8 * k));
+            }
             break;
         }
     }
@@ -74,7 +96,9 @@ void mutate(std::vector<std::uint8_t>& b, std::mt19937& rng) {
 
 void ignore_hook(std::uint8_t*, GuestContext*, std::uint64_t) {}
 void ignore_event(std::uint8_t*, GuestContext*, std::uint32_t) {}
-NativeFunction no_function(std::uint32_t) { return nullptr; }
+NativeFunction no_function(std::uint32_t) {
+    return nullptr;
+}
 
 } // namespace
 
@@ -104,8 +128,10 @@ int main(int argc, char** argv) {
     for (long it = 0; it < iterations; ++it) {
         std::vector<std::uint8_t> syms = syms0;
         std::vector<std::uint8_t> bin = bin0;
-        if (rng() % 2 == 0) mutate(syms, rng);
-        if (rng() % 2 == 0 || it % 7 == 0) mutate(bin, rng);
+        if (rng() % 2 == 0)
+            mutate(syms, rng);
+        if (rng() % 2 == 0 || it % 7 == 0)
+            mutate(bin, rng);
         CodeContext ctx;
         if (parse_mod_symbols(syms, bin, vrom, ctx) != 0) {
             continue;

@@ -130,9 +130,7 @@ bool analyze_instruction(AnalysisState& s, const Instruction& instr, std::vector
         }
         break;
     case InstrId::or_:
-    case InstrId::daddu:
-        move_like(s, rd, rs, rt);
-        break;
+    case InstrId::daddu: move_like(s, rd, rs, rt); break;
     default:
         if (instr.writes_rd()) {
             regs[rd] = RegisterTrack{};
@@ -171,7 +169,8 @@ bool analyze_function(const CodeContext& context, const CodeFunction& function,
                 break;
             }
             const std::uint8_t* p = context.code_bytes.data() + off;
-            const std::uint32_t word = (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
+            const std::uint32_t word = (static_cast<std::uint32_t>(p[0]) << 24) |
+                                       (static_cast<std::uint32_t>(p[1]) << 16) |
                                        (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
             if (word < func_start || word >= func_end) {
                 break;

@@ -27,7 +27,9 @@ x86::CondCode cc(Cond c) {
     return x86::CondCode::kEqual;
 }
 
-bool fits_i32(std::int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+bool fits_i32(std::int64_t v) {
+    return v >= INT32_MIN && v <= INT32_MAX;
+}
 
 #ifdef _WIN32
 constexpr std::int32_t shadow_space = 32;
@@ -43,7 +45,9 @@ namespace N64Quorix {
 
 // --- ExecutableCode --------------------------------------------------------------------------
 
-ExecutableCode::~ExecutableCode() { reset(); }
+ExecutableCode::~ExecutableCode() {
+    reset();
+}
 
 ExecutableCode::ExecutableCode(ExecutableCode&& other) noexcept
     : base_(std::exchange(other.base_, nullptr)), size_(std::exchange(other.size_, 0)),
@@ -113,15 +117,16 @@ x86::Mem Emitter::mem(const Opnd& o, unsigned size) {
     case Opnd::Kind::MemAbs:
         a_->mov(x86::r11, Imm(reinterpret_cast<std::uint64_t>(o.abs)));
         return x86::ptr(x86::r11, 0, size);
-    default:
-        error_ = true;
-        return x86::ptr(x86::rax, 0, size);
+    default: error_ = true; return x86::ptr(x86::rax, 0, size);
     }
 }
 
 void Emitter::load64(const x86::Gp& dst, const Opnd& src) {
     switch (src.kind) {
-    case Opnd::Kind::Reg: if (gp(src.reg) != dst) a_->mov(dst, gp(src.reg)); break;
+    case Opnd::Kind::Reg:
+        if (gp(src.reg) != dst)
+            a_->mov(dst, gp(src.reg));
+        break;
     case Opnd::Kind::Imm: a_->mov(dst, Imm(src.imm)); break;
     case Opnd::Kind::FR0: a_->movq(dst, x86::xmm0); break;
     default: a_->mov(dst, mem(src, 8)); break;
@@ -130,7 +135,10 @@ void Emitter::load64(const x86::Gp& dst, const Opnd& src) {
 
 void Emitter::store64(const Opnd& dst, const x86::Gp& src) {
     switch (dst.kind) {
-    case Opnd::Kind::Reg: if (gp(dst.reg) != src) a_->mov(gp(dst.reg), src); break;
+    case Opnd::Kind::Reg:
+        if (gp(dst.reg) != src)
+            a_->mov(gp(dst.reg), src);
+        break;
     case Opnd::Kind::FR0: a_->movq(x86::xmm0, src); break;
     case Opnd::Kind::Imm: error_ = true; break;
     default: a_->mov(mem(dst, 8), src); break;
@@ -196,7 +204,10 @@ void Emitter::mov_s32(const Opnd& dst, const Opnd& src) {
     switch (src.kind) {
     case Opnd::Kind::Reg: a_->movsxd(x86::rax, gp(src.reg).r32()); break;
     case Opnd::Kind::Imm: a_->mov(x86::rax, Imm(static_cast<std::int64_t>(static_cast<std::int32_t>(src.imm)))); break;
-    case Opnd::Kind::FR0: a_->movd(x86::eax, x86::xmm0); a_->movsxd(x86::rax, x86::eax); break;
+    case Opnd::Kind::FR0:
+        a_->movd(x86::eax, x86::xmm0);
+        a_->movsxd(x86::rax, x86::eax);
+        break;
     default: a_->movsxd(x86::rax, mem(src, 4)); break;
     }
     store64(dst, x86::rax);
@@ -252,13 +263,19 @@ void Emitter::op2(Op2 op, const Opnd& dst, const Opnd& a, const Opnd& b) {
         load32(a);
     }
     switch (op) {
-    case Op2::ADD: case Op2::ADD32: apply(x86::Inst::kIdAdd, wide, b); break;
-    case Op2::SUB: case Op2::SUB32: apply(x86::Inst::kIdSub, wide, b); break;
-    case Op2::AND: case Op2::AND32: apply(x86::Inst::kIdAnd, wide, b); break;
-    case Op2::OR: case Op2::OR32: apply(x86::Inst::kIdOr, wide, b); break;
+    case Op2::ADD:
+    case Op2::ADD32: apply(x86::Inst::kIdAdd, wide, b); break;
+    case Op2::SUB:
+    case Op2::SUB32: apply(x86::Inst::kIdSub, wide, b); break;
+    case Op2::AND:
+    case Op2::AND32: apply(x86::Inst::kIdAnd, wide, b); break;
+    case Op2::OR:
+    case Op2::OR32: apply(x86::Inst::kIdOr, wide, b); break;
     case Op2::XOR: apply(x86::Inst::kIdXor, wide, b); break;
-    case Op2::SHL: case Op2::SHL32: shift(x86::Inst::kIdShl, wide, b); break;
-    case Op2::LSHR: case Op2::LSHR32: shift(x86::Inst::kIdShr, wide, b); break;
+    case Op2::SHL:
+    case Op2::SHL32: shift(x86::Inst::kIdShl, wide, b); break;
+    case Op2::LSHR:
+    case Op2::LSHR32: shift(x86::Inst::kIdShr, wide, b); break;
     case Op2::ASHR: shift(x86::Inst::kIdSar, wide, b); break;
     case Op2::ROTL: shift(x86::Inst::kIdRol, wide, b); break;
     }
@@ -288,9 +305,18 @@ void Emitter::muldiv(MulDiv op) {
     switch (op) {
     case MulDiv::LMUL_SW: a_->imul(x86::r10); break;
     case MulDiv::LMUL_UW: a_->mul(x86::r10); break;
-    case MulDiv::DIVMOD_SW: a_->cqo(); a_->idiv(x86::r10); break;
-    case MulDiv::DIVMOD_UW: a_->xor_(x86::edx, x86::edx); a_->div(x86::r10); break;
-    case MulDiv::DIVMOD_UW32: a_->xor_(x86::edx, x86::edx); a_->div(x86::r10d); break;
+    case MulDiv::DIVMOD_SW:
+        a_->cqo();
+        a_->idiv(x86::r10);
+        break;
+    case MulDiv::DIVMOD_UW:
+        a_->xor_(x86::edx, x86::edx);
+        a_->div(x86::r10);
+        break;
+    case MulDiv::DIVMOD_UW32:
+        a_->xor_(x86::edx, x86::edx);
+        a_->div(x86::r10d);
+        break;
     }
     a_->mov(x86::r10, x86::rdx);
     a_->mov(x86::rdx, x86::r11);
@@ -300,9 +326,15 @@ void Emitter::muldiv(MulDiv op) {
 
 void Emitter::loadf(const x86::Xmm& dst, bool dbl, const Opnd& src) {
     switch (src.kind) {
-    case Opnd::Kind::FR0: if (dst != x86::xmm0) a_->movaps(dst, x86::xmm0); break;
+    case Opnd::Kind::FR0:
+        if (dst != x86::xmm0)
+            a_->movaps(dst, x86::xmm0);
+        break;
     case Opnd::Kind::Reg: a_->movq(dst, gp(src.reg)); break;
-    case Opnd::Kind::Imm: a_->mov(x86::r10, Imm(src.imm)); a_->movq(dst, x86::r10); break;
+    case Opnd::Kind::Imm:
+        a_->mov(x86::r10, Imm(src.imm));
+        a_->movq(dst, x86::r10);
+        break;
     default:
         if (dbl) {
             a_->movsd(dst, mem(src, 8));
@@ -315,7 +347,10 @@ void Emitter::loadf(const x86::Xmm& dst, bool dbl, const Opnd& src) {
 
 void Emitter::storef(const Opnd& dst, bool dbl, const x86::Xmm& src) {
     switch (dst.kind) {
-    case Opnd::Kind::FR0: if (src != x86::xmm0) a_->movaps(x86::xmm0, src); break;
+    case Opnd::Kind::FR0:
+        if (src != x86::xmm0)
+            a_->movaps(x86::xmm0, src);
+        break;
     case Opnd::Kind::Reg:
         if (dbl) {
             a_->movq(gp(dst.reg), src);
@@ -346,16 +381,25 @@ void Emitter::fop1(FOp1 op, bool dbl, const Opnd& dst, const Opnd& src) {
         loadf(t, dbl, src);
         a_->movq(x86::rax, t);
         if (dbl) {
-            if (op == FOp1::NEG) a_->btc(x86::rax, Imm(63)); else a_->btr(x86::rax, Imm(63));
+            if (op == FOp1::NEG)
+                a_->btc(x86::rax, Imm(63));
+            else
+                a_->btr(x86::rax, Imm(63));
         } else {
-            if (op == FOp1::NEG) a_->xor_(x86::eax, Imm(0x80000000u)); else a_->and_(x86::eax, Imm(0x7FFFFFFF));
+            if (op == FOp1::NEG)
+                a_->xor_(x86::eax, Imm(0x80000000u));
+            else
+                a_->and_(x86::eax, Imm(0x7FFFFFFF));
         }
         a_->movq(t, x86::rax);
         storef(dst, dbl, t);
         return;
     case FOp1::SQRT:
         loadf(t, dbl, src);
-        if (dbl) a_->sqrtsd(t, t); else a_->sqrtss(t, t);
+        if (dbl)
+            a_->sqrtsd(t, t);
+        else
+            a_->sqrtss(t, t);
         storef(dst, dbl, t);
         return;
     case FOp1::CONV_F_FROM_S32:
@@ -364,10 +408,16 @@ void Emitter::fop1(FOp1 op, bool dbl, const Opnd& dst, const Opnd& src) {
         if (src.kind == Opnd::Kind::Reg || src.kind == Opnd::Kind::Imm || src.kind == Opnd::Kind::FR0) {
             load64(x86::rax, src);
             const x86::Gp s = wide ? x86::Gp(x86::rax) : x86::Gp(x86::eax);
-            if (dbl) a_->cvtsi2sd(t, s); else a_->cvtsi2ss(t, s);
+            if (dbl)
+                a_->cvtsi2sd(t, s);
+            else
+                a_->cvtsi2ss(t, s);
         } else {
             const x86::Mem m = mem(src, wide ? 8 : 4);
-            if (dbl) a_->cvtsi2sd(t, m); else a_->cvtsi2ss(t, m);
+            if (dbl)
+                a_->cvtsi2sd(t, m);
+            else
+                a_->cvtsi2ss(t, m);
         }
         storef(dst, dbl, t);
         return;
@@ -384,7 +434,10 @@ void Emitter::fop1(FOp1 op, bool dbl, const Opnd& dst, const Opnd& src) {
         return;
     case FOp1::CONV_S32_FROM_F:
         loadf(t, dbl, src);
-        if (dbl) a_->cvttsd2si(x86::eax, t); else a_->cvttss2si(x86::eax, t);
+        if (dbl)
+            a_->cvttsd2si(x86::eax, t);
+        else
+            a_->cvttss2si(x86::eax, t);
         if (dst.kind == Opnd::Kind::Reg) {
             a_->mov(gp(dst.reg).r32(), x86::eax);
         } else if (dst.is_mem()) {
@@ -400,10 +453,30 @@ void Emitter::fop2(FOp2 op, bool dbl, const Opnd& dst, const Opnd& a, const Opnd
     loadf(x86::xmm4, dbl, a);
     loadf(x86::xmm5, dbl, b);
     switch (op) {
-    case FOp2::ADD: if (dbl) a_->addsd(x86::xmm4, x86::xmm5); else a_->addss(x86::xmm4, x86::xmm5); break;
-    case FOp2::SUB: if (dbl) a_->subsd(x86::xmm4, x86::xmm5); else a_->subss(x86::xmm4, x86::xmm5); break;
-    case FOp2::MUL: if (dbl) a_->mulsd(x86::xmm4, x86::xmm5); else a_->mulss(x86::xmm4, x86::xmm5); break;
-    case FOp2::DIV: if (dbl) a_->divsd(x86::xmm4, x86::xmm5); else a_->divss(x86::xmm4, x86::xmm5); break;
+    case FOp2::ADD:
+        if (dbl)
+            a_->addsd(x86::xmm4, x86::xmm5);
+        else
+            a_->addss(x86::xmm4, x86::xmm5);
+        break;
+    case FOp2::SUB:
+        if (dbl)
+            a_->subsd(x86::xmm4, x86::xmm5);
+        else
+            a_->subss(x86::xmm4, x86::xmm5);
+        break;
+    case FOp2::MUL:
+        if (dbl)
+            a_->mulsd(x86::xmm4, x86::xmm5);
+        else
+            a_->mulss(x86::xmm4, x86::xmm5);
+        break;
+    case FOp2::DIV:
+        if (dbl)
+            a_->divsd(x86::xmm4, x86::xmm5);
+        else
+            a_->divss(x86::xmm4, x86::xmm5);
+        break;
     }
     storef(dst, dbl, x86::xmm4);
 }
@@ -412,7 +485,10 @@ void Emitter::fop_flags(FCond cond, bool dbl, const Opnd& dst, const Opnd& a, co
     loadf(x86::xmm4, dbl, a);
     loadf(x86::xmm5, dbl, b);
     auto ucomi = [&](const x86::Xmm& l, const x86::Xmm& r) {
-        if (dbl) a_->ucomisd(l, r); else a_->ucomiss(l, r);
+        if (dbl)
+            a_->ucomisd(l, r);
+        else
+            a_->ucomiss(l, r);
     };
     switch (cond) {
     case FCond::EQUAL:
@@ -440,8 +516,10 @@ void Emitter::load_guest(Load kind, Reg dst, Reg addr) {
     a_->lea(x86::eax, x86::ptr(gp(addr), INT32_MIN));
     int width = 1;
     switch (kind) {
-    case Load::S16: case Load::U16: width = 2; break;
-    case Load::S32: case Load::U32: width = 4; break;
+    case Load::S16:
+    case Load::U16: width = 2; break;
+    case Load::S32:
+    case Load::U32: width = 4; break;
     case Load::W64: width = 8; break;
     default: break;
     }
@@ -485,10 +563,18 @@ void Emitter::store_guest(int width, Reg addr, const Opnd& src) {
     }
 }
 
-Label Emitter::new_label() { return a_->newLabel(); }
-void Emitter::bind(const Label& label) { a_->bind(label); }
-bool Emitter::is_bound(const Label& label) const { return code_.isLabelBound(label); }
-void Emitter::jump(const Label& label) { a_->jmp(label); }
+Label Emitter::new_label() {
+    return a_->newLabel();
+}
+void Emitter::bind(const Label& label) {
+    a_->bind(label);
+}
+bool Emitter::is_bound(const Label& label) const {
+    return code_.isLabelBound(label);
+}
+void Emitter::jump(const Label& label) {
+    a_->jmp(label);
+}
 
 void Emitter::cmp_jump(Cond cond, const Opnd& a, const Opnd& b, const Label& label) {
     load64(x86::rax, a);
@@ -517,7 +603,9 @@ void Emitter::tail_icall(const void* fn) {
     a_->jmp(x86::rax);
 }
 
-void Emitter::call_label(const Label& label) { a_->call(label); }
+void Emitter::call_label(const Label& label) {
+    a_->call(label);
+}
 
 void Emitter::call_slot(const std::uint64_t* slot) {
     a_->mov(x86::rax, Imm(reinterpret_cast<std::uint64_t>(slot)));
@@ -545,6 +633,8 @@ ExecutableCode Emitter::generate() {
     return out;
 }
 
-std::uint64_t Emitter::label_offset(const Label& label) const { return code_.labelOffsetFromBase(label); }
+std::uint64_t Emitter::label_offset(const Label& label) const {
+    return code_.labelOffsetFromBase(label);
+}
 
 } // namespace N64Quorix::jit

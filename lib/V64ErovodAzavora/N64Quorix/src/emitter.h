@@ -33,27 +33,79 @@ struct Opnd {
     std::int64_t imm = 0;      // Imm
     const void* abs = nullptr; // MemAbs
 
-    static Opnd r(Reg r) { Opnd o; o.kind = Kind::Reg; o.reg = r; return o; }
-    static Opnd mem(Reg base, std::int32_t disp) { Opnd o; o.kind = Kind::Mem; o.reg = base; o.disp = disp; return o; }
-    static Opnd mem_index(Reg base, Reg index) { Opnd o; o.kind = Kind::MemIndex; o.reg = base; o.index = index; return o; }
-    static Opnd mem_abs(const void* p) { Opnd o; o.kind = Kind::MemAbs; o.abs = p; return o; }
-    static Opnd i(std::int64_t v) { Opnd o; o.kind = Kind::Imm; o.imm = v; return o; }
-    static Opnd fr0() { Opnd o; o.kind = Kind::FR0; return o; }
+    static Opnd r(Reg r) {
+        Opnd o;
+        o.kind = Kind::Reg;
+        o.reg = r;
+        return o;
+    }
+    static Opnd mem(Reg base, std::int32_t disp) {
+        Opnd o;
+        o.kind = Kind::Mem;
+        o.reg = base;
+        o.disp = disp;
+        return o;
+    }
+    static Opnd mem_index(Reg base, Reg index) {
+        Opnd o;
+        o.kind = Kind::MemIndex;
+        o.reg = base;
+        o.index = index;
+        return o;
+    }
+    static Opnd mem_abs(const void* p) {
+        Opnd o;
+        o.kind = Kind::MemAbs;
+        o.abs = p;
+        return o;
+    }
+    static Opnd i(std::int64_t v) {
+        Opnd o;
+        o.kind = Kind::Imm;
+        o.imm = v;
+        return o;
+    }
+    static Opnd fr0() {
+        Opnd o;
+        o.kind = Kind::FR0;
+        return o;
+    }
     bool is_imm() const { return kind == Kind::Imm; }
     bool is_mem() const { return kind == Kind::Mem || kind == Kind::MemIndex || kind == Kind::MemAbs; }
 };
 
 enum class Op2 : std::uint8_t {
-    ADD, SUB, AND, OR, XOR, SHL, LSHR, ASHR, ROTL, // 64-bit; shifts take the count modulo 64
-    ADD32, SUB32, AND32, OR32, SHL32, LSHR32,      // 32-bit; the result is zero-extended
+    ADD,
+    SUB,
+    AND,
+    OR,
+    XOR,
+    SHL,
+    LSHR,
+    ASHR,
+    ROTL, // 64-bit; shifts take the count modulo 64
+    ADD32,
+    SUB32,
+    AND32,
+    OR32,
+    SHL32,
+    LSHR32, // 32-bit; the result is zero-extended
 };
 
 // Loads: width and extension.
 enum class Load : std::uint8_t { S8, U8, S16, U16, S32, U32, W64 };
 
 enum class Cond : std::uint8_t {
-    EQUAL, NOT_EQUAL, LESS, LESS_EQUAL, GREATER, GREATER_EQUAL,
-    SIG_LESS, SIG_LESS_EQUAL, SIG_GREATER, SIG_GREATER_EQUAL,
+    EQUAL,
+    NOT_EQUAL,
+    LESS,
+    LESS_EQUAL,
+    GREATER,
+    GREATER_EQUAL,
+    SIG_LESS,
+    SIG_LESS_EQUAL,
+    SIG_GREATER,
+    SIG_GREATER_EQUAL,
 };
 
 enum class FCond : std::uint8_t { EQUAL, LESS, LESS_EQUAL }; // ordered: false on NaN
@@ -61,9 +113,14 @@ enum class FCond : std::uint8_t { EQUAL, LESS, LESS_EQUAL }; // ordered: false o
 enum class FOp2 : std::uint8_t { ADD, SUB, MUL, DIV };
 
 enum class FOp1 : std::uint8_t {
-    MOV, NEG, ABS, SQRT,
-    CONV_F_FROM_S32, CONV_F_FROM_S64, // dst float (F32 or F64 by `dbl`) from an integer source
-    CONV_F64_FROM_F32, CONV_F32_FROM_F64,
+    MOV,
+    NEG,
+    ABS,
+    SQRT,
+    CONV_F_FROM_S32,
+    CONV_F_FROM_S64, // dst float (F32 or F64 by `dbl`) from an integer source
+    CONV_F64_FROM_F32,
+    CONV_F32_FROM_F64,
     CONV_S32_FROM_F, // truncation toward zero
 };
 

@@ -18,8 +18,7 @@ using I = InstrId;
 
 constexpr C A = C::AS_IS;
 
-template <typename Row>
-struct Table {
+template <typename Row> struct Table {
     std::array<Row, static_cast<std::size_t>(InstrId::count)> rows{};
     std::array<bool, static_cast<std::size_t>(InstrId::count)> present{};
     std::size_t count = 0;
@@ -77,10 +76,10 @@ struct Tables {
         bin({{I::sltu, B::CMP_LT}}, K::RD, K::RS, K::RT, C::UNSIGNED_64, C::UNSIGNED_64);
         bin({{I::slti, B::CMP_LT}}, K::RT, K::RS, K::IMM_S16, C::SIGNED_64);
         bin({{I::sltiu, B::CMP_LT}}, K::RT, K::RS, K::IMM_S16, C::UNSIGNED_64);
-        bin({{I::add_s, B::ADD_S}, {I::sub_s, B::SUB_S}, {I::mul_s, B::MUL_S}, {I::div_s, B::DIV_S}},
-            K::FD_S, K::FS_S, K::FT_S, A, A, true, true);
-        bin({{I::add_d, B::ADD_D}, {I::sub_d, B::SUB_D}, {I::mul_d, B::MUL_D}, {I::div_d, B::DIV_D}},
-            K::FD_D, K::FS_D, K::FT_D, A, A, true, true);
+        bin({{I::add_s, B::ADD_S}, {I::sub_s, B::SUB_S}, {I::mul_s, B::MUL_S}, {I::div_s, B::DIV_S}}, K::FD_S, K::FS_S,
+            K::FT_S, A, A, true, true);
+        bin({{I::add_d, B::ADD_D}, {I::sub_d, B::SUB_D}, {I::mul_d, B::MUL_D}, {I::div_d, B::DIV_D}}, K::FD_D, K::FS_D,
+            K::FT_D, A, A, true, true);
         const std::pair<std::vector<I>, B> single_cmps[] = {
             {{I::c_eq_s, I::c_ueq_s, I::c_seq_s, I::c_ngl_s}, B::CMP_EQ_S},
             {{I::c_olt_s, I::c_ult_s, I::c_lt_s, I::c_nge_s}, B::CMP_LT_S},
@@ -103,9 +102,17 @@ struct Tables {
                 binary.add(id, BinaryOpRow{kind, K::FP_COND, A, A, K::FS_D, K::FT_D, true, false});
             }
         }
-        bin({{I::ld, B::LOAD_D}, {I::lw, B::LOAD_W}, {I::lwu, B::LOAD_WU}, {I::lh, B::LOAD_H},
-             {I::lhu, B::LOAD_HU}, {I::lb, B::LOAD_B}, {I::lbu, B::LOAD_BU}, {I::ldl, B::LOAD_DL},
-             {I::ldr, B::LOAD_DR}, {I::lwl, B::LOAD_WL}, {I::lwr, B::LOAD_WR}},
+        bin({{I::ld, B::LOAD_D},
+             {I::lw, B::LOAD_W},
+             {I::lwu, B::LOAD_WU},
+             {I::lh, B::LOAD_H},
+             {I::lhu, B::LOAD_HU},
+             {I::lb, B::LOAD_B},
+             {I::lbu, B::LOAD_BU},
+             {I::ldl, B::LOAD_DL},
+             {I::ldr, B::LOAD_DR},
+             {I::lwl, B::LOAD_WL},
+             {I::lwr, B::LOAD_WR}},
             K::RT, K::RS, K::IMM_S16);
         bin({{I::lwc1, B::LOAD_W}}, K::FT_W, K::RS, K::IMM_S16);
         bin({{I::ldc1, B::LOAD_D}}, K::FT_RAW, K::RS, K::IMM_S16, A, A, true);
@@ -197,46 +204,87 @@ const bool tables_ready = (init_instruction_tables(), true);
 
 } // namespace
 
-void init_instruction_tables() { (void)tables(); }
+void init_instruction_tables() {
+    (void)tables();
+}
 
-const BinaryOpRow* find_binary_op(InstrId id) { return tables().binary.find(id); }
-const UnaryOpRow* find_unary_op(InstrId id) { return tables().unary.find(id); }
-const BranchOpRow* find_branch_op(InstrId id) { return tables().branch.find(id); }
-const StoreOpRow* find_store_op(InstrId id) { return tables().store.find(id); }
+const BinaryOpRow* find_binary_op(InstrId id) {
+    return tables().binary.find(id);
+}
+const UnaryOpRow* find_unary_op(InstrId id) {
+    return tables().unary.find(id);
+}
+const BranchOpRow* find_branch_op(InstrId id) {
+    return tables().branch.find(id);
+}
+const StoreOpRow* find_store_op(InstrId id) {
+    return tables().store.find(id);
+}
 
-std::size_t binary_op_table_size() { return tables().binary.count; }
-std::size_t unary_op_table_size() { return tables().unary.count; }
-std::size_t branch_op_table_size() { return tables().branch.count; }
-std::size_t store_op_table_size() { return tables().store.count; }
+std::size_t binary_op_table_size() {
+    return tables().binary.count;
+}
+std::size_t unary_op_table_size() {
+    return tables().unary.count;
+}
+std::size_t branch_op_table_size() {
+    return tables().branch.count;
+}
+std::size_t store_op_table_size() {
+    return tables().store.count;
+}
 
-bool is_gpr_kind(OperandKind k) { return k == K::RD || k == K::RS || k == K::RT; }
+bool is_gpr_kind(OperandKind k) {
+    return k == K::RD || k == K::RS || k == K::RT;
+}
 
 bool is_fpr_kind(OperandKind k) {
     switch (k) {
-    case K::FD_S: case K::FS_S: case K::FT_S: case K::FD_D: case K::FS_D: case K::FT_D:
-    case K::FD_W: case K::FS_W: case K::FT_W: case K::FD_RAW: case K::FS_RAW: case K::FT_RAW:
-        return true;
-    default:
-        return false;
+    case K::FD_S:
+    case K::FS_S:
+    case K::FT_S:
+    case K::FD_D:
+    case K::FS_D:
+    case K::FT_D:
+    case K::FD_W:
+    case K::FS_W:
+    case K::FT_W:
+    case K::FD_RAW:
+    case K::FS_RAW:
+    case K::FT_RAW: return true;
+    default: return false;
     }
 }
 
-bool is_word_view(OperandKind k) { return k == K::FD_W || k == K::FS_W || k == K::FT_W; }
+bool is_word_view(OperandKind k) {
+    return k == K::FD_W || k == K::FS_W || k == K::FT_W;
+}
 
 bool is_immediate_kind(OperandKind k) {
     return k == K::IMM_U16 || k == K::IMM_S16 || k == K::SA || k == K::SA_PLUS_32 || k == K::ZERO;
 }
 
-bool is_double_kind(OperandKind k) { return k == K::FD_D || k == K::FS_D || k == K::FT_D; }
+bool is_double_kind(OperandKind k) {
+    return k == K::FD_D || k == K::FS_D || k == K::FT_D;
+}
 
 int operand_register(OperandKind k, const InstructionFields& f) {
     switch (k) {
     case K::RD: return f.rd;
     case K::RS: return f.rs;
     case K::RT: return f.rt;
-    case K::FD_S: case K::FD_D: case K::FD_W: case K::FD_RAW: return f.fd;
-    case K::FS_S: case K::FS_D: case K::FS_W: case K::FS_RAW: return f.fs;
-    case K::FT_S: case K::FT_D: case K::FT_W: case K::FT_RAW: return f.ft;
+    case K::FD_S:
+    case K::FD_D:
+    case K::FD_W:
+    case K::FD_RAW: return f.fd;
+    case K::FS_S:
+    case K::FS_D:
+    case K::FS_W:
+    case K::FS_RAW: return f.fs;
+    case K::FT_S:
+    case K::FT_D:
+    case K::FT_W:
+    case K::FT_RAW: return f.ft;
     default: return -1;
     }
 }

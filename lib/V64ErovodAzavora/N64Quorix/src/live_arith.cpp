@@ -35,11 +35,15 @@ bool is_zero_gpr(OperandKind k, const InstructionFields& f) {
 // odd FPR first loads the odd-FPR pointer into `scratch`.
 static Opnd map_operand(jit::Emitter& e, OperandKind k, const InstructionFields& f, Reg scratch) {
     switch (k) {
-    case K::RD: case K::RS: case K::RT: {
+    case K::RD:
+    case K::RS:
+    case K::RT: {
         const int n = operand_register(k, f);
         return n == 0 ? Opnd::i(0) : Opnd::mem(Reg::S1, 8 * n);
     }
-    case K::FD_W: case K::FS_W: case K::FT_W: {
+    case K::FD_W:
+    case K::FS_W:
+    case K::FT_W: {
         const int n = operand_register(k, f);
         if ((n & 1) == 0) {
             return Opnd::mem(Reg::S1, fpr_base + 8 * n);
@@ -47,9 +51,15 @@ static Opnd map_operand(jit::Emitter& e, OperandKind k, const InstructionFields&
         e.mov(Opnd::r(scratch), Opnd::mem(Reg::S1, f_odd_offset));
         return Opnd::mem(scratch, 8 * (n - 1));
     }
-    case K::FD_S: case K::FS_S: case K::FT_S: case K::FD_D: case K::FS_D: case K::FT_D:
-    case K::FD_RAW: case K::FS_RAW: case K::FT_RAW:
-        return Opnd::mem(Reg::S1, fpr_base + 8 * operand_register(k, f));
+    case K::FD_S:
+    case K::FS_S:
+    case K::FT_S:
+    case K::FD_D:
+    case K::FS_D:
+    case K::FT_D:
+    case K::FD_RAW:
+    case K::FS_RAW:
+    case K::FT_RAW: return Opnd::mem(Reg::S1, fpr_base + 8 * operand_register(k, f));
     case K::IMM_U16: return Opnd::i(f.imm16);
     case K::IMM_S16: return Opnd::i(static_cast<std::int16_t>(f.imm16));
     case K::SA: return Opnd::i(f.sa);
@@ -104,8 +114,8 @@ void LiveGenerator::gen_binary_op(const BinaryOpRow& row, const InstructionField
         return;
     }
     if (f.reloc.type != 0 &&
-        (f.reloc.type != R_MIPS_LO16 ||
-         !(kind == BinaryOpKind::ADD32 || kind == BinaryOpKind::ADD64 || is_load) || !is_immediate_kind(row.input2))) {
+        (f.reloc.type != R_MIPS_LO16 || !(kind == BinaryOpKind::ADD32 || kind == BinaryOpKind::ADD64 || is_load) ||
+         !is_immediate_kind(row.input2))) {
         fail();
         return;
     }
@@ -265,13 +275,17 @@ void LiveGenerator::gen_unary_op(const UnaryOpRow& row, const InstructionFields&
     }
     jit::Emitter& e = *emitter_;
     switch (row.kind) {
-    case UnaryOpKind::CVT_W_S: case UnaryOpKind::CVT_W_D: case UnaryOpKind::CVT_L_S: case UnaryOpKind::CVT_L_D:
-    case UnaryOpKind::ROUND_W_S: case UnaryOpKind::ROUND_W_D: case UnaryOpKind::CEIL_W_S:
-    case UnaryOpKind::CEIL_W_D: case UnaryOpKind::FLOOR_W_S: case UnaryOpKind::FLOOR_W_D:
-        emit_float_routine_conversion(row, f);
-        return;
-    default:
-        break;
+    case UnaryOpKind::CVT_W_S:
+    case UnaryOpKind::CVT_W_D:
+    case UnaryOpKind::CVT_L_S:
+    case UnaryOpKind::CVT_L_D:
+    case UnaryOpKind::ROUND_W_S:
+    case UnaryOpKind::ROUND_W_D:
+    case UnaryOpKind::CEIL_W_S:
+    case UnaryOpKind::CEIL_W_D:
+    case UnaryOpKind::FLOOR_W_S:
+    case UnaryOpKind::FLOOR_W_D: emit_float_routine_conversion(row, f); return;
+    default: break;
     }
     const Opnd in = map_operand(e, row.input, f, Reg::R2);
     auto out = [&] { return map_operand(e, row.output, f, Reg::R2); };
@@ -326,15 +340,33 @@ void LiveGenerator::emit_float_routine_conversion(const UnaryOpRow& row, const I
     bool wide = false;
     switch (row.kind) {
     case UnaryOpKind::CVT_W_S: fn = reinterpret_cast<const void*>(&runtime::cvt_w_s); break;
-    case UnaryOpKind::CVT_W_D: fn = reinterpret_cast<const void*>(&runtime::cvt_w_d); dbl = true; break;
-    case UnaryOpKind::CVT_L_S: fn = reinterpret_cast<const void*>(&runtime::cvt_l_s); wide = true; break;
-    case UnaryOpKind::CVT_L_D: fn = reinterpret_cast<const void*>(&runtime::cvt_l_d); dbl = wide = true; break;
+    case UnaryOpKind::CVT_W_D:
+        fn = reinterpret_cast<const void*>(&runtime::cvt_w_d);
+        dbl = true;
+        break;
+    case UnaryOpKind::CVT_L_S:
+        fn = reinterpret_cast<const void*>(&runtime::cvt_l_s);
+        wide = true;
+        break;
+    case UnaryOpKind::CVT_L_D:
+        fn = reinterpret_cast<const void*>(&runtime::cvt_l_d);
+        dbl = wide = true;
+        break;
     case UnaryOpKind::ROUND_W_S: fn = reinterpret_cast<const void*>(&runtime::round_w_s); break;
-    case UnaryOpKind::ROUND_W_D: fn = reinterpret_cast<const void*>(&runtime::round_w_d); dbl = true; break;
+    case UnaryOpKind::ROUND_W_D:
+        fn = reinterpret_cast<const void*>(&runtime::round_w_d);
+        dbl = true;
+        break;
     case UnaryOpKind::CEIL_W_S: fn = reinterpret_cast<const void*>(&runtime::ceil_w_s); break;
-    case UnaryOpKind::CEIL_W_D: fn = reinterpret_cast<const void*>(&runtime::ceil_w_d); dbl = true; break;
+    case UnaryOpKind::CEIL_W_D:
+        fn = reinterpret_cast<const void*>(&runtime::ceil_w_d);
+        dbl = true;
+        break;
     case UnaryOpKind::FLOOR_W_S: fn = reinterpret_cast<const void*>(&runtime::floor_w_s); break;
-    case UnaryOpKind::FLOOR_W_D: fn = reinterpret_cast<const void*>(&runtime::floor_w_d); dbl = true; break;
+    case UnaryOpKind::FLOOR_W_D:
+        fn = reinterpret_cast<const void*>(&runtime::floor_w_d);
+        dbl = true;
+        break;
     default: fail(); return;
     }
     const Opnd in = map_operand(e, row.input, f, Reg::R2);
@@ -369,9 +401,7 @@ void LiveGenerator::gen_store_op(const StoreOpRow& row, const InstructionFields&
         return;
     }
     case StoreKind::STORE_W:
-    case StoreKind::STORE_WC1:
-        e.store_guest(4, Reg::R0, map_operand(e, row.value, f, Reg::R1));
-        return;
+    case StoreKind::STORE_WC1: e.store_guest(4, Reg::R0, map_operand(e, row.value, f, Reg::R1)); return;
     case StoreKind::STORE_H:
         e.op2(Op2::XOR, R0, R0, Opnd::i(2));
         e.store_guest(2, Reg::R0, map_operand(e, row.value, f, Reg::R1));

@@ -26,7 +26,9 @@ const Opnd S1 = Opnd::r(Reg::S1);
 const Opnd HI = Opnd::r(Reg::S3);
 const Opnd LO = Opnd::r(Reg::S4);
 
-Opnd gpr(int n) { return n == 0 ? Opnd::i(0) : Opnd::mem(Reg::S1, 8 * n); }
+Opnd gpr(int n) {
+    return n == 0 ? Opnd::i(0) : Opnd::mem(Reg::S1, 8 * n);
+}
 
 Opnd branch_operand(OperandKind k, const InstructionFields& f) {
     switch (k) {
@@ -157,11 +159,8 @@ void LiveGenerator::gen_mul_div(InstrId instruction, int rs, int rt) {
     case InstrId::div:
     case InstrId::divu:
     case InstrId::ddiv:
-    case InstrId::ddivu:
-        break;
-    default:
-        fail();
-        return;
+    case InstrId::ddivu: break;
+    default: fail(); return;
     }
 
     const bool word = instruction == InstrId::div || instruction == InstrId::divu;

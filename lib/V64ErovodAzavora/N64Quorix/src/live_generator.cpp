@@ -46,8 +46,7 @@ void LiveGeneratorOutput::populate_import_symbol_jumps(std::size_t import_index,
 // --- Construction ------------------------------------------------------------------------------
 
 LiveGenerator::LiveGenerator(std::size_t num_funcs, const LiveGeneratorInputs& inputs)
-    : inputs_(inputs), emitter_(std::make_unique<jit::Emitter>()),
-      context_(std::make_unique<LiveGeneratorContext>()) {
+    : inputs_(inputs), emitter_(std::make_unique<jit::Emitter>()), context_(std::make_unique<LiveGeneratorContext>()) {
     context_->function_labels.reserve(num_funcs);
     for (std::size_t i = 0; i < num_funcs; ++i) {
         context_->function_labels.push_back(emitter_->new_label());
@@ -321,8 +320,7 @@ bool translate_function_live(LiveGenerator& generator, const CodeContext& contex
         return false;
     }
     static_funcs_out.resize(context.sections.size());
-    return translate_function(generator, context, function_index, output_file, static_funcs_out,
-                              tag_reference_relocs);
+    return translate_function(generator, context, function_index, output_file, static_funcs_out, tag_reference_relocs);
 }
 
 } // namespace N64Quorix

@@ -19,14 +19,14 @@ using I = InstrId;
 
 InstrId decode_special(std::uint32_t w) {
     static constexpr InstrId table[64] = {
-        I::sll,  I::invalid, I::srl,   I::sra,    I::sllv,    I::invalid, I::srlv,    I::srav,
-        I::jr,   I::jalr,    I::invalid, I::invalid, I::syscall, I::break_, I::invalid, I::sync,
-        I::mfhi, I::mthi,    I::mflo,  I::mtlo,   I::dsllv,   I::invalid, I::dsrlv,   I::dsrav,
-        I::mult, I::multu,   I::div,   I::divu,   I::dmult,   I::dmultu,  I::ddiv,    I::ddivu,
-        I::add,  I::addu,    I::sub,   I::subu,   I::and_,    I::or_,     I::xor_,    I::nor,
-        I::invalid, I::invalid, I::slt, I::sltu,  I::dadd,    I::daddu,   I::dsub,    I::dsubu,
-        I::tge,  I::tgeu,    I::tlt,   I::tltu,   I::teq,     I::invalid, I::tne,     I::invalid,
-        I::dsll, I::invalid, I::dsrl,  I::dsra,   I::dsll32,  I::invalid, I::dsrl32,  I::dsra32,
+        I::sll,     I::invalid, I::srl,     I::sra,     I::sllv,    I::invalid, I::srlv,    I::srav,
+        I::jr,      I::jalr,    I::invalid, I::invalid, I::syscall, I::break_,  I::invalid, I::sync,
+        I::mfhi,    I::mthi,    I::mflo,    I::mtlo,    I::dsllv,   I::invalid, I::dsrlv,   I::dsrav,
+        I::mult,    I::multu,   I::div,     I::divu,    I::dmult,   I::dmultu,  I::ddiv,    I::ddivu,
+        I::add,     I::addu,    I::sub,     I::subu,    I::and_,    I::or_,     I::xor_,    I::nor,
+        I::invalid, I::invalid, I::slt,     I::sltu,    I::dadd,    I::daddu,   I::dsub,    I::dsubu,
+        I::tge,     I::tgeu,    I::tlt,     I::tltu,    I::teq,     I::invalid, I::tne,     I::invalid,
+        I::dsll,    I::invalid, I::dsrl,    I::dsra,    I::dsll32,  I::invalid, I::dsrl32,  I::dsra32,
     };
     const InstrId id = table[w & 63];
     if (w == 0) {
@@ -119,14 +119,14 @@ void reset_decoder_options() {
 
 InstrId decode_id(std::uint32_t w) {
     static constexpr InstrId primary[64] = {
-        I::invalid, I::invalid, I::j,     I::jal,   I::beq,   I::bne,   I::blez,    I::bgtz,
-        I::addi,    I::addiu,   I::slti,  I::sltiu, I::andi,  I::ori,   I::xori,    I::lui,
-        I::invalid, I::invalid, I::invalid, I::invalid, I::beql, I::bnel, I::blezl, I::bgtzl,
-        I::daddi,   I::daddiu,  I::ldl,   I::ldr,   I::invalid, I::invalid, I::invalid, I::invalid,
-        I::lb,      I::lh,      I::lwl,   I::lw,    I::lbu,   I::lhu,   I::lwr,     I::lwu,
-        I::sb,      I::sh,      I::swl,   I::sw,    I::sdl,   I::sdr,   I::swr,     I::cache,
-        I::ll,      I::lwc1,    I::invalid, I::invalid, I::lld, I::ldc1, I::invalid, I::ld,
-        I::sc,      I::swc1,    I::invalid, I::invalid, I::scd, I::sdc1, I::invalid, I::sd,
+        I::invalid, I::invalid, I::j,       I::jal,     I::beq,     I::bne,     I::blez,    I::bgtz,
+        I::addi,    I::addiu,   I::slti,    I::sltiu,   I::andi,    I::ori,     I::xori,    I::lui,
+        I::invalid, I::invalid, I::invalid, I::invalid, I::beql,    I::bnel,    I::blezl,   I::bgtzl,
+        I::daddi,   I::daddiu,  I::ldl,     I::ldr,     I::invalid, I::invalid, I::invalid, I::invalid,
+        I::lb,      I::lh,      I::lwl,     I::lw,      I::lbu,     I::lhu,     I::lwr,     I::lwu,
+        I::sb,      I::sh,      I::swl,     I::sw,      I::sdl,     I::sdr,     I::swr,     I::cache,
+        I::ll,      I::lwc1,    I::invalid, I::invalid, I::lld,     I::ldc1,    I::invalid, I::ld,
+        I::sc,      I::swc1,    I::invalid, I::invalid, I::scd,     I::sdc1,    I::invalid, I::sd,
     };
     const std::uint32_t op = w >> 26;
     switch (op) {
@@ -147,42 +147,102 @@ Instruction::Instruction(std::uint32_t word, std::uint32_t vram) : word_(word), 
 
 bool Instruction::is_branch() const {
     switch (id_) {
-    case I::b: case I::beq: case I::bne: case I::blez: case I::bgtz:
-    case I::beql: case I::bnel: case I::blezl: case I::bgtzl:
-    case I::bltz: case I::bgez: case I::bltzl: case I::bgezl:
-    case I::bltzal: case I::bgezal: case I::bltzall: case I::bgezall:
-    case I::bc1f: case I::bc1t: case I::bc1fl: case I::bc1tl:
-        return true;
-    default:
-        return false;
+    case I::b:
+    case I::beq:
+    case I::bne:
+    case I::blez:
+    case I::bgtz:
+    case I::beql:
+    case I::bnel:
+    case I::blezl:
+    case I::bgtzl:
+    case I::bltz:
+    case I::bgez:
+    case I::bltzl:
+    case I::bgezl:
+    case I::bltzal:
+    case I::bgezal:
+    case I::bltzall:
+    case I::bgezall:
+    case I::bc1f:
+    case I::bc1t:
+    case I::bc1fl:
+    case I::bc1tl: return true;
+    default: return false;
     }
 }
 
 bool Instruction::writes_rd() const {
     switch (id_) {
-    case I::sll: case I::srl: case I::sra: case I::sllv: case I::srlv: case I::srav:
-    case I::jalr: case I::mfhi: case I::mflo: case I::dsllv: case I::dsrlv: case I::dsrav:
-    case I::add: case I::addu: case I::sub: case I::subu: case I::negu:
-    case I::and_: case I::or_: case I::xor_: case I::nor: case I::slt: case I::sltu:
-    case I::dadd: case I::daddu: case I::dsub: case I::dsubu:
-    case I::dsll: case I::dsrl: case I::dsra: case I::dsll32: case I::dsrl32: case I::dsra32:
-        return true;
-    default:
-        return false;
+    case I::sll:
+    case I::srl:
+    case I::sra:
+    case I::sllv:
+    case I::srlv:
+    case I::srav:
+    case I::jalr:
+    case I::mfhi:
+    case I::mflo:
+    case I::dsllv:
+    case I::dsrlv:
+    case I::dsrav:
+    case I::add:
+    case I::addu:
+    case I::sub:
+    case I::subu:
+    case I::negu:
+    case I::and_:
+    case I::or_:
+    case I::xor_:
+    case I::nor:
+    case I::slt:
+    case I::sltu:
+    case I::dadd:
+    case I::daddu:
+    case I::dsub:
+    case I::dsubu:
+    case I::dsll:
+    case I::dsrl:
+    case I::dsra:
+    case I::dsll32:
+    case I::dsrl32:
+    case I::dsra32: return true;
+    default: return false;
     }
 }
 
 bool Instruction::writes_rt() const {
     switch (id_) {
-    case I::addi: case I::addiu: case I::slti: case I::sltiu: case I::andi: case I::ori:
-    case I::xori: case I::lui: case I::daddi: case I::daddiu:
-    case I::ldl: case I::ldr: case I::lb: case I::lh: case I::lwl: case I::lw: case I::lbu:
-    case I::lhu: case I::lwr: case I::lwu: case I::ll: case I::lld: case I::ld:
-    case I::sc: case I::scd:
-    case I::mfc0: case I::mfc1: case I::dmfc1: case I::cfc1:
-        return true;
-    default:
-        return false;
+    case I::addi:
+    case I::addiu:
+    case I::slti:
+    case I::sltiu:
+    case I::andi:
+    case I::ori:
+    case I::xori:
+    case I::lui:
+    case I::daddi:
+    case I::daddiu:
+    case I::ldl:
+    case I::ldr:
+    case I::lb:
+    case I::lh:
+    case I::lwl:
+    case I::lw:
+    case I::lbu:
+    case I::lhu:
+    case I::lwr:
+    case I::lwu:
+    case I::ll:
+    case I::lld:
+    case I::ld:
+    case I::sc:
+    case I::scd:
+    case I::mfc0:
+    case I::mfc1:
+    case I::dmfc1:
+    case I::cfc1: return true;
+    default: return false;
     }
 }
 
@@ -193,40 +253,81 @@ std::string Instruction::disassemble(const std::string& target_text) const {
     const char* rd_n = gpr_names[rd()];
     const std::uint32_t op = word_ >> 26;
     switch (id_) {
-    case I::nop: case I::syscall: case I::break_: case I::sync: case I::eret: case I::invalid:
-        return std::string(m);
-    case I::j: case I::jal: case I::b: case I::bc1f: case I::bc1t: case I::bc1fl: case I::bc1tl:
-        return fmt::format("{} {}", m, target_text);
-    case I::beq: case I::bne: case I::beql: case I::bnel:
-        return fmt::format("{} ${}, ${}, {}", m, rs_n, rt_n, target_text);
-    case I::blez: case I::bgtz: case I::blezl: case I::bgtzl: case I::bltz: case I::bgez:
-    case I::bltzl: case I::bgezl: case I::bltzal: case I::bgezal: case I::bltzall: case I::bgezall:
-        return fmt::format("{} ${}, {}", m, rs_n, target_text);
-    case I::jr: case I::mthi: case I::mtlo:
-        return fmt::format("{} ${}", m, rs_n);
-    case I::jalr:
-        return fmt::format("{} ${}, ${}", m, rd_n, rs_n);
-    case I::mfhi: case I::mflo:
-        return fmt::format("{} ${}", m, rd_n);
-    case I::mult: case I::multu: case I::div: case I::divu: case I::dmult: case I::dmultu:
-    case I::ddiv: case I::ddivu: case I::tge: case I::tgeu: case I::tlt: case I::tltu:
-    case I::teq: case I::tne:
-        return fmt::format("{} ${}, ${}", m, rs_n, rt_n);
-    case I::sll: case I::srl: case I::sra: case I::dsll: case I::dsrl: case I::dsra:
-    case I::dsll32: case I::dsrl32: case I::dsra32:
-        return fmt::format("{} ${}, ${}, {}", m, rd_n, rt_n, sa());
-    case I::sllv: case I::srlv: case I::srav: case I::dsllv: case I::dsrlv: case I::dsrav:
-        return fmt::format("{} ${}, ${}, ${}", m, rd_n, rt_n, rs_n);
-    case I::negu:
-        return fmt::format("{} ${}, ${}", m, rd_n, rt_n);
-    case I::lui:
-        return fmt::format("{} ${}, 0x{:X}", m, rt_n, imm16());
-    case I::mfc0: case I::mtc0:
-        return fmt::format("{} ${}, ${}", m, rt_n, rd());
-    case I::mfc1: case I::dmfc1: case I::mtc1: case I::dmtc1: case I::cfc1: case I::ctc1:
-        return fmt::format("{} ${}, $f{}", m, rt_n, fs());
-    default:
-        break;
+    case I::nop:
+    case I::syscall:
+    case I::break_:
+    case I::sync:
+    case I::eret:
+    case I::invalid: return std::string(m);
+    case I::j:
+    case I::jal:
+    case I::b:
+    case I::bc1f:
+    case I::bc1t:
+    case I::bc1fl:
+    case I::bc1tl: return fmt::format("{} {}", m, target_text);
+    case I::beq:
+    case I::bne:
+    case I::beql:
+    case I::bnel: return fmt::format("{} ${}, ${}, {}", m, rs_n, rt_n, target_text);
+    case I::blez:
+    case I::bgtz:
+    case I::blezl:
+    case I::bgtzl:
+    case I::bltz:
+    case I::bgez:
+    case I::bltzl:
+    case I::bgezl:
+    case I::bltzal:
+    case I::bgezal:
+    case I::bltzall:
+    case I::bgezall: return fmt::format("{} ${}, {}", m, rs_n, target_text);
+    case I::jr:
+    case I::mthi:
+    case I::mtlo: return fmt::format("{} ${}", m, rs_n);
+    case I::jalr: return fmt::format("{} ${}, ${}", m, rd_n, rs_n);
+    case I::mfhi:
+    case I::mflo: return fmt::format("{} ${}", m, rd_n);
+    case I::mult:
+    case I::multu:
+    case I::div:
+    case I::divu:
+    case I::dmult:
+    case I::dmultu:
+    case I::ddiv:
+    case I::ddivu:
+    case I::tge:
+    case I::tgeu:
+    case I::tlt:
+    case I::tltu:
+    case I::teq:
+    case I::tne: return fmt::format("{} ${}, ${}", m, rs_n, rt_n);
+    case I::sll:
+    case I::srl:
+    case I::sra:
+    case I::dsll:
+    case I::dsrl:
+    case I::dsra:
+    case I::dsll32:
+    case I::dsrl32:
+    case I::dsra32: return fmt::format("{} ${}, ${}, {}", m, rd_n, rt_n, sa());
+    case I::sllv:
+    case I::srlv:
+    case I::srav:
+    case I::dsllv:
+    case I::dsrlv:
+    case I::dsrav: return fmt::format("{} ${}, ${}, ${}", m, rd_n, rt_n, rs_n);
+    case I::negu: return fmt::format("{} ${}, ${}", m, rd_n, rt_n);
+    case I::lui: return fmt::format("{} ${}, 0x{:X}", m, rt_n, imm16());
+    case I::mfc0:
+    case I::mtc0: return fmt::format("{} ${}, ${}", m, rt_n, rd());
+    case I::mfc1:
+    case I::dmfc1:
+    case I::mtc1:
+    case I::dmtc1:
+    case I::cfc1:
+    case I::ctc1: return fmt::format("{} ${}, $f{}", m, rt_n, fs());
+    default: break;
     }
     if (op == 0) {
         return fmt::format("{} ${}, ${}, ${}", m, rd_n, rs_n, rt_n);

@@ -54,18 +54,40 @@ void function_end_reached(const char* function_name) {
     GUESTOS_FATAL_EXIT(1);
 }
 
-std::uint32_t status_read(GuestContext* ctx) { return static_cast<std::uint32_t>(cop0_status_read(ctx)); }
+std::uint32_t status_read(GuestContext* ctx) {
+    return static_cast<std::uint32_t>(cop0_status_read(ctx));
+}
 
-std::int32_t cvt_w_s(float v) { return to_i32(static_cast<double>(std::nearbyint(v))); }
-std::int32_t cvt_w_d(double v) { return to_i32(std::nearbyint(v)); }
-std::int64_t cvt_l_s(float v) { return std::llrint(v); }
-std::int64_t cvt_l_d(double v) { return std::llrint(v); }
-std::int32_t round_w_s(float v) { return to_i32(static_cast<double>(std::round(v))); }
-std::int32_t round_w_d(double v) { return to_i32(std::round(v)); }
-std::int32_t ceil_w_s(float v) { return to_i32(static_cast<double>(std::ceil(v))); }
-std::int32_t ceil_w_d(double v) { return to_i32(std::ceil(v)); }
-std::int32_t floor_w_s(float v) { return to_i32(static_cast<double>(std::floor(v))); }
-std::int32_t floor_w_d(double v) { return to_i32(std::floor(v)); }
+std::int32_t cvt_w_s(float v) {
+    return to_i32(static_cast<double>(std::nearbyint(v)));
+}
+std::int32_t cvt_w_d(double v) {
+    return to_i32(std::nearbyint(v));
+}
+std::int64_t cvt_l_s(float v) {
+    return std::llrint(v);
+}
+std::int64_t cvt_l_d(double v) {
+    return std::llrint(v);
+}
+std::int32_t round_w_s(float v) {
+    return to_i32(static_cast<double>(std::round(v)));
+}
+std::int32_t round_w_d(double v) {
+    return to_i32(std::round(v));
+}
+std::int32_t ceil_w_s(float v) {
+    return to_i32(static_cast<double>(std::ceil(v)));
+}
+std::int32_t ceil_w_d(double v) {
+    return to_i32(std::ceil(v));
+}
+std::int32_t floor_w_s(float v) {
+    return to_i32(static_cast<double>(std::floor(v)));
+}
+std::int32_t floor_w_d(double v) {
+    return to_i32(std::floor(v));
+}
 
 } // namespace runtime
 } // namespace N64Quorix

@@ -154,8 +154,8 @@ bool Reader::read_sections(std::uint32_t count) {
                 return false;
             }
             if (static_cast<std::uint64_t>(offset) + size > sec.size || file_offset > 0xFFFFFFFFull) {
-                report(reason_, "Function %zu in section %zu (offset 0x%X, size 0x%X) extends beyond its section\n", k, i,
-                            offset, size);
+                report(reason_, "Function %zu in section %zu (offset 0x%X, size 0x%X) extends beyond its section\n", k,
+                       i, offset, size);
                 return false;
             }
             CodeFunction fn;
@@ -177,8 +177,8 @@ bool Reader::read_sections(std::uint32_t count) {
             const std::uint32_t target = u32(at + 8);
             const std::uint32_t code = u32(at + 12);
             if (static_cast<std::uint64_t>(offset) + 4 > sec.size) {
-                report(reason_, "Reloc %zu in section %zu has an offset of 0x%X outside the section's 0x%X bytes\n", j, i,
-                            offset, sec.size);
+                report(reason_, "Reloc %zu in section %zu has an offset of 0x%X outside the section's 0x%X bytes\n", j,
+                       i, offset, sec.size);
                 return false;
             }
             CodeReloc& r = sec.relocs[j];
@@ -196,7 +196,7 @@ bool Reader::read_sections(std::uint32_t count) {
                 const std::uint16_t local = static_cast<std::uint16_t>(code);
                 if (local >= count) {
                     report(reason_, "Reloc %zu in section %zu references local section %u, but only %zu exist\n", j, i,
-                                static_cast<unsigned>(local), static_cast<std::size_t>(count));
+                           static_cast<unsigned>(local), static_cast<std::size_t>(count));
                     return false;
                 }
                 r.target_section = local;
@@ -204,9 +204,10 @@ bool Reader::read_sections(std::uint32_t count) {
             } else {
                 const auto it = vrom_map_.find(code);
                 if (it == vrom_map_.end()) {
-                    report(reason_, "Reloc %zu in section %zu has a target section vrom (%08X) that doesn't match any "
-                                "original section\n",
-                                j, i, code);
+                    report(reason_,
+                           "Reloc %zu in section %zu has a target section vrom (%08X) that doesn't match any "
+                           "original section\n",
+                           j, i, code);
                     return false;
                 }
                 r.target_section = it->second;
@@ -231,9 +232,10 @@ bool Reader::read_tables() {
         const std::uint32_t start = u32(pos_ + 4);
         const std::uint32_t size = u32(pos_ + 8);
         if (!name_ok(start, size)) {
-            report(reason_, "Dependency %zu has a name start of %u and size of %u, which extend beyond the string data's "
-                        "total size of %zu\n",
-                        d, start, size, static_cast<std::size_t>(string_size_));
+            report(reason_,
+                   "Dependency %zu has a name start of %u and size of %u, which extend beyond the string data's "
+                   "total size of %zu\n",
+                   d, start, size, static_cast<std::size_t>(string_size_));
             return false;
         }
         const std::string dep = name(start, size);
@@ -256,14 +258,15 @@ bool Reader::read_tables() {
         const std::uint32_t size = u32(pos_ + 4);
         const std::uint32_t dep = u32(pos_ + 8);
         if (!name_ok(start, size)) {
-            report(reason_, "Import %zu has a name start of %u and size of %u, which extend beyond the string data's "
-                        "total size of %zu\n",
-                        n, start, size, static_cast<std::size_t>(string_size_));
+            report(reason_,
+                   "Import %zu has a name start of %u and size of %u, which extend beyond the string data's "
+                   "total size of %zu\n",
+                   n, start, size, static_cast<std::size_t>(string_size_));
             return false;
         }
         if (dep >= ctx_.dependencies.size()) {
             report(reason_, "Import %zu belongs to dependency %u, but only %zu dependencies were specified\n", n, dep,
-                        ctx_.dependencies.size());
+                   ctx_.dependencies.size());
             return false;
         }
         ctx_.add_import(name(start, size), dep);
@@ -271,7 +274,8 @@ bool Reader::read_tables() {
 
     // Dependency events.
     if (!fits(counts_[DepEvents], 12)) {
-        report(reason_, "Failed to read dependency events (count: %zu)\n", static_cast<std::size_t>(counts_[DepEvents]));
+        report(reason_, "Failed to read dependency events (count: %zu)\n",
+               static_cast<std::size_t>(counts_[DepEvents]));
         return false;
     }
     ctx_.dependency_events.reserve(counts_[DepEvents]);
@@ -280,18 +284,20 @@ bool Reader::read_tables() {
         const std::uint32_t size = u32(pos_ + 4);
         const std::uint32_t dep = u32(pos_ + 8);
         if (!name_ok(start, size)) {
-            report(reason_, "Dependency event %zu has a name start of %u and size of %u, which extend beyond the string "
-                        "data's total size of %zu\n",
-                        e, start, size, static_cast<std::size_t>(string_size_));
+            report(reason_,
+                   "Dependency event %zu has a name start of %u and size of %u, which extend beyond the string "
+                   "data's total size of %zu\n",
+                   e, start, size, static_cast<std::size_t>(string_size_));
             return false;
         }
         std::size_t index = 0;
         const std::size_t before = ctx_.dependency_events.size();
         if (!ctx_.add_dependency_event(name(start, size), dep, index) || index != before) {
             // Callbacks index dependency events by file position; refuse what would shift them.
-            report(reason_, "Dependency event %zu is a repeat or belongs to dependency %u, but only %zu dependencies "
-                        "were specified\n",
-                        e, dep, ctx_.dependencies.size());
+            report(reason_,
+                   "Dependency event %zu is a repeat or belongs to dependency %u, but only %zu dependencies "
+                   "were specified\n",
+                   e, dep, ctx_.dependencies.size());
             return false;
         }
     }
@@ -306,8 +312,8 @@ bool Reader::read_tables() {
         ReplacementRecord& rec = ctx_.replacements[r];
         rec = ReplacementRecord{u32(pos_), u32(pos_ + 4), u32(pos_ + 8), u32(pos_ + 12)};
         if (rec.func_index >= num_functions) {
-            report(reason_, "Replacement %zu has a function index of %u, but the symbol file only has %zu functions\n", r,
-                        rec.func_index, num_functions);
+            report(reason_, "Replacement %zu has a function index of %u, but the symbol file only has %zu functions\n",
+                   r, rec.func_index, num_functions);
             return false;
         }
     }
@@ -323,14 +329,15 @@ bool Reader::read_tables() {
         const std::uint32_t start = u32(pos_ + 4);
         const std::uint32_t size = u32(pos_ + 8);
         if (func >= num_functions) {
-            report(reason_, "Export %zu has a function index of %u, but the symbol file only has %zu functions\n", x, func,
-                        num_functions);
+            report(reason_, "Export %zu has a function index of %u, but the symbol file only has %zu functions\n", x,
+                   func, num_functions);
             return false;
         }
         if (!name_ok(start, size)) {
-            report(reason_, "Export %zu has a name start of %u and size of %u, which extend beyond the string data's "
-                        "total size of %zu\n",
-                        x, start, size, static_cast<std::size_t>(string_size_));
+            report(reason_,
+                   "Export %zu has a name start of %u and size of %u, which extend beyond the string data's "
+                   "total size of %zu\n",
+                   x, start, size, static_cast<std::size_t>(string_size_));
             return false;
         }
         CodeFunction& fn = ctx_.functions[func];
@@ -353,14 +360,15 @@ bool Reader::read_tables() {
         const std::uint32_t dep_event = u32(pos_);
         const std::uint32_t func = u32(pos_ + 4);
         if (dep_event >= ctx_.dependency_events.size()) {
-            report(reason_, "Callback %zu is connected to dependency event %u, but only %zu dependency events were "
-                        "specified\n",
-                        c, dep_event, ctx_.dependency_events.size());
+            report(reason_,
+                   "Callback %zu is connected to dependency event %u, but only %zu dependency events were "
+                   "specified\n",
+                   c, dep_event, ctx_.dependency_events.size());
             return false;
         }
         if (func >= num_functions) {
             report(reason_, "Callback %zu uses function %u, but only %zu functions were specified\n", c, func,
-                        num_functions);
+                   num_functions);
             return false;
         }
         ctx_.add_callback(dep_event, func);
@@ -376,9 +384,10 @@ bool Reader::read_tables() {
         const std::uint32_t start = u32(pos_);
         const std::uint32_t size = u32(pos_ + 4);
         if (!name_ok(start, size)) {
-            report(reason_, "Event %zu has a name start of %u and size of %u, which extend beyond the string data's total "
-                        "size of %zu\n",
-                        e, start, size, static_cast<std::size_t>(string_size_));
+            report(reason_,
+                   "Event %zu has a name start of %u and size of %u, which extend beyond the string data's total "
+                   "size of %zu\n",
+                   e, start, size, static_cast<std::size_t>(string_size_));
             return false;
         }
         ctx_.add_event(name(start, size));
@@ -394,7 +403,7 @@ bool Reader::read_tables() {
         const HookRecord rec{u32(pos_), u32(pos_ + 4), u32(pos_ + 8), u32(pos_ + 12)};
         if (rec.func_index >= num_functions) {
             report(reason_, "Hook %zu has a function index of %u, but the symbol file only has %zu functions\n", h,
-                        rec.func_index, num_functions);
+                   rec.func_index, num_functions);
             return false;
         }
         ctx_.hooks.push_back(rec);

@@ -14,10 +14,11 @@ namespace {
 
 bool is_control_flow(const Instruction& instr) {
     switch (instr.id()) {
-    case InstrId::j: case InstrId::jal: case InstrId::jr: case InstrId::jalr:
-        return true;
-    default:
-        return instr.is_branch();
+    case InstrId::j:
+    case InstrId::jal:
+    case InstrId::jr:
+    case InstrId::jalr: return true;
+    default: return instr.is_branch();
     }
 }
 
@@ -105,8 +106,7 @@ bool resolve_call(InstrCall& c, std::uint32_t target, bool tail, bool indent) {
         return true;
     }
 
-    const std::uint16_t section =
-        r.present && r.target_section < 65500 ? r.target_section : t.function.section_index;
+    const std::uint16_t section = r.present && r.target_section < 65500 ? r.target_section : t.function.section_index;
     const CallTarget found = find_function_for_call(t.context, section, target);
     switch (found.kind) {
     case CallTargetKind::Found:
@@ -128,8 +128,7 @@ bool resolve_call(InstrCall& c, std::uint32_t target, bool tail, bool indent) {
         g.gen_call_by_name(fmt::format("static_{}_{:08X}", t.function.section_index, target));
         leave_by_return_point(c);
         return true;
-    case CallTargetKind::NotFound:
-        break;
+    case CallTargetKind::NotFound: break;
     }
     fmt::print(stderr, "No function found for jal target: 0x{:08X}\n", target);
     return false;
@@ -142,7 +141,8 @@ CallTarget find_function_for_call(const CodeContext& context, std::uint16_t sect
         return {};
     }
     const CodeSection& sec = context.sections[section_index];
-    const bool inside = vram >= sec.vram && static_cast<std::uint64_t>(vram) < sec.vram + static_cast<std::uint64_t>(sec.size);
+    const bool inside =
+        vram >= sec.vram && static_cast<std::uint64_t>(vram) < sec.vram + static_cast<std::uint64_t>(sec.size);
     const auto it = context.functions_by_vram.find(vram);
     if (it != context.functions_by_vram.end()) {
         const bool allow_empty = vram >= 0x8F000000u && vram <= 0x8FFFFFFFu;
@@ -168,8 +168,7 @@ bool translate_control(InstrCall& c) {
     const std::uint32_t vram = instr.vram();
 
     switch (instr.id()) {
-    case InstrId::jal:
-        return resolve_call(c, instr.jump_target(), false, false);
+    case InstrId::jal: return resolve_call(c, instr.jump_target(), false, false);
     case InstrId::jalr:
         if (instr.rd() != 31) {
             fmt::print(stderr, "Invalid return address reg for jalr: f{}\n", instr.rd());
@@ -258,8 +257,8 @@ bool translate_branch_taken(InstrCall& c, const BranchOpRow& row) {
             g.gen_return(t.context, t.function_index);
             return true;
         }
-        fmt::print(stderr, "[Warn] Function {} is branching outside of the function (to 0x{:08X})\n",
-                   t.function.name, target);
+        fmt::print(stderr, "[Warn] Function {} is branching outside of the function (to 0x{:08X})\n", t.function.name,
+                   target);
     }
     if (!translate_delay_slot(c, true)) {
         return false;

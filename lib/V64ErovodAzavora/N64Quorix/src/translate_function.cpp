@@ -10,8 +10,8 @@
 
 namespace N64Quorix {
 
-bool translate_function(Generator& generator, const CodeContext& context, std::size_t function_index,
-                        std::ostream& out, StaticFunctionLists& static_funcs, bool tag_reference_relocs) {
+bool translate_function(Generator& generator, const CodeContext& context, std::size_t function_index, std::ostream& out,
+                        StaticFunctionLists& static_funcs, bool tag_reference_relocs) {
     const CodeFunction& function = context.functions.at(function_index);
     generator.gen_function_begin(function.name, function_index);
 
@@ -47,8 +47,8 @@ bool translate_function(Generator& generator, const CodeContext& context, std::s
         return true;
     }
 
-    FunctionTranslation t{generator,    context,    function,     function_index, instructions,
-                          jump_tables,  table_loads, out,         static_funcs,   tag_reference_relocs};
+    FunctionTranslation t{generator,   context,     function, function_index, instructions,
+                          jump_tables, table_loads, out,      static_funcs,   tag_reference_relocs};
 
     bool skip_next = false;
     bool was_call = false;

@@ -122,20 +122,20 @@ bool translate_instruction(FunctionTranslation& t, std::size_t index, bool was_c
         }
         handled = false;
         break;
-    case InstrId::mult: case InstrId::multu: case InstrId::dmult: case InstrId::dmultu:
-    case InstrId::div: case InstrId::divu: case InstrId::ddiv: case InstrId::ddivu:
-        g.gen_mul_div(id, fields.rs, fields.rt);
-        break;
+    case InstrId::mult:
+    case InstrId::multu:
+    case InstrId::dmult:
+    case InstrId::dmultu:
+    case InstrId::div:
+    case InstrId::divu:
+    case InstrId::ddiv:
+    case InstrId::ddivu: g.gen_mul_div(id, fields.rs, fields.rt); break;
     case InstrId::syscall:
         g.gen_syscall(vram);
         g.gen_return(t.context, t.function_index);
         break;
-    case InstrId::break_:
-        g.gen_break(vram);
-        break;
-    case InstrId::nop:
-        t.out << "\n";
-        break;
+    case InstrId::break_: g.gen_break(vram); break;
+    case InstrId::nop: t.out << "\n"; break;
     case InstrId::mfc0:
         if (fields.rd != 12) {
             fmt::print(stderr, "Unhandled cop0 register in mfc0: {}\n", fields.rd);
@@ -164,9 +164,7 @@ bool translate_instruction(FunctionTranslation& t, std::size_t index, bool was_c
         }
         g.gen_fcsr_write(fields.rt);
         break;
-    default:
-        handled = false;
-        break;
+    default: handled = false; break;
     }
 
     if (!handled) {

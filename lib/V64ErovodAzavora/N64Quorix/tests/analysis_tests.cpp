@@ -43,8 +43,8 @@ TEST(Analysis, RecognisesTableShapes) {
     EXPECT_EQ(tables[0].entries, entries);
 
     tables.clear();
-    ASSERT_TRUE(analyze({lui(v0, 0x8001), addiu(v0, v0, 0x20), addu(v0, v0, t6), lw(v0, 0, v0), jr(v0), nop()},
-                        entries, tables, t0_));
+    ASSERT_TRUE(analyze({lui(v0, 0x8001), addiu(v0, v0, 0x20), addu(v0, v0, t6), lw(v0, 0, v0), jr(v0), nop()}, entries,
+                        tables, t0_));
     ASSERT_EQ(tables.size(), 1u);
     EXPECT_EQ(tables[0].vram, t0_);
 

@@ -47,7 +47,8 @@ struct ModFiles {
             const auto [s, n] = name(e);
             tables.u32(s), tables.u32(n);
         }
-        while (strings.size() % 4 != 0) strings += '\0';
+        while (strings.size() % 4 != 0)
+            strings += '\0';
         SymsWriter w;
         w.header({1, static_cast<std::uint32_t>(dependencies.size()), static_cast<std::uint32_t>(imports.size()), 0, 0,
                   static_cast<std::uint32_t>(exports.size()), 0, static_cast<std::uint32_t>(events.size()), 0,
@@ -57,8 +58,11 @@ struct ModFiles {
                                 static_cast<std::uint32_t>(funcs.size()), static_cast<std::uint32_t>(relocs.size())}) {
             w.u32(v);
         }
-        for (const auto& [off, size] : funcs) w.u32(off), w.u32(size);
-        for (const auto& rel : relocs) for (std::uint32_t v : rel) w.u32(v);
+        for (const auto& [off, size] : funcs)
+            w.u32(off), w.u32(size);
+        for (const auto& rel : relocs)
+            for (std::uint32_t v : rel)
+                w.u32(v);
         w.bytes.insert(w.bytes.end(), tables.bytes.begin(), tables.bytes.end());
         return w.bytes;
     }
@@ -90,9 +94,16 @@ protected:
     CodeContext context;
 };
 
-const std::vector<std::uint32_t> call_pair = {
-    addiu(sp, sp, -24), sw(ra, 20, sp), jal(base + 0x1C), addiu(a1, zero, 5), lw(ra, 20, sp), jr(ra), addiu(sp, sp, 24),
-    addu(v0, a0, a1), jr(ra), nop()};
+const std::vector<std::uint32_t> call_pair = {addiu(sp, sp, -24),
+                                              sw(ra, 20, sp),
+                                              jal(base + 0x1C),
+                                              addiu(a1, zero, 5),
+                                              lw(ra, 20, sp),
+                                              jr(ra),
+                                              addiu(sp, sp, 24),
+                                              addu(v0, a0, a1),
+                                              jr(ra),
+                                              nop()};
 
 TEST_F(EndToEnd, LocalCallWithDelaySlot) {
     ModFiles mod;
@@ -113,9 +124,9 @@ TEST_F(EndToEnd, HiLoRelocationAgainstTheSectionLoadAddress) {
     mod.words = {lui(v0, 0), addiu(v0, v0, 0), lui(v1, 0), addiu(v1, v1, 0), jr(ra), nop()};
     mod.funcs = {{0, 24}};
     mod.relocs = {{{0, R_MIPS_HI16, 0x30, 0x80000000u}},
-                   {{4, R_MIPS_LO16, 0x30, 0x80000000u}},
-                   {{8, R_MIPS_HI16, 0x8010, 0x80000000u}},
-                   {{12, R_MIPS_LO16, 0x8010, 0x80000000u}}};
+                  {{4, R_MIPS_LO16, 0x30, 0x80000000u}},
+                  {{8, R_MIPS_HI16, 0x8010, 0x80000000u}},
+                  {{12, R_MIPS_LO16, 0x8010, 0x80000000u}}};
     static std::int32_t placed[1] = {static_cast<std::int32_t>(0x80500000u)};
     LiveGeneratorInputs in = live_test::default_inputs();
     in.local_section_addresses = placed;
@@ -127,12 +138,14 @@ TEST_F(EndToEnd, HiLoRelocationAgainstTheSectionLoadAddress) {
     EXPECT_EQ(r.v1, guestos::sign_extend_addr(0x80508010u));
 }
 
-void add_nine(std::uint8_t*, GuestContext* ctx) { ctx->r2 = ctx->r4 + 9; }
+void add_nine(std::uint8_t*, GuestContext* ctx) {
+    ctx->r2 = ctx->r4 + 9;
+}
 
 TEST_F(EndToEnd, ImportPatchedAfterFinishingAndEventTrigger) {
     ModFiles mod;
-    mod.words = {addiu(sp, sp, -24), sw(ra, 20, sp), jal(0), nop(), jal(0), addu(a0, v0, zero), lw(ra, 20, sp),
-                  jr(ra), addiu(sp, sp, 24)};
+    mod.words = {addiu(sp, sp, -24), sw(ra, 20, sp), jal(0),           nop(), jal(0), addu(a0, v0, zero),
+                 lw(ra, 20, sp),     jr(ra),         addiu(sp, sp, 24)};
     mod.funcs = {{0, 36}};
     mod.relocs = {{{8, R_MIPS_26, 0, 0xFFFFFFFDu}}, {{16, R_MIPS_26, 0, 0xFFFFFFFEu}}};
     mod.dependencies = {"dep"};
@@ -151,9 +164,10 @@ TEST_F(EndToEnd, ImportPatchedAfterFinishingAndEventTrigger) {
 
 TEST_F(EndToEnd, SwitchCasesAndOutOfRangeDeath) {
     ModFiles mod;
-    mod.words = {sll(t6, a0, 2), lui(v0, 0x8040), addu(v0, v0, t6), lw(v0, 0x30, v0), jr(v0), nop(),
-                  jr(ra), addiu(v0, zero, 10), jr(ra), addiu(v0, zero, 20), jr(ra), addiu(v0, zero, 30),
-                  base + 0x18, base + 0x20, base + 0x28};
+    mod.words = {
+        sll(t6, a0, 2), lui(v0, 0x8040),     addu(v0, v0, t6), lw(v0, 0x30, v0),    jr(v0), nop(),
+        jr(ra),         addiu(v0, zero, 10), jr(ra),           addiu(v0, zero, 20), jr(ra), addiu(v0, zero, 30),
+        base + 0x18,    base + 0x20,         base + 0x28};
     mod.funcs = {{0, 48}};
     mod.exports = {{0, "pick"}};
     live_test::Translated t = load(mod);

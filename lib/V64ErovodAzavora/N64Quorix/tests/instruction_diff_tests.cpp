@@ -89,7 +89,8 @@ TEST_F(InstructionDiff, IntegerAndShiftTable) {
         SCOPED_TRACE(c.name);
         init_guest_context(&ctx);
         ctx.r2 = 0;
-        for (auto [reg, v] : c.in) ctx.r[reg] = static_cast<std::int64_t>(v);
+        for (auto [reg, v] : c.in)
+            ctx.r[reg] = static_cast<std::int64_t>(v);
         run({c.word});
         EXPECT_EQ(static_cast<std::uint64_t>(ctx.r[c.out]), c.expected);
         EXPECT_EQ(ctx.r0, 0);
@@ -156,7 +157,8 @@ TEST_F(InstructionDiff, UnalignedWordLoadsMatchAlignedCopies) {
         SCOPED_TRACE(mis);
         const std::uint32_t addr = data + mis;
         std::uint32_t expect = 0;
-        for (std::uint32_t k = 0; k < 4; ++k) expect = (expect << 8) | read_u8(addr + k);
+        for (std::uint32_t k = 0; k < 4; ++k)
+            expect = (expect << 8) | read_u8(addr + k);
         init_guest_context(&ctx);
         ctx.r4 = guestos::sign_extend_addr(addr);
         ctx.r2 = 0x1111111122222222ll;
@@ -184,14 +186,16 @@ TEST_F(InstructionDiff, UnalignedStoresKeepTheOtherBytes) {
         run({i(42, a0, a1, 0) /* swl */, i(46, a0, a1, 3) /* swr */});
         std::vector<std::uint8_t> expect = {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7};
         const std::uint8_t value[4] = {0x11, 0x22, 0x33, 0x44};
-        for (std::uint32_t k = 0; k < 4; ++k) expect[mis + k] = value[k];
+        for (std::uint32_t k = 0; k < 4; ++k)
+            expect[mis + k] = value[k];
         EXPECT_EQ(read_bytes(data, 8), expect);
     }
     // sdl/sdr pair and ldl/ldr pair at misalignment 3.
     write_bytes(data, std::vector<std::uint8_t>(16, 0xEE));
     ctx.r4 = guestos::sign_extend_addr(data + 3);
     ctx.r5 = 0x0102030405060708ll;
-    run({i(44, a0, a1, 0) /* sdl */, i(45, a0, a1, 7) /* sdr */, i(26, a0, v0, 0) /* ldl */, i(27, a0, v0, 7) /* ldr */});
+    run({i(44, a0, a1, 0) /* sdl */, i(45, a0, a1, 7) /* sdr */, i(26, a0, v0, 0) /* ldl */,
+         i(27, a0, v0, 7) /* ldr */});
     EXPECT_EQ(read_bytes(data, 12), (std::vector<std::uint8_t>{0xEE, 0xEE, 0xEE, 1, 2, 3, 4, 5, 6, 7, 8, 0xEE}));
     EXPECT_EQ(ctx.r2, 0x0102030405060708ll);
 }
@@ -276,8 +280,9 @@ TEST_F(InstructionDiff, ConversionsAndRoundingModes) {
 
     ctx.r4 = -7;
     ctx.r5 = 0x100000000ll;
-    run({cop1_move(4, a0, 2), fp(20, 0, 2, 6, 33) /* cvt.d.w */, cop1_move(5, a1, 8), fp(21, 0, 8, 10, 32) /* cvt.s.l */,
-         fp(17, 0, 6, 12, 32) /* cvt.s.d */, fp(16, 0, 12, 14, 33) /* cvt.d.s */, fp(17, 0, 14, 16, 37) /* cvt.l.d */});
+    run({cop1_move(4, a0, 2), fp(20, 0, 2, 6, 33) /* cvt.d.w */, cop1_move(5, a1, 8),
+         fp(21, 0, 8, 10, 32) /* cvt.s.l */, fp(17, 0, 6, 12, 32) /* cvt.s.d */, fp(16, 0, 12, 14, 33) /* cvt.d.s */,
+         fp(17, 0, 14, 16, 37) /* cvt.l.d */});
     EXPECT_EQ(fpr_f64(&ctx, 6), -7.0);
     EXPECT_EQ(fpr_f32(&ctx, 10), 4294967296.0f);
     EXPECT_EQ(fpr_f32(&ctx, 12), -7.0f);
@@ -294,11 +299,16 @@ TEST_F(InstructionDiff, CompareAndBranchIncludingLikelyForms) {
         bool taken;
     };
     const Case cases[] = {
-        {"beq taken", 4, a1, false, 3, 3, true},   {"beq not", 4, a1, false, 3, 4, false},
-        {"bne", 5, a1, false, 3, 4, true},         {"blez zero", 6, 0, false, 0, 0, true},
-        {"bgtz negative", 7, 0, false, -1, 0, false}, {"bltz", 1, 0, true, -1, 0, true},
-        {"bgez", 1, 1, true, -1, 0, false},         {"beql taken", 20, a1, false, 1, 1, true},
-        {"bnel not taken", 21, a1, false, 1, 1, false}, {"bgezl", 1, 3, true, 0, 0, true},
+        {"beq taken", 4, a1, false, 3, 3, true},
+        {"beq not", 4, a1, false, 3, 4, false},
+        {"bne", 5, a1, false, 3, 4, true},
+        {"blez zero", 6, 0, false, 0, 0, true},
+        {"bgtz negative", 7, 0, false, -1, 0, false},
+        {"bltz", 1, 0, true, -1, 0, true},
+        {"bgez", 1, 1, true, -1, 0, false},
+        {"beql taken", 20, a1, false, 1, 1, true},
+        {"bnel not taken", 21, a1, false, 1, 1, false},
+        {"bgezl", 1, 3, true, 0, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,9 +332,14 @@ TEST_F(InstructionDiff, FpCompareAndConditionBranch) {
         bool flag;
     };
     const Case cases[] = {
-        {2, 1.0f, 1.0f, true},  {2, nan, nan, false}, {3, nan, 1.0f, false}, // c.ueq as c.eq
-        {12, 1.0f, 2.0f, true}, {12, nan, 2.0f, false}, {14, 2.0f, 2.0f, true},
-        {14, nan, 2.0f, false}, {1, nan, nan, false} /* c.un: always false */,
+        {2, 1.0f, 1.0f, true},
+        {2, nan, nan, false},
+        {3, nan, 1.0f, false}, // c.ueq as c.eq
+        {12, 1.0f, 2.0f, true},
+        {12, nan, 2.0f, false},
+        {14, 2.0f, 2.0f, true},
+        {14, nan, 2.0f, false},
+        {1, nan, nan, false} /* c.un: always false */,
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cond);

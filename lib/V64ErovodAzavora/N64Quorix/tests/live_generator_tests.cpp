@@ -30,7 +30,7 @@ TEST_F(LiveGeneratorTest, GotoBeforeAndAfterItsLabel) {
     InstructionFields f;
     f.rt = v0;
     gen.gen_function_begin("f", 0);
-    gen.gen_goto("L_fwd");     // before its label
+    gen.gen_goto("L_fwd"); // before its label
     f.imm16 = 1;
     gen.gen_unary_op(*lui_row, f); // skipped
     gen.gen_label("L_fwd");
@@ -118,7 +118,9 @@ TEST_F(LiveGeneratorTest, EntryAndReturnHooks) {
     EXPECT_EQ(ctx.r2, 9);
 }
 
-void add_nine(std::uint8_t*, GuestContext* ctx) { ctx->r2 += 9; }
+void add_nine(std::uint8_t*, GuestContext* ctx) {
+    ctx->r2 += 9;
+}
 
 TEST_F(LiveGeneratorTest, CallsThroughTheRunTimeLookup) {
     // jalr t9 uses only the low 32 bits of t9.

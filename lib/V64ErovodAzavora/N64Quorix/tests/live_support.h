@@ -28,7 +28,9 @@ inline void trigger_event(std::uint8_t*, GuestContext* ctx, std::uint32_t index)
     Recorder::events.push_back(index);
     ctx->r2 = 1000 + index;
 }
-inline void run_hook(std::uint8_t*, GuestContext*, std::uint64_t slot) { Recorder::hooks.push_back(slot); }
+inline void run_hook(std::uint8_t*, GuestContext*, std::uint64_t slot) {
+    Recorder::hooks.push_back(slot);
+}
 inline NativeFunction get_function(std::uint32_t vram) {
     Recorder::lookups.push_back(vram);
     return Recorder::lookup_result;

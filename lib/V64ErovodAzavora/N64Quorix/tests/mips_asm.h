@@ -20,31 +20,59 @@ constexpr std::uint32_t r(std::uint32_t rs, std::uint32_t rt, std::uint32_t rd, 
 constexpr std::uint32_t i(std::uint32_t op, std::uint32_t rs, std::uint32_t rt, std::uint32_t imm) {
     return (op << 26) | (rs << 21) | (rt << 16) | (imm & 0xFFFF);
 }
-constexpr std::uint32_t jt(std::uint32_t op, std::uint32_t target) { return (op << 26) | ((target >> 2) & 0x03FFFFFF); }
+constexpr std::uint32_t jt(std::uint32_t op, std::uint32_t target) {
+    return (op << 26) | ((target >> 2) & 0x03FFFFFF);
+}
 // COP1 arithmetic: fmt 16 single, 17 double, 20 word, 21 long.
-constexpr std::uint32_t fp(std::uint32_t fmt, std::uint32_t ft, std::uint32_t fs, std::uint32_t fd, std::uint32_t funct) {
+constexpr std::uint32_t fp(std::uint32_t fmt, std::uint32_t ft, std::uint32_t fs, std::uint32_t fd,
+                           std::uint32_t funct) {
     return (17u << 26) | (fmt << 21) | (ft << 16) | (fs << 11) | (fd << 6) | funct;
 }
 constexpr std::uint32_t cop1_move(std::uint32_t sub, std::uint32_t rt, std::uint32_t fs) {
     return (17u << 26) | (sub << 21) | (rt << 16) | (fs << 11);
 }
 
-constexpr std::uint32_t nop() { return 0; }
-constexpr std::uint32_t addu(std::uint32_t d, std::uint32_t s, std::uint32_t t) { return r(s, t, d, 0, 33); }
-constexpr std::uint32_t addiu(std::uint32_t t, std::uint32_t s, std::int32_t imm) { return i(9, s, t, static_cast<std::uint32_t>(imm)); }
-constexpr std::uint32_t lui(std::uint32_t t, std::uint32_t imm) { return i(15, 0, t, imm); }
-constexpr std::uint32_t ori(std::uint32_t t, std::uint32_t s, std::uint32_t imm) { return i(13, s, t, imm); }
-constexpr std::uint32_t lw(std::uint32_t t, std::int32_t off, std::uint32_t base) { return i(35, base, t, static_cast<std::uint32_t>(off)); }
-constexpr std::uint32_t sw(std::uint32_t t, std::int32_t off, std::uint32_t base) { return i(43, base, t, static_cast<std::uint32_t>(off)); }
-constexpr std::uint32_t jr(std::uint32_t s) { return r(s, 0, 0, 0, 8); }
-constexpr std::uint32_t jalr(std::uint32_t d, std::uint32_t s) { return r(s, 0, d, 0, 9); }
-constexpr std::uint32_t jal(std::uint32_t target) { return jt(3, target); }
-constexpr std::uint32_t j(std::uint32_t target) { return jt(2, target); }
+constexpr std::uint32_t nop() {
+    return 0;
+}
+constexpr std::uint32_t addu(std::uint32_t d, std::uint32_t s, std::uint32_t t) {
+    return r(s, t, d, 0, 33);
+}
+constexpr std::uint32_t addiu(std::uint32_t t, std::uint32_t s, std::int32_t imm) {
+    return i(9, s, t, static_cast<std::uint32_t>(imm));
+}
+constexpr std::uint32_t lui(std::uint32_t t, std::uint32_t imm) {
+    return i(15, 0, t, imm);
+}
+constexpr std::uint32_t ori(std::uint32_t t, std::uint32_t s, std::uint32_t imm) {
+    return i(13, s, t, imm);
+}
+constexpr std::uint32_t lw(std::uint32_t t, std::int32_t off, std::uint32_t base) {
+    return i(35, base, t, static_cast<std::uint32_t>(off));
+}
+constexpr std::uint32_t sw(std::uint32_t t, std::int32_t off, std::uint32_t base) {
+    return i(43, base, t, static_cast<std::uint32_t>(off));
+}
+constexpr std::uint32_t jr(std::uint32_t s) {
+    return r(s, 0, 0, 0, 8);
+}
+constexpr std::uint32_t jalr(std::uint32_t d, std::uint32_t s) {
+    return r(s, 0, d, 0, 9);
+}
+constexpr std::uint32_t jal(std::uint32_t target) {
+    return jt(3, target);
+}
+constexpr std::uint32_t j(std::uint32_t target) {
+    return jt(2, target);
+}
 // A branch at `at_vram` to `target`.
-constexpr std::uint32_t br(std::uint32_t op, std::uint32_t s, std::uint32_t t, std::uint32_t at_vram, std::uint32_t target) {
+constexpr std::uint32_t br(std::uint32_t op, std::uint32_t s, std::uint32_t t, std::uint32_t at_vram,
+                           std::uint32_t target) {
     return i(op, s, t, (target - at_vram - 4) >> 2);
 }
-constexpr std::uint32_t sll(std::uint32_t d, std::uint32_t t, std::uint32_t sa) { return r(0, t, d, sa, 0); }
+constexpr std::uint32_t sll(std::uint32_t d, std::uint32_t t, std::uint32_t sa) {
+    return r(0, t, d, sa, 0);
+}
 
 // One section of a code context built in memory (no symbol file).
 struct FunctionDef {
@@ -87,17 +115,20 @@ inline N64Quorix::CodeContext make_context(std::uint32_t vram, const std::vector
 struct SymsWriter {
     std::vector<std::uint8_t> bytes;
     void u32(std::uint32_t v) {
-        for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+        for (int k = 0; k < 4; ++k)
+            bytes.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
     }
     void raw(const std::string& s) { bytes.insert(bytes.end(), s.begin(), s.end()); }
     // Magic, version 1 and the ten header counts (sections .. hooks, string size).
     void header(std::initializer_list<std::uint32_t> counts, std::uint32_t version = 1) {
         raw("N64QSYMS");
         u32(version);
-        for (std::uint32_t c : counts) u32(c);
+        for (std::uint32_t c : counts)
+            u32(c);
     }
     void put_u32(std::size_t at, std::uint32_t v) {
-        for (int k = 0; k < 4; ++k) bytes[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
+        for (int k = 0; k < 4; ++k)
+            bytes[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
     }
 };
 

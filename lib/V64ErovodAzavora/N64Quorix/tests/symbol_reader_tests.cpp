@@ -47,7 +47,8 @@ struct OneSection {
         w.raw("N64QSYMS");
         w.u32(1);
         w.u32(1);
-        for (std::uint32_t c : counts) w.u32(c);
+        for (std::uint32_t c : counts)
+            w.u32(c);
         w.u32(static_cast<std::uint32_t>(strings.size()));
         w.raw(strings);
         w.u32(flags);
@@ -62,9 +63,11 @@ struct OneSection {
             w.u32(sz);
         }
         for (const auto& rel : relocs) {
-            for (std::uint32_t v : rel) w.u32(v);
+            for (std::uint32_t v : rel)
+                w.u32(v);
         }
-        for (std::uint32_t v : tables) w.u32(v);
+        for (std::uint32_t v : tables)
+            w.u32(v);
         return w.bytes;
     }
 };
@@ -163,7 +166,8 @@ TEST(SymbolReader, RelocationTargets) {
     game.relocs = {{{0, 5, 0, 0x00002000u}}};
     p = parse(game.build(), binary16);
     EXPECT_EQ(p.result, 3);
-    EXPECT_EQ(p.out, "Reloc 0 in section 0 has a target section vrom (00002000) that doesn't match any original section\n");
+    EXPECT_EQ(p.out,
+              "Reloc 0 in section 0 has a target section vrom (00002000) that doesn't match any original section\n");
 
     OneSection outside; // the relocated word must lie inside its section
     outside.relocs = {{{16, 4, 0, 0x80000000u}}};
@@ -183,7 +187,8 @@ TEST(SymbolReader, NamesAndExports) {
     s.tables = {0, 0, 4, 4, 5};
     p = parse(s.build(), binary16);
     EXPECT_EQ(p.result, 3);
-    EXPECT_EQ(p.out, "Event 0 has a name start of 4 and size of 5, which extend beyond the string data's total size of 8\n");
+    EXPECT_EQ(p.out,
+              "Event 0 has a name start of 4 and size of 5, which extend beyond the string data's total size of 8\n");
 
     OneSection twice;
     twice.strings = "abcdefgh";
@@ -200,12 +205,12 @@ TEST(SymbolReader, IndexesAreCheckedAgainstTheStoredTables) {
         std::vector<std::uint32_t> tables;
     };
     const Bad bad[] = {
-        {{0, 0, 0, 1, 0, 0, 0, 0}, {5, 0, 0, 0}},          // replacement of function 5
-        {{0, 0, 0, 0, 0, 0, 0, 1}, {9, 0, 0, 0}},          // hook of function 9
-        {{0, 0, 0, 0, 0, 1, 0, 0}, {0, 0}},                // callback with no dependency events
-        {{2, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 4, 0, 0, 4}},    // a repeated dependency name
+        {{0, 0, 0, 1, 0, 0, 0, 0}, {5, 0, 0, 0}},                // replacement of function 5
+        {{0, 0, 0, 0, 0, 0, 0, 1}, {9, 0, 0, 0}},                // hook of function 9
+        {{0, 0, 0, 0, 0, 1, 0, 0}, {0, 0}},                      // callback with no dependency events
+        {{2, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 4, 0, 0, 4}},          // a repeated dependency name
         {{1, 0, 2, 0, 0, 0, 0, 0}, {0, 0, 4, 0, 4, 0, 0, 4, 0}}, // a repeated dependency event
-        {{0, 0xFFFFFFFFu, 0, 0, 0, 0, 0, 0}, {}},          // an import count far beyond the file
+        {{0, 0xFFFFFFFFu, 0, 0, 0, 0, 0, 0}, {}},                // an import count far beyond the file
     };
     for (const Bad& b : bad) {
         OneSection s;

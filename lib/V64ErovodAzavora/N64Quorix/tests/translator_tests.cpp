@@ -25,11 +25,14 @@ public:
         add(fmt::format("unary {}", static_cast<int>(row.kind)));
     }
     void gen_store_op(const StoreOpRow&, const InstructionFields&) override { add("store"); }
-    void gen_function_begin(const std::string& name, std::size_t index) override { add(fmt::format("begin {} {}", name, index)); }
+    void gen_function_begin(const std::string& name, std::size_t index) override {
+        add(fmt::format("begin {} {}", name, index));
+    }
     void gen_function_end() override { add("end"); }
     void gen_call_by_vram(std::uint32_t vram) override { add(fmt::format("call_vram {:08X}", vram)); }
     void gen_call_by_register(int reg) override { add(fmt::format("call_reg {}", reg)); }
-    void gen_call_reference(const CodeContext&, std::uint16_t section, std::size_t symbol, std::uint32_t offset) override {
+    void gen_call_reference(const CodeContext&, std::uint16_t section, std::size_t symbol,
+                            std::uint32_t offset) override {
         add(fmt::format("call_ref {} {} {}", section, symbol, offset));
     }
     void gen_call_local(const CodeContext&, std::size_t index) override { add(fmt::format("call_local {}", index)); }
@@ -40,7 +43,9 @@ public:
     void gen_branch_open(const BranchOpRow&, const InstructionFields&) override { add("open"); }
     void gen_branch_close() override { add("close"); }
     void gen_switch(const CodeContext&, const JumpTable& t, int reg) override { add(fmt::format("switch {}", reg)); }
-    void gen_switch_case(std::uint32_t k, const std::string& label) override { add(fmt::format("case {} {}", k, label)); }
+    void gen_switch_case(std::uint32_t k, const std::string& label) override {
+        add(fmt::format("case {} {}", k, label));
+    }
     void gen_switch_bounds_error(std::uint32_t, std::uint32_t) override { add("bounds"); }
     void gen_switch_close() override { add("switch_close"); }
     void gen_return(const CodeContext&, std::size_t) override { add("return"); }
@@ -91,27 +96,23 @@ TEST(Translator, EmptyFunctionReturns) {
 }
 
 TEST(Translator, LikelyBranchSkipsItsDelaySlotOnFallThrough) {
-    CodeContext ctx = make_context(base, {{{br(20, a0, a1, base, base + 12), addiu(v0, zero, 1), addiu(v0, zero, 2),
-                                            jr(ra), nop()},
-                                           "f"}});
+    CodeContext ctx = make_context(
+        base, {{{br(20, a0, a1, base, base + 12), addiu(v0, zero, 1), addiu(v0, zero, 2), jr(ra), nop()}, "f"}});
     const Outcome res = run(ctx);
     ASSERT_TRUE(res.ok) << res.err;
-    const Ops expected = {"begin f 0",
-                          "open", "binary 0 rt2 reloc0", "goto L_8040000C", "close",
-                          "goto skip_0", "binary 0 rt2 reloc0", "label skip_0",
-                          "binary 0 rt2 reloc0",
-                          "label L_8040000C", "return",
-                          "end"};
+    const Ops expected = {
+        "begin f 0",           "open",         "binary 0 rt2 reloc0", "goto L_8040000C",  "close",  "goto skip_0",
+        "binary 0 rt2 reloc0", "label skip_0", "binary 0 rt2 reloc0", "label L_8040000C", "return", "end"};
     EXPECT_EQ(res.ops, expected);
 }
 
 TEST(Translator, LocalCallTranslatesTheDelaySlotFirstAndPlacesTheReturnPoint) {
-    CodeContext ctx = make_context(base, {{{jal(base + 16), addiu(a1, zero, 5), jr(ra), nop()}, "f0"},
-                                          {{jr(ra), addu(v0, a0, a1)}, "f1"}});
+    CodeContext ctx = make_context(
+        base, {{{jal(base + 16), addiu(a1, zero, 5), jr(ra), nop()}, "f0"}, {{jr(ra), addu(v0, a0, a1)}, "f1"}});
     const Outcome res = run(ctx);
     ASSERT_TRUE(res.ok) << res.err;
-    const Ops expected = {"begin f0 0", "binary 0 rt5 reloc0", "call_local 1", "goto after_0",
-                          "binary 0 rt5 reloc0", "label after_0", "return", "end"};
+    const Ops expected = {"begin f0 0",          "binary 0 rt5 reloc0", "call_local 1", "goto after_0",
+                          "binary 0 rt5 reloc0", "label after_0",       "return",       "end"};
     EXPECT_EQ(res.ops, expected);
 }
 
@@ -172,9 +173,10 @@ TEST(Translator, RelocationsOfCalls) {
 
 TEST(Translator, JumpTableBecomesASwitch) {
     // lui v0; addu v0, v0, t6; lw v0, 0x20(v0); jr v0; nop; three cases; jr ra; nop; table.
-    const std::vector<std::uint32_t> words = {lui(v0, 0x8040), addu(v0, v0, t6), lw(v0, 0x30, v0), jr(v0), nop(),
-                                              addiu(v0, zero, 1), addiu(v0, zero, 2), addiu(v0, zero, 3),
-                                              jr(ra), nop(), 0, 0, base + 20, base + 24, base + 28};
+    const std::vector<std::uint32_t> words = {
+        lui(v0, 0x8040),    addu(v0, v0, t6),   lw(v0, 0x30, v0), jr(v0), nop(), addiu(v0, zero, 1),
+        addiu(v0, zero, 2), addiu(v0, zero, 3), jr(ra),           nop(),  0,     0,
+        base + 20,          base + 24,          base + 28};
     CodeContext ctx = make_context(base, {{words, "sw"}});
     ctx.functions[0].words.resize(12); // the table follows the function
     const Outcome res = run(ctx);
@@ -189,7 +191,8 @@ TEST(Translator, JumpTableBecomesASwitch) {
 
 TEST(Translator, LabelsOnlyInsideTheFunction) {
     // A branch back before the function's start: its label is never placed.
-    CodeContext ctx = make_context(base, {{{nop(), nop()}, "pad"}, {{br(4, a0, a1, base + 8, base), nop(), jr(ra), nop()}, "f"}});
+    CodeContext ctx =
+        make_context(base, {{{nop(), nop()}, "pad"}, {{br(4, a0, a1, base + 8, base), nop(), jr(ra), nop()}, "f"}});
     const Outcome res = run(ctx, 1);
     ASSERT_TRUE(res.ok);
     for (const std::string& op : res.ops) {

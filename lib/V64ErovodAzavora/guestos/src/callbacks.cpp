@@ -13,8 +13,7 @@ InputCallbackTable input_table{};
 EventCallbackTable event_table{};
 ThreadCallbackTable thread_table{};
 
-template <typename T>
-void copy_or_clear(T& slot, const T* table) {
+template <typename T> void copy_or_clear(T& slot, const T* table) {
     slot = table != nullptr ? *table : T{};
 }
 
@@ -47,9 +46,8 @@ void set_thread_callbacks(const ThreadCallbackTable* table) {
 }
 
 void set_callbacks(const RspRuntimeCallbacks& rsp, const RendererCallbackTable& renderer,
-                   const AudioCallbackTable& audio, const InputCallbackTable& input,
-                   const EventCallbackTable& events, const ErrorCallbackTable& error,
-                   const ThreadCallbackTable& threads) {
+                   const AudioCallbackTable& audio, const InputCallbackTable& input, const EventCallbackTable& events,
+                   const ErrorCallbackTable& error, const ThreadCallbackTable& threads) {
     set_rsp_runtime_callbacks(&rsp);
     renderer::set_renderer_callbacks(&renderer);
     install_audio_callbacks(&audio);
@@ -59,12 +57,24 @@ void set_callbacks(const RspRuntimeCallbacks& rsp, const RendererCallbackTable& 
     set_thread_callbacks(&threads);
 }
 
-const RspCallbackTable& rsp_ucode_lookup() { return rsp_lookup_table; }
-const RspRuntimeCallbacks& rsp_runtime_callbacks() { return rsp_runtime_table; }
-const AudioCallbackTable& audio_callbacks() { return audio_table; }
-const InputCallbackTable& input_callbacks() { return input_table; }
-const EventCallbackTable& event_callbacks() { return event_table; }
-const ThreadCallbackTable& thread_callbacks() { return thread_table; }
+const RspCallbackTable& rsp_ucode_lookup() {
+    return rsp_lookup_table;
+}
+const RspRuntimeCallbacks& rsp_runtime_callbacks() {
+    return rsp_runtime_table;
+}
+const AudioCallbackTable& audio_callbacks() {
+    return audio_table;
+}
+const InputCallbackTable& input_callbacks() {
+    return input_table;
+}
+const EventCallbackTable& event_callbacks() {
+    return event_table;
+}
+const ThreadCallbackTable& thread_callbacks() {
+    return thread_table;
+}
 
 void clear_callbacks() {
     set_rsp_ucode_lookup(nullptr);

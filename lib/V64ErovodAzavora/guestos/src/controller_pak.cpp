@@ -66,12 +66,12 @@ struct PakStore {
     std::condition_variable wake; // pending work, a stop or the exit
     PakImage image{};
     bool loaded = false;
-    bool dirty = false;           // the image differs from its file
-    std::filesystem::path path;   // the file the image belongs to (empty: memory only)
+    bool dirty = false;                    // the image differs from its file
+    std::filesystem::path path;            // the file the image belongs to (empty: memory only)
     std::vector<PendingImage> left_behind; // oldest first, at most one per path
     std::vector<PendingImage> writing;     // taken by the save thread for the write in progress
-    bool urgent = false;          // a switch left a pak behind: write it without waiting
-    bool attempted = false;       // a write was tried; the next waits out the interval
+    bool urgent = false;                   // a switch left a pak behind: write it without waiting
+    bool attempted = false;                // a write was tried; the next waits out the interval
     std::int64_t last_attempt_ns = 0;
     std::thread thread;
     bool running = false;
@@ -189,7 +189,8 @@ void write_pending(PakStore& s, std::unique_lock<std::mutex>& lock) {
             const unsigned kind = static_cast<unsigned>(failure);
             if ((s.logged_failures & kind) == 0) {
                 s.logged_failures |= kind;
-                std::fprintf(stderr, "[jtn2k][pak] FAILED to write pak image %s (%s); it stays pending and is retried\n",
+                std::fprintf(stderr,
+                             "[jtn2k][pak] FAILED to write pak image %s (%s); it stays pending and is retried\n",
                              batch[i].path.string().c_str(), failure_text(failure));
             }
         }
@@ -308,8 +309,7 @@ void ensure_pak_loaded(PakStore& s) {
         }
         if (in.good()) {
             in.read(reinterpret_cast<char*>(s.image.data()), static_cast<std::streamsize>(s.image.size()));
-            std::fprintf(stderr, "[jtn2k][pak] loaded pak image (%lld bytes)\n",
-                         static_cast<long long>(in.gcount()));
+            std::fprintf(stderr, "[jtn2k][pak] loaded pak image (%lld bytes)\n", static_cast<long long>(in.gcount()));
         } else {
             std::fprintf(stderr, "[jtn2k][pak] no pak image yet - starting blank\n");
         }

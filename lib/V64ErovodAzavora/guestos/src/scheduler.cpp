@@ -162,8 +162,8 @@ std::uint32_t choose_next(std::uint8_t* rdram) {
                 std::fprintf(stderr,
                              "[jtn2k][sched] STARVATION valve (fire %u): running thread id=%d pri=%d @0x%08X (queued "
                              "%lld ms behind higher-priority loop; boosting %lld ms)\n",
-                             valve_fires, thread_id(rdram, cur), priority, cur,
-                             static_cast<long long>(now - time), static_cast<long long>(starvation_boost_ms));
+                             valve_fires, thread_id(rdram, cur), priority, cur, static_cast<long long>(now - time),
+                             static_cast<long long>(starvation_boost_ms));
             }
             return cur;
         }

@@ -6,8 +6,8 @@
 #include "guestos/external_messages.h"
 #include "guestos/guest_memory.h"
 #include "guestos/threads.h"
-#include "thread_internal.h"
 #include "platform/thread.h"
+#include "thread_internal.h"
 
 #include <cassert>
 #include <concurrentqueue/concurrentqueue.h>

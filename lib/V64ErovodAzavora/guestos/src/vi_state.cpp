@@ -70,12 +70,18 @@ void set_vi_mode(std::uint8_t* rdram, std::uint32_t mode_vram) {
 void set_vi_special_features(std::uint32_t bits) {
     std::lock_guard lock(events_mutex());
     std::uint32_t& c = next_locked().control;
-    if (bits & 0x01) c |= 0x08;
-    if (bits & 0x02) c &= ~0x08u;
-    if (bits & 0x04) c |= 0x04;
-    if (bits & 0x08) c &= ~0x04u;
-    if (bits & 0x10) c |= 0x10;
-    if (bits & 0x20) c &= ~0x10u;
+    if (bits & 0x01)
+        c |= 0x08;
+    if (bits & 0x02)
+        c &= ~0x08u;
+    if (bits & 0x04)
+        c |= 0x04;
+    if (bits & 0x08)
+        c &= ~0x04u;
+    if (bits & 0x10)
+        c |= 0x10;
+    if (bits & 0x20)
+        c &= ~0x10u;
     if (bits & 0x40) {
         c = (c & ~0x10300u) | 0x10000u;
     }

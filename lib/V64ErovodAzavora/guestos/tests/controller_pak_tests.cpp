@@ -139,7 +139,11 @@ TEST_F(PakTest, WritesReachTheFileAndAStoredPakIsLoaded) {
     guestos::reset_si_state();
     guestos::set_pak_in_own_image(true);
     const Block data = pak_read(0x0400);
-    EXPECT_EQ(data, [] { Block b(32, 0x01); b.push_back(0xEB); return b; }());
+    EXPECT_EQ(data, [] {
+        Block b(32, 0x01);
+        b.push_back(0xEB);
+        return b;
+    }());
 }
 
 TEST_F(PakTest, FiveHundredBlockWritesAreBatchedIntoFewImageWrites) {
@@ -332,7 +336,11 @@ TEST_F(PakTest, APakThatCannotBeWrittenAtASwitchIsKeptForARetry) {
 TEST_F(PakTest, TheProbeAddressSwitchesBetweenRumbleAndControllerPak) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(pak_write(0x8000, 0x80), 0xB8);
-    EXPECT_EQ(pak_read(0x8000), [] { Block b(32, 0x80); b.push_back(0xB8); return b; }());
+    EXPECT_EQ(pak_read(0x8000), [] {
+        Block b(32, 0x80);
+        b.push_back(0xB8);
+        return b;
+    }());
     EXPECT_EQ(pak_read(0x9000)[0], 0x00);
     pak_write(0xC000, 0x01);
     pak_write(0xC000, 0x00);
@@ -342,8 +350,7 @@ TEST_F(PakTest, TheProbeAddressSwitchesBetweenRumbleAndControllerPak) {
     EXPECT_NE(err.find("[jtn][pak] identity -> CONTROLLER PAK (bank write addr=0x8000 data=0xFE)\n"),
               std::string::npos);
     EXPECT_EQ(pak_read(0x8000)[0], 0x00);
-    EXPECT_EQ(callback_log().rumble_calls,
-              (std::vector<std::pair<int, bool>>{{0, true}, {0, false}, {0, false}}));
+    EXPECT_EQ(callback_log().rumble_calls, (std::vector<std::pair<int, bool>>{{0, true}, {0, false}, {0, false}}));
     EXPECT_FALSE(fs::exists(pak_file())); // no memory access: the pak file is not made
 }
 

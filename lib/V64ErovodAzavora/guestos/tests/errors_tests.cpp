@@ -60,7 +60,8 @@ TEST_F(FileObstacles, AnObstacleIsRenamedAsideUntouchedWithAMessage) {
     // The box is shown on a thread of its own.
     ASSERT_EQ(quorix_testing::error_texts_when(1).size(), 1u);
     EXPECT_EQ(quorix_testing::error_texts_when(1)[0],
-              "The save file \"" + target.string() + "\" is not a file (a folder is in its place). It has been renamed to \"" +
+              "The save file \"" + target.string() +
+                  "\" is not a file (a folder is in its place). It has been renamed to \"" +
                   (dir / "x.bin.old1").string() + "\" so that a new save file can be written.");
     // A regular file or nothing at all is left alone, without a word.
     write_all(target, "bytes");
@@ -115,16 +116,19 @@ TEST(ErrorMessages, AFileSetAsideDoesNotWaitForItsBox) {
         guestos::set_error_callbacks(&table);
         const fs::path folder = fs::temp_directory_path() / ("quorix-notice-" + std::to_string(::getpid()));
         fs::create_directories(folder / "save.bin");
-        const bool free = guestos::move_aside_if_not_a_file(folder / "save.bin", "save file", "a new one can be written", "");
+        const bool free =
+            guestos::move_aside_if_not_a_file(folder / "save.bin", "save file", "a new one can be written", "");
         while (!box_shown) {
             std::this_thread::yield();
         }
-        std::fputs(free && fs::is_directory(folder / "save.bin.old") ? "returned, set aside\n" : "not set aside\n", stdout);
+        std::fputs(free && fs::is_directory(folder / "save.bin.old") ? "returned, set aside\n" : "not set aside\n",
+                   stdout);
         fs::remove_all(folder);
     });
     EXPECT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(r.out, "returned, set aside\n") << r.err;
-    EXPECT_NE(r.err.find("is not a file (a folder is in its place). It has been renamed to"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("is not a file (a folder is in its place). It has been renamed to"), std::string::npos)
+        << r.err;
 }
 #endif
 

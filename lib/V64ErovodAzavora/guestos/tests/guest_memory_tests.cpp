@@ -19,9 +19,8 @@ TEST(GuestAddress, MapsTheDirectSegmentIntoTheReadableRegionAndEverythingElseBey
         std::uint32_t offset;
         bool readable;
     } cases[] = {
-        {0x80000000u, 0x00000000u, true},  {0x807FFFFCu, 0x007FFFFCu, true},
-        {0x81000000u, 0x01000000u, true},  {0x9FFFFFFCu, 0x1FFFFFFCu, true},
-        {0xA0000000u, 0x20000000u, false}, {0x00000000u, 0x80000000u, false},
+        {0x80000000u, 0x00000000u, true},  {0x807FFFFCu, 0x007FFFFCu, true},  {0x81000000u, 0x01000000u, true},
+        {0x9FFFFFFCu, 0x1FFFFFFCu, true},  {0xA0000000u, 0x20000000u, false}, {0x00000000u, 0x80000000u, false},
         {0x7FFFFFFFu, 0xFFFFFFFFu, false}, {0xFFFFFFFFu, 0x7FFFFFFFu, false},
     };
     for (const Case& c : cases) {

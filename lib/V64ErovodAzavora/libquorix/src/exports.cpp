@@ -9,8 +9,7 @@
 namespace quorix {
 namespace {
 
-template <typename T>
-using NameMap = std::unordered_map<std::string, T, detail::Fnv1aHash, std::equal_to<>>;
+template <typename T> using NameMap = std::unordered_map<std::string, T, detail::Fnv1aHash, std::equal_to<>>;
 
 NameMap<NativeFunction>& exports() {
     static NameMap<NativeFunction> m;
@@ -27,8 +26,7 @@ const NameMap<std::int64_t>& base_events() {
     return m;
 }
 
-template <typename T>
-T find_in(const NameMap<T>& map, std::string_view name, T missing) {
+template <typename T> T find_in(const NameMap<T>& map, std::string_view name, T missing) {
     const auto it = map.find(name);
     return it == map.end() ? missing : it->second;
 }

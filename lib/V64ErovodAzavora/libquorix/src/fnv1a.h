@@ -20,8 +20,7 @@ inline constexpr std::uint64_t fnv1a_bytes(const unsigned char* bytes, std::size
 }
 
 // Over the bytes of an integer key, least significant first.
-template <typename T>
-inline constexpr std::uint64_t fnv1a_int(T key) {
+template <typename T> inline constexpr std::uint64_t fnv1a_int(T key) {
     std::uint64_t h = fnv1a_basis;
     for (std::size_t i = 0; i < sizeof(T); ++i) {
         h ^= static_cast<std::uint8_t>(static_cast<std::uint64_t>(key) >> (8 * i));

@@ -28,16 +28,11 @@ Registry& registry() {
 
 const char* rom_check_result_text(RomCheckResult result) {
     switch (result) {
-    case RomCheckResult::Good:
-        return "";
-    case RomCheckResult::FailedToOpen:
-        return "Failed to open ROM file.";
-    case RomCheckResult::NotARom:
-        return "This is not a valid ROM file.";
-    case RomCheckResult::IncorrectRom:
-        return "This ROM is not the correct game.";
-    case RomCheckResult::NotYet:
-        return "This game isn't supported yet.";
+    case RomCheckResult::Good: return "";
+    case RomCheckResult::FailedToOpen: return "Failed to open ROM file.";
+    case RomCheckResult::NotARom: return "This is not a valid ROM file.";
+    case RomCheckResult::IncorrectRom: return "This ROM is not the correct game.";
+    case RomCheckResult::NotYet: return "This game isn't supported yet.";
     case RomCheckResult::IncorrectVersion:
         return "This ROM is the correct game, but the wrong version.\nThis project requires the NTSC-U N64 version "
                "of the game.";
@@ -47,10 +42,8 @@ const char* rom_check_result_text(RomCheckResult result) {
     case RomCheckResult::Damaged:
         return "This ROM file is damaged: it is the game's image at its full size, but some of its contents differ "
                "from the supported image. Copy it again from a good source.";
-    case RomCheckResult::NotStored:
-        return "The ROM could not be copied into the data folder.";
-    case RomCheckResult::OtherError:
-        break;
+    case RomCheckResult::NotStored: return "The ROM could not be copied into the data folder.";
+    case RomCheckResult::OtherError: break;
     }
     return "An unknown error has occurred.";
 }

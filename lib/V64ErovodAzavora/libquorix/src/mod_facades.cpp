@@ -47,14 +47,10 @@ std::string get_mod_id(std::size_t mod_index) {
 
 const char* get_block_reason_text(int code) {
     switch (code) {
-    case 1:
-        return "This mod has already been integrated into the game";
-    case 2:
-        return "This version of the mod is known to cause issues. Please update it";
-    case 3:
-        return "This mod is known to cause issues. Please uninstall it";
-    default:
-        return "Reason is unknown";
+    case 1: return "This mod has already been integrated into the game";
+    case 2: return "This version of the mod is known to cause issues. Please update it";
+    case 3: return "This mod is known to cause issues. Please uninstall it";
+    default: return "Reason is unknown";
     }
 }
 

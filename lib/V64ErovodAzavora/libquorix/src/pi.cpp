@@ -97,8 +97,8 @@ void rom_read(std::uint8_t* rdram, std::uint32_t vram, std::uint32_t phys, std::
         std::fprintf(stderr, "[jtn2k][ovl?] rom_read rom=0x%zX -> ram=0x%08X len=0x%zX\n", offset, vram, length);
     }
     if (!guestos::copy_to_guest(rdram, guestos::sign_extend_addr(vram), rom.data() + offset, length)) {
-        std::fprintf(stderr, "[jtn][rom_read] refusing read into 0x%08X (0x%zX bytes): outside guest memory\n",
-                     vram, length);
+        std::fprintf(stderr, "[jtn][rom_read] refusing read into 0x%08X (0x%zX bytes): outside guest memory\n", vram,
+                     length);
     }
 }
 

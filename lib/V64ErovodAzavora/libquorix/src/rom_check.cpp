@@ -108,7 +108,8 @@ thread_local std::string store_failure;
 // reader for good, and the writer's own check refuses both.
 
 bool write_stored_copy(const std::filesystem::path& target, const std::vector<std::uint8_t>& bytes) {
-    store_failure = "Something that is not a file stands at \"" + platform::path_text(target) + "\" and could not be moved aside";
+    store_failure =
+        "Something that is not a file stands at \"" + platform::path_text(target) + "\" and could not be moved aside";
     const std::filesystem::path temp = platform::temp_file_path(target);
     if (!clear_stored_path(target) ||
         !guestos::move_aside_if_not_a_file(temp, "temporary file of the stored ROM",
@@ -168,7 +169,8 @@ bool check_stored_file(const GameEntry& entry, std::vector<std::uint8_t>& bytes)
     std::error_code ec;
     std::filesystem::remove(path, ec);
     if (ec && ec != std::errc::no_such_file_or_directory) {
-        std::fprintf(stderr, "The stored copy of the ROM \"%s\" does not match the game and could not be removed (%s).\n",
+        std::fprintf(stderr,
+                     "The stored copy of the ROM \"%s\" does not match the game and could not be removed (%s).\n",
                      platform::path_text(path).c_str(), ec.message().c_str());
     }
     return false;

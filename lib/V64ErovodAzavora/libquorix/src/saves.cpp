@@ -50,8 +50,7 @@ std::string write_failed_text(const std::filesystem::path& path, int error) {
     case EACCES:
     case EPERM:
         return text + "Check the permissions of the save folder \"" + platform::path_text(path.parent_path()) + "\".";
-    case EROFS:
-        return text + "Its disk can only be read; move the data folder to one that can be written.";
+    case EROFS: return text + "Its disk can only be read; move the data folder to one that can be written.";
     default:
         return text + "Check your file permissions and whether the save folder has been moved to Dropbox or "
                       "similar, as this can cause issues.";
@@ -238,17 +237,12 @@ void save_thread_body() {
 
 std::size_t save_image_size(std::uint32_t save_type) {
     switch (save_type) {
-    case 1:
-        return 512;
-    case 2:
-        return 2048;
-    case 3:
-        return 32768;
+    case 1: return 512;
+    case 2: return 2048;
+    case 3: return 32768;
     case 4:
-    case 5:
-        return 0x20000;
-    default:
-        return 0;
+    case 5: return 0x20000;
+    default: return 0;
     }
 }
 

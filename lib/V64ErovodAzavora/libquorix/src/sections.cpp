@@ -72,8 +72,8 @@ std::size_t first_position_at_or_after(std::uint32_t rom) {
     SectionState& st = state();
     const SectionTableEntry* begin = st.sections;
     const SectionTableEntry* end = st.sections + st.num_sections;
-    const SectionTableEntry* it = std::lower_bound(
-        begin, end, rom, [](const SectionTableEntry& s, std::uint32_t r) { return s.rom_addr < r; });
+    const SectionTableEntry* it =
+        std::lower_bound(begin, end, rom, [](const SectionTableEntry& s, std::uint32_t r) { return s.rom_addr < r; });
     return static_cast<std::size_t>(it - begin);
 }
 

@@ -50,7 +50,8 @@ void polled(std::uint8_t*, GuestContext*) {
     count_poll();
 }
 
-const quorix::FunctionTableEntry functions[] = {{receive_loop, 0x00, 0x20}, {call_loop, 0x20, 0x20}, {polled, 0x40, 0x20}};
+const quorix::FunctionTableEntry functions[] = {
+    {receive_loop, 0x00, 0x20}, {call_loop, 0x20, 0x20}, {polled, 0x40, 0x20}};
 quorix::SectionTableEntry sections[] = {{0x1000, section_vram, 0x60, functions, 3, nullptr, 0, 0}};
 
 // Runs a game thread's entry as the runtime does: through the function lookup.

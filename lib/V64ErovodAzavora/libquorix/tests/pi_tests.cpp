@@ -165,8 +165,7 @@ TEST_F(PiDma, SaveRamWithAnotherSaveTypeAndRomWritesAreFatal) {
     EXPECT_EQ(other_type.exit_status, 1);
     EXPECT_NE(other_type.err.find("Attempted to use SRAM saving with other save type"), std::string::npos);
 
-    const auto rom_write =
-        quorix_testing::run_in_child([&] { do_dma(rdram, queue, 0x80200000u, 0x10000000u, 4, 1); });
+    const auto rom_write = quorix_testing::run_in_child([&] { do_dma(rdram, queue, 0x80200000u, 0x10000000u, 4, 1); });
     EXPECT_EQ(rom_write.exit_status, 1);
     EXPECT_NE(rom_write.err.find("ROM DMA write unimplemented"), std::string::npos);
 }

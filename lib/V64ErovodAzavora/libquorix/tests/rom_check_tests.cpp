@@ -118,7 +118,8 @@ TEST_F(RomCheck, AStoredCopyThatCannotBeWrittenIsReportedWithItsReasonAndLeavesN
     quorix::set_config_path(folder);
     EXPECT_EQ(quorix::select_rom(dir.path() / "in.rom", game_id), RomCheckResult::NotStored);
     EXPECT_EQ(quorix::rom_check_message(RomCheckResult::NotStored),
-              "The ROM could not be copied into the data folder. \"" + (folder / (std::string(game_id) + ".z64")).string() +
+              "The ROM could not be copied into the data folder. \"" +
+                  (folder / (std::string(game_id) + ".z64")).string() +
                   "\" could not be written (No such file or directory).");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "no"));
 }
@@ -175,9 +176,9 @@ TEST_F(RomCheck, PathsThatAreNoPlainFileAreAnsweredAtOnce) {
         RomCheckResult expected;
     } cases[] = {
         {fifo, RomCheckResult::NotARom},
-        {link, RomCheckResult::NotARom},             // the link's target counts
-        {"/dev/null", RomCheckResult::NotARom},      // a device
-        {dir.path(), RomCheckResult::FailedToOpen},  // a folder
+        {link, RomCheckResult::NotARom},            // the link's target counts
+        {"/dev/null", RomCheckResult::NotARom},     // a device
+        {dir.path(), RomCheckResult::FailedToOpen}, // a folder
     };
     for (const Case& c : cases) {
         EXPECT_EQ(quorix::select_rom(c.path, game_id), c.expected) << c.path;
@@ -205,7 +206,7 @@ protected:
 };
 
 TEST_F(StoredRomPath, AFolderInPlaceOfTheStoredRomIsRenamedAsideWithAMessage) {
-    write_file(stored() / "keep.txt", {1, 2, 3}); // a folder that holds something
+    write_file(stored() / "keep.txt", {1, 2, 3});     // a folder that holds something
     EXPECT_NO_THROW(quorix::check_registered_roms()); // the runtime's start
     EXPECT_EQ(read_file(aside() / "keep.txt"), (std::vector<std::uint8_t>{1, 2, 3}));
     const std::vector<std::string> told = messages(1);
@@ -261,8 +262,8 @@ TEST_F(RomCheck, StoredCopyIsCheckedLoadedAndDeletedWhenInvalid) {
 
     ASSERT_TRUE(quorix::load_stored_rom(game_id));
     const auto rom = quorix::get_rom();
-    EXPECT_TRUE(std::equal(rom.begin(), rom.end(), synthetic_rom().big_endian().begin(),
-                           synthetic_rom().big_endian().end()));
+    EXPECT_TRUE(
+        std::equal(rom.begin(), rom.end(), synthetic_rom().big_endian().begin(), synthetic_rom().big_endian().end()));
 
     auto damaged = synthetic_rom().big_endian();
     damaged[0x1500] ^= 1;

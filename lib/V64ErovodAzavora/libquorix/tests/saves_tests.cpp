@@ -315,7 +315,7 @@ TEST_F(SaveExport, AModWithoutAnIdCannotChangeTheSaveFile) {
 }
 
 TEST(SaveImage, SizesBySaveTypeAndBoundedCopies) {
-    const std::pair<std::uint32_t, std::size_t> sizes[] = {{0, 0}, {1, 512}, {2, 2048}, {3, 32768},
+    const std::pair<std::uint32_t, std::size_t> sizes[] = {{0, 0},       {1, 512},     {2, 2048}, {3, 32768},
                                                            {4, 0x20000}, {5, 0x20000}, {6, 0}};
     for (const auto& [type, size] : sizes) {
         EXPECT_EQ(quorix::save_image_size(type), size) << type;

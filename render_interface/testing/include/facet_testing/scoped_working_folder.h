@@ -16,12 +16,14 @@ public:
         std::string pattern = (std::filesystem::temp_directory_path() / "prism-present-XXXXXX").string();
         folder = mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
         previous = std::filesystem::current_path();
-        if (!folder.empty()) std::filesystem::current_path(folder);
+        if (!folder.empty())
+            std::filesystem::current_path(folder);
     }
     ~ScopedWorkingFolder() {
         std::filesystem::current_path(previous);
         std::error_code ignored;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+        if (!folder.empty())
+            std::filesystem::remove_all(folder, ignored);
     }
     bool valid() const { return !folder.empty(); }
 

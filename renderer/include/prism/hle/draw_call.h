@@ -146,12 +146,12 @@ static_assert(offsetof(MaterialDescription, lightGroupMaskBits) == 21 * 4);
 static_assert(offsetof(MaterialDescription, enabledAttributes) == 26 * 4);
 
 struct DrawCall {
-    uint32_t drawIndex = 0;                 // workload-wide number, given when the call is closed
-    uint16_t minWorldMatrix = 0xFFFF;       // lowest world-transform index of its vertices
-    uint16_t maxWorldMatrix = 0;            // highest
+    uint32_t drawIndex = 0;           // workload-wide number, given when the call is closed
+    uint16_t minWorldMatrix = 0xFFFF; // lowest world-transform index of its vertices
+    uint16_t maxWorldMatrix = 0;      // highest
     uint32_t triangleCount = 0;
-    FixedRect rect;                         // rectangle draws
-    uint16_t rectDsdx = 0;                  // s5.10
+    FixedRect rect;        // rectangle draws
+    uint16_t rectDsdx = 0; // s5.10
     uint16_t rectDtdy = 0;
     uint16_t rectLeftOrigin = ExtendedAlignment::noOrigin;
     uint16_t rectRightOrigin = ExtendedAlignment::noOrigin;
@@ -164,30 +164,30 @@ struct DrawCall {
     uint32_t omH = 0;
     RDPParams rdpParams;
     uint32_t fillColor = 0;
-    uint32_t tileIndex = 0;                 // first entry in the workload's tile lists
-    uint32_t tileCount = 0;                 // at most 8
-    uint32_t loadIndex = 0;                 // first entry in the workload's load operations
+    uint32_t tileIndex = 0; // first entry in the workload's tile lists
+    uint32_t tileCount = 0; // at most 8
+    uint32_t loadIndex = 0; // first entry in the workload's load operations
     uint32_t loadCount = 0;
     uint8_t rectExtension = 0;
     uint8_t scissorMode = 0;
     uint8_t textureOn = 0;
     uint8_t textureTile = 0;
     uint8_t textureLevels = 0;
-    uint8_t noN = 0;                        // near clipping off
+    uint8_t noN = 0; // near clipping off
     uint32_t geometryMode = 0;
     uint32_t objRenderMode = 0;
     uint32_t cullBothMask = 0;
     uint32_t shadingSmoothMask = 0;
-    uint8_t vertexTestZ = 0;                // 0 none, 1 begin, 2 end
+    uint8_t vertexTestZ = 0; // 0 none, 1 begin, 2 end
     uint32_t vertexTestIndex = 0;
     uint32_t extendedFlags = 0;
-    MaterialDescription material;           // given at full sync: defaults, then the matched presets
-    DrawStatus drawStatus;                  // attributes changed when the call was closed
+    MaterialDescription material; // given at full sync: defaults, then the matched presets
+    DrawStatus drawStatus;        // attributes changed when the call was closed
     RenderParams renderParams;
     uint32_t rawVertexStart = 0;
     uint32_t faceIndicesStart = 0;
     uint8_t interpolationEnabled = 1;
-    uint32_t highlightColor = 0;            // the inspector's tint, RGBA8 with red high; 0 none
+    uint32_t highlightColor = 0; // the inspector's tint, RGBA8 with red high; 0 none
 };
 
 // True when a rectangle's texture steps are each plus or minus 1.0 in s5.10.
@@ -199,11 +199,11 @@ inline bool isTexRectUnscaled(const DrawCall& call) {
 // One tile of a draw call, as the processor side keeps it.
 struct DrawCallTile {
     LoadTile tile;
-    uint64_t hash = 0;          // texture hash, or the tile-copy id of a framebuffer tile
+    uint64_t hash = 0; // texture hash, or the tile-copy id of a framebuffer tile
     uint16_t sampleWidth = 0;
     uint16_t sampleHeight = 0;
-    uint32_t lineWidth = 0;     // texels per TMEM row
-    uint32_t tlut = 0;          // other-mode H AND 0xC000 at capture
+    uint32_t lineWidth = 0; // texels per TMEM row
+    uint32_t tlut = 0;      // other-mode H AND 0xC000 at capture
     int32_t minTexcoordX = std::numeric_limits<int32_t>::max();
     int32_t minTexcoordY = std::numeric_limits<int32_t>::max();
     int32_t maxTexcoordX = std::numeric_limits<int32_t>::min();
@@ -215,7 +215,7 @@ struct DrawCallTile {
     uint8_t reinterpretTile = 0;
     uint8_t reinterpretSiz = 0;
     uint8_t reinterpretFmt = 0;
-    uint8_t rawTMEM = 0;        // the sampled area exceeds TMEM
+    uint8_t rawTMEM = 0; // the sampled area exceeds TMEM
     uint8_t valid = 0;
     uint8_t updateGPUTile = 1;  // 1: the renderer refreshes this tile's GPU record every frame
     uint8_t tileCopyFormat = 7; // a tile copy's sampling flags, stored XOR 7 (7: none)

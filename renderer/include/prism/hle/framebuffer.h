@@ -19,9 +19,9 @@ struct Framebuffer {
     uint8_t siz = 0;
     uint32_t width = 0;
     uint32_t height = 0;
-    uint32_t loadedRows = 0;         // rows of its target that already hold RDRAM contents
-    uint8_t format = 0;              // 5 for depth
-    uint8_t widthChanged = 0;        // read/write flags, read and cleared at pair close
+    uint32_t loadedRows = 0;  // rows of its target that already hold RDRAM contents
+    uint8_t format = 0;       // 5 for depth
+    uint8_t widthChanged = 0; // read/write flags, read and cleared at pair close
     uint8_t sizeChanged = 0;
     uint8_t overwritten = 0;
     uint32_t maxModifiedBytes = 0;

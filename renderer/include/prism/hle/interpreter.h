@@ -19,7 +19,7 @@ public:
 
     State* state = nullptr; // not owned
     GBIManager gbiManager;
-    GBI* currentGBI = nullptr; // null until a lookup succeeded
+    GBI* currentGBI = nullptr;  // null until a lookup succeeded
     uint8_t extendedOpcode = 0; // 0: extended commands off
     GBIFunction extendedFunction = nullptr;
     uint32_t lastTextAddress = 0;

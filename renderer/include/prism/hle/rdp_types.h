@@ -62,8 +62,8 @@ struct LoadOperation {
     enum Type : uint32_t { Tile = 0, Block = 1, TLUT = 2 };
 
     uint32_t type = Tile;
-    LoadTile tile;             // the descriptor after the command stored its rectangle
-    ImageDescription texture;  // the texture image at the time of the command
+    LoadTile tile;            // the descriptor after the command stored its rectangle
+    ImageDescription texture; // the texture image at the time of the command
     struct {
         uint8_t tile = 0;
         uint16_t uls = 0;

@@ -103,8 +103,8 @@ public:
     uint32_t geometryModeStack[modeStackSize] = {};
     int32_t geometryModeStackSize = 1;
     uint32_t objRenderMode = 0;
-    uint8_t objBuffer[256] = {};        // the last object-texture record, in host word order
-    uint32_t objTextureStatus[4] = {};  // loaded-texture status words, indexed by sid / 4
+    uint8_t objBuffer[256] = {};       // the last object-texture record, in host word order
+    uint32_t objTextureStatus[4] = {}; // loaded-texture status words, indexed by sid / 4
     uint8_t objTextureLoaded = 0;
 
     uint8_t NoN = 0;

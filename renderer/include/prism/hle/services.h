@@ -38,7 +38,7 @@ struct TMEMRangeEntry {
 // What the framebuffer manager knows of the TMEM data a tile samples.
 struct TileCopyLookup {
     uint32_t id = 0;
-    uint16_t width = 0;  // 0 when no tile copy covers the address
+    uint16_t width = 0; // 0 when no tile copy covers the address
     uint16_t height = 0;
     uint8_t siz = 0;
     uint8_t fmt = 0;
@@ -103,8 +103,8 @@ public:
     // The framebuffer whose RDRAM range contains [start, end) with the latest stamp, or null.
     virtual Framebuffer* findMostRecentContaining(uint32_t, uint32_t) { return nullptr; }
     // True when the range yields a non-empty tile of the framebuffer; fills `region`.
-    virtual bool computeTileCopyRegion(const Framebuffer&, uint32_t, uint32_t, uint32_t, uint32_t,
-                                       TileCopyDescription&, bool) {
+    virtual bool computeTileCopyRegion(const Framebuffer&, uint32_t, uint32_t, uint32_t, uint32_t, TileCopyDescription&,
+                                       bool) {
         return false;
     }
     // Records that TMEM words [word, word + count) hold data of the framebuffer at `address`. With

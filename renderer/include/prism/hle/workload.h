@@ -85,14 +85,14 @@ struct Projection {
     enum Type : int32_t { None = 0, Perspective = 1, Orthographic = 2, Rectangle = 3, Triangle = 4 };
 
     int32_t type = None;
-    int32_t transformIndex = 0;     // into the per-projection-transform lists for types 1 and 2
+    int32_t transformIndex = 0; // into the per-projection-transform lists for types 1 and 2
     FixedRect scissor;
     std::vector<DrawCall> drawCalls; // exactly drawCallCount entries; the storage is kept
     uint32_t drawCallCount = 0;
     LightAccumulator lightManager;
     std::vector<LightDescription> lights; // only the first lightCount entries are current
     uint32_t lightCount = 0;
-    FixedRect boundsRect;           // union of the draw calls' scissor rectangles; null without any
+    FixedRect boundsRect; // union of the draw calls' scissor rectangles; null without any
     uint8_t flag = 0;
 
     Projection() { reset(); }
@@ -123,10 +123,10 @@ struct FramebufferPair {
         uint8_t siz = 0;
         uint16_t width = 0;
     } colorImage;
-    uint8_t colorReset = 0;       // the colour image must be taken from RDRAM
+    uint8_t colorReset = 0; // the colour image must be taken from RDRAM
     uint32_t depthAddress = 0;
-    uint8_t depthReset = 0;       // the depth image must be taken from RDRAM
-    uint8_t clearDepthOnly = 0;   // only fills the next pair's depth image
+    uint8_t depthReset = 0;     // the depth image must be taken from RDRAM
+    uint8_t clearDepthOnly = 0; // only fills the next pair's depth image
     uint32_t displayListAddress = 0;
     uint64_t displayListCounter = 0;
     std::vector<Projection> projections; // entries beyond projectionCount are kept for reuse
@@ -134,7 +134,7 @@ struct FramebufferPair {
     uint32_t drawCallCount = 0;
     uint8_t usesDepthRead = 0;
     uint8_t usesDepthWrite = 0;
-    uint8_t syncRDRAM = 0;        // flush before the pair's draws
+    uint8_t syncRDRAM = 0; // flush before the pair's draws
     uint8_t fillRectOnly = 1;
     std::vector<uint32_t> discardAddresses;
     std::vector<FramebufferOperation> startOperations;
@@ -174,7 +174,7 @@ struct WorkloadWarning {
 struct S2DCommand {
     uint32_t pairIndex = 0;
     uint32_t projectionIndex = 0;
-    uint32_t callIndex = 0;   // the first of the calls in that projection
+    uint32_t callIndex = 0; // the first of the calls in that projection
     uint32_t callCount = 0;
     uint64_t textureHash = 0; // the whole image's replacement hash, whichever route drew it
 };
@@ -215,14 +215,14 @@ struct DrawData {
         CountedArrays
     };
 
-    std::vector<float> posFloats;         // 3 per vertex
-    std::vector<float> velFloats;         // 3 per vertex
-    std::vector<float> tcFloats;          // 2 per vertex
-    std::vector<float> tcVelFloats;       // 2 per vertex
-    std::vector<uint8_t> normColBytes;    // 4 per vertex: r, g, b, a or normal x, y, z, a
+    std::vector<float> posFloats;      // 3 per vertex
+    std::vector<float> velFloats;      // 3 per vertex
+    std::vector<float> tcFloats;       // 2 per vertex
+    std::vector<float> tcVelFloats;    // 2 per vertex
+    std::vector<uint8_t> normColBytes; // 4 per vertex: r, g, b, a or normal x, y, z, a
     std::vector<uint16_t> viewProjIndices;
-    std::vector<uint16_t> worldIndices;   // its length is the workload's vertex count
-    std::vector<uint16_t> fogIndices;     // list position + 1; 0 is off
+    std::vector<uint16_t> worldIndices; // its length is the workload's vertex count
+    std::vector<uint16_t> fogIndices;   // list position + 1; 0 is off
     std::vector<uint16_t> lightIndices;
     std::vector<uint8_t> lightCounts;     // 0 is off
     std::vector<uint16_t> lookAtIndices;  // (position << 2) | 1, bit 1 linear; 0 is off
@@ -241,9 +241,9 @@ struct DrawData {
     std::vector<RSPLight> rspLights;
     std::vector<RSPLookAt> rspLookAt;
     std::vector<LoadOperation> loadOperations;
-    std::vector<float> triPosFloats;      // 4 per vertex
-    std::vector<float> triTcFloats;       // 2 per vertex
-    std::vector<float> triColFloats;      // 4 per vertex
+    std::vector<float> triPosFloats; // 4 per vertex
+    std::vector<float> triTcFloats;  // 2 per vertex
+    std::vector<float> triColFloats; // 4 per vertex
 
     std::vector<float4> posTransformed;
     std::vector<float4> posScreen;
@@ -278,9 +278,9 @@ struct DebuggerView {
     bool viewDepthBuffer = false;
     int32_t viewFramebufferIndex = -1; // -1: every pair
     uint32_t viewAddress = 0;
-    int32_t viewDrawCall = -1;         // -1: every draw call
-    float interpolationWeight = 1.0f;  // weight of a paused, re-presented workload
-    FreeCameraBlock freeCamera;        // drawn in place of the game's perspective cameras while enabled
+    int32_t viewDrawCall = -1;        // -1: every draw call
+    float interpolationWeight = 1.0f; // weight of a paused, re-presented workload
+    FreeCameraBlock freeCamera;       // drawn in place of the game's perspective cameras while enabled
 };
 
 struct Workload {
@@ -309,20 +309,20 @@ struct Workload {
     uint32_t fbPairCount = 0;
     uint32_t flushedPairCount = 0;
     uint32_t drawCallCount = 0;
-    uint32_t lastLoadOperationCount = 0;  // load operations at the last tile capture
+    uint32_t lastLoadOperationCount = 0; // load operations at the last tile capture
     uint32_t uploadedLoadOperations = 0;
-    uint64_t loadBytes = 0;               // TMEM bytes the recorded loads' replay writes
+    uint64_t loadBytes = 0; // TMEM bytes the recorded loads' replay writes
     RAMChangeStore ramChangeStore;
     uint32_t rate = 0;
     uint32_t viSize[2] = {};
-    DebuggerView debuggerView;            // copied by the producer when it closes the workload
+    DebuggerView debuggerView; // copied by the producer when it closes the workload
     uint64_t workloadId = 0;
     // The present entry of the previous screen update, written by the producer: the workload
     // thread waits for it before drawing over the framebuffers that present may still read.
     uint64_t presentId = 0;
     bool paused = false;
-    uint32_t testZIndexCount = 0;         // vertex-test vertices
-    float ditherNoiseStrength = 1.0f;     // the frame scalar
+    uint32_t testZIndexCount = 0;                            // vertex-test vertices
+    float ditherNoiseStrength = 1.0f;                        // the frame scalar
     float tcMatchParams[4] = {8092.0f, 8092.0f, 0.0f, 0.0f}; // the frame point, then two zeros
 
     Workload() { reset(); }

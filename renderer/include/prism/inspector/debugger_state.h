@@ -14,13 +14,13 @@ namespace Prism {
 // thread then draws the frame's perspective projections through it instead of the game's.
 struct FreeCameraBlock {
     bool freeCameraEnabled = false;
-    uint32_t reserved = 0;                         // travels with the block
-    float4x4 cameraView = float4x4::identity();    // world to view
-    float4x4 cameraInverseView;                    // the camera's placement in the world
+    uint32_t reserved = 0;                      // travels with the block
+    float4x4 cameraView = float4x4::identity(); // world to view
+    float4x4 cameraInverseView;                 // the camera's placement in the world
     float4x4 cameraProjection;
     float cameraNear = 1.0f;
     float cameraFar = 1000.0f;
-    float cameraFov = 0.75f;                       // vertical, radians
+    float cameraFov = 0.75f; // vertical, radians
 };
 
 struct CallIndex {
@@ -42,7 +42,7 @@ struct DebuggerState {
     uint32_t hoveredFramebufferPair = 0;
     uint32_t hoveredProjection = 0;
     uint32_t hoveredCall = 0;
-    bool openSelection = false;      // open the selection in the panel, "Debugger" to front
+    bool openSelection = false;         // open the selection in the panel, "Debugger" to front
     std::vector<CallIndex> callIndices; // entries of the call-index popup
     bool paused = false;
     bool viewDepthBuffer = false;

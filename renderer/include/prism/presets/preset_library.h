@@ -26,11 +26,11 @@ bool drawCallPresetMatches(const PresetDrawCall& preset, const DrawCallKey& key)
 // values it had then.
 struct DrawCallPresetMatcher {
     std::map<std::string, PresetDrawCall> presets;
-    std::vector<PresetMaterial> materials;                   // a call refers to a material by index
+    std::vector<PresetMaterial> materials;                     // a call refers to a material by index
     std::unordered_map<std::string, uint32_t> materialIndices; // material preset name -> index
     // Key hash -> material indices, in the name order of the presets that matched.
     std::unordered_map<uint64_t, std::vector<uint32_t>> keyMaterials;
-    std::unordered_map<uint64_t, bool> evaluatedKeys;        // true once the presets ran for a hash
+    std::unordered_map<uint64_t, bool> evaluatedKeys; // true once the presets ran for a hash
 };
 
 // The indices into `matcher.materials` of the material presets that the enabled draw-call

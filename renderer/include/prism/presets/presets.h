@@ -60,7 +60,7 @@ static_assert(offsetof(DrawCallKey, zero) == 84);
 // Which parts of a key a draw-call preset compares. Bits 7 (combine), 8 (texture), 9 (other
 // mode) and 11 (geometry mode) of `attribute` select the tests; the rest are carried.
 struct DrawCallMask {
-    uint32_t otherModeL = 0;   // only these bits of the other-mode words are compared
+    uint32_t otherModeL = 0; // only these bits of the other-mode words are compared
     uint32_t otherModeH = 0;
     uint32_t geometryMode = 0; // only these bits of the geometry mode are compared
     uint64_t attribute = 0;    // bit n: draw attribute n (DrawAttribute)
@@ -101,7 +101,7 @@ public:
     float lightPrimAlphaAttenuation = 0.0f;
     float lightEnvColorTint = 0.0f;
     float lightEnvAlphaAttenuation = 0.0f;
-    float lightScale = 1.0f;         // scale of the attached lights' positions and radius
+    float lightScale = 1.0f;          // scale of the attached lights' positions and radius
     bool interpolationEnabled = true; // replaces the call's own interpolation flag
 };
 

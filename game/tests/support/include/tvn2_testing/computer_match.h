@@ -90,7 +90,7 @@ private:
     int play_frames_ = 0;
     int display_frames_ = 0;
     int decided_ = 0;
-    int standing_beyond_[4] = {};  // frames running on which standing_beyond_sides held
+    int standing_beyond_[4] = {}; // frames running on which standing_beyond_sides held
     std::vector<MatchEnding> endings_;
 };
 

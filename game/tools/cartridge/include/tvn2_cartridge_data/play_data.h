@@ -47,7 +47,7 @@ struct RingMotionConstants {
     // changes, the glides) then puts the participant at its end within two frames, from as far
     // as its start lies.
     float path_length_factor = 0.25f;
-    double diagonal = 0.5, slow = 0.25, pushing = 1.0;         // C27, C28, C29
+    double diagonal = 0.5, slow = 0.25, pushing = 1.0; // C27, C28, C29
     double zone_lower_margin = -10.0, zone_upper_margin = 10.0, zone_half_factor = 0.5, zone13_z_threshold = -1000.0;
     double contact_margin = 10.0, no_contact_marker = -1.0;
     float push_divisors[4] = {1.0f, 2.0f, 2.0f, 4.0f};

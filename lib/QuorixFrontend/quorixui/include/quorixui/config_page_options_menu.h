@@ -40,8 +40,7 @@ public:
 
 private:
     void show_description(const std::string& text);
-    template <typename T>
-    ConfigOptionElement* create_option_element(Element* list, std::size_t index);
+    template <typename T> ConfigOptionElement* create_option_element(Element* list, std::size_t index);
 
     quorix::config::Config* config; // not owned
     bool allow_description_markup;

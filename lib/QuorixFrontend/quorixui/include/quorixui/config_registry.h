@@ -30,8 +30,7 @@ struct TabRegistration {
 // Creates a tab with options and its store (file "<id>.json" in the data folder). The reference
 // is meant for adding options while the tab is built; later uses look the store up by id.
 // Main thread, before finalize.
-quorix::config::Config& create_config_tab(const std::string& name, const std::string& id,
-                                          bool requires_confirmation);
+quorix::config::Config& create_config_tab(const std::string& name, const std::string& id, bool requires_confirmation);
 // Appends a tab registration (enabled). Main thread, before init_modal.
 void register_tab(const std::string& name, const std::string& id,
                   std::function<void(ContextId, Element*)> create_contents,

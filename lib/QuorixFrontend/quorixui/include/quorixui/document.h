@@ -12,8 +12,8 @@ namespace quorixui {
 
 struct NavRequest {
     Element* focused;
-    int step;              // -1 or +1
-    NavigationType axis;   // Horizontal or Vertical
+    int step;            // -1 or +1
+    NavigationType axis; // Horizontal or Vertical
     NavDirection direction;
 };
 

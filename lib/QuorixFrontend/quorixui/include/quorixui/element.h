@@ -21,23 +21,63 @@
 namespace quorixui {
 
 enum class EventType : std::uint32_t {
-    None, Click, Focus, Hover, Enable, Drag, Text, Update, Navigate, MouseButton, MenuAction, Count
+    None,
+    Click,
+    Focus,
+    Hover,
+    Enable,
+    Drag,
+    Text,
+    Update,
+    Navigate,
+    MouseButton,
+    MenuAction,
+    Count
 };
 enum class DragPhase : std::uint32_t { None = 0, Start = 1, Move = 2, End = 3 };
 enum class MenuAction : std::uint32_t { None, Accept, Apply, Back, Toggle, TabLeft, TabRight };
-enum class NavigationType : std::uint32_t { Geometric = 1, Vertical = 2, Horizontal = 3, GridVertical = 4, GridHorizontal = 5 };
+enum class NavigationType : std::uint32_t {
+    Geometric = 1,
+    Vertical = 2,
+    Horizontal = 3,
+    GridVertical = 4,
+    GridHorizontal = 5
+};
 
-constexpr std::uint32_t event_bit(EventType t) { return 1u << static_cast<std::uint32_t>(t); }
+constexpr std::uint32_t event_bit(EventType t) {
+    return 1u << static_cast<std::uint32_t>(t);
+}
 
-struct EventClick { float x, y; };
-struct EventFocus { bool active; };
-struct EventHover { bool active; };
-struct EventEnable { bool active; };
-struct EventDrag { float x, y; DragPhase phase; };
-struct EventText { std::string text; };
-struct EventNavigate { NavDirection direction; };
-struct EventMouseButton { float x, y; std::uint32_t button; bool pressed; };
-struct EventMenuAction { MenuAction action; };
+struct EventClick {
+    float x, y;
+};
+struct EventFocus {
+    bool active;
+};
+struct EventHover {
+    bool active;
+};
+struct EventEnable {
+    bool active;
+};
+struct EventDrag {
+    float x, y;
+    DragPhase phase;
+};
+struct EventText {
+    std::string text;
+};
+struct EventNavigate {
+    NavDirection direction;
+};
+struct EventMouseButton {
+    float x, y;
+    std::uint32_t button;
+    bool pressed;
+};
+struct EventMenuAction {
+    MenuAction action;
+};
 
 struct Event {
     EventType type = EventType::None;
@@ -60,8 +100,8 @@ struct MenuActionMapping {
 };
 extern const MenuActionMapping menu_action_mapping[6];
 MenuAction get_menu_action_for_key(trellis::Input::KeyIdentifier key); // None when the key has no row
-quorixinput::GameInput get_menu_action_input(MenuAction action);      // COUNT when no row has the action
-bool is_reserved_menu_scancode(int scancode);                         // the scancodes of F15-F17
+quorixinput::GameInput get_menu_action_input(MenuAction action);       // COUNT when no row has the action
+bool is_reserved_menu_scancode(int scancode);                          // the scancodes of F15-F17
 
 using InputValue = std::variant<std::uint32_t, float, double, std::monostate>;
 

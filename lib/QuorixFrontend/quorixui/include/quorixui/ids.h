@@ -57,8 +57,8 @@ public:
     void set_autofocus_element(Element* element);
     Element* get_autofocus_element();
     Element* get_last_focused_element();
-    bool takes_input();   // false for an invalid id
-    bool takes_mouse();   // false for an invalid id
+    bool takes_input(); // false for an invalid id
+    bool takes_mouse(); // false for an invalid id
     // The element holding the engine's focus, or null. The context must be current.
     Element* get_focused_element();
 
@@ -67,8 +67,7 @@ public:
     // Stores `resource` (now owned by the context) under a reserved id; elements get their id and an update.
     Style* add_resource(ResourceId id, std::unique_ptr<Style> resource);
     // Builds T(id, args...) as a new resource; returns the non-owning pointer.
-    template <typename T, typename... Args>
-    T* create_element(Args&&... args);
+    template <typename T, typename... Args> T* create_element(Args&&... args);
     void destroy_resource(Style* resource);
     void destroy_resource(ResourceId id);
     void add_top_level_element(Element* element);

@@ -35,8 +35,7 @@ using ThumbnailBytes = std::span<const std::uint8_t>;
 class GameOption : public Element {
 public:
     // `alignment`: 0 label at the start of the row, 1 centred, 2 at the end.
-    GameOption(ResourceId id, Element* parent, const std::string& label, std::function<void()> pressed,
-               int alignment);
+    GameOption(ResourceId id, Element* parent, const std::string& label, std::function<void()> pressed, int alignment);
     void set_label(const std::string& text);
     const std::string& get_label() const { return label_text; }
     void set_pressed_callback(std::function<void()> pressed);
@@ -68,8 +67,7 @@ public:
     // column's primary focus and the context's autofocus element. Pressing it starts the game (or opens
     // the game-mode chooser when enabled mods offer game modes); without a valid ROM it asks for one and,
     // once one is accepted, reads `start_game_text`.
-    GameOption* add_start_game_or_load_rom_option(const std::string& load_rom_text,
-                                                  const std::string& start_game_text);
+    GameOption* add_start_game_or_load_rom_option(const std::string& load_rom_text, const std::string& start_game_text);
     // Entries that open the config modal on tab "controls", "general" or "mods".
     GameOption* add_setup_controls_option(const std::string& text);
     GameOption* add_settings_option(const std::string& text);

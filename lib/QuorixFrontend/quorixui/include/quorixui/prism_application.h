@@ -14,12 +14,12 @@ namespace quorixui::renderer {
 
 // What the renderer is given of its environment.
 struct PrismApplicationCore {
-    void* window = nullptr;           // native window handle
-    std::uint8_t* rdram = nullptr;    // guest memory
-    std::uint8_t* header = nullptr;   // 64 bytes, zero
-    std::uint8_t* dmem = nullptr;     // 4 KiB, zero
-    std::uint8_t* imem = nullptr;     // 4 KiB, zero
-    std::uint32_t* registers[9] = {}; // interrupt and display-processor registers, zero
+    void* window = nullptr;                      // native window handle
+    std::uint8_t* rdram = nullptr;               // guest memory
+    std::uint8_t* header = nullptr;              // 64 bytes, zero
+    std::uint8_t* dmem = nullptr;                // 4 KiB, zero
+    std::uint8_t* imem = nullptr;                // 4 KiB, zero
+    std::uint32_t* registers[9] = {};            // interrupt and display-processor registers, zero
     const std::uint32_t* vi_registers = nullptr; // 14 words of the last screen update
     void (*check_interrupts)() = nullptr;
 };
@@ -37,7 +37,7 @@ struct PrismApplicationConfiguration {
     std::wstring app_id;
     std::filesystem::path user_path; // bytes as the host gives them
     bool use_local_app_data = true;
-    bool use_config_file = false; // the renderer never reads or writes its own settings file
+    bool use_config_file = false;             // the renderer never reads or writes its own settings file
     std::vector<MicrocodeRow> microcode_rows; // added to the renderer's built-in database
 };
 

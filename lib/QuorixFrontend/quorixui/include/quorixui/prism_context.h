@@ -15,14 +15,22 @@
 
 namespace quorixui::renderer {
 
-struct TexturePackEnableAction { std::string mod_id; };
-struct TexturePackDisableAction { std::string mod_id; };
-struct TexturePackSecondaryEnableAction { std::string mod_id; };
-struct TexturePackSecondaryDisableAction { std::string mod_id; };
+struct TexturePackEnableAction {
+    std::string mod_id;
+};
+struct TexturePackDisableAction {
+    std::string mod_id;
+};
+struct TexturePackSecondaryEnableAction {
+    std::string mod_id;
+};
+struct TexturePackSecondaryDisableAction {
+    std::string mod_id;
+};
 struct TexturePackUpdateAction {};
-using TexturePackAction = std::variant<TexturePackEnableAction, TexturePackDisableAction,
-                                       TexturePackSecondaryEnableAction, TexturePackSecondaryDisableAction,
-                                       TexturePackUpdateAction>;
+using TexturePackAction =
+    std::variant<TexturePackEnableAction, TexturePackDisableAction, TexturePackSecondaryEnableAction,
+                 TexturePackSecondaryDisableAction, TexturePackUpdateAction>;
 
 // The renderer's settings for a graphics config (creation and every update).
 void map_graphics_config(const guestos::renderer::GraphicsConfig& config, Prism::UserConfiguration& user);
@@ -31,8 +39,7 @@ class PrismContext final : public guestos::renderer::RendererContext {
 public:
     // Builds the application through the installed factory; a failed set-up keeps the result and
     // drops the application. Gfx thread.
-    PrismContext(std::uint8_t* rdram, ::WindowHandle window, std::int32_t presentation_mode,
-                 bool developer_mode);
+    PrismContext(std::uint8_t* rdram, ::WindowHandle window, std::int32_t presentation_mode, bool developer_mode);
     ~PrismContext() override;
     PrismContext(const PrismContext&) = delete;
     PrismContext& operator=(const PrismContext&) = delete;
@@ -76,9 +83,8 @@ private:
 };
 
 // The runtime's renderer callback: a new context on the gfx thread.
-std::unique_ptr<guestos::renderer::RendererContext> create_render_context(std::uint8_t* rdram,
-                                                                         ::WindowHandle window,
-                                                                         bool developer_mode);
+std::unique_ptr<guestos::renderer::RendererContext> create_render_context(std::uint8_t* rdram, ::WindowHandle window,
+                                                                          bool developer_mode);
 
 // Rows that every context created afterwards hands its application beside the renderer's built-in
 // microcode database (a program's own microcodes). Call before the runtime starts the gfx thread.

@@ -65,8 +65,7 @@ public:
 private:
     void set_index_internal(std::uint32_t new_index, bool force, bool notify);
     // The options a link of `side` applies to.
-    template <typename F>
-    void for_side_options(NavDirection side, F&& apply);
+    template <typename F> void for_side_options(NavDirection side, F&& apply);
 
     std::vector<RadioOption*> options;
     std::uint32_t index = 0;

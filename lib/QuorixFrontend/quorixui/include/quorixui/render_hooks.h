@@ -47,7 +47,7 @@ public:
 
 // Makes the UI's renderer for a device; null when it cannot.
 using UiRendererFactory = std::unique_ptr<UiRenderer> (*)(facet::RenderInterface* interface,
-                                                         facet::RenderDevice* device);
+                                                          facet::RenderDevice* device);
 // Replaces the factory init_ui uses (null: the built-in one over the render hardware interface).
 // Call before init_ui.
 void set_ui_renderer_factory(UiRendererFactory factory);

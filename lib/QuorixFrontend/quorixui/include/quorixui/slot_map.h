@@ -11,8 +11,7 @@
 
 namespace quorixui {
 
-template <typename T>
-class SlotMap {
+template <typename T> class SlotMap {
 public:
     static constexpr std::uint32_t page_slots = 4096;
     static constexpr std::uint32_t max_pages = 256;
@@ -28,8 +27,7 @@ public:
     SlotMap& operator=(const SlotMap&) = delete;
 
     // Stores a value made from `args` and returns its key; invalid_key when all 1,048,576 slots are used.
-    template <typename... Args>
-    std::uint32_t insert(Args&&... args) {
+    template <typename... Args> std::uint32_t insert(Args&&... args) {
         if (free_keys_.size() > reuse_threshold) {
             const std::uint32_t key = free_keys_.front();
             free_keys_.pop_front();
@@ -40,7 +38,8 @@ public:
             return key;
         }
         if (pages_.empty() || next_fresh_ == page_slots) {
-            if (pages_.size() == max_pages) return invalid_key;
+            if (pages_.size() == max_pages)
+                return invalid_key;
             pages_.push_back(std::make_unique<Slot[]>(page_slots));
             next_fresh_ = 0;
         }
@@ -49,7 +48,8 @@ public:
         s.version = 1;
         s.free = false;
         s.value.emplace(std::forward<Args>(args)...);
-        if (index > max_index_) max_index_ = index;
+        if (index > max_index_)
+            max_index_ = index;
         ++live_;
         return index | (1u << version_shift);
     }
@@ -57,14 +57,16 @@ public:
     // Whether `key` names a slot whose current version it carries.
     bool valid(std::uint32_t key) const {
         const std::uint32_t index = key & index_mask;
-        if (index > max_index_ || (index / page_slots) >= pages_.size()) return false;
+        if (index > max_index_ || (index / page_slots) >= pages_.size())
+            return false;
         const Slot& s = pages_[index / page_slots][index % page_slots];
         return s.version == ((key >> version_shift) & version_mask);
     }
 
     // The value under a valid key, or null (also for a reserved slot that holds nothing).
     T* get(std::uint32_t key) {
-        if (!valid(key)) return nullptr;
+        if (!valid(key))
+            return nullptr;
         auto& v = slot(key & index_mask).value;
         return v ? &*v : nullptr;
     }
@@ -72,7 +74,8 @@ public:
     // Takes the value out; nullopt when the key is not valid. The slot's version moves on, so the key
     // (and every older one) stops matching; a slot whose version would pass last_version is retired.
     std::optional<std::optional<T>> remove(std::uint32_t key) {
-        if (!valid(key)) return std::nullopt;
+        if (!valid(key))
+            return std::nullopt;
         Slot& s = slot(key & index_mask);
         std::optional<T> taken = std::move(s.value);
         s.value.reset();
@@ -88,11 +91,11 @@ public:
     }
 
     // Calls f(key, value) for every live slot holding a value, in index order.
-    template <typename F>
-    void for_each(F&& f) {
+    template <typename F> void for_each(F&& f) {
         for (std::uint32_t index = 0; index <= max_index_ && index / page_slots < pages_.size(); ++index) {
             Slot& s = slot(index);
-            if (s.free || s.version == 0 || !s.value) continue;
+            if (s.free || s.version == 0 || !s.value)
+                continue;
             f(index | (static_cast<std::uint32_t>(s.version & version_mask) << version_shift), *s.value);
         }
     }
@@ -102,7 +105,8 @@ public:
         std::vector<std::uint32_t> out;
         for (std::uint32_t index = 0; index <= max_index_ && index / page_slots < pages_.size(); ++index) {
             const Slot& s = pages_[index / page_slots][index % page_slots];
-            if (s.free || s.version == 0) continue;
+            if (s.free || s.version == 0)
+                continue;
             out.push_back(index | (static_cast<std::uint32_t>(s.version & version_mask) << version_shift));
         }
         return out;

@@ -18,8 +18,20 @@ namespace quorixui {
 enum class Unit : std::uint32_t { Px = 0, Dp = 1, Percent = 2 };
 enum class Position : std::uint32_t { Absolute = 0, Relative = 1 };
 enum class Display : std::uint32_t {
-    None, Block, Inline, InlineBlock, FlowRoot, Flex, InlineFlex, Table, InlineTable, TableRow, TableRowGroup,
-    TableColumn, TableColumnGroup, TableCell
+    None,
+    Block,
+    Inline,
+    InlineBlock,
+    FlowRoot,
+    Flex,
+    InlineFlex,
+    Table,
+    InlineTable,
+    TableRow,
+    TableRowGroup,
+    TableColumn,
+    TableColumnGroup,
+    TableCell
 };
 enum class JustifyContent : std::uint32_t { FlexStart, FlexEnd, Center, SpaceBetween, SpaceAround, SpaceEvenly };
 enum class AlignItems : std::uint32_t { FlexStart, FlexEnd, Center, Baseline, Stretch };

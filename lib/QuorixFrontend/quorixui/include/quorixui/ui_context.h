@@ -12,7 +12,7 @@
 namespace trellis {
 class Context;
 class ElementDocument;
-}
+} // namespace trellis
 
 namespace quorixui {
 
@@ -43,8 +43,7 @@ void load_base_styles(const std::filesystem::path& rcss_file);
 // The text of a code ("Unknown UI context error" above 20).
 const char* context_error_text(int code);
 
-template <typename T, typename... Args>
-T* ContextId::create_element(Args&&... args) {
+template <typename T, typename... Args> T* ContextId::create_element(Args&&... args) {
     const ResourceId id = create_resource_id(true);
     auto object = std::make_unique<T>(id, std::forward<Args>(args)...);
     T* raw = object.get();

@@ -19,7 +19,8 @@ namespace quorixui {
 struct Fnv1aHash {
     std::size_t operator()(std::string_view text) const noexcept {
         std::uint64_t hash = 0xCBF29CE484222325ull;
-        for (unsigned char c : text) hash = (hash ^ c) * 0x100000001B3ull;
+        for (unsigned char c : text)
+            hash = (hash ^ c) * 0x100000001B3ull;
         return static_cast<std::size_t>(hash);
     }
 };

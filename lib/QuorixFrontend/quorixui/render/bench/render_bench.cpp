@@ -65,8 +65,10 @@ int main() {
         for (int i = 0; i < Quads; i++) {
             const float x = float(i % 80) * 16, y = float(i / 80) * 16;
             const trellis::Colourb c{255, 255, 255, 200};
-            vertices.insert(vertices.end(), {{{x, y}, c, {0, 0}}, {{x + 14, y}, c, {1, 0}},
-                                             {{x + 14, y + 14}, c, {1, 1}}, {{x, y + 14}, c, {0, 1}}});
+            vertices.insert(vertices.end(), {{{x, y}, c, {0, 0}},
+                                             {{x + 14, y}, c, {1, 0}},
+                                             {{x + 14, y + 14}, c, {1, 1}},
+                                             {{x, y + 14}, c, {0, 1}}});
         }
         const int quad_indices[6] = {0, 1, 2, 0, 2, 3};
 
@@ -86,7 +88,8 @@ int main() {
         };
         record_frame(); // warm-up: buffers reach their size
         const auto start = std::chrono::steady_clock::now();
-        for (int f = 0; f < Frames; f++) record_frame();
+        for (int f = 0; f < Frames; f++)
+            record_frame();
         const double frame_seconds = seconds_since(start) / Frames;
 
         const std::size_t vertex_bytes = vertices.size() * sizeof(trellis::Vertex);

@@ -17,8 +17,14 @@ void setRenderHooks(RenderHookInit init, RenderHookDraw draw, RenderHookDeinit d
     hook_deinit.store(deinit);
 }
 
-RenderHookInit getRenderHookInit() { return hook_init.load(); }
-RenderHookDraw getRenderHookDraw() { return hook_draw.load(); }
-RenderHookDeinit getRenderHookDeinit() { return hook_deinit.load(); }
+RenderHookInit getRenderHookInit() {
+    return hook_init.load();
+}
+RenderHookDraw getRenderHookDraw() {
+    return hook_draw.load();
+}
+RenderHookDeinit getRenderHookDeinit() {
+    return hook_deinit.load();
+}
 
 } // namespace Prism

@@ -11,20 +11,27 @@ void RmlRenderInterface_Prism::init(facet::RenderInterface* render_interface, fa
     impl = std::make_unique<RmlRenderInterface_Prism_impl>(render_interface, device, std::move(options));
 }
 
-void RmlRenderInterface_Prism::reset() { impl.reset(); }
+void RmlRenderInterface_Prism::reset() {
+    impl.reset();
+}
 
-trellis::RenderInterface* RmlRenderInterface_Prism::get_rml_interface() { return impl.get(); }
+trellis::RenderInterface* RmlRenderInterface_Prism::get_rml_interface() {
+    return impl.get();
+}
 
 void RmlRenderInterface_Prism::start(facet::RenderCommandList* list, int width, int height) {
-    if (impl) impl->start(list, width, height);
+    if (impl)
+        impl->start(list, width, height);
 }
 
 void RmlRenderInterface_Prism::end(facet::RenderCommandList* list, facet::RenderFramebuffer* framebuffer) {
-    if (impl) impl->end(list, framebuffer);
+    if (impl)
+        impl->end(list, framebuffer);
 }
 
 void RmlRenderInterface_Prism::queue_image_from_bytes(const std::string& source, const std::vector<char>& bytes) {
-    if (impl) impl->queue_image_from_bytes(source, bytes);
+    if (impl)
+        impl->queue_image_from_bytes(source, bytes);
 }
 
 } // namespace quorixui

@@ -54,7 +54,8 @@ struct PushConstants {
 };
 static_assert(sizeof(PushConstants) == RmlRenderInterface_Prism_impl::PushConstantSize);
 
-std::unique_ptr<facet::RenderFramebuffer> framebuffer_of(facet::RenderDevice* device, const facet::RenderTexture* colour) {
+std::unique_ptr<facet::RenderFramebuffer> framebuffer_of(facet::RenderDevice* device,
+                                                         const facet::RenderTexture* colour) {
     const facet::RenderTexture* attachments[] = {colour};
     facet::RenderFramebufferDesc framebuffer;
     framebuffer.colorAttachments = attachments;
@@ -166,8 +167,9 @@ RmlRenderInterface_Prism_impl::RmlRenderInterface_Prism_impl(facet::RenderInterf
     }
 
     for (std::uint32_t i = 0; i < options.frames_in_flight; i++) {
-        for (auto [list, size, kind] : {std::tuple{&vertex_uploads, VertexUploadInitialSize, facet::RenderBufferFlag::VERTEX},
-                                        std::tuple{&index_uploads, IndexUploadInitialSize, facet::RenderBufferFlag::INDEX}}) {
+        for (auto [list, size, kind] :
+             {std::tuple{&vertex_uploads, VertexUploadInitialSize, facet::RenderBufferFlag::VERTEX},
+              std::tuple{&index_uploads, IndexUploadInitialSize, facet::RenderBufferFlag::INDEX}}) {
             UploadBuffer upload;
             upload.kind = kind;
             facet::RenderBufferDesc desc;
@@ -208,7 +210,8 @@ void RmlRenderInterface_Prism_impl::retire(std::shared_ptr<void> object) {
 void RmlRenderInterface_Prism_impl::destroy_finished_objects() {
     // An object retired while frame f was recorded may be read until f has executed, which the
     // renderer guarantees once frames_in_flight further frames have begun.
-    std::erase_if(stale_resources, [this](const Retired& r) { return r.frame + options.frames_in_flight <= frame_number; });
+    std::erase_if(stale_resources,
+                  [this](const Retired& r) { return r.frame + options.frames_in_flight <= frame_number; });
 }
 
 void RmlRenderInterface_Prism_impl::update_mvp() {
@@ -224,7 +227,7 @@ void RmlRenderInterface_Prism_impl::update_mvp() {
 }
 
 facet::RenderTextureDesc RmlRenderInterface_Prism_impl::texture_desc(std::uint32_t width, std::uint32_t height,
-                                                                      facet::RenderFormat format, std::uint32_t flags) {
+                                                                     facet::RenderFormat format, std::uint32_t flags) {
     facet::RenderTextureDesc desc;
     desc.dimension = facet::RenderTextureDimension::TEXTURE_2D;
     desc.width = width;
@@ -274,8 +277,22 @@ void RmlRenderInterface_Prism_impl::start(facet::RenderCommandList* list, int wi
 
     window_width = frame_width;
     window_height = frame_height;
-    projection = {2.0f / float(frame_width), 0, 0, 0, 0, -2.0f / float(frame_height), 0, 0, 0, 0, 0.0001f, 0,
-                  -1.0f, 1.0f, -0.0f, 1.0f};
+    projection = {2.0f / float(frame_width),
+                  0,
+                  0,
+                  0,
+                  0,
+                  -2.0f / float(frame_height),
+                  0,
+                  0,
+                  0,
+                  0,
+                  0.0001f,
+                  0,
+                  -1.0f,
+                  1.0f,
+                  -0.0f,
+                  1.0f};
     update_mvp();
 
     destroy_finished_objects();
@@ -316,9 +333,9 @@ std::uint32_t RmlRenderInterface_Prism_impl::append(UploadBuffer& upload, const 
     return offset;
 }
 
-std::optional<RmlRenderInterface_Prism_impl::SolidRect> RmlRenderInterface_Prism_impl::solid_rect(
-    const trellis::Vertex* vertices, int num_vertices, const int* indices, int num_indices,
-    const trellis::Vector2f& translation) const {
+std::optional<RmlRenderInterface_Prism_impl::SolidRect>
+RmlRenderInterface_Prism_impl::solid_rect(const trellis::Vertex* vertices, int num_vertices, const int* indices,
+                                          int num_indices, const trellis::Vector2f& translation) const {
     if (num_vertices != 4 || num_indices != 6 || transform != Identity) {
         return std::nullopt;
     }
@@ -335,7 +352,8 @@ std::optional<RmlRenderInterface_Prism_impl::SolidRect> RmlRenderInterface_Prism
         x[i] = vertices[i].position.x + translation.x;
         y[i] = vertices[i].position.y + translation.y;
         // Whole pixel edges only: then the pixels the rectangle covers are exactly those a clear of it writes.
-        if (!(std::abs(x[i]) < 1.0e6f && std::abs(y[i]) < 1.0e6f) || x[i] != std::floor(x[i]) || y[i] != std::floor(y[i])) {
+        if (!(std::abs(x[i]) < 1.0e6f && std::abs(y[i]) < 1.0e6f) || x[i] != std::floor(x[i]) ||
+            y[i] != std::floor(y[i])) {
             return std::nullopt;
         }
     }
@@ -386,8 +404,8 @@ std::optional<RmlRenderInterface_Prism_impl::SolidRect> RmlRenderInterface_Prism
     return solid;
 }
 
-std::optional<RmlRenderInterface_Prism_impl::UiCommand> RmlRenderInterface_Prism_impl::solid_rect_clear(
-    const SolidRect& solid) const {
+std::optional<RmlRenderInterface_Prism_impl::UiCommand>
+RmlRenderInterface_Prism_impl::solid_rect_clear(const SolidRect& solid) const {
     std::int64_t left = std::max<std::int64_t>(solid.left, 0);
     std::int64_t top = std::max<std::int64_t>(solid.top, 0);
     std::int64_t right = std::min<std::int64_t>(solid.right, window_width);
@@ -485,7 +503,8 @@ void RmlRenderInterface_Prism_impl::RenderGeometry(trellis::Vertex* vertices, in
     }
 
     if (texture == WhiteTexture) {
-        if (const std::optional<SolidRect> solid = solid_rect(vertices, num_vertices, indices, num_indices, translation)) {
+        if (const std::optional<SolidRect> solid =
+                solid_rect(vertices, num_vertices, indices, num_indices, translation)) {
             if (const std::optional<UiCommand> clear = solid_rect_clear(*solid)) {
                 submit(*clear, nullptr, 0, nullptr, 0);
             }
@@ -533,7 +552,9 @@ void RmlRenderInterface_Prism_impl::RenderGeometry(trellis::Vertex* vertices, in
     submit(draw, vertices, static_cast<std::uint32_t>(vertex_bytes), indices, static_cast<std::uint32_t>(index_bytes));
 }
 
-void RmlRenderInterface_Prism_impl::EnableScissorRegion(bool enable) { scissor_enabled = enable; }
+void RmlRenderInterface_Prism_impl::EnableScissorRegion(bool enable) {
+    scissor_enabled = enable;
+}
 
 void RmlRenderInterface_Prism_impl::SetScissorRegion(int x, int y, int width, int height) {
     scissor_rect.x = x;
@@ -572,7 +593,8 @@ bool RmlRenderInterface_Prism_impl::covers_frame() const {
         return false;
     }
     const facet::RenderRect& r = frame_commands.front().rect;
-    return r.left == 0 && r.top == 0 && r.right == std::int32_t(window_width) && r.bottom == std::int32_t(window_height);
+    return r.left == 0 && r.top == 0 && r.right == std::int32_t(window_width) &&
+           r.bottom == std::int32_t(window_height);
 }
 
 void RmlRenderInterface_Prism_impl::record_frame(facet::RenderCommandList* list) const {
@@ -657,11 +679,10 @@ void RmlRenderInterface_Prism_impl::end(facet::RenderCommandList* list, facet::R
         // A frame whose first command clears all of it to an opaque colour owes nothing to what was
         // beneath, so its pixels can be copied in. It is kept from its second frame in a row on, so
         // that a UI that changes every frame pays no copy.
-        facet::RenderTexture* frame_texture =
-            framebuffer != nullptr && framebuffer->getWidth() == window_width && framebuffer->getHeight() == window_height &&
-                    covers_frame()
-                ? framebuffer->getColorAttachment(0)
-                : nullptr;
+        facet::RenderTexture* frame_texture = framebuffer != nullptr && framebuffer->getWidth() == window_width &&
+                                                      framebuffer->getHeight() == window_height && covers_frame()
+                                                  ? framebuffer->getColorAttachment(0)
+                                                  : nullptr;
         if (frame_texture != nullptr && layer_fits() && unchanged_since(layer_description)) {
             reused_frames++;
             copy_layer(list, framebuffer, frame_texture);

@@ -81,10 +81,10 @@ bool RmlRenderInterface_Prism_impl::upload_pixels(trellis::TextureHandle handle,
     copy_command_list->begin();
     facet::RenderTextureBarrier barrier{texture.get(), facet::RenderTextureLayout::COPY_DEST};
     copy_command_list->barriers(facet::RenderBarrierStage::COPY, nullptr, 0, &barrier, 1);
-    copy_command_list->copyTextureRegion(
-        facet::RenderTextureCopyLocation::Subresource(texture.get()),
-        facet::RenderTextureCopyLocation::PlacedFootprint(texture_upload_buffer.get(), facet::RenderFormat::R8G8B8A8_UNORM,
-                                                          width, height, 1, static_cast<std::uint32_t>(pitch / 4), 0));
+    copy_command_list->copyTextureRegion(facet::RenderTextureCopyLocation::Subresource(texture.get()),
+                                         facet::RenderTextureCopyLocation::PlacedFootprint(
+                                             texture_upload_buffer.get(), facet::RenderFormat::R8G8B8A8_UNORM, width,
+                                             height, 1, static_cast<std::uint32_t>(pitch / 4), 0));
     copy_command_list->end();
     if (!submit_copy_list_and_wait()) {
         return false; // the copy never ran (reported by the back end): the texture holds nothing

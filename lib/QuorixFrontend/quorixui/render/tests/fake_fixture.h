@@ -1,8 +1,8 @@
 // A render interface on the recording device, with helpers to run frames and make quads.
 #pragma once
 
-#include "quorixui/render/render_interface_prism.h"
 #include "facet_testing/recording_device.h"
+#include "quorixui/render/render_interface_prism.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,9 @@ struct Quad {
 // written as a clear instead.
 inline Quad quad(float x, float y, float w, float h, trellis::Colourb colour = {255, 255, 255, 200}) {
     Quad q;
-    q.vertices = {{{x, y}, colour, {0, 0}}, {{x + w, y}, colour, {1, 0}}, {{x + w, y + h}, colour, {1, 1}},
+    q.vertices = {{{x, y}, colour, {0, 0}},
+                  {{x + w, y}, colour, {1, 0}},
+                  {{x + w, y + h}, colour, {1, 1}},
                   {{x, y + h}, colour, {0, 1}}};
     q.indices = {0, 1, 2, 0, 2, 3};
     return q;
@@ -35,7 +37,8 @@ struct FakeDecoder {
     quorixui::ImageDecoder decoder() const {
         auto seen = calls;
         return [seen](facet::RenderDevice* device, facet::RenderCommandList* list, const std::uint8_t* bytes,
-                      std::size_t size, std::unique_ptr<facet::RenderBuffer>& staging) -> std::optional<quorixui::DecodedImage> {
+                      std::size_t size,
+                      std::unique_ptr<facet::RenderBuffer>& staging) -> std::optional<quorixui::DecodedImage> {
             seen->emplace_back(reinterpret_cast<const char*>(bytes), reinterpret_cast<const char*>(bytes) + size);
             if (size < 5 || std::memcmp(bytes, "IMG", 3) != 0) {
                 return std::nullopt;
@@ -58,7 +61,7 @@ struct FakeDecoder {
 class FakeRenderTest : public ::testing::Test {
 protected:
     explicit FakeRenderTest(std::uint32_t sample_counts = facet::RenderSampleCount::COUNT_1 |
-                                                         facet::RenderSampleCount::COUNT_4,
+                                                          facet::RenderSampleCount::COUNT_4,
                             std::uint32_t frames_in_flight = 2)
         : device(sample_counts), frames_in_flight(frames_in_flight) {}
 

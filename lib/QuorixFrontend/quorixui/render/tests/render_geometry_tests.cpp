@@ -49,11 +49,10 @@ TEST_F(GeometryTest, ScissorFollowsTheEngineAndStaysOnTheFrame) {
         facet::RenderRect expected;
     };
     const Case cases[] = {
-        {false, 10, 10, 20, 20, {0, 0, 640, 480}},
-        {true, 10, 20, 30, 40, {10, 20, 40, 60}},
-        {true, -5, -10, 20, 30, {0, 0, 15, 20}},      // partly off the top left
+        {false, 10, 10, 20, 20, {0, 0, 640, 480}},      {true, 10, 20, 30, 40, {10, 20, 40, 60}},
+        {true, -5, -10, 20, 30, {0, 0, 15, 20}},        // partly off the top left
         {true, 630, 470, 50, 50, {630, 470, 640, 480}}, // partly off the bottom right
-        {true, 10, 10, -4, 5, {10, 10, 10, 15}},       // negative size is empty
+        {true, 10, 10, -4, 5, {10, 10, 10, 15}},        // negative size is empty
     };
     begin();
     const std::size_t first = log().draws.size();
@@ -234,7 +233,8 @@ TEST_F(GeometryTest, HandleZeroMakesTheWhiteTextureOnceAndBarriersItOnce) {
 
     int shader_read = 0;
     for (const auto& b : log().barriers) {
-        if (b.texture == log().textures[0].texture && b.layout == facet::RenderTextureLayout::SHADER_READ) shader_read++;
+        if (b.texture == log().textures[0].texture && b.layout == facet::RenderTextureLayout::SHADER_READ)
+            shader_read++;
     }
     EXPECT_EQ(shader_read, 1);
     ASSERT_EQ(log().draws.size(), 2u);
@@ -256,7 +256,8 @@ Quad big_strip(int quads) {
     Quad q;
     for (int i = 0; i < quads; i++) {
         Quad one = quad(float(i), 0, 1, 1);
-        for (int& index : one.indices) index += int(q.vertices.size());
+        for (int& index : one.indices)
+            index += int(q.vertices.size());
         q.vertices.insert(q.vertices.end(), one.vertices.begin(), one.vertices.end());
         q.indices.insert(q.indices.end(), one.indices.begin(), one.indices.end());
     }
@@ -271,12 +272,12 @@ protected:
 TEST_P(GrowthTest, FullVertexBufferGrowsMidFrameAndTheOldOneLivesUntilItsFrameFinished) {
     const std::uint32_t in_flight = GetParam();
     begin();
-    draw(quad(0, 0, 1, 1));                 // 80 bytes into the first buffer
-    const Quad big = big_strip(125);        // 500 vertices: 10080 bytes in all
+    draw(quad(0, 0, 1, 1));          // 80 bytes into the first buffer
+    const Quad big = big_strip(125); // 500 vertices: 10080 bytes in all
     draw(big);
-    draw(quad(0, 0, 1, 1));                 // 10160 bytes
-    draw(quad(0, 0, 1, 1));                 // 10240 bytes, exactly full
-    draw(quad(0, 0, 1, 1));                 // 10320 bytes: grows
+    draw(quad(0, 0, 1, 1)); // 10160 bytes
+    draw(quad(0, 0, 1, 1)); // 10240 bytes, exactly full
+    draw(quad(0, 0, 1, 1)); // 10320 bytes: grows
     finish();
 
     ASSERT_EQ(log().draws.size(), 5u);

@@ -16,8 +16,10 @@ class UiGpuTest : public facet_testing::GpuTest {
 protected:
     void SetUp() override {
         GpuTest::SetUp();
-        if (IsSkipped()) return;
-        target = device()->createTexture(texture2D(Size, Size, RenderFormat::B8G8R8A8_UNORM, RenderTextureFlag::RENDER_TARGET));
+        if (IsSkipped())
+            return;
+        target = device()->createTexture(
+            texture2D(Size, Size, RenderFormat::B8G8R8A8_UNORM, RenderTextureFlag::RENDER_TARGET));
         ASSERT_TRUE(target->isValid());
         const RenderTexture* colors[] = {target.get()};
         RenderFramebufferDesc desc;
@@ -44,9 +46,9 @@ protected:
             ui->end(&list, framebuffer.get());
             barrier = {target.get(), RenderTextureLayout::COPY_SOURCE};
             list.barriers(RenderBarrierStage::COPY, nullptr, 0, &barrier, 1);
-            list.copyTextureRegion(
-                RenderTextureCopyLocation::PlacedFootprint(readback.get(), RenderFormat::B8G8R8A8_UNORM, Size, Size, 1, Size),
-                RenderTextureCopyLocation::Subresource(target.get()));
+            list.copyTextureRegion(RenderTextureCopyLocation::PlacedFootprint(
+                                       readback.get(), RenderFormat::B8G8R8A8_UNORM, Size, Size, 1, Size),
+                                   RenderTextureCopyLocation::Subresource(target.get()));
         });
     }
 
@@ -60,8 +62,10 @@ protected:
     }
 
     void quad(float x, float y, float w, float h, trellis::Colourb colour, trellis::TextureHandle texture) {
-        trellis::Vertex v[4] = {{{x, y}, colour, {0, 0}}, {{x + w, y}, colour, {1, 0}},
-                                {{x + w, y + h}, colour, {1, 1}}, {{x, y + h}, colour, {0, 1}}};
+        trellis::Vertex v[4] = {{{x, y}, colour, {0, 0}},
+                                {{x + w, y}, colour, {1, 0}},
+                                {{x + w, y + h}, colour, {1, 1}},
+                                {{x, y + h}, colour, {0, 1}}};
         int indices[6] = {0, 1, 2, 0, 2, 3};
         ui->RenderGeometry(v, 4, indices, 6, texture, {});
     }

@@ -18,7 +18,8 @@ protected:
     std::vector<const facet_testing::TextureRecord*> live_targets() const {
         std::vector<const facet_testing::TextureRecord*> targets;
         for (const auto& t : log().textures) {
-            if (t.texture && (t.desc.flags & facet::RenderTextureFlag::RENDER_TARGET)) targets.push_back(&t);
+            if (t.texture && (t.desc.flags & facet::RenderTextureFlag::RENDER_TARGET))
+                targets.push_back(&t);
         }
         return targets;
     }
@@ -32,7 +33,8 @@ TEST_F(MsaaTest, EightSamplesMakeTheMultisampledPipelineAndComposite) {
     // The screen triangle: three white vertices covering the frame.
     const facet_testing::BufferRecord* triangle = nullptr;
     for (const auto& b : log().buffers) {
-        if (b.desc.size == 60) triangle = &b;
+        if (b.desc.size == 60)
+            triangle = &b;
     }
     ASSERT_NE(triangle, nullptr);
     EXPECT_EQ(triangle->desc.flags, facet::RenderBufferFlag::VERTEX);
@@ -113,7 +115,8 @@ TEST_F(MsaaTest, ResizeRebuildsTheTargetsAndAnUnchangedSizeKeepsThem) {
     finish();
     EXPECT_EQ(log().count_calls("createFramebuffer"), 2u);
     std::size_t wide = 0;
-    for (const auto* t : live_targets()) wide += t->desc.width == 640;
+    for (const auto* t : live_targets())
+        wide += t->desc.width == 640;
     EXPECT_EQ(wide, 2u);
     EXPECT_EQ(live_targets().size(), 4u) << "the old targets wait for the frames that used them";
     begin(640, 400);
@@ -143,16 +146,60 @@ TEST_F(MsaaTest, AnUnchangedFrameIsCompositedAgainAndAnyChangeDrawsItAnew) {
     const Step steps[] = {
         {"first frame", base, true},
         {"the same frame", base, false},
-        {"a vertex colour", [&] { draw(quad(0, 0, 10, 10, {255, 255, 254, 200})); draw(quad(0, 0, 20, 20, opaque)); }, true},
-        {"the same again", [&] { draw(quad(0, 0, 10, 10, {255, 255, 254, 200})); draw(quad(0, 0, 20, 20, opaque)); }, false},
+        {"a vertex colour",
+         [&] {
+             draw(quad(0, 0, 10, 10, {255, 255, 254, 200}));
+             draw(quad(0, 0, 20, 20, opaque));
+         },
+         true},
+        {"the same again",
+         [&] {
+             draw(quad(0, 0, 10, 10, {255, 255, 254, 200}));
+             draw(quad(0, 0, 20, 20, opaque));
+         },
+         false},
         {"back to the first", base, true},
-        {"another texture", [&] { draw(quad(0, 0, 10, 10), texture); draw(quad(0, 0, 20, 20, opaque)); }, true},
-        {"a translation", [&] { draw(quad(0, 0, 10, 10), 0, {1, 0}); draw(quad(0, 0, 20, 20, opaque)); }, true},
-        {"a transform", [&] { ui->SetTransform(&scale); draw(quad(0, 0, 10, 10)); ui->SetTransform(nullptr); draw(quad(0, 0, 20, 20, opaque)); }, true},
-        {"a scissor region", [&] { ui->SetScissorRegion(1, 1, 5, 5); ui->EnableScissorRegion(true); draw(quad(0, 0, 10, 10));
-                                   ui->EnableScissorRegion(false); draw(quad(0, 0, 20, 20, opaque)); }, true},
-        {"the cleared rectangle's colour", [&] { draw(quad(0, 0, 10, 10)); draw(quad(0, 0, 20, 20, {10, 20, 31, 255})); }, true},
-        {"its size", [&] { draw(quad(0, 0, 10, 10)); draw(quad(0, 0, 20, 21, opaque)); }, true},
+        {"another texture",
+         [&] {
+             draw(quad(0, 0, 10, 10), texture);
+             draw(quad(0, 0, 20, 20, opaque));
+         },
+         true},
+        {"a translation",
+         [&] {
+             draw(quad(0, 0, 10, 10), 0, {1, 0});
+             draw(quad(0, 0, 20, 20, opaque));
+         },
+         true},
+        {"a transform",
+         [&] {
+             ui->SetTransform(&scale);
+             draw(quad(0, 0, 10, 10));
+             ui->SetTransform(nullptr);
+             draw(quad(0, 0, 20, 20, opaque));
+         },
+         true},
+        {"a scissor region",
+         [&] {
+             ui->SetScissorRegion(1, 1, 5, 5);
+             ui->EnableScissorRegion(true);
+             draw(quad(0, 0, 10, 10));
+             ui->EnableScissorRegion(false);
+             draw(quad(0, 0, 20, 20, opaque));
+         },
+         true},
+        {"the cleared rectangle's colour",
+         [&] {
+             draw(quad(0, 0, 10, 10));
+             draw(quad(0, 0, 20, 20, {10, 20, 31, 255}));
+         },
+         true},
+        {"its size",
+         [&] {
+             draw(quad(0, 0, 10, 10));
+             draw(quad(0, 0, 20, 21, opaque));
+         },
+         true},
         {"one draw fewer", [&] { draw(quad(0, 0, 10, 10)); }, true},
         {"nothing", [] {}, true},
         {"nothing again", [] {}, false},

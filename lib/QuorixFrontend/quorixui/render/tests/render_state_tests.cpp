@@ -119,7 +119,8 @@ TEST_F(FixedStateTest, FrameBeginBindsPipelineLayoutAndSamplerSet) {
 
 TEST_F(FixedStateTest, ProjectionMapsTheFrameToClipSpace) {
     begin(1280, 720);
-    const std::array<float, 16> expected = {2.0f / 1280, 0, 0, 0, 0, -2.0f / 720, 0, 0, 0, 0, 0.0001f, 0, -1, 1, -0.0f, 1};
+    const std::array<float, 16> expected = {2.0f / 1280, 0, 0,       0, 0,  -2.0f / 720, 0,     0,
+                                            0,           0, 0.0001f, 0, -1, 1,           -0.0f, 1};
     for (int i = 0; i < 16; i++) {
         EXPECT_FLOAT_EQ(ui->get_projection()[i], expected[i]) << i;
     }

@@ -12,7 +12,8 @@ using TextureTest = FakeRenderTest;
 
 std::vector<std::uint8_t> pattern(int width, int height) {
     std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4);
-    for (std::size_t i = 0; i < pixels.size(); i++) pixels[i] = std::uint8_t(i * 7 + 1);
+    for (std::size_t i = 0; i < pixels.size(); i++)
+        pixels[i] = std::uint8_t(i * 7 + 1);
     return pixels;
 }
 
@@ -142,7 +143,9 @@ TEST_F(TextureTest, UnknownImageLoadsAsTheTransparentTexture) {
     EXPECT_TRUE(decoder.calls->empty());
 }
 
-std::vector<char> image_bytes(std::uint8_t w, std::uint8_t h, char tag) { return {'I', 'M', 'G', char(w), char(h), tag}; }
+std::vector<char> image_bytes(std::uint8_t w, std::uint8_t h, char tag) {
+    return {'I', 'M', 'G', char(w), char(h), tag};
+}
 
 TEST_F(TextureTest, QueuedImageDecodesOnEveryLoadAndTheNewestRegistrationWins) {
     ui->queue_image_from_bytes("?/game/tvn2/thumb", image_bytes(3, 2, 'a'));
@@ -186,7 +189,8 @@ TEST_F(TextureTest, ImagesQueuedFromManyThreadsAllArrive) {
             }
         });
     }
-    for (auto& thread : threads) thread.join();
+    for (auto& thread : threads)
+        thread.join();
     for (int i = 0; i < 200; i++) {
         trellis::TextureHandle handle = 0;
         trellis::Vector2i size;

@@ -15,6 +15,8 @@ TabbedModal* get_modal() {
     return config_modal;
 }
 
-void set_modal(TabbedModal* modal) { config_modal = modal; }
+void set_modal(TabbedModal* modal) {
+    config_modal = modal;
+}
 
 } // namespace quorixui::config

@@ -19,25 +19,20 @@ using quorix::config::ConfigValueVariant;
 namespace {
 
 // The kind data of each option kind, by kind number.
-template <ConfigOptionType kind>
-struct KindOf;
-template <>
-struct KindOf<ConfigOptionType::Enum> {
+template <ConfigOptionType kind> struct KindOf;
+template <> struct KindOf<ConfigOptionType::Enum> {
     using data = quorix::config::ConfigOptionEnum;
     using value = std::uint32_t;
 };
-template <>
-struct KindOf<ConfigOptionType::Number> {
+template <> struct KindOf<ConfigOptionType::Number> {
     using data = quorix::config::ConfigOptionNumber;
     using value = double;
 };
-template <>
-struct KindOf<ConfigOptionType::String> {
+template <> struct KindOf<ConfigOptionType::String> {
     using data = quorix::config::ConfigOptionString;
     using value = std::string;
 };
-template <>
-struct KindOf<ConfigOptionType::Bool> {
+template <> struct KindOf<ConfigOptionType::Bool> {
     using data = quorix::config::ConfigOptionBool;
     using value = bool;
 };
@@ -46,8 +41,7 @@ ConfigValueVariant value_of(const Config& config, const std::string& id) {
     return config.get_requires_confirmation() ? config.get_temp_option_value(id) : config.get_option_value(id);
 }
 
-template <ConfigOptionType kind>
-void check_kind(const Config& config, std::size_t index) {
+template <ConfigOptionType kind> void check_kind(const Config& config, std::size_t index) {
     const auto& option = config.get_option(index);
     (void)std::get<typename KindOf<kind>::data>(option.variant);
     (void)std::get<typename KindOf<kind>::value>(value_of(config, option.id));
@@ -98,7 +92,9 @@ ConfigOptionElement::ConfigOptionElement(ResourceId id, Element* parent, std::st
 
 ConfigOptionElement::~ConfigOptionElement() = default;
 
-ConfigValueVariant ConfigOptionElement::current_value() const { return value_of(config, option_id); }
+ConfigValueVariant ConfigOptionElement::current_value() const {
+    return value_of(config, option_id);
+}
 
 void ConfigOptionElement::update_hidden() {
     const bool hidden = config.is_option_hidden(option_index);
@@ -186,14 +182,14 @@ void ConfigOptionEnum::update_enum_option_disabled() {
 
 // ---- Number ----
 
-ConfigOptionNumber::ConfigOptionNumber(ResourceId id, Element* parent, std::string option_id,
-                                       std::size_t option_index, const Config& config,
-                                       OptionUpdateCallback on_option_update, OptionHoverCallback on_option_hover)
+ConfigOptionNumber::ConfigOptionNumber(ResourceId id, Element* parent, std::string option_id, std::size_t option_index,
+                                       const Config& config, OptionUpdateCallback on_option_update,
+                                       OptionHoverCallback on_option_hover)
     : ConfigOptionElement(id, parent, std::move(option_id), option_index, config, std::move(on_option_update),
                           std::move(on_option_hover), ConfigOptionType::Number) {
     const auto& number = std::get<quorix::config::ConfigOptionNumber>(option().variant);
-    slider = get_current_context().create_element<Slider>(this, number.percent ? SliderType::Percent
-                                                                               : SliderType::Double);
+    slider =
+        get_current_context().create_element<Slider>(this, number.percent ? SliderType::Percent : SliderType::Double);
     slider->set_width(100, Unit::Percent);
     slider->set_max_width(512);
     slider->set_min_value(number.min);
@@ -210,15 +206,19 @@ ConfigOptionNumber::ConfigOptionNumber(ResourceId id, Element* parent, std::stri
     update_disabled();
 }
 
-void ConfigOptionNumber::update_value() { slider->set_value(std::get<double>(current_value())); }
+void ConfigOptionNumber::update_value() {
+    slider->set_value(std::get<double>(current_value()));
+}
 
-void ConfigOptionNumber::update_disabled() { slider->set_enabled(!config.is_option_disabled(option_index)); }
+void ConfigOptionNumber::update_disabled() {
+    slider->set_enabled(!config.is_option_disabled(option_index));
+}
 
 // ---- String ----
 
-ConfigOptionString::ConfigOptionString(ResourceId id, Element* parent, std::string option_id,
-                                       std::size_t option_index, const Config& config,
-                                       OptionUpdateCallback on_option_update, OptionHoverCallback on_option_hover)
+ConfigOptionString::ConfigOptionString(ResourceId id, Element* parent, std::string option_id, std::size_t option_index,
+                                       const Config& config, OptionUpdateCallback on_option_update,
+                                       OptionHoverCallback on_option_hover)
     : ConfigOptionElement(id, parent, std::move(option_id), option_index, config, std::move(on_option_update),
                           std::move(on_option_hover), ConfigOptionType::String) {
     name_label->set_margin_bottom(4);
@@ -234,9 +234,13 @@ ConfigOptionString::ConfigOptionString(ResourceId id, Element* parent, std::stri
     });
 }
 
-void ConfigOptionString::update_value() { text_input->set_text(std::get<std::string>(current_value())); }
+void ConfigOptionString::update_value() {
+    text_input->set_text(std::get<std::string>(current_value()));
+}
 
-void ConfigOptionString::update_disabled() { text_input->set_enabled(!config.is_option_disabled(option_index)); }
+void ConfigOptionString::update_disabled() {
+    text_input->set_enabled(!config.is_option_disabled(option_index));
+}
 
 // ---- Bool ----
 
@@ -252,8 +256,12 @@ ConfigOptionBool::ConfigOptionBool(ResourceId id, Element* parent, std::string o
         [this](bool checked) { this->on_option_update(this->option_id, ConfigValueVariant{checked}); });
 }
 
-void ConfigOptionBool::update_value() { toggle->set_checked(std::get<bool>(current_value())); }
+void ConfigOptionBool::update_value() {
+    toggle->set_checked(std::get<bool>(current_value()));
+}
 
-void ConfigOptionBool::update_disabled() { toggle->set_enabled(!config.is_option_disabled(option_index)); }
+void ConfigOptionBool::update_disabled() {
+    toggle->set_enabled(!config.is_option_disabled(option_index));
+}
 
 } // namespace quorixui

@@ -45,8 +45,8 @@ void ConfigPageOptionsMenu::show_description(const std::string& text) {
 
 template <typename T>
 ConfigOptionElement* ConfigPageOptionsMenu::create_option_element(Element* list, std::size_t index) {
-    return get_current_context().create_element<T>(list, config->get_option(index).id, index, *config,
-                                                   on_option_update, on_option_hover);
+    return get_current_context().create_element<T>(list, config->get_option(index).id, index, *config, on_option_update,
+                                                   on_option_hover);
 }
 
 void ConfigPageOptionsMenu::render_config_options() {
@@ -119,8 +119,7 @@ void ConfigPageOptionsMenu::handle_option_update(const std::string& option_id, C
 void ConfigPageOptionsMenu::process_event(const Event& event) {
     switch (event.type) {
     case EventType::MenuAction:
-        if (std::get<EventMenuAction>(event.variant).action == MenuAction::Apply &&
-            config->get_requires_confirmation())
+        if (std::get<EventMenuAction>(event.variant).action == MenuAction::Apply && config->get_requires_confirmation())
             config->save_config();
         break;
     case EventType::Update:

@@ -25,7 +25,9 @@ void set_current_mod_game_id(const std::string& id) {
     }
 }
 
-const std::string& get_current_mod_game_id() { return current_mod_game_id(); }
+const std::string& get_current_mod_game_id() {
+    return current_mod_game_id();
+}
 
 void update_mod_list(bool rescan) {
     std::lock_guard lock(mod_menu_mutex);

@@ -132,24 +132,29 @@ void BindingButton::set_recording(bool flag) {
     label->set_opacity(flag ? 0.0f : 1.0f);
     unknown_icon->set_opacity(flag ? 0.0f : 1.0f);
     recording_overlay->set_opacity(flag ? 1.0f : 0.0f);
-    if (flag) queue_update();
+    if (flag)
+        queue_update();
 }
 
 void BindingButton::process_event(const Event& event) {
     switch (event.type) {
     case EventType::Click:
         if (is_enabled()) {
-            for (auto& callback : pressed_callbacks) callback();
+            for (auto& callback : pressed_callbacks)
+                callback();
             set_recording(!recording);
         }
         break;
     case EventType::Focus: {
         const bool active = std::get<EventFocus>(event.variant).active;
         set_style_enabled("focus", active);
-        if (active) queue_update();
+        if (active)
+            queue_update();
         break;
     }
-    case EventType::Hover: set_style_enabled("hover", std::get<EventHover>(event.variant).active && is_enabled()); break;
+    case EventType::Hover:
+        set_style_enabled("hover", std::get<EventHover>(event.variant).active && is_enabled());
+        break;
     case EventType::Enable: {
         const bool active = std::get<EventEnable>(event.variant).active;
         set_style_enabled("disabled", !active);

@@ -73,11 +73,13 @@ PillButton::PillButton(ResourceId rid, Element* parent_element, const std::strin
     }
     if (!text.empty()) {
         label = context.create_element<Label>(this, text, LabelStyle::Large);
-        if (icon) label->set_margin_left(8.0f);
+        if (icon)
+            label->set_margin_left(8.0f);
     }
 
     const PillColour pc = pill_colour(style);
-    if (!pc.known) return;
+    if (!pc.known)
+        return;
     set_border_color(pc.c, pc.basic ? 0 : 204);
     set_background_color(pc.c, pc.basic ? 0 : 13);
     for (Style* s : {&hover_style, &focus_style}) {
@@ -94,7 +96,8 @@ PillButton::~PillButton() = default;
 
 // The engine tints an SVG by its image colour; the text colour is kept alike for markup inside it.
 void PillButton::set_icon_color(theme::color c) {
-    if (!icon) return;
+    if (!icon)
+        return;
     icon->set_color(c);
     icon->set_image_color(c);
 }
@@ -103,7 +106,8 @@ void PillButton::process_event(const Event& event) {
     switch (event.type) {
     case EventType::Click:
         if (is_enabled()) {
-            for (auto& callback : pressed_callbacks) callback();
+            for (auto& callback : pressed_callbacks)
+                callback();
         }
         break;
     case EventType::Focus: {

@@ -13,16 +13,16 @@ namespace {
 
 using theme::color;
 
-constexpr std::uint32_t radio_option_events = controls::button_events | event_bit(EventType::Update) |
-                                        event_bit(EventType::MouseButton);
+constexpr std::uint32_t radio_option_events =
+    controls::button_events | event_bit(EventType::Update) | event_bit(EventType::MouseButton);
 constexpr std::uint32_t radio_events =
     event_bit(EventType::Focus) | event_bit(EventType::Enable) | event_bit(EventType::Update);
 
 // A float index truncated toward zero. Values outside the 32-bit range name no option rather than
 // wrapping onto one; NaN gives no index at all.
-template <typename T>
-bool index_from(T v, std::uint32_t& out) {
-    if (std::isnan(v)) return false;
+template <typename T> bool index_from(T v, std::uint32_t& out) {
+    if (std::isnan(v))
+        return false;
     const T t = std::trunc(v);
     if (t < 0 || t >= static_cast<T>(4294967296.0)) {
         out = std::numeric_limits<std::uint32_t>::max();
@@ -70,14 +70,17 @@ void RadioOption::process_event(const Event& event) {
     switch (event.type) {
     case EventType::Click:
         // A disabled choice, or a choice of a disabled group, is not selectable.
-        if (is_enabled()) pressed_callback(index);
+        if (is_enabled())
+            pressed_callback(index);
         break;
     case EventType::Hover: set_style_enabled("hover", std::get<EventHover>(event.variant).active); break;
     case EventType::Focus: {
         const bool active = std::get<EventFocus>(event.variant).active;
         set_style_enabled("focus", active);
-        if (active) queue_update();
-        if (focus_callback) focus_callback(active);
+        if (active)
+            queue_update();
+        if (focus_callback)
+            focus_callback(active);
         break;
     }
     case EventType::Enable: {
@@ -86,9 +89,7 @@ void RadioOption::process_event(const Event& event) {
         controls::set_enabled_look(*this, active);
         break;
     }
-    case EventType::Update:
-        pulse_focus_color(*this, focus_style);
-        break;
+    case EventType::Update: pulse_focus_color(*this, focus_style); break;
     default: break;
     }
 }
@@ -108,11 +109,13 @@ void Radio::add_option(std::string_view text) {
     const auto option_index = static_cast<std::uint32_t>(options.size());
     auto* option = get_current_context().create_element<RadioOption>(this, text, option_index);
     option->set_pressed_callback([this](std::uint32_t i) {
-        if (i < options.size()) options[i]->focus();
+        if (i < options.size())
+            options[i]->focus();
         set_index_internal(i, false, true);
     });
     option->set_focus_callback([this](bool active) {
-        if (focus_callback) focus_callback(active);
+        if (focus_callback)
+            focus_callback(active);
     });
     options.push_back(option);
     if (options.size() == 1) {
@@ -125,7 +128,8 @@ void Radio::add_option(std::string_view text) {
 }
 
 void Radio::set_index_internal(std::uint32_t new_index, bool force, bool notify) {
-    if (!force && new_index == index) return;
+    if (!force && new_index == index)
+        return;
     if (index < options.size()) {
         options[index]->set_style_enabled("checked", false);
         options[index]->set_as_primary_focus(false);
@@ -136,30 +140,35 @@ void Radio::set_index_internal(std::uint32_t new_index, bool force, bool notify)
     }
     index = new_index;
     if (notify) {
-        for (auto& callback : index_changed_callbacks) callback(index);
+        for (auto& callback : index_changed_callbacks)
+            callback(index);
     }
 }
 
 void Radio::set_input_value(InputValue value) {
     std::uint32_t new_index = 0;
-    if (const auto* u = std::get_if<std::uint32_t>(&value)) new_index = *u;
+    if (const auto* u = std::get_if<std::uint32_t>(&value))
+        new_index = *u;
     else if (const auto* f = std::get_if<float>(&value)) {
-        if (!index_from(*f, new_index)) return;
+        if (!index_from(*f, new_index))
+            return;
     } else if (const auto* d = std::get_if<double>(&value)) {
-        if (!index_from(*d, new_index)) return;
+        if (!index_from(*d, new_index))
+            return;
     } else {
         return;
     }
     set_index(new_index);
 }
 
-template <typename F>
-void Radio::for_side_options(NavDirection side, F&& apply) {
-    if (options.empty()) return;
+template <typename F> void Radio::for_side_options(NavDirection side, F&& apply) {
+    if (options.empty())
+        return;
     switch (side) {
     case NavDirection::Up:
     case NavDirection::Down:
-        for (RadioOption* option : options) apply(*option);
+        for (RadioOption* option : options)
+            apply(*option);
         break;
     case NavDirection::Right: apply(*options.back()); break;
     case NavDirection::Left: apply(*options.front()); break;
@@ -190,11 +199,13 @@ void Radio::process_event(const Event& event) {
     switch (event.type) {
     case EventType::Enable: {
         const bool active = std::get<EventEnable>(event.variant).active;
-        for (RadioOption* option : options) option->set_enabled(active);
+        for (RadioOption* option : options)
+            option->set_enabled(active);
         break;
     }
     case EventType::Focus:
-        if (!options.empty() && focus_callback) focus_callback(std::get<EventFocus>(event.variant).active);
+        if (!options.empty() && focus_callback)
+            focus_callback(std::get<EventFocus>(event.variant).active);
         break;
     default: break;
     }

@@ -21,7 +21,8 @@ constexpr std::string_view select_hover_disabled_states[] = {"hover", "disabled"
 int attribute_int(const Element& e, const std::string& name) {
     trellis::Element* base = e.get_base();
     const std::string* text = base ? base->GetAttribute(name) : nullptr;
-    if (!text) return 0;
+    if (!text)
+        return 0;
     int value = 0;
     std::from_chars(text->data(), text->data() + text->size(), value);
     return value;
@@ -39,7 +40,8 @@ Option::Option(ResourceId rid, Element* parent_element, const SelectOption& reco
     label->set_padding_left(8.0f);
     // The drop-down copies an option's content when it selects it, which can happen before the queued
     // label text lands; so the text goes into the engine at once as well.
-    if (trellis::Element* base_label = label->get_base()) base_label->SetInnerRML(escape_text(option.text));
+    if (trellis::Element* base_label = label->get_base())
+        base_label->SetInnerRML(escape_text(option.text));
 
     set_border_left_width(4.0f);
     set_border_left_color(color::Transparent);
@@ -96,8 +98,7 @@ void Option::process_event(const Event& event) {
 // ---- Select ----
 
 Select::Select(ResourceId rid, Element* parent_element, std::vector<SelectOption> option_list, std::string value)
-    : Element(rid, parent_element, select_events, "select"),
-      selected_value(std::move(value)),
+    : Element(rid, parent_element, select_events, "select"), selected_value(std::move(value)),
       options(std::move(option_list)) {
     ContextId context = get_current_context();
     wrapper = context.create_element<Element>(parent_element, 0u, "div");
@@ -126,7 +127,8 @@ Select::Select(ResourceId rid, Element* parent_element, std::vector<SelectOption
     set_color(color::Text);
     set_background_color(color::Transparent);
     set_cursor(Cursor::Pointer);
-    for (NavDirection d : {NavDirection::Up, NavDirection::Right, NavDirection::Down, NavDirection::Left}) set_nav_auto(d);
+    for (NavDirection d : {NavDirection::Up, NavDirection::Right, NavDirection::Down, NavDirection::Left})
+        set_nav_auto(d);
 
     hover_style.set_color(color::TextActive);
     hover_style.set_background_color(color::Elevated);
@@ -211,7 +213,9 @@ void Select::process_event(const Event& event) {
         wrapper->set_style_enabled("focus", active);
         break;
     }
-    case EventType::Hover: set_style_enabled("hover", std::get<EventHover>(event.variant).active && is_enabled()); break;
+    case EventType::Hover:
+        set_style_enabled("hover", std::get<EventHover>(event.variant).active && is_enabled());
+        break;
     case EventType::Enable: {
         const bool active = std::get<EventEnable>(event.variant).active;
         set_style_enabled("disabled", !active);
@@ -225,16 +229,19 @@ void Select::process_event(const Event& event) {
         for (std::size_t i = 0; i < n; ++i) {
             const bool same = options[i].value == picked;
             option_elements[i]->set_style_enabled("active", same);
-            if (same) match = static_cast<int>(i);
+            if (same)
+                match = static_cast<int>(i);
         }
         if (match >= 0) {
             selected_index = match;
-            for (auto& callback : change_callbacks) callback(options[static_cast<std::size_t>(match)], match);
+            for (auto& callback : change_callbacks)
+                callback(options[static_cast<std::size_t>(match)], match);
         }
         break;
     }
     case EventType::Update: {
-        if (!get_base()) break;
+        if (!get_base())
+            break;
         const bool now_open = attribute_int(get_element_by_tag("selectvalue"), "checked") != 0;
         if (now_open != open) {
             open = now_open;

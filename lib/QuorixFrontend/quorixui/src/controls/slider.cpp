@@ -19,10 +19,13 @@ constexpr std::uint32_t slider_events = event_bit(EventType::Focus) | event_bit(
 
 // The value truncated toward zero as an int, held inside the int range.
 int truncated_int(double v) {
-    if (std::isnan(v)) return 0;
+    if (std::isnan(v))
+        return 0;
     const double t = std::trunc(v);
-    if (t <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-    if (t >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    if (t <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    if (t >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
     return static_cast<int>(t);
 }
 
@@ -91,22 +94,27 @@ void Slider::pointer_at(float x) {
 }
 
 void Slider::set_value_internal(double v, bool force, bool notify) {
-    if (std::isnan(v)) return;
+    if (std::isnan(v))
+        return;
     if (step_value != 0) {
         const double q = v / step_value;
         // Quotients beyond the integer range are already whole at double precision.
-        if (std::fabs(q) < 9.0e18) v = static_cast<double>(std::llround(q)) * step_value;
+        if (std::fabs(q) < 9.0e18)
+            v = static_cast<double>(std::llround(q)) * step_value;
     }
-    if (!force && v == value) return;
+    if (!force && v == value)
+        return;
     value = v;
     const double span = max_value - min_value;
     double ratio = span != 0 ? (value - min_value) / span : 0.0;
-    if (std::isnan(ratio)) ratio = 0.0;
+    if (std::isnan(ratio))
+        ratio = 0.0;
     const double percent = ratio > 1 ? 100.0 : std::max(ratio, 0.0) * 100.0;
     knob->set_left(static_cast<float>(percent), Unit::Percent);
     update_value_text();
     if (notify) {
-        for (auto& callback : value_changed_callbacks) callback(value);
+        for (auto& callback : value_changed_callbacks)
+            callback(value);
     }
 }
 
@@ -122,9 +130,12 @@ void Slider::update_value_text() {
 }
 
 void Slider::set_input_value(InputValue v) {
-    if (const auto* u = std::get_if<std::uint32_t>(&v)) set_value(static_cast<double>(*u));
-    else if (const auto* f = std::get_if<float>(&v)) set_value(static_cast<double>(*f));
-    else if (const auto* d = std::get_if<double>(&v)) set_value(*d);
+    if (const auto* u = std::get_if<std::uint32_t>(&v))
+        set_value(static_cast<double>(*u));
+    else if (const auto* f = std::get_if<float>(&v))
+        set_value(static_cast<double>(*f));
+    else if (const auto* d = std::get_if<double>(&v))
+        set_value(*d);
 }
 
 void Slider::process_event(const Event& event) {
@@ -132,8 +143,10 @@ void Slider::process_event(const Event& event) {
     case EventType::Focus: {
         const bool active = std::get<EventFocus>(event.variant).active;
         knob->set_style_enabled("focus", active);
-        if (active) queue_update();
-        if (focus_callback) focus_callback(active);
+        if (active)
+            queue_update();
+        if (focus_callback)
+            focus_callback(active);
         break;
     }
     case EventType::Enable: {
@@ -155,11 +168,15 @@ void Slider::process_event(const Event& event) {
         break;
     case EventType::Navigate: {
         const NavDirection d = std::get<EventNavigate>(event.variant).direction;
-        if (d != NavDirection::Left && d != NavDirection::Right) break;
+        if (d != NavDirection::Left && d != NavDirection::Right)
+            break;
         double target = d == NavDirection::Right ? value + step_value : value - step_value;
-        if (target > max_value) target = max_value;
-        if (target < min_value) target = min_value;
-        if (target != value) set_value_internal(target, false, true);
+        if (target > max_value)
+            target = max_value;
+        if (target < min_value)
+            target = min_value;
+        if (target != value)
+            set_value_internal(target, false, true);
         break;
     }
     default: break;

@@ -7,7 +7,8 @@ namespace quorixui {
 
 TextInput::TextInput(ResourceId rid, Element* parent_element, bool text_visible)
     : Element(rid, parent_element, event_bit(EventType::Focus) | event_bit(EventType::Text), "input") {
-    if (!text_visible) set_attribute("type", "password");
+    if (!text_visible)
+        set_attribute("type", "password");
     set_min_width(60.0f);
     set_border_color(theme::color::TextA50);
     set_border_width(theme::border_width);
@@ -32,11 +33,13 @@ void TextInput::process_event(const Event& event) {
     switch (event.type) {
     case EventType::Text:
         text = std::get<EventText>(event.variant).text;
-        for (auto& callback : text_changed_callbacks) callback(text);
+        for (auto& callback : text_changed_callbacks)
+            callback(text);
         break;
     case EventType::Focus: {
         const bool active = std::get<EventFocus>(event.variant).active;
-        if (focus_callback) focus_callback(active);
+        if (focus_callback)
+            focus_callback(active);
         set_style_enabled("focus", active);
         break;
     }

@@ -27,8 +27,8 @@ constexpr std::string_view focus_checked[] = {"focus", "checked"};
 constexpr std::string_view disabled_checked[] = {"disabled", "checked"};
 
 // Registration order: hover, focus, disabled, checked, then the three pairs with checked.
-void register_part_styles(Element& part, Style& hover, Style& focus, Style& disabled, Style& checked,
-                          Style& hover_c, Style& focus_c, Style& disabled_c) {
+void register_part_styles(Element& part, Style& hover, Style& focus, Style& disabled, Style& checked, Style& hover_c,
+                          Style& focus_c, Style& disabled_c) {
     part.add_style(&hover, "hover");
     part.add_style(&focus, "focus");
     part.add_style(&disabled, "disabled");
@@ -127,7 +127,8 @@ void Toggle::set_state_on_parts(std::string_view state, bool enable) {
 }
 
 void Toggle::set_checked_internal(bool new_checked, bool animate, bool force, bool notify) {
-    if (!force && new_checked == checked) return;
+    if (!force && new_checked == checked)
+        return;
     checked = new_checked;
     if (animate) {
         last_update_time = platform::time_since_start();
@@ -137,7 +138,8 @@ void Toggle::set_checked_internal(bool new_checked, bool animate, bool force, bo
     }
     knob->set_left(knob_left);
     if (notify) {
-        for (auto& callback : checked_callbacks) callback(checked);
+        for (auto& callback : checked_callbacks)
+            callback(checked);
     }
     set_state_on_parts("checked", checked);
 }
@@ -145,12 +147,15 @@ void Toggle::set_checked_internal(bool new_checked, bool animate, bool force, bo
 void Toggle::animation_step() {
     const std::int64_t now = platform::time_since_start();
     float elapsed = static_cast<float>(now - last_update_time) / 1e9f;
-    if (elapsed < 0.0f) elapsed = 0.0f;
+    if (elapsed < 0.0f)
+        elapsed = 0.0f;
     last_update_time = now;
     const float target = get_target_left(checked);
     const float max_step = knob_speed_dp_per_s * elapsed;
-    if (knob_left > target) knob_left = std::max(target, knob_left - max_step);
-    else knob_left = std::min(target, knob_left + max_step);
+    if (knob_left > target)
+        knob_left = std::max(target, knob_left - max_step);
+    else
+        knob_left = std::min(target, knob_left + max_step);
     if (std::fabs(target - knob_left) < 0.0001f) {
         knob_left = target;
         knob->set_left(knob_left);
@@ -163,13 +168,16 @@ void Toggle::animation_step() {
 void Toggle::process_event(const Event& event) {
     switch (event.type) {
     case EventType::Click:
-        if (is_enabled()) set_checked_internal(!checked, true, false, true);
+        if (is_enabled())
+            set_checked_internal(!checked, true, false, true);
         break;
     case EventType::Focus:
         set_state_on_parts("focus", std::get<EventFocus>(event.variant).active);
         queue_update();
         break;
-    case EventType::Hover: set_state_on_parts("hover", std::get<EventHover>(event.variant).active && is_enabled()); break;
+    case EventType::Hover:
+        set_state_on_parts("hover", std::get<EventHover>(event.variant).active && is_enabled());
+        break;
     case EventType::Enable: {
         const bool active = std::get<EventEnable>(event.variant).active;
         set_state_on_parts("disabled", !active);
@@ -216,7 +224,8 @@ ToggleColors IconToggle::get_unchecked_colors() {
 }
 
 void IconToggle::apply_icon_opacities() {
-    if (!off_icon || !on_icon) return; // the base constructor runs before the icons exist
+    if (!off_icon || !on_icon)
+        return; // the base constructor runs before the icons exist
     off_icon->set_opacity(checked ? 0.5f : 1.0f);
     on_icon->set_opacity(checked ? 1.0f : 0.5f);
 }
@@ -224,7 +233,8 @@ void IconToggle::apply_icon_opacities() {
 void IconToggle::set_checked_internal(bool new_checked, bool animate, bool force, bool notify) {
     const bool changed = new_checked != checked;
     Toggle::set_checked_internal(new_checked, animate, force, notify);
-    if (force || changed) apply_icon_opacities();
+    if (force || changed)
+        apply_icon_opacities();
 }
 
 } // namespace quorixui

@@ -13,11 +13,11 @@
 #include <cstdio>
 #include <fstream>
 #include <mutex>
-#include <utility>
-#include <vector>
 #include <sstream>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace quorixui {
 namespace {
@@ -59,11 +59,13 @@ class InitializeBaseRcssPlugin final : public trellis::Plugin {
 public:
     int GetEventClasses() override { return EVT_DOCUMENT; }
     void OnDocumentLoad(trellis::ElementDocument* document) override {
-        if (!base_style_sheet) return;
+        if (!base_style_sheet)
+            return;
         if (const auto& own = document->GetStyleSheetContainer()) {
             document->SetStyleSheetContainer(own->CombineStyleSheetContainer(*base_style_sheet));
         } else {
-            document->SetStyleSheetContainer(trellis::StyleSheetContainer().CombineStyleSheetContainer(*base_style_sheet));
+            document->SetStyleSheetContainer(
+                trellis::StyleSheetContainer().CombineStyleSheetContainer(*base_style_sheet));
         }
     }
 };
@@ -100,19 +102,23 @@ ContextDetails* lookup(ContextId id) {
 
 // The current context's details after the checks shared by resource operations.
 ContextDetails& require_current(ContextId id, int none_code, int other_code) {
-    if (!current_details) context_error(none_code);
-    if (!(current_id == id)) context_error(other_code);
+    if (!current_details)
+        context_error(none_code);
+    if (!(current_id == id))
+        context_error(other_code);
     return *current_details;
 }
 
 // Deletes every resource still in the map, in index order, with the context current.
 void destroy_remaining_resources(ContextDetails& d) {
     for (std::uint32_t key : d.resources.keys()) {
-        if (!d.resources.valid(key)) continue; // destroyed meanwhile by a parent
+        if (!d.resources.valid(key))
+            continue; // destroyed meanwhile by a parent
         auto taken = d.resources.remove(key);
         if (taken && *taken) {
             std::unique_ptr<Style> object = std::move(**taken);
-            if (object && object->is_element()) d.root_element.forget_element(static_cast<Element*>(object.get()));
+            if (object && object->is_element())
+                d.root_element.forget_element(static_cast<Element*>(object.get()));
             object.reset();
         }
     }
@@ -121,7 +127,8 @@ void destroy_remaining_resources(ContextDetails& d) {
 } // namespace
 
 const char* context_error_text(int code) {
-    if (code >= 0 && code <= 20) return error_texts[code];
+    if (code >= 0 && code <= 20)
+        return error_texts[code];
     return "Unknown UI context error";
 }
 
@@ -133,26 +140,33 @@ void context_error(int code) {
     guestos::fatal_exit(__FILE__, __LINE__, "context_error", 1);
 }
 
-void set_engine_context(trellis::Context* context) { engine_context = context; }
+void set_engine_context(trellis::Context* context) {
+    engine_context = context;
+}
 
-trellis::ElementDocument* create_rml_document() { return engine_context ? engine_context->CreateDocument() : nullptr; }
+trellis::ElementDocument* create_rml_document() {
+    return engine_context ? engine_context->CreateDocument() : nullptr;
+}
 
 ContextId create_context(trellis::ElementDocument* document) {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     const bool real = document != nullptr;
     if (!document) {
-        if (!r.placeholder) r.placeholder = std::make_unique<trellis::ElementDocument>("");
+        if (!r.placeholder)
+            r.placeholder = std::make_unique<trellis::ElementDocument>("");
         document = r.placeholder.get();
     }
     const std::uint32_t key = r.contexts.insert(std::make_unique<ContextDetails>(document));
-    if (key == SlotMap<int>::invalid_key) context_error(20);
+    if (key == SlotMap<int>::invalid_key)
+        context_error(20);
     ContextDetails& d = *r.contexts.get(key)->get();
     const std::uint32_t root_key = d.resources.insert();
     const ResourceId root_id{root_key};
     d.root_element.set_resource_id(root_id);
     *d.resources.get(root_key) = std::make_unique<Element>(root_id, static_cast<trellis::Element*>(document));
-    if (real) r.document_contexts[document] = ContextId(key);
+    if (real)
+        r.document_contexts[document] = ContextId(key);
     return ContextId(key);
 }
 
@@ -164,17 +178,20 @@ ContextId create_context() {
         document->ProcessHeader(trellis::DocumentHeader{get_asset_path("").string()});
     }
     id.close();
-    if (document) document->Hide();
+    if (document)
+        document->Hide();
     return id;
 }
 
 void ContextId::open() {
-    if (current_details) context_error(0);
+    if (current_details)
+        context_error(0);
     ContextDetails* d = nullptr;
     {
         std::lock_guard lock(registry().mutex);
         d = lookup(*this);
-        if (!d) context_error(1);
+        if (!d)
+            context_error(1);
     }
     d->mutex.lock();
     current_details = d;
@@ -183,7 +200,8 @@ void ContextId::open() {
 
 bool ContextId::open_if_not_already() {
     if (current_details) {
-        if (current_id == *this) return false;
+        if (current_id == *this)
+            return false;
         context_error(0);
     }
     open();
@@ -191,8 +209,10 @@ bool ContextId::open_if_not_already() {
 }
 
 void ContextId::close() {
-    if (!current_details) context_error(2);
-    if (!(current_id == *this)) context_error(3);
+    if (!current_details)
+        context_error(2);
+    if (!(current_id == *this))
+        context_error(3);
     ContextDetails* d = current_details;
     current_details = nullptr;
     current_id = ContextId();
@@ -200,14 +220,16 @@ void ContextId::close() {
 }
 
 ContextId try_close_current_context() {
-    if (!current_details) return ContextId();
+    if (!current_details)
+        return ContextId();
     ContextId id = current_id;
     id.close();
     return id;
 }
 
 ContextId get_current_context() {
-    if (!current_details) context_error(5);
+    if (!current_details)
+        context_error(5);
     return current_id;
 }
 
@@ -220,35 +242,40 @@ ContextId get_context_from_document(trellis::ElementDocument* document) {
 Document* ContextId::get_root_element() {
     std::lock_guard lock(registry().mutex);
     ContextDetails* d = lookup(*this);
-    if (!d) context_error(17);
+    if (!d)
+        context_error(17);
     return &d->root_element;
 }
 
 trellis::ElementDocument* ContextId::get_document() {
     std::lock_guard lock(registry().mutex);
     ContextDetails* d = lookup(*this);
-    if (!d) context_error(17);
+    if (!d)
+        context_error(17);
     return d->document;
 }
 
 void ContextId::set_autofocus_element(Element* element) {
     std::lock_guard lock(registry().mutex);
     ContextDetails* d = lookup(*this);
-    if (!d) context_error(19);
+    if (!d)
+        context_error(19);
     d->autofocus_element = element;
 }
 
 Element* ContextId::get_autofocus_element() {
     std::lock_guard lock(registry().mutex);
     ContextDetails* d = lookup(*this);
-    if (!d) context_error(18);
+    if (!d)
+        context_error(18);
     return d->autofocus_element;
 }
 
 Element* ContextId::get_last_focused_element() {
     std::lock_guard lock(registry().mutex);
     ContextDetails* d = lookup(*this);
-    if (!d) context_error(17);
+    if (!d)
+        context_error(17);
     return d->root_element.get_last_focused();
 }
 
@@ -267,14 +294,18 @@ bool ContextId::takes_mouse() {
 Element* ContextId::get_focused_element() {
     ContextDetails& d = require_current(*this, 6, 7);
     trellis::ElementDocument* document = get_document();
-    if (!document || !document->GetOwnerContext()) return nullptr;
+    if (!document || !document->GetOwnerContext())
+        return nullptr;
     trellis::Element* focus = document->GetOwnerContext()->GetFocusElement();
-    if (!focus) return nullptr;
+    if (!focus)
+        return nullptr;
     Element* found = nullptr;
     d.resources.for_each([&](std::uint32_t, std::unique_ptr<Style>& object) {
-        if (found || !object || !object->is_element()) return;
+        if (found || !object || !object->is_element())
+            return;
         auto* e = static_cast<Element*>(object.get());
-        if (e->get_id() == focus->GetId()) found = e;
+        if (e->get_id() == focus->GetId())
+            found = e;
     });
     return found;
 }
@@ -282,14 +313,16 @@ Element* ContextId::get_focused_element() {
 ResourceId ContextId::create_resource_id(bool is_element) {
     ContextDetails& d = require_current(*this, 6, 7);
     const std::uint32_t key = d.resources.insert();
-    if (key == SlotMap<int>::invalid_key) context_error(20);
+    if (key == SlotMap<int>::invalid_key)
+        context_error(20);
     return ResourceId{is_element ? ((key & ResourceId::key_mask) | ResourceId::element_flag) : key};
 }
 
 Style* ContextId::add_resource(ResourceId id, std::unique_ptr<Style> resource) {
     ContextDetails& d = require_current(*this, 6, 7);
     std::unique_ptr<Style>* slot = d.resources.get(id.key());
-    if (!slot) context_error(20);
+    if (!slot)
+        context_error(20);
     *slot = std::move(resource);
     Style* stored = slot->get();
     if (stored && stored->is_element()) {
@@ -301,10 +334,12 @@ Style* ContextId::add_resource(ResourceId id, std::unique_ptr<Style> resource) {
 }
 
 void ContextId::destroy_resource(Style* resource) {
-    if (!resource) return;
+    if (!resource)
+        return;
     if (resource->is_element()) {
         std::lock_guard lock(registry().mutex);
-        if (ContextDetails* d = lookup(*this)) d->root_element.forget_element(static_cast<Element*>(resource));
+        if (ContextDetails* d = lookup(*this))
+            d->root_element.forget_element(static_cast<Element*>(resource));
     }
     destroy_resource(resource->get_resource_id());
 }
@@ -312,14 +347,17 @@ void ContextId::destroy_resource(Style* resource) {
 void ContextId::destroy_resource(ResourceId id) {
     ContextDetails& d = require_current(*this, 14, 15);
     auto taken = d.resources.remove(id.key());
-    if (!taken) context_error(16);
+    if (!taken)
+        context_error(16);
     auto& tl = d.top_level_elements;
     tl.erase(std::remove(tl.begin(), tl.end(), id), tl.end());
     d.to_update.erase(id);
     if (*taken) {
         std::unique_ptr<Style> object = std::move(**taken);
-        if (object && object->is_element()) d.root_element.forget_element(static_cast<Element*>(object.get()));
-        if (d.autofocus_element == object.get()) d.autofocus_element = nullptr;
+        if (object && object->is_element())
+            d.root_element.forget_element(static_cast<Element*>(object.get()));
+        if (d.autofocus_element == object.get())
+            d.autofocus_element = nullptr;
         object.reset();
     }
 }
@@ -331,7 +369,8 @@ void ContextId::add_top_level_element(Element* element) {
 
 void ContextId::queue_element_update(ResourceId id) {
     ContextDetails& d = require_current(*this, 8, 9);
-    if (!(id == d.root_element.get_resource_id()) && !d.resources.valid(id.key())) context_error(9);
+    if (!(id == d.root_element.get_resource_id()) && !d.resources.valid(id.key()))
+        context_error(9);
     d.to_update.insert(id);
 }
 
@@ -341,7 +380,8 @@ void ContextId::queue_set_text(Element& element, std::string text) {
 }
 
 void ContextId::process_updates() {
-    if (!current_details || !(current_id == *this)) context_error(20);
+    if (!current_details || !(current_id == *this))
+        context_error(20);
     ContextDetails& d = *current_details;
     auto updates = std::move(d.to_update);
     d.to_update.clear();
@@ -351,17 +391,21 @@ void ContextId::process_updates() {
             d.root_element.dispatch_event(update);
             continue;
         }
-        if ((id.value >> 30) != 1) continue;
+        if ((id.value >> 30) != 1)
+            continue;
         std::unique_ptr<Style>* slot = d.resources.get(id.key());
-        if (!slot || !*slot || !(*slot)->is_element()) continue;
+        if (!slot || !*slot || !(*slot)->is_element())
+            continue;
         static_cast<Element*>(slot->get())->dispatch_event(update);
     }
     auto texts = std::move(d.to_set_text);
     d.to_set_text.clear();
     for (auto& [text, id] : texts) {
         std::unique_ptr<Style>* slot = d.resources.get(id.key());
-        if (!slot || !*slot || !(*slot)->is_element()) continue;
-        if (trellis::Element* base = static_cast<Element*>(slot->get())->get_base()) base->SetInnerRML(text);
+        if (!slot || !*slot || !(*slot)->is_element())
+            continue;
+        if (trellis::Element* base = static_cast<Element*>(slot->get())->get_base())
+            base->SetInnerRML(text);
     }
 }
 
@@ -373,18 +417,22 @@ void destroy_all_contexts() {
     std::vector<std::pair<std::uint32_t, ContextDetails*>> contexts;
     {
         std::lock_guard lock(r.mutex);
-        for (std::uint32_t key : r.contexts.keys()) contexts.emplace_back(key, r.contexts.get(key)->get());
+        for (std::uint32_t key : r.contexts.keys())
+            contexts.emplace_back(key, r.contexts.get(key)->get());
     }
     for (auto [key, d] : contexts) {
-        if (d->document) d->document->Hide();
+        if (d->document)
+            d->document->Hide();
         std::lock_guard context_lock(d->mutex);
         current_details = d;
         current_id = ContextId(key);
         d->root_element.clear_children();
         while (!d->top_level_elements.empty()) {
             const ResourceId id = d->top_level_elements.front();
-            if (d->resources.valid(id.key())) ContextId(key).destroy_resource(id);
-            else d->top_level_elements.erase(d->top_level_elements.begin());
+            if (d->resources.valid(id.key()))
+                ContextId(key).destroy_resource(id);
+            else
+                d->top_level_elements.erase(d->top_level_elements.begin());
         }
         d->to_set_text.clear();
         d->to_update.clear();
@@ -394,14 +442,16 @@ void destroy_all_contexts() {
     }
     std::lock_guard lock(r.mutex);
     for (std::uint32_t key : r.contexts.keys()) {
-        if (auto* details = r.contexts.get(key)) details->reset();
+        if (auto* details = r.contexts.get(key))
+            details->reset();
     }
     r.contexts.clear();
     r.document_contexts.clear();
 }
 
 void load_base_styles(const std::filesystem::path& rcss_file) {
-    base_style_sheet = trellis::Factory::InstanceStyleSheetString(theme::get_base_style_sheet(), "quorixui base styles");
+    base_style_sheet =
+        trellis::Factory::InstanceStyleSheetString(theme::get_base_style_sheet(), "quorixui base styles");
     std::ifstream in(rcss_file, std::ios::in);
     if (in) {
         std::stringstream text;

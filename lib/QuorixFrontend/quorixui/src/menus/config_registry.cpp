@@ -51,8 +51,7 @@ TabbedModal* require_modal() {
 
 // Runs `fn` with the modal's context open on this thread, closing (and later reopening) another
 // context this thread has open; a thread has at most one context open.
-template <typename Fn>
-auto with_modal_context(TabbedModal* modal, Fn&& fn) {
+template <typename Fn> auto with_modal_context(TabbedModal* modal, Fn&& fn) {
     struct Reopen {
         ContextId context, previous;
         Reopen(ContextId context) : context(context), previous(try_close_current_context()) { context.open(); }
@@ -111,8 +110,7 @@ bool ask_before_leaving(const std::string& id, const std::string& name, TabClose
 
 } // namespace
 
-quorix::config::Config& create_config_tab(const std::string& name, const std::string& id,
-                                          bool requires_confirmation) {
+quorix::config::Config& create_config_tab(const std::string& name, const std::string& id, bool requires_confirmation) {
     auto store = std::make_unique<quorix::config::Config>(name, id, requires_confirmation);
     quorix::config::Config& result = *store;
     registry().configs.emplace_back(id, std::move(store));

@@ -2,8 +2,8 @@
 #include "quorixui/config_tabs.h"
 
 #include "option_values.h"
-#include "registry_internal.h"
 #include "quorixui/config_registry.h"
+#include "registry_internal.h"
 
 #include "quorix/paths.h"
 #include "quorixinput/controllers.h"
@@ -88,9 +88,8 @@ quorix::config::Config& create_sound_tab(const std::string& name) {
 
 void create_controls_tab(const std::string& name) {
     register_tab(
-        name, "controls",
-        [](ContextId context, Element* parent) { build_controls_page(context, parent); },
-        {}, [](TabCloseContext) { quorixinput::save_input_profiles(quorix::get_config_path() / "controls.json"); });
+        name, "controls", [](ContextId context, Element* parent) { build_controls_page(context, parent); }, {},
+        [](TabCloseContext) { quorixinput::save_input_profiles(quorix::get_config_path() / "controls.json"); });
 }
 
 bool has_rumble_strength() {

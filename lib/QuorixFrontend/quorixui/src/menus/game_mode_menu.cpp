@@ -21,7 +21,8 @@ constexpr std::uint32_t option_events = event_bit(EventType::Click) | event_bit(
                                         event_bit(EventType::Hover) | event_bit(EventType::Update);
 
 void close_chooser() {
-    if (LauncherMenu* launcher = get_launcher_menu()) launcher->close_game_mode_menu();
+    if (LauncherMenu* launcher = get_launcher_menu())
+        launcher->close_game_mode_menu();
 }
 
 } // namespace
@@ -90,9 +91,7 @@ void GameModeOption::process_event(const Event& event) {
         break;
     }
     case EventType::Hover: set_style_enabled("hover", std::get<EventHover>(event.variant).active); break;
-    case EventType::Update:
-        pulse_focus_color(*this, focus_style);
-        break;
+    case EventType::Update: pulse_focus_color(*this, focus_style); break;
     default: break;
     }
 }
@@ -161,10 +160,13 @@ GameModeMenu::GameModeMenu(ResourceId id, Element* parent)
     back->add_pressed_callback(&close_chooser);
 }
 
-GameModeMenu::~GameModeMenu() { release_thumbnails(); }
+GameModeMenu::~GameModeMenu() {
+    release_thumbnails();
+}
 
 void GameModeMenu::release_thumbnails() {
-    for (const std::string& source : registered_thumbnails) release_image(source);
+    for (const std::string& source : registered_thumbnails)
+        release_image(source);
     registered_thumbnails.clear();
 }
 
@@ -202,8 +204,10 @@ void GameModeMenu::make_options() {
 
     bool matched = false;
     for (const quorix::mods::ModDetails& mod : quorix::mods::get_all_mod_details(get_current_mod_game_id())) {
-        if (!mod.custom_gamemode) continue;
-        if (!quorix::mods::is_mod_enabled(mod.id) && !quorix::mods::is_mod_auto_enabled(mod.id)) continue;
+        if (!mod.custom_gamemode)
+            continue;
+        if (!quorix::mods::is_mod_enabled(mod.id) && !quorix::mods::is_mod_auto_enabled(mod.id))
+            continue;
         const std::vector<std::uint8_t> bytes = quorix::mods::get_mod_thumbnail(mod.id);
         const std::string source = "?/mods/" + mod.id + "/thumb";
         if (!bytes.empty()) {
@@ -265,7 +269,8 @@ void GameModeMenu::process_event(const Event& event) {
         break;
     case EventType::MenuAction: {
         const MenuAction action = std::get<EventMenuAction>(event.variant).action;
-        if (action == MenuAction::Back || action == MenuAction::Toggle) close_chooser();
+        if (action == MenuAction::Back || action == MenuAction::Toggle)
+            close_chooser();
         break;
     }
     default: break;

@@ -119,10 +119,10 @@ quorix::config::Config& create_graphics_tab(const std::string& name) {
         "devices, as it will cause the game to render <quorix-color warning>at almost 4k internal "
         "resolution</quorix-color>.",
         ds_choices, 0);
-    store.set_option_change_callback("ds_option", [](ConfigValueVariant, ConfigValueVariant,
-                                                     OptionChangeContext context) {
-        update_downsampling_reason(std::get<std::uint32_t>(read_graphics_option("res_option", context)), context);
-    });
+    store.set_option_change_callback(
+        "ds_option", [](ConfigValueVariant, ConfigValueVariant, OptionChangeContext context) {
+            update_downsampling_reason(std::get<std::uint32_t>(read_graphics_option("res_option", context)), context);
+        });
     store.add_option_disabled_dependency("ds_option", "res_option", std::uint32_t{2});
     store.set_option_value_parser("ds_option", &parse_downsampling);
     store.set_option_value_serializer("ds_option", &write_downsampling);
@@ -224,11 +224,11 @@ void update_downsampling_reason(std::uint32_t resolution, OptionChangeContext co
     const std::uint32_t factor = std::get<std::uint32_t>(read_graphics_option("ds_option", context));
     const char* reason = "";
     if (resolution == 0) {
-        reason = factor == 4 ? "Rendered in 960p and scaled to 240p"
+        reason = factor == 4   ? "Rendered in 960p and scaled to 240p"
                  : factor == 2 ? "Rendered in 480p and scaled to 240p"
                                : "";
     } else if (resolution == 1) {
-        reason = factor == 4 ? "Rendered in 4K and scaled to 480p"
+        reason = factor == 4   ? "Rendered in 4K and scaled to 480p"
                  : factor == 2 ? "Rendered in 960p and scaled to 480p"
                                : "";
     } else {

@@ -46,11 +46,13 @@ const quorix::GameEntry& first_game() {
 namespace detail {
 
 void launcher_start_game(const std::string& game_id, const std::string& game_mode) {
-    if (launcher_state().hooks.start_game) launcher_state().hooks.start_game(game_id, game_mode);
+    if (launcher_state().hooks.start_game)
+        launcher_state().hooks.start_game(game_id, game_mode);
 }
 
 void launcher_quit_game() {
-    if (launcher_state().hooks.quit_game) launcher_state().hooks.quit_game();
+    if (launcher_state().hooks.quit_game)
+        launcher_state().hooks.quit_game();
 }
 
 } // namespace detail
@@ -99,7 +101,8 @@ LauncherMenu::LauncherMenu(ResourceId id, Element* parent, ContextId launcher_co
 LauncherMenu::~LauncherMenu() = default;
 
 void LauncherMenu::remove_default_title() {
-    if (title_block == nullptr) return;
+    if (title_block == nullptr)
+        return;
     remove_child(title_block->get_resource_id(), true);
     title_block = nullptr;
 }
@@ -118,8 +121,10 @@ GameOptionsMenu* LauncherMenu::init_game_options_menu(std::string game_id, std::
 }
 
 void LauncherMenu::open_game_mode_menu(std::string game_id, std::string display_name, ThumbnailBytes thumbnail) {
-    if (game_options_menu != nullptr) game_options_menu->hide();
-    if (game_mode_menu == nullptr) game_mode_menu = context.create_element<GameModeMenu>(this);
+    if (game_options_menu != nullptr)
+        game_options_menu->hide();
+    if (game_mode_menu == nullptr)
+        game_mode_menu = context.create_element<GameModeMenu>(this);
     game_mode_menu->set_game(game_id, display_name, thumbnail);
 }
 
@@ -150,7 +155,8 @@ void LauncherMenu::focus_start_option() {
 }
 
 void LauncherMenu::process_event(const Event& event) {
-    if (event.type == EventType::Update && start_focus_attempts > 0) focus_start_option();
+    if (event.type == EventType::Update && start_focus_attempts > 0)
+        focus_start_option();
 }
 
 // ---- The launcher module ----
@@ -163,7 +169,9 @@ void register_launcher_update_callback(LauncherCallback callback) {
     launcher_state().update_callback = std::move(callback);
 }
 
-void set_launcher_runtime_hooks(LauncherRuntimeHooks hooks) { launcher_state().hooks = std::move(hooks); }
+void set_launcher_runtime_hooks(LauncherRuntimeHooks hooks) {
+    launcher_state().hooks = std::move(hooks);
+}
 
 void init_launcher_menu() {
     LauncherState& s = launcher_state();
@@ -185,17 +193,25 @@ void init_launcher_menu() {
 
 void run_launcher_update_callback() {
     LauncherState& s = launcher_state();
-    if (s.context.is_null()) return;
+    if (s.context.is_null())
+        return;
     s.context.open();
-    if (s.update_callback) s.update_callback(s.menu);
+    if (s.update_callback)
+        s.update_callback(s.menu);
     s.context.close();
 }
 
-ContextId get_launcher_context_id() { return launcher_state().context; }
+ContextId get_launcher_context_id() {
+    return launcher_state().context;
+}
 
-LauncherMenu* get_launcher_menu() { return launcher_state().menu; }
+LauncherMenu* get_launcher_menu() {
+    return launcher_state().menu;
+}
 
-void reset_launcher_state() { launcher_state() = LauncherState{}; }
+void reset_launcher_state() {
+    launcher_state() = LauncherState{};
+}
 
 // ---- Set-ups ----
 

@@ -21,7 +21,7 @@ using theme::color;
 namespace {
 
 constexpr std::uint32_t launcher_option_events = event_bit(EventType::Click) | event_bit(EventType::Focus) |
-                                        event_bit(EventType::Hover) | event_bit(EventType::Enable);
+                                                 event_bit(EventType::Hover) | event_bit(EventType::Enable);
 
 constexpr std::string_view launcher_hover_disabled_states[] = {"hover", "disabled"};
 
@@ -77,7 +77,9 @@ void GameOption::set_label(const std::string& text) {
     label->set_text(text);
 }
 
-void GameOption::set_pressed_callback(std::function<void()> pressed) { pressed_callback = std::move(pressed); }
+void GameOption::set_pressed_callback(std::function<void()> pressed) {
+    pressed_callback = std::move(pressed);
+}
 
 void GameOption::process_event(const Event& event) {
     switch (event.type) {
@@ -91,7 +93,8 @@ void GameOption::process_event(const Event& event) {
     case EventType::Focus: {
         const bool active = std::get<EventFocus>(event.variant).active;
         set_style_enabled("focus", active);
-        if (active) queue_update();
+        if (active)
+            queue_update();
         break;
     }
     case EventType::Hover:
@@ -104,9 +107,7 @@ void GameOption::process_event(const Event& event) {
         set_focus(active ? Focus::Auto : Focus::None);
         break;
     }
-    case EventType::Update:
-        pulse_focus_color(*this, focus_style);
-        break;
+    case EventType::Update: pulse_focus_color(*this, focus_style); break;
     default: break;
     }
 }
@@ -165,7 +166,8 @@ void GameOptionsMenu::start_pressed(GameOption* entry, const std::string& start_
     if (rom_valid) {
         set_current_mod_game_id(mod_game_id);
         if (quorix::mods::count_custom_game_mode_mods(mod_game_id, false) > 0) {
-            if (LauncherMenu* launcher = get_launcher_menu()) launcher->open_game_mode_menu(game_id, display_name, thumbnail);
+            if (LauncherMenu* launcher = get_launcher_menu())
+                launcher->open_game_mode_menu(game_id, display_name, thumbnail);
             return;
         }
         detail::launcher_start_game(game_id, "");
@@ -174,12 +176,14 @@ void GameOptionsMenu::start_pressed(GameOption* entry, const std::string& start_
     }
     select_rom([this, entry, start_game_text, token = std::weak_ptr<int>(alive)](bool accepted) {
         // The column may have been replaced while the dialog was open; then nothing of it is left to change.
-        if (!accepted || token.expired()) return;
+        if (!accepted || token.expired())
+            return;
         ContextId launcher = get_launcher_context_id();
         const bool opened = launcher.open_if_not_already();
         rom_valid = true;
         entry->set_label(start_game_text);
-        if (opened) launcher.close();
+        if (opened)
+            launcher.close();
     });
 }
 
@@ -213,9 +217,13 @@ GameOption* GameOptionsMenu::add_setup_controls_option(const std::string& text) 
     return add_config_option(text, "controls");
 }
 
-GameOption* GameOptionsMenu::add_settings_option(const std::string& text) { return add_config_option(text, "general"); }
+GameOption* GameOptionsMenu::add_settings_option(const std::string& text) {
+    return add_config_option(text, "general");
+}
 
-GameOption* GameOptionsMenu::add_mods_option(const std::string& text) { return add_config_option(text, "mods"); }
+GameOption* GameOptionsMenu::add_mods_option(const std::string& text) {
+    return add_config_option(text, "mods");
+}
 
 GameOption* GameOptionsMenu::add_exit_option(const std::string& text) {
     return add_option(text, [] { detail::launcher_quit_game(); });

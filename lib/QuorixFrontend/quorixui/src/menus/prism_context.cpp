@@ -36,8 +36,7 @@ constexpr std::uint32_t address_mask = 0x3FFFFFF;
 
 // `value` as the renderer's enum when it is one of its values 0..`last`; any other value becomes
 // `otherwise`, the value the renderer takes a number outside the enum for.
-template <typename Enum>
-Enum checked_enum(std::uint32_t value, Enum last, Enum otherwise) {
+template <typename Enum> Enum checked_enum(std::uint32_t value, Enum last, Enum otherwise) {
     return value <= static_cast<std::uint32_t>(last) ? static_cast<Enum>(value) : otherwise;
 }
 
@@ -88,12 +87,8 @@ void map_graphics_config(const guestos::renderer::GraphicsConfig& config, UserCo
         user.extAspectRatio = UserConfiguration::AspectRatio::Manual;
         user.extAspectTarget = 16.0 / 9.0;
         break;
-    case 2:
-        user.extAspectRatio = UserConfiguration::AspectRatio::Expand;
-        break;
-    default:
-        user.extAspectRatio = UserConfiguration::AspectRatio::Original;
-        break;
+    case 2: user.extAspectRatio = UserConfiguration::AspectRatio::Expand; break;
+    default: user.extAspectRatio = UserConfiguration::AspectRatio::Original; break;
     }
     using AspectRatio = UserConfiguration::AspectRatio;
     using Antialiasing = UserConfiguration::Antialiasing;
@@ -166,9 +161,7 @@ PrismContext::PrismContext(std::uint8_t* rdram, ::WindowHandle window, std::int3
     case 1: chosen_api = guestos::renderer::GraphicsApiVulkan; break;
     case 2: chosen_api = guestos::renderer::GraphicsApiMetal; break;
     case 3: chosen_api = guestos::renderer::GraphicsApiAuto; break;
-    default:
-        std::fputs("Unhandled `Prism::UserConfiguration::GraphicsAPI` ?\n", stderr);
-        std::exit(1);
+    default: std::fputs("Unhandled `Prism::UserConfiguration::GraphicsAPI` ?\n", stderr); std::exit(1);
     }
 
     if (setup_result != PrismApplication::SetupResult::Success) {
@@ -200,8 +193,7 @@ bool PrismContext::apply_config(const guestos::renderer::GraphicsConfig& old_con
         app->set_full_screen(new_config.wm_option == 1);
     map_graphics_config(new_config, app->user_config());
     const bool discard = old_config.res_option != new_config.res_option ||
-                         old_config.ar_option != new_config.ar_option ||
-                         old_config.ds_option != new_config.ds_option ||
+                         old_config.ar_option != new_config.ar_option || old_config.ds_option != new_config.ds_option ||
                          old_config.msaa_option != new_config.msaa_option;
     app->update_user_config(discard);
     if (old_config.msaa_option != new_config.msaa_option)
@@ -287,22 +279,19 @@ float PrismContext::render_scale() {
         return 1.0f;
     const UserConfiguration& user = app->user_config();
     switch (user.resolution) {
-    case UserConfiguration::Resolution::Manual:
-        return static_cast<float>(user.resolutionMultiplier);
+    case UserConfiguration::Resolution::Manual: return static_cast<float>(user.resolutionMultiplier);
     case UserConfiguration::Resolution::WindowIntegerScale: {
         const std::uint32_t height = app->swap_chain_height();
         if (height == 0)
             return 1.0f;
         return static_cast<float>(std::max<std::uint32_t>(1u, (height + 239u) / 240u));
     }
-    default:
-        return 1.0f;
+    default: return 1.0f;
     }
 }
 
-std::unique_ptr<guestos::renderer::RendererContext> create_render_context(std::uint8_t* rdram,
-                                                                         ::WindowHandle window,
-                                                                         bool developer_mode) {
+std::unique_ptr<guestos::renderer::RendererContext> create_render_context(std::uint8_t* rdram, ::WindowHandle window,
+                                                                          bool developer_mode) {
     return std::make_unique<PrismContext>(rdram, window, 0, developer_mode);
 }
 

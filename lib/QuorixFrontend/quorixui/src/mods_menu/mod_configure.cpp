@@ -53,8 +53,8 @@ void ModMenu::mod_configure_requested() {
     if (config_modal == nullptr) {
         ContextId modal_context = create_context();
         modal_context.open();
-        config_modal = modal_context.create_element<Modal>(modal_context.get_root_element(), modal_context,
-                                                            ModalType::Full);
+        config_modal =
+            modal_context.create_element<Modal>(modal_context.get_root_element(), modal_context, ModalType::Full);
         modal_context.close();
     }
     Modal* modal = config_modal;

@@ -18,7 +18,9 @@ constexpr float snap_distance = 0.01f;
 constexpr std::string_view checked_hover[] = {"checked", "hover"};
 } // namespace
 
-std::string get_mod_thumbnail_src(const quorix::mods::ModDetails& mod) { return "?/mods/" + mod.id + "/thumb"; }
+std::string get_mod_thumbnail_src(const quorix::mods::ModDetails& mod) {
+    return "?/mods/" + mod.id + "/thumb";
+}
 
 ModEntryView::ModEntryView(ResourceId rid, Element* parent_element)
     : Element(rid, parent_element, event_bit(EventType::Update)) {
@@ -66,7 +68,8 @@ ModEntryView::ModEntryView(ResourceId rid, Element* parent_element)
 }
 
 void ModEntryView::process_event(const Event& event) {
-    if (event.type == EventType::Update) pulse_focus_color(*this, focus_style);
+    if (event.type == EventType::Update)
+        pulse_focus_color(*this, focus_style);
 }
 
 void ModEntryView::set_mod(const quorix::mods::ModDetails& mod, const std::string& thumbnail_source, bool enabled) {
@@ -100,16 +103,13 @@ void ModEntryButton::process_event(const Event& event) {
         }
         break;
     }
-    case EventType::Hover:
-        view->set_style_enabled("hover", std::get<EventHover>(event.variant).active);
-        break;
+    case EventType::Hover: view->set_style_enabled("hover", std::get<EventHover>(event.variant).active); break;
     case EventType::Drag:
         if (drag_callback) {
             drag_callback(mod_index, std::get<EventDrag>(event.variant));
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -120,7 +120,9 @@ ModEntrySpacer::ModEntrySpacer(ResourceId rid, Element* parent_element)
     apply_height();
 }
 
-void ModEntrySpacer::apply_height() { set_height(height); }
+void ModEntrySpacer::apply_height() {
+    set_height(height);
+}
 
 void ModEntrySpacer::set_target_height(float target) {
     target_height = target;

@@ -295,8 +295,7 @@ void ModMenu::mod_dragged(std::uint32_t index, EventDrag drag) {
         spacers.back()->set_height_now(0.0f);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -333,9 +332,7 @@ void ModMenu::game_state_changed() {
 void add_mods_tab(TabbedModal& modal) {
     modal.add_tab(
         "Mods", "mods",
-        [](ContextId context, Element* parent) {
-            context.create_element<ModMenu>(parent, get_current_mod_game_id());
-        },
+        [](ContextId context, Element* parent) { context.create_element<ModMenu>(parent, get_current_mod_game_id()); },
         nullptr, nullptr);
 }
 

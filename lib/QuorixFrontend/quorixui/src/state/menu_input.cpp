@@ -15,8 +15,8 @@
 #include "quorixinput/game_state.h"
 #include "quorixinput/players.h"
 #include "quorixinput/profiles.h"
-#include "trellis/trellis.h"
 #include "trellis/sdl_input.h"
+#include "trellis/trellis.h"
 
 #include <SDL.h>
 #include <concurrentqueue/concurrentqueue.h>
@@ -64,11 +64,13 @@ constexpr trellis::Input::KeyIdentifier button_row_order[] = {
 };
 
 bool binding_matches_button(int profile, quorixinput::GameInput input, int button) {
-    if (profile < 0) return false;
+    if (profile < 0)
+        return false;
     for (std::size_t slot = 0; slot < 2; ++slot) {
         const quorixinput::InputField field = quorixinput::read_input_binding(profile, input, slot);
         // Only button bindings: an axis id counts from 1 and would otherwise alias a button number.
-        if (field.input_type == quorixinput::input_type_controller_button && field.input_id == button) return true;
+        if (field.input_type == quorixinput::input_type_controller_button && field.input_id == button)
+            return true;
     }
     return false;
 }
@@ -79,15 +81,18 @@ std::int32_t key_for_button(int button) {
     const int profile = quorixinput::get_player_profile(0, quorixinput::DeviceType::Controller);
     for (trellis::Input::KeyIdentifier key : button_row_order) {
         for (const MenuActionMapping& row : menu_action_mapping) {
-            if (row.key == key && binding_matches_button(profile, row.input, button)) return row.sdl_keycode;
+            if (row.key == key && binding_matches_button(profile, row.input, button))
+                return row.sdl_keycode;
         }
     }
-    if (button >= dpad_up_button && button <= dpad_right_button) return SDLK_UP - (button - dpad_up_button);
+    if (button >= dpad_up_button && button <= dpad_right_button)
+        return SDLK_UP - (button - dpad_up_button);
     return 0;
 }
 
 std::int32_t stick_key(int axis, double v) {
-    if (axis == 0) return v < 0 ? SDLK_LEFT : SDLK_RIGHT;
+    if (axis == 0)
+        return v < 0 ? SDLK_LEFT : SDLK_RIGHT;
     return v < 0 ? SDLK_UP : SDLK_DOWN;
 }
 
@@ -105,11 +110,13 @@ trellis::ElementDocument* unfocused_key_document(const trellis::Context& context
     const trellis::Element* focus = context.GetFocusElement();
     if (focus) {
         const trellis::ElementDocument* owner = focus->GetOwnerDocument();
-        if (owner && owner->IsShown() && focus != owner) return nullptr;
+        if (owner && owner->IsShown() && focus != owner)
+            return nullptr;
     }
     for (int i = context.GetNumDocuments() - 1; i >= 0; --i) {
         trellis::ElementDocument* document = context.GetDocument(i);
-        if (document && document->IsShown()) return document;
+        if (document && document->IsShown())
+            return document;
     }
     return nullptr;
 }
@@ -120,15 +127,19 @@ trellis::ElementDocument* unfocused_key_document(const trellis::Context& context
 // the key is left to the engine's own routing.
 bool send_unfocused_menu_key(UiState& s, trellis::Input::KeyIdentifier key) {
     const MenuAction action = get_menu_action_for_key(key);
-    if (action == MenuAction::None || action == MenuAction::Accept) return false;
+    if (action == MenuAction::None || action == MenuAction::Accept)
+        return false;
     trellis::ElementDocument* document = unfocused_key_document(*s.context);
-    if (!document) return false;
+    if (!document)
+        return false;
     std::vector<trellis::ElementHandle> targets;
-    for (int i = 0; i < document->GetNumChildren(); ++i) targets.push_back(document->GetChild(i)->GetHandle());
+    for (int i = 0; i < document->GetNumChildren(); ++i)
+        targets.push_back(document->GetChild(i)->GetHandle());
     const trellis::Dictionary parameters{{"key_identifier", static_cast<int>(key)}};
     // Handles: a handler may close the modal and change the tree.
     for (const trellis::ElementHandle& handle : targets) {
-        if (trellis::Element* target = handle.get()) target->DispatchEvent(trellis::EventId::Keydown, parameters, true, false);
+        if (trellis::Element* target = handle.get())
+            target->DispatchEvent(trellis::EventId::Keydown, parameters, true, false);
     }
     return true;
 }
@@ -137,7 +148,8 @@ bool send_unfocused_menu_key(UiState& s, trellis::Input::KeyIdentifier key) {
 // Return clicks the focused element only once).
 void send_key(UiState& s, std::int32_t keycode, bool repeat) {
     const trellis::Input::KeyIdentifier key = menu_key_identifier(keycode);
-    if (send_unfocused_menu_key(s, key)) return;
+    if (send_unfocused_menu_key(s, key))
+        return;
     s.context->ProcessKeyDown(key, 0, repeat);
 }
 
@@ -147,27 +159,32 @@ void start_repeat(std::int32_t keycode) {
 }
 
 void feed(UiState& s, const SDL_Event& event, bool when) {
-    if (when) trellis::sdl::InputEventHandler(*s.context, event);
+    if (when)
+        trellis::sdl::InputEventHandler(*s.context, event);
 }
 
 bool shown(const UiState& s, ContextId id) {
-    if (id.is_null()) return false;
+    if (id.is_null())
+        return false;
     for (const ShownContext& c : s.shown_contexts) {
-        if (c.id == id) return true;
+        if (c.id == id)
+            return true;
     }
     return false;
 }
 
 bool any_takes_input(const UiState& s) {
     for (const ShownContext& c : s.shown_contexts) {
-        if (ContextId(c.id).takes_input()) return true;
+        if (ContextId(c.id).takes_input())
+            return true;
     }
     return false;
 }
 
 void open_config_modal() {
     const auto open = frontend_hooks().open_config_modal;
-    if (!open) return;
+    if (!open)
+        return;
     open();
     if (!config_trace_printed) {
         config_trace_printed = true;
@@ -176,9 +193,10 @@ void open_config_modal() {
 }
 
 bool toggles_menu(const SDL_ControllerButtonEvent& button) {
-    const int profile = quorixinput::is_single_player_mode()
-                            ? quorixinput::get_sp_controller_profile()
-                            : quorixinput::get_controller_profile(quorixinput::get_controller_by_joystick_id(button.which));
+    const int profile =
+        quorixinput::is_single_player_mode()
+            ? quorixinput::get_sp_controller_profile()
+            : quorixinput::get_controller_profile(quorixinput::get_controller_by_joystick_id(button.which));
     return binding_matches_button(profile, quorixinput::GameInput::TOGGLE_MENU, button.button);
 }
 
@@ -189,27 +207,32 @@ void route_event(UiState& s, const SDL_Event& event, FrameFlags& f, bool capture
     // A button release stops its repeat even while input is captured.
     if (event.type == SDL_CONTROLLERBUTTONUP) {
         const std::int32_t key = key_for_button(event.cbutton.button);
-        if (key != 0 && key == input_repeat_key) input_repeat_key = 0;
+        if (key != 0 && key == input_repeat_key)
+            input_repeat_key = 0;
     }
-    if (capture) return;
+    if (capture)
+        return;
 
     switch (event.type) {
     case SDL_CONTROLLERBUTTONUP: {
         // The release ends the pressed look that the button's key press gave the focused element.
         const std::int32_t key = key_for_button(event.cbutton.button);
-        if (key != 0 && takes_input) s.context->ProcessKeyUp(menu_key_identifier(key), 0);
+        if (key != 0 && takes_input)
+            s.context->ProcessKeyUp(menu_key_identifier(key), 0);
         feed(s, event, takes_input);
         break;
     }
     case SDL_KEYDOWN:
         if (event.key.keysym.scancode == escape_scancode) {
-            if (!takes_input || !send_unfocused_menu_key(s, trellis::Input::KI_ESCAPE)) feed(s, event, takes_input);
+            if (!takes_input || !send_unfocused_menu_key(s, trellis::Input::KI_ESCAPE))
+                feed(s, event, takes_input);
             break;
         }
         f.key_seen = true;
         if (event.key.keysym.scancode == f8_scancode) {
             const auto debug_mode = frontend_hooks().debug_mode;
-            if (debug_mode && debug_mode()) trellis::Debugger::SetVisible(!trellis::Debugger::IsVisible());
+            if (debug_mode && debug_mode())
+                trellis::Debugger::SetVisible(!trellis::Debugger::IsVisible());
         }
         f.non_mouse_input = true;
         feed(s, event, takes_input);
@@ -240,9 +263,7 @@ void route_event(UiState& s, const SDL_Event& event, FrameFlags& f, bool capture
         feed(s, event, takes_mouse);
         break;
     case SDL_MOUSEBUTTONUP:
-    case SDL_MOUSEWHEEL:
-        feed(s, event, takes_mouse);
-        break;
+    case SDL_MOUSEWHEEL: feed(s, event, takes_mouse); break;
     case SDL_CONTROLLERAXISMOTION: {
         const int axis = event.caxis.axis;
         if (axis != 0 && axis != 1) {
@@ -284,12 +305,11 @@ void route_event(UiState& s, const SDL_Event& event, FrameFlags& f, bool capture
     }
     case SDL_USEREVENT:
         // A binding scan consumed the stick: it makes no menu key until it returns to rest.
-        if (event.user.code == 0 || event.user.code == 1) s.axis_held[event.user.code] = true;
+        if (event.user.code == 0 || event.user.code == 1)
+            s.axis_held[event.user.code] = true;
         feed(s, event, takes_input);
         break;
-    default:
-        feed(s, event, takes_input);
-        break;
+    default: feed(s, event, takes_input); break;
     }
 }
 
@@ -308,13 +328,17 @@ void update_input_mode(UiState& s, bool mouse, bool non_mouse) {
         }
         s.mode_known = true;
     }
-    if (s.mode_known) mouse_input_active.exchange(s.mouse_active);
+    if (s.mode_known)
+        mouse_input_active.exchange(s.mouse_active);
     ContextId top = detail::topmost_mouse_context(s);
-    if (top.is_null()) return;
+    if (top.is_null())
+        return;
     trellis::ElementDocument* document = top.get_document();
-    if (!document) return;
+    if (!document)
+        return;
     trellis::Element* window = document->GetElementById("window");
-    if (!window) return;
+    if (!window)
+        return;
     const bool present = window->HasAttribute("mouse-active");
     if (s.mouse_active && !present) {
         window->SetAttribute("mouse-active", true);
@@ -324,15 +348,19 @@ void update_input_mode(UiState& s, bool mouse, bool non_mouse) {
 }
 
 void blur_focused(trellis::ElementDocument* document) {
-    if (!document) return;
-    if (trellis::Element* leaf = document->GetFocusLeafNode()) leaf->Blur();
+    if (!document)
+        return;
+    if (trellis::Element* leaf = document->GetFocusLeafNode())
+        leaf->Blur();
 }
 
 void update_focus(UiState& s, bool non_mouse) {
     ContextId top = detail::topmost_mouse_context(s);
-    if (top.is_null()) return;
+    if (top.is_null())
+        return;
     trellis::ElementDocument* document = top.get_document();
-    if (!document) return;
+    if (!document)
+        return;
     if (non_mouse) {
         top.open();
         Element* focused = top.get_focused_element();
@@ -355,16 +383,16 @@ void update_focus(UiState& s, bool non_mouse) {
 namespace detail {
 
 void route_menu_input(UiState& s) {
-    const bool config_shown = shown(s, frontend_hooks().get_config_modal_context
-                                           ? frontend_hooks().get_config_modal_context()
-                                           : ContextId());
+    const bool config_shown =
+        shown(s, frontend_hooks().get_config_modal_context ? frontend_hooks().get_config_modal_context() : ContextId());
     const bool capture = quorixinput::is_input_capture_active();
     const auto game_started = frontend_hooks().is_game_started;
     FrameFlags f;
     SDL_Event event;
     while (event_queue().try_dequeue(event)) {
         route_event(s, event, f, capture);
-        if (config_shown || !(game_started && game_started())) continue;
+        if (config_shown || !(game_started && game_started()))
+            continue;
         if ((event.type == SDL_CONTROLLERBUTTONDOWN && toggles_menu(event.cbutton)) ||
             (event.type == SDL_KEYDOWN && event.key.keysym.scancode == escape_scancode)) {
             open_config_modal();
@@ -375,7 +403,8 @@ void route_menu_input(UiState& s) {
         send_key(s, input_repeat_key, true);
         input_repeat_deadline += repeat_interval_ns;
     }
-    if (f.key_seen || f.controller_seen || f.mouse_seen) s.controller_active = f.controller_seen;
+    if (f.key_seen || f.controller_seen || f.mouse_seen)
+        s.controller_active = f.controller_seen;
     update_input_mode(s, f.mouse_moved, f.non_mouse_input);
     update_focus(s, f.non_mouse_input);
 }
@@ -388,18 +417,25 @@ void reset_menu_input() {
 
 } // namespace detail
 
-void queue_event(const SDL_Event& event) { event_queue().enqueue(event); }
+void queue_event(const SDL_Event& event) {
+    event_queue().enqueue(event);
+}
 
-bool is_mouse_input_active() { return mouse_input_active.load(); }
+bool is_mouse_input_active() {
+    return mouse_input_active.load();
+}
 
 void activate_mouse_input() {
     std::lock_guard lock(detail::ui_mutex());
     UiState* s = detail::ui_state();
-    if (!s) return;
+    if (!s)
+        return;
     update_input_mode(*s, true, false);
-    if (!s->mode_changed || s->controller_active) return;
+    if (!s->mode_changed || s->controller_active)
+        return;
     ContextId top = detail::topmost_mouse_context(*s);
-    if (!top.is_null()) blur_focused(top.get_document());
+    if (!top.is_null())
+        blur_focused(top.get_document());
 }
 
 bool is_controller_navigation_active() {
@@ -409,16 +445,20 @@ bool is_controller_navigation_active() {
 }
 
 trellis::Element* find_autofocus_element(trellis::Element* start) {
-    if (!start) return nullptr;
-    if (start->HasAttribute("autofocus")) return start;
+    if (!start)
+        return nullptr;
+    if (start->HasAttribute("autofocus"))
+        return start;
     trellis::Element* first = Document::find_next_focusable(start, true);
     // The walk wraps, so it meets `first` again; the bound only guards against a cycle that skips it.
     constexpr int max_steps = 1 << 20;
     trellis::Element* e = first;
     for (int step = 0; e && step < max_steps; ++step) {
-        if (e->HasAttribute("autofocus")) return e;
+        if (e->HasAttribute("autofocus"))
+            return e;
         e = Document::find_next_focusable(e, true);
-        if (e == first) return first;
+        if (e == first)
+            return first;
     }
     return nullptr;
 }

@@ -25,12 +25,16 @@ private:
 
 } // namespace
 
-void set_render_hooks() { Prism::setRenderHooks(&init_ui, &draw_ui, &shutdown_ui); }
+void set_render_hooks() {
+    Prism::setRenderHooks(&init_ui, &draw_ui, &shutdown_ui);
+}
 
 std::unique_ptr<UiRenderer> make_default_ui_renderer(facet::RenderInterface* interface, facet::RenderDevice* device) {
-    if (!interface || !device) return nullptr;
+    if (!interface || !device)
+        return nullptr;
     auto renderer = std::make_unique<PrismUiRenderer>(interface, device);
-    if (!renderer->get_render_interface()) return nullptr;
+    if (!renderer->get_render_interface())
+        return nullptr;
     return renderer;
 }
 

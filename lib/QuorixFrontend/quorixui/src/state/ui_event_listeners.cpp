@@ -4,7 +4,8 @@
 namespace quorixui {
 
 void UiEventListener::ProcessEvent(trellis::Event& event) {
-    if (callback_) callback_(argument_, event);
+    if (callback_)
+        callback_(argument_, event);
 }
 
 UiEventListenerInstancer::UiEventListenerInstancer() : callbacks_(8), listeners_(8) {
@@ -13,11 +14,13 @@ UiEventListenerInstancer::UiEventListenerInstancer() : callbacks_(8), listeners_
 }
 
 trellis::EventListener* UiEventListenerInstancer::InstanceEventListener(const std::string& value, trellis::Element*) {
-    if (const auto it = listeners_.find(value); it != listeners_.end()) return &it->second;
+    if (const auto it = listeners_.find(value); it != listeners_.end())
+        return &it->second;
     const std::size_t colon = value.find(':');
     const std::string name = value.substr(0, colon);
     const auto callback = callbacks_.find(name);
-    if (callback == callbacks_.end()) return nullptr;
+    if (callback == callbacks_.end())
+        return nullptr;
     std::string argument = colon == std::string::npos ? std::string() : value.substr(colon);
     auto [it, inserted] = listeners_.try_emplace(value, callback->second, std::move(argument));
     return &it->second;

@@ -33,7 +33,9 @@ int last_height = 0;
 bool hint_set = false;
 bool hint_value = false;
 
-bool call(bool (*fn)()) { return fn && fn(); }
+bool call(bool (*fn)()) {
+    return fn && fn();
+}
 
 ContextId launcher_context() {
     return hooks.get_launcher_context_id ? hooks.get_launcher_context_id() : ContextId();
@@ -53,7 +55,8 @@ void load_font(const std::filesystem::path& path, bool fallback, const std::stri
         std::fprintf(stderr, "[jtn][ui] Failed to load font %s\n", path.string().c_str());
         // Without its fonts the UI draws no text at all: say which file is missing instead.
         message_box(("Could not load the font file \"" + path.string() +
-                     "\". The program's assets folder must sit next to the program.").c_str());
+                     "\". The program's assets folder must sit next to the program.")
+                        .c_str());
     }
 }
 
@@ -61,8 +64,10 @@ void load_font(const std::filesystem::path& path, bool fallback, const std::stri
 std::unique_ptr<UiState> create_state(facet::RenderInterface* interface, facet::RenderDevice* device) {
     auto s = std::make_unique<UiState>();
     s->system_interface = std::make_unique<SdlSystemInterface>(ui_window);
-    s->render_interface = renderer_factory ? renderer_factory(interface, device) : make_default_ui_renderer(interface, device);
-    if (!s->render_interface) throw std::runtime_error("Failed to create the UI render interface");
+    s->render_interface =
+        renderer_factory ? renderer_factory(interface, device) : make_default_ui_renderer(interface, device);
+    if (!s->render_interface)
+        throw std::runtime_error("Failed to create the UI render interface");
     trellis::SetRenderInterface(s->render_interface->get_render_interface());
     if (!trellis::Initialise()) {
         trellis::SetRenderInterface(nullptr);
@@ -73,9 +78,11 @@ std::unique_ptr<UiState> create_state(facet::RenderInterface* interface, facet::
         register_color_parser();
         int width = 1280;
         int height = 960;
-        if (ui_window) SDL_GetWindowSizeInPixels(ui_window, &width, &height);
+        if (ui_window)
+            SDL_GetWindowSizeInPixels(ui_window, &width, &height);
         s->context = trellis::CreateContext("main", {width, height});
-        if (!s->context) throw std::runtime_error("Failed to create the UI context");
+        if (!s->context)
+            throw std::runtime_error("Failed to create the UI context");
         set_engine_context(s->context);
         trellis::Debugger::Initialise(s->context);
         load_font(get_asset_path("NotoEmoji-Regular.ttf"), true);
@@ -106,9 +113,11 @@ void update_input_hint() {
 // Shows the launcher while nothing is shown before the game starts, and hides it once the game runs.
 void launcher_upkeep(UiState& s) {
     const ContextId launcher = launcher_context();
-    if (launcher.is_null()) return;
+    if (launcher.is_null())
+        return;
     const bool started = call(hooks.is_game_started);
-    if (s.shown_contexts.empty() && !started) show_context(launcher);
+    if (s.shown_contexts.empty() && !started)
+        show_context(launcher);
     if (started && list_contains(s, launcher)) {
         std::fprintf(stderr, "[jtn][ui] game started - hiding leftover launcher context\n");
         hide_context(launcher);
@@ -116,14 +125,15 @@ void launcher_upkeep(UiState& s) {
 }
 
 // Runs `fn` with the caller's open context closed, under the UI mutex; reopens the context afterwards.
-template <typename Fn>
-void with_ui_lock(Fn&& fn) {
+template <typename Fn> void with_ui_lock(Fn&& fn) {
     ContextId reopen = try_close_current_context();
     {
         std::lock_guard lock(detail::ui_mutex());
-        if (state) fn(*state);
+        if (state)
+            fn(*state);
     }
-    if (!reopen.is_null()) reopen.open();
+    if (!reopen.is_null())
+        reopen.open();
 }
 
 } // namespace
@@ -133,27 +143,41 @@ std::recursive_mutex& ui_mutex() {
     static std::recursive_mutex m;
     return m;
 }
-UiState* ui_state() { return state.get(); }
+UiState* ui_state() {
+    return state.get();
+}
 
 ContextId topmost_mouse_context(const UiState& s) {
     for (auto it = s.shown_contexts.rbegin(); it != s.shown_contexts.rend(); ++it) {
-        if (ContextId(it->id).takes_mouse()) return it->id;
+        if (ContextId(it->id).takes_mouse())
+            return it->id;
     }
     return ContextId();
 }
 } // namespace detail
 
-void set_frontend_hooks(const UiFrontendHooks& h) { hooks = h; }
-const UiFrontendHooks& frontend_hooks() { return hooks; }
+void set_frontend_hooks(const UiFrontendHooks& h) {
+    hooks = h;
+}
+const UiFrontendHooks& frontend_hooks() {
+    return hooks;
+}
 
-void set_ui_window(SDL_Window* window) { ui_window = window; }
-SDL_Window* get_ui_window() { return ui_window; }
+void set_ui_window(SDL_Window* window) {
+    ui_window = window;
+}
+SDL_Window* get_ui_window() {
+    return ui_window;
+}
 
-void set_ui_renderer_factory(UiRendererFactory factory) { renderer_factory = factory; }
+void set_ui_renderer_factory(UiRendererFactory factory) {
+    renderer_factory = factory;
+}
 
 void init_ui(facet::RenderInterface* interface, facet::RenderDevice* device) {
     std::lock_guard lock(detail::ui_mutex());
-    if (state) shutdown_ui();
+    if (state)
+        shutdown_ui();
     state = create_state(interface, device);
     last_width = 0;
     last_height = 0;
@@ -167,7 +191,8 @@ void init_ui_contexts() {
         assets_missing = true;
         // Without it the menus lose their look and layout: say which file is missing.
         message_box(("Could not read the style sheet \"" + sheet.string() +
-                     "\". The program's assets folder must sit next to the program.").c_str());
+                     "\". The program's assets folder must sit next to the program.")
+                        .c_str());
     }
     if (assets_missing) {
         // Without its fonts and styles the launcher would show no entries at all: after the messages
@@ -178,7 +203,8 @@ void init_ui_contexts() {
     load_base_styles(sheet);
     for (void (*init)() : {hooks.init_launcher_menu, hooks.init_prompt_context, hooks.init_assign_players_modal,
                            hooks.init_config_modal}) {
-        if (init) init();
+        if (init)
+            init();
     }
 }
 
@@ -190,13 +216,15 @@ bool is_ui_initialized() {
 void draw_ui(facet::RenderCommandList* list, facet::RenderFramebuffer* framebuffer) {
     update_input_hint();
     std::lock_guard lock(detail::ui_mutex());
-    if (!state) return;
+    if (!state)
+        return;
     UiState& s = *state;
     // Changes other threads asked for land here, never while the tree is being drawn.
     run_ui_tasks();
     launcher_upkeep(s);
     detail::route_menu_input(s);
-    if (s.shown_contexts.empty()) return;
+    if (s.shown_contexts.empty())
+        return;
 
     const ContextId launcher = launcher_context();
     if (!launcher.is_null() && list_contains(s, launcher) && hooks.run_launcher_update_callback) {
@@ -231,7 +259,8 @@ void draw_ui(facet::RenderCommandList* list, facet::RenderFramebuffer* framebuff
 
 void shutdown_ui() {
     std::lock_guard lock(detail::ui_mutex());
-    if (!state) return;
+    if (!state)
+        return;
     hide_all_contexts();
     destroy_all_contexts();
     trellis::Debugger::Shutdown();
@@ -244,7 +273,8 @@ void shutdown_ui() {
 
 void show_context(ContextId id) {
     with_ui_lock([&](UiState& s) {
-        if (list_contains(s, id)) message_box("Attemped to show the same context twice");
+        if (list_contains(s, id))
+            message_box("Attemped to show the same context twice");
         trellis::ElementDocument* document = id.get_document();
         s.shown_contexts.push_back({id, document});
         if (document) {
@@ -252,7 +282,8 @@ void show_context(ContextId id) {
             document->Show();
         }
         if (!s.mouse_active) {
-            if (Element* autofocus = id.get_autofocus_element()) autofocus->focus();
+            if (Element* autofocus = id.get_autofocus_element())
+                autofocus->focus();
         }
     });
 }
@@ -261,13 +292,18 @@ void hide_context(ContextId id) {
     with_ui_lock([&](UiState& s) {
         const ContextId top_before = detail::topmost_mouse_context(s);
         auto& list = s.shown_contexts;
-        const auto removed = std::remove_if(list.begin(), list.end(), [&](const ShownContext& c) { return c.id == id; });
-        if (removed == list.end()) message_box("Attemped to hide a context that isn't shown");
+        const auto removed =
+            std::remove_if(list.begin(), list.end(), [&](const ShownContext& c) { return c.id == id; });
+        if (removed == list.end())
+            message_box("Attemped to hide a context that isn't shown");
         list.erase(removed, list.end());
-        if (trellis::ElementDocument* document = id.get_document()) document->Hide();
-        if (!(top_before == id)) return;
+        if (trellis::ElementDocument* document = id.get_document())
+            document->Hide();
+        if (!(top_before == id))
+            return;
         ContextId top = detail::topmost_mouse_context(s);
-        if (top.is_null()) return;
+        if (top.is_null())
+            return;
         Element* last = top.get_last_focused_element();
         if (last && last->get_focus_state() == 1) {
             last->focus();
@@ -284,16 +320,19 @@ bool is_context_shown(ContextId id) {
 
 void hide_all_contexts() {
     std::lock_guard lock(detail::ui_mutex());
-    if (!state) return;
+    if (!state)
+        return;
     for (const ShownContext& c : state->shown_contexts) {
-        if (c.document) c.document->Hide();
+        if (c.document)
+            c.document->Hide();
     }
     state->shown_contexts.clear();
 }
 
 bool is_context_taking_input() {
     std::lock_guard lock(detail::ui_mutex());
-    if (!state) return false;
+    if (!state)
+        return false;
     return std::any_of(state->shown_contexts.begin(), state->shown_contexts.end(),
                        [](const ShownContext& c) { return ContextId(c.id).takes_input(); });
 }
@@ -302,14 +341,16 @@ std::vector<ContextId> get_shown_contexts() {
     std::lock_guard lock(detail::ui_mutex());
     std::vector<ContextId> out;
     if (state) {
-        for (const ShownContext& c : state->shown_contexts) out.push_back(c.id);
+        for (const ShownContext& c : state->shown_contexts)
+            out.push_back(c.id);
     }
     return out;
 }
 
 void queue_image_from_bytes(const std::string& source, const std::vector<char>& bytes) {
     std::lock_guard lock(detail::ui_mutex());
-    if (state && state->render_interface) state->render_interface->queue_image_from_bytes(source, bytes);
+    if (state && state->render_interface)
+        state->render_interface->queue_image_from_bytes(source, bytes);
 }
 
 bool release_image(const std::string& source) {

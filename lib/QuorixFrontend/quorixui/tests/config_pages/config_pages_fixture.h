@@ -15,7 +15,9 @@
 namespace quorixui_test {
 
 // The markup an element holds after the last update pass.
-inline std::string markup(const quorixui::Element& e) { return e.get_base() ? e.get_base()->GetInnerRML() : ""; }
+inline std::string markup(const quorixui::Element& e) {
+    return e.get_base() ? e.get_base()->GetInnerRML() : "";
+}
 
 inline const quorixui::Event focus_in{quorixui::EventType::Focus, quorixui::EventFocus{true}};
 inline const quorixui::Event focus_out{quorixui::EventType::Focus, quorixui::EventFocus{false}};

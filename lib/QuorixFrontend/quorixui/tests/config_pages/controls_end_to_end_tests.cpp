@@ -35,7 +35,8 @@ std::vector<std::string> prompt_texts(const Modal& modal) {
     if (modal.get_prompt_bar() == nullptr)
         return out;
     for (Element* span : modal.get_prompt_bar()->get_children())
-        for (Element* label : span->get_children()) out.push_back(markup(*label));
+        for (Element* label : span->get_children())
+            out.push_back(markup(*label));
     return out;
 }
 

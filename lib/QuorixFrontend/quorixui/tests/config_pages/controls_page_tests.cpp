@@ -24,7 +24,8 @@ std::string icon_of(const GameInputRow& row) {
 
 std::vector<std::string> shown_texts(ConfigPageControls& page, std::size_t row) {
     std::vector<std::string> out;
-    for (BindingButton* b : page.get_input_rows()[row]->get_binding_buttons()) out.push_back(b->get_binding());
+    for (BindingButton* b : page.get_input_rows()[row]->get_binding_buttons())
+        out.push_back(b->get_binding());
     return out;
 }
 
@@ -207,7 +208,8 @@ TEST_F(ControlsPage, EditProfileNeedsADeviceAndGoBackFocusesTheCard) {
     Element* focused = context.get_focused_element();
     ASSERT_NE(focused, nullptr);
     bool inside_card = false;
-    for (Element* e = focused; e != nullptr; e = e->get_parent()) inside_card |= e == card;
+    for (Element* e = focused; e != nullptr; e = e->get_parent())
+        inside_card |= e == card;
     EXPECT_TRUE(inside_card);
 }
 

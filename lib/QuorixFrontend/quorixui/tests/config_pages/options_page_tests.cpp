@@ -25,8 +25,8 @@ namespace {
 // flag (Bool), in that order.
 std::unique_ptr<Config> make_store(bool confirm) {
     auto store = std::make_unique<Config>("Test", "test_tab", confirm);
-    store->add_enum_option("mode", "Mode", "Mode <b>bold</b>", {{10, "low", "Low"}, {20, "mid", "Mid"}, {30, "high", "High"}},
-                           20);
+    store->add_enum_option("mode", "Mode", "Mode <b>bold</b>",
+                           {{10, "low", "Low"}, {20, "mid", "Mid"}, {30, "high", "High"}}, 20);
     store->add_percent_number_option("volume", "Volume", "How loud", 50);
     store->add_number_option("scale", "", "Scale", 0, 10, 0, 2, false, 1.25);
     store->add_option(ConfigOption{"nick", "Nick", "A name", false, ConfigOptionType::String,
@@ -48,8 +48,7 @@ struct Recorder {
 
 class OptionElements : public ConfigPagesTest {
 protected:
-    template <typename T>
-    T* make(std::size_t index) {
+    template <typename T> T* make(std::size_t index) {
         const std::string id = store->get_option(index).id;
         return context.create_element<T>(root(), id, index, *store, recorder.on_update(), recorder.on_hover());
     }
@@ -76,9 +75,9 @@ TEST_F(OptionElements, NameLabelAndPaddingFollowTheOptionName) {
 TEST_F(OptionElements, WrongKindOrIndexIsRefusedBeforeAnythingIsBuilt) {
     const std::size_t children = root()->get_children().size();
     EXPECT_THROW(make<ConfigOptionBool>(0), std::bad_variant_access);
-    EXPECT_THROW(context.create_element<ConfigOptionBool>(root(), "none", 99, *store, recorder.on_update(),
-                                                          recorder.on_hover()),
-                 std::out_of_range);
+    EXPECT_THROW(
+        context.create_element<ConfigOptionBool>(root(), "none", 99, *store, recorder.on_update(), recorder.on_hover()),
+        std::out_of_range);
     EXPECT_EQ(root()->get_children().size(), children);
 }
 
@@ -102,7 +101,8 @@ TEST_F(OptionElements, DisabledChoiceSurvivesDisablingTheWholeOption) {
     auto* mode = make<ConfigOptionEnum>(0);
     auto enabled = [&] {
         std::vector<bool> out;
-        for (RadioOption* o : mode->get_radio()->get_options()) out.push_back(o->is_enabled());
+        for (RadioOption* o : mode->get_radio()->get_options())
+            out.push_back(o->is_enabled());
         return out;
     };
     EXPECT_EQ(enabled(), (std::vector<bool>{true, true, false}));
@@ -200,9 +200,11 @@ TEST_F(OptionsPage, OneElementPerOptionInSchemaOrder) {
     std::vector<std::pair<std::string, std::string>> kinds;
     for (ConfigOptionElement* e : page->get_option_elements())
         kinds.emplace_back(std::string(e->get_type_name()), e->get_option_id());
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"ConfigOptionEnum", "mode"}, {"ConfigOptionNumber", "volume"}, {"ConfigOptionNumber", "scale"},
-        {"ConfigOptionString", "nick"}, {"ConfigOptionBool", "flag"}};
+    const std::vector<std::pair<std::string, std::string>> expected = {{"ConfigOptionEnum", "mode"},
+                                                                       {"ConfigOptionNumber", "volume"},
+                                                                       {"ConfigOptionNumber", "scale"},
+                                                                       {"ConfigOptionString", "nick"},
+                                                                       {"ConfigOptionBool", "flag"}};
     EXPECT_EQ(kinds, expected);
     EXPECT_EQ(page->get_type_name(), "ConfigPageOptionsMenu");
 }

@@ -19,14 +19,18 @@ const Event click{EventType::Click, EventClick{0, 0}};
 
 float dot_scale(const BindingButton* b) {
     const auto transform = b->get_recording_dot()->get_transform();
-    if (!transform) return 1.0f;
+    if (!transform)
+        return 1.0f;
     for (const auto& p : transform->primitives) {
-        if (const auto* s = std::get_if<trellis::Scale2D>(&p)) return s->x;
+        if (const auto* s = std::get_if<trellis::Scale2D>(&p))
+            return s->x;
     }
     return 1.0f;
 }
 
-int display_of(const Element* e) { return e->get_property_map().at(P::Display).get_int(); }
+int display_of(const Element* e) {
+    return e->get_property_map().at(P::Display).get_int();
+}
 
 } // namespace
 
@@ -37,7 +41,8 @@ TEST_F(ControlsTest, PillButtonSizeTable) {
     };
     for (const Case c : {Case{20, 2, 16}, Case{32, 6, 12}, Case{72, 16, 40}, Case{48, 16, 32}}) {
         SCOPED_TRACE(c.size);
-        auto* b = context.create_element<PillButton>(root(), "", "icons/PlusKeyboard.svg", ButtonStyle::Primary, c.size);
+        auto* b =
+            context.create_element<PillButton>(root(), "", "icons/PlusKeyboard.svg", ButtonStyle::Primary, c.size);
         EXPECT_FLOAT_EQ(length(*b, P::Height), c.size - 2.2f);
         EXPECT_FLOAT_EQ(length(*b, P::MinWidth), c.size - 2.2f);
         EXPECT_FLOAT_EQ(length(*b, P::BorderTopLeftRadius), (c.size - 2.2f) / 2);
@@ -64,9 +69,9 @@ TEST_F(ControlsTest, PillButtonColoursByStyle) {
         color c;
         int border, background, hover_border;
     };
-    for (const Case c : {Case{ButtonStyle::Danger, color::Danger, 204, 13, 255},
-                         Case{ButtonStyle::Tertiary, color::Text, 204, 13, 255},
-                         Case{ButtonStyle::Basic, color::Text, 0, 0, 77}}) {
+    for (const Case c :
+         {Case{ButtonStyle::Danger, color::Danger, 204, 13, 255},
+          Case{ButtonStyle::Tertiary, color::Text, 204, 13, 255}, Case{ButtonStyle::Basic, color::Text, 0, 0, 77}}) {
         SCOPED_TRACE(static_cast<int>(c.style));
         auto* b = context.create_element<PillButton>(root(), "Go", "", c.style, 56);
         EXPECT_EQ(shown_colour(*b, P::BorderTopColor), theme_colour(c.c, c.border));

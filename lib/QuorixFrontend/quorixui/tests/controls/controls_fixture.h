@@ -20,7 +20,8 @@ inline float length(const quorixui::Style& s, P id) {
 // A colour as the Style recorded it; transparent black when unset.
 inline quorixui::Color colour(const quorixui::Style& s, P id) {
     const auto it = s.get_property_map().find(id);
-    if (it == s.get_property_map().end()) return {0, 0, 0, 0};
+    if (it == s.get_property_map().end())
+        return {0, 0, 0, 0};
     const trellis::Colourb c = it->second.get_colour();
     return {c.red, c.green, c.blue, c.alpha};
 }
@@ -28,7 +29,8 @@ inline quorixui::Color colour(const quorixui::Style& s, P id) {
 // The colour the engine element holds now (base style plus the active state styles).
 inline quorixui::Color shown_colour(const quorixui::Element& e, P id) {
     const trellis::Property* p = e.get_base()->GetLocalProperty(id);
-    if (!p) return {0, 0, 0, 0};
+    if (!p)
+        return {0, 0, 0, 0};
     const trellis::Colourb c = p->get_colour();
     return {c.red, c.green, c.blue, c.alpha};
 }
@@ -40,7 +42,8 @@ inline float shown_float(const quorixui::Element& e, P id) {
 
 inline quorixui::Color theme_colour(quorixui::theme::color c, int alpha = -1) {
     quorixui::Color out = quorixui::theme::get_theme_color(c);
-    if (alpha >= 0) out.a = static_cast<std::uint8_t>(alpha);
+    if (alpha >= 0)
+        out.a = static_cast<std::uint8_t>(alpha);
     return out;
 }
 

@@ -30,14 +30,17 @@ protected:
     }
     std::vector<bool> active_marks(const Select* s) const {
         std::vector<bool> out;
-        for (const Option* o : s->get_option_elements()) out.push_back(o->is_style_enabled("active"));
+        for (const Option* o : s->get_option_elements())
+            out.push_back(o->is_style_enabled("active"));
         return out;
     }
     static float caret_degrees(const Select* s) {
         const auto transform = s->get_caret()->get_transform();
-        if (!transform) return 0.0f;
+        if (!transform)
+            return 0.0f;
         for (const auto& p : transform->primitives) {
-            if (const auto* r = std::get_if<trellis::Rotate2D>(&p)) return r->radians * 180.0f / 3.14159265f;
+            if (const auto* r = std::get_if<trellis::Rotate2D>(&p))
+                return r->radians * 180.0f / 3.14159265f;
         }
         return 0.0f;
     }
@@ -134,8 +137,7 @@ TEST_F(SelectTest, OptionHoverWritesOneLineEachWayWithTheTextAsData) {
     o->process_event({EventType::Hover, EventHover{true}});
     EXPECT_TRUE(o->is_style_enabled("hover"));
     o->process_event({EventType::Hover, EventHover{false}});
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Option hovered: 100%s %n <b>\nOption hovered: 100%s %n <b>\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Option hovered: 100%s %n <b>\nOption hovered: 100%s %n <b>\n");
     o->set_enabled(false);
     o->process_event({EventType::Hover, EventHover{true}});
     EXPECT_FALSE(o->is_style_enabled("hover"));

@@ -61,9 +61,9 @@ TEST_F(SliderTest, ClickSnapsToTheStepCallsOnceAndFocuses) {
     press_at(s, 1.7f);
     press_at(s, -0.3f);
     EXPECT_EQ(values, (std::vector<double>{50.0, 100.0, 0.0}));
-    s->get_bar()->process_event({EventType::Drag, EventDrag{s->get_area()->get_absolute_left() +
-                                                                s->get_area()->get_client_width() * 0.25f,
-                                                            0, DragPhase::Move}});
+    s->get_bar()->process_event(
+        {EventType::Drag, EventDrag{s->get_area()->get_absolute_left() + s->get_area()->get_client_width() * 0.25f, 0,
+                                    DragPhase::Move}});
     EXPECT_DOUBLE_EQ(s->get_value(), 25.0);
 }
 
@@ -99,12 +99,12 @@ TEST_F(SliderTest, ValueTextsPerType) {
         double value;
         const char* text;
     };
-    for (const Case c : {Case{SliderType::Percent, 0, 75, "75%"}, Case{SliderType::Percent, 0, 74.9, "74%"},
-                         Case{SliderType::Double, 2, 1.5, "1.50"}, Case{SliderType::Integer, 0, -7.9, "-7"},
-                         Case{static_cast<SliderType>(9), 0, 12.7, "12"},
-                         Case{SliderType::Integer, 0, 1e12, "2147483647"},
-                         // Longer texts are cut to the 31 characters of the buffer.
-                         Case{SliderType::Double, 40, 1, "1.00000000000000000000000000000"}}) {
+    for (const Case c :
+         {Case{SliderType::Percent, 0, 75, "75%"}, Case{SliderType::Percent, 0, 74.9, "74%"},
+          Case{SliderType::Double, 2, 1.5, "1.50"}, Case{SliderType::Integer, 0, -7.9, "-7"},
+          Case{static_cast<SliderType>(9), 0, 12.7, "12"}, Case{SliderType::Integer, 0, 1e12, "2147483647"},
+          // Longer texts are cut to the 31 characters of the buffer.
+          Case{SliderType::Double, 40, 1, "1.00000000000000000000000000000"}}) {
         SCOPED_TRACE(c.text);
         Slider* s = make(c.type, -1e13, 1e13, 0, 0);
         s->set_precision(c.precision);

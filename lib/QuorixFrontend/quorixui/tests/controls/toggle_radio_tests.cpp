@@ -145,13 +145,15 @@ class RadioTest : public ControlsTest {
 protected:
     Radio* make(std::initializer_list<const char*> labels) {
         Radio* r = context.create_element<Radio>(root());
-        for (const char* l : labels) r->add_option(l);
+        for (const char* l : labels)
+            r->add_option(l);
         r->add_index_changed_callback([this](std::uint32_t i) { changes.push_back(i); });
         return r;
     }
     std::vector<bool> checked_marks(const Radio* r) const {
         std::vector<bool> out;
-        for (const RadioOption* o : r->get_options()) out.push_back(o->is_style_enabled("checked"));
+        for (const RadioOption* o : r->get_options())
+            out.push_back(o->is_style_enabled("checked"));
         return out;
     }
     std::vector<std::uint32_t> changes;
@@ -235,7 +237,8 @@ TEST_F(RadioTest, OptionsAreLinkedAndTheRowTakesOuterLinksAtItsEnds) {
     EXPECT_EQ(nav(a, P::NavRight), "#" + b->get_id()); // the inner links stay
     EXPECT_EQ(nav(b, P::NavLeft), "#" + a->get_id());
     EXPECT_EQ(nav(r, P::NavLeft), "#" + left->get_id());
-    for (const Element* o : {a, b}) EXPECT_EQ(o->get_property_map().at(P::NavDown).get_int(), 0);
+    for (const Element* o : {a, b})
+        EXPECT_EQ(o->get_property_map().at(P::NavDown).get_int(), 0);
 }
 
 TEST_F(RadioTest, FocusedOptionPulsesUntilBlurred) {

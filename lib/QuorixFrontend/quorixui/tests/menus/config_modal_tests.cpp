@@ -17,8 +17,8 @@ protected:
         reset_menu_state();
         ModalTest::SetUp();
         // Blank pages: these tests are about the modal and the stores, not the pages' rows.
-        config::set_config_page_builders({[](ContextId, Element*, quorix::config::Config&, bool) {},
-                                          [](ContextId, Element*) {}});
+        config::set_config_page_builders(
+            {[](ContextId, Element*, quorix::config::Config&, bool) {}, [](ContextId, Element*) {}});
         config::create_general_tab({true, false, false}, "General");
         config::create_graphics_tab("Graphics");
         config::create_controls_tab("Controls");
@@ -56,7 +56,8 @@ TEST_F(ConfigModalTest, TabsInRegistrationOrderAndTheTwoHeaderIcons) {
     std::vector<std::string> ids;
     for (const TabContext& tab : modal->get_tabs())
         ids.push_back(tab.name + "/" + tab.id);
-    EXPECT_EQ(ids, (std::vector<std::string>{"General/general", "Graphics/graphics", "Controls/controls", "Sound/sound"}));
+    EXPECT_EQ(ids,
+              (std::vector<std::string>{"General/general", "Graphics/graphics", "Controls/controls", "Sound/sound"}));
     EXPECT_EQ(modal->get_tab_set()->get_selected_index(), 0);
     const auto& icons = modal->get_header()->right->get_children();
     ASSERT_EQ(icons.size(), 2u);

@@ -11,8 +11,7 @@ using namespace quorixui_menus_test;
 
 namespace {
 
-template <typename Fn>
-std::string error_of(Fn&& fn) {
+template <typename Fn> std::string error_of(Fn&& fn) {
     try {
         fn();
     } catch (const std::exception& e) {
@@ -26,8 +25,9 @@ std::string error_of(Fn&& fn) {
 TEST_F(MenusTest, FreshFolderWritesEveryStoreWithItsDefaults) {
     start_up();
     const nlohmann::json general = data.read("general.json");
-    EXPECT_EQ(general, nlohmann::json::parse(
-                           R"({"debug_mode":false,"rumble_strength":25,"joystick_deadzone":5,"background_input_mode":"On"})"));
+    EXPECT_EQ(general,
+              nlohmann::json::parse(
+                  R"({"debug_mode":false,"rumble_strength":25,"joystick_deadzone":5,"background_input_mode":"On"})"));
     EXPECT_EQ(data.read("sound.json"), nlohmann::json::parse(R"({"main_volume":100})"));
 
     const nlohmann::json gfx = data.read("graphics.json");
@@ -42,10 +42,10 @@ TEST_F(MenusTest, FreshFolderWritesEveryStoreWithItsDefaults) {
 
     const guestos::renderer::GraphicsConfig config = guestos::renderer::get_graphics_config();
     EXPECT_FALSE(config.developer_mode);
-    EXPECT_EQ(config.res_option, 2u);  // Auto
-    EXPECT_EQ(config.ar_option, 1u);   // Expand
-    EXPECT_EQ(config.wm_option, 0u);   // Windowed
-    EXPECT_EQ(config.rr_option, 0u);   // Original
+    EXPECT_EQ(config.res_option, 2u); // Auto
+    EXPECT_EQ(config.ar_option, 1u);  // Expand
+    EXPECT_EQ(config.wm_option, 0u);  // Windowed
+    EXPECT_EQ(config.rr_option, 0u);  // Original
     EXPECT_EQ(config.rr_manual_value, 60);
     EXPECT_EQ(config.msaa_option, 1u); // 2X
     EXPECT_EQ(config.hr_option, 1u);   // 16:9
@@ -109,8 +109,8 @@ TEST_F(MenusTest, ValuesTheOptionsCannotHoldLoadAsTheirDefaults) {
 
 TEST_F(MenusTest, DownsamplingReadsOnlyItsThreeFactors) {
     const std::pair<const char*, std::uint32_t> cases[] = {
-        {"0", 0}, {"2", 2}, {"4", 4}, {"4.0", 4}, {"3", 0}, {"8", 0}, {"-1.5", 0}, {"2.5", 0},
-        {"1e300", 0}, {"true", 0}, {"\"4\"", 0}, {"null", 0}, {"[4]", 0}, {"{}", 0},
+        {"0", 0},   {"2", 2},     {"4", 4},    {"4.0", 4},   {"3", 0},    {"8", 0},   {"-1.5", 0},
+        {"2.5", 0}, {"1e300", 0}, {"true", 0}, {"\"4\"", 0}, {"null", 0}, {"[4]", 0}, {"{}", 0},
     };
     for (const auto& [text, expected] : cases) {
         reset_menu_state();
@@ -131,9 +131,27 @@ TEST_F(MenusTest, FractionalManualRateReachesTheRendererTruncated) {
 // Stands in for a fuzz target: whatever bytes the four files hold, loading never throws.
 TEST_F(MenusTest, LoadingRandomBytesNeverThrows) {
     std::mt19937 random(2026);
-    const std::string pieces[] = {"{", "}", "[", "]", ",", ":", "\"ds_option\"", "\"res_option\"", "\"wm_option\"",
-                                  "\"rumble_strength\"", "\"main_volume\"", "\"rr_manual_value\"", "\"profiles\"",
-                                  "-1.5", "4", "1e999", "true", "null", "\"Auto\"", "\"\\u0000\"", "\xff"};
+    const std::string pieces[] = {"{",
+                                  "}",
+                                  "[",
+                                  "]",
+                                  ",",
+                                  ":",
+                                  "\"ds_option\"",
+                                  "\"res_option\"",
+                                  "\"wm_option\"",
+                                  "\"rumble_strength\"",
+                                  "\"main_volume\"",
+                                  "\"rr_manual_value\"",
+                                  "\"profiles\"",
+                                  "-1.5",
+                                  "4",
+                                  "1e999",
+                                  "true",
+                                  "null",
+                                  "\"Auto\"",
+                                  "\"\\u0000\"",
+                                  "\xff"};
     const char* files[] = {"general.json", "graphics.json", "sound.json", "controls.json"};
     for (int round = 0; round < 60; ++round) {
         reset_menu_state();

@@ -42,8 +42,12 @@ TEST_F(GraphicsTabTest, DownsamplingNoteTable) {
         const char* text;
     };
     const Case cases[] = {
-        {0, 4, "Rendered in 960p and scaled to 240p"}, {0, 2, "Rendered in 480p and scaled to 240p"}, {0, 0, ""},
-        {1, 4, "Rendered in 4K and scaled to 480p"},   {1, 2, "Rendered in 960p and scaled to 480p"}, {1, 0, ""},
+        {0, 4, "Rendered in 960p and scaled to 240p"},
+        {0, 2, "Rendered in 480p and scaled to 240p"},
+        {0, 0, ""},
+        {1, 4, "Rendered in 4K and scaled to 480p"},
+        {1, 2, "Rendered in 960p and scaled to 480p"},
+        {1, 0, ""},
         {2, 4, "Downsampling is not available at auto resolution"},
         {7, 0, "Downsampling is not available at auto resolution"},
     };
@@ -110,11 +114,11 @@ quorix::config::ConfigValueVariant another_value(const quorix::config::ConfigOpt
                                                  const quorix::config::ConfigValueVariant& current) {
     using quorix::config::ConfigOptionType;
     switch (option.type) {
-    case ConfigOptionType::Bool:
-        return !std::get<bool>(current);
+    case ConfigOptionType::Bool: return !std::get<bool>(current);
     case ConfigOptionType::Enum:
         for (const auto& choice : std::get<quorix::config::ConfigOptionEnum>(option.variant).options) {
-            if (choice.value != std::get<std::uint32_t>(current)) return choice.value;
+            if (choice.value != std::get<std::uint32_t>(current))
+                return choice.value;
         }
         break;
     case ConfigOptionType::Number: {
@@ -122,8 +126,7 @@ quorix::config::ConfigValueVariant another_value(const quorix::config::ConfigOpt
         const double value = std::get<double>(current);
         return value + 1 <= number.max ? value + 1 : value - 1;
     }
-    default:
-        break;
+    default: break;
     }
     ADD_FAILURE() << option.id << ": no other value to try";
     return current;
@@ -156,9 +159,9 @@ TEST_F(GraphicsTabTest, EveryOptionFillsItsOwnFieldOfTheRecord) {
 
 TEST_F(GraphicsTabTest, EverythingButBuildingFailsBeforeTheTabExists) {
     const std::string text = "Graphics config has not been created yet. Call create_graphics_tab() first.";
-    for (auto fn : {+[] { toggle_fullscreen(); }, +[] { apply_graphics_config(); },
-                    +[] { set_display_refresh_rate(1); }, +[] { update_msaa_options(true); },
-                    +[] { read_graphics_option("res_option", OptionChangeContext::Load); }}) {
+    for (auto fn :
+         {+[] { toggle_fullscreen(); }, +[] { apply_graphics_config(); }, +[] { set_display_refresh_rate(1); },
+          +[] { update_msaa_options(true); }, +[] { read_graphics_option("res_option", OptionChangeContext::Load); }}) {
         try {
             fn();
             ADD_FAILURE() << "no error";

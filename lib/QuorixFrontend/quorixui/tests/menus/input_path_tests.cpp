@@ -7,10 +7,10 @@
 #include "quorixui/config_page_controls.h"
 #include "quorixui/config_page_options_menu.h"
 #include "quorixui/game_input_row.h"
+#include "quorixui/prompt.h"
 #include "quorixui/select.h"
 #include "quorixui/tab_set.h"
 #include "quorixui/toggle.h"
-#include "quorixui/prompt.h"
 
 #include "quorixinput/scan.h"
 
@@ -240,7 +240,8 @@ TEST_F(UiDriverTest, ClicksLandOnLauncherEntriesWhereTheyAreDrawn) {
     const std::vector<GameOption*> options = column()->get_options();
     std::vector<int> pressed(options.size(), 0);
     in_launcher([&] {
-        for (std::size_t i = 0; i < options.size(); ++i) options[i]->set_pressed_callback([&pressed, i] { ++pressed[i]; });
+        for (std::size_t i = 0; i < options.size(); ++i)
+            options[i]->set_pressed_callback([&pressed, i] { ++pressed[i]; });
     });
     frame();
     // The column is centred with translate(-50%): it is drawn half its width left of its laid-out box.
@@ -260,7 +261,8 @@ TEST_F(UiDriverTest, ClicksLandOnLauncherEntriesWhereTheyAreDrawn) {
         const trellis::Rectanglef r = laid_out_box(option);
         click_at(right_of_drawn_edge, static_cast<int>(r.y + r.height / 2));
     }
-    for (std::size_t i = 0; i < options.size(); ++i) EXPECT_EQ(pressed[i], 2) << i;
+    for (std::size_t i = 0; i < options.size(); ++i)
+        EXPECT_EQ(pressed[i], 2) << i;
 }
 
 TEST_F(UiDriverTest, HoveringAnEntrysLabelHighlightsTheEntry) {
@@ -269,8 +271,10 @@ TEST_F(UiDriverTest, HoveringAnEntrysLabelHighlightsTheEntry) {
     GameOption* exit = column()->get_options().back();
     const trellis::Rectanglef laid = laid_out_box(column());
     const trellis::Rectanglef label = laid_out_box(exit->get_children().front());
-    move_mouse(static_cast<int>(label.x - laid.width / 2 + label.width / 2), static_cast<int>(label.y + label.height / 2));
-    move_mouse(static_cast<int>(label.x - laid.width / 2 + label.width / 2 + 1), static_cast<int>(label.y + label.height / 2));
+    move_mouse(static_cast<int>(label.x - laid.width / 2 + label.width / 2),
+               static_cast<int>(label.y + label.height / 2));
+    move_mouse(static_cast<int>(label.x - laid.width / 2 + label.width / 2 + 1),
+               static_cast<int>(label.y + label.height / 2));
     EXPECT_TRUE(exit->is_style_enabled("hover"));
 }
 
@@ -280,7 +284,8 @@ namespace {
 trellis::Element* rows_scroller(ConfigPageControls* page) {
     for (trellis::Element* e = page->get_input_rows().front()->get_base(); e; e = e->GetParentNode()) {
         const auto o = e->GetComputedValues().overflow_y;
-        if (o == trellis::style::Overflow::Auto || o == trellis::style::Overflow::Scroll) return e;
+        if (o == trellis::style::Overflow::Auto || o == trellis::style::Overflow::Scroll)
+            return e;
     }
     return nullptr;
 }
@@ -318,14 +323,17 @@ TEST_F(UiDriverTest, TheControlsPagesBindingListScrollsKeepsItsOffsetAndReachesI
     GameInputRow* last = nullptr;
     int shown_rows = 0;
     for (GameInputRow* row : page->get_input_rows()) {
-        if (!row->get_base()->IsVisible(true)) continue;
+        if (!row->get_base()->IsVisible(true))
+            continue;
         last = row;
         ++shown_rows;
     }
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(shown_rows, 18);
     focus(first->get_binding_buttons().front());
-    for (std::size_t i = 0; i < page->get_input_rows().size() * 2 && engine_focus() != last->get_binding_buttons().front()->get_base(); ++i)
+    for (std::size_t i = 0;
+         i < page->get_input_rows().size() * 2 && engine_focus() != last->get_binding_buttons().front()->get_base();
+         ++i)
         press_down();
     ASSERT_EQ(engine_focus(), last->get_binding_buttons().front()->get_base());
     frames(30); // smooth scrolling settles
@@ -352,7 +360,8 @@ TEST_F(UiDriverTest, HoveringAnOptionsLabelShowsItsDescription) {
     auto* page = static_cast<ConfigPageOptionsMenu*>(pages.front());
     std::vector<ConfigOptionElement*> shown;
     for (ConfigOptionElement* option : page->get_option_elements()) {
-        if (option->get_base()->IsVisible(true)) shown.push_back(option);
+        if (option->get_base()->IsVisible(true))
+            shown.push_back(option);
     }
     ASSERT_GE(shown.size(), 2u);
     auto description = [&] { return page->get_description_element()->get_base()->GetInnerRML(); };
@@ -369,13 +378,13 @@ TEST_F(UiDriverTest, HoveringAnOptionsLabelShowsItsDescription) {
     EXPECT_NE(seen[0], seen[1]);
 }
 
-
 TEST_F(UiDriverTest, KeyboardAloneReachesEveryTabChangesAndAppliesASettingAndClosesTheModal) {
     build(&program_launcher_init);
     ContextId launcher = get_launcher_context_id();
     ContextId c = config::get_modal_context();
     // The first key focuses the start entry; Down walks the column to Settings.
-    ASSERT_TRUE(press_until(SDLK_DOWN, SDL_SCANCODE_DOWN, [&] { return focused_as(launcher, "GameOption") == column()->get_options()[2]; }));
+    ASSERT_TRUE(press_until(SDLK_DOWN, SDL_SCANCODE_DOWN,
+                            [&] { return focused_as(launcher, "GameOption") == column()->get_options()[2]; }));
     press_return();
     ASSERT_TRUE(modal_shown());
     frames(2);
@@ -385,7 +394,8 @@ TEST_F(UiDriverTest, KeyboardAloneReachesEveryTabChangesAndAppliesASettingAndClo
     ASSERT_TRUE(press_until(SDLK_UP, SDL_SCANCODE_UP, [&] { return focused_as(c, "Tab") != nullptr; }));
     for (int tab = 1; tab < static_cast<int>(tabs->get_tabs().size()); ++tab) {
         SCOPED_TRACE(tab);
-        ASSERT_TRUE(press_until(SDLK_RIGHT, SDL_SCANCODE_RIGHT, [&] { return focused_as(c, "Tab") == tabs->get_tabs()[tab]; }));
+        ASSERT_TRUE(
+            press_until(SDLK_RIGHT, SDL_SCANCODE_RIGHT, [&] { return focused_as(c, "Tab") == tabs->get_tabs()[tab]; }));
         press_return();
         frames(2);
         EXPECT_EQ(tabs->get_selected_index(), tab);
@@ -402,7 +412,8 @@ TEST_F(UiDriverTest, KeyboardAloneReachesEveryTabChangesAndAppliesASettingAndClo
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     };
     const std::string before = read(graphics.file_path());
-    ASSERT_TRUE(press_until(SDLK_DOWN, SDL_SCANCODE_DOWN, [&] { return focused_as(c, "LabelRadioOption") != nullptr; }));
+    ASSERT_TRUE(
+        press_until(SDLK_DOWN, SDL_SCANCODE_DOWN, [&] { return focused_as(c, "LabelRadioOption") != nullptr; }));
     Element* first_choice = focused_as(c, "LabelRadioOption");
     // The entry point is the checked choice, which may be the last: then Left finds the other one.
     const auto moved = [&] {
@@ -410,7 +421,8 @@ TEST_F(UiDriverTest, KeyboardAloneReachesEveryTabChangesAndAppliesASettingAndClo
         return now != nullptr && now != first_choice;
     };
     key(SDLK_RIGHT, SDL_SCANCODE_RIGHT);
-    for (int i = 0; i < 2 && !moved(); ++i) key(SDLK_LEFT, SDL_SCANCODE_LEFT);
+    for (int i = 0; i < 2 && !moved(); ++i)
+        key(SDLK_LEFT, SDL_SCANCODE_LEFT);
     ASSERT_TRUE(moved());
     Element* picked = focused_as(c, "LabelRadioOption");
     press_return();
@@ -420,7 +432,8 @@ TEST_F(UiDriverTest, KeyboardAloneReachesEveryTabChangesAndAppliesASettingAndClo
     // Down to Apply, Return saves; Escape closes the modal.
     Button* apply = nullptr;
     for (Element* page : find_all(c, "ConfigPageOptionsMenu")) {
-        if (page->get_base()->IsVisible(true)) apply = static_cast<ConfigPageOptionsMenu*>(page)->get_apply_button();
+        if (page->get_base()->IsVisible(true))
+            apply = static_cast<ConfigPageOptionsMenu*>(page)->get_apply_button();
     }
     ASSERT_NE(apply, nullptr);
     ASSERT_TRUE(press_until(SDLK_DOWN, SDL_SCANCODE_DOWN, [&] { return engine_focus() == apply->get_base(); }));

@@ -25,8 +25,8 @@
 #include "quorix/paths.h"
 #include "quorix_testing/fake_clock.h"
 #include "quorix_testing/rom_builder.h"
-#include "quorixinput/input_state.h"
 #include "quorixinput/controllers.h"
+#include "quorixinput/input_state.h"
 #include "quorixinput/profiles.h"
 #include "trellis/trellis.h"
 
@@ -203,8 +203,7 @@ protected:
         quorixui::draw_ui(nullptr, nullptr);
     }
     // Runs `fn` with the launcher context open, as the launcher's event handling does.
-    template <typename Fn>
-    void in_launcher(Fn&& fn) {
+    template <typename Fn> void in_launcher(Fn&& fn) {
         quorixui::ContextId context = quorixui::get_launcher_context_id();
         context.open();
         fn();
@@ -223,7 +222,8 @@ protected:
     quorixui::GameOptionsMenu* column() { return quorixui::get_launcher_menu()->get_game_options_menu(); }
     std::vector<std::string> labels() {
         std::vector<std::string> out;
-        for (quorixui::GameOption* option : column()->get_options()) out.push_back(option->get_label());
+        for (quorixui::GameOption* option : column()->get_options())
+            out.push_back(option->get_label());
         return out;
     }
     quorixui::Element* focused() {
@@ -247,16 +247,19 @@ protected:
                      bool thumbnail = false) {
         archive_testing::ZipWriter zip;
         zip.add("mod.json", manifest(id, name, game_mode));
-        if (thumbnail) zip.add("thumb.png", "not really a png");
+        if (thumbnail)
+            zip.add("thumb.png", "not really a png");
         zip.write_to(data / "mods" / (id + ".nqm"));
         enabled_mods[id] = enabled;
         // A scan may bring back the enabled state of mods found earlier: set them all again.
         quorix::mods::scan_mods();
-        for (const auto& [mod, on] : enabled_mods) quorix::mods::enable_mod(mod, on);
+        for (const auto& [mod, on] : enabled_mods)
+            quorix::mods::enable_mod(mod, on);
     }
     std::vector<std::string> image_sources() const {
         std::vector<std::string> out;
-        for (const auto& [source, bytes] : current_renderer()->images) out.push_back(source);
+        for (const auto& [source, bytes] : current_renderer()->images)
+            out.push_back(source);
         return out;
     }
 

@@ -22,7 +22,8 @@ protected:
     }
     std::vector<std::string> mode_ids(GameModeMenu* menu) {
         std::vector<std::string> out;
-        for (GameModeOption* option : menu->get_options()) out.push_back(option->get_mode_id());
+        for (GameModeOption* option : menu->get_options())
+            out.push_back(option->get_mode_id());
         return out;
     }
 };
@@ -41,8 +42,7 @@ TEST_F(GameModeTest, ListsTheBaseGameThenEnabledModeModsAndFocusesTheBaseGame) {
     EXPECT_EQ(ids[0], "");
     std::sort(ids.begin() + 1, ids.end()); // mod order is the folder's
     EXPECT_EQ(ids, (std::vector<std::string>{"", "m1", "m3"}));
-    EXPECT_NE(menu->get_options()[0]->get_name_label()->get_base()->GetInnerRML().find("Torvane 2"),
-              std::string::npos);
+    EXPECT_NE(menu->get_options()[0]->get_name_label()->get_base()->GetInnerRML().find("Torvane 2"), std::string::npos);
     EXPECT_EQ(focused(), menu->get_options()[0]);
     EXPECT_EQ(menu->get_selected_mode_id(), "");
 }
@@ -63,7 +63,8 @@ TEST_F(GameModeTest, LatestModePreselectsItsEntryAndScrollsOnTheSecondUpdate) {
     EXPECT_EQ(menu->get_selected_mode_id(), "m2");
     GameModeOption* m2 = nullptr;
     for (GameModeOption* option : menu->get_options()) {
-        if (option->get_mode_id() == "m2") m2 = option;
+        if (option->get_mode_id() == "m2")
+            m2 = option;
     }
     ASSERT_NE(m2, nullptr);
     EXPECT_EQ(focused(), m2);
@@ -99,8 +100,10 @@ TEST_F(GameModeTest, ClosingReturnsToTheStartEntryWithoutStarting) {
             while (!todo.empty() && back == nullptr) {
                 Element* e = todo.back();
                 todo.pop_back();
-                if (e->get_type_name() == "Button") back = static_cast<Button*>(e);
-                for (Element* child : e->get_children()) todo.push_back(child);
+                if (e->get_type_name() == "Button")
+                    back = static_cast<Button*>(e);
+                for (Element* child : e->get_children())
+                    todo.push_back(child);
             }
             ASSERT_NE(back, nullptr);
             click(back);
@@ -133,7 +136,8 @@ TEST_F(GameModeTest, ChoosingAnEntryStartsThatModeAndHidesEverything) {
         frame(); // the launcher is shown again while the game has not started
         GameModeMenu* menu = open_chooser();
         for (GameModeOption* option : menu->get_options()) {
-            if (option->get_mode_id() == mode) click(option);
+            if (option->get_mode_id() == mode)
+                click(option);
         }
         EXPECT_EQ(starts, (std::vector<std::pair<std::string, std::string>>{{game.game_id, mode}}));
         EXPECT_TRUE(get_shown_contexts().empty());
@@ -162,14 +166,14 @@ TEST_F(GameModeTest, RegistersThumbnailsThatExistAndReleasesThemOnClose) {
     install_mod("nopic", "No Picture", true, true, false);
     GameModeMenu* menu = open_chooser();
     const std::string base = "?/game/" + game.game_id + "/thumb";
-    EXPECT_EQ(menu->get_registered_thumbnails(),
-              (std::unordered_set<std::string>{base, "?/mods/pic/thumb"}));
+    EXPECT_EQ(menu->get_registered_thumbnails(), (std::unordered_set<std::string>{base, "?/mods/pic/thumb"}));
     const auto images = image_sources();
     EXPECT_NE(std::find(images.begin(), images.end(), base), images.end());
     EXPECT_EQ(std::find(images.begin(), images.end(), "?/mods/nopic/thumb"), images.end());
     // The entry without a picture still lists, with its source name set.
     bool listed = false;
-    for (GameModeOption* option : menu->get_options()) listed |= option->get_mode_id() == "nopic";
+    for (GameModeOption* option : menu->get_options())
+        listed |= option->get_mode_id() == "nopic";
     EXPECT_TRUE(listed);
     in_launcher([&] { get_launcher_menu()->close_game_mode_menu(); });
     EXPECT_TRUE(menu->get_registered_thumbnails().empty());

@@ -12,7 +12,9 @@ using namespace quorixui_launcher_test;
 
 namespace {
 
-std::string markup(const Element* e) { return e && e->get_base() ? e->get_base()->GetInnerRML() : ""; }
+std::string markup(const Element* e) {
+    return e && e->get_base() ? e->get_base()->GetInnerRML() : "";
+}
 
 float length(const Style& s, trellis::PropertyId id) {
     const auto it = s.get_property_map().find(id);
@@ -47,7 +49,8 @@ TEST_F(LauncherTest, ProgramSetUpShowsTheLogoInPlaceOfTheTitle) {
 
     const Image* image = nullptr;
     for (Element* child : launcher->get_children()) {
-        if (child->get_type_name() == "ImageView") image = static_cast<const Image*>(child);
+        if (child->get_type_name() == "ImageView")
+            image = static_cast<const Image*>(child);
     }
     ASSERT_NE(image, nullptr);
     const std::string* src = image->get_base()->GetAttribute("src");
@@ -84,7 +87,8 @@ TEST_F(LauncherTest, RegisteredSetUpAndUpdateCallbackReceiveTheMenu) {
     });
     frame();
     ASSERT_GE(seen.size(), 3u); // set-up, then one per frame shown
-    for (LauncherMenu* m : seen) EXPECT_EQ(m, launcher);
+    for (LauncherMenu* m : seen)
+        EXPECT_EQ(m, launcher);
     EXPECT_EQ(labels(), std::vector<std::string>{"Bye"});
     EXPECT_EQ(get_current_mod_game_id(), "mg");
 }
@@ -108,7 +112,7 @@ TEST_F(LauncherTest, RomChoicesShowTheirTextAndOnlyAGoodOneTurnsTheEntryIntoStar
     struct Case {
         const char* name;
         std::optional<std::vector<std::uint8_t>> bytes; // nullopt: a path that does not exist
-        const char* text;                              // nullptr: no box
+        const char* text;                               // nullptr: no box
         const char* label;
     };
     const Case cases[] = {
@@ -232,7 +236,9 @@ TEST_F(LauncherTest, FocusedEntryPulsesUntilItLosesFocus) {
     build();
     GameOption* start = column()->get_start_option();
     ASSERT_TRUE(start->is_style_enabled("focus"));
-    const auto colour_now = [&] { return start->get_base()->GetLocalProperty(trellis::PropertyId::Color)->get_colour(); };
+    const auto colour_now = [&] {
+        return start->get_base()->GetLocalProperty(trellis::PropertyId::Color)->get_colour();
+    };
     frame();
     const trellis::Colourb before = colour_now();
     clock.advance(375'000'000);

@@ -63,11 +63,14 @@ public:
     void begin_profiling() override { note("begin profiling"); }
     double end_profiling() override { return 1.5; }
     void full_sync() override { note("full sync"); }
-    void set_color_image(std::uint32_t format, std::uint32_t size, std::uint32_t width, std::uint32_t address) override {
-        note("color image " + std::to_string(format) + " " + std::to_string(size) + " " + std::to_string(width) +
-             " " + hex(address));
+    void set_color_image(std::uint32_t format, std::uint32_t size, std::uint32_t width,
+                         std::uint32_t address) override {
+        note("color image " + std::to_string(format) + " " + std::to_string(size) + " " + std::to_string(width) + " " +
+             hex(address));
     }
-    void set_other_mode(std::uint32_t high, std::uint32_t low) override { note("other mode " + hex(high) + " " + hex(low)); }
+    void set_other_mode(std::uint32_t high, std::uint32_t low) override {
+        note("other mode " + hex(high) + " " + hex(low));
+    }
     void fill_rect(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) override {
         note("fill " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " + std::to_string(d));
     }
@@ -295,7 +298,8 @@ TEST_F(PrismContextTest, EveryOptionChangedAloneIsApplied) {
         ASSERT_NE(effect, effects.end()) << "say what changing the option does";
         guestos::renderer::GraphicsConfig changed = base;
         guestos::renderer::for_each_graphics_option(changed, [&](const char* k, auto& field) {
-            if (k == key) field = static_cast<std::decay_t<decltype(field)>>(effect->value);
+            if (k == key)
+                field = static_cast<std::decay_t<decltype(field)>>(effect->value);
         });
         ASSERT_FALSE(changed == base) << "the base record already holds the value";
         log.calls.clear();
@@ -315,7 +319,8 @@ TEST_F(PrismContextTest, GraphicsTaskAndPlaceholderWorkload) {
     task.ucode_data = 0xA4000010u;
     task.data_ptr = 0x80200000u;
     context->run_graphics_task(task);
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"reset rsp", "ucode 123456 10 start", "display lists 200000 0 hle"}));
+    EXPECT_EQ(log.calls,
+              (std::vector<std::string>{"reset rsp", "ucode 123456 10 start", "display lists 200000 0 hle"}));
 
     log.calls.clear();
     EXPECT_EQ(context->send_dummy_workload(0x80700000u), 1.5);
@@ -449,7 +454,7 @@ TEST_F(PrismContextTest, TexturePackSwitchOption) {
     auto& message_boxes = box.texts;
     using quorix::config::ConfigOption;
     using quorix::config::ConfigOptionType;
-    const ConfigOption as_bool{"_quorix_texture_pack_enabled", "", "", false, ConfigOptionType::Bool,
+    const ConfigOption as_bool{"_quorix_texture_pack_enabled",    "", "", false, ConfigOptionType::Bool,
                                quorix::config::ConfigOptionBool{}};
     ConfigOption two = as_bool, three = as_bool, number = as_bool, other = as_bool;
     two.type = three.type = ConfigOptionType::Enum;

@@ -62,7 +62,8 @@ protected:
         quorixui::draw_ui(nullptr, &framebuffer);
     }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) frame();
+        for (int i = 0; i < n; ++i)
+            frame();
     }
     static void send(SDL_Event event) { quorixinput::handle_event(nullptr, &event); }
 
@@ -135,8 +136,10 @@ protected:
     }
     // Framework elements of a type under `root`, in tree order.
     static void collect(quorixui::Element* root, std::string_view type, std::vector<quorixui::Element*>& out) {
-        if (root->get_type_name() == type) out.push_back(root);
-        for (quorixui::Element* child : root->get_children()) collect(child, type, out);
+        if (root->get_type_name() == type)
+            out.push_back(root);
+        for (quorixui::Element* child : root->get_children())
+            collect(child, type, out);
     }
     static std::vector<quorixui::Element*> find_all(quorixui::ContextId context, std::string_view type) {
         std::vector<quorixui::Element*> out;
@@ -146,23 +149,25 @@ protected:
     // The first element of a type that can take focus now (shown and enabled), or null.
     static quorixui::Element* first_focusable(quorixui::ContextId context, std::string_view type) {
         for (quorixui::Element* e : find_all(context, type)) {
-            if (e->get_base() && e->get_base()->IsVisible(true) && e->get_base()->CanTakeFocus()) return e;
+            if (e->get_base() && e->get_base()->IsVisible(true) && e->get_base()->CanTakeFocus())
+                return e;
         }
         return nullptr;
     }
     // The framework element of a type whose engine element has the focus, or null.
     static quorixui::Element* focused_as(quorixui::ContextId context, std::string_view type) {
         for (quorixui::Element* e : find_all(context, type)) {
-            if (e->get_base() && e->get_base() == engine_focus()) return e;
+            if (e->get_base() && e->get_base() == engine_focus())
+                return e;
         }
         return nullptr;
     }
     // Presses a key (down and up) until `done` holds, at most 40 times; whether it came to hold.
-    template <typename Done>
-    bool press_until(SDL_Keycode sym, SDL_Scancode scancode, Done done) {
+    template <typename Done> bool press_until(SDL_Keycode sym, SDL_Scancode scancode, Done done) {
         for (int i = 0; i < 40; ++i) {
             key(sym, scancode);
-            if (done()) return true;
+            if (done())
+                return true;
         }
         return false;
     }
@@ -178,7 +183,6 @@ protected:
         ASSERT_TRUE(modal_shown());
         frames(settle);
     }
-
 };
 
 } // namespace quorixui_launcher_test

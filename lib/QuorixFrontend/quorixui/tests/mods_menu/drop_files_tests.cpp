@@ -177,9 +177,7 @@ TEST_F(DropTest, ReplacedQuestionSeesAPromptStillShown) {
     bool replaced = false, answered = false;
     open_choice_prompt(
         "Graphics options have unapplied changes.", "Apply or discard?", "Apply", "Discard", [] {},
-        [&] {
-            queue_ui_task([&] { (prompt_shown() ? replaced : answered) = true; });
-        });
+        [&] { queue_ui_task([&] { (prompt_shown() ? replaced : answered) = true; }); });
     drop_files({drop("fresh.nqm", "fresh", "Fresh", "1.0.0")});
     pump();
     EXPECT_TRUE(replaced);

@@ -63,15 +63,13 @@ TEST_F(DetailsPanelTest, LockReasonsAndTheirLine) {
 
     panel->set_mod_details(mod({}), "", false, false, true, false, 2);
     pump();
-    EXPECT_EQ(markup(*panel->lock_reason_label),
-              "This version of the mod is known to cause issues. Please update it");
+    EXPECT_EQ(markup(*panel->lock_reason_label), "This version of the mod is known to cause issues. Please update it");
 
     // An unlocked mod hides the line and leaves its old text.
     panel->set_mod_details(mod({}), "", false, true, false, false, 0);
     pump();
     EXPECT_EQ(panel->lock_reason_label->get_display(), Display::None);
-    EXPECT_EQ(markup(*panel->lock_reason_label),
-              "This version of the mod is known to cause issues. Please update it");
+    EXPECT_EQ(markup(*panel->lock_reason_label), "This version of the mod is known to cause issues. Please update it");
 }
 
 TEST_F(DetailsPanelTest, ToggleAndConfigureReachTheCallbacks) {

@@ -2,8 +2,8 @@
 // walk, the spacer animation, the mod list hooks and the "mods" tab.
 #include "mods_menu_fixture.h"
 
-#include "quorixui/mod_menu.h"
 #include "quorixui/config_page_options_menu.h"
+#include "quorixui/mod_menu.h"
 #include "quorixui/modal.h"
 #include "quorixui/tabbed_modal.h"
 
@@ -157,8 +157,7 @@ TEST_F(ModMenuTest, SelectingMovesTheCheckAndTogglingDimsTheEntry) {
 
 TEST_F(ModMenuTest, AutoEnabledModIsLockedAndShownOn) {
     install("base.nqm", "base", "Base");
-    write_package(mods_ / "top.nqm",
-                  manifest("top", "Top", "1.0.0", R"("dependencies":["base:1.0.0"])"));
+    write_package(mods_ / "top.nqm", manifest("top", "Top", "1.0.0", R"("dependencies":["base:1.0.0"])"));
     quorix::mods::scan_mods();
     quorix::mods::enable_mod("top", true);
     ASSERT_TRUE(quorix::mods::is_mod_auto_enabled("base"));

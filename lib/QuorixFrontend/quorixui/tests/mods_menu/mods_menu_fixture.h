@@ -3,8 +3,8 @@
 // UI context of the test's own for building pages.
 #pragma once
 
-#include "modal_fixture.h"
 #include "archive_testing/zip_writer.h"
+#include "modal_fixture.h"
 
 #include "quorix/game_registry.h"
 #include "quorix/mod_facades.h"
@@ -69,8 +69,7 @@ protected:
                  const std::string& version = "1.0.0") {
         write_package(mods_ / file, manifest(id, name, version));
     }
-    fs::path drop(const std::string& file, const std::string& id, const std::string& name,
-                  const std::string& version) {
+    fs::path drop(const std::string& file, const std::string& id, const std::string& name, const std::string& version) {
         write_package(drops_ / file, manifest(id, name, version));
         return drops_ / file;
     }

@@ -27,7 +27,8 @@ class UiEndToEndTest : public facet_testing::GpuTest {
 protected:
     void SetUp() override {
         GpuTest::SetUp();
-        if (IsSkipped()) return;
+        if (IsSkipped())
+            return;
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         window = SDL_CreateWindow("ui", 0, 0, static_cast<int>(Width), static_cast<int>(Height), SDL_WINDOW_HIDDEN);
         ASSERT_NE(window, nullptr) << SDL_GetError();
@@ -36,7 +37,8 @@ protected:
         quorixui::register_primary_font("InterVariable.ttf", "Inter Variable");
         quorixui::init_ui(renderInterface(), device());
 
-        target = device()->createTexture(texture2D(Width, Height, RenderFormat::B8G8R8A8_UNORM, RenderTextureFlag::RENDER_TARGET));
+        target = device()->createTexture(
+            texture2D(Width, Height, RenderFormat::B8G8R8A8_UNORM, RenderTextureFlag::RENDER_TARGET));
         ASSERT_TRUE(target->isValid());
         const RenderTexture* colors[] = {target.get()};
         RenderFramebufferDesc desc;
@@ -51,7 +53,8 @@ protected:
         readback.reset();
         framebuffer.reset();
         target.reset();
-        if (window) SDL_DestroyWindow(window);
+        if (window)
+            SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         GpuTest::TearDown();
     }
@@ -65,9 +68,9 @@ protected:
             quorixui::draw_ui(&list, framebuffer.get());
             barrier = {target.get(), RenderTextureLayout::COPY_SOURCE};
             list.barriers(RenderBarrierStage::COPY, nullptr, 0, &barrier, 1);
-            list.copyTextureRegion(
-                RenderTextureCopyLocation::PlacedFootprint(readback.get(), RenderFormat::B8G8R8A8_UNORM, Width, Height, 1, Width),
-                RenderTextureCopyLocation::Subresource(target.get()));
+            list.copyTextureRegion(RenderTextureCopyLocation::PlacedFootprint(
+                                       readback.get(), RenderFormat::B8G8R8A8_UNORM, Width, Height, 1, Width),
+                                   RenderTextureCopyLocation::Subresource(target.get()));
         });
     }
 
@@ -97,11 +100,13 @@ TEST_F(UiEndToEndTest, DpadFromAnotherThreadFocusesTheSecondButton) {
     using namespace quorixui;
     ContextId context = create_context();
     context.open();
-    auto* list = context.create_element<Container>(context.get_root_element(), FlexDirection::Column, JustifyContent::FlexStart);
+    auto* list =
+        context.create_element<Container>(context.get_root_element(), FlexDirection::Column, JustifyContent::FlexStart);
     list->set_gap(16);
     list->set_padding(16);
     Button* buttons[3];
-    for (int i = 0; i < 3; ++i) buttons[i] = context.create_element<Button>(list, "Button " + std::to_string(i + 1));
+    for (int i = 0; i < 3; ++i)
+        buttons[i] = context.create_element<Button>(list, "Button " + std::to_string(i + 1));
     context.close();
     show_context(context);
     frame(); // lays the buttons out
@@ -129,9 +134,11 @@ TEST_F(UiEndToEndTest, DpadFromAnotherThreadFocusesTheSecondButton) {
     const auto first = background_of(buttons[0]);
     const auto second = background_of(buttons[1]);
     const auto third = background_of(buttons[2]);
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(first[c], third[c], 1) << "unfocused buttons look alike, channel " << c;
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(first[c], third[c], 1) << "unfocused buttons look alike, channel " << c;
     int difference = 0;
-    for (int c = 0; c < 3; ++c) difference += std::abs(second[c] - first[c]);
+    for (int c = 0; c < 3; ++c)
+        difference += std::abs(second[c] - first[c]);
     EXPECT_GT(difference, 6) << "the focused button shows its focus colour";
     EXPECT_NE(first, (std::array<int, 4>{0, 0, 0, 255})) << "the buttons were drawn";
 }

@@ -2,13 +2,13 @@
 // and its focus hand-over, images, the UI task queue, event listeners and the prompt font's coverage.
 #include "state_support.h"
 
+#include "quorix_testing/child_process.h"
+#include "quorixinput/game_input.h"
 #include "quorixui/basic_elements.h"
 #include "quorixui/program_config.h"
 #include "quorixui/render/render_hooks.h"
 #include "quorixui/ui_event_listeners.h"
 #include "quorixui/ui_tasks.h"
-#include "quorix_testing/child_process.h"
-#include "quorixinput/game_input.h"
 #include "trellis/trellis.h"
 
 #include <ft2build.h>
@@ -200,7 +200,8 @@ TEST(UiEventListeners, ValuesResolveThroughRegisteredNamesAndAreReused) {
     static std::vector<std::string> calls;
     calls.clear();
     UiEventListenerInstancer instancer;
-    instancer.register_callback("open", [](const std::string& argument, trellis::Event&) { calls.push_back(argument); });
+    instancer.register_callback("open",
+                                [](const std::string& argument, trellis::Event&) { calls.push_back(argument); });
 
     trellis::EventListener* a = instancer.InstanceEventListener("open:settings", nullptr);
     ASSERT_NE(a, nullptr);
@@ -222,15 +223,18 @@ TEST(UiFonts, PromptFontHasAGlyphForEveryBindingText) {
     FT_Face face;
     ASSERT_EQ(FT_New_Face(library, "assets/promptfont/promptfont.ttf", 0, &face), 0);
     std::vector<quorixinput::InputField> fields;
-    for (int scancode = 0; scancode < 512; ++scancode) fields.push_back({quorixinput::input_type_keyboard, scancode});
-    for (int button = 0; button < 21; ++button) fields.push_back({quorixinput::input_type_controller_button, button});
+    for (int scancode = 0; scancode < 512; ++scancode)
+        fields.push_back({quorixinput::input_type_keyboard, scancode});
+    for (int button = 0; button < 21; ++button)
+        fields.push_back({quorixinput::input_type_controller_button, button});
     for (int axis = 1; axis <= 6; ++axis) {
         fields.push_back({quorixinput::input_type_controller_axis, axis});
         fields.push_back({quorixinput::input_type_controller_axis, -axis});
     }
     for (const auto& field : fields) {
         const std::string text = field.to_string();
-        if (text == "UNKNOWN") continue;
+        if (text == "UNKNOWN")
+            continue;
         for (std::size_t i = 0; i < text.size();) {
             const unsigned char c = static_cast<unsigned char>(text[i]);
             char32_t cp = c;

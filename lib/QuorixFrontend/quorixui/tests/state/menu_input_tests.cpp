@@ -2,11 +2,11 @@
 // the stick with repeat, input modes, F8, the config modal, input capture, focus upkeep and autofocus.
 #include "state_support.h"
 
-#include "quorixui/basic_elements.h"
-#include "quorixui/menu_input.h"
 #include "quorixinput/events.h"
 #include "quorixinput/profiles.h"
 #include "quorixinput/scan.h"
+#include "quorixui/basic_elements.h"
+#include "quorixui/menu_input.h"
 #include "trellis/trellis.h"
 
 using namespace quorixui;
@@ -73,12 +73,17 @@ class MenuInputTest : public UiStateTest {
 protected:
     void SetUp() override {
         UiStateTest::SetUp();
-        const int profile = quorixinput::add_input_profile("test_controller", "Test", quorixinput::DeviceType::Controller, false);
+        const int profile =
+            quorixinput::add_input_profile("test_controller", "Test", quorixinput::DeviceType::Controller, false);
         quorixinput::set_player_profile(0, profile, quorixinput::DeviceType::Controller);
-        quorixinput::set_input_binding(profile, GameInput::ACCEPT_MENU, 0, {quorixinput::input_type_controller_button, 0});
-        quorixinput::set_input_binding(profile, GameInput::BACK_MENU, 0, {quorixinput::input_type_controller_button, 1});
-        quorixinput::set_input_binding(profile, GameInput::ACCEPT_MENU, 1, {quorixinput::input_type_controller_button, 1});
-        quorixinput::set_input_binding(profile, GameInput::TOGGLE_MENU, 0, {quorixinput::input_type_controller_button, 6});
+        quorixinput::set_input_binding(profile, GameInput::ACCEPT_MENU, 0,
+                                       {quorixinput::input_type_controller_button, 0});
+        quorixinput::set_input_binding(profile, GameInput::BACK_MENU, 0,
+                                       {quorixinput::input_type_controller_button, 1});
+        quorixinput::set_input_binding(profile, GameInput::ACCEPT_MENU, 1,
+                                       {quorixinput::input_type_controller_button, 1});
+        quorixinput::set_input_binding(profile, GameInput::TOGGLE_MENU, 0,
+                                       {quorixinput::input_type_controller_button, 6});
         frame(); // shows the launcher
         ASSERT_TRUE(is_context_shown(frontend().launcher));
         frontend().launcher.get_document()->AddEventListener(trellis::EventId::Keydown, &recorder);
@@ -88,7 +93,9 @@ protected:
         UiStateTest::TearDown();
     }
     void send(const SDL_Event& e) { queue_event(e); }
-    std::size_t downs() const { return std::count(recorder.keys.begin(), recorder.keys.end(), trellis::Input::KI_DOWN); }
+    std::size_t downs() const {
+        return std::count(recorder.keys.begin(), recorder.keys.end(), trellis::Input::KI_DOWN);
+    }
 
     KeyRecorder recorder;
 };
@@ -296,6 +303,7 @@ TEST_F(MenuInputTest, KeyboardInputFocusesTheAutofocusElement) {
     EXPECT_NE(engine()->GetFocusElement(), second->get_base()) << "switching to the mouse blurs the focus";
 
     second->get_base()->RemoveAttribute("autofocus");
-    EXPECT_EQ(find_autofocus_element(launcher.get_document()), first->get_base()) << "no autofocus: the first focusable";
+    EXPECT_EQ(find_autofocus_element(launcher.get_document()), first->get_base())
+        << "no autofocus: the first focusable";
     EXPECT_EQ(find_autofocus_element(nullptr), nullptr);
 }

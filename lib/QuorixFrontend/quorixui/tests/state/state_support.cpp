@@ -41,7 +41,9 @@ quorixui::UiFrontendHooks fake_hooks() {
 
 } // namespace
 
-RecordingUiRenderer* renderer() { return last_renderer; }
+RecordingUiRenderer* renderer() {
+    return last_renderer;
+}
 
 FakeFrontend& frontend() {
     static FakeFrontend f;
@@ -81,6 +83,8 @@ void UiStateTest::frame(std::uint32_t width, std::uint32_t height) {
     quorixui::draw_ui(nullptr, &framebuffer);
 }
 
-trellis::Context* UiStateTest::engine() { return trellis::GetContext("main"); }
+trellis::Context* UiStateTest::engine() {
+    return trellis::GetContext("main");
+}
 
 } // namespace quorixui_state_test

@@ -3,11 +3,11 @@
 // that starts the UI on them with a fake clock.
 #pragma once
 
+#include "quorix_testing/fake_clock.h"
 #include "quorixui/program_config.h"
 #include "quorixui/theme.h"
 #include "quorixui/ui_context.h"
 #include "quorixui/ui_state.h"
-#include "quorix_testing/fake_clock.h"
 #include "recording_render_interface.h"
 
 #include "facet_testing/recording_device.h"

@@ -28,11 +28,13 @@ TEST_F(UiStateTest, AnotherThreadShowsHidesAndEditsWhileFramesAreDrawn) {
             queue_ui_task([&, i] {
                 edited.open();
                 Element* root = edited.get_root_element();
-                if (root->get_children().size() > 4) root->clear_children();
+                if (root->get_children().size() > 4)
+                    root->clear_children();
                 auto* label = edited.create_element<Label>(root, "line " + std::to_string(i), LabelStyle::Normal);
                 label->set_text("edited " + std::to_string(i));
                 edited.close();
-                if (i == 0) show_context(edited);
+                if (i == 0)
+                    show_context(edited);
                 ++edits;
             });
             show_context(toggled);

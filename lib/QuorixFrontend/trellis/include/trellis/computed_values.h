@@ -16,8 +16,10 @@ struct Length {
     bool is_auto() const { return type == Type::Auto; }
     // Pixels against `base` (a percentage of it); `fallback` for auto or a percentage of an unknown base (< 0).
     float resolve(float base, float fallback) const {
-        if (type == Type::Px) return value;
-        if (type == Type::Percent && base >= 0.0f) return value * base / 100.0f;
+        if (type == Type::Px)
+            return value;
+        if (type == Type::Percent && base >= 0.0f)
+            return value * base / 100.0f;
         return fallback;
     }
 };
@@ -35,7 +37,8 @@ struct ComputedValues {
     std::array<Length, 4> margin{Length{Length::Type::Px, 0}, Length{Length::Type::Px, 0}, Length{Length::Type::Px, 0},
                                  Length{Length::Type::Px, 0}};
     std::array<float, 4> border_width{};
-    std::array<Colourb, 4> border_colour{Colourb{0, 0, 0, 0}, Colourb{0, 0, 0, 0}, Colourb{0, 0, 0, 0}, Colourb{0, 0, 0, 0}};
+    std::array<Colourb, 4> border_colour{Colourb{0, 0, 0, 0}, Colourb{0, 0, 0, 0}, Colourb{0, 0, 0, 0},
+                                         Colourb{0, 0, 0, 0}};
     std::array<float, 4> border_radius{};
     style::BoxSizing box_sizing = style::BoxSizing::ContentBox;
     style::Display display = style::Display::Inline;
@@ -75,8 +78,8 @@ enum class BoxArea { Margin, Border, Padding, Content };
 
 // Sizes of the layers of an element's box, in pixels.
 struct Box {
-    Vector2f content;                // content width and height
-    std::array<float, 4> margin{};   // top, right, bottom, left
+    Vector2f content;              // content width and height
+    std::array<float, 4> margin{}; // top, right, bottom, left
     std::array<float, 4> border{};
     std::array<float, 4> padding{};
 

@@ -52,8 +52,8 @@ public:
 
     // ---- Input (UI thread) ----
     // Each returns true when the input was not consumed (the wheel excepted): no element was there to take
-    // it, or no listener or default action stopped its event. Mouse positions are context pixels; buttons are 0 left, 1 right,
-    // 2 middle, then further buttons; modifier states are Input::KeyModifier bits.
+    // it, or no listener or default action stopped its event. Mouse positions are context pixels; buttons are 0 left, 1
+    // right, 2 middle, then further buttons; modifier states are Input::KeyModifier bits.
     //
     // Moving the mouse updates the hover chain (the element under it and its ancestors carry the hover
     // pseudo-class); every element that leaves the chain hears mouseout and every one that joins it
@@ -121,7 +121,7 @@ private:
     Element* drag_ = nullptr;            // drag source of the held left button
     bool dragging_ = false;              // the drag passed its threshold
     Vector2f press_position_;
-    unsigned buttons_held_ = 0;          // bit per button index below 32
+    unsigned buttons_held_ = 0;                              // bit per button index below 32
     Input::KeyIdentifier key_press_key_ = Input::KI_UNKNOWN; // the key whose click holds the active chain
     ElementFormControlSelect* open_select_ = nullptr;
     std::int64_t last_update_ns_ = 0;

@@ -49,8 +49,8 @@ struct ScrollIntoViewOptions {
 
 // One line's piece of a text node after layout, positioned from the text node's own offset.
 struct TextFragment {
-    std::string text;    // UTF-8, already transformed (uppercase and so on)
-    Vector2f position;   // left end of the baseline
+    std::string text;  // UTF-8, already transformed (uppercase and so on)
+    Vector2f position; // left end of the baseline
     float width = 0.0f;
 };
 
@@ -234,16 +234,16 @@ private:
     // Layout results.
     Box box_;
     Element* offset_parent_ = nullptr;
-    Vector2f offset_;          // border box from the offset parent's border box, before scrolling
-    Vector2f relative_shift_;  // from position: relative
+    Vector2f offset_;         // border box from the offset parent's border box, before scrolling
+    Vector2f relative_shift_; // from position: relative
     Vector2f scroll_;
     Vector2f scroll_size_;
-    Vector2f scroll_target_;   // smooth scrolling goal
+    Vector2f scroll_target_; // smooth scrolling goal
     bool smooth_scrolling_ = false;
-    bool scroll_exempt_ = false;       // does not move with its parent's scrolling (scrollbars)
-    bool vertical_scrollbar_ = false;  // shows a vertical scrollbar after the last layout
+    bool scroll_exempt_ = false;      // does not move with its parent's scrolling (scrollbars)
+    bool vertical_scrollbar_ = false; // shows a vertical scrollbar after the last layout
     bool laid_out_ = false;
-    Element* scrollbar_ = nullptr;     // non-DOM child "scrollbarvertical", made when first needed
+    Element* scrollbar_ = nullptr; // non-DOM child "scrollbarvertical", made when first needed
 
     std::shared_ptr<Element*> self_cell_; // shared with handles; made on first GetHandle
 };

@@ -43,8 +43,15 @@ public:
     Context* GetOwnerContext() const { return context_; }
 
     // Engine internals: style and layout dirt of the tree. Either also means the last painting is stale.
-    void mark_style_dirty() { style_dirty_ = true; layout_dirty_ = true; paint_dirty_ = true; }
-    void mark_layout_dirty() { layout_dirty_ = true; paint_dirty_ = true; }
+    void mark_style_dirty() {
+        style_dirty_ = true;
+        layout_dirty_ = true;
+        paint_dirty_ = true;
+    }
+    void mark_layout_dirty() {
+        layout_dirty_ = true;
+        paint_dirty_ = true;
+    }
     bool style_dirty() const { return style_dirty_; }
     bool layout_dirty() const { return layout_dirty_; }
 
@@ -59,7 +66,7 @@ private:
     bool shown_ = false;
     bool style_dirty_ = true;
     bool layout_dirty_ = true;
-    bool paint_dirty_ = true;             // the tree changed since the draws in paint_cache_ were recorded
+    bool paint_dirty_ = true;                 // the tree changed since the draws in paint_cache_ were recorded
     std::unique_ptr<PaintCache> paint_cache_; // the last painting's draws, replayed while nothing changed
 };
 

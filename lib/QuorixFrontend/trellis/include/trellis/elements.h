@@ -59,8 +59,8 @@ protected:
 private:
     bool load_document();
     void release_texture();
-    std::string svg_data_;          // file contents
-    Vector2f intrinsic_;            // from the document
+    std::string svg_data_; // file contents
+    Vector2f intrinsic_;   // from the document
     bool document_loaded_ = false;
     bool failed_ = false;
     TextureHandle texture_ = 0;

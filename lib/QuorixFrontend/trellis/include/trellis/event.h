@@ -13,10 +13,33 @@ class Element;
 
 enum class EventId : int {
     Invalid = 0,
-    Mousedown, Mouseup, Click, Dblclick, Mouseover, Mouseout, Mousemove, Mousescroll,
-    Focus, Blur, Keydown, Keyup, Textinput, Change, Submit,
-    Drag, Dragstart, Dragend, Dragover, Dragdrop, Dragout,
-    Scroll, Resize, Load, Unload, Show, Hide,
+    Mousedown,
+    Mouseup,
+    Click,
+    Dblclick,
+    Mouseover,
+    Mouseout,
+    Mousemove,
+    Mousescroll,
+    Focus,
+    Blur,
+    Keydown,
+    Keyup,
+    Textinput,
+    Change,
+    Submit,
+    Drag,
+    Dragstart,
+    Dragend,
+    Dragover,
+    Dragdrop,
+    Dragout,
+    Scroll,
+    Resize,
+    Load,
+    Unload,
+    Show,
+    Hide,
     Count
 };
 
@@ -43,12 +66,12 @@ public:
     Element* GetCurrentElement() const { return current_; }
     const Dictionary& GetParameters() const { return parameters_; }
     // A parameter converted to T (int, float, bool or std::string), or `fallback` when absent or of another kind.
-    template <typename T>
-    T GetParameter(const std::string& name, T fallback) const;
+    template <typename T> T GetParameter(const std::string& name, T fallback) const;
     bool IsPropagating() const { return propagating_; }
     // Stops the event after the listeners of the current element have run; ignored when not interruptible.
     void StopPropagation() {
-        if (interruptible_) propagating_ = false;
+        if (interruptible_)
+            propagating_ = false;
     }
 
     // Set by the dispatcher.
@@ -66,18 +89,22 @@ private:
     bool propagating_ = true;
 };
 
-template <typename T>
-T Event::GetParameter(const std::string& name, T fallback) const {
+template <typename T> T Event::GetParameter(const std::string& name, T fallback) const {
     const auto it = parameters_.find(name);
-    if (it == parameters_.end()) return fallback;
+    if (it == parameters_.end())
+        return fallback;
     const Variant& v = it->second;
     if constexpr (std::is_same_v<T, std::string>) {
-        if (auto s = std::get_if<std::string>(&v)) return *s;
+        if (auto s = std::get_if<std::string>(&v))
+            return *s;
         return fallback;
     } else {
-        if (auto i = std::get_if<int>(&v)) return static_cast<T>(*i);
-        if (auto f = std::get_if<float>(&v)) return static_cast<T>(*f);
-        if (auto b = std::get_if<bool>(&v)) return static_cast<T>(*b);
+        if (auto i = std::get_if<int>(&v))
+            return static_cast<T>(*i);
+        if (auto f = std::get_if<float>(&v))
+            return static_cast<T>(*f);
+        if (auto b = std::get_if<bool>(&v))
+            return static_cast<T>(*b);
         return fallback;
     }
 }

@@ -11,14 +11,14 @@ namespace trellis {
 class ElementInstancer {
 public:
     virtual ~ElementInstancer() = default;
-    virtual ElementPtr InstanceElement(Element* parent, const std::string& tag, const ElementAttributes& attributes) = 0;
+    virtual ElementPtr InstanceElement(Element* parent, const std::string& tag,
+                                       const ElementAttributes& attributes) = 0;
     // Kept for symmetry with InstanceElement; the engine deletes elements through their destructor.
     virtual void ReleaseElement(Element* element) { delete element; }
 };
 
 // An instancer for an element class whose constructor takes the tag.
-template <typename T>
-class ElementInstancerGeneric : public ElementInstancer {
+template <typename T> class ElementInstancerGeneric : public ElementInstancer {
 public:
     ElementPtr InstanceElement(Element*, const std::string& tag, const ElementAttributes&) override {
         return std::make_unique<T>(tag);

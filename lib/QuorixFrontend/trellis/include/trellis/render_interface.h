@@ -17,9 +17,11 @@ public:
     virtual void EnableScissorRegion(bool enable) = 0;
     virtual void SetScissorRegion(int x, int y, int width, int height) = 0;
     // Loads the texture named by `source`; false when it cannot (the element then draws nothing).
-    virtual bool LoadTexture(TextureHandle& texture_handle, Vector2i& texture_dimensions, const std::string& source) = 0;
+    virtual bool LoadTexture(TextureHandle& texture_handle, Vector2i& texture_dimensions,
+                             const std::string& source) = 0;
     // Makes a texture from tightly packed 8-bit RGBA pixels (straight alpha); false on failure.
-    virtual bool GenerateTexture(TextureHandle& texture_handle, const std::uint8_t* source, const Vector2i& source_dimensions) = 0;
+    virtual bool GenerateTexture(TextureHandle& texture_handle, const std::uint8_t* source,
+                                 const Vector2i& source_dimensions) = 0;
     virtual void ReleaseTexture(TextureHandle texture_handle) = 0;
     // The transform applied to following geometry (row vectors, see Matrix4f), or none.
     virtual void SetTransform(const Matrix4f* transform) = 0;

@@ -14,12 +14,12 @@ class Element;
 
 // One compound selector: tag, id, classes and pseudo-classes that must all hold for one element.
 struct SimpleSelector {
-    std::string tag;                          // empty or "*" matches any tag
-    std::string id;                           // empty: any id
+    std::string tag; // empty or "*" matches any tag
+    std::string id;  // empty: any id
     std::vector<std::string> classes;
-    std::vector<std::string> pseudo_classes;  // hover, active, focus, checked, disabled, ...
-    std::vector<SimpleSelector> negations;    // :not(...) parts; each must fail to match
-    bool pseudo_element = false;              // :before / :after: generated content, matches no element
+    std::vector<std::string> pseudo_classes; // hover, active, focus, checked, disabled, ...
+    std::vector<SimpleSelector> negations;   // :not(...) parts; each must fail to match
+    bool pseudo_element = false;             // :before / :after: generated content, matches no element
 };
 
 // A chain of compound selectors joined by descendant (or child) combinators; the last one is the subject.

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "trellis/context.h"
+#include "trellis/debugger.h"
 #include "trellis/element.h"
 #include "trellis/element_document.h"
-#include "trellis/debugger.h"
 #include "trellis/elements.h"
 #include "trellis/elements_form.h"
 #include "trellis/factory.h"

@@ -20,8 +20,8 @@ struct CodeReloc {
     std::uint32_t target_offset = 0; // offset within the target section
     std::uint32_t symbol_index = 0;  // event or import index
     std::uint16_t target_section = 0;
-    std::uint8_t type = 0;           // MIPS ELF numbering
-    bool reference = false;          // the target lies outside this file's sections
+    std::uint8_t type = 0;  // MIPS ELF numbering
+    bool reference = false; // the target lies outside this file's sections
 };
 
 struct CodeSection {
@@ -110,8 +110,8 @@ public:
 
     // Translation options.
     bool all_reference_sections_relocatable = false; // keep HI16/LO16 against game sections
-    bool skip_jal_addend_check = true;                // a jump relocation may carry an addend
-    bool use_lookup_for_all_function_calls = false;   // every jal through the run-time lookup
+    bool skip_jal_addend_check = true;               // a jump relocation may carry an addend
+    bool use_lookup_for_all_function_calls = false;  // every jal through the run-time lookup
 
     // Adds a dependency; a name already present is not added again. Returns its index.
     std::size_t add_dependency(const std::string& name);
@@ -128,8 +128,8 @@ public:
 // Result of parse_mod_symbols.
 enum class ModSymbolsResult : std::uint8_t {
     Good = 0,
-    NotASymbolFile = 1,  // shorter than 12 bytes, absent or wrong magic
-    UnknownVersion = 2,  // version other than 1
+    NotASymbolFile = 1, // shorter than 12 bytes, absent or wrong magic
+    UnknownVersion = 2, // version other than 1
     CorruptSymbolFile = 3,
     FunctionOutOfBounds = 4, // a function's (or section's) bytes lie outside the code binary
 };

@@ -41,7 +41,7 @@ struct LiveGeneratorInputs {
     void (*run_hook)(std::uint8_t* rdram, GuestContext* ctx, std::uint64_t hook_slot) = nullptr;
     std::unordered_map<std::size_t, std::size_t> entry_func_hooks;  // function index → hook slot
     std::unordered_map<std::size_t, std::size_t> return_func_hooks; // function index → hook slot
-    std::vector<std::uint64_t> original_section_indices; // section → slot (low 16 bits); empty: identity
+    std::vector<std::uint64_t> original_section_indices;            // section → slot (low 16 bits); empty: identity
 };
 
 struct ReferenceSymbol {
@@ -65,7 +65,7 @@ public:
     LiveGeneratorOutput& operator=(const LiveGeneratorOutput&) = delete;
 
     bool good = false;
-    std::vector<std::unique_ptr<char[]>> strings;            // names the code passes to error paths
+    std::vector<std::unique_ptr<char[]>> strings;              // names the code passes to error paths
     std::vector<std::unique_ptr<std::uint64_t[]>> jump_tables; // native case addresses
     ExecutableCode code;
     std::size_t code_size = 0;
@@ -166,7 +166,8 @@ void init_live_generator();
 
 // Translates one function into `generator`; true when it was translated.
 bool translate_function_live(LiveGenerator& generator, const CodeContext& context, std::size_t function_index,
-                             std::ostream& output_file, StaticFunctionLists static_funcs_out, bool tag_reference_relocs);
+                             std::ostream& output_file, StaticFunctionLists static_funcs_out,
+                             bool tag_reference_relocs);
 
 // --- Trampolines ---------------------------------------------------------------------------
 

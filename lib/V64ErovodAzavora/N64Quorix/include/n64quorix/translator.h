@@ -23,8 +23,8 @@ using StaticFunctionLists = std::vector<std::vector<std::uint32_t>>;
 // printing why on stderr) when an instruction cannot be translated or the analysis fails;
 // the generator is then left inside the function. `static_funcs` must hold one list per
 // section. Writes only layout to `out`.
-bool translate_function(Generator& generator, const CodeContext& context, std::size_t function_index,
-                        std::ostream& out, StaticFunctionLists& static_funcs, bool tag_reference_relocs);
+bool translate_function(Generator& generator, const CodeContext& context, std::size_t function_index, std::ostream& out,
+                        StaticFunctionLists& static_funcs, bool tag_reference_relocs);
 
 // Per-function state shared by the instruction translator and the control-flow translation.
 struct FunctionTranslation {

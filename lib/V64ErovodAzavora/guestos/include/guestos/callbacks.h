@@ -23,9 +23,9 @@ struct WindowHandle {
 };
 
 struct GraphicsCallbackTable {
-    void* (*create_gfx)() = nullptr;                  // initialise the window system
-    WindowHandle (*create_window)(void*) = nullptr;   // make the window when none was passed in
-    void (*update_gfx)(void*) = nullptr;              // main-loop iteration, about every 1 ms
+    void* (*create_gfx)() = nullptr;                // initialise the window system
+    WindowHandle (*create_window)(void*) = nullptr; // make the window when none was passed in
+    void (*update_gfx)(void*) = nullptr;            // main-loop iteration, about every 1 ms
 };
 
 struct AudioCallbackTable {
@@ -35,8 +35,8 @@ struct AudioCallbackTable {
 };
 
 struct ConnectedDeviceInfo {
-    std::uint32_t device_kind = 0;        // 1 = standard controller
-    std::uint32_t accessory_present = 0;  // 1 when a pak is plugged in
+    std::uint32_t device_kind = 0;       // 1 = standard controller
+    std::uint32_t accessory_present = 0; // 1 when a pak is plugged in
 };
 
 struct InputCallbackTable {
@@ -73,8 +73,9 @@ struct RspRuntimeCallbacks {
 
 struct RendererCallbackTable {
     // Mandatory: creates the renderer on the gfx thread.
-    std::unique_ptr<guestos::renderer::RendererContext> (*create_render_context)(
-        std::uint8_t* rdram, WindowHandle window, bool developer_mode) = nullptr;
+    std::unique_ptr<guestos::renderer::RendererContext> (*create_render_context)(std::uint8_t* rdram,
+                                                                                 WindowHandle window,
+                                                                                 bool developer_mode) = nullptr;
     std::string (*get_graphics_api_name)(std::uint32_t api) = nullptr; // display name of an API
 };
 
@@ -99,9 +100,8 @@ void set_thread_callbacks(const ThreadCallbackTable* table);
 
 // Installs, in this order: the RSP pair, renderer, audio, input, events, error and thread tables.
 void set_callbacks(const RspRuntimeCallbacks& rsp, const RendererCallbackTable& renderer,
-                   const AudioCallbackTable& audio, const InputCallbackTable& input,
-                   const EventCallbackTable& events, const ErrorCallbackTable& error,
-                   const ThreadCallbackTable& threads);
+                   const AudioCallbackTable& audio, const InputCallbackTable& input, const EventCallbackTable& events,
+                   const ErrorCallbackTable& error, const ThreadCallbackTable& threads);
 
 // The installed tables, for the layers that call them.
 const RspCallbackTable& rsp_ucode_lookup();

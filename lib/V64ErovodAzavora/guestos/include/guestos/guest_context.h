@@ -99,9 +99,9 @@ struct GuestContext {
         };
         FprCell f[32]; // the same cells by number
     };
-    std::uint64_t reserved0; // never read or written
-    std::uint64_t reserved1; // never read or written
-    std::uint8_t* f_odd;     // base of the odd FPRs: byte 260 of this record (FR clear) or 264 (FR set)
+    std::uint64_t reserved0;  // never read or written
+    std::uint64_t reserved1;  // never read or written
+    std::uint8_t* f_odd;      // base of the odd FPRs: byte 260 of this record (FR clear) or 264 (FR set)
     std::uint32_t status_reg; // coprocessor-0 status register
     std::uint8_t fr_mode;     // 1 while bit 26 of status_reg is set
     std::uint8_t padding[3];  // zero

@@ -32,7 +32,10 @@ inline void copy_guest_context_inline(GuestContext* dst, const GuestContext* src
     if (wide_context_copy) {
 #pragma GCC unroll 17
         for (std::size_t i = 0; i < sizeof(GuestContext); i += 32) {
-            asm volatile("vmovdqu (%1), %%ymm0\n\tvmovdqu %%ymm0, (%0)" : : "r"(to + i), "r"(from + i) : "xmm0", "memory");
+            asm volatile("vmovdqu (%1), %%ymm0\n\tvmovdqu %%ymm0, (%0)"
+                         :
+                         : "r"(to + i), "r"(from + i)
+                         : "xmm0", "memory");
         }
         // Leaves the upper halves clear, so that later 16-byte code pays no transition.
         asm volatile("vzeroupper" ::: "xmm0", "memory");
@@ -42,7 +45,8 @@ inline void copy_guest_context_inline(GuestContext* dst, const GuestContext* src
 #if defined(__SSE2__) || defined(_M_X64)
 #pragma GCC unroll 34
         for (std::size_t i = 0; i < sizeof(GuestContext); i += 16) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
         }
 #else
         std::memcpy(to, from, sizeof(GuestContext));

@@ -19,8 +19,8 @@ inline constexpr std::uint64_t rdram_reservation_size = 0x100000000ull; // 4 GiB
 inline constexpr std::uint64_t rdram_rw_size = 0x20000000ull;           // first 512 MiB readable
 inline constexpr std::uint32_t game_rdram_size = 0x00800000u;           // the game's 8 MiB
 inline constexpr std::uint32_t rdram_base_vram = 0x80000000u;
-inline constexpr std::uint32_t runtime_records_vram = 0x80800000u;      // PI handles, patch data
-inline constexpr std::uint32_t game_scratch_vram = 0x80F00000u;         // the game code's own records, 1 MiB
+inline constexpr std::uint32_t runtime_records_vram = 0x80800000u; // PI handles, patch data
+inline constexpr std::uint32_t game_scratch_vram = 0x80F00000u;    // the game code's own records, 1 MiB
 inline constexpr std::uint32_t mod_code_vram = 0x81000000u;
 
 // A 32-bit guest address as registers hold it (sign-extended).

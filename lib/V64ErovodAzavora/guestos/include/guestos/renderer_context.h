@@ -27,8 +27,8 @@ public:
     virtual ~GraphicsConfig() = default;
 
     bool developer_mode = false;
-    std::uint32_t res_option = 0;     // resolution mode
-    std::uint32_t wm_option = 0;      // window mode
+    std::uint32_t res_option = 0; // resolution mode
+    std::uint32_t wm_option = 0;  // window mode
     std::uint32_t hr_option = 0;
     std::uint32_t api_option = 0;     // GraphicsApi
     std::uint32_t ar_option = 0;      // aspect ratio
@@ -44,8 +44,7 @@ public:
 // Calls `visit(key, field)` for every option of `config` (a GraphicsConfig, const or not), in field
 // order, with the graphics tab's key: the one list of the options, by which the tab fills the
 // record and tests walk every option.
-template <typename Config, typename Visit>
-void for_each_graphics_option(Config& config, Visit&& visit) {
+template <typename Config, typename Visit> void for_each_graphics_option(Config& config, Visit&& visit) {
     visit("developer_mode", config.developer_mode);
     visit("res_option", config.res_option);
     visit("wm_option", config.wm_option);

@@ -82,8 +82,7 @@ std::int64_t vi_tick_target_ns(std::int64_t start_ns, std::uint64_t tick, std::i
 // The tick number after a sleep: elapsed ns x 60 x speed / 1e9 + 1.
 std::uint64_t vi_tick_number(std::int64_t since_start_ns, std::uint32_t speed);
 // The same two at `rate` ticks a second (at least 1).
-std::int64_t vi_rate_tick_target_ns(std::int64_t start_ns, std::uint64_t tick, std::int64_t now_ns,
-                                    std::uint32_t rate);
+std::int64_t vi_rate_tick_target_ns(std::int64_t start_ns, std::uint64_t tick, std::int64_t now_ns, std::uint32_t rate);
 std::uint64_t vi_rate_tick_number(std::int64_t since_start_ns, std::uint32_t rate);
 // Ticks a second: 60 x speed while a game runs; before, the display's refresh rate when the
 // renderer reported one (not 0), else 60 x speed.

@@ -16,13 +16,13 @@
 namespace quorix {
 
 struct GameEntry {
-    std::uint64_t rom_hash = 0;     // XXH3-64 of the whole big-endian image, padded to 4 bytes
-    std::string internal_name;      // ROM header name at 0x20; tells a wrong version from a wrong game
-    std::size_t rom_size = 0;       // bytes of the supported image; tells a cut-short or damaged copy (0: not known)
-    std::string display_name;       // must not be empty
-    std::string game_id;            // registry key; names the stored ROM and the save file
-    std::string mod_game_id;        // mods load only when not empty
-    std::uint32_t save_type = 0;    // 3: 32 KiB of SRAM
+    std::uint64_t rom_hash = 0;  // XXH3-64 of the whole big-endian image, padded to 4 bytes
+    std::string internal_name;   // ROM header name at 0x20; tells a wrong version from a wrong game
+    std::size_t rom_size = 0;    // bytes of the supported image; tells a cut-short or damaged copy (0: not known)
+    std::string display_name;    // must not be empty
+    std::string game_id;         // registry key; names the stored ROM and the save file
+    std::string mod_game_id;     // mods load only when not empty
+    std::uint32_t save_type = 0; // 3: 32 KiB of SRAM
     std::span<const std::uint8_t> thumbnail; // PNG bytes, not owned
     bool flag = false;
     // When set, the mod loader runs it on the ROM image before loading mod code.

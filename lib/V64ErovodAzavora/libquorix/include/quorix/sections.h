@@ -119,8 +119,8 @@ std::pair<const RelocEntry*, std::size_t> get_section_relocs(std::uint16_t posit
 void apply_patch_data(std::uint8_t* rdram, std::uint32_t guest_addr);
 std::pair<const std::uint8_t*, std::size_t> get_patch_data();
 const std::unordered_map<std::uint32_t, std::uint16_t>& get_patch_vrom_to_section_map();
-std::uint32_t get_patch_section_ram_addr(std::uint16_t index);  // -1 when out of range
-std::uint32_t get_patch_section_rom_addr(std::uint16_t index);  // -1 when out of range
+std::uint32_t get_patch_section_ram_addr(std::uint16_t index); // -1 when out of range
+std::uint32_t get_patch_section_rom_addr(std::uint16_t index); // -1 when out of range
 // The record of a patch section's function (native function, offset, MIPS size); null when none.
 const FunctionTableEntry* get_patch_function_entry(std::uint16_t index, std::size_t function_index);
 bool find_patch_function_entry(std::uint16_t index, std::uint32_t offset, FunctionTableEntry& out);

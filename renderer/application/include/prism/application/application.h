@@ -28,11 +28,11 @@
 #include "prism/timers.h"
 #include "prism/user_configuration.h"
 #include "prism/user_paths.h"
+#include "prism/workload/framebuffer_renderer.h"
 #include "prism/workload/gpu_workload_backend.h"
 #include "prism/workload/present_queue.h"
 #include "prism/workload/raster_cache_pipelines.h"
 #include "prism/workload/shared_resources.h"
-#include "prism/workload/framebuffer_renderer.h"
 #include "prism/workload/swap_chain_presenter.h"
 #include "prism/workload/vertex_processor.h"
 #include "prism/workload/vi_image_chooser.h"
@@ -58,7 +58,7 @@ class ApplicationScreenQueues;
 
 struct ApplicationConfiguration {
     std::wstring appId = L"prism";
-    std::filesystem::path userPath; // bytes as the host gives them
+    std::filesystem::path userPath;   // bytes as the host gives them
     bool detectDataPath = true;       // derive userPath from the program's data root and appId
     bool useConfigurationFile = true; // read and write "prism.json" in the user folder
 };
@@ -69,12 +69,12 @@ struct ApplicationSharedResources {
     ApplicationSharedResources(uint64_t rdramSize, facet::RenderDevice* device)
         : framebufferManager(rdramSize), storageCache(device) {}
 
-    FramebufferManager framebufferManager;     // the workload and present threads' own
-    RenderTargetManager renderTargetManager;   // likewise
+    FramebufferManager framebufferManager;   // the workload and present threads' own
+    RenderTargetManager renderTargetManager; // likewise
     FramebufferStorageCache storageCache;
-    SharedResources shared;                    // posted settings, swap-chain size, hand-over state
-    TexturePool presentRamPool;                // textures of the present entries' RDRAM uploads
-    std::mutex presentRamPoolMutex;            // held while a framebuffer's RDRAM is uploaded for a present
+    SharedResources shared;         // posted settings, swap-chain size, hand-over state
+    TexturePool presentRamPool;     // textures of the present entries' RDRAM uploads
+    std::mutex presentRamPoolMutex; // held while a framebuffer's RDRAM is uploaded for a present
 };
 
 // The display-list thread's own GPU objects: what the State renders to RAM with.
@@ -83,7 +83,7 @@ struct StateGpuResources {
 
     RenderTargetManager renderTargets;
     FramebufferStorageCache storageCache;
-    TexturePool texturePool;                 // RDRAM rows drawn into targets
+    TexturePool texturePool; // RDRAM rows drawn into targets
     std::unique_ptr<VertexProcessor> vertexProcessor;
     std::unique_ptr<FramebufferRenderer> framebufferRenderer;
 };
@@ -147,8 +147,8 @@ public:
 
     // Copies the core and the configuration; makes the user folder when one is set. File-system
     // errors other than "not found" while making it throw std::filesystem::filesystem_error.
-    Application(const Core& core, const ApplicationConfiguration& configuration,
-                uint32_t rdramSize = defaultRdramSize, GraphicsFactories factories = GraphicsFactories::platform());
+    Application(const Core& core, const ApplicationConfiguration& configuration, uint32_t rdramSize = defaultRdramSize,
+                GraphicsFactories factories = GraphicsFactories::platform());
     ~Application() override;
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -260,8 +260,8 @@ public:
     std::unique_ptr<ScreenUpdater> screenUpdater;
     std::unique_ptr<StateGpuSync> stateGpuSync;
     std::unique_ptr<EditorTextureCache> editorTextures;
-    VI editorVI;                             // the VI registers of the last screen update, for picking
-    std::unique_ptr<GameEditor> gameEditor;  // the inspector's window, run by the State in developer mode
+    VI editorVI;                            // the VI registers of the last screen update, for picking
+    std::unique_ptr<GameEditor> gameEditor; // the inspector's window, run by the State in developer mode
     bool textureCacheDebugToggle = false;
     bool renderHookInitCalled = false;
     // Set by the game editor when it changed the settings; saved once the workload thread applied them.

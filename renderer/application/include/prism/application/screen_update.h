@@ -67,9 +67,9 @@ public:
 
     VI previousVI;
     VIHistory viHistory;
-    uint32_t viCount = 0;       // VI updates since the last presented frame
-    uint64_t rdramHash = 0;     // of the RDRAM last copied for presentation
-    uint64_t traceCounter = 0;  // screen updates seen by the present trace
+    uint32_t viCount = 0;      // VI updates since the last presented frame
+    uint64_t rdramHash = 0;    // of the RDRAM last copied for presentation
+    uint64_t traceCounter = 0; // screen updates seen by the present trace
 
 private:
     void replayPaused();

@@ -91,33 +91,33 @@ public:
     // Nothing is owned. Pointers marked optional may be null; the rest must be set.
     struct Resources {
         State* state = nullptr;
-        WorkloadQueue* workloadQueue = nullptr;         // its current slot is the workload closed
-        GpuWorkloadBackend* workloadBackend = nullptr;  // its slot buffers receive the uploads
-        FramebufferManager* framebufferManager = nullptr; // the State's own manager
-        TextureCache* textureCache = nullptr;           // optional
-        TextureManager* textureManager = nullptr;       // optional
-        RasterShaderCache* rasterShaderCache = nullptr; // optional: no specialised shaders queued
-        RasterPipelineSource* pipelines = nullptr;      // what the recorded draws take pipelines from
-        VertexProcessor* vertexProcessor = nullptr;     // the display-list thread's own
+        WorkloadQueue* workloadQueue = nullptr;             // its current slot is the workload closed
+        GpuWorkloadBackend* workloadBackend = nullptr;      // its slot buffers receive the uploads
+        FramebufferManager* framebufferManager = nullptr;   // the State's own manager
+        TextureCache* textureCache = nullptr;               // optional
+        TextureManager* textureManager = nullptr;           // optional
+        RasterShaderCache* rasterShaderCache = nullptr;     // optional: no specialised shaders queued
+        RasterPipelineSource* pipelines = nullptr;          // what the recorded draws take pipelines from
+        VertexProcessor* vertexProcessor = nullptr;         // the display-list thread's own
         FramebufferRenderer* framebufferRenderer = nullptr; // the display-list thread's own
-        BufferUploader* drawDataUploader = nullptr;     // first uploader: the draw data
-        BufferUploader* transformUploader = nullptr;    // second: view-projection and world transforms
-        BufferUploader* tileUploader = nullptr;         // third: the GPU tiles
-        RenderWorker* framebufferWorker = nullptr;      // "Framebuffer Graphics"
+        BufferUploader* drawDataUploader = nullptr;         // first uploader: the draw data
+        BufferUploader* transformUploader = nullptr;        // second: view-projection and world transforms
+        BufferUploader* tileUploader = nullptr;             // third: the GPU tiles
+        RenderWorker* framebufferWorker = nullptr;          // "Framebuffer Graphics"
         const ShaderLibrary* shaderLibrary = nullptr;
-        RenderTargetManager* renderTargets = nullptr;   // the State's own manager
+        RenderTargetManager* renderTargets = nullptr;    // the State's own manager
         FramebufferStorageCache* storageCache = nullptr; // the State's own cache
-        TexturePool* texturePool = nullptr;             // the State's pool for RDRAM rows
+        TexturePool* texturePool = nullptr;              // the State's pool for RDRAM rows
         // The workload's pool that its RDRAM uploads live in (as the framebuffer manager's upload
         // context gives it); empty or null: the State's pool.
         std::function<TexturePool*(Workload&)> workloadTexturePool;
-        const VIHistory* viHistory = nullptr;           // optional: no rate, no early present
-        PresentQueue* presentQueue = nullptr;           // optional: its debug toggle (F3)
+        const VIHistory* viHistory = nullptr;                  // optional: no rate, no early present
+        PresentQueue* presentQueue = nullptr;                  // optional: its debug toggle (F3)
         const EmulatorConfiguration* emulatorConfig = nullptr; // optional: the State's
-        PresetLibraryInterface* presetLibrary = nullptr; // optional: no presets
+        PresetLibraryInterface* presetLibrary = nullptr;       // optional: no presets
         // The screen update with present early set, for a stored VI register set; empty: none.
         std::function<void(const VI&)> presentEarly;
-        platform::Clock* clock = nullptr;               // optional: the platform's current clock
+        platform::Clock* clock = nullptr; // optional: the platform's current clock
     };
 
     // Installs itself into the State.

@@ -41,8 +41,8 @@ public:
 // What the display-list state's instance records its RDRAM uploads with. Without a worker the
 // uploads only keep their bookkeeping (no GPU work, pool texture id 0).
 struct FramebufferUploadContext {
-    RenderWorker* worker = nullptr;              // not owned
-    const ShaderLibrary* shaderLibrary = nullptr; // not owned
+    RenderWorker* worker = nullptr;                             // not owned
+    const ShaderLibrary* shaderLibrary = nullptr;               // not owned
     std::function<TexturePool*(Workload&)> workloadTexturePool; // the workload's RDRAM pool
 };
 
@@ -128,10 +128,9 @@ public:
     void performOperationsAndChanges(RenderWorker* worker, TexturePool* workloadTexturePool,
                                      const RAMChangeStore* ramChangeStore, const ShaderLibrary* shaderLibrary,
                                      PaletteTextureSource* palettes,
-                                     const std::vector<FramebufferOperation>& operations,
-                                     RenderTargetManager& targets, const std::array<float, 4>& resolutionScale,
-                                     uint32_t pairIndex, uint64_t textureCacheFrame,
-                                     std::unordered_set<RenderTarget*>& resizedTargets);
+                                     const std::vector<FramebufferOperation>& operations, RenderTargetManager& targets,
+                                     const std::array<float, 4>& resolutionScale, uint32_t pairIndex,
+                                     uint64_t textureCacheFrame, std::unordered_set<RenderTarget*>& resizedTargets);
     void resetOperationCount() { operationCount = 0; }
     // Erases every tile copy with its texture and framebuffer.
     void resetTileCopies() { tileCopies.clear(); }

@@ -26,8 +26,8 @@ facet::RenderFormat pixelSizeViewFormat(uint8_t siz);
 struct NativeTargetResource {
     static constexpr uint8_t NoView = 0xFF;
 
-    std::unique_ptr<facet::RenderBuffer> dataBuffer;   // default heap, shader-writable and formatted
-    std::unique_ptr<facet::RenderBuffer> uploadBuffer; // upload heap, `capacity` bytes
+    std::unique_ptr<facet::RenderBuffer> dataBuffer;                  // default heap, shader-writable and formatted
+    std::unique_ptr<facet::RenderBuffer> uploadBuffer;                // upload heap, `capacity` bytes
     std::unique_ptr<facet::RenderBufferFormattedView> inputView;      // input of an upload
     std::unique_ptr<facet::RenderBufferFormattedView> comparisonView; // compared against by the next upload
     std::unique_ptr<facet::RenderBufferFormattedView> outputView;     // written by a read-back
@@ -71,9 +71,9 @@ public:
     std::unique_ptr<RDRAMToTextureOutputDescriptorSet> counterDescriptorSet;
     std::vector<NativeTargetResource> resources;
     std::vector<NativeTargetReadback> readbacks;
-    uint32_t resourceIndex = 0;     // next upload resource
-    uint32_t readbackIndex = 0;     // next slot to record
-    uint32_t readbackReadIndex = 0; // next slot to copy into RDRAM
+    uint32_t resourceIndex = 0;           // next upload resource
+    uint32_t readbackIndex = 0;           // next slot to record
+    uint32_t readbackReadIndex = 0;       // next slot to copy into RDRAM
     uint32_t newestResource = UINT32_MAX; // resource last written by an upload or a read-back
 
 private:

@@ -13,14 +13,14 @@ namespace Prism {
 struct TileCopy {
     uint64_t id = 0;
     std::unique_ptr<facet::RenderTexture> texture; // null until created
-    uint32_t textureWidth = 0;  // allocated size, multiples of 32
+    uint32_t textureWidth = 0;                     // allocated size, multiples of 32
     uint32_t textureHeight = 0;
-    uint32_t address = 0;       // start address of the source framebuffer
-    uint32_t left = 0;          // source rectangle in render-target pixels
+    uint32_t address = 0; // start address of the source framebuffer
+    uint32_t left = 0;    // source rectangle in render-target pixels
     uint32_t top = 0;
     uint32_t width = 0;
     uint32_t height = 0;
-    uint64_t generation = 0;    // manager generation that last handed out this id
+    uint64_t generation = 0; // manager generation that last handed out this id
     uint8_t scaleHorizontally = 1;
     uint8_t scaleVertically = 1;
     int32_t coordinateOffset[2] = {0, 0};

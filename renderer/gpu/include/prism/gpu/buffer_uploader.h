@@ -21,8 +21,8 @@ class RenderWorker;
 
 // The two buffers that receive one array; owned by whoever lists it in its uploads.
 struct BufferPair {
-    std::unique_ptr<facet::RenderBuffer> uploadBuffer; // upload heap, written by the CPU
-    std::unique_ptr<facet::RenderBuffer> gpuBuffer;    // default heap, read by shaders
+    std::unique_ptr<facet::RenderBuffer> uploadBuffer;                    // upload heap, written by the CPU
+    std::unique_ptr<facet::RenderBuffer> gpuBuffer;                       // default heap, read by shaders
     std::vector<std::unique_ptr<facet::RenderBufferFormattedView>> views; // one per format, in order
     uint64_t allocatedSize = 0; // bytes of each buffer; 0 before the first creation
 };
@@ -32,8 +32,8 @@ struct BufferUpload {
     const void* data = nullptr; // element 0; not owned, valid until wait() returns
     uint64_t begin = 0;
     uint64_t end = 0;
-    uint64_t stride = 0;        // bytes per element
-    uint32_t bufferFlags = 0;   // facet::RenderBufferFlag bits of the GPU buffer
+    uint64_t stride = 0;      // bytes per element
+    uint32_t bufferFlags = 0; // facet::RenderBufferFlag bits of the GPU buffer
     std::vector<facet::RenderFormat> formats;
     BufferPair* target = nullptr; // not owned
 };

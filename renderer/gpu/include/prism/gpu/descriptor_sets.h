@@ -139,10 +139,9 @@ struct RSPModifyDescriptorSet : DescriptorSetDefinition {
 
 struct RSPProcessDescriptorSet : DescriptorSetDefinition {
     explicit RSPProcessDescriptorSet(facet::RenderDevice* device = nullptr);
-    std::uint32_t srcPos, srcVel, srcTc, srcTcVel, srcCol, srcNorm, srcViewProjIndices, srcWorldIndices,
-        srcFogIndices, srcLightIndices, srcLightCounts, srcLookAtIndices;
-    std::uint32_t rspViewportVector, rspFogVector, rspLightVector, rspLookAtVector, viewProjTransforms,
-        worldTransforms;
+    std::uint32_t srcPos, srcVel, srcTc, srcTcVel, srcCol, srcNorm, srcViewProjIndices, srcWorldIndices, srcFogIndices,
+        srcLightIndices, srcLightCounts, srcLookAtIndices;
+    std::uint32_t rspViewportVector, rspFogVector, rspLightVector, rspLookAtVector, viewProjTransforms, worldTransforms;
     std::uint32_t dstPos, dstTc, dstCol;
 };
 
@@ -153,8 +152,7 @@ struct RSPSmoothNormalDescriptorSet : DescriptorSetDefinition {
 
 struct RSPWorldDescriptorSet : DescriptorSetDefinition {
     explicit RSPWorldDescriptorSet(facet::RenderDevice* device = nullptr);
-    std::uint32_t srcPos, srcVel, srcNorm, srcIndices, worldMats, invTWorldMats, prevWorldMats, dstPos, dstNorm,
-        dstVel;
+    std::uint32_t srcPos, srcVel, srcNorm, srcIndices, worldMats, invTWorldMats, prevWorldMats, dstPos, dstNorm, dstVel;
 };
 
 struct RSPVertexTestZDescriptorSet : DescriptorSetDefinition {
@@ -191,10 +189,10 @@ struct RasterCommonDescriptorSet : DescriptorSetDefinition {
     std::uint32_t nearestSamplers[9]; // bindings 16-24
     std::uint32_t RtParams;
     std::uint32_t accelerationStructure = UINT32_MAX; // binding 26; UINT32_MAX without ray tracing
-    std::uint32_t byteAddressBuffers[9];     // bindings 27-35
-    std::uint32_t structuredBuffers[5];      // bindings 36-40
-    std::uint32_t rwFormattedBuffers[4];     // bindings 41-44
-    std::uint32_t rwTextures[22];            // bindings 45-66
+    std::uint32_t byteAddressBuffers[9];              // bindings 27-35
+    std::uint32_t structuredBuffers[5];               // bindings 36-40
+    std::uint32_t rwFormattedBuffers[4];              // bindings 41-44
+    std::uint32_t rwTextures[22];                     // bindings 45-66
     std::uint32_t texture67;
     // The named images among the RW textures.
     std::uint32_t gShadingPosition, gShadingNormal, gShadingSpecular, gDiffuse, gInstanceId, gDirectLightAccum,

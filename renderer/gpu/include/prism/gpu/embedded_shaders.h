@@ -22,10 +22,10 @@ struct EmbeddedModule {
 namespace EmbeddedShaders {
 
 extern const EmbeddedModule fullscreenVS;
-extern const EmbeddedModule bicubicCS, boxFilterCS, composePS, idleCS, rdramToTextureResetCountCS,
-    rdramToTextureDiffCS, rdramToTextureCS, fbReinterpretCS, textureToRDRAMColorCS, textureToRDRAMDepthCS,
-    textureToRDRAMDepthMSCS, textureFilterCS, histogramAverageCS, histogramClearCS, histogramSetCS,
-    luminanceHistogramCS, rspWorldCS, textureCopyPS, videoInterfacePS, videoInterfacePixelScalingPS;
+extern const EmbeddedModule bicubicCS, boxFilterCS, composePS, idleCS, rdramToTextureResetCountCS, rdramToTextureDiffCS,
+    rdramToTextureCS, fbReinterpretCS, textureToRDRAMColorCS, textureToRDRAMDepthCS, textureToRDRAMDepthMSCS,
+    textureFilterCS, histogramAverageCS, histogramClearCS, histogramSetCS, luminanceHistogramCS, rspWorldCS,
+    textureCopyPS, videoInterfacePS, videoInterfacePixelScalingPS;
 extern const EmbeddedModule fbChangesDrawColorPS, fbChangesDrawDepthPS, colorFromDepthCopyPS, depthFromColorCopyPS,
     postProcessPS, visualizationPS;
 

@@ -59,15 +59,15 @@ public:
     std::unique_ptr<facet::RenderTextureView> textureView;
     std::unique_ptr<facet::RenderTextureView> resolvedTextureView;
     std::unique_ptr<facet::RenderTexture> downsampledTexture;
-    uint32_t downsampledMultiplier = 0; // multiplier `downsampledTexture` was made for; 0 none
+    uint32_t downsampledMultiplier = 0;                 // multiplier `downsampledTexture` was made for; 0 none
     std::unique_ptr<facet::RenderTexture> dummyTexture; // colour attachment of a depth target
     std::unique_ptr<facet::RenderFramebuffer> framebuffer;
     std::unique_ptr<facet::RenderFramebuffer> resolvedFramebuffer;
     Multisampling multisampling;
     facet::RenderFormat format = facet::RenderFormat::UNKNOWN;
-    std::unique_ptr<RenderTargetCopyDescriptorSet> targetCopyDescriptorSet;     // over `texture`
-    std::unique_ptr<TextureCopyDescriptorSet> resolvedCopyDescriptorSet;        // over the resolved texture
-    std::unique_ptr<TextureCopyDescriptorSet> textureCopyDescriptorSet;         // over `texture`, for resolves
+    std::unique_ptr<RenderTargetCopyDescriptorSet> targetCopyDescriptorSet; // over `texture`
+    std::unique_ptr<TextureCopyDescriptorSet> resolvedCopyDescriptorSet;    // over the resolved texture
+    std::unique_ptr<TextureCopyDescriptorSet> textureCopyDescriptorSet;     // over `texture`, for resolves
     std::unique_ptr<BoxFilterDescriptorSet> boxFilterDescriptorSet;
     std::unique_ptr<TextureToRDRAMInputDescriptorSet> textureToRDRAMDescriptorSet;
     uint32_t addressForName;

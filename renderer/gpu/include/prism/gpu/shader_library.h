@@ -56,10 +56,9 @@ public:
 
     // Common records.
     ShaderRecord bicubic, boxFilter, compose, idle, rdramToTextureResetCount, rdramToTextureDiff, rdramToTexture,
-        fbReinterpret, textureToRDRAMColor, textureToRDRAMDepth, textureToRDRAMDepthMS, textureFilter,
-        histogramAverage, histogramClear, histogramSet, luminanceHistogram, rspModify, rspProcess, rspSmoothNormal,
-        rspWorld, textureCopy, textureDecode, videoInterfaceNearest, videoInterfaceLinear,
-        videoInterfacePixelScaling;
+        fbReinterpret, textureToRDRAMColor, textureToRDRAMDepth, textureToRDRAMDepthMS, textureFilter, histogramAverage,
+        histogramClear, histogramSet, luminanceHistogram, rspModify, rspProcess, rspSmoothNormal, rspWorld, textureCopy,
+        textureDecode, videoInterfaceNearest, videoInterfaceLinear, videoInterfacePixelScaling;
     // Multisampling records.
     ShaderRecord fbChangesDrawColor, fbChangesDrawDepth, colorFromDepthCopy, colorFromDepthCopyMS, depthFromColorCopy,
         depthFromColorCopyMS, postProcess, visualization, rspVertexTestZ, rspVertexTestZMS, textureResolve;

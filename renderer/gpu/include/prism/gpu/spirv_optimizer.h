@@ -30,15 +30,15 @@ public:
         static constexpr uint32_t all = 0xFFFFFFFF;
         static constexpr uint32_t noLiteral = 0xFFFFFFFF;
         uint32_t firstWord = 0;
-        uint32_t count = 0;               // ids at most, or `all` up to the end
+        uint32_t count = 0; // ids at most, or `all` up to the end
         uint32_t step = 1;
         uint32_t literalOperand = noLiteral; // operand position holding one literal
         bool literalIsString = false;
     };
 
     static constexpr uint32_t none = 0xFFFFFFFF;
-    static constexpr uint32_t maxConstantId = 255;        // larger SpecIds are refused
-    static constexpr uint32_t maxIdBound = 1u << 22;  // larger id bounds are refused
+    static constexpr uint32_t maxConstantId = 255;   // larger SpecIds are refused
+    static constexpr uint32_t maxIdBound = 1u << 22; // larger id bounds are refused
 
     SpirvOptimizer() = default;
 

@@ -14,11 +14,11 @@ class RenderWorker;
 
 struct PooledTexture {
     uint64_t id = 0;
-    uint32_t depth = 0;  // 1 when `texture` holds depth values
-    uint32_t width = 0;  // allocated size, a multiple of 32
+    uint32_t depth = 0; // 1 when `texture` holds depth values
+    uint32_t width = 0; // allocated size, a multiple of 32
     uint32_t height = 0;
-    std::unique_ptr<facet::RenderTexture> texture;    // R32_FLOAT for depth, else the colour format
-    std::unique_ptr<facet::RenderTexture> auxTexture; // R8_UINT per-pixel change mask
+    std::unique_ptr<facet::RenderTexture> texture;                     // R32_FLOAT for depth, else the colour format
+    std::unique_ptr<facet::RenderTexture> auxTexture;                  // R8_UINT per-pixel change mask
     std::unique_ptr<PooledTextureMSDescriptorSet> sampleDescriptorSet; // shader-read bindings
     std::unique_ptr<PooledTextureDescriptorSet> writeDescriptorSet;    // general-layout bindings
     uint8_t inUse = 0;

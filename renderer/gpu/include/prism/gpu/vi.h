@@ -9,19 +9,19 @@ namespace Prism {
 
 // The fourteen VI registers in the console's order (56 bytes).
 struct VI {
-    uint32_t status = 0;   // bits 0-1 type (0 blank, 2 16-bit, 3 32-bit), bit 3 gamma, bit 6 serrate
-    uint32_t origin = 0;   // RDRAM address of the first shown pixel
-    uint32_t width = 0;    // framebuffer width in pixels
+    uint32_t status = 0; // bits 0-1 type (0 blank, 2 16-bit, 3 32-bit), bit 3 gamma, bit 6 serrate
+    uint32_t origin = 0; // RDRAM address of the first shown pixel
+    uint32_t width = 0;  // framebuffer width in pixels
     uint32_t intr = 0;
     uint32_t vCurrent = 0; // bit 0: the current field
     uint32_t burst = 0;
     uint32_t vSync = 0;
     uint32_t hSync = 0;
     uint32_t leap = 0;
-    uint32_t hStart = 0;   // bits 0-9 end, bits 16-25 start of the active area (pixels)
-    uint32_t vStart = 0;   // the same in half-lines
+    uint32_t hStart = 0; // bits 0-9 end, bits 16-25 start of the active area (pixels)
+    uint32_t vStart = 0; // the same in half-lines
     uint32_t vBurst = 0;
-    uint32_t xScale = 0;   // bits 0-11 scale, bits 16-27 offset, both 2.10 fixed point
+    uint32_t xScale = 0; // bits 0-11 scale, bits 16-27 offset, both 2.10 fixed point
     uint32_t yScale = 0;
 
     struct Size {

@@ -52,16 +52,16 @@ struct VIBlitTrace {
 class VIRenderer {
 public:
     struct BlitParams {
-        facet::RenderDevice* device = nullptr;           // creates the descriptor sets
-        facet::RenderCommandList* commandList = nullptr; // recording, framebuffer set, texture shader-readable
-        facet::RenderTexture* texture = nullptr;         // source colour image
+        facet::RenderDevice* device = nullptr;             // creates the descriptor sets
+        facet::RenderCommandList* commandList = nullptr;   // recording, framebuffer set, texture shader-readable
+        facet::RenderTexture* texture = nullptr;           // source colour image
         const facet::RenderSwapChain* swapChain = nullptr; // only its size is read
         const ShaderLibrary* shaderLibrary = nullptr;
         float2 resolutionScale{1.0f, 1.0f};
-        uint32_t downsampleMultiplier = 1;               // 0 counts as 1
+        uint32_t downsampleMultiplier = 1; // 0 counts as 1
         uint32_t textureWidth = 0;
         uint32_t textureHeight = 0;
-        int32_t filtering = 1;                           // VIFiltering; other values act as Linear
+        int32_t filtering = 1; // VIFiltering; other values act as Linear
         const VI* vi = nullptr;
         bool removeBlackBorders = true;
     };

@@ -88,12 +88,12 @@ public:
 
     Input input;
     float3 viewOrigin;
-    float3 viewDirection;     // unit length, or zero when the application gave a zero direction
+    float3 viewDirection; // unit length, or zero when the application gave a zero direction
     uint8_t keysDown[keyCount] = {};
     uint8_t keysDownPrevious[keyCount] = {};
     std::vector<float4> planesInUse;
 
-    int32_t gizmoMode = 0;    // 0, 1 or 2
+    int32_t gizmoMode = 0; // 0, 1 or 2
     bool gizmoLocal = false;
     uint32_t hotId = 0;
     uint32_t activeId = 0;

@@ -23,7 +23,7 @@ class RenderWorker;
 struct InterpolatedLists {
     std::vector<RDPTile> interpRdpTiles;
     std::vector<RSPLookAt> interpLookAts;
-    std::vector<float4x4> worldMats, prevWorldMats, invTWorldMats; // per world transform
+    std::vector<float4x4> worldMats, prevWorldMats, invTWorldMats;                              // per world transform
     std::vector<float4x4> interpViewTransforms, interpProjTransforms, interpViewProjTransforms; // per projection
     std::vector<float4x4> prevViewTransforms, prevProjTransforms, prevViewProjTransforms;       // transform
     BufferPair interpRdpTilesBuffer, interpLookAtsBuffer;
@@ -38,8 +38,8 @@ struct InterpolationContext {
     const MotionFrame* previous = nullptr; // without it no motion record is used
     float curFrameWeight = 1.0f;
     float prevFrameWeight = 1.0f;
-    float aspectScale = 1.0f;              // output aspect ratio / 4:3; read by the projection processor
-    std::span<InterpolatedLists> lists;    // by ring slot; slots without an entry are skipped
+    float aspectScale = 1.0f;           // output aspect ratio / 4:3; read by the projection processor
+    std::span<InterpolatedLists> lists; // by ring slot; slots without an entry are skipped
 };
 
 // What the four processors share: the uploader and the list rebuilt at every upload.

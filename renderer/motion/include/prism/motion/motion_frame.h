@@ -55,10 +55,10 @@ struct GroupIdMap {
 };
 
 struct WorkloadMotion {
-    std::vector<TransformMotion> projMotions;  // one per projection transform
-    std::vector<TransformMotion> worldMotions; // one per world transform
-    std::vector<TileMotion> tileMotions;       // one per RDP tile
-    std::vector<LookAtMotion> lookAtMotions;   // one per look-at
+    std::vector<TransformMotion> projMotions;                      // one per projection transform
+    std::vector<TransformMotion> worldMotions;                     // one per world transform
+    std::vector<TileMotion> tileMotions;                           // one per RDP tile
+    std::vector<LookAtMotion> lookAtMotions;                       // one per look-at
     std::vector<bool> prevWorldUsed, prevTileUsed, prevLookAtUsed; // sized to the previous workload
     uint32_t prevWorkloadIndex = 0;
     uint8_t valid = 0;
@@ -86,15 +86,15 @@ class MotionFrame {
 public:
     static constexpr uint32_t RingSize = 4;
 
-    std::vector<uint32_t> workloadIndices;   // ring slots, in the order given to build
+    std::vector<uint32_t> workloadIndices; // ring slots, in the order given to build
     std::vector<WorkloadMotion> workloadMotions = std::vector<WorkloadMotion>(RingSize); // by slot
     std::vector<ProjectionGroup> perspectiveGroups;
     std::vector<ProjectionGroup> orthographicGroups;
-    uint8_t valid = 0;                       // 1 once matched; only then used as a previous frame
-    uint64_t buildId = 0;                    // one build of this frame from another; set by build
-    float2 texcoordWrap;                     // texture-coordinate period; 0 disables the wrap
+    uint8_t valid = 0;                                      // 1 once matched; only then used as a previous frame
+    uint64_t buildId = 0;                                   // one build of this frame from another; set by build
+    float2 texcoordWrap;                                    // texture-coordinate period; 0 disables the wrap
     std::array<CameraOverride, RingSize> cameraOverrides{}; // by slot; set by the caller
-    PresetScene scene;                       // the frame's scene preset: the defaults after build
+    PresetScene scene;                                      // the frame's scene preset: the defaults after build
 
     // Groups the projections of the listed workloads (slots not below the ring size are
     // ignored), recreates four invalid motion records and puts the scene preset back to its

@@ -13,14 +13,14 @@ namespace Prism {
 
 struct TransformMotion {
     DecomposedTransform slots[2];
-    float4 lastDelta;       // current minus previous translation at the last automatic decision
-    uint8_t slotIndex = 0;  // the slot holding the newest decomposition
+    float4 lastDelta;      // current minus previous translation at the last automatic decision
+    uint8_t slotIndex = 0; // the slot holding the newest decomposition
     uint8_t translation = 0;
     uint8_t rotation = 0;
     uint8_t scale = 0;
     uint8_t skew = 0;
     uint8_t perspective = 0;
-    uint8_t decompose = 1;  // the decompositions are used only when 1
+    uint8_t decompose = 1; // the decompositions are used only when 1
     uint32_t matchedIndex = 0;
     uint8_t matched = 0;
 

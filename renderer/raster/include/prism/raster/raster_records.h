@@ -20,18 +20,18 @@ static_assert(sizeof(RasterParams) == 32);
 
 // One element of instanceRenderIndices.
 struct RenderIndices {
-    uint32_t instanceIndex = 0;    // index into instanceRDPParams and DynamicRenderParams
+    uint32_t instanceIndex = 0; // index into instanceRDPParams and DynamicRenderParams
     uint32_t faceIndicesStart = 0;
-    uint32_t rdpTileIndex = 0;     // first tile in RDPTiles / GPUTiles
+    uint32_t rdpTileIndex = 0; // first tile in RDPTiles / GPUTiles
     uint32_t rdpTileCount = 0;
-    uint32_t highlightColor = 0;   // 0xRRGGBBAA; 0 for none
+    uint32_t highlightColor = 0; // 0xRRGGBBAA; 0 for none
 };
 static_assert(sizeof(RenderIndices) == 20);
 
 // Constant buffer FrParams.
 struct FrameParams {
     uint32_t frameCount = 0;
-    uint32_t viewUbershaders = 0;  // non-zero tints ubershader draws red
+    uint32_t viewUbershaders = 0; // non-zero tints ubershader draws red
     float ditherNoiseStrength = 0.0f;
 };
 static_assert(sizeof(FrameParams) == 12);
@@ -50,9 +50,9 @@ struct GPUTileFields {
     float tcScale[2] = {1.0f, 1.0f};
     uint32_t texelShift[2] = {0, 0};
     uint32_t texelMask[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
-    uint32_t textureIndex = 0;           // slot of gTextures (or gTMEM)
+    uint32_t textureIndex = 0;                       // slot of gTextures (or gTMEM)
     float textureDimensions[3] = {0.0f, 0.0f, 1.0f}; // width, height, mip count
-    uint32_t flags = 0;                  // GPUTileFlag bits
+    uint32_t flags = 0;                              // GPUTileFlag bits
 
     GPUTile pack() const {
         GPUTile tile;
@@ -72,13 +72,27 @@ constexpr uint32_t HalfTexelShift = 1u << 5;
 
 // Fields of the render flags beyond the single bits of prism/hle/render_flags.h.
 namespace RenderFlagField {
-constexpr uint32_t cms0(uint32_t flags) { return (flags >> 9) & 3u; }
-constexpr uint32_t cmt0(uint32_t flags) { return (flags >> 11) & 3u; }
-constexpr uint32_t cms1(uint32_t flags) { return (flags >> 13) & 3u; }
-constexpr uint32_t cmt1(uint32_t flags) { return (flags >> 15) & 3u; }
-constexpr uint32_t nativeSampler0(uint32_t flags) { return (flags >> 19) & 15u; }
-constexpr uint32_t nativeSampler1(uint32_t flags) { return (flags >> 23) & 15u; }
-constexpr uint32_t sampleCountShift(uint32_t flags) { return flags >> 30; }
+constexpr uint32_t cms0(uint32_t flags) {
+    return (flags >> 9) & 3u;
+}
+constexpr uint32_t cmt0(uint32_t flags) {
+    return (flags >> 11) & 3u;
+}
+constexpr uint32_t cms1(uint32_t flags) {
+    return (flags >> 13) & 3u;
+}
+constexpr uint32_t cmt1(uint32_t flags) {
+    return (flags >> 15) & 3u;
+}
+constexpr uint32_t nativeSampler0(uint32_t flags) {
+    return (flags >> 19) & 15u;
+}
+constexpr uint32_t nativeSampler1(uint32_t flags) {
+    return (flags >> 23) & 15u;
+}
+constexpr uint32_t sampleCountShift(uint32_t flags) {
+    return flags >> 30;
+}
 } // namespace RenderFlagField
 
 } // namespace Prism

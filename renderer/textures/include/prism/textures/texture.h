@@ -48,8 +48,8 @@ struct Texture {
                   std::unique_ptr<facet::RenderBuffer>& uploadResource, facet::RenderPool* pool = nullptr,
                   std::mutex* poolMutex = nullptr);
     // False when the file is not an uploadable 2D DDS texture (see computeDDSUploadLayout).
-    bool setDDS(facet::RenderDevice* device, facet::RenderCommandList* commandList, const uint8_t* bytes,
-                size_t size, std::unique_ptr<facet::RenderBuffer>& uploadResource, facet::RenderPool* pool = nullptr,
+    bool setDDS(facet::RenderDevice* device, facet::RenderCommandList* commandList, const uint8_t* bytes, size_t size,
+                std::unique_ptr<facet::RenderBuffer>& uploadResource, facet::RenderPool* pool = nullptr,
                 std::mutex* poolMutex = nullptr);
 };
 

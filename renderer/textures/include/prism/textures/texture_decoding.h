@@ -53,7 +53,7 @@ struct TextureLevelLayout {
     uint64_t sourceOffset = 0; // in the file
     uint32_t width = 0;        // of the GPU copy region
     uint32_t height = 0;
-    uint32_t rowWidth = 0;     // footprint row width in texels
+    uint32_t rowWidth = 0; // footprint row width in texels
 };
 
 struct DDSUploadLayout {

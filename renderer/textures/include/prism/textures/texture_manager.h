@@ -28,8 +28,8 @@ public:
                            uint16_t width, uint16_t height, uint32_t tlut) override {
         return addTileTexture(state, tile, cache, frame, width, height, tlut);
     }
-    uint64_t hashTMEM(State& state, const LoadTile& tile, TextureCacheInterface* cache, uint64_t frame,
-                      uint32_t offset, uint32_t size, uint16_t width, uint16_t height, uint32_t tlut) override;
+    uint64_t hashTMEM(State& state, const LoadTile& tile, TextureCacheInterface* cache, uint64_t frame, uint32_t offset,
+                      uint32_t size, uint16_t width, uint16_t height, uint32_t tlut) override;
     void addTMEMTexture(State& state, TextureCacheInterface* cache, uint64_t frame, uint16_t width, uint16_t height,
                         uint64_t hash) override;
     void removeHashes(const std::vector<uint64_t>& hashes);

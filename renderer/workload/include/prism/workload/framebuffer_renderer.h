@@ -121,7 +121,7 @@ static_assert(sizeof(FrameParamsRecord) == 12);
 // A copy of the texture cache's tables for one frame; the textures are not owned.
 struct TextureTables {
     std::vector<uint32_t> versions;
-    std::vector<uint32_t> freeSpaces; // free indices of the texture map, the next one last
+    std::vector<uint32_t> freeSpaces;                      // free indices of the texture map, the next one last
     std::vector<const facet::RenderTexture*> textures;     // null where there is none
     std::vector<const facet::RenderTexture*> replacements; // null where there is none
     uint32_t textureCount = 0;
@@ -166,7 +166,12 @@ public:
 class FramebufferRenderer {
 public:
     enum InstructionType : uint32_t {
-        EndTestZ = 0, IndexedTriangles = 2, RawTriangles = 3, Rectangles = 4, Clear = 5, VertexTestZ = 6
+        EndTestZ = 0,
+        IndexedTriangles = 2,
+        RawTriangles = 3,
+        Rectangles = 4,
+        Clear = 5,
+        VertexTestZ = 6
     };
     enum InstructionFlags : uint8_t { UseTestZIndices = 1, PostBlendNoise = 2, PostBlendNegativeOnly = 4 };
 
@@ -174,8 +179,8 @@ public:
         uint32_t type = EndTestZ;
         RenderParams renderParams;
         const facet::RenderPipeline* pipeline = nullptr; // not owned
-        int32_t clearRect[4] = {};                        // left, top, right, bottom in target pixels
-        float clearValue[4] = {};                         // a depth clear uses the first component
+        int32_t clearRect[4] = {};                       // left, top, right, bottom in target pixels
+        float clearValue[4] = {};                        // a depth clear uses the first component
         RSPVertexTestZCB testZ;
         float screenScale[2] = {1.0f, 1.0f};
         float screenOffset[2] = {0.0f, 0.0f};

@@ -56,8 +56,7 @@ public:
     GpuWorkloadBackend(const GpuWorkloadBackend&) = delete;
     GpuWorkloadBackend& operator=(const GpuWorkloadBackend&) = delete;
 
-    void matchFrames(std::span<Workload> ring, MotionFrame& current, MotionFrame& previous,
-                     MatchFlags& flags) override;
+    void matchFrames(std::span<Workload> ring, MotionFrame& current, MotionFrame& previous, MatchFlags& flags) override;
     bool isDisplayedFramebuffer(uint32_t colorAddress) override;
     uint32_t sampleCount() override;
     void growInterpolationTargets(uint32_t needed, const RenderTargetKey& key) override;

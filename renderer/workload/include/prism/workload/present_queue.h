@@ -30,15 +30,15 @@ class WorkloadQueue;
 // One screen update.
 struct Present {
     VI vi;
-    std::vector<uint8_t> rdramCopy;                  // the shown framebuffer's RDRAM bytes
-    std::vector<FramebufferOperation> fbOperations;  // at most one RAM upload from the RAM pool
+    std::vector<uint8_t> rdramCopy;                 // the shown framebuffer's RDRAM bytes
+    std::vector<FramebufferOperation> fbOperations; // at most one RAM upload from the RAM pool
     // Set by the game editor's debugger: show the render target at `viewAddress` in place of the
     // VI's framebuffer when one exists there.
     uint32_t viewAddress = 0;
     bool viewFramebuffer = false;
-    bool repeat = false;                             // the entry repeats a slot already consumed
+    bool repeat = false; // the entry repeats a slot already consumed
     uint64_t presentId = 0;
-    uint64_t workloadId = 0;                         // the last workload handed over before it
+    uint64_t workloadId = 0; // the last workload handed over before it
 };
 
 // What the present of one entry chose to show.
@@ -46,8 +46,8 @@ struct ChosenImage {
     enum Kind : uint32_t { NotVisible = 0, Shown = 1, EmptyTarget = 2, RebuiltFromRAM = 3 };
 
     uint32_t kind = NotVisible;
-    bool marked = false;             // the framebuffer bears the displayed mark: show the whole set
-    RenderTarget* target = nullptr;  // the framebuffer's own target, or null for a black frame
+    bool marked = false;            // the framebuffer bears the displayed mark: show the whole set
+    RenderTarget* target = nullptr; // the framebuffer's own target, or null for a black frame
     uint32_t shownAddress = 0;
 };
 

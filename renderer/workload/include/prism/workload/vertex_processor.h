@@ -74,7 +74,6 @@ private:
 // Creates the library's rspProcess, rspModify, rspSmoothNormal, rspVertexTestZ and
 // rspVertexTestZMS records from this library's modules, replacing older ones. A format this
 // program holds no modules of leaves them empty.
-void installVertexShaders(ShaderLibrary& library, facet::RenderInterface* renderInterface,
-                          facet::RenderDevice* device);
+void installVertexShaders(ShaderLibrary& library, facet::RenderInterface* renderInterface, facet::RenderDevice* device);
 
 } // namespace Prism

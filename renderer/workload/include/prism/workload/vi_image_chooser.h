@@ -24,8 +24,8 @@ struct VIImageChooserResources {
     FramebufferManager* framebufferManager = nullptr; // the shared one
     RenderTargetManager* renderTargets = nullptr;     // the shared one
     SharedResources* shared = nullptr;
-    DisplayedMarks* marks = nullptr;                  // the workload backend's
-    const std::atomic<bool>* showRDRAM = nullptr;     // may be null: never forced
+    DisplayedMarks* marks = nullptr;              // the workload backend's
+    const std::atomic<bool>* showRDRAM = nullptr; // may be null: never forced
     // Where the entries' RAM uploads keep their textures, and its lock; null: operations skipped.
     TexturePool* ramPool = nullptr;
     std::mutex* ramPoolMutex = nullptr;

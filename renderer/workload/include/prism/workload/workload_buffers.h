@@ -27,18 +27,48 @@ struct RasterBuffer {
 // The indices of `WorkloadBuffers::drawBuffers` the uploads fill.
 namespace DrawBufferPair {
 enum : uint32_t {
-    PosFloats = 0, VelFloats = 1, TcFloats = 2, TcVelFloats = 3, NormColBytes = 4, ViewProjIndices = 5,
-    WorldIndices = 6, FogIndices = 7, LightIndices = 8, LightCounts = 9, LookAtIndices = 10, FaceIndices = 11,
-    ModifyPosUints = 12, RdpParams = 13, RenderParams = 16, RdpTiles = 17, GpuTiles = 18, RspViewports = 19,
-    RspFog = 20, RspLights = 21, RspLookAt = 22, WorldTransforms = 23, ViewProjTransforms = 24,
-    TriPosFloats = 27, TriTcFloats = 28, TriColFloats = 29, Count = 30
+    PosFloats = 0,
+    VelFloats = 1,
+    TcFloats = 2,
+    TcVelFloats = 3,
+    NormColBytes = 4,
+    ViewProjIndices = 5,
+    WorldIndices = 6,
+    FogIndices = 7,
+    LightIndices = 8,
+    LightCounts = 9,
+    LookAtIndices = 10,
+    FaceIndices = 11,
+    ModifyPosUints = 12,
+    RdpParams = 13,
+    RenderParams = 16,
+    RdpTiles = 17,
+    GpuTiles = 18,
+    RspViewports = 19,
+    RspFog = 20,
+    RspLights = 21,
+    RspLookAt = 22,
+    WorldTransforms = 23,
+    ViewProjTransforms = 24,
+    TriPosFloats = 27,
+    TriTcFloats = 28,
+    TriColFloats = 29,
+    Count = 30
 };
 }
 
 // Raster buffer indices.
 namespace RasterBufferIndex {
-enum : uint32_t { ScreenPos = 0, ScreenTc = 1, ScreenCol = 2, WorldPos = 3, WorldNorm = 4, WorldVel = 5,
-                  TestZIndices = 6, Count = 7 };
+enum : uint32_t {
+    ScreenPos = 0,
+    ScreenTc = 1,
+    ScreenCol = 2,
+    WorldPos = 3,
+    WorldNorm = 4,
+    WorldVel = 5,
+    TestZIndices = 6,
+    Count = 7
+};
 }
 
 // The capacity a raster buffer needs, the size it is recreated with and its buffer flags.

@@ -39,19 +39,19 @@ struct MatchFlags {
 struct FrameRequest {
     uint32_t slot = 0;
     Workload* workload = nullptr;
-    std::span<Workload> ring;        // the queue's four workloads, which the histories list
+    std::span<Workload> ring; // the queue's four workloads, which the histories list
     MotionFrame* current = nullptr;
     MotionFrame* previous = nullptr;
     const WorkloadConfiguration* configuration = nullptr;
-    float second = 1.0f;             // end of the frame's interval: the interpolation weight
-    float first = 0.0f;              // start of the interval
-    float delta = 1.0f / 30.0f;      // seconds per displayed frame
+    float second = 1.0f;        // end of the frame's interval: the interpolation weight
+    float first = 0.0f;         // start of the interval
+    float delta = 1.0f / 30.0f; // seconds per displayed frame
     RenderTargetKey interpolationKey;
     int32_t interpolationPairIndex = -1;
-    RenderTarget* target = nullptr;  // the interpolation target, or null for the pair's own
-    uint32_t targetNumber = 0;       // 0 = the pair's own target
+    RenderTarget* target = nullptr; // the interpolation target, or null for the pair's own
+    uint32_t targetNumber = 0;      // 0 = the pair's own target
     MatchFlags flags;
-    bool ubershadersOnly = false;    // draw with the ubershader even where a specialised pipeline exists
+    bool ubershadersOnly = false; // draw with the ubershader even where a specialised pipeline exists
 };
 
 // The GPU side of processing. Every call comes from the workload thread, except idleDispatch,

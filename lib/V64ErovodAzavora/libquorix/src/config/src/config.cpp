@@ -38,8 +38,8 @@ void Config::add_option(const ConfigOption& option) {
 void Config::add_enum_option(const std::string& id, const std::string& name, const std::string& description,
                              const std::vector<ConfigOptionEnumOption>& options, std::uint32_t default_value,
                              bool hidden) {
-    add_option(ConfigOption{id, name, description, hidden, ConfigOptionType::Enum,
-                            ConfigOptionEnum{options, default_value}});
+    add_option(
+        ConfigOption{id, name, description, hidden, ConfigOptionType::Enum, ConfigOptionEnum{options, default_value}});
 }
 
 void Config::add_number_option(const std::string& id, const std::string& name, const std::string& description,
@@ -49,8 +49,8 @@ void Config::add_number_option(const std::string& id, const std::string& name, c
                             ConfigOptionNumber{min, max, step, precision, percent, default_value}});
 }
 
-void Config::add_percent_number_option(const std::string& id, const std::string& name,
-                                       const std::string& description, double default_value, bool hidden) {
+void Config::add_percent_number_option(const std::string& id, const std::string& name, const std::string& description,
+                                       double default_value, bool hidden) {
     add_number_option(id, name, description, 0.0, 100.0, 1.0, 0, true, default_value, hidden);
 }
 

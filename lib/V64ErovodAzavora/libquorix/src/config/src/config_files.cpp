@@ -178,12 +178,8 @@ json Config::values_json() const {
             }
             break;
         }
-        case ConfigOptionType::String:
-            values[option.id] = std::get<std::string>(value);
-            break;
-        case ConfigOptionType::Bool:
-            values[option.id] = std::get<bool>(value);
-            break;
+        case ConfigOptionType::String: values[option.id] = std::get<std::string>(value); break;
+        case ConfigOptionType::Bool: values[option.id] = std::get<bool>(value); break;
         }
     }
     return values;
@@ -282,8 +278,7 @@ ConfigValueVariant Config::parse_value(const ConfigOption& option, const json& v
             }
         }
         break;
-    default:
-        return std::monostate{};
+    default: return std::monostate{};
     }
     return option_default_value(option);
 }

@@ -44,14 +44,10 @@ bool ConfigOptionEnum::can_add_option(std::string_view key, std::uint32_t value)
 
 ConfigValueVariant option_default_value(const ConfigOption& option) {
     switch (option.type) {
-    case ConfigOptionType::Enum:
-        return std::get<ConfigOptionEnum>(option.variant).default_value;
-    case ConfigOptionType::Number:
-        return std::get<ConfigOptionNumber>(option.variant).default_value;
-    case ConfigOptionType::String:
-        return std::get<ConfigOptionString>(option.variant).default_value;
-    case ConfigOptionType::Bool:
-        return std::get<ConfigOptionBool>(option.variant).default_value;
+    case ConfigOptionType::Enum: return std::get<ConfigOptionEnum>(option.variant).default_value;
+    case ConfigOptionType::Number: return std::get<ConfigOptionNumber>(option.variant).default_value;
+    case ConfigOptionType::String: return std::get<ConfigOptionString>(option.variant).default_value;
+    case ConfigOptionType::Bool: return std::get<ConfigOptionBool>(option.variant).default_value;
     }
     return std::monostate{};
 }
@@ -62,7 +58,8 @@ void ConfigOptionDependency::add_dependency(std::size_t dependent, std::size_t s
     matches_by_dependent[dependent] = matches;
 }
 
-std::map<std::size_t, bool> ConfigOptionDependency::evaluate(std::size_t source, const ConfigValueVariant& value) const {
+std::map<std::size_t, bool> ConfigOptionDependency::evaluate(std::size_t source,
+                                                             const ConfigValueVariant& value) const {
     std::map<std::size_t, bool> result;
     const auto it = dependents_by_source.find(source);
     if (it == dependents_by_source.end()) {

@@ -109,7 +109,7 @@ TEST_F(ConfigFiles, MembersFollowTheTypeRules) {
     Config store("General", "general", false);
     add_general_options(store);
     ASSERT_TRUE(store.load_config());
-    EXPECT_EQ(store.get_option_value("debug_mode"), ConfigValueVariant(false)); // a number is no bool
+    EXPECT_EQ(store.get_option_value("debug_mode"), ConfigValueVariant(false));      // a number is no bool
     EXPECT_EQ(store.get_option_value("rumble_strength"), ConfigValueVariant(250.0)); // not clamped
     EXPECT_EQ(store.get_option_value("mode"), ConfigValueVariant(std::uint32_t{1}));
     EXPECT_EQ(store.get_option_value("scale"), ConfigValueVariant(25.7));
@@ -399,9 +399,8 @@ TEST_F(ConfigFiles, ConfirmationStoreSaveAppliesOnlyChangedOptions) {
     store.add_bool_option("b", "B", "", false);
     std::vector<std::pair<std::string, OptionChangeContext>> calls;
     for (const char* id : {"a", "b"}) {
-        store.set_option_change_callback(id, [&calls, id](ConfigValueVariant, ConfigValueVariant, OptionChangeContext c) {
-            calls.emplace_back(id, c);
-        });
+        store.set_option_change_callback(id, [&calls, id](ConfigValueVariant, ConfigValueVariant,
+                                                          OptionChangeContext c) { calls.emplace_back(id, c); });
     }
     store.set_option_value("a", true);
     ASSERT_TRUE(store.save_config());

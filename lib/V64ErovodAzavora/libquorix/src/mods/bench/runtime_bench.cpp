@@ -98,7 +98,7 @@ int main() {
     for (void* p : host_blocks) {
         std::free(p);
     }
-    std::printf("quorix_alloc/quorix_free: %.1f ns per pair, malloc/free %.1f ns: ratio %.2f\n",
-                heap / rounds * 1e9, host / rounds * 1e9, heap / host);
+    std::printf("quorix_alloc/quorix_free: %.1f ns per pair, malloc/free %.1f ns: ratio %.2f\n", heap / rounds * 1e9,
+                host / rounds * 1e9, heap / host);
     return 0;
 }

@@ -41,5 +41,6 @@ std::vector<std::vector<std::uint8_t>> quorix_fuzz_seeds() {
     const std::string good = R"({"enabled_mods":["a","b"],"latest_game_mode":"m","mod_order":["b","a"]})";
     const std::string doubled = good + good;
     const std::string odd = R"([1,2]{"mod_order":["x",5],"latest_game_mode":5,"enabled_mods":"a"})";
-    return {std::vector<std::uint8_t>(doubled.begin(), doubled.end()), std::vector<std::uint8_t>(odd.begin(), odd.end())};
+    return {std::vector<std::uint8_t>(doubled.begin(), doubled.end()),
+            std::vector<std::uint8_t>(odd.begin(), odd.end())};
 }

@@ -64,16 +64,11 @@ constexpr std::size_t kFooterSize = 12;
 
 const char* bps_result_text(BpsResult result) {
     switch (result) {
-    case BpsResult::Success:
-        return "Success";
-    case BpsResult::InvalidPatch:
-        return "Invalid ROM patch: the patch is malformed";
-    case BpsResult::SourceSizeMismatch:
-        return "Invalid ROM patch: the patch is for a ROM of another size";
-    case BpsResult::ChecksumMismatch:
-        return "Invalid ROM patch: a checksum does not match";
-    case BpsResult::OutputTooLarge:
-        return "Invalid ROM patch: the patched ROM would be too large";
+    case BpsResult::Success: return "Success";
+    case BpsResult::InvalidPatch: return "Invalid ROM patch: the patch is malformed";
+    case BpsResult::SourceSizeMismatch: return "Invalid ROM patch: the patch is for a ROM of another size";
+    case BpsResult::ChecksumMismatch: return "Invalid ROM patch: a checksum does not match";
+    case BpsResult::OutputTooLarge: return "Invalid ROM patch: the patched ROM would be too large";
     }
     return "Invalid ROM patch";
 }

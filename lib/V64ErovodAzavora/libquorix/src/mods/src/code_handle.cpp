@@ -135,8 +135,8 @@ DynamicLibraryCodeHandle::DynamicLibraryCodeHandle(const std::filesystem::path& 
             std::fprintf(stderr, "[mods] %s: no variable %s of its own\n", path_text(library_->path()).c_str(), name);
             is_good_ = false;
         } else if (needed > 0 && size < needed) {
-            std::fprintf(stderr, "[mods] %s: %s holds %zu bytes, %zu are needed\n",
-                         path_text(library_->path()).c_str(), name, size, needed);
+            std::fprintf(stderr, "[mods] %s: %s holds %zu bytes, %zu are needed\n", path_text(library_->path()).c_str(),
+                         name, size, needed);
             is_good_ = false;
         }
         return address;
@@ -153,8 +153,7 @@ DynamicLibraryCodeHandle::DynamicLibraryCodeHandle(const std::filesystem::path& 
     switch_error_ = static_cast<void**>(look_up("switch_error", pointer));
     do_break_ = static_cast<void**>(look_up("do_break", pointer));
     reference_section_addresses_ = static_cast<std::int32_t**>(look_up("reference_section_addresses", pointer));
-    section_addresses_ =
-        static_cast<std::int32_t*>(look_up("section_addresses", num_sections_ * sizeof(std::int32_t)));
+    section_addresses_ = static_cast<std::int32_t*>(look_up("section_addresses", num_sections_ * sizeof(std::int32_t)));
     if (!is_good_) {
         return;
     }
@@ -195,7 +194,8 @@ CodeModLoadError DynamicLibraryCodeHandle::resolve_reference_symbols(const N64Qu
             if (!is_counted_reference(reloc.type, reloc.reference, reloc.target_section)) {
                 continue;
             }
-            const NativeFunction target = quorix::get_function_by_section_offset(reloc.target_section, reloc.target_offset);
+            const NativeFunction target =
+                quorix::get_function_by_section_offset(reloc.target_section, reloc.target_offset);
             if (target == nullptr) {
                 error_param = reference_symbol_error(reloc.target_section, reloc.target_offset);
                 return CodeModLoadError::ReferenceSymbolNotFound;

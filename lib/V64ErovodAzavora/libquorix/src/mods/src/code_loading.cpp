@@ -153,7 +153,8 @@ CodeModLoadError ModContext::load_mod_symbols(std::uint8_t* rdram, const VromToS
         const N64Quorix::CodeSection& section = context.sections[i];
         const std::uint64_t length = std::uint64_t{section.size} + section.bss_size;
         if (section.fixed_address) {
-            if (length > 0xFFFFFFFFull || !quorix::section_table_holds(section.vram, static_cast<std::uint32_t>(length))) {
+            if (length > 0xFFFFFFFFull ||
+                !quorix::section_table_holds(section.vram, static_cast<std::uint32_t>(length))) {
                 error_param = "section " + std::to_string(i) + " is fixed at " +
                               guest_range(section.vram, std::uint64_t{section.vram} + length) +
                               ", which no section of the game holds";
@@ -177,7 +178,8 @@ CodeModLoadError ModContext::load_mod_symbols(std::uint8_t* rdram, const VromToS
         current = ((end + 15) & ~std::uint64_t{15}) + section_gap;
     }
     if (current > guest_memory_end) {
-        error_param = "the code does not fit below " + hex32(guest_memory_end) + ": it needs " + guest_range(start, current);
+        error_param =
+            "the code does not fit below " + hex32(guest_memory_end) + ": it needs " + guest_range(start, current);
         return CodeModLoadError::SymbolFileParseFailed;
     }
     // Relocations are checked before any byte is written.
@@ -249,7 +251,8 @@ CodeModLoadError ModContext::load_mod_code(ModHandle& mod, std::uint32_t base_ev
     HookSlotMap return_hooks;
     for (const N64Quorix::ReplacementRecord& replacement : context.replacements) {
         for (bool at_return : {false, true}) {
-            const auto slot = hook_slots_.find({replacement.original_section_vrom, replacement.original_vram, at_return});
+            const auto slot =
+                hook_slots_.find({replacement.original_section_vrom, replacement.original_vram, at_return});
             if (slot != hook_slots_.end()) {
                 (at_return ? return_hooks : entry_hooks)[replacement.func_index] = slot->second;
                 if (slot->second < mod_hooked_slots_.size()) {
@@ -303,8 +306,7 @@ CodeModLoadError ModContext::load_mod_code(ModHandle& mod, std::uint32_t base_ev
             return CodeModLoadError::SymbolFileParseFailed;
         }
         const N64Quorix::CodeSection& section = context.sections[function.section_index];
-        const std::uint32_t address =
-            function.vram - section.vram + mod.section_load_addresses[function.section_index];
+        const std::uint32_t address = function.vram - section.vram + mod.section_load_addresses[function.section_index];
         if (section.fixed_address) {
             // A function at a fixed game address takes that address over in the lookup, as a
             // replacement takes a game function over: one mod may claim it. The entry it hides
@@ -376,11 +378,10 @@ CodeModLoadError ModContext::link_mod_code(ModHandle& mod, std::size_t mod_index
             function = mod.find_exported_function(import.name, ref) ? native_function(ref) : nullptr;
         } else if (const auto loaded = loaded_mods_by_id_.find(dep); loaded != loaded_mods_by_id_.end()) {
             FunctionRef ref = nullptr;
-            function = opened_mods_[loaded->second].find_exported_function(import.name, ref) ? native_function(ref)
-                                                                                             : nullptr;
+            function =
+                opened_mods_[loaded->second].find_exported_function(import.name, ref) ? native_function(ref) : nullptr;
         } else if (mod.manifest.dependency_index.contains(dep)) {
-            function = add_trampoline(&unmet_dependency_handler,
-                                      (std::uint64_t{i} << 32) | (mod_index & 0xFFFFFFFFu));
+            function = add_trampoline(&unmet_dependency_handler, (std::uint64_t{i} << 32) | (mod_index & 0xFFFFFFFFu));
             if (function == nullptr) {
                 error_param = "Failed to build a trampoline";
                 return CodeModLoadError::InternalError;
@@ -660,8 +661,8 @@ std::vector<ModLoadErrorDetails> ModContext::load_mods(const quorix::GameEntry& 
         } else {
             // The detail of a refused placement or relocation is the whole reason; a code's own
             // text alone would call a short binary a symbol file that did not parse.
-            errors.push_back({mod.manifest.id, ModLoadError::CodeLoadFailed,
-                              detail.empty() ? code_mod_load_error_text(e) : detail});
+            errors.push_back(
+                {mod.manifest.id, ModLoadError::CodeLoadFailed, detail.empty() ? code_mod_load_error_text(e) : detail});
         }
     }
     if (!errors.empty()) {

@@ -29,8 +29,8 @@ bool make_folder(const std::filesystem::path& path, const char* what, ModFolderR
     }
     if (!moved.kind.empty()) {
         report.notices.push_back("The " + std::string(what) + " \"" + name + "\" was not a folder (" + moved.kind +
-                                 " was in its place). It has been renamed to \"" +
-                                 platform::path_text(moved.aside) + "\" so that the folder can be made.");
+                                 " was in its place). It has been renamed to \"" + platform::path_text(moved.aside) +
+                                 "\" so that the folder can be made.");
     }
     std::error_code ec;
     std::filesystem::create_directories(path, ec);

@@ -273,7 +273,8 @@ void init_mod_heap(std::uint8_t* rdram, std::uint32_t start) {
     g_heap_offset = offset;
     g_heap_capacity = 0;
     // The mod code may leave too little room below the mark, or none at all.
-    if (rounded < guestos::rdram_base_vram || rounded - guestos::rdram_base_vram > heap_end_offset - heap_min_arena_bytes) {
+    if (rounded < guestos::rdram_base_vram ||
+        rounded - guestos::rdram_base_vram > heap_end_offset - heap_min_arena_bytes) {
         std::printf("The mod code leaves no room for the mod heap; mod allocations will fail\n");
         return;
     }

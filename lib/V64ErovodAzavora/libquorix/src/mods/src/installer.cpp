@@ -58,8 +58,7 @@ Identity identify(ZipReader& archive, const fs::path& final_path, bool direct, P
     const std::optional<std::size_t> manifest_entry = archive.find("mod.json");
     if (manifest_entry) {
         std::vector<std::uint8_t> bytes;
-        if (archive.extract(*manifest_entry, bytes, quorix::mods::kMaxManifestBytes) ==
-            ZipReadStatus::Ok) {
+        if (archive.extract(*manifest_entry, bytes, quorix::mods::kMaxManifestBytes) == ZipReadStatus::Ok) {
             quorix::mods::ModManifest manifest;
             std::string param;
             if (quorix::mods::parse_manifest(manifest, bytes, param, nullptr) == quorix::mods::ModOpenError::Good) {
@@ -379,7 +378,8 @@ void stage_mods_from_zip(const fs::path& container, ZipReader& archive, ModInsta
             continue;
         }
         const fs::path staged = with_suffix(final_path, ".new");
-        std::FILE* file = is_safe_entry_name(entry_name) ? create_staged_file(mods_folder, entry_name, staged) : nullptr;
+        std::FILE* file =
+            is_safe_entry_name(entry_name) ? create_staged_file(mods_folder, entry_name, staged) : nullptr;
         if (file == nullptr) {
             installation.errors.push_back(is_package ? "Unable to write to mod directory."
                                                      : "Failed to install " + container_name + " to mod directory.");

@@ -24,10 +24,8 @@ enum class Kind { String, Bool, StringArray };
 
 bool has_kind(const json& value, Kind kind) {
     switch (kind) {
-    case Kind::String:
-        return value.is_string();
-    case Kind::Bool:
-        return value.is_boolean();
+    case Kind::String: return value.is_string();
+    case Kind::Bool: return value.is_boolean();
     case Kind::StringArray:
         return value.is_array() && std::all_of(value.begin(), value.end(), [](const json& e) { return e.is_string(); });
     }
@@ -184,8 +182,8 @@ ModOpenError schema_key(const json& element, const char* key, Kind kind, bool re
                   ModOpenError::IncorrectConfigSchemaFieldType, found, error_param);
 }
 
-ModOpenError read_option_dependency(const json& element, const char* key, bool disabled,
-                                    quorix::config::Config& config, std::string& error_param) {
+ModOpenError read_option_dependency(const json& element, const char* key, bool disabled, quorix::config::Config& config,
+                                    std::string& error_param) {
     const auto it = element.find(key);
     if (it == element.end()) {
         return ModOpenError::Good;
@@ -269,7 +267,8 @@ bool parse_dependency(const std::string& text, ModDependency& out) {
     const std::size_t colon = text.find(':');
     std::string id = text.substr(0, colon);
     quorix::Version version;
-    if (colon != std::string::npos && !quorix::Version::from_string(std::string_view(text).substr(colon + 1), version)) {
+    if (colon != std::string::npos &&
+        !quorix::Version::from_string(std::string_view(text).substr(colon + 1), version)) {
         return false;
     }
     if (!is_dependency_id(id)) {

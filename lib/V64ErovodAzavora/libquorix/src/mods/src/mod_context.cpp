@@ -248,7 +248,8 @@ ModOpenError ModContext::open_mod(ModManifest&& manifest, std::string& error_par
     (void)parse_mod_config_storage(manifest.id, config);
 
     bool has_thumbnail = false;
-    std::vector<std::uint8_t> thumbnail = manifest.file_handle->read_file("thumb.dds", has_thumbnail, kMaxThumbnailBytes);
+    std::vector<std::uint8_t> thumbnail =
+        manifest.file_handle->read_file("thumb.dds", has_thumbnail, kMaxThumbnailBytes);
     if (!has_thumbnail) {
         thumbnail = manifest.file_handle->read_file("thumb.png", has_thumbnail, kMaxThumbnailBytes);
     }

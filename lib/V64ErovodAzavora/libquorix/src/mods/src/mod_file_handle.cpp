@@ -10,18 +10,12 @@ namespace fs = std::filesystem;
 
 const char* mod_file_read_status_text(ModFileReadStatus status) {
     switch (status) {
-    case ModFileReadStatus::Ok:
-        return "ok";
-    case ModFileReadStatus::NotFound:
-        return "file not found";
-    case ModFileReadStatus::TooLarge:
-        return "file too large";
-    case ModFileReadStatus::UnsupportedMethod:
-        return "compressed with a method this program cannot unpack";
-    case ModFileReadStatus::Encrypted:
-        return "encrypted";
-    case ModFileReadStatus::ReadFailed:
-        return "damaged data or a CRC mismatch";
+    case ModFileReadStatus::Ok: return "ok";
+    case ModFileReadStatus::NotFound: return "file not found";
+    case ModFileReadStatus::TooLarge: return "file too large";
+    case ModFileReadStatus::UnsupportedMethod: return "compressed with a method this program cannot unpack";
+    case ModFileReadStatus::Encrypted: return "encrypted";
+    case ModFileReadStatus::ReadFailed: return "damaged data or a CRC mismatch";
     }
     return "unknown file read status";
 }
@@ -63,12 +57,9 @@ namespace {
 
 ModOpenError from_zip_status(archive::ZipOpenStatus status) {
     switch (status) {
-    case archive::ZipOpenStatus::Ok:
-        return ModOpenError::Good;
-    case archive::ZipOpenStatus::FileReadError:
-        return ModOpenError::FileReadError;
-    case archive::ZipOpenStatus::InvalidZip:
-        break;
+    case archive::ZipOpenStatus::Ok: return ModOpenError::Good;
+    case archive::ZipOpenStatus::FileReadError: return ModOpenError::FileReadError;
+    case archive::ZipOpenStatus::InvalidZip: break;
     }
     return ModOpenError::InvalidZipFile;
 }
@@ -96,18 +87,12 @@ ModFileReadStatus ZipModFileHandle::read(const std::string& name, std::size_t ma
         return ModFileReadStatus::NotFound;
     }
     switch (reader_.extract(*index, out, max_size)) {
-    case archive::ZipReadStatus::Ok:
-        return ModFileReadStatus::Ok;
-    case archive::ZipReadStatus::NotFound:
-        return ModFileReadStatus::NotFound;
-    case archive::ZipReadStatus::TooLarge:
-        return ModFileReadStatus::TooLarge;
-    case archive::ZipReadStatus::UnsupportedMethod:
-        return ModFileReadStatus::UnsupportedMethod;
-    case archive::ZipReadStatus::Encrypted:
-        return ModFileReadStatus::Encrypted;
-    default:
-        return ModFileReadStatus::ReadFailed;
+    case archive::ZipReadStatus::Ok: return ModFileReadStatus::Ok;
+    case archive::ZipReadStatus::NotFound: return ModFileReadStatus::NotFound;
+    case archive::ZipReadStatus::TooLarge: return ModFileReadStatus::TooLarge;
+    case archive::ZipReadStatus::UnsupportedMethod: return ModFileReadStatus::UnsupportedMethod;
+    case archive::ZipReadStatus::Encrypted: return ModFileReadStatus::Encrypted;
+    default: return ModFileReadStatus::ReadFailed;
     }
 }
 

@@ -300,7 +300,8 @@ void ModContext::run_config_save_loop() {
             std::vector<std::pair<fs::path, json>> snapshots;
             {
                 std::lock_guard lock(mod_mutex_);
-                for (const std::string& id : mod_config_folder_.empty() ? std::unordered_set<std::string>() : pending_mods) {
+                for (const std::string& id :
+                     mod_config_folder_.empty() ? std::unordered_set<std::string>() : pending_mods) {
                     const auto found = mod_ids_.find(id);
                     if (found == mod_ids_.end()) {
                         continue;

@@ -9,8 +9,7 @@ namespace fs = std::filesystem;
 
 // --- Enabling ------------------------------------------------------------------------------
 
-void ModContext::add_dependencies(const std::string& root, std::unordered_set<std::string>& into,
-                                  bool run_callbacks) {
+void ModContext::add_dependencies(const std::string& root, std::unordered_set<std::string>& into, bool run_callbacks) {
     std::vector<std::string> stack{root};
     while (!stack.empty()) {
         const std::string id = std::move(stack.back());
@@ -22,7 +21,8 @@ void ModContext::add_dependencies(const std::string& root, std::unordered_set<st
         // Copied: the callbacks below may not keep the handle's list stable.
         const std::vector<ModDependency> dependencies = opened_mods_[found->second].manifest.dependencies;
         for (const ModDependency& dependency : dependencies) {
-            if (dependency.optional || into.contains(dependency.id) || is_mod_blocked(dependency.id, dependency.version)) {
+            if (dependency.optional || into.contains(dependency.id) ||
+                is_mod_blocked(dependency.id, dependency.version)) {
                 continue;
             }
             into.insert(dependency.id);
@@ -116,9 +116,8 @@ const ModHandle* ModContext::find_mod(const std::string& mod_id) const {
 
 ModDetails ModContext::details_of(const ModHandle& mod) const {
     const ModManifest& m = mod.manifest;
-    return ModDetails{m.id,      m.display_name,          m.description,         m.short_description,
-                      m.version, m.authors,               m.dependencies,        mod.runtime_toggleable,
-                      m.enabled_by_default, m.custom_gamemode};
+    return ModDetails{m.id,      m.display_name, m.description,          m.short_description,  m.version,
+                      m.authors, m.dependencies, mod.runtime_toggleable, m.enabled_by_default, m.custom_gamemode};
 }
 
 std::string ModContext::get_mod_display_name(std::size_t mod_index) const {

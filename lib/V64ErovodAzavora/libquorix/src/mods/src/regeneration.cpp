@@ -113,16 +113,24 @@ std::vector<ModLoadErrorDetails> plan_hooks(const std::vector<GameHookRequest>& 
 std::vector<ModLoadErrorDetails> plan_game_hooks(const std::vector<GameHookRequest>& requests,
                                                  const VromToSectionMap& vrom_to_section,
                                                  const BasePatchedMap& base_patched, RegenerationPlan& plan) {
-    const SectionSource source{vrom_to_section, &quorix::get_section_ram_addr, &quorix::get_section_relocs,
-                               &quorix::find_section_function_entry, &base_patched, true};
+    const SectionSource source{vrom_to_section,
+                               &quorix::get_section_ram_addr,
+                               &quorix::get_section_relocs,
+                               &quorix::find_section_function_entry,
+                               &base_patched,
+                               true};
     return plan_hooks(requests, source, plan);
 }
 
 std::vector<ModLoadErrorDetails> plan_patch_hooks(const std::vector<GameHookRequest>& requests,
                                                   const VromToSectionMap& patch_vrom_to_section,
                                                   RegenerationPlan& plan) {
-    const SectionSource source{patch_vrom_to_section, &quorix::get_patch_section_ram_addr,
-                               &quorix::get_patch_section_relocs, &quorix::find_patch_function_entry, nullptr, false};
+    const SectionSource source{patch_vrom_to_section,
+                               &quorix::get_patch_section_ram_addr,
+                               &quorix::get_patch_section_relocs,
+                               &quorix::find_patch_function_entry,
+                               nullptr,
+                               false};
     return plan_hooks(requests, source, plan);
 }
 
@@ -159,7 +167,8 @@ bool build_regeneration_context(const RegenerationPlan& plan, std::span<const st
             section.function_indices.push_back(j);
             context.functions_by_vram[function.vram].push_back(j);
         }
-        const std::size_t relocs_end = i + 1 < plan.sections.size() ? plan.sections[i + 1].first_reloc : plan.relocs.size();
+        const std::size_t relocs_end =
+            i + 1 < plan.sections.size() ? plan.sections[i + 1].first_reloc : plan.relocs.size();
         for (std::size_t k = ps.first_reloc; k < relocs_end; ++k) {
             const PlanReloc& pr = plan.relocs[k];
             N64Quorix::CodeReloc reloc;
@@ -203,7 +212,8 @@ std::unique_ptr<ModCodeHandle> regenerate_functions(const RegenerationPlan& plan
         entry.native = plan.native_entries[j];
         auto* code = reinterpret_cast<std::uint8_t*>(entry.native);
         std::memcpy(entry.saved.data(), code, entry.saved.size());
-        const auto jump = platform::absolute_jump(reinterpret_cast<const void*>(native_function(handle->get_function_handle(j))));
+        const auto jump =
+            platform::absolute_jump(reinterpret_cast<const void*>(native_function(handle->get_function_handle(j))));
         if (!platform::write_code(code, jump.data(), jump.size())) {
             std::fprintf(stderr, "[mods] the code of a hooked game function cannot be rewritten\n");
             restore_redirected_functions(written);

@@ -38,7 +38,7 @@ TEST(BpsNumbers, EncodingAndDecodingAgree) {
 TEST(BpsApply, AllFourActions) {
     const Bytes target{'a', 'b', 'X', 'Y', 'f', 'g', 'c', 'd', 'X', 'Y', 'f'};
     const Bytes patch = BpsBuilder(8, target.size(), "meta")
-                            .source_read(2)     // ab
+                            .source_read(2) // ab
                             .target_read({'X', 'Y'})
                             .source_copy(5, 2)  // fg
                             .source_copy(-5, 2) // cd (offset 7 -> 2)

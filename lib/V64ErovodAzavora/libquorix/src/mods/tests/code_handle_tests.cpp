@@ -88,7 +88,7 @@ N64Quorix::CodeContext fixture_context(std::uint32_t absolute_target = 0x8F00001
     c.add_dependency("*");
     c.add_import("x", 0);
     c.add_import("y", 0);
-    c.sections[0].relocs = {reloc(5, 0, 0x20), reloc(6, 0, 0x20), reloc(4, 0, 0x20), reloc(4, 0xFFFD, 0),
+    c.sections[0].relocs = {reloc(5, 0, 0x20),   reloc(6, 0, 0x20),        reloc(4, 0, 0x20), reloc(4, 0xFFFD, 0),
                             reloc(4, 0xFFFC, 1), reloc(4, 0, 0x30, false), reloc(2, 0, 0)};
     c.sections[1].relocs = {reloc(4, 0xFFFE, absolute_target)};
     return c;
@@ -114,8 +114,7 @@ protected:
         return std::make_unique<DynamicLibraryCodeHandle>(kFixtures / file, context, inputs_);
     }
     // A variable of an opened fixture library, read through a second reference to it.
-    template <typename T>
-    T variable(const char* file, const char* name) {
+    template <typename T> T variable(const char* file, const char* name) {
         std::string error;
         platform::SharedLibraryHandle lib = platform::open_shared_library(kFixtures / file, error);
         std::size_t size = 0;

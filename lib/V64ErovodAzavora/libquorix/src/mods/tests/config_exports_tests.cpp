@@ -86,9 +86,7 @@ protected:
         return call_->call(f);
     }
     // The heap block at a guest address: its string and the size of its fragment.
-    std::string block_string(std::int64_t address) const {
-        return guestos::read_guest_string(rdram, address, 4096);
-    }
+    std::string block_string(std::int64_t address) const { return guestos::read_guest_string(rdram, address, 4096); }
     std::uint32_t fragment_size(std::int64_t address) const {
         return read_u32(static_cast<std::uint32_t>(address) - 16 + 8);
     }
@@ -116,11 +114,7 @@ TEST_F(ExportsTest, OptionValuesConvertForEachReader) {
         std::int64_t as_u32;
         double as_double;
     } cases[] = {
-        {"e", 3, 3.0},
-        {"n", -2, -2.75},
-        {"b", 1, 1.0},
-        {"s", 0, 0.0},
-        {"missing", 0, 0.0},
+        {"e", 3, 3.0}, {"n", -2, -2.75}, {"b", 1, 1.0}, {"s", 0, 0.0}, {"missing", 0, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);

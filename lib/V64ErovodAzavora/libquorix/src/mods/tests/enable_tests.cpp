@@ -115,8 +115,10 @@ TEST_F(Enabling, DependencyStatusAndCustomGameModeCounts) {
     EXPECT_EQ(context_->get_dependency_status(0, "d"), DependencyStatus::NotLoaded);
     EXPECT_EQ(context_->get_dependency_status(0, "c1"), DependencyStatus::NotDeclared);
     context_->loaded_mods_by_id()["d"] = 1;
-    for (const auto& [text, status] : std::vector<std::pair<const char*, DependencyStatus>>{
-             {"1.10.0", DependencyStatus::Met}, {"1.2.0", DependencyStatus::Met}, {"1.1.9", DependencyStatus::VersionTooLow}}) {
+    for (const auto& [text, status] :
+         std::vector<std::pair<const char*, DependencyStatus>>{{"1.10.0", DependencyStatus::Met},
+                                                               {"1.2.0", DependencyStatus::Met},
+                                                               {"1.1.9", DependencyStatus::VersionTooLow}}) {
         ASSERT_TRUE(Version::from_string(text, context_->mod_at(1).manifest.version));
         EXPECT_EQ(context_->get_dependency_status(0, "d"), status) << text;
     }

@@ -62,9 +62,7 @@ protected:
         std::memcpy(&size, static_cast<const std::uint8_t*>(block) - kHeaderSize + 8, 4);
         return size;
     }
-    std::uint32_t guest(const void* block) const {
-        return static_cast<std::uint32_t>(guest_address_of(rdram, block));
-    }
+    std::uint32_t guest(const void* block) const { return static_cast<std::uint32_t>(guest_address_of(rdram, block)); }
     std::string printed_;
 };
 

@@ -24,8 +24,7 @@ struct Seen {
 std::vector<Seen> g_seen;
 
 // Records its number and the v0 it was entered with, then changes v0 and a guest word.
-template <int N>
-void record(std::uint8_t* rdram, GuestContext* ctx) {
+template <int N> void record(std::uint8_t* rdram, GuestContext* ctx) {
     g_seen.push_back({N, ctx->r2});
     ctx->r2 = 100 + N;
     guestos::store_u32(rdram, 0x80200000 + 4 * N, 0xC0DE0000u + N);
@@ -93,7 +92,7 @@ TEST_F(CallbackTest, HooksStartFromTheHookedContextAndLeaveItUnchanged) {
     copy_guest_context(&before, &ctx_);
     run_hook(rdram_, &ctx_, 0);
     ASSERT_EQ(g_seen.size(), 2u);
-    EXPECT_EQ(g_seen[1].v0, 42); // not the 100 the first one left
+    EXPECT_EQ(g_seen[1].v0, 42);                                              // not the 100 the first one left
     EXPECT_EQ(std::memcmp(&ctx_, &before, offsetof(GuestContext, f_odd)), 0); // registers
     EXPECT_EQ(ctx_.f_odd, reinterpret_cast<std::uint8_t*>(&ctx_) + 260);
     EXPECT_EQ(guestos::load_u32(rdram_, 0x80200004), 0xC0DE0001u); // stores to RDRAM stay
@@ -102,10 +101,9 @@ TEST_F(CallbackTest, HooksStartFromTheHookedContextAndLeaveItUnchanged) {
 // A return hook that reads the hooked function's result through every integer getter.
 std::vector<std::pair<std::int64_t, std::int64_t>> g_results;
 void read_integer_results(std::uint8_t* rdram, GuestContext* ctx) {
-    for (NativeFunction getter :
-         {&quorixhook_get_return_s32, &quorixhook_get_return_u32, &quorixhook_get_return_ptr,
-          &quorixhook_get_return_s16, &quorixhook_get_return_u16, &quorixhook_get_return_s8,
-          &quorixhook_get_return_u8, &quorixhook_get_return_s64, &quorixhook_get_return_u64}) {
+    for (NativeFunction getter : {&quorixhook_get_return_s32, &quorixhook_get_return_u32, &quorixhook_get_return_ptr,
+                                  &quorixhook_get_return_s16, &quorixhook_get_return_u16, &quorixhook_get_return_s8,
+                                  &quorixhook_get_return_u8, &quorixhook_get_return_s64, &quorixhook_get_return_u64}) {
         ctx->r2 = ctx->r3 = 0x5555;
         getter(rdram, ctx);
         g_results.emplace_back(ctx->r2, ctx->r3);
@@ -121,9 +119,9 @@ TEST_F(CallbackTest, ReturnGettersNarrowAndExtendTheSavedResult) {
     ctx_.r3 = 0x0000000180000000ll; // only the low 32 bits count
     run_hook(rdram_, &ctx_, 0);
     const std::int64_t v1 = static_cast<std::int32_t>(0x80000000u);
-    const std::vector<std::pair<std::int64_t, std::int64_t>> expected = {
-        {-2, 0x5555}, {-2, 0x5555}, {-2, 0x5555}, {-2, 0x5555}, {0xFFFE, 0x5555},
-        {-2, 0x5555}, {0xFE, 0x5555}, {-2, v1}, {-2, v1}};
+    const std::vector<std::pair<std::int64_t, std::int64_t>> expected = {{-2, 0x5555},   {-2, 0x5555},     {-2, 0x5555},
+                                                                         {-2, 0x5555},   {0xFFFE, 0x5555}, {-2, 0x5555},
+                                                                         {0xFE, 0x5555}, {-2, v1},         {-2, v1}};
     EXPECT_EQ(g_results, expected);
 }
 

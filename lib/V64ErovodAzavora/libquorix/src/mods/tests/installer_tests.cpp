@@ -77,8 +77,8 @@ TEST_F(Installer, PreparationCases) {
         const char* name;
         std::function<std::vector<fs::path>(Installer&)> setup;
         std::vector<std::string> errors;
-        std::vector<std::string> ids;       // pending installs
-        std::vector<std::string> staged;    // files in the mods folder afterwards
+        std::vector<std::string> ids;    // pending installs
+        std::vector<std::string> staged; // files in the mods folder afterwards
     };
     auto drop = [](Installer& t, const std::string& name, const ZipWriter& zip) {
         zip.write_to(t.drops_ / name);
@@ -139,8 +139,8 @@ TEST_F(Installer, PreparationCases) {
          {}},
         {"a library goes with the first good mod of a container",
          [&](Installer& t) {
-             return std::vector<fs::path>{
-                 drop(t, "c.zip", ZipWriter().add("a.nqm", "not a zip").add("b.nqm", mod_archive("b")).add("x.dll", "d"))};
+             return std::vector<fs::path>{drop(
+                 t, "c.zip", ZipWriter().add("a.nqm", "not a zip").add("b.nqm", mod_archive("b")).add("x.dll", "d"))};
          },
          {"Invalid mod (a.nqm) in c.zip."},
          {"b"},
@@ -164,7 +164,9 @@ TEST_F(Installer, PreparationCases) {
          {},
          {"sub"}},
         {"an upper-case extension makes a container",
-         [&](Installer& t) { return std::vector<fs::path>{drop(t, "Mod.NQM", ZipWriter().add("mod.json", manifest_text("u")))}; },
+         [&](Installer& t) {
+             return std::vector<fs::path>{drop(t, "Mod.NQM", ZipWriter().add("mod.json", manifest_text("u")))};
+         },
          {"No mods found in Mod.NQM."},
          {},
          {}},
@@ -199,8 +201,13 @@ TEST_F(Installer, PreparationCases) {
 TEST_F(Installer, ContainerModsAndPacksCarryTheirLibrariesAndVersions) {
     fs::create_directories(drops_);
     write(mods_ / "m.dll", "existing");
-    ZipWriter().add("m.nqm", mod_archive("m")).add("m.dll", "lib").add("pack.prz", std::string(
-        [] { auto b = ZipWriter().add("prism.json", "{}").bytes(); return std::string(b.begin(), b.end()); }()))
+    ZipWriter()
+        .add("m.nqm", mod_archive("m"))
+        .add("m.dll", "lib")
+        .add("pack.prz", std::string([] {
+                 auto b = ZipWriter().add("prism.json", "{}").bytes();
+                 return std::string(b.begin(), b.end());
+             }()))
         .write_to(drops_ / "c.zip");
     ModInstallation installation;
     quorixui::prepare_mod_installation({drops_ / "c.zip"}, installation);

@@ -15,9 +15,9 @@ namespace quorix::mods {
 namespace {
 
 constexpr std::uint32_t kNop = 0x00000000u;
-constexpr std::uint32_t kReturn = 0x03E00008u;       // jr ra
-constexpr std::uint32_t kSetV0To7 = 0x24020007u;     // addiu v0, zero, 7
-constexpr std::uint32_t kJal = 0x0C000000u;          // jal, target from its relocation
+constexpr std::uint32_t kReturn = 0x03E00008u;         // jr ra
+constexpr std::uint32_t kSetV0To7 = 0x24020007u;       // addiu v0, zero, 7
+constexpr std::uint32_t kJal = 0x0C000000u;            // jal, target from its relocation
 constexpr std::uint32_t kUntranslatable = 0x7C000000u; // no MIPS III instruction
 
 // Adds a function of `words` (as the code image holds them: big-endian) at the end of section 0.

@@ -14,9 +14,8 @@ namespace {
 using nlohmann::json;
 
 json base_manifest() {
-    return json{{"game_id", "tvn2"},         {"id", "cool_mod"},
-                {"display_name", "Cool Mod"}, {"version", "1.2.3"},
-                {"authors", {"Ann", "Bo"}},   {"minimum_quorix_version", "0.1.0"}};
+    return json{{"game_id", "tvn2"},  {"id", "cool_mod"},         {"display_name", "Cool Mod"},
+                {"version", "1.2.3"}, {"authors", {"Ann", "Bo"}}, {"minimum_quorix_version", "0.1.0"}};
 }
 
 struct Parsed {
@@ -245,14 +244,12 @@ TEST(ManifestSchema, EveryOptionFaultWithItsParameter) {
         {with(n, "precision", 5000000000LL), E::IncorrectConfigSchemaFieldType, "precision"},
         {with(n, "percent", 1), E::IncorrectConfigSchemaFieldType, "percent"},
         {with(with(n, "type", "String"), "default", false), E::IncorrectConfigSchemaFieldType, "default"},
-        {with(b, "disabled_from", {{"id", "n"}, {"matches", {1}}}), E::InvalidDisableOptionDependency,
-         "disabled_from"},
+        {with(b, "disabled_from", {{"id", "n"}, {"matches", {1}}}), E::InvalidDisableOptionDependency, "disabled_from"},
         {with(b, "disabled_from", {{"id", "missing"}, {"matches", true}}), E::InvalidDisableOptionDependency,
          "disabled_from"},
         {with(b, "disabled_from", "e"), E::InvalidDisableOptionDependency, "disabled_from"},
         {with(b, "hidden_from", {{"id", "e"}}), E::InvalidHiddenOptionDependency, "hidden_from"},
-        {with(b, "hidden_from", {{"id", "e"}, {"matches", {"Mid"}}}), E::InvalidHiddenOptionDependency,
-         "hidden_from"},
+        {with(b, "hidden_from", {{"id", "e"}, {"matches", {"Mid"}}}), E::InvalidHiddenOptionDependency, "hidden_from"},
         {with(b, "hidden_from", {{"id", "e"}, {"matches", true}}), E::InvalidHiddenOptionDependency, "hidden_from"},
     };
     for (const Case& c : cases) {
@@ -267,7 +264,9 @@ TEST(ManifestSchema, EveryOptionFaultWithItsParameter) {
     }
     // An enum match list stops at the first unknown key but keeps what it found.
     config::Config store;
-    const Parsed p = parse(with_options(json::array({e, with(b, "hidden_from", {{"id", "e"}, {"matches", {"High", "Mid", "Low"}}})})), &store);
+    const Parsed p = parse(
+        with_options(json::array({e, with(b, "hidden_from", {{"id", "e"}, {"matches", {"High", "Mid", "Low"}}})})),
+        &store);
     ASSERT_EQ(p.error, ModOpenError::Good);
     EXPECT_EQ(store.get_config_schema().hidden_dependencies.matches_by_dependent.at(1),
               std::vector<config::ConfigValueVariant>{std::uint32_t{1}});

@@ -69,7 +69,8 @@ TEST_F(ContextTest, ScanOpensPackagesAndFoldersAndReportsEachFailure) {
     const std::string verbose = ::testing::internal::GetCapturedStdout();
     ::unsetenv("JTN_MOD_LOG");
     EXPECT_NE(verbose.find("Opening mod my\n"), std::string::npos) << verbose;
-    for (const char* skipped : {"Skipping non-mod readme.txt\n", "Skipping non-mod x.NQM\n", "Skipping non-mod x.zip\n"}) {
+    for (const char* skipped :
+         {"Skipping non-mod readme.txt\n", "Skipping non-mod x.NQM\n", "Skipping non-mod x.zip\n"}) {
         EXPECT_NE(out.find(skipped), std::string::npos) << skipped;
     }
 }

@@ -106,7 +106,7 @@ TEST_F(ModFiles, FolderNamesNeverLeaveTheMod) {
     LooseModFileHandle handle(root, error);
     ASSERT_EQ(error, ModOpenError::Good);
     const std::vector<std::string> names{"../secret.txt", "sub/../../secret.txt", (folder_ / "secret.txt").string(),
-                                         "link.txt", "..\\secret.txt", ""};
+                                         "link.txt",      "..\\secret.txt",       ""};
     for (const std::string& name : names) {
         bool exists = true;
         EXPECT_TRUE(handle.read_file(name, exists).empty()) << name;

@@ -192,7 +192,8 @@ TEST_F(ModList, MovesCountOnlyTheGivenGamesMods) {
     SetUp();
     context_->register_game("other");
     for (const char* id : {"w", "o", "x", "y"}) {
-        ZipWriter().add("mod.json", manifest_text(id, "", id == std::string("o") ? "other" : "tvn2"))
+        ZipWriter()
+            .add("mod.json", manifest_text(id, "", id == std::string("o") ? "other" : "tvn2"))
             .write_to(mods_ / (std::string(id) + ".nqm"));
         ASSERT_EQ(open(std::string(id) + ".nqm"), ModOpenError::Good);
     }

@@ -107,8 +107,8 @@ protected:
         printed_ = ::testing::internal::GetCapturedStdout();
         return errors;
     }
-    static std::vector<std::tuple<std::string, ModLoadError, std::string>> flat(
-        const std::vector<ModLoadErrorDetails>& errors) {
+    static std::vector<std::tuple<std::string, ModLoadError, std::string>>
+    flat(const std::vector<ModLoadErrorDetails>& errors) {
         std::vector<std::tuple<std::string, ModLoadError, std::string>> out;
         for (const ModLoadErrorDetails& e : errors) {
             out.emplace_back(e.mod_id, e.error, e.error_param);
@@ -258,9 +258,15 @@ TEST_F(LoadTest, ModDataOutsideTheBinaryOrItsSectionIsRefusedWithItsReason) {
          "Section mod_section_0 (file offset 0x1000, size 0xC) extends beyond the code binary's 12 bytes"},
         {"code past the 512 MiB mark", [](CodeMod& m) { m.syms.sections[0].bss = 0x20000000u; },
          "the code does not fit below 0xA0000000: section 0 needs 0x81000000-0xA100000B"},
-        {"relocation not aligned", [](CodeMod& m) { m.syms.sections[0].relocs = {{2, 2, 0, reloc_local(0)}}; },
+        {"relocation not aligned",
+         [](CodeMod& m) {
+             m.syms.sections[0].relocs = {{2, 2, 0, reloc_local(0)}};
+         },
          "relocation 0 of section 0 is not on a word boundary"},
-        {"relocation into a missing section", [](CodeMod& m) { m.syms.sections[0].relocs = {{4, 2, 0, reloc_local(3)}}; },
+        {"relocation into a missing section",
+         [](CodeMod& m) {
+             m.syms.sections[0].relocs = {{4, 2, 0, reloc_local(3)}};
+         },
          "Reloc 0 in section 0 references local section 3, but only 1 exist"},
         {"fixed section in no game section",
          [](CodeMod& m) { m.syms.sections[0].flags = 3; }, // at 0x80400000, past the fake game's sections
@@ -330,7 +336,8 @@ TEST_F(LoadTest, TheSymbolStepNamesWhatIsMissingOrUndeclared) {
 TEST_F(LoadTest, HooksAtEntryAndReturnOfOneFunctionTakeTwoSlots) {
     CodeMod m = one_function(mips::returns_seven());
     m.syms.sections[0].funcs = {{0, 12}};
-    m.syms.hooks = {{0, fake_game::main_rom, fake_game::seven_vram, 0}, {0, fake_game::main_rom, fake_game::seven_vram, 1}};
+    m.syms.hooks = {{0, fake_game::main_rom, fake_game::seven_vram, 0},
+                    {0, fake_game::main_rom, fake_game::seven_vram, 1}};
     add_mod("h.nqm", "h", &m);
     ASSERT_TRUE(load().empty()) << printed_;
     EXPECT_EQ(context_->hook_slot_keys().size(), 2u);
@@ -429,8 +436,7 @@ TEST_F(LoadTest, ReplacementFaultsNameThePlaceOrTheFirstMod) {
     r.syms.replacements = {{0, fake_game::main_rom, fake_game::replaceable_vram, 0}};
     add_mod("a.nqm", "a", &r);
     add_mod("b.nqm", "b", &r);
-    EXPECT_EQ(flat(load()),
-              (Flat{{"b", ModLoadError::CodeLoadFailed, "Conflicts with other mod:a"}}));
+    EXPECT_EQ(flat(load()), (Flat{{"b", ModLoadError::CodeLoadFailed, "Conflicts with other mod:a"}}));
     // The failure of the second mod's linking undid the first mod's replacement.
     EXPECT_EQ(first_bytes(&fake_game::game_replaceable), before);
     EXPECT_EQ(context_->num_replaced_functions(), 0u);
@@ -523,8 +529,8 @@ TEST_F(LoadTest, AHookedGameFunctionRunsTheModsHookThenItsOwnCode) {
     const auto before = first_bytes(&fake_game::game_seven);
     // The hook stores 0x55 at 0x80100000 and returns 99: lui v1, 0x8010; addiu t0, zero, 0x55;
     // sw t0, 0(v1); jr ra; addiu v0, zero, 99.
-    CodeMod m = one_function(
-        {0x3C038010u, 0x24080055u, 0xAC680000u, mips::jr_ra, mips::addiu(mips::v0, mips::zero, 99)});
+    CodeMod m =
+        one_function({0x3C038010u, 0x24080055u, 0xAC680000u, mips::jr_ra, mips::addiu(mips::v0, mips::zero, 99)});
     m.syms.hooks = {{0, fake_game::main_rom, fake_game::seven_vram, 0}};
     add_mod("h.nqm", "h", &m);
     ASSERT_TRUE(load().empty()) << printed_;

@@ -27,7 +27,9 @@ inline constexpr std::uint32_t lw(int rt, std::int16_t off, int base) {
 }
 constexpr int zero = 0, v0 = 2, a0 = 4, sp = 29, ra = 31;
 // A function that returns 7.
-inline std::vector<std::uint32_t> returns_seven() { return {addiu(v0, zero, 7), jr_ra, nop}; }
+inline std::vector<std::uint32_t> returns_seven() {
+    return {addiu(v0, zero, 7), jr_ra, nop};
+}
 // A function that calls through its relocation at word 2 and returns what the callee gave.
 inline std::vector<std::uint32_t> calls_out() {
     return {addiu(sp, sp, -24), sw(ra, 20, sp), jal0, nop, lw(ra, 20, sp), jr_ra, addiu(sp, sp, 24)};
@@ -37,7 +39,9 @@ inline std::vector<std::uint32_t> calls_out() {
 // Relocation target codes of the symbol file.
 constexpr std::uint32_t reloc_event = 0xFFFFFFFDu;
 constexpr std::uint32_t reloc_import = 0xFFFFFFFEu;
-inline constexpr std::uint32_t reloc_local(std::uint32_t section) { return 0x80000000u | section; }
+inline constexpr std::uint32_t reloc_local(std::uint32_t section) {
+    return 0x80000000u | section;
+}
 
 struct SymSection {
     std::uint32_t file_offset = 0;
@@ -61,7 +65,7 @@ struct SymbolFile {
         std::uint32_t func, section_rom, vram, flags;
     };
     std::vector<Record> replacements;
-    std::vector<std::pair<std::uint32_t, std::string>> exports; // function, name
+    std::vector<std::pair<std::uint32_t, std::string>> exports;     // function, name
     std::vector<std::pair<std::uint32_t, std::uint32_t>> callbacks; // dependency event, function
     std::vector<std::string> events;
     std::vector<Record> hooks;
@@ -93,7 +97,8 @@ struct SymbolFile {
             u32(tables, dep);
         }
         for (const Record& r : replacements) {
-            for (std::uint32_t v : {r.func, r.section_rom, r.vram, r.flags}) u32(tables, v);
+            for (std::uint32_t v : {r.func, r.section_rom, r.vram, r.flags})
+                u32(tables, v);
         }
         for (const auto& [f, n] : exports) {
             u32(tables, f);
@@ -107,23 +112,25 @@ struct SymbolFile {
             name(e);
         }
         for (const Record& r : hooks) {
-            for (std::uint32_t v : {r.func, r.section_rom, r.vram, r.flags}) u32(tables, v);
+            for (std::uint32_t v : {r.func, r.section_rom, r.vram, r.flags})
+                u32(tables, v);
         }
         while (strings.size() % 4 != 0) {
             strings += '\0';
         }
-        for (char c : std::string("N64QSYMS")) out.push_back(static_cast<std::uint8_t>(c));
+        for (char c : std::string("N64QSYMS"))
+            out.push_back(static_cast<std::uint8_t>(c));
         u32(out, 1);
-        for (std::size_t c : {sections.size(), dependencies.size(), imports.size(), dep_events.size(),
-                              replacements.size(), exports.size(), callbacks.size(), events.size(), hooks.size(),
-                              strings.size()}) {
+        for (std::size_t c :
+             {sections.size(), dependencies.size(), imports.size(), dep_events.size(), replacements.size(),
+              exports.size(), callbacks.size(), events.size(), hooks.size(), strings.size()}) {
             u32(out, static_cast<std::uint32_t>(c));
         }
         out.insert(out.end(), strings.begin(), strings.end());
         for (const SymSection& s : sections) {
-            for (std::uint32_t v : {s.flags, s.file_offset, s.vram, s.size, s.bss,
-                                    static_cast<std::uint32_t>(s.funcs.size()),
-                                    static_cast<std::uint32_t>(s.relocs.size())}) {
+            for (std::uint32_t v :
+                 {s.flags, s.file_offset, s.vram, s.size, s.bss, static_cast<std::uint32_t>(s.funcs.size()),
+                  static_cast<std::uint32_t>(s.relocs.size())}) {
                 u32(out, v);
             }
             for (const auto& [o, n] : s.funcs) {
@@ -131,7 +138,8 @@ struct SymbolFile {
                 u32(out, n);
             }
             for (const SymSection::Reloc& r : s.relocs) {
-                for (std::uint32_t v : {r.offset, r.type, r.target, r.code}) u32(out, v);
+                for (std::uint32_t v : {r.offset, r.type, r.target, r.code})
+                    u32(out, v);
             }
         }
         out.insert(out.end(), tables.begin(), tables.end());
@@ -142,7 +150,8 @@ struct SymbolFile {
 inline std::vector<std::uint8_t> be_words(const std::vector<std::uint32_t>& words) {
     std::vector<std::uint8_t> out;
     for (std::uint32_t w : words) {
-        for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<std::uint8_t>(w >> shift));
+        for (int shift : {24, 16, 8, 0})
+            out.push_back(static_cast<std::uint8_t>(w >> shift));
     }
     return out;
 }

@@ -49,10 +49,10 @@ bool abandon_start() {
 }
 
 void write_boot_variables(std::uint8_t* rdram) {
-    guestos::store_u32(rdram, tv_type_vram, 1);                // NTSC
-    guestos::store_u32(rdram, rom_base_vram, 0xB0000000u);     // 64-bit store: high word
-    guestos::store_u32(rdram, rom_base_vram + 4, 0);           // and low word
-    guestos::store_u32(rdram, memory_size_vram, 0x800000u);    // 8 MiB
+    guestos::store_u32(rdram, tv_type_vram, 1);             // NTSC
+    guestos::store_u32(rdram, rom_base_vram, 0xB0000000u);  // 64-bit store: high word
+    guestos::store_u32(rdram, rom_base_vram + 4, 0);        // and low word
+    guestos::store_u32(rdram, memory_size_vram, 0x800000u); // 8 MiB
 }
 
 std::string saves_folder_message(const std::filesystem::filesystem_error& e) {

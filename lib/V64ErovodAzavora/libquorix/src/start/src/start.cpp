@@ -2,8 +2,8 @@
 // to mods, the "Game Start Thread", the main loop and the orderly shutdown.
 #include "quorix/start.h"
 
-#include "guestos/events.h"
 #include "guestos/errors.h"
+#include "guestos/events.h"
 #include "guestos/guest_memory.h"
 #include "guestos/runtime_exit.h"
 #include "guestos/si.h"

@@ -150,8 +150,8 @@ TEST(RuntimeStart, ASyntheticGameRunsEndToEndAndAQuitShutsDownInOrder) {
         std::printf("worker 0x%X retraces %d sp 0x%X dp 0x%X audio tasks %d gfx done %d\n", p.worker_message.load(),
                     p.retraces.load(), p.sp_message.load(), p.dp_message.load(), p.audio_tasks.load(),
                     p.graphics_tasks_done.load());
-        std::printf("overlay 0x%08X result 0x%08X heap 0x%08X\n", p.overlay_first_word.load(),
-                    p.overlay_result.load(), heap_vram);
+        std::printf("overlay 0x%08X result 0x%08X heap 0x%08X\n", p.overlay_first_word.load(), p.overlay_result.load(),
+                    heap_vram);
         {
             std::lock_guard lock(callback_log().mutex);
             std::printf("audio buffers %zu first pair %d %d\n", callback_log().queued_buffers.size(),
@@ -198,9 +198,9 @@ TEST(RuntimeStart, AQuitInTheLauncherEndsCleanlyWithoutStartingTheGame) {
         });
         run_start();
         ui.join();
-        std::printf("status %d entry calls %d rom bytes %zu updates %s\n",
-                    static_cast<int>(quorix::game_status()), synthetic::progress().entry_calls.load(),
-                    quorix::get_rom().size(), callback_log().update_gfx_calls.load() > 0 ? "yes" : "no");
+        std::printf("status %d entry calls %d rom bytes %zu updates %s\n", static_cast<int>(quorix::game_status()),
+                    synthetic::progress().entry_calls.load(), quorix::get_rom().size(),
+                    callback_log().update_gfx_calls.load() > 0 ? "yes" : "no");
     });
     EXPECT_TRUE(r.exited) << r.err;
     EXPECT_EQ(r.exit_status, 0) << r.err;
@@ -245,10 +245,12 @@ TEST(RuntimeStart, ModFoldersAndAStoredCopyThatCannotBeHandledCostThoseNotTheSta
         bool read_only; // else a named pipe stands where the mods folder goes
         const char* message;
     } cases[] = {
-        {"read-only", true, "The mods folder \"{data}/mods\" could not be made (Permission denied). The game runs "
-                            "without mods."},
-        {"pipe", false, "The mods folder \"{data}/mods\" was not a folder (a named pipe was in its place). It has been "
-                        "renamed to \"{data}/mods.old\" so that the folder can be made."},
+        {"read-only", true,
+         "The mods folder \"{data}/mods\" could not be made (Permission denied). The game runs "
+         "without mods."},
+        {"pipe", false,
+         "The mods folder \"{data}/mods\" was not a folder (a named pipe was in its place). It has been "
+         "renamed to \"{data}/mods.old\" so that the folder can be made."},
     };
     for (const Case& c : cases) {
         const fs::path folder = data_folder("quorix_unusable_mods");

@@ -22,13 +22,13 @@ inline constexpr std::uint32_t overlay_vram = 0x80400000u;
 inline constexpr std::uint32_t overlay_rom_word = 0x0BADF00Du; // first word of the overlay image
 inline constexpr std::uint32_t overlay_marker = 0x0E0E0E0Eu;   // what the overlay's function stores
 inline constexpr std::uint32_t worker_argument = 0x1234;
-inline constexpr char save_bytes[] = "SYNTHETIC SAVE!";   // 16 bytes with the NUL
+inline constexpr char save_bytes[] = "SYNTHETIC SAVE!"; // 16 bytes with the NUL
 
 // What the game saw, filled by its threads.
 struct Progress {
-    std::atomic<int> boot_copies{0};     // init-hook calls (one per start that got past the ROM)
+    std::atomic<int> boot_copies{0}; // init-hook calls (one per start that got past the ROM)
     std::atomic<int> entry_calls{0};
-    std::atomic<int> thread_hooks{0};    // thread-start hook calls
+    std::atomic<int> thread_hooks{0}; // thread-start hook calls
     std::atomic<std::uint32_t> worker_message{0};
     std::atomic<int> retraces{0};
     std::atomic<std::uint32_t> sp_message{0};

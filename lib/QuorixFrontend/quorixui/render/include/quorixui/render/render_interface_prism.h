@@ -137,8 +137,8 @@ private:
     // and set stay alive for the frame even when released within it (they are retired).
     struct UiCommand {
         bool is_clear = false;
-        facet::RenderRect rect{};             // the clear's pixels, or the draw's scissor
-        facet::RenderColor colour{};          // the clear's colour
+        facet::RenderRect rect{};    // the clear's pixels, or the draw's scissor
+        facet::RenderColor colour{}; // the clear's colour
         facet::RenderBuffer* vertex_buffer = nullptr;
         std::uint32_t vertex_offset = 0, vertex_bytes = 0;
         facet::RenderBuffer* index_buffer = nullptr;
@@ -146,7 +146,7 @@ private:
         facet::RenderTexture* barrier_texture = nullptr; // made shader-readable before this draw
         facet::RenderDescriptorSet* set = nullptr;
         trellis::TextureHandle texture_handle = 0;
-        std::array<float, 18> constants{};    // the matrix, then the translation
+        std::array<float, 18> constants{}; // the matrix, then the translation
     };
     // An object kept alive until the frame that may use it has finished.
     struct Retired {
@@ -185,7 +185,9 @@ private:
     // layer, made for the frame's size when it has another (false, with nothing recorded, when it
     // cannot be made); copy_layer copies the layer onto the frame's colour texture, leaving that
     // in the colour-write layout with `framebuffer` bound.
-    bool layer_fits() const { return layer_texture != nullptr && layer_width == window_width && layer_height == window_height; }
+    bool layer_fits() const {
+        return layer_texture != nullptr && layer_width == window_width && layer_height == window_height;
+    }
     bool draw_into_layer(facet::RenderCommandList* list);
     void copy_layer(facet::RenderCommandList* list, facet::RenderFramebuffer* framebuffer,
                     facet::RenderTexture* frame_texture);

@@ -79,9 +79,9 @@ public:
     void add_enum_option(const std::string& id, const std::string& name, const std::string& description,
                          const std::vector<ConfigOptionEnumOption>& options, std::uint32_t default_value,
                          bool hidden = false);
-    void add_number_option(const std::string& id, const std::string& name, const std::string& description,
-                           double min, double max, double step, std::int32_t precision, bool percent,
-                           double default_value, bool hidden = false);
+    void add_number_option(const std::string& id, const std::string& name, const std::string& description, double min,
+                           double max, double step, std::int32_t precision, bool percent, double default_value,
+                           bool hidden = false);
     // A Number option of 0..100 by 1, no decimals, shown as a percentage.
     void add_percent_number_option(const std::string& id, const std::string& name, const std::string& description,
                                    double default_value, bool hidden = false);

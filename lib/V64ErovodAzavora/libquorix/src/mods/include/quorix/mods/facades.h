@@ -72,8 +72,7 @@ ModContext& process_mod_context();
 
 // Runs `op` on the process's context under the mod-context mutex: for callers that need an
 // operation without a facade of its own (mod loading at game start).
-template <typename Op>
-auto with_mod_context(Op op) {
+template <typename Op> auto with_mod_context(Op op) {
     std::lock_guard lock(mod_context_mutex());
     return op(process_mod_context());
 }

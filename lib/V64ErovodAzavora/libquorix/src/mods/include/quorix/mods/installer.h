@@ -45,9 +45,9 @@ InstallFileOps& default_install_file_ops();
 struct PendingModInstall {
     std::string mod_id;
     std::string display_name;
-    quorix::Version version = quorix::Version::unset();                 // until identified
-    std::filesystem::path mod_path;                                     // the final path
-    std::vector<std::filesystem::path> additional_files;                // native libraries
+    quorix::Version version = quorix::Version::unset();  // until identified
+    std::filesystem::path mod_path;                      // the final path
+    std::vector<std::filesystem::path> additional_files; // native libraries
     bool needs_overwrite_confirmation = false;
 };
 

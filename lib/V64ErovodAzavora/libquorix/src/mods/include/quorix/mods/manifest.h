@@ -41,7 +41,7 @@ struct ModManifest {
     std::string description;
     std::string short_description;
     std::vector<std::string> authors;
-    std::vector<ModDependency> dependencies; // "dependencies", then "optional_dependencies"
+    std::vector<ModDependency> dependencies;                       // "dependencies", then "optional_dependencies"
     std::unordered_map<std::string, std::size_t> dependency_index; // first entry of an id wins
     quorix::Version minimum_quorix_version;
     quorix::Version version;

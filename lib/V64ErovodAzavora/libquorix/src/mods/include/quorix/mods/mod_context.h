@@ -78,7 +78,7 @@ struct ModContainerType {
 
 // One failure of the scan of the mods folder.
 struct ModScanError {
-    std::filesystem::path path; // the entry's full path
+    std::filesystem::path path;              // the entry's full path
     ModOpenError error = ModOpenError::Good; // never Good
     std::string error_param;
 };
@@ -128,15 +128,15 @@ private:
 };
 
 // Writes the mod list file (write_mod_list, or a test's recorder).
-using ModListWriter = std::function<bool(const std::filesystem::path& path, const std::string& latest_game_mode,
-                                         const std::unordered_set<std::string>& enabled_mods,
-                                         const std::vector<std::string>& mod_order)>;
+using ModListWriter =
+    std::function<bool(const std::filesystem::path& path, const std::string& latest_game_mode,
+                       const std::unordered_set<std::string>& enabled_mods, const std::vector<std::string>& mod_order)>;
 
 struct ModContextOptions {
     std::chrono::nanoseconds quiet_period = std::chrono::seconds(1); // gathered before a write
     std::unique_ptr<ConfigSaveQueue> queue;                          // null: the standard queue
-    bool start_save_thread = true; // false: a test runs run_config_save_loop itself
-    ModListWriter write_list;      // null: write_mod_list
+    bool start_save_thread = true;                                   // false: a test runs run_config_save_loop itself
+    ModListWriter write_list;                                        // null: write_mod_list
 };
 
 // Reads "mods.json" (falling back to its ".bak"): the latest game mode is replaced when the file
@@ -182,11 +182,11 @@ public:
     ModManifest manifest;
     // Shared, so that a settings modal keeps a store it edits alive after the mods are closed.
     std::shared_ptr<quorix::config::Config> config;
-    std::unique_ptr<ModCodeHandle> code_handle;               // empty until code is loaded
-    std::unique_ptr<N64Quorix::CodeContext> code_context;     // filled when code is loaded
-    std::vector<std::uint32_t> section_load_addresses;        // one guest address per code section
-    std::vector<ModContentTypeId> content_type_ids;           // the registered types found
-    std::vector<std::uint8_t> thumbnail;                      // "thumb.dds", else "thumb.png", or empty
+    std::unique_ptr<ModCodeHandle> code_handle;           // empty until code is loaded
+    std::unique_ptr<N64Quorix::CodeContext> code_context; // filled when code is loaded
+    std::vector<std::uint32_t> section_load_addresses;    // one guest address per code section
+    std::vector<ModContentTypeId> content_type_ids;       // the registered types found
+    std::vector<std::uint8_t> thumbnail;                  // "thumb.dds", else "thumb.png", or empty
     std::unordered_map<std::string, std::size_t> exports_by_name;
     std::unordered_map<std::string, void*> native_exports_by_name;
     std::unordered_map<std::string, std::size_t> events_by_name;

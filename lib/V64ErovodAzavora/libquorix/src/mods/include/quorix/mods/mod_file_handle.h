@@ -3,8 +3,8 @@
 // parts and links that lead out of the folder.
 #pragma once
 
-#include "quorix/mods/errors.h"
 #include "archive/zip_reader.h"
+#include "quorix/mods/errors.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,10 +16,10 @@
 namespace quorix::mods {
 
 // Size limits of the files a mod package may hold.
-constexpr std::size_t kMaxManifestBytes = 1u << 20;        // "mod.json"
-constexpr std::size_t kMaxThumbnailBytes = 16u << 20;      // "thumb.dds" / "thumb.png"
-constexpr std::size_t kMaxCodeFileBytes = 64u << 20;       // symbol file, binary
-constexpr std::size_t kMaxRomPatchBytes = 256u << 20;      // "patch.bps"
+constexpr std::size_t kMaxManifestBytes = 1u << 20;         // "mod.json"
+constexpr std::size_t kMaxThumbnailBytes = 16u << 20;       // "thumb.dds" / "thumb.png"
+constexpr std::size_t kMaxCodeFileBytes = 64u << 20;        // symbol file, binary
+constexpr std::size_t kMaxRomPatchBytes = 256u << 20;       // "patch.bps"
 constexpr std::size_t kMaxModFileBytes = kMaxRomPatchBytes; // any other file
 
 enum class ModFileReadStatus {
@@ -43,8 +43,7 @@ public:
     virtual ~ModFileHandle() = default;
 
     // The file's bytes; `exists` tells whether it was found and read whole (empty bytes when not).
-    std::vector<std::uint8_t> read_file(const std::string& name, bool& exists,
-                                        std::size_t max_size = kMaxModFileBytes);
+    std::vector<std::uint8_t> read_file(const std::string& name, bool& exists, std::size_t max_size = kMaxModFileBytes);
     virtual bool file_exists(const std::string& name) = 0;
     // Reads the whole file into `out` (replaced on success) when it is at most `max_size` bytes.
     virtual ModFileReadStatus read(const std::string& name, std::size_t max_size, std::vector<std::uint8_t>& out) = 0;
