@@ -1,7 +1,6 @@
 # QUORIX_SANITIZER: "thread" or "address" builds the whole tree with that sanitizer.
 # "thread" defines only the tests that name it in SANITIZE. "address" adds UBSan
-# (-fno-sanitize-recover, so a UBSan report fails its test) and defines every test; tests that
-# name "address" in SANITIZE also run it in their own ordinary build. The target
+# (-fno-sanitize-recover, so a UBSan report fails its test) and defines every test. The target
 # quorix_sanitizer_tests builds the tests of a sanitizer build (scripts/test runs them in
 # build-thread/ and build-address/).
 set(QUORIX_SANITIZER "" CACHE STRING "Sanitizer of this build: empty, thread or address")
@@ -26,9 +25,9 @@ endif()
 # quorix_add_test(<name> SOURCES <files...> LIBS <targets...>)
 # One test executable, run by CTest as one test. Tests run headless: SDL gets its dummy
 # audio and video drivers unless a test sets others.
-#   [SANITIZE <thread|address>...]: the test also runs in the thread sanitizer build when it
-#   names "thread" (the address build runs every test; see QUORIX_SANITIZER above). In a
-#   sanitizer build a test carries the CTest label "sanitize".
+#   [SANITIZE thread]: the test also runs in the thread sanitizer build. The address build runs
+#   every test (see QUORIX_SANITIZER above), so no test names it. In a sanitizer build a test
+#   carries the CTest label "sanitize".
 #   [TIMEOUT <seconds>]: how long CTest lets it run before failing it by name (default 600,
 #   several times the slowest run on a 2-core machine; three times that in a sanitizer build).
 #   [COMPILE_OPTIONS <options...>]: further compile options of the test's sources (a sanitizer
@@ -38,6 +37,12 @@ function(quorix_add_test name)
         return()
     endif()
     cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV;SANITIZE;COMPILE_OPTIONS" ${ARGN})
+    foreach(sanitizer IN LISTS T_SANITIZE)
+        if(NOT sanitizer STREQUAL "thread")
+            message(FATAL_ERROR "quorix_add_test(${name}): SANITIZE ${sanitizer}: only thread can be named "
+                "(the address build runs every test)")
+        endif()
+    endforeach()
     if(QUORIX_SANITIZER AND NOT QUORIX_SANITIZER STREQUAL "address"
             AND NOT QUORIX_SANITIZER IN_LIST T_SANITIZE)
         return()

@@ -166,6 +166,70 @@ class FixtureTree(unittest.TestCase):
                 self.assertEqual(status, 1, output)
                 self.assertIn(f'{path}:{line}: {why}', output)
 
+    def test_links_through_generator_expressions_are_read_or_refused(self):
+        cases = [
+            ('target_link_libraries(middle PRIVATE $<$<PLATFORM_ID:Windows>:top>)', 'middle links top: middle may not use top'),
+            ('target_link_libraries(middle PRIVATE $<$<NOT:$<CONFIG:Debug>>:base;top>)', 'middle links top: middle may not use top'),
+            ('target_link_libraries(middle PRIVATE $<IF:$<BOOL:${X}>,base,SDL2::SDL2>)',
+             'middle links SDL2::SDL2: middle may not use SDL'),
+            ('target_link_libraries(middle PRIVATE $<LINK_ONLY:top>)', 'middle links top: middle may not use top'),
+            ('target_link_libraries(middle PRIVATE $<TARGET_PROPERTY:top,NAME>)',
+             'middle links $<TARGET_PROPERTY:top,NAME>: a generator expression the check cannot read'),
+        ]
+        for line_text, why in cases:
+            with self.subTest(line=line_text):
+                self.tree = dict(TREE)
+                line = self.add_line('middle/CMakeLists.txt', line_text)
+                status, output = self.check()
+                self.assertEqual(status, 1, output)
+                self.assertIn(f'middle/CMakeLists.txt:{line}: {why}', output)
+        self.tree = dict(TREE)
+        self.add_line('top/CMakeLists.txt', 'target_link_libraries(top PRIVATE $<$<PLATFORM_ID:Linux>:base>)')
+        status, output = self.check()
+        self.assertEqual(status, 0, output)
+
+    def test_an_include_of_a_macro_is_checked_as_the_header_it_names(self):
+        self.tree['middle/include/middle/choice.h'] = '#pragma once\n#define MIDDLE_WINDOW <SDL.h>\n'
+        self.add_line('middle/CMakeLists.txt', 'target_compile_definitions(middle PRIVATE MIDDLE_UP="top/top.h")')
+        cases = [
+            ('#include MIDDLE_WINDOW', '#include MIDDLE_WINDOW (<SDL.h>): middle may not use SDL'),
+            ('#include MIDDLE_UP', '#include MIDDLE_UP ("top/top.h"): middle may not use top'),
+            ('#include MIDDLE_NOWHERE', '#include MIDDLE_NOWHERE: the tree defines no header name for the macro'),
+        ]
+        tree = dict(self.tree)
+        for include, why in cases:
+            with self.subTest(include=include):
+                self.tree = dict(tree)
+                line = self.add_line('middle/src/middle.cpp', include)
+                status, output = self.check()
+                self.assertEqual(status, 1, output)
+                self.assertIn(f'middle/src/middle.cpp:{line}: {why}', output)
+                self.assertEqual(len(output.splitlines()), 1, output)
+        # An outside library's macro (FreeType's) after the outside header that defines it.
+        self.tree = dict(tree)
+        self.add_line('middle/src/middle.cpp', '#include <ft2build.h>\n#include FT_FREETYPE_H')
+        status, output = self.check()
+        self.assertEqual(status, 0, output)
+
+    def test_a_loop_of_cmake_files_is_named_not_followed(self):
+        cases = [
+            ('middle/CMakeLists.txt', 'add_subdirectory(.)',
+             'middle/CMakeLists.txt is read again while it is being read (middle/CMakeLists.txt -> '
+             'middle/CMakeLists.txt)'),
+            ('middle/more.cmake', 'include(${CMAKE_CURRENT_LIST_DIR}/more.cmake)',
+             'middle/more.cmake is read again while it is being read'),
+        ]
+        for path, line_text, why in cases:
+            with self.subTest(line=line_text):
+                self.tree = dict(TREE)
+                self.tree['middle/more.cmake'] = ''
+                self.add_line('middle/CMakeLists.txt', 'include(more.cmake)')
+                line = self.add_line(path, line_text)
+                status, output = self.check()
+                self.assertEqual(status, 1, output)
+                self.assertIn(f'{path}:{line}: {why}', output)
+                self.assertNotIn('Traceback', output)
+
     def test_targets_and_files_must_have_rows(self):
         self.add_line('middle/CMakeLists.txt', 'add_library(middle_extra STATIC src/middle.cpp)')
         self.tree['stray/stray.cpp'] = 'int x;\n'

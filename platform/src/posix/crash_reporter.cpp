@@ -7,6 +7,7 @@
 #include "platform/thread.h"
 
 #include "../common/report_line.h"
+#include "../common/terminate_report.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,7 +25,6 @@
 #include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
-#include <typeinfo>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -56,41 +56,6 @@ void module_name(const char* path, char* out, std::size_t size) {
         out[n] = base[n];
     }
     out[n] = '\0';
-}
-
-void print_frames(void* const* frames, int count, int first) {
-    for (int i = first, index = 0; i < count; ++i, ++index) {
-        print_stack_frame(index, reinterpret_cast<std::uintptr_t>(frames[i]));
-    }
-}
-
-void end_report() {
-    std::fputs("==== [jtn] end backtrace ====\n", stderr);
-    std::fflush(stderr);
-}
-
-[[noreturn]] void terminate_handler() {
-    std::fputs("\n==== [jtn] terminate handler called ====\n", stderr);
-    if (std::exception_ptr in_flight = std::current_exception()) {
-        try {
-            std::rethrow_exception(in_flight);
-        } catch (const std::exception& e) {
-            int status = 0;
-            char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
-            std::fprintf(stderr, "[jtn] in-flight exception: %s: %s\n", status == 0 && name ? name : typeid(e).name(),
-                         e.what());
-            std::free(name);
-        } catch (...) {
-            std::fputs("[jtn] in-flight exception: non-std type\n", stderr);
-        }
-    } else {
-        std::fputs("[jtn] no exception in flight (a pure virtual call or an explicit abort)\n", stderr);
-    }
-    void* frames[max_frames];
-    const int count = backtrace(frames, max_frames);
-    print_frames(frames, count, 0);
-    end_report();
-    std::_Exit(2);
 }
 
 unsigned long exception_code(int sig, int si_code) {
@@ -273,7 +238,7 @@ void print_stack_frame(int index, std::uintptr_t address) {
 }
 
 void install_crash_reporter() {
-    std::set_terminate(terminate_handler);
+    std::set_terminate(detail::report_terminate);
 
     // Faults from a blown stack still need a stack to report on; every other thread that runs
     // guest or runtime code sets up its own.

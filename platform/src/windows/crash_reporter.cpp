@@ -9,18 +9,18 @@
 #include "platform/thread.h"
 
 #include "../common/report_line.h"
+#include "../common/terminate_report.h"
+#include "../common/windows_unwind.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cxxabi.h>
 #include <exception>
 #include <io.h>
 #include <psapi.h>
 #include <string>
-#include <typeinfo>
 
 namespace platform {
 namespace {
@@ -115,27 +115,6 @@ void report_fault_frame(int index, std::uintptr_t address) {
     write_out(line);
 }
 
-// Unwinds from `context` through the unwind tables; a function without unwind data is a leaf
-// whose return address is at the top of the stack.
-int unwind_fault_stack(CONTEXT context, std::uintptr_t* frames, int max) {
-    int written = 0;
-    while (written < max && context.Rip != 0 && context.Rsp != 0) {
-        frames[written++] = static_cast<std::uintptr_t>(context.Rip);
-        DWORD64 image_base = 0;
-        PRUNTIME_FUNCTION function = RtlLookupFunctionEntry(context.Rip, &image_base, nullptr);
-        if (function == nullptr) {
-            context.Rip = *reinterpret_cast<const DWORD64*>(context.Rsp);
-            context.Rsp += 8;
-            continue;
-        }
-        void* handler_data = nullptr;
-        DWORD64 establisher_frame = 0;
-        RtlVirtualUnwind(UNW_FLAG_NHANDLER, image_base, context.Rip, function, &context, &handler_data,
-                         &establisher_frame, nullptr);
-    }
-    return written;
-}
-
 LONG WINAPI report_unhandled_exception(EXCEPTION_POINTERS* pointers) {
     const EXCEPTION_RECORD* record = pointers->ExceptionRecord;
     const unsigned long code = record->ExceptionCode;
@@ -155,7 +134,7 @@ LONG WINAPI report_unhandled_exception(EXCEPTION_POINTERS* pointers) {
         write_out(line);
     }
     std::uintptr_t frames[report_max_frames];
-    const int count = unwind_fault_stack(*pointers->ContextRecord, frames, report_max_frames);
+    const int count = detail::unwind_stack(*pointers->ContextRecord, frames, report_max_frames);
     for (int i = 0; i < count; ++i) {
         report_fault_frame(i, frames[i]);
     }
@@ -165,33 +144,6 @@ LONG WINAPI report_unhandled_exception(EXCEPTION_POINTERS* pointers) {
     // system's error box, which would hold a process that nobody watches.
     TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
     return EXCEPTION_EXECUTE_HANDLER;
-}
-
-[[noreturn]] void report_terminate() {
-    std::fputs("\n==== [jtn] terminate handler called ====\n", stderr);
-    if (std::exception_ptr in_flight = std::current_exception()) {
-        try {
-            std::rethrow_exception(in_flight);
-        } catch (const std::exception& e) {
-            int status = 0;
-            char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
-            std::fprintf(stderr, "[jtn] in-flight exception: %s: %s\n", status == 0 && name ? name : typeid(e).name(),
-                         e.what());
-            std::free(name);
-        } catch (...) {
-            std::fputs("[jtn] in-flight exception: non-std type\n", stderr);
-        }
-    } else {
-        std::fputs("[jtn] no exception in flight (a pure virtual call or an explicit abort)\n", stderr);
-    }
-    void* frames[report_max_frames];
-    const int count = RtlCaptureStackBackTrace(0, report_max_frames, frames, nullptr);
-    for (int i = 0; i < count; ++i) {
-        print_stack_frame(i, reinterpret_cast<std::uintptr_t>(frames[i]));
-    }
-    std::fputs("==== [jtn] end backtrace ====\n", stderr);
-    std::fflush(stderr);
-    std::_Exit(2);
 }
 
 } // namespace
@@ -214,7 +166,7 @@ void print_stack_frame(int index, std::uintptr_t address) {
 }
 
 void install_crash_reporter() {
-    std::set_terminate(report_terminate);
+    std::set_terminate(detail::report_terminate);
     // Room to report a fault from a blown stack.
     install_thread_signal_stack();
     note_report_modules();

@@ -2,6 +2,8 @@
 // frames unwound from there, then it is resumed.
 #include "platform/stack_trace.h"
 
+#include "../common/windows_unwind.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -11,27 +13,6 @@ namespace platform {
 namespace {
 
 std::mutex sampling;
-
-// Unwinds from `context` into `frames`; a function without unwind data is a leaf whose return
-// address is at the top of the stack.
-int unwind(CONTEXT& context, std::uintptr_t* frames, int max) {
-    int written = 0;
-    while (written < max && context.Rip != 0 && context.Rsp != 0) {
-        frames[written++] = static_cast<std::uintptr_t>(context.Rip);
-        DWORD64 image_base = 0;
-        PRUNTIME_FUNCTION function = RtlLookupFunctionEntry(context.Rip, &image_base, nullptr);
-        if (function == nullptr) {
-            context.Rip = *reinterpret_cast<const DWORD64*>(context.Rsp);
-            context.Rsp += 8;
-            continue;
-        }
-        void* handler_data = nullptr;
-        DWORD64 establisher_frame = 0;
-        RtlVirtualUnwind(UNW_FLAG_NHANDLER, image_base, context.Rip, function, &context, &handler_data,
-                         &establisher_frame, nullptr);
-    }
-    return written;
-}
 
 } // namespace
 
@@ -62,7 +43,7 @@ int sample_thread_stack(std::uint32_t thread_id, std::uintptr_t* frames, int max
         CONTEXT context{};
         context.ContextFlags = CONTEXT_FULL;
         if (GetThreadContext(thread, &context) != 0) {
-            written = unwind(context, frames, std::min(max, max_sampled_frames));
+            written = detail::unwind_stack(context, frames, std::min(max, max_sampled_frames));
         }
         ResumeThread(thread);
     }

@@ -29,7 +29,7 @@ set(QUORIX_FUZZ_DRIVER_DIR ${PROJECT_SOURCE_DIR}/lib/V64ErovodAzavora/libquorix/
 target_include_directories(prism_textures_sanitized PUBLIC include fuzz tests ${QUORIX_FUZZ_DRIVER_DIR})
 target_compile_options(prism_textures_sanitized PRIVATE ${PRISM_TEXTURES_FUZZ_COMPILE_FLAGS})
 target_link_libraries(prism_textures_sanitized PUBLIC prism prism_gpu facet quorix_archive_sanitized
-    nlohmann_json::nlohmann_json PkgConfig::PRISM_TEXTURES_XXHASH ZLIB::ZLIB ${PRISM_TEXTURES_ZSTD})
+    nlohmann_json::nlohmann_json xxhash::xxhash ZLIB::ZLIB ${PRISM_TEXTURES_ZSTD})
 
 foreach(fuzz_name database prz dds low_mip_cache)
     set(fuzz_target prism_textures_fuzz_${fuzz_name})

@@ -31,5 +31,5 @@ quorix_add_test(quorixui_controls_handover_tests
         ${CMAKE_CURRENT_LIST_DIR}/controls_handover_tests.cpp
         ${QUORIXUI_CONFIG_PAGES_TRELLIS_TESTS}/recording_render_interface.cpp
     LIBS quorixui
-    SANITIZE thread address)
+    SANITIZE thread)
 quorixui_config_pages_test_setup(quorixui_controls_handover_tests)

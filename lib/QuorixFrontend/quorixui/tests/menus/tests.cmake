@@ -17,15 +17,13 @@ endif()
 
 # Tests of the launcher and the game-mode chooser on the real UI state, with synthetic ROM files and
 # generated mod packages.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(QUORIXUI_LAUNCHER_XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 quorix_add_test(quorixui_launcher_tests
     SOURCES
         ${QUORIXUI_MENUS_TEST_DIR}/launcher_tests.cpp
         ${QUORIXUI_MENUS_TEST_DIR}/launcher_game_mode_tests.cpp
         ${QUORIXUI_MENUS_TEST_DIR}/input_path_tests.cpp
         ${QUORIXUI_MENUS_TEST_DIR}/../../../trellis/tests/recording_render_interface.cpp
-    LIBS quorixui facet_recording quorix_mods quorix_archive_testing PkgConfig::QUORIXUI_LAUNCHER_XXHASH)
+    LIBS quorixui facet_recording quorix_mods quorix_archive_testing xxhash::xxhash)
 if(TARGET quorixui_launcher_tests)
     target_include_directories(quorixui_launcher_tests PRIVATE
         ${QUORIXUI_MENUS_TEST_DIR} ${QUORIXUI_MENUS_TEST_DIR}/..

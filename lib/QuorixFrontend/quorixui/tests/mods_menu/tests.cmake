@@ -8,9 +8,9 @@ quorix_add_test(quorixui_mods_menu_tests
         ${QUORIXUI_MODS_MENU_TEST_DIR}/drop_files_tests.cpp
         ${QUORIXUI_MODS_MENU_TEST_DIR}/../../../trellis/tests/recording_render_interface.cpp
     LIBS quorixui quorix_mods quorix_archive_testing
-    ENV "ASAN_OPTIONS=detect_leaks=0"
-    # An open settings modal must keep its mod's store through an overwrite install.
-    SANITIZE address)
+    # An open settings modal must keep its mod's store through an overwrite install: the address
+    # build, which runs every test, checks that under AddressSanitizer.
+    ENV "ASAN_OPTIONS=detect_leaks=0")
 if(TARGET quorixui_mods_menu_tests)
     target_include_directories(quorixui_mods_menu_tests PRIVATE
         ${QUORIXUI_MODS_MENU_TEST_DIR} ${QUORIXUI_MODS_MENU_TEST_DIR}/../modals
