@@ -158,8 +158,9 @@ class SwitchTable(unittest.TestCase):
             ('an effect changed in the table', SWITCH_DOC.replace(row, row.replace('widgets', 'gadgets')), {},
              'docs/ARCHITECTURE.md:10: `LIB_TRACE` of `lib`: the table says "prints the gadgets" (both), '
              'its list at lib/src/switches.h:2 "prints the widgets" (both)'),
-            ('the builds changed in the table', SWITCH_DOC.replace('moved by a file | test build', 'moved by a file | both'),
-             {}, 'docs/ARCHITECTURE.md:11: `LIB_PAD` of `lib`: the table says'),
+            ('the builds changed in the table',
+             SWITCH_DOC.replace('moved by a file | test build', 'moved by a file | both'), {},
+             'docs/ARCHITECTURE.md:11: `LIB_PAD` of `lib`: the table says'),
             ('a row missing', SWITCH_DOC.replace(row + '\n', ''), {},
              'lib/src/switches.h:2: `LIB_TRACE` of `lib` is not in the table of switches'),
             ('a row of a switch no list has', SWITCH_DOC + '| `LIB_GONE` | `lib` | does nothing | both |\n', {},
