@@ -5,6 +5,7 @@
 #include "platform/loaded_modules.h"
 #include "platform/paths.h"
 #include "platform/shared_library.h"
+#include "platform/switches.h"
 #include "platform/thread.h"
 #include "platform/virtual_memory.h"
 
@@ -363,4 +364,18 @@ TEST(CodePatch, AJumpAcrossAPageBoundaryRedirectsAndLeavesBothPagesExecutableOnl
     ASSERT_TRUE(platform::write_code(function, saved, sizeof(saved)));
     EXPECT_EQ(reinterpret_cast<Fn>(function)(), 1);
     munmap(code, 2 * page);
+}
+
+TEST(Switches, AnUnsetSwitchIsOffAndAnySetValueIsOnAsGiven) {
+    constexpr platform::Switch which{"QUORIX_PLATFORM_TEST_SWITCH", "a switch of this test", "both"};
+    unsetenv(which.name);
+    EXPECT_EQ(platform::switch_value(which), nullptr);
+    EXPECT_FALSE(platform::switch_set(which));
+    setenv(which.name, "", 1);
+    ASSERT_NE(platform::switch_value(which), nullptr);
+    EXPECT_STREQ(platform::switch_value(which), "");
+    EXPECT_TRUE(platform::switch_set(which));
+    setenv(which.name, "0x80001000", 1);
+    EXPECT_STREQ(platform::switch_value(which), "0x80001000");
+    unsetenv(which.name);
 }

@@ -3,8 +3,10 @@
 
 #include "audio_trace.h"
 #include "guestos/callbacks.h"
+#include "platform/switches.h"
 #include "rsp/dmem.h"
 #include "rsp/tvn2_audio.h"
+#include "switches.h"
 
 #include <cassert>
 #include <cstdio>
@@ -21,7 +23,7 @@ std::uint32_t chosen_task_count = 0;
 std::uint32_t chosen_audio_task_count = 0;
 
 bool audio_log_enabled() {
-    static const bool enabled = std::getenv("JTN_AUDIO_LOG") != nullptr;
+    static const bool enabled = platform::switch_set(rsp_switches::audio_log);
     return enabled;
 }
 

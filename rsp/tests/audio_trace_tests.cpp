@@ -3,7 +3,9 @@
 #include "audio_ucode_fixture.h"
 
 #include "guestos/callbacks.h"
+#include "platform/switches.h"
 #include "rsp/rsp.h"
+#include "switches.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -40,7 +42,7 @@ protected:
 };
 
 TEST_F(AudioTraceTest, DumpsTheFirstTwoListsCountsOpcodesAndReportsEvery256Lists) {
-    ASSERT_NE(std::getenv("JTN_AUDIO_LOG"), nullptr);
+    ASSERT_TRUE(platform::switch_set(rsp_switches::audio_log));
 
     // Call 1: 45 commands; the dump stops at 40. Opcode 0x80 runs as 0 and counts in bucket 15.
     for (int i = 0; i < 44; ++i) {

@@ -116,6 +116,99 @@ class SmallTree(unittest.TestCase):
         self.assertNotIn('src/widget.cpp', output)
 
 
+SWITCH_TREE = {
+    'lib/src/switches.h': '#include "platform/switches.h"\n'
+                          'inline constexpr platform::Switch trace{"LIB_TRACE", "prints the widgets", "both"};\n'
+                          'inline constexpr platform::Switch pad{\n'
+                          '    "LIB_PAD",\n'
+                          '    "attaches a pad, "\n'
+                          '    "moved by a file", "test build"};\n',
+    'lib/src/widget.cpp': '#include "switches.h"\nbool on() { return platform::switch_set(trace); }\n',
+    'app/switches.h': 'inline constexpr platform::Switch trace{"LIB_TRACE", "prints the frames", "both"};\n',
+    'CMakeLists.txt': 'add_library(lib STATIC lib/src/widget.cpp)\nadd_executable(app app/main.cpp)\n',
+}
+
+SWITCH_DOC = """\
+# Map
+
+| library | kind | folders | targets | may use | its tests may also use |
+|---|---|---|---|---|---|
+| `lib` | library | `lib` | `lib` | | |
+| `app` | program | `app` | `app` | `lib` | |
+
+| switch | library | effect | builds |
+|---|---|---|---|
+| `LIB_TRACE` | `lib` | prints the widgets | both |
+| `LIB_PAD` | `lib` | attaches a pad, moved by a file | test build |
+| `LIB_TRACE` | `app` | prints the frames | both |
+"""
+
+
+class SwitchTable(unittest.TestCase):
+    """The table of switches of docs/ARCHITECTURE.md against the libraries' switches.h lists."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix='check-docs-switches-')
+        self.write_tree(SWITCH_TREE)
+
+    def tearDown(self):
+        shutil.rmtree(self.folder)
+
+    def write_tree(self, files):
+        for path, text in files.items():
+            full = os.path.join(self.folder, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, 'w') as handle:
+                handle.write(text)
+
+    def check(self, doc):
+        self.write_tree({'docs/ARCHITECTURE.md': doc})
+        result = subprocess.run([sys.executable, CHECK, '--root', self.folder], capture_output=True, text=True)
+        return result.returncode, result.stdout
+
+    def test_equal_table_and_lists_pass(self):
+        status, output = self.check(SWITCH_DOC)
+        self.assertEqual(status, 0, output)
+
+    def test_each_planted_mismatch_is_reported_where_it_is(self):
+        row = '| `LIB_TRACE` | `lib` | prints the widgets | both |'
+        cases = [
+            ('an effect changed in the table', SWITCH_DOC.replace(row, row.replace('widgets', 'gadgets')), {},
+             'docs/ARCHITECTURE.md:10: `LIB_TRACE` of `lib`: the table says "prints the gadgets" (both), '
+             'its list at lib/src/switches.h:2 "prints the widgets" (both)'),
+            ('the builds changed in the table',
+             SWITCH_DOC.replace('moved by a file | test build', 'moved by a file | both'), {},
+             'docs/ARCHITECTURE.md:11: `LIB_PAD` of `lib`: the table says'),
+            ('a row missing', SWITCH_DOC.replace(row + '\n', ''), {},
+             'lib/src/switches.h:2: `LIB_TRACE` of `lib` is not in the table of switches'),
+            ('a row of a switch no list has', SWITCH_DOC + '| `LIB_GONE` | `lib` | does nothing | both |\n', {},
+             'docs/ARCHITECTURE.md:13: `LIB_GONE` of `lib` is in no switches.h of that library'),
+            ('a row under the wrong library', SWITCH_DOC.replace('| `LIB_TRACE` | `app` |', '| `LIB_TRACE` | `lib` |'),
+             {}, '`LIB_TRACE` of `lib` is in the table twice'),
+            ('a switch added to a list only', SWITCH_DOC,
+             {'app/switches.h': SWITCH_TREE['app/switches.h']
+              + 'inline constexpr platform::Switch log{"APP_LOG", "logs", "both"};\n'},
+             'app/switches.h:2: `APP_LOG` of `app` is not in the table of switches'),
+            ('a raw read of a JTN variable', SWITCH_DOC,
+             {'lib/src/other.cpp': 'const char* v = std::getenv("JTN_DEBUG");\n'},
+             'lib/src/other.cpp:1: reads a JTN variable with getenv'),
+            ('a switch defined outside a switches.h', SWITCH_DOC,
+             {'lib/src/other.cpp': 'inline constexpr platform::Switch x{"LIB_X", "x", "both"};\n'},
+             'lib/src/other.cpp:1: a switch is defined outside its library\'s switches.h'),
+            ('builds of no known kind', SWITCH_DOC.replace('moved by a file | test build', 'moved by a file | tests'),
+             {'lib/src/switches.h': SWITCH_TREE['lib/src/switches.h'].replace('"test build"', '"tests"')},
+             'lib/src/switches.h:3: `LIB_PAD`: builds must be one of both, test build'),
+        ]
+        for name, doc, files, expected in cases:
+            with self.subTest(name):
+                self.tearDown()
+                self.setUp()
+                self.write_tree(files)
+                status, output = self.check(doc)
+                self.assertEqual(status, 1, output)
+                self.assertIn(expected, output)
+
+
 class ThisTree(unittest.TestCase):
     def test_the_documents_of_this_tree_pass(self):
         result = subprocess.run([sys.executable, CHECK], capture_output=True, text=True)

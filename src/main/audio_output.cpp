@@ -1,6 +1,8 @@
 #include "audio_output.h"
 
 #include "guestos/audio_interface.h"
+#include "platform/switches.h"
+#include "switches.h"
 
 #include <SDL.h>
 
@@ -14,7 +16,7 @@ std::uint64_t sdl_ticks() {
 }
 
 bool audio_log_enabled() {
-    static const bool on = std::getenv("JTN_AUDIO_LOG") != nullptr;
+    static const bool on = platform::switch_set(entry_switches::audio_log);
     return on;
 }
 

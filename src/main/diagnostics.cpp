@@ -5,10 +5,12 @@
 
 #include "entry_options.h"
 #include "render_context.h"
+#include "switches.h"
 
 #include "platform/crash_reporter.h"
 #include "platform/loaded_modules.h"
 #include "platform/stack_trace.h"
+#include "platform/switches.h"
 #include "platform/thread.h"
 #include "platform/write_watch.h"
 
@@ -106,7 +108,7 @@ void watch_hit(const platform::WriteWatchHit& hit) {
 
 void install_watch_handler() {
     program_base = platform::module_base(reinterpret_cast<const void*>(&install_watch_handler));
-    backtrace_limit = write_watch_backtrace_limit(std::getenv("JTN2K_WW_BT"));
+    backtrace_limit = write_watch_backtrace_limit(platform::switch_value(entry_switches::write_watch_backtraces));
     platform::set_write_watch_handler(watch_hit);
 }
 
@@ -189,7 +191,7 @@ void arm_renderdoc_capture() {
     if (get_api == nullptr || get_api(renderdoc_api_1_1_2, reinterpret_cast<void**>(&api)) != 1 || api == nullptr) {
         return;
     }
-    const int delay = renderdoc_delay_seconds(std::getenv("JTN_RDC_T"));
+    const int delay = renderdoc_delay_seconds(platform::switch_value(entry_switches::renderdoc_delay));
     std::fprintf(stderr, "[jtn][renderdoc] in-app API active; capture will trigger at t+%ds\n", delay);
     std::thread([api, delay] {
         std::this_thread::sleep_for(std::chrono::seconds(delay));
@@ -201,11 +203,11 @@ void arm_renderdoc_capture() {
 }
 
 void start_diagnostics() {
-    if (const char* sample = std::getenv("JTN_SAMPLE")) {
+    if (const char* sample = platform::switch_value(entry_switches::stack_sample)) {
         const int delay = sample_delay_seconds(sample);
         std::thread(sample_threads, delay).detach();
     }
-    if (const char* watch = std::getenv("JTN2K_WRITEWATCH")) {
+    if (const char* watch = platform::switch_value(entry_switches::write_watch)) {
         std::fprintf(stderr, "[tvn2][ww] armed, target vram %s\n", watch);
         if (const std::optional<std::uint32_t> target = write_watch_target(watch)) {
             std::call_once(handler_once, install_watch_handler);

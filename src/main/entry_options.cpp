@@ -5,10 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-// A whole decimal number, or none.
-std::optional<long> parse_decimal(const char* value) {
+std::optional<long> decimal_option(const char* value) {
     if (value == nullptr || *value == '\0') {
         return std::nullopt;
     }
@@ -20,8 +17,6 @@ std::optional<long> parse_decimal(const char* value) {
     }
     return n;
 }
-
-} // namespace
 
 bool has_show_console(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -43,32 +38,13 @@ std::optional<std::filesystem::path> autoboot_rom(const char* value) {
 }
 
 int renderdoc_delay_seconds(const char* value) {
-    const std::optional<long> n = parse_decimal(value);
+    const std::optional<long> n = decimal_option(value);
     return n && *n >= 1 && *n <= 86400 ? static_cast<int>(*n) : 8;
 }
 
 int sample_delay_seconds(const char* value) {
-    const std::optional<long> n = parse_decimal(value);
+    const std::optional<long> n = decimal_option(value);
     return n && *n >= 2 && *n <= 86400 ? static_cast<int>(*n) : 4;
-}
-
-int virtual_pad_count(const char* value) {
-    const std::optional<long> n = parse_decimal(value);
-    if (!n || *n < 0) {
-        return 0;
-    }
-    return *n > 4 ? 4 : static_cast<int>(*n);
-}
-
-bool virtual_pad_pressed(std::uint32_t ticks, int index) {
-    return (ticks + 250u * static_cast<std::uint32_t>(index)) % 2000u < 500u;
-}
-
-std::optional<std::filesystem::path> test_pad_command_file(const char* value) {
-    if (value == nullptr || *value == '\0') {
-        return std::nullopt;
-    }
-    return std::filesystem::path(value);
 }
 
 std::optional<std::uint32_t> write_watch_target(const char* value) {
@@ -85,7 +61,7 @@ std::optional<std::uint32_t> write_watch_target(const char* value) {
 }
 
 int write_watch_backtrace_limit(const char* value) {
-    const std::optional<long> n = parse_decimal(value);
+    const std::optional<long> n = decimal_option(value);
     if (!n) {
         return 12;
     }

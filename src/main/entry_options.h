@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <optional>
 
+// The decimal number at the start of `value` (as strtol reads it), or none for a null or empty
+// text, one that starts with no number, or one beyond long's range.
+std::optional<long> decimal_option(const char* value);
+
 // True when an argument (after argv[0]) is exactly "--show-console".
 bool has_show_console(int argc, char** argv);
 
@@ -18,16 +22,6 @@ int renderdoc_delay_seconds(const char* value);
 
 // Seconds before the stack sample (JTN_SAMPLE): the decimal value, or 4 when it is below 2.
 int sample_delay_seconds(const char* value);
-
-// Virtual pads to attach (JTN_VPADS): the decimal value clamped to 0-4; 0 when absent.
-int virtual_pad_count(const char* value);
-
-// Whether virtual pad `index` holds its button down at SDL tick `ticks` (500 ms of every 2 s,
-// the pads 250 ms apart).
-bool virtual_pad_pressed(std::uint32_t ticks, int index);
-
-// The test build's pad command file (JTN_TEST_PAD): none when the variable is unset or empty.
-std::optional<std::filesystem::path> test_pad_command_file(const char* value);
 
 // The watched guest word of JTN2K_WRITEWATCH (hexadecimal, an optional 0x prefix); none when
 // the text is not a number.

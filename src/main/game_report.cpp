@@ -1,10 +1,12 @@
 #include "game_report.h"
 
 #include "audio_output.h"
+#include "switches.h"
 
 #include "guestos/guest_memory.h"
 #include "guestos/renderer_context.h"
 #include "platform/files.h"
+#include "platform/switches.h"
 #include "quorix/start.h"
 
 #include <xxhash.h>
@@ -331,7 +333,7 @@ void GameReport::graphics_task(const OSTask& task) {
 }
 
 void install_game_report(quorix::StartCallbacks& tables, std::span<const GameReportWord> words) {
-    const char* path = std::getenv("JTN_GAME_REPORT");
+    const char* path = platform::switch_value(entry_switches::game_report);
     if (path == nullptr || *path == '\0' || active_report != nullptr) {
         return;
     }

@@ -1,3 +1,4 @@
+// The test build's pad: its commands, the script that hands them out and the SDL joystick they move.
 #include "test_pad.h"
 
 #include "guestos/guest_clock.h"
@@ -84,6 +85,13 @@ std::string shown(std::string_view line) {
 }
 
 } // namespace
+
+std::optional<std::filesystem::path> test_pad_command_file(const char* value) {
+    if (value == nullptr || *value == '\0') {
+        return std::nullopt;
+    }
+    return std::filesystem::path(value);
+}
 
 const char* const test_pad_mapping =
     "ff000000091200000100000000007600,Quorix Test Pad,a:b0,b:b1,x:b2,y:b3,back:b4,guide:b5,start:b6,"

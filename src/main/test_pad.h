@@ -30,6 +30,9 @@
 #include <string_view>
 #include <vector>
 
+// The pad's command file (JTN_TEST_PAD): none when the variable is unset or empty.
+std::optional<std::filesystem::path> test_pad_command_file(const char* value);
+
 // --- The commands ---------------------------------------------------------------------------------
 
 inline constexpr std::size_t max_test_pad_line = 200;

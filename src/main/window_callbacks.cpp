@@ -1,6 +1,7 @@
+// The graphics callbacks of the entry function: SDL's video start, the program window and the
+// main loop's input event pump.
 #include "window_callbacks.h"
 
-#include "entry_options.h"
 #include "guestos/errors.h"
 #include "platform/thread.h"
 #include "quorixinput/events.h"
@@ -10,37 +11,7 @@
 
 #include <SDL.h>
 
-#include <array>
 #include <cstdarg>
-#include <cstdlib>
-
-namespace {
-
-struct VirtualPads {
-    bool initialised = false;
-    int count = 0;
-    std::array<SDL_Joystick*, 4> slots{};
-};
-
-VirtualPads& pads() {
-    static VirtualPads p;
-    return p;
-}
-
-void attach_virtual_pads() {
-    VirtualPads& p = pads();
-    p.initialised = true;
-    p.count = virtual_pad_count(std::getenv("JTN_VPADS"));
-    for (int i = 0; i < p.count; ++i) {
-        const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 21, 0);
-        SDL_Joystick* joystick = device >= 0 ? SDL_JoystickOpen(device) : nullptr;
-        p.slots[static_cast<std::size_t>(i)] = joystick;
-        std::fprintf(stderr, "[jtn] virtual pad %d attached (dev=%d joy=%p)\n", i + 1, device,
-                     static_cast<void*>(joystick));
-    }
-}
-
-} // namespace
 
 void exit_error(const char* format, ...) {
     std::va_list args;
@@ -81,18 +52,6 @@ WindowHandle create_window(void*) {
 }
 
 void update_gfx(void*) {
-    VirtualPads& p = pads();
-    if (!p.initialised) {
-        attach_virtual_pads();
-    }
-    if (p.count > 0) {
-        const std::uint32_t ticks = SDL_GetTicks();
-        for (int i = 0; i < p.count; ++i) {
-            if (SDL_Joystick* joystick = p.slots[static_cast<std::size_t>(i)]) {
-                SDL_JoystickSetVirtualButton(joystick, i, virtual_pad_pressed(ticks, i) ? 1 : 0);
-            }
-        }
-    }
     quorixinput::handle_events();
 }
 

@@ -1,5 +1,5 @@
 // The graphics callback table of the entry function: SDL's video start, the program window and
-// the main loop's per-iteration update (virtual pads, the input event pump).
+// the main loop's per-iteration update (the input event pump).
 #pragma once
 
 #include "guestos/callbacks.h"
@@ -17,7 +17,7 @@ void* create_gfx();
 // Creates the resizable, centred 1280 x 960 program window (for Vulkan) and hands it to the UI; returns
 // {SDL_Window*, this thread}.
 WindowHandle create_window(void*);
-// Drives the virtual pads (JTN_VPADS), then pumps input events. Main thread.
+// Pumps input events. Main thread.
 void update_gfx(void*);
 
 GraphicsCallbackTable graphics_callbacks();

@@ -6,6 +6,7 @@
 #include "prism/application/state_gpu_sync.h"
 
 #include "application_screen_queues.h"
+#include "switches.h"
 
 #include <SDL.h>
 
@@ -117,7 +118,7 @@ void Application::processDisplayLists(uint8_t*, uint32_t start, uint32_t end, bo
 void Application::updateScreen() {
     if (presentQueue != nullptr && !inspectorChecked) {
         inspectorChecked = true;
-        if (std::getenv("JTN_INSPECTOR") != nullptr) {
+        if (platform::switch_set(ApplicationSwitches::inspector)) {
             // Forced for this run only: the saved configuration keeps the user's own choice.
             developerModeForced = true;
             toggleInspector(0);

@@ -1,6 +1,7 @@
 // The screen update: VI change detection, the framebuffer refresh from RDRAM, the RDRAM copy of
 // the shown image and the hand-over of a present entry.
 #include "prism/application/screen_update.h"
+#include "switches.h"
 
 #include <xxhash.h>
 
@@ -13,7 +14,7 @@ namespace Prism {
 namespace {
 
 bool presentLogEnabled() {
-    static const bool enabled = std::getenv("JTN_PRESENT_LOG") != nullptr;
+    static const bool enabled = platform::switch_set(ApplicationSwitches::presentLog);
     return enabled;
 }
 

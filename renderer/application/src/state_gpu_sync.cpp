@@ -18,6 +18,7 @@
 #include "prism/workload/workload_queue.h"
 
 #include "platform/files.h"
+#include "switches.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,7 +38,7 @@ SubmitLog::~SubmitLog() {
 }
 
 bool SubmitLog::requestedByEnvironment() {
-    static const bool requested = std::getenv("JTN_PRESENT_LUM") != nullptr;
+    static const bool requested = platform::switch_set(ApplicationSwitches::presentLuminance);
     return requested;
 }
 
@@ -67,7 +68,7 @@ void SubmitLog::write(const Workload& workload) {
 // ---- Pair trace ------------------------------------------------------------------------------
 
 bool FramebufferPairTrace::requestedByEnvironment() {
-    static const bool requested = std::getenv("JTN_FBLOG") != nullptr;
+    static const bool requested = platform::switch_set(ApplicationSwitches::framebufferLog);
     return requested;
 }
 

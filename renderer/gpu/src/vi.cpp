@@ -1,5 +1,6 @@
 // VI register helpers: derived framebuffer values, the crop record and the frame-rate history.
 #include "prism/gpu/vi.h"
+#include "switches.h"
 
 #include <cmath>
 #include <cstdio>
@@ -118,7 +119,7 @@ CropRecord parseCropRecord(const char* text) {
 }
 
 const CropRecord& cropRecord() {
-    static const CropRecord record = parseCropRecord(std::getenv("JTN_CROP"));
+    static const CropRecord record = parseCropRecord(platform::switch_value(GpuSwitches::crop));
     return record;
 }
 

@@ -3,6 +3,7 @@
 
 #include "prism/gpu/descriptor_sets.h"
 #include "prism/gpu/shader_library.h"
+#include "switches.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -15,7 +16,7 @@ namespace {
 bool traceEnabledOnce() {
     static std::once_flag once;
     static bool enabled = false;
-    std::call_once(once, [] { enabled = std::getenv("JTN_TRACE") != nullptr; });
+    std::call_once(once, [] { enabled = platform::switch_set(GpuSwitches::trace); });
     return enabled;
 }
 

@@ -23,7 +23,7 @@ namespace Prism {
 namespace {
 
 bool traceEnabled() {
-    static const bool enabled = std::getenv("JTN_TRACE") != nullptr;
+    static const bool enabled = platform::switch_set(HleSwitches::trace);
     return enabled;
 }
 

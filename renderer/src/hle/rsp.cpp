@@ -15,7 +15,7 @@ namespace Prism {
 namespace {
 
 bool matrixTraceEnabled() {
-    static const bool enabled = std::getenv("JTN2K_MTXLOG") != nullptr;
+    static const bool enabled = platform::switch_set(HleSwitches::matrixLog);
     return enabled;
 }
 

@@ -14,7 +14,7 @@ namespace Prism {
 namespace {
 
 bool triangleTraceEnabled() {
-    static const bool enabled = std::getenv("JTN_TRACE") != nullptr;
+    static const bool enabled = platform::switch_set(HleSwitches::trace);
     return enabled;
 }
 

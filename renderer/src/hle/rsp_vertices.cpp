@@ -15,7 +15,7 @@ namespace Prism {
 namespace {
 
 bool vertexTraceEnabled() {
-    static const bool enabled = std::getenv("JTN2K_VTXLOG") != nullptr;
+    static const bool enabled = platform::switch_set(HleSwitches::vertexLog);
     return enabled;
 }
 

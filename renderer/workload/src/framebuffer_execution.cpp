@@ -6,6 +6,7 @@
 #include "prism/gpu/render_target.h"
 #include "prism/gpu/render_worker.h"
 #include "prism/gpu/shader_library.h"
+#include "switches.h"
 
 #include <algorithm>
 #include <atomic>
@@ -23,7 +24,7 @@ std::atomic<int> viewportTraceCount{0};
 std::atomic<int> drawTraceCount{0};
 
 bool traceEnabled() {
-    static const bool enabled = std::getenv("JTN_TRACE") != nullptr;
+    static const bool enabled = platform::switch_set(WorkloadSwitches::trace);
     return enabled;
 }
 

@@ -7,6 +7,7 @@
 #include "prism/gpu/color_helpers.h"
 #include "prism/gpu/render_target.h"
 #include "prism/gpu/render_worker.h"
+#include "switches.h"
 
 #include <algorithm>
 #include <atomic>
@@ -26,7 +27,7 @@ std::atomic<int> uberFallbackCount{0};
 std::atomic<int> drawTraceCount{0};
 
 bool traceEnabled() {
-    static const bool enabled = std::getenv("JTN_TRACE") != nullptr;
+    static const bool enabled = platform::switch_set(WorkloadSwitches::trace);
     return enabled;
 }
 

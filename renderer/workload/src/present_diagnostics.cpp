@@ -4,6 +4,7 @@
 #include "prism/timers.h"
 
 #include "platform/files.h"
+#include "switches.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -14,8 +15,8 @@ namespace Prism {
 
 namespace {
 
-int envInt(const char* name, int fallback) {
-    const char* text = std::getenv(name);
+int switchInt(const platform::Switch& which, int fallback) {
+    const char* text = platform::switch_value(which);
     return text != nullptr ? std::atoi(text) : fallback;
 }
 
@@ -29,11 +30,11 @@ void putU32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
 const PresentDiagnosticsSettings& PresentDiagnosticsSettings::fromEnvironment() {
     static const PresentDiagnosticsSettings settings = [] {
         PresentDiagnosticsSettings s;
-        s.presentLog = std::getenv("JTN_PRESENT_LOG") != nullptr;
-        s.luminance = std::getenv("JTN_PRESENT_LUM") != nullptr;
-        s.bmpStart = envInt("JTN_BMP_START", 600);
-        s.bmpCount = envInt("JTN_BMP_COUNT", 13);
-        s.lumEnd = envInt("JTN_LUM_END", 1500);
+        s.presentLog = platform::switch_set(WorkloadSwitches::presentLog);
+        s.luminance = platform::switch_set(WorkloadSwitches::presentLuminance);
+        s.bmpStart = switchInt(WorkloadSwitches::bmpStart, 600);
+        s.bmpCount = switchInt(WorkloadSwitches::bmpCount, 13);
+        s.lumEnd = switchInt(WorkloadSwitches::luminanceEnd, 1500);
         return s;
     }();
     return settings;

@@ -4,6 +4,7 @@
 #include "prism/thread_utils.h"
 #include "prism/workload/present_queue.h"
 #include "ring_cursor.h"
+#include "switches.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,7 @@ namespace Prism {
 namespace {
 
 bool traceEnabled() {
-    static const bool enabled = std::getenv("JTN_TRACE") != nullptr;
+    static const bool enabled = platform::switch_set(WorkloadSwitches::trace);
     return enabled;
 }
 
@@ -56,7 +57,7 @@ void traceWorkload(const Workload& w) {
 }
 
 bool interpolationSwitchedOff() {
-    static const bool off = std::getenv("JTN_NO_INTERP") != nullptr;
+    static const bool off = platform::switch_set(WorkloadSwitches::noInterpolation);
     return off;
 }
 

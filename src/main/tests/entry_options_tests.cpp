@@ -1,4 +1,5 @@
 #include "entry_options.h"
+#include "virtual_pads.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,8 @@
 #include "guestos/runtime_exit.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/switches.h"
+#include "switches.h"
 #include "thread_internal.h"
 
 #include <concurrentqueue/blockingconcurrentqueue.h>
@@ -264,7 +266,7 @@ double now_ms() {
 }
 
 bool present_lum_enabled() {
-    static const bool enabled = env_switch("JTN_PRESENT_LUM");
+    static const bool enabled = platform::switch_set(switches::present_luminance);
     return enabled;
 }
 

@@ -6,6 +6,8 @@
 #include "guestos/message_queue.h"
 #include "guestos/runtime_exit.h"
 #include "guestos/threads.h"
+#include "platform/switches.h"
+#include "switches.h"
 #include "thread_internal.h"
 
 #include <concurrentqueue/blockingconcurrentqueue.h>
@@ -380,7 +382,7 @@ void note_buffer_swap() {
 }
 
 void report_health() {
-    static const bool enabled = detail::env_switch("JTN_HEALTH_LOG");
+    static const bool enabled = platform::switch_set(switches::health_log);
     if (!enabled) {
         return;
     }

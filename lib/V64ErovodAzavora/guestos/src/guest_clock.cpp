@@ -2,6 +2,8 @@
 #include "guestos/guest_clock.h"
 
 #include "platform/clock.h"
+#include "platform/switches.h"
+#include "switches.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,7 +19,7 @@ std::atomic<std::uint64_t> ticks_posted{0};
 std::atomic<std::uint64_t> reads_this_tick{0};
 
 bool lockstep_from_environment() {
-    static const bool on = std::getenv("JTN_LOCKSTEP") != nullptr;
+    static const bool on = platform::switch_set(switches::lockstep);
     return on;
 }
 

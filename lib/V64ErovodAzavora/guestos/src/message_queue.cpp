@@ -4,6 +4,8 @@
 #include "guestos/external_messages.h"
 #include "guestos/guest_memory.h"
 #include "guestos/threads.h"
+#include "platform/switches.h"
+#include "switches.h"
 #include "thread_internal.h"
 
 #include <atomic>
@@ -58,12 +60,12 @@ std::int64_t slot(const Ring& ring, std::int32_t index) {
 }
 
 bool trace_enabled() {
-    static const bool enabled = detail::env_switch("JTN_TRACE");
+    static const bool enabled = platform::switch_set(switches::trace);
     return enabled;
 }
 
 bool block_log_enabled() {
-    static const bool enabled = detail::env_switch("JTN_BLOCK_LOG");
+    static const bool enabled = platform::switch_set(switches::block_log);
     return enabled;
 }
 

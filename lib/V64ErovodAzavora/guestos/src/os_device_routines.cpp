@@ -6,6 +6,8 @@
 #include "guestos/guest_memory.h"
 #include "guestos/si.h"
 #include "guestos/vi.h"
+#include "platform/switches.h"
+#include "switches.h"
 #include "thread_internal.h"
 
 #include <cstdio>
@@ -21,7 +23,7 @@ void set_result_u32(GuestContext* ctx, std::uint32_t v) {
 }
 
 bool trace_enabled() {
-    static const bool enabled = guestos::detail::env_switch("JTN_TRACE");
+    static const bool enabled = platform::switch_set(guestos::switches::trace);
     return enabled;
 }
 

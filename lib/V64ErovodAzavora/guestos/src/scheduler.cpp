@@ -6,6 +6,8 @@
 #include "guestos/guest_memory.h"
 #include "guestos/runtime_exit.h"
 #include "platform/clock.h"
+#include "platform/switches.h"
+#include "switches.h"
 
 #include <array>
 #include <atomic>
@@ -103,7 +105,7 @@ void hand_over(UltraThreadContext* target) {
 }
 
 void sched_log(const std::uint8_t* rdram) {
-    static const bool enabled = detail::env_switch("JTN_SCHED_LOG");
+    static const bool enabled = platform::switch_set(switches::scheduler_log);
     if (!enabled) {
         return;
     }

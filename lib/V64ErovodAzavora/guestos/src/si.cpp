@@ -6,7 +6,9 @@
 #include "guestos/events.h"
 #include "guestos/guest_memory.h"
 #include "platform/clock.h"
+#include "platform/switches.h"
 #include "si_internal.h"
+#include "switches.h"
 
 #include <cmath>
 #include <cstdio>
@@ -34,7 +36,7 @@ std::array<std::int64_t, num_ports> last_input_log_ns{};
 
 bool input_log_enabled() {
     static const bool enabled = [] {
-        const char* v = std::getenv("JTN_INPUT_LOG");
+        const char* v = platform::switch_value(switches::input_log);
         return v != nullptr && v[0] == '1';
     }();
     return enabled;

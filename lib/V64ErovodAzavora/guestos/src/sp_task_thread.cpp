@@ -6,7 +6,9 @@
 #include "guestos/external_messages.h"
 #include "guestos/guest_memory.h"
 #include "guestos/threads.h"
+#include "platform/switches.h"
 #include "platform/thread.h"
+#include "switches.h"
 #include "thread_internal.h"
 
 #include <cassert>
@@ -54,7 +56,7 @@ void task_thread_func(std::uint8_t* rdram, moodycamel::LightweightSemaphore* rea
 } // namespace
 
 void run_sp_task(std::uint8_t* rdram, OSTask* task) {
-    static const bool task_watch = env_switch("JTN2K_TASKWATCH");
+    static const bool task_watch = platform::switch_set(switches::task_watch);
     std::array<std::uint32_t, 2 * watch_words> before{};
     if (task_watch) {
         snapshot(rdram, before);

@@ -48,7 +48,4 @@ void set_wake_hint(std::uint32_t record);
 // Where the run queue's head word lives, for the same purpose.
 const void* run_queue_head_location();
 
-// Whether an environment switch is set (read by each caller once).
-bool env_switch(const char* name);
-
 } // namespace guestos::detail

@@ -3,6 +3,8 @@
 #include "thread_internal.h"
 
 #include "guestos/guest_memory.h"
+#include "platform/switches.h"
+#include "switches.h"
 
 #include <array>
 #include <cstdio>
@@ -38,16 +40,11 @@ void snapshot(const std::uint8_t* rdram, std::uint32_t base, std::array<std::uin
 
 } // namespace
 
-bool env_switch(const char* name) {
-    const char* v = std::getenv(name);
-    return v != nullptr;
-}
-
 std::int32_t id_for_message(const std::uint8_t* rdram, std::uint32_t t) {
     return thread_record_valid(t) ? thread_id(rdram, t) : -1;
 }
 
-const bool memory_watch_enabled = env_switch("JTN2K_SPRAYWATCH");
+const bool memory_watch_enabled = platform::switch_set(switches::memory_watch);
 
 void memory_watch_compare(const std::uint8_t* rdram, const char* tag) {
     Watch& w = watch();

@@ -10,7 +10,9 @@
 #include "guestos/threads.h"
 #include "guestos/timers.h"
 #include "platform/clock.h"
+#include "platform/switches.h"
 #include "platform/thread.h"
+#include "switches.h"
 #include "thread_internal.h"
 
 #include <algorithm>
@@ -40,7 +42,7 @@ void tick_on_clock(platform::Clock& clock, ViTicker& ticker) {
 }
 
 bool vi_log_enabled() {
-    static const bool enabled = detail::env_switch("JTN_VI_LOG");
+    static const bool enabled = platform::switch_set(switches::vi_log);
     return enabled;
 }
 

@@ -10,6 +10,8 @@
 #include "guestos/errors.h"
 #include "guestos/external_messages.h"
 #include "guestos/guest_memory.h"
+#include "platform/switches.h"
+#include "switches.h"
 
 #include <atomic>
 #include <cstdio>
@@ -29,7 +31,7 @@ std::atomic<DmaReplySender> reply_sender{post_external_reply};
 std::atomic<int> rom_read_calls{0};
 
 bool trace_enabled() {
-    static const bool on = std::getenv("JTN_TRACE") != nullptr;
+    static const bool on = platform::switch_set(switches::trace);
     return on;
 }
 

@@ -11,6 +11,7 @@
 #include "prism/hle/rdp.h"
 #include "prism/hle/rsp.h"
 #include "prism/hle/services.h"
+#include "prism/hle/switches.h"
 #include "prism/hle/workload.h"
 #include "prism/timers.h"
 #include "prism/user_configuration.h"

@@ -7,6 +7,8 @@
 #include "quorix/mods/mod_file_handle.h"
 
 #include "n64quorix/code_context.h"
+#include "platform/switches.h"
+#include "switches.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -328,7 +330,7 @@ std::vector<ModScanError> ModContext::scan_mods_folder(const fs::path& mods_fold
     close_mods();
     std::vector<ModScanError> errors;
     // One line per entry only when asked for: a large mods folder would otherwise fill the log.
-    const bool verbose = std::getenv("JTN_MOD_LOG") != nullptr;
+    const bool verbose = platform::switch_set(switches::mod_log);
 
     std::vector<ScanEntry> entries;
     std::error_code ec;
