@@ -11,7 +11,7 @@
 // for the files it holds. The write test never writes to the pak, whose first blocks hold its
 // identity, and a file that fails its check is kept in a copy of the pak image before the
 // default is written over it.
-#include "save_internal.h"
+#include "../save_internal.h"
 
 #include "tvn2/frontend_save_areas.h"
 #include "tvn2/game_functions.h"

@@ -4,7 +4,7 @@
 // The cursor (argument B) selects a pak file 0..n-1 or one of the two fixed rows -1 and -2
 // below the list; the file count and sizes come from the save code's pak routines. Packed
 // number images carry a row part above their 22-bit id, which the texture-slot request masks off.
-#include "shell_internal.h"
+#include "../shell_internal.h"
 
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"

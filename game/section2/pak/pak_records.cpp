@@ -7,7 +7,7 @@
 // the set after the cartridge's own. Other ports are refused with -1 before any pak traffic. A
 // participant whose record or data record fails its checksum is skipped whole; a failed open or
 // read changes nothing in the game's memory.
-#include "save_internal.h"
+#include "../save_internal.h"
 
 #include "tvn2/frontend_save_areas.h"
 #include "tvn2/game_functions.h"

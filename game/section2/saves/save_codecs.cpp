@@ -4,7 +4,7 @@
 //
 // Restores read member counts, member bytes and widths back masked to their fields, so a
 // damaged area gives odd but bounded set-ups: at most sixteen members and 8-bit indices.
-#include "save_internal.h"
+#include "../save_internal.h"
 
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"

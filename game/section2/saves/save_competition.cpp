@@ -7,7 +7,7 @@
 // and the apply marks only SetupEntryTable entries that exist, whatever count the block holds.
 // The set-up reader and writer and the points recount belong to section 4 and are reached by
 // address; they are valid only while section 4 is the loaded sub-overlay.
-#include "save_internal.h"
+#include "../save_internal.h"
 
 #include "tvn2/frontend_save_areas.h"
 #include "tvn2/frontend_shell.h"

@@ -4,7 +4,7 @@
 //
 // Loading takes the slot as it stands; every field comes back masked to its width, and the
 // selection fields are the ones the stored kind's descriptor lists.
-#include "save_internal.h"
+#include "../save_internal.h"
 
 #include "tvn2/frontend_save_areas.h"
 #include "tvn2/game_functions.h"

@@ -5,7 +5,7 @@
 // Unpacking reads every field back masked to its width, so a damaged area gives odd values but
 // writes nothing beyond the 1184 bytes of the table it fills. Group numbers outside 0-7 are
 // refused by the routines that would address a record with them.
-#include "save_internal.h"
+#include "../save_internal.h"
 
 #include "tvn2/frontend_save_areas.h"
 #include "tvn2/frontend_shell.h"

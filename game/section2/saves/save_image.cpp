@@ -7,7 +7,7 @@
 // fails. The SaveBlockTable comes with the overlay; an entry whose range does not fit the image
 // is left alone, so the checksum loops never write outside the image block. A failed allocation
 // of the image leaves its pointer 0, and every routine that would write through it does nothing.
-#include "save_internal.h"
+#include "../save_internal.h"
 
 #include "tvn2/controllers.h"
 #include "tvn2/frontend_save.h"

@@ -5,7 +5,7 @@
 // Counts come back masked to 7 bits, so sums and ratios stay small whatever the block holds.
 // The table's entries 115-130 belong to the Controller Pak's participants; they are cleared when
 // the table is allocated and filled by the pak read.
-#include "save_internal.h"
+#include "../save_internal.h"
 
 #include "tvn2/frontend_save_areas.h"
 #include "tvn2/game_functions.h"

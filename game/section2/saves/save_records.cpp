@@ -5,7 +5,7 @@
 // Every unpack reads a packed field back masked to its width, so a damaged image can give odd
 // values but never a write outside the records named here; descriptor lists are walked at most
 // as far as a packed selection can hold.
-#include "save_internal.h"
+#include "../save_internal.h"
 
 #include "tvn2/characters.h"
 #include "tvn2/frontend_save.h"

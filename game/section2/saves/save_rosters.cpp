@@ -5,7 +5,7 @@
 //
 // Loading takes a block as it stands: names, member values and fields come back masked to their
 // widths, and the selection fields are the ones the stored kind's descriptor lists.
-#include "save_internal.h"
+#include "../save_internal.h"
 
 #include "tvn2/frontend_save_areas.h"
 #include "tvn2/game_functions.h"

@@ -8,7 +8,7 @@
 // Slot records and the overlay tables are guest data read through the accessors; the engine's
 // model, prop and ground routines and the sub-overlays' slot routines are reached through the
 // function lookup.
-#include "shell_internal.h"
+#include "../shell_internal.h"
 
 #include "tvn2/engine.h"
 #include "tvn2/frontend.h"

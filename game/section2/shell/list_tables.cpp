@@ -7,7 +7,7 @@
 // The asset files are outside input. A failed allocation or load leaves its word 0, is reported
 // once, and the lookups then answer 0 (or the empty text for a name); the entry lists and the
 // scratch list are never written past their blocks; walks over ROM lists are bounded.
-#include "shell_internal.h"
+#include "../shell_internal.h"
 
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"

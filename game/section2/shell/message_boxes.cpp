@@ -3,7 +3,7 @@
 //
 // The message code is guest data: a code outside the table closes the box at once and closes
 // with the default action (the screen history shortened by one).
-#include "shell_internal.h"
+#include "../shell_internal.h"
 
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"

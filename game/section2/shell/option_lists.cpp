@@ -4,7 +4,7 @@
 //
 // The option tables are ROM data: the unlock list is read up to its end entry or
 // `unlock_walk_limit` entries, and the value list stops at its 128 bytes.
-#include "shell_internal.h"
+#include "../shell_internal.h"
 
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"

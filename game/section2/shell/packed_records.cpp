@@ -8,7 +8,7 @@
 // its table width, the ROM lists are walked to their end byte within a bound, record indexes that
 // lie past a record block or a slot's value table are skipped, and failed allocations skip the
 // work that would write through them.
-#include "shell_internal.h"
+#include "../shell_internal.h"
 
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"

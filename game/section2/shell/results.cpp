@@ -4,7 +4,7 @@
 //
 // The results array, its count and the message texts are guest data: loops over the results
 // stop at their count, and a text page draws at most `page_line_limit` lines.
-#include "shell_internal.h"
+#include "../shell_internal.h"
 
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_shell.h"

@@ -6,7 +6,7 @@
 // The state number and its words are guest data: any state outside 1-102 takes the leave row,
 // and the music table's range test keeps its index inside the table. States that call menu
 // routines run only with section 4 resident; those calls go through the function lookup.
-#include "shell_internal.h"
+#include "../shell_internal.h"
 
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_shell.h"
