@@ -1,5 +1,5 @@
 // The recording render interface of the tests.
-#include "recording_render_interface.h"
+#include "trellis_testing/recording_render_interface.h"
 
 #include <algorithm>
 
