@@ -1,5 +1,5 @@
 // The synthetic microcode data image.
-#include "audio_ucode_image.h"
+#include "rsp_testing/audio_ucode_image.h"
 
 #include "guestos/guest_memory.h"
 
