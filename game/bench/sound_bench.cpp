@@ -3,7 +3,7 @@
 // microcode renders them. Prints each part's speed as a multiple of real time, measured on the
 // same lists in the same run, and the driver and builder's time as a share of the microcode's
 // (the goal is at most one half).
-#include "audio_ucode_image.h"
+#include "rsp_testing/audio_ucode_image.h"
 
 #include "tvn2/audio.h"
 #include "tvn2/game_functions.h"

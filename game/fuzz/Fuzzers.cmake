@@ -33,7 +33,7 @@ target_link_libraries(tvn2_fuzz_pch PRIVATE tvn2_game)
 tvn2_precompile_headers(tvn2_fuzz_pch)
 
 # _tvn2_fuzz_sources(<program> <sources...>): <program> links the sanitized copies of <sources>
-# (relative to game/); _tvn2_fuzz_object_libraries() makes them once every program is known.
+# (paths relative to game/); _tvn2_fuzz_object_libraries() makes them once every program is known.
 function(_tvn2_fuzz_sources program)
     get_property(known GLOBAL PROPERTY TVN2_FUZZ_SOURCES)
     foreach(source ${ARGN})
@@ -77,10 +77,33 @@ function(_tvn2_fuzz_object_libraries)
     endforeach()
 endfunction()
 
+# _tvn2_fuzz_game_source(<var> <name>): the path (relative to game/) of the translated source a fuzz
+# program names by its file name ("heap.cpp"), in whichever section and subject folder it sits, so
+# that moving a source between subject folders changes no list here. Where two sections hold files
+# of that name the section names the one meant ("section1/participant_setup.cpp"). A name that no
+# source or more than one source has stops the configure.
+function(_tvn2_fuzz_game_source var name)
+    string(REPLACE "." "\\." pattern "${name}")
+    if(name MATCHES "^(section[0-9]+)/([^/]+)$")
+        string(REPLACE "." "\\." file "${CMAKE_MATCH_2}")
+        set(pattern "/${CMAKE_MATCH_1}/([^/]+/)?${file}$")
+    else()
+        set(pattern "/section[0-9]+/([^/]+/)?${pattern}$")
+    endif()
+    set(found ${TVN2_TRANSLATED_SOURCES})
+    list(FILTER found INCLUDE REGEX "${pattern}")
+    list(LENGTH found count)
+    if(NOT count EQUAL 1)
+        message(FATAL_ERROR "game/fuzz/Fuzzers.cmake: ${count} game sources answer to ${name}, not one")
+    endif()
+    file(RELATIVE_PATH path ${CMAKE_CURRENT_SOURCE_DIR} ${found})
+    set(${var} ${path} PARENT_SCOPE)
+endfunction()
+
 # tvn2_add_fuzz_target(<target> CORPUS <name> SECONDS <n> RUNS <n> SOURCES <files...>
 #                      [LIBS <targets...>] [LIBFUZZER_ARGS <args...>])
-# <files> are the fuzz program and the game sources it tests (relative to game/); the kept
-# corpus is game/fuzz/corpus/<name>.
+# <files> are the fuzz program (fuzz/...) and the game sources it tests, each named by its file
+# name (see _tvn2_fuzz_game_source); the kept corpus is game/fuzz/corpus/<name>.
 function(tvn2_add_fuzz_target target)
     cmake_parse_arguments(F "" "CORPUS;SECONDS;RUNS" "SOURCES;LIBS;LIBFUZZER_ARGS" ${ARGN})
     string(TOUPPER ${target} upper)
@@ -92,7 +115,8 @@ function(tvn2_add_fuzz_target target)
         if(source MATCHES "^fuzz/")
             list(APPEND programs ${TVN2_FUZZ_DIR}/../${source})
         else()
-            list(APPEND tested ${source})
+            _tvn2_fuzz_game_source(path ${source})
+            list(APPEND tested ${path})
         endif()
     endforeach()
     _tvn2_fuzz_sources(${target} ${tested})
@@ -122,40 +146,37 @@ endfunction()
 # The asset files: the look-up, the load and the LZSS unpacker on arbitrary tables, file numbers
 # and packed streams.
 tvn2_add_fuzz_target(tvn2_assets_fuzz CORPUS assets SECONDS 10 RUNS 1500
-    SOURCES fuzz/asset_fuzz.cpp section1/system/assets.cpp section1/system/heap.cpp
+    SOURCES fuzz/asset_fuzz.cpp assets.cpp heap.cpp
     LIBS tvn2_test_support)
 
 # The Controller Pak file system: arbitrary 32 KiB pak images mounted, checked and read through
 # the game's SDK routines on the runtime's pak image.
 tvn2_add_fuzz_target(tvn2_pak_fuzz CORPUS pak SECONDS 10 RUNS 400
-    SOURCES fuzz/pak_fuzz.cpp section1/sdk/sdk_si.cpp section1/sdk/sdk_pak_block.cpp section1/sdk/sdk_pak_volume.cpp
-            section1/sdk/sdk_pak_files.cpp section1/sdk/sdk_pak_check.cpp section1/sdk/sdk_kernel.cpp
+    SOURCES fuzz/pak_fuzz.cpp sdk_si.cpp sdk_pak_block.cpp sdk_pak_volume.cpp sdk_pak_files.cpp
+        sdk_pak_check.cpp sdk_kernel.cpp
     LIBFUZZER_ARGS -max_len=32768)
 
 # The text system: texts and styles through the measurer, the renderer, the image passes, the
 # text image cache and the position map, and arbitrary bytes through the text codec and the
 # settings and slot streams.
 tvn2_add_fuzz_target(tvn2_text_fuzz CORPUS text SECONDS 10 RUNS 3000
-    SOURCES fuzz/text_fuzz.cpp section1/text/bitstream.cpp section1/text/settings_streams.cpp
-            section1/text/text_strings.cpp section1/text/text.cpp section1/text/text_effects.cpp
-            section1/text/text_cache.cpp section1/characters/characters.cpp section1/system/heap.cpp
+    SOURCES fuzz/text_fuzz.cpp bitstream.cpp settings_streams.cpp text_strings.cpp text.cpp
+        text_effects.cpp text_cache.cpp characters.cpp heap.cpp
     LIBS tvn2_cartridge_data)
 
 # The model services: model, image, palette and overlay files through the part loader, the list
 # builders, composition, mirror, sprites, meshes and releases (model_fuzz.cpp gives the input
 # layout).
 tvn2_add_fuzz_target(tvn2_models_fuzz CORPUS models SECONDS 10 RUNS 1000
-    SOURCES fuzz/model_fuzz.cpp section1/system/assets.cpp section1/system/heap.cpp section1/drawing/model_parts.cpp
-            section1/drawing/models.cpp section1/drawing/texture_lists.cpp section1/drawing/texture_compose.cpp
-            section1/drawing/sprites.cpp section1/drawing/meshes.cpp section1/engine/pools.cpp
-            section1/drawing/scene_nodes.cpp
+    SOURCES fuzz/model_fuzz.cpp assets.cpp heap.cpp model_parts.cpp models.cpp texture_lists.cpp
+        texture_compose.cpp sprites.cpp meshes.cpp pools.cpp scene_nodes.cpp
     LIBS tvn2_test_support)
 
 # The front end's save image: arbitrary 32 KiB save RAM images through the save start-up (header
 # check, validation and repair or the format) and every load of the save areas.
 tvn2_add_fuzz_target(tvn2_save_fuzz CORPUS save SECONDS 10 RUNS 300
-    SOURCES fuzz/save_fuzz.cpp section2/save_image.cpp section2/save_records.cpp section2/save_codecs.cpp
-            section1/text/bitstream.cpp section1/system/heap.cpp
+    SOURCES fuzz/save_fuzz.cpp save_image.cpp save_records.cpp save_codecs.cpp bitstream.cpp
+        heap.cpp
     LIBS tvn2_cartridge_data
     LIBFUZZER_ARGS -max_len=32768)
 
@@ -163,12 +184,10 @@ tvn2_add_fuzz_target(tvn2_save_fuzz CORPUS save SECONDS 10 RUNS 300
 # through the pak read with its repair and both unpacks, arbitrary blocks 2-6 and 9 through their
 # loads.
 tvn2_add_fuzz_target(tvn2_save_areas_fuzz CORPUS save_areas SECONDS 10 RUNS 150
-    SOURCES fuzz/save_areas_fuzz.cpp section2/pak_file.cpp section2/pak_records.cpp section2/save_groups.cpp
-            section2/save_competition.cpp section2/save_entry_sets.cpp section2/save_rosters.cpp
-            section2/save_outcomes.cpp section2/save_image.cpp section2/save_records.cpp section2/save_codecs.cpp
-            section1/text/bitstream.cpp section1/system/heap.cpp section1/sdk/sdk_si.cpp
-            section1/sdk/sdk_pak_block.cpp section1/sdk/sdk_pak_volume.cpp section1/sdk/sdk_pak_files.cpp
-            section1/sdk/sdk_pak_check.cpp section1/sdk/sdk_motor.cpp
+    SOURCES fuzz/save_areas_fuzz.cpp pak_file.cpp pak_records.cpp save_groups.cpp
+        save_competition.cpp save_entry_sets.cpp save_rosters.cpp save_outcomes.cpp save_image.cpp
+        save_records.cpp save_codecs.cpp bitstream.cpp heap.cpp sdk_si.cpp sdk_pak_block.cpp
+        sdk_pak_volume.cpp sdk_pak_files.cpp sdk_pak_check.cpp sdk_motor.cpp
     LIBS tvn2_cartridge_data
     LIBFUZZER_ARGS -max_len=12288)
 
@@ -177,49 +196,44 @@ tvn2_add_fuzz_target(tvn2_save_areas_fuzz CORPUS save_areas SECONDS 10 RUNS 150
 # as its client; each command list must stay within its buffer and run to its end on the audio
 # microcode.
 tvn2_add_fuzz_target(tvn2_sound_fuzz CORPUS sound SECONDS 10 RUNS 300
-    SOURCES fuzz/sound_fuzz.cpp section1/sound/sound_driver.cpp section1/sound/sound_update.cpp
-            section1/sound/sound_channels.cpp section1/sound/sequence_commands.cpp section1/audio/audio_dma.cpp
-            section1/audio/audio_effects.cpp section1/audio/audio_frame.cpp section1/audio/audio_library.cpp
-            section1/audio/audio_manager.cpp section1/audio/audio_synth.cpp section1/audio/audio_voices.cpp
-            ../rsp/tests/audio_ucode_image.cpp
-    LIBS tvn2_test_support quorix_rsp
+    SOURCES fuzz/sound_fuzz.cpp sound_driver.cpp sound_update.cpp sound_channels.cpp
+        sequence_commands.cpp audio_dma.cpp audio_effects.cpp audio_frame.cpp audio_library.cpp
+        audio_manager.cpp audio_synth.cpp audio_voices.cpp
+    LIBS tvn2_test_support quorix_rsp quorix_rsp_testing
     LIBFUZZER_ARGS -max_len=12300)
-target_include_directories(tvn2_sound_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/rsp/tests)
 
 # The front end's image resources, bundles and text banks: arbitrary files through the image
 # loads, the bundle reader and the message lookup.
 tvn2_add_fuzz_target(tvn2_frontend_fuzz CORPUS frontend SECONDS 10 RUNS 3000
-    SOURCES fuzz/frontend_fuzz.cpp section2/resource_cache.cpp section2/image_loads.cpp section2/messages.cpp)
+    SOURCES fuzz/frontend_fuzz.cpp resource_cache.cpp image_loads.cpp messages.cpp)
 # The participant records and frame records: arbitrary packed records unpacked and packed again,
 # then expanded over arbitrary choice tables, and arbitrary frame records through the bone-entry
 # decoder.
 tvn2_add_fuzz_target(tvn2_participant_fuzz CORPUS participant SECONDS 10 RUNS 3000
-    SOURCES fuzz/participant_fuzz.cpp section1/characters/participant_codec.cpp section1/engine/animation.cpp
-        section1/characters/participant_setup.cpp section1/characters/participant_choices.cpp
+    SOURCES fuzz/participant_fuzz.cpp participant_codec.cpp section1/animation.cpp
+        section1/participant_setup.cpp participant_choices.cpp
     LIBFUZZER_ARGS -max_len=256)
 
 # The commentary script player: arbitrary script words and panel states, checked for writes
 # outside the HUD records and reads past the script's block (commentary_fuzz.cpp gives the input).
 tvn2_add_fuzz_target(tvn2_commentary_fuzz CORPUS commentary SECONDS 10 RUNS 1500
-    SOURCES fuzz/commentary_fuzz.cpp section5/hud/hud_elements.cpp section1/system/heap.cpp)
+    SOURCES fuzz/commentary_fuzz.cpp hud_elements.cpp heap.cpp)
 
 # The participant profile and move-set set-up: arbitrary participant records unpacked and built
 # into slot 1's move tables from small synthetic asset files, checked for writes outside slot 1's
 # tables and for a balanced heap (move_set_fuzz.cpp gives the input).
 tvn2_add_fuzz_target(tvn2_move_set_fuzz CORPUS move_set SECONDS 10 RUNS 300
-    SOURCES fuzz/move_set_fuzz.cpp section5/moves/move_sets.cpp section1/system/assets.cpp
-            section1/system/heap.cpp section1/text/bitstream.cpp section1/text/settings_streams.cpp
+    SOURCES fuzz/move_set_fuzz.cpp move_sets.cpp assets.cpp heap.cpp bitstream.cpp
+        settings_streams.cpp
     LIBFUZZER_ARGS -max_len=1100)
 # The match set-up and flow: arbitrary hand-over records from the front end through the set-up and
 # 3,000 flow frames from state 0 (the pool size, the placement, the pool replacement and the result
 # simulation included; computer slots run their set-up and slot step), checked for the flow state
 # and the match's slot words (match_fuzz.cpp gives the input).
 tvn2_add_fuzz_target(tvn2_match_fuzz CORPUS match SECONDS 10 RUNS 150
-    SOURCES fuzz/match_fuzz.cpp section5/match/match_setup.cpp section5/match/match_flow.cpp
-            section5/match/match_update.cpp section5/match/match_clock.cpp section5/match/end_checks.cpp
-            section5/match/match_results.cpp section5/match/result_simulation.cpp
-            section5/match/participant_setup.cpp section5/ai/ai_step.cpp section5/ai/ai_commands.cpp
-            section5/ai/ai_perception.cpp section5/ai/ai_moves.cpp section5/ai_handlers/ai_handlers.cpp
+    SOURCES fuzz/match_fuzz.cpp match_setup.cpp match_flow.cpp match_update.cpp match_clock.cpp
+        end_checks.cpp match_results.cpp result_simulation.cpp section5/participant_setup.cpp
+        ai_step.cpp ai_commands.cpp ai_perception.cpp ai_moves.cpp ai_handlers.cpp
     LIBS tvn2_test_support
     LIBFUZZER_ARGS -max_len=456)
 # The computer opponents' picks and slot step: arbitrary command, value and move button lists,
@@ -227,8 +241,8 @@ tvn2_add_fuzz_target(tvn2_match_fuzz CORPUS match SECONDS 10 RUNS 150
 # ending at the last readable byte, and every dispatch checked against the command table
 # (ai_fuzz.cpp gives the input).
 tvn2_add_fuzz_target(tvn2_ai_fuzz CORPUS ai SECONDS 10 RUNS 3000
-    SOURCES fuzz/ai_fuzz.cpp section5/ai/ai_step.cpp section5/ai/ai_commands.cpp section5/ai/ai_perception.cpp
-            section5/ai/ai_moves.cpp section5/ai_handlers/ai_handlers.cpp section5/ai/ai_reaction.cpp
+    SOURCES fuzz/ai_fuzz.cpp ai_step.cpp ai_commands.cpp ai_perception.cpp ai_moves.cpp
+        ai_handlers.cpp ai_reaction.cpp
     LIBS tvn2_test_support
     LIBFUZZER_ARGS -max_len=1024)
 # The computer opponents' deciders: synthetic records, slot states, definitions, offers, lists and
@@ -236,15 +250,11 @@ tvn2_add_fuzz_target(tvn2_ai_fuzz CORPUS ai SECONDS 10 RUNS 3000
 # handlers, checked for guest writes outside the command fields, the virtual pad, the kept buttons and timer, the
 # self's target word and the random pool (ai_decider_fuzz.cpp gives the input).
 tvn2_add_fuzz_target(tvn2_ai_decider_fuzz CORPUS ai_decider SECONDS 10 RUNS 200
-    SOURCES fuzz/ai_decider_fuzz.cpp section5/ai/ai_close_range.cpp section5/ai/ai_sectors.cpp
-            section5/ai/ai_partners.cpp section5/ai/ai_ring_edge.cpp section5/ai/ai_situations.cpp
-            section5/ai/ai_far_range.cpp section5/ai/ai_offers.cpp section5/ai/ai_key_moves.cpp
-            section5/ai/ai_ring_position.cpp section5/ai/ai_reaction.cpp section5/ai/ai_commands.cpp
-            section5/ai/ai_decision.cpp section5/ai/ai_stance_low.cpp section5/ai/ai_stance_middle.cpp
-            section5/ai/ai_stance_high.cpp section5/ai/ai_stance_mode4.cpp
-            section5/ai_handlers/ai_button_lists.cpp section5/ai_handlers/ai_chance_presses.cpp
-            section5/ai_handlers/ai_line_ups.cpp section5/ai_handlers/ai_reaction_buttons.cpp
-            section5/ai_handlers/ai_waits.cpp section5/ai_handlers/ai_returns.cpp
+    SOURCES fuzz/ai_decider_fuzz.cpp ai_close_range.cpp ai_sectors.cpp ai_partners.cpp
+        ai_ring_edge.cpp ai_situations.cpp ai_far_range.cpp ai_offers.cpp ai_key_moves.cpp
+        ai_ring_position.cpp ai_reaction.cpp ai_commands.cpp ai_decision.cpp ai_stance_low.cpp
+        ai_stance_middle.cpp ai_stance_high.cpp ai_stance_mode4.cpp ai_button_lists.cpp
+        ai_chance_presses.cpp ai_line_ups.cpp ai_reaction_buttons.cpp ai_waits.cpp ai_returns.cpp
     LIBS tvn2_test_support
     LIBFUZZER_ARGS -max_len=64)
 # The computer opponents' strike, press, hand-over, frame-timed, situation-13, movement, corner,
@@ -253,24 +263,18 @@ tvn2_add_fuzz_target(tvn2_ai_decider_fuzz CORPUS ai_decider SECONDS 10 RUNS 200
 # through every handler from each phase, checked for guest writes outside the record, the work
 # words and the random pool (ai_command_fuzz.cpp gives the input).
 tvn2_add_fuzz_target(tvn2_ai_command_fuzz CORPUS ai_command SECONDS 10 RUNS 200
-    SOURCES fuzz/ai_command_fuzz.cpp section5/ai_handlers/ai_strike_commands.cpp
-            section5/ai_handlers/ai_press_commands.cpp section5/ai_handlers/ai_resume_commands.cpp
-            section5/ai_handlers/ai_timed_responses.cpp section5/ai_handlers/ai_situation13.cpp
-            section5/ai_handlers/ai_movement_windows.cpp section5/ai_handlers/ai_reactions_timed.cpp
-            section5/ai_handlers/ai_single_presses.cpp section5/ai_handlers/ai_walks.cpp
-            section5/ai_handlers/ai_partner_touch.cpp section5/ai_handlers/ai_situation25.cpp
-            section5/ai_handlers/ai_run_in.cpp section5/ai_handlers/ai_ring_side.cpp
-            section5/ai_handlers/ai_corners.cpp section5/ai_handlers/ai_sequences.cpp
-            section5/ai_handlers/ai_ring_axes.cpp section5/ai_handlers/ai_run_ins.cpp
-            section5/ai_handlers/ai_ring_runs.cpp
+    SOURCES fuzz/ai_command_fuzz.cpp ai_strike_commands.cpp ai_press_commands.cpp
+        ai_resume_commands.cpp ai_timed_responses.cpp ai_situation13.cpp ai_movement_windows.cpp
+        ai_reactions_timed.cpp ai_single_presses.cpp ai_walks.cpp ai_partner_touch.cpp
+        ai_situation25.cpp ai_run_in.cpp ai_ring_side.cpp ai_corners.cpp ai_sequences.cpp
+        ai_ring_axes.cpp ai_run_ins.cpp ai_ring_runs.cpp
     LIBS tvn2_test_support
     LIBFUZZER_ARGS -max_len=64)
 # The strikes: arbitrary zone and reaction bytes, zone-list pointers and joint lists, classes,
 # windows, joint points and flags through the strike-target search and the landed-strike
 # resolution, checked for the slots' related slot words (strike_fuzz.cpp gives the input).
 tvn2_add_fuzz_target(tvn2_strike_fuzz CORPUS strike SECONDS 10 RUNS 2000
-    SOURCES fuzz/strike_fuzz.cpp section5/moves/strike_search.cpp section5/moves/landed_strikes.cpp
-            section5/actions/handler_shared.cpp
+    SOURCES fuzz/strike_fuzz.cpp strike_search.cpp landed_strikes.cpp handler_shared.cpp
     LIBS tvn2_test_support
     LIBFUZZER_ARGS -max_len=200)
 # The paired action handlers: hostile slot words, slot numbers, current moves and descriptors,
@@ -278,12 +282,9 @@ tvn2_add_fuzz_target(tvn2_strike_fuzz CORPUS strike SECONDS 10 RUNS 2000
 # pair run, exchange, hold, seize, contest, side carry and short paired handler from each phase
 # (paired_fuzz.cpp gives the input).
 tvn2_add_fuzz_target(tvn2_paired_fuzz CORPUS paired SECONDS 10 RUNS 300
-    SOURCES fuzz/paired_fuzz.cpp section5/pairs/carry_holds.cpp section5/pairs/drives.cpp
-            section5/pairs/drive_edges.cpp section5/pairs/edge_pairs.cpp section5/pairs/pair_runs.cpp
-            section5/pairs/participant_exchange.cpp section5/pairs/holds.cpp section5/pairs/hold_pairs.cpp
-            section5/pairs/paired_holds.cpp section5/pairs/seizes.cpp section5/pairs/hold_follow_ups.cpp
-            section5/pairs/press_contests.cpp section5/pairs/side_carries.cpp section5/pairs/short_pairs.cpp
-            section5/moves/move_descriptors.cpp
+    SOURCES fuzz/paired_fuzz.cpp carry_holds.cpp drives.cpp drive_edges.cpp edge_pairs.cpp
+        pair_runs.cpp participant_exchange.cpp holds.cpp hold_pairs.cpp paired_holds.cpp seizes.cpp
+        hold_follow_ups.cpp press_contests.cpp side_carries.cpp short_pairs.cpp move_descriptors.cpp
     LIBS tvn2_test_support
     LIBFUZZER_ARGS -max_len=64)
 # The front-end stage and the camera path: arbitrary scene records, group descriptors, placement
@@ -291,181 +292,143 @@ tvn2_add_fuzz_target(tvn2_paired_fuzz CORPUS paired SECONDS 10 RUNS 300
 # and arbitrary transition tables and tracks through the camera path (stage_fuzz.cpp gives the
 # input layout).
 tvn2_add_fuzz_target(tvn2_stage_fuzz CORPUS stage SECONDS 10 RUNS 3000
-    SOURCES fuzz/stage_fuzz.cpp section2/stage.cpp section2/stage_scene.cpp section2/stage_effects.cpp
-            section2/sparkles.cpp section2/stage_tint.cpp section2/screen_fills.cpp section2/spline.cpp
-            section2/camera_path.cpp section1/system/heap.cpp
+    SOURCES fuzz/stage_fuzz.cpp stage.cpp stage_scene.cpp stage_effects.cpp sparkles.cpp
+        stage_tint.cpp screen_fills.cpp spline.cpp camera_path.cpp heap.cpp
     LIBFUZZER_ARGS -max_len=32832)
 # The front end's list tables and packed character records: arbitrary sub-list, entry-map and
 # compact-record files, default group records, name banks and packed records through the group
 # block build, the lookups, the entry lists, the unpackers and the record export, with guard
 # words around every list block.
 tvn2_add_fuzz_target(tvn2_lists_fuzz CORPUS lists SECONDS 10 RUNS 2000
-    SOURCES fuzz/lists_fuzz.cpp section2/list_tables.cpp section2/packed_records.cpp section2/option_lists.cpp
-            section2/resource_cache.cpp section1/text/bitstream.cpp section1/system/heap.cpp
+    SOURCES fuzz/lists_fuzz.cpp list_tables.cpp packed_records.cpp option_lists.cpp
+        resource_cache.cpp bitstream.cpp heap.cpp
     LIBFUZZER_ARGS -max_len=65536)
 # The menu system's core and screen logic: arbitrary screen, descriptor and shape tables, restored
 # save fields and pad words through the init, 200 frames and the exit, checked for heap blocks
 # left, writes outside the menu's records and a current screen outside 0-33; the node drawers
 # that exist run on the arbitrary kinds of the nodes.
 tvn2_add_fuzz_target(tvn2_menu_fuzz CORPUS menu SECONDS 10 RUNS 100
-    SOURCES fuzz/menu_fuzz.cpp section4/core/menu_entry.cpp section4/core/menu_records.cpp
-        section4/core/menu_node_lists.cpp section4/core/menu_pose.cpp section4/drawers/menu_vertices.cpp
-        section4/drawers/menu_drawers.cpp section4/core/menu_screen_logic.cpp section4/core/menu_step_tables.cpp
-        section4/core/menu_screen_access.cpp section4/core/menu_back.cpp section4/core/menu_buttons.cpp
-        section4/core/menu_picks.cpp section4/core/menu_prompts.cpp section4/core/menu_music.cpp
-        section4/core/menu_navigation.cpp section4/core/menu_pages.cpp section4/core/menu_start.cpp
-        section4/core/menu_post_match.cpp section4/core/menu_commands.cpp section4/display/menu_layers.cpp
-        section4/display/menu_backdrops.cpp section4/drawers/menu_drawer_shared.cpp
-        section4/drawers/menu_list_cells.cpp section4/drawers/menu_captions.cpp section4/drawers/menu_options.cpp
-        section4/drawers/menu_cell_grids.cpp section4/drawers/menu_picture.cpp section4/drawers/menu_name_tiles.cpp
-        section4/drawers/menu_glyph_lines.cpp section4/drawers/menu_ten_rows.cpp
-        section4/drawers/menu_record_picker.cpp section4/drawers/menu_row_labels.cpp
-        section4/drawers/menu_table_slider.cpp section4/drawers/menu_saved_lines.cpp
-        section4/drawers/menu_list_record_texts.cpp section4/drawers/menu_row_table.cpp
-        section4/drawers/menu_panels.cpp section4/drawers/menu_list_entries.cpp
-        section4/drawers/menu_info_panels.cpp section4/drawers/menu_value_cells.cpp
-        section4/drawers/menu_swatch_rows.cpp section4/drawers/menu_table_lists.cpp
-        section4/drawers/menu_member_plates.cpp section4/drawers/menu_pair_grid.cpp
-        section4/drawers/menu_member_strip.cpp section4/drawers/menu_pairing_diagrams.cpp
-        section4/match/menu_match_copy_out.cpp section4/match/menu_participant_slots.cpp
-        section4/match/menu_player_confirm.cpp section4/overlay/menu_message_display.cpp
-        section4/overlay/menu_backdrop_choice.cpp section4/overlay/menu_cursor_node.cpp
-        section4/overlay/menu_overlay_headers.cpp section4/results/menu_outcomes.cpp
-        section4/results/menu_results_screens.cpp section4/results/menu_league.cpp section4/results/menu_bracket.cpp
-        section4/editors/menu_value_editor.cpp section4/editors/menu_value_pickers.cpp
-        section4/editors/menu_value_editor_input.cpp section4/editors/menu_value_confirm.cpp
-        section4/editors/menu_open_step.cpp section4/records/menu_record_transfer.cpp
-        section4/records/menu_record_transfer_commands.cpp section4/progression/menu_screen12_nodes.cpp
-        section4/progression/menu_unlock_award.cpp section4/progression/menu_screen12_slots.cpp
-        section4/progression/menu_stage_setup.cpp section4/progression/menu_result_recording.cpp
-        section4/progression/menu_screen12_progress.cpp section4/editors/menu_entry_browser.cpp
-        section4/editors/menu_value_screens.cpp section4/editors/menu_value_screens_group.cpp
-        section4/editors/menu_edit_character.cpp section4/editors/menu_profile_values.cpp
-        section4/editors/menu_appearance_data.cpp section4/editors/menu_appearance.cpp
-        section4/editors/menu_appearance_commands.cpp)
+    SOURCES fuzz/menu_fuzz.cpp menu_entry.cpp menu_records.cpp menu_node_lists.cpp menu_pose.cpp
+        menu_vertices.cpp menu_drawers.cpp menu_screen_logic.cpp menu_step_tables.cpp
+        menu_screen_access.cpp menu_back.cpp menu_buttons.cpp menu_picks.cpp menu_prompts.cpp
+        menu_music.cpp menu_navigation.cpp menu_pages.cpp menu_start.cpp menu_post_match.cpp
+        menu_commands.cpp menu_layers.cpp menu_backdrops.cpp menu_drawer_shared.cpp
+        menu_list_cells.cpp menu_captions.cpp menu_options.cpp menu_cell_grids.cpp menu_picture.cpp
+        menu_name_tiles.cpp menu_glyph_lines.cpp menu_ten_rows.cpp menu_record_picker.cpp
+        menu_row_labels.cpp menu_table_slider.cpp menu_saved_lines.cpp menu_list_record_texts.cpp
+        menu_row_table.cpp menu_panels.cpp menu_list_entries.cpp menu_info_panels.cpp
+        menu_value_cells.cpp menu_swatch_rows.cpp menu_table_lists.cpp menu_member_plates.cpp
+        menu_pair_grid.cpp menu_member_strip.cpp menu_pairing_diagrams.cpp menu_match_copy_out.cpp
+        menu_participant_slots.cpp menu_player_confirm.cpp menu_message_display.cpp
+        menu_backdrop_choice.cpp menu_cursor_node.cpp menu_overlay_headers.cpp menu_outcomes.cpp
+        menu_results_screens.cpp menu_league.cpp menu_bracket.cpp menu_value_editor.cpp
+        menu_value_pickers.cpp menu_value_editor_input.cpp menu_value_confirm.cpp menu_open_step.cpp
+        menu_record_transfer.cpp menu_record_transfer_commands.cpp menu_screen12_nodes.cpp
+        menu_unlock_award.cpp menu_screen12_slots.cpp menu_stage_setup.cpp menu_result_recording.cpp
+        menu_screen12_progress.cpp menu_entry_browser.cpp menu_value_screens.cpp
+        menu_value_screens_group.cpp menu_edit_character.cpp menu_profile_values.cpp
+        menu_appearance_data.cpp menu_appearance.cpp menu_appearance_commands.cpp)
 # The menu's set-up steps: arbitrary counts, mode, stage word, pairing, stage and entry records,
 # section-4 pairing tables and node actions through the pairing set-up, the stage layout and 200
 # frames of the screen logic with arbitrary pads on screens 8 and 13, checked for writes outside
 # the set-up records, the screen records and nodes and a current screen outside 0-33.
 tvn2_add_fuzz_target(tvn2_menu_setup_fuzz CORPUS menu_setup SECONDS 10 RUNS 100
-    SOURCES fuzz/menu_setup_fuzz.cpp section4/core/menu_screen_logic.cpp section4/core/menu_step_tables.cpp
-        section4/core/menu_buttons.cpp section4/core/menu_back.cpp section4/core/menu_commands.cpp
-        section4/setup/menu_setup_screens.cpp section4/setup/menu_setup_commands.cpp
-        section4/setup/menu_stage_progression.cpp section4/setup/menu_stage_screen.cpp
-        section4/setup/menu_pairing_setup.cpp section4/setup/menu_pairing_layouts.cpp
-        section4/setup/menu_pairing_input.cpp section4/setup/menu_pairing_commands.cpp
-        section4/setup/menu_option_screens.cpp section4/setup/menu_selection_copy.cpp
-        section4/core/menu_screen_access.cpp section4/core/menu_navigation.cpp section4/core/menu_records.cpp
-        section4/progression/menu_screen12_nodes.cpp section4/progression/menu_unlock_award.cpp
-        section4/progression/menu_screen12_slots.cpp section4/progression/menu_stage_setup.cpp
-        section4/progression/menu_result_recording.cpp section4/progression/menu_screen12_progress.cpp
-        section4/editors/menu_edit_character.cpp section4/editors/menu_profile_values.cpp
-        section4/editors/menu_appearance_data.cpp)
+    SOURCES fuzz/menu_setup_fuzz.cpp menu_screen_logic.cpp menu_step_tables.cpp menu_buttons.cpp
+        menu_back.cpp menu_commands.cpp menu_setup_screens.cpp menu_setup_commands.cpp
+        menu_stage_progression.cpp menu_stage_screen.cpp menu_pairing_setup.cpp
+        menu_pairing_layouts.cpp menu_pairing_input.cpp menu_pairing_commands.cpp
+        menu_option_screens.cpp menu_selection_copy.cpp menu_screen_access.cpp menu_navigation.cpp
+        menu_records.cpp menu_screen12_nodes.cpp menu_unlock_award.cpp menu_screen12_slots.cpp
+        menu_stage_setup.cpp menu_result_recording.cpp menu_screen12_progress.cpp
+        menu_edit_character.cpp menu_profile_values.cpp menu_appearance_data.cpp)
 # The menu's list and cell drawers: arbitrary nodes, layouts, section-4 tables, section-2 list
 # tables, listed records and image sizes through the value cells, swatch rows, choice row, row-bar
 # list and table lists, checked for where the list and the vertex cursor end and for writes
 # outside the list, the pool, the stack and the services' tables.
 tvn2_add_fuzz_target(tvn2_menu_list_drawers_fuzz CORPUS menu_list_drawers SECONDS 10 RUNS 300
-    SOURCES fuzz/menu_list_drawers_fuzz.cpp section4/drawers/menu_value_cells.cpp
-        section4/drawers/menu_swatch_rows.cpp section4/drawers/menu_table_lists.cpp
-        section4/drawers/menu_list_cells.cpp section4/drawers/menu_drawer_shared.cpp
-        section4/drawers/menu_list_record_texts.cpp
+    SOURCES fuzz/menu_list_drawers_fuzz.cpp menu_value_cells.cpp menu_swatch_rows.cpp
+        menu_table_lists.cpp menu_list_cells.cpp menu_drawer_shared.cpp menu_list_record_texts.cpp
     LIBFUZZER_ARGS -max_len=16384)
 # The menu's set-up hand-over: arbitrary member groups, selection, option bytes, set-up entries,
 # slot controllers, user records and screen nodes through the slot fills, the copy-out, screen 18,
 # the member group screens and screen 9's list, checked for writes outside their records.
 tvn2_add_fuzz_target(tvn2_menu_steps_fuzz CORPUS menu_steps SECONDS 10 RUNS 300
-    SOURCES fuzz/menu_steps_fuzz.cpp section4/match/menu_match_copy_out.cpp
-        section4/match/menu_participant_slots.cpp section4/match/menu_player_confirm.cpp
-        section4/match/menu_attract_images.cpp section4/match/menu_member_availability.cpp
-        section4/match/menu_member_groups.cpp section4/records/menu_record_list.cpp
-        section4/overlay/menu_overlay_headers.cpp
+    SOURCES fuzz/menu_steps_fuzz.cpp menu_match_copy_out.cpp menu_participant_slots.cpp
+        menu_player_confirm.cpp menu_attract_images.cpp menu_member_availability.cpp
+        menu_member_groups.cpp menu_record_list.cpp menu_overlay_headers.cpp
     LIBFUZZER_ARGS -max_len=8192)
 # The save slots' screen and the value editor: arbitrary slot summaries, slot rows, user records,
 # names, editor tables, kanji list and nodes through screen 12's codes, the editor's open step, 60
 # frames of arbitrary pads and its confirm, checked for writes outside their records.
 tvn2_add_fuzz_target(tvn2_menu_slots_fuzz CORPUS menu_slots SECONDS 10 RUNS 300
-    SOURCES fuzz/menu_slots_fuzz.cpp section4/editors/menu_value_editor.cpp section4/editors/menu_value_pickers.cpp
-        section4/editors/menu_value_editor_input.cpp section4/editors/menu_value_confirm.cpp
-        section4/editors/menu_open_step.cpp section4/core/menu_commands.cpp section4/core/menu_page_texts.cpp
-        section4/progression/menu_screen12_nodes.cpp section4/progression/menu_unlock_award.cpp
-        section4/progression/menu_screen12_slots.cpp section4/progression/menu_stage_setup.cpp
-        section4/progression/menu_result_recording.cpp section4/progression/menu_screen12_progress.cpp
-        section4/editors/menu_profile_values.cpp
+    SOURCES fuzz/menu_slots_fuzz.cpp menu_value_editor.cpp menu_value_pickers.cpp
+        menu_value_editor_input.cpp menu_value_confirm.cpp menu_open_step.cpp menu_commands.cpp
+        menu_page_texts.cpp menu_screen12_nodes.cpp menu_unlock_award.cpp menu_screen12_slots.cpp
+        menu_stage_setup.cpp menu_result_recording.cpp menu_screen12_progress.cpp
+        menu_profile_values.cpp
     LIBFUZZER_ARGS -max_len=8192)
 # The record transfer screen and the edited character's data: arbitrary user records, template and
 # pak-side character and variant records, save-restored records, card sources, button table,
 # nodes and edit blocks through screen 10's open, 100 frames of the screen logic on it, its leave
 # and the appearance editor's load and apply, checked for writes outside their records.
 tvn2_add_fuzz_target(tvn2_menu_characters_fuzz CORPUS menu_characters SECONDS 10 RUNS 200
-    SOURCES fuzz/menu_characters_fuzz.cpp section4/records/menu_record_transfer.cpp
-        section4/records/menu_record_transfer_commands.cpp section4/core/menu_screen_logic.cpp
-        section4/core/menu_step_tables.cpp section4/core/menu_commands.cpp section4/core/menu_buttons.cpp
-        section4/core/menu_back.cpp section4/core/menu_prompts.cpp section4/core/menu_screen_access.cpp
-        section4/core/menu_records.cpp section4/records/menu_record_list.cpp
-        section4/editors/menu_profile_values.cpp section4/editors/menu_edit_character.cpp
-        section4/editors/menu_appearance_data.cpp section4/editors/menu_appearance.cpp
-        section4/editors/menu_appearance_commands.cpp section1/characters/character_data.cpp
-        section1/characters/characters.cpp section2/save_outcomes.cpp section1/system/assets.cpp
-        section1/system/heap.cpp
+    SOURCES fuzz/menu_characters_fuzz.cpp menu_record_transfer.cpp menu_record_transfer_commands.cpp
+        menu_screen_logic.cpp menu_step_tables.cpp menu_commands.cpp menu_buttons.cpp menu_back.cpp
+        menu_prompts.cpp menu_screen_access.cpp menu_records.cpp menu_record_list.cpp
+        menu_profile_values.cpp menu_edit_character.cpp menu_appearance_data.cpp menu_appearance.cpp
+        menu_appearance_commands.cpp character_data.cpp characters.cpp save_outcomes.cpp assets.cpp
+        heap.cpp
     LIBFUZZER_ARGS -max_len=8192)
 # The unlock condition scripts: arbitrary script bytes and addresses, unlock flags, set-up entries,
 # slots, progression records, save image and character properties through the interpreter and
 # the property walk, checked for writes outside the evaluator's stack.
 tvn2_add_fuzz_target(tvn2_menu_unlock_scripts_fuzz CORPUS menu_unlock_scripts SECONDS 10 RUNS 2000
-    SOURCES fuzz/menu_unlock_scripts_fuzz.cpp section4/progression/menu_unlock_scripts.cpp
+    SOURCES fuzz/menu_unlock_scripts_fuzz.cpp menu_unlock_scripts.cpp
     LIBFUZZER_ARGS -max_len=8192)
 # The bracket's lines and path animation: arbitrary bracket tables, line items, path records,
 # match slots, side sizes and fourth-pad presses through 200 frames of the line drawing, checked
 # for guard bytes around the display-list and vertex blocks and for writes outside them, the data
 # the animation moves and its state words.
 tvn2_add_fuzz_target(tvn2_menu_bracket_path_fuzz CORPUS menu_bracket_path SECONDS 10 RUNS 300
-    SOURCES fuzz/menu_bracket_path_fuzz.cpp section4/results/menu_bracket.cpp section4/drawers/menu_drawer_shared.cpp
-        section4/core/menu_records.cpp
+    SOURCES fuzz/menu_bracket_path_fuzz.cpp menu_bracket.cpp menu_drawer_shared.cpp menu_records.cpp
     LIBFUZZER_ARGS -max_len=8192)
 # The menu's display groups and text images: arbitrary element lists, section-4 tables, match
 # records, set-up bytes, message texts and text image sizes through the group drawer, the element
 # drawers and the information panel, checked for where each list ends.
 tvn2_add_fuzz_target(tvn2_menu_groups_fuzz CORPUS menu_groups SECONDS 10 RUNS 300
-    SOURCES fuzz/menu_groups_fuzz.cpp section4/display/menu_groups.cpp section4/display/menu_elements.cpp
-        section4/display/menu_text_images.cpp section4/core/menu_texts.cpp
+    SOURCES fuzz/menu_groups_fuzz.cpp menu_groups.cpp menu_elements.cpp menu_text_images.cpp
+        menu_texts.cpp
     LIBFUZZER_ARGS -max_len=8192)
 # The menu's node drawers: arbitrary section-4 tables, restored records, section-2 tables, texts,
 # nodes, layouts and image sizes through every translated drawer of the node renderer's kind table
 # and its caption path, checked for guard bytes around the display-list and vertex blocks and for
 # writes outside the half, the vertex block, the drawers' frames and the image caches.
 tvn2_add_fuzz_target(tvn2_menu_drawer_fuzz CORPUS menu_drawer SECONDS 10 RUNS 300
-    SOURCES fuzz/menu_drawer_fuzz.cpp section4/core/menu_node_lists.cpp section4/core/menu_records.cpp
-        section4/drawers/menu_vertices.cpp section4/drawers/menu_drawers.cpp section4/display/menu_text_images.cpp
-        section4/drawers/menu_drawer_shared.cpp section4/drawers/menu_list_cells.cpp
-        section4/drawers/menu_captions.cpp section4/drawers/menu_options.cpp section4/drawers/menu_cell_grids.cpp
-        section4/drawers/menu_picture.cpp section4/drawers/menu_name_tiles.cpp section4/drawers/menu_glyph_lines.cpp
-        section4/drawers/menu_ten_rows.cpp section4/drawers/menu_record_picker.cpp
-        section4/drawers/menu_row_labels.cpp section4/drawers/menu_table_slider.cpp
-        section4/drawers/menu_saved_lines.cpp section4/drawers/menu_list_record_texts.cpp
-        section4/drawers/menu_row_table.cpp section4/drawers/menu_panels.cpp section4/drawers/menu_list_entries.cpp
-        section4/drawers/menu_info_panels.cpp section4/drawers/menu_value_cells.cpp
-        section4/drawers/menu_swatch_rows.cpp section4/drawers/menu_table_lists.cpp
-        section4/drawers/menu_member_plates.cpp section4/drawers/menu_pair_grid.cpp
-        section4/drawers/menu_member_strip.cpp section4/drawers/menu_pairing_diagrams.cpp
-        section4/results/menu_bracket.cpp section2/resource_cache.cpp section2/image_loads.cpp section2/messages.cpp
+    SOURCES fuzz/menu_drawer_fuzz.cpp menu_node_lists.cpp menu_records.cpp menu_vertices.cpp
+        menu_drawers.cpp menu_text_images.cpp menu_drawer_shared.cpp menu_list_cells.cpp
+        menu_captions.cpp menu_options.cpp menu_cell_grids.cpp menu_picture.cpp menu_name_tiles.cpp
+        menu_glyph_lines.cpp menu_ten_rows.cpp menu_record_picker.cpp menu_row_labels.cpp
+        menu_table_slider.cpp menu_saved_lines.cpp menu_list_record_texts.cpp menu_row_table.cpp
+        menu_panels.cpp menu_list_entries.cpp menu_info_panels.cpp menu_value_cells.cpp
+        menu_swatch_rows.cpp menu_table_lists.cpp menu_member_plates.cpp menu_pair_grid.cpp
+        menu_member_strip.cpp menu_pairing_diagrams.cpp menu_bracket.cpp resource_cache.cpp
+        image_loads.cpp messages.cpp
     LIBFUZZER_ARGS -max_len=4096)
 # The menu's text builders and page texts: arbitrary asset-4 bytes ending at the last readable
 # byte of guest memory, message texts, page codes, scroll positions, label values, codes and dates,
 # checked for writes outside the page buffer and the text slots and for changes to the asset.
 tvn2_add_fuzz_target(tvn2_menu_texts_fuzz CORPUS menu_texts SECONDS 10 RUNS 1000
-    SOURCES fuzz/menu_texts_fuzz.cpp section4/core/menu_texts.cpp section4/core/menu_page_texts.cpp)
+    SOURCES fuzz/menu_texts_fuzz.cpp menu_texts.cpp menu_page_texts.cpp)
 
 # Sub-overlay A's scene sequence: arbitrary scene scripts, stages, overlay sets, caption lists and
 # track keys through the init, 300 frames of state 0 and the exit, checked for heap blocks left;
 # then arbitrary path tables, placements and slot words through 300 frames of layouts -10 and -4,
 # checked for writes past the slot records.
 tvn2_add_fuzz_target(tvn2_section3_fuzz CORPUS section3 SECONDS 10 RUNS 800
-    SOURCES fuzz/section3_fuzz.cpp section3/subovl_a_entry.cpp section3/subovl_a_main.cpp
-        section3/subovl_a_sequencer.cpp section3/subovl_a_tracks.cpp section3/subovl_a_overlay_items.cpp
-        section3/subovl_a_presentation.cpp section3/subovl_a_layers.cpp section3/subovl_a_slots.cpp
-        section3/subovl_a_states.cpp section3/subovl_a_cycle.cpp section3/subovl_a_slot_entries.cpp
-        section3/subovl_a_panels.cpp section3/subovl_a_item_panel.cpp)
+    SOURCES fuzz/section3_fuzz.cpp subovl_a_entry.cpp subovl_a_main.cpp subovl_a_sequencer.cpp
+        subovl_a_tracks.cpp subovl_a_overlay_items.cpp subovl_a_presentation.cpp subovl_a_layers.cpp
+        subovl_a_slots.cpp subovl_a_states.cpp subovl_a_cycle.cpp subovl_a_slot_entries.cpp
+        subovl_a_panels.cpp subovl_a_item_panel.cpp)
 
 # The computer-match soak (ai_match_soak.cpp): random set-ups of four computer participants played
 # frame by frame through the whole match flow, every section-5 source sanitized. CTest plays two

@@ -20,7 +20,7 @@
 #include "tvn2_cartridge_data/sound_data.h"
 #include "tvn2_testing/sound_stack.h"
 
-#include "audio_ucode_image.h"
+#include "rsp_testing/audio_ucode_image.h"
 
 #include "guestos/callbacks.h"
 #include "guestos/external_messages.h"

@@ -4,7 +4,7 @@
 // time that runs (the counter x_realtime, and a timed run of its own against the target), and
 // a checksum of the first second's output and voice states, which a change of the commands'
 // code must leave as it is.
-#include "audio_ucode_image.h"
+#include "rsp_testing/audio_ucode_image.h"
 
 #include "guestos/guest_memory.h"
 #include "rsp/rsp.h"

@@ -2,8 +2,8 @@
 // the task record, and helpers to read data memory and guest samples afterwards.
 #pragma once
 
-#include "audio_ucode_image.h"
 #include "quorix_testing/guest_memory_fixture.h"
+#include "rsp_testing/audio_ucode_image.h"
 
 #include "guestos/os_task.h"
 

@@ -4,12 +4,12 @@
 // audio microcode.
 #include "support/audio_test_support.h"
 
-#include "audio_ucode_image.h"
 #include "guestos/callbacks.h"
 #include "guestos/os_task.h"
 #include "rsp/dmem.h"
 #include "rsp/rsp.h"
 #include "rsp/tvn2_audio.h"
+#include "rsp_testing/audio_ucode_image.h"
 #include "tvn2/audio.h"
 #include "tvn2/guest_float.h"
 

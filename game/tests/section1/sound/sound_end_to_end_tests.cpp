@@ -4,7 +4,7 @@
 // audio thread sends an audio task each retrace, the native microcode renders it, and the
 // buffers the audio interface queues must carry the note at its period; they are kept as
 // "sound_end_to_end.wav" in the test's temporary folder.
-#include "audio_ucode_image.h"
+#include "rsp_testing/audio_ucode_image.h"
 #include "support/audio_tasks.h"
 #include "support/runtime_boot_fixture.h"
 #include "tvn2/audio.h"

@@ -2,7 +2,7 @@
 // glue is played by the driver as the synthesizer's client, the frame builder turns it into
 // command lists and the native audio microcode renders them. The output must carry the note at
 // its expected period; it is kept as "sound_driver_note.wav" in the test's temporary folder.
-#include "audio_ucode_image.h"
+#include "rsp_testing/audio_ucode_image.h"
 #include "support/audio_test_support.h"
 #include "tvn2_testing/wav_file.h"
 

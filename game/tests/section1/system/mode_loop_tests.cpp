@@ -6,7 +6,7 @@
 // records which sub-overlay is resident (a marker byte in its image) and scripts GameModeWord; the stand-in 3D
 // overlay's entry records its runs. The shell's last entry asks the runtime to exit, and the loop's next wait ends
 // the thread.
-#include "audio_ucode_image.h"
+#include "rsp_testing/audio_ucode_image.h"
 #include "support/audio_tasks.h"
 #include "support/runtime_boot_fixture.h"
 #include "tvn2/arena.h"

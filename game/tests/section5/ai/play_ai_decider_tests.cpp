@@ -9,6 +9,7 @@
 #include "tvn2/play/ai.h"
 #include "tvn2/play/ai_deciders.h"
 #include "tvn2/play/handlers.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/moves.h"
 #include "tvn2_testing/play_fixture.h"
 

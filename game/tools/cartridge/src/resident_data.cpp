@@ -11,7 +11,7 @@
 #include "play_data_image.h"
 #include "static_lists.h"
 
-#include "audio_ucode_image.h"
+#include "rsp_testing/audio_ucode_image.h"
 #include "sound_image.h"
 #include "tvn2_cartridge/cartridge.h"
 #include "tvn2_cartridge_data/arena_tables.h"

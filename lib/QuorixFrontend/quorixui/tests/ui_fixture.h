@@ -3,7 +3,7 @@
 #pragma once
 
 #include "quorixui/ui_context.h"
-#include "recording_render_interface.h"
+#include "trellis_testing/recording_render_interface.h"
 
 #include "trellis/trellis.h"
 

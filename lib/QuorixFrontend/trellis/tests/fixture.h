@@ -2,8 +2,8 @@
 // one shown document and a recording render interface.
 #pragma once
 
-#include "recording_render_interface.h"
 #include "trellis/trellis.h"
+#include "trellis_testing/recording_render_interface.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include "quorixui/ui_context.h"
 #include "quorixui/ui_state.h"
 #include "quorixui/ui_tasks.h"
-#include "recording_render_interface.h"
+#include "trellis_testing/recording_render_interface.h"
 
 #include "guestos/renderer_context.h"
 #include "quorix/game_registry.h"

@@ -6,11 +6,10 @@ quorix_add_test(quorixui_menus_tests
         ${QUORIXUI_MENUS_TEST_DIR}/graphics_tab_tests.cpp
         ${QUORIXUI_MENUS_TEST_DIR}/config_modal_tests.cpp
         ${QUORIXUI_MENUS_TEST_DIR}/prism_context_tests.cpp
-        ${QUORIXUI_MENUS_TEST_DIR}/../../../trellis/tests/recording_render_interface.cpp
-    LIBS quorixui)
+    LIBS quorixui trellis_testing)
 if(TARGET quorixui_menus_tests)
     target_include_directories(quorixui_menus_tests PRIVATE
-        ${QUORIXUI_MENUS_TEST_DIR} ${QUORIXUI_MENUS_TEST_DIR}/../modals ${QUORIXUI_MENUS_TEST_DIR}/../../../trellis/tests)
+        ${QUORIXUI_MENUS_TEST_DIR} ${QUORIXUI_MENUS_TEST_DIR}/../modals)
     target_compile_definitions(quorixui_menus_tests PRIVATE
         QUORIXUI_TEST_FONT="/usr/share/fonts/truetype/inter-vf/Inter.var.ttf")
 endif()
@@ -22,12 +21,10 @@ quorix_add_test(quorixui_launcher_tests
         ${QUORIXUI_MENUS_TEST_DIR}/launcher_tests.cpp
         ${QUORIXUI_MENUS_TEST_DIR}/launcher_game_mode_tests.cpp
         ${QUORIXUI_MENUS_TEST_DIR}/input_path_tests.cpp
-        ${QUORIXUI_MENUS_TEST_DIR}/../../../trellis/tests/recording_render_interface.cpp
-    LIBS quorixui facet_recording quorix_mods quorix_archive_testing xxhash::xxhash)
+    LIBS quorixui trellis_testing facet_recording quorix_mods quorix_archive_testing xxhash::xxhash)
 if(TARGET quorixui_launcher_tests)
     target_include_directories(quorixui_launcher_tests PRIVATE
-        ${QUORIXUI_MENUS_TEST_DIR} ${QUORIXUI_MENUS_TEST_DIR}/..
-        ${QUORIXUI_MENUS_TEST_DIR}/../../../trellis/tests)
+        ${QUORIXUI_MENUS_TEST_DIR} ${QUORIXUI_MENUS_TEST_DIR}/..)
     target_compile_definitions(quorixui_launcher_tests PRIVATE
         QUORIXUI_TEST_FONT="/usr/share/fonts/truetype/inter-vf/Inter.var.ttf")
     # The style sheet and fonts are found next to the test program, from any working directory.

@@ -8,7 +8,7 @@
 #include "quorixui/ui_context.h"
 #include "quorixui/ui_state.h"
 #include "quorixui/ui_tasks.h"
-#include "recording_render_interface.h"
+#include "trellis_testing/recording_render_interface.h"
 
 #include "quorix_testing/fake_clock.h"
 #include "quorixinput/controllers.h"

@@ -1,12 +1,11 @@
 # Tests of the modals: modal and prompt bar, tabs, prompts, the config page frame, player cards and the
 # assign-players modal, and a tabbed modal driven through the frame loop.
 set(QUORIXUI_MODALS_TEST_DIR ${CMAKE_CURRENT_LIST_DIR})
-set(QUORIXUI_MODALS_TEST_COMMON ${QUORIXUI_MODALS_TEST_DIR}/../../../trellis/tests/recording_render_interface.cpp)
 
 function(quorixui_modals_test_setup target)
     if(TARGET ${target})
         target_include_directories(${target} PRIVATE
-            ${QUORIXUI_MODALS_TEST_DIR} ${QUORIXUI_MODALS_TEST_DIR}/.. ${QUORIXUI_MODALS_TEST_DIR}/../../../trellis/tests)
+            ${QUORIXUI_MODALS_TEST_DIR} ${QUORIXUI_MODALS_TEST_DIR}/..)
         target_compile_definitions(${target} PRIVATE
             QUORIXUI_TEST_FONT="/usr/share/fonts/truetype/inter-vf/Inter.var.ttf")
         # init_ui finds its fonts and style sheet next to the test program; without them it opens
@@ -23,15 +22,13 @@ quorix_add_test(quorixui_modals_tests
         ${CMAKE_CURRENT_LIST_DIR}/prompt_tests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/assign_players_tests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/end_to_end_tests.cpp
-        ${QUORIXUI_MODALS_TEST_COMMON}
-    LIBS quorixui)
+    LIBS quorixui trellis_testing)
 quorixui_modals_test_setup(quorixui_modals_tests)
 
 # Prompts opened and answered from two threads; runs under ThreadSanitizer.
 quorix_add_test(quorixui_prompt_thread_tests
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/prompt_thread_tests.cpp
-        ${QUORIXUI_MODALS_TEST_COMMON}
-    LIBS quorixui
+    LIBS quorixui trellis_testing
     SANITIZE thread)
 quorixui_modals_test_setup(quorixui_prompt_thread_tests)

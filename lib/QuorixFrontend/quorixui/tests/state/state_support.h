@@ -8,7 +8,7 @@
 #include "quorixui/theme.h"
 #include "quorixui/ui_context.h"
 #include "quorixui/ui_state.h"
-#include "recording_render_interface.h"
+#include "trellis_testing/recording_render_interface.h"
 
 #include "facet_testing/recording_device.h"
 

@@ -8,10 +8,8 @@ quorix_add_test(quorixui_state_tests
         ${QUORIXUI_STATE_TEST_DIR}/frame_loop_tests.cpp
         ${QUORIXUI_STATE_TEST_DIR}/menu_input_tests.cpp
         ${QUORIXUI_STATE_TEST_DIR}/state_support.cpp
-        ${CMAKE_CURRENT_SOURCE_DIR}/../trellis/tests/recording_render_interface.cpp
-    LIBS quorixui facet_recording Freetype::Freetype)
+    LIBS quorixui trellis_testing facet_recording Freetype::Freetype)
 if(TARGET quorixui_state_tests)
-    target_include_directories(quorixui_state_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/../trellis/tests)
     add_dependencies(quorixui_state_tests quorix_assets)
     set_tests_properties(quorixui_state_tests PROPERTIES WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 endif()
@@ -21,11 +19,9 @@ quorix_add_test(quorixui_state_stress_tests
     SOURCES
         ${QUORIXUI_STATE_TEST_DIR}/stress_tests.cpp
         ${QUORIXUI_STATE_TEST_DIR}/state_support.cpp
-        ${CMAKE_CURRENT_SOURCE_DIR}/../trellis/tests/recording_render_interface.cpp
-    LIBS quorixui facet_recording
+    LIBS quorixui trellis_testing facet_recording
     SANITIZE thread)
 if(TARGET quorixui_state_stress_tests)
-    target_include_directories(quorixui_state_stress_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/../trellis/tests)
     add_dependencies(quorixui_state_stress_tests quorix_assets)
     set_tests_properties(quorixui_state_stress_tests PROPERTIES WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 endif()

@@ -26,7 +26,7 @@ endif()
 # testing/fuzz_main.
 
 add_library(quorix_mods_sanitized STATIC ${QUORIX_MODS_SOURCES})
-target_include_directories(quorix_mods_sanitized PUBLIC include tests)
+target_include_directories(quorix_mods_sanitized PUBLIC include tests testing/include)
 target_compile_options(quorix_mods_sanitized PRIVATE ${QUORIX_FUZZ_COMPILE_FLAGS})
 target_link_libraries(quorix_mods_sanitized PUBLIC quorix quorix_config n64quorix quorix_archive_sanitized
     nlohmann_json::nlohmann_json Threads::Threads ZLIB::ZLIB)
