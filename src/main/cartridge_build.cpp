@@ -5,7 +5,6 @@
 
 #include "switches.h"
 #include "test_pad.h"
-#include "virtual_pads.h"
 #include "window_callbacks.h"
 
 #include "platform/switches.h"
@@ -100,8 +99,8 @@ std::uint64_t mutated_autoboot_digest() {
     return digest;
 }
 
-// The test build's pad (JTN_TEST_PAD) and virtual pads (JTN_VPADS): attached at the first
-// frame-loop update, once SDL's joystick subsystems run, then moved before each event pump.
+// The test build's pad (JTN_TEST_PAD): attached at the first frame-loop update, once SDL's
+// joystick subsystems run, then moved before the update (the virtual pads, then the event pump).
 std::optional<std::filesystem::path> test_pad_commands;
 
 void update_gfx_with_test_aids(void* context) {
@@ -109,7 +108,6 @@ void update_gfx_with_test_aids(void* context) {
         attach_test_pad(*test_pad_commands); // only the first call attaches
         step_test_pad();
     }
-    step_virtual_pads();
     update_gfx(context);
 }
 

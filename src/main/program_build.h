@@ -1,7 +1,6 @@
 // What the shipped program and its test build do differently. Each side is a source of its own:
-// shipped_build.cpp is linked only into Tvn2Quorixiled, cartridge_build.cpp (with the test pad and
-// the virtual pads) only into Tvn2Quorixiled_cartridge, so the shipped program holds none of the
-// test build's code.
+// shipped_build.cpp is linked only into Tvn2Quorixiled, cartridge_build.cpp (with the test pad) only into
+// Tvn2Quorixiled_cartridge, so the shipped program holds none of the test build's code.
 #pragma once
 
 #include "guestos/callbacks.h"
@@ -18,6 +17,6 @@ quorix::GameEntry registered_game();
 // test build, nothing in the shipped program. Before the runtime starts.
 void register_build_microcode();
 
-// Puts the test build's input aids (the test pad, the virtual pads) before the frame loop's
+// Puts the test build's input aid (the test pad) before the frame loop's
 // update in `graphics`; leaves it as it is in the shipped program.
 void install_build_input(GraphicsCallbackTable& graphics);

@@ -26,6 +26,6 @@ inline constexpr platform::Switch write_watch_backtraces{
 inline constexpr platform::Switch test_pad{
     "JTN_TEST_PAD", "attaches the test pad, moved by the commands of this file or named pipe", "test build"};
 inline constexpr platform::Switch virtual_pads{
-    "JTN_VPADS", "attaches this many virtual pads (up to 4), each pressing a button on a timer", "test build"};
+    "JTN_VPADS", "attaches this many virtual pads (up to 4), each pressing a button on a timer", "both"};
 
 } // namespace entry_switches

@@ -1,4 +1,4 @@
-// The test build's virtual pads (JTN_VPADS=<count>): up to four SDL virtual game controllers, each
+// The virtual pads (JTN_VPADS=<count>): up to four SDL virtual game controllers, each
 // pressing one button on a timer, for runs that need pads present without a player.
 #pragma once
 

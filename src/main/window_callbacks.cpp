@@ -1,6 +1,8 @@
 // The graphics callbacks of the entry function: SDL's video start, the program window and the
-// main loop's input event pump.
+// main loop's virtual pads and input event pump.
 #include "window_callbacks.h"
+
+#include "virtual_pads.h"
 
 #include "guestos/errors.h"
 #include "platform/thread.h"
@@ -51,7 +53,9 @@ WindowHandle create_window(void*) {
     return WindowHandle{window, platform::current_thread_id()};
 }
 
+// Moves the virtual pads (JTN_VPADS) before each event pump, so their presses arrive with it.
 void update_gfx(void*) {
+    step_virtual_pads();
     quorixinput::handle_events();
 }
 

@@ -1,5 +1,5 @@
-# Checks that the shipped program holds none of the test build's code: no test pad, no virtual
-# pads, no synthetic cartridge identity nor its mutation check. Reads the binary's symbols (nm)
+# Checks that the shipped program holds none of the test build's code: no test pad, no
+# synthetic cartridge identity nor its mutation check. Reads the binary's symbols (nm)
 # and its strings, so it fails when any of that code is linked back in, stripped or not.
 #
 #   cmake -DPROGRAM=<binary> -DNM=<nm> [-DIDENTITY=<tvn2_cartridge_identity.h>] -P shipped_binary_check.cmake
@@ -10,12 +10,11 @@ endif()
 
 # Names of the test build's functions, types and data (demangled, as parts of a symbol).
 set(test_symbols attach_test_pad step_test_pad TestPadScript parse_test_pad_line test_pad_mapping
-    test_pad_command_file virtual_pad step_virtual_pads update_gfx_with_test_aids is_mutated_cartridge
+    test_pad_command_file update_gfx_with_test_aids is_mutated_cartridge
     mutated_autoboot_digest tvn2_cartridge_identity cartridge_program_id)
 # Texts that only the test build's code holds: its program id, the pad's mapping name, its
 # switches, its messages.
-set(test_strings "Tvn2QuorixiledCartridge" "Quorix Test Pad" "JTN_TEST_PAD" "JTN_VPADS"
-    "virtual pad %d attached")
+set(test_strings "Tvn2QuorixiledCartridge" "Quorix Test Pad" "JTN_TEST_PAD")
 # The synthetic cartridge's header name, as its identity header gives it.
 if(IDENTITY)
     file(STRINGS "${IDENTITY}" identity_line REGEX "header_name = \"[^\"]+\"")
