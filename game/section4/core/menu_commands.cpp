@@ -12,7 +12,7 @@
 // Indexes read from guest data are checked before they are used: a set-up entry index outside
 // the 50 entries, a node index outside its screen, a save slot outside the three slot records and
 // a slot row outside the ten rows read as empty and are never written through.
-#include "menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend_save.h"
 #include "tvn2/frontend_shell.h"

@@ -5,7 +5,7 @@
 // The slot and entry indexes read here are guest data: a match slot outside 0-3 (OutcomeSlotWord
 // is -1 when the last match marked none) keeps the previous port, and entries outside the table
 // read as empty.
-#include "menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_shell.h"

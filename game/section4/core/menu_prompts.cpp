@@ -5,7 +5,7 @@
 //
 // Table indexes and the list pointers read here are guest data: an address that would leave guest
 // memory shows no prompt, and the prompt text is cut to its text slot's room.
-#include "menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/characters.h"
 #include "tvn2/frontend.h"

@@ -12,7 +12,7 @@
 // mean a broken image, and the program stops with a line that names the screen and the fault
 // instead of running the screen on whatever lies there. (Cursor links and linked nodes outside the
 // screen need no stop: the walk and the build already take them for none.)
-#include "menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend.h"
 #include "tvn2/game_functions.h"

@@ -6,7 +6,7 @@
 // out, so a drawer never writes past the pool.
 #pragma once
 
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_dl.h"

@@ -5,7 +5,7 @@
 //
 // Point lists are read only where they lie in guest memory (a drawer without them appends
 // nothing); the number drawer clamps its values to 0..99, the rows the digit strip holds.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_dl.h"

@@ -7,7 +7,7 @@
 // Point lists and image records come from ROM tables and the resource cache: a loader whose
 // point list or record is not in guest memory (or a text band without an image) appends nothing,
 // and the banded drawer draws nothing for a scale width of 0 or less, which would be a divisor.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_dl.h"

@@ -6,7 +6,7 @@
 //
 // Both tables are reached through pointer words and copied only while they lie in guest memory;
 // an entry is read for a group only inside the 172 entries, and list bytes only where readable.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_value_internal.h"
 
 #include "tvn2/frontend.h"

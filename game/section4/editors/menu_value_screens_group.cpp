@@ -6,7 +6,7 @@
 //
 // The record's halfwords are read and written only inside its 50 and the node-kind array only
 // where it lies in guest memory.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_value_internal.h"
 
 #include "tvn2/characters.h"

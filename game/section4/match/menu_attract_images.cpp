@@ -5,8 +5,8 @@
 // the singles format), builds their image records and sets the level of every cached code.
 // A demo group without records starts no demo, an image count past the 40 records stops at 40, and
 // the random pick of an accompanying character gives up once every list index was tried.
-#include "../core/menu_internal.h"
 #include "../core/menu_steps.h"
+#include "../menu_internal.h"
 
 #include "tvn2/characters.h"
 #include "tvn2/frontend_save.h"

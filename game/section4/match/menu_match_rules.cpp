@@ -3,7 +3,7 @@
 // dependent rules into a consistent combination and the rows are laid out again, and the copy goes
 // back to the selection (and the save) when the set-up is confirmed. A row's rule index comes from
 // the ROM's row table, so a row whose index lies past the twenty bytes is shown but never written.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend_save.h"
 #include "tvn2/frontend_shell.h"

@@ -2,7 +2,7 @@
 // code is available when the character list holds it and its class needs no unlock flag or the
 // flag is set; placeable when the set-up can still take it as well. A group holds at most 8 items,
 // so a count restored from the save is taken up to 8.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_member_groups_internal.h"
 
 #include "tvn2/frontend_shell.h"

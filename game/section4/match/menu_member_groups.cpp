@@ -5,7 +5,7 @@
 // screens' use and exchange two members between groups. A group holds 8 items, so a count
 // restored from the save is taken up to 8, and an exchange whose entries, group or item cannot be
 // found changes nothing.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_member_groups_internal.h"
 
 #include "tvn2/frontend_shell.h"

@@ -4,7 +4,7 @@
 // enough controllers are present, and the fill by format that ends in the copy-out of the match
 // words. The image list holds 40 codes and a group 8 items, so the completion stops there; a
 // completion that finds nothing new in 17 groups in a row leaves the rest of the list empty.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_member_groups_internal.h"
 
 #include "tvn2/characters.h"

@@ -3,7 +3,7 @@
 // marker per participant slot. The markers are laid out by the format, each human slot waits for
 // its controller's A, and the list comes from the mode's option list with the options that need
 // more controllers than are present marked.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/controllers.h"
 #include "tvn2/frontend.h"

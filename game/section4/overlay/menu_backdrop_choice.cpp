@@ -2,7 +2,7 @@
 // A backdrop request maps to the backdrop number the layers cross-fade to, with substitutions by
 // the mode kind, the screen the player came from and the set-up variant; a negative request
 // keeps the backdrop shown.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"

@@ -1,7 +1,7 @@
 // Sub-overlay B: the menu cursor, node 16 of screen 31. It takes the focused node's alpha and,
 // while that node is at least half visible, its position and a look chosen by the current screen
 // and the node's kind (0x81xx, or 0xFFFF for none).
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

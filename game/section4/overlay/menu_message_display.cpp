@@ -2,7 +2,7 @@
 // message, makes node 15 the display's frame at node 16's place and copies the focused node into
 // node 13 or 14 by the message or the node's shape, recording where each starts; closing moves
 // them back to the recorded places.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"

@@ -6,7 +6,7 @@
 //
 // Absent nodes are skipped: a screen with fewer nodes, a focus that names no node and a negative
 // user record (word 0x800A4AB0) leave what they would name as it is.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"

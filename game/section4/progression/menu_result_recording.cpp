@@ -8,7 +8,7 @@
 // past the ranking) has no counters of its own: nothing is written for it, so the record after the
 // ranking is never counted into. Member numbers are taken only where their set-up entries lie in
 // the table, and the league and bracket loops take at most the 16 members.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_progression_internal.h"
 #include "menu_screen12_internal.h"
 

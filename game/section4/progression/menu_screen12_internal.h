@@ -2,7 +2,7 @@
 // marker of the row list, the history pops and the slot summary and grade look-ups.
 #pragma once
 
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/characters.h"
 #include "tvn2/frontend_shell.h"

@@ -5,7 +5,7 @@
 //
 // The slot byte, the chosen row and the restored grade are save data: a slot outside 0-2 and a row
 // outside 0-9 read slot 0 and row 0, and a grade past the table's five entries reads the last one.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_screen12_internal.h"
 
 #include "tvn2/game_functions.h"

@@ -5,7 +5,7 @@
 // the way back from a match, which records the outcome and runs the unlock award.
 //
 // The banners' stage choices 0x617 and 0x618 take the banner and choice set of 0x616.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_progression_internal.h"
 #include "menu_screen12_internal.h"
 

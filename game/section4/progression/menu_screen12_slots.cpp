@@ -8,7 +8,7 @@
 // A slot node whose kind names no slot 0-2 opens nothing, a slot byte outside 0-2 writes no
 // summary and no save (its reads take slot 0), and the grade byte is held to the grade table's
 // five entries where it indexes it.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_screen12_internal.h"
 
 #include "tvn2/frontend_save_areas.h"

@@ -7,7 +7,7 @@
 // Scripts are game data a patch can change: a byte that lies outside readable guest memory reads
 // as 0 (the end of the script or list), and the character property walk over the set-up entries
 // stops at the table's 50 entries and does not walk the table again from inside itself.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_progression_internal.h"
 
 #include "tvn2/frontend_shell.h"

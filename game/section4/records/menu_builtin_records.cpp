@@ -1,7 +1,7 @@
 // Sub-overlay B: screen 11, the list of the available built-in records: six rows over the list
 // with a scroll bar, beside the picture of the current user record. Entry 21 is never listed
 // while the set-up is in the pairs format.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend_save.h"
 #include "tvn2/frontend_shell.h"

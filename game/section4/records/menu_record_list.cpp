@@ -3,7 +3,7 @@
 // node 10 the open record. The routines give a record's mark, build the list, enter it (reloading
 // the table from the save unless only the nodes are rebuilt) and delete the current record, which
 // no record number below 0 names.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/characters.h"
 #include "tvn2/frontend_save.h"

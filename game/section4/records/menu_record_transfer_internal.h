@@ -5,7 +5,7 @@
 // members (submode 2) and history rows (submode 3).
 #pragma once
 
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend_save_areas.h"
 #include "tvn2/frontend_shell.h"

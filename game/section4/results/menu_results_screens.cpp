@@ -3,7 +3,7 @@
 // entrants, filled row by row by a count-up that A finishes at once.
 //
 // A winner side kept from an earlier rating may name no side: its values then read as 0.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend.h"
 #include "tvn2/game_functions.h"

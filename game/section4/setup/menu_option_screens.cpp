@@ -6,7 +6,7 @@
 //
 // Nodes are reached through the screens' own node counts, so a list code whose node count runs
 // past a screen's nodes leaves the missing ones alone.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_setup_internal.h"
 
 #include "tvn2/frontend_save.h"

@@ -5,7 +5,7 @@
 // The screen step passes over nodes the cursor cannot stay on only while a handler moves it, so a
 // frame that leaves the cursor where it is ends; the all-pairs pair choice repeats a key at most
 // once per member.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_setup_internal.h"
 
 #include "tvn2/frontend.h"

@@ -2,7 +2,7 @@
 // columns, the two groups with their markers, and the re-layout when the screen is entered again.
 // Node 0 is the title, nodes 1-16 the members, 17-19 markers, 20-22 the button row; a layout only
 // writes node fields (nodes that the screen does not have are skipped).
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_setup_internal.h"
 
 #include "tvn2/frontend_save_areas.h"

@@ -3,7 +3,7 @@
 // dispatcher asks before a set-up is confirmed, and the choice of the SelectionRecord by the mode.
 //
 // A look-up that finds no row, or a row outside guest memory, leaves the SelectionRecord as it is.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_setup_internal.h"
 
 #include "tvn2/frontend_save.h"

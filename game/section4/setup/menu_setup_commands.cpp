@@ -2,7 +2,7 @@
 // routine, the entry values of an option (0x40D), the next screen after an option by the mode,
 // the count nodes of screen 7 (0x411, 0x412, 0x416) with their second entry, the end or start of
 // the unit distribution (0x413) and the chosen counts applied (0x414).
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_setup_internal.h"
 
 #include "tvn2/frontend_save_areas.h"

@@ -3,8 +3,8 @@
 // steps read them.
 #pragma once
 
-#include "../core/menu_internal.h"
 #include "../drawers/menu_drawer_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"

@@ -5,7 +5,7 @@
 //
 // Node lists from the section-4 byte lists stop at the screen's fixed node count. The reset's name
 // search tries each of the 17 NameTable entries once and keeps the index when none is acceptable.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_setup_internal.h"
 
 #include "tvn2/characters.h"
