@@ -180,8 +180,54 @@ inline constexpr std::uint32_t descriptor = 0x64u;
 inline constexpr std::uint32_t shape = 0x68u;
 inline constexpr std::uint32_t slot = 0x6Cu;
 inline constexpr std::uint32_t linked = 0x70u;
-inline constexpr std::uint32_t home_x = 0x74u; // s16
-inline constexpr std::uint32_t home_y = 0x76u; // s16
+inline constexpr std::uint32_t first_entry = 0x63u; // u8, the low byte of the state: a grid's first set-up entry
+inline constexpr std::uint32_t home_x = 0x74u;      // s16
+inline constexpr std::uint32_t home_y = 0x76u;      // s16
+inline constexpr std::uint32_t word78 = 0x78u;      // s16
+inline constexpr std::uint32_t word7a = 0x7Au;      // s16
+inline constexpr std::uint32_t word7c = 0x7Cu;      // u16
+// The same fields as the drawers read them.
+inline constexpr std::uint32_t opening = bounce;      // s16 opening level
+inline constexpr std::uint32_t cursor_row = edited;   // s8, also the value being edited
+inline constexpr std::uint32_t marked = shown;        // s8
+inline constexpr std::uint32_t direction = highlight; // s16 direction index
+inline constexpr std::uint32_t parameter = state;     // u16
+// The words +0x74 to +0x7C, which each step and drawer uses its own way. A list: its first visible
+// entry, the number of entries, the page and the selected index.
+inline constexpr std::uint32_t first = home_x;
+inline constexpr std::uint32_t count = home_y;
+inline constexpr std::uint32_t page = word78;
+inline constexpr std::uint32_t index = word7a;
+// A message box: the position and scale it opens from.
+inline constexpr std::uint32_t start_x = home_x;
+inline constexpr std::uint32_t start_y = home_y;
+inline constexpr std::uint32_t start_scale = word78;
+// Screen 15's grid: the row, the column and the two picks.
+inline constexpr std::uint32_t grid_row = home_x;
+inline constexpr std::uint32_t grid_column = home_y;
+inline constexpr std::uint32_t grid_pick_a = word78;
+inline constexpr std::uint32_t grid_pick_b = word7a;
+// The group-choice node of two-group pairing: the choice (+0x74 + 2g) and pick (+0x78 + 2g) of
+// group g.
+inline constexpr std::uint32_t group_choice = home_x;
+inline constexpr std::uint32_t group_pick = word78;
+// The group node of the member screens: the lengths of the list's two columns, the focus kept
+// while the list is open, the list cursor and the cursor when the list was opened.
+inline constexpr std::uint32_t first_column = home_x;
+inline constexpr std::uint32_t second_column = home_y;
+inline constexpr std::uint32_t kept_focus = word78;
+inline constexpr std::uint32_t list_cursor = word7a;
+inline constexpr std::uint32_t opened_cursor = word7c;
+// The entry browser: node 8's pending group and its position, node 7's descriptor of the
+// highlighted group.
+inline constexpr std::uint32_t pending = word78;
+inline constexpr std::uint32_t pending_entry = word7a;
+inline constexpr std::uint32_t group_marks = word7c;
+// The two halfwords the commands set as a pair.
+inline constexpr std::uint32_t pair_a = word78;
+inline constexpr std::uint32_t pair_b = word7a;
+// A member node of the member screens: 0x00FF in its highlight word.
+inline constexpr std::uint32_t member_mark = highlight;
 inline constexpr std::uint16_t off = 0x01u;
 inline constexpr std::uint16_t fade_out = 0x02u;
 inline constexpr std::uint16_t half_alpha = 0x04u;

@@ -28,8 +28,6 @@ inline constexpr std::uint32_t slot_row_present = 0x12u;   // u16, 0 = empty row
 inline constexpr std::uint32_t history_copy = 0x80176474u; // u16 copy of the history count
 // 4 u16 that command 0x427 packs, in the halfwords from the B handler's copied value on.
 inline constexpr std::uint32_t pair_halves = copied_value;
-inline constexpr std::uint32_t node_pair_a = 0x78u; // u16 UiNode fields the commands set
-inline constexpr std::uint32_t node_pair_b = 0x7Au;
 inline constexpr std::uint16_t back_kind = 0x0638u; // kind of a back or exit node
 inline constexpr std::uint16_t exit_list_kind = 0x0726u;
 inline constexpr std::uint16_t list_kind = 0x510Au;

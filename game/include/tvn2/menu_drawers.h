@@ -158,18 +158,8 @@ inline constexpr std::uint32_t row_table_2 = 0x8016E154u;
 // u16 by row, in the halfwords from the B handler's copied value on.
 inline constexpr std::uint32_t marked_rows = copied_value;
 
-// UiNode fields as the drawers read them (beside the core's names in tvn2/menu.h).
-namespace node_field {
-inline constexpr std::uint32_t opening = 0x48u;    // s16
-inline constexpr std::uint32_t cursor_row = 0x4Cu; // s8, also the value being edited
-inline constexpr std::uint32_t marked = 0x4Du;     // s8
-inline constexpr std::uint32_t direction = 0x54u;  // s16
-inline constexpr std::uint32_t parameter = 0x62u;  // u16
-inline constexpr std::uint32_t first = 0x74u;      // s16, first visible entry
-inline constexpr std::uint32_t count = 0x76u;      // s16, number of entries
-inline constexpr std::uint32_t page = 0x78u;       // s16
-inline constexpr std::uint32_t index = 0x7Au;      // s16
-} // namespace node_field
+// UiNode fields as the drawers read them: the core's names in tvn2/menu.h.
+namespace node_field = tvn2::menu::node;
 
 // The table lists (kinds 0x58-0x5B) and the row-bar list (kind 0x57).
 namespace table_list {

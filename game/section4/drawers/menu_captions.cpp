@@ -46,7 +46,7 @@ void func_8012EF90(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x50);
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28), temp = frame.at(0x30), box = frame.at(0x38);
     DlCursor dl(rdram, word);
-    if (lh(rdram, n + dr::node_field::first) == 1) {
+    if (lh(rdram, n + node::first) == 1) {
         selection_frame(rdram, ctx, dl, temp, box, lh(rdram, dr::caption_frame), lh(rdram, dr::caption_frame + 2),
                         lh(rdram, dr::caption_frame + 4), lh(rdram, dr::caption_frame + 6), pulse_direction(rdram));
     }
@@ -69,7 +69,7 @@ void func_8012FB1C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t v = reg32(ctx->r6) & 0xFFu;
     std::int32_t b = 255;
     if ((v & 15u) == 0) {
-        const std::uint32_t step = dr::panel_brightness + 4u * (lhu(rdram, n + dr::node_field::direction) & 15u);
+        const std::uint32_t step = dr::panel_brightness + 4u * (lhu(rdram, n + node::direction) & 15u);
         b = dr::sub_s32(255, dr::mul_s32(24, s32(lw(rdram, step))));
     }
     DlCursor dl(rdram, word);
@@ -109,7 +109,7 @@ void func_80130BF4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t word = reg32(ctx->r4);
     const std::uint32_t n = reg32(ctx->r5);
     const std::uint32_t v = reg32(ctx->r6);
-    const std::uint32_t p = lhu(rdram, n + dr::node_field::parameter);
+    const std::uint32_t p = lhu(rdram, n + node::parameter);
     DlCursor dl(rdram, word);
     dl.append(combine_texture_w0, combine_texture_w1);
     const std::uint32_t key = lhu(rdram, dr::band_images + 2u * ((p >> 2) & 3u));
@@ -135,7 +135,7 @@ void func_80132308(std::uint8_t* rdram, GuestContext* ctx) {
     DlCursor dl(rdram, word);
     dl.append(combine_texture_w0, combine_texture_w1);
     box_of(rdram, p, 2, 3, xs, ys);
-    shift_pairs(rdram, ctx, u32(lh(rdram, n + dr::node_field::direction)), xs, ys);
+    shift_pairs(rdram, ctx, u32(lh(rdram, n + node::direction)), xs, ys);
     const bool dark = static_cast<std::int8_t>(lbu(rdram, tvn2::frontend::shell::builtin_records + 4u * v + 3u)) < 0;
     dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, dark ? dark_plate : light_plate, xs, ys); });
     box_of(rdram, p, 2, 3, xs, ys);
@@ -176,7 +176,7 @@ void func_801325C0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t word = reg32(ctx->r4);
     const std::uint32_t n = reg32(ctx->r5);
     const std::uint32_t v = reg32(ctx->r6) & 0xFFu;
-    const std::uint32_t code = lhu(rdram, n + dr::node_field::parameter);
+    const std::uint32_t code = lhu(rdram, n + node::parameter);
     const Layout p = Layout::of(rdram, n);
     StackFrame frame(ctx, 0x38);
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28);

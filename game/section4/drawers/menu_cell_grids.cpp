@@ -105,7 +105,7 @@ void func_8013DEC8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t word = reg32(ctx->r4);
     const std::uint32_t n = reg32(ctx->r5);
     std::int32_t q = s32(reg32(ctx->r6) & 0xFFu);
-    const std::uint32_t mode = lhu(rdram, n + dr::node_field::parameter) & 0xFu;
+    const std::uint32_t mode = lhu(rdram, n + node::parameter) & 0xFu;
     const Layout p = Layout::of(rdram, n);
     StackFrame frame(ctx, 0x38);
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28);
@@ -264,8 +264,7 @@ void func_8013EC84(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28);
     DlCursor dl(rdram, word);
     dl.append(combine_texture_w0, combine_texture_w1);
-    const Box back =
-        shifted(rdram, ctx, xs, ys, {p.x(0), p.x(1), p.y(0), p.y(1)}, u32(lh(rdram, n + dr::node_field::direction)));
+    const Box back = shifted(rdram, ctx, xs, ys, {p.x(0), p.x(1), p.y(0), p.y(1)}, u32(lh(rdram, n + node::direction)));
     const std::uint32_t record =
         dr::cell_grid::cell_records + 4u * lbu(rdram, dr::cell_grid::cell_record_index + 6u * variant);
     std::int32_t b[4];

@@ -157,7 +157,7 @@ void row_bar_image(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::ui
     put_pair(rdram, xs, p.x(2), p.x(3));
     put_pair(rdram, ys, dr::add_s32(p.y(2), y), dr::add_s32(p.y(3), y));
     if (cursor_row) {
-        shift_pairs(rdram, ctx, u32(lh(rdram, n + dr::node_field::direction)), xs, ys);
+        shift_pairs(rdram, ctx, u32(lh(rdram, n + node::direction)), xs, ys);
     } else {
         dl.append(set_prim, half_bright | alpha);
     }

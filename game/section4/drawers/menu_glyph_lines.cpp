@@ -117,9 +117,8 @@ void func_80132B68(std::uint8_t* rdram, GuestContext* ctx) {
     }
     put_pair(rdram, xs, p.x(16), p.x(9));
     put_pair(rdram, ys, p.y(16) - 16, p.y(9) + 96);
-    dl.nested([&](std::uint32_t w) {
-        call6(rdram, ctx, func_8012DE64, w, v, 8, lhu(rdram, n + dr::node_field::parameter), xs, ys);
-    });
+    dl.nested(
+        [&](std::uint32_t w) { call6(rdram, ctx, func_8012DE64, w, v, 8, lhu(rdram, n + node::parameter), xs, ys); });
     dl.store();
 }
 
@@ -143,7 +142,7 @@ void func_80132C78(std::uint8_t* rdram, GuestContext* ctx) {
         }
         dl.nested([&](std::uint32_t w) { call5(rdram, ctx, func_80140E94, w, n, e, u32(-38 + 38 * s32(j)), 0x81); });
     }
-    const std::uint32_t total = lhu(rdram, n + dr::node_field::parameter);
+    const std::uint32_t total = lhu(rdram, n + node::parameter);
     if (total >= 5) {
         put_pair(rdram, xs, p.x(12), p.x(13));
         put_pair(rdram, ys, p.y(12) - 38, p.y(12) + 114);

@@ -190,8 +190,8 @@ void func_8013CDF4(std::uint8_t* rdram, GuestContext* ctx) {
         put_pair(rdram, xs, x0, x1);
         put_pair(rdram, ys, p.y(16), p.y(16) + length);
         dl.nested([&](std::uint32_t cw) {
-            call6(rdram, ctx, func_8012DE64, cw, u32(lh(rdram, n + dr::node_field::first)), visible,
-                  u32(lh(rdram, n + dr::node_field::count)), xs, ys);
+            call6(rdram, ctx, func_8012DE64, cw, u32(lh(rdram, n + node::first)), visible,
+                  u32(lh(rdram, n + node::count)), xs, ys);
         });
     }
     dl.store();

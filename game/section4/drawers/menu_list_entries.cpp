@@ -249,9 +249,9 @@ void func_80140E94(std::uint8_t* rdram, GuestContext* ctx) {
     put_pair(rdram, xs, p.x(0), p.x(1));
     put_pair(rdram, ys, y(0), y(1));
     const std::uint32_t selected =
-        u32(s32(lbu(rdram, n + node::variant)) + static_cast<std::int8_t>(lbu(rdram, n + dr::node_field::cursor_row)));
+        u32(s32(lbu(rdram, n + node::variant)) + static_cast<std::int8_t>(lbu(rdram, n + node::cursor_row)));
     if (i == selected) {
-        shift_pairs(rdram, ctx, u32(lh(rdram, n + dr::node_field::direction)), xs, ys);
+        shift_pairs(rdram, ctx, u32(lh(rdram, n + node::direction)), xs, ys);
     }
     // Both panels stay in the resource cache.
     call(rdram, ctx, func_800F0C80, 44, 0);
@@ -330,7 +330,7 @@ void func_801414E4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t word = reg32(ctx->r4);
     const std::uint32_t n = reg32(ctx->r5);
     const Layout p = Layout::of(rdram, n);
-    const std::int32_t v = dr::opening_scale(lh(rdram, n + dr::node_field::opening));
+    const std::int32_t v = dr::opening_scale(lh(rdram, n + node::opening));
     const std::uint32_t variant = lbu(rdram, n + node::variant);
     StackFrame frame(ctx, 0x50);
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28), temp = frame.at(0x30), box = frame.at(0x38);
@@ -349,8 +349,8 @@ void func_801414E4(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     const std::int32_t first = s32(variant);
-    const std::int32_t last = lhu(rdram, n + dr::node_field::parameter);
-    const std::uint32_t sel_byte = lbu(rdram, n + dr::node_field::cursor_row);
+    const std::int32_t last = lhu(rdram, n + node::parameter);
+    const std::uint32_t sel_byte = lbu(rdram, n + node::cursor_row);
     const std::int32_t sel = static_cast<std::int8_t>(sel_byte);
     const auto row = [&](std::int32_t r, std::int32_t dy, std::uint32_t flags) {
         dl.nested([&](std::uint32_t w) { call5(rdram, ctx, func_80140E94, w, n, u32(first + r), u32(dy), flags); });
@@ -365,7 +365,7 @@ void func_801414E4(std::uint8_t* rdram, GuestContext* ctx) {
         selection_frame(rdram, ctx, dl, temp, box, dr::add_s32(lh(rdram, dr::list_entry::frame_words), shift),
                         dr::add_s32(lh(rdram, dr::list_entry::frame_words + 2), shift),
                         lh(rdram, dr::list_entry::frame_words + 4), lh(rdram, dr::list_entry::frame_words + 6),
-                        u32(lh(rdram, n + dr::node_field::direction)));
+                        u32(lh(rdram, n + node::direction)));
     }
     if (sel_byte < 3) {
         row(sel, row_offset(rdram, sel, v, dr::list_layout::d2, dr::list_layout::d3), 0);

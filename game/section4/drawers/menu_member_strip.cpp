@@ -145,7 +145,7 @@ void func_80138ED0(std::uint8_t* rdram, GuestContext* ctx) {
     dl.append(set_prim, colour);
     put_pair(rdram, xs, p.x(0), p.x(2));
     put_pair(rdram, ys, p.y(0), p.y(2));
-    shift_pairs(rdram, ctx, u32(lh(rdram, n + drawers::node_field::direction)), xs, ys);
+    shift_pairs(rdram, ctx, u32(lh(rdram, n + node::direction)), xs, ys);
     dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, image, xs, ys); });
     if (image == plain_card) {
         dl.append(set_prim, alpha);

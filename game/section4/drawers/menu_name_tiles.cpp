@@ -109,11 +109,11 @@ void func_8012F51C(std::uint8_t* rdram, GuestContext* ctx) {
         pool_quad_over(rdram, ctx, dl, xs, ys, 0xDE0, 0xFE0, 0, 0x1E0);
         entry = v & 0x1Fu;
     } else {
-        const std::int32_t level = lh(rdram, n + dr::node_field::opening);
+        const std::int32_t level = lh(rdram, n + node::opening);
         const double s = dr::opening_scale(level);
-        const std::int32_t count0 = lh(rdram, n + dr::node_field::first);
-        const std::int32_t counts[2] = {count0, lh(rdram, n + dr::node_field::count)};
-        const std::int32_t selected = lh(rdram, n + dr::node_field::index);
+        const std::int32_t count0 = lh(rdram, n + node::first);
+        const std::int32_t counts[2] = {count0, lh(rdram, n + node::count)};
+        const std::int32_t selected = lh(rdram, n + node::index);
         bool room = true;
         for (std::int32_t c = 0; c < 2 && room; ++c) {
             for (std::int32_t r = 0; r < counts[c]; ++r) {
@@ -140,12 +140,11 @@ void func_8012F51C(std::uint8_t* rdram, GuestContext* ctx) {
         entry = lhu(rdram, row_halves + 2u * u32(selected));
         if (level == 0) {
             selection_frame(rdram, ctx, dl, temp, box, dr::add_s32(p.y(2), dy), dr::add_s32(p.y(1), dy),
-                            dr::add_s32(p.x(1), dx), dr::add_s32(p.x(2), dx),
-                            u32(lh(rdram, n + dr::node_field::direction)));
+                            dr::add_s32(p.x(1), dx), dr::add_s32(p.x(2), dx), u32(lh(rdram, n + node::direction)));
         }
     }
     dl.append(set_prim, grey_prim(lbu(rdram, n + node::grey), alpha));
     load_texture(rdram, ctx, dl, strip);
-    tile(rdram, ctx, dl, n, u32(lh(rdram, n + dr::node_field::direction)), entry, dx, dy);
+    tile(rdram, ctx, dl, n, u32(lh(rdram, n + node::direction)), entry, dx, dy);
     dl.store();
 }

@@ -30,7 +30,7 @@ constexpr std::uint32_t name_panel_image = 57u;
 constexpr std::uint32_t value_cell_vertices = 4u + 18u + 16u;
 
 std::uint32_t direction_of(const std::uint8_t* rdram, std::uint32_t n) {
-    return u32(lh(rdram, n + dr::node_field::direction));
+    return u32(lh(rdram, n + node::direction));
 }
 
 // The text box at L (a0 cursor word, a2 L, a3 key, flags, direction) through its own routine.
@@ -255,7 +255,7 @@ void func_80135694(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t count = lhu(rdram, r + dr::option_value::count);
     const std::uint32_t alpha = lbu(rdram, n + node::alpha);
     const std::uint32_t d = direction_of(rdram, n);
-    const std::uint32_t open = lhu(rdram, n + dr::node_field::parameter);
+    const std::uint32_t open = lhu(rdram, n + node::parameter);
     auto point = [&](std::uint32_t k) { return layout + 8u * k; };
     DlCursor dl(rdram, word);
     if (v == 0x3Au) {
@@ -273,7 +273,7 @@ void func_80135694(std::uint8_t* rdram, GuestContext* ctx) {
         tinted_panel(rdram, ctx, dl, n, point(s), e, d);
         panel_caption(rdram, ctx, dl, n, point(s), e);
         const std::uint32_t label =
-            dr::value_labels + 4u * u32(base + static_cast<std::int8_t>(lbu(rdram, n + dr::node_field::marked)));
+            dr::value_labels + 4u * u32(base + static_cast<std::int8_t>(lbu(rdram, n + node::marked)));
         const std::uint32_t text = call(rdram, ctx, func_800E9EE8, lhu(rdram, label + dr::caption_entry::message));
         text_box(rdram, ctx, dl, n, point(0), text, lhu(rdram, label + dr::caption_entry::flags), d);
         dl.store();
@@ -282,11 +282,11 @@ void func_80135694(std::uint8_t* rdram, GuestContext* ctx) {
     dl.append(set_prim, half_bright | alpha);
     const std::uint32_t plate = panel(rdram, ctx, dl, n, point(s), e, 0);
     dl.append(set_prim, alpha);
-    const std::int32_t h = lh(rdram, n + dr::node_field::opening);
+    const std::int32_t h = lh(rdram, n + node::opening);
     const std::int32_t a = h < 0 ? -h : 127 - h;
     const std::int32_t columns = (count + 7) / 8;
-    const std::int32_t edited = static_cast<std::int8_t>(lbu(rdram, n + dr::node_field::cursor_row));
-    const std::int32_t marked = static_cast<std::int8_t>(lbu(rdram, n + dr::node_field::marked));
+    const std::int32_t edited = static_cast<std::int8_t>(lbu(rdram, n + node::cursor_row));
+    const std::int32_t marked = static_cast<std::int8_t>(lbu(rdram, n + node::marked));
     const std::int32_t cv = edited / 8, rv = edited - 8 * cv;
     const double c0 = ldf(rdram, dr::grid_scale);
     const double c1 = ldf(rdram, dr::grid_row_pitch);

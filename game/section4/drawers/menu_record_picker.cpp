@@ -84,7 +84,7 @@ void func_801318FC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t alpha = lbu(rdram, n + node::alpha);
     const std::int32_t h = lbu(rdram, n + node::grey) == 0 ? s32(lw(rdram, transfer::row_word)) : -1;
     const std::int32_t selected = s32(lw(rdram, transfer::picked_word));
-    const std::uint32_t d = u32(lh(rdram, n + dr::node_field::direction));
+    const std::uint32_t d = u32(lh(rdram, n + node::direction));
     StackFrame frame(ctx, 0x58);
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28), temp = frame.at(0x30), box = frame.at(0x38);
     DlCursor dl(rdram, word);

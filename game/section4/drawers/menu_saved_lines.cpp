@@ -123,7 +123,7 @@ void func_80131030(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const bool is_long = count >= 7;
     const std::int32_t last = is_long ? 5 : count - 1;
-    const std::int32_t level = lh(rdram, n + dr::node_field::opening);
+    const std::int32_t level = lh(rdram, n + node::opening);
     const double d = ldf(rdram, level >= 1 ? dr::line_step_open : dr::line_step_rest);
     const std::int32_t step = trunc_s32(d * dr::opening_scale(level));
     const std::uint32_t layout = Layout::of(rdram, n).address();
@@ -170,7 +170,7 @@ void func_80131448(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t record = fesave::group_table + user_record_bytes * index;
     const bool present =
         v != no_record && index < dr::saved_record::count && lbu(rdram, record + dr::saved_record::name) != 0;
-    if (!present && lhu(rdram, n + dr::node_field::parameter) != 0) {
+    if (!present && lhu(rdram, n + node::parameter) != 0) {
         return;
     }
     const std::uint32_t lines = present ? lhu(rdram, record + dr::saved_record::lines) : 0u;
@@ -187,7 +187,7 @@ void func_80131448(std::uint8_t* rdram, GuestContext* ctx) {
     put_pair(rdram, xs, p.x(0), p.x(9));
     put_pair(rdram, ys, dr::add_s32(p.y(0), dy), dr::add_s32(p.y(9), dy));
     if (!present || (v & 0x40u) == 0) {
-        shift_pairs(rdram, ctx, u32(lh(rdram, n + dr::node_field::direction)), xs, ys);
+        shift_pairs(rdram, ctx, u32(lh(rdram, n + node::direction)), xs, ys);
     } else {
         put_pair(rdram, ys, pair_a(rdram, ys), dr::add_s32(pair_b(rdram, ys), 16));
     }

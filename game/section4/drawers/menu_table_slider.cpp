@@ -88,8 +88,7 @@ void func_80132D9C(std::uint8_t* rdram, GuestContext* ctx) {
     dl.append(set_prim, alpha / 2);
     load_texture(rdram, ctx, dl, 53);
     pool_quad(rdram, ctx, dl, p.x(0), p.x(1), p.y(0), p.y(1), 0, p.s(1) << 5, 0, p.t(1) << 5);
-    const std::uint32_t page =
-        v == 0x45 ? u32(lh(rdram, n + dr::node_field::first)) : lhu(rdram, n + dr::node_field::parameter);
+    const std::uint32_t page = v == 0x45 ? u32(lh(rdram, n + node::first)) : lhu(rdram, n + node::parameter);
 
     std::int32_t m = 0;
     const std::int32_t t = s32(lw(rdram, dr::table_column));
@@ -182,7 +181,7 @@ void func_8013394C(std::uint8_t* rdram, GuestContext* ctx) {
     if ((v & 0x80u) != 0) {
         caption = call(rdram, ctx, func_800E9EE8, 0xF15Au);
     } else if (e == 0x17) {
-        caption = call(rdram, ctx, func_801270A0, lhu(rdram, n + dr::node_field::parameter));
+        caption = call(rdram, ctx, func_801270A0, lhu(rdram, n + node::parameter));
     } else {
         caption = call(rdram, ctx, func_800E9EE8, dr::slider_caption(e));
     }

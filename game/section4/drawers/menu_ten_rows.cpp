@@ -30,7 +30,7 @@ void func_801344E8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t word = reg32(ctx->r4);
     const std::uint32_t n = reg32(ctx->r5);
     const std::uint32_t w = reg32(ctx->r6) & 3u;
-    const std::int32_t k = lhu(rdram, n + dr::node_field::parameter) & 0x0F;
+    const std::int32_t k = lhu(rdram, n + node::parameter) & 0x0F;
     const std::uint32_t alpha = lbu(rdram, n + node::alpha);
     const Layout p = Layout::of(rdram, n);
     StackFrame frame(ctx, 0x38);

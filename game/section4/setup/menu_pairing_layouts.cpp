@@ -207,10 +207,10 @@ void func_80145BB4(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::uint32_t n17 = screen8_node(rdram, 17);
     set_node_u16(rdram, n17, node::kind, 0xFFFF);
-    set_node_u16(rdram, n17, group_choice, 5);
-    set_node_u16(rdram, n17, group_choice + 2, 5);
-    set_node_u16(rdram, n17, group_pick, 0xFFFF);
-    set_node_u16(rdram, n17, group_pick + 2, 0xFFFF);
+    set_node_u16(rdram, n17, node::group_choice, 5);
+    set_node_u16(rdram, n17, node::group_choice + 2, 5);
+    set_node_u16(rdram, n17, node::group_pick, 0xFFFF);
+    set_node_u16(rdram, n17, node::group_pick + 2, 0xFFFF);
     set_node_flags(rdram, n17, 0, node::skip_mask);
     sh(rdram, frontend::shell::pair_first, 10);
     sh(rdram, frontend::shell::pair_second, 11);

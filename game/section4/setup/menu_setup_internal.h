@@ -42,9 +42,6 @@ inline constexpr std::uint32_t stage_screen = 13u;
 inline constexpr std::uint32_t pairing_marker_shape = node_shape_entry(56); // NodeDisplayRecord of the markers
 inline constexpr std::uint32_t marker_shape = node_shape_entry(46);
 inline constexpr std::uint32_t stage_list_shape = node_shape_entry(53);
-// The group-choice node of two-group pairing: the choice (+0x74 + 2g) and pick (+0x78 + 2g) of group g.
-inline constexpr std::uint32_t group_choice = 0x74u;
-inline constexpr std::uint32_t group_pick = 0x78u;
 
 // PairingTable entry i, its members (sign-extended) and a fresh open entry of (a, b); an index
 // outside the table's 120 entries is not written.
