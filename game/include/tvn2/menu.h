@@ -245,6 +245,35 @@ inline constexpr std::uint32_t owner = 0x120u;
 inline constexpr std::uint32_t depth_key = 0x24u; // float in the slot's draw record
 } // namespace slot
 
+// EntryListRecord: the rows of 58 bytes from fesave::entry_records (rows 0-9 the set-up's
+// entries, rows 0-24 the match history), which the list drawers, the stage rows, screen 12 and the
+// match history each read their own way.
+inline constexpr std::uint32_t entry_list_bytes = fesave::entry_record_bytes;
+inline constexpr std::uint32_t entry_list_set_rows = fesave::set_entries; // rows 0-9
+inline constexpr std::uint32_t entry_list_history_rows = 25u;
+namespace entry_list {
+inline constexpr std::uint32_t name = 0x00u;         // text; byte 0: 0 no name, 255 SavedRecord (byte +1)'s name
+inline constexpr std::uint32_t saved_number = 0x01u; // u8
+inline constexpr std::uint32_t codes = 0x12u;        // 4 u16 character codes; +0x12 = 0: the row is empty
+inline constexpr std::uint32_t looks = 0x1Au;        // 4 u8: a name's look, a slot's variant in bits 0-1
+inline constexpr std::uint32_t type = 0x1Eu;         // u8
+inline constexpr std::uint32_t selection = 0x1Fu;    // 20 bytes, a SelectionRecord copy
+inline constexpr std::uint32_t values = 0x34u;       // 3 u8, the outcome record
+inline constexpr std::uint32_t block = 0x37u;        // u8
+inline constexpr std::uint32_t title = 0x38u;        // u16
+// The same fields as the stage rows, screen 12 and the match history read them.
+inline constexpr std::uint32_t record_kind = name;           // u8, 0xFF: a user record's set-up
+inline constexpr std::uint32_t record_number = saved_number; // u8
+inline constexpr std::uint32_t controls = looks;             // 4 u8
+inline constexpr std::uint32_t variants = looks;             // u8 per entrant
+inline constexpr std::uint32_t flags = type;                 // u8
+inline constexpr std::uint32_t format = type;                // u8: 0 two entrants, 3 three, 1 two against two
+inline constexpr std::uint32_t outcome = values;             // the outcome record
+inline constexpr std::uint32_t record = values;              // the pair-record form of the outcome
+inline constexpr std::uint32_t mark = block;                 // u8, non-zero: played
+inline constexpr std::uint32_t winner = title;               // u16 character code
+} // namespace entry_list
+
 // Draw flags of a screen and a node in the frame step.
 namespace draw_flag {
 inline constexpr std::uint32_t current = 0x01u;
@@ -444,8 +473,8 @@ inline constexpr std::uint32_t screen18_selected = screen_records + 18 * screen_
 inline constexpr std::uint32_t member_list_half = 0x80177D74u;   // u16
 inline constexpr std::uint32_t screen7_record_ptr = 0x80177014u; // word
 inline constexpr std::uint32_t screen23_word = 0x80176570u;      // s32, the item code screen 23 edits
-inline constexpr std::uint32_t selection_store = 0x800B5D3Fu;    // 58-byte records
-inline constexpr std::uint32_t music_number = 0x80176470u;       // s32, -1 none
+inline constexpr std::uint32_t selection_store = fesave::entry_records + entry_list::selection; // by 58-byte row
+inline constexpr std::uint32_t music_number = 0x80176470u;                                      // s32, -1 none
 inline constexpr std::uint32_t music_slot_selector = 0x80178FB4u;
 inline constexpr std::uint32_t last_outcome_code = 0x8017661Cu;   // s32
 inline constexpr std::uint32_t participant_records = 0x8009FCF8u; // 28-byte records
@@ -543,7 +572,7 @@ inline constexpr std::uint32_t message_codes = 1494u;
 // Name texts and the set-up words the title and the name list read.
 inline constexpr std::uint32_t name_row_bytes = 24u;
 inline constexpr std::uint32_t chosen_entry_byte = 0x800A4AB3u;
-inline constexpr std::uint32_t title_row_bytes = 58u;
+inline constexpr std::uint32_t title_row_bytes = entry_list_bytes;
 inline constexpr std::uint32_t title_messages = 0x8016AF84u;      // 4 u16 message ids
 inline constexpr std::uint32_t list_layout_members = 0x8016B0B8u; // NameLayoutTable rows {s8 dx, s8 dy, u16 f}
 inline constexpr std::uint32_t list_layout_order = 0x8016B0C4u;

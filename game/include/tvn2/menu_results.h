@@ -32,14 +32,9 @@ inline constexpr std::uint32_t share = 0x8u;  // s16, class-0 share in percent
 } // namespace counter
 inline constexpr std::int16_t counter_limit = 99;
 // The match history: rows 0-24 of the SlotRowTable.
-inline constexpr std::uint32_t history_row_bytes = 58u;
-inline constexpr std::uint32_t history_row_count = 25u;
-namespace history {
-inline constexpr std::uint32_t codes = 0x12u;    // u16 per entrant
-inline constexpr std::uint32_t variants = 0x1Au; // u8 per entrant
-inline constexpr std::uint32_t format = 0x1Eu;   // u8: 0 two entrants, 3 three, 1 two against two
-inline constexpr std::uint32_t record = 0x34u;   // the pair-record form of the outcome
-} // namespace history
+inline constexpr std::uint32_t history_row_bytes = entry_list_bytes;
+inline constexpr std::uint32_t history_row_count = entry_list_history_rows;
+namespace history = tvn2::menu::entry_list;
 // Section-2 save routines, reached through the function lookup.
 inline constexpr std::uint32_t load_counters = 0x800FB190u;  // (block): counters and history rows
 inline constexpr std::uint32_t store_counters = 0x800FB324u; // (block): both into the save, written

@@ -149,7 +149,8 @@ void func_8011F268(std::uint8_t* rdram, GuestContext* ctx) {
             if (done) {
                 call(rdram, ctx, func_8014982C, all_ones);
                 const auto i = static_cast<std::int8_t>(lbu(rdram, frontend::shell::user_record_choice));
-                call(rdram, ctx, func_80032220, tvn2::fesave::selection_record, selection_store + 58u * u32(i), 20);
+                call(rdram, ctx, func_80032220, tvn2::fesave::selection_record,
+                     selection_store + entry_list_bytes * u32(i), 20);
                 finish_setup(rdram, ctx);
                 r = 17;
             }

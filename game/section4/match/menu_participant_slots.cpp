@@ -30,9 +30,6 @@ namespace {
 
 constexpr std::uint32_t all_ones = 0xFFFFFFFFu;
 constexpr std::uint32_t confirm_screen = 18u;
-constexpr std::uint32_t row_bytes = 58u;
-constexpr std::uint32_t row_codes = 0x12u;    // s16 per slot
-constexpr std::uint32_t row_variants = 0x1Au; // u8 per slot
 constexpr std::uint32_t group_count = member_groups;
 constexpr std::uint32_t group_items = member_group_items;
 
@@ -99,7 +96,7 @@ std::int32_t controllers_present(const std::uint8_t* rdram) {
 void fill_from_row(std::uint8_t* rdram, std::uint16_t mode) {
     const std::uint32_t row =
         fesave::entry_records +
-        row_bytes * u32(static_cast<std::int8_t>(lbu(rdram, frontend::shell::user_record_choice)));
+        entry_list_bytes * u32(static_cast<std::int8_t>(lbu(rdram, frontend::shell::user_record_choice)));
     const bool third = (mode & 0xE0u) != 0;
     const bool fourth = third && (mode & 0x60u) != 0;
     for (std::uint32_t k = 0; k < play::match_slots; ++k) {
@@ -107,8 +104,8 @@ void fill_from_row(std::uint8_t* rdram, std::uint16_t mode) {
             sw(rdram, slot_word(play::slot_codes, k), all_ones);
             continue;
         }
-        const std::int16_t code = lh(rdram, row + row_codes + 2u * k);
-        const std::uint8_t variant = lbu(rdram, row + row_variants + k) & 3u;
+        const std::int16_t code = lh(rdram, row + entry_list::codes + 2u * k);
+        const std::uint8_t variant = lbu(rdram, row + entry_list::variants + k) & 3u;
         sw(rdram, slot_word(play::slot_codes, k), u32(code));
         sw(rdram, slot_word(play::slot_variants, k), variant);
         sb(rdram, tvn2::active_variants + k, variant);

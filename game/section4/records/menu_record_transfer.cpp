@@ -34,9 +34,6 @@ namespace {
 namespace fs = tvn2::fesave;
 
 constexpr std::uint32_t button_row_bytes = 24u;
-constexpr std::uint32_t history_row_bytes = 58u;
-constexpr std::uint32_t history_row_used = 0x12u;
-constexpr std::uint32_t history_row_count = 25u;
 constexpr std::uint16_t pak_inserted = 1u; // status byte +2 of port 0's status entry
 constexpr std::uint32_t pak_error_message = 0x100u;
 constexpr std::int32_t key_offsets[] = {6, 0, 8}; // s16 of the 10-byte record, orders 1-3
@@ -263,8 +260,8 @@ void func_8015A3D8(std::uint8_t* rdram, GuestContext* ctx) {
         } else {
             place_list(rdram, node_shape_entry(20), 0x3400);
             std::int32_t n = 0;
-            while (u32(n) < history_row_count &&
-                   lhu(rdram, fesave::entry_records + history_row_bytes * u32(n) + history_row_used) != 0) {
+            while (u32(n) < entry_list_history_rows &&
+                   lhu(rdram, fesave::entry_records + entry_list_bytes * u32(n) + entry_list::codes) != 0) {
                 ++n;
             }
             set_list_range(rdram, n, n >= 5 ? n - 4 : 0);

@@ -24,7 +24,6 @@ using namespace tvn2::menu::detail;
 namespace {
 
 // The match record the play mode reads the pair from.
-constexpr std::uint32_t entry_list_bytes = 58u;
 constexpr std::uint32_t profile_types = setup::selection_match;           // 14 u8
 constexpr std::uint32_t profile_records = setup::selection_match + 0x10u; // 15 u8 record numbers
 constexpr std::uint32_t profile_count = 14u;
