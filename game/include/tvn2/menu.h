@@ -245,6 +245,22 @@ inline constexpr std::uint32_t owner = 0x120u;
 inline constexpr std::uint32_t depth_key = 0x24u; // float in the slot's draw record
 } // namespace slot
 
+// SavedRecord: the sixteen 148-byte user records from fesave::group_table (0-7 on the cartridge
+// save, 8-15 on the pak), whose layout the save's own fesave::group gives, by the menus' names.
+inline constexpr std::uint32_t user_record_bytes = fesave::group_bytes;
+namespace saved_record {
+inline constexpr std::uint32_t line_bytes = fesave::group::part_bytes; // SavedRecordLine 0-5 from +0
+inline constexpr std::uint32_t name = fesave::group::name;             // text, first byte 0 = a free record
+inline constexpr std::uint32_t openable = 0x7Bu;                       // u8, non-zero: can be opened or deleted
+inline constexpr std::uint32_t plate = fesave::group::flag;       // u8, 1 = the pairs format; 0 plate 0x33, else 0x34
+inline constexpr std::uint32_t cells = fesave::group::value;      // u8 wide-image selector, below 23 drawn
+inline constexpr std::uint32_t lines = fesave::group::selector;   // u16, the dated parts of the record
+inline constexpr std::uint32_t flags = fesave::group::where_used; // u16
+inline constexpr std::uint32_t count = 16u;
+inline constexpr std::uint32_t cell_limit = 23u; // selectors of the wide-image cells' table
+inline constexpr std::uint32_t all_bytes = count * user_record_bytes;
+} // namespace saved_record
+
 // EntryListRecord: the rows of 58 bytes from fesave::entry_records (rows 0-9 the set-up's
 // entries, rows 0-24 the match history), which the list drawers, the stage rows, screen 12 and the
 // match history each read their own way.
@@ -456,7 +472,6 @@ inline constexpr std::int32_t name_page_count = 17;
 inline constexpr std::uint32_t name_record_bytes = 56u;
 inline constexpr std::uint32_t rest_frames = 0x8017646Cu; // s32
 inline constexpr std::uint32_t side_byte = 0x800A41C3u;   // u8
-inline constexpr std::uint32_t user_record_bytes = 148u;
 inline constexpr std::uint32_t user_record_copy = 0x80176588u;
 inline constexpr std::uint32_t screen14_block = 0x80118CCCu;                                   // heap block word
 inline constexpr std::uint32_t screen14_option = 0x80176634u;                                  // s32
@@ -665,7 +680,7 @@ inline constexpr std::uint32_t numbered_tail = 0x80174CD0u; // after a numbered 
 inline constexpr std::uint32_t label_messages_a = 0x8016B108u;
 inline constexpr std::uint32_t label_messages_b = 0x8016B128u;
 inline constexpr std::uint32_t label_messages_c = 0x8016B138u;
-inline constexpr std::uint32_t record_names = 0x8009FE48u; // +0x78 of the 148-byte set-up records
+inline constexpr std::uint32_t record_names = fesave::group_table + saved_record::name; // of the user records
 } // namespace texts
 
 // --- Page texts ---------------------------------------------------------------------------------

@@ -127,17 +127,9 @@ inline constexpr std::uint32_t slider_range_at = tvn2::menu::value_editor::part;
 inline constexpr std::uint32_t slider_range_pairs = 0x8016E1CCu;                 // u8 start, u8 end by w
 // The slider entry's level (byte 1) and range bits (byte 2), by (kind 0x5100 | e).
 
-// The saved record lists (kinds 0x78 and 0x79): SavedRecord fields beside the core's
-// user_records, and the row step by the node's level.
-namespace saved_record {
-inline constexpr std::uint32_t line_bytes = 20u; // SavedRecordLine 0-5 from +0
-inline constexpr std::uint32_t name = 0x78u;     // text, first byte 0 = empty
-inline constexpr std::uint32_t plate = 0x8Du;    // u8, 0 plate 0x33, else 0x34
-inline constexpr std::uint32_t cells = 0x8Eu;    // u8 wide-image selector, below 23 drawn
-inline constexpr std::uint32_t lines = 0x90u;    // u16
-inline constexpr std::uint32_t count = 16u;      // records 0-7 on the cartridge save, 8-15 on the pak
-inline constexpr std::uint32_t cell_limit = 23u; // selectors of the wide-image cells' table
-} // namespace saved_record
+// The saved record lists (kinds 0x78 and 0x79): SavedRecord (tvn2/menu.h) and the row step by
+// the node's level.
+namespace saved_record = tvn2::menu::saved_record;
 inline constexpr std::uint32_t line_step_open = 0x80175098u; // f64, level 1 or more
 inline constexpr std::uint32_t line_step_rest = 0x801750A0u; // f64, level 0 or below
 

@@ -157,10 +157,11 @@ void func_8013242C(std::uint8_t* rdram, GuestContext* ctx) {
     DlCursor dl(rdram, word);
     dl.append(combine_texture_w0, combine_texture_w1);
     box_of(rdram, p, 2, 3, xs, ys);
-    dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_801311B8, w, lbu(rdram, record + 0x8E), xs, ys); });
+    dl.nested(
+        [&](std::uint32_t w) { call(rdram, ctx, func_801311B8, w, lbu(rdram, record + saved_record::cells), xs, ys); });
     text_palette(rdram, ctx, dl);
-    if (lbu(rdram, record + 0x78) != 0) {
-        const std::uint32_t image = call(rdram, ctx, func_800F0C80, record + 0x78, 0x20);
+    if (lbu(rdram, record + saved_record::name) != 0) {
+        const std::uint32_t image = call(rdram, ctx, func_800F0C80, record + saved_record::name, 0x20);
         box_of(rdram, p, 2, 3, xs, ys);
         text_in_box(rdram, ctx, dl, image, xs, ys, 144);
     }

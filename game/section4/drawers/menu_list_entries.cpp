@@ -39,7 +39,7 @@ std::uint32_t entry_record(std::uint32_t i) {
 // The saved record numbered by byte +1 of an entry, 0 for a number past the records.
 std::uint32_t saved_record_of(const std::uint8_t* rdram, std::uint32_t rec) {
     const std::uint32_t k = lbu(rdram, rec + entry_list::saved_number);
-    return k < dr::saved_record::count ? fesave::group_table + user_record_bytes * k : 0u;
+    return k < saved_record::count ? fesave::group_table + user_record_bytes * k : 0u;
 }
 
 // The image of the text (or glyph) at `key` with load flags f, its texture load appended.
@@ -252,7 +252,7 @@ void func_80140E94(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t name = lbu(rdram, rec);
     const std::uint32_t saved = name == saved_name ? saved_record_of(rdram, rec) : 0u;
     if (saved != 0) {
-        if (const std::uint32_t k = lbu(rdram, saved + dr::saved_record::cells); k < dr::saved_record::cell_limit) {
+        if (const std::uint32_t k = lbu(rdram, saved + saved_record::cells); k < saved_record::cell_limit) {
             put_pair(rdram, xs, p.x(6), p.x(7));
             put_pair(rdram, ys, y(0), y(2));
             dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_801311B8, w, k, xs, ys); });
@@ -277,7 +277,7 @@ void func_80140E94(std::uint8_t* rdram, GuestContext* ctx) {
     std::int32_t x0 = p.x(6);
     std::int32_t width = 256;
     if (name != 0) {
-        const std::uint32_t text = name != saved_name ? rec : saved != 0 ? saved + dr::saved_record::name : 0u;
+        const std::uint32_t text = name != saved_name ? rec : saved != 0 ? saved + saved_record::name : 0u;
         put_pair(rdram, xs, p.x(6), p.x(7));
         fixed_text(rdram, ctx, dl, text != 0 ? image_of(rdram, ctx, dl, text, 0x30) : 0u, xs, ys, 128);
         x0 = p.x(7);

@@ -35,7 +35,7 @@ std::uint32_t item_key(std::uint8_t* rdram, GuestContext* ctx, const Page& pg, s
     if (pg.two_columns) {
         return call(rdram, ctx, func_80009B10, u32(m) + (m < 16 ? 0xC01u : 0xCF1u), 0);
     }
-    const std::uint32_t name = fesave::group_table + user_record_bytes * u32(m) + 0x78u;
+    const std::uint32_t name = fesave::group_table + user_record_bytes * u32(m) + saved_record::name;
     if (!readable(name, 1)) {
         return 0;
     }

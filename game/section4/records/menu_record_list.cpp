@@ -30,10 +30,6 @@ namespace {
 
 constexpr std::uint32_t list_screen = 9u;
 constexpr std::uint32_t listed_records = 8u;
-constexpr std::uint32_t record_in_use = 0x78u;     // u8, 0 = free
-constexpr std::uint32_t record_pairs = 0x8Du;      // u8, 1 = stored in the pairs format
-constexpr std::uint32_t record_flags = 0x92u;      // u16
-constexpr std::uint32_t all_record_bytes = 0x940u; // the sixteen records of the table
 constexpr std::uint32_t option_node = 8u;
 constexpr std::uint32_t open_node = 10u;
 constexpr std::uint16_t record_kind = 0x7800u;
@@ -71,7 +67,7 @@ void func_801593C4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t k = reg32(ctx->r4);
     const bool plain = reg32(ctx->r5) == 0;
     const std::uint32_t rec = record(k);
-    const std::uint16_t f = lhu(rdram, rec + record_flags);
+    const std::uint16_t f = lhu(rdram, rec + saved_record::flags);
     const std::uint32_t kind = call(rdram, ctx, func_8011BB50_s4);
     std::uint32_t mark = 0;
     if ((f & 0x80u) != 0) {
@@ -96,7 +92,7 @@ void func_801593C4(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if (plain) {
         const bool pairs_set_up = (lhu(rdram, frontend::shell::mode_half) & 0x20u) != 0;
-        if ((lbu(rdram, rec + record_pairs) != 0) != pairs_set_up) {
+        if ((lbu(rdram, rec + saved_record::plate) != 0) != pairs_set_up) {
             mark |= 1;
         }
     }
@@ -108,7 +104,7 @@ void func_801593C4(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80159550(std::uint8_t* rdram, GuestContext* ctx) {
     std::uint32_t n = 0;
     for (std::uint32_t k = 0; k < listed_records; ++k) {
-        if (lbu(rdram, record(k) + record_in_use) == 0) {
+        if (lbu(rdram, record(k) + saved_record::name) == 0) {
             continue;
         }
         const std::uint32_t nd = n9(rdram, n++);
@@ -136,7 +132,7 @@ void func_80159550(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80159678(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t a0 = s32(reg32(ctx->r4));
     if (a0 < 0 || (a0 & 0x80) == 0) {
-        guestos::fill_guest(rdram, guestos::sign_extend_addr(fesave::group_table), 0, all_record_bytes);
+        guestos::fill_guest(rdram, guestos::sign_extend_addr(fesave::group_table), 0, saved_record::all_bytes);
         call_vram(rdram, ctx, fesave::routine::records_restore);
     }
     call(rdram, ctx, func_80159550);
@@ -189,8 +185,6 @@ namespace {
 
 constexpr std::uint32_t staging_bytes = 20u;
 constexpr std::uint32_t name_bytes = 13u;
-constexpr std::uint32_t record_parts = 0x90u;   // u16
-constexpr std::uint32_t record_variant = 0x8Eu; // u8
 constexpr std::uint32_t entrant_bytes = 28u;
 constexpr std::uint32_t builtin_screen = 11u;
 constexpr std::uint32_t held_value = 0x800u; // node 10 +0x62 after a value was taken
@@ -230,7 +224,7 @@ void copy_name(std::uint8_t* rdram, std::uint32_t src) {
 // Action 0xC: stages a new part of the open record from the set-up's first slot (or pair) and
 // names it. v0-style result: what the part editor returns.
 std::uint32_t prepare_part(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t rec) {
-    const std::uint16_t parts = lhu(rdram, rec + record_parts);
+    const std::uint16_t parts = lhu(rdram, rec + saved_record::lines);
     const std::uint32_t part = call(rdram, ctx, func_800F79D0, rec, parts);
     sw(rdram, value_editor::part_number, u32(parts) + 1u);
     guestos::fill_guest(rdram, guestos::sign_extend_addr(value_editor::new_part), 0, staging_bytes);
@@ -311,9 +305,9 @@ void func_80159874(std::uint8_t* rdram, GuestContext* ctx) {
     switch (a0) {
     case 0x7F:
         for (std::uint32_t k = 0; k < listed_records; ++k) {
-            if (lbu(rdram, record(k) + record_in_use) == 0) {
+            if (lbu(rdram, record(k) + saved_record::name) == 0) {
                 sw(rdram, frontend::shell::user_record_index, k);
-                sh(rdram, record(k) + record_parts, 0);
+                sh(rdram, record(k) + saved_record::lines, 0);
                 ctx->r16 = call(rdram, ctx, func_80160C94, 0x5113);
                 break;
             }
@@ -328,8 +322,8 @@ void func_80159874(std::uint8_t* rdram, GuestContext* ctx) {
     case 0xE: {
         if (const std::uint32_t rec = current_record(rdram); rec != 0) {
             const std::uint32_t chosen = selected_of(rdram, screen_record(builtin_screen));
-            sb(rdram, rec + record_variant, static_cast<std::uint8_t>(node_u16(rdram, chosen, node::kind)));
-            sb(rdram, rec + record_pairs, (lhu(rdram, frontend::shell::mode_half) & 0x20u) != 0 ? 1 : 0);
+            sb(rdram, rec + saved_record::cells, static_cast<std::uint8_t>(node_u16(rdram, chosen, node::kind)));
+            sb(rdram, rec + saved_record::plate, (lhu(rdram, frontend::shell::mode_half) & 0x20u) != 0 ? 1 : 0);
             call_vram(rdram, ctx, fesave::routine::records_write);
         }
         // The list was two screens back: the built-in list and the record's own.

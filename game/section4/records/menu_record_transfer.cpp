@@ -287,7 +287,7 @@ void func_8015ACE0(std::uint8_t* rdram, GuestContext* ctx) {
 // changed. Any other number deletes nothing. v0 = 0.
 void func_8015AD00(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t k = reg32(ctx->r4);
-    if (k < record_count) {
+    if (k < saved_record::count) {
         add_mode(rdram, side_bit(k, 8));
         guestos::fill_guest(rdram, guestos::sign_extend_addr(record_at(k)), 0, user_record_bytes);
     }

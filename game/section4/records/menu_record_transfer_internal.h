@@ -45,9 +45,6 @@ inline constexpr std::uint16_t close_kind = 0x634u;
 inline constexpr std::uint16_t leave_kind = 0x637u;
 
 // Records and slots.
-inline constexpr std::uint32_t record_count = 16u;      // 0-7 on the cartridge, 8-15 on the pak
-inline constexpr std::uint32_t record_openable = 0x7Bu; // u8, non-zero: can be opened or deleted
-inline constexpr std::uint32_t all_record_bytes = record_count * user_record_bytes;
 inline constexpr std::uint32_t slot_count = 32u; // character slots: 0-15 codes 0xC01.., 16-31 0xD01..
 inline constexpr std::uint32_t cartridge_code = 0xC01u;
 inline constexpr std::uint32_t pak_code = 0xD01u;
