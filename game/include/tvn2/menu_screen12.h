@@ -56,8 +56,10 @@ inline constexpr std::uint32_t row_bytes = entry_list_bytes;
 inline constexpr std::uint32_t row_count = entry_list_set_rows;
 inline constexpr std::uint32_t rows_bytes = row_bytes * row_count;
 namespace row = tvn2::menu::entry_list;
-inline constexpr std::uint32_t entrant_bytes = 28u;
-inline constexpr std::uint32_t entrant_image = 0x18u; // word: index into the image codes and variants
+// The play mode's SlotStatsRecords.
+inline constexpr std::uint32_t entrant_bytes = play::match::slot_stats_size;
+inline constexpr std::uint32_t entrant_image =
+    play::match::stats_field::record_index; // word: index into the image codes and variants
 
 // --- Tables ----------------------------------------------------------------------------------------
 inline constexpr std::uint32_t grades = 0x80170A58u; // 12-byte entries by grade

@@ -185,7 +185,6 @@ namespace {
 
 constexpr std::uint32_t staging_bytes = 20u;
 constexpr std::uint32_t name_bytes = 13u;
-constexpr std::uint32_t entrant_bytes = 28u;
 constexpr std::uint32_t builtin_screen = 11u;
 constexpr std::uint32_t held_value = 0x800u; // node 10 +0x62 after a value was taken
 constexpr std::uint32_t kept = 9u;
@@ -246,11 +245,11 @@ std::uint32_t prepare_part(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t
             n = lh(rdram, play::slot_levels + 2 * w);
         }
     } else {
-        const std::uint32_t q = lw(rdram, participant_records + entrant_bytes * w + 0x18);
+        const std::uint32_t q = lw(rdram, participant_records + tvn2::play::match::slot_stats_size * w + 0x18);
         sb(rdram, value_editor::new_part + 2,
            static_cast<std::uint8_t>(call(rdram, ctx, func_8000A2B0, lhu(rdram, active_ids + 2 * q))));
         sb(rdram, value_editor::new_part + 4, lbu(rdram, active_variants + q));
-        if (lbu(rdram, tvn2::play::match::slot_stats + entrant_bytes * w) == 0) {
+        if (lbu(rdram, tvn2::play::match::slot_stats + tvn2::play::match::slot_stats_size * w) == 0) {
             n = lbu(rdram, play::glyph_levels + q);
         }
     }
