@@ -334,8 +334,8 @@ inline constexpr std::uint32_t entry_bytes = 12u;
 inline constexpr std::uint32_t entry_count = 50u;
 // Further main-segment records.
 inline constexpr std::uint32_t member_count_max = 16u;
-inline constexpr std::uint32_t name_entries = 17u;
-inline constexpr std::uint32_t name_bytes = 56u;
+inline constexpr std::uint32_t name_entries = character_group_count; // the NameTable
+inline constexpr std::uint32_t name_bytes = character_group_bytes;
 inline constexpr std::uint32_t pairing_bytes = 8u;
 inline constexpr std::uint32_t pairing_entries = 120u;
 namespace pairing {
@@ -393,6 +393,15 @@ inline constexpr std::uint32_t stage_group_ranges = 0x8016FE40u; // StageGroupRa
 inline constexpr std::uint32_t stage_value_lists = 0x801700E8u;  // StageValueListTable, words by stage
 inline constexpr std::uint32_t selection_match = 0x8017028Cu;    // SelectionMatchTable
 inline constexpr std::uint32_t option_values = 0x8016FCECu;      // OptionValueTable, 10-byte rows
+namespace option_value {
+inline constexpr std::uint32_t label_base = 0x0u; // u16, first ValueLabelTable entry
+inline constexpr std::uint32_t count = 0x2u;      // u16 number of values
+inline constexpr std::uint32_t rule = 0x4u;       // u16 rule index of a rules-screen row
+inline constexpr std::uint32_t prompt = 0x6u;     // u16, copied to the row node's prompt
+inline constexpr std::uint32_t kind = 0x8u;       // u16, the kind a message display row takes
+inline constexpr std::uint32_t panel = 0x9u;      // u8, PanelEntryTable index
+inline constexpr std::uint32_t bytes = 10u;
+} // namespace option_value
 // OptionBytes one by one.
 inline constexpr std::uint32_t option_level = tvn2::fesave::option_bytes + 0; // the computer level
 inline constexpr std::uint32_t option_match = tvn2::fesave::option_bytes + 1; // copied into the match on its return
@@ -468,8 +477,8 @@ inline constexpr std::uint32_t scroll_half_2 = 0x800A417Au;                     
 inline constexpr std::uint32_t scroll_speed_2 = 0x800A417Eu;                           // s16 speed of scroll_half_2
 inline constexpr std::uint32_t strip_targets = 0x8016A588u;                            // s16 strip offsets by index
 inline constexpr std::uint32_t list_bases = 0x801743D0u; // 5 doubles: screen 8 list positions
-inline constexpr std::int32_t name_page_count = 17;
-inline constexpr std::uint32_t name_record_bytes = 56u;
+inline constexpr std::int32_t name_page_count = static_cast<std::int32_t>(character_group_count);
+inline constexpr std::uint32_t name_record_bytes = character_group_bytes;
 inline constexpr std::uint32_t rest_frames = 0x8017646Cu; // s32
 inline constexpr std::uint32_t side_byte = 0x800A41C3u;   // u8
 inline constexpr std::uint32_t user_record_copy = 0x80176588u;

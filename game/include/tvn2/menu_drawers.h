@@ -93,13 +93,7 @@ namespace caption_entry {
 inline constexpr std::uint32_t message = 0x0u; // u16
 inline constexpr std::uint32_t flags = 0x2u;   // u16 TextBoxFlags
 } // namespace caption_entry
-namespace option_value {
-inline constexpr std::uint32_t label_base = 0x0u; // u16, first ValueLabelTable entry
-inline constexpr std::uint32_t count = 0x2u;      // u16
-inline constexpr std::uint32_t panel = 0x9u;      // u8, PanelEntryTable index
-inline constexpr std::uint32_t kind = 0x8u;       // u16, the kind a message display row takes
-inline constexpr std::uint32_t bytes = 10u;
-} // namespace option_value
+namespace option_value = tvn2::menu::setup::option_value; // OptionValueTable rows (tvn2/menu.h)
 // TextBoxFlags: the bits of 0xFFF0 are the image fetch's load flags.
 namespace text_box {
 inline constexpr std::uint16_t centred = 0x0001u;

@@ -24,8 +24,6 @@ namespace dr = tvn2::menu::drawers;
 namespace {
 
 constexpr std::uint32_t strip = 0x46u;
-constexpr std::uint32_t name_entries = 17u;
-constexpr std::uint32_t name_field = 0x22u; // the name text of a NameTable entry
 // What one tile may take from the pool: the plate piece and a name of up to eight stripes.
 constexpr std::uint32_t tile_vertices = 4u + 18u;
 
@@ -45,7 +43,7 @@ namespace tvn2::menu::detail {
 
 // The name text of NameTable entry e, 0 for an entry past the table.
 std::uint32_t name_table_text(std::uint32_t e) {
-    return e < name_entries ? tvn2::character_group_table + name_record_bytes * e + name_field : 0u;
+    return e < character_group_count ? character_group_table + character_group_bytes * e + group_name : 0u;
 }
 
 } // namespace tvn2::menu::detail

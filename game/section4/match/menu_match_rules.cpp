@@ -25,11 +25,7 @@ namespace {
 constexpr std::uint32_t rules_screen = 17u;
 constexpr std::uint32_t edit_bytes = setup::rule_edit_bytes;
 constexpr std::uint32_t rule_count = setup::selection_record_bytes;
-constexpr std::uint32_t row_entry_bytes = 10u;
-constexpr std::uint32_t row_values = 0x2u; // u16 number of values
-constexpr std::uint32_t row_rule = 0x4u;   // u16 rule index
-constexpr std::uint32_t row_prompt = 0x6u; // u16 copied to the node's +0x5A
-constexpr std::uint32_t row_nodes = 12u;   // nodes 0-11
+constexpr std::uint32_t row_nodes = 12u; // nodes 0-11
 constexpr std::uint32_t confirm_node = 12u;
 constexpr std::uint32_t extra_node = 13u;
 constexpr std::uint16_t record_row_kind = 0x6210u;
@@ -48,10 +44,10 @@ std::uint32_t n17(const std::uint8_t* rdram, std::uint32_t k) {
     return node_at(rdram, rules_screen, s32(k));
 }
 std::uint32_t row_entry(std::uint16_t kind) {
-    return setup::option_values + row_entry_bytes * (kind & 0xFFu);
+    return setup::option_values + setup::option_value::bytes * (kind & 0xFFu);
 }
 std::uint32_t rule_of(const std::uint8_t* rdram, std::uint32_t n) {
-    return lhu(rdram, row_entry(node_u16(rdram, n, node::kind)) + row_rule);
+    return lhu(rdram, row_entry(node_u16(rdram, n, node::kind)) + setup::option_value::rule);
 }
 void set_value_position(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t n) {
     const std::int8_t v = static_cast<std::int8_t>(lbu(rdram, n + node::committed));
@@ -116,10 +112,10 @@ void func_80149A04(std::uint8_t* rdram, GuestContext* ctx) {
         }
         const std::uint32_t r = row_entry(kind);
         sh(rdram, n + node::kind, kind);
-        sh(rdram, n + node::flags, static_cast<std::uint16_t>((lhu(rdram, r + row_values) - 1u) << 8));
+        sh(rdram, n + node::flags, static_cast<std::uint16_t>((lhu(rdram, r + setup::option_value::count) - 1u) << 8));
         sh(rdram, n + node::state, 0);
-        sh(rdram, n + node::prompt, lhu(rdram, r + row_prompt));
-        const std::uint8_t v = rule(rdram, lhu(rdram, r + row_rule));
+        sh(rdram, n + node::prompt, lhu(rdram, r + setup::option_value::prompt));
+        const std::uint8_t v = rule(rdram, lhu(rdram, r + setup::option_value::rule));
         sb(rdram, n + node::committed, v);
         sb(rdram, n + node::shown, v);
         sb(rdram, n + node::edited, v);

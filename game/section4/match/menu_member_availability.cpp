@@ -21,7 +21,6 @@ namespace {
 
 constexpr std::uint32_t group_count = member_groups;
 constexpr std::uint32_t group_items = member_group_items;
-constexpr std::uint32_t group_item_count = 0x20u; // u16
 constexpr std::uint32_t last_listed_index = 98u;
 constexpr std::uint32_t all_ones = 0xFFFFFFFFu;
 constexpr std::uint32_t group_pick_mode = 4u;
@@ -41,7 +40,7 @@ std::uint32_t tvn2::menu::detail::group_size(const std::uint8_t* rdram, std::uin
     if (g >= group_count) {
         return 0;
     }
-    return std::min<std::uint32_t>(lhu(rdram, tvn2::character_group_table + name_record_bytes * g + group_item_count),
+    return std::min<std::uint32_t>(lhu(rdram, tvn2::character_group_table + name_record_bytes * g + group_count_field),
                                    group_items);
 }
 
@@ -99,7 +98,7 @@ void func_8014D0E0(std::uint8_t* rdram, GuestContext* ctx) {
         }
     }
     const bool room = lw(rdram, frontend::shell::menu_mode_word) == exchange_mode && g < group_count &&
-                      lhu(rdram, tvn2::character_group_table + name_record_bytes * g + group_item_count) < group_items;
+                      lhu(rdram, tvn2::character_group_table + name_record_bytes * g + group_count_field) < group_items;
     set_result32(ctx, room ? all_ones : 0u);
 }
 

@@ -26,7 +26,6 @@ namespace {
 
 constexpr std::uint32_t screen14 = 14, screen15 = 15;
 constexpr std::int32_t screen14_options = 5, screen15_options = 3;
-constexpr std::uint32_t option_row_bytes = 10u; // OptionValueTable rows, +2 u16 value count
 constexpr std::int32_t unlock_fourth_option = 59, unlock_wide_option = 58;
 constexpr std::uint16_t opened_kind = 0x510Au; // list code 25's node that keeps its place
 
@@ -38,7 +37,7 @@ std::uint32_t node15(const std::uint8_t* rdram, std::int32_t k) {
 }
 // The number of values of the option of variant v.
 std::uint32_t value_count(const std::uint8_t* rdram, std::uint32_t v) {
-    return lhu(rdram, setup::option_values + option_row_bytes * v + 2u);
+    return lhu(rdram, setup::option_values + setup::option_value::bytes * v + setup::option_value::count);
 }
 std::int8_t s8_at(const std::uint8_t* rdram, std::uint32_t a) {
     return static_cast<std::int8_t>(lbu(rdram, a));
