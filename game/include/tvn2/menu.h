@@ -409,7 +409,13 @@ inline constexpr std::uint32_t option_music = tvn2::fesave::option_bytes + 6;
 inline constexpr std::uint32_t option_stage = tvn2::fesave::option_bytes + 8;
 inline constexpr std::uint32_t option_team = tvn2::fesave::option_bytes + 9; // also which user record comes last
 // The set-up screens' tables.
-inline constexpr std::uint32_t option_gate_table = 0x8016F898u;   // OptionGateTable, 6-byte rows by variant
+inline constexpr std::uint32_t option_gate_table = 0x8016F898u; // OptionGateTable, 6-byte rows by variant
+inline constexpr std::uint32_t option_gate_bytes = 6u;
+namespace option_gate {
+inline constexpr std::uint32_t least = 0x0u;   // u8, the least shell pad count at which the option is open
+inline constexpr std::uint32_t cell = 0x1u;    // u8, the cell grid's record index
+inline constexpr std::uint32_t entries = 0x2u; // 4 u8, the set-up entries' values (the slots' controllers)
+} // namespace option_gate
 inline constexpr std::uint32_t mode_menu_row_table = 0x801704E0u; // ModeMenuRowTable: {u16 kind, u16 value}
 // ModeMenuLists: signed-byte row lists of the mode menu for mode kinds 2, 7, 11 and the others.
 inline constexpr std::uint32_t mode_menu_lists[] = {0x801704FCu, 0x80170504u, 0x80170508u, 0x80170510u};

@@ -49,10 +49,10 @@ inline constexpr std::uint32_t name_rows_four = 0x8016E42Eu;
 inline constexpr std::uint32_t name_rows_three = 0x8016E43Au;
 } // namespace list_entry
 namespace cell_grid {
-inline constexpr std::uint32_t pair_table = 0x8016F7F8u;        // s8 cx, cy by pair
-inline constexpr std::uint32_t first_pairs = 0x8016F824u;       // u8 by cell count: mode 4's first pair
-inline constexpr std::uint32_t cell_records = 0x8016F82Cu;      // 4 s8 frames
-inline constexpr std::uint32_t cell_record_index = 0x8016F899u; // u8 every 6 bytes by variant
+inline constexpr std::uint32_t pair_table = 0x8016F7F8u;   // s8 cx, cy by pair
+inline constexpr std::uint32_t first_pairs = 0x8016F824u;  // u8 by cell count: mode 4's first pair
+inline constexpr std::uint32_t cell_records = 0x8016F82Cu; // 4 s8 frames
+inline constexpr std::uint32_t cell_record_index = setup::option_gate_table + setup::option_gate::cell; // u8 by variant
 inline constexpr std::uint32_t strip_key = image_kind_table + 2 * 0x12;
 inline constexpr std::uint32_t picture_key = image_kind_table + 2 * 0x13;
 } // namespace cell_grid

@@ -265,8 +265,8 @@ void func_8013EC84(std::uint8_t* rdram, GuestContext* ctx) {
     DlCursor dl(rdram, word);
     dl.append(combine_texture_w0, combine_texture_w1);
     const Box back = shifted(rdram, ctx, xs, ys, {p.x(0), p.x(1), p.y(0), p.y(1)}, u32(lh(rdram, n + node::direction)));
-    const std::uint32_t record =
-        dr::cell_grid::cell_records + 4u * lbu(rdram, dr::cell_grid::cell_record_index + 6u * variant);
+    const std::uint32_t record = dr::cell_grid::cell_records +
+                                 4u * lbu(rdram, dr::cell_grid::cell_record_index + setup::option_gate_bytes * variant);
     std::int32_t b[4];
     for (std::uint32_t i = 0; i < 4; ++i) {
         b[i] = static_cast<std::int8_t>(lbu(rdram, record + i));

@@ -26,7 +26,6 @@ namespace {
 constexpr std::uint32_t confirm_screen = 18u;
 constexpr std::uint32_t first_marker = 9u;
 constexpr std::uint32_t list_nodes = 8u; // nodes 1-8
-constexpr std::uint32_t option_row_bytes = 6u;
 constexpr std::uint16_t waiting_prompt = 0x2101u, confirmed_prompt = 0x2100u;
 constexpr std::uint16_t marker_kind = 0x2400u;
 constexpr std::uint16_t option_kind = 0x0700u;
@@ -126,7 +125,8 @@ void lay_out_options(std::uint8_t* rdram, std::uint32_t list) {
         if (n == 0 || kind == no_kind) {
             continue;
         }
-        const std::uint8_t needed = lbu(rdram, setup::option_gate_table + option_row_bytes * (kind & 0xFFu));
+        const std::uint8_t needed = lbu(rdram, setup::option_gate_table + setup::option_gate_bytes * (kind & 0xFFu) +
+                                                   setup::option_gate::least);
         const bool short_of = present < s32(needed);
         set_node_flags(rdram, n, short_of ? short_of_controllers : 0, short_of ? 0 : short_of_controllers);
     }
@@ -209,9 +209,9 @@ void func_8014AE10(std::uint8_t* rdram, GuestContext* ctx) {
 // The controllers of the chosen list option (a0 = its node kind 0x07nn) into the slots; the
 // markers shown again. No result.
 void func_8014AF5C(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t row = setup::option_gate_table + option_row_bytes * (reg32(ctx->r4) & 0xFFu);
+    const std::uint32_t row = setup::option_gate_table + setup::option_gate_bytes * (reg32(ctx->r4) & 0xFFu);
     for (std::uint32_t k = 0; k < play::match_slots; ++k) {
-        sw(rdram, play::slot_controllers + 4u * k, lbu(rdram, row + 2u + k));
+        sw(rdram, play::slot_controllers + 4u * k, lbu(rdram, row + setup::option_gate::entries + k));
     }
     call(rdram, ctx, func_8014ACDC, 0);
 }

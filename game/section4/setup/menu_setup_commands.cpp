@@ -56,7 +56,9 @@ void counter_node(std::uint8_t* rdram, std::uint32_t nd, std::int32_t n, std::ui
 void set_entry_values(std::uint8_t* rdram, std::uint32_t row) {
     for (std::uint32_t k = 0; k < setup_entry_count; ++k) {
         sb(rdram, setup_entry(s32(k)) + entry::byte3,
-           k < 4 ? lbu(rdram, setup::option_gate_table + 6u * row + 2u + k) : 0);
+           k < 4
+               ? lbu(rdram, setup::option_gate_table + setup::option_gate_bytes * row + setup::option_gate::entries + k)
+               : 0);
     }
 }
 std::int32_t committed(const std::uint8_t* rdram, std::uint32_t nd) {

@@ -50,7 +50,8 @@ void option_gate(std::uint8_t* rdram, std::uint32_t n) {
     if (n == 0 || kind == 0xFFFF) {
         return;
     }
-    const std::uint32_t least = lbu(rdram, setup::option_gate_table + 6u * (kind & 0xFFu));
+    const std::uint32_t least =
+        lbu(rdram, setup::option_gate_table + setup::option_gate_bytes * (kind & 0xFFu) + setup::option_gate::least);
     const bool closed = s32(lw(rdram, frontend::shell_pad_count)) < s32(least);
     set_node_flags(rdram, n, closed ? 0x0008u : 0u, closed ? 0u : 0x0008u);
 }
