@@ -36,7 +36,8 @@ namespace fs = tvn2::fesave;
 constexpr std::uint32_t button_row_bytes = 24u;
 constexpr std::uint16_t pak_inserted = 1u; // status byte +2 of port 0's status entry
 constexpr std::uint32_t pak_error_message = 0x100u;
-constexpr std::int32_t key_offsets[] = {6, 0, 8}; // s16 of the 10-byte record, orders 1-3
+constexpr std::uint32_t key_offsets[] = {outcomes::counter::sum, outcomes::counter::first,
+                                         outcomes::counter::share}; // s16, orders 1-3
 
 std::uint32_t current_screen_id(const std::uint8_t* rdram) {
     return lhu(rdram, frontend::shell::current_screen);
@@ -169,7 +170,7 @@ std::int16_t member_key(const std::uint8_t* rdram, std::uint32_t table, std::uin
     if (m >= fs::outcome_entries) {
         return 0;
     }
-    return lh(rdram, table + small_record_bytes * m + u32(key_offsets[pass - 1]));
+    return lh(rdram, table + small_record_bytes * m + key_offsets[pass - 1]);
 }
 
 } // namespace

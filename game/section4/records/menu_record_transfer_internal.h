@@ -13,6 +13,7 @@
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_records.h"
+#include "tvn2/menu_results.h"
 
 #include <cstdint>
 
@@ -50,7 +51,8 @@ inline constexpr std::uint32_t cartridge_code = 0xC01u;
 inline constexpr std::uint32_t pak_code = 0xD01u;
 inline constexpr std::uint32_t variant_block_bytes = 0xF8u;
 inline constexpr std::uint32_t character_block_bytes = 0xC0u;
-inline constexpr std::uint32_t small_record_bytes = 10u; // the record at (fesave::outcome_table_word) + 10 x index
+// The outcome counters' record at (fesave::outcome_table_word) + 10 x index.
+inline constexpr std::uint32_t small_record_bytes = outcomes::counter_bytes;
 
 inline std::uint32_t node10(const std::uint8_t* rdram, std::int32_t k) {
     return node_at(rdram, screen_id, k);
