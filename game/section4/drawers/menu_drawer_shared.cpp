@@ -10,6 +10,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_drawers.h"
+#include "tvn2/text.h"
 
 #include <cstdint>
 
@@ -107,7 +108,7 @@ void text_in_box(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint
     if (image == 0 || !readable(image, 0x12)) {
         return;
     }
-    const std::int32_t w = lh(rdram, image + 0x10);
+    const std::int32_t w = lh(rdram, image + text_image::width);
     const dr::Fit f = right ? dr::fit_right(pair_a(rdram, xs), pair_b(rdram, xs), w, m)
                             : dr::fit_centred(pair_a(rdram, xs), pair_b(rdram, xs), w, m);
     put_pair(rdram, xs, f.x0, f.x1);

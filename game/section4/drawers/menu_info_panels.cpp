@@ -17,6 +17,7 @@
 #include "tvn2/menu_progression.h"
 #include "tvn2/menu_screen12.h"
 #include "tvn2/progress_record.h"
+#include "tvn2/text.h"
 
 #include <cstdint>
 
@@ -105,7 +106,7 @@ void func_801418F8(std::uint8_t* rdram, GuestContext* ctx) {
     shift_pairs(rdram, ctx, u32(lh(rdram, n + node::direction)), xs, ys);
     dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, key, xs, ys); });
     dl.append(set_prim, alpha);
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     dl.store();
 }
 
@@ -127,7 +128,7 @@ void func_80141A3C(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     const std::int32_t x0 = p.x(0), x1 = p.x(1), m = p.s(1);
-    const std::int32_t w = readable(image, 0x12) ? lh(rdram, image + 0x10) : 0;
+    const std::int32_t w = readable(image, 0x12) ? lh(rdram, image + text_image::width) : 0;
     dr::Fit fit{x0, x1, m};
     if ((placement & right) != 0) {
         fit = dr::fit_right(x0, x1, w, m);

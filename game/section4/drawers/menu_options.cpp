@@ -15,6 +15,7 @@
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_drawers.h"
+#include "tvn2/text.h"
 
 #include <cstdint>
 
@@ -88,12 +89,12 @@ void func_80134C8C(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x38);
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28);
     DlCursor dl(rdram, word);
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     std::int32_t limit = p.s(1) != 0 ? p.s(1) : p.s(0);
     if ((flags & (dr::text_box::keep_width | dr::text_box::narrow)) == dr::text_box::narrow) {
         limit = dr::mul_s32(7, limit) / 12;
     }
-    const std::int32_t w = lh(rdram, image + 0x10);
+    const std::int32_t w = lh(rdram, image + text_image::width);
     dr::Fit fit{p.x(0), p.x(1), limit};
     if ((flags & dr::text_box::centred) != 0) {
         fit = dr::fit_centred(p.x(0), p.x(1), w, limit);
@@ -234,7 +235,7 @@ void func_801353A8(std::uint8_t* rdram, GuestContext* ctx) {
     if ((state & 2u) != 0) {
         dl.append(set_prim, alpha);
     }
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     text_in_box(rdram, ctx, dl, image, xs, ys, limit);
     dl.store();
 }
@@ -355,7 +356,7 @@ void func_80135CFC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t record = call(rdram, ctx, func_800F6ADC, v & 0x0Fu);
     const std::uint32_t name = call(rdram, ctx, func_800F0C80, record, 0x8020);
     if (name != 0) {
-        text_palette(rdram, ctx, dl);
+        detail::text_palette(rdram, ctx, dl);
         put_pair(rdram, xs, p.x(0), p.x(1));
         put_pair(rdram, ys, p.y(0), p.y(1));
         text_in_box(rdram, ctx, dl, name, xs, ys, p.s(1));

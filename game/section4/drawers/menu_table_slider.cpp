@@ -12,6 +12,7 @@
 #include "tvn2/menu.h"
 #include "tvn2/menu_drawers.h"
 #include "tvn2/menu_value_editor.h"
+#include "tvn2/text.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -119,7 +120,7 @@ void func_80132D9C(std::uint8_t* rdram, GuestContext* ctx) {
         put_pair(rdram, ys, p.y(2), p.y(3));
         dl.nested([&](std::uint32_t w) { call6(rdram, ctx, func_8012DE64, w, page, 6, u32(lines), xs, ys); });
     }
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
 
     const std::uint32_t buffer = call(rdram, ctx, func_80127E84, v, page);
     if (buffer != 0) {
@@ -130,7 +131,8 @@ void func_80132D9C(std::uint8_t* rdram, GuestContext* ctx) {
             if (image == 0 || !readable(image, 0x10)) {
                 continue;
             }
-            load_text_texels(dl, lw(rdram, image + 4), lh(rdram, image + 0x0C), lh(rdram, image + 0x0E));
+            load_text_texels(dl, lw(rdram, image + text_image::pixels), lh(rdram, image + text_image::stride),
+                             lh(rdram, image + text_image::height));
             const std::int32_t y0 = 14 * i - (i == 2 ? 1 : 0);
             pool_quad(rdram, ctx, dl, p.x(4), p.x(5), y0, 14 * i + 14, 0, 7200, 0, 480);
         }
@@ -265,7 +267,7 @@ void func_8013394C(std::uint8_t* rdram, GuestContext* ctx) {
     dl.pipe_sync();
     dl.append(combine_texture_w0, combine_texture_w1);
     dl.append(set_prim, alpha);
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     put_pair(rdram, xs, p.x(2), p.x(2) + fill);
     put_pair(rdram, ys, p.y(2), p.y(3));
     dl.nested([&](std::uint32_t w) { call6(rdram, ctx, func_8012CEB4, w, picture, xs, ys, 4, u32(width)); });

@@ -15,6 +15,7 @@
 #include "tvn2/menu.h"
 #include "tvn2/menu_drawers.h"
 #include "tvn2/menu_value_editor.h"
+#include "tvn2/text.h"
 
 #include <cstdint>
 
@@ -143,7 +144,7 @@ void func_801393A0(std::uint8_t* rdram, GuestContext* ctx) {
         image_quad(rdram, ctx, dl, vc::plate_image, xs, ys);
     }
     dl.append(set_prim, alpha);
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     put_pair(rdram, xs, dr::add_s32(dx, p.x(4)), dr::add_s32(dr::add_s32(dx, w), -4));
     put_pair(rdram, ys, y0, y1);
     if (image != 0) {
@@ -211,7 +212,7 @@ void func_80139694(std::uint8_t* rdram, GuestContext* ctx) {
                     if ((mode & 2u) != 0) {
                         dl.append(set_prim, grey_prim(g, alpha));
                     }
-                    text_palette(rdram, ctx, dl);
+                    detail::text_palette(rdram, ctx, dl);
                     text_over(rdram, ctx, dl, image, xs, ys, 16);
                 }
                 break;
@@ -426,7 +427,7 @@ void func_8013A278(std::uint8_t* rdram, GuestContext* ctx) {
     } else {
         image = text != 0 ? call(rdram, ctx, func_800F0C80, text, flags) : 0u;
         if (image != 0 && readable(image, 0x12)) {
-            const std::int32_t w = lh(rdram, image + 0x10);
+            const std::int32_t w = lh(rdram, image + text_image::width);
             if (m != 0 && w < m) {
                 const std::int32_t a = pair_a(rdram, xs), b = pair_b(rdram, xs);
                 const std::int32_t span = dr::sub_s32(b, a);
@@ -446,7 +447,7 @@ void func_8013A278(std::uint8_t* rdram, GuestContext* ctx) {
             image = call(rdram, ctx, func_800F0C80, text, flags);
         }
         if (image != 0) {
-            text_palette(rdram, ctx, dl);
+            detail::text_palette(rdram, ctx, dl);
             put_pair(rdram, xs, p.x(4), dr::add_s32(pair_b(rdram, xs), -4));
             text_over(rdram, ctx, dl, image, xs, ys, m);
         }

@@ -14,6 +14,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/text.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -28,7 +29,6 @@ using tvn2::frontend::mul_s32;
 namespace {
 
 constexpr std::uint32_t point_list_bytes = 32u; // points 0-3
-constexpr std::uint32_t image_record_bytes = 28u;
 constexpr std::uint32_t black = 0x000000FFu;
 constexpr std::uint32_t white = 0xFFFFFFFFu;
 
@@ -118,11 +118,11 @@ void func_8012CC04(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t image = reg32(ctx->r5);
     const std::int32_t k = s32(reg32(ctx->r6));
     const std::int32_t m = s32(reg32(ctx->r7));
-    if (image == 0 || !readable(image, image_record_bytes)) {
+    if (image == 0 || !readable(image, text_image_record_bytes)) {
         return;
     }
-    const std::int32_t w = lh(rdram, image + 0x10);
-    const std::int32_t h = lh(rdram, image + 0x0E);
+    const std::int32_t w = lh(rdram, image + text_image::width);
+    const std::int32_t h = lh(rdram, image + text_image::height);
     std::int32_t left = 0, right = 0, sl = 0, sr = 0;
     if (m < 0) {
         right = div_s32(mul_s32(w, k), 64);
@@ -182,14 +182,14 @@ void func_8012CEB4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t f = arg(rdram, ctx, 4);
     const std::int32_t m = s32(arg(rdram, ctx, 5));
     set_result32(ctx, 0);
-    if (image == 0 || !readable(image, image_record_bytes)) {
+    if (image == 0 || !readable(image, text_image_record_bytes)) {
         return;
     }
-    const std::uint32_t pixels = lw(rdram, image + 0x04);
-    const std::int32_t W = lh(rdram, image + 0x0C);
-    const std::int32_t H = lh(rdram, image + 0x0E);
-    const std::int32_t V = lh(rdram, image + 0x10);
-    const bool other_diagonal = (lhu(rdram, image + 0x12) & 2u) != 0;
+    const std::uint32_t pixels = lw(rdram, image + text_image::pixels);
+    const std::int32_t W = lh(rdram, image + text_image::stride);
+    const std::int32_t H = lh(rdram, image + text_image::height);
+    const std::int32_t V = lh(rdram, image + text_image::width);
+    const bool other_diagonal = (lhu(rdram, image + text_image::style) & 2u) != 0;
     const std::int32_t S = std::max(V, m);
     const std::int32_t B = H < 20 ? 128 : 112;
     const std::int32_t x0 = low_half(rdram, xs), x1 = low_half(rdram, xs + 4);

@@ -22,7 +22,6 @@ using namespace tvn2::menu::detail;
 namespace {
 
 constexpr std::uint32_t screen4 = 4, screen6 = 6, screen7 = 7;
-constexpr std::uint32_t stage_record_bytes = 416u;
 
 std::uint32_t mode_kind_of(std::uint8_t* rdram, GuestContext* ctx) {
     return call(rdram, ctx, func_8011BB50_s4);
@@ -334,7 +333,7 @@ void func_80144020_s4(std::uint8_t* rdram, GuestContext* ctx) {
         sw(rdram, setup::stage_focus_word, 0);
         sh(rdram, fesave::roster_member_count, static_cast<std::uint16_t>(u + 1));
         sh(rdram, frontend::shell::member_count, static_cast<std::uint16_t>(u + 1));
-        call(rdram, ctx, func_80032540, fesave::roster, stage_record_bytes);
+        call(rdram, ctx, func_80032540, fesave::roster, fesave::roster_bytes);
         call(rdram, ctx, func_80144420);
         set_result32(ctx, call(rdram, ctx, func_801449BC));
         return;
