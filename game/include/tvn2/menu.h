@@ -299,6 +299,20 @@ inline constexpr std::uint32_t overlay = 0x10u; // screen 31
 inline constexpr std::uint32_t forced = 0x20u;  // screens 19 and 20 with a state
 } // namespace draw_flag
 inline constexpr std::uint32_t overlay_screen = 31u;
+inline constexpr std::uint32_t overlay_cursor_node = 16u; // the cursor node of screen 31
+// Screens that more than one subject addresses by number.
+namespace shared_screen {
+inline constexpr std::uint32_t saved_records = 9u;
+inline constexpr std::uint32_t builtin_records = 11u;
+inline constexpr std::uint32_t options = 14u;
+inline constexpr std::uint32_t player_confirm = 18u;
+} // namespace shared_screen
+// Node kinds that more than one screen gives its nodes.
+namespace shared_kind {
+inline constexpr std::uint16_t close = 0x634u; // close without the confirm beside it
+inline constexpr std::uint16_t leave = 0x637u; // leave and keep
+inline constexpr std::uint16_t none = 0xFFFFu; // no drawer: the node is not drawn
+} // namespace shared_kind
 inline constexpr std::uint32_t camera_screen = 33u;
 
 // --- Node pose (NodePose, 28 bytes in a guest stack frame) --------------------------------------

@@ -15,7 +15,7 @@
 namespace tvn2::menu::value_editor {
 
 inline constexpr std::uint32_t screen_id = 23u;
-inline constexpr std::uint32_t record_screen = 9u;
+inline constexpr std::uint32_t record_screen = shared_screen::saved_records;
 inline constexpr std::uint32_t list_screen = 11u;
 
 // --- Item table (EditItemTable): 128 entries of 4 bytes by item code & 0x7F -------------------

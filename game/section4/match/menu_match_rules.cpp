@@ -29,10 +29,8 @@ constexpr std::uint32_t row_nodes = 12u; // nodes 0-11
 constexpr std::uint32_t confirm_node = 12u;
 constexpr std::uint32_t extra_node = 13u;
 constexpr std::uint16_t record_row_kind = 0x6210u;
-constexpr std::uint16_t no_kind = 0xFFFFu;
 constexpr std::uint16_t recognised = 0x0004u;
 constexpr std::uint16_t locked = 0x0008u;
-constexpr std::uint32_t options_screen = 14u;
 
 std::uint8_t rule(const std::uint8_t* rdram, std::uint32_t i) {
     return lbu(rdram, edit_bytes + i);
@@ -127,7 +125,7 @@ void func_80149A04(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t laid_out = j;
     for (; j < row_nodes; ++j) {
         const std::uint32_t n = n17(rdram, j);
-        set_node_u16(rdram, n, node::kind, no_kind);
+        set_node_u16(rdram, n, node::kind, shared_kind::none);
         set_node_flags(rdram, n, node::off, 0);
     }
     set_result32(ctx, laid_out);
@@ -151,8 +149,8 @@ void func_80149C04(std::uint8_t* rdram, GuestContext* ctx) {
     if (kind == 1) {
         lock = 1;
     } else if (kind == 7) {
-        lock = from == s32(options_screen) ? 4u : 0u;
-    } else if ((lhu(rdram, frontend::shell::mode_half) & 0x2000u) != 0 || from == s32(options_screen)) {
+        lock = from == s32(shared_screen::options) ? 4u : 0u;
+    } else if ((lhu(rdram, frontend::shell::mode_half) & 0x2000u) != 0 || from == s32(shared_screen::options)) {
         lock = 1;
     } else if (kind == 11) {
         lock = lhu(rdram, screen_record(12) + screen::state) == 2 ? 3u : 0u;

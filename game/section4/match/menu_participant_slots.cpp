@@ -29,7 +29,6 @@ using namespace tvn2::menu::detail;
 namespace {
 
 constexpr std::uint32_t all_ones = 0xFFFFFFFFu;
-constexpr std::uint32_t confirm_screen = 18u;
 constexpr std::uint32_t group_count = member_groups;
 constexpr std::uint32_t group_items = member_group_items;
 
@@ -84,8 +83,9 @@ void clear_slots(std::uint8_t* rdram, GuestContext* ctx) {
 
 // Screen 18 shows that `needed` controllers are needed: node 1 holds the number and has the focus.
 void warn_controllers(std::uint8_t* rdram, std::uint32_t needed) {
-    set_node_u16(rdram, node_at(rdram, confirm_screen, 1), node::state, static_cast<std::uint16_t>(needed));
-    sh(rdram, screen_record(confirm_screen) + screen::selected, 1);
+    set_node_u16(rdram, node_at(rdram, shared_screen::player_confirm, 1), node::state,
+                 static_cast<std::uint16_t>(needed));
+    sh(rdram, screen_record(shared_screen::player_confirm) + screen::selected, 1);
 }
 std::int32_t controllers_present(const std::uint8_t* rdram) {
     return s32(lw(rdram, tvn2::frontend::shell_pad_count));
@@ -259,7 +259,7 @@ void func_8014A818(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8014B3C0(std::uint8_t* rdram, GuestContext* ctx) {
     const bool clear = reg32(ctx->r4) != 0;
     std::uint32_t kind = call(rdram, ctx, func_8011BB50_s4);
-    const std::uint32_t rec18 = screen_record(confirm_screen);
+    const std::uint32_t rec18 = screen_record(shared_screen::player_confirm);
     sh(rdram, rec18 + screen::state, 0);
     sh(rdram, rec18 + screen::selected, 0);
     if (clear) {

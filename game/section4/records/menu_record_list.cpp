@@ -28,20 +28,18 @@ using namespace tvn2::menu::detail;
 
 namespace {
 
-constexpr std::uint32_t list_screen = 9u;
 constexpr std::uint32_t listed_records = 8u;
 constexpr std::uint32_t option_node = 8u;
 constexpr std::uint32_t open_node = 10u;
 constexpr std::uint16_t record_kind = 0x7800u;
 constexpr std::uint16_t new_record_kind = 0x78FFu;
-constexpr std::uint16_t no_kind = 0xFFFFu;
 constexpr std::uint16_t marked = 0x0004u;
 
 std::uint32_t record(std::uint32_t k) {
     return fesave::group_table + user_record_bytes * k;
 }
 std::uint32_t n9(const std::uint8_t* rdram, std::uint32_t k) {
-    return node_at(rdram, list_screen, s32(k));
+    return node_at(rdram, shared_screen::saved_records, s32(k));
 }
 
 // Nodes 8 and 9 from a table of two {kind, value} entries; kind 0 hides the node.
@@ -122,7 +120,7 @@ void func_80159550(std::uint8_t* rdram, GuestContext* ctx) {
     }
     for (; n < listed_records; ++n) {
         const std::uint32_t nd = n9(rdram, n);
-        set_node_u16(rdram, nd, node::kind, no_kind);
+        set_node_u16(rdram, nd, node::kind, shared_kind::none);
         set_node_flags(rdram, nd, node::off, 0);
     }
 }
@@ -148,7 +146,7 @@ void func_80159678(std::uint8_t* rdram, GuestContext* ctx) {
             swf(rdram, nd + node::y, static_cast<float>(lh(rdram, d + descriptor::y)));
         }
     }
-    const std::uint32_t focus = screen_record(list_screen) + screen::selected;
+    const std::uint32_t focus = screen_record(shared_screen::saved_records) + screen::selected;
     sh(rdram, focus, static_cast<std::uint16_t>(option_node));
     if (a0 >= 0) {
         for (std::uint32_t j = 0; j < listed_records; ++j) {
@@ -158,7 +156,7 @@ void func_80159678(std::uint8_t* rdram, GuestContext* ctx) {
             }
         }
     }
-    set_result32(ctx, list_screen);
+    set_result32(ctx, shared_screen::saved_records);
 }
 
 // Deletes the current record (none while the number is negative), returns to the list, saves
@@ -171,7 +169,7 @@ void func_801597F0(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_80159874, 0xD);
     call(rdram, ctx, func_80159550);
     call_vram(rdram, ctx, fesave::routine::records_write);
-    sh(rdram, screen_record(list_screen) + screen::selected, static_cast<std::uint16_t>(option_node));
+    sh(rdram, screen_record(shared_screen::saved_records) + screen::selected, static_cast<std::uint16_t>(option_node));
     std::int16_t count = lh(rdram, frontend::shell::history_count);
     if (count > 0) {
         sh(rdram, frontend::shell::history_count, static_cast<std::uint16_t>(--count));
@@ -185,7 +183,6 @@ namespace {
 
 constexpr std::uint32_t staging_bytes = 20u;
 constexpr std::uint32_t name_bytes = 13u;
-constexpr std::uint32_t builtin_screen = 11u;
 constexpr std::uint32_t held_value = 0x800u; // node 10 +0x62 after a value was taken
 constexpr std::uint32_t kept = 9u;
 
@@ -264,13 +261,13 @@ std::uint32_t prepare_part(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t
 
 // Action 0xD: the list back in front of the open record, the focus on the record it showed.
 void back_to_list(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t focus = lhu(rdram, screen_record(list_screen) + screen::selected);
+    const std::uint32_t focus = lhu(rdram, screen_record(shared_screen::saved_records) + screen::selected);
     for (std::uint32_t i = 0; i < listed_records; ++i) {
         const std::uint32_t n = n9(rdram, i);
         if (i == focus) {
             set_node_u16(rdram, n, node::kind, static_cast<std::uint16_t>(node_u16(rdram, n, node::kind) & 0xFF7Fu));
             set_node_flags(rdram, n, 0, 0x0008);
-        } else if (node_u16(rdram, n, node::kind) != no_kind) {
+        } else if (node_u16(rdram, n, node::kind) != shared_kind::none) {
             if (call(rdram, ctx, func_801593C4, node_u16(rdram, n, node::kind) & 0xFFu, 0) != 0) {
                 set_node_flags(rdram, n, marked, 0);
             }
@@ -288,7 +285,7 @@ void back_to_list(std::uint8_t* rdram, GuestContext* ctx) {
     if (n10 != 0) {
         swf(rdram, n10 + node::y, home_y_of(rdram, n9(rdram, shown)));
     }
-    sh(rdram, screen_record(list_screen) + screen::selected, shown);
+    sh(rdram, screen_record(shared_screen::saved_records) + screen::selected, shown);
     set_node_u16(rdram, n10, node::state, 0);
 }
 
@@ -320,7 +317,7 @@ void func_80159874(std::uint8_t* rdram, GuestContext* ctx) {
     case 0xD: back_to_list(rdram, ctx); break;
     case 0xE: {
         if (const std::uint32_t rec = current_record(rdram); rec != 0) {
-            const std::uint32_t chosen = selected_of(rdram, screen_record(builtin_screen));
+            const std::uint32_t chosen = selected_of(rdram, screen_record(shared_screen::builtin_records));
             sb(rdram, rec + saved_record::cells, static_cast<std::uint8_t>(node_u16(rdram, chosen, node::kind)));
             sb(rdram, rec + saved_record::plate, (lhu(rdram, frontend::shell::mode_half) & 0x20u) != 0 ? 1 : 0);
             call_vram(rdram, ctx, fesave::routine::records_write);
@@ -379,7 +376,7 @@ void func_80159874(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80159F88(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t a0 = reg32(ctx->r4);
     sw(rdram, frontend::shell::user_record_index, a0);
-    const std::uint32_t focus = lhu(rdram, screen_record(list_screen) + screen::selected);
+    const std::uint32_t focus = lhu(rdram, screen_record(shared_screen::saved_records) + screen::selected);
     for (std::uint32_t i = 0; i < listed_records; ++i) {
         const std::uint32_t n = n9(rdram, i);
         if (n == 0) {
@@ -407,7 +404,7 @@ void func_80159F88(std::uint8_t* rdram, GuestContext* ctx) {
     if (n10 != 0) {
         swf(rdram, n10 + node::y, home_y_of(rdram, n9(rdram, focus)));
     }
-    sh(rdram, screen_record(list_screen) + screen::selected, static_cast<std::uint16_t>(option_node));
+    sh(rdram, screen_record(shared_screen::saved_records) + screen::selected, static_cast<std::uint16_t>(option_node));
     ctx->r16 = kept;
     func_8015A120(rdram, ctx);
 }
