@@ -74,6 +74,27 @@ inline constexpr std::uint32_t points = 0x4u;       // 8-byte points: s16 x, y, 
 inline constexpr std::uint32_t point_count = 0x8u;  // u16
 inline constexpr std::uint32_t depth = 0xAu;        // s16
 } // namespace node_shape
+// LayoutPoint: the 8-byte points of a node shape, from its points word on.
+namespace layout_point {
+inline constexpr std::uint32_t bytes = 8u;
+inline constexpr std::uint32_t x = 0x0u; // s16
+inline constexpr std::uint32_t y = 0x2u; // s16
+inline constexpr std::uint32_t s = 0x4u; // s16
+inline constexpr std::uint32_t t = 0x6u; // s16
+// The offsets of point k's fields from the first point.
+inline constexpr std::uint32_t x_of(std::uint32_t k) {
+    return bytes * k + x;
+}
+inline constexpr std::uint32_t y_of(std::uint32_t k) {
+    return bytes * k + y;
+}
+inline constexpr std::uint32_t s_of(std::uint32_t k) {
+    return bytes * k + s;
+}
+inline constexpr std::uint32_t t_of(std::uint32_t k) {
+    return bytes * k + t;
+}
+} // namespace layout_point
 // Entry k of the NodeShapeTable.
 inline constexpr std::uint32_t node_shape_entry(std::uint32_t k) {
     return node_shape_table + node_shape_bytes * k;

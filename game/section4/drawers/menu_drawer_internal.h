@@ -36,10 +36,10 @@ public:
     static Layout at(const std::uint8_t* rdram, std::uint32_t address) { return Layout(rdram, address, false); }
 
     std::uint32_t address() const { return address_; }
-    std::int32_t x(std::uint32_t k) const { return field(k, 0); }
-    std::int32_t y(std::uint32_t k) const { return field(k, 2); }
-    std::int32_t s(std::uint32_t k) const { return field(k, 4); }
-    std::int32_t t(std::uint32_t k) const { return field(k, 6); }
+    std::int32_t x(std::uint32_t k) const { return field(k, layout_point::x); }
+    std::int32_t y(std::uint32_t k) const { return field(k, layout_point::y); }
+    std::int32_t s(std::uint32_t k) const { return field(k, layout_point::s); }
+    std::int32_t t(std::uint32_t k) const { return field(k, layout_point::t); }
 
 private:
     std::int32_t field(std::uint32_t k, std::uint32_t off) const;

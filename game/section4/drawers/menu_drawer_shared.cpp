@@ -31,7 +31,7 @@ Layout::Layout(const std::uint8_t* rdram, std::uint32_t n, bool of_node) : rdram
 }
 
 std::int32_t Layout::field(std::uint32_t k, std::uint32_t off) const {
-    const std::uint32_t a = address_ + 8u * k + off;
+    const std::uint32_t a = address_ + layout_point::bytes * k + off;
     return readable(a, 2) ? lh(rdram_, a) : 0;
 }
 

@@ -28,7 +28,7 @@ using tvn2::frontend::mul_s32;
 
 namespace {
 
-constexpr std::uint32_t point_list_bytes = 32u; // points 0-3
+constexpr std::uint32_t point_list_bytes = 4u * layout_point::bytes; // points 0-3
 constexpr std::uint32_t black = 0x000000FFu;
 constexpr std::uint32_t white = 0xFFFFFFFFu;
 
@@ -73,19 +73,19 @@ void func_8012C980(std::uint8_t* rdram, GuestContext* ctx) {
     DlCursor dl(rdram, word);
     const std::uint32_t v = take_vertices(rdram, 4);
     dl.append(0x01004008u, physical_of(rdram, ctx, v));
-    const std::int32_t x0 = lh(rdram, points + 0x10) + s32(lw(rdram, xo));
-    const std::int32_t x1 = lh(rdram, points + 0x18) + s32(lw(rdram, xo + 4));
-    const std::int32_t y0 = lh(rdram, points + 0x12) + s32(lw(rdram, yo));
-    const std::int32_t y1 = lh(rdram, points + 0x1A) + s32(lw(rdram, yo + 4));
+    const std::int32_t x0 = lh(rdram, points + layout_point::x_of(2)) + s32(lw(rdram, xo));
+    const std::int32_t x1 = lh(rdram, points + layout_point::x_of(3)) + s32(lw(rdram, xo + 4));
+    const std::int32_t y0 = lh(rdram, points + layout_point::y_of(2)) + s32(lw(rdram, yo));
+    const std::int32_t y1 = lh(rdram, points + layout_point::y_of(3)) + s32(lw(rdram, yo + 4));
     std::int32_t s0 = 0, t0 = 0, s1 = 0, t1 = 0;
     if (image != 0) {
         s1 = lhu(rdram, image + frontend::image_header::width) * 32;
         t1 = lhu(rdram, image + frontend::image_header::height) * 32;
     } else {
-        s0 = lh(rdram, points + 0x14) & 0xFFE0;
-        t0 = lh(rdram, points + 0x16) & 0xFFE0;
-        s1 = lh(rdram, points + 0x1C) & 0xFFE0;
-        t1 = lh(rdram, points + 0x1E) & 0xFFE0;
+        s0 = lh(rdram, points + layout_point::s_of(2)) & 0xFFE0;
+        t0 = lh(rdram, points + layout_point::t_of(2)) & 0xFFE0;
+        s1 = lh(rdram, points + layout_point::s_of(3)) & 0xFFE0;
+        t1 = lh(rdram, points + layout_point::t_of(3)) & 0xFFE0;
     }
     put_vertex(rdram, v, x0, y0, s0, t0);
     put_vertex(rdram, v + 16, x1, y0, s1, t0);
