@@ -77,10 +77,11 @@ inline constexpr std::uint32_t depth = 0xAu;        // s16
 // LayoutPoint: the 8-byte points of a node shape, from its points word on.
 namespace layout_point {
 inline constexpr std::uint32_t bytes = 8u;
-inline constexpr std::uint32_t x = 0x0u; // s16
-inline constexpr std::uint32_t y = 0x2u; // s16
-inline constexpr std::uint32_t s = 0x4u; // s16
-inline constexpr std::uint32_t t = 0x6u; // s16
+inline constexpr std::uint32_t x = 0x0u;                // s16
+inline constexpr std::uint32_t y = 0x2u;                // s16
+inline constexpr std::uint32_t s = 0x4u;                // s16
+inline constexpr std::uint32_t t = 0x6u;                // s16
+inline constexpr std::uint32_t quad_bytes = 4u * bytes; // points 0-3
 // The offsets of point k's fields from the first point.
 inline constexpr std::uint32_t x_of(std::uint32_t k) {
     return bytes * k + x;

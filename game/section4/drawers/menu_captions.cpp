@@ -50,7 +50,7 @@ void func_8012EF90(std::uint8_t* rdram, GuestContext* ctx) {
         selection_frame(rdram, ctx, dl, temp, box, lh(rdram, dr::caption_frame), lh(rdram, dr::caption_frame + 2),
                         lh(rdram, dr::caption_frame + 4), lh(rdram, dr::caption_frame + 6), pulse_direction(rdram));
     }
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     std::uint32_t image = call(rdram, ctx, func_800E9EB8, (v & 0x80u) != 0 ? 0xF0FAu : 0xF0F9u, 0x8030u);
     box_of(rdram, p, 2, 3, xs, ys);
     text_in_box(rdram, ctx, dl, image, xs, ys, 64);
@@ -73,7 +73,7 @@ void func_8012FB1C(std::uint8_t* rdram, GuestContext* ctx) {
         b = dr::sub_s32(255, dr::mul_s32(24, s32(lw(rdram, step))));
     }
     DlCursor dl(rdram, word);
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     dl.nested([&](std::uint32_t w) {
         call(rdram, ctx, func_80128FF8, w, lbu(rdram, n + node::grey), lbu(rdram, n + node::alpha), u32(b));
     });
@@ -159,7 +159,7 @@ void func_8013242C(std::uint8_t* rdram, GuestContext* ctx) {
     box_of(rdram, p, 2, 3, xs, ys);
     dl.nested(
         [&](std::uint32_t w) { call(rdram, ctx, func_801311B8, w, lbu(rdram, record + saved_record::cells), xs, ys); });
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     if (lbu(rdram, record + saved_record::name) != 0) {
         const std::uint32_t image = call(rdram, ctx, func_800F0C80, record + saved_record::name, 0x20);
         box_of(rdram, p, 2, 3, xs, ys);
@@ -186,7 +186,7 @@ void func_801325C0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t plate = call(rdram, ctx, func_8000A524, code) == 0 ? template_plate : plain_plate;
     box_of(rdram, p, 2, 3, xs, ys);
     dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, plate, xs, ys); });
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     std::int32_t start = p.x(0);
     if ((v & 4u) == 0) {
         const std::uint32_t caption = call(rdram, ctx, func_800E9EB8, 0xF161u + (v & 3u), 0x30);

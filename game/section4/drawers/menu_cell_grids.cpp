@@ -205,7 +205,7 @@ void func_8013DEC8(std::uint8_t* rdram, GuestContext* ctx) {
     if (mode == 2) {
         dl.pipe_sync();
         cell_quad(dl, 0);
-        text_palette(rdram, ctx, dl);
+        detail::text_palette(rdram, ctx, dl);
         const std::uint32_t value = (u32(q - e0) & 0xFFFFu) | u32(lbu(rdram, tvn2::play::match::group_sizes + r)) << 8;
         const std::uint32_t text = call(rdram, ctx, func_80126A90, 0x84, value);
         const std::uint32_t image = call(rdram, ctx, func_800F0C80, text, (flags | 1u) & 0x8030u);
@@ -225,7 +225,7 @@ void func_8013DEC8(std::uint8_t* rdram, GuestContext* ctx) {
         }
     }
     if ((q & 0xC0) == 0) {
-        text_palette(rdram, ctx, dl);
+        detail::text_palette(rdram, ctx, dl);
         for (std::int32_t i = 0; i < cells; ++i) {
             const std::int32_t e = e0 + i;
             const std::uint32_t j = j0 + u32(i);
@@ -286,7 +286,7 @@ void func_8013EC84(std::uint8_t* rdram, GuestContext* ctx) {
         if (g != 0) {
             dl.append(set_prim, alpha);
         }
-        text_palette(rdram, ctx, dl);
+        detail::text_palette(rdram, ctx, dl);
         const std::uint32_t image = call(rdram, ctx, func_800E9EB8, b[0] == 5 ? 0xF0DCu : 0xF0E8u, 0x8020u);
         if (image != 0) {
             put_pair(rdram, xs, p.x(2), p.x(3));

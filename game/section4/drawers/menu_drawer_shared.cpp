@@ -166,7 +166,7 @@ void row_bar_image(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::ui
     if (!cursor_row) {
         dl.append(set_prim, alpha);
     }
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
 }
 
 Choice choice_of(const std::uint8_t* rdram, std::uint32_t v, std::int32_t page) {

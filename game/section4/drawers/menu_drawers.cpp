@@ -13,6 +13,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
+#include "tvn2/text.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -28,7 +29,6 @@ using tvn2::frontend::sub_s32;
 
 namespace {
 
-constexpr std::uint32_t point_list_bytes = 4u * layout_point::bytes; // points 0-3
 constexpr std::uint32_t glyph_button_image = 49;
 constexpr std::uint32_t template_button_image = 50;
 constexpr std::uint32_t digit_strip = 89;
@@ -81,7 +81,7 @@ void func_8012D93C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t n = reg32(ctx->r5);
     const std::uint32_t shape = lw(rdram, n + node::shape);
     const std::uint32_t points = readable(shape, node_shape_bytes) ? lw(rdram, shape + node_shape::points) : 0u;
-    if (!readable(points, point_list_bytes)) {
+    if (!readable(points, layout_point::quad_bytes)) {
         return;
     }
     StackFrame frame(ctx, 0x48);
@@ -148,7 +148,7 @@ void func_8012D93C(std::uint8_t* rdram, GuestContext* ctx) {
             });
             std::int32_t ix0 = lh(rdram, points + layout_point::x_of(0)),
                          ix1 = lh(rdram, points + layout_point::x_of(1));
-            const std::int32_t visible = lh(rdram, glyph + 0x10);
+            const std::int32_t visible = lh(rdram, glyph + text_image::width);
             const std::int32_t box = lh(rdram, points + layout_point::s_of(1));
             std::int32_t m = box;
             if (box == 0) {
@@ -228,7 +228,7 @@ void func_8012E280(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t n = reg32(ctx->r5);
     const std::uint32_t shape = lw(rdram, n + node::shape);
     const std::uint32_t points = readable(shape, node_shape_bytes) ? lw(rdram, shape + node_shape::points) : 0u;
-    if (!readable(points, point_list_bytes)) {
+    if (!readable(points, layout_point::quad_bytes)) {
         return;
     }
     StackFrame frame(ctx, 0x38);
@@ -323,7 +323,7 @@ void func_8012E8DC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t n = reg32(ctx->r5);
     const std::uint32_t shape = lw(rdram, n + node::shape);
     const std::uint32_t points = readable(shape, node_shape_bytes) ? lw(rdram, shape + node_shape::points) : 0u;
-    if (!readable(points, point_list_bytes)) {
+    if (!readable(points, layout_point::quad_bytes)) {
         return;
     }
     StackFrame frame(ctx, 0x38);

@@ -63,7 +63,7 @@ void func_801327F0(std::uint8_t* rdram, GuestContext* ctx) {
     put_pair(rdram, ys, p.y(0) + dy, p.y(9) + dy);
     dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, plate, xs, ys); });
     dl.append(set_prim, alpha);
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     put_pair(rdram, ys, p.y(0) + dy, p.y(9) + dy);
     const std::uint32_t date_text = call(rdram, ctx, func_80126D8C, date, long_form ? 1u : 0u);
     std::int32_t glyph_right = 0;

@@ -259,7 +259,7 @@ void func_80140E94(std::uint8_t* rdram, GuestContext* ctx) {
         }
     }
     dl.append(set_prim, alpha);
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
 
     if (lhu(rdram, rec + entry_list::codes) == 0) {
         put_pair(rdram, xs, p.x(8), p.x(9));

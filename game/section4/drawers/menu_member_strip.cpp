@@ -98,7 +98,7 @@ void func_80138D28(std::uint8_t* rdram, GuestContext* ctx) {
     put_pair(rdram, xs, p.x(0), p.x(2));
     put_pair(rdram, ys, p.y(0), p.y(2));
     dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, panel_image, xs, ys); });
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     const std::uint32_t caption = call(rdram, ctx, func_800E9EB8, panel_caption, 0x30);
     if (caption != 0) {
         put_pair(rdram, xs, p.x(1), p.x(2));
@@ -150,7 +150,7 @@ void func_80138ED0(std::uint8_t* rdram, GuestContext* ctx) {
     if (image == plain_card) {
         dl.append(set_prim, alpha);
     }
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     const std::uint32_t label =
         s != 0 ? call(rdram, ctx, func_800E9EE8, lhu(rdram, drawers::member_strip::stage_captions + 2u * stage))
                : call(rdram, ctx, func_801270A0, m);

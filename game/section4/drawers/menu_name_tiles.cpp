@@ -70,7 +70,7 @@ void func_8012F264(std::uint8_t* rdram, GuestContext* ctx) {
     if (image != 0) {
         put_pair(rdram, xs, dr::add_s32(p.x(4), dx), dr::add_s32(p.x(5), dx));
         put_pair(rdram, ys, dr::add_s32(p.y(4), dy), dr::add_s32(p.y(5), dy));
-        text_palette(rdram, ctx, dl);
+        detail::text_palette(rdram, ctx, dl);
         dl.append(set_prim, lbu(rdram, n + node::alpha));
         text_in_box(rdram, ctx, dl, image, xs, ys, 0xA0, 4);
     }

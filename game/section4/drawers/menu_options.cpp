@@ -165,7 +165,8 @@ void func_801351EC(std::uint8_t* rdram, GuestContext* ctx) {
     const Layout p = Layout::of(rdram, n);
     const std::uint32_t res = lw(rdram, n + node::descriptor);
     const bool has = readable(res, descriptor_bytes);
-    const std::uint32_t b0f = has ? lbu(rdram, res + 0x0F) : 0u, b14 = has ? lbu(rdram, res + 0x14) : 0u;
+    const std::uint32_t b0f = has ? lbu(rdram, res + descriptor::format) : 0u,
+                        b14 = has ? lbu(rdram, res + descriptor::flags) : 0u;
     const std::uint32_t g = lbu(rdram, n + node::grey), alpha = lbu(rdram, n + node::alpha);
     DlCursor dl(rdram, word);
     bool tinted = true;

@@ -239,7 +239,7 @@ void func_80137174(std::uint8_t* rdram, GuestContext* ctx) {
     dl.pipe_sync();
     dl.append(set_prim, alpha);
     dl.append(combine_texture_w0, combine_texture_w1);
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     for (std::int32_t j = first; j < end; ++j) {
         if (!in_table(j)) {
             continue;

@@ -43,7 +43,7 @@ void tile_grid(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32
             load_texture(rdram, ctx, dl, lhu(rdram, dr::tile_keys + 2u * idx));
             texel_quad(rdram, ctx, dl, xs, ys, 64, 64);
         } else {
-            text_palette(rdram, ctx, dl);
+            detail::text_palette(rdram, ctx, dl);
             message_texture(rdram, ctx, dl, 0xF137u + idx);
             texel_quad(rdram, ctx, dl, xs, ys, 24, 14);
         }
@@ -83,7 +83,7 @@ void gauge_panel(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint
         put_pair(rdram, xs, p.x(0) + 6 * i, p.x(8) + 6 * i);
         texel_quad(rdram, ctx, dl, xs, ys, 64, 64);
     }
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     put_pair(rdram, ys, p.y(0), p.y(1));
     if (idx == 0) {
         dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_800F260C, w, dr::gauge_zero_label, 0x30); });
@@ -158,7 +158,7 @@ void func_8013FE10(std::uint8_t* rdram, GuestContext* ctx) {
     const bool filled = lbu(rdram, tvn2::menu::commands::slot_summaries + dr::list_record::bytes * k) != 0;
     dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, filled ? 0x1Cu : 0x27u, xs, ys); });
     dl.append(set_prim, alpha);
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     if (!filled) {
         put_pair(rdram, xs, p.x(12), p.x(13));
         put_pair(rdram, ys, p.y(12), p.y(13));

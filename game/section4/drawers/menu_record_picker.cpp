@@ -102,7 +102,7 @@ void func_801318FC(std::uint8_t* rdram, GuestContext* ctx) {
     load_texture(rdram, ctx, dl, lhu(rdram, dr::tile_keys + 2u * pg.v));
     dl.append(0x0700020Au, 0x00000A08u);
     dl.append(textured_quad_w0, textured_quad_w1);
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     put_pair(rdram, xs, p.x(0), p.x(3));
     put_pair(rdram, ys, p.y(0), p.y(3));
     text_in_box(rdram, ctx, dl, call(rdram, ctx, func_800E9EB8, 0xF1A1u + pg.v, 0x8020), xs, ys, 160);
@@ -113,7 +113,7 @@ void func_801318FC(std::uint8_t* rdram, GuestContext* ctx) {
         if (pass == 0) {
             load_texture(rdram, ctx, dl, plate);
         } else {
-            text_palette(rdram, ctx, dl);
+            detail::text_palette(rdram, ctx, dl);
         }
         dl.append(set_prim, pass_colour);
         for (std::int32_t i = 0; i < pg.n; ++i) {
@@ -141,7 +141,7 @@ void func_801318FC(std::uint8_t* rdram, GuestContext* ctx) {
                         pair_b(rdram, xs), d);
         shift_pairs(rdram, ctx, d, xs, ys);
         dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, plate, xs, ys); });
-        text_palette(rdram, ctx, dl);
+        detail::text_palette(rdram, ctx, dl);
         item_text(rdram, ctx, dl, pg, dr::add_s32(first, h), xs, ys);
     }
     dl.store();

@@ -85,7 +85,7 @@ void func_80130E40(std::uint8_t* rdram, GuestContext* ctx) {
         dl.pipe_sync();
         dl.append(set_prim, alpha);
     }
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     dl.nested([&](std::uint32_t w) {
         StackFrame out(ctx, 0x18);
         set_stack_arg(rdram, ctx, 4, number);
@@ -203,7 +203,7 @@ void func_80131448(std::uint8_t* rdram, GuestContext* ctx) {
         }
     }
     dl.append(set_prim, alpha);
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
 
     if (!present) {
         put_pair(rdram, xs, p.x(0), p.x(7));

@@ -141,7 +141,7 @@ void func_8013AD0C(std::uint8_t* rdram, GuestContext* ctx) {
         if (a != 0) {
             const std::uint32_t picture = lbu(rdram, appearance::colour_codes + colour_byte(r));
             if (const std::uint32_t image = call(rdram, ctx, func_800F0E44, picture, 0x30); image != 0) {
-                text_palette(rdram, ctx, dl);
+                detail::text_palette(rdram, ctx, dl);
                 put_pair(rdram, xs, p.x(2), p.x(3));
                 put_pair(rdram, ys, dr::add_s32(p.y(2), y), dr::add_s32(p.y(3), y));
                 text_over(rdram, ctx, dl, image, xs, ys, 24);
@@ -291,7 +291,7 @@ void func_8013B9B4(std::uint8_t* rdram, GuestContext* ctx) {
     if (heading && choice.count >= 2 && s32(call(rdram, ctx, func_800FD680, v)) >= 2) {
         dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013B74C, w, n); });
     }
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     if (const std::uint32_t title = call(rdram, ctx, func_800E9EB8, choice.title, 0x8030); title != 0) {
         put_pair(rdram, xs, p.x(0), p.x(1));
         put_pair(rdram, ys, p.y(0), p.y(1));

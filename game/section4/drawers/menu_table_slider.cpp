@@ -263,7 +263,7 @@ void func_8013394C(std::uint8_t* rdram, GuestContext* ctx) {
     } else {
         dl.append(0x0702080Au, 0x00020A06u);
     }
-    const std::int32_t width = std::max(d, s32(lh(rdram, picture + 0x10)));
+    const std::int32_t width = std::max(d, s32(lh(rdram, picture + text_image::width)));
     dl.pipe_sync();
     dl.append(combine_texture_w0, combine_texture_w1);
     dl.append(set_prim, alpha);

@@ -74,7 +74,7 @@ void func_801344E8(std::uint8_t* rdram, GuestContext* ctx) {
     put_pair(rdram, ys, p.y(8) + row_pitch * k, p.y(13) + row_pitch * k);
     shift_pairs(rdram, ctx, d, xs, ys);
     pool_quad_over(rdram, ctx, dl, xs, ys, 0, 0xC00, 0, 0x200);
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     for (std::int32_t i = 0; i < 10; ++i) {
         const std::uint32_t e = lhu(rdram, row_halves + 32u * w + 2u * u32(i));
         const std::uint32_t h = e >> 4, l = e & 0x0Fu;

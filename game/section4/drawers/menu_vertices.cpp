@@ -28,7 +28,6 @@ using tvn2::frontend::mul_s32;
 
 namespace {
 
-constexpr std::uint32_t point_list_bytes = 4u * layout_point::bytes; // points 0-3
 constexpr std::uint32_t black = 0x000000FFu;
 constexpr std::uint32_t white = 0xFFFFFFFFu;
 
@@ -61,7 +60,7 @@ void func_8012C980(std::uint8_t* rdram, GuestContext* ctx) {
     std::uint32_t image = reg32(ctx->r6);
     const std::uint32_t xo = reg32(ctx->r7);
     const std::uint32_t yo = arg(rdram, ctx, 4);
-    if (!readable(points, point_list_bytes)) {
+    if (!readable(points, layout_point::quad_bytes)) {
         return;
     }
     if (image != 0 && !readable(image, 8)) {

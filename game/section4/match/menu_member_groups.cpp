@@ -147,7 +147,9 @@ void func_8014D2C8(std::uint8_t* rdram, GuestContext* ctx) {
     if (mode_of(rdram) == exchange_mode) {
         const std::uint32_t record = lw(rdram, tvn2::menu::setup::member_record);
         const std::uint32_t m =
-            readable(record + 0x20, 2) ? std::min<std::uint32_t>(lhu(rdram, record + 0x20), member_group_items) : 0u;
+            readable(record + group_count_field, 2)
+                ? std::min<std::uint32_t>(lhu(rdram, record + group_count_field), member_group_items)
+                : 0u;
         const std::uint32_t end = std::min<std::uint32_t>(p - m + member_nodes, member_nodes);
         for (; p < end; ++p) {
             const std::uint32_t n = n_of(rdram, id, s32(p));

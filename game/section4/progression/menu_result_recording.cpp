@@ -204,12 +204,13 @@ void func_80155710(std::uint8_t* rdram, GuestContext* ctx) {
         sw(rdram, play::slot_codes, 0xFFFFFFFFu);
         if (lhu(rdram, row + s12::row::winner) != 0xF6u && r == 2) {
             if (s == 0) {
-                sb(rdram, pg::opponents, static_cast<std::uint8_t>(index_of_code(rdram, ctx, lhu(rdram, row + 0x14u))));
+                sb(rdram, pg::opponents,
+                   static_cast<std::uint8_t>(index_of_code(rdram, ctx, lhu(rdram, row + s12::row::codes + 2u))));
             } else {
                 sb(rdram, pg::opponents + s,
-                   static_cast<std::uint8_t>(index_of_code(rdram, ctx, lhu(rdram, row + 0x16u))));
+                   static_cast<std::uint8_t>(index_of_code(rdram, ctx, lhu(rdram, row + s12::row::codes + 4u))));
                 sb(rdram, opponent_seconds + s,
-                   static_cast<std::uint8_t>(index_of_code(rdram, ctx, lhu(rdram, row + 0x18u))));
+                   static_cast<std::uint8_t>(index_of_code(rdram, ctx, lhu(rdram, row + s12::row::codes + 6u))));
             }
         }
         const std::uint8_t now = lbu(rdram, pg::opponents + s);
