@@ -24,7 +24,6 @@ constexpr std::uint32_t group_items = member_group_items;
 constexpr std::uint32_t last_listed_index = 98u;
 constexpr std::uint32_t all_ones = 0xFFFFFFFFu;
 constexpr std::uint32_t group_pick_mode = 4u;
-constexpr std::uint32_t exchange_mode = 0x82u;
 
 bool available(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t code) {
     return s32(call(rdram, ctx, func_8014D030, code)) != 0;
@@ -97,7 +96,7 @@ void func_8014D0E0(std::uint8_t* rdram, GuestContext* ctx) {
             return;
         }
     }
-    const bool room = lw(rdram, frontend::shell::menu_mode_word) == exchange_mode && g < group_count &&
+    const bool room = s32(lw(rdram, frontend::shell::menu_mode_word)) == exchange_mode && g < group_count &&
                       lhu(rdram, tvn2::character_group_table + name_record_bytes * g + group_count_field) < group_items;
     set_result32(ctx, room ? all_ones : 0u);
 }

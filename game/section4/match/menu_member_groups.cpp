@@ -33,7 +33,7 @@ constexpr std::uint16_t group_kind = 0x3200u;
 constexpr std::uint16_t list_open = 0x0080u;
 constexpr std::uint16_t unplaceable = 0x0004u;
 constexpr std::uint16_t read_only = 0x0008u;
-constexpr std::int32_t fixed_mode = 0x80, single_mode = 1, pick_mode = 0x81, exchange_mode = 0x82;
+constexpr std::int32_t fixed_mode = 0x80, single_mode = 1, pick_mode = 0x81;
 
 std::int32_t mode_of(const std::uint8_t* rdram) {
     return s32(lw(rdram, frontend::shell::menu_mode_word));

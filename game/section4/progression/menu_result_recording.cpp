@@ -34,7 +34,6 @@ constexpr std::uint32_t opponent_seconds = pg::opponents + 2u; // second members
 constexpr std::uint32_t slot_taken = pg::nibbles;              // u8 per slot at +2s
 constexpr std::uint32_t slot_run = pg::nibbles + 1u;           // u8 per slot at +2s
 constexpr std::uint32_t league_pairing = 1u;                   // the pairing state of a league
-constexpr std::uint16_t series_setup = 0x1000u;
 
 void count(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t record, std::uint32_t field) {
     if (lbu(rdram, record + field) < counter_cap) {

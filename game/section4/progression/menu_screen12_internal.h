@@ -21,6 +21,11 @@ namespace tvn2::menu::detail {
 
 namespace s12 = tvn2::menu::screen12;
 
+// MotionStyleTable entries of screen 12's nodes.
+inline constexpr std::uint32_t style_slow = 0u, style_fast = 3u;
+// FrontEndModeHalf: a set-up of a series of matches.
+inline constexpr std::uint16_t series_setup = 0x1000u;
+
 // Node k of screen 12, 0 when the screen has no such node.
 inline std::uint32_t n12(const std::uint8_t* rdram, std::int32_t k) {
     return node_at(rdram, s12::screen, k);

@@ -24,8 +24,6 @@ using namespace tvn2::menu::detail;
 
 namespace {
 
-constexpr std::uint32_t style_slow = 0u, style_fast = 3u;
-
 void set_depth(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t x, std::int32_t delta) {
     if (x != 0) {
         call(rdram, ctx, func_8011A2E0, x, u32(delta));

@@ -21,8 +21,6 @@ using namespace tvn2::menu::detail;
 
 namespace {
 
-constexpr std::uint32_t screen4 = 4, screen6 = 6, screen7 = 7;
-
 std::uint32_t mode_kind_of(std::uint8_t* rdram, GuestContext* ctx) {
     return call(rdram, ctx, func_8011BB50_s4);
 }

@@ -37,6 +37,8 @@ void pool_vertices_quad(std::uint8_t* rdram, GuestContext* ctx, frontend::DlCurs
                         const std::array<QuadVertex, 4>& v);
 
 // --- Screen 8 and the pairing records ----------------------------------------------------------
+// The set-up screens the set-up steps address by number.
+inline constexpr std::uint32_t screen1 = 1, screen3 = 3, screen4 = 4, screen6 = 6, screen7 = 7;
 inline constexpr std::uint32_t pairing_screen = 8u;
 inline constexpr std::uint32_t stage_screen = 13u;
 inline constexpr std::uint32_t pairing_marker_shape = node_shape_entry(56); // NodeDisplayRecord of the markers

@@ -27,7 +27,6 @@ using namespace tvn2::menu::detail;
 
 namespace {
 
-constexpr std::uint32_t screen1 = 1, screen3 = 3, screen4 = 4, screen6 = 6, screen7 = 7;
 constexpr std::int32_t screen3_nodes = 6, screen4_nodes = 5;
 
 std::int8_t sbyte_at(const std::uint8_t* rdram, std::uint32_t a) {
