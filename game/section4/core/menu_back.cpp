@@ -22,8 +22,6 @@ using namespace tvn2::menu::detail;
 
 namespace {
 
-constexpr std::uint32_t all_ones = 0xFFFFFFFFu;
-
 void set_entry_id(std::uint8_t* rdram, std::int32_t i, std::int32_t id) {
     if (i >= 0 && u32(i) < setup_entry_count) {
         sh(rdram, setup_entry(i) + entry::id, static_cast<std::uint16_t>(id));

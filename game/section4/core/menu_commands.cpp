@@ -31,7 +31,6 @@ namespace cmd = tvn2::menu::commands;
 
 namespace {
 
-constexpr std::uint32_t all_ones = 0xFFFFFFFFu;
 constexpr std::uint32_t no_fade_in = 0x80000u;
 
 bool entry_ok(std::int32_t i) {

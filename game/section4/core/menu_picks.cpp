@@ -21,8 +21,6 @@ using namespace tvn2::menu::detail;
 
 namespace {
 
-constexpr std::uint32_t all_ones = 0xFFFFFFFFu;
-
 std::int32_t used_entries(const std::uint8_t* rdram) {
     std::int32_t q = 0;
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(setup_entry_count); ++i) {

@@ -23,7 +23,7 @@ namespace {
 
 constexpr std::uint32_t strip_image = 0x10u;
 constexpr std::uint32_t dark_plate = 0x37u, light_plate = 0x38u;
-constexpr std::uint32_t template_plate = 0x32u, plain_plate = 0x31u;
+constexpr std::uint32_t plain_plate = 0x31u;
 
 // The box of points i and j into the pairs at xs and ys.
 void box_of(std::uint8_t* rdram, const Layout& p, std::uint32_t i, std::uint32_t j, std::uint32_t xs,

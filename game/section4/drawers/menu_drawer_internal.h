@@ -25,6 +25,8 @@ inline constexpr std::uint32_t upper_quad_w0 = 0x07080A0Eu; // slots 4-7
 inline constexpr std::uint32_t upper_quad_w1 = 0x00080E0Cu;
 inline constexpr std::uint32_t set_prim = 0xFA000000u;
 inline constexpr std::uint32_t half_bright = 0x80808000u;
+// The image key of the template plate, the tile plates' middle piece.
+inline constexpr std::uint32_t template_plate = 0x32u;
 inline constexpr std::uint32_t perspective_w0 = 0xE3000C00u;
 inline constexpr std::uint32_t perspective_w1 = 0x00080000u;
 

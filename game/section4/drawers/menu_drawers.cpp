@@ -33,8 +33,6 @@ constexpr std::uint32_t glyph_button_image = 49;
 constexpr std::uint32_t template_button_image = 50;
 constexpr std::uint32_t digit_strip = 89;
 constexpr std::uint32_t scroll_strip = 93;
-constexpr std::uint32_t black = 0x000000FFu;
-constexpr std::uint32_t white = 0xFFFFFFFFu;
 
 // The primitive colour of a node: grey level (0 = black) and alpha.
 std::uint32_t grey_colour(std::uint32_t grey, std::uint32_t alpha) {

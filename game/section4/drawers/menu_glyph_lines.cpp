@@ -25,8 +25,6 @@ namespace dr = tvn2::menu::drawers;
 
 namespace {
 
-constexpr std::uint32_t plate = 0x32u;
-
 // A text image by key (load flags 0x30, its texture load appended) drawn over {x0, x1} x ys with
 // the width m, no fitting.
 void line_text(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_t key, std::uint32_t xs,
@@ -61,7 +59,7 @@ void func_801327F0(std::uint8_t* rdram, GuestContext* ctx) {
     dl.append(combine_texture_w0, combine_texture_w1);
     put_pair(rdram, xs, p.x(0), long_form ? p.x(15) : p.x(9));
     put_pair(rdram, ys, p.y(0) + dy, p.y(9) + dy);
-    dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, plate, xs, ys); });
+    dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, template_plate, xs, ys); });
     dl.append(set_prim, alpha);
     detail::text_palette(rdram, ctx, dl);
     put_pair(rdram, ys, p.y(0) + dy, p.y(9) + dy);

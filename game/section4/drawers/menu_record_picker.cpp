@@ -20,7 +20,6 @@ namespace dr = tvn2::menu::drawers;
 
 namespace {
 
-constexpr std::uint32_t plate = 0x32u;
 constexpr std::int32_t item_pitch = 14;
 
 struct Page {
@@ -111,7 +110,7 @@ void func_801318FC(std::uint8_t* rdram, GuestContext* ctx) {
         dl.pipe_sync();
         const std::uint32_t pass_colour = pass == 0 ? half_bright | alpha : alpha;
         if (pass == 0) {
-            load_texture(rdram, ctx, dl, plate);
+            load_texture(rdram, ctx, dl, template_plate);
         } else {
             detail::text_palette(rdram, ctx, dl);
         }
@@ -140,7 +139,7 @@ void func_801318FC(std::uint8_t* rdram, GuestContext* ctx) {
         selection_frame(rdram, ctx, dl, temp, box, pair_a(rdram, ys), pair_b(rdram, ys), pair_a(rdram, xs),
                         pair_b(rdram, xs), d);
         shift_pairs(rdram, ctx, d, xs, ys);
-        dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, plate, xs, ys); });
+        dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, template_plate, xs, ys); });
         detail::text_palette(rdram, ctx, dl);
         item_text(rdram, ctx, dl, pg, dr::add_s32(first, h), xs, ys);
     }

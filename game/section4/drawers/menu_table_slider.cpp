@@ -25,8 +25,6 @@ namespace dr = tvn2::menu::drawers;
 namespace {
 
 constexpr std::uint32_t red = 0xFF0000FFu;
-constexpr std::uint32_t white = 0xFFFFFFFFu;
-constexpr std::uint32_t black = 0x000000FFu;
 
 // Position and colour of one vertex (z = 0; texture coordinates untouched).
 void put_point(std::uint8_t* rdram, std::uint32_t v, std::int32_t x, std::int32_t y, std::uint32_t rgba) {

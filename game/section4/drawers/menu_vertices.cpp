@@ -28,9 +28,6 @@ using tvn2::frontend::mul_s32;
 
 namespace {
 
-constexpr std::uint32_t black = 0x000000FFu;
-constexpr std::uint32_t white = 0xFFFFFFFFu;
-
 // The four words of two coordinate pairs, low halfwords.
 std::int32_t low_half(const std::uint8_t* rdram, std::uint32_t a) {
     return static_cast<std::int16_t>(lw(rdram, a));

@@ -38,7 +38,6 @@ constexpr std::uint32_t last_random_index = 98u;
 constexpr std::uint32_t accompany_draw_limit = 98u * 64u;
 constexpr std::uint16_t empty_code = play::no_glyph_code;
 constexpr std::uint8_t empty_variant = play::no_glyph_variant;
-constexpr std::uint32_t all_ones = 0xFFFFFFFFu;
 
 std::uint32_t slot_word(std::uint32_t table, std::uint32_t k) {
     return table + 4u * k;

@@ -22,7 +22,6 @@ namespace {
 constexpr std::uint32_t group_count = member_groups;
 constexpr std::uint32_t group_items = member_group_items;
 constexpr std::uint32_t last_listed_index = 98u;
-constexpr std::uint32_t all_ones = 0xFFFFFFFFu;
 constexpr std::uint32_t group_pick_mode = 4u;
 
 bool available(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t code) {

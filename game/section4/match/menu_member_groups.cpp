@@ -27,7 +27,6 @@ constexpr std::uint32_t member_nodes = 8u; // nodes 0-7
 constexpr std::uint32_t group_node = 8u;
 constexpr std::uint32_t option_node = 11u;
 constexpr std::uint32_t entries_in_use = edit_index; // word 0x800B62E8
-constexpr std::uint32_t all_ones = 0xFFFFFFFFu;
 constexpr std::uint16_t member_kind = 0x3000u;
 constexpr std::uint16_t group_kind = 0x3200u;
 constexpr std::uint16_t list_open = 0x0080u;

@@ -28,7 +28,6 @@ using namespace tvn2::menu::detail;
 
 namespace {
 
-constexpr std::uint32_t all_ones = 0xFFFFFFFFu;
 constexpr std::uint32_t group_count = member_groups;
 constexpr std::uint32_t group_items = member_group_items;
 
