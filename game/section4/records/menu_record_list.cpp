@@ -181,8 +181,6 @@ void func_801597F0(std::uint8_t* rdram, GuestContext* ctx) {
 
 namespace {
 
-constexpr std::uint32_t staging_bytes = 20u;
-constexpr std::uint32_t name_bytes = 13u;
 constexpr std::uint32_t held_value = 0x800u; // node 10 +0x62 after a value was taken
 constexpr std::uint32_t kept = 9u;
 
@@ -208,7 +206,7 @@ void pop_history(std::uint8_t* rdram) {
 
 // Copies the text at guest address src into the name buffer: at most 12 characters and the NUL.
 void copy_name(std::uint8_t* rdram, std::uint32_t src) {
-    for (std::uint32_t i = 0; i + 1 < name_bytes && readable(src + i, 1); ++i) {
+    for (std::uint32_t i = 0; i + 1 < value_editor::new_part_name_bytes && readable(src + i, 1); ++i) {
         const std::uint8_t c = lbu(rdram, src + i);
         if (c == 0) {
             break;
@@ -223,7 +221,7 @@ std::uint32_t prepare_part(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t
     const std::uint16_t parts = lhu(rdram, rec + saved_record::lines);
     const std::uint32_t part = call(rdram, ctx, func_800F79D0, rec, parts);
     sw(rdram, value_editor::part_number, u32(parts) + 1u);
-    guestos::fill_guest(rdram, guestos::sign_extend_addr(value_editor::new_part), 0, staging_bytes);
+    guestos::fill_guest(rdram, guestos::sign_extend_addr(value_editor::new_part), 0, value_editor::part_bytes);
     const std::uint32_t w = lw(rdram, outcome_slot);
     const std::uint16_t mode = lhu(rdram, frontend::shell::mode_half);
     std::int32_t n = -1;
@@ -250,7 +248,8 @@ std::uint32_t prepare_part(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t
             n = lbu(rdram, play::glyph_levels + q);
         }
     }
-    guestos::fill_guest(rdram, guestos::sign_extend_addr(value_editor::part_text), 0, name_bytes);
+    guestos::fill_guest(rdram, guestos::sign_extend_addr(value_editor::part_text), 0,
+                        value_editor::new_part_name_bytes);
     if (n >= 0) {
         copy_name(rdram, call(rdram, ctx, func_800E9EE8, 0xF109u + u32(n)));
     } else if (s32(lw(rdram, value_editor::part_number)) >= 2) {

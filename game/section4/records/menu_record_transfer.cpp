@@ -33,7 +33,6 @@ namespace {
 
 namespace fs = tvn2::fesave;
 
-constexpr std::uint32_t button_row_bytes = 24u;
 constexpr std::uint16_t pak_inserted = 1u; // status byte +2 of port 0's status entry
 constexpr std::uint32_t pak_error_message = 0x100u;
 constexpr std::uint32_t key_offsets[] = {outcomes::counter::sum, outcomes::counter::first,
@@ -143,7 +142,7 @@ void place_buttons(std::uint8_t* rdram, std::uint32_t s) {
         if (n == 0) {
             continue;
         }
-        const std::uint32_t e = records::button_table + button_row_bytes * s + 4u * i;
+        const std::uint32_t e = records::button_table + records::button_row_bytes * s + 4u * i;
         const std::uint16_t kind = lhu(rdram, e);
         if (kind == 0) {
             set_node_flags(rdram, n, node::off, 0);

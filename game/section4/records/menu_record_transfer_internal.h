@@ -12,6 +12,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_edit_character.h"
 #include "tvn2/menu_records.h"
 #include "tvn2/menu_results.h"
 
@@ -49,8 +50,8 @@ inline constexpr std::uint16_t leave_kind = shared_kind::leave;
 inline constexpr std::uint32_t slot_count = 32u; // character slots: 0-15 codes 0xC01.., 16-31 0xD01..
 inline constexpr std::uint32_t cartridge_code = 0xC01u;
 inline constexpr std::uint32_t pak_code = 0xD01u;
-inline constexpr std::uint32_t variant_block_bytes = 0xF8u;
-inline constexpr std::uint32_t character_block_bytes = 0xC0u;
+inline constexpr std::uint32_t variant_block_bytes = edit::variants_bytes;
+inline constexpr std::uint32_t character_block_bytes = edit::character_bytes;
 // The outcome counters' record at (fesave::outcome_table_word) + 10 x index.
 inline constexpr std::uint32_t small_record_bytes = outcomes::counter_bytes;
 
