@@ -27,6 +27,8 @@ inline constexpr std::uint32_t set_prim = 0xFA000000u;
 inline constexpr std::uint32_t half_bright = 0x80808000u;
 // The image key of the template plate, the tile plates' middle piece.
 inline constexpr std::uint32_t template_plate = 0x32u;
+// The side of a cell of the member strip and the pair grid.
+inline constexpr std::int32_t cell_pitch = 14;
 inline constexpr std::uint32_t perspective_w0 = 0xE3000C00u;
 inline constexpr std::uint32_t perspective_w1 = 0x00080000u;
 

@@ -26,7 +26,7 @@ constexpr std::uint32_t rules_screen = 17u;
 constexpr std::uint32_t edit_bytes = setup::rule_edit_bytes;
 constexpr std::uint32_t rule_count = setup::selection_record_bytes;
 constexpr std::uint32_t row_nodes = 12u; // nodes 0-11
-constexpr std::uint32_t confirm_node = 12u;
+constexpr std::uint32_t rules_confirm_node = 12u;
 constexpr std::uint32_t extra_node = 13u;
 constexpr std::uint16_t record_row_kind = 0x6210u;
 constexpr std::uint16_t recognised = 0x0004u;
@@ -58,7 +58,7 @@ std::uint32_t rows_of(const std::uint8_t* rdram) {
 // check is non-zero for one.
 bool mark_recognised(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t kind = call(rdram, ctx, func_8011BB50_s4);
-    const std::uint32_t n12 = n17(rdram, confirm_node);
+    const std::uint32_t n12 = n17(rdram, rules_confirm_node);
     if (kind != 2 && kind != 3 && call(rdram, ctx, func_801493E0, edit_bytes) != 0) {
         set_node_flags(rdram, n12, recognised, 0);
         return true;
@@ -141,7 +141,7 @@ void func_80149C04(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t rec = screen_record(rules_screen);
     const std::uint32_t rows = call(rdram, ctx, func_80149A04, 0);
     sh(rdram, rec + screen::state, static_cast<std::uint16_t>(rows));
-    set_node_u16(rdram, n17(rdram, confirm_node), node::state, 0);
+    set_node_u16(rdram, n17(rdram, rules_confirm_node), node::state, 0);
     set_node_u16(rdram, n17(rdram, extra_node), node::state, 0);
     const std::uint32_t kind = call(rdram, ctx, func_8011BB50_s4);
     const std::int32_t from = s32(call(rdram, ctx, func_8011E324, 0));
@@ -170,7 +170,7 @@ void func_80149C04(std::uint8_t* rdram, GuestContext* ctx) {
         set_value_position(rdram, ctx, n);
         set_node_flags(rdram, n, (lock & 1u) != 0 ? locked : 0, (lock & 1u) != 0 ? 0 : locked);
     }
-    sh(rdram, rec + screen::selected, static_cast<std::uint16_t>(confirm_node));
+    sh(rdram, rec + screen::selected, static_cast<std::uint16_t>(rules_confirm_node));
     if (mark_recognised(rdram, ctx)) {
         sh(rdram, rec + screen::selected, static_cast<std::uint16_t>(call(rdram, ctx, func_8011F1A8, rec, 0x400)));
     }
