@@ -22,7 +22,7 @@
 #include "fuzz_target.h"
 #include "menu_fuzz_support.h"
 
-#include "../section4/core/menu_internal.h"
+#include "../section4/menu_internal.h"
 
 #include "tvn2/frontend_dl.h"
 #include "tvn2/game_functions.h"

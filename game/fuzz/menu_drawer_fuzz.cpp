@@ -26,7 +26,7 @@
 #include "fuzz_target.h"
 #include "menu_fuzz_support.h"
 
-#include "../section4/core/menu_internal.h"
+#include "../section4/menu_internal.h"
 
 #include "tvn2/characters.h"
 #include "tvn2/frontend.h"

@@ -74,6 +74,28 @@ inline constexpr std::uint32_t points = 0x4u;       // 8-byte points: s16 x, y, 
 inline constexpr std::uint32_t point_count = 0x8u;  // u16
 inline constexpr std::uint32_t depth = 0xAu;        // s16
 } // namespace node_shape
+// LayoutPoint: the 8-byte points of a node shape, from its points word on.
+namespace layout_point {
+inline constexpr std::uint32_t bytes = 8u;
+inline constexpr std::uint32_t x = 0x0u;                // s16
+inline constexpr std::uint32_t y = 0x2u;                // s16
+inline constexpr std::uint32_t s = 0x4u;                // s16
+inline constexpr std::uint32_t t = 0x6u;                // s16
+inline constexpr std::uint32_t quad_bytes = 4u * bytes; // points 0-3
+// The offsets of point k's fields from the first point.
+inline constexpr std::uint32_t x_of(std::uint32_t k) {
+    return bytes * k + x;
+}
+inline constexpr std::uint32_t y_of(std::uint32_t k) {
+    return bytes * k + y;
+}
+inline constexpr std::uint32_t s_of(std::uint32_t k) {
+    return bytes * k + s;
+}
+inline constexpr std::uint32_t t_of(std::uint32_t k) {
+    return bytes * k + t;
+}
+} // namespace layout_point
 // Entry k of the NodeShapeTable.
 inline constexpr std::uint32_t node_shape_entry(std::uint32_t k) {
     return node_shape_table + node_shape_bytes * k;
@@ -180,8 +202,54 @@ inline constexpr std::uint32_t descriptor = 0x64u;
 inline constexpr std::uint32_t shape = 0x68u;
 inline constexpr std::uint32_t slot = 0x6Cu;
 inline constexpr std::uint32_t linked = 0x70u;
-inline constexpr std::uint32_t home_x = 0x74u; // s16
-inline constexpr std::uint32_t home_y = 0x76u; // s16
+inline constexpr std::uint32_t first_entry = 0x63u; // u8, the low byte of the state: a grid's first set-up entry
+inline constexpr std::uint32_t home_x = 0x74u;      // s16
+inline constexpr std::uint32_t home_y = 0x76u;      // s16
+inline constexpr std::uint32_t word78 = 0x78u;      // s16
+inline constexpr std::uint32_t word7a = 0x7Au;      // s16
+inline constexpr std::uint32_t word7c = 0x7Cu;      // u16
+// The same fields as the drawers read them.
+inline constexpr std::uint32_t opening = bounce;      // s16 opening level
+inline constexpr std::uint32_t cursor_row = edited;   // s8, also the value being edited
+inline constexpr std::uint32_t marked = shown;        // s8
+inline constexpr std::uint32_t direction = highlight; // s16 direction index
+inline constexpr std::uint32_t parameter = state;     // u16
+// The words +0x74 to +0x7C, which each step and drawer uses its own way. A list: its first visible
+// entry, the number of entries, the page and the selected index.
+inline constexpr std::uint32_t first = home_x;
+inline constexpr std::uint32_t count = home_y;
+inline constexpr std::uint32_t page = word78;
+inline constexpr std::uint32_t index = word7a;
+// A message box: the position and scale it opens from.
+inline constexpr std::uint32_t start_x = home_x;
+inline constexpr std::uint32_t start_y = home_y;
+inline constexpr std::uint32_t start_scale = word78;
+// Screen 15's grid: the row, the column and the two picks.
+inline constexpr std::uint32_t grid_row = home_x;
+inline constexpr std::uint32_t grid_column = home_y;
+inline constexpr std::uint32_t grid_pick_a = word78;
+inline constexpr std::uint32_t grid_pick_b = word7a;
+// The group-choice node of two-group pairing: the choice (+0x74 + 2g) and pick (+0x78 + 2g) of
+// group g.
+inline constexpr std::uint32_t group_choice = home_x;
+inline constexpr std::uint32_t group_pick = word78;
+// The group node of the member screens: the lengths of the list's two columns, the focus kept
+// while the list is open, the list cursor and the cursor when the list was opened.
+inline constexpr std::uint32_t first_column = home_x;
+inline constexpr std::uint32_t second_column = home_y;
+inline constexpr std::uint32_t kept_focus = word78;
+inline constexpr std::uint32_t list_cursor = word7a;
+inline constexpr std::uint32_t opened_cursor = word7c;
+// The entry browser: node 8's pending group and its position, node 7's descriptor of the
+// highlighted group.
+inline constexpr std::uint32_t pending = word78;
+inline constexpr std::uint32_t pending_entry = word7a;
+inline constexpr std::uint32_t group_marks = word7c;
+// The two halfwords the commands set as a pair.
+inline constexpr std::uint32_t pair_a = word78;
+inline constexpr std::uint32_t pair_b = word7a;
+// A member node of the member screens: 0x00FF in its highlight word.
+inline constexpr std::uint32_t member_mark = highlight;
 inline constexpr std::uint16_t off = 0x01u;
 inline constexpr std::uint16_t fade_out = 0x02u;
 inline constexpr std::uint16_t half_alpha = 0x04u;
@@ -199,6 +267,51 @@ inline constexpr std::uint32_t owner = 0x120u;
 inline constexpr std::uint32_t depth_key = 0x24u; // float in the slot's draw record
 } // namespace slot
 
+// SavedRecord: the sixteen 148-byte user records from fesave::group_table (0-7 on the cartridge
+// save, 8-15 on the pak), whose layout the save's own fesave::group gives, by the menus' names.
+inline constexpr std::uint32_t user_record_bytes = fesave::group_bytes;
+namespace saved_record {
+inline constexpr std::uint32_t line_bytes = fesave::group::part_bytes; // SavedRecordLine 0-5 from +0
+inline constexpr std::uint32_t name = fesave::group::name;             // text, first byte 0 = a free record
+inline constexpr std::uint32_t openable = 0x7Bu;                       // u8, non-zero: can be opened or deleted
+inline constexpr std::uint32_t plate = fesave::group::flag;       // u8, 1 = the pairs format; 0 plate 0x33, else 0x34
+inline constexpr std::uint32_t cells = fesave::group::value;      // u8 wide-image selector, below 23 drawn
+inline constexpr std::uint32_t lines = fesave::group::selector;   // u16, the dated parts of the record
+inline constexpr std::uint32_t flags = fesave::group::where_used; // u16
+inline constexpr std::uint32_t count = 16u;
+inline constexpr std::uint32_t cell_limit = 23u; // selectors of the wide-image cells' table
+inline constexpr std::uint32_t all_bytes = count * user_record_bytes;
+} // namespace saved_record
+
+// EntryListRecord: the rows of 58 bytes from fesave::entry_records (rows 0-9 the set-up's
+// entries, rows 0-24 the match history), which the list drawers, the stage rows, screen 12 and the
+// match history each read their own way.
+inline constexpr std::uint32_t entry_list_bytes = fesave::entry_record_bytes;
+inline constexpr std::uint32_t entry_list_set_rows = fesave::set_entries; // rows 0-9
+inline constexpr std::uint32_t entry_list_history_rows = 25u;
+namespace entry_list {
+inline constexpr std::uint32_t name = 0x00u;         // text; byte 0: 0 no name, 255 SavedRecord (byte +1)'s name
+inline constexpr std::uint32_t saved_number = 0x01u; // u8
+inline constexpr std::uint32_t codes = 0x12u;        // 4 u16 character codes; +0x12 = 0: the row is empty
+inline constexpr std::uint32_t looks = 0x1Au;        // 4 u8: a name's look, a slot's variant in bits 0-1
+inline constexpr std::uint32_t type = 0x1Eu;         // u8
+inline constexpr std::uint32_t selection = 0x1Fu;    // 20 bytes, a SelectionRecord copy
+inline constexpr std::uint32_t values = 0x34u;       // 3 u8, the outcome record
+inline constexpr std::uint32_t block = 0x37u;        // u8
+inline constexpr std::uint32_t title = 0x38u;        // u16
+// The same fields as the stage rows, screen 12 and the match history read them.
+inline constexpr std::uint32_t record_kind = name;           // u8, 0xFF: a user record's set-up
+inline constexpr std::uint32_t record_number = saved_number; // u8
+inline constexpr std::uint32_t controls = looks;             // 4 u8
+inline constexpr std::uint32_t variants = looks;             // u8 per entrant
+inline constexpr std::uint32_t flags = type;                 // u8
+inline constexpr std::uint32_t format = type;                // u8: 0 two entrants, 3 three, 1 two against two
+inline constexpr std::uint32_t outcome = values;             // the outcome record
+inline constexpr std::uint32_t record = values;              // the pair-record form of the outcome
+inline constexpr std::uint32_t mark = block;                 // u8, non-zero: played
+inline constexpr std::uint32_t winner = title;               // u16 character code
+} // namespace entry_list
+
 // Draw flags of a screen and a node in the frame step.
 namespace draw_flag {
 inline constexpr std::uint32_t current = 0x01u;
@@ -208,6 +321,20 @@ inline constexpr std::uint32_t overlay = 0x10u; // screen 31
 inline constexpr std::uint32_t forced = 0x20u;  // screens 19 and 20 with a state
 } // namespace draw_flag
 inline constexpr std::uint32_t overlay_screen = 31u;
+inline constexpr std::uint32_t overlay_cursor_node = 16u; // the cursor node of screen 31
+// Screens that more than one subject addresses by number.
+namespace shared_screen {
+inline constexpr std::uint32_t saved_records = 9u;
+inline constexpr std::uint32_t builtin_records = 11u;
+inline constexpr std::uint32_t options = 14u;
+inline constexpr std::uint32_t player_confirm = 18u;
+} // namespace shared_screen
+// Node kinds that more than one screen gives its nodes.
+namespace shared_kind {
+inline constexpr std::uint16_t close = 0x634u; // close without the confirm beside it
+inline constexpr std::uint16_t leave = 0x637u; // leave and keep
+inline constexpr std::uint16_t none = 0xFFFFu; // no drawer: the node is not drawn
+} // namespace shared_kind
 inline constexpr std::uint32_t camera_screen = 33u;
 
 // --- Node pose (NodePose, 28 bytes in a guest stack frame) --------------------------------------
@@ -243,8 +370,8 @@ inline constexpr std::uint32_t entry_bytes = 12u;
 inline constexpr std::uint32_t entry_count = 50u;
 // Further main-segment records.
 inline constexpr std::uint32_t member_count_max = 16u;
-inline constexpr std::uint32_t name_entries = 17u;
-inline constexpr std::uint32_t name_bytes = 56u;
+inline constexpr std::uint32_t name_entries = character_group_count; // the NameTable
+inline constexpr std::uint32_t name_bytes = character_group_bytes;
 inline constexpr std::uint32_t pairing_bytes = 8u;
 inline constexpr std::uint32_t pairing_entries = 120u;
 namespace pairing {
@@ -302,6 +429,15 @@ inline constexpr std::uint32_t stage_group_ranges = 0x8016FE40u; // StageGroupRa
 inline constexpr std::uint32_t stage_value_lists = 0x801700E8u;  // StageValueListTable, words by stage
 inline constexpr std::uint32_t selection_match = 0x8017028Cu;    // SelectionMatchTable
 inline constexpr std::uint32_t option_values = 0x8016FCECu;      // OptionValueTable, 10-byte rows
+namespace option_value {
+inline constexpr std::uint32_t label_base = 0x0u; // u16, first ValueLabelTable entry
+inline constexpr std::uint32_t count = 0x2u;      // u16 number of values
+inline constexpr std::uint32_t rule = 0x4u;       // u16 rule index of a rules-screen row
+inline constexpr std::uint32_t prompt = 0x6u;     // u16, copied to the row node's prompt
+inline constexpr std::uint32_t kind = 0x8u;       // u16, the kind a message display row takes
+inline constexpr std::uint32_t panel = 0x9u;      // u8, PanelEntryTable index
+inline constexpr std::uint32_t bytes = 10u;
+} // namespace option_value
 // OptionBytes one by one.
 inline constexpr std::uint32_t option_level = tvn2::fesave::option_bytes + 0; // the computer level
 inline constexpr std::uint32_t option_match = tvn2::fesave::option_bytes + 1; // copied into the match on its return
@@ -309,7 +445,13 @@ inline constexpr std::uint32_t option_music = tvn2::fesave::option_bytes + 6;
 inline constexpr std::uint32_t option_stage = tvn2::fesave::option_bytes + 8;
 inline constexpr std::uint32_t option_team = tvn2::fesave::option_bytes + 9; // also which user record comes last
 // The set-up screens' tables.
-inline constexpr std::uint32_t option_gate_table = 0x8016F898u;   // OptionGateTable, 6-byte rows by variant
+inline constexpr std::uint32_t option_gate_table = 0x8016F898u; // OptionGateTable, 6-byte rows by variant
+inline constexpr std::uint32_t option_gate_bytes = 6u;
+namespace option_gate {
+inline constexpr std::uint32_t least = 0x0u;   // u8, the least shell pad count at which the option is open
+inline constexpr std::uint32_t cell = 0x1u;    // u8, the cell grid's record index
+inline constexpr std::uint32_t entries = 0x2u; // 4 u8, the set-up entries' values (the slots' controllers)
+} // namespace option_gate
 inline constexpr std::uint32_t mode_menu_row_table = 0x801704E0u; // ModeMenuRowTable: {u16 kind, u16 value}
 // ModeMenuLists: signed-byte row lists of the mode menu for mode kinds 2, 7, 11 and the others.
 inline constexpr std::uint32_t mode_menu_lists[] = {0x801704FCu, 0x80170504u, 0x80170508u, 0x80170510u};
@@ -377,11 +519,10 @@ inline constexpr std::uint32_t scroll_half_2 = 0x800A417Au;                     
 inline constexpr std::uint32_t scroll_speed_2 = 0x800A417Eu;                           // s16 speed of scroll_half_2
 inline constexpr std::uint32_t strip_targets = 0x8016A588u;                            // s16 strip offsets by index
 inline constexpr std::uint32_t list_bases = 0x801743D0u; // 5 doubles: screen 8 list positions
-inline constexpr std::int32_t name_page_count = 17;
-inline constexpr std::uint32_t name_record_bytes = 56u;
+inline constexpr std::int32_t name_page_count = static_cast<std::int32_t>(character_group_count);
+inline constexpr std::uint32_t name_record_bytes = character_group_bytes;
 inline constexpr std::uint32_t rest_frames = 0x8017646Cu; // s32
 inline constexpr std::uint32_t side_byte = 0x800A41C3u;   // u8
-inline constexpr std::uint32_t user_record_bytes = 148u;
 inline constexpr std::uint32_t user_record_copy = 0x80176588u;
 inline constexpr std::uint32_t screen14_block = 0x80118CCCu;                                   // heap block word
 inline constexpr std::uint32_t screen14_option = 0x80176634u;                                  // s32
@@ -398,8 +539,8 @@ inline constexpr std::uint32_t screen18_selected = screen_records + 18 * screen_
 inline constexpr std::uint32_t member_list_half = 0x80177D74u;   // u16
 inline constexpr std::uint32_t screen7_record_ptr = 0x80177014u; // word
 inline constexpr std::uint32_t screen23_word = 0x80176570u;      // s32, the item code screen 23 edits
-inline constexpr std::uint32_t selection_store = 0x800B5D3Fu;    // 58-byte records
-inline constexpr std::uint32_t music_number = 0x80176470u;       // s32, -1 none
+inline constexpr std::uint32_t selection_store = fesave::entry_records + entry_list::selection; // by 58-byte row
+inline constexpr std::uint32_t music_number = 0x80176470u;                                      // s32, -1 none
 inline constexpr std::uint32_t music_slot_selector = 0x80178FB4u;
 inline constexpr std::uint32_t last_outcome_code = 0x8017661Cu;   // s32
 inline constexpr std::uint32_t participant_records = 0x8009FCF8u; // 28-byte records
@@ -497,7 +638,7 @@ inline constexpr std::uint32_t message_codes = 1494u;
 // Name texts and the set-up words the title and the name list read.
 inline constexpr std::uint32_t name_row_bytes = 24u;
 inline constexpr std::uint32_t chosen_entry_byte = 0x800A4AB3u;
-inline constexpr std::uint32_t title_row_bytes = 58u;
+inline constexpr std::uint32_t title_row_bytes = entry_list_bytes;
 inline constexpr std::uint32_t title_messages = 0x8016AF84u;      // 4 u16 message ids
 inline constexpr std::uint32_t list_layout_members = 0x8016B0B8u; // NameLayoutTable rows {s8 dx, s8 dy, u16 f}
 inline constexpr std::uint32_t list_layout_order = 0x8016B0C4u;
@@ -590,7 +731,7 @@ inline constexpr std::uint32_t numbered_tail = 0x80174CD0u; // after a numbered 
 inline constexpr std::uint32_t label_messages_a = 0x8016B108u;
 inline constexpr std::uint32_t label_messages_b = 0x8016B128u;
 inline constexpr std::uint32_t label_messages_c = 0x8016B138u;
-inline constexpr std::uint32_t record_names = 0x8009FE48u; // +0x78 of the 148-byte set-up records
+inline constexpr std::uint32_t record_names = fesave::group_table + saved_record::name; // of the user records
 } // namespace texts
 
 // --- Page texts ---------------------------------------------------------------------------------

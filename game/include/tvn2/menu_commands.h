@@ -22,14 +22,12 @@ inline constexpr std::uint32_t slot_summaries = 0x80176400u; // SlotSummaryTable
 inline constexpr std::uint32_t slot_summary_bytes = 34u;
 inline constexpr std::int32_t slot_summary_count = 3;
 inline constexpr std::uint32_t slot_summary_focus = 0x1Fu; // u8 cursor kept in a record
-inline constexpr std::uint32_t slot_row_bytes = 58u;
-inline constexpr std::int32_t slot_row_count = 10;
-inline constexpr std::uint32_t slot_row_present = 0x12u;   // u16, 0 = empty row
-inline constexpr std::uint32_t history_copy = 0x80176474u; // u16 copy of the history count
+inline constexpr std::uint32_t slot_row_bytes = entry_list_bytes;
+inline constexpr std::int32_t slot_row_count = static_cast<std::int32_t>(entry_list_set_rows);
+inline constexpr std::uint32_t slot_row_present = entry_list::codes; // u16, 0 = empty row
+inline constexpr std::uint32_t history_copy = 0x80176474u;           // u16 copy of the history count
 // 4 u16 that command 0x427 packs, in the halfwords from the B handler's copied value on.
 inline constexpr std::uint32_t pair_halves = copied_value;
-inline constexpr std::uint32_t node_pair_a = 0x78u; // u16 UiNode fields the commands set
-inline constexpr std::uint32_t node_pair_b = 0x7Au;
 inline constexpr std::uint16_t back_kind = 0x0638u; // kind of a back or exit node
 inline constexpr std::uint16_t exit_list_kind = 0x0726u;
 inline constexpr std::uint16_t list_kind = 0x510Au;

@@ -49,10 +49,10 @@ inline constexpr std::uint32_t name_rows_four = 0x8016E42Eu;
 inline constexpr std::uint32_t name_rows_three = 0x8016E43Au;
 } // namespace list_entry
 namespace cell_grid {
-inline constexpr std::uint32_t pair_table = 0x8016F7F8u;        // s8 cx, cy by pair
-inline constexpr std::uint32_t first_pairs = 0x8016F824u;       // u8 by cell count: mode 4's first pair
-inline constexpr std::uint32_t cell_records = 0x8016F82Cu;      // 4 s8 frames
-inline constexpr std::uint32_t cell_record_index = 0x8016F899u; // u8 every 6 bytes by variant
+inline constexpr std::uint32_t pair_table = 0x8016F7F8u;   // s8 cx, cy by pair
+inline constexpr std::uint32_t first_pairs = 0x8016F824u;  // u8 by cell count: mode 4's first pair
+inline constexpr std::uint32_t cell_records = 0x8016F82Cu; // 4 s8 frames
+inline constexpr std::uint32_t cell_record_index = setup::option_gate_table + setup::option_gate::cell; // u8 by variant
 inline constexpr std::uint32_t strip_key = image_kind_table + 2 * 0x12;
 inline constexpr std::uint32_t picture_key = image_kind_table + 2 * 0x13;
 } // namespace cell_grid
@@ -93,13 +93,7 @@ namespace caption_entry {
 inline constexpr std::uint32_t message = 0x0u; // u16
 inline constexpr std::uint32_t flags = 0x2u;   // u16 TextBoxFlags
 } // namespace caption_entry
-namespace option_value {
-inline constexpr std::uint32_t label_base = 0x0u; // u16, first ValueLabelTable entry
-inline constexpr std::uint32_t count = 0x2u;      // u16
-inline constexpr std::uint32_t panel = 0x9u;      // u8, PanelEntryTable index
-inline constexpr std::uint32_t kind = 0x8u;       // u16, the kind a message display row takes
-inline constexpr std::uint32_t bytes = 10u;
-} // namespace option_value
+namespace option_value = tvn2::menu::setup::option_value; // OptionValueTable rows (tvn2/menu.h)
 // TextBoxFlags: the bits of 0xFFF0 are the image fetch's load flags.
 namespace text_box {
 inline constexpr std::uint16_t centred = 0x0001u;
@@ -127,17 +121,9 @@ inline constexpr std::uint32_t slider_range_at = tvn2::menu::value_editor::part;
 inline constexpr std::uint32_t slider_range_pairs = 0x8016E1CCu;                 // u8 start, u8 end by w
 // The slider entry's level (byte 1) and range bits (byte 2), by (kind 0x5100 | e).
 
-// The saved record lists (kinds 0x78 and 0x79): SavedRecord fields beside the core's
-// user_records, and the row step by the node's level.
-namespace saved_record {
-inline constexpr std::uint32_t line_bytes = 20u; // SavedRecordLine 0-5 from +0
-inline constexpr std::uint32_t name = 0x78u;     // text, first byte 0 = empty
-inline constexpr std::uint32_t plate = 0x8Du;    // u8, 0 plate 0x33, else 0x34
-inline constexpr std::uint32_t cells = 0x8Eu;    // u8 wide-image selector, below 23 drawn
-inline constexpr std::uint32_t lines = 0x90u;    // u16
-inline constexpr std::uint32_t count = 16u;      // records 0-7 on the cartridge save, 8-15 on the pak
-inline constexpr std::uint32_t cell_limit = 23u; // selectors of the wide-image cells' table
-} // namespace saved_record
+// The saved record lists (kinds 0x78 and 0x79): SavedRecord (tvn2/menu.h) and the row step by
+// the node's level.
+namespace saved_record = tvn2::menu::saved_record;
 inline constexpr std::uint32_t line_step_open = 0x80175098u; // f64, level 1 or more
 inline constexpr std::uint32_t line_step_rest = 0x801750A0u; // f64, level 0 or below
 
@@ -158,18 +144,8 @@ inline constexpr std::uint32_t row_table_2 = 0x8016E154u;
 // u16 by row, in the halfwords from the B handler's copied value on.
 inline constexpr std::uint32_t marked_rows = copied_value;
 
-// UiNode fields as the drawers read them (beside the core's names in tvn2/menu.h).
-namespace node_field {
-inline constexpr std::uint32_t opening = 0x48u;    // s16
-inline constexpr std::uint32_t cursor_row = 0x4Cu; // s8, also the value being edited
-inline constexpr std::uint32_t marked = 0x4Du;     // s8
-inline constexpr std::uint32_t direction = 0x54u;  // s16
-inline constexpr std::uint32_t parameter = 0x62u;  // u16
-inline constexpr std::uint32_t first = 0x74u;      // s16, first visible entry
-inline constexpr std::uint32_t count = 0x76u;      // s16, number of entries
-inline constexpr std::uint32_t page = 0x78u;       // s16
-inline constexpr std::uint32_t index = 0x7Au;      // s16
-} // namespace node_field
+// UiNode fields as the drawers read them: the core's names in tvn2/menu.h.
+namespace node_field = tvn2::menu::node;
 
 // The table lists (kinds 0x58-0x5B) and the row-bar list (kind 0x57).
 namespace table_list {

@@ -54,6 +54,12 @@ inline constexpr std::uint32_t kind11_mode40 = 0x80170700u;
 // --- Attract demo -------------------------------------------------------------------------------
 inline constexpr std::uint32_t demo_group_table = 0x80171084u;  // DemoGroupTable: {u8 first, u8 count} by demo
 inline constexpr std::uint32_t demo_record_table = 0x80170FC0u; // DemoRecordTable, 5-byte records
+inline constexpr std::uint32_t demo_count = 6u;
+inline constexpr std::uint32_t demo_record_bytes = 5u;
+namespace demo_record {
+inline constexpr std::uint32_t members = 0x0u; // 4 u8
+inline constexpr std::uint32_t form = 0x4u;    // u8
+} // namespace demo_record
 inline constexpr std::uint32_t level_class_table = 0x8017071Cu; // LevelClassTable, u8 level by class
 
 } // namespace tvn2::menu::match

@@ -22,9 +22,9 @@ inline constexpr std::int32_t slot_node = 8;       // kind 0x510A: four slot val
 inline constexpr std::int32_t leave_node = 9;
 inline constexpr std::int32_t confirm_node = 10;
 inline constexpr std::uint16_t slot_kind = 0x510Au;
-inline constexpr std::uint16_t leave_kind = 0x637u; // leave and keep
-inline constexpr std::uint16_t close_kind = 0x634u; // close without the confirm beside it
-inline constexpr std::int32_t list_rows = 8;        // rows a list entry shows
+inline constexpr std::uint16_t leave_kind = shared_kind::leave;
+inline constexpr std::uint16_t close_kind = shared_kind::close;
+inline constexpr std::int32_t list_rows = 8; // rows a list entry shows
 // UiNode fields of an entry.
 namespace entry {
 inline constexpr std::uint32_t value = node::home_x;                                       // s16

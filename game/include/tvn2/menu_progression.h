@@ -45,14 +45,11 @@ inline constexpr std::uint32_t singles_drawn = tvn2::menu::setup::swap::first;
 inline constexpr std::uint32_t pairs_drawn = tvn2::menu::setup::swap::second; // by pair byte j (0-35)
 
 // --- Stage rows --------------------------------------------------------------------------------------
-inline constexpr std::uint32_t row_bytes = 58u;
-inline constexpr std::uint32_t row_count = 10u;
-inline constexpr std::uint32_t rows_bytes = 0x244u;
-namespace row {
-inline constexpr std::uint32_t codes = 0x12u;    // 4 u16: singles +0x12/+0x14, pairs +0x12/+0x14 and +0x16/+0x18
-inline constexpr std::uint32_t controls = 0x1Au; // 4 u8
-inline constexpr std::uint32_t flags = 0x1Eu;    // u8
-} // namespace row
+// EntryListRecord rows: codes singles +0x12/+0x14, pairs +0x12/+0x14 and +0x16/+0x18.
+inline constexpr std::uint32_t row_bytes = entry_list_bytes;
+inline constexpr std::uint32_t row_count = entry_list_set_rows;
+inline constexpr std::uint32_t rows_bytes = row_bytes * row_count;
+namespace row = tvn2::menu::entry_list;
 inline constexpr std::uint32_t stage_flags =
     tvn2::frontend::stage_flag_table; // StageFlagTable: a word per stage (section-2 data)
 inline constexpr std::uint32_t stage_kind_mask = 0x30000u;

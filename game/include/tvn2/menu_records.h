@@ -21,7 +21,8 @@ inline constexpr std::uint32_t close_word = setup::swap::second_y;
 inline constexpr std::uint32_t screen22_state = screen_records + 22 * screen_record_bytes + screen::state;
 
 // --- Record transfer (screen 10) ----------------------------------------------------------------
-inline constexpr std::uint32_t button_table = 0x801705D4u;       // 4 submodes x 6 {u16 kind, u16 +0x5A value}
+inline constexpr std::uint32_t button_table = 0x801705D4u; // 4 submodes x 6 {u16 kind, u16 +0x5A value}
+inline constexpr std::uint32_t button_row_bytes = 24u;
 inline constexpr std::uint32_t opened_marker_word = 0x8016A584u; // s32, -1 after entering the grid
 // The first member's swap words of screen 8, which the transfer sets aside and restores.
 inline constexpr std::uint32_t swap_words[] = {setup::swap::first_other, setup::swap::first_x, setup::swap::first_y};

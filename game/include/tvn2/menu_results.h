@@ -32,14 +32,9 @@ inline constexpr std::uint32_t share = 0x8u;  // s16, class-0 share in percent
 } // namespace counter
 inline constexpr std::int16_t counter_limit = 99;
 // The match history: rows 0-24 of the SlotRowTable.
-inline constexpr std::uint32_t history_row_bytes = 58u;
-inline constexpr std::uint32_t history_row_count = 25u;
-namespace history {
-inline constexpr std::uint32_t codes = 0x12u;    // u16 per entrant
-inline constexpr std::uint32_t variants = 0x1Au; // u8 per entrant
-inline constexpr std::uint32_t format = 0x1Eu;   // u8: 0 two entrants, 3 three, 1 two against two
-inline constexpr std::uint32_t record = 0x34u;   // the pair-record form of the outcome
-} // namespace history
+inline constexpr std::uint32_t history_row_bytes = entry_list_bytes;
+inline constexpr std::uint32_t history_row_count = entry_list_history_rows;
+namespace history = tvn2::menu::entry_list;
 // Section-2 save routines, reached through the function lookup.
 inline constexpr std::uint32_t load_counters = 0x800FB190u;  // (block): counters and history rows
 inline constexpr std::uint32_t store_counters = 0x800FB324u; // (block): both into the save, written
@@ -47,21 +42,24 @@ inline constexpr std::uint32_t store_counters = 0x800FB324u; // (block): both in
 
 // --- Simulated match ----------------------------------------------------------------------------
 namespace simulation {
-inline constexpr std::uint32_t entrant_bytes = 28u;
+// The entrants are the play mode's SlotStatsRecords (play::match::stats_field), by the names of the
+// simulation: state 0 is the pad's side of a record, state 1 the computer's.
+inline constexpr std::uint32_t entrant_bytes = play::match::slot_stats_size;
 namespace entrant {
-inline constexpr std::uint32_t present0 = 0x00u;    // u8, took part in state 0
-inline constexpr std::uint32_t present1 = 0x01u;    // u8, state 1
-inline constexpr std::uint32_t made1 = 0x02u;       // u8, eliminations made in state 1
-inline constexpr std::uint32_t taken1 = 0x03u;      // u8, times eliminated in state 1
-inline constexpr std::uint32_t by_entrant0 = 0x04u; // u8 per entrant, state 0
-inline constexpr std::uint32_t by_entrant1 = 0x08u; // u8 per entrant, state 1
-inline constexpr std::uint32_t categories0 = 0x0Cu; // 4 u8
-inline constexpr std::uint32_t categories1 = 0x10u; // 4 u8
-inline constexpr std::uint32_t made_out0 = 0x14u;   // u8, made while already out, state 0
-inline constexpr std::uint32_t made_out1 = 0x15u;   // u8, state 1
-inline constexpr std::uint32_t made0 = 0x16u;       // u8
-inline constexpr std::uint32_t taken0 = 0x17u;      // u8
-inline constexpr std::uint32_t last_member = 0x18u; // s32, GlyphCache index
+namespace f = tvn2::play::match::stats_field;
+inline constexpr std::uint32_t present0 = f::pad;                   // u8, took part in state 0
+inline constexpr std::uint32_t present1 = f::computer;              // u8, state 1
+inline constexpr std::uint32_t made1 = f::computer_wins;            // u8, eliminations made in state 1
+inline constexpr std::uint32_t taken1 = f::computer_losses;         // u8, times eliminated in state 1
+inline constexpr std::uint32_t by_entrant0 = f::pad_wins_over;      // u8 per entrant, state 0
+inline constexpr std::uint32_t by_entrant1 = f::computer_wins_over; // u8 per entrant, state 1
+inline constexpr std::uint32_t categories0 = f::pad_kinds;          // 4 u8
+inline constexpr std::uint32_t categories1 = f::computer_kinds;     // 4 u8
+inline constexpr std::uint32_t made_out0 = f::pad_out_wins;         // u8, made while already out, state 0
+inline constexpr std::uint32_t made_out1 = f::computer_out_wins;    // u8, state 1
+inline constexpr std::uint32_t made0 = f::pad_wins;                 // u8
+inline constexpr std::uint32_t taken0 = f::pad_losses;              // u8
+inline constexpr std::uint32_t last_member = f::record_index;       // s32, GlyphCache index
 } // namespace entrant
 inline constexpr std::uint32_t time_minutes = 0x800A314Au; // u16
 inline constexpr std::uint32_t time_seconds = 0x800A314Cu; // u16

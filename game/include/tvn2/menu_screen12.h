@@ -52,22 +52,14 @@ inline constexpr std::uint32_t number = 0x1Cu; // u16
 inline constexpr std::uint32_t value = 0x1Eu;  // u8, 0xFF none
 inline constexpr std::uint32_t grade = 0x1Fu;  // u8, 0-15 as restored, 0xFF erased
 } // namespace summary
-inline constexpr std::uint32_t row_bytes = commands::slot_row_bytes;
-inline constexpr std::uint32_t row_count = 10u;
+inline constexpr std::uint32_t row_bytes = entry_list_bytes;
+inline constexpr std::uint32_t row_count = entry_list_set_rows;
 inline constexpr std::uint32_t rows_bytes = row_bytes * row_count;
-namespace row {
-inline constexpr std::uint32_t record_kind = 0x00u; // u8, 0xFF: a user record's set-up
-inline constexpr std::uint32_t record_number = 0x01u;
-inline constexpr std::uint32_t codes = 0x12u;     // 4 u16, +0x12 0 = row not in use
-inline constexpr std::uint32_t controls = 0x1Au;  // 4 u8
-inline constexpr std::uint32_t flags = 0x1Eu;     // u8
-inline constexpr std::uint32_t selection = 0x1Fu; // 20 bytes, a SelectionRecord copy
-inline constexpr std::uint32_t outcome = 0x34u;   // the outcome record
-inline constexpr std::uint32_t mark = 0x37u;      // u8, non-zero: played
-inline constexpr std::uint32_t winner = 0x38u;    // u16 character code
-} // namespace row
-inline constexpr std::uint32_t entrant_bytes = 28u;
-inline constexpr std::uint32_t entrant_image = 0x18u; // word: index into the image codes and variants
+namespace row = tvn2::menu::entry_list;
+// The play mode's SlotStatsRecords.
+inline constexpr std::uint32_t entrant_bytes = play::match::slot_stats_size;
+inline constexpr std::uint32_t entrant_image =
+    play::match::stats_field::record_index; // word: index into the image codes and variants
 
 // --- Tables ----------------------------------------------------------------------------------------
 inline constexpr std::uint32_t grades = 0x80170A58u; // 12-byte entries by grade

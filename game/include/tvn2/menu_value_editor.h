@@ -15,7 +15,7 @@
 namespace tvn2::menu::value_editor {
 
 inline constexpr std::uint32_t screen_id = 23u;
-inline constexpr std::uint32_t record_screen = 9u;
+inline constexpr std::uint32_t record_screen = shared_screen::saved_records;
 inline constexpr std::uint32_t list_screen = 11u;
 
 // --- Item table (EditItemTable): 128 entries of 4 bytes by item code & 0x7F -------------------
@@ -118,15 +118,15 @@ inline constexpr std::uint32_t part_text = 0x80118E18u; // 34-byte texts
 inline constexpr std::uint32_t date_text = 0x80118E3Au;
 inline constexpr std::uint32_t option_text_words = 0x80119398u; // words by 8 x row + 4 x column
 inline constexpr std::uint32_t option_screen = 15u;
-inline constexpr std::uint32_t group_name_offset = 0x22u; // in the 56-byte name record
-inline constexpr std::uint32_t group_name_bytes = 56u - 0x22u;
+inline constexpr std::uint32_t group_name_offset = tvn2::group_name; // in the NameTable entry
+inline constexpr std::uint32_t group_name_bytes = tvn2::group_name_bytes;
 inline constexpr std::uint32_t short_name_index = 0x801768B4u; // s16
 inline constexpr std::uint32_t short_name_bytes = 17u;
-inline constexpr std::uint32_t summary_date = 0x1Cu;       // u16 in the entry
-inline constexpr std::uint32_t summary_measure = 0x1Eu;    // u8
-inline constexpr std::uint32_t record_name_offset = 0x78u; // in the 148-byte user record
+inline constexpr std::uint32_t summary_date = 0x1Cu;    // u16 in the entry
+inline constexpr std::uint32_t summary_measure = 0x1Eu; // u8
+inline constexpr std::uint32_t record_name_offset = saved_record::name;
 inline constexpr std::uint32_t record_name_bytes = 16u;
-inline constexpr std::uint32_t record_count = 16u;
+inline constexpr std::uint32_t record_count = saved_record::count;
 inline constexpr std::uint32_t stage_text_bytes = 0x1Au;
 inline constexpr std::uint32_t member_text_bytes = 24u;
 
@@ -139,9 +139,9 @@ inline constexpr std::uint32_t new_part_repeat = 0x80179126u;
 inline constexpr std::uint32_t new_part_name = 0x80179127u;
 inline constexpr std::uint32_t new_part_name_bytes = 13u;
 inline constexpr std::uint32_t part_bytes = 20u;
-inline constexpr std::uint32_t record_parts = 0x90u;     // s16 in the user record
-inline constexpr std::uint32_t record_return = 0x8Eu;    // u8
-inline constexpr std::uint32_t list_count = 0x80176488u; // s32 entries of screen 11's list
+inline constexpr std::uint32_t record_parts = saved_record::lines;  // s16
+inline constexpr std::uint32_t record_return = saved_record::cells; // u8
+inline constexpr std::uint32_t list_count = 0x80176488u;            // s32 entries of screen 11's list
 inline constexpr std::uint8_t top_repeat = 99u;
 inline constexpr std::int32_t most_parts = 121;
 

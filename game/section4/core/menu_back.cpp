@@ -5,7 +5,7 @@
 // History entries, node indexes and edit indexes are guest data: an entry naming a screen outside
 // 0-33 takes nobody back, nodes outside their screen read as absent, and the name edit of entry
 // index 0 has no entry -1 to touch (the halfword before the entry table is the scroll value).
-#include "menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_save_areas.h"
@@ -21,8 +21,6 @@ using namespace tvn2::menu;
 using namespace tvn2::menu::detail;
 
 namespace {
-
-constexpr std::uint32_t all_ones = 0xFFFFFFFFu;
 
 void set_entry_id(std::uint8_t* rdram, std::int32_t i, std::int32_t id) {
     if (i >= 0 && u32(i) < setup_entry_count) {

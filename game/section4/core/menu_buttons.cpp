@@ -4,7 +4,7 @@
 //
 // Node indexes the tables name may lie outside a screen built from modded tables: such a node
 // reads as absent (kind, value and flags 0, action -1) and writes to it are skipped.
-#include "menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_shell.h"

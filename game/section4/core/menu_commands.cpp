@@ -12,7 +12,7 @@
 // Indexes read from guest data are checked before they are used: a set-up entry index outside
 // the 50 entries, a node index outside its screen, a save slot outside the three slot records and
 // a slot row outside the ten rows read as empty and are never written through.
-#include "menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend_save.h"
 #include "tvn2/frontend_shell.h"
@@ -31,7 +31,6 @@ namespace cmd = tvn2::menu::commands;
 
 namespace {
 
-constexpr std::uint32_t all_ones = 0xFFFFFFFFu;
 constexpr std::uint32_t no_fade_in = 0x80000u;
 
 bool entry_ok(std::int32_t i) {
@@ -446,8 +445,8 @@ std::int32_t take_pair(const Command& c) {
                 return static_cast<std::uint16_t>(((lhu(rdram, at + 2) & 0xFFu) << 8) | (lhu(rdram, at) & 0xFFu));
             };
             c.screen_cursor(25, 8);
-            set_node_u16(rdram, n8, cmd::node_pair_a, packed(cmd::pair_halves));
-            set_node_u16(rdram, n8, cmd::node_pair_b, packed(cmd::pair_halves + 4));
+            set_node_u16(rdram, n8, node::pair_a, packed(cmd::pair_halves));
+            set_node_u16(rdram, n8, node::pair_b, packed(cmd::pair_halves + 4));
             c.direct(func_801494CC, 25, 25);
         } else {
             c.direct(func_8016092C);
@@ -493,9 +492,9 @@ std::int32_t take_value(const Command& c) {
     std::uint8_t* rdram = c.rdram;
     const std::uint32_t n8 = c.node(8);
     set_node_u8(rdram, n8, node::shown, 1);
-    set_node_u16(rdram, n8, cmd::node_pair_a, c.state(n8));
+    set_node_u16(rdram, n8, node::pair_a, c.state(n8));
     const auto edited = static_cast<std::int8_t>(node_u8(rdram, n8, node::edited));
-    set_node_u16(rdram, n8, cmd::node_pair_b, static_cast<std::uint16_t>(node_u16(rdram, n8, node::home_x) + edited));
+    set_node_u16(rdram, n8, node::pair_b, static_cast<std::uint16_t>(node_u16(rdram, n8, node::home_x) + edited));
     c.drop();
     c.sound(sound::confirm);
     return back_code;

@@ -7,7 +7,7 @@
 // A failed allocation ends the program naming the buffer, so that no record is built at guest
 // address 0. Before each node's list the frame step checks that both halves have room for a node
 // and the frame's closing lists; a node that does not fit stays undrawn with its slot hidden.
-#include "menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"

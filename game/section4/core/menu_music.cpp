@@ -2,7 +2,7 @@
 // music number and hands it to the main segment's music state machine; the number is kept so
 // that a change of number can be seen. A participant code that would index the pair-code table
 // outside guest memory counts as none.
-#include "menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/characters.h"
 #include "tvn2/frontend_shell.h"

@@ -5,7 +5,7 @@
 // The cursor walk reads descriptor data from ROM tables: it takes at most as many steps as the
 // screen has nodes, and a direction byte that names no node of the screen ends it, both keeping
 // the cursor, so circular or broken chains can neither hang the game nor read past the screen.
-#include "menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"

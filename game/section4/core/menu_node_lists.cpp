@@ -5,7 +5,7 @@
 //
 // A slot is used only when it is one of the 96 display slots, and its draw record only when it has
 // one.
-#include "menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend_dl.h"
 #include "tvn2/game_functions.h"

@@ -9,7 +9,7 @@
 // read only inside its heap block (bytes past it read as 0 and end the table), walks over it are
 // bounded by its size, each line takes at most 63 bytes and a NUL, and a cut outside the buffer
 // is ignored.
-#include "menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

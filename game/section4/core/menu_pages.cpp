@@ -5,7 +5,7 @@
 // The member count, the scroll positions and the page index come back from the save image and are
 // guest data: rows are placed only where screen 8 has the node, and the page turn gives up after
 // one cycle of the 17 pages when no page is accepted, keeping the page it had.
-#include "menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

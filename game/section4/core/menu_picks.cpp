@@ -5,7 +5,7 @@
 // The slot and entry indexes read here are guest data: a match slot outside 0-3 (OutcomeSlotWord
 // is -1 when the last match marked none) keeps the previous port, and entries outside the table
 // read as empty.
-#include "menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_shell.h"
@@ -20,8 +20,6 @@ using namespace tvn2::menu;
 using namespace tvn2::menu::detail;
 
 namespace {
-
-constexpr std::uint32_t all_ones = 0xFFFFFFFFu;
 
 std::int32_t used_entries(const std::uint8_t* rdram) {
     std::int32_t q = 0;
@@ -149,7 +147,8 @@ void func_8011F268(std::uint8_t* rdram, GuestContext* ctx) {
             if (done) {
                 call(rdram, ctx, func_8014982C, all_ones);
                 const auto i = static_cast<std::int8_t>(lbu(rdram, frontend::shell::user_record_choice));
-                call(rdram, ctx, func_80032220, tvn2::fesave::selection_record, selection_store + 58u * u32(i), 20);
+                call(rdram, ctx, func_80032220, tvn2::fesave::selection_record,
+                     selection_store + entry_list_bytes * u32(i), 20);
                 finish_setup(rdram, ctx);
                 r = 17;
             }

@@ -6,7 +6,7 @@
 // The node's descriptor is checked before it is read and a linked node counts only when it is a
 // node of the pool, so a node record the game overwrote cannot make the host read outside guest
 // memory. Float-to-integer steps go through the processor's truncating conversion.
-#include "menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

@@ -8,7 +8,7 @@
 // outside the 120 records finishes the step without an update, entries outside the 50 set-up
 // entries and members outside the 16 standings are skipped, the elimination play-out stops after
 // a bounded number of passes, and the bracket marker never divides by a zero path length.
-#include "menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"

@@ -5,7 +5,7 @@
 //
 // Table indexes and the list pointers read here are guest data: an address that would leave guest
 // memory shows no prompt, and the prompt text is cut to its text slot's room.
-#include "menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/characters.h"
 #include "tvn2/frontend.h"
@@ -265,13 +265,13 @@ void func_80124074(std::uint8_t* rdram, GuestContext* ctx) {
             const bool own = lw(rdram, frontend::shell::menu_mode_word) != 4;
             if (lhu(rdram, prompt_hidden_half) == 0) {
                 const std::int32_t message = call(rdram, ctx, func_8015F544) != 0 ? 0xF0CE : 0xF0CD;
-                prompt(rdram, ctx, message, lhu(rdram, n + 0x7C), own ? 1 : 0);
+                prompt(rdram, ctx, message, lhu(rdram, n + node::group_marks), own ? 1 : 0);
             }
             const std::uint32_t at = lw(rdram, frontend::shell::lists::scratch_word) + u32(x74) + b4c;
             if (own && readable(at, 1)) {
                 const std::uint32_t g = lbu(rdram, at);
                 const std::uint32_t r = call(rdram, ctx, func_800FF9F8, g);
-                sh(rdram, n + 0x7C, static_cast<std::uint16_t>(call(rdram, ctx, func_800FFF78, g)));
+                sh(rdram, n + node::group_marks, static_cast<std::uint16_t>(call(rdram, ctx, func_800FFF78, g)));
                 if (r != 0 && prompt(rdram, ctx, 0xF0C2, 0, row) == 1) {
                     push_current(rdram, ctx);
                     sw(rdram, frontend::shell::argument_b, 0xFFFFFFFFu);

@@ -12,7 +12,7 @@
 // mean a broken image, and the program stops with a line that names the screen and the fault
 // instead of running the screen on whatever lies there. (Cursor links and linked nodes outside the
 // screen need no stop: the walk and the build already take them for none.)
-#include "menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend.h"
 #include "tvn2/game_functions.h"
@@ -329,11 +329,12 @@ void func_8011B0E8(std::uint8_t* rdram, GuestContext* ctx) {
     if (readable(shape, node_shape_bytes)) {
         const std::uint32_t points = lw(rdram, shape + node_shape::points);
         const std::uint32_t count = lhu(rdram, shape + node_shape::point_count);
-        if (count != 0 && readable(points, 8u * count)) {
+        if (count != 0 && readable(points, layout_point::bytes * count)) {
             x0 = x1 = lh(rdram, points);
-            y0 = y1 = lh(rdram, points + 2);
+            y0 = y1 = lh(rdram, points + layout_point::y);
             for (std::uint32_t i = 1; i < count; ++i) {
-                const std::int32_t x = lh(rdram, points + 8 * i), y = lh(rdram, points + 8 * i + 2);
+                const std::int32_t x = lh(rdram, points + layout_point::x_of(i)),
+                                   y = lh(rdram, points + layout_point::y_of(i));
                 x0 = std::min(x0, x);
                 x1 = std::max(x1, x);
                 y0 = std::min(y0, y);

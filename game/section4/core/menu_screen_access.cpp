@@ -2,7 +2,7 @@
 // screens' nodes and the set-up entries. Node indexes come from records and ROM tables, so a node
 // outside its screen reads as absent (address 0) instead of reaching into another screen, the pool's
 // end or guest address 0.
-#include "menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_shell.h"

@@ -11,7 +11,7 @@
 // of the confirm and cancel stages moves the cursor to the node that the selected node's
 // descriptor names in its action code's low byte (+0x13), whatever the handler's low byte; an
 // 0x01xx answer of an input step moves it to the code's own low byte.
-#include "menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_steps.h"
 
 #include "tvn2/frontend.h"

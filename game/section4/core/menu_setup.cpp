@@ -6,7 +6,7 @@
 // The random pick draws at most max_pick_draws candidates: when none passes it returns the
 // current screen and changes nothing, where an endless draw would hang the game thread. The
 // variant cycling stops after one turn of the four variants whatever the variant it starts from.
-#include "menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"

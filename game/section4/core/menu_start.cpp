@@ -6,7 +6,7 @@
 // The recorded screen, the mode and the counts come back from the save image: a recorded screen
 // outside 0-33 has no record to touch, and the settling loops of the member lists stop after a
 // bounded number of frames.
-#include "menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/characters.h"
 #include "tvn2/frontend.h"

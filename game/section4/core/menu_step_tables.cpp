@@ -7,7 +7,7 @@
 // Entry and node indexes taken from records are guest data: a set-up entry outside the table, the
 // entry before index 0 and nodes outside their screen read as none, and screen 2's cursor, read
 // from a saved option byte, is kept inside the screen's nodes.
-#include "menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_steps.h"
 
 #include "tvn2/frontend.h"

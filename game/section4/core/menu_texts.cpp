@@ -7,7 +7,7 @@
 // Names, message texts and fixed pieces are guest data of any length: every text is written with
 // bounded appends that stop at the end of its 80-byte slot (or of the destination's 80 bytes) and
 // always leave a NUL, and source texts are read only while they lie in guest memory.
-#include "menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend_save_areas.h"
 #include "tvn2/game_functions.h"

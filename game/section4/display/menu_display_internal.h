@@ -2,7 +2,7 @@
 // still fill in the frame's display-list half, and calls with stack arguments.
 #pragma once
 
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"

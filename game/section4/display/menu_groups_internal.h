@@ -3,7 +3,7 @@
 // drawer and the filling of a text slot that never runs past the slot's 80 bytes.
 #pragma once
 
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

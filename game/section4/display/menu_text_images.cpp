@@ -16,6 +16,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/text.h"
 
 #include <cstdint>
 
@@ -164,10 +165,10 @@ void func_80128620(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, 0);
         return;
     }
-    const std::uint32_t pixels = lw(rdram, r + 0x04);
-    const std::int32_t stride = lh(rdram, r + 0x0C);
-    const std::int32_t height = lh(rdram, r + 0x0E);
-    const std::int32_t visible = lh(rdram, r + 0x10);
+    const std::uint32_t pixels = lw(rdram, r + text_image::pixels);
+    const std::int32_t stride = lh(rdram, r + text_image::stride);
+    const std::int32_t height = lh(rdram, r + text_image::height);
+    const std::int32_t visible = lh(rdram, r + text_image::width);
     bool scaled = false;
     std::int32_t h = height;
     std::int32_t w = visible;

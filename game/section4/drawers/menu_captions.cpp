@@ -23,7 +23,7 @@ namespace {
 
 constexpr std::uint32_t strip_image = 0x10u;
 constexpr std::uint32_t dark_plate = 0x37u, light_plate = 0x38u;
-constexpr std::uint32_t template_plate = 0x32u, plain_plate = 0x31u;
+constexpr std::uint32_t plain_plate = 0x31u;
 
 // The box of points i and j into the pairs at xs and ys.
 void box_of(std::uint8_t* rdram, const Layout& p, std::uint32_t i, std::uint32_t j, std::uint32_t xs,
@@ -46,11 +46,11 @@ void func_8012EF90(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x50);
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28), temp = frame.at(0x30), box = frame.at(0x38);
     DlCursor dl(rdram, word);
-    if (lh(rdram, n + dr::node_field::first) == 1) {
+    if (lh(rdram, n + node::first) == 1) {
         selection_frame(rdram, ctx, dl, temp, box, lh(rdram, dr::caption_frame), lh(rdram, dr::caption_frame + 2),
                         lh(rdram, dr::caption_frame + 4), lh(rdram, dr::caption_frame + 6), pulse_direction(rdram));
     }
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     std::uint32_t image = call(rdram, ctx, func_800E9EB8, (v & 0x80u) != 0 ? 0xF0FAu : 0xF0F9u, 0x8030u);
     box_of(rdram, p, 2, 3, xs, ys);
     text_in_box(rdram, ctx, dl, image, xs, ys, 64);
@@ -69,11 +69,11 @@ void func_8012FB1C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t v = reg32(ctx->r6) & 0xFFu;
     std::int32_t b = 255;
     if ((v & 15u) == 0) {
-        const std::uint32_t step = dr::panel_brightness + 4u * (lhu(rdram, n + dr::node_field::direction) & 15u);
+        const std::uint32_t step = dr::panel_brightness + 4u * (lhu(rdram, n + node::direction) & 15u);
         b = dr::sub_s32(255, dr::mul_s32(24, s32(lw(rdram, step))));
     }
     DlCursor dl(rdram, word);
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     dl.nested([&](std::uint32_t w) {
         call(rdram, ctx, func_80128FF8, w, lbu(rdram, n + node::grey), lbu(rdram, n + node::alpha), u32(b));
     });
@@ -109,7 +109,7 @@ void func_80130BF4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t word = reg32(ctx->r4);
     const std::uint32_t n = reg32(ctx->r5);
     const std::uint32_t v = reg32(ctx->r6);
-    const std::uint32_t p = lhu(rdram, n + dr::node_field::parameter);
+    const std::uint32_t p = lhu(rdram, n + node::parameter);
     DlCursor dl(rdram, word);
     dl.append(combine_texture_w0, combine_texture_w1);
     const std::uint32_t key = lhu(rdram, dr::band_images + 2u * ((p >> 2) & 3u));
@@ -135,7 +135,7 @@ void func_80132308(std::uint8_t* rdram, GuestContext* ctx) {
     DlCursor dl(rdram, word);
     dl.append(combine_texture_w0, combine_texture_w1);
     box_of(rdram, p, 2, 3, xs, ys);
-    shift_pairs(rdram, ctx, u32(lh(rdram, n + dr::node_field::direction)), xs, ys);
+    shift_pairs(rdram, ctx, u32(lh(rdram, n + node::direction)), xs, ys);
     const bool dark = static_cast<std::int8_t>(lbu(rdram, tvn2::frontend::shell::builtin_records + 4u * v + 3u)) < 0;
     dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, dark ? dark_plate : light_plate, xs, ys); });
     box_of(rdram, p, 2, 3, xs, ys);
@@ -157,10 +157,11 @@ void func_8013242C(std::uint8_t* rdram, GuestContext* ctx) {
     DlCursor dl(rdram, word);
     dl.append(combine_texture_w0, combine_texture_w1);
     box_of(rdram, p, 2, 3, xs, ys);
-    dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_801311B8, w, lbu(rdram, record + 0x8E), xs, ys); });
-    text_palette(rdram, ctx, dl);
-    if (lbu(rdram, record + 0x78) != 0) {
-        const std::uint32_t image = call(rdram, ctx, func_800F0C80, record + 0x78, 0x20);
+    dl.nested(
+        [&](std::uint32_t w) { call(rdram, ctx, func_801311B8, w, lbu(rdram, record + saved_record::cells), xs, ys); });
+    detail::text_palette(rdram, ctx, dl);
+    if (lbu(rdram, record + saved_record::name) != 0) {
+        const std::uint32_t image = call(rdram, ctx, func_800F0C80, record + saved_record::name, 0x20);
         box_of(rdram, p, 2, 3, xs, ys);
         text_in_box(rdram, ctx, dl, image, xs, ys, 144);
     }
@@ -176,7 +177,7 @@ void func_801325C0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t word = reg32(ctx->r4);
     const std::uint32_t n = reg32(ctx->r5);
     const std::uint32_t v = reg32(ctx->r6) & 0xFFu;
-    const std::uint32_t code = lhu(rdram, n + dr::node_field::parameter);
+    const std::uint32_t code = lhu(rdram, n + node::parameter);
     const Layout p = Layout::of(rdram, n);
     StackFrame frame(ctx, 0x38);
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28);
@@ -185,7 +186,7 @@ void func_801325C0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t plate = call(rdram, ctx, func_8000A524, code) == 0 ? template_plate : plain_plate;
     box_of(rdram, p, 2, 3, xs, ys);
     dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, plate, xs, ys); });
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     std::int32_t start = p.x(0);
     if ((v & 4u) == 0) {
         const std::uint32_t caption = call(rdram, ctx, func_800E9EB8, 0xF161u + (v & 3u), 0x30);

@@ -105,7 +105,7 @@ void func_8013DEC8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t word = reg32(ctx->r4);
     const std::uint32_t n = reg32(ctx->r5);
     std::int32_t q = s32(reg32(ctx->r6) & 0xFFu);
-    const std::uint32_t mode = lhu(rdram, n + dr::node_field::parameter) & 0xFu;
+    const std::uint32_t mode = lhu(rdram, n + node::parameter) & 0xFu;
     const Layout p = Layout::of(rdram, n);
     StackFrame frame(ctx, 0x38);
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28);
@@ -205,7 +205,7 @@ void func_8013DEC8(std::uint8_t* rdram, GuestContext* ctx) {
     if (mode == 2) {
         dl.pipe_sync();
         cell_quad(dl, 0);
-        text_palette(rdram, ctx, dl);
+        detail::text_palette(rdram, ctx, dl);
         const std::uint32_t value = (u32(q - e0) & 0xFFFFu) | u32(lbu(rdram, tvn2::play::match::group_sizes + r)) << 8;
         const std::uint32_t text = call(rdram, ctx, func_80126A90, 0x84, value);
         const std::uint32_t image = call(rdram, ctx, func_800F0C80, text, (flags | 1u) & 0x8030u);
@@ -225,7 +225,7 @@ void func_8013DEC8(std::uint8_t* rdram, GuestContext* ctx) {
         }
     }
     if ((q & 0xC0) == 0) {
-        text_palette(rdram, ctx, dl);
+        detail::text_palette(rdram, ctx, dl);
         for (std::int32_t i = 0; i < cells; ++i) {
             const std::int32_t e = e0 + i;
             const std::uint32_t j = j0 + u32(i);
@@ -264,10 +264,9 @@ void func_8013EC84(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28);
     DlCursor dl(rdram, word);
     dl.append(combine_texture_w0, combine_texture_w1);
-    const Box back =
-        shifted(rdram, ctx, xs, ys, {p.x(0), p.x(1), p.y(0), p.y(1)}, u32(lh(rdram, n + dr::node_field::direction)));
-    const std::uint32_t record =
-        dr::cell_grid::cell_records + 4u * lbu(rdram, dr::cell_grid::cell_record_index + 6u * variant);
+    const Box back = shifted(rdram, ctx, xs, ys, {p.x(0), p.x(1), p.y(0), p.y(1)}, u32(lh(rdram, n + node::direction)));
+    const std::uint32_t record = dr::cell_grid::cell_records +
+                                 4u * lbu(rdram, dr::cell_grid::cell_record_index + setup::option_gate_bytes * variant);
     std::int32_t b[4];
     for (std::uint32_t i = 0; i < 4; ++i) {
         b[i] = static_cast<std::int8_t>(lbu(rdram, record + i));
@@ -287,7 +286,7 @@ void func_8013EC84(std::uint8_t* rdram, GuestContext* ctx) {
         if (g != 0) {
             dl.append(set_prim, alpha);
         }
-        text_palette(rdram, ctx, dl);
+        detail::text_palette(rdram, ctx, dl);
         const std::uint32_t image = call(rdram, ctx, func_800E9EB8, b[0] == 5 ? 0xF0DCu : 0xF0E8u, 0x8020u);
         if (image != 0) {
             put_pair(rdram, xs, p.x(2), p.x(3));

@@ -6,7 +6,7 @@
 // out, so a drawer never writes past the pool.
 #pragma once
 
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_dl.h"
@@ -25,6 +25,10 @@ inline constexpr std::uint32_t upper_quad_w0 = 0x07080A0Eu; // slots 4-7
 inline constexpr std::uint32_t upper_quad_w1 = 0x00080E0Cu;
 inline constexpr std::uint32_t set_prim = 0xFA000000u;
 inline constexpr std::uint32_t half_bright = 0x80808000u;
+// The image key of the template plate, the tile plates' middle piece.
+inline constexpr std::uint32_t template_plate = 0x32u;
+// The side of a cell of the member strip and the pair grid.
+inline constexpr std::int32_t cell_pitch = 14;
 inline constexpr std::uint32_t perspective_w0 = 0xE3000C00u;
 inline constexpr std::uint32_t perspective_w1 = 0x00080000u;
 
@@ -36,10 +40,10 @@ public:
     static Layout at(const std::uint8_t* rdram, std::uint32_t address) { return Layout(rdram, address, false); }
 
     std::uint32_t address() const { return address_; }
-    std::int32_t x(std::uint32_t k) const { return field(k, 0); }
-    std::int32_t y(std::uint32_t k) const { return field(k, 2); }
-    std::int32_t s(std::uint32_t k) const { return field(k, 4); }
-    std::int32_t t(std::uint32_t k) const { return field(k, 6); }
+    std::int32_t x(std::uint32_t k) const { return field(k, layout_point::x); }
+    std::int32_t y(std::uint32_t k) const { return field(k, layout_point::y); }
+    std::int32_t s(std::uint32_t k) const { return field(k, layout_point::s); }
+    std::int32_t t(std::uint32_t k) const { return field(k, layout_point::t); }
 
 private:
     std::int32_t field(std::uint32_t k, std::uint32_t off) const;

@@ -10,6 +10,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_drawers.h"
+#include "tvn2/text.h"
 
 #include <cstdint>
 
@@ -30,7 +31,7 @@ Layout::Layout(const std::uint8_t* rdram, std::uint32_t n, bool of_node) : rdram
 }
 
 std::int32_t Layout::field(std::uint32_t k, std::uint32_t off) const {
-    const std::uint32_t a = address_ + 8u * k + off;
+    const std::uint32_t a = address_ + layout_point::bytes * k + off;
     return readable(a, 2) ? lh(rdram_, a) : 0;
 }
 
@@ -107,7 +108,7 @@ void text_in_box(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint
     if (image == 0 || !readable(image, 0x12)) {
         return;
     }
-    const std::int32_t w = lh(rdram, image + 0x10);
+    const std::int32_t w = lh(rdram, image + text_image::width);
     const dr::Fit f = right ? dr::fit_right(pair_a(rdram, xs), pair_b(rdram, xs), w, m)
                             : dr::fit_centred(pair_a(rdram, xs), pair_b(rdram, xs), w, m);
     put_pair(rdram, xs, f.x0, f.x1);
@@ -157,7 +158,7 @@ void row_bar_image(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::ui
     put_pair(rdram, xs, p.x(2), p.x(3));
     put_pair(rdram, ys, dr::add_s32(p.y(2), y), dr::add_s32(p.y(3), y));
     if (cursor_row) {
-        shift_pairs(rdram, ctx, u32(lh(rdram, n + dr::node_field::direction)), xs, ys);
+        shift_pairs(rdram, ctx, u32(lh(rdram, n + node::direction)), xs, ys);
     } else {
         dl.append(set_prim, half_bright | alpha);
     }
@@ -165,7 +166,7 @@ void row_bar_image(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::ui
     if (!cursor_row) {
         dl.append(set_prim, alpha);
     }
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
 }
 
 Choice choice_of(const std::uint8_t* rdram, std::uint32_t v, std::int32_t page) {

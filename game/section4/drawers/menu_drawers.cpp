@@ -5,7 +5,7 @@
 //
 // Point lists are read only where they lie in guest memory (a drawer without them appends
 // nothing); the number drawer clamps its values to 0..99, the rows the digit strip holds.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_dl.h"
@@ -13,6 +13,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
+#include "tvn2/text.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -28,13 +29,10 @@ using tvn2::frontend::sub_s32;
 
 namespace {
 
-constexpr std::uint32_t point_list_bytes = 32u;
 constexpr std::uint32_t glyph_button_image = 49;
 constexpr std::uint32_t template_button_image = 50;
 constexpr std::uint32_t digit_strip = 89;
 constexpr std::uint32_t scroll_strip = 93;
-constexpr std::uint32_t black = 0x000000FFu;
-constexpr std::uint32_t white = 0xFFFFFFFFu;
 
 // The primitive colour of a node: grey level (0 = black) and alpha.
 std::uint32_t grey_colour(std::uint32_t grey, std::uint32_t alpha) {
@@ -81,7 +79,7 @@ void func_8012D93C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t n = reg32(ctx->r5);
     const std::uint32_t shape = lw(rdram, n + node::shape);
     const std::uint32_t points = readable(shape, node_shape_bytes) ? lw(rdram, shape + node_shape::points) : 0u;
-    if (!readable(points, point_list_bytes)) {
+    if (!readable(points, layout_point::quad_bytes)) {
         return;
     }
     StackFrame frame(ctx, 0x48);
@@ -99,8 +97,8 @@ void func_8012D93C(std::uint8_t* rdram, GuestContext* ctx) {
     } else {
         key = call(rdram, ctx, func_80009A7C, w, lhu(rdram, n + node::kind) & 3u);
     }
-    put_pair(rdram, xs, lh(rdram, points + 0x10), lh(rdram, points + 0x18));
-    put_pair(rdram, ys, lh(rdram, points + 0x12), lh(rdram, points + 0x1A));
+    put_pair(rdram, xs, lh(rdram, points + layout_point::x_of(2)), lh(rdram, points + layout_point::x_of(3)));
+    put_pair(rdram, ys, lh(rdram, points + layout_point::y_of(2)), lh(rdram, points + layout_point::y_of(3)));
     pulse_offsets(rdram, ctx, u32(lh(rdram, n + node::highlight)), xs, ys);
     const std::int32_t x0 = word_at(rdram, xs), x1 = word_at(rdram, xs + 4);
     const std::int32_t y0 = word_at(rdram, ys), y1 = word_at(rdram, ys + 4);
@@ -146,9 +144,10 @@ void func_8012D93C(std::uint8_t* rdram, GuestContext* ctx) {
                     call(rdram, ctx, func_80009628, cw);
                 }
             });
-            std::int32_t ix0 = lh(rdram, points + 0x00), ix1 = lh(rdram, points + 0x08);
-            const std::int32_t visible = lh(rdram, glyph + 0x10);
-            const std::int32_t box = lh(rdram, points + 0x0C);
+            std::int32_t ix0 = lh(rdram, points + layout_point::x_of(0)),
+                         ix1 = lh(rdram, points + layout_point::x_of(1));
+            const std::int32_t visible = lh(rdram, glyph + text_image::width);
+            const std::int32_t box = lh(rdram, points + layout_point::s_of(1));
             std::int32_t m = box;
             if (box == 0) {
                 m = 0;
@@ -160,7 +159,7 @@ void func_8012D93C(std::uint8_t* rdram, GuestContext* ctx) {
                 m = visible;
             }
             put_pair(rdram, ixs, ix0, ix1);
-            put_pair(rdram, iys, lh(rdram, points + 0x02), lh(rdram, points + 0x0A));
+            put_pair(rdram, iys, lh(rdram, points + layout_point::y_of(0)), lh(rdram, points + layout_point::y_of(1)));
             set_stack_arg(rdram, ctx, 4, 0);
             set_stack_arg(rdram, ctx, 5, u32(m));
             dl.nested([&](std::uint32_t cw) { call(rdram, ctx, func_8012CEB4, cw, glyph, ixs, iys); });
@@ -227,7 +226,7 @@ void func_8012E280(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t n = reg32(ctx->r5);
     const std::uint32_t shape = lw(rdram, n + node::shape);
     const std::uint32_t points = readable(shape, node_shape_bytes) ? lw(rdram, shape + node_shape::points) : 0u;
-    if (!readable(points, point_list_bytes)) {
+    if (!readable(points, layout_point::quad_bytes)) {
         return;
     }
     StackFrame frame(ctx, 0x38);
@@ -238,8 +237,8 @@ void func_8012E280(std::uint8_t* rdram, GuestContext* ctx) {
     dl.append(0xFA000000u, lbu(rdram, n + node::alpha));
     dl.store();
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28);
-    put_pair(rdram, xs, lh(rdram, points + 0x00), lh(rdram, points + 0x08));
-    put_pair(rdram, ys, lh(rdram, points + 0x02), lh(rdram, points + 0x0A));
+    put_pair(rdram, xs, lh(rdram, points + layout_point::x_of(0)), lh(rdram, points + layout_point::x_of(1)));
+    put_pair(rdram, ys, lh(rdram, points + layout_point::y_of(0)), lh(rdram, points + layout_point::y_of(1)));
     const std::uint32_t w = lhu(rdram, n + node::state);
     set_stack_arg(rdram, ctx, 4, xs);
     set_stack_arg(rdram, ctx, 5, ys);
@@ -322,15 +321,15 @@ void func_8012E8DC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t n = reg32(ctx->r5);
     const std::uint32_t shape = lw(rdram, n + node::shape);
     const std::uint32_t points = readable(shape, node_shape_bytes) ? lw(rdram, shape + node_shape::points) : 0u;
-    if (!readable(points, point_list_bytes)) {
+    if (!readable(points, layout_point::quad_bytes)) {
         return;
     }
     StackFrame frame(ctx, 0x38);
     DlCursor dl(rdram, word);
     dl.call_list(number_setup_list - 0x80000000u);
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28);
-    put_pair(rdram, xs, lh(rdram, points + 0x00), lh(rdram, points + 0x08));
-    put_pair(rdram, ys, lh(rdram, points + 0x02), lh(rdram, points + 0x0A));
+    put_pair(rdram, xs, lh(rdram, points + layout_point::x_of(0)), lh(rdram, points + layout_point::x_of(1)));
+    put_pair(rdram, ys, lh(rdram, points + layout_point::y_of(0)), lh(rdram, points + layout_point::y_of(1)));
     const std::int32_t source = lh(rdram, n + node::home_x);
     const std::uint32_t phase = source == 1   ? lhu(rdram, frontend::offset_direction)
                                 : source == 2 ? 0u

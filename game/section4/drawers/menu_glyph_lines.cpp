@@ -25,8 +25,6 @@ namespace dr = tvn2::menu::drawers;
 
 namespace {
 
-constexpr std::uint32_t plate = 0x32u;
-
 // A text image by key (load flags 0x30, its texture load appended) drawn over {x0, x1} x ys with
 // the width m, no fitting.
 void line_text(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_t key, std::uint32_t xs,
@@ -61,9 +59,9 @@ void func_801327F0(std::uint8_t* rdram, GuestContext* ctx) {
     dl.append(combine_texture_w0, combine_texture_w1);
     put_pair(rdram, xs, p.x(0), long_form ? p.x(15) : p.x(9));
     put_pair(rdram, ys, p.y(0) + dy, p.y(9) + dy);
-    dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, plate, xs, ys); });
+    dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, template_plate, xs, ys); });
     dl.append(set_prim, alpha);
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     put_pair(rdram, ys, p.y(0) + dy, p.y(9) + dy);
     const std::uint32_t date_text = call(rdram, ctx, func_80126D8C, date, long_form ? 1u : 0u);
     std::int32_t glyph_right = 0;
@@ -117,9 +115,8 @@ void func_80132B68(std::uint8_t* rdram, GuestContext* ctx) {
     }
     put_pair(rdram, xs, p.x(16), p.x(9));
     put_pair(rdram, ys, p.y(16) - 16, p.y(9) + 96);
-    dl.nested([&](std::uint32_t w) {
-        call6(rdram, ctx, func_8012DE64, w, v, 8, lhu(rdram, n + dr::node_field::parameter), xs, ys);
-    });
+    dl.nested(
+        [&](std::uint32_t w) { call6(rdram, ctx, func_8012DE64, w, v, 8, lhu(rdram, n + node::parameter), xs, ys); });
     dl.store();
 }
 
@@ -143,7 +140,7 @@ void func_80132C78(std::uint8_t* rdram, GuestContext* ctx) {
         }
         dl.nested([&](std::uint32_t w) { call5(rdram, ctx, func_80140E94, w, n, e, u32(-38 + 38 * s32(j)), 0x81); });
     }
-    const std::uint32_t total = lhu(rdram, n + dr::node_field::parameter);
+    const std::uint32_t total = lhu(rdram, n + node::parameter);
     if (total >= 5) {
         put_pair(rdram, xs, p.x(12), p.x(13));
         put_pair(rdram, ys, p.y(12) - 38, p.y(12) + 114);

@@ -17,6 +17,7 @@
 #include "tvn2/menu_progression.h"
 #include "tvn2/menu_screen12.h"
 #include "tvn2/progress_record.h"
+#include "tvn2/text.h"
 
 #include <cstdint>
 
@@ -102,10 +103,10 @@ void func_801418F8(std::uint8_t* rdram, GuestContext* ctx) {
     dl.append(set_prim, grey_prim(lbu(rdram, n + node::grey), alpha));
     put_pair(rdram, xs, p.x(0), p.x(1));
     put_pair(rdram, ys, p.y(0), dr::add_s32(p.y(1), h));
-    shift_pairs(rdram, ctx, u32(lh(rdram, n + dr::node_field::direction)), xs, ys);
+    shift_pairs(rdram, ctx, u32(lh(rdram, n + node::direction)), xs, ys);
     dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, key, xs, ys); });
     dl.append(set_prim, alpha);
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     dl.store();
 }
 
@@ -127,7 +128,7 @@ void func_80141A3C(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     const std::int32_t x0 = p.x(0), x1 = p.x(1), m = p.s(1);
-    const std::int32_t w = readable(image, 0x12) ? lh(rdram, image + 0x10) : 0;
+    const std::int32_t w = readable(image, 0x12) ? lh(rdram, image + text_image::width) : 0;
     dr::Fit fit{x0, x1, m};
     if ((placement & right) != 0) {
         fit = dr::fit_right(x0, x1, w, m);
@@ -234,10 +235,10 @@ void func_8014230C(std::uint8_t* rdram, GuestContext* ctx) {
             text = call(rdram, ctx, func_80006CD4, text);
         }
     };
-    paragraph(call(rdram, ctx, func_800E9EE8, 0xF4EBu + u32(lh(rdram, n + dr::node_field::first))), 0, 4);
+    paragraph(call(rdram, ctx, func_800E9EE8, 0xF4EBu + u32(lh(rdram, n + node::first))), 0, 4);
     const Item heading{0xF4E9, 0x430, 6, none, 56};
     draw_items(rdram, ctx, word, p, ys, v, &heading, 1);
-    paragraph(call(rdram, ctx, func_800E9EE8, 0xF4FBu + u32(lh(rdram, n + dr::node_field::count))), 5, 3);
+    paragraph(call(rdram, ctx, func_800E9EE8, 0xF4FBu + u32(lh(rdram, n + node::count))), 5, 3);
 }
 
 // Information panel (kind 0x6D; a0 cursor word, a1 node): the panel, 102 x v / 127 taller, and the
@@ -246,7 +247,7 @@ void func_8014230C(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80142544(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t word = reg32(ctx->r4);
     const std::uint32_t n = reg32(ctx->r5);
-    const std::int32_t v = dr::opening_scale(lh(rdram, n + dr::node_field::opening));
+    const std::int32_t v = dr::opening_scale(lh(rdram, n + node::opening));
     call(rdram, ctx, func_801418F8, word, n, u32(v * 102 / 127), info_panel_key);
     switch (lhu(rdram, n + node::kind)) {
     case 0x6D00u: call(rdram, ctx, func_80141C04, word, n, u32(v)); break;

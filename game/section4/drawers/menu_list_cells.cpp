@@ -9,6 +9,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_drawers.h"
+#include "tvn2/text.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -90,7 +91,7 @@ void func_8013C35C(std::uint8_t* rdram, GuestContext* ctx) {
         y0 += 1;
         y1 -= 1;
     }
-    const std::int32_t w = lh(rdram, image + 0x10);
+    const std::int32_t w = lh(rdram, image + text_image::width);
     dr::Fit fit{x0, x1, std::max(m, w)};
     if ((f & 2u) != 0) {
         fit = dr::fit_centred(x0, x1, w, m);
@@ -190,8 +191,8 @@ void func_8013CDF4(std::uint8_t* rdram, GuestContext* ctx) {
         put_pair(rdram, xs, x0, x1);
         put_pair(rdram, ys, p.y(16), p.y(16) + length);
         dl.nested([&](std::uint32_t cw) {
-            call6(rdram, ctx, func_8012DE64, cw, u32(lh(rdram, n + dr::node_field::first)), visible,
-                  u32(lh(rdram, n + dr::node_field::count)), xs, ys);
+            call6(rdram, ctx, func_8012DE64, cw, u32(lh(rdram, n + node::first)), visible,
+                  u32(lh(rdram, n + node::count)), xs, ys);
         });
     }
     dl.store();
@@ -211,7 +212,7 @@ void func_8013CF54(std::uint8_t* rdram, GuestContext* ctx) {
     if ((mode & 1u) != 0) {
         dl.append(set_prim, alpha);
         dl.append(combine_texture_w0, combine_texture_w1);
-        text_palette(rdram, ctx, dl);
+        detail::text_palette(rdram, ctx, dl);
         dl.store();
         return;
     }

@@ -28,15 +28,6 @@ namespace dr = tvn2::menu::drawers;
 
 namespace {
 
-namespace entry_field {
-inline constexpr std::uint32_t saved_number = 1u; // u8, when the name byte is 255
-inline constexpr std::uint32_t codes = 18u;       // 4 x u16
-inline constexpr std::uint32_t looks = 26u;       // 4 x u8
-inline constexpr std::uint32_t type = 30u;        // u8
-inline constexpr std::uint32_t values = 0x34u;    // 3 x u8
-inline constexpr std::uint32_t block = 0x37u;     // u8
-inline constexpr std::uint32_t title = 0x38u;     // u16
-} // namespace entry_field
 constexpr std::uint32_t saved_name = 0xFFu;
 
 constexpr std::uint32_t plain_picture_key = groups::panel_frame_image; // u16
@@ -47,8 +38,8 @@ std::uint32_t entry_record(std::uint32_t i) {
 }
 // The saved record numbered by byte +1 of an entry, 0 for a number past the records.
 std::uint32_t saved_record_of(const std::uint8_t* rdram, std::uint32_t rec) {
-    const std::uint32_t k = lbu(rdram, rec + entry_field::saved_number);
-    return k < dr::saved_record::count ? fesave::group_table + user_record_bytes * k : 0u;
+    const std::uint32_t k = lbu(rdram, rec + entry_list::saved_number);
+    return k < saved_record::count ? fesave::group_table + user_record_bytes * k : 0u;
 }
 
 // The image of the text (or glyph) at `key` with load flags f, its texture load appended.
@@ -101,7 +92,7 @@ void func_801403F0(std::uint8_t* rdram, GuestContext* ctx) {
     const Layout p = Layout::at(rdram, layout);
     const std::uint32_t rec = reg32(ctx->r6);
     const std::int32_t dy = s32(reg32(ctx->r7));
-    const std::uint32_t block = lbu(rdram, rec + entry_field::block);
+    const std::uint32_t block = lbu(rdram, rec + entry_list::block);
     StackFrame frame(ctx, 0x48);
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28), icons = frame.at(0x30);
     DlCursor dl(rdram, word);
@@ -113,12 +104,12 @@ void func_801403F0(std::uint8_t* rdram, GuestContext* ctx) {
         dl.store();
         return;
     }
-    if (const std::uint32_t t = call(rdram, ctx, func_80126BE4, lhu(rdram, rec + entry_field::title)); t != 0) {
+    if (const std::uint32_t t = call(rdram, ctx, func_80126BE4, lhu(rdram, rec + entry_list::title)); t != 0) {
         const std::uint32_t u = call(rdram, ctx, func_80006CD4, t);
         const bool two = readable(u, 1) && lbu(rdram, u) != 0;
         const std::uint32_t value =
-            call(rdram, ctx, func_800EA11C, lbu(rdram, rec + entry_field::values),
-                 lbu(rdram, rec + entry_field::values + 1), lbu(rdram, rec + entry_field::values + 2));
+            call(rdram, ctx, func_800EA11C, lbu(rdram, rec + entry_list::values),
+                 lbu(rdram, rec + entry_list::values + 1), lbu(rdram, rec + entry_list::values + 2));
         put_pair(rdram, xs, p.x(3), p.x(4));
         if (two) {
             put_pair(rdram, ys, y(2, -2), y(16, 2));
@@ -139,7 +130,7 @@ void func_801403F0(std::uint8_t* rdram, GuestContext* ctx) {
             text_in_box(rdram, ctx, dl, image_of(rdram, ctx, dl, u, 0x31), xs, ys, 80);
         }
     }
-    call(rdram, ctx, func_80129378, icons, block, (lbu(rdram, rec + entry_field::type) & 7u) == 3u ? 1u : 0u);
+    call(rdram, ctx, func_80129378, icons, block, (lbu(rdram, rec + entry_list::type) & 7u) == 3u ? 1u : 0u);
     const std::int32_t a = s32(lw(rdram, icons));
     const auto icon = [&](std::uint32_t n, std::uint32_t s) {
         dl.nested([&](std::uint32_t w) { call5(rdram, ctx, func_80140250, w, layout, n, s, u32(dy)); });
@@ -163,7 +154,7 @@ void func_80140968(std::uint8_t* rdram, GuestContext* ctx) {
     const Layout p = Layout::at(rdram, reg32(ctx->r5));
     const std::uint32_t rec = reg32(ctx->r6);
     const std::int32_t dy = s32(reg32(ctx->r7));
-    const std::uint32_t block = lbu(rdram, rec + entry_field::block);
+    const std::uint32_t block = lbu(rdram, rec + entry_list::block);
     StackFrame frame(ctx, 0x38);
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28);
     DlCursor dl(rdram, word);
@@ -173,7 +164,7 @@ void func_80140968(std::uint8_t* rdram, GuestContext* ctx) {
         text_in_box(rdram, ctx, dl, message_image(rdram, ctx, dl, 0xF1B1, 0x30), xs, ys, 144);
     } else {
         const std::uint32_t glyph =
-            call(rdram, ctx, func_80009A7C, lhu(rdram, rec + entry_field::title), (block & 7u) - 1u);
+            call(rdram, ctx, func_80009A7C, lhu(rdram, rec + entry_list::title), (block & 7u) - 1u);
         put_pair(rdram, xs, p.x(3), p.x(9));
         text_in_box(rdram, ctx, dl, image_of(rdram, ctx, dl, glyph, (block & 8u) != 0 ? 0x430u : 0x30u), xs, ys, 144);
         put_pair(rdram, xs, p.x(14), p.x(2));
@@ -191,8 +182,8 @@ void func_80140BF8(std::uint8_t* rdram, GuestContext* ctx) {
     const Layout p = Layout::at(rdram, layout);
     const std::uint32_t rec = reg32(ctx->r6);
     const std::int32_t dy = s32(reg32(ctx->r7));
-    const std::uint32_t type = lbu(rdram, rec + entry_field::type) & 3u;
-    if (type == 2 && lbu(rdram, rec + entry_field::block) != 0) {
+    const std::uint32_t type = lbu(rdram, rec + entry_list::type) & 3u;
+    if (type == 2 && lbu(rdram, rec + entry_list::block) != 0) {
         call(rdram, ctx, func_80140968, word, layout, rec, u32(dy));
         set_result32(ctx, 1);
         return;
@@ -209,10 +200,10 @@ void func_80140BF8(std::uint8_t* rdram, GuestContext* ctx) {
         const bool left = lbu(rdram, row + 2) != 0;
         put_pair(rdram, ys, dr::add_s32(p.y(lbu(rdram, row)), dy), dr::add_s32(p.y(lbu(rdram, row + 1)), dy));
         put_pair(rdram, xs, left ? p.x(5) : p.x(14), left ? p.x(15) : p.x(2));
-        const std::uint32_t look = lbu(rdram, rec + entry_field::looks + j);
+        const std::uint32_t look = lbu(rdram, rec + entry_list::looks + j);
         const std::uint32_t flags = (look & 0x30u) != 0 ? 0x430u : (look & 0x40u) != 0 ? 0x330u : 0x30u;
         const std::uint32_t glyph =
-            call(rdram, ctx, func_80009A7C, lhu(rdram, rec + entry_field::codes + 2u * j), look & 3u);
+            call(rdram, ctx, func_80009A7C, lhu(rdram, rec + entry_list::codes + 2u * j), look & 3u);
         const std::uint32_t image = image_of(rdram, ctx, dl, glyph, flags);
         if (left) {
             fixed_text(rdram, ctx, dl, image, xs, ys, 96);
@@ -249,28 +240,28 @@ void func_80140E94(std::uint8_t* rdram, GuestContext* ctx) {
     put_pair(rdram, xs, p.x(0), p.x(1));
     put_pair(rdram, ys, y(0), y(1));
     const std::uint32_t selected =
-        u32(s32(lbu(rdram, n + node::variant)) + static_cast<std::int8_t>(lbu(rdram, n + dr::node_field::cursor_row)));
+        u32(s32(lbu(rdram, n + node::variant)) + static_cast<std::int8_t>(lbu(rdram, n + node::cursor_row)));
     if (i == selected) {
-        shift_pairs(rdram, ctx, u32(lh(rdram, n + dr::node_field::direction)), xs, ys);
+        shift_pairs(rdram, ctx, u32(lh(rdram, n + node::direction)), xs, ys);
     }
     // Both panels stay in the resource cache.
     call(rdram, ctx, func_800F0C80, 44, 0);
     call(rdram, ctx, func_800F0C80, 45, 0);
-    const std::uint32_t type = lbu(rdram, rec + entry_field::type);
+    const std::uint32_t type = lbu(rdram, rec + entry_list::type);
     dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, (type & 0x30u) != 0 ? 45u : 44u, xs, ys); });
     const std::uint32_t name = lbu(rdram, rec);
     const std::uint32_t saved = name == saved_name ? saved_record_of(rdram, rec) : 0u;
     if (saved != 0) {
-        if (const std::uint32_t k = lbu(rdram, saved + dr::saved_record::cells); k < dr::saved_record::cell_limit) {
+        if (const std::uint32_t k = lbu(rdram, saved + saved_record::cells); k < saved_record::cell_limit) {
             put_pair(rdram, xs, p.x(6), p.x(7));
             put_pair(rdram, ys, y(0), y(2));
             dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_801311B8, w, k, xs, ys); });
         }
     }
     dl.append(set_prim, alpha);
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
 
-    if (lhu(rdram, rec + entry_field::codes) == 0) {
+    if (lhu(rdram, rec + entry_list::codes) == 0) {
         put_pair(rdram, xs, p.x(8), p.x(9));
         put_pair(rdram, ys, y(8), y(9));
         text_in_box(rdram, ctx, dl, message_image(rdram, ctx, dl, 0xF18D, 0x8030), xs, ys, 256);
@@ -286,7 +277,7 @@ void func_80140E94(std::uint8_t* rdram, GuestContext* ctx) {
     std::int32_t x0 = p.x(6);
     std::int32_t width = 256;
     if (name != 0) {
-        const std::uint32_t text = name != saved_name ? rec : saved != 0 ? saved + dr::saved_record::name : 0u;
+        const std::uint32_t text = name != saved_name ? rec : saved != 0 ? saved + saved_record::name : 0u;
         put_pair(rdram, xs, p.x(6), p.x(7));
         fixed_text(rdram, ctx, dl, text != 0 ? image_of(rdram, ctx, dl, text, 0x30) : 0u, xs, ys, 128);
         x0 = p.x(7);
@@ -330,7 +321,7 @@ void func_801414E4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t word = reg32(ctx->r4);
     const std::uint32_t n = reg32(ctx->r5);
     const Layout p = Layout::of(rdram, n);
-    const std::int32_t v = dr::opening_scale(lh(rdram, n + dr::node_field::opening));
+    const std::int32_t v = dr::opening_scale(lh(rdram, n + node::opening));
     const std::uint32_t variant = lbu(rdram, n + node::variant);
     StackFrame frame(ctx, 0x50);
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28), temp = frame.at(0x30), box = frame.at(0x38);
@@ -349,8 +340,8 @@ void func_801414E4(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     const std::int32_t first = s32(variant);
-    const std::int32_t last = lhu(rdram, n + dr::node_field::parameter);
-    const std::uint32_t sel_byte = lbu(rdram, n + dr::node_field::cursor_row);
+    const std::int32_t last = lhu(rdram, n + node::parameter);
+    const std::uint32_t sel_byte = lbu(rdram, n + node::cursor_row);
     const std::int32_t sel = static_cast<std::int8_t>(sel_byte);
     const auto row = [&](std::int32_t r, std::int32_t dy, std::uint32_t flags) {
         dl.nested([&](std::uint32_t w) { call5(rdram, ctx, func_80140E94, w, n, u32(first + r), u32(dy), flags); });
@@ -365,7 +356,7 @@ void func_801414E4(std::uint8_t* rdram, GuestContext* ctx) {
         selection_frame(rdram, ctx, dl, temp, box, dr::add_s32(lh(rdram, dr::list_entry::frame_words), shift),
                         dr::add_s32(lh(rdram, dr::list_entry::frame_words + 2), shift),
                         lh(rdram, dr::list_entry::frame_words + 4), lh(rdram, dr::list_entry::frame_words + 6),
-                        u32(lh(rdram, n + dr::node_field::direction)));
+                        u32(lh(rdram, n + node::direction)));
     }
     if (sel_byte < 3) {
         row(sel, row_offset(rdram, sel, v, dr::list_layout::d2, dr::list_layout::d3), 0);

@@ -3,7 +3,7 @@
 // the value cells of kind 0x51 and the panels of kind 0x68.
 //
 // A record outside guest memory reads as zeros.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

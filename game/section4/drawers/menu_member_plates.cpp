@@ -136,7 +136,7 @@ void func_80135F34(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::uint32_t image = call(rdram, ctx, func_800F0C80, key, flags);
     if (image != 0) {
-        text_palette(rdram, ctx, dl);
+        detail::text_palette(rdram, ctx, dl);
         text_in_box(rdram, ctx, dl, image, xs, ys, name_limit, 4);
     }
     dl.store();

@@ -24,7 +24,6 @@ constexpr std::uint32_t strip_image = 94u;
 constexpr std::uint32_t panel_image = 55u;
 constexpr std::uint32_t panel_caption = 0xF1C1u;
 constexpr std::uint32_t marked_card = 56u, plain_card = 57u, flagged_card = 58u;
-constexpr std::int32_t cell = 14;
 
 } // namespace
 
@@ -55,8 +54,10 @@ void func_8013772C(std::uint8_t* rdram, GuestContext* ctx) {
             dl.append(vtx_command(4, 4), physical_of(rdram, ctx, q));
             dl.append(combine_shade_w0, combine_shade_w1);
             dl.append(upper_quad_w0, upper_quad_w1);
-            const std::int32_t xy[4][2] = {
-                {cell * c, -cell}, {cell * c + cell, -cell}, {cell * c, 0}, {cell * c + cell, 0}};
+            const std::int32_t xy[4][2] = {{cell_pitch * c, -cell_pitch},
+                                           {cell_pitch * c + cell_pitch, -cell_pitch},
+                                           {cell_pitch * c, 0},
+                                           {cell_pitch * c + cell_pitch, 0}};
             for (std::uint32_t i = 0; i < 4; ++i) {
                 put_vertex(rdram, q + vertex_bytes * i, xy[i][0], xy[i][1], 0, 0);
                 put_colour(rdram, q + vertex_bytes * i, 0xFFFFFFFFu);
@@ -68,10 +69,10 @@ void func_8013772C(std::uint8_t* rdram, GuestContext* ctx) {
     if (pool_room(rdram, 4)) {
         const std::uint32_t q = take_vertices(rdram, 4);
         dl.append(vtx_command(4, 0), physical_of(rdram, ctx, q));
-        put_vertex(rdram, q, cell * first, 0, 0, first << 9);
-        put_vertex(rdram, q + vertex_bytes, cell * first, -cell, 480, first << 9);
-        put_vertex(rdram, q + 2 * vertex_bytes, cell * last, 0, 0, (last << 9) - 32);
-        put_vertex(rdram, q + 3 * vertex_bytes, cell * last, -cell, 480, (last << 9) - 32);
+        put_vertex(rdram, q, cell_pitch * first, 0, 0, first << 9);
+        put_vertex(rdram, q + vertex_bytes, cell_pitch * first, -cell_pitch, 480, first << 9);
+        put_vertex(rdram, q + 2 * vertex_bytes, cell_pitch * last, 0, 0, (last << 9) - 32);
+        put_vertex(rdram, q + 3 * vertex_bytes, cell_pitch * last, -cell_pitch, 480, (last << 9) - 32);
         load_texture(rdram, ctx, dl, strip_image);
         dl.append(combine_texture_w0, combine_texture_w1);
         dl.append(textured_quad_w0, textured_quad_w1);
@@ -98,7 +99,7 @@ void func_80138D28(std::uint8_t* rdram, GuestContext* ctx) {
     put_pair(rdram, xs, p.x(0), p.x(2));
     put_pair(rdram, ys, p.y(0), p.y(2));
     dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, panel_image, xs, ys); });
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     const std::uint32_t caption = call(rdram, ctx, func_800E9EB8, panel_caption, 0x30);
     if (caption != 0) {
         put_pair(rdram, xs, p.x(1), p.x(2));
@@ -145,12 +146,12 @@ void func_80138ED0(std::uint8_t* rdram, GuestContext* ctx) {
     dl.append(set_prim, colour);
     put_pair(rdram, xs, p.x(0), p.x(2));
     put_pair(rdram, ys, p.y(0), p.y(2));
-    shift_pairs(rdram, ctx, u32(lh(rdram, n + drawers::node_field::direction)), xs, ys);
+    shift_pairs(rdram, ctx, u32(lh(rdram, n + node::direction)), xs, ys);
     dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, image, xs, ys); });
     if (image == plain_card) {
         dl.append(set_prim, alpha);
     }
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     const std::uint32_t label =
         s != 0 ? call(rdram, ctx, func_800E9EE8, lhu(rdram, drawers::member_strip::stage_captions + 2u * stage))
                : call(rdram, ctx, func_801270A0, m);

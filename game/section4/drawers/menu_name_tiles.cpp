@@ -24,8 +24,6 @@ namespace dr = tvn2::menu::drawers;
 namespace {
 
 constexpr std::uint32_t strip = 0x46u;
-constexpr std::uint32_t name_entries = 17u;
-constexpr std::uint32_t name_field = 0x22u; // the name text of a NameTable entry
 // What one tile may take from the pool: the plate piece and a name of up to eight stripes.
 constexpr std::uint32_t tile_vertices = 4u + 18u;
 
@@ -45,7 +43,7 @@ namespace tvn2::menu::detail {
 
 // The name text of NameTable entry e, 0 for an entry past the table.
 std::uint32_t name_table_text(std::uint32_t e) {
-    return e < name_entries ? tvn2::character_group_table + name_record_bytes * e + name_field : 0u;
+    return e < character_group_count ? character_group_table + character_group_bytes * e + group_name : 0u;
 }
 
 } // namespace tvn2::menu::detail
@@ -72,7 +70,7 @@ void func_8012F264(std::uint8_t* rdram, GuestContext* ctx) {
     if (image != 0) {
         put_pair(rdram, xs, dr::add_s32(p.x(4), dx), dr::add_s32(p.x(5), dx));
         put_pair(rdram, ys, dr::add_s32(p.y(4), dy), dr::add_s32(p.y(5), dy));
-        text_palette(rdram, ctx, dl);
+        detail::text_palette(rdram, ctx, dl);
         dl.append(set_prim, lbu(rdram, n + node::alpha));
         text_in_box(rdram, ctx, dl, image, xs, ys, 0xA0, 4);
     }
@@ -109,11 +107,11 @@ void func_8012F51C(std::uint8_t* rdram, GuestContext* ctx) {
         pool_quad_over(rdram, ctx, dl, xs, ys, 0xDE0, 0xFE0, 0, 0x1E0);
         entry = v & 0x1Fu;
     } else {
-        const std::int32_t level = lh(rdram, n + dr::node_field::opening);
+        const std::int32_t level = lh(rdram, n + node::opening);
         const double s = dr::opening_scale(level);
-        const std::int32_t count0 = lh(rdram, n + dr::node_field::first);
-        const std::int32_t counts[2] = {count0, lh(rdram, n + dr::node_field::count)};
-        const std::int32_t selected = lh(rdram, n + dr::node_field::index);
+        const std::int32_t count0 = lh(rdram, n + node::first);
+        const std::int32_t counts[2] = {count0, lh(rdram, n + node::count)};
+        const std::int32_t selected = lh(rdram, n + node::index);
         bool room = true;
         for (std::int32_t c = 0; c < 2 && room; ++c) {
             for (std::int32_t r = 0; r < counts[c]; ++r) {
@@ -140,12 +138,11 @@ void func_8012F51C(std::uint8_t* rdram, GuestContext* ctx) {
         entry = lhu(rdram, row_halves + 2u * u32(selected));
         if (level == 0) {
             selection_frame(rdram, ctx, dl, temp, box, dr::add_s32(p.y(2), dy), dr::add_s32(p.y(1), dy),
-                            dr::add_s32(p.x(1), dx), dr::add_s32(p.x(2), dx),
-                            u32(lh(rdram, n + dr::node_field::direction)));
+                            dr::add_s32(p.x(1), dx), dr::add_s32(p.x(2), dx), u32(lh(rdram, n + node::direction)));
         }
     }
     dl.append(set_prim, grey_prim(lbu(rdram, n + node::grey), alpha));
     load_texture(rdram, ctx, dl, strip);
-    tile(rdram, ctx, dl, n, u32(lh(rdram, n + dr::node_field::direction)), entry, dx, dy);
+    tile(rdram, ctx, dl, n, u32(lh(rdram, n + node::direction)), entry, dx, dy);
     dl.store();
 }

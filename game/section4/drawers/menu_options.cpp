@@ -15,6 +15,7 @@
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_drawers.h"
+#include "tvn2/text.h"
 
 #include <cstdint>
 
@@ -30,7 +31,7 @@ constexpr std::uint32_t name_panel_image = 57u;
 constexpr std::uint32_t value_cell_vertices = 4u + 18u + 16u;
 
 std::uint32_t direction_of(const std::uint8_t* rdram, std::uint32_t n) {
-    return u32(lh(rdram, n + dr::node_field::direction));
+    return u32(lh(rdram, n + node::direction));
 }
 
 // The text box at L (a0 cursor word, a2 L, a3 key, flags, direction) through its own routine.
@@ -88,12 +89,12 @@ void func_80134C8C(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x38);
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28);
     DlCursor dl(rdram, word);
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     std::int32_t limit = p.s(1) != 0 ? p.s(1) : p.s(0);
     if ((flags & (dr::text_box::keep_width | dr::text_box::narrow)) == dr::text_box::narrow) {
         limit = dr::mul_s32(7, limit) / 12;
     }
-    const std::int32_t w = lh(rdram, image + 0x10);
+    const std::int32_t w = lh(rdram, image + text_image::width);
     dr::Fit fit{p.x(0), p.x(1), limit};
     if ((flags & dr::text_box::centred) != 0) {
         fit = dr::fit_centred(p.x(0), p.x(1), w, limit);
@@ -164,7 +165,8 @@ void func_801351EC(std::uint8_t* rdram, GuestContext* ctx) {
     const Layout p = Layout::of(rdram, n);
     const std::uint32_t res = lw(rdram, n + node::descriptor);
     const bool has = readable(res, descriptor_bytes);
-    const std::uint32_t b0f = has ? lbu(rdram, res + 0x0F) : 0u, b14 = has ? lbu(rdram, res + 0x14) : 0u;
+    const std::uint32_t b0f = has ? lbu(rdram, res + descriptor::format) : 0u,
+                        b14 = has ? lbu(rdram, res + descriptor::flags) : 0u;
     const std::uint32_t g = lbu(rdram, n + node::grey), alpha = lbu(rdram, n + node::alpha);
     DlCursor dl(rdram, word);
     bool tinted = true;
@@ -234,7 +236,7 @@ void func_801353A8(std::uint8_t* rdram, GuestContext* ctx) {
     if ((state & 2u) != 0) {
         dl.append(set_prim, alpha);
     }
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     text_in_box(rdram, ctx, dl, image, xs, ys, limit);
     dl.store();
 }
@@ -255,7 +257,7 @@ void func_80135694(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t count = lhu(rdram, r + dr::option_value::count);
     const std::uint32_t alpha = lbu(rdram, n + node::alpha);
     const std::uint32_t d = direction_of(rdram, n);
-    const std::uint32_t open = lhu(rdram, n + dr::node_field::parameter);
+    const std::uint32_t open = lhu(rdram, n + node::parameter);
     auto point = [&](std::uint32_t k) { return layout + 8u * k; };
     DlCursor dl(rdram, word);
     if (v == 0x3Au) {
@@ -273,7 +275,7 @@ void func_80135694(std::uint8_t* rdram, GuestContext* ctx) {
         tinted_panel(rdram, ctx, dl, n, point(s), e, d);
         panel_caption(rdram, ctx, dl, n, point(s), e);
         const std::uint32_t label =
-            dr::value_labels + 4u * u32(base + static_cast<std::int8_t>(lbu(rdram, n + dr::node_field::marked)));
+            dr::value_labels + 4u * u32(base + static_cast<std::int8_t>(lbu(rdram, n + node::marked)));
         const std::uint32_t text = call(rdram, ctx, func_800E9EE8, lhu(rdram, label + dr::caption_entry::message));
         text_box(rdram, ctx, dl, n, point(0), text, lhu(rdram, label + dr::caption_entry::flags), d);
         dl.store();
@@ -282,11 +284,11 @@ void func_80135694(std::uint8_t* rdram, GuestContext* ctx) {
     dl.append(set_prim, half_bright | alpha);
     const std::uint32_t plate = panel(rdram, ctx, dl, n, point(s), e, 0);
     dl.append(set_prim, alpha);
-    const std::int32_t h = lh(rdram, n + dr::node_field::opening);
+    const std::int32_t h = lh(rdram, n + node::opening);
     const std::int32_t a = h < 0 ? -h : 127 - h;
     const std::int32_t columns = (count + 7) / 8;
-    const std::int32_t edited = static_cast<std::int8_t>(lbu(rdram, n + dr::node_field::cursor_row));
-    const std::int32_t marked = static_cast<std::int8_t>(lbu(rdram, n + dr::node_field::marked));
+    const std::int32_t edited = static_cast<std::int8_t>(lbu(rdram, n + node::cursor_row));
+    const std::int32_t marked = static_cast<std::int8_t>(lbu(rdram, n + node::marked));
     const std::int32_t cv = edited / 8, rv = edited - 8 * cv;
     const double c0 = ldf(rdram, dr::grid_scale);
     const double c1 = ldf(rdram, dr::grid_row_pitch);
@@ -355,7 +357,7 @@ void func_80135CFC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t record = call(rdram, ctx, func_800F6ADC, v & 0x0Fu);
     const std::uint32_t name = call(rdram, ctx, func_800F0C80, record, 0x8020);
     if (name != 0) {
-        text_palette(rdram, ctx, dl);
+        detail::text_palette(rdram, ctx, dl);
         put_pair(rdram, xs, p.x(0), p.x(1));
         put_pair(rdram, ys, p.y(0), p.y(1));
         text_in_box(rdram, ctx, dl, name, xs, ys, p.s(1));

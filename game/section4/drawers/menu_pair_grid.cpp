@@ -28,7 +28,6 @@ namespace {
 
 constexpr std::uint32_t result_pictures = 24u;
 constexpr std::uint32_t odd_row_plate = 55u, even_row_plate = 57u;
-constexpr std::int32_t cell = 14;
 constexpr std::uint32_t lattice_side = 11u;
 constexpr std::uint32_t white_env_w0 = 0xFB000000u, white_env_w1 = 0xFFFFFFFFu;
 constexpr std::uint32_t scissor_w0 = 0xED000000u;
@@ -64,7 +63,7 @@ void func_80136908(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t r = s32(lw(rdram, setup::pairing_state + setup::state::progress));
     DlCursor dl(rdram, word);
     dl.append(set_prim, u32(r) & 0xFFu);
-    const std::int32_t g = drawers::trunc_div(drawers::sub_s32(3570, drawers::mul_s32(cell, r)), 255);
+    const std::int32_t g = drawers::trunc_div(drawers::sub_s32(3570, drawers::mul_s32(cell_pitch, r)), 255);
     const std::int32_t cells[2][2] = {{b, a}, {a, b}};
     for (const auto& c : cells) {
         const std::int32_t p = pair_result(rdram, ctx, c[0], c[1]);
@@ -73,8 +72,8 @@ void func_80136908(std::uint8_t* rdram, GuestContext* ctx) {
             continue;
         }
         dl.pipe_sync();
-        pool_quad(rdram, ctx, dl, cell * (col - 4) - g, cell * (col - 3) + g, cell * (row - 4) - g,
-                  cell * (row - 3) + g, 0, 15 << 5, (16 * p) << 5, (16 * p + 15) << 5);
+        pool_quad(rdram, ctx, dl, cell_pitch * (col - 4) - g, cell_pitch * (col - 3) + g, cell_pitch * (row - 4) - g,
+                  cell_pitch * (row - 3) + g, 0, 15 << 5, (16 * p) << 5, (16 * p + 15) << 5);
     }
     dl.store();
 }
@@ -97,7 +96,7 @@ void func_80136B90(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::uint32_t j = 0; j < lattice_side; ++j) {
         for (std::uint32_t i = 0; i < lattice_side; ++i) {
             const std::uint32_t at = lattice + vertex_bytes * (lattice_side * j + i);
-            put_vertex(rdram, at, p.x(0) + cell * s32(i), p.y(0) + cell * s32(j), 0, 0);
+            put_vertex(rdram, at, p.x(0) + cell_pitch * s32(i), p.y(0) + cell_pitch * s32(j), 0, 0);
             put_colour(rdram, at, 0x000000FFu);
         }
     }
@@ -201,9 +200,9 @@ void func_80137174(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t base = take_vertices(rdram, 2u * lines);
     for (std::int32_t j = first; j <= end; ++j) {
         const std::uint32_t at = base + 2u * vertex_bytes * u32(j - first);
-        put_vertex(rdram, at, p.x(0), p.y(0) + cell * j, 0, 0);
+        put_vertex(rdram, at, p.x(0), p.y(0) + cell_pitch * j, 0, 0);
         put_colour(rdram, at, 0xFFFFFFFFu);
-        put_vertex(rdram, at + vertex_bytes, p.x(1), p.y(0) + cell * j, 0xFE0, 0);
+        put_vertex(rdram, at + vertex_bytes, p.x(1), p.y(0) + cell_pitch * j, 0xFE0, 0);
         put_colour(rdram, at + vertex_bytes, 0x000000FFu);
     }
     const auto line = [&](std::int32_t j) {
@@ -239,7 +238,7 @@ void func_80137174(std::uint8_t* rdram, GuestContext* ctx) {
     dl.pipe_sync();
     dl.append(set_prim, alpha);
     dl.append(combine_texture_w0, combine_texture_w1);
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     for (std::int32_t j = first; j < end; ++j) {
         if (!in_table(j)) {
             continue;

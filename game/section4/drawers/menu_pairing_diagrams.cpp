@@ -32,7 +32,6 @@ constexpr std::uint32_t cell_strip = 94u;
 constexpr std::uint32_t band_colour_dim = 0x40404040u;
 constexpr std::uint32_t band_colour_dim_opaque = 0x404040FFu;
 constexpr std::uint32_t band_colour_bright = 0xC0C0C0FFu;
-constexpr std::uint32_t white = 0xFFFFFFFFu;
 constexpr std::int32_t left_x = -26, right_x = 26;
 
 // An entry outside the table's 120 has no members and no outcome.

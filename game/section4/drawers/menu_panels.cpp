@@ -18,7 +18,6 @@ namespace dr = tvn2::menu::drawers;
 
 namespace {
 
-constexpr std::uint32_t first_entry = 0x63u;   // u8 node field, the grid's first set-up entry
 constexpr std::uint32_t field_texts = 0x510Du; // field-text codes 0x510D-0x5110
 
 // A quad over the pairs with texture coordinates 0 .. w and 0 .. h texels.
@@ -34,8 +33,8 @@ void message_texture(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::
 // five to a row 48 apart and 12 down.
 void tile_grid(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_t n, const Layout& p,
                std::uint32_t idx, std::uint32_t xs, std::uint32_t ys) {
-    const std::int32_t count = static_cast<std::int8_t>(lbu(rdram, n + dr::node_field::cursor_row));
-    const std::uint32_t e = lbu(rdram, n + first_entry);
+    const std::int32_t count = static_cast<std::int8_t>(lbu(rdram, n + node::cursor_row));
+    const std::uint32_t e = lbu(rdram, n + node::first_entry);
     dl.append(set_prim, lbu(rdram, n + node::alpha));
     for (std::uint32_t pass = 0; pass < 2; ++pass) {
         put_pair(rdram, xs, p.x(0), p.x(6));
@@ -44,7 +43,7 @@ void tile_grid(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32
             load_texture(rdram, ctx, dl, lhu(rdram, dr::tile_keys + 2u * idx));
             texel_quad(rdram, ctx, dl, xs, ys, 64, 64);
         } else {
-            text_palette(rdram, ctx, dl);
+            detail::text_palette(rdram, ctx, dl);
             message_texture(rdram, ctx, dl, 0xF137u + idx);
             texel_quad(rdram, ctx, dl, xs, ys, 24, 14);
         }
@@ -66,15 +65,15 @@ void tile_grid(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32
 // label (message 0xF137 + idx and the entry's state, or the fixed text for index 0) and the count.
 void gauge_panel(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_t n, const Layout& p,
                  std::uint32_t idx, std::uint32_t xs, std::uint32_t ys) {
-    const std::int32_t count = static_cast<std::int8_t>(lbu(rdram, n + dr::node_field::cursor_row));
+    const std::int32_t count = static_cast<std::int8_t>(lbu(rdram, n + node::cursor_row));
     const std::uint32_t alpha = lbu(rdram, n + node::alpha);
     dl.append(set_prim, grey_prim(lbu(rdram, n + node::grey), alpha));
     put_pair(rdram, xs, p.x(0), p.x(4));
     put_pair(rdram, ys, p.y(0), p.y(4));
-    shift_pairs(rdram, ctx, u32(lh(rdram, n + dr::node_field::direction)), xs, ys);
+    shift_pairs(rdram, ctx, u32(lh(rdram, n + node::direction)), xs, ys);
     dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, 0x33, xs, ys); });
     load_texture(rdram, ctx, dl, lhu(rdram, dr::tile_keys + 2u * idx));
-    const std::int32_t length = 6 * s32(lhu(rdram, n + dr::node_field::parameter) >> 8);
+    const std::int32_t length = 6 * s32(lhu(rdram, n + node::parameter) >> 8);
     put_pair(rdram, xs, p.x(2), p.x(2) + length);
     put_pair(rdram, ys, p.y(3), p.y(4));
     dl.append(set_prim, half_bright | (alpha >> 1));
@@ -84,7 +83,7 @@ void gauge_panel(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint
         put_pair(rdram, xs, p.x(0) + 6 * i, p.x(8) + 6 * i);
         texel_quad(rdram, ctx, dl, xs, ys, 64, 64);
     }
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     put_pair(rdram, ys, p.y(0), p.y(1));
     if (idx == 0) {
         dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_800F260C, w, dr::gauge_zero_label, 0x30); });
@@ -155,11 +154,11 @@ void func_8013FE10(std::uint8_t* rdram, GuestContext* ctx) {
     dl.append(set_prim, grey_prim(lbu(rdram, n + node::grey), alpha));
     put_pair(rdram, xs, p.x(0), p.x(1));
     put_pair(rdram, ys, p.y(0), p.y(1));
-    shift_pairs(rdram, ctx, u32(lh(rdram, n + dr::node_field::direction)), xs, ys);
+    shift_pairs(rdram, ctx, u32(lh(rdram, n + node::direction)), xs, ys);
     const bool filled = lbu(rdram, tvn2::menu::commands::slot_summaries + dr::list_record::bytes * k) != 0;
     dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, filled ? 0x1Cu : 0x27u, xs, ys); });
     dl.append(set_prim, alpha);
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     if (!filled) {
         put_pair(rdram, xs, p.x(12), p.x(13));
         put_pair(rdram, ys, p.y(12), p.y(13));

@@ -20,7 +20,6 @@ namespace dr = tvn2::menu::drawers;
 
 namespace {
 
-constexpr std::uint32_t plate = 0x32u;
 constexpr std::int32_t item_pitch = 14;
 
 struct Page {
@@ -35,7 +34,7 @@ std::uint32_t item_key(std::uint8_t* rdram, GuestContext* ctx, const Page& pg, s
     if (pg.two_columns) {
         return call(rdram, ctx, func_80009B10, u32(m) + (m < 16 ? 0xC01u : 0xCF1u), 0);
     }
-    const std::uint32_t name = fesave::group_table + user_record_bytes * u32(m) + 0x78u;
+    const std::uint32_t name = fesave::group_table + user_record_bytes * u32(m) + saved_record::name;
     if (!readable(name, 1)) {
         return 0;
     }
@@ -84,7 +83,7 @@ void func_801318FC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t alpha = lbu(rdram, n + node::alpha);
     const std::int32_t h = lbu(rdram, n + node::grey) == 0 ? s32(lw(rdram, transfer::row_word)) : -1;
     const std::int32_t selected = s32(lw(rdram, transfer::picked_word));
-    const std::uint32_t d = u32(lh(rdram, n + dr::node_field::direction));
+    const std::uint32_t d = u32(lh(rdram, n + node::direction));
     StackFrame frame(ctx, 0x58);
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28), temp = frame.at(0x30), box = frame.at(0x38);
     DlCursor dl(rdram, word);
@@ -102,7 +101,7 @@ void func_801318FC(std::uint8_t* rdram, GuestContext* ctx) {
     load_texture(rdram, ctx, dl, lhu(rdram, dr::tile_keys + 2u * pg.v));
     dl.append(0x0700020Au, 0x00000A08u);
     dl.append(textured_quad_w0, textured_quad_w1);
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     put_pair(rdram, xs, p.x(0), p.x(3));
     put_pair(rdram, ys, p.y(0), p.y(3));
     text_in_box(rdram, ctx, dl, call(rdram, ctx, func_800E9EB8, 0xF1A1u + pg.v, 0x8020), xs, ys, 160);
@@ -111,9 +110,9 @@ void func_801318FC(std::uint8_t* rdram, GuestContext* ctx) {
         dl.pipe_sync();
         const std::uint32_t pass_colour = pass == 0 ? half_bright | alpha : alpha;
         if (pass == 0) {
-            load_texture(rdram, ctx, dl, plate);
+            load_texture(rdram, ctx, dl, template_plate);
         } else {
-            text_palette(rdram, ctx, dl);
+            detail::text_palette(rdram, ctx, dl);
         }
         dl.append(set_prim, pass_colour);
         for (std::int32_t i = 0; i < pg.n; ++i) {
@@ -140,8 +139,8 @@ void func_801318FC(std::uint8_t* rdram, GuestContext* ctx) {
         selection_frame(rdram, ctx, dl, temp, box, pair_a(rdram, ys), pair_b(rdram, ys), pair_a(rdram, xs),
                         pair_b(rdram, xs), d);
         shift_pairs(rdram, ctx, d, xs, ys);
-        dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, plate, xs, ys); });
-        text_palette(rdram, ctx, dl);
+        dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, template_plate, xs, ys); });
+        detail::text_palette(rdram, ctx, dl);
         item_text(rdram, ctx, dl, pg, dr::add_s32(first, h), xs, ys);
     }
     dl.store();

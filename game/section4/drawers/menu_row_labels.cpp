@@ -26,9 +26,6 @@ using namespace tvn2::menu::detail;
 namespace {
 
 constexpr std::uint32_t emblem_asset = 0x4Eu; // + slot
-constexpr std::uint32_t slot_record_bytes = 28u;
-constexpr std::uint32_t slot_name_index = 0x18u;
-constexpr std::uint32_t slot_value_bytes = 44u;
 constexpr std::uint32_t no_value = 0x80000000u;
 constexpr std::uint32_t two_cells = 0x01000000u;
 
@@ -134,12 +131,14 @@ void func_80130128(std::uint8_t* rdram, GuestContext* ctx) {
     }
 
     dl.append(set_prim, alpha);
-    const std::uint32_t record = tvn2::play::match::slot_stats + slot_record_bytes * s;
-    const std::uint32_t caption = lbu(rdram, record) == 0 ? 0xF5E3u : lbu(rdram, record + 1) != 0 ? 0xF5E4u : 0xF5E2u;
+    const std::uint32_t record = tvn2::play::match::slot_stats + tvn2::play::match::slot_stats_size * s;
+    const std::uint32_t caption = lbu(rdram, record + tvn2::play::match::stats_field::pad) == 0        ? 0xF5E3u
+                                  : lbu(rdram, record + tvn2::play::match::stats_field::computer) != 0 ? 0xF5E4u
+                                                                                                       : 0xF5E2u;
     put_pair(rdram, xs, p.x(10), p.x(11));
     put_pair(rdram, ys, p.y(10), p.y(11));
     text_in_box(rdram, ctx, dl, call(rdram, ctx, func_800E9EB8, caption, 0x30), xs, ys, 96, 4);
-    const std::uint32_t id = lw(rdram, record + slot_name_index);
+    const std::uint32_t id = lw(rdram, record + tvn2::play::match::stats_field::record_index);
     if (id < active_slot_count) {
         const std::uint32_t glyph =
             call(rdram, ctx, func_80009B10, lhu(rdram, active_ids + 2u * id), lbu(rdram, active_variants + id));
@@ -148,7 +147,7 @@ void func_80130128(std::uint8_t* rdram, GuestContext* ctx) {
         text_in_box(rdram, ctx, dl, call(rdram, ctx, func_800F0C80, glyph, 0x30), xs, ys, 96, 4);
     }
     for (std::uint32_t r = 0; r < 10; ++r) {
-        const std::uint32_t value = lw(rdram, results::matrix + slot_value_bytes * s + 4u * r);
+        const std::uint32_t value = lw(rdram, results::matrix + results::matrix_row_bytes * s + 4u * r);
         dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8012FDA8, w, value, r, p.address()); });
     }
     dl.store();

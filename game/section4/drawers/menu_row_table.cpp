@@ -43,7 +43,7 @@ void func_8013D9C8(std::uint8_t* rdram, GuestContext* ctx) {
         put_pair(rdram, xs, p.x(4), p.x(5));
         put_pair(rdram, ys, dr::add_s32(p.y(4), y), dr::add_s32(p.y(5), y));
         if ((f & 1u) != 0) {
-            shift_pairs(rdram, ctx, u32(lh(rdram, n + dr::node_field::direction)), xs, ys);
+            shift_pairs(rdram, ctx, u32(lh(rdram, n + node::direction)), xs, ys);
         }
         if ((o & 0xFFu) == 0) {
             dl.nested([&](std::uint32_t w) { call6(rdram, ctx, func_8012CEB4, w, img2, xs, ys, 0, 0); });
@@ -63,11 +63,11 @@ void func_8013DBA8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t n = reg32(ctx->r5);
     const std::uint32_t v = reg32(ctx->r6);
     const Layout p = Layout::of(rdram, n);
-    const std::uint32_t option = lhu(rdram, n + dr::node_field::parameter);
+    const std::uint32_t option = lhu(rdram, n + node::parameter);
     const std::uint32_t d = option == 0 ? dr::row_table_0 : option == 1 ? dr::row_table_1 : dr::row_table_2;
-    const std::int32_t s = dr::opening_scale(lh(rdram, n + dr::node_field::opening));
-    const std::int32_t c = static_cast<std::int8_t>(lbu(rdram, n + dr::node_field::cursor_row));
-    const std::int32_t hidden = lh(rdram, n + dr::node_field::first);
+    const std::int32_t s = dr::opening_scale(lh(rdram, n + node::opening));
+    const std::int32_t c = static_cast<std::int8_t>(lbu(rdram, n + node::cursor_row));
+    const std::int32_t hidden = lh(rdram, n + node::first);
     const std::uint32_t rows = lw(rdram, d);
     StackFrame frame(ctx, 0x48);
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28);

@@ -85,7 +85,7 @@ void func_80130E40(std::uint8_t* rdram, GuestContext* ctx) {
         dl.pipe_sync();
         dl.append(set_prim, alpha);
     }
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     dl.nested([&](std::uint32_t w) {
         StackFrame out(ctx, 0x18);
         set_stack_arg(rdram, ctx, 4, number);
@@ -117,17 +117,17 @@ void func_80131030(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t word = reg32(ctx->r4);
     const std::uint32_t n = reg32(ctx->r5);
     const std::uint32_t record = fesave::group_table + user_record_bytes * (reg32(ctx->r6) & 0x7Fu);
-    const std::int32_t count = lhu(rdram, record + dr::saved_record::lines);
+    const std::int32_t count = lhu(rdram, record + saved_record::lines);
     if (count == 0) {
         return;
     }
     const bool is_long = count >= 7;
     const std::int32_t last = is_long ? 5 : count - 1;
-    const std::int32_t level = lh(rdram, n + dr::node_field::opening);
+    const std::int32_t level = lh(rdram, n + node::opening);
     const double d = ldf(rdram, level >= 1 ? dr::line_step_open : dr::line_step_rest);
     const std::int32_t step = trunc_s32(d * dr::opening_scale(level));
     const std::uint32_t layout = Layout::of(rdram, n).address();
-    const std::uint32_t plate = lbu(rdram, record + dr::saved_record::plate);
+    const std::uint32_t plate = lbu(rdram, record + saved_record::plate);
     StackFrame frame(ctx, 0x30);
     DlCursor dl(rdram, word);
     std::int32_t off = 0;
@@ -143,7 +143,7 @@ void func_80131030(std::uint8_t* rdram, GuestContext* ctx) {
             set_stack_arg(rdram, ctx, 4, u32(off));
             set_stack_arg(rdram, ctx, 5, u32(number));
             set_stack_arg(rdram, ctx, 6, plate);
-            call(rdram, ctx, func_80130E40, w, n, layout, record + dr::saved_record::line_bytes * u32(j));
+            call(rdram, ctx, func_80130E40, w, n, layout, record + saved_record::line_bytes * u32(j));
         });
         off = dr::add_s32(off, step);
         number -= 1;
@@ -168,12 +168,11 @@ void func_80131448(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t v = lbu(rdram, n + node::variant);
     const std::uint32_t index = v & 0x3Fu;
     const std::uint32_t record = fesave::group_table + user_record_bytes * index;
-    const bool present =
-        v != no_record && index < dr::saved_record::count && lbu(rdram, record + dr::saved_record::name) != 0;
-    if (!present && lhu(rdram, n + dr::node_field::parameter) != 0) {
+    const bool present = v != no_record && index < saved_record::count && lbu(rdram, record + saved_record::name) != 0;
+    if (!present && lhu(rdram, n + node::parameter) != 0) {
         return;
     }
-    const std::uint32_t lines = present ? lhu(rdram, record + dr::saved_record::lines) : 0u;
+    const std::uint32_t lines = present ? lhu(rdram, record + saved_record::lines) : 0u;
     const std::uint32_t latest = present ? call(rdram, ctx, func_800F79D0, record, lines) : 0u;
     const Layout p = Layout::of(rdram, n);
     const std::uint32_t alpha = lbu(rdram, n + node::alpha);
@@ -183,11 +182,11 @@ void func_80131448(std::uint8_t* rdram, GuestContext* ctx) {
     dl.append(set_prim, grey_prim(lbu(rdram, n + node::grey), alpha));
     dl.append(combine_texture_w0, combine_texture_w1);
 
-    const std::uint32_t plate = !present ? 0x35u : lbu(rdram, record + dr::saved_record::plate) == 0 ? 0x33u : 0x34u;
+    const std::uint32_t plate = !present ? 0x35u : lbu(rdram, record + saved_record::plate) == 0 ? 0x33u : 0x34u;
     put_pair(rdram, xs, p.x(0), p.x(9));
     put_pair(rdram, ys, dr::add_s32(p.y(0), dy), dr::add_s32(p.y(9), dy));
     if (!present || (v & 0x40u) == 0) {
-        shift_pairs(rdram, ctx, u32(lh(rdram, n + dr::node_field::direction)), xs, ys);
+        shift_pairs(rdram, ctx, u32(lh(rdram, n + node::direction)), xs, ys);
     } else {
         put_pair(rdram, ys, pair_a(rdram, ys), dr::add_s32(pair_b(rdram, ys), 16));
     }
@@ -195,7 +194,7 @@ void func_80131448(std::uint8_t* rdram, GuestContext* ctx) {
 
     put_pair(rdram, ys, dr::add_s32(p.y(0), dy), dr::add_s32(p.y(9), dy));
     if (present) {
-        if (const std::uint32_t k = lbu(rdram, record + dr::saved_record::cells); k < dr::saved_record::cell_limit) {
+        if (const std::uint32_t k = lbu(rdram, record + saved_record::cells); k < saved_record::cell_limit) {
             if ((v & 0x80u) != 0) {
                 dl.append(set_prim, alpha);
             }
@@ -204,7 +203,7 @@ void func_80131448(std::uint8_t* rdram, GuestContext* ctx) {
         }
     }
     dl.append(set_prim, alpha);
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
 
     if (!present) {
         put_pair(rdram, xs, p.x(0), p.x(7));
@@ -213,8 +212,8 @@ void func_80131448(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     put_pair(rdram, xs, p.x(3), p.x(4));
-    text_in_box(rdram, ctx, dl, call(rdram, ctx, func_800F0C80, record + dr::saved_record::name, 0x8030), xs, ys, 144,
-                0, true);
+    text_in_box(rdram, ctx, dl, call(rdram, ctx, func_800F0C80, record + saved_record::name, 0x8030), xs, ys, 144, 0,
+                true);
     if (lines != 0 && (v & 0x80u) == 0) {
         dl.nested([&](std::uint32_t w) {
             StackFrame out(ctx, 0x18);

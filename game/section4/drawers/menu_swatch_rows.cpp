@@ -34,7 +34,7 @@ std::uint32_t u16_at(const std::uint8_t* rdram, std::uint32_t a) {
     return readable(a, 2) ? lhu(rdram, a) : 0u;
 }
 std::uint32_t direction_of(const std::uint8_t* rdram, std::uint32_t n) {
-    return u32(lh(rdram, n + dr::node_field::direction));
+    return u32(lh(rdram, n + node::direction));
 }
 
 // The shades of a colour word as 0xRRGGBBFF: the colour, half of it and half-way to white.
@@ -104,9 +104,9 @@ void func_8013AD0C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t n = reg32(ctx->r5);
     const std::int32_t a = s32(reg32(ctx->r6));
     const Layout p = Layout::of(rdram, n);
-    const std::uint32_t option = lhu(rdram, n + dr::node_field::parameter);
+    const std::uint32_t option = lhu(rdram, n + node::parameter);
     const std::uint32_t alpha = lbu(rdram, n + node::alpha);
-    const std::int32_t cursor_row = static_cast<std::int8_t>(lbu(rdram, n + dr::node_field::cursor_row));
+    const std::int32_t cursor_row = static_cast<std::int8_t>(lbu(rdram, n + node::cursor_row));
     const std::uint32_t colours = (option & 0x80u) != 0 ? 8u : (option & 0x40u) != 0 ? 4u : 12u;
     const std::uint32_t table = (option & 0x80u) != 0   ? sw::colours_8
                                 : (option & 0x40u) != 0 ? sw::colours_4
@@ -115,7 +115,7 @@ void func_8013AD0C(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::uint32_t bit = 0; bit < 6; ++bit) {
         shown += (option >> bit) & 1u;
     }
-    const auto colour_byte = [&](std::uint32_t r) { return lbu(rdram, n + dr::node_field::first + r); };
+    const auto colour_byte = [&](std::uint32_t r) { return lbu(rdram, n + node::first + r); };
     const auto group_of = [&](std::uint32_t b) { return table + 2u * (b & 0x30u); };
     const auto dbl = [&](std::uint32_t base, std::uint32_t i) { return ldf(rdram, base + 8u * i); };
     StackFrame frame(ctx, frame_bytes);
@@ -141,7 +141,7 @@ void func_8013AD0C(std::uint8_t* rdram, GuestContext* ctx) {
         if (a != 0) {
             const std::uint32_t picture = lbu(rdram, appearance::colour_codes + colour_byte(r));
             if (const std::uint32_t image = call(rdram, ctx, func_800F0E44, picture, 0x30); image != 0) {
-                text_palette(rdram, ctx, dl);
+                detail::text_palette(rdram, ctx, dl);
                 put_pair(rdram, xs, p.x(2), p.x(3));
                 put_pair(rdram, ys, dr::add_s32(p.y(2), y), dr::add_s32(p.y(3), y));
                 text_over(rdram, ctx, dl, image, xs, ys, 24);
@@ -173,7 +173,7 @@ void func_8013AD0C(std::uint8_t* rdram, GuestContext* ctx) {
         }
     }
 
-    const bool framed = (option & 0x300u) == 0 && lh(rdram, n + dr::node_field::opening) == 0;
+    const bool framed = (option & 0x300u) == 0 && lh(rdram, n + node::opening) == 0;
     for (std::uint32_t r = 0; r < shown; ++r) {
         const std::uint32_t b = colour_byte(r);
         const std::int32_t c = s32(b & 0xFu);
@@ -203,8 +203,8 @@ void func_8013AD0C(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8013B540(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t word = reg32(ctx->r4);
     const std::uint32_t n = reg32(ctx->r5);
-    const std::uint32_t mode = lhu(rdram, n + dr::node_field::parameter) & 0x300u;
-    const std::int32_t h = lh(rdram, n + dr::node_field::opening);
+    const std::uint32_t mode = lhu(rdram, n + node::parameter) & 0x300u;
+    const std::int32_t h = lh(rdram, n + node::opening);
     const std::int32_t a = mode == 0x200u || (mode == 0x100u && h == 0) ? 0 : dr::opening_scale(h);
     call(rdram, ctx, func_8013AD0C, word, n, u32(a));
 }
@@ -268,9 +268,9 @@ void func_8013B9B4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t n = reg32(ctx->r5);
     const std::uint32_t v = reg32(ctx->r6) & 0xFFu;
     const Layout p = Layout::of(rdram, n);
-    const std::uint32_t option = lhu(rdram, n + dr::node_field::parameter);
+    const std::uint32_t option = lhu(rdram, n + node::parameter);
     const std::uint32_t g = lbu(rdram, n + node::grey), alpha = lbu(rdram, n + node::alpha);
-    const Choice choice = choice_of(rdram, v, lh(rdram, n + dr::node_field::page));
+    const Choice choice = choice_of(rdram, v, lh(rdram, n + node::page));
     const std::uint32_t r = choice.record;
     const bool record = readable(r, dr::choice_record::bytes);
     StackFrame frame(ctx, frame_bytes);
@@ -291,7 +291,7 @@ void func_8013B9B4(std::uint8_t* rdram, GuestContext* ctx) {
     if (heading && choice.count >= 2 && s32(call(rdram, ctx, func_800FD680, v)) >= 2) {
         dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013B74C, w, n); });
     }
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     if (const std::uint32_t title = call(rdram, ctx, func_800E9EB8, choice.title, 0x8030); title != 0) {
         put_pair(rdram, xs, p.x(0), p.x(1));
         put_pair(rdram, ys, p.y(0), p.y(1));

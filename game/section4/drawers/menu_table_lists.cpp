@@ -99,13 +99,13 @@ struct ListNode {
     std::uint32_t option, v;
 };
 ListNode list_node(const std::uint8_t* rdram, std::uint32_t n, std::uint32_t v) {
-    const std::int32_t a = lh(rdram, n + dr::node_field::opening);
+    const std::int32_t a = lh(rdram, n + node::opening);
     return {a,
             dr::opening_scale(a),
-            static_cast<std::int8_t>(lbu(rdram, n + dr::node_field::cursor_row)),
-            lh(rdram, n + dr::node_field::first),
-            lh(rdram, n + dr::node_field::count),
-            lhu(rdram, n + dr::node_field::parameter),
+            static_cast<std::int8_t>(lbu(rdram, n + node::cursor_row)),
+            lh(rdram, n + node::first),
+            lh(rdram, n + node::count),
+            lhu(rdram, n + node::parameter),
             v};
 }
 
@@ -223,7 +223,7 @@ void func_8013BE18(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t v = reg32(ctx->r6) & 0xFFu;
     const Layout p = Layout::of(rdram, n);
     const ListNode l = list_node(rdram, n, v);
-    const Choice choice = choice_of(rdram, v, lh(rdram, n + dr::node_field::page));
+    const Choice choice = choice_of(rdram, v, lh(rdram, n + node::page));
     const std::uint32_t q = choice.record;
     const std::int32_t h = choice.count >= 2 ? 1 : 0;
     StackFrame frame(ctx, frame_bytes);
@@ -297,7 +297,7 @@ void func_8013C614(std::uint8_t* rdram, GuestContext* ctx) {
         k = bits & 0x1E80u;
     }
     const bool collapsed_at_rest =
-        (lhu(rdram, n + dr::node_field::parameter) & 0x8000u) != 0 && lh(rdram, n + dr::node_field::opening) == 0;
+        (lhu(rdram, n + node::parameter) & 0x8000u) != 0 && lh(rdram, n + node::opening) == 0;
     const std::uint32_t marker = collapsed_at_rest ? 0u : marker_text(bits);
     const std::uint32_t grade = collapsed_at_rest ? tl::collapsed_grade_text : grade_text(rdram, r);
     if (p == 1 && (g & 0x8000u) != 0) {

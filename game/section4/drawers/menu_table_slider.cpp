@@ -12,6 +12,7 @@
 #include "tvn2/menu.h"
 #include "tvn2/menu_drawers.h"
 #include "tvn2/menu_value_editor.h"
+#include "tvn2/text.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -24,8 +25,6 @@ namespace dr = tvn2::menu::drawers;
 namespace {
 
 constexpr std::uint32_t red = 0xFF0000FFu;
-constexpr std::uint32_t white = 0xFFFFFFFFu;
-constexpr std::uint32_t black = 0x000000FFu;
 
 // Position and colour of one vertex (z = 0; texture coordinates untouched).
 void put_point(std::uint8_t* rdram, std::uint32_t v, std::int32_t x, std::int32_t y, std::uint32_t rgba) {
@@ -88,8 +87,7 @@ void func_80132D9C(std::uint8_t* rdram, GuestContext* ctx) {
     dl.append(set_prim, alpha / 2);
     load_texture(rdram, ctx, dl, 53);
     pool_quad(rdram, ctx, dl, p.x(0), p.x(1), p.y(0), p.y(1), 0, p.s(1) << 5, 0, p.t(1) << 5);
-    const std::uint32_t page =
-        v == 0x45 ? u32(lh(rdram, n + dr::node_field::first)) : lhu(rdram, n + dr::node_field::parameter);
+    const std::uint32_t page = v == 0x45 ? u32(lh(rdram, n + node::first)) : lhu(rdram, n + node::parameter);
 
     std::int32_t m = 0;
     const std::int32_t t = s32(lw(rdram, dr::table_column));
@@ -120,7 +118,7 @@ void func_80132D9C(std::uint8_t* rdram, GuestContext* ctx) {
         put_pair(rdram, ys, p.y(2), p.y(3));
         dl.nested([&](std::uint32_t w) { call6(rdram, ctx, func_8012DE64, w, page, 6, u32(lines), xs, ys); });
     }
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
 
     const std::uint32_t buffer = call(rdram, ctx, func_80127E84, v, page);
     if (buffer != 0) {
@@ -131,7 +129,8 @@ void func_80132D9C(std::uint8_t* rdram, GuestContext* ctx) {
             if (image == 0 || !readable(image, 0x10)) {
                 continue;
             }
-            load_text_texels(dl, lw(rdram, image + 4), lh(rdram, image + 0x0C), lh(rdram, image + 0x0E));
+            load_text_texels(dl, lw(rdram, image + text_image::pixels), lh(rdram, image + text_image::stride),
+                             lh(rdram, image + text_image::height));
             const std::int32_t y0 = 14 * i - (i == 2 ? 1 : 0);
             pool_quad(rdram, ctx, dl, p.x(4), p.x(5), y0, 14 * i + 14, 0, 7200, 0, 480);
         }
@@ -182,7 +181,7 @@ void func_8013394C(std::uint8_t* rdram, GuestContext* ctx) {
     if ((v & 0x80u) != 0) {
         caption = call(rdram, ctx, func_800E9EE8, 0xF15Au);
     } else if (e == 0x17) {
-        caption = call(rdram, ctx, func_801270A0, lhu(rdram, n + dr::node_field::parameter));
+        caption = call(rdram, ctx, func_801270A0, lhu(rdram, n + node::parameter));
     } else {
         caption = call(rdram, ctx, func_800E9EE8, dr::slider_caption(e));
     }
@@ -262,11 +261,11 @@ void func_8013394C(std::uint8_t* rdram, GuestContext* ctx) {
     } else {
         dl.append(0x0702080Au, 0x00020A06u);
     }
-    const std::int32_t width = std::max(d, s32(lh(rdram, picture + 0x10)));
+    const std::int32_t width = std::max(d, s32(lh(rdram, picture + text_image::width)));
     dl.pipe_sync();
     dl.append(combine_texture_w0, combine_texture_w1);
     dl.append(set_prim, alpha);
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     put_pair(rdram, xs, p.x(2), p.x(2) + fill);
     put_pair(rdram, ys, p.y(2), p.y(3));
     dl.nested([&](std::uint32_t w) { call6(rdram, ctx, func_8012CEB4, w, picture, xs, ys, 4, u32(width)); });

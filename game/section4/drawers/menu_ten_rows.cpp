@@ -30,7 +30,7 @@ void func_801344E8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t word = reg32(ctx->r4);
     const std::uint32_t n = reg32(ctx->r5);
     const std::uint32_t w = reg32(ctx->r6) & 3u;
-    const std::int32_t k = lhu(rdram, n + dr::node_field::parameter) & 0x0F;
+    const std::int32_t k = lhu(rdram, n + node::parameter) & 0x0F;
     const std::uint32_t alpha = lbu(rdram, n + node::alpha);
     const Layout p = Layout::of(rdram, n);
     StackFrame frame(ctx, 0x38);
@@ -74,7 +74,7 @@ void func_801344E8(std::uint8_t* rdram, GuestContext* ctx) {
     put_pair(rdram, ys, p.y(8) + row_pitch * k, p.y(13) + row_pitch * k);
     shift_pairs(rdram, ctx, d, xs, ys);
     pool_quad_over(rdram, ctx, dl, xs, ys, 0, 0xC00, 0, 0x200);
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     for (std::int32_t i = 0; i < 10; ++i) {
         const std::uint32_t e = lhu(rdram, row_halves + 32u * w + 2u * u32(i));
         const std::uint32_t h = e >> 4, l = e & 0x0Fu;

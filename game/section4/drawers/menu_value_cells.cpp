@@ -15,6 +15,7 @@
 #include "tvn2/menu.h"
 #include "tvn2/menu_drawers.h"
 #include "tvn2/menu_value_editor.h"
+#include "tvn2/text.h"
 
 #include <cstdint>
 
@@ -35,10 +36,10 @@ constexpr std::uint32_t text_flags = 0x8030u;
 constexpr std::int32_t grid_rows = 8;
 
 std::int32_t value_of(const std::uint8_t* rdram, std::uint32_t n) {
-    return lh(rdram, n + dr::node_field::first);
+    return lh(rdram, n + node::first);
 }
 std::uint32_t direction_of(const std::uint8_t* rdram, std::uint32_t n) {
-    return u32(lh(rdram, n + dr::node_field::direction));
+    return u32(lh(rdram, n + node::direction));
 }
 double dbl(const std::uint8_t* rdram, std::uint32_t base, std::uint32_t i) {
     return ldf(rdram, base + 8u * i);
@@ -143,7 +144,7 @@ void func_801393A0(std::uint8_t* rdram, GuestContext* ctx) {
         image_quad(rdram, ctx, dl, vc::plate_image, xs, ys);
     }
     dl.append(set_prim, alpha);
-    text_palette(rdram, ctx, dl);
+    detail::text_palette(rdram, ctx, dl);
     put_pair(rdram, xs, dr::add_s32(dx, p.x(4)), dr::add_s32(dr::add_s32(dx, w), -4));
     put_pair(rdram, ys, y0, y1);
     if (image != 0) {
@@ -167,7 +168,7 @@ void func_80139694(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t m = s32(arg(rdram, ctx, 6));
     const std::uint32_t mode = arg(rdram, ctx, 7);
     const Layout p = Layout::of(rdram, n);
-    const std::uint32_t option = lhu(rdram, n + dr::node_field::parameter);
+    const std::uint32_t option = lhu(rdram, n + node::parameter);
     const std::uint32_t g = lbu(rdram, n + node::grey), alpha = lbu(rdram, n + node::alpha);
     const double b0 = dbl(rdram, vc::b0, 0), b1 = dbl(rdram, vc::b0, 1), b2 = dbl(rdram, vc::b0, 2);
     const double b3 = dbl(rdram, vc::b0, 3), b4 = dbl(rdram, vc::b0, 4), b5 = dbl(rdram, vc::b0, 5);
@@ -211,7 +212,7 @@ void func_80139694(std::uint8_t* rdram, GuestContext* ctx) {
                     if ((mode & 2u) != 0) {
                         dl.append(set_prim, grey_prim(g, alpha));
                     }
-                    text_palette(rdram, ctx, dl);
+                    detail::text_palette(rdram, ctx, dl);
                     text_over(rdram, ctx, dl, image, xs, ys, 16);
                 }
                 break;
@@ -241,7 +242,7 @@ void func_80139CBC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t m = s32(arg(rdram, ctx, 5));
     const std::uint32_t layout = Layout::of(rdram, n).address();
     const std::int32_t t = value_of(rdram, n);
-    const std::uint32_t option = lhu(rdram, n + dr::node_field::parameter);
+    const std::uint32_t option = lhu(rdram, n + node::parameter);
     StackFrame frame(ctx, frame_bytes);
     const std::uint32_t xs = frame.at(xs_at), ys = frame.at(ys_at);
     DlCursor dl(rdram, word);
@@ -261,7 +262,7 @@ void func_80139CBC(std::uint8_t* rdram, GuestContext* ctx) {
             }
         }
     } else if (c == 6) {
-        const std::int32_t column = lh(rdram, n + dr::node_field::count);
+        const std::int32_t column = lh(rdram, n + node::count);
         for (std::int32_t r = 0; r < grid_rows; ++r) {
             if (option == 2) {
                 for (std::int32_t k = 0; k < 2; ++k) {
@@ -283,7 +284,7 @@ void func_80139CBC(std::uint8_t* rdram, GuestContext* ctx) {
             }
         }
     } else {
-        const std::int32_t first = static_cast<std::int8_t>(lbu(rdram, n + dr::node_field::cursor_row));
+        const std::int32_t first = static_cast<std::int8_t>(lbu(rdram, n + node::cursor_row));
         const std::int32_t s = t - first;
         const double d0 = dbl(rdram, vc::d0, 0), d1 = dbl(rdram, vc::d0, 1);
         const double d2 = dbl(rdram, vc::d0, 2), d3 = dbl(rdram, vc::d0, 3);
@@ -302,7 +303,7 @@ void func_80139CBC(std::uint8_t* rdram, GuestContext* ctx) {
                 list_row(rdram, ctx, dl, n, layout, 0, trunc_s32(s * d2 * o * d3), image, w, m, 0);
             }
         }
-        if (const std::int32_t count = lh(rdram, n + dr::node_field::count); count >= 9) {
+        if (const std::int32_t count = lh(rdram, n + node::count); count >= 9) {
             const double e0 = dbl(rdram, vc::e0, 0), e1 = dbl(rdram, vc::e0, 1);
             put_pair(rdram, xs, dr::add_s32(w, 4), dr::add_s32(w, 12));
             put_pair(rdram, ys, -7, trunc_s32(e0 * o + e1));
@@ -325,7 +326,7 @@ void func_8013A278(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t f = lhu(rdram, n + node::kind) & 0xFF7Fu;
     const std::uint32_t variant = f & 0x7Fu;
     const Layout p = Layout::of(rdram, n);
-    const std::uint32_t option = lhu(rdram, n + dr::node_field::parameter);
+    const std::uint32_t option = lhu(rdram, n + node::parameter);
     const std::int32_t t = value_of(rdram, n);
     const std::uint32_t g = lbu(rdram, n + node::grey), alpha = lbu(rdram, n + node::alpha);
     std::uint32_t text = 0;
@@ -368,7 +369,7 @@ void func_8013A278(std::uint8_t* rdram, GuestContext* ctx) {
             text = call(rdram, ctx, func_800E9EE8, value_message(rdram, c, t));
         }
         if (option != 0) {
-            const std::int32_t h = lh(rdram, n + dr::node_field::opening);
+            const std::int32_t h = lh(rdram, n + node::opening);
             o = h >= 0 ? 127 - h : -h;
         }
     }
@@ -426,7 +427,7 @@ void func_8013A278(std::uint8_t* rdram, GuestContext* ctx) {
     } else {
         image = text != 0 ? call(rdram, ctx, func_800F0C80, text, flags) : 0u;
         if (image != 0 && readable(image, 0x12)) {
-            const std::int32_t w = lh(rdram, image + 0x10);
+            const std::int32_t w = lh(rdram, image + text_image::width);
             if (m != 0 && w < m) {
                 const std::int32_t a = pair_a(rdram, xs), b = pair_b(rdram, xs);
                 const std::int32_t span = dr::sub_s32(b, a);
@@ -446,7 +447,7 @@ void func_8013A278(std::uint8_t* rdram, GuestContext* ctx) {
             image = call(rdram, ctx, func_800F0C80, text, flags);
         }
         if (image != 0) {
-            text_palette(rdram, ctx, dl);
+            detail::text_palette(rdram, ctx, dl);
             put_pair(rdram, xs, p.x(4), dr::add_s32(pair_b(rdram, xs), -4));
             text_over(rdram, ctx, dl, image, xs, ys, m);
         }

@@ -7,13 +7,14 @@
 // Point lists and image records come from ROM tables and the resource cache: a loader whose
 // point list or record is not in guest memory (or a text band without an image) appends nothing,
 // and the banded drawer draws nothing for a scale width of 0 or less, which would be a divisor.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_dl.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/text.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -26,11 +27,6 @@ using tvn2::frontend::DlCursor;
 using tvn2::frontend::mul_s32;
 
 namespace {
-
-constexpr std::uint32_t point_list_bytes = 32u; // points 0-3
-constexpr std::uint32_t image_record_bytes = 28u;
-constexpr std::uint32_t black = 0x000000FFu;
-constexpr std::uint32_t white = 0xFFFFFFFFu;
 
 // The four words of two coordinate pairs, low halfwords.
 std::int32_t low_half(const std::uint8_t* rdram, std::uint32_t a) {
@@ -61,7 +57,7 @@ void func_8012C980(std::uint8_t* rdram, GuestContext* ctx) {
     std::uint32_t image = reg32(ctx->r6);
     const std::uint32_t xo = reg32(ctx->r7);
     const std::uint32_t yo = arg(rdram, ctx, 4);
-    if (!readable(points, point_list_bytes)) {
+    if (!readable(points, layout_point::quad_bytes)) {
         return;
     }
     if (image != 0 && !readable(image, 8)) {
@@ -73,19 +69,19 @@ void func_8012C980(std::uint8_t* rdram, GuestContext* ctx) {
     DlCursor dl(rdram, word);
     const std::uint32_t v = take_vertices(rdram, 4);
     dl.append(0x01004008u, physical_of(rdram, ctx, v));
-    const std::int32_t x0 = lh(rdram, points + 0x10) + s32(lw(rdram, xo));
-    const std::int32_t x1 = lh(rdram, points + 0x18) + s32(lw(rdram, xo + 4));
-    const std::int32_t y0 = lh(rdram, points + 0x12) + s32(lw(rdram, yo));
-    const std::int32_t y1 = lh(rdram, points + 0x1A) + s32(lw(rdram, yo + 4));
+    const std::int32_t x0 = lh(rdram, points + layout_point::x_of(2)) + s32(lw(rdram, xo));
+    const std::int32_t x1 = lh(rdram, points + layout_point::x_of(3)) + s32(lw(rdram, xo + 4));
+    const std::int32_t y0 = lh(rdram, points + layout_point::y_of(2)) + s32(lw(rdram, yo));
+    const std::int32_t y1 = lh(rdram, points + layout_point::y_of(3)) + s32(lw(rdram, yo + 4));
     std::int32_t s0 = 0, t0 = 0, s1 = 0, t1 = 0;
     if (image != 0) {
         s1 = lhu(rdram, image + frontend::image_header::width) * 32;
         t1 = lhu(rdram, image + frontend::image_header::height) * 32;
     } else {
-        s0 = lh(rdram, points + 0x14) & 0xFFE0;
-        t0 = lh(rdram, points + 0x16) & 0xFFE0;
-        s1 = lh(rdram, points + 0x1C) & 0xFFE0;
-        t1 = lh(rdram, points + 0x1E) & 0xFFE0;
+        s0 = lh(rdram, points + layout_point::s_of(2)) & 0xFFE0;
+        t0 = lh(rdram, points + layout_point::t_of(2)) & 0xFFE0;
+        s1 = lh(rdram, points + layout_point::s_of(3)) & 0xFFE0;
+        t1 = lh(rdram, points + layout_point::t_of(3)) & 0xFFE0;
     }
     put_vertex(rdram, v, x0, y0, s0, t0);
     put_vertex(rdram, v + 16, x1, y0, s1, t0);
@@ -118,11 +114,11 @@ void func_8012CC04(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t image = reg32(ctx->r5);
     const std::int32_t k = s32(reg32(ctx->r6));
     const std::int32_t m = s32(reg32(ctx->r7));
-    if (image == 0 || !readable(image, image_record_bytes)) {
+    if (image == 0 || !readable(image, text_image_record_bytes)) {
         return;
     }
-    const std::int32_t w = lh(rdram, image + 0x10);
-    const std::int32_t h = lh(rdram, image + 0x0E);
+    const std::int32_t w = lh(rdram, image + text_image::width);
+    const std::int32_t h = lh(rdram, image + text_image::height);
     std::int32_t left = 0, right = 0, sl = 0, sr = 0;
     if (m < 0) {
         right = div_s32(mul_s32(w, k), 64);
@@ -182,14 +178,14 @@ void func_8012CEB4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t f = arg(rdram, ctx, 4);
     const std::int32_t m = s32(arg(rdram, ctx, 5));
     set_result32(ctx, 0);
-    if (image == 0 || !readable(image, image_record_bytes)) {
+    if (image == 0 || !readable(image, text_image_record_bytes)) {
         return;
     }
-    const std::uint32_t pixels = lw(rdram, image + 0x04);
-    const std::int32_t W = lh(rdram, image + 0x0C);
-    const std::int32_t H = lh(rdram, image + 0x0E);
-    const std::int32_t V = lh(rdram, image + 0x10);
-    const bool other_diagonal = (lhu(rdram, image + 0x12) & 2u) != 0;
+    const std::uint32_t pixels = lw(rdram, image + text_image::pixels);
+    const std::int32_t W = lh(rdram, image + text_image::stride);
+    const std::int32_t H = lh(rdram, image + text_image::height);
+    const std::int32_t V = lh(rdram, image + text_image::width);
+    const bool other_diagonal = (lhu(rdram, image + text_image::style) & 2u) != 0;
     const std::int32_t S = std::max(V, m);
     const std::int32_t B = H < 20 ? 128 : 112;
     const std::int32_t x0 = low_half(rdram, xs), x1 = low_half(rdram, xs + 4);

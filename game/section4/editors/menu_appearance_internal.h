@@ -5,7 +5,7 @@
 // placement, and the check of every property's choice against its item count.
 #pragma once
 
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"

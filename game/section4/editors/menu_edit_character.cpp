@@ -9,7 +9,7 @@
 // and when a block cannot be had it gives back what it took and opens nothing. The steps that work
 // on the blocks do nothing to them while they are not held, a variant or actor slot number taken
 // from guest data is kept to its four records, and a set-up entry is written only inside the table.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/characters.h"
 #include "tvn2/frontend_shell.h"

@@ -6,7 +6,7 @@
 //
 // Both tables are reached through pointer words and copied only while they lie in guest memory;
 // an entry is read for a group only inside the 172 entries, and list bytes only where readable.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_value_internal.h"
 
 #include "tvn2/frontend.h"
@@ -34,11 +34,6 @@ constexpr std::uint16_t list_open = 0x8000u;  // a list node's +0x62 while the n
 constexpr std::uint16_t group_list_kind = 0x5A00u;
 constexpr std::uint16_t sublist_kind = 0x5900u;
 constexpr std::uint16_t cursor_list_kind = 0x8109u;
-constexpr std::uint32_t pending = 0x78u;            // s16 node 8: pending group, -1 none
-constexpr std::uint32_t pending_entry = 0x7Au;      // s16 node 8: its position
-constexpr std::uint32_t group_marks = 0x7Cu;        // u16 node 7: the highlighted group's descriptor
-constexpr std::uint32_t first_shown = node::home_x; // s16 of a list node
-constexpr std::uint32_t list_count = node::home_y;  // s16 of a list node
 constexpr std::uint16_t mark_sound = 0x408u;
 
 std::uint32_t n27(const std::uint8_t* rdram, std::int32_t k) {
@@ -68,7 +63,7 @@ std::uint8_t list_byte(const std::uint8_t* rdram, std::uint32_t word, std::int32
 // The highlighted group of node 7's list.
 std::uint8_t highlighted_group(const std::uint8_t* rdram) {
     const std::uint32_t n7 = n27(rdram, 7);
-    return list_byte(rdram, mv::group_list_word, s16_of(rdram, n7, first_shown) + row_of(rdram, n7));
+    return list_byte(rdram, mv::group_list_word, s16_of(rdram, n7, node::first) + row_of(rdram, n7));
 }
 // The working table's entry of group g (its current position in the low 12 bits), 0 outside.
 std::uint16_t working_entry(const std::uint8_t* rdram, std::uint32_t g) {
@@ -89,7 +84,7 @@ void window(std::uint8_t* rdram, std::uint32_t n, std::int32_t i, std::int32_t c
         row = i - (count & 0xFF) + shown;
     }
     set_node_u8(rdram, n, node::edited, static_cast<std::uint8_t>(row));
-    set_node_u16(rdram, n, first_shown, static_cast<std::uint16_t>(first));
+    set_node_u16(rdram, n, node::first, static_cast<std::uint16_t>(first));
 }
 
 // Scrolls list node n over `rows` visible rows, with the value sound when it moved.
@@ -172,7 +167,7 @@ void func_801634F4(std::uint8_t* rdram, GuestContext* ctx) {
     set_node_u16(rdram, n7, node::kind, group_list_kind);
     set_node_u16(rdram, n7, node::state, pick_list);
     const std::int32_t count = s32(call(rdram, ctx, func_800FF0F8, pick_list));
-    set_node_u16(rdram, n7, list_count, static_cast<std::uint16_t>(count));
+    set_node_u16(rdram, n7, node::count, static_cast<std::uint16_t>(count));
     // The group is the word's bits 0-13 as they stand; with the bit 0x800 screen 29 sets, no
     // byte of the list matches and the pick starts on the first position.
     const std::uint32_t group = pick & 0x3FFFu;
@@ -225,10 +220,10 @@ void func_80163870(std::uint8_t* rdram, GuestContext* ctx) {
         slide(rdram, chosen, 0, 0x30);
         set_node_flags(rdram, chosen, 0, node::fade_out);
         set_depth(rdram, ctx, chosen, u32(-4));
-        set_node_u16(rdram, n6, first_shown, 0);
+        set_node_u16(rdram, n6, node::first, 0);
         set_node_u16(rdram, n6, node::kind, static_cast<std::uint16_t>(sublist_kind + s));
-        set_node_u16(rdram, n6, list_count, static_cast<std::uint16_t>(call(rdram, ctx, func_800FF1A4, u32(s))));
-        set_node_u16(rdram, n6, pending, 1);
+        set_node_u16(rdram, n6, node::count, static_cast<std::uint16_t>(call(rdram, ctx, func_800FF1A4, u32(s))));
+        set_node_u16(rdram, n6, node::pending, 1);
         set_node_u8(rdram, n6, node::edited, 0);
         set_node_u16(rdram, n6, node::state, 0);
         set_node_u8(rdram, n6, node::alpha, 0xFF);
@@ -248,13 +243,13 @@ void func_80163870(std::uint8_t* rdram, GuestContext* ctx) {
         set_node_flags(rdram, n6, node::fade_out, 0);
         set_node_u16(rdram, n6, node::state, 1);
         set_node_u16(rdram, n7, node::kind, group_list_kind);
-        const std::uint32_t at = u32(s16_of(rdram, n6, first_shown) + row_of(rdram, n6));
+        const std::uint32_t at = u32(s16_of(rdram, n6, node::first) + row_of(rdram, n6));
         const std::uint32_t list = frontend::shell::lists::kind_lists + at;
         set_node_u16(
             rdram, n7, node::state,
             static_cast<std::uint16_t>(node_u16(rdram, n0, node::state) + (readable(list, 1) ? lbu(rdram, list) : 0u)));
-        set_node_u16(rdram, n7, first_shown, 0);
-        set_node_u16(rdram, n7, list_count,
+        set_node_u16(rdram, n7, node::first, 0);
+        set_node_u16(rdram, n7, node::count,
                      static_cast<std::uint16_t>(call(rdram, ctx, func_800FF0F8, node_u16(rdram, n7, node::state))));
         set_node_u8(rdram, n7, node::edited, 0);
         set_node_u8(rdram, n7, node::alpha, 0xFF);
@@ -263,7 +258,7 @@ void func_80163870(std::uint8_t* rdram, GuestContext* ctx) {
         set_pos(rdram, n7, static_cast<float>(home_x(rdram, n6)), static_cast<float>(home_y(rdram, n6)));
         set_node_u16(rdram, n7, node::scale_base, static_cast<std::uint16_t>(3u * home_scale(rdram, n6) / 4u));
         set_focus(rdram, 7);
-        set_node_u16(rdram, n8, pending, 0xFFFF);
+        set_node_u16(rdram, n8, node::pending, 0xFFFF);
         break;
     }
     case 0x432: {
@@ -288,9 +283,9 @@ void func_80163870(std::uint8_t* rdram, GuestContext* ctx) {
         go_home(rdram, n7);
         set_node_u16(rdram, n7, node::scale_base, home_scale(rdram, n7));
         set_node_u16(rdram, n8, node::state, g);
-        set_node_u16(rdram, n8, list_count, static_cast<std::uint16_t>(call(rdram, ctx, func_800FF40C, g)));
+        set_node_u16(rdram, n8, node::count, static_cast<std::uint16_t>(call(rdram, ctx, func_800FF40C, g)));
         const std::int32_t p = s32(call(rdram, ctx, func_800FF7E4, working_entry(rdram, g) & 0xFFFu));
-        window(rdram, n8, p, s16_of(rdram, n8, list_count), 9);
+        window(rdram, n8, p, s16_of(rdram, n8, node::count), 9);
         set_node_u8(rdram, n8, node::shown, 0);
         slide(rdram, n8, 3, 0x50);
         under_group_row(rdram, n8, n7);
@@ -367,13 +362,14 @@ void func_80164288(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint8_t g = highlighted_group(rdram);
         call(rdram, ctx, func_800FFCD0, g, working_entry(rdram, g) & 0xFFFu);
         const std::uint32_t n8 = n27(rdram, 8);
-        if (s16_of(rdram, n8, pending) >= 0) {
-            call(rdram, ctx, func_800FF6A4, u32(s16_of(rdram, n8, pending)), u32(s16_of(rdram, n8, pending_entry)));
+        if (s16_of(rdram, n8, node::pending) >= 0) {
+            call(rdram, ctx, func_800FF6A4, u32(s16_of(rdram, n8, node::pending)),
+                 u32(s16_of(rdram, n8, node::pending_entry)));
             call(rdram, ctx, func_80100204);
-            set_node_u16(rdram, n8, pending, 0xFFFF);
+            set_node_u16(rdram, n8, node::pending, 0xFFFF);
         } else if (pick_word(rdram) != 0 || !editable(rdram, ctx)) {
             scroll(rdram, ctx, f, 6);
-        } else if (const std::uint32_t mark = mark_asked(rdram, node_u16(rdram, f, group_marks)); mark != 0) {
+        } else if (const std::uint32_t mark = mark_asked(rdram, node_u16(rdram, f, node::group_marks)); mark != 0) {
             if (call(rdram, ctx, func_8010006C, g, mark) != 0) {
                 request_sound(rdram, mark_sound);
             }
@@ -383,7 +379,7 @@ void func_80164288(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     }
     case 6:
-        if (moving || (s16_of(rdram, f, list_count) != 1 && !leave)) {
+        if (moving || (s16_of(rdram, f, node::count) != 1 && !leave)) {
             scroll(rdram, ctx, f, 8);
         } else {
             force_pad(rdram, !(node_u16(rdram, f, node::state) == 1 || leave));

@@ -9,7 +9,7 @@
 // written. A slot value is stored as its low byte only, so an empty slot (-1) leaves its
 // neighbour in the packed halfword as it is, and a choice position outside the 13-byte table
 // stores no choice.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_shell.h"

@@ -3,7 +3,7 @@
 // steps edit, so every edit stays inside it whatever the item table's length byte says.
 #pragma once
 
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu_value_editor.h"

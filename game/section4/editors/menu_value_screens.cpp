@@ -8,7 +8,7 @@
 // The record's halfwords are read and written only inside its 50 (a value kind naming another is
 // dropped), the node-kind array only where it lies in guest memory, and set-up entries only inside
 // the 50 entries; the member walk stops at the 8 items a group holds.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_value_internal.h"
 
 #include "tvn2/characters.h"

@@ -6,7 +6,7 @@
 //
 // The record's halfwords are read and written only inside its 50 and the node-kind array only
 // where it lies in guest memory.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_value_internal.h"
 
 #include "tvn2/characters.h"
@@ -29,7 +29,7 @@ namespace {
 constexpr std::uint32_t group_screen = 29u;
 constexpr std::uint32_t browser_screen = 27u;
 constexpr std::uint32_t shown_values = 12u;
-constexpr std::uint32_t confirm_node = 12u;
+constexpr std::uint32_t group_confirm_node = 12u;
 constexpr std::uint16_t edit_scale = 0x500u;
 
 std::uint32_t n29(const std::uint8_t* rdram, std::int32_t k) {
@@ -118,7 +118,7 @@ void func_80165838(std::uint8_t* rdram, GuestContext* ctx) {
         set_node_u16(rdram, n12, node::kind, 0x634);
         set_node_flags(rdram, n13, node::off, 0);
     }
-    sh(rdram, rec29() + screen::selected, static_cast<std::uint16_t>(confirm_node));
+    sh(rdram, rec29() + screen::selected, static_cast<std::uint16_t>(group_confirm_node));
 }
 
 // The command step 0x43B of screen 29: on the group node it opens screen 27's group pick (v0 = 27);

@@ -5,8 +5,8 @@
 // the singles format), builds their image records and sets the level of every cached code.
 // A demo group without records starts no demo, an image count past the 40 records stops at 40, and
 // the random pick of an accompanying character gives up once every list index was tried.
-#include "../core/menu_internal.h"
 #include "../core/menu_steps.h"
+#include "../menu_internal.h"
 
 #include "tvn2/characters.h"
 #include "tvn2/frontend_save.h"
@@ -16,6 +16,7 @@
 #include "tvn2/menu.h"
 #include "tvn2/menu_match.h"
 #include "tvn2/menu_progression.h"
+#include "tvn2/menu_results.h"
 #include "tvn2/play/match_words.h"
 
 #include <algorithm>
@@ -29,18 +30,14 @@ using namespace tvn2::menu::detail;
 
 namespace {
 
-constexpr std::uint32_t demo_record_bytes = 5u;
-constexpr std::uint32_t demo_count = 6u;
 constexpr std::uint32_t first_demo_selection = 16u;
 constexpr std::uint32_t progress_level_count = 40u;
 constexpr std::uint32_t default_level_class = 2u;
-constexpr std::uint32_t partner_field = 34u;
 constexpr std::uint32_t last_random_index = 98u;
 // Draws of the accompanying pick before it gives up whatever indexes it has tried.
 constexpr std::uint32_t accompany_draw_limit = 98u * 64u;
 constexpr std::uint16_t empty_code = play::no_glyph_code;
 constexpr std::uint8_t empty_variant = play::no_glyph_variant;
-constexpr std::uint32_t all_ones = 0xFFFFFFFFu;
 
 std::uint32_t slot_word(std::uint32_t table, std::uint32_t k) {
     return table + 4u * k;
@@ -98,7 +95,7 @@ std::uint32_t progress_class(std::uint8_t* rdram, GuestContext* ctx, std::uint32
 
 // True when demo group d has no record, so that the idle start screen starts no demo.
 bool tvn2::menu::detail::demo_group_empty(const std::uint8_t* rdram, std::uint32_t d) {
-    return lbu(rdram, match::demo_group_table + 1 + (d < demo_count ? d : 0u)) == 0;
+    return lbu(rdram, match::demo_group_table + 1 + (d < match::demo_count ? d : 0u)) == 0;
 }
 
 // The level of every image-list entry and of the four slots: the unlock match's class while one
@@ -129,7 +126,7 @@ void func_8014BCC8(std::uint8_t* rdram, GuestContext* ctx) {
 // the format and the options, then the match words and images. v0 = the demo number used.
 void func_8014C4A0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t a0 = reg32(ctx->r4);
-    const std::uint32_t d = a0 < demo_count ? a0 : 0u;
+    const std::uint32_t d = a0 < match::demo_count ? a0 : 0u;
     const std::uint32_t first = lbu(rdram, match::demo_group_table + d);
     const std::uint32_t n = lbu(rdram, match::demo_group_table + d + 1);
     if (n == 0) {
@@ -147,10 +144,10 @@ void func_8014C4A0(std::uint8_t* rdram, GuestContext* ctx) {
     }
     std::uint32_t record = 0;
     for (std::uint32_t j = 0; j < n; ++j) {
-        record = match::demo_record_table + demo_record_bytes * order[j];
+        record = match::demo_record_table + match::demo_record_bytes * order[j];
         bool ok = true;
         for (std::uint32_t k = 0; k < 4 && ok; ++k) {
-            const std::uint8_t b = lbu(rdram, record + k);
+            const std::uint8_t b = lbu(rdram, record + match::demo_record::members + k);
             if (b == 0) {
                 break;
             }
@@ -163,7 +160,7 @@ void func_8014C4A0(std::uint8_t* rdram, GuestContext* ctx) {
     }
     static constexpr std::uint8_t demo_settings[] = {100, 50, 50, 50, 50, 50, 0, 0};
     for (std::uint32_t k = 0; k < play::match_slots; ++k) {
-        const std::uint8_t b = lbu(rdram, record + k);
+        const std::uint8_t b = lbu(rdram, record + match::demo_record::members + k);
         sw(rdram, slot_word(play::slot_codes, k), b != 0 ? call(rdram, ctx, func_8000A270, b) : all_ones);
         sw(rdram, slot_word(play::slot_variants, k), 0);
         sw(rdram, slot_word(play::slot_controllers, k), 0);
@@ -174,7 +171,7 @@ void func_8014C4A0(std::uint8_t* rdram, GuestContext* ctx) {
             draw(rdram, ctx); // drawn and not used
         }
     }
-    const std::uint8_t form = lbu(rdram, record + 4);
+    const std::uint8_t form = lbu(rdram, record + match::demo_record::form);
     const std::uint32_t selection = form & 0xFu;
     sh(rdram, frontend::shell::mode_half, selection == 1 ? 0x20 : 0x10);
     call_vram(rdram, ctx, fesave::routine::builtin_selection, first_demo_selection + selection);
@@ -194,7 +191,7 @@ void func_8014CA04(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::uint32_t k = 0; k < 2; ++k) {
         const std::uint32_t self = lw(rdram, slot_word(play::slot_codes, k));
         const std::uint32_t code =
-            call(rdram, ctx, func_8000A270, call(rdram, ctx, func_8000A014, self, partner_field));
+            call(rdram, ctx, func_8000A270, call(rdram, ctx, func_8000A014, self, simulation::partner_field));
         if (acceptable(rdram, ctx, code)) {
             accompany(rdram, ctx, k, code, 3);
         }

@@ -3,7 +3,7 @@
 // 2-9 the functions); a pressed button goes to the function under the cursor, swapping with the
 // function that had it. When every present controller is on the exit row and one presses A, B or
 // Start, the layouts are stored and the screen goes back.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/controllers.h"
 #include "tvn2/frontend.h"

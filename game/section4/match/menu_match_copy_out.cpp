@@ -3,7 +3,7 @@
 // rule word, and the section-4 byte tables the option-derived bytes. The option bytes' decision,
 // stage and music choices follow in the shared tail, which the routine enters through a second
 // entry point with the mode kind and a flag in registers.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend_save.h"
 #include "tvn2/frontend_save_areas.h"

@@ -3,7 +3,7 @@
 // dependent rules into a consistent combination and the rows are laid out again, and the copy goes
 // back to the selection (and the save) when the set-up is confirmed. A row's rule index comes from
 // the ROM's row table, so a row whose index lies past the twenty bytes is shown but never written.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend_save.h"
 #include "tvn2/frontend_shell.h"
@@ -25,18 +25,12 @@ namespace {
 constexpr std::uint32_t rules_screen = 17u;
 constexpr std::uint32_t edit_bytes = setup::rule_edit_bytes;
 constexpr std::uint32_t rule_count = setup::selection_record_bytes;
-constexpr std::uint32_t row_entry_bytes = 10u;
-constexpr std::uint32_t row_values = 0x2u; // u16 number of values
-constexpr std::uint32_t row_rule = 0x4u;   // u16 rule index
-constexpr std::uint32_t row_prompt = 0x6u; // u16 copied to the node's +0x5A
-constexpr std::uint32_t row_nodes = 12u;   // nodes 0-11
-constexpr std::uint32_t confirm_node = 12u;
+constexpr std::uint32_t row_nodes = 12u; // nodes 0-11
+constexpr std::uint32_t rules_confirm_node = 12u;
 constexpr std::uint32_t extra_node = 13u;
 constexpr std::uint16_t record_row_kind = 0x6210u;
-constexpr std::uint16_t no_kind = 0xFFFFu;
 constexpr std::uint16_t recognised = 0x0004u;
 constexpr std::uint16_t locked = 0x0008u;
-constexpr std::uint32_t options_screen = 14u;
 
 std::uint8_t rule(const std::uint8_t* rdram, std::uint32_t i) {
     return lbu(rdram, edit_bytes + i);
@@ -48,10 +42,10 @@ std::uint32_t n17(const std::uint8_t* rdram, std::uint32_t k) {
     return node_at(rdram, rules_screen, s32(k));
 }
 std::uint32_t row_entry(std::uint16_t kind) {
-    return setup::option_values + row_entry_bytes * (kind & 0xFFu);
+    return setup::option_values + setup::option_value::bytes * (kind & 0xFFu);
 }
 std::uint32_t rule_of(const std::uint8_t* rdram, std::uint32_t n) {
-    return lhu(rdram, row_entry(node_u16(rdram, n, node::kind)) + row_rule);
+    return lhu(rdram, row_entry(node_u16(rdram, n, node::kind)) + setup::option_value::rule);
 }
 void set_value_position(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t n) {
     const std::int8_t v = static_cast<std::int8_t>(lbu(rdram, n + node::committed));
@@ -64,7 +58,7 @@ std::uint32_t rows_of(const std::uint8_t* rdram) {
 // check is non-zero for one.
 bool mark_recognised(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t kind = call(rdram, ctx, func_8011BB50_s4);
-    const std::uint32_t n12 = n17(rdram, confirm_node);
+    const std::uint32_t n12 = n17(rdram, rules_confirm_node);
     if (kind != 2 && kind != 3 && call(rdram, ctx, func_801493E0, edit_bytes) != 0) {
         set_node_flags(rdram, n12, recognised, 0);
         return true;
@@ -116,10 +110,10 @@ void func_80149A04(std::uint8_t* rdram, GuestContext* ctx) {
         }
         const std::uint32_t r = row_entry(kind);
         sh(rdram, n + node::kind, kind);
-        sh(rdram, n + node::flags, static_cast<std::uint16_t>((lhu(rdram, r + row_values) - 1u) << 8));
+        sh(rdram, n + node::flags, static_cast<std::uint16_t>((lhu(rdram, r + setup::option_value::count) - 1u) << 8));
         sh(rdram, n + node::state, 0);
-        sh(rdram, n + node::prompt, lhu(rdram, r + row_prompt));
-        const std::uint8_t v = rule(rdram, lhu(rdram, r + row_rule));
+        sh(rdram, n + node::prompt, lhu(rdram, r + setup::option_value::prompt));
+        const std::uint8_t v = rule(rdram, lhu(rdram, r + setup::option_value::rule));
         sb(rdram, n + node::committed, v);
         sb(rdram, n + node::shown, v);
         sb(rdram, n + node::edited, v);
@@ -131,7 +125,7 @@ void func_80149A04(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t laid_out = j;
     for (; j < row_nodes; ++j) {
         const std::uint32_t n = n17(rdram, j);
-        set_node_u16(rdram, n, node::kind, no_kind);
+        set_node_u16(rdram, n, node::kind, shared_kind::none);
         set_node_flags(rdram, n, node::off, 0);
     }
     set_result32(ctx, laid_out);
@@ -147,7 +141,7 @@ void func_80149C04(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t rec = screen_record(rules_screen);
     const std::uint32_t rows = call(rdram, ctx, func_80149A04, 0);
     sh(rdram, rec + screen::state, static_cast<std::uint16_t>(rows));
-    set_node_u16(rdram, n17(rdram, confirm_node), node::state, 0);
+    set_node_u16(rdram, n17(rdram, rules_confirm_node), node::state, 0);
     set_node_u16(rdram, n17(rdram, extra_node), node::state, 0);
     const std::uint32_t kind = call(rdram, ctx, func_8011BB50_s4);
     const std::int32_t from = s32(call(rdram, ctx, func_8011E324, 0));
@@ -155,8 +149,8 @@ void func_80149C04(std::uint8_t* rdram, GuestContext* ctx) {
     if (kind == 1) {
         lock = 1;
     } else if (kind == 7) {
-        lock = from == s32(options_screen) ? 4u : 0u;
-    } else if ((lhu(rdram, frontend::shell::mode_half) & 0x2000u) != 0 || from == s32(options_screen)) {
+        lock = from == s32(shared_screen::options) ? 4u : 0u;
+    } else if ((lhu(rdram, frontend::shell::mode_half) & 0x2000u) != 0 || from == s32(shared_screen::options)) {
         lock = 1;
     } else if (kind == 11) {
         lock = lhu(rdram, screen_record(12) + screen::state) == 2 ? 3u : 0u;
@@ -176,7 +170,7 @@ void func_80149C04(std::uint8_t* rdram, GuestContext* ctx) {
         set_value_position(rdram, ctx, n);
         set_node_flags(rdram, n, (lock & 1u) != 0 ? locked : 0, (lock & 1u) != 0 ? 0 : locked);
     }
-    sh(rdram, rec + screen::selected, static_cast<std::uint16_t>(confirm_node));
+    sh(rdram, rec + screen::selected, static_cast<std::uint16_t>(rules_confirm_node));
     if (mark_recognised(rdram, ctx)) {
         sh(rdram, rec + screen::selected, static_cast<std::uint16_t>(call(rdram, ctx, func_8011F1A8, rec, 0x400)));
     }

@@ -2,7 +2,7 @@
 // code is available when the character list holds it and its class needs no unlock flag or the
 // flag is set; placeable when the set-up can still take it as well. A group holds at most 8 items,
 // so a count restored from the save is taken up to 8.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_member_groups_internal.h"
 
 #include "tvn2/frontend_shell.h"
@@ -21,11 +21,8 @@ namespace {
 
 constexpr std::uint32_t group_count = member_groups;
 constexpr std::uint32_t group_items = member_group_items;
-constexpr std::uint32_t group_item_count = 0x20u; // u16
 constexpr std::uint32_t last_listed_index = 98u;
-constexpr std::uint32_t all_ones = 0xFFFFFFFFu;
 constexpr std::uint32_t group_pick_mode = 4u;
-constexpr std::uint32_t exchange_mode = 0x82u;
 
 bool available(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t code) {
     return s32(call(rdram, ctx, func_8014D030, code)) != 0;
@@ -41,7 +38,7 @@ std::uint32_t tvn2::menu::detail::group_size(const std::uint8_t* rdram, std::uin
     if (g >= group_count) {
         return 0;
     }
-    return std::min<std::uint32_t>(lhu(rdram, tvn2::character_group_table + name_record_bytes * g + group_item_count),
+    return std::min<std::uint32_t>(lhu(rdram, tvn2::character_group_table + name_record_bytes * g + group_count_field),
                                    group_items);
 }
 
@@ -98,8 +95,8 @@ void func_8014D0E0(std::uint8_t* rdram, GuestContext* ctx) {
             return;
         }
     }
-    const bool room = lw(rdram, frontend::shell::menu_mode_word) == exchange_mode && g < group_count &&
-                      lhu(rdram, tvn2::character_group_table + name_record_bytes * g + group_item_count) < group_items;
+    const bool room = s32(lw(rdram, frontend::shell::menu_mode_word)) == exchange_mode && g < group_count &&
+                      lhu(rdram, tvn2::character_group_table + name_record_bytes * g + group_count_field) < group_items;
     set_result32(ctx, room ? all_ones : 0u);
 }
 

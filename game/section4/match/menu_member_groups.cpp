@@ -5,7 +5,7 @@
 // screens' use and exchange two members between groups. A group holds 8 items, so a count
 // restored from the save is taken up to 8, and an exchange whose entries, group or item cannot be
 // found changes nothing.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_member_groups_internal.h"
 
 #include "tvn2/frontend_shell.h"
@@ -27,17 +27,12 @@ constexpr std::uint32_t member_nodes = 8u; // nodes 0-7
 constexpr std::uint32_t group_node = 8u;
 constexpr std::uint32_t option_node = 11u;
 constexpr std::uint32_t entries_in_use = edit_index; // word 0x800B62E8
-constexpr std::uint32_t all_ones = 0xFFFFFFFFu;
 constexpr std::uint16_t member_kind = 0x3000u;
 constexpr std::uint16_t group_kind = 0x3200u;
 constexpr std::uint16_t list_open = 0x0080u;
 constexpr std::uint16_t unplaceable = 0x0004u;
 constexpr std::uint16_t read_only = 0x0008u;
-constexpr std::int32_t fixed_mode = 0x80, single_mode = 1, pick_mode = 0x81, exchange_mode = 0x82;
-// List columns and cursors of the group node.
-constexpr std::uint32_t first_column = 0x74u, second_column = 0x76u, kept_focus = 0x78u, list_cursor = 0x7Au,
-                        opened_cursor = 0x7Cu;
-constexpr std::uint32_t member_mark = 0x54u; // u16 0x00FF on a member
+constexpr std::int32_t fixed_mode = 0x80, single_mode = 1, pick_mode = 0x81;
 
 std::int32_t mode_of(const std::uint8_t* rdram) {
     return s32(lw(rdram, frontend::shell::menu_mode_word));
@@ -144,14 +139,16 @@ void func_8014D2C8(std::uint8_t* rdram, GuestContext* ctx) {
             }
         }
         set_node_u16(rdram, n, node::kind, static_cast<std::uint16_t>(node_u16(rdram, n, node::kind) | slot_group));
-        set_node_u16(rdram, n, member_mark, 0x00FF);
+        set_node_u16(rdram, n, node::member_mark, 0x00FF);
         set_node_u16(rdram, n, node::state, static_cast<std::uint16_t>(c));
         ++p;
     }
     if (mode_of(rdram) == exchange_mode) {
         const std::uint32_t record = lw(rdram, tvn2::menu::setup::member_record);
         const std::uint32_t m =
-            readable(record + 0x20, 2) ? std::min<std::uint32_t>(lhu(rdram, record + 0x20), member_group_items) : 0u;
+            readable(record + group_count_field, 2)
+                ? std::min<std::uint32_t>(lhu(rdram, record + group_count_field), member_group_items)
+                : 0u;
         const std::uint32_t end = std::min<std::uint32_t>(p - m + member_nodes, member_nodes);
         for (; p < end; ++p) {
             const std::uint32_t n = n_of(rdram, id, s32(p));
@@ -250,17 +247,17 @@ void func_8014D830(std::uint8_t* rdram, GuestContext* ctx) {
                 ++listed;
             }
         }
-        set_node_u16(rdram, n8, first_column, static_cast<std::uint16_t>(listed - listed / 2));
-        set_node_u16(rdram, n8, second_column, static_cast<std::uint16_t>(listed / 2));
-        set_node_u16(rdram, n8, list_cursor, static_cast<std::uint16_t>(start));
-        set_node_u16(rdram, n8, opened_cursor, static_cast<std::uint16_t>(start));
-        set_node_u16(rdram, n8, kept_focus, static_cast<std::uint16_t>(focus(rdram, id)));
+        set_node_u16(rdram, n8, node::first_column, static_cast<std::uint16_t>(listed - listed / 2));
+        set_node_u16(rdram, n8, node::second_column, static_cast<std::uint16_t>(listed / 2));
+        set_node_u16(rdram, n8, node::list_cursor, static_cast<std::uint16_t>(start));
+        set_node_u16(rdram, n8, node::opened_cursor, static_cast<std::uint16_t>(start));
+        set_node_u16(rdram, n8, node::kept_focus, static_cast<std::uint16_t>(focus(rdram, id)));
         set_focus(rdram, id, s32(group_node));
         fade_others(rdram, id, true);
         request_sound(rdram, sound::start);
         return;
     }
-    const std::int32_t cursor = static_cast<std::int16_t>(node_u16(rdram, n8, list_cursor));
+    const std::int32_t cursor = static_cast<std::int16_t>(node_u16(rdram, n8, node::list_cursor));
     const std::uint32_t g = lhu(rdram, row_halves + 2 * u32(std::clamp(cursor, 0, s32(member_groups) - 1)));
     sh(rdram, page_index, static_cast<std::uint16_t>(g));
     sw(rdram, tvn2::menu::setup::member_record, tvn2::character_group_table + name_record_bytes * g);
@@ -269,7 +266,7 @@ void func_8014D830(std::uint8_t* rdram, GuestContext* ctx) {
     }
     set_node_u16(rdram, n8, node::kind, static_cast<std::uint16_t>(0x32C0u + g));
     motion_style(rdram, n8, 0);
-    set_focus(rdram, id, static_cast<std::int16_t>(node_u16(rdram, n8, kept_focus)));
+    set_focus(rdram, id, static_cast<std::int16_t>(node_u16(rdram, n8, node::kept_focus)));
     call(rdram, ctx, func_8014D2C8, id);
     fade_others(rdram, id, false);
     set_focus(rdram, id, nearest(rdram, id, focus(rdram, id), -1));
@@ -282,9 +279,9 @@ void func_8014DC70(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t id = reg32(ctx->r4);
     const std::uint32_t n8 = n_of(rdram, id, s32(group_node));
     const std::uint16_t pad = lhu(rdram, pad_repeat);
-    const std::int32_t v = static_cast<std::int16_t>(node_u16(rdram, n8, list_cursor));
-    const std::int32_t c1 = static_cast<std::int16_t>(node_u16(rdram, n8, first_column));
-    const std::int32_t c2 = static_cast<std::int16_t>(node_u16(rdram, n8, second_column));
+    const std::int32_t v = static_cast<std::int16_t>(node_u16(rdram, n8, node::list_cursor));
+    const std::int32_t c1 = static_cast<std::int16_t>(node_u16(rdram, n8, node::first_column));
+    const std::int32_t c2 = static_cast<std::int16_t>(node_u16(rdram, n8, node::second_column));
     const std::int32_t total = c1 + c2;
     std::int32_t w = v;
     if ((pad & button::d_up) != 0) {
@@ -298,7 +295,7 @@ void func_8014DC70(std::uint8_t* rdram, GuestContext* ctx) {
         request_sound(rdram, sound::value);
     }
     if (w != v) {
-        set_node_u16(rdram, n8, list_cursor, static_cast<std::uint16_t>(w));
+        set_node_u16(rdram, n8, node::list_cursor, static_cast<std::uint16_t>(w));
         set_result32(ctx, id);
         return;
     }

@@ -4,7 +4,7 @@
 // enough controllers are present, and the fill by format that ends in the copy-out of the match
 // words. The image list holds 40 codes and a group 8 items, so the completion stops there; a
 // completion that finds nothing new in 17 groups in a row leaves the rest of the list empty.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_member_groups_internal.h"
 
 #include "tvn2/characters.h"
@@ -28,11 +28,6 @@ using namespace tvn2::menu::detail;
 
 namespace {
 
-constexpr std::uint32_t all_ones = 0xFFFFFFFFu;
-constexpr std::uint32_t confirm_screen = 18u;
-constexpr std::uint32_t row_bytes = 58u;
-constexpr std::uint32_t row_codes = 0x12u;    // s16 per slot
-constexpr std::uint32_t row_variants = 0x1Au; // u8 per slot
 constexpr std::uint32_t group_count = member_groups;
 constexpr std::uint32_t group_items = member_group_items;
 
@@ -87,8 +82,9 @@ void clear_slots(std::uint8_t* rdram, GuestContext* ctx) {
 
 // Screen 18 shows that `needed` controllers are needed: node 1 holds the number and has the focus.
 void warn_controllers(std::uint8_t* rdram, std::uint32_t needed) {
-    set_node_u16(rdram, node_at(rdram, confirm_screen, 1), node::state, static_cast<std::uint16_t>(needed));
-    sh(rdram, screen_record(confirm_screen) + screen::selected, 1);
+    set_node_u16(rdram, node_at(rdram, shared_screen::player_confirm, 1), node::state,
+                 static_cast<std::uint16_t>(needed));
+    sh(rdram, screen_record(shared_screen::player_confirm) + screen::selected, 1);
 }
 std::int32_t controllers_present(const std::uint8_t* rdram) {
     return s32(lw(rdram, tvn2::frontend::shell_pad_count));
@@ -99,7 +95,7 @@ std::int32_t controllers_present(const std::uint8_t* rdram) {
 void fill_from_row(std::uint8_t* rdram, std::uint16_t mode) {
     const std::uint32_t row =
         fesave::entry_records +
-        row_bytes * u32(static_cast<std::int8_t>(lbu(rdram, frontend::shell::user_record_choice)));
+        entry_list_bytes * u32(static_cast<std::int8_t>(lbu(rdram, frontend::shell::user_record_choice)));
     const bool third = (mode & 0xE0u) != 0;
     const bool fourth = third && (mode & 0x60u) != 0;
     for (std::uint32_t k = 0; k < play::match_slots; ++k) {
@@ -107,8 +103,8 @@ void fill_from_row(std::uint8_t* rdram, std::uint16_t mode) {
             sw(rdram, slot_word(play::slot_codes, k), all_ones);
             continue;
         }
-        const std::int16_t code = lh(rdram, row + row_codes + 2u * k);
-        const std::uint8_t variant = lbu(rdram, row + row_variants + k) & 3u;
+        const std::int16_t code = lh(rdram, row + entry_list::codes + 2u * k);
+        const std::uint8_t variant = lbu(rdram, row + entry_list::variants + k) & 3u;
         sw(rdram, slot_word(play::slot_codes, k), u32(code));
         sw(rdram, slot_word(play::slot_variants, k), variant);
         sb(rdram, tvn2::active_variants + k, variant);
@@ -262,7 +258,7 @@ void func_8014A818(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8014B3C0(std::uint8_t* rdram, GuestContext* ctx) {
     const bool clear = reg32(ctx->r4) != 0;
     std::uint32_t kind = call(rdram, ctx, func_8011BB50_s4);
-    const std::uint32_t rec18 = screen_record(confirm_screen);
+    const std::uint32_t rec18 = screen_record(shared_screen::player_confirm);
     sh(rdram, rec18 + screen::state, 0);
     sh(rdram, rec18 + screen::selected, 0);
     if (clear) {

@@ -3,7 +3,7 @@
 // marker per participant slot. The markers are laid out by the format, each human slot waits for
 // its controller's A, and the list comes from the mode's option list with the options that need
 // more controllers than are present marked.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/controllers.h"
 #include "tvn2/frontend.h"
@@ -23,20 +23,17 @@ using namespace tvn2::menu::detail;
 
 namespace {
 
-constexpr std::uint32_t confirm_screen = 18u;
 constexpr std::uint32_t first_marker = 9u;
 constexpr std::uint32_t list_nodes = 8u; // nodes 1-8
-constexpr std::uint32_t option_row_bytes = 6u;
 constexpr std::uint16_t waiting_prompt = 0x2101u, confirmed_prompt = 0x2100u;
 constexpr std::uint16_t marker_kind = 0x2400u;
 constexpr std::uint16_t option_kind = 0x0700u;
-constexpr std::uint16_t no_kind = 0xFFFFu;
 constexpr std::uint8_t merge_marker = 39;
 constexpr std::uint16_t confirmed_mark = 0x0002u;
 constexpr std::uint16_t short_of_controllers = 0x0008u;
 
 std::uint32_t node18(const std::uint8_t* rdram, std::uint32_t k) {
-    return node_at(rdram, confirm_screen, s32(k));
+    return node_at(rdram, shared_screen::player_confirm, s32(k));
 }
 std::uint32_t ready_word(std::uint32_t k) {
     return match::player_ready_words + 4u * k;
@@ -53,7 +50,7 @@ std::int16_t descriptor_x(const std::uint8_t* rdram, std::uint32_t n) {
     return readable(d, 2) ? lh(rdram, d + descriptor::x) : std::int16_t{0};
 }
 void hide(std::uint8_t* rdram, std::uint32_t n) {
-    set_node_u16(rdram, n, node::kind, no_kind);
+    set_node_u16(rdram, n, node::kind, shared_kind::none);
     set_node_flags(rdram, n, node::off, 0);
 }
 
@@ -123,10 +120,11 @@ void lay_out_options(std::uint8_t* rdram, std::uint32_t list) {
     for (k = 1; k <= list_nodes; ++k) {
         const std::uint32_t n = node18(rdram, k);
         const std::uint16_t kind = node_u16(rdram, n, node::kind);
-        if (n == 0 || kind == no_kind) {
+        if (n == 0 || kind == shared_kind::none) {
             continue;
         }
-        const std::uint8_t needed = lbu(rdram, setup::option_gate_table + option_row_bytes * (kind & 0xFFu));
+        const std::uint8_t needed = lbu(rdram, setup::option_gate_table + setup::option_gate_bytes * (kind & 0xFFu) +
+                                                   setup::option_gate::least);
         const bool short_of = present < s32(needed);
         set_node_flags(rdram, n, short_of ? short_of_controllers : 0, short_of ? 0 : short_of_controllers);
     }
@@ -203,15 +201,15 @@ void func_8014AE10(std::uint8_t* rdram, GuestContext* ctx) {
     if (waiting >= 16) {
         call(rdram, ctx, func_8014ACDC, 0);
     }
-    set_result32(ctx, u32(result == back_code ? back_code : s32(confirm_screen)));
+    set_result32(ctx, u32(result == back_code ? back_code : s32(shared_screen::player_confirm)));
 }
 
 // The controllers of the chosen list option (a0 = its node kind 0x07nn) into the slots; the
 // markers shown again. No result.
 void func_8014AF5C(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t row = setup::option_gate_table + option_row_bytes * (reg32(ctx->r4) & 0xFFu);
+    const std::uint32_t row = setup::option_gate_table + setup::option_gate_bytes * (reg32(ctx->r4) & 0xFFu);
     for (std::uint32_t k = 0; k < play::match_slots; ++k) {
-        sw(rdram, play::slot_controllers + 4u * k, lbu(rdram, row + 2u + k));
+        sw(rdram, play::slot_controllers + 4u * k, lbu(rdram, row + setup::option_gate::entries + k));
     }
     call(rdram, ctx, func_8014ACDC, 0);
 }
@@ -222,7 +220,7 @@ void func_8014AF5C(std::uint8_t* rdram, GuestContext* ctx) {
 // event again. No result.
 void func_8014AFBC(std::uint8_t* rdram, GuestContext* ctx) {
     const bool entering = reg32(ctx->r4) != 0;
-    const std::uint32_t rec = screen_record(confirm_screen);
+    const std::uint32_t rec = screen_record(shared_screen::player_confirm);
     set_node_u16(rdram, node18(rdram, 0), node::kind, waiting_prompt);
     if (lh(rdram, rec + screen::selected) == 0) {
         call(rdram, ctx, func_8014ACDC, 0);

@@ -2,7 +2,7 @@
 // A backdrop request maps to the backdrop number the layers cross-fade to, with substitutions by
 // the mode kind, the screen the player came from and the set-up variant; a negative request
 // keeps the backdrop shown.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
@@ -20,7 +20,6 @@ using namespace tvn2::menu::detail;
 namespace {
 
 constexpr std::uint32_t event_screen = 32u;
-constexpr std::uint32_t options_screen = 14u;
 constexpr std::uint32_t group_pick_use = 4u;
 
 } // namespace
@@ -44,7 +43,7 @@ void func_80165F30(std::uint8_t* rdram, GuestContext* ctx) {
     case 1:
     case 12: v = kind == 1 ? 20 : kind == 11 ? 18 : n; break;
     case 4:
-        if (s32(call(rdram, ctx, func_8011E324, 0)) == s32(options_screen)) {
+        if (s32(call(rdram, ctx, func_8011E324, 0)) == s32(shared_screen::options)) {
             v = 3;
         } else {
             v = kind == 11 ? 18 : kind == 1 ? 20 : 1;

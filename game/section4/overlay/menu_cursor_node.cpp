@@ -1,7 +1,7 @@
 // Sub-overlay B: the menu cursor, node 16 of screen 31. It takes the focused node's alpha and,
 // while that node is at least half visible, its position and a look chosen by the current screen
 // and the node's kind (0x81xx, or 0xFFFF for none).
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -16,7 +16,6 @@ using namespace tvn2::menu::detail;
 
 namespace {
 
-constexpr std::uint32_t cursor_node = 16u;
 constexpr std::uint16_t plain = 0x8100u, none = 0xFFFFu, moving = 0x8109u;
 
 struct Look {
@@ -122,7 +121,7 @@ void by_kind(const std::uint8_t* rdram, std::uint32_t n, Look& look) {
 // Makes the cursor follow focused node a0 (0 = none). No result.
 void func_801671FC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t n = reg32(ctx->r4);
-    const std::uint32_t c = node_at(rdram, overlay_screen, s32(cursor_node));
+    const std::uint32_t c = node_at(rdram, overlay_screen, s32(overlay_cursor_node));
     if (n == 0) {
         return;
     }

@@ -2,7 +2,7 @@
 // message, makes node 15 the display's frame at node 16's place and copies the focused node into
 // node 13 or 14 by the message or the node's shape, recording where each starts; closing moves
 // them back to the recorded places.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
@@ -22,14 +22,13 @@ namespace {
 constexpr std::uint32_t message_event = 90u;
 constexpr std::uint32_t open_style = 4u, close_style = 1u;
 constexpr std::uint16_t frame_kind = 0x8126u;
-constexpr std::uint32_t start_x = 0x74u, start_y = 0x76u, start_scale = 0x78u;
 
 std::uint32_t overlay(const std::uint8_t* rdram, std::uint32_t k) {
     return node_at(rdram, overlay_screen, s32(k));
 }
 void record_start(std::uint8_t* rdram, std::uint32_t n) {
-    sh(rdram, n + start_x, static_cast<std::uint16_t>(trunc_s32(lwf(rdram, n + node::x))));
-    sh(rdram, n + start_y, static_cast<std::uint16_t>(trunc_s32(lwf(rdram, n + node::y))));
+    sh(rdram, n + node::start_x, static_cast<std::uint16_t>(trunc_s32(lwf(rdram, n + node::x))));
+    sh(rdram, n + node::start_y, static_cast<std::uint16_t>(trunc_s32(lwf(rdram, n + node::y))));
 }
 void opening_flags(std::uint8_t* rdram, std::uint32_t n) {
     sh(rdram, n + node::flags, static_cast<std::uint16_t>((lhu(rdram, n + node::flags) & 0xFF00u) | 0x50u));
@@ -49,14 +48,14 @@ std::uint32_t copy_into(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t no
     const std::uint32_t d = lw(rdram, node + node::descriptor);
     sh(rdram, c + node::scale_base, readable(d + 4, 2) ? lhu(rdram, d + 4) : std::uint16_t{0});
     record_start(rdram, c);
-    sh(rdram, c + start_scale, lhu(rdram, c + node::scale_base));
+    sh(rdram, c + node::start_scale, lhu(rdram, c + node::scale_base));
     call(rdram, ctx, func_8011A2E0, c, u32(-8));
     return c;
 }
 void closing(std::uint8_t* rdram, std::uint32_t n) {
     set_motion_style(rdram, n, close_style);
-    swf(rdram, n + node::x, static_cast<float>(lh(rdram, n + start_x)));
-    swf(rdram, n + node::y, static_cast<float>(lh(rdram, n + start_y)));
+    swf(rdram, n + node::x, static_cast<float>(lh(rdram, n + node::start_x)));
+    swf(rdram, n + node::y, static_cast<float>(lh(rdram, n + node::start_y)));
     sh(rdram, n + node::flags, static_cast<std::uint16_t>((lhu(rdram, n + node::flags) | 0x30u) & 0xFF3Fu));
 }
 
@@ -146,6 +145,6 @@ void func_80167FBC(std::uint8_t* rdram, GuestContext*) {
             continue;
         }
         closing(rdram, c);
-        sh(rdram, c + node::scale_base, lhu(rdram, c + start_scale));
+        sh(rdram, c + node::scale_base, lhu(rdram, c + node::start_scale));
     }
 }

@@ -6,7 +6,7 @@
 //
 // Absent nodes are skipped: a screen with fewer nodes, a focus that names no node and a negative
 // user record (word 0x800A4AB0) leave what they would name as it is.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
@@ -24,9 +24,7 @@ using namespace tvn2::menu::detail;
 namespace {
 
 constexpr std::uint32_t header_style = 5u; // MotionStyleTable entry of a launch
-constexpr std::uint32_t record_screen = 9u;
 constexpr std::uint32_t header_count = 16u;
-constexpr std::uint32_t cursor_node = 16u;
 constexpr std::uint32_t record_header_y = 0xC279999Au; // -62.4 as float bits
 
 // Launch options: keep the header's kind, keep the item unheld, keep the destination set here.
@@ -40,7 +38,7 @@ std::uint32_t focused_of(const std::uint8_t* rdram, std::uint32_t screen_id) {
 }
 // Node (user record) of screen 9, 0 when the record is negative or names no node.
 std::uint32_t record_node(const std::uint8_t* rdram) {
-    return node_at(rdram, record_screen, s32(lw(rdram, frontend::shell::user_record_index)));
+    return node_at(rdram, shared_screen::saved_records, s32(lw(rdram, frontend::shell::user_record_index)));
 }
 // The s16 at `off` of node n's resource record, 0 when the record is not in guest memory.
 std::uint16_t resource_u16(const std::uint8_t* rdram, std::uint32_t n, std::uint32_t off) {
@@ -206,7 +204,7 @@ void restore(std::uint8_t* rdram, std::uint32_t screen_id) {
 // Resets the header layer at the sub-overlay's entry: every header fading out, the cursor
 // invisible. No result.
 void func_80165EF0(std::uint8_t* rdram, GuestContext*) {
-    set_node_u8(rdram, header(rdram, cursor_node), node::alpha, 0);
+    set_node_u8(rdram, header(rdram, overlay_cursor_node), node::alpha, 0);
     for (std::uint32_t k = 0; k < header_count; ++k) {
         fade(rdram, k);
     }

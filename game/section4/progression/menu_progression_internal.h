@@ -2,7 +2,7 @@
 // shuffles, the two rankings' places, and the drawn-participant bits with their test and marking.
 #pragma once
 
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

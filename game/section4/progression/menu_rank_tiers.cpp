@@ -6,7 +6,7 @@
 // The tier tables and move lists are game data: a tier or a move that reaches past its ranking is
 // cut at the ranking's end, a move list is read for at most 64 moves, and a character that holds
 // no place adds or copies no record.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_progression_internal.h"
 
 #include "tvn2/game_functions.h"

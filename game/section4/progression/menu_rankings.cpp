@@ -8,7 +8,7 @@
 // and 8-15 pair groups. A draw that finds nobody in its group goes on with the next group of its
 // own table and ends after the table's last group. The work lists are host arrays sized for any
 // count byte, and reads of the rankings past their ends only read guest memory.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_progression_internal.h"
 
 #include "tvn2/game_functions.h"

@@ -8,7 +8,7 @@
 // past the ranking) has no counters of its own: nothing is written for it, so the record after the
 // ranking is never counted into. Member numbers are taken only where their set-up entries lie in
 // the table, and the league and bracket loops take at most the 16 members.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_progression_internal.h"
 #include "menu_screen12_internal.h"
 
@@ -34,7 +34,6 @@ constexpr std::uint32_t opponent_seconds = pg::opponents + 2u; // second members
 constexpr std::uint32_t slot_taken = pg::nibbles;              // u8 per slot at +2s
 constexpr std::uint32_t slot_run = pg::nibbles + 1u;           // u8 per slot at +2s
 constexpr std::uint32_t league_pairing = 1u;                   // the pairing state of a league
-constexpr std::uint16_t series_setup = 0x1000u;
 
 void count(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t record, std::uint32_t field) {
     if (lbu(rdram, record + field) < counter_cap) {
@@ -204,12 +203,13 @@ void func_80155710(std::uint8_t* rdram, GuestContext* ctx) {
         sw(rdram, play::slot_codes, 0xFFFFFFFFu);
         if (lhu(rdram, row + s12::row::winner) != 0xF6u && r == 2) {
             if (s == 0) {
-                sb(rdram, pg::opponents, static_cast<std::uint8_t>(index_of_code(rdram, ctx, lhu(rdram, row + 0x14u))));
+                sb(rdram, pg::opponents,
+                   static_cast<std::uint8_t>(index_of_code(rdram, ctx, lhu(rdram, row + s12::row::codes + 2u))));
             } else {
                 sb(rdram, pg::opponents + s,
-                   static_cast<std::uint8_t>(index_of_code(rdram, ctx, lhu(rdram, row + 0x16u))));
+                   static_cast<std::uint8_t>(index_of_code(rdram, ctx, lhu(rdram, row + s12::row::codes + 4u))));
                 sb(rdram, opponent_seconds + s,
-                   static_cast<std::uint8_t>(index_of_code(rdram, ctx, lhu(rdram, row + 0x18u))));
+                   static_cast<std::uint8_t>(index_of_code(rdram, ctx, lhu(rdram, row + s12::row::codes + 6u))));
             }
         }
         const std::uint8_t now = lbu(rdram, pg::opponents + s);

@@ -2,7 +2,7 @@
 // marker of the row list, the history pops and the slot summary and grade look-ups.
 #pragma once
 
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/characters.h"
 #include "tvn2/frontend_shell.h"
@@ -20,6 +20,11 @@
 namespace tvn2::menu::detail {
 
 namespace s12 = tvn2::menu::screen12;
+
+// MotionStyleTable entries of screen 12's nodes.
+inline constexpr std::uint32_t style_slow = 0u, style_fast = 3u;
+// FrontEndModeHalf: a set-up of a series of matches.
+inline constexpr std::uint16_t series_setup = 0x1000u;
 
 // Node k of screen 12, 0 when the screen has no such node.
 inline std::uint32_t n12(const std::uint8_t* rdram, std::int32_t k) {

@@ -5,7 +5,7 @@
 //
 // The slot byte, the chosen row and the restored grade are save data: a slot outside 0-2 and a row
 // outside 0-9 read slot 0 and row 0, and a grade past the table's five entries reads the last one.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_screen12_internal.h"
 
 #include "tvn2/game_functions.h"
@@ -23,8 +23,6 @@ using namespace tvn2::menu;
 using namespace tvn2::menu::detail;
 
 namespace {
-
-constexpr std::uint32_t style_slow = 0u, style_fast = 3u;
 
 void set_depth(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t x, std::int32_t delta) {
     if (x != 0) {

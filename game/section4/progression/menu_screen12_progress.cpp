@@ -5,7 +5,7 @@
 // the way back from a match, which records the outcome and runs the unlock award.
 //
 // The banners' stage choices 0x617 and 0x618 take the banner and choice set of 0x616.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_progression_internal.h"
 #include "menu_screen12_internal.h"
 
@@ -27,8 +27,6 @@ namespace {
 
 constexpr std::uint32_t finished_stage = 44u;
 constexpr std::uint32_t flag_moves = 0x8000000u, flag_award = 0x2000000u, flag_open_award = 0x4000000u;
-constexpr std::uint32_t simulated = 0x80000u;
-constexpr std::uint16_t series_setup = 0x1000u;
 constexpr std::int32_t no_answer = -1;
 
 std::uint32_t stage_flags(const std::uint8_t* rdram) {
@@ -188,7 +186,7 @@ std::int32_t activate(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t code
         call(rdram, ctx, func_80154F7C, u32(chosen_row(rdram)) | 0x10u);
         call(rdram, ctx, func_8014CD98, 0);
         if (call(rdram, ctx, func_8014EAD8) != 0) {
-            sw(rdram, play::match_rule_word, lw(rdram, play::match_rule_word) | simulated);
+            sw(rdram, play::match_rule_word, lw(rdram, play::match_rule_word) | play::match::type_bit::simulated);
             request_sound(rdram, sound::confirm);
             return 18;
         }
@@ -353,7 +351,7 @@ void func_80158FBC(std::uint8_t* rdram, GuestContext* ctx) {
         s = s32(s12::screen);
     }
     const std::uint32_t choice = n12(rdram, s12::first_choice + 1);
-    if ((lw(rdram, play::match_rule_word) & simulated) != 0 && choice != 0 &&
+    if ((lw(rdram, play::match_rule_word) & play::match::type_bit::simulated) != 0 && choice != 0 &&
         (node_u16(rdram, choice, node::flags) & 0xFu) == 0) {
         set_focus12(rdram, s12::first_choice + 1);
     }

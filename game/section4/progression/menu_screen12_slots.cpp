@@ -8,7 +8,7 @@
 // A slot node whose kind names no slot 0-2 opens nothing, a slot byte outside 0-2 writes no
 // summary and no save (its reads take slot 0), and the grade byte is held to the grade table's
 // five entries where it indexes it.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_screen12_internal.h"
 
 #include "tvn2/frontend_save_areas.h"
@@ -32,9 +32,7 @@ using namespace tvn2::menu::detail;
 
 namespace {
 
-constexpr std::uint32_t style_slow = 0u, style_fast = 3u;
 constexpr std::uint32_t erase_question = 0x407u;
-constexpr std::uint32_t simulated = 0x80000u;
 constexpr std::uint16_t saves_mode = 0x000Bu;
 constexpr std::uint16_t list_scroll_sound = 0x409u;
 
@@ -232,7 +230,7 @@ std::int32_t activate(std::uint8_t* rdram, GuestContext* ctx, std::int32_t code)
                 sw(rdram, play::slot_controllers + 4u * k, 0);
             }
             sh(rdram, screen18_selected, 0);
-            sw(rdram, play::match_rule_word, lw(rdram, play::match_rule_word) | simulated);
+            sw(rdram, play::match_rule_word, lw(rdram, play::match_rule_word) | play::match::type_bit::simulated);
             request_sound(rdram, sound::confirm);
             return 18;
         }

@@ -7,7 +7,7 @@
 // A participant that is not ranked (place 40 or 18) is skipped: nothing is marked or written for
 // it. A row whose opponent slot number is 0 names no slot and stays as it is. Places that a
 // filler finds nobody for hold 0.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_progression_internal.h"
 
 #include "tvn2/characters.h"

@@ -5,7 +5,7 @@
 //
 // The row number of the match set-up is held to the ten rows, and a pass that finds no row for the
 // character fills none.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_progression_internal.h"
 #include "menu_screen12_internal.h"
 

@@ -7,7 +7,7 @@
 // The UnlockQueue has 16 bytes before the participant images: at most 15 flags are queued, the end
 // mark after them, and a flag that does not fit is neither set nor queued this time (its script
 // still holds next time).
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_progression_internal.h"
 #include "menu_screen12_internal.h"
 

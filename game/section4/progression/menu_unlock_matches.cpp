@@ -6,7 +6,7 @@
 //
 // The table is game data: its walks stop at the terminator, at the end of readable guest memory
 // or after 64 entries, and a flag that no entry names sets nothing up.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_progression_internal.h"
 
 #include "tvn2/characters.h"

@@ -7,7 +7,7 @@
 // Scripts are game data a patch can change: a byte that lies outside readable guest memory reads
 // as 0 (the end of the script or list), and the character property walk over the set-up entries
 // stops at the table's 50 entries and does not walk the table again from inside itself.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_progression_internal.h"
 
 #include "tvn2/frontend_shell.h"
@@ -16,6 +16,7 @@
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_progression.h"
+#include "tvn2/menu_results.h"
 #include "tvn2/play/match_words.h"
 
 #include <array>
@@ -30,9 +31,6 @@ namespace {
 constexpr std::uint8_t escape = 0xFFu;
 constexpr std::uint32_t property_field = 2u;
 constexpr std::uint32_t counted_indexes = 98u;
-constexpr std::uint32_t setup_entry_count = 50u;
-constexpr std::uint32_t scratch_bytes = 10u;
-constexpr std::uint32_t scratch_sum = 6u;
 
 enum class Item { pair, single, group, skipped };
 
@@ -262,10 +260,10 @@ private:
         }
         case 16: {
             std::int32_t sum = 0;
-            call(rdram_, ctx_, func_80032540, scratch_, scratch_bytes);
+            call(rdram_, ctx_, func_80032540, scratch_, outcomes::counter_bytes);
             for (std::uint32_t q = p + 2u; byte(q) != 0; ++q) {
                 call(rdram_, ctx_, func_800FB074, byte(q), scratch_);
-                sum += lh(rdram_, scratch_ + scratch_sum);
+                sum += lh(rdram_, scratch_ + outcomes::counter::sum);
             }
             return done(sum >= a ? 1u : 0u);
         }

@@ -1,7 +1,7 @@
 // Sub-overlay B: screen 11, the list of the available built-in records: six rows over the list
 // with a scroll bar, beside the picture of the current user record. Entry 21 is never listed
 // while the set-up is in the pairs format.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend_save.h"
 #include "tvn2/frontend_shell.h"
@@ -19,7 +19,6 @@ using namespace tvn2::menu::detail;
 
 namespace {
 
-constexpr std::uint32_t builtin_screen = 11u;
 constexpr std::uint32_t builtin_entries = 23u;
 constexpr std::uint32_t pairs_only_entry = 21u;
 constexpr std::uint32_t rows = 6u;
@@ -30,7 +29,7 @@ constexpr std::uint16_t picture_kind = 0x7800u;
 constexpr std::uint16_t scroll_kind = 0x0C00u;
 
 std::uint32_t n11(const std::uint8_t* rdram, std::uint32_t k) {
-    return node_at(rdram, builtin_screen, s32(k));
+    return node_at(rdram, shared_screen::builtin_records, s32(k));
 }
 // The mask of the entries that are listed.
 std::uint32_t listed_mask(std::uint8_t* rdram, GuestContext* ctx) {
@@ -80,7 +79,7 @@ void func_8015BAE8(std::uint8_t* rdram, GuestContext* ctx) {
 // Change step of screen 11: the current record's picture, the list from its first entry, the
 // focus on the first row and the scroll bar. No result.
 void func_8015BC60(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t rec = screen_record(builtin_screen);
+    const std::uint32_t rec = screen_record(shared_screen::builtin_records);
     set_node_u16(rdram, n11(rdram, picture_node), node::kind,
                  static_cast<std::uint16_t>(picture_kind + lw(rdram, frontend::shell::user_record_index)));
     sh(rdram, rec + screen::state, 0);
@@ -93,7 +92,7 @@ void func_8015BC60(std::uint8_t* rdram, GuestContext* ctx) {
 // Screen 11's step: up and down (C-up and C-down by six) move the focus and scroll the list at
 // its ends. v0 = -1.
 void func_8015BCFC(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t rec = screen_record(builtin_screen);
+    const std::uint32_t rec = screen_record(shared_screen::builtin_records);
     const std::int32_t f0 = lh(rdram, rec + screen::selected);
     const std::int32_t t0 = static_cast<std::int16_t>(lhu(rdram, rec + screen::state));
     const std::int32_t count = s32(lw(rdram, value_editor::list_count));

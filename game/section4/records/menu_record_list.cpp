@@ -3,7 +3,7 @@
 // node 10 the open record. The routines give a record's mark, build the list, enter it (reloading
 // the table from the save unless only the nodes are rebuilt) and delete the current record, which
 // no record number below 0 names.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/characters.h"
 #include "tvn2/frontend_save.h"
@@ -28,24 +28,18 @@ using namespace tvn2::menu::detail;
 
 namespace {
 
-constexpr std::uint32_t list_screen = 9u;
 constexpr std::uint32_t listed_records = 8u;
-constexpr std::uint32_t record_in_use = 0x78u;     // u8, 0 = free
-constexpr std::uint32_t record_pairs = 0x8Du;      // u8, 1 = stored in the pairs format
-constexpr std::uint32_t record_flags = 0x92u;      // u16
-constexpr std::uint32_t all_record_bytes = 0x940u; // the sixteen records of the table
 constexpr std::uint32_t option_node = 8u;
 constexpr std::uint32_t open_node = 10u;
 constexpr std::uint16_t record_kind = 0x7800u;
 constexpr std::uint16_t new_record_kind = 0x78FFu;
-constexpr std::uint16_t no_kind = 0xFFFFu;
 constexpr std::uint16_t marked = 0x0004u;
 
 std::uint32_t record(std::uint32_t k) {
     return fesave::group_table + user_record_bytes * k;
 }
 std::uint32_t n9(const std::uint8_t* rdram, std::uint32_t k) {
-    return node_at(rdram, list_screen, s32(k));
+    return node_at(rdram, shared_screen::saved_records, s32(k));
 }
 
 // Nodes 8 and 9 from a table of two {kind, value} entries; kind 0 hides the node.
@@ -71,7 +65,7 @@ void func_801593C4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t k = reg32(ctx->r4);
     const bool plain = reg32(ctx->r5) == 0;
     const std::uint32_t rec = record(k);
-    const std::uint16_t f = lhu(rdram, rec + record_flags);
+    const std::uint16_t f = lhu(rdram, rec + saved_record::flags);
     const std::uint32_t kind = call(rdram, ctx, func_8011BB50_s4);
     std::uint32_t mark = 0;
     if ((f & 0x80u) != 0) {
@@ -96,7 +90,7 @@ void func_801593C4(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if (plain) {
         const bool pairs_set_up = (lhu(rdram, frontend::shell::mode_half) & 0x20u) != 0;
-        if ((lbu(rdram, rec + record_pairs) != 0) != pairs_set_up) {
+        if ((lbu(rdram, rec + saved_record::plate) != 0) != pairs_set_up) {
             mark |= 1;
         }
     }
@@ -108,7 +102,7 @@ void func_801593C4(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80159550(std::uint8_t* rdram, GuestContext* ctx) {
     std::uint32_t n = 0;
     for (std::uint32_t k = 0; k < listed_records; ++k) {
-        if (lbu(rdram, record(k) + record_in_use) == 0) {
+        if (lbu(rdram, record(k) + saved_record::name) == 0) {
             continue;
         }
         const std::uint32_t nd = n9(rdram, n++);
@@ -126,7 +120,7 @@ void func_80159550(std::uint8_t* rdram, GuestContext* ctx) {
     }
     for (; n < listed_records; ++n) {
         const std::uint32_t nd = n9(rdram, n);
-        set_node_u16(rdram, nd, node::kind, no_kind);
+        set_node_u16(rdram, nd, node::kind, shared_kind::none);
         set_node_flags(rdram, nd, node::off, 0);
     }
 }
@@ -136,7 +130,7 @@ void func_80159550(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80159678(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t a0 = s32(reg32(ctx->r4));
     if (a0 < 0 || (a0 & 0x80) == 0) {
-        guestos::fill_guest(rdram, guestos::sign_extend_addr(fesave::group_table), 0, all_record_bytes);
+        guestos::fill_guest(rdram, guestos::sign_extend_addr(fesave::group_table), 0, saved_record::all_bytes);
         call_vram(rdram, ctx, fesave::routine::records_restore);
     }
     call(rdram, ctx, func_80159550);
@@ -152,7 +146,7 @@ void func_80159678(std::uint8_t* rdram, GuestContext* ctx) {
             swf(rdram, nd + node::y, static_cast<float>(lh(rdram, d + descriptor::y)));
         }
     }
-    const std::uint32_t focus = screen_record(list_screen) + screen::selected;
+    const std::uint32_t focus = screen_record(shared_screen::saved_records) + screen::selected;
     sh(rdram, focus, static_cast<std::uint16_t>(option_node));
     if (a0 >= 0) {
         for (std::uint32_t j = 0; j < listed_records; ++j) {
@@ -162,7 +156,7 @@ void func_80159678(std::uint8_t* rdram, GuestContext* ctx) {
             }
         }
     }
-    set_result32(ctx, list_screen);
+    set_result32(ctx, shared_screen::saved_records);
 }
 
 // Deletes the current record (none while the number is negative), returns to the list, saves
@@ -175,7 +169,7 @@ void func_801597F0(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_80159874, 0xD);
     call(rdram, ctx, func_80159550);
     call_vram(rdram, ctx, fesave::routine::records_write);
-    sh(rdram, screen_record(list_screen) + screen::selected, static_cast<std::uint16_t>(option_node));
+    sh(rdram, screen_record(shared_screen::saved_records) + screen::selected, static_cast<std::uint16_t>(option_node));
     std::int16_t count = lh(rdram, frontend::shell::history_count);
     if (count > 0) {
         sh(rdram, frontend::shell::history_count, static_cast<std::uint16_t>(--count));
@@ -187,12 +181,6 @@ void func_801597F0(std::uint8_t* rdram, GuestContext* ctx) {
 
 namespace {
 
-constexpr std::uint32_t staging_bytes = 20u;
-constexpr std::uint32_t name_bytes = 13u;
-constexpr std::uint32_t record_parts = 0x90u;   // u16
-constexpr std::uint32_t record_variant = 0x8Eu; // u8
-constexpr std::uint32_t entrant_bytes = 28u;
-constexpr std::uint32_t builtin_screen = 11u;
 constexpr std::uint32_t held_value = 0x800u; // node 10 +0x62 after a value was taken
 constexpr std::uint32_t kept = 9u;
 
@@ -218,7 +206,7 @@ void pop_history(std::uint8_t* rdram) {
 
 // Copies the text at guest address src into the name buffer: at most 12 characters and the NUL.
 void copy_name(std::uint8_t* rdram, std::uint32_t src) {
-    for (std::uint32_t i = 0; i + 1 < name_bytes && readable(src + i, 1); ++i) {
+    for (std::uint32_t i = 0; i + 1 < value_editor::new_part_name_bytes && readable(src + i, 1); ++i) {
         const std::uint8_t c = lbu(rdram, src + i);
         if (c == 0) {
             break;
@@ -230,10 +218,10 @@ void copy_name(std::uint8_t* rdram, std::uint32_t src) {
 // Action 0xC: stages a new part of the open record from the set-up's first slot (or pair) and
 // names it. v0-style result: what the part editor returns.
 std::uint32_t prepare_part(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t rec) {
-    const std::uint16_t parts = lhu(rdram, rec + record_parts);
+    const std::uint16_t parts = lhu(rdram, rec + saved_record::lines);
     const std::uint32_t part = call(rdram, ctx, func_800F79D0, rec, parts);
     sw(rdram, value_editor::part_number, u32(parts) + 1u);
-    guestos::fill_guest(rdram, guestos::sign_extend_addr(value_editor::new_part), 0, staging_bytes);
+    guestos::fill_guest(rdram, guestos::sign_extend_addr(value_editor::new_part), 0, value_editor::part_bytes);
     const std::uint32_t w = lw(rdram, outcome_slot);
     const std::uint16_t mode = lhu(rdram, frontend::shell::mode_half);
     std::int32_t n = -1;
@@ -252,15 +240,16 @@ std::uint32_t prepare_part(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t
             n = lh(rdram, play::slot_levels + 2 * w);
         }
     } else {
-        const std::uint32_t q = lw(rdram, participant_records + entrant_bytes * w + 0x18);
+        const std::uint32_t q = lw(rdram, participant_records + tvn2::play::match::slot_stats_size * w + 0x18);
         sb(rdram, value_editor::new_part + 2,
            static_cast<std::uint8_t>(call(rdram, ctx, func_8000A2B0, lhu(rdram, active_ids + 2 * q))));
         sb(rdram, value_editor::new_part + 4, lbu(rdram, active_variants + q));
-        if (lbu(rdram, tvn2::play::match::slot_stats + entrant_bytes * w) == 0) {
+        if (lbu(rdram, tvn2::play::match::slot_stats + tvn2::play::match::slot_stats_size * w) == 0) {
             n = lbu(rdram, play::glyph_levels + q);
         }
     }
-    guestos::fill_guest(rdram, guestos::sign_extend_addr(value_editor::part_text), 0, name_bytes);
+    guestos::fill_guest(rdram, guestos::sign_extend_addr(value_editor::part_text), 0,
+                        value_editor::new_part_name_bytes);
     if (n >= 0) {
         copy_name(rdram, call(rdram, ctx, func_800E9EE8, 0xF109u + u32(n)));
     } else if (s32(lw(rdram, value_editor::part_number)) >= 2) {
@@ -271,13 +260,13 @@ std::uint32_t prepare_part(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t
 
 // Action 0xD: the list back in front of the open record, the focus on the record it showed.
 void back_to_list(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t focus = lhu(rdram, screen_record(list_screen) + screen::selected);
+    const std::uint32_t focus = lhu(rdram, screen_record(shared_screen::saved_records) + screen::selected);
     for (std::uint32_t i = 0; i < listed_records; ++i) {
         const std::uint32_t n = n9(rdram, i);
         if (i == focus) {
             set_node_u16(rdram, n, node::kind, static_cast<std::uint16_t>(node_u16(rdram, n, node::kind) & 0xFF7Fu));
             set_node_flags(rdram, n, 0, 0x0008);
-        } else if (node_u16(rdram, n, node::kind) != no_kind) {
+        } else if (node_u16(rdram, n, node::kind) != shared_kind::none) {
             if (call(rdram, ctx, func_801593C4, node_u16(rdram, n, node::kind) & 0xFFu, 0) != 0) {
                 set_node_flags(rdram, n, marked, 0);
             }
@@ -295,7 +284,7 @@ void back_to_list(std::uint8_t* rdram, GuestContext* ctx) {
     if (n10 != 0) {
         swf(rdram, n10 + node::y, home_y_of(rdram, n9(rdram, shown)));
     }
-    sh(rdram, screen_record(list_screen) + screen::selected, shown);
+    sh(rdram, screen_record(shared_screen::saved_records) + screen::selected, shown);
     set_node_u16(rdram, n10, node::state, 0);
 }
 
@@ -311,9 +300,9 @@ void func_80159874(std::uint8_t* rdram, GuestContext* ctx) {
     switch (a0) {
     case 0x7F:
         for (std::uint32_t k = 0; k < listed_records; ++k) {
-            if (lbu(rdram, record(k) + record_in_use) == 0) {
+            if (lbu(rdram, record(k) + saved_record::name) == 0) {
                 sw(rdram, frontend::shell::user_record_index, k);
-                sh(rdram, record(k) + record_parts, 0);
+                sh(rdram, record(k) + saved_record::lines, 0);
                 ctx->r16 = call(rdram, ctx, func_80160C94, 0x5113);
                 break;
             }
@@ -327,9 +316,9 @@ void func_80159874(std::uint8_t* rdram, GuestContext* ctx) {
     case 0xD: back_to_list(rdram, ctx); break;
     case 0xE: {
         if (const std::uint32_t rec = current_record(rdram); rec != 0) {
-            const std::uint32_t chosen = selected_of(rdram, screen_record(builtin_screen));
-            sb(rdram, rec + record_variant, static_cast<std::uint8_t>(node_u16(rdram, chosen, node::kind)));
-            sb(rdram, rec + record_pairs, (lhu(rdram, frontend::shell::mode_half) & 0x20u) != 0 ? 1 : 0);
+            const std::uint32_t chosen = selected_of(rdram, screen_record(shared_screen::builtin_records));
+            sb(rdram, rec + saved_record::cells, static_cast<std::uint8_t>(node_u16(rdram, chosen, node::kind)));
+            sb(rdram, rec + saved_record::plate, (lhu(rdram, frontend::shell::mode_half) & 0x20u) != 0 ? 1 : 0);
             call_vram(rdram, ctx, fesave::routine::records_write);
         }
         // The list was two screens back: the built-in list and the record's own.
@@ -386,7 +375,7 @@ void func_80159874(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80159F88(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t a0 = reg32(ctx->r4);
     sw(rdram, frontend::shell::user_record_index, a0);
-    const std::uint32_t focus = lhu(rdram, screen_record(list_screen) + screen::selected);
+    const std::uint32_t focus = lhu(rdram, screen_record(shared_screen::saved_records) + screen::selected);
     for (std::uint32_t i = 0; i < listed_records; ++i) {
         const std::uint32_t n = n9(rdram, i);
         if (n == 0) {
@@ -414,7 +403,7 @@ void func_80159F88(std::uint8_t* rdram, GuestContext* ctx) {
     if (n10 != 0) {
         swf(rdram, n10 + node::y, home_y_of(rdram, n9(rdram, focus)));
     }
-    sh(rdram, screen_record(list_screen) + screen::selected, static_cast<std::uint16_t>(option_node));
+    sh(rdram, screen_record(shared_screen::saved_records) + screen::selected, static_cast<std::uint16_t>(option_node));
     ctx->r16 = kept;
     func_8015A120(rdram, ctx);
 }

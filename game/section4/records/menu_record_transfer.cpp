@@ -33,13 +33,10 @@ namespace {
 
 namespace fs = tvn2::fesave;
 
-constexpr std::uint32_t button_row_bytes = 24u;
-constexpr std::uint32_t history_row_bytes = 58u;
-constexpr std::uint32_t history_row_used = 0x12u;
-constexpr std::uint32_t history_row_count = 25u;
 constexpr std::uint16_t pak_inserted = 1u; // status byte +2 of port 0's status entry
 constexpr std::uint32_t pak_error_message = 0x100u;
-constexpr std::int32_t key_offsets[] = {6, 0, 8}; // s16 of the 10-byte record, orders 1-3
+constexpr std::uint32_t key_offsets[] = {outcomes::counter::sum, outcomes::counter::first,
+                                         outcomes::counter::share}; // s16, orders 1-3
 
 std::uint32_t current_screen_id(const std::uint8_t* rdram) {
     return lhu(rdram, frontend::shell::current_screen);
@@ -145,7 +142,7 @@ void place_buttons(std::uint8_t* rdram, std::uint32_t s) {
         if (n == 0) {
             continue;
         }
-        const std::uint32_t e = records::button_table + button_row_bytes * s + 4u * i;
+        const std::uint32_t e = records::button_table + records::button_row_bytes * s + 4u * i;
         const std::uint16_t kind = lhu(rdram, e);
         if (kind == 0) {
             set_node_flags(rdram, n, node::off, 0);
@@ -172,7 +169,7 @@ std::int16_t member_key(const std::uint8_t* rdram, std::uint32_t table, std::uin
     if (m >= fs::outcome_entries) {
         return 0;
     }
-    return lh(rdram, table + small_record_bytes * m + u32(key_offsets[pass - 1]));
+    return lh(rdram, table + small_record_bytes * m + key_offsets[pass - 1]);
 }
 
 } // namespace
@@ -263,8 +260,8 @@ void func_8015A3D8(std::uint8_t* rdram, GuestContext* ctx) {
         } else {
             place_list(rdram, node_shape_entry(20), 0x3400);
             std::int32_t n = 0;
-            while (u32(n) < history_row_count &&
-                   lhu(rdram, fesave::entry_records + history_row_bytes * u32(n) + history_row_used) != 0) {
+            while (u32(n) < entry_list_history_rows &&
+                   lhu(rdram, fesave::entry_records + entry_list_bytes * u32(n) + entry_list::codes) != 0) {
                 ++n;
             }
             set_list_range(rdram, n, n >= 5 ? n - 4 : 0);
@@ -290,7 +287,7 @@ void func_8015ACE0(std::uint8_t* rdram, GuestContext* ctx) {
 // changed. Any other number deletes nothing. v0 = 0.
 void func_8015AD00(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t k = reg32(ctx->r4);
-    if (k < record_count) {
+    if (k < saved_record::count) {
         add_mode(rdram, side_bit(k, 8));
         guestos::fill_guest(rdram, guestos::sign_extend_addr(record_at(k)), 0, user_record_bytes);
     }

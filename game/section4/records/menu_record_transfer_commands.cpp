@@ -169,7 +169,7 @@ std::uint32_t Step::grid_press_records() const {
     const std::uint32_t rec = record_at(u32(k));
     const std::uint16_t t = tool();
     if (t == open_tool) {
-        if (lbu(rdram, rec + record_openable) != 0) {
+        if (lbu(rdram, rec + saved_record::openable) != 0) {
             const std::uint32_t n4 = n(tool_node), n8 = n(grid_node), n9 = n(marker_node);
             set_word(rdram, opened_word, lh(rdram, focus_word) - left_header);
             flags(left_header, node::fade_out, 0);
@@ -190,7 +190,7 @@ std::uint32_t Step::grid_press_records() const {
         return stay();
     }
     if (t == delete_tool) {
-        if (lbu(rdram, rec + record_openable) != 0) {
+        if (lbu(rdram, rec + saved_record::openable) != 0) {
             call_vram(rdram, ctx, commands::open_message, delete_question, u32(k));
         }
         request_sound(rdram, sound::start);
@@ -200,7 +200,7 @@ std::uint32_t Step::grid_press_records() const {
     if (p < 0) {
         set_word(rdram, picked_word, k);
         call(rdram, ctx, func_8015B7E8, button::d_down);
-    } else if (u32(p) < record_count) {
+    } else if (u32(p) < saved_record::count) {
         const std::uint32_t from = record_at(u32(p));
         if (t == swap_tool) {
             StackFrame frame(ctx, user_record_bytes + 0x1Cu);
@@ -421,7 +421,7 @@ void func_8015AD70(std::uint8_t* rdram, GuestContext* ctx) {
             r = st.back(sound::back);
         }
     } else if (a0 == commands_back_kind) {
-        guestos::fill_guest(rdram, guestos::sign_extend_addr(fesave::group_table), 0, all_record_bytes);
+        guestos::fill_guest(rdram, guestos::sign_extend_addr(fesave::group_table), 0, saved_record::all_bytes);
         call_vram(rdram, ctx, value_editor::via::restore_records);
         call(rdram, ctx, func_80159550);
         call(rdram, ctx, func_80166C34, u32(-s32(grid_header)));

@@ -5,14 +5,16 @@
 // members (submode 2) and history rows (submode 3).
 #pragma once
 
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend_save_areas.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_edit_character.h"
 #include "tvn2/menu_records.h"
+#include "tvn2/menu_results.h"
 
 #include <cstdint>
 
@@ -41,19 +43,17 @@ inline constexpr std::uint16_t open_tool = 0x626u;
 inline constexpr std::uint16_t swap_tool = 0x627u;
 inline constexpr std::uint16_t delete_tool = 0x628u;
 inline constexpr std::uint16_t slot_swap_tool = 0x629u;
-inline constexpr std::uint16_t close_kind = 0x634u;
-inline constexpr std::uint16_t leave_kind = 0x637u;
+inline constexpr std::uint16_t close_kind = shared_kind::close;
+inline constexpr std::uint16_t leave_kind = shared_kind::leave;
 
 // Records and slots.
-inline constexpr std::uint32_t record_count = 16u;      // 0-7 on the cartridge, 8-15 on the pak
-inline constexpr std::uint32_t record_openable = 0x7Bu; // u8, non-zero: can be opened or deleted
-inline constexpr std::uint32_t all_record_bytes = record_count * user_record_bytes;
 inline constexpr std::uint32_t slot_count = 32u; // character slots: 0-15 codes 0xC01.., 16-31 0xD01..
 inline constexpr std::uint32_t cartridge_code = 0xC01u;
 inline constexpr std::uint32_t pak_code = 0xD01u;
-inline constexpr std::uint32_t variant_block_bytes = 0xF8u;
-inline constexpr std::uint32_t character_block_bytes = 0xC0u;
-inline constexpr std::uint32_t small_record_bytes = 10u; // the record at (fesave::outcome_table_word) + 10 x index
+inline constexpr std::uint32_t variant_block_bytes = edit::variants_bytes;
+inline constexpr std::uint32_t character_block_bytes = edit::character_bytes;
+// The outcome counters' record at (fesave::outcome_table_word) + 10 x index.
+inline constexpr std::uint32_t small_record_bytes = outcomes::counter_bytes;
 
 inline std::uint32_t node10(const std::uint8_t* rdram, std::int32_t k) {
     return node_at(rdram, screen_id, k);

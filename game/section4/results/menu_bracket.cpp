@@ -9,7 +9,7 @@
 // pool is full (at most as many lines as the pool holds), a match or slot index outside the
 // bracket's matches moves no winner, a winner that is no member of its side has no path, and a
 // segment's line past its list lights nothing. Lines of a kind other than 0-3 are not drawn.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

@@ -6,7 +6,7 @@
 // The member count and the triangular pair table are guest data: the count is taken as at most
 // the 16 members the points table holds, and a pair index outside the 120 results counts as a
 // pair with no result that nothing can fill.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"

@@ -8,7 +8,7 @@
 // 115 records for the Controller Pak's characters: such an index updates no counter. A failed
 // allocation of the counter block leaves the history and the save as they are. The draw loops of
 // the play-out end once no entrant can be drawn, and a time byte of 1 gives the whole time.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend_save.h"
 #include "tvn2/game_functions.h"

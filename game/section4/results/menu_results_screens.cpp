@@ -3,7 +3,7 @@
 // entrants, filled row by row by a count-up that A finishes at once.
 //
 // A winner side kept from an earlier rating may name no side: its values then read as 0.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/frontend.h"
 #include "tvn2/game_functions.h"
@@ -263,8 +263,10 @@ void func_8015F064(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::uint32_t k = 0; k < 4; ++k) {
         const std::uint32_t row = rs::tally_rows + rs::tally_row_bytes * k;
         const auto h = [&](std::uint32_t j) { return u32(lhu(rdram, row + 2u * j)); };
-        const bool flag0 = lbu(rdram, tvn2::play::match::slot_stats + sim::entrant_bytes * k) != 0;
-        const bool flag1 = lbu(rdram, tvn2::play::match::slot_stats + sim::entrant_bytes * k + 1u) != 0;
+        const bool flag0 =
+            lbu(rdram, tvn2::play::match::slot_stats + sim::entrant_bytes * k + sim::entrant::present0) != 0;
+        const bool flag1 =
+            lbu(rdram, tvn2::play::match::slot_stats + sim::entrant_bytes * k + sim::entrant::present1) != 0;
         std::uint32_t w = 0;
         if (!flag0) {
             w = h(half_b[i]);

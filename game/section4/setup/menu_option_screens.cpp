@@ -6,7 +6,7 @@
 //
 // Nodes are reached through the screens' own node counts, so a list code whose node count runs
 // past a screen's nodes leaves the missing ones alone.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_setup_internal.h"
 
 #include "tvn2/frontend_save.h"
@@ -26,13 +26,8 @@ namespace {
 
 constexpr std::uint32_t screen14 = 14, screen15 = 15;
 constexpr std::int32_t screen14_options = 5, screen15_options = 3;
-constexpr std::uint32_t option_row_bytes = 10u; // OptionValueTable rows, +2 u16 value count
 constexpr std::int32_t unlock_fourth_option = 59, unlock_wide_option = 58;
 constexpr std::uint16_t opened_kind = 0x510Au; // list code 25's node that keeps its place
-
-// UiNode fields of the grid node of screen 15 and the look fields of the toggle.
-constexpr std::uint32_t grid_row = 0x74u, grid_column = 0x76u, grid_pick_a = 0x78u, grid_pick_b = 0x7Au;
-constexpr std::uint32_t look_level = 0x48u, look_step = 0x4Fu;
 
 std::uint32_t node14(const std::uint8_t* rdram, std::int32_t k) {
     return node_at(rdram, screen14, k);
@@ -42,7 +37,7 @@ std::uint32_t node15(const std::uint8_t* rdram, std::int32_t k) {
 }
 // The number of values of the option of variant v.
 std::uint32_t value_count(const std::uint8_t* rdram, std::uint32_t v) {
-    return lhu(rdram, setup::option_values + option_row_bytes * v + 2u);
+    return lhu(rdram, setup::option_values + setup::option_value::bytes * v + setup::option_value::count);
 }
 std::int8_t s8_at(const std::uint8_t* rdram, std::uint32_t a) {
     return static_cast<std::int8_t>(lbu(rdram, a));
@@ -53,9 +48,9 @@ std::uint32_t option_node(const std::uint8_t* rdram, std::int32_t i) {
 }
 // A node's look: the level (+0x48) and step byte from a two-byte row, flags look bits, depth.
 void give_look(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t n, std::uint32_t row, std::uint16_t look) {
-    sh(rdram, n + look_level, static_cast<std::uint16_t>(s8_at(rdram, row)));
+    sh(rdram, n + node::bounce, static_cast<std::uint16_t>(s8_at(rdram, row)));
     sh(rdram, n + node::flags, static_cast<std::uint16_t>((lhu(rdram, n + node::flags) & 0xFF0Fu) | look));
-    sb(rdram, n + look_step, lbu(rdram, row + 1));
+    sb(rdram, n + node::bounce_step, lbu(rdram, row + 1));
     call(rdram, ctx, func_8011A2E0, n, 0);
 }
 
@@ -183,10 +178,10 @@ void func_80149248(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t grid = node15(rdram, 3);
     if (grid != 0) {
         sh(rdram, grid + node::state, 2);
-        sh(rdram, grid + grid_column, 0);
-        sh(rdram, grid + grid_row, 0);
-        sh(rdram, grid + grid_pick_b, 0xFFFFu);
-        sh(rdram, grid + grid_pick_a, 0xFFFFu);
+        sh(rdram, grid + node::grid_column, 0);
+        sh(rdram, grid + node::grid_row, 0);
+        sh(rdram, grid + node::grid_pick_b, 0xFFFFu);
+        sh(rdram, grid + node::grid_pick_a, 0xFFFFu);
         set_node_flags(rdram, grid, 0, node::skip_mask);
     }
     set_cursor(rdram, screen15, 3);
@@ -202,7 +197,7 @@ void func_801492E0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t grid = node15(rdram, 3);
     std::int32_t r = -1;
     if (grid != 0 && cursor_of(rdram, screen15) == 3) {
-        std::int16_t row = lh(rdram, grid + grid_row);
+        std::int16_t row = lh(rdram, grid + node::grid_row);
         if ((pad & button::d_up) != 0) {
             --row;
             r = 15;
@@ -210,16 +205,16 @@ void func_801492E0(std::uint8_t* rdram, GuestContext* ctx) {
             ++row;
             r = 15;
         } else if ((pad & (button::d_left | button::d_right)) != 0) {
-            sh(rdram, grid + grid_column, lh(rdram, grid + grid_column) == 0 ? 1 : 0);
+            sh(rdram, grid + node::grid_column, lh(rdram, grid + node::grid_column) == 0 ? 1 : 0);
             r = 15;
         }
         if (static_cast<std::uint16_t>(row) > 7u) {
             row = -1;
             set_cursor(rdram, screen15, 4);
         }
-        sh(rdram, grid + grid_row, static_cast<std::uint16_t>(row));
+        sh(rdram, grid + node::grid_row, static_cast<std::uint16_t>(row));
     } else if (grid != 0 && (pad & (button::d_up | button::d_down)) != 0) {
-        sh(rdram, grid + grid_row, (pad & button::d_up) != 0 ? 7 : 0);
+        sh(rdram, grid + node::grid_row, (pad & button::d_up) != 0 ? 7 : 0);
         set_cursor(rdram, screen15, 3);
         r = 15;
     }
@@ -283,7 +278,7 @@ void func_801494CC(std::uint8_t* rdram, GuestContext* ctx) {
 void func_801496EC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t n = reg32(ctx->r4);
     set_result32(ctx, 0);
-    if (!node_ok(rdram, n) || lh(rdram, n + look_level) != 0) {
+    if (!node_ok(rdram, n) || lh(rdram, n + node::bounce) != 0) {
         return;
     }
     const std::int32_t c = value_count(rdram, lbu(rdram, n + node::variant));

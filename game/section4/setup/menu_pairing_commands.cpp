@@ -1,6 +1,6 @@
 // Sub-overlay B: the command step of the pairing screen (screen 8): the button row's actions, the
 // confirmation of a pairing, the two-step member swap and the cancel and back codes.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_setup_internal.h"
 
 #include "tvn2/frontend_shell.h"

@@ -5,7 +5,7 @@
 // The screen step passes over nodes the cursor cannot stay on only while a handler moves it, so a
 // frame that leaves the cursor where it is ends; the all-pairs pair choice repeats a key at most
 // once per member.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_setup_internal.h"
 
 #include "tvn2/frontend.h"
@@ -309,8 +309,8 @@ void func_801476B8(std::uint8_t* rdram, GuestContext* ctx) {
             const std::uint16_t b = lhu(rdram, frontend::pad_repeat_masks + 2u * g);
             const std::int32_t q =
                 g == 0 ? lh(rdram, frontend::shell::member_count) : lh(rdram, fesave::roster_member_count);
-            std::int32_t h = group_field(rdram, n17, group_choice, g);
-            std::int32_t p = group_field(rdram, n17, group_pick, g);
+            std::int32_t h = group_field(rdram, n17, node::group_choice, g);
+            std::int32_t p = group_field(rdram, n17, node::group_pick, g);
             const std::uint32_t marker = n8(rdram, s32(15 + g));
             const std::int32_t base = 5 * s32(g);
             if ((b & button::a) != 0) {
@@ -323,7 +323,7 @@ void func_801476B8(std::uint8_t* rdram, GuestContext* ctx) {
                         sw(rdram, sw8::first, u32(base + p));
                         sw(rdram, sw8::second, u32(base + h));
                         call(rdram, ctx, func_80148358, 1, u32(base + h));
-                        set_group_field(rdram, n17, group_choice, g, h);
+                        set_group_field(rdram, n17, node::group_choice, g, h);
                         // The swap runs: the other pad waits until it is done.
                         set_result32(ctx, 8);
                         return;
@@ -370,17 +370,17 @@ void func_801476B8(std::uint8_t* rdram, GuestContext* ctx) {
                     request_sound(rdram, sound::value);
                 }
             }
-            set_group_field(rdram, n17, group_choice, g, h);
-            set_group_field(rdram, n17, group_pick, g, p);
+            set_group_field(rdram, n17, node::group_choice, g, h);
+            set_group_field(rdram, n17, node::group_pick, g, p);
             const std::int32_t field = h < 0 ? -1 : h == 5 ? 10 + s32(g) : base + h;
             (g == 0 ? set_first : set_second)(rdram, field);
         }
-        if (group_field(rdram, n17, group_choice, 0) < 0 && group_field(rdram, n17, group_choice, 1) < 0) {
+        if (group_field(rdram, n17, node::group_choice, 0) < 0 && group_field(rdram, n17, node::group_choice, 1) < 0) {
             call(rdram, ctx, func_8011E2BC, current_id(rdram), u32(c));
             set_node_u16(rdram, n0, node::state, 1);
             r = s32(call(rdram, ctx, func_80148498, 1591));
-            set_group_field(rdram, n17, group_choice, 0, 5);
-            set_group_field(rdram, n17, group_choice, 1, 5);
+            set_group_field(rdram, n17, node::group_choice, 0, 5);
+            set_group_field(rdram, n17, node::group_choice, 1, 5);
             set_node_flags(rdram, n8(rdram, 15), 0, 0x0004);
             set_node_flags(rdram, n8(rdram, 16), 0, 0x0004);
             request_sound(rdram, sound::confirm);
@@ -462,9 +462,9 @@ void func_80147E00(std::uint8_t* rdram, GuestContext* ctx) {
     if (pairing_kind(rdram) == 2 && cursor(rdram) == 17) {
         const std::uint32_t n17 = n8(rdram, 17);
         if (u <= 4) {
-            set_group_field(rdram, n17, group_choice, 0, u);
+            set_group_field(rdram, n17, node::group_choice, 0, u);
         } else {
-            set_group_field(rdram, n17, group_choice, 1, u - 5);
+            set_group_field(rdram, n17, node::group_choice, 1, u - 5);
         }
     } else {
         set_cursor(rdram, pairing_screen, u + 1);
@@ -506,10 +506,10 @@ void func_80147FD8(std::uint8_t* rdram, GuestContext* ctx) {
             if (cursor(rdram) == 17) {
                 const std::uint32_t n17 = n8(rdram, 17);
                 if (a > 4) {
-                    set_group_field(rdram, n17, group_pick, 1, -1);
+                    set_group_field(rdram, n17, node::group_pick, 1, -1);
                     set_node_flags(rdram, n8(rdram, 16), 0, 0x0004);
                 } else {
-                    set_group_field(rdram, n17, group_pick, 0, -1);
+                    set_group_field(rdram, n17, node::group_pick, 0, -1);
                     set_node_flags(rdram, n8(rdram, 15), 0, 0x0004);
                 }
             }

@@ -2,7 +2,7 @@
 // columns, the two groups with their markers, and the re-layout when the screen is entered again.
 // Node 0 is the title, nodes 1-16 the members, 17-19 markers, 20-22 the button row; a layout only
 // writes node fields (nodes that the screen does not have are skipped).
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_setup_internal.h"
 
 #include "tvn2/frontend_save_areas.h"
@@ -207,10 +207,10 @@ void func_80145BB4(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::uint32_t n17 = screen8_node(rdram, 17);
     set_node_u16(rdram, n17, node::kind, 0xFFFF);
-    set_node_u16(rdram, n17, group_choice, 5);
-    set_node_u16(rdram, n17, group_choice + 2, 5);
-    set_node_u16(rdram, n17, group_pick, 0xFFFF);
-    set_node_u16(rdram, n17, group_pick + 2, 0xFFFF);
+    set_node_u16(rdram, n17, node::group_choice, 5);
+    set_node_u16(rdram, n17, node::group_choice + 2, 5);
+    set_node_u16(rdram, n17, node::group_pick, 0xFFFF);
+    set_node_u16(rdram, n17, node::group_pick + 2, 0xFFFF);
     set_node_flags(rdram, n17, 0, node::skip_mask);
     sh(rdram, frontend::shell::pair_first, 10);
     sh(rdram, frontend::shell::pair_second, 11);

@@ -7,7 +7,7 @@
 // entries. The pairing cursor tries each entry at most once, so a table with no acceptable entry
 // (or fewer than two members) keeps the current entry, and the list scroll steps run a bounded
 // number of times.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_setup_internal.h"
 
 #include "tvn2/frontend.h"

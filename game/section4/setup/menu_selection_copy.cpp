@@ -3,7 +3,7 @@
 // dispatcher asks before a set-up is confirmed, and the choice of the SelectionRecord by the mode.
 //
 // A look-up that finds no row, or a row outside guest memory, leaves the SelectionRecord as it is.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_setup_internal.h"
 
 #include "tvn2/frontend_save.h"
@@ -24,7 +24,6 @@ using namespace tvn2::menu::detail;
 namespace {
 
 // The match record the play mode reads the pair from.
-constexpr std::uint32_t entry_list_bytes = 58u;
 constexpr std::uint32_t profile_types = setup::selection_match;           // 14 u8
 constexpr std::uint32_t profile_records = setup::selection_match + 0x10u; // 15 u8 record numbers
 constexpr std::uint32_t profile_count = 14u;

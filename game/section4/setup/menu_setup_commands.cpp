@@ -2,7 +2,7 @@
 // routine, the entry values of an option (0x40D), the next screen after an option by the mode,
 // the count nodes of screen 7 (0x411, 0x412, 0x416) with their second entry, the end or start of
 // the unit distribution (0x413) and the chosen counts applied (0x414).
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_setup_internal.h"
 
 #include "tvn2/frontend_save_areas.h"
@@ -20,9 +20,6 @@ using namespace tvn2::menu;
 using namespace tvn2::menu::detail;
 
 namespace {
-
-constexpr std::uint32_t screen4 = 4, screen6 = 6, screen7 = 7;
-constexpr std::uint32_t stage_record_bytes = 416u;
 
 std::uint32_t mode_kind_of(std::uint8_t* rdram, GuestContext* ctx) {
     return call(rdram, ctx, func_8011BB50_s4);
@@ -56,7 +53,9 @@ void counter_node(std::uint8_t* rdram, std::uint32_t nd, std::int32_t n, std::ui
 void set_entry_values(std::uint8_t* rdram, std::uint32_t row) {
     for (std::uint32_t k = 0; k < setup_entry_count; ++k) {
         sb(rdram, setup_entry(s32(k)) + entry::byte3,
-           k < 4 ? lbu(rdram, setup::option_gate_table + 6u * row + 2u + k) : 0);
+           k < 4
+               ? lbu(rdram, setup::option_gate_table + setup::option_gate_bytes * row + setup::option_gate::entries + k)
+               : 0);
     }
 }
 std::int32_t committed(const std::uint8_t* rdram, std::uint32_t nd) {
@@ -332,7 +331,7 @@ void func_80144020_s4(std::uint8_t* rdram, GuestContext* ctx) {
         sw(rdram, setup::stage_focus_word, 0);
         sh(rdram, fesave::roster_member_count, static_cast<std::uint16_t>(u + 1));
         sh(rdram, frontend::shell::member_count, static_cast<std::uint16_t>(u + 1));
-        call(rdram, ctx, func_80032540, fesave::roster, stage_record_bytes);
+        call(rdram, ctx, func_80032540, fesave::roster, fesave::roster_bytes);
         call(rdram, ctx, func_80144420);
         set_result32(ctx, call(rdram, ctx, func_801449BC));
         return;

@@ -3,8 +3,8 @@
 // steps read them.
 #pragma once
 
-#include "../core/menu_internal.h"
 #include "../drawers/menu_drawer_internal.h"
+#include "../menu_internal.h"
 
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -37,14 +37,13 @@ void pool_vertices_quad(std::uint8_t* rdram, GuestContext* ctx, frontend::DlCurs
                         const std::array<QuadVertex, 4>& v);
 
 // --- Screen 8 and the pairing records ----------------------------------------------------------
+// The set-up screens the set-up steps address by number.
+inline constexpr std::uint32_t screen1 = 1, screen3 = 3, screen4 = 4, screen6 = 6, screen7 = 7;
 inline constexpr std::uint32_t pairing_screen = 8u;
 inline constexpr std::uint32_t stage_screen = 13u;
 inline constexpr std::uint32_t pairing_marker_shape = node_shape_entry(56); // NodeDisplayRecord of the markers
 inline constexpr std::uint32_t marker_shape = node_shape_entry(46);
 inline constexpr std::uint32_t stage_list_shape = node_shape_entry(53);
-// The group-choice node of two-group pairing: the choice (+0x74 + 2g) and pick (+0x78 + 2g) of group g.
-inline constexpr std::uint32_t group_choice = 0x74u;
-inline constexpr std::uint32_t group_pick = 0x78u;
 
 // PairingTable entry i, its members (sign-extended) and a fresh open entry of (a, b); an index
 // outside the table's 120 entries is not written.

@@ -5,7 +5,7 @@
 //
 // Node lists from the section-4 byte lists stop at the screen's fixed node count. The reset's name
 // search tries each of the 17 NameTable entries once and keeps the index when none is acceptable.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_setup_internal.h"
 
 #include "tvn2/characters.h"
@@ -27,7 +27,6 @@ using namespace tvn2::menu::detail;
 
 namespace {
 
-constexpr std::uint32_t screen1 = 1, screen3 = 3, screen4 = 4, screen6 = 6, screen7 = 7;
 constexpr std::int32_t screen3_nodes = 6, screen4_nodes = 5;
 
 std::int8_t sbyte_at(const std::uint8_t* rdram, std::uint32_t a) {
@@ -50,7 +49,8 @@ void option_gate(std::uint8_t* rdram, std::uint32_t n) {
     if (n == 0 || kind == 0xFFFF) {
         return;
     }
-    const std::uint32_t least = lbu(rdram, setup::option_gate_table + 6u * (kind & 0xFFu));
+    const std::uint32_t least =
+        lbu(rdram, setup::option_gate_table + setup::option_gate_bytes * (kind & 0xFFu) + setup::option_gate::least);
     const bool closed = s32(lw(rdram, frontend::shell_pad_count)) < s32(least);
     set_node_flags(rdram, n, closed ? 0x0008u : 0u, closed ? 0u : 0x0008u);
 }

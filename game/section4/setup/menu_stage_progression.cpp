@@ -4,7 +4,7 @@
 //
 // The roster walks stop at the 16 members that MemberStageBytes and MemberIndexMap hold, however
 // large SetupRosterCount is, so the bytes after them are never written.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_setup_internal.h"
 
 #include "tvn2/frontend_save_areas.h"

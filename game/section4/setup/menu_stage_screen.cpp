@@ -5,7 +5,7 @@
 //
 // Roster walks stop at the 16 members MemberStageBytes holds and at the 16 member nodes; a stage
 // value list or range pair outside guest memory reads as 0.
-#include "../core/menu_internal.h"
+#include "../menu_internal.h"
 #include "menu_setup_internal.h"
 
 #include "tvn2/frontend_save_areas.h"

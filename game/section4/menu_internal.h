@@ -20,6 +20,12 @@ namespace tvn2::menu::detail {
 
 using tvn2::call_vram;
 
+// A guest word of all ones: -1, none.
+inline constexpr std::uint32_t all_ones = 0xFFFFFFFFu;
+// Primitive colours.
+inline constexpr std::uint32_t white = 0xFFFFFFFFu;
+inline constexpr std::uint32_t black = 0x000000FFu;
+
 inline std::int32_t s32(std::uint32_t v) {
     return static_cast<std::int32_t>(v);
 }
