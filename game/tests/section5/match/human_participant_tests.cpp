@@ -4,13 +4,15 @@
 // the player about the ring, the stick starts the strike it chooses (the directed move) that lands
 // on the computer at its end, A the grapple at an open opponent within reach and the seizing action
 // out of it, B the seizing action at an open opponent within reach and the plain strike out of it;
-// the match ends on its time limit and its result display waits for the player's press.
+// the match ends on its time limit and its result display waits for the player's press; a step
+// down onto the floor outside the ring decides it for the computer at once.
 #include "tvn2_cartridge_data/player_match_data.h"
 #include "tvn2_testing/human_match.h"
 
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/camera_record.h"
 #include "tvn2/play/match_records.h"
+#include "tvn2/play/match_words.h"
 
 #include <gtest/gtest.h>
 
@@ -277,6 +279,40 @@ TEST_F(HumanParticipant, TheResultDisplayAsksForTheWinnersNamePanel) {
         EXPECT_EQ(match.read_u16(tvn2::play::camera::request) & 0x3Fu, tvn2_testing::name_panel_kind);
         EXPECT_EQ(match.read_u16(tvn2::play::camera::request) >> 8, winner + 1);
     }
+}
+
+// The way a player decides a match before its time limit: at the ring's far edge, C-down with the
+// D-pad toward it steps out onto the ring side and, once more, down onto the floor outside. Under
+// the rules the front end gives the image's one-on-one match (no match rule switched on, and the
+// countdown rule of decision rule 0, whose count the image starts at 0) a participant on the floor
+// decides the match at once, for the other side: the computer wins, the player's slot is out, and the result
+// display asks every frame for the player's name panel (the human side of a result the computer
+// won is the decided slot).
+TEST_F(HumanParticipant, SteppingDownOntoTheFloorDecidesTheMatchForTheComputerAtOnce) {
+    match.write_u32(tvn2::play::match_mode_word, 0);
+    match.write_u8(tvn2::play::option_bytes, tvn2_testing::one_on_one_countdown_rule);
+    const auto on_floor = [&] { return (match.read_u16(tvn2::play::actor_slot(0) + sf::state_flags) & 0x20u) != 0; };
+    // Each step: the D-pad held toward the far edge until the player stands against it, then C-down.
+    for (int step = 0; step < 3 && !on_floor() && match.flow_state() == flow_play; ++step) {
+        for (int n = 0; n < 160; ++n) {
+            match.frame({dpad_up});
+        }
+        match.frame({static_cast<std::uint16_t>(dpad_up | c_down)});
+        for (int n = 0; n < 90 && match.action_of(0) != 1 && match.flow_state() == flow_play; ++n) {
+            match.frame({dpad_up});
+        }
+    }
+    ASSERT_TRUE(match.run_until_state(flow_result_display, 5)) << "no decision on the floor";
+    const std::uint32_t flags = match.read_u32(mr::result_flags);
+    EXPECT_EQ(flags & 0x100000u, 0x100000u) << std::hex << flags << ": not decided";
+    EXPECT_EQ(flags & 0x4000u, 0u) << std::hex << flags << ": decided on time";
+    EXPECT_EQ(flags & 0x33u, 0x12u) << std::hex << flags << ": not the computer's win over the player";
+    EXPECT_EQ(match.read_u32(mr::match_clock + mr::clock_field::minutes), 0u);
+    for (int n = 0; n < 60; ++n) {
+        match.frame();
+    }
+    EXPECT_EQ(static_cast<std::int32_t>(match.read_u32(mr::decided_slot)), 0);
+    EXPECT_EQ(match.read_u16(tvn2::play::camera::request), tvn2_testing::caption_word(0) | 0x20u);
 }
 
 // The way a person lands a strike: walk up to the computer and, once it is within two steps

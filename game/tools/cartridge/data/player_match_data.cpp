@@ -19,6 +19,10 @@
 //   flags for each winner and loser, so that a decided match names its winner (the front end
 //   reads bits 0x1-0x8 as the slot that came out first, and the result display's decided slot
 //   is the one whose winner bit is set); with both 0 every decision read as one without a winner.
+// - the countdown start 0 of countdown rule 1, the rule the front end's one-on-one rules give: a
+//   participant down on the floor outside the ring (stepped down from the ring side) decides the
+//   match at once, for the other side: the way a player decides a match before its time limit
+//   (the image's strikes knock no one out of the ring, and its rules count no one down in it).
 // - caption words 0x21 | (k + 1) << 8: the result display's camera request for the decided slot k
 //   is kind 33, the camera's shot of one participant with its name panel, for slot k.
 #include "tvn2_cartridge_data/player_match_data.h"
@@ -67,6 +71,8 @@ void put_one_on_one_tables(std::uint8_t* rdram) {
         tvn2::swf(rdram, match::partner_places + 8 * i + 4, 0.0f);
     }
     tvn2::sb(rdram, match::time_limits + short_time_code, static_cast<std::uint8_t>(short_time_minutes));
+    tvn2::sb(rdram, match::countdown_starts + one_on_one_countdown_rule,
+             static_cast<std::uint8_t>(one_on_one_countdown_start));
 }
 
 } // namespace tvn2_testing

@@ -27,6 +27,12 @@ void put_player_option_records(std::uint8_t* rdram);
 inline constexpr std::uint8_t short_time_code = 1;
 inline constexpr std::int8_t short_time_minutes = 1;
 
+// The countdown rule the front end gives the image's one-on-one match (its decision rule 0), and
+// the count that rule starts from: 0, so a participant down on the floor outside the ring loses the
+// match at once.
+inline constexpr std::uint8_t one_on_one_countdown_rule = 1;
+inline constexpr std::int8_t one_on_one_countdown_start = 0;
+
 // The camera request of the result display for decided slot k (its caption word): kind 33, the
 // shot of one participant with the participant's name panel, for slot k.
 inline constexpr std::uint32_t name_panel_kind = 33;
@@ -38,7 +44,7 @@ constexpr std::uint32_t caption_word(std::uint32_t k) {
 // when MatchTypeFlags has bit k (the front end sets it for a slot without a controller); the
 // winner and loser bits the result recording gives each slot; the result display's caption word
 // of each slot; the two leaders of a singles match (a partner-team match whose partners are away)
-// stand 240 apart on the line z = 0; the short time limit.
+// stand 240 apart on the line z = 0; the short time limit; the one-on-one's countdown start.
 void put_one_on_one_tables(std::uint8_t* rdram);
 
 } // namespace tvn2_testing
