@@ -182,8 +182,8 @@ enum Text : std::uint16_t {
     // The text of a controller option's single picture (cell record byte 0 = 5).
     t_pad_against_computer = 0xF0DC,
     // The prompts the button stage shows at the bottom right while the cursor rests on a grade
-    // (command 0x416) or on a member of the picks (0x417): the button that takes it. Without a
-    // text of their own they showed a stray "0".
+    // (command 0x416) or on a member of the picks (0x417): the button that takes it. A prompt the
+    // image gives no text of its own shows a stray "0".
     t_grade_prompt = 0xF0C1,
     t_pick_prompt = 0xF0C8,
     // The results' match card: the time's units (hours, minutes, seconds), the title of a match
