@@ -161,6 +161,9 @@ constexpr ScreenRegion result_card_title{170, 48, 308, 70};
 constexpr ScreenRegion result_card_outcome{198, 74, 282, 94};
 constexpr ScreenRegion results_card_time{212, 187, 268, 197};
 constexpr ScreenRegion results_card_decision{212, 202, 268, 213};
+// The picks' first member tile (its name) and the prompt at the bottom right (A: PICK).
+constexpr ScreenRegion pick_first_name{44, 28, 98, 48};
+constexpr ScreenRegion pick_prompt{380, 206, 446, 224};
 // The match clock's digits at the bottom, and the ring with the participants on it.
 constexpr ScreenRegion clock_digits{193, 206, 287, 225};
 constexpr ScreenRegion ring_area{30, 60, 450, 225};
@@ -200,6 +203,22 @@ double colour_span(const RegionPixels& pixels, const Colour& colour) {
         }
     }
     return last < first || pixels.width == 0 ? 0.0 : static_cast<double>(last - first + 1) / pixels.width;
+}
+// How much of a region's height (0 to 1) the rows holding a colour span: the height of a line of
+// text in it.
+double colour_height(const RegionPixels& pixels, const Colour& colour) {
+    int first = pixels.height, last = -1;
+    for (int y = 0; y < pixels.height; ++y) {
+        for (int x = 0; x < pixels.width; ++x) {
+            const std::uint32_t c = pixels.rgb[static_cast<std::size_t>(y * pixels.width + x)];
+            if (colour(static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                       static_cast<int>(c & 0xFF))) {
+                first = std::min(first, y);
+                last = std::max(last, y);
+            }
+        }
+    }
+    return last < first || pixels.height == 0 ? 0.0 : static_cast<double>(last - first + 1) / pixels.height;
 }
 // The image's colours as the window shows them: the menus' and the cards' light text, the HUD's
 // labels (light blue for the player, light red for the computer), the player's orange shirt and
@@ -428,8 +447,16 @@ std::vector<PlayerStage> player_match_stages(DataFolder folder) {
     way("controllers", "1P VS CPU", "player 1 against the computer: the record list");
     press("screen-19", P::A, on_screen(19));
     way("record list", "NO RECORD", "no record: your participant");
-    // The player's pick shows the member's figure: looked at for a few seconds, then A.
-    stages.push_back(stage("pick-shown", {}, on_screen(19)));
+    // The player's pick shows the member's figure: looked at for a few seconds, then A. The window
+    // shows the first member's name as high as other texts (not squeezed into a sliver) and the
+    // prompt A: PICK at the bottom right (not a stray character).
+    stages.push_back(stage("pick-shown", {}, [on_screen](const Second& s, const Second& start, const Seen& seen) {
+        const RegionPixels* name = last_read(seen, "pick-name");
+        const RegionPixels* prompt = last_read(seen, "pick-prompt");
+        return on_screen(19)(s, start, seen) && name != nullptr && colour_height(*name, light_text) >= 0.28 &&
+               prompt != nullptr && colour_span(*prompt, light_text) >= 0.6;
+    }));
+    stages.back().reads = {{"pick-name", pick_first_name}, {"pick-prompt", pick_prompt}};
     stages.back().rest_lines = 3;
     stages.back().picture = true;
     press("screen-20", P::A, on_screen(20));

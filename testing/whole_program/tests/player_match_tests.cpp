@@ -85,6 +85,16 @@ whole_program::RegionPixels text(std::size_t lit, std::uint32_t colour = 0xE0E0E
     return region(100, ground, lit, colour);
 }
 
+// `lit` rows of light text over the dark at the top of a region `height` rows high.
+whole_program::RegionPixels text_rows(int height, int lit) {
+    whole_program::RegionPixels p;
+    p.width = 10;
+    p.height = height;
+    p.rgb.assign(static_cast<std::size_t>(10 * height), 0x000040);
+    std::fill(p.rgb.begin(), p.rgb.begin() + 10 * lit, 0xE0E0E0);
+    return p;
+}
+
 // Power-on and two seconds of screen 0: the player's stages begin.
 void reach_screen_zero(PlayerMatchFollower& f, Report& r) {
     f.set_save_valid(true);
@@ -303,8 +313,20 @@ TEST(PlayerMatch, EachStepOfTheWayPressesItsKeyOnceAndTheNextScreenMustFollow) {
         EXPECT_EQ(until_next(f, r, menus(screen)), (Held{{}, {P::A}})) << screen;
     }
     // The player's pick is looked at for three lines with nothing held, its picture taken on the
-    // last; then A.
-    EXPECT_EQ(until_next(f, r, menus(19)), (Held{{}, {}, {}, {}}));
+    // last; then A. The window must show the first member's name as high as a line of text and
+    // the prompt at the bottom right: a name squeezed to a sliver, then a lone character where the
+    // prompt stands, keep the stage from passing.
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(until_next(f, r, menus(19), 1), (Held{{}})) << i;
+        answer_regions(f, {text_rows(10, 2), text(70)});
+    }
+    EXPECT_EQ(until_next(f, r, menus(19), 1), (Held{{}}));
+    EXPECT_EQ(f.current_stage(), "pick-shown") << "a squeezed name";
+    answer_regions(f, {text_rows(10, 5), text(5)});
+    EXPECT_EQ(until_next(f, r, menus(19), 1), (Held{{}}));
+    EXPECT_EQ(f.current_stage(), "pick-shown") << "no prompt";
+    answer_regions(f, {text_rows(10, 5), text(70)});
+    EXPECT_EQ(until_next(f, r, menus(19), 1), (Held{{}}));
     EXPECT_EQ(f.take_picture_due(), "pick-shown");
     EXPECT_EQ(until_next(f, r, menus(20)), (Held{{}, {P::A}}));
     EXPECT_EQ(f.take_picture_due(), "");

@@ -217,6 +217,11 @@ void put_menu_pictures(std::uint8_t* rdram) {
     const std::int16_t tile_points[6][4] = {{-52, -11, 0, 0}, {-44, 11, 0, 0},  {44, -11, 0, 0},
                                             {52, 11, 0, 0},   {-44, -7, 88, 0}, {44, 7, 88, 0}};
     put_shape(rdram, menu_tile_shape, menu_tile_points_at, tile_points);
+    // Shape 7, a member's glyph button: points 0-1 the name's box, 80 texels wide and as high as
+    // the name's text image is drawn elsewhere for its width (in shape 0's box, 14 high, a name
+    // stands at less than half its height), 2-3 the button.
+    const std::int16_t member_points[4][4] = {{-40, -16, 80, 0}, {40, 16, 80, 0}, {-48, -36, 0, 0}, {48, 36, 0, 0}};
+    put_shape(rdram, menu_member_shape, menu_member_points_at, member_points);
 
     // The camera path: one transition from position 0 to 0 whose six tracks hold one key each,
     // then the entry that ends the table.

@@ -32,10 +32,13 @@ inline constexpr std::uint8_t menu_button_shape = 3;
 inline constexpr std::uint8_t menu_picture_cell_shape = 4; // a cell-grid node's single picture
 inline constexpr std::uint8_t menu_marker_shape = 5;       // a slot marker, one 32 x 24 cell
 inline constexpr std::uint8_t menu_tile_shape = 6;         // a name tile of the picks' group node
+inline constexpr std::uint8_t menu_member_shape = 7;       // a member's glyph button on the picks
 // The points of shapes 6 and 3-5, between the menu screens' descriptors and their texts
 // (menu_screens.h), at places of the image's own choosing.
 inline constexpr std::uint32_t menu_tile_points_at = 0x8016DC70u;
 inline constexpr std::uint32_t menu_button_points_at = 0x8016DCA0u;
+// Shape 7's four points, the last of the space the menu screens' descriptors may take.
+inline constexpr std::uint32_t menu_member_points_at = menu_tile_points_at - 0x20;
 // The name tiles' strip (asset 0x46, which the name tile drawer loads by number): 128 x 16 texels,
 // a left cap (0-15), the middle (15-111) and a right cap (111-127).
 inline constexpr std::uint32_t menu_tile_strip_file = 0x46;

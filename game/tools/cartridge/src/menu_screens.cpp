@@ -181,6 +181,11 @@ enum Text : std::uint16_t {
     t_one_on_one_title = 0xF0EC,
     // The text of a controller option's single picture (cell record byte 0 = 5).
     t_pad_against_computer = 0xF0DC,
+    // The prompts the button stage shows at the bottom right while the cursor rests on a grade
+    // (command 0x416) or on a member of the picks (0x417): the button that takes it. A prompt the
+    // image gives no text of its own shows a stray "0".
+    t_grade_prompt = 0xF0C1,
+    t_pick_prompt = 0xF0C8,
     // The results' match card: the time's units (hours, minutes, seconds), the title of a match
     // decided on time (outcome code 4, message 0xF1B0 + the code) and the sides' result marks.
     t_hours_unit = 0xF1A7,
@@ -201,6 +206,8 @@ constexpr std::pair<Text, const char*> texts[] = {
     {t_grade_4, "GRADE 4"},
     {t_grade_5, "GRADE 5"},
     {t_pad_against_computer, "1P VS CPU"},
+    {t_grade_prompt, "A: GRADE"},
+    {t_pick_prompt, "A: PICK"},
     {t_record, "RECORD"},
     {t_time_limit, "TIME"},
     {t_no_limit, "NONE"},
@@ -421,16 +428,21 @@ std::vector<MenuPathChoice> build_choices() {
             "Participant picks (19 for entry 0, the player's; 20 for entry 1, the computer's): "
             "nodes 0-7 the members of the page, each 0x417 (pick), in a column walked with "
             "up and down; 8-11 the page's own nodes. The step makes the members glyph buttons (their names "
-            "on the panel image); they stand small in a column at the left, out of the figure's way. Node 8 "
+            "on the panel image) on the member shape, whose name box is as high as a name is drawn for "
+            "its width; they stand small in a column at the left, out of the figure's way. Node 8 "
             "is the group node, which Start opens into the list of the groups to pick from (the step gives "
             "it kind 0x32xx, the name tiles): a tile on the tile shape above the members, whose 0x418 "
             "applies the group chosen in the open list; with no place and shape the open list drew "
             "nothing, over the members it hides, and the screen went black until B closed it.",
             s, 12,
-            {N{0, 0xFF00, 0x417, -84, -60, 20, -1, 1}, N{1, 0xFF00, 0x417, -84, -40, 20, 0, 2},
-             N{2, 0xFF00, 0x417, -84, -20, 20, 1, 3}, N{3, 0xFF00, 0x417, -84, 0, 20, 2, 4},
-             N{4, 0xFF00, 0x417, -84, 20, 20, 3, 5}, N{5, 0xFF00, 0x417, -84, 40, 20, 4, 6},
-             N{6, 0xFF00, 0x417, -84, 60, 20, 5, 7}, N{7, 0xFF00, 0x417, -84, 80, 20, 6},
+            {N{0, 0xFF00, 0x417, -84, -60, 20, -1, 1, -1, -1, 0, menu_member_shape},
+             N{1, 0xFF00, 0x417, -84, -40, 20, 0, 2, -1, -1, 0, menu_member_shape},
+             N{2, 0xFF00, 0x417, -84, -20, 20, 1, 3, -1, -1, 0, menu_member_shape},
+             N{3, 0xFF00, 0x417, -84, 0, 20, 2, 4, -1, -1, 0, menu_member_shape},
+             N{4, 0xFF00, 0x417, -84, 20, 20, 3, 5, -1, -1, 0, menu_member_shape},
+             N{5, 0xFF00, 0x417, -84, 40, 20, 4, 6, -1, -1, 0, menu_member_shape},
+             N{6, 0xFF00, 0x417, -84, 60, 20, 5, 7, -1, -1, 0, menu_member_shape},
+             N{7, 0xFF00, 0x417, -84, 80, 20, 6, -1, -1, -1, 0, menu_member_shape},
              N{8, 0xFF00, 0x418, -84, -80, 32, -1, -1, -1, -1, 0, menu_tile_shape}}));
     }
     {
@@ -775,7 +787,7 @@ void put_menu_screens(std::uint8_t* rdram) {
         tvn2::sw(rdram, rule_list_pointers + 4 * f, list);
     }
     static_assert(menu_shape_points_end == menu_texts_at);
-    if (at > menu_tile_points_at) {
+    if (at > menu_member_points_at) {
         throw std::runtime_error("the menu screens' descriptors run into the shapes' points");
     }
 }
