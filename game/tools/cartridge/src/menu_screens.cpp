@@ -187,11 +187,14 @@ enum Text : std::uint16_t {
     t_grade_prompt = 0xF0C1,
     t_pick_prompt = 0xF0C8,
     // The results' match card: the time's units (hours, minutes, seconds), the title of a match
-    // decided on time (outcome code 4, message 0xF1B0 + the code) and the sides' result marks.
+    // decided on time (outcome code 4, message 0xF1B0 + the code), of a match decided by the
+    // countdown (code 6: a one-on-one's participant left on the floor outside the ring) and the
+    // sides' result marks. A card whose title has no text draws nothing at all.
     t_hours_unit = 0xF1A7,
     t_minutes_unit = 0xF1A9,
     t_seconds_unit = 0xF1AA,
     t_decided_on_time = 0xF1B4,
+    t_decided_by_count = 0xF1B6,
     t_win = 0xF1D4,
     t_lose = 0xF1D5,
     t_draw = 0xF1D6
@@ -224,6 +227,7 @@ constexpr std::pair<Text, const char*> texts[] = {
     {t_minutes_unit, ":"},
     {t_seconds_unit, ""},
     {t_decided_on_time, "TIME UP"},
+    {t_decided_by_count, "COUNT OUT"},
     {t_win, "WIN"},
     {t_lose, "LOSE"},
     {t_draw, "DRAW"},
