@@ -7,7 +7,7 @@
 // four slots; such a word names a scratch ActorSlot instead, reset at every step, so that a
 // handler writing to "no participant" overwrites nothing of the game. A negative action id
 // would read before the handler table and ends the program with a message.
-#include "../helpers/play_math.h"
+#include "../play_math.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/replay.h"

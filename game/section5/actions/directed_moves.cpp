@@ -4,7 +4,7 @@
 // turn-away branch with a second move; the match state 0x0040 turns the action into a timed
 // countdown. Nine phases; the countdown phase keeps the participant until something else
 // changes its action.
-#include "handler_frame.h"
+#include "../handler_frame.h"
 #include "tvn2/play/handlers.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/replay.h"

@@ -2,7 +2,7 @@
 // 30 frames; presses lower an escape gauge and the action ends when the gauge runs out, by the
 // presses or when the count passes 9. The down action goes down, lies, may struggle to rise by
 // mashing the hold counter, and leaves for action 82 or 155.
-#include "handler_frame.h"
+#include "../handler_frame.h"
 #include "tvn2/play/handlers.h"
 
 #include <cstdint>

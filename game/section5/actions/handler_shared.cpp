@@ -3,7 +3,7 @@
 // standing close to one, the facing bits say where another participant lies, the hit-chain timer
 // clears a participant's run of strikes received a while after the last, and the motion by action
 // runs the animation motion step with the speed and mode the participant's action asks for.
-#include "handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

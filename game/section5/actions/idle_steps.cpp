@@ -4,7 +4,7 @@
 // stick (group 3), and their support functions (move code against the opponent, direction test
 // by ring quarter, ring-corner occupancy, quarter-line snap, press reaction, grapple start).
 // Each step starts an action and returns 1, or changes nothing that matters and returns 0.
-#include "../helpers/play_math.h"
+#include "../play_math.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai_command_data.h"

@@ -2,7 +2,7 @@
 // participant, handles contact with another (the contact step and its facing test), and decides
 // from the step flags, the posture bits and the motion step's result whether the walk hands over
 // to another action. The boundary test keeps the participant's joint point inside its limits.
-#include "handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

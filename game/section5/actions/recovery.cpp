@@ -5,7 +5,7 @@
 //
 // EscapeChanceTable is game data whose end is only its rising limits: the search stops where
 // the limits stop rising or after 64 entries, and then takes the last entry of the rising run.
-#include "handler_frame.h"
+#include "../handler_frame.h"
 #include "tvn2/play/handlers.h"
 
 #include <cstdint>

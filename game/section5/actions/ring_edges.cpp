@@ -6,7 +6,7 @@
 //
 // The turn about at the edge spreads its turn and slide over the frames of its animation; an
 // animation of length 0 gives no turn and no slide.
-#include "handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

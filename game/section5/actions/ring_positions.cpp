@@ -4,8 +4,8 @@
 // ring-side placement, an empty handler and the meter reset on button 0x2000. A turn spread
 // over an animation of length 0 (game data) stops the program with a message. Slot words read
 // from guest records that name no slot 0-3 reach the scratch slot.
+#include "../handler_frame.h"
 #include "guestos/errors.h"
-#include "handler_frame.h"
 #include "tvn2/play/handlers.h"
 #include "tvn2/play/replay.h"
 

@@ -4,7 +4,7 @@
 // two draws; one takes move 208; the turning walk turns over six frames toward a side heading and
 // walks on; the approach pair brings one participant beside the other and plays a paired
 // animation that the other's handler follows.
-#include "handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

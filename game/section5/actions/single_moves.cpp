@@ -2,7 +2,7 @@
 // participant to hit between two frame marks, the element drop, poses, the slow turn, the
 // lunges on a held participant and the rope move. Each plays one to three animations and ends
 // in the move landing or an explicit action.
-#include "handler_frame.h"
+#include "../handler_frame.h"
 #include "tvn2/play/handlers.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // that override input (match states, flags left by the previous action, a lost target, company
 // in the ring), then runs the walking step, and offers the frame's input to the idle-state
 // command steps in a fixed order until one of them starts an action. It has no phases.
-#include "../helpers/play_math.h"
+#include "../play_math.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ring_motion.h"

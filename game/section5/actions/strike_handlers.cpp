@@ -5,7 +5,7 @@
 // action or a strike of its own. The struck reaction applies the striker's move effect, chooses
 // the reaction animation from the hit and reaction flags the resolution left, plays it out and
 // may leave it early for action 121.
-#include "handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

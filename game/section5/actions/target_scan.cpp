@@ -4,7 +4,7 @@
 // the last entry). Both sort by distance with the game's exchange sort: position i is exchanged
 // with each later position j that is strictly nearer, so entries at equal distance are never
 // exchanged with each other.
-#include "../helpers/play_math.h"
+#include "../play_math.h"
 #include "tvn2/play/actor_records.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // the short actions, the close actions 42, 47 and 107); the timed press of a participant in
 // posture 0x08 records its result in the step flags; the edge test starts the ring-edge actions
 // 156 and 157 when the participant stands in a band its posture selects, facing outward.
-#include "handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

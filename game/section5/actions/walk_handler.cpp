@@ -7,7 +7,7 @@
 //
 // The start animation's frames left divide the turn: a start animation with no frames left
 // gives no turn per frame (the heading then snaps to the target at once).
-#include "handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

@@ -5,7 +5,7 @@
 // BodyEllipse (32 bytes): +0x00 f32 half-width, +0x04 f32 0, +0x08 f32 half-length, +0x0C s32
 // heading of the long axis, +0x10 centre x, y, z and a fourth word. The constants are doubles of
 // the overlay's data.
-#include "play_math.h"
+#include "../play_math.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/helper_data.h"
 

@@ -2,7 +2,7 @@
 // whose body ellipses overlap the acting one (nearest first, from its target scan) and, in modes
 // 1 and 2, pushes it out of every overlap; the wrappers fix some of its arguments, gate it by
 // the action frame or an action's entry of the push table, or probe a move without keeping it.
-#include "play_math.h"
+#include "../play_math.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ring_motion.h"
 

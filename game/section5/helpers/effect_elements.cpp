@@ -7,7 +7,7 @@
 //
 // The element service's point count is a signed byte of a record that holds four points: it
 // is clamped to 0-4, and with no point the held element's point is the holder's joint point 1.
-#include "play_math.h"
+#include "../play_math.h"
 #include "tvn2/arena.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"

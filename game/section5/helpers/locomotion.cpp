@@ -5,7 +5,7 @@
 //
 // The hurt factor is the match flow's (0x80130650). Thresholds
 // C11-C19 and the three style tables are game data of the overlay.
-#include "play_math.h"
+#include "../play_math.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/helper_data.h"
 

@@ -5,7 +5,7 @@
 //
 // For actions 72 and 78 the presses needed come from the match flow's per-slot record; a record
 // state outside 0-2 counts as state 0. A found tap without an action bit asks for nothing.
-#include "play_math.h"
+#include "../play_math.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ring_motion.h"
 

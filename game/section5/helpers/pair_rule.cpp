@@ -2,7 +2,7 @@
 // unless MatchModeWord bit 0x40 turns the tests off) only the active member of each pair may be
 // targeted or take part; these tests answer that for one participant and one frame and keep the
 // waiting, wait-limit and reach bits of byte +0x74, the wait counter and the active-member count.
-#include "play_math.h"
+#include "../play_math.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ring_motion.h"
 

@@ -2,7 +2,7 @@
 // pair-mate: a corner test, a distance test, the reach state of byte +0x74 and the acting
 // participant's held command buttons decide when; the swap puts the active member into action
 // 150 and the waiting one into 149. The waiting member's reach is action 151.
-#include "play_math.h"
+#include "../play_math.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai_command_data.h"
 #include "tvn2/play/ring_motion.h"

@@ -6,7 +6,7 @@
 // The ring-edge point is three entries sharing one stack frame: func_80143B00 takes the four
 // headings straight along an axis, func_80143BD0 (entered with s0 = heading, s1 = point, s2 =
 // out) the others, and ring_edge_point_tail finishes both.
-#include "play_math.h"
+#include "../play_math.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/helper_data.h"
 #include "tvn2/play/ring_motion.h"

@@ -6,7 +6,7 @@
 // that set no goal, leave the goal at the participant's own joint point 1 (no step) and its
 // heading as it is. A frame count of 0 or less, which an animation length of 0 gives ids 17 and
 // 19, makes the move arrive in one frame instead of dividing by zero.
-#include "play_math.h"
+#include "../play_math.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/handlers.h"
 #include "tvn2/play/helper_data.h"

@@ -5,7 +5,7 @@
 // four read-outs the screen and camera take of the participants' state. Pad indexes and slot
 // words read from guest memory are kept to 0-3; a step that keeps asking to run again stops
 // after 16 passes in a frame, and the slot is reported once.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/controllers.h"
 #include "tvn2/game_functions.h"

@@ -10,7 +10,7 @@
 // The engine's model, animation, element and scene services are reached through the function
 // lookup.
 #include "tvn2/play/replay.h"
-#include "../helpers/play_math.h"
+#include "../play_math.h"
 #include "tvn2/arena.h"
 #include "tvn2/engine.h"
 #include "tvn2/play/actor_records.h"

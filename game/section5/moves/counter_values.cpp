@@ -1,7 +1,7 @@
 // 3D play overlay: the number of counts a held, downed or contested participant must wait or
 // press, from its meters, the last hit, its hit tally and a few flags, for the nine counter
 // kinds the action handlers use. The threshold table and constants are game data.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

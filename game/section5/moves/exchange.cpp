@@ -2,7 +2,7 @@
 // opponent do when the acting one's move lands (hold, counter, pass or reversal), binds both
 // moves, starts their animations and puts the pair into their next actions; the reversal test
 // it uses; and the follow-up binder of moves with a follow-up.
-#include "../helpers/play_math.h"
+#include "../play_math.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/moves.h"
 #include "tvn2/play/ring_motion.h"

@@ -5,7 +5,7 @@
 // and the counter test are its parts that the contact of other moves calls as well.
 //
 // The per-mille chances are drawn in the order the rules are tested; none is drawn early.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

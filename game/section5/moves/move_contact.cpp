@@ -8,7 +8,7 @@
 // value back afterwards. A reached slot outside 0-3 counts as no contact. The same holds for the
 // faced participant of a held receiver: a faced word outside 0-3 names no participant, so the
 // hit marks nobody's action work and the hold's move reads as a move without flags.
-#include "../helpers/play_math.h"
+#include "../play_math.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/handlers.h"

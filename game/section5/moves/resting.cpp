@@ -6,7 +6,7 @@
 // The kind-2 points setting is a signed front-end byte: only the values 1-7, the entries of its
 // deduction table, deduct. A special move that reads the other participant is refused when
 // there is none.
-#include "../helpers/play_math.h"
+#include "../play_math.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/ring_motion.h"

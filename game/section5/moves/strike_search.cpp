@@ -8,7 +8,7 @@
 // All of it is game data: a zone outside 0-24 names no radius or list of the tables and is
 // skipped; a list is read up to its end, the end of guest memory or 20 joints (each of the joints
 // once), whichever comes first, and a joint number above 19 names no joint and is skipped.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

@@ -2,7 +2,7 @@
 // when the hold set in, walks the pair by its control bits and turns it on the spot; the held
 // participant counts an escape counter down with its presses. Either side winds down as soon as
 // the other leaves its action (137 for the held participant, 136 for the holder).
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

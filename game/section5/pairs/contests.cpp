@@ -4,7 +4,7 @@
 //
 // The group moves pick their move and animation from the grip bits 0x1000-0x4000 of +0x50,
 // which name no default; with none of them set no move is bound and the animation is kept.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 #include "tvn2/play/handlers.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // corner or to one of the special places of mode 4; if so it prepares the pair's straight move
 // there (target, 15 frames, step vector, turn) and leaves a flag in the driven participant's pair
 // flags that tells both handlers which follow-up to run.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

@@ -3,7 +3,7 @@
 // the pair in a straight line for 15 frames, as the drive edge test decides. The driven
 // participant mirrors the driver's steps and can turn the drive around (actions 11 and 12, both
 // entered at step 3). The alignment routine places the two against each other.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

@@ -2,7 +2,7 @@
 // driver carries out the 15-frame straight move the drive edge test prepared, keeping the driven
 // participant in front of it; both then land their moves. The variant bits the drive wrote into
 // the driver's +0x58 choose the animations.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

@@ -3,7 +3,7 @@
 // lands its move in contact, and the circling pair, in which the leader travels around the
 // follower on a curved path and both then play a list of paired animations, signalling each
 // other through the leader's +0x2BA flags.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 #include "tvn2/play/handlers.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 // Without any of the grip bits 0x1000, 0x2000 and 0x4000 the set-up keeps the offset it finds
 // and uses angle 0. The glide moves its second partner (the ActorSlot of the acting slot's
 // word +0x08) only when that word names a slot in use.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 #include "tvn2/play/handlers.h"
 
 #include <cstdint>

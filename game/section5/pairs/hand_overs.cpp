@@ -2,7 +2,7 @@
 // out to its waiting pair-mate, the pair-mate comes in and becomes the active member (which
 // re-aims both pairs), and a waiting member reaches out for a tag while it keeps its reach
 // state up to date.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 #include "tvn2/play/handlers.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // direction of the exchange in time to escape or reverse, or the move lands. The attacker's first
 // phase writes the six hold animations of its slot, which its defender reads; pair flags on the
 // defender (+0x2BA) tell each side what the other did.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

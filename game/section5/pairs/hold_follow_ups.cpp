@@ -7,7 +7,7 @@
 //
 // An escape check outside the plain hold and the pressed kind with neither side kind set names
 // no escape move; no seize produces that flag word, and the check then gives none.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 #include "seize_flags.h"
 
 #include "tvn2/game_functions.h"

@@ -6,7 +6,7 @@
 //
 // Where the hold kind names no approach or let-go animation (a flag word with none of the kind
 // bits, which no seize produces), the current animation is kept.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 #include "seize_flags.h"
 
 #include "tvn2/game_functions.h"

@@ -2,7 +2,7 @@
 // lock while nothing ends it; the held participant takes damage every 31 steps, mashes to run
 // its hold counter down, may drag the pair toward the ring edge, may reach the edge (which
 // breaks the hold under the match rules) or gives up. The two talk through the holder's +0x2BA.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 #include "tvn2/play/handlers.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 // and keep the two bodies aligned while a paired move starts: a fixed approach with the landing
 // of the move, a six-frame glide onto a point in front of or behind the opponent, a side approach
 // that picks its side from the heading difference, and the partner's wait for the leader's step.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

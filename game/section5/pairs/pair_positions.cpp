@@ -3,7 +3,7 @@
 // handler copies, ending both in the paired actions 71/72; the hold handler and the held handler
 // are the two sides of a hold in which the held participant counts down a contest counter with
 // its presses and the holder reads the signals it sends.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

@@ -5,7 +5,7 @@
 //
 // Some handlers pick their animation from flag bits that name no default; with none of the
 // bits set they keep the current animation.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 #include "tvn2/play/handlers.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // two placed moves; and the placement of a participant on the ring point of a side, which they
 // and the squared-up strike use (point and heading from the overlay's tables of the side,
 // mirrored by the participant's +0x60 bit 0).
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

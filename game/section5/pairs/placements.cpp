@@ -6,7 +6,7 @@
 //
 // The family member for actions 126, 127 and 174 binds nothing for any other action and keeps
 // the current move.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 #include "tvn2/play/handlers.h"
 #include "tvn2/play/replay.h"
 

@@ -4,7 +4,7 @@
 // struggles free. The receiver has one reversal try per grapple; a reversal turns the pair into
 // the grapple start pair 73/74 with the roles exchanged. The two handlers talk through the marks
 // of the other side's +0x2BA; the doer keeps its carry distance and heading in CarryOffsetTable.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 #include "tvn2/play/handlers.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // the participant with more presses (the initiator on a tie) takes move 153 and leads the pair
 // 104/105. The partner's last step starts that pair with itself leading whatever the counts are,
 // so a partner that reaches it first leads.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 #include "seize_flags.h"
 
 #include "tvn2/game_functions.h"

@@ -8,7 +8,7 @@
 // participant in a held one's opponent word is found through the scratch-slot rule, so a word
 // outside 0-3 reads a cleared record. A move's zone bytes are used as joint numbers as they are
 // (signed): every joint point and radius they name lies in guest memory beside the slots.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 #include "seize_flags.h"
 
 #include "tvn2/game_functions.h"

@@ -2,7 +2,7 @@
 // move and animation in step 0, runs one positioning step in step 1 and lands with its own end
 // flags. The first writes the chained move into the shared move record itself, so the change
 // holds for every later use of that move of that table until the move tables are built again.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 #include "seize_flags.h"
 
 #include "tvn2/game_functions.h"

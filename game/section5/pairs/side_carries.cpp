@@ -7,7 +7,7 @@
 //
 // The lift's turn per frame divides the turn by the lift animation's frames left; when that is
 // 0 (guest data) it cannot be divided by, and the carrier lifts without turning.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
