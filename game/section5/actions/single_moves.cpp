@@ -25,7 +25,7 @@ void lunge_start(const HandlerFrame& f, std::uint32_t id) {
     f.set_animation(f.a, id, 3);
     const std::uint32_t t = slot_or_scratch(f.u32(f.a, sf::aim));
     if (!f.has16(t, sf::action_options, 0x02)) {
-        f.put16(t, 0x30, f.s16(t, 0x30) + f.length(f.a));
+        f.put16(t, sf::press_counter, f.s16(t, sf::press_counter) + f.length(f.a));
     }
 }
 
@@ -90,14 +90,14 @@ void func_800F50E0(std::uint8_t* rdram, GuestContext* ctx) {
         if (f.frames_left() <= 0) {
             f.clear16(f.a, sf::move_flags, 0x100);
             if (f.s16(f.a, 0x34) <= 0) {
-                f.put16(f.a, 0x32, 0);
+                f.put16(f.a, sf::side_changes, 0);
             } else {
                 f.clear16(f.a, sf::move_flags, 0x80);
             }
             f.put16(f.a, 0x34, f.s16(f.a, 0x34) + 1);
             f.start_action_now(f.a, 3);
             f.set_phase(2);
-            f.clear8(f.a, 0x71, 0x02);
+            f.clear8(f.a, sf::escape_bits, 0x02);
         }
         break;
     default: break;
@@ -179,11 +179,12 @@ void func_800F878C(std::uint8_t* rdram, GuestContext* ctx) {
     switch (f.phase()) {
     case 0:
         f.put16(f.a, sf::work_counter, 0);
-        f.put32(f.a, 0x288, static_cast<std::uint32_t>(f.angle_diff(f.s32(f.a, 0x288), f.heading(f.a)) / 20));
+        f.put32(f.a, sf::turn_step,
+                static_cast<std::uint32_t>(f.angle_diff(f.s32(f.a, sf::turn_step), f.heading(f.a)) / 20));
         f.advance();
         [[fallthrough]];
     case 1: {
-        f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, 0x288)));
+        f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, sf::turn_step)));
         if (f.animation(f.a) == 7864 && f.frames_left() <= 0) {
             f.set_animation(f.a, f.locomotion_animation(1), 2);
         }
@@ -206,7 +207,7 @@ void func_800F88BC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int16_t ph = f.phase();
     if (ph == 0) {
         lunge_start(f, 7191);
-        f.set_heading(f.a, f.s32(f.a, 0x288));
+        f.set_heading(f.a, f.s32(f.a, sf::turn_step));
         f.advance();
     }
     if (ph != 0 && ph != 1) {
@@ -244,7 +245,7 @@ void func_800F8A20(std::uint8_t* rdram, GuestContext* ctx) {
                 f.set_animation(f.a, f.locomotion_animation(5), 3);
                 f.start_action_now(f.a, 3);
                 f.set_phase(2);
-                f.clear8(f.a, 0x71, 0x02);
+                f.clear8(f.a, sf::escape_bits, 0x02);
             } else {
                 f.set_animation(f.a, f.locomotion_animation(6), 1);
                 f.advance();

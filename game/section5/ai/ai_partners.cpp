@@ -3,6 +3,7 @@
 // opponent's side. The chain tries them in a fixed order and stops at the first that decides;
 // several accept by pressing C-right through the button step without setting a command.
 #include "ai_decider.h"
+#include "tvn2/play/pair_exchanges.h"
 
 #include <cstdint>
 
@@ -11,11 +12,11 @@ using namespace tvn2::play;
 using namespace tvn2::play::ai;
 namespace sf = tvn2::play::slot_field;
 namespace pt = tvn2::play::ai::partners;
+namespace exf = tvn2::play::exchange::field;
 
 namespace {
 
-constexpr std::uint32_t pair_byte = 0x2B8;  // ActorSlot u8, bits 0-1
-constexpr std::uint32_t move_index = 0x2E8; // ActorSlot s16
+constexpr std::uint32_t pair_byte = 0x2B8; // ActorSlot u8, bits 0-1
 constexpr std::uint32_t joint_z = sf::reference_point + 8;
 
 std::uint32_t actor_at(const Decider& d, std::uint32_t k) {
@@ -509,7 +510,7 @@ void func_80104A84(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if ((a == 73 && d.s16(t, sf::phase) == 5) || a == 88 || a == 102 || a == 104) {
         // A move index outside the table reads as a move without those bits.
-        const std::int16_t m = d.s16(t, move_index);
+        const std::int16_t m = d.s16(t, exf::move_index);
         if (m < 0 || m >= static_cast<std::int32_t>(move_entries)) {
             d.result(0);
             return;

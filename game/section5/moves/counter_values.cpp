@@ -107,7 +107,7 @@ void func_80125B08(std::uint8_t* rdram, GuestContext* ctx) {
     case 7:
         if (!charged) {
             const std::int32_t w = m2 / 2 + m1 / 4;
-            x = (lw(rdram, p + 0x50) & 0x04u) != 0 ? 800 - 8 * w : 400 - 4 * w;
+            x = (lw(rdram, p + sf::flag_word) & 0x04u) != 0 ? 800 - 8 * w : 400 - 4 * w;
         }
         break;
     case 8:
