@@ -7,6 +7,7 @@
 #include "../play_math.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/helper_data.h"
 
 #include <cstdint>
 
@@ -115,8 +116,8 @@ void func_800F98C4(std::uint8_t* rdram, GuestContext* ctx) {
         }
         const std::uint32_t entry = scan + scan_entry * n;
         build_body_ellipse(rdram, ctx, s, entry + scn::ellipse, stretched_out(rdram, s), true);
-        const float d = call_f0(rdram, ctx, func_8013F880, scan + scanner_ellipse + scn::ellipse_centre,
-                                entry + scn::ellipse + scn::ellipse_centre, record);
+        const float d = call_f0(rdram, ctx, func_8013F880, scan + scanner_ellipse + ellipse_field::centre,
+                                entry + scn::ellipse + ellipse_field::centre, record);
         sw(rdram, entry + scn::slot, k);
         sw(rdram, entry + scn::heading, lw(rdram, record + 12));
         swf(rdram, entry + scn::distance, d);

@@ -13,8 +13,6 @@
 
 namespace tvn2::play::ai {
 
-inline constexpr std::uint32_t actor_flag_word = 0x50; // ActorSlot u32 flag word
-
 class Decider {
 public:
     Decider(std::uint8_t* rdram, GuestContext* ctx) : Decider(rdram, ctx, current(rdram)) {}

@@ -14,11 +14,6 @@
 
 namespace tvn2::play::ai {
 
-namespace run_slot {
-inline constexpr std::uint32_t posture = 0x76;     // u8 bits 0x02, 0x08
-inline constexpr std::uint32_t opponent_of = 0x0C; // s32
-} // namespace run_slot
-
 class Course : public Handler {
 public:
     using Handler::Handler;

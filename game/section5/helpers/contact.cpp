@@ -5,6 +5,7 @@
 #include "../play_math.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/helper_data.h"
 #include "tvn2/play/ring_motion.h"
 
 #include <cstdint>
@@ -42,9 +43,9 @@ std::uint32_t contact(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, f
         }
         const std::uint32_t o = actor_slot(static_cast<std::uint32_t>(o_slot) & 3u);
         const float ra =
-            call_f0(rdram, ctx, func_8013FEF0, scan + scanner_ellipse, entry + scn::ellipse + scn::ellipse_centre);
+            call_f0(rdram, ctx, func_8013FEF0, scan + scanner_ellipse, entry + scn::ellipse + ellipse_field::centre);
         const float ro =
-            call_f0(rdram, ctx, func_8013FEF0, entry + scn::ellipse, scan + scanner_ellipse + scn::ellipse_centre);
+            call_f0(rdram, ctx, func_8013FEF0, entry + scn::ellipse, scan + scanner_ellipse + ellipse_field::centre);
         float sum = ra + ro;
         if ((lhu(rdram, o + sf::state_flags) & 0x0200u) != 0 ||
             ((lhu(rdram, o + sf::body_flags) & 0x6000u) == 0x2000u && call(rdram, ctx, func_80141490, o) != 0)) {

@@ -31,7 +31,6 @@ namespace pc = tvn2::play::placement_constant;
 
 namespace {
 
-constexpr std::uint32_t mark_2da = 0x2DA, mark_2db = 0x2DB;
 constexpr std::uint32_t contact_sound = 300;
 
 std::uint32_t sext16(std::int16_t v) {
@@ -109,7 +108,9 @@ void store_goal(std::uint8_t* rdram, std::uint32_t p, std::int32_t h, bool away)
 void func_80149894(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t p = reg32(ctx->r4), q = reg32(ctx->r5);
     StackFrame frame(ctx, 0x48);
-    const std::int32_t marks = static_cast<std::int32_t>(lbu(rdram, p + mark_2db)) - lbu(rdram, p + mark_2da) + 1;
+    const std::int32_t marks =
+        static_cast<std::int32_t>(lbu(rdram, p + (sf::animation_record + animation_field::mark_13))) -
+        lbu(rdram, p + (sf::animation_record + animation_field::mark_12)) + 1;
     sh(rdram, p + sf::glide_counter, static_cast<std::uint16_t>(marks < 1 ? 1 : marks));
     sh(rdram, p + sf::turn_frames, 6);
     sb(rdram, p + sf::contact_bits, 0x40);
@@ -231,12 +232,13 @@ void func_8014A0B0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t p = reg32(ctx->r4), q = reg32(ctx->r5), run_setup = reg32(ctx->r6);
     StackFrame frame(ctx, 0x58);
     const auto frame_no = [&] { return static_cast<std::int32_t>(lh(rdram, p + sf::frame)); };
-    if (run_setup != 0 && frame_no() == lbu(rdram, p + mark_2da)) {
+    if (run_setup != 0 && frame_no() == lbu(rdram, p + (sf::animation_record + animation_field::mark_12))) {
         call(rdram, ctx, func_80149894, p, q);
     }
     or16(rdram, p + sf::body_flags, 0x40);
     const std::uint32_t e = frame.at(0x18), out = frame.at(0x28), m = frame.at(0x38), record = frame.at(0x48);
-    if (frame_no() >= lbu(rdram, p + mark_2da) && frame_no() <= lbu(rdram, p + mark_2db) &&
+    if (frame_no() >= lbu(rdram, p + (sf::animation_record + animation_field::mark_12)) &&
+        frame_no() <= lbu(rdram, p + (sf::animation_record + animation_field::mark_13)) &&
         (lbu(rdram, p + sf::contact_bits) & 0x40u) != 0) {
         const std::uint32_t j1 = p + sf::reference_point;
         if (lh(rdram, p + sf::turn_frames) > 0) {

@@ -12,6 +12,7 @@
 using namespace tvn2;
 using namespace tvn2::play;
 namespace sf = tvn2::play::slot_field;
+namespace hf = tvn2::play::heading_field;
 namespace fb = tvn2::play::float_bits;
 
 namespace {
@@ -27,7 +28,6 @@ constexpr std::uint16_t let_go = 0x08, struggled_free = 0x10;
 
 constexpr std::uint16_t carry_button = 0x0002;
 constexpr std::int32_t carry_turn_limit = 1536, carry_turn = 14;
-constexpr std::uint32_t record_distance = 0x4, record_heading = 0xC; // HeadingRecord fields
 
 std::uint32_t carry_entry(const HandlerFrame& f) {
     return carry_offsets + 16u * (f.own_slot() & 3u);
@@ -49,7 +49,7 @@ void choose_spot(const HandlerFrame& f, const StackFrame& frame) {
     }
     const std::uint32_t record = frame.at(0x38);
     f.call_routine(func_8013F880, f.a + sf::reference_point, q, record);
-    const auto h = static_cast<std::int32_t>(lw(rdram, record + record_heading));
+    const auto h = static_cast<std::int32_t>(lw(rdram, record + hf::heading));
     const std::int32_t d = abs_s32(f.angle_diff(f.heading(f.o), h));
     if ((d < 1024 && !o_mirrored) || (d >= 1025 && o_mirrored)) {
         f.or8(f.a, sf::grapple_bits, behind);
@@ -90,17 +90,16 @@ void carry_loop(const HandlerFrame& f, const StackFrame& frame) {
                 const std::int32_t s = e >= 0 ? carry_turn : -carry_turn;
                 f.set_heading(f.a, f.angle_sum(f.heading(f.a), s));
                 f.set_heading(f.o, f.angle_sum(f.heading(f.o), s));
-                const auto kept = static_cast<std::int32_t>(lw(rdram, entry + record_heading));
-                sw(rdram, entry + record_heading, static_cast<std::uint32_t>(f.angle_sum(kept, s)));
+                const auto kept = static_cast<std::int32_t>(lw(rdram, entry + hf::heading));
+                sw(rdram, entry + hf::heading, static_cast<std::uint32_t>(f.angle_sum(kept, s)));
                 turned = true;
             }
         }
         const std::uint32_t offset = frame.at(0x18);
         swf(rdram, offset, 0.0f);
         swf(rdram, offset + 4, 0.0f);
-        swf(rdram, offset + 8, lwf(rdram, entry + record_distance));
-        f.call_routine(func_8013FE30, f.o + sf::position, offset, lw(rdram, entry + record_heading),
-                       f.a + sf::position);
+        swf(rdram, offset + 8, lwf(rdram, entry + hf::distance));
+        f.call_routine(func_8013FE30, f.o + sf::position, offset, lw(rdram, entry + hf::heading), f.a + sf::position);
         if (turned) {
             const std::uint32_t step = frame.at(0x28);
             swf(rdram, step, 0.0f);

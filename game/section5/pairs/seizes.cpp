@@ -31,7 +31,6 @@ namespace {
 
 // Section-5 doubles of the position tests and the reach point.
 
-constexpr std::uint32_t frame_flags = 0x76;
 constexpr std::uint32_t proximity_reach = 0x42B40000u; // f32 90.0
 
 std::uint32_t seize_word(const HandlerFrame& f, std::uint32_t p) {
@@ -379,10 +378,10 @@ void func_80139AD4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int16_t act = f.action(d);
     const bool pa_styled = grappler(f, a);
     // The grab of a participant that is down or stunned comes before every other rule.
-    if ((f.u8(d, frame_flags) & 0x0Fu) != 0 || (act == 151 && f.s16(d, sf::phase) == 3) ||
+    if ((f.u8(d, sf::step_bits) & 0x0Fu) != 0 || (act == 151 && f.s16(d, sf::phase) == 3) ||
         (!f.has16(d, sf::state_flags, 0x0001) && act >= 130 && act <= 134)) {
         if (f.has16(a, sf::state_flags, 0x0008) && (seize_word(f, a) & zb::move_zone) == 0 && !pa_styled) {
-            f.put32(a, sf::flag_word, f.has8(d, frame_flags, 0x02) ? zb::grab_variant : 0);
+            f.put32(a, sf::flag_word, f.has8(d, sf::step_bits, 0x02) ? zb::grab_variant : 0);
             pair(f, 145, 146);
             result(1);
         } else {

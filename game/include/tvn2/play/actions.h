@@ -40,11 +40,10 @@ inline constexpr std::uint32_t third_actor = 0x4C;    // u32
 
 // --- Target scan entries (44 bytes each, one by slot, on the caller's stack) -------------------------
 namespace scan_field {
-inline constexpr std::uint32_t slot = 0x0;            // s32 slot scanned, -1 none
-inline constexpr std::uint32_t heading = 0x4;         // s32 heading from the scanner
-inline constexpr std::uint32_t distance = 0x8;        // f32
-inline constexpr std::uint32_t ellipse = 0xC;         // BodyEllipse of the slot
-inline constexpr std::uint32_t ellipse_centre = 0x10; // the BodyEllipse's centre, from its start
+inline constexpr std::uint32_t slot = 0x0;     // s32 slot scanned, -1 none
+inline constexpr std::uint32_t heading = 0x4;  // s32 heading from the scanner
+inline constexpr std::uint32_t distance = 0x8; // f32
+inline constexpr std::uint32_t ellipse = 0xC;  // BodyEllipse of the slot
 } // namespace scan_field
 
 // --- Action step ------------------------------------------------------------------------------------

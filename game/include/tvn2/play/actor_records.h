@@ -165,6 +165,7 @@ inline constexpr std::uint32_t posture = 0x07;      // u8 0..63
 inline constexpr std::uint32_t mark_start = 0x08;   // u8, 0 becomes 1, 255 the length
 inline constexpr std::uint32_t mark_end = 0x09;     // u8, 0 becomes 1, 255 the length
 inline constexpr std::uint32_t mark_10 = 0x10;      // u8, 0 becomes 1
+inline constexpr std::uint32_t mark_12 = 0x12;      // u8
 inline constexpr std::uint32_t mark_13 = 0x13;      // u8, 255 becomes the length
 inline constexpr std::uint32_t mark_14 = 0x14;      // u8, 0 becomes 1
 inline constexpr std::uint32_t mark_1a = 0x1A;      // u8, 0 becomes the length
