@@ -105,7 +105,7 @@ void func_800F3A00(std::uint8_t* rdram, GuestContext* ctx) {
        static_cast<std::uint32_t>(
            static_cast<std::int32_t>(static_cast<std::int8_t>(lbu(rdram, r + cf::stick_deflected)))));
 
-    sb(rdram, a + 0x2B8, lbu(rdram, related_slot(mate) + 0x72));
+    sb(rdram, a + sf::mate_hold_bits, lbu(rdram, related_slot(mate) + 0x72));
     sh(rdram, a + sf::action_steps, static_cast<std::uint16_t>(lhu(rdram, a + sf::action_steps) + 1));
 
     and8(rdram, a + sf::marker_bits, 0xE7);

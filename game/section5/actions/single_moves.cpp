@@ -148,7 +148,7 @@ void func_800F7FA4(std::uint8_t* rdram, GuestContext* ctx) {
     f.motion_step(f.a, fb::one, 0, 2);
     if (f.phase() == 0) {
         std::uint32_t id = 6963;
-        if ((f.profile_style(f.o) & 0x4u) != 0 && f.has32(f.o, 0x50, 0x04)) {
+        if ((f.profile_style(f.o) & 0x4u) != 0 && f.has32(f.o, sf::flag_word, 0x04)) {
             id = (f.profile_style(f.a) & 0x4u) != 0 ? 6967 : 6965;
         }
         f.set_animation(f.a, id, 3);

@@ -16,7 +16,6 @@ namespace exf = tvn2::play::exchange::field;
 
 namespace {
 
-constexpr std::uint32_t pair_byte = 0x2B8; // ActorSlot u8, bits 0-1
 constexpr std::uint32_t joint_z = sf::reference_point + 8;
 
 std::uint32_t actor_at(const Decider& d, std::uint32_t k) {
@@ -30,7 +29,7 @@ void accept(const Decider& d) {
 }
 
 bool pair_bits(const Decider& d) {
-    return d.bit8(d.s, pair_byte, 0x03);
+    return d.bit8(d.s, sf::mate_hold_bits, 0x03);
 }
 
 bool counted(std::int32_t code) {
@@ -402,7 +401,7 @@ void func_801042A4(std::uint8_t* rdram, GuestContext* ctx) {
             d.result(0);
             return;
         }
-        if (d.bit8(s, pair_byte, 0x01)) {
+        if (d.bit8(s, sf::mate_hold_bits, 0x01)) {
             if ((hold & 0x03) != 0) {
                 if ((d.stance(s) & d.stance(po) & 0x48) != 0) {
                     accept(d);
@@ -429,7 +428,7 @@ void func_801042A4(std::uint8_t* rdram, GuestContext* ctx) {
         d.result(0);
         return;
     }
-    if (d.bit8(s, pair_byte, 0x01)) {
+    if (d.bit8(s, sf::mate_hold_bits, 0x01)) {
         if (d.action(t) == 136 || d.action(t) == 138) {
             d.result(0);
             return;

@@ -43,7 +43,7 @@ bool may_be_targeted(const std::uint8_t* rdram, std::uint32_t p) {
     if (!rule_on(rdram) || active_member(rdram, p)) {
         return true;
     }
-    const std::uint8_t b = lbu(rdram, p + 0x2B8);
+    const std::uint8_t b = lbu(rdram, p + sf::mate_hold_bits);
     if ((b & 3u) != 0 && (b & 0x20u) == 0) {
         return true;
     }
@@ -57,7 +57,7 @@ bool may_be_targeted(const std::uint8_t* rdram, std::uint32_t p) {
 }
 
 bool scan_test(const std::uint8_t* rdram, std::uint32_t p) {
-    if (!rule_on(rdram) || active_member(rdram, p) || (lbu(rdram, p + 0x2B8) & 3u) != 0) {
+    if (!rule_on(rdram) || active_member(rdram, p) || (lbu(rdram, p + sf::mate_hold_bits) & 3u) != 0) {
         return true;
     }
     for (std::uint32_t k = 0; k < slot_count; ++k) {
@@ -75,7 +75,7 @@ bool takes_part(const std::uint8_t* rdram, std::uint32_t p) {
     if (active_member(rdram, p)) {
         return true;
     }
-    const std::uint8_t b = lbu(rdram, p + 0x2B8);
+    const std::uint8_t b = lbu(rdram, p + sf::mate_hold_bits);
     if ((b & 3u) != 0) {
         return (b & 0x20u) == 0;
     }

@@ -26,8 +26,6 @@ namespace st = tvn2::play::strike;
 
 namespace {
 
-constexpr std::uint32_t point_set = 0x2FC;
-
 struct PostureMatch {
     std::uint16_t own, other;
 };

@@ -25,7 +25,6 @@ namespace {
 constexpr std::uint32_t input_stick = 0x400000; // bit 22: the stick chose the next move
 constexpr std::uint32_t finishing = 0x100000;   // bit 20: the next move ends the hold
 constexpr std::uint32_t last_move = 0x800000;   // bit 23: no further exchange
-constexpr std::uint32_t descriptor_kind = 0x04; // s16 of the MoveDescriptor
 constexpr std::uint32_t attacker_action = 90, defender_action = 91;
 constexpr std::uint32_t sound_kinds = 0xAAAABFu; // bit k - 180: the kinds that play the hold sound
 
@@ -34,7 +33,7 @@ std::uint32_t hold(const HandlerFrame& f, std::uint32_t table, std::uint32_t slo
 }
 
 std::int16_t kind_of(const HandlerFrame& f, std::uint32_t p) {
-    return lh(f.rdram, f.descriptor(p) + descriptor_kind);
+    return lh(f.rdram, f.descriptor(p) + descriptor_field::kind);
 }
 
 std::int16_t exchanges(const HandlerFrame& f, std::uint32_t p) {

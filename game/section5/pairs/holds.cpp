@@ -35,7 +35,7 @@ bool in_play(const HandlerFrame& f) {
     return (lw(f.rdram, match_mode_word) & 0x100u) != 0 || f.has16(f.a, sf::state_flags, 0x0008);
 }
 bool both_active(const HandlerFrame& f) {
-    return ((f.u8(f.a, sf::control) & f.u8(f.o, 0x6A)) & 0x08u) != 0;
+    return ((f.u8(f.a, sf::control) & f.u8(f.o, sf::control)) & 0x08u) != 0;
 }
 
 // The shared motion, except while the descriptor keeps the pair still up to frame mark +0x2D9.
@@ -67,7 +67,7 @@ void held_step(const HandlerFrame& f, std::uint32_t d, std::uint32_t flags) {
     }
     if (f.s16(f.a, sf::press_counter) < 5 && (f.u16(f.o, marks) & ended_or_broken) == 0) {
         if ((mode & 0x10u) != 0 && (flags & 0x80u) != 0 && both_active(f) && in_play(f)) {
-            if ((f.profile_style(f.o) & 0x4u) != 0 && f.has8(f.o, 0x6F, 0x04) && f.chance(250)) {
+            if ((f.profile_style(f.o) & 0x4u) != 0 && f.has8(f.o, sf::meter_state, 0x04) && f.chance(250)) {
                 f.or8(f.a, sf::hold_bits, 0x08);
                 set_both(f, gave_up);
             }

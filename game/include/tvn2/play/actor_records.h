@@ -127,6 +127,7 @@ inline constexpr std::uint32_t path_t = 0x29C;       // f32 path parameter
 inline constexpr std::uint32_t path_step = 0x2A0;    // f32 path step
 inline constexpr std::uint32_t factors = 0x2A4;      // 5 x f32, carried, never below 0.0
 inline constexpr std::uint32_t factor_count = 5;
+inline constexpr std::uint32_t mate_hold_bits = 0x2B8;   // u8 copy of the pair-mate's hold bits (+0x72)
 inline constexpr std::uint32_t action_work = 0x2BA;      // u16, cleared by every action change
 inline constexpr std::uint32_t link_first = 0x2BC;       // s32 slot held, -1 none
 inline constexpr std::uint32_t link_second = 0x2C0;      // s32 slot held, -1 none
