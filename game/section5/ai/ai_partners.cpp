@@ -3,7 +3,6 @@
 // opponent's side. The chain tries them in a fixed order and stops at the first that decides;
 // several accept by pressing C-right through the button step without setting a command.
 #include "ai_decider.h"
-#include "tvn2/play/pair_exchanges.h"
 
 #include <cstdint>
 
@@ -12,7 +11,6 @@ using namespace tvn2::play;
 using namespace tvn2::play::ai;
 namespace sf = tvn2::play::slot_field;
 namespace pt = tvn2::play::ai::partners;
-namespace exf = tvn2::play::exchange::field;
 
 namespace {
 
@@ -509,7 +507,7 @@ void func_80104A84(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if ((a == 73 && d.s16(t, sf::phase) == 5) || a == 88 || a == 102 || a == 104) {
         // A move index outside the table reads as a move without those bits.
-        const std::int16_t m = d.s16(t, exf::move_index);
+        const std::int16_t m = d.s16(t, sf::move_index);
         if (m < 0 || m >= static_cast<std::int32_t>(move_entries)) {
             d.result(0);
             return;
