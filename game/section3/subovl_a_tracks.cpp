@@ -20,7 +20,7 @@ using namespace tvn2::subovl_a::detail;
 
 namespace {
 
-constexpr std::uint32_t matrix_offset = 0x30u; // the position matrix in the motion's frame
+constexpr std::uint32_t position_matrix = 0x30u; // the position matrix in the motion's frame
 
 std::uint32_t track_of(std::uint32_t n) {
     return tracks + track_bytes * n;
@@ -225,7 +225,7 @@ void func_801194A4_s3(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if (m == 1 || m == 2) {
         const float speed = m == 1 ? 4.0f : 12.0f;
-        const std::uint32_t matrix = frame.at(matrix_offset);
+        const std::uint32_t matrix = frame.at(position_matrix);
         const float a = static_cast<float>(s32(lw(rdram, t + track::heading)) * ldf(rdram, heading_to_degrees));
         set_stack_arg(rdram, ctx, 4, bits_of(1.0f));
         set_stack_arg(rdram, ctx, 5, lw(rdram, t + track::x));

@@ -9,17 +9,13 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
+#include "tvn2/scene.h"
 
 #include <cstdint>
 
 using namespace tvn2;
 
 namespace {
-
-namespace sn_fields {
-inline constexpr std::uint32_t vertices = 0x0Cu; // word: 16-byte vertices
-inline constexpr std::uint32_t vertex_count = 0x1Bu;
-} // namespace sn_fields
 
 std::uint32_t slot_of(const GuestContext* ctx) {
     return reg32(ctx->r4) & 0xFFFFu;
@@ -49,11 +45,11 @@ void func_80011164(std::uint8_t* rdram, GuestContext* ctx) {
 // without vertices writes nothing.
 void func_80011190(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t node = reg32(ctx->r4);
-    const std::uint32_t count = lbu(rdram, node + sn_fields::vertex_count);
+    const std::uint32_t count = lbu(rdram, node + scene_node::vertex_count);
     if (count == 0) {
         return;
     }
-    const std::uint32_t vertices = lw(rdram, node + sn_fields::vertices);
+    const std::uint32_t vertices = lw(rdram, node + scene_node::vertices);
     std::int64_t sum[3] = {0, 0, 0};
     std::int64_t hi[3], lo[3];
     for (std::uint32_t a = 0; a < 3; ++a) {

@@ -7,7 +7,7 @@
 // four slots; such a word names a scratch ActorSlot instead, reset at every step, so that a
 // handler writing to "no participant" overwrites nothing of the game. A negative action id
 // would read before the handler table and ends the program with a message.
-#include "../helpers/play_math.h"
+#include "../play_math.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/replay.h"
@@ -105,20 +105,20 @@ void func_800F3A00(std::uint8_t* rdram, GuestContext* ctx) {
        static_cast<std::uint32_t>(
            static_cast<std::int32_t>(static_cast<std::int8_t>(lbu(rdram, r + cf::stick_deflected)))));
 
-    sb(rdram, a + 0x2B8, lbu(rdram, related_slot(mate) + 0x72));
+    sb(rdram, a + sf::mate_hold_bits, lbu(rdram, related_slot(mate) + 0x72));
     sh(rdram, a + sf::action_steps, static_cast<std::uint16_t>(lhu(rdram, a + sf::action_steps) + 1));
 
-    and8(rdram, a + 0x74, 0xE7);
-    and8(rdram, a + 0x72, 0xC8);
+    and8(rdram, a + sf::marker_bits, 0xE7);
+    and8(rdram, a + sf::hold_bits, 0xC8);
     and16(rdram, a + sf::state_flags, 0xF478);
     and16(rdram, a + sf::update_flags, 0xFFFE);
-    and8(rdram, a + 0x6F, 0xEF);
+    and8(rdram, a + sf::meter_state, 0xEF);
     and16(rdram, a + sf::move_flags, 0x7FFF);
     and16(rdram, a + sf::body_flags, 0x94BF);
     and16(rdram, a + sf::handler_flags, 0xFF97);
-    sb(rdram, a + 0x6D, 0);
-    sw(rdram, a + 0xA4, 0);
-    sb(rdram, a + 0x76, 0);
+    sb(rdram, a + sf::press_bits, 0);
+    sw(rdram, a + sf::motion_result, 0);
+    sb(rdram, a + sf::step_bits, 0);
 
     sw(rdram, replay::match_flags, lw(rdram, replay::match_flags) | lw(rdram, replay::trigger_masks + 4u * n));
     if ((lhu(rdram, k + xf::held) & 0x2000u) != 0) {
@@ -130,7 +130,7 @@ void func_800F3A00(std::uint8_t* rdram, GuestContext* ctx) {
         sh(rdram, k + xf::pressed, 0);
         sw(rdram, k + xf::stick, 0);
     }
-    if ((lbu(rdram, a + 0x73) & 1u) != 0) {
+    if ((lbu(rdram, a + sf::pool_bits) & 1u) != 0) {
         or16(rdram, a + sf::state_flags, 0x0001);
     }
     call(rdram, ctx, func_800F9320, a, lw(rdram, k + xf::opponent_actor), k + xf::heading, k + xf::distance);

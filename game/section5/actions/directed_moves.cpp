@@ -4,7 +4,7 @@
 // turn-away branch with a second move; the match state 0x0040 turns the action into a timed
 // countdown. Nine phases; the countdown phase keeps the participant until something else
 // changes its action.
-#include "handler_frame.h"
+#include "../handler_frame.h"
 #include "tvn2/play/handlers.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/replay.h"
@@ -65,14 +65,14 @@ void choose(const HandlerFrame& f) {
         f.bind_slot_move(f.a, f.own_slot(), class3 ? 234 : 230);
         f.set_animation(f.a, f.move_animation(f.a, 0), 3);
         f.call_routine(func_800FB90C, f.k);
-        f.put16(f.o, 0x86, 0);
+        f.put16(f.o, sf::escape_step, 0);
         f.advance();
         return;
     }
     std::uint32_t i = 227;
     if (class3) {
         i = 234;
-    } else if (f.has8(f.a, 0x6F, 0x04)) {
+    } else if (f.has8(f.a, sf::meter_state, 0x04)) {
         i = 230;
     } else if (d == 1) {
         i = 229;
@@ -84,8 +84,8 @@ void choose(const HandlerFrame& f) {
     if (!class3) {
         // A joint move with the pair-mate that started the same move a moment ago.
         const std::uint32_t q = f.u32(f.k, xf::mate_actor);
-        if (f.s16(q, sf::slot_number) != f.s16(f.a, sf::slot_number) && !f.has8(q, 0x6A, 0x01) && f.action(q) == 27 &&
-            f.frame(q) < 10 && f.s16(q, move_field::index) == static_cast<std::int16_t>(i)) {
+        if (f.s16(q, sf::slot_number) != f.s16(f.a, sf::slot_number) && !f.has8(q, sf::control, 0x01) &&
+            f.action(q) == 27 && f.frame(q) < 10 && f.s16(q, move_field::index) == static_cast<std::int16_t>(i)) {
             f.bind_slot_move(f.a, f.u32(f.a, sf::pair_mate), i);
             id = f.move_animation(f.a, 0);
         }
@@ -98,13 +98,13 @@ void move_running(const HandlerFrame& f) {
     if (f.has16(f.a, sf::state_flags, 0x10)) {
         f.or16(f.a, sf::body_flags, 0x800);
     }
-    if (!f.has8(f.o, 0x6A, 0x01) && !f.has16(f.a, sf::action_options, 0x01) && !f.has16(f.a, sf::state_flags, 0x10) &&
-        f.frame() < 7 && f.stick() != 0) {
+    if (!f.has8(f.o, sf::control, 0x01) && !f.has16(f.a, sf::action_options, 0x01) &&
+        !f.has16(f.a, sf::state_flags, 0x10) && f.frame() < 7 && f.stick() != 0) {
         const std::int32_t stored = f.s32(stick_heading_words + 4u * f.own_slot(), 0);
         const std::int32_t e = abs_s32(f.angle_diff(stored, stick_heading(f)));
         if (e > 1536) {
             std::uint32_t i = 230;
-            if (!f.has8(f.o, 0x6F, 0x04)) {
+            if (!f.has8(f.o, sf::meter_state, 0x04)) {
                 const std::uint32_t r = f.call_routine(func_8014088C) & 3u;
                 i = r == 3 ? 231 : 227 + r;
             }

@@ -2,7 +2,7 @@
 // 30 frames; presses lower an escape gauge and the action ends when the gauge runs out, by the
 // presses or when the count passes 9. The down action goes down, lies, may struggle to rise by
 // mashing the hold counter, and leaves for action 82 or 155.
-#include "handler_frame.h"
+#include "../handler_frame.h"
 #include "tvn2/play/handlers.h"
 
 #include <cstdint>
@@ -14,8 +14,6 @@ namespace xf = tvn2::play::context_field;
 namespace fb = tvn2::play::float_bits;
 
 namespace {
-
-constexpr std::uint32_t flags66 = 0x66, flags68 = 0x68;
 
 std::uint32_t side(const HandlerFrame& f) {
     return f.u16(f.a, sf::body_flags) & 1u;
@@ -32,7 +30,7 @@ void count_phase(const HandlerFrame& f) {
     const bool presses = (f.pressed() & 0xC030u) != 0;
     if (!scored) {
         if (f.has16(f.a, sf::action_options, 0x01) && presses && f.move_result(f.a, 0, 7)) {
-            f.or16(f.a, flags66, 0x10);
+            f.or16(f.a, sf::follow_up_flags, 0x10);
         }
         f.put16(f.a, sf::work_counter, f.s16(f.a, sf::work_counter) - 1);
     } else {
@@ -40,7 +38,7 @@ void count_phase(const HandlerFrame& f) {
         if (presses) {
             f.put16(f.a, sf::work_counter, f.s16(f.a, sf::work_counter) - 1);
             if (f.s16(f.a, sf::work_counter) < 0) {
-                f.or16(f.a, flags66, 0x10);
+                f.or16(f.a, sf::follow_up_flags, 0x10);
             }
         }
         const std::int16_t counted = static_cast<std::int16_t>(f.s16(f.a, sf::glide_counter) + 1);
@@ -59,19 +57,19 @@ void count_phase(const HandlerFrame& f) {
         return;
     }
     if (f.has16(f.a, sf::state_flags, 0x60) && (mode(f) & 0x100u) == 0) {
-        f.or16(f.a, flags66, 0x10);
+        f.or16(f.a, sf::follow_up_flags, 0x10);
     }
-    if (!f.has8(f.a, 0x6A, 0x08)) {
-        f.or16(f.a, flags66, 0x10);
+    if (!f.has8(f.a, sf::control, 0x08)) {
+        f.or16(f.a, sf::follow_up_flags, 0x10);
     }
     if ((mode(f) & 0x10000u) != 0) {
         if ((msf(f) & 0x0048u) != 0 || f.has16(f.a, sf::state_flags, 0x40)) {
-            f.or16(f.a, flags66, 0x10);
+            f.or16(f.a, sf::follow_up_flags, 0x10);
         }
     } else if (f.halted()) {
-        f.or16(f.a, flags66, 0x10);
+        f.or16(f.a, sf::follow_up_flags, 0x10);
     }
-    if (f.has16(f.a, flags66, 0xB0)) {
+    if (f.has16(f.a, sf::follow_up_flags, 0xB0)) {
         f.set_phase(7);
         f.set_animation(f.a, 7914 + side(f), 6);
     } else {
@@ -84,7 +82,7 @@ void count_phase(const HandlerFrame& f) {
 void struggle(const HandlerFrame& f) {
     f.or16(f.a, sf::state_flags, 0x200);
     f.motion_step(f.a, fb::four, 0, all_joints_but_root);
-    const auto held_down = [&] { return f.stick() != 0 && !f.has8(f.a, 0x73, 0x01); };
+    const auto held_down = [&] { return f.stick() != 0 && !f.has8(f.a, sf::pool_bits, 0x01); };
     if ((msf(f) & 0x0040u) == 0) {
         if (f.has16(f.a, sf::action_options, 0x02)) {
             if (!f.has16(f.o, sf::state_flags, 0x800)) {
@@ -96,23 +94,23 @@ void struggle(const HandlerFrame& f) {
             return;
         }
         if (held_down() || f.call_routine(func_801497D0, f.a) != 0) {
-            f.put16(f.a, 0x30, 0);
+            f.put16(f.a, sf::press_counter, 0);
             return;
         }
-        f.start_action_now(f.a, f.has16(f.a, flags68, 0x01) && f.has16(f.a, sf::state_flags, 0x08) ? 155 : 82);
+        f.start_action_now(f.a, f.has16(f.a, sf::result_flags, 0x01) && f.has16(f.a, sf::state_flags, 0x08) ? 155 : 82);
         return;
     }
-    if (f.has16(f.a, flags68, 0x04)) {
+    if (f.has16(f.a, sf::result_flags, 0x04)) {
         f.start_action_now(f.a, 82);
     }
-    if (f.has16(f.a, flags68, 0x01)) {
+    if (f.has16(f.a, sf::result_flags, 0x01)) {
         return;
     }
     if (f.call_routine(func_80144214, f.a, f.pressed()) == 0) {
         return;
     }
     if (f.stick() != 0 || f.call_routine(func_801497D0, f.a) != 0) {
-        f.put16(f.a, 0x30, 0);
+        f.put16(f.a, sf::press_counter, 0);
         return;
     }
     f.start_action_now(f.a, 82);
@@ -127,14 +125,14 @@ void func_800F51F8(std::uint8_t* rdram, GuestContext* ctx) {
     f.motion_step(f.a, fb::two, 0, all_joints_but_root);
     switch (f.phase()) {
     case 0: {
-        if (f.has16(f.a, flags66, 0x08)) {
+        if (f.has16(f.a, sf::follow_up_flags, 0x08)) {
             f.rerun_at_phase(f.a, 2);
             return;
         }
         std::uint32_t id = 7899;
-        if (!f.has16(f.a, flags66, 0x04)) {
+        if (!f.has16(f.a, sf::follow_up_flags, 0x04)) {
             std::uint32_t b = 7900;
-            if (f.has32(f.a, 0x48, 0x02 | 0x08)) {
+            if (f.has32(f.a, sf::hit_flags, 0x02 | 0x08)) {
                 const std::uint32_t holder = f.u32(f.k, xf::holder_actor);
                 const std::uint8_t row = lbu(rdram, f.descriptor(holder) + 0x11);
                 b = 7900 + 2u * lbu(rdram, counted_offsets + row);
@@ -178,7 +176,7 @@ void func_800F51F8(std::uint8_t* rdram, GuestContext* ctx) {
                 f.put16(f.a, sf::glide_counter, 0);
             } else {
                 f.put16(f.a, sf::work_counter, 60);
-                if (!f.has16(f.a, flags66, 0x40) || f.chance(500)) {
+                if (!f.has16(f.a, sf::follow_up_flags, 0x40) || f.chance(500)) {
                     f.or16(f.a, sf::action_options, 0x01);
                 }
             }
@@ -191,7 +189,7 @@ void func_800F51F8(std::uint8_t* rdram, GuestContext* ctx) {
             f.play_sound(1);
         }
         if (f.frames_left() == 1) {
-            f.or16(f.a, flags68, (mode(f) & 0x10000u) != 0 ? 0x440 : 0x40);
+            f.or16(f.a, sf::result_flags, (mode(f) & 0x10000u) != 0 ? 0x440 : 0x40);
         }
         f.land(0x200);
         break;
@@ -206,13 +204,13 @@ void func_800F5C34(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     switch (f.phase()) {
     case 0: {
-        f.put16(f.a, 0x86, f.s16(f.a, 0x86) + 1);
-        f.put8(f.a, 0x78, 0);
+        f.put16(f.a, sf::escape_step, f.s16(f.a, sf::escape_step) + 1);
+        f.put8(f.a, sf::hit_chain, 0);
         f.put16(f.a, 0x34, 0);
-        f.put16(f.a, 0x38, -1);
-        f.put16(f.a, 0x30, static_cast<std::int32_t>(f.count_value(f.a, f.o, 0)));
-        if (f.has16(f.a, flags68, 0x279) && !f.has16(f.a, flags68, 0x02)) {
-            f.put16(f.a, 0x30, 15);
+        f.put16(f.a, sf::countdown, -1);
+        f.put16(f.a, sf::press_counter, static_cast<std::int32_t>(f.count_value(f.a, f.o, 0)));
+        if (f.has16(f.a, sf::result_flags, 0x279) && !f.has16(f.a, sf::result_flags, 0x02)) {
+            f.put16(f.a, sf::press_counter, 15);
         }
         if (f.has16(f.a, sf::handler_flags, 0x200)) {
             f.clear16(f.a, sf::handler_flags, 0x200);
@@ -220,7 +218,7 @@ void func_800F5C34(std::uint8_t* rdram, GuestContext* ctx) {
             f.or16(f.a, sf::action_options, 0x02);
         }
         f.call_routine(func_80144020_s5, f.a, 0, 0);
-        if (!f.has16(f.a, sf::action_options, 0x02) && !f.halted() && !f.has8(f.a, 0x73, 0x01) &&
+        if (!f.has16(f.a, sf::action_options, 0x02) && !f.halted() && !f.has8(f.a, sf::pool_bits, 0x01) &&
             !f.has16(f.a, sf::state_flags, 0x400) && f.call_routine(func_800FB838, f.a) != 0 &&
             f.move_result(f.a, 0, 9)) {
             if (f.has16(f.a, sf::handler_flags, 0x100)) {
@@ -240,8 +238,8 @@ void func_800F5C34(std::uint8_t* rdram, GuestContext* ctx) {
             f.put8(f.a, sf::posture_copy, 46 + side(f));
         }
         f.set_animation(f.a, f.rest_animation(f.u8(f.a, sf::posture_copy)), 1);
-        if (f.has16(f.a, flags68, 0x01)) {
-            f.or16(f.a, flags68, 0x02);
+        if (f.has16(f.a, sf::result_flags, 0x01)) {
+            f.or16(f.a, sf::result_flags, 0x02);
         }
         f.advance();
         break;
@@ -256,9 +254,9 @@ void func_800F5C34(std::uint8_t* rdram, GuestContext* ctx) {
         if (posture == 46 || posture == 47) {
             f.set_animation(f.a, posture == 46 ? 8139 : 8140, 6);
         }
-        if ((mode(f) & 0x400u) != 0 && f.has16(f.a, sf::state_flags, 0x20) && !f.has16(f.a, flags68, 0x01)) {
+        if ((mode(f) & 0x400u) != 0 && f.has16(f.a, sf::state_flags, 0x20) && !f.has16(f.a, sf::result_flags, 0x01)) {
             f.or16(f.a, sf::state_flags, 0x01);
-            f.or16(f.a, flags68, 0x10);
+            f.or16(f.a, sf::result_flags, 0x10);
         } else {
             f.advance();
         }

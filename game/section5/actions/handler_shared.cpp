@@ -3,7 +3,7 @@
 // standing close to one, the facing bits say where another participant lies, the hit-chain timer
 // clears a participant's run of strikes received a while after the last, and the motion by action
 // runs the animation motion step with the speed and mode the participant's action asks for.
-#include "handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -141,7 +141,7 @@ void func_80135E90(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
     std::uint32_t speed = float_bits::two, mode = all_joints_but_root;
     const std::int16_t action = lh(rdram, p + sf::action);
-    const bool past_window = lh(rdram, p + sf::frame) > static_cast<std::int32_t>(lbu(rdram, p + 0x2D1));
+    const bool past_window = lh(rdram, p + sf::frame) > static_cast<std::int32_t>(lbu(rdram, p + sf::window_last));
     if (has16(rdram, p, sf::state_flags, 0x20)) {
         if (action == 8 || action == 38 || action == 39) {
             mode = 14;

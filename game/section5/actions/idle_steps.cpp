@@ -4,7 +4,7 @@
 // stick (group 3), and their support functions (move code against the opponent, direction test
 // by ring quarter, ring-corner occupancy, quarter-line snap, press reaction, grapple start).
 // Each step starts an action and returns 1, or changes nothing that matters and returns 0.
-#include "../helpers/play_math.h"
+#include "../play_math.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai_command_data.h"
@@ -123,7 +123,7 @@ void func_8014C050(std::uint8_t* rdram, GuestContext* ctx) {
     std::int32_t code = 273;
     std::uint32_t bit = 0x20000;
     const std::uint16_t of = lhu(rdram, o + sf::state_flags);
-    if ((lbu(rdram, o + 0x72) & 3u) != 0) {
+    if ((lbu(rdram, o + sf::hold_bits) & 3u) != 0) {
         const std::int16_t a = lh(rdram, o + sf::action);
         if (a == 71 || a == 72 || a == 96 || a == 97) {
             code = 274;
@@ -131,7 +131,7 @@ void func_8014C050(std::uint8_t* rdram, GuestContext* ctx) {
         } else if (a >= 75 && a <= 78) {
             // A faced word outside 0-3 names no holder: its move reads as one without flags.
             const std::uint32_t faced = lw(rdram, o + sf::faced);
-            const std::uint32_t owner = (lbu(rdram, o + 0x72) & 1u) != 0                 ? o
+            const std::uint32_t owner = (lbu(rdram, o + sf::hold_bits) & 1u) != 0        ? o
                                         : faced < static_cast<std::uint32_t>(slot_count) ? actor_slot(faced)
                                                                                          : 0u;
             const std::uint32_t flags = owner == 0
@@ -420,7 +420,7 @@ void func_8014E948(std::uint8_t* rdram, GuestContext* ctx) {
     }
     StackFrame frame(ctx, 0x40);
     const std::uint32_t d = call(rdram, ctx, func_80144340, h);
-    const std::uint32_t search = s.p + 0x288;
+    const std::uint32_t search = s.p + sf::turn_step;
     sw(rdram, search, d != 0 ? lw(rdram, direction_heading_table + 4u * d) : lw(rdram, s.p + sf::heading));
     // The probe moves P by 5.0 along the search heading.
     const std::uint32_t offset = frame.at(0x18);
@@ -482,7 +482,7 @@ void func_8014EABC(std::uint8_t* rdram, GuestContext* ctx) {
                 s.set_action(125);
                 return result(ctx, true);
             }
-            if (s.stick() && toward && s.corner_free() && (lbu(rdram, s.p + 0x6A) & 1u) == 0) {
+            if (s.stick() && toward && s.corner_free() && (lbu(rdram, s.p + sf::control) & 1u) == 0) {
                 s.drop();
                 s.set_action(28);
                 return result(ctx, true);
@@ -532,7 +532,7 @@ void func_8014ED54(std::uint8_t* rdram, GuestContext* ctx) {
             s.set_action((lbu(rdram, s.p + sf::carrying) & 1u) != 0 ? 40 : 106);
             return result(ctx, true);
         }
-        const std::uint8_t hold = lbu(rdram, s.o + 0x72);
+        const std::uint8_t hold = lbu(rdram, s.o + sf::hold_bits);
         if ((hold & 0x01u) != 0 && (hold & 0x10u) == 0 && s.reach(120.0f, h, 1) &&
             abs_s32(s.diff(static_cast<std::int32_t>(lw(rdram, h)), s.heading())) < 512) {
             s.set_action(41);
@@ -604,7 +604,7 @@ void func_8014F0B8(std::uint8_t* rdram, GuestContext* ctx) {
         call(rdram, ctx, func_800F937C, p, o, bits_of(100.0f), 0) == 0) {
         return result(ctx, false);
     }
-    if ((lbu(rdram, p + 0x6A) & 1u) != 0) {
+    if ((lbu(rdram, p + sf::control) & 1u) != 0) {
         if ((b & 0x0002u) == 0) {
             return result(ctx, false);
         }
@@ -613,10 +613,10 @@ void func_8014F0B8(std::uint8_t* rdram, GuestContext* ctx) {
     sh(rdram, p + sf::body_flags, static_cast<std::uint16_t>(lhu(rdram, p + sf::body_flags) & ~0x0008u));
     call(rdram, ctx, func_800F9090, p, 73, o, 74);
     std::uint8_t start = (b & 0x8000u) != 0 ? 0 : 0x20;
-    if ((b & 0xC000u) == 0xC000u && (lbu(rdram, p + 0x6F) & 0x04u) != 0) {
+    if ((b & 0xC000u) == 0xC000u && (lbu(rdram, p + sf::meter_state) & 0x04u) != 0) {
         start |= 0x10;
     }
-    sb(rdram, p + 0x6C, start);
+    sb(rdram, p + sf::grapple_bits, start);
     result(ctx, true);
 }
 
@@ -627,7 +627,7 @@ void func_8014F1F0(std::uint8_t* rdram, GuestContext* ctx) {
         return result(ctx, false);
     }
     StackFrame frame(ctx, 0x20);
-    const std::uint8_t state = lbu(rdram, s.o + 0x6D);
+    const std::uint8_t state = lbu(rdram, s.o + sf::press_bits);
     if (s.in(s.p, class3)) {
         s.set_action(9);
     } else if (s.open() && s.share(0x68) && s.reach(100.0f, 0, 0)) {
@@ -666,13 +666,13 @@ void func_8014F3AC(std::uint8_t* rdram, GuestContext* ctx) {
         return result(ctx, true);
     }
     if ((lw(rdram, match_mode_word) & 0x0100u) != 0 || s.in(s.p, class1)) {
-        if ((lbu(rdram, s.p + 0x6A) & 3u) == 0 && s.share(0x68) && s.open() && s.reach(100.0f, 0, 0)) {
+        if ((lbu(rdram, s.p + sf::control) & 3u) == 0 && s.share(0x68) && s.open() && s.reach(100.0f, 0, 0)) {
             s.body_bit(0x0008, false);
             s.pair((style & 0x4000u) != 0 ? 94 : 69);
             return result(ctx, true);
         }
     }
-    const std::uint8_t state = lbu(rdram, s.o + 0x6D);
+    const std::uint8_t state = lbu(rdram, s.o + sf::press_bits);
     if ((state & 3u) == 1u && s.share(class1) && s.limit(il::k11) > s.distance()) {
         s.pair(63);
         return result(ctx, true);
@@ -681,7 +681,7 @@ void func_8014F3AC(std::uint8_t* rdram, GuestContext* ctx) {
         s.pair(67);
         return result(ctx, true);
     }
-    if ((s.flags(s.p) & 0x68u) != 0 && (lbu(rdram, s.p + 0x6A) & 1u) == 0) {
+    if ((s.flags(s.p) & 0x68u) != 0 && (lbu(rdram, s.p + sf::control) & 1u) == 0) {
         s.drop();
         s.set_action(116);
         return result(ctx, true);
@@ -700,7 +700,7 @@ void func_8014F6C8(std::uint8_t* rdram, GuestContext* ctx) {
         return result(ctx, false);
     }
     StackFrame frame(ctx, 0x20);
-    const std::uint8_t state = lbu(rdram, s.o + 0x6D);
+    const std::uint8_t state = lbu(rdram, s.o + sf::press_bits);
     if (s.open() && s.reach(100.0f, 0, 0)) {
         s.pair(57);
     } else if (s.action(s.o) == 53 && s.limit(il::k13) > s.distance()) {
@@ -725,7 +725,7 @@ void func_8014F820(std::uint8_t* rdram, GuestContext* ctx) {
     if (call(rdram, ctx, func_800FB940, s.p, s.o, 102) != 0) {
         s.set_action(83);
         sh(rdram, s.p + sf::phase, 3);
-        sw(rdram, s.p + 0x50, 0x400000u);
+        sw(rdram, s.p + sf::flag_word, 0x400000u);
     } else {
         s.set_action(27);
     }
@@ -752,7 +752,7 @@ void func_8014F914(std::uint8_t* rdram, GuestContext* ctx) {
         }
         const std::int16_t a = lh(rdram, q + sf::action);
         if ((a == 24 && lh(rdram, q + sf::phase) < 5) || a == 10 || a == 28 || a == 125 ||
-            (lbu(rdram, q + 0x6D) & 0x08u) != 0) {
+            (lbu(rdram, q + sf::press_bits) & 0x08u) != 0) {
             return result(ctx, false);
         }
     }

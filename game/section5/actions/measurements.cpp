@@ -7,7 +7,7 @@
 // Two inputs that the game leaves undefined get defined answers: a direction input
 // other than the four directions and four diagonals chooses the actor's current side, and the
 // side push outside its animations and sides moves by a zero vector.
-#include "../helpers/play_math.h"
+#include "../play_math.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/helper_data.h"
 

@@ -2,7 +2,7 @@
 // participant, handles contact with another (the contact step and its facing test), and decides
 // from the step flags, the posture bits and the motion step's result whether the walk hands over
 // to another action. The boundary test keeps the participant's joint point inside its limits.
-#include "handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -24,7 +24,6 @@ namespace xf = tvn2::play::context_field;
 
 namespace {
 
-constexpr std::uint32_t faced_at_contact = 0x14, target_heading = 0x9C, step_stop = 0x71;
 constexpr std::uint32_t edge_point_bits = 0x425C0000u; // f32 55.0
 
 struct Checks {
@@ -289,7 +288,7 @@ void func_80124AA8(std::uint8_t* rdram, GuestContext* ctx) {
     const auto result = [&](std::uint32_t v) { set_result32(ctx, v); };
     const std::uint32_t t = f.call_routine(func_8013E35C, a, 0, 0xFFFFFFFFu);
     if (t == 0xFFFFFFFFu) {
-        f.put32(a, faced_at_contact, 0xFFFFFFFFu);
+        f.put32(a, sf::aim, 0xFFFFFFFFu);
         result(0);
         return;
     }
@@ -371,7 +370,7 @@ void func_80124AA8(std::uint8_t* rdram, GuestContext* ctx) {
     if (mode == 0) { // while turning, the contact stops the step
         swf(rdram, a + sf::step_vector, 0.0f);
         swf(rdram, a + sf::step_vector + 8, 0.0f);
-        f.or8(a, step_stop, 0x02);
+        f.or8(a, sf::escape_bits, 0x02);
         result(0);
         return;
     }
@@ -394,21 +393,21 @@ void func_80124E2C(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     const std::uint32_t t_number = sext(lh(rdram, t + sf::slot_number));
-    if (t_number == lw(rdram, a + faced_at_contact)) {
+    if (t_number == lw(rdram, a + sf::aim)) {
         set_result32(ctx, 2);
         return;
     }
     call(rdram, ctx, func_8013F880, a + sf::reference_point, t + sf::reference_point, record);
     const bool turning = (u16(a, sf::move_flags) & 0x8000u) != 0;
-    const std::uint32_t ref = turning ? lw(rdram, a + target_heading) : lw(rdram, a + sf::heading);
+    const std::uint32_t ref = turning ? lw(rdram, a + sf::target_heading) : lw(rdram, a + sf::heading);
     const auto d = static_cast<std::int32_t>(call(rdram, ctx, func_8013F67C, lw(rdram, record + 12), ref));
     if (abs_s32(d) > 681) {
         set_result32(ctx, 0);
         return;
     }
-    sw(rdram, a + faced_at_contact, t_number);
+    sw(rdram, a + sf::aim, t_number);
     if (turning) {
-        sw(rdram, a + sf::heading, lw(rdram, a + target_heading));
+        sw(rdram, a + sf::heading, lw(rdram, a + sf::target_heading));
     }
     set_result32(ctx, 1);
 }

@@ -5,7 +5,7 @@
 //
 // EscapeChanceTable is game data whose end is only its rising limits: the search stops where
 // the limits stop rising or after 64 entries, and then takes the last entry of the rising run.
-#include "handler_frame.h"
+#include "../handler_frame.h"
 #include "tvn2/play/handlers.h"
 
 #include <cstdint>
@@ -17,8 +17,6 @@ namespace xf = tvn2::play::context_field;
 namespace fb = tvn2::play::float_bits;
 
 namespace {
-
-constexpr std::uint32_t flags66 = 0x66, flags68 = 0x68;
 
 std::uint32_t side(const HandlerFrame& f) {
     return f.u16(f.a, sf::body_flags) & 1u;
@@ -65,10 +63,10 @@ void func_800F3E88(std::uint8_t* rdram, GuestContext* ctx) {
         f.call_routine(func_80140BB4, f.a);
         f.set_animation(f.a, f.has16(f.a, sf::state_flags, 0x10) ? 6808 : 6807, 0);
         const std::uint32_t slot = sext(f.s16(f.a, sf::slot_number));
-        if (f.has8(f.a, 0x75, 0x01)) {
+        if (f.has8(f.a, sf::carried_flags, 0x01)) {
             f.lookup(routine::model_data_first, slot);
         }
-        if (f.has8(f.a, 0x75, 0x02)) {
+        if (f.has8(f.a, sf::carried_flags, 0x02)) {
             f.lookup(routine::model_data_second, slot);
         }
         f.advance();
@@ -106,12 +104,12 @@ void func_800F57EC(std::uint8_t* rdram, GuestContext* ctx) {
     switch (f.phase()) {
     case 0:
         f.or16(f.a, sf::state_flags, 0x01);
-        f.or8(f.a, 0x75, 0x02);
+        f.or8(f.a, sf::carried_flags, 0x02);
         f.lookup(routine::model_data_second, f.own_slot());
-        if (f.has16(f.a, flags66, 0x04)) {
+        if (f.has16(f.a, sf::follow_up_flags, 0x04)) {
             f.set_animation(f.a, 7917, 3);
             f.set_phase(2);
-        } else if (f.has16(f.a, flags66, 0x08)) {
+        } else if (f.has16(f.a, sf::follow_up_flags, 0x08)) {
             f.set_animation(f.a, f.rest_animation(f.u8(f.a, sf::posture_copy)), 1);
             f.set_phase(1);
         } else {
@@ -124,12 +122,12 @@ void func_800F57EC(std::uint8_t* rdram, GuestContext* ctx) {
         f.set_phase(2);
         break;
     case 2:
-        if (f.has16(f.a, flags66, 0x100)) {
+        if (f.has16(f.a, sf::follow_up_flags, 0x100)) {
             if (f.length(f.a) == f.frame() + 2) {
                 f.play_sound(1);
             }
             if (f.frames_left() == 1) {
-                f.or16(f.a, flags68, 0xC0);
+                f.or16(f.a, sf::result_flags, 0xC0);
             }
         }
         f.land(0x200);
@@ -249,13 +247,13 @@ void func_800F60D8(std::uint8_t* rdram, GuestContext* ctx) {
             f.call_routine(func_80142F64, f.k, f.held(), 1, f.u32(f.k, xf::distance));
             taps(f);
         }
-        const bool forced = (lhu(rdram, match_state_flags) & 0x0040u) != 0 && f.has16(f.a, flags68, 0x04);
+        const bool forced = (lhu(rdram, match_state_flags) & 0x0040u) != 0 && f.has16(f.a, sf::result_flags, 0x04);
         if (!forced) {
             if (f.call_routine(func_80144214, f.a, f.pressed()) == 0) {
                 return;
             }
             if (f.stick() != 0) {
-                f.put16(f.a, 0x30, 0);
+                f.put16(f.a, sf::press_counter, 0);
                 return;
             }
         }
@@ -334,7 +332,7 @@ void func_800F6384(std::uint8_t* rdram, GuestContext* ctx) {
     }
     taps(f);
     f.contact_push(f.a, fb::four);
-    if (f.has32(f.a, 0x48, 0x20000)) {
+    if (f.has32(f.a, sf::hit_flags, 0x20000)) {
         f.land(0x200);
         return;
     }
@@ -466,22 +464,22 @@ void func_800F71E4(std::uint8_t* rdram, GuestContext* ctx) {
     switch (f.phase()) {
     case 0: {
         const std::uint32_t d = f.apply_move(q, q, f.a);
-        f.put16(f.a, 0x80, f.s16(f.a, 0x80) + static_cast<std::int32_t>(d));
-        f.put8(f.a, 0x7A, f.u8(f.a, 0x7A) + 1u);
+        f.put16(f.a, sf::reset_word, f.s16(f.a, sf::reset_word) + static_cast<std::int32_t>(d));
+        f.put8(f.a, sf::handler_count, f.u8(f.a, sf::handler_count) + 1u);
         f.call_routine(func_8014158C, f.a);
         f.advance();
         break;
     }
     case 1: {
         const bool lying = f.has16(f.a, sf::state_flags, 0x400);
-        if (lying && f.action(f.o) == 106 && f.u8(f.a, 0x7A) < 5) {
-            if (f.chance(escape_chance(rdram, f.s16(f.a, 0x80)))) {
+        if (lying && f.action(f.o) == 106 && f.u8(f.a, sf::handler_count) < 5) {
+            if (f.chance(escape_chance(rdram, f.s16(f.a, sf::reset_word)))) {
                 f.or16(f.a, sf::action_options, 0x01);
             }
         }
         if (!f.has16(f.a, sf::action_options, 0x01)) {
-            f.put16(f.a, 0x80, 0);
-            f.put8(f.a, 0x7A, 0);
+            f.put16(f.a, sf::reset_word, 0);
+            f.put8(f.a, sf::handler_count, 0);
         }
         std::uint32_t id;
         if (!lying) {
@@ -508,7 +506,7 @@ void func_800F71E4(std::uint8_t* rdram, GuestContext* ctx) {
             f.start_action_now(f.a, 52);
             f.set_phase(1);
             if (!escaped) {
-                f.put16(f.a, 0x30, f.s16(f.a, 0x30) - 15);
+                f.put16(f.a, sf::press_counter, f.s16(f.a, sf::press_counter) - 15);
                 f.follow_up(q, q, f.a, 1);
             }
         }

@@ -6,7 +6,7 @@
 //
 // The turn about at the edge spreads its turn and slide over the frames of its animation; an
 // animation of length 0 gives no turn and no slide.
-#include "handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -28,7 +28,6 @@ namespace xf = tvn2::play::context_field;
 
 namespace {
 
-constexpr std::uint32_t edge_options = 0x58, guard_bits = 0x70, turn_step = 0x288, turn_frames = 0x88;
 namespace back = tvn2::play::return_to_play; // tables by 4 x h (h = bit 1 of the slot)
 
 std::uint32_t flags_of(const HandlerFrame& f) {
@@ -54,8 +53,9 @@ std::uint32_t by_flags(std::uint32_t flags, std::uint32_t any_68000, std::uint32
 
 // The edge turn: the remaining turn toward +0x288 spread over six frames.
 void edge_turn(const HandlerFrame& f) {
-    f.put32(f.a, turn_step, static_cast<std::uint32_t>(f.angle_diff(f.s32(f.a, turn_step), f.heading(f.a)) / 6));
-    f.put16(f.a, turn_frames, 0);
+    f.put32(f.a, sf::turn_step,
+            static_cast<std::uint32_t>(f.angle_diff(f.s32(f.a, sf::turn_step), f.heading(f.a)) / 6));
+    f.put16(f.a, sf::glide_counter, 0);
 }
 
 std::uint32_t edge_axes(const HandlerFrame& f) {
@@ -95,7 +95,7 @@ void func_80132428(std::uint8_t* rdram, GuestContext* ctx) {
             return;
         }
         if (!f.has16(f.a, sf::state_flags, 0x40)) {
-            f.set_height_bits(f.a, f.has16(f.a, edge_options, 0x01) ? 0x40 : 0x10);
+            f.set_height_bits(f.a, f.has16(f.a, sf::action_options, 0x01) ? 0x40 : 0x10);
         }
         if (f.call_routine(func_80133A6C, f.a) == 0) {
             f.call_routine(func_801509CC, f.a);
@@ -109,14 +109,14 @@ void func_80132428(std::uint8_t* rdram, GuestContext* ctx) {
         if (!f.follow_placement(f.a)) {
             return;
         }
-        if (f.has16(f.a, edge_options, 0x01)) {
+        if (f.has16(f.a, sf::action_options, 0x01)) {
             f.set_animation(f.a, 8205, 2);
             f.set_phase(3);
         } else if (f.has16(f.a, sf::state_flags, 0x40)) {
             f.set_height_bits(f.a, 0x08);
             f.set_animation(f.a, by_flags(flags, 8212, 8214, 8216, 8210), 2);
             f.set_phase(3);
-        } else if (f.has8(f.a, guard_bits, 0x01) && f.call_routine(func_80133A6C, f.a) != 0) {
+        } else if (f.has8(f.a, sf::carrying, 0x01) && f.call_routine(func_80133A6C, f.a) != 0) {
             f.set_animation(f.a, 7810, 2);
             f.set_phase(3);
         } else {
@@ -274,7 +274,7 @@ void func_80132AA0(std::uint8_t* rdram, GuestContext* ctx) {
         // Any other animation is not one of the turn's own: it plays on toward the same side.
         const std::int32_t l = f.length(f.a);
         const std::int32_t turn = f.angle_diff(side_heading(f, next_side), f.heading(f.a));
-        f.put32(f.a, turn_step, static_cast<std::uint32_t>(l != 0 ? turn / l : 0));
+        f.put32(f.a, sf::turn_step, static_cast<std::uint32_t>(l != 0 ? turn / l : 0));
         if (side >= 0 && side <= 3) {
             const double line = ldf(rdram, side_lines + 8u * static_cast<std::uint32_t>(side));
             const bool across_x = side == 1 || side == 3;
@@ -287,7 +287,7 @@ void func_80132AA0(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     case 2:
-        f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, turn_step)));
+        f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, sf::turn_step)));
         f.call_routine(func_80142BE0, f.a, f.a + sf::step_vector);
         f.motion_step(f.a, fb::two, 0, all_joints_but_root);
         if (f.frames_left() <= 0) {
@@ -309,7 +309,7 @@ void func_80132E2C(std::uint8_t* rdram, GuestContext* ctx) {
         f.start_action_now(f.a, 1);
         return;
     }
-    f.put16(f.a, 0x86, 0);
+    f.put16(f.a, sf::escape_step, 0);
     const std::uint32_t h = 4u * ((f.u16(f.a, sf::slot_number) >> 1) & 1u);
     const bool other_points = f.has8(f.a, sf::control, 0x10);
     const std::uint16_t posture = f.u16(f.a, sf::state_flags);
@@ -421,7 +421,7 @@ void func_801333C4(std::uint8_t* rdram, GuestContext* ctx) {
         }
         if ((posture & 0x08u) != 0) {
             edge_turn(f);
-            if (f.has16(f.a, edge_options, 0x04)) {
+            if (f.has16(f.a, sf::action_options, 0x04)) {
                 f.set_height_bits(f.a, 0x40);
                 id = by_flags(flags, 8219, 8221, 8223, 8217);
             } else {
@@ -434,7 +434,7 @@ void func_801333C4(std::uint8_t* rdram, GuestContext* ctx) {
             id = 6917;
         } else if ((posture & 0x20u) != 0) {
             edge_turn(f);
-            if (f.has16(f.a, edge_options, 0x01)) {
+            if (f.has16(f.a, sf::action_options, 0x01)) {
                 f.set_height_bits(f.a, 0x40);
                 id = 8207;
             } else {
@@ -444,7 +444,7 @@ void func_801333C4(std::uint8_t* rdram, GuestContext* ctx) {
         } else {
             edge_turn(f);
             f.set_height_bits(f.a, 0);
-            if (f.has16(f.a, edge_options, 0x08)) {
+            if (f.has16(f.a, sf::action_options, 0x08)) {
                 f.set_height_bits(f.a, 0x08);
                 id = by_flags(flags, 8220, 8222, 8224, 8218);
             } else {
@@ -464,10 +464,10 @@ void func_801333C4(std::uint8_t* rdram, GuestContext* ctx) {
             }
             return;
         }
-        f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, turn_step)));
-        f.put16(f.a, turn_frames, f.s16(f.a, turn_frames) + 1);
-        if (f.s16(f.a, turn_frames) == 6) {
-            f.set_phase(f.phase() + (f.u16(f.a, edge_options) != 0 ? 2 : 1));
+        f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, sf::turn_step)));
+        f.put16(f.a, sf::glide_counter, f.s16(f.a, sf::glide_counter) + 1);
+        if (f.s16(f.a, sf::glide_counter) == 6) {
+            f.set_phase(f.phase() + (f.u16(f.a, sf::action_options) != 0 ? 2 : 1));
         }
         return;
     case 2:

@@ -4,8 +4,8 @@
 // ring-side placement, an empty handler and the meter reset on button 0x2000. A turn spread
 // over an animation of length 0 (game data) stops the program with a message. Slot words read
 // from guest records that name no slot 0-3 reach the scratch slot.
+#include "../handler_frame.h"
 #include "guestos/errors.h"
-#include "handler_frame.h"
 #include "tvn2/play/handlers.h"
 #include "tvn2/play/replay.h"
 
@@ -26,7 +26,7 @@ void clear_replay_trigger(const HandlerFrame& f) {
 }
 
 std::uint32_t side_mask(const HandlerFrame& f) {
-    return f.has16(f.a, 0x92, 0x01) ? 0xC00u : 0x300u;
+    return f.has16(f.a, sf::side_select, 0x01) ? 0xC00u : 0x300u;
 }
 
 // The contact push with the speed Cb + Ca x FL / (length - mark).
@@ -45,7 +45,8 @@ void turn_over_animation(const HandlerFrame& f) {
         std::fprintf(stderr, "[jtn] Slot %u: animation 7539 has no frames to turn over in\n", f.own_slot());
         GUESTOS_FATAL_EXIT(1);
     }
-    f.put32(f.a, 0x288, static_cast<std::uint32_t>(f.angle_diff(f.heading_to_opponent(), f.heading(f.a)) / length));
+    f.put32(f.a, sf::turn_step,
+            static_cast<std::uint32_t>(f.angle_diff(f.heading_to_opponent(), f.heading(f.a)) / length));
     f.set_phase(4);
 }
 
@@ -134,7 +135,6 @@ void func_8014C1B4(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8014C54C(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x30);
     const HandlerFrame f(rdram, ctx);
-    constexpr std::uint32_t contact = 0x6B, reached_slot = 0x304;
     f.or16(f.a, sf::state_flags, 0x04);
     const auto posture_flags = [&] {
         if (f.call_routine(func_80141490, f.a) != 0) {
@@ -163,7 +163,7 @@ void func_8014C54C(std::uint8_t* rdram, GuestContext* ctx) {
         f.set_phase(1);
         [[fallthrough]];
     case 1:
-        if (f.turn_toward(f.a, f.s32(f.a, 0xA0), 136, 0)) {
+        if (f.turn_toward(f.a, f.s32(f.a, sf::goal_heading), 136, 0)) {
             f.set_animation(f.a, f.move_animation(f.a, 0), 3);
             f.set_phase(2);
         }
@@ -171,21 +171,21 @@ void func_8014C54C(std::uint8_t* rdram, GuestContext* ctx) {
     case 2: {
         clear_replay_trigger(f);
         const std::int16_t action = f.action(f.a);
-        if (!f.has8(f.a, contact, 0x02)) {
+        if (!f.has8(f.a, sf::contact_bits, 0x02)) {
             const bool flying = action == 133 || action == 134;
             const std::uint32_t r = f.call_routine(func_80133D2C, f.a, flying ? 15 : 13);
-            f.put32(f.a, reached_slot, r);
+            f.put32(f.a, sf::reached_slot, r);
             if (r != 0xFFFFFFFFu) {
                 const std::uint32_t rs = slot_or_scratch(r);
                 if (flying || f.call_routine(func_8014A600, rs, f.a) == 0) {
-                    f.or8(f.a, contact, 0x08);
+                    f.or8(f.a, sf::contact_bits, 0x08);
                     f.call_routine(func_8014A740, f.a, rs);
                     f.set_phase(3);
                 }
             }
         } else {
             // A participant in a hold (and its partner) can be reached during the search.
-            const bool o_held = (f.u8(f.o, 0x72) & 3u) != 0;
+            const bool o_held = (f.u8(f.o, sf::hold_bits) & 3u) != 0;
             const std::uint32_t partner = slot_or_scratch(f.u32(f.o, sf::faced));
             const std::uint16_t o_before = f.u16(f.o, sf::state_flags), p_before = f.u16(partner, sf::state_flags);
             if (o_held) {
@@ -197,30 +197,30 @@ void func_8014C54C(std::uint8_t* rdram, GuestContext* ctx) {
                 f.put16(partner, sf::state_flags, (f.u16(partner, sf::state_flags) & ~0x200u) | (p_before & 0x200u));
                 f.put16(f.o, sf::state_flags, (f.u16(f.o, sf::state_flags) & ~0x200u) | (o_before & 0x200u));
             }
-            f.put32(f.a, reached_slot, r);
+            f.put32(f.a, sf::reached_slot, r);
             if (r != 0xFFFFFFFFu) {
                 const std::uint32_t rs = slot_or_scratch(r);
-                f.or8(f.a, contact, 0x08);
-                if (f.has16(rs, sf::state_flags, 0x200) || (f.u8(rs, 0x72) & 3u) != 0) {
+                f.or8(f.a, sf::contact_bits, 0x08);
+                if (f.has16(rs, sf::state_flags, 0x200) || (f.u8(rs, sf::hold_bits) & 3u) != 0) {
                     switch (f.action(rs)) {
                     case 71:
                     case 75:
                     case 77:
                     case 96:
                         f.or16(rs, sf::action_work, 0x10);
-                        f.or8(f.a, contact, 0x20);
+                        f.or8(f.a, sf::contact_bits, 0x20);
                         break;
                     case 72:
                     case 76:
                     case 78:
                     case 97:
                         f.or16(slot_or_scratch(f.u32(rs, sf::faced)), sf::action_work, 0x10);
-                        f.or8(f.a, contact, 0x20);
+                        f.or8(f.a, sf::contact_bits, 0x20);
                         break;
                     default: f.put16(rs, sf::work_counter, f.s16(rs, sf::work_counter) + 30); break;
                     }
                 } else {
-                    f.or8(f.a, contact, 0x0C);
+                    f.or8(f.a, sf::contact_bits, 0x0C);
                     f.call_routine(func_8014A740, f.a, rs);
                 }
                 f.set_phase(3);
@@ -230,7 +230,7 @@ void func_8014C54C(std::uint8_t* rdram, GuestContext* ctx) {
     }
     case 3: {
         const std::uint8_t mark = f.record_byte(f.a, animation_field::mark_end);
-        const bool bound = f.has8(f.a, contact, 0x02);
+        const bool bound = f.has8(f.a, sf::contact_bits, 0x02);
         if (!bound && f.frame() > mark) {
             speed_ramp(f, ring_constant::c2, ring_constant::c3, mark);
             posture_flags();
@@ -243,10 +243,10 @@ void func_8014C54C(std::uint8_t* rdram, GuestContext* ctx) {
         if (action == 131 || action == 134) {
             swf(rdram, f.a + sf::position + 4, (f.u16(f.a, sf::state_flags) & 0x58u) != 0 ? 90.0f : 0.0f);
         }
-        const std::uint32_t r = f.u32(f.a, reached_slot);
+        const std::uint32_t r = f.u32(f.a, sf::reached_slot);
         if (!bound) {
             f.settle(f.a);
-            if (f.has8(f.a, contact, 0x08)) {
+            if (f.has8(f.a, sf::contact_bits, 0x08)) {
                 f.count_move_stat(f.a, 0);
                 f.start_action_now(f.a, 51);
             } else {
@@ -269,10 +269,10 @@ void func_8014C54C(std::uint8_t* rdram, GuestContext* ctx) {
             f.put32(rs, sf::holder, own);
         };
         const std::uint32_t word = descriptor_word();
-        if (f.has8(f.a, contact, 0x04)) {
+        if (f.has8(f.a, sf::contact_bits, 0x04)) {
             f.set_animation(f.a, f.move_animation(f.a, 1), 1);
             f.set_phase(4);
-        } else if (f.has8(f.a, contact, 0x10)) {
+        } else if (f.has8(f.a, sf::contact_bits, 0x10)) {
             f.start_action_now(rs, 52);
             f.put16(rs, sf::phase, 7);
             f.put32(rs, sf::faced, own);
@@ -284,14 +284,14 @@ void func_8014C54C(std::uint8_t* rdram, GuestContext* ctx) {
                 f.set_phase(5);
             }
         } else if ((word & 0x200u) != 0) {
-            if (f.has8(f.a, contact, 0x20)) {
+            if (f.has8(f.a, sf::contact_bits, 0x20)) {
                 f.set_animation(f.a, f.move_animation(f.a, 4), 1);
                 f.set_phase(4);
             } else {
                 mark_doer();
                 const std::uint32_t opponent = f.u32(f.k, xf::opponent);
-                const std::int32_t off = abs_s32(f.angle_diff(f.s32(f.a, 0xA0), f.heading(f.o)));
-                if (!f.has8(f.a, contact, 0x01) && r == opponent && !f.has16(rs, sf::body_flags, 0x0001) &&
+                const std::int32_t off = abs_s32(f.angle_diff(f.s32(f.a, sf::goal_heading), f.heading(f.o)));
+                if (!f.has8(f.a, sf::contact_bits, 0x01) && r == opponent && !f.has16(rs, sf::body_flags, 0x0001) &&
                     off >= 683 && off <= 1365) {
                     f.set_animation(f.a, f.move_animation(f.a, 1), 1);
                     f.or16(f.a, sf::state_flags, 0x01);
@@ -312,7 +312,7 @@ void func_8014C54C(std::uint8_t* rdram, GuestContext* ctx) {
             }
         } else {
             f.set_animation(f.a, f.move_animation(f.a, 1), 1);
-            if (!f.has8(f.a, contact, 0x20)) {
+            if (!f.has8(f.a, sf::contact_bits, 0x20)) {
                 mark_doer();
                 f.start_action_now(rs, 108);
             }
@@ -388,7 +388,7 @@ void func_8014FAD4(std::uint8_t* rdram, GuestContext* ctx) {
         turn_over_animation(f);
         break;
     case 4:
-        f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, 0x288)));
+        f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, sf::turn_step)));
         f.land(0);
         break;
     default: break;
@@ -428,7 +428,7 @@ void func_8014FDB0(std::uint8_t* rdram, GuestContext* ctx) {
         if (f.stick() != 0) {
             f.start_action_now(f.a, 27);
             f.set_phase(2);
-        } else if ((h & 0x20u) != 0 && !f.has8(f.a, 0x6A, 0x01)) {
+        } else if ((h & 0x20u) != 0 && !f.has8(f.a, sf::control, 0x01)) {
             f.set_animation(f.a, 7571, 1);
             f.set_phase(5);
         } else {
@@ -447,7 +447,7 @@ void func_8014FDB0(std::uint8_t* rdram, GuestContext* ctx) {
     }
     case 3: turn_over_animation(f); break;
     case 4:
-        f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, 0x288)));
+        f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, sf::turn_step)));
         f.contact_push(f.a, fb::four);
         if (f.frames_left() <= 0) {
             f.call_routine(func_80150084, f.k);
@@ -491,14 +491,14 @@ void func_80150130(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint16_t state = lhu(rdram, a + sf::state_flags);
     const bool side = (lhu(rdram, a + sf::body_flags) & 1u) != 0;
     const bool lying = (state & 0x400u) != 0;
-    const bool boosted = (lbu(rdram, a + 0x6F) & 0x04u) != 0;
+    const bool boosted = (lbu(rdram, a + sf::meter_state) & 0x04u) != 0;
     std::int32_t base = lying ? (side ? 7644 : 7619) : (side ? 7545 : 7535);
     if (boosted && !lying) {
         base = side ? 7566 : 7565;
     }
     std::int32_t d = 0;
     if (!boosted && lh(rdram, a + sf::action) == 82) {
-        const std::int16_t w = lh(rdram, a + 0x3A), m = lh(rdram, a + 0x26);
+        const std::int16_t w = lh(rdram, a + sf::last_change), m = lh(rdram, a + sf::meter1);
         if (w >= 30) {
             d = lying ? 2 : 3;
         } else if (w >= 22) {

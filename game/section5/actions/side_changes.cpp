@@ -4,7 +4,7 @@
 // two draws; one takes move 208; the turning walk turns over six frames toward a side heading and
 // walks on; the approach pair brings one participant beside the other and plays a paired
 // animation that the other's handler follows.
-#include "handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -24,8 +24,6 @@ namespace fb = tvn2::play::float_bits;
 
 namespace {
 
-constexpr std::uint32_t turn_step = 0x288, turn_frames = 0x88, approach_heading = 0xA0, step_stop = 0x71;
-
 std::int32_t table_heading(const HandlerFrame& f, std::uint32_t table, std::int32_t side) {
     return static_cast<std::int32_t>(lw(f.rdram, table + 4u * static_cast<std::uint32_t>(side)));
 }
@@ -40,7 +38,7 @@ void step_toward(const HandlerFrame& f, std::int32_t h) {
 void resume_walk(const HandlerFrame& f) {
     f.start_action_now(f.a, 3);
     f.set_phase(2);
-    f.clear8(f.a, step_stop, 0x02);
+    f.clear8(f.a, sf::escape_bits, 0x02);
 }
 
 } // namespace
@@ -50,7 +48,7 @@ void resume_walk(const HandlerFrame& f) {
 void func_80122328(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
-    f.put32(f.a, 0x14, 0xFFFFFFFFu);
+    f.put32(f.a, sf::aim, 0xFFFFFFFFu);
     f.or16(f.a, sf::state_flags, 0x0800);
     switch (static_cast<std::uint16_t>(f.phase())) {
     case 0:
@@ -129,7 +127,7 @@ void func_80122328(std::uint8_t* rdram, GuestContext* ctx) {
         f.set_animation(f.a, 7110, 3);
         step_toward(f, table_heading(f, ring_side_headings, side(f)));
         const std::int32_t d = f.angle_diff(table_heading(f, side_heading_table_b, side(f)), f.heading(f.a));
-        f.put32(f.a, turn_step, static_cast<std::uint32_t>(d / 6));
+        f.put32(f.a, sf::turn_step, static_cast<std::uint32_t>(d / 6));
         f.put16(f.a, sf::work_counter, 0);
         f.advance();
         [[fallthrough]];
@@ -137,7 +135,7 @@ void func_80122328(std::uint8_t* rdram, GuestContext* ctx) {
     case 6: {
         f.put16(f.a, sf::work_counter, f.s16(f.a, sf::work_counter) + 1);
         if (f.s16(f.a, sf::work_counter) < 7) {
-            f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, turn_step)));
+            f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, sf::turn_step)));
         }
         f.call_routine(func_80142BE0, f.a, f.a + sf::step_vector);
         const std::uint32_t r = f.motion_step(f.a, fb::one, 0, 2);
@@ -154,7 +152,7 @@ void func_80122328(std::uint8_t* rdram, GuestContext* ctx) {
         if (f.frames_left() <= 0) {
             f.put16(f.a, sf::target_code, side(f) ^ 2);
             step_toward(f, f.heading(f.a));
-            f.clear8(f.a, step_stop, 0x02);
+            f.clear8(f.a, sf::escape_bits, 0x02);
             f.put16(f.a, sf::move_flags, (f.u16(f.a, sf::move_flags) & 0xFF7Cu) | 0x0003u);
             f.start_action_now(f.a, 3);
             f.set_phase(2);
@@ -244,18 +242,18 @@ void func_80122A48(std::uint8_t* rdram, GuestContext* ctx) {
         }
         const std::int32_t goal = table_heading(f, ring_side_headings, side(f));
         step_toward(f, goal);
-        f.put32(f.a, turn_step, static_cast<std::uint32_t>(f.angle_diff(goal, f.heading(f.a)) / 6));
-        f.put16(f.a, turn_frames, 6);
+        f.put32(f.a, sf::turn_step, static_cast<std::uint32_t>(f.angle_diff(goal, f.heading(f.a)) / 6));
+        f.put16(f.a, sf::glide_counter, 6);
         f.advance();
         [[fallthrough]];
     }
     case 1:
         f.or16(f.a, sf::move_flags, 0x8000);
-        f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, turn_step)));
+        f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, sf::turn_step)));
         f.call_routine(func_80142BE0, f.a, f.a + sf::step_vector);
         f.motion_step(f.a, fb::one, 0, 2);
-        f.put16(f.a, turn_frames, f.s16(f.a, turn_frames) - 1);
-        if (f.s16(f.a, turn_frames) <= 0) {
+        f.put16(f.a, sf::glide_counter, f.s16(f.a, sf::glide_counter) - 1);
+        if (f.s16(f.a, sf::glide_counter) <= 0) {
             f.set_heading(f.a, table_heading(f, ring_side_headings, side(f)));
             resume_walk(f);
             f.put16(f.a, sf::countdown, 3);
@@ -295,7 +293,7 @@ void func_80125160(std::uint8_t* rdram, GuestContext* ctx) {
             z = -z;
             goal = f.angle_sum(goal, 2048);
         }
-        f.put32(f.a, approach_heading, static_cast<std::uint32_t>(goal));
+        f.put32(f.a, sf::goal_heading, static_cast<std::uint32_t>(goal));
         swf(rdram, offset, x);
         swf(rdram, offset + 8, z);
         f.call_routine(func_8013FE30, f.o + sf::position, offset, static_cast<std::uint32_t>(f.heading(f.o)), target);
@@ -309,10 +307,10 @@ void func_80125160(std::uint8_t* rdram, GuestContext* ctx) {
         {
             StackFrame args(ctx, 0x18);
             set_stack_arg(rdram, ctx, 4, 2);
-            f.call_routine(func_8013EC30, f.a, f.o, fb::two, f.a + 0x24C);
+            f.call_routine(func_8013EC30, f.a, f.o, fb::two, f.a + sf::path_p0);
         }
         const std::uint32_t m = f.call_routine(func_801437E0, f.k, 0, 1);
-        const std::uint32_t t = f.turn_toward(f.a, f.s32(f.a, approach_heading), 113, 0) ? 1 : 0;
+        const std::uint32_t t = f.turn_toward(f.a, f.s32(f.a, sf::goal_heading), 113, 0) ? 1 : 0;
         if (m + t == 2) {
             f.set_animation(f.a, 7567, 2);
             f.advance();

@@ -2,7 +2,7 @@
 // participant to hit between two frame marks, the element drop, poses, the slow turn, the
 // lunges on a held participant and the rope move. Each plays one to three animations and ends
 // in the move landing or an explicit action.
-#include "handler_frame.h"
+#include "../handler_frame.h"
 #include "tvn2/play/handlers.h"
 
 #include <cstdint>
@@ -25,7 +25,7 @@ void lunge_start(const HandlerFrame& f, std::uint32_t id) {
     f.set_animation(f.a, id, 3);
     const std::uint32_t t = slot_or_scratch(f.u32(f.a, sf::aim));
     if (!f.has16(t, sf::action_options, 0x02)) {
-        f.put16(t, 0x30, f.s16(t, 0x30) + f.length(f.a));
+        f.put16(t, sf::press_counter, f.s16(t, sf::press_counter) + f.length(f.a));
     }
 }
 
@@ -90,14 +90,14 @@ void func_800F50E0(std::uint8_t* rdram, GuestContext* ctx) {
         if (f.frames_left() <= 0) {
             f.clear16(f.a, sf::move_flags, 0x100);
             if (f.s16(f.a, 0x34) <= 0) {
-                f.put16(f.a, 0x32, 0);
+                f.put16(f.a, sf::side_changes, 0);
             } else {
                 f.clear16(f.a, sf::move_flags, 0x80);
             }
             f.put16(f.a, 0x34, f.s16(f.a, 0x34) + 1);
             f.start_action_now(f.a, 3);
             f.set_phase(2);
-            f.clear8(f.a, 0x71, 0x02);
+            f.clear8(f.a, sf::escape_bits, 0x02);
         }
         break;
     default: break;
@@ -148,7 +148,7 @@ void func_800F7FA4(std::uint8_t* rdram, GuestContext* ctx) {
     f.motion_step(f.a, fb::one, 0, 2);
     if (f.phase() == 0) {
         std::uint32_t id = 6963;
-        if ((f.profile_style(f.o) & 0x4u) != 0 && f.has32(f.o, 0x50, 0x04)) {
+        if ((f.profile_style(f.o) & 0x4u) != 0 && f.has32(f.o, sf::flag_word, 0x04)) {
             id = (f.profile_style(f.a) & 0x4u) != 0 ? 6967 : 6965;
         }
         f.set_animation(f.a, id, 3);
@@ -179,11 +179,12 @@ void func_800F878C(std::uint8_t* rdram, GuestContext* ctx) {
     switch (f.phase()) {
     case 0:
         f.put16(f.a, sf::work_counter, 0);
-        f.put32(f.a, 0x288, static_cast<std::uint32_t>(f.angle_diff(f.s32(f.a, 0x288), f.heading(f.a)) / 20));
+        f.put32(f.a, sf::turn_step,
+                static_cast<std::uint32_t>(f.angle_diff(f.s32(f.a, sf::turn_step), f.heading(f.a)) / 20));
         f.advance();
         [[fallthrough]];
     case 1: {
-        f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, 0x288)));
+        f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, sf::turn_step)));
         if (f.animation(f.a) == 7864 && f.frames_left() <= 0) {
             f.set_animation(f.a, f.locomotion_animation(1), 2);
         }
@@ -206,7 +207,7 @@ void func_800F88BC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int16_t ph = f.phase();
     if (ph == 0) {
         lunge_start(f, 7191);
-        f.set_heading(f.a, f.s32(f.a, 0x288));
+        f.set_heading(f.a, f.s32(f.a, sf::turn_step));
         f.advance();
     }
     if (ph != 0 && ph != 1) {
@@ -244,7 +245,7 @@ void func_800F8A20(std::uint8_t* rdram, GuestContext* ctx) {
                 f.set_animation(f.a, f.locomotion_animation(5), 3);
                 f.start_action_now(f.a, 3);
                 f.set_phase(2);
-                f.clear8(f.a, 0x71, 0x02);
+                f.clear8(f.a, sf::escape_bits, 0x02);
             } else {
                 f.set_animation(f.a, f.locomotion_animation(6), 1);
                 f.advance();

@@ -2,7 +2,7 @@
 // that override input (match states, flags left by the previous action, a lost target, company
 // in the ring), then runs the walking step, and offers the frame's input to the idle-state
 // command steps in a fixed order until one of them starts an action. It has no phases.
-#include "../helpers/play_math.h"
+#include "../play_math.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ring_motion.h"
@@ -18,7 +18,6 @@ namespace xf = tvn2::play::context_field;
 
 namespace {
 
-constexpr std::uint32_t flags68 = 0x68;
 constexpr std::uint32_t company_sound = 1;
 
 void or16(std::uint8_t* rdram, std::uint32_t at, std::uint16_t bits) {
@@ -40,8 +39,8 @@ bool all_company(const std::uint8_t* rdram, std::uint32_t a) {
             continue;
         }
         const std::uint32_t s = actor_slot(static_cast<std::uint32_t>(i));
-        if ((lhu(rdram, s + sf::state_flags) & 0x20u) == 0 || (lhu(rdram, s + flags68) & 1u) == 0 ||
-            (lbu(rdram, s + 0x73) & 1u) != 0 || lh(rdram, s + sf::action) == 167) {
+        if ((lhu(rdram, s + sf::state_flags) & 0x20u) == 0 || (lhu(rdram, s + sf::result_flags) & 1u) == 0 ||
+            (lbu(rdram, s + sf::pool_bits) & 1u) != 0 || lh(rdram, s + sf::action) == 167) {
             return false;
         }
     }
@@ -72,7 +71,7 @@ void func_800F3F64(std::uint8_t* rdram, GuestContext* ctx) {
 
     or16(rdram, a + sf::body_flags, 0x0100);
     if ((lhu(rdram, match_state_flags) & 0x0040u) != 0) {
-        if ((lhu(rdram, a + flags68) & 0x04u) != 0) {
+        if ((lhu(rdram, a + sf::result_flags) & 0x04u) != 0) {
             if ((state() & 0x08u) != 0) {
                 set_action(27);
             }
@@ -89,13 +88,13 @@ void func_800F3F64(std::uint8_t* rdram, GuestContext* ctx) {
         walk(0);
         return;
     }
-    if ((lhu(rdram, a + flags68) & 0x01u) != 0) {
-        or16(rdram, a + flags68, 0x02);
+    if ((lhu(rdram, a + sf::result_flags) & 0x01u) != 0) {
+        or16(rdram, a + sf::result_flags, 0x02);
     }
     if (call(rdram, ctx, func_800FA04C, a, lhu(rdram, k + xf::pressed)) != 0) {
         return;
     }
-    if ((lhu(rdram, a + flags68) & 0x01u) != 0) {
+    if ((lhu(rdram, a + sf::result_flags) & 0x01u) != 0) {
         if ((state() & 0x08u) != 0) {
             set_action(152);
             return;
@@ -106,10 +105,10 @@ void func_800F3F64(std::uint8_t* rdram, GuestContext* ctx) {
             return;
         }
     }
-    if ((lbu(rdram, a + 0x73) & 0x10u) != 0) {
-        sb(rdram, a + 0x73, static_cast<std::uint8_t>(lbu(rdram, a + 0x73) & ~0x10u));
+    if ((lbu(rdram, a + sf::pool_bits) & 0x10u) != 0) {
+        sb(rdram, a + sf::pool_bits, static_cast<std::uint8_t>(lbu(rdram, a + sf::pool_bits) & ~0x10u));
         if (all_company(rdram, a)) {
-            or16(rdram, a + flags68, 0x100);
+            or16(rdram, a + sf::result_flags, 0x100);
             call(rdram, ctx, func_80015DC0, company_sound);
             return;
         }
@@ -120,7 +119,7 @@ void func_800F3F64(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::uint32_t rule = lw(rdram, match_rule_word);
     if ((mode_word & 0x04u) != 0 && (state() & 0x20u) != 0) {
-        if ((rule & 0x100u) != 0 && (lbu(rdram, a + 0x6A) & 0x08u) != 0) {
+        if ((rule & 0x100u) != 0 && (lbu(rdram, a + sf::control) & 0x08u) != 0) {
             set_action(135);
             return;
         }
@@ -129,7 +128,7 @@ void func_800F3F64(std::uint8_t* rdram, GuestContext* ctx) {
             return;
         }
     }
-    if ((lbu(rdram, a + 0x6A) & 3u) != 0 && call(rdram, ctx, func_80133A6C, a) == 0) {
+    if ((lbu(rdram, a + sf::control) & 3u) != 0 && call(rdram, ctx, func_80133A6C, a) == 0) {
         if ((state() & 0x08u) != 0) {
             set_action(168);
             return;
@@ -140,18 +139,18 @@ void func_800F3F64(std::uint8_t* rdram, GuestContext* ctx) {
             return;
         }
     }
-    if ((lbu(rdram, a + 0x73) & 1u) != 0) {
+    if ((lbu(rdram, a + sf::pool_bits) & 1u) != 0) {
         clear_input(rdram, k);
     }
-    if ((mode_word & 0x400u) != 0 && (state() & 0x20u) != 0 && (lhu(rdram, a + flags68) & 0x01u) == 0) {
+    if ((mode_word & 0x400u) != 0 && (state() & 0x20u) != 0 && (lhu(rdram, a + sf::result_flags) & 0x01u) == 0) {
         or16(rdram, a + sf::state_flags, 0x0001);
-        or16(rdram, a + flags68, 0x10);
+        or16(rdram, a + sf::result_flags, 0x10);
         clear_input(rdram, k);
     }
-    sh(rdram, a + 0x86, 0);
+    sh(rdram, a + sf::escape_step, 0);
     sh(rdram, a + 0x34, 0);
     sw(rdram, a + sf::aim, 0xFFFFFFFFu);
-    sh(rdram, a + 0x38, 0xFFFF);
+    sh(rdram, a + sf::countdown, 0xFFFF);
     turn();
     call(rdram, ctx, func_801308E0, a, 1);
     call(rdram, ctx, func_801309F4, a, 1);
@@ -161,7 +160,7 @@ void func_800F3F64(std::uint8_t* rdram, GuestContext* ctx) {
     if (call(rdram, ctx, func_8014E4A0, k) != 0) {
         return;
     }
-    sw(rdram, a + 0xA4, w);
+    sw(rdram, a + sf::motion_result, w);
     const std::uint32_t low = w & 0xFFFFu, high = w >> 16;
     if (low != 0) {
         if (step(func_8014DF78, low, 1) || step(func_8014EABC, low) || step(func_8014DC30, low) ||

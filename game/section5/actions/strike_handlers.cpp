@@ -5,7 +5,7 @@
 // action or a strike of its own. The struck reaction applies the striker's move effect, chooses
 // the reaction animation from the hit and reaction flags the resolution left, plays it out and
 // may leave it early for action 121.
-#include "handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -25,7 +25,6 @@ namespace sk = tvn2::play::strike_handler;
 
 namespace {
 
-constexpr std::uint32_t window_last = 0x2D1, decoded_buttons = 0x6E, guard_bits = 0x70;
 constexpr std::uint32_t front_reach_bits = 0x43480000u; // f32 200.0
 constexpr std::uint32_t none = 0xFFFFFFFFu;
 
@@ -112,7 +111,7 @@ void func_80135F70(std::uint8_t* rdram, GuestContext* ctx) {
     }
     case 2: hit(f, 1, 0x8000); [[fallthrough]];
     case 3:
-        if ((f.descriptor_flags(f.a) & 0x4000u) != 0 && f.frame() <= f.u8(f.a, window_last)) {
+        if ((f.descriptor_flags(f.a) & 0x4000u) != 0 && f.frame() <= f.u8(f.a, sf::window_last)) {
             f.or16(f.a, sf::body_flags, 0x40);
         }
         f.land(0x400);
@@ -229,8 +228,8 @@ void func_801366F0(std::uint8_t* rdram, GuestContext* ctx) {
             f.call_routine(func_80142F64, f.k, f.held(), 0, lw(rdram, f.k + context_field::distance));
             f.turn_toward(f.a, f.heading_to_opponent(), 341, 0x200);
         }
-        f.call_routine(func_80143ED8, f.own_slot(), f.a + decoded_buttons);
-        const std::uint8_t p = f.u8(f.a, decoded_buttons);
+        f.call_routine(func_80143ED8, f.own_slot(), f.a + sf::control_byte);
+        const std::uint8_t p = f.u8(f.a, sf::control_byte);
         if ((p & 0x03u) == 0) {
             return;
         }
@@ -243,7 +242,7 @@ void func_801366F0(std::uint8_t* rdram, GuestContext* ctx) {
             f.call_routine(func_8014EF0C, f.k);
             return;
         }
-        if (f.has8(f.a, guard_bits, 0x01)) {
+        if (f.has8(f.a, sf::carrying, 0x01)) {
             f.start_action_now(f.a, (p & 0x01u) != 0 ? 39 : 38);
             return;
         }
@@ -299,7 +298,7 @@ void func_80136D04(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     switch (f.phase()) {
     case 0: {
-        const std::uint8_t p = f.u8(f.a, decoded_buttons);
+        const std::uint8_t p = f.u8(f.a, sf::control_byte);
         f.bind_slot_move(f.a, f.own_slot(), (p & 0x10u) != 0 ? 190 : (p & 0x20u) != 0 ? 188 : 186);
         f.rerun_at_phase(f.a, 2);
         break;
@@ -362,7 +361,7 @@ void func_8013711C(std::uint8_t* rdram, GuestContext* ctx) {
             }
             assign(f, f.own_slot(), sext(lh(rdram, at)), 3);
         }
-        f.put16(f.o, sf::press_counter, f.s16(f.o, sf::press_counter) + f.u8(f.a, window_last));
+        f.put16(f.o, sf::press_counter, f.s16(f.o, sf::press_counter) + f.u8(f.a, sf::window_last));
         f.advance();
         return;
     case 1: {
@@ -385,13 +384,13 @@ void func_8013711C(std::uint8_t* rdram, GuestContext* ctx) {
     }
     case 2: {
         const std::uint32_t c = f.call_routine(func_8013E35C, f.a, 0, none);
-        const bool past = f.frame() > f.u8(f.a, window_last);
+        const bool past = f.frame() > f.u8(f.a, sf::window_last);
         if (c == none) {
             if (past) {
                 f.contact_push(f.a, fb::eight);
             }
         } else if (f.has16(slot_or_scratch(c), sf::state_flags, 0x200)) {
-            if (f.frame() >= f.u8(f.a, window_last)) {
+            if (f.frame() >= f.u8(f.a, sf::window_last)) {
                 f.contact_push(f.a, fb::eight);
             } else if (f.has16(f.a, sf::action_options, 0x01)) {
                 f.contact_push(f.a, fb::four);
@@ -483,7 +482,7 @@ void func_80137930(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
     strike(
-        f, Strike{21, 4096, true}, [&] { assign(f, f.own_slot(), f.has8(f.a, decoded_buttons, 0x20) ? 177 : 176, 3); },
+        f, Strike{21, 4096, true}, [&] { assign(f, f.own_slot(), f.has8(f.a, sf::control_byte, 0x20) ? 177 : 176, 3); },
         [&] { move_and_end(f, fb::two); });
 }
 
@@ -492,7 +491,7 @@ void func_80137A84(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
     strike(
-        f, Strike{22, 8192, true}, [&] { assign(f, f.own_slot(), f.has8(f.a, decoded_buttons, 0x20) ? 179 : 178, 3); },
+        f, Strike{22, 8192, true}, [&] { assign(f, f.own_slot(), f.has8(f.a, sf::control_byte, 0x20) ? 179 : 178, 3); },
         [&] { move_and_end(f, fb::two); });
 }
 

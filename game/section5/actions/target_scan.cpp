@@ -4,26 +4,24 @@
 // the last entry). Both sort by distance with the game's exchange sort: position i is exchanged
 // with each later position j that is strictly nearer, so entries at equal distance are never
 // exchanged with each other.
-#include "../helpers/play_math.h"
+#include "../play_math.h"
+#include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/helper_data.h"
 
 #include <cstdint>
 
 using namespace tvn2;
 using namespace tvn2::play;
 namespace sf = tvn2::play::slot_field;
+namespace scn = tvn2::play::scan_field;
 
 namespace {
 
 constexpr std::uint32_t no_slot = 0xFFFFFFFFu;
 constexpr std::uint32_t nearby_entry = 12;
 constexpr std::uint32_t scan_entry = 44;
-constexpr std::uint32_t entry_slot = 0x0;
-constexpr std::uint32_t entry_heading = 0x4;
-constexpr std::uint32_t entry_distance = 0x8;
-constexpr std::uint32_t entry_ellipse = 0xC;
-constexpr std::uint32_t scanner_ellipse = 3 * scan_entry + entry_ellipse; // +0x90
-constexpr std::uint32_t ellipse_centre = 0x10;
+constexpr std::uint32_t scanner_ellipse = 3 * scan_entry + scn::ellipse; // +0x90
 
 bool stretched_out(const std::uint8_t* rdram, std::uint32_t s) {
     return (lhu(rdram, s + sf::state_flags) & 0x0200u) != 0 || (lhu(rdram, s + sf::body_flags) & 0x2000u) != 0;
@@ -43,7 +41,7 @@ void exchange_sort(std::uint8_t* rdram, std::uint32_t list, std::uint32_t n, std
     for (std::uint32_t i = 0; i + 1 < n; ++i) {
         for (std::uint32_t j = i + 1; j < n; ++j) {
             const std::uint32_t ei = list + entry_size * i, ej = list + entry_size * j;
-            if (lwf(rdram, ei + entry_distance) > lwf(rdram, ej + entry_distance)) {
+            if (lwf(rdram, ei + scn::distance) > lwf(rdram, ej + scn::distance)) {
                 for (std::uint32_t w = 0; w < entry_size; w += 4) {
                     const std::uint32_t t = lw(rdram, ei + w);
                     sw(rdram, ei + w, lw(rdram, ej + w));
@@ -69,7 +67,7 @@ void func_800F96D0(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     const std::uint32_t record = frame.at(0x18);
     for (std::uint32_t e = 4; e-- > 0;) {
-        sw(rdram, list + nearby_entry * e + entry_slot, no_slot);
+        sw(rdram, list + nearby_entry * e + scn::slot, no_slot);
     }
     const std::int32_t own = slot_number(rdram, a);
     std::uint32_t n = 0;
@@ -86,9 +84,9 @@ void func_800F96D0(std::uint8_t* rdram, GuestContext* ctx) {
         }
         const float d = call_f0(rdram, ctx, func_8013F880, point, s + sf::reference_point, record);
         const std::uint32_t entry = list + nearby_entry * n;
-        sw(rdram, entry + entry_slot, k);
-        sw(rdram, entry + entry_heading, lw(rdram, record + 12));
-        swf(rdram, entry + entry_distance, d);
+        sw(rdram, entry + scn::slot, k);
+        sw(rdram, entry + scn::heading, lw(rdram, record + 12));
+        swf(rdram, entry + scn::distance, d);
         ++n;
     }
     exchange_sort(rdram, list, n, nearby_entry);
@@ -102,7 +100,7 @@ void func_800F98C4(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     const std::uint32_t record = frame.at(0x18);
     for (std::uint32_t e = 4; e-- > 0;) {
-        sw(rdram, scan + scan_entry * e + entry_slot, no_slot);
+        sw(rdram, scan + scan_entry * e + scn::slot, no_slot);
     }
     build_body_ellipse(rdram, ctx, a, scan + scanner_ellipse, stretched_out(rdram, a), true);
     const std::int32_t own = slot_number(rdram, a);
@@ -117,12 +115,12 @@ void func_800F98C4(std::uint8_t* rdram, GuestContext* ctx) {
             continue;
         }
         const std::uint32_t entry = scan + scan_entry * n;
-        build_body_ellipse(rdram, ctx, s, entry + entry_ellipse, stretched_out(rdram, s), true);
-        const float d = call_f0(rdram, ctx, func_8013F880, scan + scanner_ellipse + ellipse_centre,
-                                entry + entry_ellipse + ellipse_centre, record);
-        sw(rdram, entry + entry_slot, k);
-        sw(rdram, entry + entry_heading, lw(rdram, record + 12));
-        swf(rdram, entry + entry_distance, d);
+        build_body_ellipse(rdram, ctx, s, entry + scn::ellipse, stretched_out(rdram, s), true);
+        const float d = call_f0(rdram, ctx, func_8013F880, scan + scanner_ellipse + ellipse_field::centre,
+                                entry + scn::ellipse + ellipse_field::centre, record);
+        sw(rdram, entry + scn::slot, k);
+        sw(rdram, entry + scn::heading, lw(rdram, record + 12));
+        swf(rdram, entry + scn::distance, d);
         ++n;
     }
     exchange_sort(rdram, scan, n, scan_entry);

@@ -3,7 +3,7 @@
 // the short actions, the close actions 42, 47 and 107); the timed press of a participant in
 // posture 0x08 records its result in the step flags; the edge test starts the ring-edge actions
 // 156 and 157 when the participant stands in a band its posture selects, facing outward.
-#include "handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -24,15 +24,13 @@ namespace sf = tvn2::play::slot_field;
 
 namespace {
 
-constexpr std::uint32_t edge_bits = 0x58, side_result = 0x92, run_move = 0x2E8;
-constexpr std::uint32_t profile_press = 0x30, profile_choices = 0x34;
 // The limits of the choices and edge bands (doubles of section-5 data).
 
 struct Choice {
     const HandlerFrame& f;
 
     double d(std::uint32_t low) const { return ldf(f.rdram, walk_constant::cd(low)); }
-    std::uint32_t choices() const { return f.u32(f.u32(f.a, sf::profile), profile_choices); }
+    std::uint32_t choices() const { return f.u32(f.u32(f.a, sf::profile), profile_field::move_flags); }
     std::uint16_t posture(std::uint32_t p) const { return f.u16(p, sf::state_flags); }
     bool special() const { return lbu(f.rdram, match_type_byte) == 4 && f.s16(f.a, sf::ring_quarter) == 0; }
     bool permission() const { return f.call_routine(func_80133A6C, f.a) != 0; }
@@ -79,7 +77,7 @@ struct Choice {
         const std::uint32_t point = frame.at(0x10), offset = frame.at(0x20), record = frame.at(0x30);
         const std::uint32_t r =
             f.call_routine(func_80143B00, f.a + sf::reference_point, static_cast<std::uint32_t>(f.heading(f.a)), point);
-        f.put16(f.a, side_result, static_cast<std::int32_t>(r));
+        f.put16(f.a, sf::side_select, static_cast<std::int32_t>(r));
         if (lbu(f.rdram, match_type_byte) == 4 && r == 0) {
             f.call_routine(func_8013F7B8, static_cast<std::uint32_t>(f.heading(f.a)), bits_of(100.0f), offset);
             if (static_cast<double>(std::fabs(lwf(f.rdram, point) + lwf(f.rdram, offset))) < d(0x20)) {
@@ -95,7 +93,7 @@ struct Choice {
         if (static_cast<double>(reach - fpr_f32(f.ctx, 0)) > d(0x28)) {
             return 0;
         }
-        f.put16(f.a, run_move, ch);
+        f.put16(f.a, sf::move_index, ch);
         f.start_action_now(f.a, 122);
         return 1;
     }
@@ -207,7 +205,7 @@ struct Choice {
                 return 0;
             }
             start(156, 0);
-            f.or16(f.a, edge_bits, 0x04);
+            f.or16(f.a, sf::action_options, 0x04);
             return 1;
         }
         const std::int16_t s = f.s16(f.a, sf::target_code);
@@ -237,7 +235,7 @@ struct Choice {
         if (permission() && (held & 0x0Cu) != 0 && ldf(f.rdram, walk_constant::ce(0x30)) < z &&
             z < ldf(f.rdram, walk_constant::ce(0x38)) && facing(h, 2048)) {
             start(156, 2);
-            f.or16(f.a, edge_bits, 0x08);
+            f.or16(f.a, sf::action_options, 0x08);
             return 1;
         }
         if ((held & 0x04u) == 0 || !replay_permission() ||
@@ -255,7 +253,7 @@ struct Choice {
             return 0;
         }
         start(156, k);
-        f.or16(f.a, edge_bits, 0x02);
+        f.or16(f.a, sf::action_options, 0x02);
         return 1;
     }
 
@@ -289,7 +287,7 @@ struct Choice {
             }
             if (k != -1 && facing(h, heading_word(ring_side_headings, k))) {
                 start(157, k);
-                f.or16(f.a, edge_bits, 0x01);
+                f.or16(f.a, sf::action_options, 0x01);
                 return 1;
             }
         }
@@ -347,7 +345,7 @@ void func_80123744(std::uint8_t* rdram, GuestContext* ctx) {
     set_result32(ctx, 0);
     const std::uint32_t p = lw(rdram, a + sf::profile);
     if ((lhu(rdram, a + sf::state_flags) & 0x08u) == 0 || (lbu(rdram, a + sf::control) & 0x01u) != 0 ||
-        (lw(rdram, p + profile_press) & 0x2000u) == 0) {
+        (lw(rdram, p + profile_field::style_flags) & 0x2000u) == 0) {
         return;
     }
     const std::int16_t side = lh(rdram, a + sf::target_code);

@@ -7,7 +7,7 @@
 //
 // The start animation's frames left divide the turn: a start animation with no frames left
 // gives no turn per frame (the heading then snaps to the target at once).
-#include "handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -26,9 +26,6 @@ namespace fb = tvn2::play::float_bits;
 namespace xf = tvn2::play::context_field;
 
 namespace {
-
-constexpr std::uint32_t target_heading = 0x9C, turn_step = 0x288, step_stop = 0x71;
-constexpr std::uint32_t window_first = 0x2D0, window_last = 0x2D1;
 
 std::int32_t table_word(const HandlerFrame& f, std::uint32_t table, std::int32_t n) {
     return static_cast<std::int32_t>(lw(f.rdram, table + 4u * static_cast<std::uint32_t>(n)));
@@ -61,11 +58,11 @@ struct Walk {
             f.set_phase(5);
             return;
         }
-        f.put32(f.a, target_heading, static_cast<std::uint32_t>(target()));
+        f.put32(f.a, sf::target_heading, static_cast<std::uint32_t>(target()));
         f.set_animation(f.a, f.locomotion_animation(4), (posture() & 0x10u) != 0 ? 2 : 3);
         const std::int32_t d = f.angle_diff(target(), f.heading(f.a));
         const std::int32_t frames = f.frames_left();
-        f.put32(f.a, turn_step, static_cast<std::uint32_t>(frames != 0 ? d / frames : 0));
+        f.put32(f.a, sf::turn_step, static_cast<std::uint32_t>(frames != 0 ? d / frames : 0));
         f.set_phase(1);
         turn();
     }
@@ -85,10 +82,10 @@ struct Walk {
             return;
         }
         if ((posture() & 0x68u) != 0) {
-            f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, turn_step)));
+            f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, sf::turn_step)));
         }
         if (!checks(0) && edge(target())) {
-            f.put32(f.a, turn_step, static_cast<std::uint32_t>(target()));
+            f.put32(f.a, sf::turn_step, static_cast<std::uint32_t>(target()));
         }
     }
 
@@ -117,13 +114,13 @@ struct Walk {
         }
         const std::int32_t h = f.heading(f.a);
         if (edge(h)) {
-            f.put32(f.a, turn_step, static_cast<std::uint32_t>(h));
+            f.put32(f.a, sf::turn_step, static_cast<std::uint32_t>(h));
             return;
         }
         if (f.call_routine(func_80123174, f.k) != 0 && f.action(f.a) != 8) {
             f.call_routine(func_801509CC, f.a);
         }
-        if (f.has8(f.a, step_stop, 0x02)) {
+        if (f.has8(f.a, sf::escape_bits, 0x02)) {
             f.advance(); // also after a new action: it then starts at its step 1
         }
     }
@@ -147,7 +144,7 @@ struct Walk {
         const double distance = static_cast<double>(lwf(f.rdram, f.k + xf::distance));
         if ((posture() & f.u16(f.o, sf::state_flags) & 0x68u) == 0 ||
             sext(f.s16(f.a, sf::slot_number)) != f.u32(f.o, sf::faced) || !running ||
-            b_frame < f.u8(f.o, window_first) || b_frame > f.u8(f.o, window_last) ||
+            b_frame < f.u8(f.o, sf::window_first) || b_frame > f.u8(f.o, sf::window_last) ||
             !(distance < ldf(f.rdram, walk_constant::opponent_distance)) ||
             abs_s32(f.angle_diff(f.heading(f.a), f.heading(f.o))) < 683) {
             return;
@@ -257,7 +254,7 @@ struct Direction {
     std::uint32_t choose() const {
         f.put16(f.a, sf::move_flags, 0);
         f.clear16(f.a, sf::body_flags, 0x0004);
-        f.clear8(f.a, step_stop, 0x02);
+        f.clear8(f.a, sf::escape_bits, 0x02);
         const std::uint16_t dir = f.held() & 0x0F00u;
         if (dir == 0) {
             f.put16(f.a, sf::move_flags, 0x0004);

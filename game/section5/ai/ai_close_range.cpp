@@ -34,7 +34,7 @@ bool guarded(const Decider& d) {
 std::int32_t scaled_base(const Decider& d, std::uint32_t pair) {
     std::int32_t c = d.skill();
     if (d.situation() == 11) {
-        const double f = d.f64(d.bit32(d.o, actor_flag_word, 0x44) ? pair + 8 : pair);
+        const double f = d.f64(d.bit32(d.o, sf::flag_word, 0x44) ? pair + 8 : pair);
         c = scaled(f, c);
     }
     return c;

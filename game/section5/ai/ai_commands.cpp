@@ -69,7 +69,7 @@ void func_8010CF88(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8010CFD0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = slot_of(reg32(ctx->r4));
     const std::uint16_t a = lhu(rdram, s + sf::action);
-    set_result32(ctx, a == 91 || a == 97 ? sext(lh(rdram, s + 0x8A)) : 0u);
+    set_result32(ctx, a == 91 || a == 97 ? sext(lh(rdram, s + sf::turn_frames)) : 0u);
 }
 
 // Plain setter: command a0, marked as set normally.

@@ -4,7 +4,7 @@
 // section-5 data indexed by a rating byte are read at base + 2 * (signed byte), as the game does.
 #pragma once
 
-#include "../helpers/play_math.h"
+#include "../play_math.h"
 #include "ai_internal.h"
 
 #include "tvn2/play/ai_deciders.h"
@@ -12,8 +12,6 @@
 #include <cstdint>
 
 namespace tvn2::play::ai {
-
-inline constexpr std::uint32_t actor_flag_word = 0x50; // ActorSlot u32 flag word
 
 class Decider {
 public:

@@ -22,7 +22,6 @@ constexpr std::uint32_t stance_bits = 0x78;
 constexpr float engaged_reach = 300.0f;
 constexpr float target_reach = 120.0f;
 constexpr std::int32_t held_down_limit = 151;
-constexpr std::uint32_t pair_state = 0x2B8; // u8, bit 1 tested
 
 constexpr std::uint16_t counted_actions[] = {21, 22, 23, 48, 74, 76, 78, 89, 91, 99, 101, 103, 105, 108};
 
@@ -148,7 +147,7 @@ void func_800FCD10(std::uint8_t* rdram, GuestContext* ctx) {
     if (c == 48 || c == 1) {
         const bool ready = d.opp26() < 30 && d.opp_meter() <= 49 && d.special_move() != 0;
         sb(rdram, key_move_flags + d.self_slot(), ready ? 1 : 0);
-        if (d.bit8(d.s, pair_state, 0x02) && a == 138) {
+        if (d.bit8(d.s, sf::mate_hold_bits, 0x02) && a == 138) {
             sh(rdram, d.r + field::buttons_pressed, button::r);
             return;
         }

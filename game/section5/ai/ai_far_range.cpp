@@ -17,8 +17,6 @@ namespace fr = tvn2::play::ai::far_range;
 
 namespace {
 
-constexpr std::uint32_t action_flags = 0x76; // ActorSlot u8
-
 bool styled(const Decider& d) {
     return d.bit32(d.definition(d.s), df::style, 0x04);
 }
@@ -178,7 +176,7 @@ void func_80106B9C(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     const bool opp_10 = d.action(d.o) == 10;
-    const bool quiet = opp_10 && !d.bit8(d.o, action_flags, 0x0B);
+    const bool quiet = opp_10 && !d.bit8(d.o, sf::step_bits, 0x0B);
     const std::uint16_t ss = d.stance(d.s);
     if ((ss & 0x10) != 0) {
         d.set(66);

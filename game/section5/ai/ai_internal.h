@@ -3,7 +3,7 @@
 // body, which the command handlers also use when they end or hand over).
 #pragma once
 
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

@@ -17,10 +17,6 @@ namespace of = tvn2::play::ai::offers;
 
 namespace {
 
-constexpr std::uint32_t handler_flags = 0x62; // ActorSlot u16
-constexpr std::uint32_t stance_timer = 0x2C;  // ActorSlot s16
-constexpr std::uint32_t last_change = 0x3A;   // ActorSlot s16
-
 bool styled(const Decider& d) {
     return d.bit32(d.definition(d.s), df::style, 0x04);
 }
@@ -83,7 +79,7 @@ bool in_special_range(std::int32_t id) {
 // The situation-15 decider near the opponent: sets a command or hands over.
 void func_801079EC(std::uint8_t* rdram, GuestContext* ctx) {
     const Decider d(rdram, ctx);
-    if (d.bit16(d.s, handler_flags, 0x04) && d.yes(func_80108478)) {
+    if (d.bit16(d.s, sf::handler_flags, 0x04) && d.yes(func_80108478)) {
         return;
     }
     if (!d.bit8(d.s, sf::meter_state, 0x04)) {
@@ -140,7 +136,7 @@ void func_80107D70(std::uint8_t* rdram, GuestContext* ctx) {
         d.result(1);
         return;
     }
-    const bool exchange = (m & 0x04) == 0 || ((m & 0x08) == 0 && d.s16(d.s, stance_timer) < 150);
+    const bool exchange = (m & 0x04) == 0 || ((m & 0x08) == 0 && d.s16(d.s, sf::meter2_timer) < 150);
     if (exchange && d.yes(func_80108478)) {
         d.result(1);
         return;
@@ -221,7 +217,7 @@ void func_80108118(std::uint8_t* rdram, GuestContext* ctx) {
         if ((m & 0x08) != 0 && d.yes(func_80108EAC)) {
             return;
         }
-        const std::int16_t timer = d.s16(d.s, stance_timer);
+        const std::int16_t timer = d.s16(d.s, sf::meter2_timer);
         if (p == 1 && d.opp_meter() < 10 && timer < 90) {
             if (d.chance(100)) {
                 d.set(26);
@@ -266,7 +262,7 @@ void func_80108478(std::uint8_t* rdram, GuestContext* ctx) {
         d.result(0);
         return;
     }
-    const std::uint16_t hf = d.u16(d.s, handler_flags);
+    const std::uint16_t hf = d.u16(d.s, sf::handler_flags);
     const bool at_once = (d.opp26() < 30 && (hf & 0x02) != 0) || (hf & 0x04) != 0 || d.s32(d.r, field::command) == 129;
     if (!at_once) {
         const bool setting = d.u8(time_limit_code) == 1;
@@ -279,7 +275,7 @@ void func_80108478(std::uint8_t* rdram, GuestContext* ctx) {
         if (d.rule(0x80000)) {
             f = static_cast<float>(static_cast<double>(f) * d.f64(of::exchange_factor));
         }
-        const std::int16_t change = d.s16(d.o, last_change);
+        const std::int16_t change = d.s16(d.o, sf::last_change);
         if (!(d.f64(of::exchange_limit) < static_cast<double>(f)) || change >= 30 || d.action(d.o) == 49) {
             d.result(0);
             return;
@@ -527,7 +523,7 @@ void func_80109354(std::uint8_t* rdram, GuestContext* ctx) {
             }
             return;
         }
-        if (p == 2 && d.s16(d.s, stance_timer) > 300 && (d.def_half(df::specials) & 0x0800) != 0 &&
+        if (p == 2 && d.s16(d.s, sf::meter2_timer) > 300 && (d.def_half(df::specials) & 0x0800) != 0 &&
             d.chance(d.marked(257) ? 450 : 200)) {
             d.set(75);
         } else if (d.f64(of::s16_d2) < ground) {

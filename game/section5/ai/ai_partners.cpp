@@ -14,8 +14,6 @@ namespace pt = tvn2::play::ai::partners;
 
 namespace {
 
-constexpr std::uint32_t pair_byte = 0x2B8;  // ActorSlot u8, bits 0-1
-constexpr std::uint32_t move_index = 0x2E8; // ActorSlot s16
 constexpr std::uint32_t joint_z = sf::reference_point + 8;
 
 std::uint32_t actor_at(const Decider& d, std::uint32_t k) {
@@ -29,7 +27,7 @@ void accept(const Decider& d) {
 }
 
 bool pair_bits(const Decider& d) {
-    return d.bit8(d.s, pair_byte, 0x03);
+    return d.bit8(d.s, sf::mate_hold_bits, 0x03);
 }
 
 bool counted(std::int32_t code) {
@@ -401,7 +399,7 @@ void func_801042A4(std::uint8_t* rdram, GuestContext* ctx) {
             d.result(0);
             return;
         }
-        if (d.bit8(s, pair_byte, 0x01)) {
+        if (d.bit8(s, sf::mate_hold_bits, 0x01)) {
             if ((hold & 0x03) != 0) {
                 if ((d.stance(s) & d.stance(po) & 0x48) != 0) {
                     accept(d);
@@ -428,7 +426,7 @@ void func_801042A4(std::uint8_t* rdram, GuestContext* ctx) {
         d.result(0);
         return;
     }
-    if (d.bit8(s, pair_byte, 0x01)) {
+    if (d.bit8(s, sf::mate_hold_bits, 0x01)) {
         if (d.action(t) == 136 || d.action(t) == 138) {
             d.result(0);
             return;
@@ -509,7 +507,7 @@ void func_80104A84(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if ((a == 73 && d.s16(t, sf::phase) == 5) || a == 88 || a == 102 || a == 104) {
         // A move index outside the table reads as a move without those bits.
-        const std::int16_t m = d.s16(t, move_index);
+        const std::int16_t m = d.s16(t, sf::move_index);
         if (m < 0 || m >= static_cast<std::int32_t>(move_entries)) {
             d.result(0);
             return;

@@ -60,7 +60,7 @@ std::int32_t situation(const std::uint8_t* rdram, std::uint32_t p, std::uint32_t
         return has(moves, 0x20) ? 3 : 4;
     }
     if (a == 10) {
-        return has(lbu(rdram, p + 0x76), 0x0B) ? 26 : 0;
+        return has(lbu(rdram, p + sf::step_bits), 0x0B) ? 26 : 0;
     }
     if (a == 34) {
         return is_self || frame >= 2 ? 8 : 0;

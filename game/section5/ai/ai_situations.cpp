@@ -39,7 +39,7 @@ void func_80105B5C(std::uint8_t* rdram, GuestContext* ctx) {
     if (!d.aims_at_self()) {
         return;
     }
-    if (d.bit32(d.o, actor_flag_word, 0x40)) {
+    if (d.bit32(d.o, sf::flag_word, 0x40)) {
         if (d.chance(d.skill()) && d.f64(st::s11_d0) > d.near_distance()) {
             d.set(d.chance(s0) ? 52 : 24);
             return;

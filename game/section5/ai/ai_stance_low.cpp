@@ -45,7 +45,7 @@ bool help_ally(const Decider& d) {
         const std::uint32_t a = (f & 0x200) != 0 ? d.slot_number(d.u32(second_actor)) : (d.slot_number(d.s) ^ 2u);
         const std::uint32_t p = actor(d, a);
         if (!plain_style(d, p) || !d.in_use(p) || !d.bit16(p, sf::state_flags, 0x08) ||
-            d.u16(p, sf::action) != ally_action || !d.bit32(p, actor_flag_word, 0x04) || both_styled(d, p)) {
+            d.u16(p, sf::action) != ally_action || !d.bit32(p, sf::flag_word, 0x04) || both_styled(d, p)) {
             return false;
         }
         if (d.u32(p, sf::faced) == d.u32(d.s, sf::faced)) {
@@ -64,7 +64,7 @@ bool help_ally(const Decider& d) {
     for (std::uint32_t i = 0; i < 4; ++i) {
         const std::uint32_t p = actor(d, i);
         if (both_styled(d, p) || !plain_style(d, p) || !d.in_use(p) || p == d.s || d.bit16(p, sf::state_flags, 0x01) ||
-            d.u16(p, sf::action) != ally_action || !d.bit32(p, actor_flag_word, 0x04)) {
+            d.u16(p, sf::action) != ally_action || !d.bit32(p, sf::flag_word, 0x04)) {
             continue;
         }
         if (d.u32(p, sf::faced) == d.u32(d.s, sf::faced)) {

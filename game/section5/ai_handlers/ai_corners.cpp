@@ -11,7 +11,6 @@ using namespace tvn2::play;
 using namespace tvn2::play::ai;
 namespace rd = tvn2::play::ai::run_data;
 namespace sf = tvn2::play::slot_field;
-namespace rs = tvn2::play::ai::run_slot;
 
 namespace {
 
@@ -45,7 +44,7 @@ void start_climb(const Course& c) {
 // Phase 4 of the corner climb: up on the corner in situation 26, C-down held, R pressed against
 // an opponent in reach or in a hold.
 void on_the_corner(const Course& c) {
-    if (c.bit8(c.s, rs::posture, 0x08)) {
+    if (c.bit8(c.s, sf::step_bits, 0x08)) {
         c.hold(pad::c_down);
         return;
     }
@@ -255,7 +254,7 @@ void func_80119C78(std::uint8_t* rdram, GuestContext* ctx) {
     case 3:
         if (c.action(c.s) == 10) {
             c.hold(pad::c_down);
-            if (c.bit8(c.s, rs::posture, 0x02)) {
+            if (c.bit8(c.s, sf::step_bits, 0x02)) {
                 c.to_phase(4);
             }
         } else {

@@ -6,18 +6,13 @@
 
 #include "ai_handler.h"
 
+#include "tvn2/play/ai_presses.h"
 #include "tvn2/play/ai_run_data.h"
 #include "tvn2/play/handlers.h"
 
 #include <cstdint>
 
 namespace tvn2::play::ai {
-
-namespace run_slot {
-inline constexpr std::uint32_t posture = 0x76;     // u8 bits 0x02, 0x08
-inline constexpr std::uint32_t directions = 0xA4;  // u32 direction bits in button form
-inline constexpr std::uint32_t opponent_of = 0x0C; // s32
-} // namespace run_slot
 
 class Course : public Handler {
 public:
@@ -43,8 +38,8 @@ public:
     std::uint16_t opponent_quarter() const { return u16(r, field::opponent_quarter); }
     std::uint16_t self_quarter() const { return u16(r, field::self_quarter); }
     float point_distance(std::uint32_t i) const { return f32(r, field::point_distances + 4u * (i & 3u)); }
-    std::uint32_t self_directions() const { return u32(s, run_slot::directions); }
-    std::uint32_t opponent_directions() const { return u32(o, run_slot::directions); }
+    std::uint32_t self_directions() const { return u32(s, press_field::directions); }
+    std::uint32_t opponent_directions() const { return u32(o, press_field::directions); }
     std::uint16_t self_flags() const { return u16(s, slot_field::state_flags); }
     std::uint16_t opponent_flags() const { return u16(o, slot_field::state_flags); }
     bool opponent_in_hold() const { return rule(0x10000u) && action(o) == 49; }

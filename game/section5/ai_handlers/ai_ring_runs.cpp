@@ -19,8 +19,6 @@ namespace sf = tvn2::play::slot_field;
 
 namespace {
 
-constexpr std::uint32_t profile_moves = 0x30; // u32 of the ParticipantRecord (bits 0x100000, 0x400000)
-
 // The ring point of quarter q as a guest point, measured from the self.
 float ring_point_distance(const Course& c, std::uint32_t q) {
     const std::uint32_t e = ring_point_table + 8u * (q & 3u);
@@ -143,7 +141,7 @@ void func_8011F78C(std::uint8_t* rdram, GuestContext* ctx) {
         }
         const std::int32_t u = c.turn(c.s32(c.s, sf::heading), c.s32(c.o, sf::heading));
         if (u > 1024 && c.seen() < c.f64(rd::back_near)) {
-            const std::uint32_t moves = c.def_word(profile_moves);
+            const std::uint32_t moves = c.def_word(definition_field::style);
             const std::uint16_t away = c.u16(rd::away_buttons);
             c.hold(pad::l);
             if ((moves & 0x100000u) != 0) {

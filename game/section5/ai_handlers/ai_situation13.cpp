@@ -24,7 +24,7 @@ namespace {
 struct Cycle : Handler {
     using Handler::Handler;
 
-    std::uint32_t flags() const { return u32(s, actor_flag_word); } // F, read afresh each time
+    std::uint32_t flags() const { return u32(s, sf::flag_word); } // F, read afresh each time
     bool f(std::uint32_t bits) const { return (flags() & bits) != 0; }
     std::uint32_t specials() const { return u32(definition(s), df::specials); } // W
 

@@ -123,7 +123,7 @@ void edge_walk(const Handler& h, const EdgeWalkData& w, bool facing) {
         const std::int32_t cross = h.s32(w.cross_table + 4u * side);
         const bool roomy = h.room(opponent_point, cross, w.cross_k0, w.cross_k1) > h.f64(w.cross_limit);
         h.prepare(h.u16((roomy ? w.side_first : w.side_second) + 2u * side));
-        if ((h.u32(h.s, 0xA4) & h.prepared()) != 0) {
+        if ((h.u32(h.s, sf::motion_result) & h.prepared()) != 0) {
             h.prepare(h.u16(w.side_first + 2u * (side ^ 2u)));
             h.put_timer(45);
         }

@@ -8,7 +8,7 @@
 // through the function lookup; this section's cameras and the engine's routines are called
 // directly.
 #include "tvn2/play/camera_record.h"
-#include "../helpers/play_math.h"
+#include "../play_math.h"
 #include "tvn2/engine.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/play_mode.h"

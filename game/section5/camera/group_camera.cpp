@@ -4,7 +4,7 @@
 //
 // With no chosen participant the mean height is 0/0; the comparisons it feeds are then false, so
 // the target height goal keeps its previous value.
-#include "../helpers/play_math.h"
+#include "../play_math.h"
 #include "tvn2/play/camera_record.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/screen.h"

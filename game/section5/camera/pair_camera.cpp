@@ -10,7 +10,7 @@
 // points travel between the pieces in the registers the game keeps them in: s3 = Tx (bit
 // pattern), fp = Ty, f30 = Tz, f24 = Ex, f22 = Ey, f26 = Ez; s0 holds the reduced current angle.
 // The last piece restores the registers func_800F11A4 saved; its frame is popped on return.
-#include "../helpers/play_math.h"
+#include "../play_math.h"
 #include "tvn2/play/camera_record.h"
 
 #include "guestos/errors.h"

@@ -5,7 +5,7 @@
 // Model placement puts a participant's model on its ParticipantPoint.
 //
 // The engine's actor, arena, effect and overlay services are called directly.
-#include "../helpers/play_math.h"
+#include "../play_math.h"
 #include "tvn2/frontend_stage.h"
 #include "tvn2/models.h"
 #include "tvn2/play/camera_record.h"

@@ -13,7 +13,7 @@
 // Shots 33 and 36 index their per-participant tables with the slot before the subject when
 // MatchRuleWord bit 0x400 is clear; for subject slot 0 that index is clamped to 0 instead of
 // reading one entry before the tables.
-#include "../helpers/play_math.h"
+#include "../play_math.h"
 #include "tvn2/engine.h"
 #include "tvn2/play/camera_record.h"
 #include "tvn2/play/screen.h"

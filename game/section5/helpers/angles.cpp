@@ -5,7 +5,7 @@
 // Radians and units are converted with a double of each function in the overlay's data. Points
 // are three f32 (x, y, z); the horizontal functions never write y of an output point. Square
 // root, sine, cosine and arctangent are the main segment's own routines.
-#include "play_math.h"
+#include "../play_math.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/helper_data.h"
 

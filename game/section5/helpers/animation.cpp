@@ -7,7 +7,7 @@
 // The engine services (record load 0x8001178C, model update 0x80011CFC) are reached through the
 // function lookup. Lists and slot numbers read from guest memory are distrusted: the turning
 // list walk is bounded, and a faced slot outside 0-3 disables the look angles.
-#include "play_math.h"
+#include "../play_math.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/helper_data.h"
 

@@ -5,7 +5,7 @@
 // BodyEllipse (32 bytes): +0x00 f32 half-width, +0x04 f32 0, +0x08 f32 half-length, +0x0C s32
 // heading of the long axis, +0x10 centre x, y, z and a fourth word. The constants are doubles of
 // the overlay's data.
-#include "play_math.h"
+#include "../play_math.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/helper_data.h"
 
@@ -16,14 +16,6 @@ using namespace tvn2;
 using namespace tvn2::play;
 
 namespace {
-
-namespace ellipse {
-constexpr std::uint32_t half_width = 0x00;
-constexpr std::uint32_t zero = 0x04;
-constexpr std::uint32_t half_length = 0x08;
-constexpr std::uint32_t heading = 0x0C;
-constexpr std::uint32_t centre = 0x10;
-} // namespace ellipse
 
 // One angle correction of 4096 toward zero when |u| exceeds half a turn.
 std::int32_t corrected_once(std::int32_t u) {
@@ -39,22 +31,22 @@ std::int32_t corrected_once(std::int32_t u) {
 // exactly 0.0 is replaced by 0.1 in the record first.
 void func_8013FEF0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t e = reg32(ctx->r4), p = reg32(ctx->r5);
-    if (lwf(rdram, e + ellipse::half_width) == 0.0f) {
-        swf(rdram, e + ellipse::half_width, 0.1f);
+    if (lwf(rdram, e + ellipse_field::half_width) == 0.0f) {
+        swf(rdram, e + ellipse_field::half_width, 0.1f);
     }
-    if (lwf(rdram, e + ellipse::half_length) == 0.0f) {
-        swf(rdram, e + ellipse::half_length, 0.1f);
+    if (lwf(rdram, e + ellipse_field::half_length) == 0.0f) {
+        swf(rdram, e + ellipse_field::half_length, 0.1f);
     }
-    const float dx = lwf(rdram, p) - lwf(rdram, e + ellipse::centre);
-    const float dz = lwf(rdram, p + 8) - lwf(rdram, e + ellipse::centre + 8);
-    const std::int32_t u = corrected_once(static_cast<std::int32_t>(0u - lw(rdram, e + ellipse::heading)));
+    const float dx = lwf(rdram, p) - lwf(rdram, e + ellipse_field::centre);
+    const float dz = lwf(rdram, p + 8) - lwf(rdram, e + ellipse_field::centre + 8);
+    const std::int32_t u = corrected_once(static_cast<std::int32_t>(0u - lw(rdram, e + ellipse_field::heading)));
     const float r = units_to_radians(rdram, ellipse_constant::units_to_radians, u);
     const float cs = game_cos(rdram, ctx, r);
     const float sn = game_sin(rdram, ctx, r);
     const float lx = cs * dx + sn * dz;
     const float lz = cs * dz - sn * dx;
-    const float a = lwf(rdram, e + ellipse::half_width);
-    const float c = lwf(rdram, e + ellipse::half_length);
+    const float a = lwf(rdram, e + ellipse_field::half_width);
+    const float c = lwf(rdram, e + ellipse_field::half_length);
     if (lx == 0.0f) {
         set_fpr_f32(ctx, 0, c);
         return;
@@ -106,16 +98,16 @@ void func_801400F8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t w = corrected_once(static_cast<std::int32_t>(static_cast<std::uint32_t>(r[ra].heading) -
                                                                     static_cast<std::uint32_t>(r[rb].heading)));
     const std::int32_t h = wrap_angle(static_cast<std::uint32_t>(r[rb].heading) + static_cast<std::uint32_t>(w / 2));
-    sw(rdram, out + ellipse::heading, static_cast<std::uint32_t>(h));
-    swf(rdram, out + ellipse::half_width, 36.0f);
+    sw(rdram, out + ellipse_field::heading, static_cast<std::uint32_t>(h));
+    swf(rdram, out + ellipse_field::half_width, 36.0f);
 
     float half_length = static_cast<float>(ldf(rdram, ellipse_constant::length_factor) *
                                            static_cast<double>(r[ra].distance + r[rb].distance));
-    swf(rdram, out + ellipse::half_length, half_length);
-    swf(rdram, out + ellipse::zero, 0.0f);
+    swf(rdram, out + ellipse_field::half_length, half_length);
+    swf(rdram, out + ellipse_field::zero, 0.0f);
     if (ldf(rdram, ellipse_constant::short_threshold) > static_cast<double>(half_length)) {
         half_length = 29.7f;
-        swf(rdram, out + ellipse::half_length, half_length);
+        swf(rdram, out + ellipse_field::half_length, half_length);
     }
 
     const double f = ldf(rdram, ellipse_constant::anchor_fraction);
@@ -129,7 +121,7 @@ void func_801400F8(std::uint8_t* rdram, GuestContext* ctx) {
     const float c = game_cos(rdram, ctx, rad);
     const float s = game_sin(rdram, ctx, rad);
     const float ox = 0.0f, oz = half_length;
-    swf(rdram, out + ellipse::centre, ax + (s * oz + c * ox));
-    swf(rdram, out + ellipse::centre + 4, 0.0f);
-    swf(rdram, out + ellipse::centre + 8, az + (c * oz - s * ox));
+    swf(rdram, out + ellipse_field::centre, ax + (s * oz + c * ox));
+    swf(rdram, out + ellipse_field::centre + 4, 0.0f);
+    swf(rdram, out + ellipse_field::centre + 8, az + (c * oz - s * ox));
 }

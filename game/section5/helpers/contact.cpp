@@ -2,8 +2,10 @@
 // whose body ellipses overlap the acting one (nearest first, from its target scan) and, in modes
 // 1 and 2, pushes it out of every overlap; the wrappers fix some of its arguments, gate it by
 // the action frame or an action's entry of the push table, or probe a move without keeping it.
-#include "play_math.h"
+#include "../play_math.h"
+#include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/helper_data.h"
 #include "tvn2/play/ring_motion.h"
 
 #include <cstdint>
@@ -11,15 +13,12 @@
 using namespace tvn2;
 using namespace tvn2::play;
 namespace sf = tvn2::play::slot_field;
+namespace scn = tvn2::play::scan_field;
 
 namespace {
 
 constexpr std::uint32_t scan_entry = 44;
-constexpr std::uint32_t entry_heading = 0x4;
-constexpr std::uint32_t entry_distance = 0x8;
-constexpr std::uint32_t entry_ellipse = 0xC;
-constexpr std::uint32_t scanner_ellipse = 3 * scan_entry + entry_ellipse;
-constexpr std::uint32_t ellipse_centre = 0x10;
+constexpr std::uint32_t scanner_ellipse = 3 * scan_entry + scn::ellipse;
 constexpr std::uint32_t scan_size = 4 * scan_entry;
 
 std::uint32_t contact(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, float divisor, std::uint32_t mask,
@@ -44,28 +43,28 @@ std::uint32_t contact(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, f
         }
         const std::uint32_t o = actor_slot(static_cast<std::uint32_t>(o_slot) & 3u);
         const float ra =
-            call_f0(rdram, ctx, func_8013FEF0, scan + scanner_ellipse, entry + entry_ellipse + ellipse_centre);
+            call_f0(rdram, ctx, func_8013FEF0, scan + scanner_ellipse, entry + scn::ellipse + ellipse_field::centre);
         const float ro =
-            call_f0(rdram, ctx, func_8013FEF0, entry + entry_ellipse, scan + scanner_ellipse + ellipse_centre);
+            call_f0(rdram, ctx, func_8013FEF0, entry + scn::ellipse, scan + scanner_ellipse + ellipse_field::centre);
         float sum = ra + ro;
         if ((lhu(rdram, o + sf::state_flags) & 0x0200u) != 0 ||
             ((lhu(rdram, o + sf::body_flags) & 0x6000u) == 0x2000u && call(rdram, ctx, func_80141490, o) != 0)) {
             sum = static_cast<float>(static_cast<double>(sum) + margin);
         }
-        const float distance = lwf(rdram, entry + entry_distance);
+        const float distance = lwf(rdram, entry + scn::distance);
         const float overlap = sum >= distance ? sum - distance : -1.0f;
         if (static_cast<double>(overlap) == marker) {
             continue;
         }
         if (mode == 1 || mode == 2) {
-            const auto h = static_cast<std::int32_t>(lw(rdram, entry + entry_heading));
+            const auto h = static_cast<std::int32_t>(lw(rdram, entry + scn::heading));
             std::int32_t angle = h;
             if (mode == 1) {
                 const std::int32_t own = static_cast<std::int32_t>(lw(rdram, a + sf::heading));
                 if (abs_s32(angle_difference(own, h)) < 512) {
                     angle = own;
                 }
-            } else if ((lbu(rdram, o + 0x6A) & 0x08u) == 0) {
+            } else if ((lbu(rdram, o + sf::control) & 0x08u) == 0) {
                 angle = wrap_angle(static_cast<std::uint32_t>(h) - 512u);
             }
             const std::int32_t push = wrap_angle(static_cast<std::uint32_t>(angle) + 2048u);
@@ -171,7 +170,7 @@ void func_8013E4C0(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8013E4E8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t a = reg32(ctx->r4);
     float divisor = 2.0f;
-    if (lh(rdram, a + sf::frame) > static_cast<std::int16_t>(lbu(rdram, a + 0x2D1))) {
+    if (lh(rdram, a + sf::frame) > static_cast<std::int16_t>(lbu(rdram, a + sf::window_last))) {
         divisor = 4.0f;
         const std::uint8_t posture = lbu(rdram, a + 0x2CF);
         if (posture == 2 || (posture >= 18 && posture <= 47)) {

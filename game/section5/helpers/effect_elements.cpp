@@ -7,7 +7,7 @@
 //
 // The element service's point count is a signed byte of a record that holds four points: it
 // is clamped to 0-4, and with no point the held element's point is the holder's joint point 1.
-#include "play_math.h"
+#include "../play_math.h"
 #include "tvn2/arena.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
@@ -29,7 +29,6 @@ namespace {
 
 constexpr std::uint16_t tumbling = 0x01, flying_8 = 0x02, flying_7 = 0x04, raised = 0x08, touched = 0x10;
 constexpr std::uint32_t carries = 0x01, small_kind = 0x02;
-constexpr std::uint32_t effect_kind = 0x2D4, effect_frame = 0x2D5, element_index = 0x2FC;
 
 std::uint32_t element(std::uint32_t i) {
     return effect_elements + effect_element_size * i;
@@ -95,7 +94,7 @@ void func_801505D8(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     sb(rdram, s + sf::carrying, static_cast<std::uint8_t>(lbu(rdram, s + sf::carrying) | carries));
-    sw(rdram, s + element_index, static_cast<std::uint32_t>(i));
+    sw(rdram, s + sf::element_index, static_cast<std::uint32_t>(i));
     std::int8_t k = 0;
     if ((flags & 0x04u) != 0) {
         k = static_cast<std::int8_t>(lbu(rdram, kinds_by_profile + lbu(rdram, profile + 8) - 1u));
@@ -187,7 +186,7 @@ void func_801509CC(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     StackFrame frame(ctx, 0x20);
-    const std::uint32_t i = lw(rdram, s + element_index);
+    const std::uint32_t i = lw(rdram, s + sf::element_index);
     sb(rdram, s + sf::carrying, static_cast<std::uint8_t>(carrying & ~(carries | small_kind)));
     const std::uint32_t e = element(i);
     sw(rdram, e + ef::holder, 0xFFFFFFFFu);
@@ -245,8 +244,8 @@ void func_80150C28(std::uint8_t* rdram, GuestContext* ctx) {
 // Hands the element of the ActorSlot a1 (giver) to a0 (receiver).
 void func_80150D3C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t r = reg32(ctx->r4), g = reg32(ctx->r5);
-    const std::uint32_t i = lw(rdram, g + element_index);
-    sw(rdram, r + element_index, i);
+    const std::uint32_t i = lw(rdram, g + sf::element_index);
+    sw(rdram, r + sf::element_index, i);
     sw(rdram, element(i) + ef::holder, sext16(lh(rdram, r + sf::slot_number)));
     sb(rdram, r + sf::carrying,
        static_cast<std::uint8_t>(lbu(rdram, r + sf::carrying) | (lbu(rdram, g + sf::carrying) & 3u)));
@@ -259,7 +258,7 @@ void func_80150D7C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = reg32(ctx->r4), out = reg32(ctx->r5);
     StackFrame frame(ctx, 0x48);
     const std::uint32_t p = frame.at(0x18), near = frame.at(0x28), far = frame.at(0x38);
-    const std::uint32_t i = lw(rdram, s + element_index);
+    const std::uint32_t i = lw(rdram, s + sf::element_index);
     std::int32_t n = static_cast<std::int8_t>(lbu(rdram, service(i) + 1));
     n = n < 0 ? 0 : (n > element_point_capacity ? element_point_capacity : n);
     for (std::uint32_t c = 0; c < 12; c += 4) {
@@ -299,9 +298,9 @@ void func_80150D7C(std::uint8_t* rdram, GuestContext* ctx) {
 // animation, unless a2 is not 0. v0 = 1 when started, else 0.
 void func_80151148(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = reg32(ctx->r4), t = reg32(ctx->r5), suppress = reg32(ctx->r6);
-    const std::uint8_t kind = lbu(rdram, s + effect_kind);
+    const std::uint8_t kind = lbu(rdram, s + sf::effect_kind);
     if (suppress != 0 || kind == 0 ||
-        lh(rdram, s + sf::frame) != static_cast<std::int16_t>(lbu(rdram, s + effect_frame))) {
+        lh(rdram, s + sf::frame) != static_cast<std::int16_t>(lbu(rdram, s + sf::effect_frame))) {
         set_result32(ctx, 0);
         return;
     }
@@ -311,7 +310,7 @@ void func_80151148(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, 0);
         return;
     }
-    sw(rdram, s + element_index, static_cast<std::uint32_t>(i));
+    sw(rdram, s + sf::element_index, static_cast<std::uint32_t>(i));
     const std::uint32_t e = element(static_cast<std::uint32_t>(i));
     sw(rdram, e + ef::kind, kind == 1 ? 8u : 7u);
     sh(rdram, e + ef::motion, kind == 1 ? flying_8 : flying_7);
@@ -340,12 +339,13 @@ void func_80151148(std::uint8_t* rdram, GuestContext* ctx) {
 // the ActorSlot a1 from the entry of a0's last element.
 void func_80151308(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = reg32(ctx->r4), t = reg32(ctx->r5);
-    if (lbu(rdram, s + effect_kind) == 0 ||
-        lh(rdram, s + sf::frame) != static_cast<std::int32_t>(lbu(rdram, s + effect_frame)) + 7) {
+    if (lbu(rdram, s + sf::effect_kind) == 0 ||
+        lh(rdram, s + sf::frame) != static_cast<std::int32_t>(lbu(rdram, s + sf::effect_frame)) + 7) {
         return;
     }
     StackFrame frame(ctx, 0x18);
-    call(rdram, ctx, func_80014658, sext16(lh(rdram, t + sf::slot_number)), sext16(lh(rdram, s + element_index + 2)));
+    call(rdram, ctx, func_80014658, sext16(lh(rdram, t + sf::slot_number)),
+         sext16(lh(rdram, s + sf::element_index + 2)));
 }
 
 // Handler of the action that fetches an object from the ring side (phases 0-3).
@@ -380,7 +380,7 @@ void func_8015134C(std::uint8_t* rdram, GuestContext* ctx) {
             const std::uint8_t c = lbu(rdram, p + sf::carrying);
             std::uint32_t id = high ? 8254 : 7774;
             if ((c & carries) != 0) {
-                const std::uint32_t e = element(lw(rdram, p + element_index));
+                const std::uint32_t e = element(lw(rdram, p + sf::element_index));
                 sw(rdram, e + ef::shown, lw(rdram, e + ef::kind));
                 id = (c & small_kind) != 0 ? (high ? 8252 : 7776) : (high ? 8253 : 7775);
             }

@@ -5,7 +5,8 @@
 //
 // The hurt factor is the match flow's (0x80130650). Thresholds
 // C11-C19 and the three style tables are game data of the overlay.
-#include "play_math.h"
+#include "../play_math.h"
+#include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/helper_data.h"
 
@@ -18,9 +19,6 @@ using namespace tvn2::play;
 namespace sf = tvn2::play::slot_field;
 
 namespace {
-
-constexpr std::uint32_t pair_acting = 0x3C;   // ActorSlot of the acting participant
-constexpr std::uint32_t pair_opponent = 0x40; // ActorSlot of its opponent
 
 std::uint32_t style_flags(const std::uint8_t* rdram, std::uint32_t a) {
     return lw(rdram, lw(rdram, a + sf::profile) + profile_field::style_flags);
@@ -123,8 +121,8 @@ void func_8014173C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t pair = reg32(ctx->r4);
     const std::uint32_t mode = reg32(ctx->r5);
     const std::uint32_t heading = reg32(ctx->r6);
-    const std::uint32_t a = lw(rdram, pair + pair_acting);
-    const std::uint32_t d = lw(rdram, pair + pair_opponent);
+    const std::uint32_t a = lw(rdram, pair + context_field::actor);
+    const std::uint32_t d = lw(rdram, pair + context_field::opponent_actor);
     const auto s = static_cast<std::int32_t>(call(rdram, ctx, func_80141A5C, a, mode));
     std::int32_t id = 0;
     switch (mode) {

@@ -5,7 +5,7 @@
 //
 // For actions 72 and 78 the presses needed come from the match flow's per-slot record; a record
 // state outside 0-2 counts as state 0. A found tap without an action bit asks for nothing.
-#include "play_math.h"
+#include "../play_math.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ring_motion.h"
 
@@ -86,7 +86,7 @@ std::uint32_t mash(std::uint8_t* rdram, std::uint32_t a, std::uint16_t buttons, 
 }
 
 void add_hold(std::uint8_t* rdram, std::uint32_t a, std::int16_t d) {
-    sh(rdram, a + 0x30, static_cast<std::uint16_t>(lh(rdram, a + 0x30) + d));
+    sh(rdram, a + sf::press_counter, static_cast<std::uint16_t>(lh(rdram, a + sf::press_counter) + d));
 }
 
 // The frame's run-down of the hold counter: 1, and 1 more on a mash step.
@@ -111,7 +111,7 @@ void func_80144020_s5(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80144214(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t a = reg32(ctx->r4);
     run_hold_down(rdram, a, static_cast<std::uint16_t>(reg32(ctx->r5)));
-    set_result32(ctx, lh(rdram, a + 0x30) < 0 ? 1u : 0u);
+    set_result32(ctx, lh(rdram, a + sf::press_counter) < 0 ? 1u : 0u);
 }
 
 // One hold-counter step of the ActorSlot a0 for the button word a1 with a 750-per-mille chance
@@ -123,10 +123,10 @@ void func_8014426C(std::uint8_t* rdram, GuestContext* ctx) {
     if (call(rdram, ctx, func_801408D8, 750) != 0) {
         add_hold(rdram, a, 1);
     }
-    if (lh(rdram, a + 0x30) > 0) {
+    if (lh(rdram, a + sf::press_counter) > 0) {
         set_result32(ctx, 0);
     } else if (keep != 0) {
-        sh(rdram, a + 0x30, 0);
+        sh(rdram, a + sf::press_counter, 0);
         set_result32(ctx, 0);
     } else {
         set_result32(ctx, 1);
@@ -182,7 +182,7 @@ void func_80144414(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     const std::uint16_t f = flags();
-    if ((lbu(rdram, a + 0x6A) & 1u) != 0 || (f & tap_active) == 0) {
+    if ((lbu(rdram, a + sf::control) & 1u) != 0 || (f & tap_active) == 0) {
         return;
     }
     std::uint32_t kind = 0;

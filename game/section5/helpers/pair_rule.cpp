@@ -2,7 +2,7 @@
 // unless MatchModeWord bit 0x40 turns the tests off) only the active member of each pair may be
 // targeted or take part; these tests answer that for one participant and one frame and keep the
 // waiting, wait-limit and reach bits of byte +0x74, the wait counter and the active-member count.
-#include "play_math.h"
+#include "../play_math.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ring_motion.h"
 
@@ -14,16 +14,12 @@ namespace sf = tvn2::play::slot_field;
 
 namespace {
 
-constexpr std::uint32_t pair_state = 0x74;
-constexpr std::uint32_t wait_counter = 0x308;
-constexpr std::uint32_t active_frames = 0x94;
-
 bool rule_on(const std::uint8_t* rdram) {
     return (lw(rdram, match_rule_word) & pair_rule_bit) != 0 && (lw(rdram, match_mode_word) & pair_tests_off_bit) == 0;
 }
 
 bool active_member(const std::uint8_t* rdram, std::uint32_t p) {
-    return (lbu(rdram, p + 0x6A) & 0x08u) != 0;
+    return (lbu(rdram, p + sf::control) & 0x08u) != 0;
 }
 
 std::int32_t slot_number(const std::uint8_t* rdram, std::uint32_t p) {
@@ -40,14 +36,14 @@ std::uint32_t slot_by_number(std::uint32_t n) {
 
 // Slots in use and not left out of the scans.
 bool scannable(const std::uint8_t* rdram, std::uint32_t s) {
-    return lh(rdram, s + sf::in_use) != -1 && (lhu(rdram, s + 0x68) & 0x0001u) == 0;
+    return lh(rdram, s + sf::in_use) != -1 && (lhu(rdram, s + sf::result_flags) & 0x0001u) == 0;
 }
 
 bool may_be_targeted(const std::uint8_t* rdram, std::uint32_t p) {
     if (!rule_on(rdram) || active_member(rdram, p)) {
         return true;
     }
-    const std::uint8_t b = lbu(rdram, p + 0x2B8);
+    const std::uint8_t b = lbu(rdram, p + sf::mate_hold_bits);
     if ((b & 3u) != 0 && (b & 0x20u) == 0) {
         return true;
     }
@@ -61,13 +57,13 @@ bool may_be_targeted(const std::uint8_t* rdram, std::uint32_t p) {
 }
 
 bool scan_test(const std::uint8_t* rdram, std::uint32_t p) {
-    if (!rule_on(rdram) || active_member(rdram, p) || (lbu(rdram, p + 0x2B8) & 3u) != 0) {
+    if (!rule_on(rdram) || active_member(rdram, p) || (lbu(rdram, p + sf::mate_hold_bits) & 3u) != 0) {
         return true;
     }
     for (std::uint32_t k = 0; k < slot_count; ++k) {
         const std::uint32_t s = actor_slot(k);
         if (scannable(rdram, s) && !active_member(rdram, s) && (lhu(rdram, s + sf::state_flags) & 0x0008u) != 0 &&
-            (lbu(rdram, s + pair_state) & 6u) == 4u) {
+            (lbu(rdram, s + sf::marker_bits) & 6u) == 4u) {
             return true;
         }
     }
@@ -79,7 +75,7 @@ bool takes_part(const std::uint8_t* rdram, std::uint32_t p) {
     if (active_member(rdram, p)) {
         return true;
     }
-    const std::uint8_t b = lbu(rdram, p + 0x2B8);
+    const std::uint8_t b = lbu(rdram, p + sf::mate_hold_bits);
     if ((b & 3u) != 0) {
         return (b & 0x20u) == 0;
     }
@@ -87,7 +83,7 @@ bool takes_part(const std::uint8_t* rdram, std::uint32_t p) {
 }
 
 void set_state(std::uint8_t* rdram, std::uint32_t p, std::uint8_t v) {
-    sb(rdram, p + pair_state, v);
+    sb(rdram, p + sf::marker_bits, v);
 }
 
 } // namespace
@@ -101,7 +97,7 @@ void func_80148610(std::uint8_t* rdram, GuestContext* ctx) {
 // targeted or stands where its pair waits; otherwise sets bit 0 and v0 = the former bit 1.
 void func_801486E0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t p = reg32(ctx->r4);
-    const std::uint8_t state = lbu(rdram, p + pair_state);
+    const std::uint8_t state = lbu(rdram, p + sf::marker_bits);
     const auto clear = [&] {
         set_state(rdram, p, static_cast<std::uint8_t>(state & 0xFAu));
         set_result32(ctx, 0);
@@ -113,7 +109,7 @@ void func_801486E0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint16_t flags = lhu(rdram, p + sf::state_flags);
     const std::uint32_t pair = static_cast<std::uint32_t>(slot_number(rdram, p)) & 2u;
     bool waiting = true;
-    if ((lbu(rdram, p + 0x76) & 0x0Eu) != 0) {
+    if ((lbu(rdram, p + sf::step_bits) & 0x0Eu) != 0) {
         waiting = true;
     } else if ((flags & 0x0010u) != 0) {
         const std::int16_t code = lh(rdram, p + sf::ring_quarter);
@@ -135,14 +131,14 @@ void func_801486E0(std::uint8_t* rdram, GuestContext* ctx) {
 // count passes the limit of the wait setting; a participant not waiting restarts from 0.
 void func_801487D8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t p = reg32(ctx->r4);
-    const std::uint8_t state = lbu(rdram, p + pair_state);
+    const std::uint8_t state = lbu(rdram, p + sf::marker_bits);
     if ((state & 1u) == 0) {
         set_state(rdram, p, static_cast<std::uint8_t>(state & 0xFCu));
-        sw(rdram, p + wait_counter, 0);
+        sw(rdram, p + sf::wait_counter, 0);
         return;
     }
-    const auto count = static_cast<std::int32_t>(lw(rdram, p + wait_counter) + 1u);
-    sw(rdram, p + wait_counter, static_cast<std::uint32_t>(count));
+    const auto count = static_cast<std::int32_t>(lw(rdram, p + sf::wait_counter) + 1u);
+    sw(rdram, p + sf::wait_counter, static_cast<std::uint32_t>(count));
     const auto setting = static_cast<std::int8_t>(lbu(rdram, wait_limit_setting));
     const std::int16_t limit =
         lh(rdram, wait_limits + static_cast<std::uint32_t>(2 * static_cast<std::int32_t>(setting)));
@@ -155,7 +151,7 @@ void func_801487D8(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80148838(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t p = reg32(ctx->r4);
     if (rule_on(rdram) && active_member(rdram, p)) {
-        sh(rdram, p + active_frames, static_cast<std::uint16_t>(lhu(rdram, p + active_frames) + 1u));
+        sh(rdram, p + sf::partner_frames, static_cast<std::uint16_t>(lhu(rdram, p + sf::partner_frames) + 1u));
     }
 }
 
@@ -173,12 +169,12 @@ void func_80148884(std::uint8_t* rdram, GuestContext* ctx) {
     case 1: d = (flags & 0x0050u) != 0 ? 0x08 : 0; break;
     case 3: d = (flags & 0x0010u) != 0 && frame < 4 ? 0x08 : 0; break;
     case 9: d = 0x08; break;
-    case 10: d = (lbu(rdram, p + 0x76) & 0x0Au) != 0 ? 0x10 : 0; break;
+    case 10: d = (lbu(rdram, p + sf::step_bits) & 0x0Au) != 0 ? 0x10 : 0; break;
     case 27: d = frame == 1 && (flags & 0x0010u) != 0 ? 0x08 : 0; break;
     case 151: d = frame < 2 ? 0x08 : 0x10; break;
     default: break;
     }
-    set_state(rdram, p, static_cast<std::uint8_t>((lbu(rdram, p + pair_state) & 0xE7u) | d));
+    set_state(rdram, p, static_cast<std::uint8_t>((lbu(rdram, p + sf::marker_bits) & 0xE7u) | d));
 }
 
 // v0 = 1 when the participant in slot a0 is a waiting member with a pair-mate whose pair still
@@ -236,11 +232,11 @@ void func_801497D0(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::uint32_t k = 0; k < slot_count; ++k) {
         const std::uint32_t s = actor_slot(k);
         const std::int16_t action = lh(rdram, s + sf::action);
-        const std::uint8_t contact = lbu(rdram, s + 0x6B);
+        const std::uint8_t contact = lbu(rdram, s + sf::contact_bits);
         const std::int16_t frame = lh(rdram, s + sf::phase);
         if (lh(rdram, s + sf::in_use) != -1 && static_cast<std::int32_t>(lw(rdram, s + sf::faced)) == own &&
             action >= 130 && action <= 132 && (contact & 3u) == 2u && (frame == 2 || frame == 3)) {
-            sb(rdram, s + 0x6B, static_cast<std::uint8_t>(contact | 0x10u));
+            sb(rdram, s + sf::contact_bits, static_cast<std::uint8_t>(contact | 0x10u));
             set_result32(ctx, 1);
             return;
         }

@@ -2,7 +2,7 @@
 // pair-mate: a corner test, a distance test, the reach state of byte +0x74 and the acting
 // participant's held command buttons decide when; the swap puts the active member into action
 // 150 and the waiting one into 149. The waiting member's reach is action 151.
-#include "play_math.h"
+#include "../play_math.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai_command_data.h"
 #include "tvn2/play/ring_motion.h"
@@ -21,10 +21,10 @@ bool rule_on(const std::uint8_t* rdram) {
     return (lw(rdram, match_rule_word) & pair_rule_bit) != 0 && (lw(rdram, match_mode_word) & pair_tests_off_bit) == 0;
 }
 bool active_member(const std::uint8_t* rdram, std::uint32_t p) {
-    return (lbu(rdram, p + 0x6A) & 0x08u) != 0;
+    return (lbu(rdram, p + sf::control) & 0x08u) != 0;
 }
 bool side_bit(const std::uint8_t* rdram, std::uint32_t p) {
-    return (lbu(rdram, p + 0x6A) & 0x10u) != 0;
+    return (lbu(rdram, p + sf::control) & 0x10u) != 0;
 }
 std::uint16_t state_flags(const std::uint8_t* rdram, std::uint32_t p) {
     return lhu(rdram, p + sf::state_flags);
@@ -123,7 +123,7 @@ void func_80148BD4(std::uint8_t* rdram, GuestContext* ctx) {
     };
     if ((state_flags(rdram, a) & 0x0008u) != 0 && active_member(rdram, a) && in_corner(rdram, m) &&
         near(rdram, ctx, a, m)) {
-        const std::uint8_t reach = lbu(rdram, m + 0x74);
+        const std::uint8_t reach = lbu(rdram, m + sf::marker_bits);
         const auto code = static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, m + sf::ring_quarter)));
         if ((reach & 0x08u) != 0 && (held & lhu(rdram, zone_buttons + 2u * code)) != 0) {
             started(false);

@@ -6,7 +6,7 @@
 // The ring-edge point is three entries sharing one stack frame: func_80143B00 takes the four
 // headings straight along an axis, func_80143BD0 (entered with s0 = heading, s1 = point, s2 =
 // out) the others, and ring_edge_point_tail finishes both.
-#include "play_math.h"
+#include "../play_math.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/helper_data.h"
 #include "tvn2/play/ring_motion.h"
@@ -21,8 +21,6 @@ namespace sf = tvn2::play::slot_field;
 namespace {
 
 constexpr float ring_edge = 230.0f;
-constexpr std::uint32_t path_p0 = 0x24C, path_p1 = 0x25C, path_p2 = 0x26C;
-constexpr std::uint32_t path_t = 0x29C, path_step = 0x2A0;
 constexpr std::uint32_t edge_frame_size = 0x38;
 constexpr std::uint32_t edge_x = 0x10, edge_z = 0x18, saved_s0 = 0x20, saved_s1 = 0x28, saved_s2 = 0x30;
 
@@ -68,28 +66,28 @@ void path_setup(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, std::ui
     const std::int32_t half = angle_difference(first.heading, second.heading) / 2;
     const std::int32_t middle =
         wrap_angle(static_cast<std::uint32_t>(second.heading) + static_cast<std::uint32_t>(half));
-    place(rdram, ctx, d_pos, l1, middle, offset, a + path_p1);
-    const Polar third = between(rdram, ctx, a + path_p1, a_pos, record);
-    place(rdram, ctx, a_pos, third.distance, third.heading, offset, a + path_p0);
+    place(rdram, ctx, d_pos, l1, middle, offset, a + sf::path_p1);
+    const Polar third = between(rdram, ctx, a + sf::path_p1, a_pos, record);
+    place(rdram, ctx, a_pos, third.distance, third.heading, offset, a + sf::path_p0);
     const std::int32_t toward_p1 = wrap_angle(static_cast<std::uint32_t>(third.heading) + 2048u);
-    const Polar fourth = between(rdram, ctx, a + path_p1, target, record);
-    place(rdram, ctx, target, fourth.distance, fourth.heading, offset, a + path_p2);
+    const Polar fourth = between(rdram, ctx, a + sf::path_p1, target, record);
+    place(rdram, ctx, target, fourth.distance, fourth.heading, offset, a + sf::path_p2);
     const std::int32_t s = abs_s32(angle_difference(toward_p1, fourth.heading)) / 113;
     const auto f =
         static_cast<float>(c(rdram, 21) * static_cast<double>(third.distance + fourth.distance) *
                            static_cast<double>(lwf(rdram, path_length_table + 4u * static_cast<std::uint32_t>(s))));
-    swf(rdram, a + path_step, static_cast<float>(c(rdram, 22) / static_cast<double>(f)));
-    swf(rdram, a + path_t, 0.0f);
+    swf(rdram, a + sf::path_step, static_cast<float>(c(rdram, 22) / static_cast<double>(f)));
+    swf(rdram, a + sf::path_t, 0.0f);
     const std::int32_t frames = trunc_s32(c(rdram, 22) + static_cast<double>(f));
     set_result32(ctx, static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(frames))));
 }
 
 std::uint32_t path_step_once(std::uint8_t* rdram, std::uint32_t a) {
     const double end = c(rdram, 23), weight = c(rdram, 24);
-    float t = lwf(rdram, a + path_t);
+    float t = lwf(rdram, a + sf::path_t);
     if (static_cast<double>(t) >= end) {
         t = 1.0f;
-        swf(rdram, a + path_t, t);
+        swf(rdram, a + sf::path_t, t);
     }
     const double td = t;
     const double u = end - td;
@@ -97,14 +95,14 @@ std::uint32_t path_step_once(std::uint8_t* rdram, std::uint32_t a) {
     const auto w1 = static_cast<float>(u * td + weight);
     const auto w2 = static_cast<float>((td * td) * weight);
     for (const std::uint32_t axis : {0u, 8u}) {
-        const float p0 = lwf(rdram, a + path_p0 + axis), p1 = lwf(rdram, a + path_p1 + axis);
-        const float p2 = lwf(rdram, a + path_p2 + axis);
+        const float p0 = lwf(rdram, a + sf::path_p0 + axis), p1 = lwf(rdram, a + sf::path_p1 + axis);
+        const float p2 = lwf(rdram, a + sf::path_p2 + axis);
         swf(rdram, a + sf::position + axis, (w1 * p1 + w0 * p0) + w2 * p2);
     }
     if (static_cast<double>(t) >= end) {
         return 1;
     }
-    swf(rdram, a + path_t, t + lwf(rdram, a + path_step));
+    swf(rdram, a + sf::path_t, t + lwf(rdram, a + sf::path_step));
     return 0;
 }
 

@@ -6,7 +6,7 @@
 // that set no goal, leave the goal at the participant's own joint point 1 (no step) and its
 // heading as it is. A frame count of 0 or less, which an animation length of 0 gives ids 17 and
 // 19, makes the move arrive in one frame instead of dividing by zero.
-#include "play_math.h"
+#include "../play_math.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/handlers.h"
 #include "tvn2/play/helper_data.h"
@@ -176,7 +176,7 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
         } else if (c == 0) {
             rotate_about(r, bx, bz, 0.0f, lh(rdram, b + move_index_field) == 104 ? 100.0f : 70.0f, b_hd());
         }
-        r.heading = wrap_sum(b_hd(), (lw(rdram, b + 0x50) & 0x80u) != 0 ? 0 : 2048);
+        r.heading = wrap_sum(b_hd(), (lw(rdram, b + sf::flag_word) & 0x80u) != 0 ? 0 : 2048);
         break;
     }
     case 17:
@@ -292,7 +292,7 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
         break;
     case 146: {
         r.frames = 6;
-        const bool inner = (lw(rdram, b + 0x50) & 0x80u) != 0;
+        const bool inner = (lw(rdram, b + sf::flag_word) & 0x80u) != 0;
         r.heading = side_entry(rdram, inner ? side_heading_table_a : side_heading_table_c, s);
         const float c = inner ? 229.15f : 230.85f; // f32 0x43652666, 0x4366D99A
         switch (s) {
@@ -392,7 +392,7 @@ void func_80145840(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_8013F830, a + sf::position, goal, static_cast<std::uint32_t>(frames), a + sf::step_vector);
     const std::int32_t d = angle_difference(r.heading, static_cast<std::int32_t>(lw(rdram, a + sf::heading)));
     sh(rdram, a + sf::work_counter, static_cast<std::uint16_t>(frames));
-    sw(rdram, a + 0x288, static_cast<std::uint32_t>(d / frames));
+    sw(rdram, a + sf::turn_step, static_cast<std::uint32_t>(d / frames));
 }
 
 // One frame of the timed placement of the ActorSlot a0, carrying the ActorSlot a1 (or 0) along:
@@ -407,7 +407,7 @@ void func_80146C28(std::uint8_t* rdram, GuestContext* ctx) {
         }
         sw(rdram, a + sf::heading,
            static_cast<std::uint32_t>(wrap_sum(static_cast<std::int32_t>(lw(rdram, a + sf::heading)),
-                                               static_cast<std::int32_t>(lw(rdram, a + 0x288)))));
+                                               static_cast<std::int32_t>(lw(rdram, a + sf::turn_step)))));
     }
     const auto left = static_cast<std::int16_t>(lh(rdram, a + sf::work_counter) - 1);
     sh(rdram, a + sf::work_counter, static_cast<std::uint16_t>(left));

@@ -7,7 +7,7 @@
 //
 // A size class outside 0-3 has no reach limit: the ring-point test answers -1, no point in
 // reach. The walk of ActionZoneTable is bounded, so a table without its end entry answers 0.
-#include "play_math.h"
+#include "../play_math.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/helper_data.h"
 #include "tvn2/play/ring_motion.h"

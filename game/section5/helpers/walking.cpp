@@ -6,7 +6,7 @@
 // The speed index walks a threshold table of game data. A build class outside 1-3 selects no
 // table and uses speed index 0; the walk stops at index 0, so a table without its end value never
 // takes the index outside 0-3.
-#include "play_math.h"
+#include "../play_math.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ring_motion.h"
 

@@ -4,7 +4,7 @@
 // reason checks that turn the reason bits of +0x68 into recorded results; also the countdown
 // reset and the elimination rule. Each check returns non-zero when it decided. Minute, second
 // and countdown tables are game data.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

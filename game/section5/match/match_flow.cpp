@@ -4,7 +4,7 @@
 // (5-8); a simulated match records its result at once (9, then 10). A frame in which several
 // checks decide moves to the decision once; the caption of the decided slot is written only for
 // a slot, and a new period turns only participants in use toward an opponent slot 0-3.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/controllers.h"
 #include "tvn2/game_functions.h"

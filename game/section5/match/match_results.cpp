@@ -5,7 +5,7 @@
 // (time over, countdown or reason 0x10) and the abandon. A list entry outside 0-3 ends its
 // list; a draw is recorded where the two sides of a judgment are both empty or both clear of
 // posture 0x20.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/characters.h"
 #include "tvn2/game_functions.h"

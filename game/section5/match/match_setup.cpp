@@ -4,7 +4,7 @@
 // participant's definition unpacked and move tables built from its data record, and the partner
 // slots of a partner-team match marked. Group sizes are outside input: a record index is kept
 // below 256 (the byte +0x7D holds it).
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

@@ -5,7 +5,7 @@
 // four read-outs the screen and camera take of the participants' state. Pad indexes and slot
 // words read from guest memory are kept to 0-3; a step that keeps asking to run again stops
 // after 16 passes in a frame, and the slot is reported once.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/controllers.h"
 #include "tvn2/game_functions.h"
@@ -27,6 +27,7 @@ using namespace tvn2;
 using namespace tvn2::play;
 namespace sf = tvn2::play::slot_field;
 namespace cf = tvn2::play::control_field;
+namespace af = tvn2::play::ai::field;
 
 namespace {
 
@@ -248,7 +249,7 @@ void func_8012AC30(std::uint8_t* rdram, GuestContext* ctx) {
             const std::uint8_t now = control(rdram, p) ^ 0x04u;
             sb(rdram, p + sf::control, now);
             if ((now & 0x04u) != 0) {
-                sw(rdram, ai::records + ai::record_size * s + match::ai_field::command, 0);
+                sw(rdram, ai::records + ai::record_size * s + af::command, 0);
             }
             if ((type & match::type_bit::pool) != 0) {
                 const std::uint32_t stats = match::slot_stats + match::slot_stats_size * s;
@@ -259,12 +260,10 @@ void func_8012AC30(std::uint8_t* rdram, GuestContext* ctx) {
     if ((control(rdram, p) & 0x04u) != 0) {
         repeat(rdram, s, "computer step", [&] { call(rdram, ctx, func_800FC1D4, s); });
         const std::uint32_t ai = ai::records + ai::record_size * s;
-        sh(rdram, c + cf::held, lhu(rdram, ai + match::ai_field::held));
-        sh(rdram, c + cf::pressed, lhu(rdram, ai + match::ai_field::pressed));
-        sh(rdram, c + cf::stick_x,
-           static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, ai + match::ai_field::stick_x))));
-        sh(rdram, c + cf::stick_y,
-           static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, ai + match::ai_field::stick_y))));
+        sh(rdram, c + cf::held, lhu(rdram, ai + af::buttons_held));
+        sh(rdram, c + cf::pressed, lhu(rdram, ai + af::buttons_pressed));
+        sh(rdram, c + cf::stick_x, static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, ai + af::stick_x))));
+        sh(rdram, c + cf::stick_y, static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, ai + af::stick_y))));
     }
     const std::int32_t x = lh(rdram, c + cf::stick_x), y = lh(rdram, c + cf::stick_y);
     sb(rdram, c + cf::stick_deflected, (x > 40 || x < -40 || y > 40 || y < -40) ? 1 : 0);

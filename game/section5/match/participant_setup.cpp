@@ -3,7 +3,7 @@
 // period), the placement, control kind, team relations and headings by match type, the order
 // words, and the entry of an away partner or a pool replacement during play. Position, mask and
 // heading tables are game data.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

@@ -10,7 +10,7 @@
 // The engine's model, animation, element and scene services are reached through the function
 // lookup.
 #include "tvn2/play/replay.h"
-#include "../helpers/play_math.h"
+#include "../play_math.h"
 #include "tvn2/arena.h"
 #include "tvn2/engine.h"
 #include "tvn2/play/actor_records.h"
@@ -35,7 +35,6 @@ namespace ef = tvn2::play::replay::entry_field;
 namespace {
 
 constexpr std::uint32_t demonstration_rule = 0x8000u; // MatchRuleWord: demonstration run, no replay
-constexpr std::uint32_t record_frame_byte = 0x1Au;    // AnimationRecord byte: trigger frame - 15
 
 std::int32_t field(const std::uint8_t* rdram, std::uint32_t f) {
     return static_cast<std::int32_t>(lw(rdram, record + f));
@@ -121,7 +120,7 @@ void trigger(std::uint8_t* rdram) {
         if (!slot_ok(faced) || !marked(rdram, static_cast<std::uint32_t>(faced))) {
             continue;
         }
-        const std::int32_t at = lbu(rdram, s + sf::animation_record + record_frame_byte) + 15;
+        const std::int32_t at = lbu(rdram, s + sf::animation_record + animation_field::mark_1a) + 15;
         const std::uint32_t mask = lw(rdram, trigger_masks + 4u * l);
         if (lh(rdram, s + sf::frame) != at || (mask & flags(rdram)) == 0) {
             continue;

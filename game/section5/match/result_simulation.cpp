@@ -5,7 +5,7 @@
 // recorded as a decided, simulated result. Levels outside 0-4 group as 0 or 4, the fallback
 // grouping takes only slots in use, a missing heap block means no finishing move, the
 // remaining time never goes below 0, and a move list outside the game's memory is empty.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/characters.h"
 #include "tvn2/game_functions.h"

@@ -1,7 +1,7 @@
 // 3D play overlay: the number of counts a held, downed or contested participant must wait or
 // press, from its meters, the last hit, its hit tally and a few flags, for the nine counter
 // kinds the action handlers use. The threshold table and constants are game data.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -107,7 +107,7 @@ void func_80125B08(std::uint8_t* rdram, GuestContext* ctx) {
     case 7:
         if (!charged) {
             const std::int32_t w = m2 / 2 + m1 / 4;
-            x = (lw(rdram, p + 0x50) & 0x04u) != 0 ? 800 - 8 * w : 400 - 4 * w;
+            x = (lw(rdram, p + sf::flag_word) & 0x04u) != 0 ? 800 - 8 * w : 400 - 4 * w;
         }
         break;
     case 8:

@@ -2,7 +2,7 @@
 // opponent do when the acting one's move lands (hold, counter, pass or reversal), binds both
 // moves, starts their animations and puts the pair into their next actions; the reversal test
 // it uses; and the follow-up binder of moves with a follow-up.
-#include "../helpers/play_math.h"
+#include "../play_math.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/moves.h"
 #include "tvn2/play/ring_motion.h"
@@ -20,10 +20,6 @@ namespace df = tvn2::play::descriptor_field;
 namespace {
 
 constexpr std::uint32_t reversal_kind = 10;
-constexpr std::uint32_t exchange_marks = 0x71;
-constexpr std::uint32_t status_bits = 0x6F;
-constexpr std::uint32_t posture = 0x2CF;
-constexpr std::uint32_t received_animation = 0x8E;
 
 void or16(std::uint8_t* rdram, std::uint32_t at, std::uint16_t bits) {
     sh(rdram, at, static_cast<std::uint16_t>(lhu(rdram, at) | bits));
@@ -115,7 +111,7 @@ void func_800FA8B8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t context = reg32(ctx->r4);
     const std::uint32_t a = lw(rdram, context + 0x3C), d = lw(rdram, context + 0x40);
     StackFrame frame(ctx, 0x28);
-    const std::uint8_t p = lbu(rdram, a + posture);
+    const std::uint8_t p = lbu(rdram, a + (sf::animation_record + animation_field::posture));
     if (p == 16 || p == 17) {
         call(rdram, ctx, func_8014133C, a);
         call(rdram, ctx, func_8014133C, d);
@@ -126,7 +122,7 @@ void func_800FA8B8(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     for (const std::uint32_t s : {a, d}) {
-        sb(rdram, s + exchange_marks, static_cast<std::uint8_t>(lbu(rdram, s + exchange_marks) & 0xF8u));
+        sb(rdram, s + sf::escape_bits, static_cast<std::uint8_t>(lbu(rdram, s + sf::escape_bits) & 0xF8u));
     }
     const std::uint32_t m = readable_descriptor(lw(rdram, a + mf::descriptor));
     const std::int32_t k = lh(rdram, m + df::kind);
@@ -138,11 +134,11 @@ void func_800FA8B8(std::uint8_t* rdram, GuestContext* ctx) {
         call(rdram, ctx, func_800F8EE0, d, 85);
         sh(rdram, a + sf::phase, 2);
         sh(rdram, d + sf::phase, 2);
-        const std::uint32_t grip = (lw(rdram, d + 0x50) & 4u) | 0x880u;
-        sw(rdram, a + 0x50, grip);
+        const std::uint32_t grip = (lw(rdram, d + sf::flag_word) & 4u) | 0x880u;
+        sw(rdram, a + sf::flag_word, grip);
         sh(rdram, a + sf::work_counter, (grip & 4u) != 0 ? 210 : 150);
         sh(rdram, d + sf::work_counter, 0);
-        sw(rdram, d + 0x50, 0);
+        sw(rdram, d + sf::flag_word, 0);
         call(rdram, ctx, func_80140BC0, a, 7006, 1);
         call(rdram, ctx, func_80140BC0, d, 7007, 1);
         set_result32(ctx, 1);
@@ -155,7 +151,7 @@ void func_800FA8B8(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t table = static_cast<std::uint32_t>(
             static_cast<std::int32_t>(static_cast<std::int8_t>(lbu(rdram, a + mf::table_slot))));
         const std::uint32_t entry = move_entry(table, static_cast<std::uint16_t>(move_index(rdram, a)));
-        sh(rdram, d + received_animation, lhu(rdram, move_animation_index_table + 2u * entry));
+        sh(rdram, d + sf::finishing_move, lhu(rdram, move_animation_index_table + 2u * entry));
         const std::uint32_t c = (flags & move_flag::counter_alternate) != 0 ? 2u : 0u;
         pair(rdram, ctx, a, 75 + c, d, 76 + c);
         or16(rdram, a + sf::update_flags, 0x0001);
@@ -182,13 +178,13 @@ void func_800FA8B8(std::uint8_t* rdram, GuestContext* ctx) {
     if (k >= 180 && k <= 203) {
         const std::int32_t mask = hit_mask(k);
         if (mask >= 0) {
-            sw(rdram, a + 0x54, static_cast<std::uint32_t>(mask));
+            sw(rdram, a + sf::hit_mask, static_cast<std::uint32_t>(mask));
         }
         pair(rdram, ctx, a, 109, d, 110);
     } else if (k >= 108 && k <= 123) {
         bind(rdram, ctx, a, own, static_cast<std::uint32_t>(k));
         start_move(rdram, ctx, a, d);
-        sw(rdram, a + 0x50, lw(rdram, a + 0x50) | 0x100u);
+        sw(rdram, a + sf::flag_word, lw(rdram, a + sf::flag_word) | 0x100u);
         if (reverses(rdram, ctx, d, a)) {
             bind(rdram, ctx, d, own, variant(rdram, ctx, a, d));
         }
@@ -242,20 +238,20 @@ void func_800FA8B8(std::uint8_t* rdram, GuestContext* ctx) {
 // X +0x71 = 2; else 0. Both exchange marks are cleared first.
 void func_800FB160(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t x = reg32(ctx->r4), y = reg32(ctx->r5);
-    sb(rdram, x + exchange_marks, 0);
-    sb(rdram, y + exchange_marks, 0);
+    sb(rdram, x + sf::escape_bits, 0);
+    sb(rdram, y + sf::escape_bits, 0);
     if ((descriptor_flags(rdram, y) & move_flag::reversible) == 0 ||
         (lw(rdram, lw(rdram, x + sf::profile) + move_profile::style) & move_profile::may_reverse) == 0) {
         set_result32(ctx, 0);
         return;
     }
-    if ((lbu(rdram, x + status_bits) & 0x0Cu) == 0 && (lbu(rdram, y + status_bits) & 0x0Cu) != 0) {
+    if ((lbu(rdram, x + sf::meter_state) & 0x0Cu) == 0 && (lbu(rdram, y + sf::meter_state) & 0x0Cu) != 0) {
         set_result32(ctx, 0);
         return;
     }
     StackFrame frame(ctx, 0x18);
     if (call(rdram, ctx, func_80126050, x, y, reversal_kind) != 0) {
-        sb(rdram, x + exchange_marks, 2);
+        sb(rdram, x + sf::escape_bits, 2);
         set_result32(ctx, 1);
         return;
     }

@@ -5,7 +5,7 @@
 // and the counter test are its parts that the contact of other moves calls as well.
 //
 // The per-mille chances are drawn in the order the rules are tested; none is drawn early.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -23,8 +23,6 @@ namespace sf = tvn2::play::slot_field;
 namespace st = tvn2::play::strike;
 
 namespace {
-
-constexpr std::uint32_t counter_flags = 0x54, counter_word = 0x50;
 
 struct Landing {
     std::uint8_t* rdram;
@@ -365,7 +363,7 @@ void func_80135504(std::uint8_t* rdram, GuestContext* ctx) {
         result(1);
         return;
     }
-    sw(rdram, t + counter_flags, 0);
+    sw(rdram, t + sf::hit_mask, 0);
     if (!(sa == 32 || sa == 172)) {
         const bool close = one_of(sa, {8, 34, 35, 38, 39, 45, 46, 47}) || (sa == 7 && move != 204);
         if (!close || !shares_posture(rdram, s, t)) {
@@ -378,16 +376,16 @@ void func_80135504(std::uint8_t* rdram, GuestContext* ctx) {
         bits |= 1;
     }
     bits |= counter_bit(move);
-    sw(rdram, t + counter_flags, bits);
+    sw(rdram, t + sf::hit_mask, bits);
     call(rdram, ctx, func_8001606C, slot_of(rdram, t), st::counter_sound);
     if ((bits & 0x7E000u) != 0) {
         call(rdram, ctx, func_800F9090, t, 111, s, 112);
     } else if ((bits & 0x400u) != 0) {
         call(rdram, ctx, func_800F9090, t, 143, s, 144);
-        sw(rdram, t + counter_word, 0x4020000u);
+        sw(rdram, t + sf::flag_word, 0x4020000u);
     } else if ((bits & 0x80000u) != 0) {
         call(rdram, ctx, func_800F9090, t, 143, s, 144);
-        sw(rdram, t + counter_word, 0x4000000u);
+        sw(rdram, t + sf::flag_word, 0x4000000u);
     } else {
         call(rdram, ctx, func_800FA338, t, 1);
         if ((bits & 1u) == 0) {

@@ -1,7 +1,7 @@
 // 3D play overlay: the move landing, through which an action handler ends a move at the last
 // frame of the acting participant's animation: shared move and move effects, the exchange
 // resolver, statistics, the animation's turn and posture, the links, and the resting action.
-#include "../helpers/play_math.h"
+#include "../play_math.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/moves.h"
 

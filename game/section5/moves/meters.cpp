@@ -4,7 +4,7 @@
 // (empty, full, charged, boosted) that the meter-2 step ends; while charged or boosted, factor
 // reads give 50.0 and meter-1 reads the maximum. Every routine takes the participant's ActorSlot
 // in a0, except the three screen read-outs, which take the slot number.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

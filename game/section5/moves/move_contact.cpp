@@ -8,7 +8,7 @@
 // value back afterwards. A reached slot outside 0-3 counts as no contact. The same holds for the
 // faced participant of a held receiver: a faced word outside 0-3 names no participant, so the
 // hit marks nobody's action work and the hold's move reads as a move without flags.
-#include "../helpers/play_math.h"
+#include "../play_math.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/handlers.h"
@@ -31,9 +31,6 @@ namespace pc = tvn2::play::placement_constant;
 
 namespace {
 
-constexpr std::uint32_t placement_flags = 0x6B;
-constexpr std::uint32_t turn_frames = 0x8A, goal_heading = 0xA0, rise = 0x280, target_x = 0x28C, target_z = 0x294;
-constexpr std::uint32_t mark_2da = 0x2DA, mark_2db = 0x2DB;
 constexpr std::uint32_t contact_sound = 300;
 
 std::uint32_t sext16(std::int16_t v) {
@@ -73,7 +70,7 @@ float action_recipe(std::uint8_t* rdram, std::uint32_t p) {
     case 123:
     case 126:
         sh(rdram, at, static_cast<std::uint16_t>((f & 0xFF87u) | 0x20u));
-        sb(rdram, p + placement_flags, static_cast<std::uint8_t>(lbu(rdram, p + placement_flags) & ~0x40u));
+        sb(rdram, p + sf::contact_bits, static_cast<std::uint8_t>(lbu(rdram, p + sf::contact_bits) & ~0x40u));
         return 0.0f;
     case 124:
     case 129: return 100.0f;
@@ -90,7 +87,7 @@ float action_recipe(std::uint8_t* rdram, std::uint32_t p) {
     case 133: sh(rdram, at, static_cast<std::uint16_t>((f & 0xFFE7u) | 0x08u)); return 60.0f;
     case 131:
     case 134:
-        swf(rdram, p + rise,
+        swf(rdram, p + (sf::step_vector + 4),
             static_cast<float>(ldf(rdram, pc::rise_131) / static_cast<double>(lh(rdram, p + sf::glide_counter))));
         sh(rdram, at, static_cast<std::uint16_t>((f & 0xFFC7u) | 0x30u));
         return 60.0f;
@@ -100,7 +97,7 @@ float action_recipe(std::uint8_t* rdram, std::uint32_t p) {
 }
 
 void store_goal(std::uint8_t* rdram, std::uint32_t p, std::int32_t h, bool away) {
-    sw(rdram, p + goal_heading,
+    sw(rdram, p + sf::goal_heading,
        static_cast<std::uint32_t>(away ? wrap_angle(static_cast<std::uint32_t>(h) + 2048u) : h));
 }
 
@@ -111,10 +108,12 @@ void store_goal(std::uint8_t* rdram, std::uint32_t p, std::int32_t h, bool away)
 void func_80149894(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t p = reg32(ctx->r4), q = reg32(ctx->r5);
     StackFrame frame(ctx, 0x48);
-    const std::int32_t marks = static_cast<std::int32_t>(lbu(rdram, p + mark_2db)) - lbu(rdram, p + mark_2da) + 1;
+    const std::int32_t marks =
+        static_cast<std::int32_t>(lbu(rdram, p + (sf::animation_record + animation_field::mark_13))) -
+        lbu(rdram, p + (sf::animation_record + animation_field::mark_12)) + 1;
     sh(rdram, p + sf::glide_counter, static_cast<std::uint16_t>(marks < 1 ? 1 : marks));
-    sh(rdram, p + turn_frames, 6);
-    sb(rdram, p + placement_flags, 0x40);
+    sh(rdram, p + sf::turn_frames, 6);
+    sb(rdram, p + sf::contact_bits, 0x40);
     const float d_min = action_recipe(rdram, p);
 
     const std::uint32_t m_desc = descriptor(rdram, p);
@@ -147,7 +146,7 @@ void func_80149894(std::uint8_t* rdram, GuestContext* ctx) {
     } else if (m == 263 || m == 264 || m == 280) {
         clamp(t(side_heading_table_a), 1252);
         if (m == 264) {
-            sb(rdram, p + placement_flags, static_cast<std::uint8_t>(lbu(rdram, p + placement_flags) | 0x02u));
+            sb(rdram, p + sf::contact_bits, static_cast<std::uint8_t>(lbu(rdram, p + sf::contact_bits) | 0x02u));
         }
         store_goal(rdram, p, h, flag_away);
     } else if (is_one_of(m, {256, 257, 261, 262, 279})) {
@@ -155,7 +154,7 @@ void func_80149894(std::uint8_t* rdram, GuestContext* ctx) {
             clamp(t(side_heading_table_c), 456);
         }
         if (m == 261 || m == 262) {
-            sb(rdram, p + placement_flags, static_cast<std::uint8_t>(lbu(rdram, p + placement_flags) | 0x02u));
+            sb(rdram, p + sf::contact_bits, static_cast<std::uint8_t>(lbu(rdram, p + sf::contact_bits) | 0x02u));
         }
         store_goal(rdram, p, h, flag_away);
     } else if (is_one_of(m, {273, 274, 275, 281})) {
@@ -196,7 +195,7 @@ void func_80149894(std::uint8_t* rdram, GuestContext* ctx) {
         static_cast<float>(2.0 * static_cast<double>(lh(rdram, m_desc + df::reach)) * static_cast<double>(factor));
     if (d >= reach) {
         d = reach;
-        sb(rdram, p + placement_flags, static_cast<std::uint8_t>(lbu(rdram, p + placement_flags) | 0x01u));
+        sb(rdram, p + sf::contact_bits, static_cast<std::uint8_t>(lbu(rdram, p + sf::contact_bits) | 0x01u));
     }
     if (d_min >= d) {
         d = d_min;
@@ -206,23 +205,23 @@ void func_80149894(std::uint8_t* rdram, GuestContext* ctx) {
         sw(rdram, offset + i, 0);
     }
     call(rdram, ctx, func_8013F7B8, static_cast<std::uint32_t>(h), bits_of(d), offset);
-    swf(rdram, p + target_x, lwf(rdram, p + sf::reference_point) + lwf(rdram, offset));
-    swf(rdram, p + target_z, lwf(rdram, p + sf::reference_point + 8) + lwf(rdram, offset + 8));
+    swf(rdram, p + sf::grip_point, lwf(rdram, p + sf::reference_point) + lwf(rdram, offset));
+    swf(rdram, p + (sf::grip_point + 8), lwf(rdram, p + sf::reference_point + 8) + lwf(rdram, offset + 8));
 
-    const double tx = lwf(rdram, p + target_x), tz = lwf(rdram, p + target_z);
+    const double tx = lwf(rdram, p + sf::grip_point), tz = lwf(rdram, p + (sf::grip_point + 8));
     if (is_one_of(m, {256, 257, 261, 262, 279}) && q_low && tz > ldf(rdram, pc::lying_z)) {
         and16(rdram, p + sf::state_flags, 0xFF87);
         if (std::fabs(tx) < ldf(rdram, pc::lying_x)) {
             or16(rdram, p + sf::state_flags, 0x40);
         } else {
-            swf(rdram, p + rise,
+            swf(rdram, p + (sf::step_vector + 4),
                 static_cast<float>(ldf(rdram, pc::lying_rise) / static_cast<double>(lh(rdram, p + sf::glide_counter))));
             or16(rdram, p + sf::state_flags, 0x20);
         }
     }
     if ((m == 263 || m == 264 || m == 280) && lbu(rdram, match_type_byte) == 4 && tz > ldf(rdram, pc::special_z) &&
         std::fabs(tx) < ldf(rdram, pc::special_x)) {
-        swf(rdram, p + rise, 0.0f);
+        swf(rdram, p + (sf::step_vector + 4), 0.0f);
         sh(rdram, p + sf::state_flags, static_cast<std::uint16_t>((lhu(rdram, p + sf::state_flags) & 0xFF87u) | 0x40u));
     }
 }
@@ -233,15 +232,16 @@ void func_8014A0B0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t p = reg32(ctx->r4), q = reg32(ctx->r5), run_setup = reg32(ctx->r6);
     StackFrame frame(ctx, 0x58);
     const auto frame_no = [&] { return static_cast<std::int32_t>(lh(rdram, p + sf::frame)); };
-    if (run_setup != 0 && frame_no() == lbu(rdram, p + mark_2da)) {
+    if (run_setup != 0 && frame_no() == lbu(rdram, p + (sf::animation_record + animation_field::mark_12))) {
         call(rdram, ctx, func_80149894, p, q);
     }
     or16(rdram, p + sf::body_flags, 0x40);
     const std::uint32_t e = frame.at(0x18), out = frame.at(0x28), m = frame.at(0x38), record = frame.at(0x48);
-    if (frame_no() >= lbu(rdram, p + mark_2da) && frame_no() <= lbu(rdram, p + mark_2db) &&
-        (lbu(rdram, p + placement_flags) & 0x40u) != 0) {
+    if (frame_no() >= lbu(rdram, p + (sf::animation_record + animation_field::mark_12)) &&
+        frame_no() <= lbu(rdram, p + (sf::animation_record + animation_field::mark_13)) &&
+        (lbu(rdram, p + sf::contact_bits) & 0x40u) != 0) {
         const std::uint32_t j1 = p + sf::reference_point;
-        if (lh(rdram, p + turn_frames) > 0) {
+        if (lh(rdram, p + sf::turn_frames) > 0) {
             for (std::uint32_t i = 0; i < 16; i += 4) {
                 sw(rdram, e + i, 0);
             }
@@ -251,15 +251,15 @@ void func_8014A0B0(std::uint8_t* rdram, GuestContext* ctx) {
             call(rdram, ctx, func_8013FE30, 0, e, static_cast<std::uint32_t>(-heading), e);
             swf(rdram, e, -lwf(rdram, e));
             swf(rdram, e + 8, -lwf(rdram, e + 8));
-            const std::int32_t step =
-                angle_call(rdram, ctx, func_8013F67C, static_cast<std::int32_t>(lw(rdram, p + goal_heading)), heading) /
-                lh(rdram, p + turn_frames);
+            const std::int32_t step = angle_call(rdram, ctx, func_8013F67C,
+                                                 static_cast<std::int32_t>(lw(rdram, p + sf::goal_heading)), heading) /
+                                      lh(rdram, p + sf::turn_frames);
             sw(rdram, p + sf::heading,
                static_cast<std::uint32_t>(angle_call(rdram, ctx, func_8013F500, heading, step)));
             call(rdram, ctx, func_8013FE30, j1, e, lw(rdram, p + sf::heading), out);
             sw(rdram, p + sf::position, lw(rdram, out));
             sw(rdram, p + sf::position + 8, lw(rdram, out + 8));
-            sh(rdram, p + turn_frames, static_cast<std::uint16_t>(lh(rdram, p + turn_frames) - 1));
+            sh(rdram, p + sf::turn_frames, static_cast<std::uint16_t>(lh(rdram, p + sf::turn_frames) - 1));
         }
         const std::int16_t left = lh(rdram, p + sf::glide_counter);
         if (left > 0) {
@@ -282,22 +282,24 @@ void func_8014A0B0(std::uint8_t* rdram, GuestContext* ctx) {
                                            f * static_cast<double>(joint(to, c) - joint(from, c))));
                 }
             }
-            const float g = call_f0(rdram, ctx, func_8013F880, m, p + target_x, record);
+            const float g = call_f0(rdram, ctx, func_8013F880, m, p + sf::grip_point, record);
             call(rdram, ctx, func_8013F7B8, lw(rdram, record + 12), bits_of(g / static_cast<float>(left)),
                  p + sf::step_vector);
             call(rdram, ctx, func_80142BE0, p, p + sf::step_vector);
             const std::int16_t a = lh(rdram, p + sf::action);
             if (a >= 130 && a <= 134 && (lhu(rdram, p + sf::state_flags) & 0x20u) != 0) {
-                swf(rdram, p + sf::position + 4, lwf(rdram, p + sf::position + 4) + lwf(rdram, p + rise));
+                swf(rdram, p + sf::position + 4,
+                    lwf(rdram, p + sf::position + 4) + lwf(rdram, p + (sf::step_vector + 4)));
             }
             sh(rdram, p + sf::glide_counter, static_cast<std::uint16_t>(left - 1));
         }
     }
-    if ((lbu(rdram, p + placement_flags) & 0x02u) != 0 &&
+    if ((lbu(rdram, p + sf::contact_bits) & 0x02u) != 0 &&
         !(lh(rdram, q + sf::action) == 52 && lh(rdram, q + sf::phase) == 3)) {
-        sb(rdram, p + placement_flags, static_cast<std::uint8_t>(lbu(rdram, p + placement_flags) & ~0x10u));
+        sb(rdram, p + sf::contact_bits, static_cast<std::uint8_t>(lbu(rdram, p + sf::contact_bits) & ~0x10u));
     }
-    const std::uint32_t end = lh(rdram, p + sf::action) == 131 ? lbu(rdram, p + 0x2D0) : lbu(rdram, p + 0x2D1);
+    const std::uint32_t end =
+        lh(rdram, p + sf::action) == 131 ? lbu(rdram, p + sf::window_first) : lbu(rdram, p + sf::window_last);
     if (frame_no() >= static_cast<std::int32_t>(end)) {
         and16(rdram, p + sf::state_flags, static_cast<std::uint16_t>(~0x10u));
         and16(rdram, p + sf::body_flags, static_cast<std::uint16_t>(~0x40u));
@@ -329,7 +331,7 @@ void func_8014A3DC(std::uint8_t* rdram, GuestContext* ctx) {
     default: break;
     }
     std::uint32_t r = 0;
-    if (c == 11 && (lbu(rdram, q + 0x72) & 3u) != 0) {
+    if (c == 11 && (lbu(rdram, q + sf::hold_bits) & 3u) != 0) {
         // Both stretch out for the call; each bit then gets back the value it had.
         std::uint32_t stretched[2] = {q, 0};
         const std::uint32_t faced = lw(rdram, q + sf::faced);
@@ -394,7 +396,7 @@ void func_8014A600(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, 0);
         return;
     }
-    if ((lbu(rdram, r + 0x6A) & 1u) != 0) {
+    if ((lbu(rdram, r + sf::control) & 1u) != 0) {
         set_result32(ctx, 0);
         return;
     }
@@ -411,7 +413,7 @@ void func_8014A600(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8014A740(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t p = reg32(ctx->r4), r = reg32(ctx->r5);
     StackFrame frame(ctx, 0x20);
-    sb(rdram, p + 0x78, 0);
+    sb(rdram, p + sf::hit_chain, 0);
     const std::int16_t a = lh(rdram, r + sf::action);
     if (is_one_of(a, {71, 75, 77, 96})) {
         or16(rdram, r + sf::action_work, 0x10);
@@ -433,7 +435,7 @@ void func_8014A740(std::uint8_t* rdram, GuestContext* ctx) {
         call(rdram, ctx, func_800F8F34, r, 108);
         return;
     }
-    sw(rdram, r + 0x48, 0x800);
+    sw(rdram, r + sf::hit_flags, 0x800);
     sw(rdram, r + sf::hit_animation, 0);
     call(rdram, ctx, func_80135A34, p, r);
     if ((lhu(rdram, r + sf::body_flags) & 0x2u) != 0) {
@@ -465,14 +467,14 @@ void func_8014A740(std::uint8_t* rdram, GuestContext* ctx) {
         or16(rdram, r + sf::action_work, 0x04);
         return;
     }
-    const std::uint8_t st = lbu(rdram, r + 0x6D);
+    const std::uint8_t st = lbu(rdram, r + sf::press_bits);
     if ((st & 1u) != 0) {
-        sw(rdram, r + 0x48, lw(rdram, r + 0x48) & ~0x800u);
+        sw(rdram, r + sf::hit_flags, lw(rdram, r + sf::hit_flags) & ~0x800u);
         const std::uint32_t w = (lw(rdram, r + sf::hit_animation) | 4u) & ~0x800000u;
         sw(rdram, r + sf::hit_animation, w | ((lhu(rdram, r + sf::body_flags) & 1u) != 0 ? 0x800000u : 0u));
     }
     if ((st & 8u) != 0) {
-        sw(rdram, r + 0x48, lw(rdram, r + 0x48) & ~0x800u);
+        sw(rdram, r + sf::hit_flags, lw(rdram, r + sf::hit_flags) & ~0x800u);
         sw(rdram, r + sf::hit_animation, lw(rdram, r + sf::hit_animation) | 2u);
     }
     const std::int64_t saved_s0 = ctx->r16;
@@ -511,7 +513,7 @@ void func_8014A9FC(std::uint8_t* rdram, GuestContext* ctx) {
         }
     }
     bool second = false;
-    const std::uint8_t hold = lbu(rdram, b + 0x72);
+    const std::uint8_t hold = lbu(rdram, b + sf::hold_bits);
     if ((hold & 3u) == 0) {
         second = (bf & 0x200u) != 0;
     } else if (ba >= 75 && ba <= 78) {

@@ -4,7 +4,7 @@
 //
 // The variant row of the receiver's profile is a 4-bit field of an edited record while the
 // variant table has six rows: a row outside 0-5 reads row 0.
-#include "../helpers/play_math.h"
+#include "../play_math.h"
 #include "tvn2/engine.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/helper_data.h"

@@ -3,7 +3,7 @@
 // {count, total} advanced once per second of match time so that it covers the last 30 seconds.
 // Descriptor, profile and table values are game data read from guest memory; a ring pointer
 // outside the game's memory (a participant never reset) records and reads nothing.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

@@ -10,7 +10,7 @@
 // that list holds as many entries as its own index width can name (2^width, one for width 0). A
 // choice list whose entries lie outside guest memory ends where they leave it. An allocation the build cannot have ends
 // the program with a message.
-#include "../helpers/play_math.h"
+#include "../play_math.h"
 #include "tvn2/assets.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/moves.h"

@@ -3,7 +3,7 @@
 // the follow-up start that turns a landed strike into action 49 or 50 of the struck participant.
 // Chance tables and constants are game data; the descending lookups, which the tables give no
 // end marker, stop at the last entry before the next table.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

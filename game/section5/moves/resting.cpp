@@ -6,7 +6,7 @@
 // The kind-2 points setting is a signed front-end byte: only the values 1-7, the entries of its
 // deduction table, deduct. A special move that reads the other participant is refused when
 // there is none.
-#include "../helpers/play_math.h"
+#include "../play_math.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/ring_motion.h"
@@ -46,9 +46,9 @@ bool has(std::uint32_t w, std::uint32_t bits) {
 }
 
 bool special_move_allowed(const std::uint8_t* rdram, std::uint32_t a, std::uint32_t b, std::int32_t m) {
-    const std::uint32_t w = lw(rdram, a + 0x50);
+    const std::uint32_t w = lw(rdram, a + sf::flag_word);
     const std::uint16_t s = lhu(rdram, lw(rdram, a + sf::profile) + special_moves_field);
-    const bool f2 = (lbu(rdram, a + 0x6F) & 0x04u) != 0;
+    const bool f2 = (lbu(rdram, a + sf::meter_state) & 0x04u) != 0;
     const auto sbit = [&](int k) { return (s & (1u << k)) != 0; };
     const auto b_stretched = [&] { return (lhu(rdram, b + sf::state_flags) & 0x0200u) != 0; };
     switch (m) {
@@ -85,8 +85,8 @@ void func_800FB3D4(std::uint8_t* rdram, GuestContext* ctx) {
     if (p >= 20 && p <= 47) {
         set16(rdram, a + sf::body_flags, 0x0001, (p & 1u) != 0);
         set16(rdram, a + sf::state_flags, 0x0400, p == 44 || p == 45);
-        sh(rdram, a + 0x80, 0);
-        sb(rdram, a + 0x7A, 0);
+        sh(rdram, a + sf::reset_word, 0);
+        sb(rdram, a + sf::handler_count, 0);
         enter(52);
         return;
     }
@@ -121,7 +121,7 @@ void func_800FB68C(std::uint8_t* rdram, GuestContext* ctx) {
     switch (lh(rdram, s + sf::action)) {
     case 77: code = 2; break;
     case 7: code = (lhu(rdram, s + sf::handler_flags) & 0x0010u) != 0 ? 16 : 0; break;
-    case 88: code = (lw(rdram, s + 0x50) & 0x4u) != 0 ? 1 : 0; break;
+    case 88: code = (lw(rdram, s + sf::flag_word) & 0x4u) != 0 ? 1 : 0; break;
     case 109: code = 4; break;
     default: break;
     }
@@ -159,11 +159,11 @@ void func_800FB76C(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800FB838(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t a = reg32(ctx->r4);
     if ((lw(rdram, match_rule_word) & 0x400u) != 0 && (lw(rdram, match_mode_word) & 0x400u) != 0 &&
-        (lbu(rdram, a + 0x6A) & 0x08u) != 0 && (lhu(rdram, a + sf::state_flags) & 0x0020u) != 0) {
+        (lbu(rdram, a + sf::control) & 0x08u) != 0 && (lhu(rdram, a + sf::state_flags) & 0x0020u) != 0) {
         set_result32(ctx, 0);
         return;
     }
-    const std::uint16_t h = lhu(rdram, a + 0x68);
+    const std::uint16_t h = lhu(rdram, a + sf::result_flags);
     set_result32(ctx, (h & 0x41u) == 0 ? 1u : (h >> 1) & 1u);
 }
 
@@ -191,7 +191,8 @@ void func_800FB90C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t a = lw(rdram, context + 0x3C), o = lw(rdram, context + 0x40);
     const std::int16_t action = lh(rdram, o + sf::action);
     if (action == 52 || action == 53) {
-        sh(rdram, o + 0x30, static_cast<std::uint16_t>(lh(rdram, o + 0x30) + lbu(rdram, a + 0x2CC)));
+        sh(rdram, o + sf::press_counter,
+           static_cast<std::uint16_t>(lh(rdram, o + sf::press_counter) + lbu(rdram, a + 0x2CC)));
     }
 }
 
@@ -236,9 +237,9 @@ void func_800FBC98(std::uint8_t* rdram, GuestContext* ctx) {
             points = 0;
             sw(rdram, a + sf::points, 0);
             call(rdram, ctx, get_function(tvn2::sfx::play_effect_routine), points_sound);
-            set16(rdram, a + 0x68, points_out, true);
+            set16(rdram, a + sf::result_flags, points_out, true);
         }
-        if (d != 0 && (lhu(rdram, a + 0x68) & points_out) == 0) {
+        if (d != 0 && (lhu(rdram, a + sf::result_flags) & points_out) == 0) {
             const NativeFunction caption = kind == 1 ? func_800EF93C : kind == 2 ? func_800EFA0C : func_800EFADC;
             call(rdram, ctx, caption, static_cast<std::uint32_t>(abs_s32(d)));
         }

@@ -8,7 +8,7 @@
 // All of it is game data: a zone outside 0-24 names no radius or list of the tables and is
 // skipped; a list is read up to its end, the end of guest memory or 20 joints (each of the joints
 // once), whichever comes first, and a joint number above 19 names no joint and is skipped.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -25,8 +25,6 @@ namespace sf = tvn2::play::slot_field;
 namespace st = tvn2::play::strike;
 
 namespace {
-
-constexpr std::uint32_t window_first = 0x2D0, window_last = 0x2D1, point_set = 0x2FC;
 
 struct PostureMatch {
     std::uint16_t own, other;
@@ -101,7 +99,7 @@ private:
     }
     static bool in_memory(std::uint32_t at) { return guestos::guest_range_ok(guestos::sign_extend_addr(at), 1); }
     std::int16_t frame() const { return lh(rdram_, s_ + sf::frame); }
-    bool at_window_end() const { return frame() == static_cast<std::int32_t>(lbu(rdram_, s_ + window_last)); }
+    bool at_window_end() const { return frame() == static_cast<std::int32_t>(lbu(rdram_, s_ + sf::window_last)); }
 
     // Classes 1, 17-19, 21, 22: the limb segment of each zone against points 1 and 5.
     bool limbs() {
@@ -248,8 +246,8 @@ void func_80133D2C(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x40);
     const std::uint32_t list = frame.at(0x20);
     const std::int16_t f = lh(rdram, s + sf::frame);
-    if (f < static_cast<std::int32_t>(lbu(rdram, s + window_first)) ||
-        f > static_cast<std::int32_t>(lbu(rdram, s + window_last))) {
+    if (f < static_cast<std::int32_t>(lbu(rdram, s + sf::window_first)) ||
+        f > static_cast<std::int32_t>(lbu(rdram, s + sf::window_last))) {
         set_result32(ctx, 0xFFFFFFFFu);
         return;
     }
@@ -283,7 +281,7 @@ void func_80134850(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint16_t own_state = lhu(rdram, s + sf::state_flags);
     switch (k) {
     case 0: {
-        const std::uint32_t style = lw(rdram, s + 0x50);
+        const std::uint32_t style = lw(rdram, s + sf::flag_word);
         if ((style & 0x08u) != 0) {
             t1 = 0x30013, t5 = 0x800;
         } else if ((style & 0x20u) != 0) {
@@ -306,7 +304,7 @@ void func_80134850(std::uint8_t* rdram, GuestContext* ctx) {
     case 9:
     case 12: {
         const std::uint16_t f = lhu(rdram, s + sf::frame);
-        const std::uint8_t first = lbu(rdram, s + 0x2D0), last = lbu(rdram, s + 0x2D1);
+        const std::uint8_t first = lbu(rdram, s + sf::window_first), last = lbu(rdram, s + sf::window_last);
         if (f >= first && f < last) {
             t1 = 0x205;
         } else if (f == last) {

@@ -2,7 +2,7 @@
 // when the hold set in, walks the pair by its control bits and turns it on the spot; the held
 // participant counts an escape counter down with its presses. Either side winds down as soon as
 // the other leaves its action (137 for the held participant, 136 for the holder).
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -23,12 +23,10 @@ namespace fb = tvn2::play::float_bits;
 
 namespace {
 
-constexpr std::uint32_t carry_flags = 0x50; // u32 holder's flag word
-constexpr std::uint32_t carry_side = 0x82;  // s16 side index
 constexpr std::int16_t holder_action = 136, held_action = 137;
 
 bool one_axis(const HandlerFrame& f, std::uint32_t holder) {
-    return f.has32(holder, carry_flags, 0x20);
+    return f.has32(holder, sf::flag_word, 0x20);
 }
 bool placed(const HandlerFrame& f, std::uint32_t holder) {
     return (f.u16(holder, sf::action_options) & 0x18u) != 0;
@@ -147,7 +145,7 @@ void func_8012D6F4(std::uint8_t* rdram, GuestContext* ctx) {
         }
         f.set_animation(f.a, sext(static_cast<std::int16_t>(f.animation(f.o) + 1)), 0);
         const std::int32_t r = static_cast<std::int32_t>(f.count_value(f.a, f.o, 5));
-        f.put16(f.a, sf::press_counter, f.has32(f.o, carry_flags, 0x04) ? r + r / 2 : r);
+        f.put16(f.a, sf::press_counter, f.has32(f.o, sf::flag_word, 0x04) ? r + r / 2 : r);
         f.call_routine(func_80144020_s5, f.a, 0, 0);
         f.advance();
         break;
@@ -202,9 +200,9 @@ void func_8012D9E0(std::uint8_t* rdram, GuestContext* ctx) {
     float vx = 0.0f, vz = 0.0f;
     const auto speed = [&] { return call_f0(rdram, ctx, func_80142D40, a, 0, 4); };
     const bool x_only = (lhu(rdram, a + sf::action_options) & 0x18u) != 0;
-    const bool axis_walk = (get(a, carry_flags) & 0x20u) != 0;
+    const bool axis_walk = (get(a, sf::flag_word) & 0x20u) != 0;
     const bool in_mode_4 = lbu(rdram, match_type_byte) == 4;
-    const std::int16_t side = lh(rdram, a + carry_side);
+    const std::int16_t side = lh(rdram, a + sf::ring_quarter);
     if (axis_walk) {
         if (!(in_mode_4 && side == 0)) {
             const std::uint32_t k = static_cast<std::uint32_t>(side) & 1u;
@@ -290,7 +288,7 @@ void func_8012D9E0(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     if (in_mode_4 && side == 0 && std::fabs(lwf(rdram, a + sf::position)) < ldf(rdram, carry_hold::axis_limit)) {
-        sw(rdram, a + carry_flags, get(a, carry_flags) & ~0x20u);
+        sw(rdram, a + sf::flag_word, get(a, sf::flag_word) & ~0x20u);
         sh(rdram, a + sf::state_flags, static_cast<std::uint16_t>((lhu(rdram, a + sf::state_flags) & 0xFF87u) | 0x40u));
         sh(rdram, a + sf::action_options, static_cast<std::uint16_t>(lhu(rdram, a + sf::action_options) | 0x10u));
     }

@@ -4,7 +4,7 @@
 //
 // The group moves pick their move and animation from the grip bits 0x1000-0x4000 of +0x50,
 // which name no default; with none of them set no move is bound and the animation is kept.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 #include "tvn2/play/handlers.h"
 
 #include <cstdint>
@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::uint32_t marks = sf::action_work;
 constexpr std::uint16_t chosen = 0x02, timed_out = 0x04, matched = 0x08, by_chance = 0x10;
-constexpr std::uint32_t grip_flags = 0x50;
 
 // The animation number of a group move by its grip bits; -1 when they name none.
 std::int32_t group_animation(std::uint32_t g) {
@@ -34,7 +33,7 @@ std::int32_t group_animation(std::uint32_t g) {
 // Phase 0 of the lead (`lead`) or the partner: grip set-up, move, animation, statistic.
 void group_start(const HandlerFrame& f, bool lead) {
     f.call_routine(func_8013DBE8, f.k);
-    const std::uint32_t g = f.u32(f.a, grip_flags);
+    const std::uint32_t g = f.u32(f.a, sf::flag_word);
     const std::int32_t n = group_animation(g);
     if (n >= 0) {
         if (lead) {
@@ -92,7 +91,7 @@ void func_800F7B2C(std::uint8_t* rdram, GuestContext* ctx) {
         if (f.call_routine(func_8013591C, f.a) != 0) {
             f.or16(f.a, marks, by_chance);
         } else {
-            f.put16(f.a, sf::work_counter, f.has8(f.o, 0x6F, 0x04) ? 30 : 90);
+            f.put16(f.a, sf::work_counter, f.has8(f.o, sf::meter_state, 0x04) ? 30 : 90);
         }
         f.advance();
         break;
@@ -195,7 +194,7 @@ void func_800F8378(std::uint8_t* rdram, GuestContext* ctx) {
         f.call_routine(func_8013F6AC, f.a + sf::position, f.a + sf::reference_point, v);
         f.call_routine(func_80142BE0, f.a, v);
         for (std::uint32_t w = 0; w < 16; w += 4) {
-            f.put32(f.a, 0x28C + w, f.u32(f.a, sf::position + w));
+            f.put32(f.a, sf::grip_point + w, f.u32(f.a, sf::position + w));
         }
         f.advance();
     } else if (f.phase() == 1) {

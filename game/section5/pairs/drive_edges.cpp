@@ -3,7 +3,7 @@
 // corner or to one of the special places of mode 4; if so it prepares the pair's straight move
 // there (target, 15 frames, step vector, turn) and leaves a flag in the driven participant's pair
 // flags that tells both handlers which follow-up to run.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -202,7 +202,7 @@ void func_8012E9C0(std::uint8_t* rdram, GuestContext* ctx) {
                    a + sf::step_vector);
     f.put16(b, sf::target_code, static_cast<std::int32_t>(q));
     f.put16(a, sf::target_code, static_cast<std::int32_t>(q));
-    f.put32(a, pf::turn_step, static_cast<std::uint32_t>(f.angle_diff(goal, f.heading(a)) / drive::straight_frames));
+    f.put32(a, sf::turn_step, static_cast<std::uint32_t>(f.angle_diff(goal, f.heading(a)) / drive::straight_frames));
     f.put16(a, sf::work_counter, drive::straight_frames);
     if (f.has16(b, pair_flags, 0x0C)) {
         f.set_animation(a, 7211, 2);

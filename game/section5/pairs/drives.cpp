@@ -3,7 +3,7 @@
 // the pair in a straight line for 15 frames, as the drive edge test decides. The driven
 // participant mirrors the driver's steps and can turn the drive around (actions 11 and 12, both
 // entered at step 3). The alignment routine places the two against each other.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -136,7 +136,7 @@ void start_drive(const HandlerFrame& f) {
             // An animation of length 0 turns the whole way in one frame.
             const std::int32_t frames = f.length(a) != 0 ? f.length(a) : 1;
             const std::int32_t turn = f.angle_diff(direction_heading(f, d), f.angle_sum(f.heading(a), 2048));
-            f.put32(a, pf::turn_step, static_cast<std::uint32_t>(turn / frames));
+            f.put32(a, sf::turn_step, static_cast<std::uint32_t>(turn / frames));
         } else {
             f.clear16(b, sf::move_flags, 0x02);
             f.or16(b, sf::move_flags, 0x08);
@@ -184,9 +184,9 @@ void func_8012DDA0(std::uint8_t* rdram, GuestContext* ctx) {
                     f.call_routine(func_80142F20, b,
                                    static_cast<std::uint32_t>(static_cast<std::int32_t>(f.s16(b, sf::target_code)))));
                 const std::int32_t left = f.frames_left() != 0 ? f.frames_left() : 1;
-                f.put32(a, pf::turn_step, static_cast<std::uint32_t>(f.angle_diff(toward, f.heading(b)) / left));
+                f.put32(a, sf::turn_step, static_cast<std::uint32_t>(f.angle_diff(toward, f.heading(b)) / left));
             }
-            const auto turn = static_cast<std::int32_t>(f.u32(a, pf::turn_step));
+            const auto turn = static_cast<std::int32_t>(f.u32(a, sf::turn_step));
             f.set_heading(a, f.angle_sum(f.heading(a), turn));
             f.set_heading(b, f.angle_sum(f.heading(b), turn));
             place_behind(f, offset, a, b + sf::position, lwf(rdram, distance_word(f)), f.heading(b));
@@ -234,7 +234,7 @@ void func_8012DDA0(std::uint8_t* rdram, GuestContext* ctx) {
         f.put16(a, sf::work_counter, left);
         if (left >= 0) {
             f.call_routine(func_80142BE0, a, a + sf::step_vector);
-            f.set_heading(a, f.angle_sum(f.heading(a), static_cast<std::int32_t>(f.u32(a, pf::turn_step))));
+            f.set_heading(a, f.angle_sum(f.heading(a), static_cast<std::int32_t>(f.u32(a, sf::turn_step))));
             f.set_heading(b, f.angle_sum(f.heading(a), 2048));
             place_behind(f, offset, b, a + sf::position, lwf(rdram, distance_word(f)), f.heading(a));
         }

@@ -2,7 +2,7 @@
 // driver carries out the 15-frame straight move the drive edge test prepared, keeping the driven
 // participant in front of it; both then land their moves. The variant bits the drive wrote into
 // the driver's +0x58 choose the animations.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -52,7 +52,7 @@ void func_8012F7C4(std::uint8_t* rdram, GuestContext* ctx) {
         f.put16(a, sf::work_counter, left);
         if (left >= 0) {
             f.call_routine(func_80142BE0, a, a + sf::step_vector);
-            f.set_heading(a, f.angle_sum(f.heading(a), static_cast<std::int32_t>(f.u32(a, pf::turn_step))));
+            f.set_heading(a, f.angle_sum(f.heading(a), static_cast<std::int32_t>(f.u32(a, sf::turn_step))));
             f.set_heading(b, f.angle_sum(f.heading(a), 2048));
             const std::uint32_t offset = frame.at(0x18);
             swf(rdram, offset, 0.0f);

@@ -3,7 +3,7 @@
 // lands its move in contact, and the circling pair, in which the leader travels around the
 // follower on a curved path and both then play a list of paired animations, signalling each
 // other through the leader's +0x2BA flags.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 #include "tvn2/play/handlers.h"
 
 #include <cstdint>
@@ -16,7 +16,6 @@ namespace fb = tvn2::play::float_bits;
 
 namespace {
 
-constexpr std::uint32_t move_state = 0x50, goal_heading = 0xA0, turn_step = 0x288, list_pointer = 0x40;
 constexpr std::uint32_t glide_steps = 6;
 // Leader's marks on +0x2BA.
 constexpr std::uint16_t circled = 0x01, follower_won = 0x02, cut_short = 0x04, short_list = 0x08, finishing = 0x10;
@@ -51,7 +50,7 @@ void on_axis(const HandlerFrame& f, std::uint32_t point, std::int16_t quarter, f
 void glide_setup(const HandlerFrame& f) {
     StackFrame frame(f.ctx, 0x40);
     const std::uint32_t w = frame.at(0x18), v = frame.at(0x28);
-    const std::uint32_t own = f.u32(f.a, move_state), theirs = f.u32(f.o, move_state);
+    const std::uint32_t own = f.u32(f.a, sf::flag_word), theirs = f.u32(f.o, sf::flag_word);
     const std::uint32_t o_point = f.o + sf::reference_point, a_point = f.a + sf::reference_point;
     const std::int16_t act = f.action(f.a);
     std::uint32_t id = 0;
@@ -109,7 +108,7 @@ void glide_setup(const HandlerFrame& f) {
             copy_point(f, a_point, w);
             goal = f.heading(f.a);
         } else {
-            rotated(f, v, o_point, 0.0f, 125.0f, f.s32(f.o, goal_heading), w);
+            rotated(f, v, o_point, 0.0f, 125.0f, f.s32(f.o, sf::goal_heading), w);
             goal = f.heading(f.o);
             if (f.has16(f.a, sf::action_options, 0x2)) {
                 goal = wrap_angle(static_cast<std::uint32_t>(goal + 2048));
@@ -127,12 +126,12 @@ void glide_setup(const HandlerFrame& f) {
             f.or16(f.a, sf::action_options, 0x1);
         }
     }
-    f.put32(f.a, goal_heading, static_cast<std::uint32_t>(goal));
+    f.put32(f.a, sf::goal_heading, static_cast<std::uint32_t>(goal));
     if (glide) {
         f.call_routine(func_800F9538, f.a, w, glide_steps);
     }
     f.set_animation(f.a, id, option);
-    f.put32(f.a, turn_step, static_cast<std::uint32_t>(f.angle_diff(goal, f.heading(f.a)) / 6));
+    f.put32(f.a, sf::turn_step, static_cast<std::uint32_t>(f.angle_diff(goal, f.heading(f.a)) / 6));
     f.put16(f.a, sf::glide_counter, 0);
 }
 
@@ -160,8 +159,8 @@ bool glide_in(const HandlerFrame& f, void (*on_end)(const HandlerFrame&)) {
 }
 
 std::uint32_t next_list_entry(const HandlerFrame& f) {
-    const std::uint32_t at = f.u32(f.a, list_pointer);
-    f.put32(f.a, list_pointer, at + 2);
+    const std::uint32_t at = f.u32(f.a, sf::leader_list);
+    f.put32(f.a, sf::leader_list, at + 2);
     return sext(lh(f.rdram, at));
 }
 
@@ -251,12 +250,12 @@ void func_80145098(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
     if (f.s16(f.a, sf::glide_counter) > 5) {
-        f.put32(f.a, sf::heading, f.u32(f.a, goal_heading));
+        f.put32(f.a, sf::heading, f.u32(f.a, sf::goal_heading));
         set_result32(ctx, 1);
         return;
     }
     f.call_routine(func_80142BE0, f.a, f.a + sf::step_vector);
-    f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, turn_step)));
+    f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, sf::turn_step)));
     f.put16(f.a, sf::glide_counter, f.s16(f.a, sf::glide_counter) + 1);
     set_result32(ctx, 0);
 }
@@ -289,8 +288,8 @@ void func_80145110(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t t = frame.at(0x18);
         rotated(f, frame.at(0x28), f.o + sf::reference_point, vx, vz, f.heading(f.o), t);
         f.call_routine(func_801437E0, f.k, t, 0);
-        f.put32(f.a, goal_heading, static_cast<std::uint32_t>(f.angle_sum(f.heading(f.o), s)));
-        f.put32(f.a, list_pointer, lying ? circling_short_lists + 6u * c : circling_long_lists + 10u * c);
+        f.put32(f.a, sf::goal_heading, static_cast<std::uint32_t>(f.angle_sum(f.heading(f.o), s)));
+        f.put32(f.a, sf::leader_list, lying ? circling_short_lists + 6u * c : circling_long_lists + 10u * c);
         f.set_phase(2);
         [[fallthrough]];
     }
@@ -298,9 +297,9 @@ void func_80145110(std::uint8_t* rdram, GuestContext* ctx) {
         f.or16(f.a, sf::state_flags, 0x01);
         f.or16(f.a, sf::body_flags, 0x100);
         set_stack_arg(rdram, ctx, 4, 2);
-        f.call_routine(func_8013EC30, f.a, f.o, fb::two, f.a + 0x24C);
+        f.call_routine(func_8013EC30, f.a, f.o, fb::two, f.a + sf::path_p0);
         const bool path_done = f.call_routine(func_801437E0, f.k, 0, 1) == 1;
-        const bool turned = f.turn_toward(f.a, f.s32(f.a, goal_heading), 56, 0);
+        const bool turned = f.turn_toward(f.a, f.s32(f.a, sf::goal_heading), 56, 0);
         if (path_done && turned) {
             if (!f.has16(f.o, sf::state_flags, 0x400)) {
                 f.set_phase(3);
@@ -320,7 +319,7 @@ void func_80145110(std::uint8_t* rdram, GuestContext* ctx) {
                 f.set_phase(4);
             } else {
                 f.set_phase(7);
-                f.put32(f.a, list_pointer, f.u32(f.a, list_pointer) + 6);
+                f.put32(f.a, sf::leader_list, f.u32(f.a, sf::leader_list) + 6);
                 f.or16(f.a, marks, cut_short);
             }
             f.set_animation(f.a, next_list_entry(f), 0);
@@ -333,7 +332,7 @@ void func_80145110(std::uint8_t* rdram, GuestContext* ctx) {
                 if (f.has16(f.o, sf::body_flags, 0x01)) {
                     f.or16(f.a, marks, finishing);
                 }
-                f.put32(f.a, list_pointer, f.u32(f.a, list_pointer) + 2);
+                f.put32(f.a, sf::leader_list, f.u32(f.a, sf::leader_list) + 2);
             }
             f.set_animation(f.a, next_list_entry(f), 0);
             f.set_phase(5);
@@ -382,7 +381,7 @@ void func_80145558(std::uint8_t* rdram, GuestContext* ctx) {
             return;
         }
         f.set_animation(f.a, follow(), 6);
-        if (!f.has8(f.a, 0x6A, 0x01) && static_cast<std::int32_t>(f.call_routine(func_8013070C, f.a)) <= 128 &&
+        if (!f.has8(f.a, sf::control, 0x01) && static_cast<std::int32_t>(f.call_routine(func_8013070C, f.a)) <= 128 &&
             f.move_result(f.a, 0, 13)) {
             f.or16(f.o, marks, follower_won);
         }
@@ -424,8 +423,8 @@ void func_80145558(std::uint8_t* rdram, GuestContext* ctx) {
         f.set_animation(f.a, f.move_animation(f.a, 0), 1);
         f.start_paired_actions(f.a, 104, f.o, 105);
         const std::uint32_t state = f.s16(f.a, move_field::index) == 85 ? 0x884u : 0x880u;
-        f.put32(f.a, move_state, state);
-        f.put32(f.o, move_state, state);
+        f.put32(f.a, sf::flag_word, state);
+        f.put32(f.o, sf::flag_word, state);
         break;
     }
     case 6:

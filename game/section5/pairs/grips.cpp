@@ -6,7 +6,7 @@
 // Without any of the grip bits 0x1000, 0x2000 and 0x4000 the set-up keeps the offset it finds
 // and uses angle 0. The glide moves its second partner (the ActorSlot of the acting slot's
 // word +0x08) only when that word names a slot in use.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 #include "tvn2/play/handlers.h"
 
 #include <cstdint>
@@ -19,8 +19,6 @@ namespace fb = tvn2::play::float_bits;
 
 namespace {
 
-constexpr std::uint32_t grip_flags = 0x50, exchange_marks = 0x71;
-constexpr std::uint32_t offset_x = 0x28C, offset_z = 0x294, end_heading = 0x298, turn_step = 0x288;
 constexpr std::uint32_t glide_frames = 10;
 
 // The second partner of the glide: K+0x4C when the acting slot's word +0x08 names a slot in use.
@@ -53,14 +51,14 @@ void func_8013DAC4(std::uint8_t* rdram, GuestContext* ctx) {
     case 1: {
         const std::int16_t n = static_cast<std::int16_t>(f.s16(f.a, sf::work_counter) + 1);
         f.put16(f.a, sf::work_counter, n);
-        if (f.s16(f.a, 0x8A) < n) {
-            f.put32(f.a, sf::heading, f.u32(f.a, 0xA0));
+        if (f.s16(f.a, sf::turn_frames) < n) {
+            f.put32(f.a, sf::heading, f.u32(f.a, sf::goal_heading));
             f.advance();
         } else {
-            if (f.has32(f.o, grip_flags, 0x0400)) {
+            if (f.has32(f.o, sf::flag_word, 0x0400)) {
                 f.call_routine(func_80142BE0, f.a, f.a + sf::step_vector);
             }
-            f.set_heading(f.a, wrap_angle(static_cast<std::uint32_t>(f.heading(f.a) + f.s32(f.a, turn_step))));
+            f.set_heading(f.a, wrap_angle(static_cast<std::uint32_t>(f.heading(f.a) + f.s32(f.a, sf::turn_step))));
         }
         break;
     }
@@ -73,35 +71,35 @@ void func_8013DAC4(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8013DBE8(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x38);
     const HandlerFrame f(rdram, ctx);
-    const std::uint32_t g = f.u32(f.a, grip_flags);
+    const std::uint32_t g = f.u32(f.a, sf::flag_word);
     const bool flipped = (g & 0x8000u) != 0;
     std::int32_t angle = 0;
     if ((g & 0x1000u) != 0) {
-        swf(rdram, f.a + offset_z, 80.0f);
-        swf(rdram, f.a + offset_x, flipped ? -50.0f : 50.0f);
+        swf(rdram, f.a + (sf::grip_point + 8), 80.0f);
+        swf(rdram, f.a + sf::grip_point, flipped ? -50.0f : 50.0f);
         angle = flipped ? 1707 : 2389;
     }
     if ((g & 0x2000u) != 0) {
-        swf(rdram, f.a + offset_z, -80.0f);
-        swf(rdram, f.a + offset_x, flipped ? 50.0f : -50.0f);
+        swf(rdram, f.a + (sf::grip_point + 8), -80.0f);
+        swf(rdram, f.a + sf::grip_point, flipped ? 50.0f : -50.0f);
         angle = flipped ? -341 : 341;
     }
     if ((g & 0x4000u) != 0) {
-        swf(rdram, f.a + offset_x, 0.0f);
+        swf(rdram, f.a + sf::grip_point, 0.0f);
         const bool behind = (g & 0x0080u) != 0;
-        swf(rdram, f.a + offset_z, behind ? -80.0f : 80.0f);
+        swf(rdram, f.a + (sf::grip_point + 8), behind ? -80.0f : 80.0f);
         angle = behind ? 0 : 2048;
     }
-    f.put32(f.a, end_heading, static_cast<std::uint32_t>(f.angle_sum(f.heading(f.o), angle)));
+    f.put32(f.a, sf::grip_heading, static_cast<std::uint32_t>(f.angle_sum(f.heading(f.o), angle)));
     const std::uint32_t target = frame.at(0x18);
-    f.call_routine(func_8013FE30, f.o + sf::reference_point, f.a + offset_x, static_cast<std::uint32_t>(f.heading(f.o)),
-                   target);
+    f.call_routine(func_8013FE30, f.o + sf::reference_point, f.a + sf::grip_point,
+                   static_cast<std::uint32_t>(f.heading(f.o)), target);
     f.call_routine(func_800F9538, f.a, target, glide_frames);
     const std::uint32_t v = frame.at(0x28);
     f.call_routine(func_8013F6AC, f.a + sf::position, f.a + sf::reference_point, v);
     f.call_routine(func_80142BE0, f.a, v);
-    const std::int32_t d = f.angle_diff(f.s32(f.a, end_heading), f.heading(f.a));
-    f.put32(f.a, turn_step, static_cast<std::uint32_t>(d / 10));
+    const std::int32_t d = f.angle_diff(f.s32(f.a, sf::grip_heading), f.heading(f.a));
+    f.put32(f.a, sf::turn_step, static_cast<std::uint32_t>(d / 10));
     f.put16(f.a, sf::glide_counter, 0);
 }
 
@@ -111,17 +109,18 @@ void func_8013DDAC(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     if (f.s16(f.a, sf::glide_counter) < static_cast<std::int16_t>(glide_frames)) {
         f.call_routine(func_80142BE0, f.a, f.a + sf::step_vector);
-        f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, turn_step)));
-        set_stack_arg(rdram, ctx, 4, f.o + offset_x);
+        f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, sf::turn_step)));
+        set_stack_arg(rdram, ctx, 4, f.o + sf::grip_point);
         set_stack_arg(rdram, ctx, 5, all_joints_but_root);
         f.call_routine(func_8013EBF4, f.a, f.a, second_partner(f), fb::four);
         f.put16(f.a, sf::glide_counter, f.s16(f.a, sf::glide_counter) + 1);
         set_result32(ctx, 0);
         return;
     }
-    f.put32(f.a, sf::heading, f.u32(f.a, end_heading));
+    f.put32(f.a, sf::heading, f.u32(f.a, sf::grip_heading));
     const std::uint32_t place = frame.at(0x18);
-    f.call_routine(func_8013FE30, f.o + offset_x, f.a + offset_x, static_cast<std::uint32_t>(f.heading(f.o)), place);
+    f.call_routine(func_8013FE30, f.o + sf::grip_point, f.a + sf::grip_point,
+                   static_cast<std::uint32_t>(f.heading(f.o)), place);
     f.put32(f.a, sf::position, f.u32(place, 0));
     f.put32(f.a, sf::position + 8, f.u32(place, 8));
     set_result32(ctx, 1);
@@ -147,10 +146,10 @@ void func_8013DE6C(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     case 2: {
         wait_for_placement_then(f);
-        const std::uint8_t theirs = f.u8(f.o, exchange_marks);
+        const std::uint8_t theirs = f.u8(f.o, sf::escape_bits);
         if ((theirs & 0x01u) == 0 && f.frame() == f.record_byte(f.a, animation_field::mark_10) &&
             (theirs & 0x06u) != 0) {
-            f.or8(f.a, exchange_marks, 0x01);
+            f.or8(f.a, sf::escape_bits, 0x01);
             f.set_animation(f.a, sext(static_cast<std::int16_t>(f.animation(f.a) + 3)), 1);
         }
         f.land(0x2480);
@@ -166,21 +165,21 @@ void func_8013DFE0(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     switch (f.phase()) {
     case 0:
-        f.put8(f.a, exchange_marks, 0);
+        f.put8(f.a, sf::escape_bits, 0);
         f.place_for_move(f.a, f.o);
         f.set_animation(f.a, 6990, 2);
         f.set_phase(1);
         [[fallthrough]];
     case 1: {
-        const bool may =
-            ((f.u8(f.a, 0x6F) & 0x0Cu) != 0 || (f.u8(f.o, 0x6F) & 0x0Cu) == 0) && !f.has8(f.a, exchange_marks, 0x08);
+        const bool may = ((f.u8(f.a, sf::meter_state) & 0x0Cu) != 0 || (f.u8(f.o, sf::meter_state) & 0x0Cu) == 0) &&
+                         !f.has8(f.a, sf::escape_bits, 0x08);
         if (may) {
             const bool styled = (f.profile_style(f.a) & move_profile::may_reverse) != 0;
             if (styled || (f.pressed() & 0xC030u) != 0) {
-                if (f.move_result(f.a, f.o, 1) && (!f.has8(f.a, 0x6A, 0x01) || styled)) {
-                    f.or8(f.a, exchange_marks, 0x04);
+                if (f.move_result(f.a, f.o, 1) && (!f.has8(f.a, sf::control, 0x01) || styled)) {
+                    f.or8(f.a, sf::escape_bits, 0x04);
                 }
-                f.or8(f.a, exchange_marks, 0x08);
+                f.or8(f.a, sf::escape_bits, 0x08);
             }
         }
         if (f.follow_placement(f.a)) {
@@ -191,7 +190,7 @@ void func_8013DFE0(std::uint8_t* rdram, GuestContext* ctx) {
     }
     case 2:
         wait_for_placement_then(f);
-        if (f.has8(f.o, exchange_marks, 0x01)) {
+        if (f.has8(f.o, sf::escape_bits, 0x01)) {
             f.set_animation(f.a, sext(static_cast<std::int16_t>(f.animation(f.a) + 1)), 1);
             f.count_move_stat(f.a, 1);
             f.bind_shared_move(f.a, sext(static_cast<std::int16_t>(f.s16(f.o, move_field::index) + 1)));

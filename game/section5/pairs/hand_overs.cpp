@@ -2,7 +2,7 @@
 // out to its waiting pair-mate, the pair-mate comes in and becomes the active member (which
 // re-aims both pairs), and a waiting member reaches out for a tag while it keeps its reach
 // state up to date.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 #include "tvn2/play/handlers.h"
 
 #include <cstdint>
@@ -44,7 +44,7 @@ void func_80148EA4(std::uint8_t* rdram, GuestContext* ctx) {
         if (f.has16(f.a, sf::state_flags, 0x0040)) {
             f.turn_toward(f.a, 2048, 341, 0);
         }
-        const std::uint8_t mate_hold = f.u8(f.a, 0x2B8);
+        const std::uint8_t mate_hold = f.u8(f.a, sf::mate_hold_bits);
         if ((f.pressed() & 0x08u) != 0 && (mate_hold & 0x03u) != 0 && (mate_hold & 0x20u) == 0) {
             f.start_action_now(f.a, 1);
             return;
@@ -60,7 +60,7 @@ void func_80148EA4(std::uint8_t* rdram, GuestContext* ctx) {
         f.or16(f.a, sf::state_flags, 0x0080);
         f.put16(f.a, sf::work_counter, f.s16(f.a, sf::work_counter) + 1);
         if ((f.pressed() & 0x10u) != 0) {
-            f.or8(f.a, 0x71, 0x02);
+            f.or8(f.a, sf::escape_bits, 0x02);
         }
         if (f.frames_left() <= 0) {
             f.set_animation(f.a, 7387, 1);
@@ -135,14 +135,14 @@ void func_801492D0(std::uint8_t* rdram, GuestContext* ctx) {
     HandlerFrame f(rdram, ctx);
     const std::uint32_t p = reg32(ctx->r4);
     const std::uint32_t m = pair_mate_of(f, p);
-    f.or8(p, 0x6A, 0x08);
-    f.clear8(m, 0x6A, 0x08);
-    f.or8(m, 0x74, 0x04);
-    f.put16(p, 0x94, 0);
-    f.put16(p, 0x96, f.s16(p, 0x26));
-    if (f.has8(p, 0x6A, 0x04) != f.has8(m, 0x6A, 0x04)) {
-        f.clear8(p, 0x6A, 0x04);
-        f.or8(m, 0x6A, 0x04);
+    f.or8(p, sf::control, 0x08);
+    f.clear8(m, sf::control, 0x08);
+    f.or8(m, sf::marker_bits, 0x04);
+    f.put16(p, sf::partner_frames, 0);
+    f.put16(p, sf::meter1_start, f.s16(p, sf::meter1));
+    if (f.has8(p, sf::control, 0x04) != f.has8(m, sf::control, 0x04)) {
+        f.clear8(p, sf::control, 0x04);
+        f.or8(m, sf::control, 0x04);
     }
     const std::uint32_t own = static_cast<std::uint32_t>(f.s16(p, sf::slot_number));
     const std::uint32_t s = own ^ 2u;

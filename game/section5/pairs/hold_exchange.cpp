@@ -4,7 +4,7 @@
 // direction of the exchange in time to escape or reverse, or the move lands. The attacker's first
 // phase writes the six hold animations of its slot, which its defender reads; pair flags on the
 // defender (+0x2BA) tell each side what the other did.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -22,11 +22,9 @@ namespace pr = tvn2::play::exchange::pair;
 
 namespace {
 
-constexpr std::uint32_t flag_word = 0x50;
 constexpr std::uint32_t input_stick = 0x400000; // bit 22: the stick chose the next move
 constexpr std::uint32_t finishing = 0x100000;   // bit 20: the next move ends the hold
 constexpr std::uint32_t last_move = 0x800000;   // bit 23: no further exchange
-constexpr std::uint32_t descriptor_kind = 0x04; // s16 of the MoveDescriptor
 constexpr std::uint32_t attacker_action = 90, defender_action = 91;
 constexpr std::uint32_t sound_kinds = 0xAAAABFu; // bit k - 180: the kinds that play the hold sound
 
@@ -35,7 +33,7 @@ std::uint32_t hold(const HandlerFrame& f, std::uint32_t table, std::uint32_t slo
 }
 
 std::int16_t kind_of(const HandlerFrame& f, std::uint32_t p) {
-    return lh(f.rdram, f.descriptor(p) + descriptor_kind);
+    return lh(f.rdram, f.descriptor(p) + descriptor_field::kind);
 }
 
 std::int16_t exchanges(const HandlerFrame& f, std::uint32_t p) {
@@ -86,7 +84,7 @@ void attacker_strike(const HandlerFrame& f, std::uint8_t* rdram, GuestContext* c
         f.or16(f.o, xf::pair_flags, pr::hit);
         if (in_time) {
             if ((exchanges(f, f.a) == 0 || f.has16(f.o, xf::pair_flags, pr::reverses)) &&
-                !f.has32(f.a, flag_word, last_move)) {
+                !f.has32(f.a, sf::flag_word, last_move)) {
                 if (kind_of(f, f.o) != 0) {
                     f.call_routine(func_800F955C, f.a);
                     f.set_animation(f.a, f.move_animation(f.o, 1), 2);
@@ -103,7 +101,7 @@ void attacker_strike(const HandlerFrame& f, std::uint8_t* rdram, GuestContext* c
     }
     if (f.frames_left() <= 0) {
         if (exchanges(f, f.a) > 0 && f.action(f.o) == static_cast<std::int16_t>(defender_action) &&
-            !f.has32(f.a, flag_word, last_move)) {
+            !f.has32(f.a, sf::flag_word, last_move)) {
             f.rerun_at_phase(f.a, 2);
         } else {
             f.settle(f.a);
@@ -131,7 +129,7 @@ void defender_answer(const HandlerFrame& f, std::uint32_t h) {
     bool moved = true;
     if (f.has16(f.a, xf::pair_flags, pr::in_time)) {
         if ((exchanges(f, f.o) == 0 || f.has16(f.a, xf::pair_flags, pr::reverses)) &&
-            !f.has32(f.o, flag_word, last_move)) {
+            !f.has32(f.o, sf::flag_word, last_move)) {
             f.count_move_stat(f.a, 1);
             const std::int32_t k = kind_of(f, f.a);
             const std::int32_t bit = k - 180;
@@ -185,7 +183,7 @@ void func_8010AC90(std::uint8_t* rdram, GuestContext* ctx) {
             sh(rdram, ex::hold_entry(2 * i + 1, n), static_cast<std::uint16_t>(f.move_animation(f.a, 1)));
         }
         f.set_animation(f.a, hold(f, 0, n), 3);
-        f.put16(f.a, xf::exchanges_left, f.has32(f.a, flag_word, 0x01) ? 10 : 6);
+        f.put16(f.a, xf::exchanges_left, f.has32(f.a, sf::flag_word, 0x01) ? 10 : 6);
         f.set_phase(1);
         break;
     case 1:
@@ -212,7 +210,7 @@ void func_8010AC90(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     case 4:
         f.call_routine(func_8010CAAC, f.k);
-        if (f.has32(f.a, flag_word, finishing)) {
+        if (f.has32(f.a, sf::flag_word, finishing)) {
             f.place_for_move(f.a, f.o);
             f.set_animation(f.a, hold(f, 4, n), 2);
             f.set_phase(6);
@@ -268,7 +266,7 @@ void func_8010B1B8(std::uint8_t* rdram, GuestContext* ctx) {
     case 5:
         if (f.frames_left() <= 0) {
             if (exchanges(f, f.o) == 0 || f.action(f.o) != static_cast<std::int16_t>(attacker_action) ||
-                f.has32(f.o, flag_word, last_move)) {
+                f.has32(f.o, sf::flag_word, last_move)) {
                 rest(f);
             } else {
                 f.set_animation(f.a, hold(f, 3, h), 3);
@@ -313,10 +311,10 @@ void func_8010CA04(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, 0);
         return;
     }
-    const std::uint32_t w = f.u32(f.a, flag_word);
+    const std::uint32_t w = f.u32(f.a, sf::flag_word);
     const std::uint16_t rules = lhu(rdram, f.u32(f.a, sf::profile) + 0x38);
     if ((((w & 0x01u) != 0 && (rules & 0x01u) != 0) || ((w & 0x02u) != 0 && (rules & 0x04u) != 0)) && f.stick() != 0) {
-        f.or32(f.a, flag_word, input_stick);
+        f.or32(f.a, sf::flag_word, input_stick);
         set_result32(ctx, 1);
         return;
     }
@@ -327,21 +325,21 @@ void func_8010CA04(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8010CAAC(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     const std::uint32_t n = f.own_slot() & 3u;
-    const std::uint32_t w = f.u32(f.a, flag_word);
+    const std::uint32_t w = f.u32(f.a, sf::flag_word);
     const std::uint16_t s = lhu(rdram, f.k + context_field::pressed_recent);
     const std::uint16_t held = f.held();
     if ((w & input_stick) != 0) {
-        f.or32(f.a, flag_word, finishing);
+        f.or32(f.a, sf::flag_word, finishing);
         f.bind_slot_move(f.a, n, 70 + ((w >> 1) & 1u));
         return;
     }
     if ((w & 0x01u) != 0 && s >= 0xC000) {
-        f.or32(f.a, flag_word, finishing);
+        f.or32(f.a, sf::flag_word, finishing);
         f.bind_slot_move(f.a, context_word(f, context_field::opponent), 72);
         return;
     }
     if ((s & 0x8000u) != 0) {
-        f.or32(f.a, flag_word, finishing);
+        f.or32(f.a, sf::flag_word, finishing);
         std::uint32_t m = 25, index = 0;
         if ((held & 0x800u) != 0) {
             m = 35, index = 1;
@@ -373,7 +371,7 @@ void func_8010CAAC(std::uint8_t* rdram, GuestContext* ctx) {
     f.bind_slot_move(f.a, n, m);
     f.put8(f.a, xf::exchange_index, index);
     if ((f.descriptor_flags(f.a) & 0x80000u) != 0) {
-        f.or32(f.a, flag_word, last_move);
+        f.or32(f.a, sf::flag_word, last_move);
     } else {
         f.bind_slot_move(f.a, n, exchanges(f, f.a) == 1 ? m + 2 : m);
     }
@@ -394,8 +392,8 @@ void func_8010CCC0(std::uint8_t* rdram, GuestContext* ctx) {
     f.put16(f.a, xf::presses, presses);
     const std::uint32_t b_slot = slot_of(f, f.o);
     const std::int16_t b_move = f.s16(f.o, xf::move_index);
-    const bool last = f.has32(f.o, flag_word, last_move);
-    if (exchanges(f, f.o) > 0 && !last && (!f.has32(f.o, flag_word, 0x01) || f.has8(f.a, sf::meter_state, 0x0C))) {
+    const bool last = f.has32(f.o, sf::flag_word, last_move);
+    if (exchanges(f, f.o) > 0 && !last && (!f.has32(f.o, sf::flag_word, 0x01) || f.has8(f.a, sf::meter_state, 0x0C))) {
         const std::int32_t i = std::clamp<std::int32_t>(presses, 0, static_cast<std::int32_t>(ex::last_reversal_index));
         if (f.chance(static_cast<std::uint32_t>(
                 static_cast<std::int32_t>(lh(rdram, ex::reversal_chances + 2u * static_cast<std::uint32_t>(i)))))) {

@@ -7,7 +7,7 @@
 //
 // An escape check outside the plain hold and the pressed kind with neither side kind set names
 // no escape move; no seize produces that flag word, and the check then gives none.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 #include "seize_flags.h"
 
 #include "tvn2/game_functions.h"
@@ -42,7 +42,7 @@ void func_8013BD88(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     const std::uint16_t k = f.u16(f.k, context_field::pressed_recent);
     const std::uint16_t h = f.held();
-    const auto w = [&] { return f.u32(f.a, sz::flags); };
+    const auto w = [&] { return f.u32(f.a, sf::flag_word); };
     const auto bit = [&](std::uint32_t b) { return (w() & b) != 0; };
     const std::uint32_t pa = f.profile_style(f.a);
     const auto done = [&](std::uint32_t v) { set_result32(ctx, v); };
@@ -137,7 +137,7 @@ void func_8013BD88(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     if (bit(zb::styled)) {
-        f.or32(f.a, sz::flags, zb::held_long);
+        f.or32(f.a, sf::flag_word, zb::held_long);
     }
     if (!bit(zb::kind_plain)) {
         done(nothing);
@@ -204,7 +204,7 @@ void func_8013C360(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, 0);
         return;
     }
-    const std::uint32_t w = f.u32(a, sz::flags);
+    const std::uint32_t w = f.u32(a, sf::flag_word);
     const auto react = [&] {
         f.or8(b, sf::escape_bits, 0x02);
         const std::uint32_t m = f.call_routine(func_800FA230, a, b, 0);
@@ -221,7 +221,7 @@ void func_8013C360(std::uint8_t* rdram, GuestContext* ctx) {
             m = 162;
         } else if ((w & zb::held_long) != 0) {
             m = 85;
-            f.put32(b, sz::flags, 4);
+            f.put32(b, sf::flag_word, 4);
         } else {
             m = 84;
         }

@@ -6,7 +6,7 @@
 //
 // Where the hold kind names no approach or let-go animation (a flag word with none of the kind
 // bits, which no seize produces), the current animation is kept.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 #include "seize_flags.h"
 
 #include "tvn2/game_functions.h"
@@ -35,7 +35,7 @@ constexpr std::int32_t no_animation = -1;
 constexpr std::uint16_t hold_over = 0x01, following_up = 0x02, escaping = 0x04, regrip = 0x08;
 
 std::uint32_t seize_word(const HandlerFrame& f, std::uint32_t p) {
-    return f.u32(p, sz::flags);
+    return f.u32(p, sf::flag_word);
 }
 bool grappler(const HandlerFrame& f, std::uint32_t p) {
     return (f.profile_style(p) & sz::style::grappler) != 0;
@@ -53,9 +53,9 @@ std::int32_t turned(const HandlerFrame& f, std::int32_t h) {
 }
 // The turn per approach frame toward the approach's end heading.
 void set_approach_turn(const HandlerFrame& f, std::uint32_t p) {
-    const std::int32_t d = f.angle_diff(f.s32(p, sz::approach_heading), f.heading(p));
-    const std::int32_t n = f.s16(p, sz::approach_frames);
-    f.put32(p, sz::approach_turn, static_cast<std::uint32_t>(n != 0 ? d / n : 0));
+    const std::int32_t d = f.angle_diff(f.s32(p, sf::goal_heading), f.heading(p));
+    const std::int32_t n = f.s16(p, sf::turn_frames);
+    f.put32(p, sf::turn_step, static_cast<std::uint32_t>(n != 0 ? d / n : 0));
 }
 
 } // namespace
@@ -89,7 +89,7 @@ void func_8013A80C(std::uint8_t* rdram, GuestContext* ctx) {
             f.or16(f.a, sf::action_options, 0x0001);
             swf(rdram, r + 4, behind ? 53.5f : 73.5f);
             f.put32(r, 0x0C, static_cast<std::uint32_t>(turned(f, f.heading(f.a))));
-            f.put16(f.a, sz::walk_frames, 0);
+            f.put16(f.a, sf::glide_counter, 0);
         }
         f.call_routine(func_8013B7F0, f.k, r);
         const std::uint32_t v = f.call_routine(func_8013BC68, f.k);
@@ -172,7 +172,7 @@ void func_8013A80C(std::uint8_t* rdram, GuestContext* ctx) {
         f.zone_step(f.a, f.o, fb::one, 0, 2);
         if (f.frames_left() <= 0) {
             f.settle(f.a);
-            f.or32(f.a, sz::flags, zb::from_behind);
+            f.or32(f.a, sf::flag_word, zb::from_behind);
             f.put16(f.a, sf::work_counter, static_cast<std::int32_t>(f.call_routine(func_8013B7BC, f.a, f.o)));
             f.set_animation(f.a, 7006, 1);
             f.set_phase(2);
@@ -212,7 +212,7 @@ void func_8013AD34(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     case 2:
         if ((hw() & zb::kind_plain) != 0) {
-            f.put32(f.a, sz::motion_result, f.partner_step(f.a, f.o, 0, fb::four));
+            f.put32(f.a, sf::motion_result, f.partner_step(f.a, f.o, 0, fb::four));
         }
         f.call_routine(func_8013C46C, f.a, f.o, f.pressed());
         count();
@@ -238,7 +238,7 @@ void func_8013AD34(std::uint8_t* rdram, GuestContext* ctx) {
             f.or16(f.a, sf::update_flags, 0x0004);
             f.put32(f.a, sf::link_first, f.u32(f.k, context_field::opponent));
             f.put32(f.o, sf::holder, f.own_slot());
-            f.put32(f.a, sz::flags, hw());
+            f.put32(f.a, sf::flag_word, hw());
         } else if ((hw() & zb::kind_pressed) != 0 && (f.descriptor_flags(f.o) & 0x100000u) != 0) {
             f.set_animation(f.a, (hw() & zb::from_behind) != 0 ? 7403 : 7401, 1);
             f.advance();
@@ -271,10 +271,10 @@ void func_8013AD34(std::uint8_t* rdram, GuestContext* ctx) {
             f.set_phase(2);
             f.put16(f.o, sf::phase, 2);
             f.put16(f.o, sf::work_counter, 0);
-            f.put32(f.o, sz::flags, hw() & (zb::kind_plain | zb::held_long));
+            f.put32(f.o, sf::flag_word, hw() & (zb::kind_plain | zb::held_long));
             // The reversed hold is the plain hold from behind: the old holder's kind bit may be
             // clear (a hold of kind 8, 9 or 10), so the plain kind is set here as well.
-            f.put32(f.a, sz::flags, hw() | zb::from_behind | zb::kind_plain);
+            f.put32(f.a, sf::flag_word, hw() | zb::from_behind | zb::kind_plain);
             f.put16(f.a, sf::work_counter, (seize_word(f, f.a) & zb::held_long) != 0 ? 210 : 150);
         }
         break;
@@ -306,9 +306,9 @@ void func_8013B238(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t record = frame.at(0x18), offset = frame.at(0x28), target = frame.at(0x38),
                         base = frame.at(0x48);
     f.call_routine(func_8013F880, x + sf::reference_point, o + sf::reference_point, record);
-    f.put32(x, sz::approach_heading, f.u32(record, 12));
+    f.put32(x, sf::goal_heading, f.u32(record, 12));
     float l = lwf(rdram, record + 8);
-    f.put16(x, sz::approach_frames, 6);
+    f.put16(x, sf::turn_frames, 6);
     const std::uint32_t w = seize_word(f, x);
     const bool behind = (w & zb::from_behind) != 0;
     std::int32_t id = no_animation;
@@ -319,10 +319,10 @@ void func_8013B238(std::uint8_t* rdram, GuestContext* ctx) {
     if ((w & zb::kind_pressed) != 0) {
         id = 7018;
         if (behind) {
-            f.put32(x, sz::approach_heading, f.u32(o, sf::heading));
+            f.put32(x, sf::goal_heading, f.u32(o, sf::heading));
             l = 30.0f;
         } else {
-            f.put32(x, sz::approach_heading, static_cast<std::uint32_t>(turned(f, f.heading(o))));
+            f.put32(x, sf::goal_heading, static_cast<std::uint32_t>(turned(f, f.heading(o))));
             l = f32_from_bits(0x42903333u);
             id = 7011;
         }
@@ -331,20 +331,20 @@ void func_8013B238(std::uint8_t* rdram, GuestContext* ctx) {
         const std::int16_t side = f.s16(o, sf::ring_quarter);
         f.put16(x, sf::target_code, side);
         l = 76.0f;
-        f.put32(x, sz::approach_heading, lw(rdram, ring_side_headings + 4u * static_cast<std::uint32_t>(side)));
+        f.put32(x, sf::goal_heading, lw(rdram, ring_side_headings + 4u * static_cast<std::uint32_t>(side)));
         id = 7022;
     }
     if ((w & zb::kind_holder_low) != 0) {
         const std::int16_t side = f.s16(x, sf::ring_quarter);
         f.put16(x, sf::target_code, side);
         f.put16(o, sf::target_code, side);
-        f.put32(x, sz::approach_heading, f.u32(x, sf::heading));
+        f.put32(x, sf::goal_heading, f.u32(x, sf::heading));
         id = 7043;
     }
     if ((w & zb::counter) != 0) {
         l = 80.0f;
         id = 7089;
-        f.put16(x, sz::approach_frames, 10);
+        f.put16(x, sf::turn_frames, 10);
     }
     if ((w & zb::joined) != 0) {
         const bool x_long = (f.profile_style(x) & w & zb::held_long) != 0;
@@ -363,9 +363,9 @@ void func_8013B238(std::uint8_t* rdram, GuestContext* ctx) {
         swf(rdram, offset, 0.0f);
         swf(rdram, offset + 4, 0.0f);
         swf(rdram, offset + 8, l);
-        f.call_routine(func_8013FE30, from, offset,
-                       static_cast<std::uint32_t>(turned(f, f.s32(x, sz::approach_heading))), target);
-        f.call_routine(func_800F9538, x, target, sext(f.s16(x, sz::approach_frames)));
+        f.call_routine(func_8013FE30, from, offset, static_cast<std::uint32_t>(turned(f, f.s32(x, sf::goal_heading))),
+                       target);
+        f.call_routine(func_800F9538, x, target, sext(f.s16(x, sf::turn_frames)));
         f.call_routine(func_800F955C, x);
     }
     set_approach_turn(f, x);
@@ -380,12 +380,12 @@ void func_8013B4F4(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x48);
     const HandlerFrame f(rdram, ctx, x, h);
     const std::uint32_t offset = frame.at(0x18), target = frame.at(0x28);
-    f.put16(x, sz::approach_frames, 6);
+    f.put16(x, sf::turn_frames, 6);
     const std::uint32_t w = seize_word(f, h);
     const bool behind = (w & zb::from_behind) != 0;
-    const std::int32_t holder_end = f.s32(h, sz::approach_heading);
+    const std::int32_t holder_end = f.s32(h, sf::goal_heading);
     const auto face = [&](bool same) {
-        f.put32(x, sz::approach_heading, static_cast<std::uint32_t>(same ? holder_end : turned(f, holder_end)));
+        f.put32(x, sf::goal_heading, static_cast<std::uint32_t>(same ? holder_end : turned(f, holder_end)));
     };
     std::int32_t id = no_animation;
     if ((w & zb::kind_plain) != 0) {
@@ -408,13 +408,13 @@ void func_8013B4F4(std::uint8_t* rdram, GuestContext* ctx) {
         swf(rdram, offset + 4, 0.0f);
         swf(rdram, offset + 8, 82.5f);
         f.call_routine(func_8013FE30, h + sf::position, offset,
-                       static_cast<std::uint32_t>(turned(f, f.s32(x, sz::approach_heading))), target);
-        f.call_routine(func_800F9538, x, target, sext(f.s16(x, sz::approach_frames)));
+                       static_cast<std::uint32_t>(turned(f, f.s32(x, sf::goal_heading))), target);
+        f.call_routine(func_800F9538, x, target, sext(f.s16(x, sf::turn_frames)));
     }
     if ((w & zb::counter) != 0) {
         id = 7090;
         face(false);
-        f.put16(x, sz::approach_frames, 10);
+        f.put16(x, sf::turn_frames, 10);
     }
     if ((w & 0x80C80u) != 0) {
         f.call_routine(func_800F955C, x);
@@ -432,9 +432,9 @@ void func_8013B4F4(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8013B6FC(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
-    if (f.s16(f.a, sf::work_counter) < f.s16(f.a, sz::approach_frames)) {
+    if (f.s16(f.a, sf::work_counter) < f.s16(f.a, sf::turn_frames)) {
         f.call_routine(func_80142BE0, f.a, f.a + sf::step_vector);
-        f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, sz::approach_turn)));
+        f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, sf::turn_step)));
         if ((seize_word(f, f.a) & zb::kind_plain) != 0) {
             f.partner_step(f.a, f.o, 0, sixteen);
         }
@@ -442,7 +442,7 @@ void func_8013B6FC(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, 0);
         return;
     }
-    f.put32(f.a, sf::heading, f.u32(f.a, sz::approach_heading));
+    f.put32(f.a, sf::heading, f.u32(f.a, sf::goal_heading));
     f.put16(f.a, sf::work_counter, static_cast<std::int32_t>(f.call_routine(func_8013B7BC, f.a, f.o)));
     set_result32(ctx, 1);
 }
@@ -454,7 +454,7 @@ void func_8013B7BC(std::uint8_t* rdram, GuestContext* ctx) {
     std::uint32_t v = 150;
     if ((lbu(rdram, o + sf::meter_state) & 0x0Cu) != 0) {
         v = 90;
-    } else if ((lw(rdram, x + sz::flags) & zb::held_long) != 0) {
+    } else if ((lw(rdram, x + sf::flag_word) & zb::held_long) != 0) {
         v = 210;
     }
     set_result32(ctx, v);
@@ -469,8 +469,9 @@ void func_8013B7F0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t r = reg32(ctx->r5);
     const std::uint16_t held = f.held();
     if (!f.has16(f.a, sf::action_options, 0x0002)) {
-        const std::uint16_t n = (held & 0x0F00u) != 0 ? static_cast<std::uint16_t>(f.u16(f.a, sz::walk_frames) + 1) : 0;
-        f.put16(f.a, sz::walk_frames, n);
+        const std::uint16_t n =
+            (held & 0x0F00u) != 0 ? static_cast<std::uint16_t>(f.u16(f.a, sf::glide_counter) + 1) : 0;
+        f.put16(f.a, sf::glide_counter, n);
         if (n >= 7) {
             f.or16(f.a, sf::action_options, 0x0002);
         }
@@ -508,7 +509,7 @@ void func_8013B7F0(std::uint8_t* rdram, GuestContext* ctx) {
         f.call_routine(func_8013F7B8, static_cast<std::uint32_t>(f.heading(f.a)), bits_of(s), v);
         f.call_routine(func_80142BE0, f.a, v);
         f.call_routine(func_80142BE0, f.o, v);
-        f.put32(f.a, sz::motion_result, f.partner_step(f.a, f.o, 0, fb::four));
+        f.put32(f.a, sf::motion_result, f.partner_step(f.a, f.o, 0, fb::four));
         return;
     }
     if ((w & 0x600u) == 0) {
@@ -553,15 +554,15 @@ void func_8013BBFC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t a = reg32(ctx->r4), b = reg32(ctx->r5);
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx, a, b);
-    if (f.s16(a, sf::work_counter) > f.s16(a, sz::approach_frames)) {
-        f.put32(a, sf::heading, f.u32(a, sz::approach_heading));
+    if (f.s16(a, sf::work_counter) > f.s16(a, sf::turn_frames)) {
+        f.put32(a, sf::heading, f.u32(a, sf::goal_heading));
         set_result32(ctx, 1);
         return;
     }
     if ((seize_word(f, b) & zb::kind_holder_low) != 0) {
         f.call_routine(func_80142BE0, a, a + sf::step_vector);
     }
-    f.set_heading(a, f.angle_sum(f.heading(a), f.s32(a, sz::approach_turn)));
+    f.set_heading(a, f.angle_sum(f.heading(a), f.s32(a, sf::turn_step)));
     set_result32(ctx, 0);
 }
 
@@ -599,7 +600,7 @@ void func_8013BC68(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     if (f.stick() != 0 && (w & (zb::charged | zb::boosted)) != 0) {
-        f.or32(f.a, sz::flags, zb::stick_follow);
+        f.or32(f.a, sf::flag_word, zb::stick_follow);
         set_result32(ctx, 1);
         return;
     }

@@ -2,7 +2,7 @@
 // lock while nothing ends it; the held participant takes damage every 31 steps, mashes to run
 // its hold counter down, may drag the pair toward the ring edge, may reach the edge (which
 // breaks the hold under the match rules) or gives up. The two talk through the holder's +0x2BA.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 #include "tvn2/play/handlers.h"
 
 #include <cmath>
@@ -15,7 +15,7 @@ namespace xf = tvn2::play::context_field;
 
 namespace {
 
-constexpr std::uint32_t hold_bits = 0x72, flags68 = 0x68, marks = sf::action_work;
+constexpr std::uint32_t marks = sf::action_work;
 // Holder's marks.
 constexpr std::uint16_t released = 0x01, escaped = 0x02, at_edge = 0x04, gave_up = 0x08, broken = 0x10, over = 0x20,
                         stick_copy = 0x100, kind14 = 0x200;
@@ -28,14 +28,14 @@ constexpr std::int32_t tick_steps = 31;
 // The hurt value of the body part that the descriptor d names, for participant p.
 float hurt(const HandlerFrame& f, std::uint32_t p, std::uint32_t d) {
     const auto part = static_cast<std::int8_t>(lbu(f.rdram, d + 0x0C));
-    return lwf(f.rdram, p + 0x2A4 + 4u * static_cast<std::uint32_t>(static_cast<std::int32_t>(part)));
+    return lwf(f.rdram, p + sf::factors + 4u * static_cast<std::uint32_t>(static_cast<std::int32_t>(part)));
 }
 
 bool in_play(const HandlerFrame& f) {
     return (lw(f.rdram, match_mode_word) & 0x100u) != 0 || f.has16(f.a, sf::state_flags, 0x0008);
 }
 bool both_active(const HandlerFrame& f) {
-    return ((f.u8(f.a, 0x6A) & f.u8(f.o, 0x6A)) & 0x08u) != 0;
+    return ((f.u8(f.a, sf::control) & f.u8(f.o, sf::control)) & 0x08u) != 0;
 }
 
 // The shared motion, except while the descriptor keeps the pair still up to frame mark +0x2D9.
@@ -55,31 +55,31 @@ void held_step(const HandlerFrame& f, std::uint32_t d, std::uint32_t flags) {
     std::uint8_t* rdram = f.rdram;
     const std::uint32_t mode = lw(rdram, match_mode_word);
     f.call_routine(func_80144214, f.a, f.pressed());
-    if (f.s16(f.a, 0x30) < 0) {
+    if (f.s16(f.a, sf::press_counter) < 0) {
         if (f.stick() != 0) {
             if (in_play(f)) {
-                f.or8(f.a, hold_bits, 0x08);
+                f.or8(f.a, sf::hold_bits, 0x08);
             }
-            f.put16(f.a, 0x30, 0);
+            f.put16(f.a, sf::press_counter, 0);
         } else if ((f.u16(f.o, marks) & ended_marks) == 0) {
             f.or16(f.o, marks, escaped);
         }
     }
-    if (f.s16(f.a, 0x30) < 5 && (f.u16(f.o, marks) & ended_or_broken) == 0) {
+    if (f.s16(f.a, sf::press_counter) < 5 && (f.u16(f.o, marks) & ended_or_broken) == 0) {
         if ((mode & 0x10u) != 0 && (flags & 0x80u) != 0 && both_active(f) && in_play(f)) {
-            if ((f.profile_style(f.o) & 0x4u) != 0 && f.has8(f.o, 0x6F, 0x04) && f.chance(250)) {
-                f.or8(f.a, hold_bits, 0x08);
+            if ((f.profile_style(f.o) & 0x4u) != 0 && f.has8(f.o, sf::meter_state, 0x04) && f.chance(250)) {
+                f.or8(f.a, sf::hold_bits, 0x08);
                 set_both(f, gave_up);
             }
-            if (f.s16(f.a, 0x2A) < 91 && hurt(f, f.a, d) <= 0.0f && f.has8(f.a, hold_bits, 0x08)) {
+            if (f.s16(f.a, sf::meter2) < 91 && hurt(f, f.a, d) <= 0.0f && f.has8(f.a, sf::hold_bits, 0x08)) {
                 set_both(f, gave_up);
             }
         }
-        if ((flags & 0x4000u) != 0 && (f.profile_style(f.a) & 0x8000000u) != 0 && !f.has8(f.a, 0x75, 0x01) &&
-            !f.has16(f.a, marks, kind14_tested) && hurt(f, f.a, d) <= 0.0f) {
+        if ((flags & 0x4000u) != 0 && (f.profile_style(f.a) & 0x8000000u) != 0 &&
+            !f.has8(f.a, sf::carried_flags, 0x01) && !f.has16(f.a, marks, kind14_tested) && hurt(f, f.a, d) <= 0.0f) {
             f.or16(f.a, marks, kind14_tested);
             if (f.move_result(f.a, 0, 14)) {
-                f.or8(f.a, 0x75, 0x01);
+                f.or8(f.a, sf::carried_flags, 0x01);
                 f.or16(f.o, marks, kind14);
             }
         }
@@ -102,7 +102,7 @@ void held_step(const HandlerFrame& f, std::uint32_t d, std::uint32_t flags) {
     }
     if ((flags & 0x400000u) == 0) {
         const std::uint32_t r = f.shared_motion_step(f.a, f.o);
-        f.put32(f.a, 0xA4, r);
+        f.put32(f.a, sf::motion_result, r);
         if (r != 0 && (f.u16(f.o, marks) & ended_marks) == 0 && (mode & 0x02u) != 0 &&
             (f.u16(f.a, sf::state_flags) & 0x60u) == 0 && (flags & 0x100u) != 0) {
             if ((mode & 0x10000u) != 0) {
@@ -127,7 +127,7 @@ void held_step(const HandlerFrame& f, std::uint32_t d, std::uint32_t flags) {
             f.call_routine(func_800EFBAC);
         }
         if ((theirs & escaped) != 0 && in_play(f)) {
-            f.or8(f.a, hold_bits, 0x08);
+            f.or8(f.a, sf::hold_bits, 0x08);
         }
         const std::uint32_t n = (theirs & broken) != 0 ? 7 : (theirs & 0x208u) != 0 ? 5 : 3;
         f.set_animation(f.a, f.move_animation(f.o, n), 0);
@@ -143,18 +143,18 @@ void held_release(const HandlerFrame& f, std::uint32_t flags) {
         for (std::uint32_t i = 0; i < 8; ++i) {
             const std::uint8_t at = lbu(rdram, pairs + 2 * i), kind = lbu(rdram, pairs + 2 * i + 1);
             if (at != 0 && at == f.frame() && kind == 2) {
-                f.or16(f.a, flags68, 0x0020);
+                f.or16(f.a, sf::result_flags, 0x0020);
             }
         }
-        if (f.frames_left() <= 0 && !f.has16(f.a, flags68, 0x21)) {
-            f.or16(f.a, flags68, 0x0020);
+        if (f.frames_left() <= 0 && !f.has16(f.a, sf::result_flags, 0x21)) {
+            f.or16(f.a, sf::result_flags, 0x0020);
         }
     }
     if (f.has16(f.o, marks, kind14) && f.frame() == 40) {
         const std::uint32_t slot = f.own_slot();
         f.add_meter(f.a, 100);
         f.lookup(routine::model_data_first, slot);
-        if (f.has8(f.a, 0x75, 0x02)) {
+        if (f.has8(f.a, sf::carried_flags, 0x02)) {
             f.lookup(routine::model_data_second, slot);
         }
     }
@@ -162,13 +162,13 @@ void held_release(const HandlerFrame& f, std::uint32_t flags) {
         return;
     }
     f.settle(f.a);
-    if (f.has16(f.a, sf::state_flags, 0x20) || (flags & 0x04u) != 0 || f.has16(f.a, flags68, 0x01)) {
+    if (f.has16(f.a, sf::state_flags, 0x20) || (flags & 0x04u) != 0 || f.has16(f.a, sf::result_flags, 0x01)) {
         f.start_resting_action(f.a);
     } else {
         f.or16(f.a, sf::body_flags, 0x0010);
         f.start_action_now(f.a, 51);
     }
-    if (!(f.has16(f.a, flags68, 0x01) && !f.has16(f.a, flags68, 0x02))) {
+    if (!(f.has16(f.a, sf::result_flags, 0x01) && !f.has16(f.a, sf::result_flags, 0x02))) {
         f.follow_up(f.o, f.o, f.a, 2);
     }
 }
@@ -180,14 +180,14 @@ void func_80147830(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     const HandlerFrame f(rdram, ctx);
     const auto mark_hold = [&] {
-        f.or8(f.a, hold_bits, 0x05);
+        f.or8(f.a, sf::hold_bits, 0x05);
         if ((f.descriptor_flags(f.a) & 0x08u) != 0) {
-            f.or8(f.a, hold_bits, 0x20);
+            f.or8(f.a, sf::hold_bits, 0x20);
         }
     };
     switch (f.phase()) {
     case 0: {
-        f.or8(f.a, hold_bits, 0x05);
+        f.or8(f.a, sf::hold_bits, 0x05);
         const std::uint32_t j = lbu(rdram, follow_up_index_table + moves_per_slot * f.own_slot() +
                                                static_cast<std::uint32_t>(f.s16(f.a, move_field::index)));
         f.bind_slot_move(f.a,
@@ -196,7 +196,7 @@ void func_80147830(std::uint8_t* rdram, GuestContext* ctx) {
                          follow_up_first + j);
         f.set_animation(f.a, f.move_animation(f.a, 0), 1);
         if ((f.descriptor_flags(f.a) & 0x08u) != 0) {
-            f.or8(f.a, hold_bits, 0x20);
+            f.or8(f.a, sf::hold_bits, 0x20);
         }
         f.advance();
         break;
@@ -206,7 +206,7 @@ void func_80147830(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t flags = f.descriptor_flags(f.a);
         f.put16(f.a, marks, (f.u16(f.a, marks) & ~stick_copy) | (f.stick() != 0 ? stick_copy : 0));
         if ((flags & 0x400000u) == 0) {
-            f.put32(f.a, 0xA4, f.shared_motion_step(f.a, f.o));
+            f.put32(f.a, sf::motion_result, f.shared_motion_step(f.a, f.o));
         }
         if ((f.u16(f.a, marks) & ended_marks) == 0 && ((f.pressed() & 0x10u) != 0 || f.halted())) {
             f.or16(f.a, marks, released);
@@ -258,16 +258,16 @@ void func_80147B20(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t flags = f.descriptor_flags(f.o);
     const std::int16_t ph = f.phase();
     if (ph == 0 || ph == 1) {
-        f.or8(f.a, hold_bits, 0x06);
+        f.or8(f.a, sf::hold_bits, 0x06);
         if ((flags & 0x08u) != 0) {
-            f.or8(f.a, hold_bits, 0x20);
+            f.or8(f.a, sf::hold_bits, 0x20);
         }
     }
     switch (ph) {
     case 0:
         f.set_animation(f.a, f.move_animation(f.o, 1), 1);
         sw(rdram, hold_ticks + 4u * f.own_slot(), 0);
-        f.put16(f.a, 0x30, static_cast<std::int32_t>(f.count_value(f.a, f.o, 3)));
+        f.put16(f.a, sf::press_counter, static_cast<std::int32_t>(f.count_value(f.a, f.o, 3)));
         f.call_routine(func_80144020_s5, f.a, 0, 0);
         if ((flags & 0x80u) != 0 && in_play(f) && both_active(f)) {
             f.call_routine(func_800EF698, 4, 0);
@@ -303,12 +303,12 @@ void func_80148360(std::uint8_t* rdram, GuestContext* ctx) {
         const float h = lwf(rdram, a + sf::factors + 4u * static_cast<std::uint32_t>(index));
         factor = static_cast<float>(static_cast<double>(h) * ldf(rdram, drift_constant::held_factor));
     } else {
-        factor = static_cast<float>(static_cast<double>(lwf(rdram, a + 0x2A4) + lwf(rdram, a + 0x2A8)) *
+        factor = static_cast<float>(static_cast<double>(lwf(rdram, a + sf::factors) + lwf(rdram, a + 0x2A8)) *
                                     ldf(rdram, drift_constant::hurt_factor));
     }
     vx *= factor;
     vz *= factor;
-    if (action == 97 && (lbu(rdram, b + 0x6F) & 0x04u) != 0) {
+    if (action == 97 && (lbu(rdram, b + sf::meter_state) & 0x04u) != 0) {
         vx = static_cast<float>(static_cast<double>(vx) * ldf(rdram, drift_constant::boosted));
         vz = static_cast<float>(static_cast<double>(vz) * ldf(rdram, drift_constant::boosted));
     }

@@ -2,7 +2,7 @@
 // and keep the two bodies aligned while a paired move starts: a fixed approach with the landing
 // of the move, a six-frame glide onto a point in front of or behind the opponent, a side approach
 // that picks its side from the heading difference, and the partner's wait for the leader's step.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -19,7 +19,6 @@ namespace fb = tvn2::play::float_bits;
 
 namespace {
 
-constexpr std::uint32_t flag_word = 0x50;
 constexpr std::uint32_t glide_frames = 6;
 
 // out = base + (vx, 0, vz) turned by h.
@@ -44,7 +43,7 @@ void func_8010B698(std::uint8_t* rdram, GuestContext* ctx) {
     switch (f.phase()) {
     case 0:
         f.call_routine(func_800F955C, f.a);
-        f.set_animation(f.a, f.has32(f.a, flag_word, 0x80) ? 8000 : 7965, 2);
+        f.set_animation(f.a, f.has32(f.a, sf::flag_word, 0x80) ? 8000 : 7965, 2);
         f.put16(f.a, xf::frames, 0);
         f.set_phase(1);
         [[fallthrough]];
@@ -64,13 +63,13 @@ void func_8010B750(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     switch (f.phase()) {
     case 0: {
-        const bool behind = f.has32(f.o, flag_word, 0x80);
+        const bool behind = f.has32(f.o, sf::flag_word, 0x80);
         const std::int32_t h = behind ? f.heading(f.o) : f.angle_sum(f.heading(f.o), 2048);
         const std::uint32_t target = frame.at(0x18);
         turned_offset(f, frame.at(0x28), f.o + sf::position, behind ? 5.0f : -5.0f, behind ? 73.5f : 63.5f,
                       f.heading(f.o), target);
         f.call_routine(func_800F9538, f.a, target, glide_frames);
-        f.put32(f.a, 0x288,
+        f.put32(f.a, sf::turn_step,
                 static_cast<std::uint32_t>(f.angle_diff(h, f.heading(f.a)) / static_cast<std::int32_t>(glide_frames)));
         f.call_routine(func_800F955C, f.a);
         f.set_animation(f.a, static_cast<std::uint32_t>(f.u16(f.o, sf::animation) + 1), 2);
@@ -82,7 +81,7 @@ void func_8010B750(std::uint8_t* rdram, GuestContext* ctx) {
         count_frame(f);
         if (f.s16(f.a, xf::frames) <= static_cast<std::int16_t>(glide_frames)) {
             f.call_routine(func_80142BE0, f.a, f.a + sf::step_vector);
-            f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, 0x288)));
+            f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, sf::turn_step)));
         }
         f.partner_step(f.a, f.o, 0, fb::six, ex::close_mask);
         break;
@@ -125,7 +124,7 @@ void func_8010B8D0(std::uint8_t* rdram, GuestContext* ctx) {
         f.or16(f.a, sf::state_flags, 0x01);
         f.or16(f.a, sf::body_flags, 0x100);
         set_stack_arg(rdram, ctx, 4, 2);
-        f.call_routine(func_8013EC30, f.a, f.o, fb::two, f.a + 0x24C);
+        f.call_routine(func_8013EC30, f.a, f.o, fb::two, f.a + sf::path_p0);
         const bool placed = f.call_routine(func_801437E0, f.k, 0, 1) == 1;
         const bool turned = f.turn_toward(f.a, f.s32(f.a, xf::target_heading), 56, 0);
         if (placed && turned) {

@@ -3,7 +3,7 @@
 // handler copies, ending both in the paired actions 71/72; the hold handler and the held handler
 // are the two sides of a hold in which the held participant counts down a contest counter with
 // its presses and the holder reads the signals it sends.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -23,10 +23,6 @@ namespace sf = tvn2::play::slot_field;
 namespace fb = tvn2::play::float_bits;
 
 namespace {
-
-constexpr std::uint32_t target_heading = 0xA0; // s32 heading the positioning turns to
-constexpr std::uint32_t joint_2 = 0xD8;
-constexpr std::uint32_t path_record = 0x24C;
 
 std::uint16_t signals(const HandlerFrame& f, std::uint32_t p) {
     return f.u16(p, sf::action_work);
@@ -78,7 +74,7 @@ void func_80126820(std::uint8_t* rdram, GuestContext* ctx) {
             z = -z;
             goal = f.angle_sum(goal, 2048);
         }
-        f.put32(f.a, target_heading, static_cast<std::uint32_t>(goal));
+        f.put32(f.a, sf::goal_heading, static_cast<std::uint32_t>(goal));
         StackFrame local(ctx, 0x30);
         const std::uint32_t offset = local.at(0x10), target = local.at(0x20);
         swf(rdram, offset, x);
@@ -97,10 +93,10 @@ void func_80126820(std::uint8_t* rdram, GuestContext* ctx) {
         {
             StackFrame args(ctx, 0x18);
             set_stack_arg(rdram, ctx, 4, all_joints_but_root);
-            f.call_routine(func_8013EC30, f.a, f.o, fb::four, f.a + path_record);
+            f.call_routine(func_8013EC30, f.a, f.o, fb::four, f.a + sf::path_p0);
         }
         const std::uint32_t d1 = f.call_routine(func_801437E0, f.k, 0, 1);
-        const std::uint32_t d2 = f.turn_toward(f.a, f.s32(f.a, target_heading), 113, 0) ? 1 : 0;
+        const std::uint32_t d2 = f.turn_toward(f.a, f.s32(f.a, sf::goal_heading), 113, 0) ? 1 : 0;
         if (d1 + d2 == 2) {
             if (!placed) {
                 f.set_animation(f.a, 7567, 2);
@@ -239,7 +235,8 @@ void func_80126C90(std::uint8_t* rdram, GuestContext* ctx) {
     case 3: {
         StackFrame local(ctx, 0x20);
         const std::uint32_t v = local.at(0x10);
-        f.call_routine(func_8013F6AC, f.a + joint_2, f.o + joint_2, v);
+        f.call_routine(func_8013F6AC, f.a + (sf::joints + 2 * sf::joint_size), f.o + (sf::joints + 2 * sf::joint_size),
+                       v);
         f.call_routine(func_80142BE0, f.a, v);
         if (f.frames_left() <= 0) {
             const std::uint32_t t =

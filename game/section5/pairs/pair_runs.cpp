@@ -3,7 +3,7 @@
 // every frame until the pair meets the ring edge (an edge end, or a collision when somebody
 // stands beyond it or the taken participant refuses the edge) or another participant ahead. The
 // taken participant mirrors the runner's animations and turns the other way.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

@@ -3,7 +3,7 @@
 // hold together by the holder's pair flags: released (0x01), struck out by a third participant
 // (0x10 or 0x04, set by a marking strike), or broken (0x02: the pair changes to actions 104 and
 // 105). A hold whose outcome test fails at once never starts (0x08).
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

@@ -5,7 +5,7 @@
 //
 // Some handlers pick their animation from flag bits that name no default; with none of the
 // bits set they keep the current animation.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 #include "tvn2/play/handlers.h"
 
 #include <cstdint>
@@ -18,8 +18,6 @@ namespace fb = tvn2::play::float_bits;
 
 namespace {
 
-constexpr std::uint32_t exchange_marks = 0x71;
-constexpr std::uint32_t move_state = 0x50, move_choice = 0x54;
 constexpr std::uint32_t no_follow_up = 0x400;
 
 bool follow_up_bound(const HandlerFrame& f) {
@@ -29,9 +27,9 @@ bool follow_up_bound(const HandlerFrame& f) {
 // The pair synchronisation: at A's frame mark, while O reverses the exchange, A switches to
 // O's reversal animation. True when it switched.
 bool synchronise(const HandlerFrame& f) {
-    const std::uint8_t marks = f.u8(f.o, exchange_marks);
+    const std::uint8_t marks = f.u8(f.o, sf::escape_bits);
     if ((marks & 0x02u) != 0 && (marks & 0x01u) == 0 && f.frame() == f.record_byte(f.a, animation_field::mark_10)) {
-        f.or8(f.a, exchange_marks, 0x01);
+        f.or8(f.a, sf::escape_bits, 0x01);
         f.set_animation(f.a, f.move_animation(f.o, 1), 1);
         return true;
     }
@@ -39,7 +37,7 @@ bool synchronise(const HandlerFrame& f) {
 }
 
 bool reversed_by(const HandlerFrame& f, std::uint32_t p) {
-    return f.has8(p, exchange_marks, 0x01);
+    return f.has8(p, sf::escape_bits, 0x01);
 }
 
 // The move's motion by the attacker's flag word w: none with 0x100, the ring-edge motion with
@@ -145,7 +143,7 @@ void func_800F69AC(std::uint8_t* rdram, GuestContext* ctx) {
     if (follow_up_bound(f)) {
         return;
     }
-    motion_by(f, f.u32(f.a, move_state), f.a);
+    motion_by(f, f.u32(f.a, sf::flag_word), f.a);
     if (!synchronise(f)) {
         attacker_end(f);
     }
@@ -155,17 +153,17 @@ void func_800F69AC(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800F6BF4(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     const HandlerFrame f(rdram, ctx);
-    motion_by(f, f.u32(f.o, move_state), f.o);
+    motion_by(f, f.u32(f.o, sf::flag_word), f.o);
     if (reversed_by(f, f.o)) {
         f.set_animation(f.a, f.move_animation(f.a, 0), 1);
-        f.put32(f.a, move_state, f.u32(f.o, move_state));
+        f.put32(f.a, sf::flag_word, f.u32(f.o, sf::flag_word));
         f.count_move_stat(f.a, 1);
         f.start_paired_actions(f.a, 88, f.o, 89);
         return;
     }
     if (f.frames_left() <= 0) {
-        f.put16(f.a, 0x30, static_cast<std::int32_t>(f.count_value(f.a, 0, 2)));
-        f.put8(f.a, 0x79, 0);
+        f.put16(f.a, sf::press_counter, static_cast<std::int32_t>(f.count_value(f.a, 0, 2)));
+        f.put8(f.a, sf::placed_count, 0);
         defender_rest(f);
     }
 }
@@ -256,7 +254,7 @@ void func_800F746C(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
     if (f.phase() == 0) {
-        const std::uint32_t flags = f.u32(f.a, move_choice);
+        const std::uint32_t flags = f.u32(f.a, sf::hit_mask);
         std::uint32_t table_slot = f.own_slot();
         std::uint32_t index;
         if ((flags & 0x3FEu) != 0) {
@@ -325,7 +323,7 @@ void func_800F77C0(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     f.shared_motion_step(f.a, f.o);
     std::uint32_t ids[4];
-    const bool named = variant(f.u32(f.a, move_choice), ids);
+    const bool named = variant(f.u32(f.a, sf::hit_mask), ids);
     switch (f.phase()) {
     case 0:
         if (named) {
@@ -356,7 +354,7 @@ void func_800F7950(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     f.shared_motion_step(f.a, f.o);
     std::uint32_t ids[4];
-    const bool named = variant(f.u32(f.o, move_choice), ids);
+    const bool named = variant(f.u32(f.o, sf::hit_mask), ids);
     switch (f.phase()) {
     case 0:
         f.call_routine(func_800F955C, f.a);
@@ -391,7 +389,7 @@ void func_800F8458(std::uint8_t* rdram, GuestContext* ctx) {
         std::uint32_t index = 141;
         if (abs_s32(f.angle_diff(f.heading(f.o), goal)) >= 1024) {
             index = 142;
-            f.or32(f.a, move_state, 0x80);
+            f.or32(f.a, sf::flag_word, 0x80);
         }
         f.bind_slot_move(f.a, f.own_slot(), index);
         f.set_animation(f.a, f.move_animation(f.a, 0), 2);
@@ -412,7 +410,7 @@ void func_800F8458(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800F8560(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
-    const bool unplaced = f.has32(f.o, move_state, 0x8000000);
+    const bool unplaced = f.has32(f.o, sf::flag_word, 0x8000000);
     if (f.phase() == 0) {
         f.set_animation(f.a, f.move_animation(f.o, 1), unplaced ? 3 : 2);
         if (!unplaced) {
@@ -439,9 +437,9 @@ void func_800F863C(std::uint8_t* rdram, GuestContext* ctx) {
         if (abs_s32(f.angle_diff(hd, f.heading(f.o))) < 1024) {
             goal = f.angle_sum(hd, 2048);
         }
-        f.put32(f.o, 0x288, static_cast<std::uint32_t>(goal));
-        f.set_animation(f.a, f.angle_diff(f.s32(f.o, 0x288), f.heading(f.o)) < 0 ? 7867 : 7868, 3);
-        f.put32(f.a, 0x288, static_cast<std::uint32_t>(f.angle_diff(hd, f.heading(f.a)) / 6));
+        f.put32(f.o, sf::turn_step, static_cast<std::uint32_t>(goal));
+        f.set_animation(f.a, f.angle_diff(f.s32(f.o, sf::turn_step), f.heading(f.o)) < 0 ? 7867 : 7868, 3);
+        f.put32(f.a, sf::turn_step, static_cast<std::uint32_t>(f.angle_diff(hd, f.heading(f.a)) / 6));
         f.put16(f.a, sf::work_counter, 0);
         f.advance();
         [[fallthrough]];
@@ -450,7 +448,7 @@ void func_800F863C(std::uint8_t* rdram, GuestContext* ctx) {
         const std::int16_t n = static_cast<std::int16_t>(f.s16(f.a, sf::work_counter) + 1);
         f.put16(f.a, sf::work_counter, n);
         if (n < 7) {
-            f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, 0x288)));
+            f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, sf::turn_step)));
         }
         f.land(0);
         break;

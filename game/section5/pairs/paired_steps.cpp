@@ -4,7 +4,7 @@
 // two placed moves; and the placement of a participant on the ring point of a side, which they
 // and the squared-up strike use (point and heading from the overlay's tables of the side,
 // mirrored by the participant's +0x60 bit 0).
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -23,8 +23,6 @@ namespace fb = tvn2::play::float_bits;
 namespace xf = tvn2::play::context_field;
 
 namespace {
-
-constexpr std::uint32_t escape_bits = 0x71, press_marks = 0x6D, placed = 0x79, turn_step = 0x288;
 
 std::uint32_t mirror(const HandlerFrame& f) {
     return f.u16(f.a, sf::body_flags) & 1u;
@@ -130,7 +128,7 @@ void func_801212A0(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     switch (f.phase()) {
     case 0:
-        if ((f.u8(f.o, escape_bits) & 0x06u) != 0) {
+        if ((f.u8(f.o, sf::escape_bits) & 0x06u) != 0) {
             f.set_animation(f.a, 7312, 3);
             break;
         }
@@ -150,14 +148,14 @@ void func_8012132C(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     switch (f.phase()) {
     case 0:
-        if ((f.u8(f.a, escape_bits) & 0x06u) != 0) {
+        if ((f.u8(f.a, sf::escape_bits) & 0x06u) != 0) {
             f.set_animation(f.a, 7311, 3);
             f.start_paired_actions(f.a, 65, f.o, 66);
             f.set_phase(1);
             f.put16(f.o, sf::phase, 2);
         } else {
             f.set_animation(f.a, sext(static_cast<std::int16_t>(f.animation(f.o) + 1)), 3);
-            f.put32(f.a, 0x50, f.u32(f.o, 0x50));
+            f.put32(f.a, sf::flag_word, f.u32(f.o, sf::flag_word));
             f.set_phase(1);
         }
         break;
@@ -170,7 +168,7 @@ void func_8012132C(std::uint8_t* rdram, GuestContext* ctx) {
     case 2:
         if (f.land(0x200)) {
             counter_value(f, 2);
-            f.put8(f.a, placed, 0);
+            f.put8(f.a, sf::placed_count, 0);
         }
         break;
     default: break;
@@ -204,13 +202,13 @@ void func_801214E0(std::uint8_t* rdram, GuestContext* ctx) {
         const std::int32_t d = f.angle_diff(h, f.heading(f.a));
         f.put16(f.a, sf::work_counter, 0);
         f.set_phase(1);
-        f.put32(f.a, turn_step, static_cast<std::uint32_t>(d / 5));
+        f.put32(f.a, sf::turn_step, static_cast<std::uint32_t>(d / 5));
         [[fallthrough]];
     }
     case 1: {
         f.put16(f.a, sf::work_counter, f.s16(f.a, sf::work_counter) + 1);
         if (f.s16(f.a, sf::work_counter) < 6) {
-            f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, turn_step)));
+            f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, sf::turn_step)));
         }
         const bool may_press = !f.has16(f.a, sf::move_flags, 0x80) &&
                                (f.has8(f.a, sf::meter_state, 0x04) || !f.has8(f.o, sf::meter_state, 0x04)) &&
@@ -279,7 +277,7 @@ void func_80121764(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     }
     case 1:
-        f.or8(f.a, press_marks, 0x01);
+        f.or8(f.a, sf::press_bits, 0x01);
         if (f.frames_left() <= 0) {
             f.bind_shared_move(f.a, 13);
             f.apply_move(f.a, f.o, f.a);
@@ -288,18 +286,18 @@ void func_80121764(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     case 2:
         counter_value(f, 2);
-        f.put8(f.a, placed, 0);
+        f.put8(f.a, sf::placed_count, 0);
         reset_presses(f);
         f.advance();
         [[fallthrough]];
     case 3:
         f.call_routine(func_80121C50, f.a, side(f), 1);
         f.set_animation(f.a, 7256 + mirror(f), 0);
-        f.put8(f.a, placed, f.u8(f.a, placed) + 1u);
+        f.put8(f.a, sf::placed_count, f.u8(f.a, sf::placed_count) + 1u);
         f.advance();
         [[fallthrough]];
     case 4: {
-        f.or8(f.a, press_marks, 0x05);
+        f.or8(f.a, sf::press_bits, 0x05);
         const int end = press_loop(f);
         if (end != 0) {
             f.set_animation(f.a, 7258 + mirror(f), end == 1 ? 2 : 0);
@@ -308,7 +306,7 @@ void func_80121764(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     }
     case 5:
-        f.or8(f.a, press_marks, 0x03);
+        f.or8(f.a, sf::press_bits, 0x03);
         f.motion_step(f.a, fb::two, 0, 2);
         f.land(0);
         break;
@@ -348,7 +346,7 @@ void func_80121AA4(std::uint8_t* rdram, GuestContext* ctx) {
     switch (f.phase()) {
     case 0:
         counter_value(f, 7);
-        f.put8(f.a, placed, 0);
+        f.put8(f.a, sf::placed_count, 0);
         reset_presses(f);
         f.advance();
         [[fallthrough]];
@@ -358,12 +356,12 @@ void func_80121AA4(std::uint8_t* rdram, GuestContext* ctx) {
         swf(rdram, f.a + sf::position + 8, lwf(rdram, paired_points + 8u * s + 4));
         f.put32(f.a, sf::heading, lw(rdram, side_heading_table_c + 4u * s));
         f.set_animation(f.a, 7305, 0);
-        f.put8(f.a, placed, f.u8(f.a, placed) + 1u);
+        f.put8(f.a, sf::placed_count, f.u8(f.a, sf::placed_count) + 1u);
         f.advance();
         [[fallthrough]];
     }
     case 2:
-        f.or8(f.a, press_marks, 0x08);
+        f.or8(f.a, sf::press_bits, 0x08);
         if (press_loop(f) != 0) {
             f.set_animation(f.a, 7310, 2);
             f.advance();

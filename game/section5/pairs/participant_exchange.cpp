@@ -4,7 +4,7 @@
 // newcomer in from an entry point (or from z 3000 in mode 4) until it arrives or touches another
 // participant. One slot at a time may exchange: a per-slot bit in the partner-entry halfword
 // works as the lock. The joint radii are set from the slot's model joint shapes.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/characters.h"
 #include "tvn2/game_functions.h"

@@ -6,7 +6,7 @@
 //
 // The family member for actions 126, 127 and 174 binds nothing for any other action and keeps
 // the current move.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 #include "tvn2/play/handlers.h"
 #include "tvn2/play/replay.h"
 
@@ -19,8 +19,6 @@ namespace xf = tvn2::play::context_field;
 namespace fb = tvn2::play::float_bits;
 
 namespace {
-
-constexpr std::uint32_t flags68 = 0x68, step_marks = 0x76;
 
 void bind_and_start(const HandlerFrame& f, std::uint32_t index, std::uint32_t option) {
     f.bind_slot_move(f.a, f.own_slot(), index);
@@ -101,7 +99,7 @@ void waiting_input(const HandlerFrame& f, bool stick) {
 }
 
 void waiting_step(const HandlerFrame& f) {
-    f.or8(f.a, step_marks, 0x02);
+    f.or8(f.a, sf::step_bits, 0x02);
     f.or16(f.a, sf::state_flags, 0x84);
     f.or16(f.a, sf::body_flags, 0x100);
     if (f.halted()) {
@@ -118,7 +116,7 @@ void waiting_step(const HandlerFrame& f) {
             f.set_phase(6);
             return;
         }
-        if ((f.pressed() & 0x28u) != 0 && !f.has8(f.a, 0x6A, 0x08)) {
+        if ((f.pressed() & 0x28u) != 0 && !f.has8(f.a, sf::control, 0x08)) {
             if (f.call_routine(func_80148BD4, f.k) == 1 || f.call_routine(func_801489AC, f.a) == 1) {
                 return;
             }
@@ -134,11 +132,11 @@ void waiting_step(const HandlerFrame& f) {
     if (f.call_routine(func_80148610, f.a) == 0 && opponent_class1) {
         options_or(f, 0x2);
     }
-    if (f.has16(f.a, flags68, 0x1) && opponent_class1) {
+    if (f.has16(f.a, sf::result_flags, 0x1) && opponent_class1) {
         options_or(f, 0x2);
     }
     if ((lw(f.rdram, match_mode_word) & 0x404u) != 0 && f.has16(f.o, sf::state_flags, 0x30) &&
-        f.has8(f.a, 0x6A, 0x08)) {
+        f.has8(f.a, sf::control, 0x08)) {
         options_or(f, 0x2);
     }
     if (f.has16(f.a, sf::action_options, 0x2)) {
@@ -202,7 +200,7 @@ void func_8014ACEC(std::uint8_t* rdram, GuestContext* ctx) {
             f.put16(f.a, sf::glide_counter, static_cast<std::int32_t>(kind));
             f.set_animation(f.a, 7376 + kind, 2);
             if (f.has16(f.o, sf::state_flags, 0x200)) {
-                f.put16(f.o, 0x30, f.s16(f.o, 0x30) + f.length(f.a));
+                f.put16(f.o, sf::press_counter, f.s16(f.o, sf::press_counter) + f.length(f.a));
             }
             start_placement(f);
             f.set_phase(1);
@@ -215,7 +213,7 @@ void func_8014ACEC(std::uint8_t* rdram, GuestContext* ctx) {
         }
         break;
     case 2:
-        f.or8(f.a, step_marks, 0x01);
+        f.or8(f.a, sf::step_bits, 0x01);
         waiting_input(f, true);
         if (f.frames_left() <= 0) {
             const std::int16_t kind = f.s16(f.a, sf::glide_counter);
@@ -233,7 +231,7 @@ void func_8014ACEC(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     case 3: waiting_step(f); break;
     case 4:
-        f.or8(f.a, step_marks, 0x04);
+        f.or8(f.a, sf::step_bits, 0x04);
         if (f.frame() < f.record_byte(f.a, 0x0E)) {
             f.or16(f.a, sf::state_flags, 0x84);
         }
@@ -241,7 +239,7 @@ void func_8014ACEC(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     case 5: f.land(74); break;
     case 6:
-        f.or8(f.a, step_marks, 0x08);
+        f.or8(f.a, sf::step_bits, 0x08);
         f.or16(f.a, sf::state_flags, 0x84);
         f.put16(f.a, sf::work_counter, f.s16(f.a, sf::work_counter) + 1);
         waiting_input(f, false);
@@ -299,7 +297,8 @@ void func_8014B670(std::uint8_t* rdram, GuestContext* ctx) {
     case 0:
         bind_and_start(f, f.action(f.a) == 124 ? 269 : 270, 3);
         if (f.has16(f.o, sf::state_flags, 0x200)) {
-            f.put16(f.o, 0x30, f.s16(f.o, 0x30) + f.record_byte(f.a, animation_field::mark_start) / 3);
+            f.put16(f.o, sf::press_counter,
+                    f.s16(f.o, sf::press_counter) + f.record_byte(f.a, animation_field::mark_start) / 3);
         }
         start_placement(f);
         if (f.has16(f.a, sf::state_flags, 0x40)) {

@@ -4,7 +4,7 @@
 // struggles free. The receiver has one reversal try per grapple; a reversal turns the pair into
 // the grapple start pair 73/74 with the roles exchanged. The two handlers talk through the marks
 // of the other side's +0x2BA; the doer keeps its carry distance and heading in CarryOffsetTable.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 #include "tvn2/play/handlers.h"
 
 #include <cstdint>
@@ -12,11 +12,12 @@
 using namespace tvn2;
 using namespace tvn2::play;
 namespace sf = tvn2::play::slot_field;
+namespace hf = tvn2::play::heading_field;
 namespace fb = tvn2::play::float_bits;
 
 namespace {
 
-constexpr std::uint32_t grapple_bits = 0x6C, marks = sf::action_work;
+constexpr std::uint32_t marks = sf::action_work;
 // Grapple bits of the doer.
 constexpr std::uint8_t behind = 0x01, mirrored = 0x02, tried = 0x04, reversed = 0x08, from_opponent_table = 0x10,
                        without_a = 0x20;
@@ -27,8 +28,6 @@ constexpr std::uint16_t let_go = 0x08, struggled_free = 0x10;
 
 constexpr std::uint16_t carry_button = 0x0002;
 constexpr std::int32_t carry_turn_limit = 1536, carry_turn = 14;
-constexpr std::uint32_t path_points = 0x24C;
-constexpr std::uint32_t record_distance = 0x4, record_heading = 0xC; // HeadingRecord fields
 
 std::uint32_t carry_entry(const HandlerFrame& f) {
     return carry_offsets + 16u * (f.own_slot() & 3u);
@@ -40,7 +39,7 @@ void choose_spot(const HandlerFrame& f, const StackFrame& frame) {
     const bool o_mirrored = f.has16(f.o, sf::body_flags, 0x0001);
     const bool o_lying = f.has16(f.o, sf::state_flags, 0x0400);
     if (o_mirrored) {
-        f.or8(f.a, grapple_bits, mirrored);
+        f.or8(f.a, sf::grapple_bits, mirrored);
     }
     std::uint32_t q = f.o + sf::reference_point;
     if (o_lying) {
@@ -50,14 +49,14 @@ void choose_spot(const HandlerFrame& f, const StackFrame& frame) {
     }
     const std::uint32_t record = frame.at(0x38);
     f.call_routine(func_8013F880, f.a + sf::reference_point, q, record);
-    const auto h = static_cast<std::int32_t>(lw(rdram, record + record_heading));
+    const auto h = static_cast<std::int32_t>(lw(rdram, record + hf::heading));
     const std::int32_t d = abs_s32(f.angle_diff(f.heading(f.o), h));
     if ((d < 1024 && !o_mirrored) || (d >= 1025 && o_mirrored)) {
-        f.or8(f.a, grapple_bits, behind);
+        f.or8(f.a, sf::grapple_bits, behind);
     }
     float distance = 150.0f;
-    if (f.has8(f.a, grapple_bits, behind)) {
-        if (f.has8(f.a, grapple_bits, without_a)) {
+    if (f.has8(f.a, sf::grapple_bits, behind)) {
+        if (f.has8(f.a, sf::grapple_bits, without_a)) {
             distance = -130.0f;
         } else if (o_lying && !o_mirrored) {
             distance = -80.0f;
@@ -91,17 +90,16 @@ void carry_loop(const HandlerFrame& f, const StackFrame& frame) {
                 const std::int32_t s = e >= 0 ? carry_turn : -carry_turn;
                 f.set_heading(f.a, f.angle_sum(f.heading(f.a), s));
                 f.set_heading(f.o, f.angle_sum(f.heading(f.o), s));
-                const auto kept = static_cast<std::int32_t>(lw(rdram, entry + record_heading));
-                sw(rdram, entry + record_heading, static_cast<std::uint32_t>(f.angle_sum(kept, s)));
+                const auto kept = static_cast<std::int32_t>(lw(rdram, entry + hf::heading));
+                sw(rdram, entry + hf::heading, static_cast<std::uint32_t>(f.angle_sum(kept, s)));
                 turned = true;
             }
         }
         const std::uint32_t offset = frame.at(0x18);
         swf(rdram, offset, 0.0f);
         swf(rdram, offset + 4, 0.0f);
-        swf(rdram, offset + 8, lwf(rdram, entry + record_distance));
-        f.call_routine(func_8013FE30, f.o + sf::position, offset, lw(rdram, entry + record_heading),
-                       f.a + sf::position);
+        swf(rdram, offset + 8, lwf(rdram, entry + hf::distance));
+        f.call_routine(func_8013FE30, f.o + sf::position, offset, lw(rdram, entry + hf::heading), f.a + sf::position);
         if (turned) {
             const std::uint32_t step = frame.at(0x28);
             swf(rdram, step, 0.0f);
@@ -124,7 +122,7 @@ void carry_loop(const HandlerFrame& f, const StackFrame& frame) {
             f.call_routine(func_80140CF8, f.a, sext(f.animation(f.a)), 1);
         }
     }
-    f.put32(f.a, 0xA4, f.partner_step(f.a, f.o, 0, fb::one));
+    f.put32(f.a, sf::motion_result, f.partner_step(f.a, f.o, 0, fb::one));
 }
 
 } // namespace
@@ -157,7 +155,7 @@ void func_80146CB0(std::uint8_t* rdram, GuestContext* ctx) {
         {
             StackFrame args(ctx, 0x18);
             set_stack_arg(rdram, ctx, 4, all_joints_but_root);
-            f.call_routine(func_8013EC30, f.a, f.o, fb::four, f.a + path_points);
+            f.call_routine(func_8013EC30, f.a, f.o, fb::four, f.a + sf::path_p0);
         }
         const bool arrived = f.call_routine(func_801437E0, f.k, 0, 1) == 1;
         const bool turned = f.turn_toward(f.a, f.heading_to_opponent(), 341, 0x0200);
@@ -173,7 +171,7 @@ void func_80146CB0(std::uint8_t* rdram, GuestContext* ctx) {
         if (f.frames_left() > 0 && !quick) {
             break;
         }
-        if (!f.has8(f.a, grapple_bits, without_a)) {
+        if (!f.has8(f.a, sf::grapple_bits, without_a)) {
             f.rerun_at_phase(f.a, 0xFFFFFFFFu);
         } else if ((f.held() & carry_button) == 0) {
             f.call_routine(func_800F90F0, f.a, 57, f.o, 58);
@@ -201,8 +199,8 @@ void func_80146CB0(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     case 6: {
         f.or16(f.a, marks, carry_begun);
-        std::uint32_t id = f.has8(f.a, grapple_bits, mirrored) ? 7741 : 7725;
-        if (!f.has8(f.a, grapple_bits, behind)) {
+        std::uint32_t id = f.has8(f.a, sf::grapple_bits, mirrored) ? 7741 : 7725;
+        if (!f.has8(f.a, sf::grapple_bits, behind)) {
             id += 8;
         }
         f.set_animation(f.a, id, 0);
@@ -298,7 +296,7 @@ void func_80147414(std::uint8_t* rdram, GuestContext* ctx) {
 void func_801476EC(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const std::uint32_t a = reg32(ctx->r4), b = reg32(ctx->r5);
-    const std::uint8_t bits = lbu(rdram, a + grapple_bits);
+    const std::uint8_t bits = lbu(rdram, a + sf::grapple_bits);
     const std::uint32_t k = 4u * (bits & behind) + ((lhu(rdram, b + sf::state_flags) & 0x0400u) != 0 ? 2u : 0u) +
                             ((bits & mirrored) != 0 ? 1u : 0u);
     const std::uint32_t a_slot = sext(lh(rdram, a + sf::slot_number)), b_slot = sext(lh(rdram, b + sf::slot_number));
@@ -319,12 +317,13 @@ void func_801477A8(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const std::uint32_t x = reg32(ctx->r4), y = reg32(ctx->r5);
     const std::uint16_t b = static_cast<std::uint16_t>(reg32(ctx->r6));
-    const bool x_boosted = (lbu(rdram, x + 0x6F) & 0x04u) != 0, y_boosted = (lbu(rdram, y + 0x6F) & 0x04u) != 0;
+    const bool x_boosted = (lbu(rdram, x + 0x6F) & 0x04u) != 0,
+               y_boosted = (lbu(rdram, y + sf::meter_state) & 0x04u) != 0;
     if ((x_boosted || !y_boosted) && (lbu(rdram, x + 0x6A) & 0x01u) == 0 &&
-        (lbu(rdram, y + grapple_bits) & tried) == 0 && (b & 0xC030u) != 0) {
-        sb(rdram, y + grapple_bits, static_cast<std::uint8_t>(lbu(rdram, y + grapple_bits) | tried));
+        (lbu(rdram, y + sf::grapple_bits) & tried) == 0 && (b & 0xC030u) != 0) {
+        sb(rdram, y + sf::grapple_bits, static_cast<std::uint8_t>(lbu(rdram, y + sf::grapple_bits) | tried));
         if (call(rdram, ctx, func_80126050, x, 0, 0) != 0) {
-            sb(rdram, y + grapple_bits, static_cast<std::uint8_t>(lbu(rdram, y + grapple_bits) | reversed));
+            sb(rdram, y + sf::grapple_bits, static_cast<std::uint8_t>(lbu(rdram, y + sf::grapple_bits) | reversed));
         }
     }
 }

@@ -4,7 +4,7 @@
 // the participant with more presses (the initiator on a tie) takes move 153 and leads the pair
 // 104/105. The partner's last step starts that pair with itself leading whatever the counts are,
 // so a partner that reaches it first leads.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 #include "seize_flags.h"
 
 #include "tvn2/game_functions.h"
@@ -52,15 +52,15 @@ void func_8013C528(std::uint8_t* rdram, GuestContext* ctx) {
         f.advance();
         [[fallthrough]];
     case 1:
-        if (f.s16(f.a, sf::work_counter) < f.s16(f.a, sz::approach_frames)) {
+        if (f.s16(f.a, sf::work_counter) < f.s16(f.a, sf::turn_frames)) {
             f.call_routine(func_80142BE0, f.a, f.a + sf::step_vector);
-            f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, sz::approach_turn)));
-            if (f.has32(f.a, sz::flags, zb::kind_plain)) {
+            f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, sf::turn_step)));
+            if (f.has32(f.a, sf::flag_word, zb::kind_plain)) {
                 f.partner_step(f.a, f.o, 0, sixteen);
             }
             f.put16(f.a, sf::work_counter, f.s16(f.a, sf::work_counter) + 1);
         } else {
-            f.put32(f.a, sf::heading, f.u32(f.a, sz::approach_heading));
+            f.put32(f.a, sf::heading, f.u32(f.a, sf::goal_heading));
             f.put16(f.a, sf::work_counter, static_cast<std::int32_t>(f.call_routine(func_8013B7BC, f.a, f.o)));
             f.advance();
         }
@@ -143,14 +143,14 @@ void func_8013C888(std::uint8_t* rdram, GuestContext* ctx) {
         [[fallthrough]];
     case 1:
         f.put16(f.a, sf::work_counter, f.s16(f.a, sf::work_counter) + 1);
-        if (f.s16(f.a, sf::work_counter) > f.s16(f.a, sz::approach_frames)) {
-            f.put32(f.a, sf::heading, f.u32(f.a, sz::approach_heading));
+        if (f.s16(f.a, sf::work_counter) > f.s16(f.a, sf::turn_frames)) {
+            f.put32(f.a, sf::heading, f.u32(f.a, sf::goal_heading));
             f.advance();
         } else {
-            if (f.has32(f.o, sz::flags, zb::kind_holder_low)) {
+            if (f.has32(f.o, sf::flag_word, zb::kind_holder_low)) {
                 f.call_routine(func_80142BE0, f.a, f.a + sf::step_vector);
             }
-            f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, sz::approach_turn)));
+            f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, sf::turn_step)));
         }
         break;
     case 2:

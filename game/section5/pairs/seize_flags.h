@@ -1,21 +1,13 @@
 // The seize flag word of the 3D play overlay's seizes and holds (ActorSlot +0x50): what the
 // seizing action found when the reach began, the hold kind the seize resolution chose, and the
 // marks the hold handlers add. The seizing handler, the seize resolution, the hold pair, the press
-// contest and the short paired actions all read it; the approach fields they share sit here too.
+// contest and the short paired actions all read it. Its offset and the other ActorSlot fields
+// they share are in the slot's own record header (`tvn2/play/actor_records.h`).
 #pragma once
 
 #include <cstdint>
 
 namespace tvn2::play::seize {
-
-inline constexpr std::uint32_t flags = 0x50;                              // u32 seize flag word
-inline constexpr std::uint32_t control_byte = 0x6E;                       // u8 hold and release analysis of the input
-inline constexpr std::uint32_t window_first = 0x2D0, window_last = 0x2D1; // u8 active frames
-inline constexpr std::uint32_t approach_frames = 0x8A;                    // s16 length of the approach (6 or 10)
-inline constexpr std::uint32_t approach_heading = 0xA0;                   // s32 heading at the approach's end
-inline constexpr std::uint32_t approach_turn = 0x288;                     // s32 turn per approach frame
-inline constexpr std::uint32_t walk_frames = 0x88;                        // u16 frames a direction was held
-inline constexpr std::uint32_t motion_result = 0xA4;                      // s32 last motion check
 
 namespace bit {
 inline constexpr std::uint32_t charged = 0x00000001u;   // meter-2 state bit 2 at the start

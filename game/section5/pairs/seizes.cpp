@@ -8,7 +8,7 @@
 // participant in a held one's opponent word is found through the scratch-slot rule, so a word
 // outside 0-3 reads a cleared record. A move's zone bytes are used as joint numbers as they are
 // (signed): every joint point and radius they name lies in guest memory beside the slots.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 #include "seize_flags.h"
 
 #include "tvn2/game_functions.h"
@@ -31,14 +31,13 @@ namespace {
 
 // Section-5 doubles of the position tests and the reach point.
 
-constexpr std::uint32_t frame_flags = 0x76, answer_flags = 0x75;
 constexpr std::uint32_t proximity_reach = 0x42B40000u; // f32 90.0
 
 std::uint32_t seize_word(const HandlerFrame& f, std::uint32_t p) {
-    return f.u32(p, sz::flags);
+    return f.u32(p, sf::flag_word);
 }
 void mark(const HandlerFrame& f, std::uint32_t p, std::uint32_t bits) {
-    f.or32(p, sz::flags, bits);
+    f.or32(p, sf::flag_word, bits);
 }
 bool grappler(const HandlerFrame& f, std::uint32_t p) {
     return (f.profile_style(p) & sz::style::grappler) != 0;
@@ -66,7 +65,7 @@ std::int32_t facing_offset(const HandlerFrame& f) {
 void pair(const HandlerFrame& f, std::uint32_t x, std::uint32_t y, bool copy = false) {
     f.start_paired_actions(f.a, x, f.o, y);
     if (copy) {
-        f.put32(f.o, sz::flags, seize_word(f, f.a) & ~zb::held_long);
+        f.put32(f.o, sf::flag_word, seize_word(f, f.a) & ~zb::held_long);
     }
 }
 
@@ -95,7 +94,7 @@ void func_80138D30(std::uint8_t* rdram, GuestContext* ctx) {
         if (grappler(f, f.a)) {
             w |= zb::styled;
         }
-        f.put32(f.a, sz::flags, w);
+        f.put32(f.a, sf::flag_word, w);
         f.set_phase(2);
         [[fallthrough]];
     }
@@ -123,8 +122,8 @@ void func_80138D30(std::uint8_t* rdram, GuestContext* ctx) {
                 f.turn_toward(f.a, f.heading_to_opponent(), 341, 0x200);
             }
         }
-        f.call_routine(func_80143ED8, f.own_slot(), f.a + sz::control_byte);
-        const std::uint8_t c = f.u8(f.a, sz::control_byte);
+        f.call_routine(func_80143ED8, f.own_slot(), f.a + sf::control_byte);
+        const std::uint8_t c = f.u8(f.a, sf::control_byte);
         if ((c & 0x03u) == 0) {
             break;
         }
@@ -145,7 +144,7 @@ void func_80138D30(std::uint8_t* rdram, GuestContext* ctx) {
         f.set_phase(4);
         break;
     case 4: {
-        const bool before_end = f.frame() <= f.u8(f.a, sz::window_last);
+        const bool before_end = f.frame() <= f.u8(f.a, sf::window_last);
         if ((seize_word(f, f.a) & 0x68u) == 0 && before_end) {
             f.turn_toward(f.a, f.heading_to_opponent(), 34, 0);
         }
@@ -159,7 +158,7 @@ void func_80138D30(std::uint8_t* rdram, GuestContext* ctx) {
                 f.motion_step(f.a, fb::one, 0, 2);
             }
         }
-        if ((seize_word(f, f.a) & zb::move_zone) != 0 && f.frame() > f.u8(f.a, sz::window_last)) {
+        if ((seize_word(f, f.a) & zb::move_zone) != 0 && f.frame() > f.u8(f.a, sf::window_last)) {
             f.set_phase(5);
         }
         f.land(0);
@@ -183,7 +182,7 @@ void func_80138D30(std::uint8_t* rdram, GuestContext* ctx) {
             w |= zb::styled;
             id = 6982;
         }
-        f.put32(f.a, sz::flags, w);
+        f.put32(f.a, sf::flag_word, w);
         f.set_animation(f.a, id, 3);
         f.set_phase(4);
         break;
@@ -192,7 +191,7 @@ void func_80138D30(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t c = f.call_routine(func_8013FCBC, f.a, f.o);
         f.bind_slot_move(f.a, f.own_slot(), (c & 0x08u) != 0 ? 105 : 104);
         f.set_animation(f.a, f.move_animation(f.a, 0), 3);
-        f.put32(f.a, sz::flags, zb::kind_plain | zb::move_zone);
+        f.put32(f.a, sf::flag_word, zb::kind_plain | zb::move_zone);
         f.set_phase(4);
         break;
     }
@@ -294,7 +293,7 @@ void func_801395BC(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x58);
     const HandlerFrame f(rdram, ctx, a, a);
     const std::int16_t now = f.frame(a);
-    if (now < f.u8(a, sz::window_first) || now > f.u8(a, sz::window_last)) {
+    if (now < f.u8(a, sf::window_first) || now > f.u8(a, sf::window_last)) {
         set_result32(ctx, 0xFFFFFFFFu);
         return;
     }
@@ -379,10 +378,10 @@ void func_80139AD4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int16_t act = f.action(d);
     const bool pa_styled = grappler(f, a);
     // The grab of a participant that is down or stunned comes before every other rule.
-    if ((f.u8(d, frame_flags) & 0x0Fu) != 0 || (act == 151 && f.s16(d, sf::phase) == 3) ||
+    if ((f.u8(d, sf::step_bits) & 0x0Fu) != 0 || (act == 151 && f.s16(d, sf::phase) == 3) ||
         (!f.has16(d, sf::state_flags, 0x0001) && act >= 130 && act <= 134)) {
         if (f.has16(a, sf::state_flags, 0x0008) && (seize_word(f, a) & zb::move_zone) == 0 && !pa_styled) {
-            f.put32(a, sz::flags, f.has8(d, frame_flags, 0x02) ? zb::grab_variant : 0);
+            f.put32(a, sf::flag_word, f.has8(d, sf::step_bits, 0x02) ? zb::grab_variant : 0);
             pair(f, 145, 146);
             result(1);
         } else {
@@ -479,13 +478,13 @@ void func_80139AD4(std::uint8_t* rdram, GuestContext* ctx) {
                                 lw(rdram, f.u32(d, sf::profile) + profile_field::move_flags);
     const std::int32_t d_frame = f.frame(d);
     if (!f.has8(a, sf::control, 0x01) && !d_away && !pa_styled && (pd_style & sz::style::grappler) == 0 &&
-        (moves & 0x10u) != 0 && (seize_word(f, a) & zb::move_zone) == 0 && !f.has8(a, answer_flags, 0x08) &&
-        !f.has8(d, answer_flags, 0x08) && f.s16(a, sf::meter1) >= 151 && f.s16(d, sf::meter1) >= 151 && now == 83 &&
-        f.s16(d, sf::phase) == 4 && (shared & 0x48u) != 0 && (seize_word(f, a) & 0x88u) == 0 &&
+        (moves & 0x10u) != 0 && (seize_word(f, a) & zb::move_zone) == 0 && !f.has8(a, sf::carried_flags, 0x08) &&
+        !f.has8(d, sf::carried_flags, 0x08) && f.s16(a, sf::meter1) >= 151 && f.s16(d, sf::meter1) >= 151 &&
+        now == 83 && f.s16(d, sf::phase) == 4 && (shared & 0x48u) != 0 && (seize_word(f, a) & 0x88u) == 0 &&
         (seize_word(f, d) & zb::proximity) == 0 &&
-        d_frame >= static_cast<std::int32_t>(f.u8(d, sz::window_first)) - 2 && d_frame <= f.u8(d, sz::window_last)) {
+        d_frame >= static_cast<std::int32_t>(f.u8(d, sf::window_first)) - 2 && d_frame <= f.u8(d, sf::window_last)) {
         mark(f, a, zb::counter);
-        f.or8(a, answer_flags, 0x08);
+        f.or8(a, sf::carried_flags, 0x08);
         choose();
         return;
     }
@@ -585,13 +584,13 @@ void func_8013A198(std::uint8_t* rdram, GuestContext* ctx) {
         if (f.has16(d, sf::state_flags, 0x0010)) {
             mark(f, a, zb::pair_158);
             pair(f, 158, 159);
-            f.put32(d, sz::flags, w());
+            f.put32(d, sf::flag_word, w());
             return;
         }
         if ((posture(f, d) & 0x48u) != 0) {
             mark(f, a, zb::pair_143);
             pair(f, 143, 144);
-            f.put32(d, sz::flags, w());
+            f.put32(d, sf::flag_word, w());
             return;
         }
     }
@@ -618,7 +617,7 @@ void func_8013A198(std::uint8_t* rdram, GuestContext* ctx) {
             return;
         }
     } else {
-        f.put32(a, sz::flags, w() & ~zb::kind_plain);
+        f.put32(a, sf::flag_word, w() & ~zb::kind_plain);
     }
     if ((w() & zb::kind_pressed) != 0 && (w() & zb::move_zone) != 0) {
         pair(f, 164, 165);
@@ -682,7 +681,7 @@ void func_8013A690(std::uint8_t* rdram, GuestContext* ctx) {
     f.put32(t, sf::faced, ds);
     f.put32(t, sf::third, as);
     f.put32(a, sf::faced, ds);
-    f.put32(a, sz::flags, (seize_word(f, a) & 0x18080u) | (seize_word(f, t) & zb::three_way));
+    f.put32(a, sf::flag_word, (seize_word(f, a) & 0x18080u) | (seize_word(f, t) & zb::three_way));
     f.put32(a, sf::third, ts);
     f.put32(d, sf::faced, ts);
     f.put32(d, sf::holder, ts);

@@ -2,7 +2,7 @@
 // move and animation in step 0, runs one positioning step in step 1 and lands with its own end
 // flags. The first writes the chained move into the shared move record itself, so the change
 // holds for every later use of that move of that table until the move tables are built again.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 #include "seize_flags.h"
 
 #include "tvn2/game_functions.h"
@@ -28,7 +28,7 @@ void func_8013D764(std::uint8_t* rdram, GuestContext* ctx) {
     switch (static_cast<std::uint16_t>(f.phase())) {
     case 0: {
         const bool after_104 = f.s16(f.a, move_field::index) == 104;
-        const bool behind = f.has32(f.a, sz::flags, zb::from_behind);
+        const bool behind = f.has32(f.a, sf::flag_word, zb::from_behind);
         const std::int32_t k = after_104 == behind ? 3 : 1;
         const std::uint32_t chained = f.descriptor(f.a) + descriptor_field::kind;
         if (lh(rdram, chained) != 0) {
@@ -78,7 +78,7 @@ void func_8013D954(std::uint8_t* rdram, GuestContext* ctx) {
     switch (static_cast<std::uint16_t>(f.phase())) {
     case 0:
         f.call_routine(func_8013B238, f.a, f.o);
-        f.bind_slot_move(f.a, f.own_slot(), f.has32(f.a, sz::flags, zb::from_behind) ? 107 : 106);
+        f.bind_slot_move(f.a, f.own_slot(), f.has32(f.a, sf::flag_word, zb::from_behind) ? 107 : 106);
         f.set_animation(f.a, f.move_animation(f.a, 0), 2);
         f.advance();
         [[fallthrough]];

@@ -7,7 +7,7 @@
 //
 // The lift's turn per frame divides the turn by the lift animation's frames left; when that is
 // 0 (guest data) it cannot be divided by, and the carrier lifts without turning.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -27,7 +27,7 @@ namespace fb = tvn2::play::float_bits;
 
 namespace {
 
-constexpr std::uint32_t skip_last_motion = 0x2D4, release_frame = 0x2D8, turn_step = 0x288;
+constexpr std::uint32_t skip_last_motion = 0x2D4, release_frame = 0x2D8;
 constexpr std::int16_t fixed_point_lift = 12480;
 
 // Move flags of the carrier's move.
@@ -78,14 +78,14 @@ void func_8013CA9C(std::uint8_t* rdram, GuestContext* ctx) {
         f.put32(r, 0x0C, f.call_routine(func_8013D3C4, f.a, f.o));
         const std::int32_t d = f.angle_diff(f.s32(r, 0x0C), f.heading(f.a));
         const std::int16_t n = f.frames_left();
-        f.put32(f.a, turn_step, static_cast<std::uint32_t>(n != 0 ? d / n : 0));
+        f.put32(f.a, sf::turn_step, static_cast<std::uint32_t>(n != 0 ? d / n : 0));
         f.set_phase(1);
         [[fallthrough]];
     }
     case 1:
         if ((bits() & still) == 0) {
             motion_check(f, f.a, f.o);
-            f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, turn_step)));
+            f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, sf::turn_step)));
             f.set_heading(f.o, f.angle_sum(f.heading(f.a), 2048));
             place_in_front(f, f.a, f.o, r, f.heading(f.a));
         }

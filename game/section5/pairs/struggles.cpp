@@ -4,7 +4,7 @@
 // direction of the first's choice or steers, and each tells the other through its pair flags
 // (+0x2BA). The struggle ends in a landed move whose flag word tells the result, in a break-off
 // of either side, or in the first side giving up.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

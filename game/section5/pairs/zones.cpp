@@ -4,7 +4,7 @@
 // shared move effect to the opponent and lands or rests. The zone return brings the participant
 // back through a timed approach into a follow-on animation chosen by posture, place, definition,
 // meter and status, and lands it while the motion step sees a borrowed posture bit.
-#include "../actions/handler_frame.h"
+#include "../handler_frame.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

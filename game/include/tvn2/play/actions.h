@@ -38,6 +38,14 @@ inline constexpr std::uint32_t holder_actor = 0x48;   // u32
 inline constexpr std::uint32_t third_actor = 0x4C;    // u32
 } // namespace context_field
 
+// --- Target scan entries (44 bytes each, one by slot, on the caller's stack) -------------------------
+namespace scan_field {
+inline constexpr std::uint32_t slot = 0x0;     // s32 slot scanned, -1 none
+inline constexpr std::uint32_t heading = 0x4;  // s32 heading from the scanner
+inline constexpr std::uint32_t distance = 0x8; // f32
+inline constexpr std::uint32_t ellipse = 0xC;  // BodyEllipse of the slot
+} // namespace scan_field
+
 // --- Action step ------------------------------------------------------------------------------------
 inline constexpr std::uint32_t action_handler_table = 0x80152130u; // u32 handler by action id
 // A slot word outside 0-3 names this record instead of memory next to the slots: past the

@@ -1,9 +1,10 @@
 // Fixed guest addresses of the 3D play overlay's shared helpers: the overlay's constants and
 // tables (game data loaded with the overlay from the ROM) and the small per-slot tables of its
-// BSS that the angle, body, random-pool, animation, locomotion and control helpers keep.
+// BSS that the angle, body, random-pool, animation, locomotion and control helpers keep; and the
+// field offsets of the two records the angle and body helpers write, HeadingRecord and BodyEllipse.
 //
-// Index: angle conversion factors; body ellipses; random pool; animation; locomotion;
-// control records; measurements.
+// Index: HeadingRecord; angle conversion factors; BodyEllipse and its constants; random pool;
+// animation; locomotion; control records; measurements.
 #pragma once
 
 #include "tvn2/play/match_words.h"
@@ -11,6 +12,14 @@
 #include <cstdint>
 
 namespace tvn2::play {
+
+// --- HeadingRecord: 16 bytes from one point to another in the floor plane -------------------------
+namespace heading_field {
+inline constexpr std::uint32_t dx = 0x0;       // f32
+inline constexpr std::uint32_t distance = 0x4; // f32 horizontal distance
+inline constexpr std::uint32_t dz = 0x8;       // f32
+inline constexpr std::uint32_t heading = 0xC;  // s32 from the first point to the second
+} // namespace heading_field
 
 // --- Angle conversion factors (doubles: 4096/(2 pi) radians to units, 2 pi/4096 back) --------------
 namespace angle_factor {
@@ -28,6 +37,15 @@ inline constexpr std::uint32_t vertical_reach = 0x80157980u;      // func_8013FB
 inline constexpr std::uint32_t facing_code = 0x80157988u;         // func_8013FCBC
 inline constexpr std::uint32_t rotated_placement = 0x80157990u;   // func_8013FE30
 } // namespace angle_factor
+
+// --- BodyEllipse: a participant's body in the floor plane -----------------------------------------
+namespace ellipse_field {
+inline constexpr std::uint32_t half_width = 0x00;  // f32
+inline constexpr std::uint32_t zero = 0x04;        // f32, written 0 by the plain form only when asked
+inline constexpr std::uint32_t half_length = 0x08; // f32
+inline constexpr std::uint32_t heading = 0x0C;     // s32
+inline constexpr std::uint32_t centre = 0x10;      // f32 x, z
+} // namespace ellipse_field
 
 // --- Body ellipses (doubles) ------------------------------------------------------------------------
 namespace ellipse_constant {

@@ -37,13 +37,6 @@ inline constexpr std::uint32_t history_length = 16;
 inline constexpr std::uint32_t event_bits = 0x80175848u;       // u16 match event bits
 inline constexpr std::uint32_t cleared_halfword = 0x80175B50u; // u16, 0 at set-up
 inline constexpr std::uint32_t order_words = 0x80175B58u;      // 4 x s32
-namespace ai_field {
-inline constexpr std::uint32_t command = 0x00; // s32, 0 when control passes to the computer
-inline constexpr std::uint32_t held = 0x0C;    // u16 virtual pad
-inline constexpr std::uint32_t pressed = 0x0E; // u16
-inline constexpr std::uint32_t stick_x = 0x12; // s8
-inline constexpr std::uint32_t stick_y = 0x13; // s8
-} // namespace ai_field
 
 // MatchStatus bits.
 namespace status_bit {

@@ -120,7 +120,6 @@ namespace pair_field {
 inline constexpr std::uint32_t drive_flags = 0x50; // u32 driver's flag word
 inline constexpr std::uint32_t leave_flags = 0x64; // u16 bit 4: wait before leaving
 inline constexpr std::uint32_t entry_point = 0x7B; // s8 0-3
-inline constexpr std::uint32_t turn_step = 0x288;  // s32 turn per frame
 } // namespace pair_field
 
 } // namespace tvn2::play

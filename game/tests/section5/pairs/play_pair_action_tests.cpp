@@ -115,7 +115,7 @@ TEST_F(DriveEdgeTest, ASideIsTakenWithin0x5FFAndACornerWithin0x2FF) {
             EXPECT_FLOAT_EQ(read_f32(slot(0) + sf::step_vector), (tx - 200.0f) / 15);
             EXPECT_FLOAT_EQ(read_f32(slot(0) + sf::step_vector + 8), (tz - 200.0f) / 15);
             const std::int32_t goal = c.d == 2 ? 1024 : 512;
-            EXPECT_EQ(s32(0, pf::turn_step), (goal - c.heading) / 15);
+            EXPECT_EQ(s32(0, sf::turn_step), (goal - c.heading) / 15);
         } else {
             EXPECT_EQ(s16(0, sf::work_counter), 0);
         }
@@ -196,7 +196,7 @@ TEST_F(DriveTest, WithoutInputTheDriveTakesTheSideNearestTheBackAndTiesKeepTheFi
         const std::int32_t side_heading = c.side == 2 ? -2048 : 1024 * c.side;
         std::int32_t turn = side_heading - c.back;
         turn = turn > 2048 ? turn - 4096 : turn < -2048 ? turn + 4096 : turn;
-        EXPECT_EQ(s32(0, pf::turn_step), turn / 10) << c.back;
+        EXPECT_EQ(s32(0, sf::turn_step), turn / 10) << c.back;
         TearDown();
     }
     SetUp();
@@ -222,7 +222,7 @@ TEST_F(DriveTest, AnAnimationOfLength0TurnsTheWholeWayInOneFrame) {
     put_heading(0, 512 - 2048);
     update(0);
     EXPECT_EQ(phase_of(0), 1);
-    EXPECT_EQ(s32(0, pf::turn_step), -512);
+    EXPECT_EQ(s32(0, sf::turn_step), -512);
 }
 
 TEST_F(DriveTest, TheStraightMoveTakes15FramesAndStops) {
@@ -236,7 +236,7 @@ TEST_F(DriveTest, TheStraightMoveTakes15FramesAndStops) {
     EXPECT_EQ(u16(1, sf::action_work), 0x008);
     EXPECT_EQ(phase_of(0), 4);
     EXPECT_EQ(s16(0, sf::animation), 7211);
-    const std::int32_t turn = s32(0, pf::turn_step);
+    const std::int32_t turn = s32(0, sf::turn_step);
     EXPECT_EQ(turn, 1024 / 15);
     for (int n = 1; n <= 20; ++n) {
         update(0);
@@ -274,7 +274,7 @@ TEST_F(PairActionTest, TheEdgePairMovesFor15FramesWhileTheAnimationRunsOn) {
     start_action(1, 14, 0x81F20000u, stand_in);
     put16(0, sf::action_options, 0x01);
     put16(0, sf::work_counter, 15);
-    write_u32(slot(0) + pf::turn_step, 10);
+    write_u32(slot(0) + sf::turn_step, 10);
     for (int n = 1; n <= 20; ++n) {
         update(0);
         const int moved = n < 15 ? n : 15;

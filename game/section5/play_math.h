@@ -1,4 +1,4 @@
-// Small helpers the section-5 helpers share: angle wrapping and differences, the game's own
+// Small helpers the whole 3D play overlay shares: angle wrapping and differences, the game's own
 // square root, sine, cosine and arctangent called as the guest code calls them, calls with
 // float results, and the plain or fitted BodyEllipse of a participant.
 #pragma once

@@ -4,7 +4,7 @@
 // placement and sounds), named after what they do. One HandlerFrame lives for one handler call.
 #pragma once
 
-#include "../helpers/play_math.h"
+#include "play_math.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/helper_data.h"
