@@ -149,6 +149,16 @@ Choice choice_of(const std::uint8_t* rdram, std::uint32_t v, std::int32_t page);
 // the search stops at the end of guest memory.
 std::uint32_t choice_item(const std::uint8_t* rdram, std::uint32_t items, std::uint32_t count, std::uint32_t id);
 
+// The stack frame of the list and value-cell drawers: the cursor frame's own cursor word and its
+// box, then the x and y pairs of the rows.
+namespace list_frame {
+inline constexpr std::uint32_t temp_at = 0x20u;
+inline constexpr std::uint32_t box_at = 0x28u;
+inline constexpr std::uint32_t xs_at = 0x38u;
+inline constexpr std::uint32_t ys_at = 0x40u;
+inline constexpr std::uint32_t frame_bytes = 0x48u;
+} // namespace list_frame
+
 // The cursor frame of a list row at offset y, its box from the four s16 at `table`.
 void list_cursor_frame(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_t temp, std::uint32_t box,
                        std::uint32_t table, std::int32_t y, std::uint32_t n);

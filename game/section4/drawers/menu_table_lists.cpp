@@ -27,13 +27,6 @@ namespace tl = tvn2::menu::drawers::table_list;
 
 namespace {
 
-// Frame words of the drawers: the cursor frame's own cursor word and its box, then x and y pairs.
-constexpr std::uint32_t temp_at = 0x20u;
-constexpr std::uint32_t box_at = 0x28u;
-constexpr std::uint32_t xs_at = 0x38u;
-constexpr std::uint32_t ys_at = 0x40u;
-constexpr std::uint32_t frame_bytes = 0x48u;
-
 constexpr std::uint32_t bar_image_57 = 0x37u;
 constexpr std::uint32_t entry_bytes_59 = 256u; // a list of each kind's lists, numbered by a byte
 constexpr std::uint32_t entry_bytes_5a = 256u;
@@ -226,9 +219,9 @@ void func_8013BE18(std::uint8_t* rdram, GuestContext* ctx) {
     const Choice choice = choice_of(rdram, v, lh(rdram, n + node::page));
     const std::uint32_t q = choice.record;
     const std::int32_t h = choice.count >= 2 ? 1 : 0;
-    StackFrame frame(ctx, frame_bytes);
-    const std::uint32_t temp = frame.at(temp_at), box = frame.at(box_at);
-    const std::uint32_t xs = frame.at(xs_at), ys = frame.at(ys_at);
+    StackFrame frame(ctx, list_frame::frame_bytes);
+    const std::uint32_t temp = frame.at(list_frame::temp_at), box = frame.at(list_frame::box_at);
+    const std::uint32_t xs = frame.at(list_frame::xs_at), ys = frame.at(list_frame::ys_at);
     DlCursor dl(rdram, word);
     dl.append(combine_texture_w0, combine_texture_w1);
     std::int32_t rows = l.count;
@@ -354,8 +347,8 @@ void func_8013D0CC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t v = reg32(ctx->r6) & 0xFFu;
     const Layout p = Layout::of(rdram, n);
     const ListNode l = list_node(rdram, n, v);
-    StackFrame frame(ctx, frame_bytes);
-    const std::uint32_t temp = frame.at(temp_at), box = frame.at(box_at);
+    StackFrame frame(ctx, list_frame::frame_bytes);
+    const std::uint32_t temp = frame.at(list_frame::temp_at), box = frame.at(list_frame::box_at);
     DlCursor dl(rdram, word);
     switch (lbu(rdram, n + node::kind)) {
     case 0x58u: line_58(rdram, ctx, dl, n, p, l); break;

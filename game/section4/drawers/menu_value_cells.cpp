@@ -27,11 +27,6 @@ namespace vc = tvn2::menu::drawers::value_cell;
 
 namespace {
 
-constexpr std::uint32_t temp_at = 0x20u;
-constexpr std::uint32_t box_at = 0x28u;
-constexpr std::uint32_t xs_at = 0x38u;
-constexpr std::uint32_t ys_at = 0x40u;
-constexpr std::uint32_t frame_bytes = 0x48u;
 constexpr std::uint32_t text_flags = 0x8030u;
 constexpr std::int32_t grid_rows = 8;
 
@@ -118,8 +113,8 @@ void func_801393A0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t m = s32(arg(rdram, ctx, 7));
     const std::uint32_t mode = arg(rdram, ctx, 8);
     const std::uint32_t g = lbu(rdram, n + node::grey), alpha = lbu(rdram, n + node::alpha);
-    StackFrame frame(ctx, frame_bytes);
-    const std::uint32_t xs = frame.at(xs_at), ys = frame.at(ys_at);
+    StackFrame frame(ctx, list_frame::frame_bytes);
+    const std::uint32_t xs = frame.at(list_frame::xs_at), ys = frame.at(list_frame::ys_at);
     DlCursor dl(rdram, word);
     if (mode == 0) {
         std::int32_t right = lh(rdram, vc::row_frame + 6);
@@ -127,9 +122,9 @@ void func_801393A0(std::uint8_t* rdram, GuestContext* ctx) {
             const double a0 = dbl(rdram, vc::a0, 0), a1 = dbl(rdram, vc::a0, 1);
             right = trunc_s32(a1 * ((right + a0) * v) - a0);
         }
-        selection_frame(rdram, ctx, dl, frame.at(temp_at), frame.at(box_at), dr::add_s32(lh(rdram, vc::row_frame), dy),
-                        dr::add_s32(lh(rdram, vc::row_frame + 2), dy), dr::add_s32(lh(rdram, vc::row_frame + 4), dx),
-                        dr::add_s32(right, dx), direction_of(rdram, n));
+        selection_frame(rdram, ctx, dl, frame.at(list_frame::temp_at), frame.at(list_frame::box_at),
+                        dr::add_s32(lh(rdram, vc::row_frame), dy), dr::add_s32(lh(rdram, vc::row_frame + 2), dy),
+                        dr::add_s32(lh(rdram, vc::row_frame + 4), dx), dr::add_s32(right, dx), direction_of(rdram, n));
     }
     const std::int32_t y0 = dr::add_s32(p.y(4), dy), y1 = dr::add_s32(p.y(5), dy);
     if ((mode & 2u) == 0) {
@@ -174,8 +169,8 @@ void func_80139694(std::uint8_t* rdram, GuestContext* ctx) {
     const double b3 = dbl(rdram, vc::b0, 3), b4 = dbl(rdram, vc::b0, 4), b5 = dbl(rdram, vc::b0, 5);
     const std::int32_t dx = trunc_s32((k - b1) * w * o * b3);
     const std::int32_t dy = trunc_s32((r + b2) * b0 * o * b3);
-    StackFrame frame(ctx, frame_bytes);
-    const std::uint32_t xs = frame.at(xs_at), ys = frame.at(ys_at);
+    StackFrame frame(ctx, list_frame::frame_bytes);
+    const std::uint32_t xs = frame.at(list_frame::xs_at), ys = frame.at(list_frame::ys_at);
     DlCursor dl(rdram, word);
     if (k == 0) {
         const std::int32_t y0 = dr::add_s32(p.y(4), dy), y1 = dr::add_s32(p.y(5), dy);
@@ -189,8 +184,8 @@ void func_80139694(std::uint8_t* rdram, GuestContext* ctx) {
         } else {
             dl.append(set_prim, grey_prim(g, alpha));
             const std::int32_t right = trunc_s32(w + w * b4 * o * b3);
-            selection_frame(rdram, ctx, dl, frame.at(temp_at), frame.at(box_at), y0, y1, dr::sub_s32(x, 14), right,
-                            direction_of(rdram, n));
+            selection_frame(rdram, ctx, dl, frame.at(list_frame::temp_at), frame.at(list_frame::box_at), y0, y1,
+                            dr::sub_s32(x, 14), right, direction_of(rdram, n));
             put_pair(rdram, xs, dr::sub_s32(x, 14), right);
             shift_pairs(rdram, ctx, direction_of(rdram, n), xs, ys);
             const std::int32_t left = pair_a(rdram, xs), shifted_right = pair_b(rdram, xs);
@@ -243,8 +238,8 @@ void func_80139CBC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t layout = Layout::of(rdram, n).address();
     const std::int32_t t = value_of(rdram, n);
     const std::uint32_t option = lhu(rdram, n + node::parameter);
-    StackFrame frame(ctx, frame_bytes);
-    const std::uint32_t xs = frame.at(xs_at), ys = frame.at(ys_at);
+    StackFrame frame(ctx, list_frame::frame_bytes);
+    const std::uint32_t xs = frame.at(list_frame::xs_at), ys = frame.at(list_frame::ys_at);
     DlCursor dl(rdram, word);
     if (c == 0 || c == 1) {
         const std::uint32_t flags = c == 0 ? 0x8830u : 0x8870u;
@@ -377,8 +372,8 @@ void func_8013A278(std::uint8_t* rdram, GuestContext* ctx) {
     if (v == 0) {
         return;
     }
-    StackFrame frame(ctx, frame_bytes);
-    const std::uint32_t xs = frame.at(xs_at), ys = frame.at(ys_at);
+    StackFrame frame(ctx, list_frame::frame_bytes);
+    const std::uint32_t xs = frame.at(list_frame::xs_at), ys = frame.at(list_frame::ys_at);
     std::int32_t x0 = p.x(4), x1 = p.x(5);
     if (v < 24) {
         x1 = x0 + dr::trunc_div(dr::mul_s32(v, dr::sub_s32(x1, x0)), 24);
