@@ -131,16 +131,22 @@ ModelFileSpec box(Corner lo, Corner hi, std::uint8_t scale, BoxTexels t, bool up
     return m;
 }
 
-// The shaded box image: an 8 x 8 image in three bands of colours 1 (light, the tops), 2 (the x
-// sides) and 3 (dark, the z sides), and where each face takes its band.
+// The shaded box image: a 16 x 8 image in three bands of colours 1 (light, the tops), 2 (the x
+// sides) and 3 (dark, the z sides), and where each face takes its band. The model parts' texture
+// list loads an image with one block load, which fills texture memory one 64-bit word after the
+// other, while the tile reads one row from each word: a 4-bit row must fill a whole word (16
+// texels). An image 8 texels wide would put two of its rows in each word, its lower half past
+// what the load fills, and the faces that read those rows would show what an earlier texture left
+// in texture memory.
 Bytes shade_bands() {
-    return image(3, 3, [](std::uint32_t, std::uint32_t y) { return y < 3 ? 1u : y < 6 ? 2u : 3u; });
+    return image(4, 3, [](std::uint32_t, std::uint32_t y) { return y < 3 ? 1u : y < 6 ? 2u : 3u; });
 }
 constexpr BoxTexels banded{{1, 1, 7, 2}, {1, 4, 7, 5}, {1, 6, 7, 7}};
 
-// A part's palette: its colour in three shades.
+// A part's palette: its colour in three shades, the sides' 7/8 and 13/16 of the lit one. The sides
+// stay close to it, so that every face of a figure shows its character's colours (figure.h).
 Bytes shaded(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
-    return palette({rgb(r, g, b), rgb(r * 3 / 4, g * 3 / 4, b * 3 / 4), rgb(r / 2, g / 2, b / 2)});
+    return palette({rgb(r, g, b), rgb(r * 7 / 8, g * 7 / 8, b * 7 / 8), rgb(r * 13 / 16, g * 13 / 16, b * 13 / 16)});
 }
 
 // Asset files by number; each number is given once.

@@ -33,7 +33,7 @@ struct FigureBone {
 inline constexpr std::size_t figure_bone_count = 7;
 extern const FigureBone figure_bones[figure_bone_count];
 
-// The two characters' colours (RGB, the lit shade; the sides take 3/4 and 1/2 of it): the body
+// The two characters' colours (RGB, the lit shade; the sides take 7/8 and 13/16 of it): the body
 // list of choice 0 (the player's character in the image's one-on-one match, character 1) and of
 // choice 1 (character 2, the computer's), each by FigureColour.
 struct FigureRgb {

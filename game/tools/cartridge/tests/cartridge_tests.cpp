@@ -55,6 +55,8 @@
 #include "quorix_testing/temp_config_dir.h"
 
 #include "prism/hle/gbi_manager.h"
+#include "prism/hle/interpreter.h"
+#include "prism/hle/state.h"
 
 #include <gtest/gtest.h>
 #include <xxhash.h>
@@ -738,6 +740,81 @@ TEST_F(BootedCartridge, TheDemoScenesFigureAndRingAreWhatTheSetUpAndTheArenaLoad
     for (const std::uint32_t byte : {1u, 2u, 4u}) {
         const std::uint32_t layer = read_u8(tvn2::layer_remap_table + byte);
         EXPECT_TRUE(layer == 4 || layer == 5) << byte;
+    }
+}
+
+// The figure's and the ring's images in texture memory as a draw of their part reads them: the
+// game's textured list of the part (its complete form) goes through the renderer's RDP, its loads
+// are copied into TMEM, and every texel of the tile the list sets up for drawing is the image's
+// texel there. The list loads the image with one block load, one 64-bit word after the other,
+// and the tile reads a row from each word: an image whose rows are narrower than a word would put
+// two rows in each word and leave the tile's lower rows to what TMEM held before.
+TEST_F(BootedCartridge, EveryDemoSceneImageFillsTheTileItsTexturedListDraws) {
+    namespace ds = tvn2_cartridge::detail;
+    namespace mp = tvn2::model_part;
+    std::vector<std::uint32_t> palettes; // each image is the file after its palette
+    for (const ds::FigurePart& f : ds::figure_parts) {
+        palettes.push_back(f.colours);
+        palettes.push_back(f.colours + ds::choice_colours_step);
+    }
+    for (const ds::RingPart& r : ds::ring_parts) {
+        palettes.push_back(r.texture);
+    }
+    constexpr std::uint32_t part = 0x80300000u, list = 0x80300100u, triangles = 0x80300200u;
+    constexpr std::uint32_t palette = 0x80300400u, image = 0x80301000u;
+    const auto& files = cartridge().asset_files;
+    for (const std::uint32_t palette_file : palettes) {
+        SCOPED_TRACE(palette_file + 1);
+        ASSERT_TRUE(files.count(palette_file) && files.count(palette_file + 1));
+        const Bytes& img = files.at(palette_file + 1);
+        ASSERT_GE(img.size(), 8u);
+        const bool eight = img[2] == 1;
+        const std::uint32_t w = 1u << img[6], h = 1u << img[7];
+        ASSERT_EQ(img.size(), 8 + (eight ? w * h : w * h / 2));
+        write_bytes(palette, files.at(palette_file));
+        write_bytes(image, img);
+        write_u32(part + mp::image, image);
+        write_u32(part + mp::palette, palette);
+        write_u32(part + mp::setup_list, list);
+        write_u32(part + mp::triangle_list, triangles);
+        quorix_testing::GuestCall c(rdram);
+        c.call(func_8000E674, {part, 0});
+
+        // The list's commands up to its branch to the triangles, as raw RDP commands.
+        std::uint32_t end = list;
+        while (end < list + mp::setup_list_bytes && (read_u32(end) >> 24) != 0xDEu && (read_u32(end) >> 24) != 0xDFu) {
+            end += 8;
+        }
+        ASSERT_EQ(read_u32(end) >> 24, 0xDEu) << "the list ends in its branch to the triangles";
+        const std::uint32_t at = list - 0x80000000u;
+        Prism::State state(rdram, guestos::game_rdram_size, nullptr, nullptr);
+        Prism::Interpreter interpreter;
+        interpreter.setup(&state);
+        auto* first = reinterpret_cast<Prism::DisplayList*>(rdram + at);
+        interpreter.processRDPLists(at, first, first + (end - list) / 8);
+        const auto& loads = state.currentWorkload().drawData.loadOperations;
+        ASSERT_EQ(loads.size(), 2u); // the palette, then the texels
+        state.rdp->replayLoads(loads.data(), loads.size());
+
+        // Tile 0 as the RDP samples it: row t at tmem + t x line words, odd rows with the halves
+        // of each word exchanged.
+        const Prism::LoadTile& tile = state.rdp->tiles[0];
+        ASSERT_EQ(tile.siz, eight ? 1u : 0u);
+        int wrong = 0;
+        for (std::uint32_t t = 0; t < h; ++t) {
+            for (std::uint32_t s = 0; s < w; ++s) {
+                const std::uint32_t byte =
+                    (8u * tile.tmem + 8u * tile.line * t + (eight ? s : s / 2)) ^ (t & 1u ? 4u : 0u);
+                const std::uint8_t held = state.rdp->tmemData[byte & 0x7FFu];
+                const std::uint8_t file = img[8 + (eight ? t * w + s : (t * w + s) / 2)];
+                const auto texel = [&](std::uint8_t b) { return eight ? b : (s % 2 == 0 ? b >> 4 : b & 0xFu); };
+                if (texel(held) != texel(file) && wrong++ < 4) {
+                    ADD_FAILURE() << "texel (" << s << ", " << t << ") of a " << w << " x " << h
+                                  << " image: TMEM holds " << int(texel(held)) << ", the image " << int(texel(file));
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
     }
 }
 
