@@ -9,6 +9,7 @@
 #include "ui_thread.h"
 
 #include <mutex>
+#include <vector>
 
 namespace quorixui {
 
@@ -81,6 +82,13 @@ void open_prompt_now(PromptRequest& request) {
     if (is_context_shown(p.context)) {
         if (replaced_cancel)
             replaced_cancel(); // the replaced prompt counts as cancelled
+        // A prompt left open under another context (the settings menu opened over it) comes back to
+        // the front: the question just asked is the one the player must see and answer.
+        const std::vector<ContextId> shown = get_shown_contexts();
+        if (!shown.empty() && !(shown.back() == p.context)) {
+            hide_context(p.context);
+            show_context(p.context);
+        }
     } else {
         show_context(p.context);
     }

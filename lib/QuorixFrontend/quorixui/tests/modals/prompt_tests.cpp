@@ -126,6 +126,24 @@ TEST_F(PromptTest, QuitPromptFocusesCancelAndQuitRunsTheQuitAction) {
     set_quit_game_action(nullptr);
 }
 
+TEST_F(PromptTest, QuitPromptLeftUnderAnotherContextComesBackToTheFront) {
+    // The prompt is open when the player opens the settings menu over it; a window close then asks
+    // again, and the prompt must be the topmost context, not stay hidden under the menu.
+    open_quit_game_prompt();
+    frame();
+    ContextId menu = create_context();
+    show_context(menu);
+    ASSERT_EQ(get_shown_contexts().back(), menu);
+    open_quit_game_prompt();
+    frame();
+    const std::vector<ContextId> contexts = get_shown_contexts();
+    ASSERT_EQ(contexts.size(), 2u);
+    EXPECT_EQ(contexts.back(), get_prompt_context());
+    EXPECT_EQ(contexts.front(), menu);
+    close_prompt();
+    hide_context(menu);
+}
+
 TEST_F(PromptTest, PromptsFromOtherThreadsWaitForTheFrameLoop) {
     std::thread other([this] {
         open_counted_choice("From the main thread");
