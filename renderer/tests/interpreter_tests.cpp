@@ -485,6 +485,7 @@ public:
         return true;
     }
     bool evictUnusedTextures(uint64_t, std::vector<uint64_t>&) override { return false; }
+    void noteTextureUse(uint64_t, uint64_t) override {}
     void waitForUploads() override {}
     void incrementLock() override {}
     void decrementLock() override {}

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <random>
+#include <utility>
+#include <vector>
 
 using namespace Prism;
 using prism_testing::StateTest;
@@ -339,6 +341,70 @@ TEST_F(TmemTest, EachDrawReadsTMEMAsItsLoadsLeftIt) {
     EXPECT_EQ(loadCursor, 3u);
     EXPECT_EQ(tileCursor, 3u);
     state->ext.textureManager = nullptr;
+}
+
+// Names each texture by how it was hashed, and notes the marks of use the cache is given.
+class NamingTextures final : public TextureManagerInterface {
+public:
+    void addTMEMTexture(State&, TextureCacheInterface*, uint64_t, uint16_t, uint16_t, uint64_t) override {}
+    uint64_t hashTMEM(State&, const LoadTile&, TextureCacheInterface*, uint64_t, uint32_t offset, uint32_t, uint16_t,
+                      uint16_t, uint32_t) override {
+        return 0x100 + offset;
+    }
+    uint64_t addRAMTexture(State&, const LoadTile&, TextureCacheInterface*, uint64_t, uint16_t, uint16_t,
+                           uint32_t) override {
+        return 0x20;
+    }
+};
+class UseNotingCache final : public TextureCacheInterface {
+public:
+    bool hasReplacement(uint64_t) override { return false; }
+    bool evictUnusedTextures(uint64_t, std::vector<uint64_t>&) override { return false; }
+    void noteTextureUse(uint64_t hash, uint64_t frame) override { uses.emplace_back(hash, frame); }
+    void waitForUploads() override {}
+    void incrementLock() override {}
+    void decrementLock() override {}
+    std::vector<std::pair<uint64_t, uint64_t>> uses;
+};
+
+// The display-list thread evicts textures while the workloads it closed wait to be drawn: every
+// texture a closed workload samples (a RAM texture, raw TMEM, a hash known beforehand, the palette
+// of a reinterpreted tile) is marked used in the workload's own frame as it is hashed, a tile copy
+// of a framebuffer is not a cached texture.
+TEST_F(TmemTest, EveryTextureAWorkloadSamplesIsMarkedUsedInItsFrame) {
+    NamingTextures textures;
+    UseNotingCache cache;
+    state->ext.textureManager = &textures;
+    state->ext.textureCache = &cache;
+    Workload& w = workload();
+    w.frameCounter = 41;
+    FramebufferPair pair;
+    pair.projections.resize(1);
+    pair.projectionCount = 1;
+    pair.projections[0].drawCalls.resize(1);
+    pair.projections[0].drawCalls[0].tileCount = 5;
+    DrawCallTile ram;
+    ram.valid = 1;
+    DrawCallTile raw = ram;
+    raw.rawTMEM = 1;
+    DrawCallTile known = ram;
+    known.hash = 0x7;
+    DrawCallTile copy = ram;
+    copy.tileCopyUsed = 1;
+    DrawCallTile reinterpreted = copy;
+    reinterpreted.reinterpretTile = 1;
+    reinterpreted.reinterpretSiz = 2;
+    reinterpreted.tile.siz = 1;
+    reinterpreted.tlut = 2;
+    drawData().callTiles = {ram, raw, known, copy, reinterpreted};
+    uint32_t loadCursor = 0;
+    uint32_t tileCursor = 0;
+    state->processTMEMLoads(w, pair, loadCursor, tileCursor);
+    const std::vector<std::pair<uint64_t, uint64_t>> expected = {{0x20, 41}, {0x100, 41}, {0x7, 41}, {0x900, 41}};
+    EXPECT_EQ(cache.uses, expected);
+    EXPECT_EQ(tileCursor, 5u);
+    state->ext.textureManager = nullptr;
+    state->ext.textureCache = nullptr;
 }
 
 TEST_F(TmemTest, EmptyAndOversizedLoadsAreDropped) {

@@ -274,10 +274,11 @@ void State::processTMEMLoads(Workload& w, FramebufferPair& pair, uint32_t& loadC
                             ct.hash = textures->addRAMTexture(*this, ct.tile, cache, workloadId, ct.sampleWidth,
                                                               ct.sampleHeight, ct.tlut);
                         }
+                        noteTextureUse(w, ct.hash);
                     }
                 } else if (ct.valid && ct.reinterpretTile) {
                     replay();
-                    reinterpretTile(call, ct, pair);
+                    reinterpretTile(w, call, ct, pair);
                 }
                 tileCursor++;
             }
@@ -286,7 +287,16 @@ void State::processTMEMLoads(Workload& w, FramebufferPair& pair, uint32_t& loadC
     replay();
 }
 
-void State::reinterpretTile(const DrawCall& call, DrawCallTile& ct, FramebufferPair& pair) {
+void State::noteTextureUse(const Workload& w, uint64_t hash) {
+    // A texture the texture cache already holds is not queued again: only this mark keeps the
+    // display-list thread, closing the workloads after this one, from evicting it before the
+    // workload thread has drawn this workload with it.
+    if (ext.textureCache != nullptr && hash != 0) {
+        ext.textureCache->noteTextureUse(hash, w.frameCounter);
+    }
+}
+
+void State::reinterpretTile(const Workload& w, const DrawCall& call, DrawCallTile& ct, FramebufferPair& pair) {
     FramebufferManagerInterface* fbm = framebufferManager.get();
     if (fbm == nullptr) {
         return;
@@ -320,6 +330,7 @@ void State::reinterpretTile(const DrawCall& call, DrawCallTile& ct, FramebufferP
         const uint32_t size = std::min<uint32_t>(t.siz == 0 ? 256u : 2048u, 4096u - offset);
         key.tlutHash = ext.textureManager->hashTMEM(*this, t, ext.textureCache, workloadIdCounter + 1, offset, size,
                                                     ct.sampleWidth, ct.sampleHeight, ct.tlut);
+        noteTextureUse(w, key.tlutHash);
     }
     const uint64_t hash = XXH3_64bits(&key, sizeof(key));
     const auto it = fbm->reinterpretations.find(hash);

@@ -58,6 +58,11 @@ bool TextureCache::evictUnusedTextures(uint64_t frame, std::vector<uint64_t>& ev
     return textureMap.evict(frame, evictedHashes);
 }
 
+void TextureCache::noteTextureUse(uint64_t hash, uint64_t frame) {
+    std::lock_guard<std::mutex> lock(textureMapMutex);
+    textureMap.reference(hash, frame);
+}
+
 void TextureCache::incrementLock() {
     std::lock_guard<std::mutex> lock(textureMapMutex);
     lockCounter++;

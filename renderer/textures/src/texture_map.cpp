@@ -4,6 +4,7 @@
 #define XXH_STATIC_LINKING_ONLY
 #include <xxhash.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace Prism {
@@ -184,6 +185,7 @@ void TextureMap::add(uint64_t hash, uint64_t creationFrame, std::unique_ptr<Text
         hashes.push_back(0);
         versions.push_back(0);
         creationFrames.push_back(0);
+        referenceFrames.push_back(0);
         accessIterators.push_back(accessList.end());
     }
     hashMap[hash] = index;
@@ -196,6 +198,7 @@ void TextureMap::add(uint64_t hash, uint64_t creationFrame, std::unique_ptr<Text
     hashes[index] = hash;
     versions[index]++;
     creationFrames[index] = creationFrame;
+    referenceFrames[index] = 0;
     globalVersion++;
     accessList.emplace_front(index, creationFrame);
     accessIterators[index] = accessList.begin();
@@ -257,20 +260,31 @@ bool TextureMap::use(uint64_t hash, uint64_t frame, UseResult& result) {
     return true;
 }
 
+void TextureMap::reference(uint64_t hash, uint64_t frame) {
+    const auto found = hashMap.find(hash);
+    if (found != hashMap.end()) {
+        uint64_t& referenced = referenceFrames[found->second];
+        referenced = std::max(referenced, frame);
+    }
+}
+
 bool TextureMap::evict(uint64_t frame, std::vector<uint64_t>& evictedHashes) {
     evictedHashes.clear();
     auto node = accessList.end();
     while (node != accessList.begin()) {
         --node;
-        const auto [index, lastUse] = *node;
+        const auto [index, usedIn] = *node;
         // The display-list thread creates textures with the number of the workload it is building,
         // which runs ahead of the frame it evicts at and of the frame the workload thread marks a
         // use with: a creation or use not before `frame` is as recent as can be, and a use before
-        // the creation is one of age 0 (never a wrapped difference).
+        // the creation is one of age 0 (never a wrapped difference). The workload thread marks a
+        // use only when it draws a workload, which may be several closed workloads after the
+        // display-list thread: a reference by a closed workload counts as a use in its frame.
+        const uint64_t lastUse = std::max(usedIn, referenceFrames[index]);
         const uint64_t age = lastUse > creationFrames[index] ? lastUse - creationFrames[index] : 0;
         const uint64_t threshold = age < 9 ? 8 : (age >= 128 ? 128 : age);
         if (lastUse >= frame || frame - lastUse < threshold) {
-            if (lastUse == frame) {
+            if (usedIn == frame) {
                 break;
             }
             continue;
@@ -280,6 +294,7 @@ bool TextureMap::evict(uint64_t frame, std::vector<uint64_t>& evictedHashes) {
         const uint64_t hash = hashes[index];
         hashes[index] = 0;
         creationFrames[index] = 0;
+        referenceFrames[index] = 0;
         freeSpaces.push_back(index);
         accessIterators[index] = accessList.end();
         hashMap.erase(hash);

@@ -136,6 +136,7 @@ class RecordingQueue final : public TextureUploadQueue {
 public:
     bool hasReplacement(uint64_t) override { return false; }
     bool evictUnusedTextures(uint64_t, std::vector<uint64_t>&) override { return false; }
+    void noteTextureUse(uint64_t, uint64_t) override {}
     void waitForUploads() override {}
     void incrementLock() override {}
     void decrementLock() override {}

@@ -54,6 +54,29 @@ TEST(TextureMap, ATextureFromAheadOfTheEvictionFrameIsNotEvictedAtOnce) {
     EXPECT_FALSE(map.hashMap.contains(1));
 }
 
+// The workload thread marks a use only when it draws a workload, while the display-list thread
+// closes the next workloads and evicts at their frames. A texture created in workload 10 (frame 8),
+// drawn there, and sampled again by workload 13 that is closed but not drawn yet must outlive the
+// evictions until workload 13 has drawn with it, also when the thread draws it with a frame older
+// than the reference; afterwards it ages from the reference as from a use.
+TEST(TextureMap, ATextureAClosedWorkloadSamplesIsKeptUntilItIsDrawn) {
+    TextureMap map;
+    map.add(1, 10, makeTexture(8, 8));
+    TextureMap::UseResult result;
+    ASSERT_TRUE(map.use(1, 8, result));
+    map.reference(1, 13);
+    map.reference(2, 13); // a hash not in the map: nothing
+    std::vector<uint64_t> evicted;
+    for (uint64_t frame = 14; frame <= 20; frame++) {
+        EXPECT_FALSE(map.evict(frame, evicted)) << frame; // frame 16 is 8 after the last drawn use
+    }
+    ASSERT_TRUE(map.use(1, 13, result));
+    ASSERT_TRUE(map.use(1, 11, result)); // a redraw of an older workload takes nothing back
+    EXPECT_FALSE(map.evict(20, evicted));
+    EXPECT_TRUE(map.evict(21, evicted));
+    EXPECT_EQ(evicted, std::vector<uint64_t>{1});
+}
+
 TEST(TextureMap, ReusedIndexCountsVersionsOn) {
     TextureMap map;
     map.add(1, 0, makeTexture(8, 8));

@@ -67,6 +67,11 @@ public:
     virtual bool hasReplacement(uint64_t textureHash) = 0;
     // Removes textures unused since a number of frames; lists their hashes.
     virtual bool evictUnusedTextures(uint64_t frameNumber, std::vector<uint64_t>& evictedHashes) = 0;
+    // Marks a texture that the workload being closed samples as used in that workload's frame
+    // (Workload::frameCounter). The workload thread marks a use only when it draws the workload,
+    // and the display-list thread evicts at the frames of the workloads it closes meanwhile: without
+    // this mark it could evict a texture that a closed workload has yet to draw with.
+    virtual void noteTextureUse(uint64_t textureHash, uint64_t frameNumber) = 0;
     virtual void waitForUploads() = 0;
     // Defers texture deletion while GPU work may still sample them.
     virtual void incrementLock() = 0;

@@ -159,7 +159,8 @@ public:
     // render flags, the uploads, render to RAM or the TMEM replay, presets and lights; hands it to
     // the queue, presents early when asked to and begins the next one.
     void fullSync();
-    // Replays the pair's TMEM loads and hashes its tiles; both cursors advance.
+    // Replays the pair's TMEM loads and hashes its tiles, marking each texture used in the
+    // workload's frame; both cursors advance.
     void processTMEMLoads(Workload& workload, FramebufferPair& pair, uint32_t& loadCursor, uint32_t& tileCursor);
     // The full-sync checks of every tile of the workload against the texels the draws used.
     void checkTextureTiles(Workload& workload);
@@ -204,7 +205,9 @@ private:
     void captureTiles();
     // The load operations recorded since the last capture belong to the call being collected.
     void captureLoadRange();
-    void reinterpretTile(const DrawCall& call, DrawCallTile& tile, FramebufferPair& pair);
+    void reinterpretTile(const Workload& workload, const DrawCall& call, DrawCallTile& tile, FramebufferPair& pair);
+    // Marks a texture the workload samples as used in its frame (TextureCacheInterface::noteTextureUse).
+    void noteTextureUse(const Workload& workload, uint64_t hash);
     // Full-sync steps: materials, preset lights and estimated lights, and the early present.
     void applyPresets(Workload& workload);
     void presentEarlyIfAsked(const Workload& closed);

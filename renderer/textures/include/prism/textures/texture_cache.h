@@ -103,6 +103,9 @@ public:
     // holds the deferred-deletion lock (incrementLock).
     Texture* getTexture(uint32_t textureIndex);
     bool evictUnusedTextures(uint64_t frame, std::vector<uint64_t>& evictedHashes) override;
+    // Counts the texture as used in `frame` for eviction (TextureMap::reference); nothing for a
+    // hash not in the map.
+    void noteTextureUse(uint64_t hash, uint64_t frame) override;
     // The deferred-deletion lock: textures evicted or unloaded while it is held are destroyed when
     // the last holder releases it.
     void incrementLock() override;

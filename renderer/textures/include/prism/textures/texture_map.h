@@ -106,8 +106,13 @@ public:
     void replace(uint64_t hash, Texture* replacement, bool halfShift, bool referenced);
     // Looks the hash up and marks it used in `frame`; false (index 0) when absent.
     bool use(uint64_t hash, uint64_t frame, UseResult& result);
-    // Evicts textures not used for long enough (a last use or creation at or after `frame` is
-    // recent); lists their hashes; true when any was evicted.
+    // Marks the texture with that hash (if present) as sampled by a workload of `frame` that is
+    // closed but not drawn yet: it counts as used in `frame` from now on, and a later use marked
+    // with an older frame does not take that back. The grace period after it, 8 frames at least,
+    // outlasts the four workloads the workload queue can hold.
+    void reference(uint64_t hash, uint64_t frame);
+    // Evicts textures not used for long enough (a last use, reference or creation at or after
+    // `frame` is recent); lists their hashes; true when any was evicted.
     bool evict(uint64_t frame, std::vector<uint64_t>& evictedHashes);
     // Removes every replacement, raising the version of each affected index and globalVersion.
     void clearReplacements();
@@ -126,6 +131,7 @@ public:
     std::vector<uint32_t> freeSpaces;
     std::vector<uint32_t> versions;
     std::vector<uint64_t> creationFrames;
+    std::vector<uint64_t> referenceFrames; // the newest frame `reference` marked, 0 for none
     uint32_t globalVersion = 0;
     std::list<std::pair<uint32_t, uint64_t>> accessList;
     std::vector<std::list<std::pair<uint32_t, uint64_t>>::iterator> accessIterators;
