@@ -12,6 +12,14 @@ stage() {
     return $rc
 }
 
+# `configure_tree NAME DIR CMAKE_ARGS...` configures DIR with Ninja as the stage NAME, unless it
+# is configured already.
+configure_tree() {
+    local name=$1 dir=$2
+    shift 2
+    [ -f "$dir/build.ninja" ] || stage "$name" cmake -S . -B "$dir" -G Ninja "$@"
+}
+
 # `build_tree ARGS...` runs `cmake --build ARGS...`. A build whose sources changed so that their
 # unity batches no longer hold regroups them and stops, asking for another run: it is run once
 # more then, and any other failure is passed on as it is.
