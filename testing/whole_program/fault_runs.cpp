@@ -347,6 +347,19 @@ public:
         settle();
         return true;
     }
+    // Escape in the open file dialog `dialog`; true once it has closed. On a machine shared with
+    // other runs the toolkit has been seen to leave the dialog open after the first Escape: as a
+    // person would, Escape is pressed once more while the same dialog stays open.
+    bool cancel_dialog(Window dialog) {
+        press_key(display_, XK_Escape, dialog);
+        if (!wait_for(retype_after, [&] { return find_window(display_, pid_, dialog_title) != dialog; }) &&
+            running()) {
+            std::printf("[fault] the file dialog is still open after Escape; it is pressed again\n");
+            save_window_picture(display_, dialog, options_.work / "dialog-escape.ppm");
+            press_key(display_, XK_Escape, dialog);
+        }
+        return wait_dialog_closed("Escape in the file dialog");
+    }
 
     // Load ROM, and `file` chosen in the dialog by typing its path (printable ASCII) into its
     // location field, as a person does; true once the dialog has closed.
@@ -402,8 +415,7 @@ public:
         if (cancelled == 0) {
             return false;
         }
-        press_key(display_, XK_Escape, cancelled);
-        if (!wait_dialog_closed("Escape in the file dialog")) {
+        if (!cancel_dialog(cancelled)) {
             return false;
         }
         std::printf("[fault] the file dialog was opened and cancelled\n");
@@ -761,8 +773,7 @@ int display_lost(const FaultRunOptions& options) {
             // goes.
             const Window dialog = session.open_dialog();
             if (dialog != 0) {
-                press_key(display, XK_Escape, dialog);
-                session.wait_dialog_closed("Escape in the file dialog");
+                session.cancel_dialog(dialog);
                 std::printf("[fault] the file dialog was opened and cancelled; the X server is killed\n");
             }
             // This process must not lose a display itself.
