@@ -352,8 +352,7 @@ public:
     // person would, Escape is pressed once more while the same dialog stays open.
     bool cancel_dialog(Window dialog) {
         press_key(display_, XK_Escape, dialog);
-        if (!wait_for(retype_after, [&] { return find_window(display_, pid_, dialog_title) != dialog; }) &&
-            running()) {
+        if (!wait_for(retype_after, [&] { return find_window(display_, pid_, dialog_title) != dialog; }) && running()) {
             std::printf("[fault] the file dialog is still open after Escape; it is pressed again\n");
             save_window_picture(display_, dialog, options_.work / "dialog-escape.ppm");
             press_key(display_, XK_Escape, dialog);
