@@ -8,6 +8,7 @@
 #include "quorixinput/players.h"
 #include "quorixinput/profiles.h"
 #include "quorixinput/scan.h"
+#include "registry_internal.h"
 
 #include <cmath>
 #include <cstdio>
@@ -94,10 +95,12 @@ void sensor_update(const SDL_ControllerSensorEvent& sensor) {
 }
 
 void key_down(const SDL_Event& event) {
-    if (!detail::ui_taking_input() && event.key.repeat) {
+    const int scancode = event.key.keysym.scancode;
+    if (detail::ui_taking_input()) {
+        detail::withhold_key(scancode, true);
+    } else if (event.key.repeat) {
         return;
     }
-    const int scancode = event.key.keysym.scancode;
     const auto modifiers = static_cast<std::uint16_t>(event.key.keysym.mod);
     if (scancode == SDL_SCANCODE_F11 || is_alt_enter(scancode, modifiers)) {
         detail::call_hook(host_hooks().toggle_fullscreen);
@@ -133,6 +136,9 @@ void axis_motion(const SDL_Event& event) {
 }
 
 void button_down(const SDL_Event& event) {
+    if (detail::ui_taking_input()) {
+        detail::withhold_button(event.cbutton.which, event.cbutton.button, true);
+    }
     if (!scan_takes(event.cbutton.which)) {
         forward_event_to_ui(event);
         return;
@@ -189,6 +195,10 @@ bool handle_event(void* context, SDL_Event* event) {
         detail::call_hook(hooks.activate_mouse_input);
         break;
     case SDL_KEYDOWN: key_down(*event); break;
+    case SDL_KEYUP:
+        detail::withhold_key(event->key.keysym.scancode, false);
+        forward_event_to_ui(*event);
+        break;
     case SDL_MOUSEMOTION:
         if (!detail::ui_taking_input()) {
             add_mouse_delta(static_cast<float>(event->motion.xrel), static_cast<float>(event->motion.yrel));
@@ -201,7 +211,10 @@ bool handle_event(void* context, SDL_Event* event) {
         break;
     case SDL_CONTROLLERAXISMOTION: axis_motion(*event); break;
     case SDL_CONTROLLERBUTTONDOWN: button_down(*event); break;
-    case SDL_CONTROLLERBUTTONUP: detail::call_hook<const SDL_Event&>(hooks.queue_ui_event, *event); break;
+    case SDL_CONTROLLERBUTTONUP:
+        detail::withhold_button(event->cbutton.which, event->cbutton.button, false);
+        detail::call_hook<const SDL_Event&>(hooks.queue_ui_event, *event);
+        break;
     case SDL_CONTROLLERDEVICEADDED: controller_added(event->cdevice.which); break;
     case SDL_CONTROLLERDEVICEREMOVED: controller_removed(event->cdevice.which); break;
     case SDL_CONTROLLERSENSORUPDATE: sensor_update(event->csensor); break;

@@ -42,7 +42,8 @@ float axis_value(SDL_GameController* controller, int signed_axis) {
 
 bool key_pressed(int scancode) {
     const KeyboardSnapshot keys = detail::current_keyboard();
-    if (!keys.keys || scancode < 0 || scancode >= keys.length || keys.keys[scancode] == 0) {
+    if (!keys.keys || scancode < 0 || scancode >= keys.length || keys.keys[scancode] == 0 ||
+        detail::key_withheld(scancode)) {
         return false;
     }
     return !is_alt_enter(scancode, keys.modifiers);
@@ -117,14 +118,16 @@ bool get_controller_button(int player, int button) {
     std::lock_guard lock(detail::device_mutex());
     if (is_single_player_mode()) {
         for (SDL_GameController* controller : detail::connected_locked()) {
-            if (SDL_GameControllerGetButton(controller, sdl_button)) {
+            if (SDL_GameControllerGetButton(controller, sdl_button) &&
+                !detail::button_withheld_locked(controller, button)) {
                 return true;
             }
         }
         return false;
     }
     SDL_GameController* controller = detail::committed_controller_locked(player);
-    return controller && SDL_GameControllerGetButton(controller, sdl_button);
+    return controller && SDL_GameControllerGetButton(controller, sdl_button) &&
+           !detail::button_withheld_locked(controller, button);
 }
 
 float get_controller_axis(int player, int signed_axis) {

@@ -5,6 +5,7 @@
 #include "registry_internal.h"
 
 #include <atomic>
+#include <bitset>
 #include <map>
 
 namespace quorixinput {
@@ -22,6 +23,12 @@ std::atomic<int> wheel_total{0};
 
 std::mutex keyboard_mutex;
 KeyboardSnapshot keyboard_snapshot;
+
+// The presses a shown UI context took, withheld from the game until released: the keys by
+// scancode (guarded by the keyboard lock) and each controller's buttons by instance id (guarded by
+// the device lock).
+std::bitset<SDL_NUM_SCANCODES> withheld_keys;
+std::map<int, std::uint32_t> withheld_buttons;
 
 std::shared_ptr<MotionState>& entry_locked(int instance_id) {
     auto& entry = registry[instance_id];
@@ -58,6 +65,46 @@ KeyboardSnapshot current_keyboard() {
     return keyboard_snapshot;
 }
 
+void withhold_key(int scancode, bool withheld) {
+    if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) {
+        return;
+    }
+    std::lock_guard lock(keyboard_mutex);
+    withheld_keys.set(static_cast<std::size_t>(scancode), withheld);
+}
+
+bool key_withheld(int scancode) {
+    if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) {
+        return false;
+    }
+    std::lock_guard lock(keyboard_mutex);
+    return withheld_keys.test(static_cast<std::size_t>(scancode));
+}
+
+void withhold_button(int instance_id, int button, bool withheld) {
+    if (button < 0 || button >= 32) {
+        return;
+    }
+    std::lock_guard lock(device_mutex());
+    const std::uint32_t bit = 1u << button;
+    if (withheld) {
+        withheld_buttons[instance_id] |= bit;
+    } else if (const auto it = withheld_buttons.find(instance_id); it != withheld_buttons.end()) {
+        it->second &= ~bit;
+        if (it->second == 0) {
+            withheld_buttons.erase(it);
+        }
+    }
+}
+
+bool button_withheld_locked(SDL_GameController* controller, int button) {
+    if (button < 0 || button >= 32) {
+        return false;
+    }
+    const auto it = withheld_buttons.find(SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller)));
+    return it != withheld_buttons.end() && (it->second & (1u << button)) != 0;
+}
+
 void reset_registry() {
     {
         std::lock_guard lock(device_mutex());
@@ -68,6 +115,7 @@ void reset_registry() {
         }
         registry.clear();
         connected.clear();
+        withheld_buttons.clear();
     }
     {
         std::lock_guard lock(motion_mutex);
@@ -76,6 +124,7 @@ void reset_registry() {
     wheel_total.store(0);
     std::lock_guard lock(keyboard_mutex);
     keyboard_snapshot = {};
+    withheld_keys.reset();
 }
 
 } // namespace detail
@@ -132,6 +181,7 @@ void unregister_controller(int instance_id) {
         SDL_GameControllerClose(controller);
     }
     registry.erase(it);
+    withheld_buttons.erase(instance_id);
 }
 
 SDL_GameController* get_controller_by_joystick_id(int instance_id) {

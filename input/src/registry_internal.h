@@ -16,4 +16,14 @@ SDL_GameController* committed_controller_locked(int player);
 // The keyboard snapshot poll_input last took.
 KeyboardSnapshot current_keyboard();
 
+// A key or controller button pressed while a shown UI context takes input is the UI's: it is
+// withheld from the game until it is released, so that the press that chose Start Game or closed
+// the menu does not reach the game as held (Return, which is also Start, held at the game's
+// power-on opens its Controller Pak manager). Set at the press, cleared at the release.
+void withhold_key(int scancode, bool withheld);
+bool key_withheld(int scancode);
+void withhold_button(int instance_id, int button, bool withheld);
+// Needs the device lock.
+bool button_withheld_locked(SDL_GameController* controller, int button);
+
 } // namespace quorixinput::detail

@@ -87,6 +87,53 @@ TEST_F(GameState, UiTakingInputHidesEverything) {
     EXPECT_EQ(state.y, 0.0f);
 }
 
+// The press a shown UI took (the Return that chose Start Game, the pad button that closed the
+// menu) is not the game's while it stays held: Return held at the game's power-on would open its
+// Controller Pak manager. Released and pressed again, it is the game's; a key the game already had
+// stays the game's across a menu.
+TEST_F(GameState, APressTheUiTookIsWithheldFromTheGameUntilReleased) {
+    VirtualPad pad;
+    pump();
+    const auto key = [](SDL_Scancode code, bool down) {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = code;
+        SDL_PushEvent(&event);
+        press_key(code, down);
+    };
+    key(SDL_SCANCODE_W, true); // the game's
+    pump();
+    host().ui_taking_input = true;
+    key(SDL_SCANCODE_RETURN, true);
+    pad.set_button(SDL_CONTROLLER_BUTTON_A, true);
+    pump();
+    host().ui_taking_input = false; // the UI hands over while both are held
+    pump();
+    PadState state = read_pad(0);
+    EXPECT_EQ(state.buttons, 0);
+    EXPECT_EQ(state.y, 1.0f);
+
+    key(SDL_SCANCODE_RETURN, false);
+    pad.set_button(SDL_CONTROLLER_BUTTON_A, false);
+    pump();
+    EXPECT_EQ(read_pad(0).buttons, 0);
+    key(SDL_SCANCODE_RETURN, true);
+    pad.set_button(SDL_CONTROLLER_BUTTON_A, true);
+    pump();
+    EXPECT_EQ(read_pad(0).buttons, n64_button_start | n64_button_a);
+
+    // Pressed again while a menu is open, the pad's button is the menu's; Return, pressed while the
+    // game had input, is still the game's when the menu closes.
+    host().ui_taking_input = true;
+    pad.set_button(SDL_CONTROLLER_BUTTON_A, false);
+    pump();
+    pad.set_button(SDL_CONTROLLER_BUTTON_A, true);
+    pump();
+    host().ui_taking_input = false;
+    EXPECT_EQ(read_pad(0).buttons, n64_button_start);
+}
+
 TEST_F(GameState, AltReturnIsNotStart) {
     press_key(SDL_SCANCODE_RETURN);
     pump();
