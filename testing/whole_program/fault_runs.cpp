@@ -160,6 +160,9 @@ public:
     fs::path saves() const { return data() / "saves"; }
     fs::path stored_rom() const { return data() / (std::string(game_id) + ".z64"); }
     fs::path output() const { return options_.work / "output.txt"; }
+    // The game report (JTN_GAME_REPORT) of the starts after this call, in the run's folder.
+    void write_report() { report_ = options_.work / "report.txt"; }
+    fs::path report() const { return report_; }
     pid_t pid() const { return pid_; }
     Window window() const { return window_; }
 
@@ -192,6 +195,9 @@ public:
         start.unset = {"JTN_AUTOBOOT", "JTN_GAME_REPORT", "JTN_LOCKSTEP", "JTN_TEST_PAD", "VK_INSTANCE_LAYERS"};
         if (autoboot) {
             start.set.emplace_back("JTN_AUTOBOOT", (image.empty() ? options_.image : image).string());
+        }
+        if (!report_.empty()) {
+            start.set.emplace_back("JTN_GAME_REPORT", report_.string());
         }
         return start;
     }
@@ -472,6 +478,7 @@ private:
     Problems& problems_;
     fs::path data_home_;
     fs::path folder_;
+    fs::path report_;
     ProgramStart::Folder folder_after_ = ProgramStart::Folder::kept;
     pid_t pid_ = -1;
     std::optional<int> status_;
@@ -567,6 +574,40 @@ void check_settings_files(const Session& session, const std::string& text, Probl
     }
 }
 
+// What the game report says of the game's power-on: whether the power-on was counted (the start's
+// normal path) and whether the game went to its Controller Pak manager (states 70-75), which Start
+// held at power-on opens in place of counting it.
+struct PowerOnSeen {
+    bool counted = false;
+    bool pak_manager = false;
+};
+
+PowerOnSeen power_on_in_report(const fs::path& report) {
+    PowerOnSeen seen;
+    std::ifstream in(report);
+    std::string line;
+    const auto word = [&](const std::string& key) -> std::optional<unsigned long> {
+        const std::string field = " " + key + "=0x";
+        const std::size_t at = line.find(field);
+        if (at == std::string::npos) {
+            return std::nullopt;
+        }
+        return std::strtoul(line.c_str() + at + field.size(), nullptr, 16);
+    };
+    while (std::getline(in, line)) {
+        if (line.rfind("second ", 0) != 0) {
+            continue;
+        }
+        if (const auto power_on = word("power_on"); power_on && *power_on != 0) {
+            seen.counted = true;
+        }
+        if (const auto state = word("state"); state && *state >= 70 && *state <= 75) {
+            seen.pak_manager = true;
+        }
+    }
+    return seen;
+}
+
 int window_closed(const FaultRunOptions& options) {
     const char* name = nullptr;
     Display* display = open_run_display(name);
@@ -578,6 +619,7 @@ int window_closed(const FaultRunOptions& options) {
         Session session(options, display, name, problems);
         std::ofstream(session.data() / "controls.json") << newer_controls;
         std::ofstream(session.data() / "general.json") << general_with_unknowns;
+        session.write_report();
         session.start(false);
         if (session.wait_window()) {
             session.wake();
@@ -595,14 +637,32 @@ int window_closed(const FaultRunOptions& options) {
                 check_settings_files(session, session.text(), problems);
             }
             if (ok && session.load_rom_through_dialog()) {
-                // Start Game, then the game's first save.
-                press_key(display, XK_Return, session.window());
+                // Start Game by Return held as a person holds it, then the game's first save. The game
+                // starts as at any power-on: Return is also Start, and Start held at power-on would
+                // open its Controller Pak manager.
+                hold_key(display, XK_Return, 200ms, session.window());
                 const fs::path save = session.saves() / (std::string(game_id) + ".bin");
+                PowerOnSeen power_on;
                 if (!wait_for(
                         save_guard, [&] { return save_image_valid(save) || !session.running(); }, 250ms) ||
                     !session.running()) {
                     problems.add("the game did not start and save after Start Game");
                 } else {
+                    wait_for(
+                        step_guard,
+                        [&] {
+                            power_on = power_on_in_report(session.report());
+                            return power_on.counted || power_on.pak_manager || !session.running();
+                        },
+                        250ms);
+                    if (power_on.pak_manager) {
+                        problems.add("Start Game by Return opened the game's Controller Pak manager (Start held at "
+                                     "its power-on)");
+                    } else if (!power_on.counted) {
+                        problems.add("the game's report never counted its power-on after Start Game");
+                    } else {
+                        std::printf("[fault] Start Game by Return: the game counted its power-on\n");
+                    }
                     std::printf("[fault] the game runs and saved; its window is destroyed from outside\n");
                     // As `xdotool windowclose` or a window manager's kill does.
                     XDestroyWindow(display, session.window());

@@ -3,7 +3,9 @@
 //
 //   window-closed     Load ROM opens the file dialog (cancelled, then a file chosen), the settings
 //                     are closed twice over a newer controls file and a general settings file with
-//                     a key and a value this version does not know, Start Game; then the window is
+//                     a key and a value this version does not know, Start Game by Return held as a
+//                     person holds it: the game counts its power-on (Return is also Start, which
+//                     held at power-on opens its Controller Pak manager); then the window is
 //                     destroyed from outside. The program ends with status 0, the save written and
 //                     no crash report; both settings files keep what they held.
 //   box-at-interrupt  A named pipe at the stored ROM's temporary name (autoboot): the start goes on,

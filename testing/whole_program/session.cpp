@@ -429,6 +429,15 @@ void press_key(Display* display, KeySym symbol, Window focus) {
     XFlush(display);
 }
 
+void hold_key(Display* display, KeySym symbol, std::chrono::milliseconds held, Window focus) {
+    give_focus(display, focus);
+    key_event(display, symbol, true);
+    XFlush(display);
+    std::this_thread::sleep_for(held);
+    key_event(display, symbol, false);
+    XFlush(display);
+}
+
 void press_key_with(Display* display, KeySym modifier, KeySym symbol, Window focus) {
     give_focus(display, focus);
     key_event(display, modifier, true);

@@ -123,6 +123,9 @@ void send_close_request(Display* display, Window window);
 void press_key(Display* display, KeySym symbol, Window focus = 0);
 // The same with a modifier held (Control_L, Shift_L).
 void press_key_with(Display* display, KeySym modifier, KeySym symbol, Window focus = 0);
+// A key held down for `held` before its release, as a person presses it: the program sees it down
+// across its frames in between.
+void hold_key(Display* display, KeySym symbol, std::chrono::milliseconds held, Window focus = 0);
 // Types printable ASCII text, with Shift where the character needs it.
 void type_text(Display* display, const std::string& text, Window focus = 0);
 
