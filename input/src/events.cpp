@@ -96,10 +96,14 @@ void sensor_update(const SDL_ControllerSensorEvent& sensor) {
 
 void key_down(const SDL_Event& event) {
     const int scancode = event.key.keysym.scancode;
+    // A fresh press while the game has input is the game's even if the release of the UI's press
+    // never came.
     if (detail::ui_taking_input()) {
         detail::withhold_key(scancode, true);
     } else if (event.key.repeat) {
         return;
+    } else {
+        detail::withhold_key(scancode, false);
     }
     const auto modifiers = static_cast<std::uint16_t>(event.key.keysym.mod);
     if (scancode == SDL_SCANCODE_F11 || is_alt_enter(scancode, modifiers)) {
@@ -136,9 +140,7 @@ void axis_motion(const SDL_Event& event) {
 }
 
 void button_down(const SDL_Event& event) {
-    if (detail::ui_taking_input()) {
-        detail::withhold_button(event.cbutton.which, event.cbutton.button, true);
-    }
+    detail::withhold_button(event.cbutton.which, event.cbutton.button, detail::ui_taking_input());
     if (!scan_takes(event.cbutton.which)) {
         forward_event_to_ui(event);
         return;

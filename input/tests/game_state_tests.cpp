@@ -132,6 +132,21 @@ TEST_F(GameState, APressTheUiTookIsWithheldFromTheGameUntilReleased) {
     pump();
     host().ui_taking_input = false;
     EXPECT_EQ(read_pad(0).buttons, n64_button_start);
+
+    // A release that never came (the window lost the focus) costs the game no more than that
+    // press: the next press while it has input is its own.
+    pad.set_button(SDL_CONTROLLER_BUTTON_A, false);
+    key(SDL_SCANCODE_RETURN, false);
+    pump();
+    host().ui_taking_input = true;
+    key(SDL_SCANCODE_RETURN, true);
+    pump();
+    host().ui_taking_input = false;
+    press_key(SDL_SCANCODE_RETURN, false); // up, with no event
+    pump();
+    key(SDL_SCANCODE_RETURN, true);
+    pump();
+    EXPECT_EQ(read_pad(0).buttons, n64_button_start);
 }
 
 TEST_F(GameState, AltReturnIsNotStart) {
