@@ -2,6 +2,7 @@
 #include "fault_runs.h"
 
 #include "session.h"
+#include "stages.h"
 
 #include "quorix_testing/private_x_server.h"
 
@@ -586,23 +587,16 @@ PowerOnSeen power_on_in_report(const fs::path& report) {
     PowerOnSeen seen;
     std::ifstream in(report);
     std::string line;
-    const auto word = [&](const std::string& key) -> std::optional<unsigned long> {
-        const std::string field = " " + key + "=0x";
-        const std::size_t at = line.find(field);
-        if (at == std::string::npos) {
-            return std::nullopt;
-        }
-        return std::strtoul(line.c_str() + at + field.size(), nullptr, 16);
-    };
+    Second second;
     while (std::getline(in, line)) {
-        if (line.rfind("second ", 0) != 0) {
+        if (!parse_second(line, second)) {
             continue;
         }
-        if (const auto power_on = word("power_on"); power_on && *power_on != 0) {
-            seen.counted = true;
+        for (const std::uint32_t power_on : second.values("power_on")) {
+            seen.counted = seen.counted || power_on != 0;
         }
-        if (const auto state = word("state"); state && *state >= 70 && *state <= 75) {
-            seen.pak_manager = true;
+        for (const std::uint32_t state : second.values("state")) {
+            seen.pak_manager = seen.pak_manager || (state >= 70 && state <= 75);
         }
     }
     return seen;
