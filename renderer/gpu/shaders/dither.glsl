@@ -30,3 +30,9 @@ uint DitherPatternValue(uint pattern, uvec2 p, uint randomValue) {
     if (pattern == 2u) return randomValue & 7u;
     return 0u;
 }
+
+// The dither value of `pattern` at `p`. The random value, 16 TEA cycles over (seed, index), is
+// made only for the noise pattern, the one that reads it.
+uint DitherValueAt(uint pattern, uvec2 p, uint seed, uint index) {
+    return DitherPatternValue(pattern, p, pattern == 2u ? initRand(seed, index) : 0u);
+}

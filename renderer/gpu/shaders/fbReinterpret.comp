@@ -32,8 +32,9 @@ void main() {
     vec4 result = c;
     if (gConstants.srcFmt == 0u && gConstants.srcSiz == 2u && gConstants.dstSiz == 1u && gConstants.tlutFormat > 0u) {
         uvec2 d = s + gConstants.ditherOffset;
-        uint randomValue = initRand(gConstants.ditherRandomSeed, d.y * gConstants.resolution.x + d.x);
-        uint w = Float4ToRGBA16(c, DitherPatternValue(gConstants.ditherPattern, d, randomValue), gConstants.usesHDR != 0u);
+        uint dither = DitherValueAt(gConstants.ditherPattern, d, gConstants.ditherRandomSeed,
+                                    d.y * gConstants.resolution.x + d.x);
+        uint w = Float4ToRGBA16(c, dither, gConstants.usesHDR != 0u);
         uint index = ((p.x & 1u) == 0u) ? (w >> 8) : (w & 0xFFu);
         uint address = 2048u + 8u * index;
         uint entry = (TMEMByte(address) << 8) | TMEMByte(address + 1u);

@@ -15,8 +15,7 @@ void main() {
     int index = int(c.y * gConstants.resolution.x + c.x);
     if (index >= imageSize(gOutput)) return;
     vec4 color = texelFetch(gInput, ivec2(c), 0);
-    uint randomValue = initRand(gConstants.ditherRandomSeed, uint(index));
-    uint dither = DitherPatternValue(gConstants.ditherPattern, c, randomValue);
+    uint dither = DitherValueAt(gConstants.ditherPattern, c, gConstants.ditherRandomSeed, uint(index));
     uint word = 0u;
     if (gConstants.siz == 1u) {
         word = (gConstants.fmt == 2u || gConstants.fmt == 4u) ? Float4ToUINT8(color, c.x) : 0u;

@@ -1,5 +1,5 @@
 // Shaders checked by read-back: the full-screen texture copy, the RDRAM round trip of 16-bit
-// colour words through rdramToTexture and textureToRDRAMColor, the changed-pixel decode of
+// colour words through rdramToTexture and textureToRDRAMColor with each dither pattern, the changed-pixel decode of
 // rdramToTextureDiff, the 8- and 4-bit colour decodes, and depth through the colour copies.
 #include "facet_testing/gpu_fixture.h"
 
@@ -84,6 +84,8 @@ protected:
         readback->unmap();
         return bytes;
     }
+
+    std::vector<uint16_t> roundTrip(const std::vector<uint16_t>& words, uint32_t ditherPattern, uint32_t seed);
 
     // Fills the whole first level of `texture` (width x height texels of `bytesPerTexel`) from `data`.
     void fillTexture(facet::RenderTexture* texture, facet::RenderFormat format, uint32_t width, uint32_t height,
@@ -200,13 +202,10 @@ TEST_F(ShaderReadbackTest, TextureCopyThroughTheFullScreenTriangleIsExact) {
         EXPECT_EQ(result[i], pattern[i]) << "texel " << i;
 }
 
-TEST_F(ShaderReadbackTest, Rgba5551WordsSurviveDecodeAndEncodeWithoutDither) {
-    // Words as stored in RDRAM (console byte order), one per pixel, both alpha values.
-    std::vector<uint16_t> words(Size * Size);
-    for (uint32_t i = 0; i < words.size(); i++) {
-        const uint16_t host = uint16_t((i * 0x1357u + 0x0842u) ^ (i & 1));
-        words[i] = uint16_t((host >> 8) | (host << 8));
-    }
+// The 16-bit words of one RDRAM round trip: `words` decoded by rdramToTexture into an 8-bit
+// target and encoded back by textureToRDRAMColor with the given dither pattern and seed.
+std::vector<uint16_t> ShaderReadbackTest::roundTrip(const std::vector<uint16_t>& words, uint32_t ditherPattern,
+                                                    uint32_t seed) {
     const uint32_t bytes = uint32_t(words.size() * 2);
     const uint32_t flags = facet::RenderBufferFlag::FORMATTED | facet::RenderBufferFlag::STORAGE;
     auto input = uploadBuffer(words.data(), bytes, flags);
@@ -224,7 +223,8 @@ TEST_F(ShaderReadbackTest, Rgba5551WordsSurviveDecodeAndEncodeWithoutDither) {
     encodeOutput.get()->setBuffer(encodeOutput.gOutput, output.get(), bytes, nullptr, outputView.get());
     TextureToRDRAMInputDescriptorSet encodeInput(device());
     encodeInput.get()->setTexture(encodeInput.gInput, pooled->texture.get(), facet::RenderTextureLayout::SHADER_READ);
-    const FbCommon constants{{0, 0}, {Size, Size}, 0, 2, 3, 0, 0};
+    const FbCommon decode{{0, 0}, {Size, Size}, 0, 2, 3, 0, 0};
+    const FbCommon encode{{0, 0}, {Size, Size}, 0, 2, ditherPattern, seed, 0};
     {
         RenderWorkerExecution execution(worker.get());
         auto* list = worker->commandList.get();
@@ -233,7 +233,7 @@ TEST_F(ShaderReadbackTest, Rgba5551WordsSurviveDecodeAndEncodeWithoutDither) {
         list->barriers(facet::RenderBarrierStage::COMPUTE, nullptr, 0, general, 2);
         list->setPipeline(library->rdramToTexture.pipeline.get());
         list->setComputePipelineLayout(library->rdramToTexture.pipelineLayout.get());
-        list->setComputePushConstants(0, &constants, 0, sizeof(constants));
+        list->setComputePushConstants(0, &decode, 0, sizeof(decode));
         list->setComputeDescriptorSet(decodeInput.get(), 0);
         list->setComputeDescriptorSet(pooled->writeDescriptorSet->get(), 1);
         list->dispatch(1, 1, 1);
@@ -241,7 +241,7 @@ TEST_F(ShaderReadbackTest, Rgba5551WordsSurviveDecodeAndEncodeWithoutDither) {
         list->barriers(facet::RenderBarrierStage::COMPUTE, nullptr, 0, &read, 1);
         list->setPipeline(library->textureToRDRAMColor.pipeline.get());
         list->setComputePipelineLayout(library->textureToRDRAMColor.pipelineLayout.get());
-        list->setComputePushConstants(0, &constants, 0, sizeof(constants));
+        list->setComputePushConstants(0, &encode, 0, sizeof(encode));
         list->setComputeDescriptorSet(encodeOutput.get(), 0);
         list->setComputeDescriptorSet(encodeInput.get(), 1);
         list->dispatch(1, 1, 1);
@@ -249,7 +249,60 @@ TEST_F(ShaderReadbackTest, Rgba5551WordsSurviveDecodeAndEncodeWithoutDither) {
         list->barriers(facet::RenderBarrierStage::COPY, &done, 1, nullptr, 0);
     }
     const auto result = readBuffer(output.get(), bytes);
-    EXPECT_EQ(std::memcmp(result.data(), words.data(), bytes), 0);
+    std::vector<uint16_t> encoded(words.size());
+    std::memcpy(encoded.data(), result.data(), bytes);
+    return encoded;
+}
+
+// Without dither the words come back exact; each pattern adds its value to the widened red, green
+// and blue of every pixel: the magic square's by position, the noise pattern's from its random
+// value (16 TEA cycles over the seed and the pixel's index), worked out here apart from the
+// shaders.
+TEST_F(ShaderReadbackTest, Rgba5551WordsComeBackWithEachDitherPattern) {
+    // Words as stored in RDRAM (console byte order), one per pixel, both alpha values.
+    std::vector<uint16_t> words(Size * Size);
+    for (uint32_t i = 0; i < words.size(); i++) {
+        const uint16_t host = uint16_t((i * 0x1357u + 0x0842u) ^ (i & 1));
+        words[i] = uint16_t((host >> 8) | (host << 8));
+    }
+    const auto swap = [](uint16_t w) { return uint16_t((w >> 8) | (w << 8)); };
+    const auto noise = [](uint32_t seed, uint32_t index) {
+        uint32_t v0 = seed, v1 = index, s0 = 0;
+        for (int n = 0; n < 16; n++) {
+            s0 += 0x9E3779B9u;
+            v0 += ((v1 << 4) + 0xA341316Cu) ^ (v1 + s0) ^ ((v1 >> 5) + 0xC8013EA4u);
+            v1 += ((v0 << 4) + 0xAD90777Du) ^ (v0 + s0) ^ ((v0 >> 5) + 0x7E95761Eu);
+        }
+        return v0 & 7u;
+    };
+    constexpr uint32_t magicSquare[16] = {0, 6, 1, 7, 4, 2, 5, 3, 3, 5, 2, 4, 7, 1, 6, 0};
+    constexpr uint32_t seed = 0x5EEDu;
+    struct Case {
+        const char* name;
+        uint32_t pattern;
+    };
+    for (const Case& c : {Case{"no dither", 3}, Case{"magic square", 0}, Case{"noise", 2}}) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint16_t> result = roundTrip(words, c.pattern, seed);
+        uint32_t changed = 0;
+        for (uint32_t i = 0; i < words.size(); i++) {
+            const uint32_t x = i % Size, y = i / Size;
+            const uint32_t dither = c.pattern == 3   ? 0
+                                    : c.pattern == 0 ? magicSquare[(y & 3) * 4 + (x & 3)]
+                                                     : noise(seed, i);
+            const uint16_t host = swap(words[i]);
+            const auto channel = [&](uint32_t shift) {
+                return std::min<uint32_t>(widen5((host >> shift) & 31u) + dither, 255u) >> 3;
+            };
+            const uint16_t expected =
+                swap(uint16_t((channel(11) << 11) | (channel(6) << 6) | (channel(1) << 1) | (host & 1u)));
+            EXPECT_EQ(result[i], expected) << "pixel " << i;
+            changed += result[i] != words[i] ? 1 : 0;
+        }
+        if (c.pattern != 3) {
+            EXPECT_GT(changed, 0u);
+        }
+    }
 }
 
 TEST_F(ShaderReadbackTest, RdramToTextureDiffDecodesFlagsAndCountsOnlyChangedPixels) {
