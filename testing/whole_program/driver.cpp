@@ -10,8 +10,11 @@
 // the game's own resolution (its data folder holds only that graphics setting); the second starts
 // from an empty data folder, with the default settings, and has the Vulkan validation layer on
 // when the Vulkan loader finds it (it slows the software driver several times over), and no
-// validation error may appear. Once the program's window is up, the driver makes it 640 x 480, as
-// a player may resize it: the software driver draws every frame's picture at the window's size.
+// validation error may appear. Once the program's window is up, the driver makes it smaller, as a
+// player may resize it: the software driver draws every frame's picture at the window's size. A
+// run at the game's own resolution gets a window of the picture's own size (320 x 240, the
+// picture shown texel for texel); the run with the default settings gets 640 x 480, which it
+// renders at twice the game's resolution.
 //
 //   whole_program_driver --program P --image F --work DIR [--expect-through STAGE] [--skip STAGE]...
 //                        [--expect-stop TEXT] [--compare-frames N] [--digests-may-differ]
@@ -339,8 +342,11 @@ private:
 
 // --- One run --------------------------------------------------------------------------------------
 
-// The size the driver gives the program's window (its own default is 1280 x 960).
-constexpr unsigned run_window_width = 640, run_window_height = 480;
+// The sizes the driver gives the program's window (its own default is 1280 x 960): the game's
+// picture's own for a run at the game's resolution, twice that for one with the default settings,
+// whose resolution follows the window.
+constexpr unsigned picture_window_width = 320, picture_window_height = 240;
+constexpr unsigned default_window_width = 640, default_window_height = 480;
 
 struct Run {
     std::string name;
@@ -539,7 +545,11 @@ void follow(const Options& o, Run& run, Follower& follower, Display* display, bo
             if (window != 0) {
                 // Made smaller, as a player may make it: the software driver draws each frame's
                 // picture at the window's size, and the game's display lists do not depend on it.
-                XResizeWindow(display, window, run_window_width, run_window_height);
+                if (run.original_resolution) {
+                    XResizeWindow(display, window, picture_window_width, picture_window_height);
+                } else {
+                    XResizeWindow(display, window, default_window_width, default_window_height);
+                }
                 XFlush(display);
             }
         }
