@@ -77,7 +77,6 @@ function(quorix_add_test name)
     endif()
 endfunction()
 
-
 # The compile options of test program <target> beyond the build's own.
 function(_quorix_test_compile_options target)
     if(NOT QUORIX_SANITIZER AND NOT MSVC)

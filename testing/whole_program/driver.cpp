@@ -342,11 +342,10 @@ private:
 
 // --- One run --------------------------------------------------------------------------------------
 
-// The sizes the driver gives the program's window (its own default is 1280 x 960): the game's
+// The size the driver gives the program's window (its own default is 1280 x 960): the game's
 // picture's own for a run at the game's resolution, twice that for one with the default settings,
 // whose resolution follows the window.
 constexpr unsigned picture_window_width = 320, picture_window_height = 240;
-constexpr unsigned default_window_width = 640, default_window_height = 480;
 
 struct Run {
     std::string name;
@@ -545,11 +544,8 @@ void follow(const Options& o, Run& run, Follower& follower, Display* display, bo
             if (window != 0) {
                 // Made smaller, as a player may make it: the software driver draws each frame's
                 // picture at the window's size, and the game's display lists do not depend on it.
-                if (run.original_resolution) {
-                    XResizeWindow(display, window, picture_window_width, picture_window_height);
-                } else {
-                    XResizeWindow(display, window, default_window_width, default_window_height);
-                }
+                const unsigned scale = run.original_resolution ? 1 : 2;
+                XResizeWindow(display, window, picture_window_width * scale, picture_window_height * scale);
                 XFlush(display);
             }
         }
