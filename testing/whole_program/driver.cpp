@@ -622,8 +622,9 @@ void follow(const Options& o, Run& run, Follower& follower, Display* display, bo
         hooks.before_close(window);
     }
     if (!run.exited && !expect_stop) {
-        // As a player closes it: the close button, then "Quit" in the prompt a running game opens
-        // with its focus on "Cancel". Each try asks again, which opens the prompt afresh.
+        // As a player closes it: the close button, then "Quit" in the prompt a running game opens.
+        // The close is the mouse's, so the prompt opens with nothing focused: Left shows the focus on
+        // "Quit" (from "Cancel", had a key focused it), and Return chooses it. Each try asks again.
         if (window == 0) {
             window = find_window(display, run.child);
         }

@@ -17,6 +17,9 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace quorixui;
 using quorixui_launcher_test::UiDriverTest;
@@ -580,6 +583,61 @@ TEST_F(UiDriverTest, TheQuitPromptFromTheWindowCloseShowsItsFocusOnTheFirstKeyOr
         EXPECT_FALSE(is_mouse_input_active());
         close_prompt();
         frames(2);
+    }
+    set_quit_game_action(nullptr);
+}
+
+// On a slow machine the keys typed at the quit prompt come in one frame. The first one still only
+// shows the focus (on "Quit", the prompt's first button), and the keys behind it act on that focus as
+// they would a frame apart: Left then Return quits, Left, Right then Return cancels.
+TEST_F(UiDriverTest, KeysTypedAtTheQuitPromptInOneFrameActAsTheyDoAFrameApart) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<SDL_Keycode, SDL_Scancode>> keys;
+        bool quits;
+    };
+    const Case cases[] = {
+        {"Left, Return", {{SDLK_LEFT, SDL_SCANCODE_LEFT}, {SDLK_RETURN, SDL_SCANCODE_RETURN}}, true},
+        {"Left, Right, Return",
+         {{SDLK_LEFT, SDL_SCANCODE_LEFT}, {SDLK_RIGHT, SDL_SCANCODE_RIGHT}, {SDLK_RETURN, SDL_SCANCODE_RETURN}},
+         false},
+    };
+    build(&program_launcher_init);
+    game_started = true;
+    quorixinput::InputHostHooks input;
+    input.is_ui_taking_input = &quorixui::is_context_taking_input;
+    input.is_mouse_input_active = &quorixui::is_mouse_input_active;
+    input.queue_ui_event = &quorixui::queue_event;
+    input.activate_mouse_input = &quorixui::activate_mouse_input;
+    input.open_quit_game_prompt = &quorixui::open_quit_game_prompt;
+    input.is_game_started = [] { return started_flag(); };
+    quorixinput::set_host_hooks(input);
+    int quits = 0;
+    set_quit_game_action([&quits] { ++quits; });
+    for (const Case& k : cases) {
+        for (const bool one_frame : {false, true}) {
+            SCOPED_TRACE(std::string(k.name) + (one_frame ? ", in one frame" : ", a frame apart"));
+            press_down(); // keyboard play before the close
+            quits = 0;
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            send(quit);
+            frames(2);
+            ASSERT_TRUE(is_context_shown(get_prompt_context()));
+            for (const auto& [sym, scancode] : k.keys) {
+                if (one_frame) {
+                    send(sdl_test_events::key_event(sym, scancode, true));
+                    send(sdl_test_events::key_event(sym, scancode, false));
+                } else {
+                    key(sym, scancode);
+                }
+            }
+            frames(2);
+            EXPECT_EQ(quits, k.quits ? 1 : 0);
+            EXPECT_FALSE(is_context_shown(get_prompt_context())) << "the prompt was answered";
+            close_prompt();
+            frames(2);
+        }
     }
     set_quit_game_action(nullptr);
 }
