@@ -554,14 +554,7 @@ TEST_F(UiDriverTest, TheQuitPromptFromTheWindowCloseShowsItsFocusOnTheFirstKeyOr
     };
     build(&program_launcher_init);
     game_started = true;
-    quorixinput::InputHostHooks input;
-    input.is_ui_taking_input = &quorixui::is_context_taking_input;
-    input.is_mouse_input_active = &quorixui::is_mouse_input_active;
-    input.queue_ui_event = &quorixui::queue_event;
-    input.activate_mouse_input = &quorixui::activate_mouse_input;
-    input.open_quit_game_prompt = &quorixui::open_quit_game_prompt;
-    input.is_game_started = [] { return started_flag(); };
-    quorixinput::set_host_hooks(input);
+    install_input_hooks(true);
     set_quit_game_action([] {});
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -604,14 +597,7 @@ TEST_F(UiDriverTest, KeysTypedAtTheQuitPromptInOneFrameActAsTheyDoAFrameApart) {
     };
     build(&program_launcher_init);
     game_started = true;
-    quorixinput::InputHostHooks input;
-    input.is_ui_taking_input = &quorixui::is_context_taking_input;
-    input.is_mouse_input_active = &quorixui::is_mouse_input_active;
-    input.queue_ui_event = &quorixui::queue_event;
-    input.activate_mouse_input = &quorixui::activate_mouse_input;
-    input.open_quit_game_prompt = &quorixui::open_quit_game_prompt;
-    input.is_game_started = [] { return started_flag(); };
-    quorixinput::set_host_hooks(input);
+    install_input_hooks(true);
     int quits = 0;
     set_quit_game_action([&quits] { ++quits; });
     for (const Case& k : cases) {

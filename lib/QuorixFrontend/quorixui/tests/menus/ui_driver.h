@@ -41,12 +41,21 @@ protected:
         hooks.is_game_started = [] { return started_flag(); };
         quorixui::set_frontend_hooks(hooks);
         quorixui::init_assign_players_modal();
+        install_input_hooks(false);
+    }
+    // The input layer's hooks into the UI, as the program installs them; with `quit_prompt`, a window
+    // close while the game runs also opens the quit prompt.
+    static void install_input_hooks(bool quit_prompt) {
         quorixinput::InputHostHooks input;
         input.is_ui_taking_input = &quorixui::is_context_taking_input;
         input.is_mouse_input_active = &quorixui::is_mouse_input_active;
         input.queue_ui_event = &quorixui::queue_event;
         input.activate_mouse_input = &quorixui::activate_mouse_input;
         input.close_assign_players_modal = &quorixui::close_assign_players_modal;
+        if (quit_prompt) {
+            input.open_quit_game_prompt = &quorixui::open_quit_game_prompt;
+            input.is_game_started = [] { return started_flag(); };
+        }
         quorixinput::set_host_hooks(input);
     }
     void TearDown() override {
