@@ -390,8 +390,6 @@ void route_menu_input(UiState& s) {
     FrameFlags f;
     SDL_Event event;
     while (event_queue().try_dequeue(event)) {
-        const bool was_non_mouse = f.non_mouse_input;
-        f.non_mouse_input = false;
         route_event(s, event, f, capture);
         // The first key or pad press in mouse mode switches to keyboard or controller mode and gives a
         // button the focus at once: a press queued behind it in the same frame (frames come far apart on
@@ -400,7 +398,6 @@ void route_menu_input(UiState& s) {
             update_input_mode(s, false, true);
             update_focus(s, true);
         }
-        f.non_mouse_input = f.non_mouse_input || was_non_mouse;
         if (config_shown || !(game_started && game_started()))
             continue;
         if ((event.type == SDL_CONTROLLERBUTTONDOWN && toggles_menu(event.cbutton)) ||
