@@ -467,10 +467,13 @@ protected:
                 ASSERT_LT(std::chrono::steady_clock::now(), give_up)
                     << "the VI thread did not come back after tick " << n - 1;
             }
+            // Nothing wakes a waiter when the runtime settles outside lock-step mode, so this polls,
+            // pausing between looks: a loop that only yields keeps a core busy that the game's
+            // threads need (under the thread sanitizer on two cores, a quarter of the match's CPU).
             while (!guestos::runtime_settled() && !finished()) {
                 ASSERT_LT(std::chrono::steady_clock::now(), give_up)
                     << "the runtime did not settle after tick " << n - 1;
-                std::this_thread::yield();
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
             }
             if (finished()) {
                 break;
