@@ -13,6 +13,7 @@
 #include "tvn2/play/camera_record.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/match_words.h"
+#include "tvn2/play/reports.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,26 @@ protected:
             match.frame({dpad_right});
         }
         return match.distance() <= d;
+    }
+    // Under the rules the front end gives the image's one-on-one match, the player steps out onto
+    // the ring side at the far edge and on down onto the floor: each step the D-pad held toward
+    // the edge until the player stands against it, then C-down. True when that decided the match.
+    bool step_down_onto_the_floor() {
+        match.write_u32(tvn2::play::match_mode_word, 0);
+        match.write_u8(tvn2::play::option_bytes, tvn2_testing::one_on_one_countdown_rule);
+        const auto on_floor = [&] {
+            return (match.read_u16(tvn2::play::actor_slot(0) + sf::state_flags) & 0x20u) != 0;
+        };
+        for (int step = 0; step < 3 && !on_floor() && match.flow_state() == flow_play; ++step) {
+            for (int n = 0; n < 160; ++n) {
+                match.frame({dpad_up});
+            }
+            match.frame({static_cast<std::uint16_t>(dpad_up | c_down)});
+            for (int n = 0; n < 90 && match.action_of(0) != 1 && match.flow_state() == flow_play; ++n) {
+                match.frame({dpad_up});
+            }
+        }
+        return match.run_until_state(flow_result_display, 5);
     }
     // Presses `buttons` for three frames, then lets go; slot 0's action on the first frame.
     std::int16_t press(std::uint16_t buttons) {
@@ -289,20 +310,7 @@ TEST_F(HumanParticipant, TheResultDisplayAsksForTheWinnersNamePanel) {
 // display asks every frame for the player's name panel (the human side of a result the computer
 // won is the decided slot).
 TEST_F(HumanParticipant, SteppingDownOntoTheFloorDecidesTheMatchForTheComputerAtOnce) {
-    match.write_u32(tvn2::play::match_mode_word, 0);
-    match.write_u8(tvn2::play::option_bytes, tvn2_testing::one_on_one_countdown_rule);
-    const auto on_floor = [&] { return (match.read_u16(tvn2::play::actor_slot(0) + sf::state_flags) & 0x20u) != 0; };
-    // Each step: the D-pad held toward the far edge until the player stands against it, then C-down.
-    for (int step = 0; step < 3 && !on_floor() && match.flow_state() == flow_play; ++step) {
-        for (int n = 0; n < 160; ++n) {
-            match.frame({dpad_up});
-        }
-        match.frame({static_cast<std::uint16_t>(dpad_up | c_down)});
-        for (int n = 0; n < 90 && match.action_of(0) != 1 && match.flow_state() == flow_play; ++n) {
-            match.frame({dpad_up});
-        }
-    }
-    ASSERT_TRUE(match.run_until_state(flow_result_display, 5)) << "no decision on the floor";
+    ASSERT_TRUE(step_down_onto_the_floor()) << "no decision on the floor";
     const std::uint32_t flags = match.read_u32(mr::result_flags);
     EXPECT_EQ(flags & 0x100000u, 0x100000u) << std::hex << flags << ": not decided";
     EXPECT_EQ(flags & 0x4000u, 0u) << std::hex << flags << ": decided on time";
@@ -313,6 +321,40 @@ TEST_F(HumanParticipant, SteppingDownOntoTheFloorDecidesTheMatchForTheComputerAt
     }
     EXPECT_EQ(static_cast<std::int32_t>(match.read_u32(mr::decided_slot)), 0);
     EXPECT_EQ(match.read_u16(tvn2::play::camera::request), tvn2_testing::caption_word(0) | 0x20u);
+}
+
+// The winner of a match decided before its time limit may stand on the floor during the result
+// display: here the player steps down onto the floor and so loses at once, and the computer, the
+// winner, is then placed standing on the floor outside the other side. Standing sends a winner outside back to
+// the ring: the computer walks to the ring side and climbs back up (120), and no slot's step keeps
+// asking to run again within a frame.
+TEST_F(HumanParticipant, AWinnerStandingOnTheFloorAfterTheDecisionClimbsBackToTheRing) {
+    constexpr std::uint16_t classes = 0x78, in_ring = 0x08, on_ring_side = 0x10, on_floor = 0x20;
+    const std::uint32_t computer = tvn2::play::actor_slot(1);
+    const auto height = [&] { return match.read_u16(computer + sf::state_flags) & classes; };
+    const std::uint64_t reports = tvn2::play::reports_written();
+    ASSERT_TRUE(step_down_onto_the_floor()) << "no decision on the floor";
+    ASSERT_EQ(match.read_u32(mr::result_flags) & 0x33u, 0x12u) << "not the computer's win";
+    // Standing on the floor, as an action that ended there leaves it.
+    match.write_u16(computer + sf::action, 1);
+    match.write_u16(computer + sf::phase, 0);
+    match.write_u16(computer + sf::state_flags,
+                    static_cast<std::uint16_t>((match.read_u16(computer + sf::state_flags) & ~classes) | on_floor));
+    match.write_f32(computer + sf::position, 0.0f);
+    match.write_f32(computer + sf::position + 8, -300.0f);
+    bool sent_back = false, climbed = false;
+    for (int n = 0; n < 300 && !climbed && match.flow_state() == flow_result_display; ++n) {
+        match.frame();
+        sent_back = sent_back || match.action_of(1) == 135;
+        climbed = sent_back && match.action_of(1) == 120;
+    }
+    EXPECT_TRUE(sent_back) << "standing did not send the winner back";
+    EXPECT_TRUE(climbed) << "the winner did not climb back toward the ring";
+    EXPECT_EQ(tvn2::play::reports_written(), reports) << "a step kept asking to run again";
+    for (int n = 0; n < 120 && match.action_of(1) != 1 && match.flow_state() == flow_result_display; ++n) {
+        match.frame();
+    }
+    EXPECT_TRUE(height() == on_ring_side || height() == in_ring) << std::hex << height();
 }
 
 // The way a person lands a strike: walk up to the computer and, once it is within two steps

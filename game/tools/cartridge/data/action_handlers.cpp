@@ -185,7 +185,14 @@ std::span<const HandlerAt> computer_match_action_handlers() {
             {132, 0x8014C54Cu, func_8014C54C},
             {133, 0x8014C54Cu, func_8014C54C},
             {134, 0x8014C54Cu, func_8014C54C},
-            {135, 0x80132E2Cu, func_80132E2C}, // return to play of a participant outside (postures 0x20 and 0x40)
+            // A participant outside that standing sends back to the ring (the winner standing on the
+            // floor once the match is decided, one outside in a match without the countdown): walked
+            // toward the centre to the ring side, then 120, which climbs back, as 148 walks a waiting
+            // member. Standing sends one there that may take part (no pair rule, or the active member
+            // of a pair), and the return to play (80132E2C) hands such a one straight back to
+            // standing, which sends it again at once: the two turned for the rest of the frame, every
+            // frame. The return to play takes no id here.
+            {135, 0x801327C0u, func_801327C0},
             {136, 0x8012D470u, func_8012D470}, // carry hold, holder
             {137, 0x8012D6F4u, func_8012D6F4}, // carry hold, held participant
             {138, 0x8013CA9Cu, func_8013CA9C}, // side carry, carrier: the hold's C-up follow-up from behind; the AI

@@ -41,6 +41,8 @@ public:
     using ComputerMatch::read_u16;
     using ComputerMatch::read_u32;
     using ComputerMatch::read_u8;
+    using ComputerMatch::write_f32;
+    using ComputerMatch::write_u16;
     using ComputerMatch::write_u32;
     using ComputerMatch::write_u8;
     std::vector<std::uint8_t> snapshot() const;
