@@ -193,6 +193,34 @@ TEST_F(PlayRingEdges, ReturnToPlayArrivesAndLeavesTheReturn) {
     }
 }
 
+// On the image's ring a participant standing on the floor stays at every point where a routine
+// sets one down there: the glide-in's landing, the fetch's, the drive edge test's outer band and
+// the return to play's four points. Its walking step with no input leaves it where it stands; a
+// floor narrower than the farthest of them pulled it back toward the ring at every step.
+TEST_F(PlayRingEdges, TheFloorHoldsAParticipantAtEveryPointARoutineSetsItDown) {
+    tvn2_testing::put_ring_motion_constants(rdram);
+    tvn2_testing::put_ring_zones(rdram);
+    write_f32(speed_pair_table, 4.0f);
+    write_f32(speed_pair_table + 4, 2.5f);
+    set_handler(1, 0x800F3F64u, func_800F3F64);
+    struct Point {
+        const char* routine;
+        float x, z;
+    };
+    for (const Point p : {Point{"glide-in", 345.0f, 0.0f}, Point{"fetch", 0.0f, 473.0f},
+                          Point{"drive edge", 488.0f, 0.0f}, Point{"drive edge", 0.0f, -488.0f},
+                          Point{"return to play", -528.0f, 310.0f}, Point{"return to play", 310.0f, -528.0f},
+                          Point{"return to play", 528.0f, -310.0f}, Point{"return to play", -310.0f, 528.0f}}) {
+        set_action(0, 1);
+        put16(0, sf::state_flags, 0x20);
+        put_position(0, p.x, p.z);
+        update(0);
+        EXPECT_EQ(action_of(0), 1) << p.routine << " " << p.x << " " << p.z;
+        EXPECT_FLOAT_EQ(read_f32(slot(0) + sf::position), p.x) << p.routine << " " << p.x << " " << p.z;
+        EXPECT_FLOAT_EQ(read_f32(slot(0) + sf::position + 8), p.z) << p.routine << " " << p.x << " " << p.z;
+    }
+}
+
 TEST_F(PlayRingEdges, BoundaryPushAtTheLimitMovesByZero) {
     write_f64(walk_constant::push, 200.0);
     struct Case {

@@ -45,15 +45,15 @@ namespace af = tvn2::play::ai::field;
 constexpr std::uint32_t stand_in_base = 0x81F40000u;
 constexpr int result_shown_frames = 60; // result display frames before the match starts again
 // The ring's sides lie at x, z = +-265; the ring-edge actions snap a participant onto them, and
-// the ring's and the ring side's zones lie within them. The floor outside reaches out to where
-// the fetch of an object leaves a participant, 473 past its side (put_ring_zones). A standing
-// participant's walking step ends in the motion step, which puts its body back inside its zone
-// (divisor 1.0), so it never stands beyond the sides in the ring or on the ring side, nor beyond
-// the fetch's point on the floor. Other actions correct by a part of the overshoot per step, and
+// the ring's and the ring side's zones lie within them. The floor outside reaches out to the
+// farthest point a routine sets a participant down there, 528 out along an axis (put_ring_zones).
+// A standing participant's walking step ends in the motion step, which puts its body back inside
+// its zone (divisor 1.0), so it never stands beyond the sides in the ring or on the ring side, nor
+// beyond that point on the floor. Other actions correct by a part of the overshoot per step, and
 // a positioning grapple walks to a spot 150 beyond its opponent, so any participant keeps within
 // a grapple's reach of the floor's edge.
 constexpr float ring_side = 265.0f;
-constexpr float floor_edge = tvn2_testing::fetch_point;
+constexpr float floor_edge = tvn2_testing::farthest_floor_point;
 constexpr float grapple_reach = floor_edge + 150.0f + 85.0f;
 constexpr std::int16_t standing = 1;
 constexpr std::uint16_t floor_class = 0x20; // ActorSlot +0x5C: height class 2, the floor outside

@@ -172,21 +172,22 @@ void put_ring_zones(std::uint8_t* rdram) {
     //    zone return, 120) and A strikes at one in the ring; a push outward meets the side line,
     //    where C-up steps down to the floor (119). On the ring's square a participant on the ring
     //    side walked about the whole ring at its pace and never met a line to climb back at;
-    //  - the floor (class 2, zones 3-6): the square that holds a body standing where the fetch of
-    //    an object leaves it, 473 out past its side, the farthest point a routine puts one on the
-    //    floor (the glide-in sets one down 345 out along its side's axis, the zone change from the
-    //    ring side on the side line 265; a body's box reaches 10 past its centre). A narrower
-    //    floor pulled a participant the glide-in or the fetch had just set down back toward the
-    //    ring in every walking step it took, so one standing there stood off its zone on every
-    //    frame that skipped the walk (a target switch returns before it). The floor takes
-    //    in the ring, as no animation here changes a participant's class on leaving it: the zone
-    //    change and the zone return move it with the class they borrow.
+    //  - the floor (class 2, zones 3-6): the square that holds a body standing at the farthest
+    //    point a routine sets one down on the floor, the return to play's 528 out along an axis
+    //    (farthest_floor_point: the drive edge test's outer band drives a pair to 488, the fetch of
+    //    an object leaves one 473 out past its side, the glide-in sets one down 345 out along its
+    //    side's axis, the zone change from the ring side on the side line 265; a body's box
+    //    reaches 10 past its centre). A narrower floor pulled a participant such a routine had
+    //    just set down back toward the ring in every walking step it took, so one standing there
+    //    stood off its zone on every frame that skipped the walk (a target switch returns before
+    //    it). The floor takes in the ring, as no animation here changes a participant's class on
+    //    leaving it: the zone change and the zone return move it with the class they borrow.
     //    Each floor zone's mask is the side on which it meets the ring: the bits from its side
     //    toward the centre, which the motion step reports for one standing there, so that C-up
     //    toward the ring returns from the floor (120), as the computer's return presses it;
     //  - zone 13 (no class of the three, class 7 among them), the special match's floor at side 0
     //    (14, 15) and the zones nothing selects (1, 2, 11, 12): the ring's square, as before.
-    constexpr float ring = 250.0f, landing = 173.0f, side = 265.0f, floor = fetch_point + 10.0f;
+    constexpr float ring = 250.0f, landing = 173.0f, side = 265.0f, floor = farthest_floor_point + 10.0f;
     struct Box {
         float z_max, x_max, z_min, x_min;
     };

@@ -62,7 +62,8 @@ public:
     // The first rule the state breaks (flow state above 10, meter 2 outside 0..100, meter 1
     // outside 0..255, a related slot word outside -1..3, a command outside the table or on another
     // handler than the one its id names, a position or joint point 1 off the ring: x or z beyond
-    // the sides at +-265, or on the floor beyond the fetch's point at +-473, for a participant
+    // the sides at +-265, or on the floor beyond the farthest point a routine sets one down there,
+    // +-528, for a participant
     // standing there on a second frame running, more than a grapple's reach of 235 beyond the
     // floor's edge for any other), or "".
     std::string breach() const;
@@ -81,7 +82,7 @@ private:
     // The strike descriptor in every slot's move table (move 0 naming the paired move), the
     // animation table with the strike marks, and the strike constants (match_move_data.h).
     void put_match_moves();
-    // How far out slot k may stand: the sides, or on the floor the fetch's point.
+    // How far out slot k may stand: the sides, or on the floor the farthest set-down point.
     float standing_bound(std::uint32_t k) const;
     // Slot k stands (past its first step) with its position or joint point 1 beyond its bound.
     bool standing_beyond_sides(std::uint32_t k) const;

@@ -53,7 +53,8 @@ struct RingMotionConstants {
     float push_divisors[4] = {1.0f, 2.0f, 2.0f, 4.0f};
     // The return to play, for the ring of put_ring_zones: posture 0x40's zones are the ring's
     // square of half-width 250 (the motion step holds a joint point 10 inside it, at 240), posture
-    // 0x20's the floor's square, whose edges a body meets at 473 (fetch_point).
+    // 0x20's the floor's square, whose edges a body meets at 528 (farthest_floor_point), the
+    // farthest of its own points.
     // Slots 0-1 (h = 0) go back to side 0 (+z), slots 2-3 (h = 1) to side 2 (-z): the halves the
     // walk to a side keeps them in. Posture 0x40 walks straight to its side (heading 0 or 2048 on
     // either side of the centre line) and arrives when the motion step holds it at that edge (its
@@ -85,12 +86,18 @@ void put_ring_motion_constants(std::uint8_t* rdram, const RingMotionConstants& c
 // limit on that side of it.
 inline constexpr std::uint16_t toward_centre_bits[4] = {0x0400, 0x0200, 0x0800, 0x0100};
 
-// The farthest points out on the floor where routines set a participant down: the glide-in's
-// landing (func_801447F4), 345 out from the centre along the axis of its ring quarter, and the
-// fetch of an object (action 147), whose walk ends 473 out past its side. The floor reaches to
-// the farther.
+// The points out on the floor where routines set a participant down, by how far out along an
+// axis they lie: the glide-in's landing (func_801447F4), 345 out from the centre along the axis of
+// its ring quarter; the fetch of an object (action 147), whose walk ends 473 out past its side;
+// the drive edge test's outer band (func_8012E9C0), which drives a pair to 488 on its side's axis;
+// and the return to play's points for a participant on the floor (func_80132E2C), 528 out along
+// one axis and 310 along the other. The floor reaches to the farthest, so that each routine sets
+// its participant down where the floor holds it.
 inline constexpr float glide_in_point = 345.0f;
 inline constexpr float fetch_point = 473.0f;
+inline constexpr float drive_edge_point = 488.0f;
+inline constexpr float return_point = 528.0f;
+inline constexpr float farthest_floor_point = return_point;
 
 // The ring of the synthetic cartridge and the headless matches: RingZoneTable and the floor's
 // RingZoneMasks (play_data.cpp gives each zone and why).
