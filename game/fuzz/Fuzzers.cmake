@@ -435,9 +435,26 @@ tvn2_add_fuzz_target(tvn2_section3_fuzz CORPUS section3 SECONDS 10 RUNS 800
 # set-ups of 10,000 frames; the coverage form, 50 set-ups of 20,000 frames that must reach the
 # command handlers and result kinds it names with no report of guest data the play code could not
 # follow (about half a minute); 300 set-ups spread over seeds 6-6883 (every 23rd) at 4,000 frames,
-# with the same requirements (under a minute); and seeds 5020 and 5802 at 20,000 frames, whose
-# glide-ins set a participant down out on the floor, 345 from the centre. `scripts/fuzz soak`
-# runs the same long soak.
+# with the same requirements (under a minute); seeds 5020 and 5802 at 20,000 frames, whose
+# glide-ins set a participant down out on the floor, 345 from the centre; and seeds 573 and 914 at
+# 20,000 frames, where the winner of an elimination stood on the floor after the decision and
+# standing sent it back to the ring (573 still does, at least once). The coverage and spread forms
+# also want each action handler their matches reach to run at least its floor of times: about a
+# quarter of its runs when the floors were set, so that a change to the play data or a routine that
+# stops one of them (the glide-ins of 143, the fetches of 147, ...) fails there. `scripts/fuzz soak`
+# runs the same long soak, and scripts/soak-sweep plays seeds 1-3000 (game/README.md says when).
+set(TVN2_SOAK_COVERAGE_FLOORS
+    0=2300,1=180000,3=78000,4=2700,5=3500,6=6,7=110000,9=21000,27=28000,31=4,36=280,41=100,48=34000
+    49=73000,50=220,51=31000,52=6600,57=11000,58=20000,59=80,60=79,69=390,70=1000,71=7800,72=8600
+    75=7000,76=8000,82=1000,83=110000,84=220,85=200,109=2800,110=1400,119=1000,120=280,136=1500
+    137=1400,143=74,147=350,152=820,160=1700,161=350)
+set(TVN2_SOAK_SPREAD_FLOORS
+    0=11000,1=280000,3=80000,4=1800,5=3900,6=150,7=160000,9=25000,27=43000,31=4,36=270,41=180
+    48=55000,49=95000,50=450,51=43000,52=11000,57=17000,58=25000,59=53,60=53,69=500,70=660,71=9800
+    72=13000,75=9000,76=10000,82=2700,83=160000,84=290,85=270,109=7100,110=3700,119=2000,120=530
+    136=2700,137=2700,143=67,147=59,152=2100,156=33,160=1500,161=490)
+string(JOIN , TVN2_SOAK_COVERAGE_FLOORS ${TVN2_SOAK_COVERAGE_FLOORS})
+string(JOIN , TVN2_SOAK_SPREAD_FLOORS ${TVN2_SOAK_SPREAD_FLOORS})
 file(GLOB_RECURSE TVN2_SOAK_SECTION5_SOURCES CONFIGURE_DEPENDS RELATIVE ${TVN2_FUZZ_DIR}/..
     ${TVN2_FUZZ_DIR}/../section5/*.cpp)
 add_executable(tvn2_ai_match_soak ${TVN2_FUZZ_DIR}/ai_match_soak.cpp)
@@ -447,16 +464,23 @@ target_link_options(tvn2_ai_match_soak PRIVATE -fsanitize=address,undefined)
 target_link_libraries(tvn2_ai_match_soak PRIVATE tvn2_game tvn2_test_support)
 add_test(NAME tvn2_ai_match_soak COMMAND tvn2_ai_match_soak 2)
 set_tests_properties(tvn2_ai_match_soak PROPERTIES TIMEOUT 300)
-add_test(NAME tvn2_ai_match_soak_coverage COMMAND tvn2_ai_match_soak 50 1 20000 --coverage)
+add_test(NAME tvn2_ai_match_soak_coverage
+         COMMAND tvn2_ai_match_soak 50 1 20000 --coverage --actions ${TVN2_SOAK_COVERAGE_FLOORS})
 set_tests_properties(tvn2_ai_match_soak_coverage PROPERTIES TIMEOUT 600)
-add_test(NAME tvn2_ai_match_soak_spread COMMAND tvn2_ai_match_soak 300 6 4000 23 --coverage)
+add_test(NAME tvn2_ai_match_soak_spread
+         COMMAND tvn2_ai_match_soak 300 6 4000 23 --coverage --actions ${TVN2_SOAK_SPREAD_FLOORS})
 set_tests_properties(tvn2_ai_match_soak_spread PROPERTIES TIMEOUT 600)
 add_test(NAME tvn2_ai_match_soak_glide_in COMMAND tvn2_ai_match_soak 2 5020 20000 782)
 set_tests_properties(tvn2_ai_match_soak_glide_in PROPERTIES TIMEOUT 300)
+add_test(NAME tvn2_ai_match_soak_winner_outside COMMAND tvn2_ai_match_soak 2 573 20000 341 --actions 135=1)
+set_tests_properties(tvn2_ai_match_soak_winner_outside PROPERTIES TIMEOUT 300)
 # A word that is not one of its numbers is refused with the usage and status 2, never read as 0
-# set-ups (a soak of nothing, which would pass); --help prints the usage and passes.
+# set-ups (a soak of nothing, which would pass), and so are a sweep whose last seed would pass
+# 4294967295 (it would be played as another seed) and --actions without its list or with a word
+# that is not one; --help prints the usage and passes.
 add_test(NAME tvn2_ai_match_soak_arguments
-         COMMAND sh -c "for a in x 2x -1 0; do out=$(\"$0\" $a 2>&1); rc=$?; [ $rc -eq 2 ] || exit 1; \
+         COMMAND sh -c "for a in x 2x -1 0 '2 4294967295' '2 4294967294 10 2' '--actions' '--actions 1=x' \
+'--actions 1=2,' '--actions =3'; do out=$(\"$0\" $a 2>&1); rc=$?; [ $rc -eq 2 ] || exit 1; \
 printf '%s' \"$out\" | grep -q '^usage: tvn2_ai_match_soak' || exit 1; done; \"$0\" --help | grep -q '^usage: '"
                  $<TARGET_FILE:tvn2_ai_match_soak>)
 

@@ -9,15 +9,17 @@
 // again, ...): the synthetic image gives every routine data it can follow.
 //
 //   tvn2_ai_match_soak [set-ups [first seed [frames [seed step]]]] [--coverage]
-//                                                          (defaults 2, 1, 10000, 1)
+//                      [--actions ID=RUNS,...]              (defaults 2, 1, 10000, 1)
 //
-// The set-ups are seeds first seed, first seed + step, ... At the end it prints the endings by
-// result kind, how often each command handler and each bound action handler ran, the actions that
-// ran the stand-in, and the walks of out participants to the nearest side (started, arrived, left
-// otherwise), their risings and the zone returns started. With --coverage it also requires every
-// command handler of the table run, the five result kinds other than the decision on time that
-// the matches reach, a walk to the nearest side that arrived, an out participant that rose and a
-// zone return.
+// The set-ups are seeds first seed, first seed + step, ..., each a 32-bit seed: a sweep whose last
+// seed would pass 4294967295 is refused. At the end it prints the endings by result kind, how
+// often each command handler and each bound action handler ran (a handler bound at several ids
+// under the first of them), the actions that ran the stand-in, and the walks of out participants
+// to the nearest side (started, arrived, left otherwise), their risings and the zone returns
+// started. With --coverage it also requires every command handler of the table run, the five
+// result kinds other than the decision on time that the matches reach, a walk to the nearest side
+// that arrived, an out participant that rose and a zone return; --actions requires the action
+// handler bound first at each ID to have run at least RUNS times.
 // Exits 1 at the first breach or report (naming the seed and the frame) or when a requirement is
 // not met, 2 with the usage for arguments it does not take; a sanitizer fault ends it at once.
 #include "tvn2_cartridge_data/ai_command_handlers.h"
@@ -25,6 +27,7 @@
 
 #include "tvn2/play/reports.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -74,8 +77,11 @@ std::uint32_t kind_of(std::uint32_t flags) {
     return (flags & time_decision) != 0 ? time_decision : 0u;
 }
 
-constexpr const char* usage = "usage: tvn2_ai_match_soak [set-ups [first seed [frames [seed step]]]] [--coverage]\n"
-                              "  set-ups, frames and seed step are numbers from 1, the first seed a number from 0\n";
+constexpr const char* usage =
+    "usage: tvn2_ai_match_soak [set-ups [first seed [frames [seed step]]]] [--coverage] [--actions ID=RUNS,...]\n"
+    "  set-ups, frames and seed step are numbers from 1, the first seed a number from 0, and the last seed\n"
+    "  (first seed + (set-ups - 1) x seed step) at most 4294967295; --actions names action ids with the\n"
+    "  least runs wanted of the handler bound first at each\n";
 
 // A decimal number of digits only, at least `least`; false for anything else.
 bool read_number(const char* text, unsigned long least, unsigned long& value) {
@@ -88,15 +94,36 @@ bool read_number(const char* text, unsigned long least, unsigned long& value) {
     return errno == 0 && *end == '\0' && value >= least && value <= 0xFFFFFFFFul;
 }
 
+// "ID=RUNS,ID=RUNS,...": action ids 0-32767 with the runs wanted; false for anything else.
+bool read_floors(const char* text, std::map<std::int16_t, std::uint64_t>& floors) {
+    const std::string list = text;
+    for (std::size_t at = 0; at <= list.size();) {
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        const std::string item = list.substr(at, comma - at);
+        const std::size_t equals = item.find('=');
+        unsigned long id = 0, runs = 0;
+        if (equals == std::string::npos || !read_number(item.substr(0, equals).c_str(), 0, id) || id > 0x7FFF ||
+            !read_number(item.substr(equals + 1).c_str(), 1, runs)) {
+            return false;
+        }
+        floors[static_cast<std::int16_t>(id)] = runs;
+        at = comma + 1;
+    }
+    return !floors.empty();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     bool coverage = false;
+    std::map<std::int16_t, std::uint64_t> floors; // action id -> least runs wanted
     std::vector<unsigned long> numbers;
     for (int i = 1; i < argc; ++i) {
         unsigned long n = 0;
         if (std::strcmp(argv[i], "--coverage") == 0) {
             coverage = true;
+        } else if (std::strcmp(argv[i], "--actions") == 0 && i + 1 < argc && read_floors(argv[i + 1], floors)) {
+            ++i;
         } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(usage, stdout);
             return 0;
@@ -109,6 +136,12 @@ int main(int argc, char** argv) {
     }
     const auto arg = [&](std::size_t i, unsigned long fallback) { return i < numbers.size() ? numbers[i] : fallback; };
     const unsigned long setups = arg(0, 2), first_seed = arg(1, 1), frames = arg(2, 10000), seed_step = arg(3, 1);
+    // Each seed is played as the 32-bit number it is; one past that would be played as another.
+    if ((0xFFFFFFFFul - first_seed) / seed_step < setups - 1) {
+        std::fprintf(stderr, "tvn2_ai_match_soak: the last seed, %lu + %lu x %lu, is past 4294967295\n%s", first_seed,
+                     setups - 1, seed_step, usage);
+        return 2;
+    }
 
     std::map<std::uint32_t, int> endings;        // kind -> matches
     std::map<std::uint32_t, std::uint64_t> runs; // command handler vram -> runs
@@ -167,7 +200,9 @@ int main(int argc, char** argv) {
                     first = false;
                 }
             }
-            acted[h.id] += first ? match.handler_runs(h.vram) : 0;
+            if (first) {
+                acted[h.id] += match.handler_runs(h.vram);
+            }
         }
         stand_ins.insert(tvn2_testing::stand_in_ids().begin(), tvn2_testing::stand_in_ids().end());
         std::printf("seed %lu: %lu frames, %zu matches ended\n", seed, frames, match.endings().size());
@@ -209,6 +244,20 @@ int main(int argc, char** argv) {
             stderr,
             "coverage: %zu of %zu command handlers ran (all wanted), %zu result kinds besides time (%zu wanted)\n", ran,
             runs.size(), other_kinds, required_kinds);
+        return 1;
+    }
+    bool short_of_floor = false;
+    for (const auto& [id, least] : floors) {
+        const auto ran_at = acted.find(id);
+        const std::uint64_t n = ran_at == acted.end() ? 0 : ran_at->second;
+        if (ran_at == acted.end() || n < least) {
+            std::fprintf(stderr, "actions: the handler bound first at %d ran %llu times (at least %llu wanted)%s\n", id,
+                         static_cast<unsigned long long>(n), static_cast<unsigned long long>(least),
+                         ran_at == acted.end() ? ": no handler is bound first there" : "");
+            short_of_floor = true;
+        }
+    }
+    if (short_of_floor) {
         return 1;
     }
     if (coverage && (out.arrived == 0 || out.risings == 0 || out.returns == 0)) {
