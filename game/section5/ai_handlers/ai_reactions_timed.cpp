@@ -67,7 +67,8 @@ void list_limbs(const Handler& h) {
 
 // True when every listed limb is higher than the self's joint 5 by more than the limit (so for an
 // empty list). The count is guest data: the list is read for at most its six entries, and the
-// limbs a larger count names past them are not there to pass.
+// limbs a larger count names past them are not there to pass. So are the entries above joint 19,
+// which a move in guest data may name: there is no joint point of that number to read.
 bool all_limbs_high(const Handler& h) {
     std::int32_t n = h.s32(tr::limb_joint_count);
     if (n > static_cast<std::int32_t>(tr::limb_capacity)) {
@@ -77,6 +78,9 @@ bool all_limbs_high(const Handler& h) {
     std::int32_t high = 0;
     for (std::int32_t i = 0; i < n; ++i) {
         const std::uint32_t j = h.u8(tr::limb_joints + static_cast<std::uint32_t>(i));
+        if (j >= sf::joint_count) {
+            continue;
+        }
         const float y = h.f32(h.o, sf::joints + sf::joint_size * j + 4);
         high += static_cast<double>(y - own) > h.f64(tr::limb_height) ? 1 : 0;
     }

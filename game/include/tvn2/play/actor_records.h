@@ -113,6 +113,7 @@ inline constexpr std::uint32_t position = 0xA8;       // 3 x f32
 inline constexpr std::uint32_t heading = 0xB4;        // s32, 4096-unit turn
 inline constexpr std::uint32_t joints = 0xB8;         // 20 x 16-byte points
 inline constexpr std::uint32_t joint_size = 16;
+inline constexpr std::uint32_t joint_count = 20;
 inline constexpr std::uint32_t reference_point = 0xC8; // joint 1
 inline constexpr std::uint32_t look_point = 0x108;     // joint 5
 inline constexpr std::uint32_t pose_array = 0x248;     // u32 address of 20 x 16-byte entries

@@ -55,6 +55,19 @@ protected:
         write_u16(rec() + af::opponent_action_at_command, static_cast<std::uint16_t>(a));
     }
     void meter_state(std::uint32_t k, std::uint8_t bits) { write_u8(slot(k) + sf::meter_state, bits); }
+    // The opponent's move names the limb bytes a, b, c, and the limb test of 80117288 runs in
+    // situation 26 with a timer of 0, up to building its list.
+    void start_limb_test(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
+        constexpr std::uint32_t move = slot_move_table + 32 * 5;
+        write_u32(slot(1) + mv::press_field::current_move, move);
+        write_u8(move + 0x0D, a);
+        write_u8(move + 0x0E, b);
+        write_u8(move + 0x0F, c);
+        skill(0); // timer 0
+        opp(26);
+        set(21);
+        step(func_80117288);
+    }
     std::int8_t stick_x() const { return static_cast<std::int8_t>(read_u8(rec() + af::stick_x)); }
     // Steps fn until the command changes; the number of steps taken, or -1 past `limit`.
     int steps_to_end(NativeFunction fn, int limit) {
@@ -240,15 +253,7 @@ TEST_F(PlayAiMovement, TheTwoTimersDifferByOneAtAFrameDifferenceOfOne) {
 }
 
 TEST_F(PlayAiMovement, TheLimbListAndTheHighPassDelay) {
-    constexpr std::uint32_t move = slot_move_table + 32 * 5;
-    write_u32(slot(1) + mv::press_field::current_move, move);
-    write_u8(move + 0x0D, 20);
-    write_u8(move + 0x0E, 21);
-    write_u8(move + 0x0F, 3);
-    skill(0); // timer 0
-    opp(26);
-    set(21);
-    step(func_80117288);
+    start_limb_test(20, 21, 3);
     EXPECT_EQ(phase(), 1);
     ASSERT_EQ(read_u32(mv::timed_reaction::limb_joint_count), 5u);
     const std::uint8_t expected[5] = {9, 17, 8, 15, 3};
@@ -310,6 +315,22 @@ TEST_F(PlayAiMovement, TheLimbListAndTheHighPassDelay) {
     opp(9);
     step(func_80117288);
     EXPECT_EQ(command(), 0);
+}
+
+// A limb byte past the joints and their two pairs (a move in guest data) names no joint point: the
+// list keeps it, and it is not there to pass, though the memory where its point would lie past the
+// twenty holds one above the limit.
+TEST_F(PlayAiMovement, ALimbPastTheTwentyJointsIsNotThereToPass) {
+    put_double(mv::timed_reaction::limb_height, 20.0);
+    write_f32(slot(0) + mv::measure_field::joint5_height, 50.0f);
+    for (const std::uint32_t j : {1u, 25u}) {
+        write_f32(slot(1) + sf::joints + 16 * j + 4, 100.0f);
+    }
+    start_limb_test(25, 1, 1);
+    ASSERT_EQ(read_u32(mv::timed_reaction::limb_joint_count), 3u);
+    EXPECT_EQ(read_u8(mv::timed_reaction::limb_joints), 25u);
+    EXPECT_EQ(step(func_80117288), pad::r);
+    EXPECT_EQ(phase(), 2);
 }
 
 TEST_F(PlayAiMovement, TheHoldEndsWhenTheOpponentChangesAction) {
