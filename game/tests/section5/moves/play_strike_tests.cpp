@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -142,54 +143,84 @@ TEST_F(PlayStrikes, ZoneListsReachThroughRuleX) {
     EXPECT_EQ(search(0, 15), 1);
 }
 
-TEST_F(PlayStrikes, ZoneNumbersAndListsOutsideTheDataAreSkipped) {
+// The zone lists' data the search skips, one guard a case: zone numbers outside the tables, a list
+// outside guest memory, joint numbers above 19, and joints past a list's twentieth.
+enum class ListGuard { zone_number, list_in_memory, joint_number, list_length };
+
+class PlayStrikeLists : public PlayStrikes, public ::testing::WithParamInterface<ListGuard> {};
+
+TEST_P(PlayStrikeLists, DataOutsideTheTablesIsSkipped) {
     make_reachable(0, 1);
     const std::uint32_t d = descriptor(0);
     constexpr std::uint32_t reaching_list = 0x80600100u; // joint 1, which reaches
     write_u8(reaching_list, 1);
     write_u8(reaching_list + 1, 0xFF);
-    // Zones -1 and 25 name no radius or list of the tables (the words before and after the
-    // zone-list table name a list that would reach); the third zone (0) still reaches.
-    write_u32(st::zone_lists - 4, reaching_list);
-    write_u32(st::zone_lists + 4 * st::zone_count, reaching_list);
-    write_u8(d + 0x0D, 0xFF);
-    write_u8(d + 0x0E, 25);
-    EXPECT_EQ(search(0, 10), 1);
-    write_u8(d + 0x0F, 0x80);
-    EXPECT_EQ(search(0, 10), -1);
-    write_u8(d + 0x0F, 0);
-    // A list anywhere in guest memory is followed; a list pointer outside it is not.
-    write_u32(st::zone_lists, reaching_list);
-    EXPECT_EQ(search(0, 10), 1);
-    for (const std::uint32_t at : {0u, 0x00001000u, 0xFFFFFFF0u}) {
-        write_u32(st::zone_lists, at);
-        EXPECT_EQ(search(0, 10), -1) << std::hex << at;
+    switch (GetParam()) {
+    case ListGuard::zone_number:
+        // Zones -1 and 25 name no radius or list of the tables (the words before and after the
+        // zone-list table name a list that would reach); the third zone (0) still reaches.
+        write_u32(st::zone_lists - 4, reaching_list);
+        write_u32(st::zone_lists + 4 * st::zone_count, reaching_list);
+        write_u8(d + 0x0D, 0xFF);
+        write_u8(d + 0x0E, 25);
+        EXPECT_EQ(search(0, 10), 1);
+        write_u8(d + 0x0F, 0x80);
+        EXPECT_EQ(search(0, 10), -1);
+        break;
+    case ListGuard::list_in_memory: {
+        // A list anywhere in guest memory is followed; a list pointer outside it is not, and a list
+        // running into the end of guest memory stops there.
+        write_u32(st::zone_lists, reaching_list);
+        EXPECT_EQ(search(0, 10), 1);
+        for (const std::uint32_t at : {0u, 0x00001000u, 0xFFFFFFF0u}) {
+            write_u32(st::zone_lists, at);
+            EXPECT_EQ(search(0, 10), -1) << std::hex << at;
+        }
+        const std::uint32_t last = guestos::rdram_base_vram + static_cast<std::uint32_t>(guestos::rdram_rw_size - 1);
+        write_u32(st::zone_lists, last);
+        write_u8(last, 21);
+        EXPECT_EQ(search(0, 10), -1);
+        break;
     }
-    // Joint numbers above 19 name no joint point or radius of the tables and are skipped, though
-    // the memory where joint 25's point would lie holds the striker's point; a list is read for
-    // 20 joints at most.
-    write_u32(st::zone_lists, strike_joint_list);
-    const std::uint32_t own = joint_point(slot(0), 1);
-    put_point(joint_point(slot(0), 25), read_f32(own), read_f32(own + 4), read_f32(own + 8));
-    write_f32(st::joint_radius(0, 25), 10.0f);
-    write_u8(strike_joint_list, 25);
-    write_u8(strike_joint_list + 1, 0xFF);
-    EXPECT_EQ(search(0, 10), -1);
-    for (std::uint32_t i = 0; i < 19; ++i) {
-        write_u8(strike_joint_list + i, static_cast<std::uint8_t>(20 + i));
+    case ListGuard::joint_number: {
+        // Joint numbers above 19 name no joint point or radius of the tables and are skipped, though
+        // the memory where joint 25's point would lie holds the striker's point.
+        const std::uint32_t own = joint_point(slot(0), 1);
+        put_point(joint_point(slot(0), 25), read_f32(own), read_f32(own + 4), read_f32(own + 8));
+        write_f32(st::joint_radius(0, 25), 10.0f);
+        write_u8(strike_joint_list, 25);
+        write_u8(strike_joint_list + 1, 0xFF);
+        EXPECT_EQ(search(0, 10), -1);
+        break;
     }
-    write_u8(strike_joint_list + 19, 1);
-    write_u8(strike_joint_list + 20, 0xFF);
-    EXPECT_EQ(search(0, 10), 1);
-    write_u8(strike_joint_list + 19, 21);
-    write_u8(strike_joint_list + 20, 1);
-    EXPECT_EQ(search(0, 10), -1);
-    // A list running into the end of guest memory stops there.
-    const std::uint32_t last = guestos::rdram_base_vram + static_cast<std::uint32_t>(guestos::rdram_rw_size - 1);
-    write_u32(st::zone_lists, last);
-    write_u8(last, 21);
-    EXPECT_EQ(search(0, 10), -1);
+    case ListGuard::list_length:
+        // A list is read for 20 joints at most: joint 1 as its twentieth reaches, as its
+        // twenty-first it is not read.
+        for (std::uint32_t i = 0; i < 19; ++i) {
+            write_u8(strike_joint_list + i, static_cast<std::uint8_t>(20 + i));
+        }
+        write_u8(strike_joint_list + 19, 1);
+        write_u8(strike_joint_list + 20, 0xFF);
+        EXPECT_EQ(search(0, 10), 1);
+        write_u8(strike_joint_list + 19, 21);
+        write_u8(strike_joint_list + 20, 1);
+        EXPECT_EQ(search(0, 10), -1);
+        break;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Guards, PlayStrikeLists,
+                         ::testing::Values(ListGuard::zone_number, ListGuard::list_in_memory, ListGuard::joint_number,
+                                           ListGuard::list_length),
+                         [](const ::testing::TestParamInfo<ListGuard>& info) {
+                             switch (info.param) {
+                             case ListGuard::zone_number: return std::string("ZoneNumberOutsideTheTables");
+                             case ListGuard::list_in_memory: return std::string("ListOutsideGuestMemory");
+                             case ListGuard::joint_number: return std::string("JointNumberAboveNineteen");
+                             case ListGuard::list_length: return std::string("JointsPastTheTwentieth");
+                             }
+                             return std::string("Unknown");
+                         });
 
 // A move word need not be aligned: the bytes it names are the move's, as the game reads them.
 TEST_F(PlayStrikes, AMoveWordThatIsNotAlignedNamesTheMoveAtIt) {
