@@ -169,6 +169,26 @@ TEST_F(Screen12Points, WithoutAGainTheRowIsStampedAndTheSlotWritten) {
     EXPECT_EQ(read_u16(s12::focus), 10u);
 }
 
+// The hand-off of the save-slot mode takes the grade of the selected slot's summary to play; a
+// slot byte outside 0-2 takes slot 0's, not a byte from where a fourth summary would lie.
+TEST_F(Screen12, ASlotOutsideTheThreeHandsOnTheGradeOfSlotZero) {
+    write_u16(tvn2::frontend::shell::mode_half, 11);
+    write_u8(summary(0) + s12::summary::grade, 1);
+    for (const std::uint8_t byte : {std::uint8_t{0}, std::uint8_t{3}, std::uint8_t{5}, std::uint8_t{0xFF}}) {
+        const std::uint32_t signed_at =
+            summary(0) + static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(byte)) *
+                                                    static_cast<std::int32_t>(s12::summary_bytes));
+        if (byte != 0) {
+            write_u8(signed_at + s12::summary::grade, 4);
+            write_u8(summary(byte) + s12::summary::grade, 4);
+        }
+        write_u8(tvn2::fesave::selected_slot, byte);
+        write_u8(tvn2::play::match_type_byte, 0xEE);
+        EXPECT_EQ(s32v(func_801504B4, {0x636}), 32) << int{byte};
+        EXPECT_EQ(read_u8(tvn2::play::match_type_byte), 1u) << int{byte};
+    }
+}
+
 // A slot byte outside 0-2 names no summary of the three: none is loaded, credited or saved, the
 // memory where its summary would lie past or before the table keeps its bytes, and none of the
 // three slot nodes is shown.
@@ -182,7 +202,7 @@ TEST_F(Screen12Points, ASlotOutsideTheThreeCreditsNoSummaryAndShowsNoSlot) {
     const std::vector<std::uint8_t> image_slots =
         read_bytes(image + tvn2::fesave::entry_sets, 3 * tvn2::fesave::entry_set_bytes);
     for (const std::uint8_t byte : {std::uint8_t{3}, std::uint8_t{5}, std::uint8_t{0xFF}}) {
-        // Where the Part's summary of this slot byte lies, read signed or unsigned.
+        // Where the summary of this slot byte would lie, read signed or unsigned.
         const std::uint32_t signed_at =
             summary(0) + static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(byte)) *
                                                     static_cast<std::int32_t>(s12::summary_bytes));
@@ -220,7 +240,7 @@ TEST_F(Screen12Points, AChosenRowOutsideTheTableStampsNoRow) {
     slot(400, 1);
     write_u32(s12::gain_word, 0xFFFFFFFFu);
     for (const std::uint8_t chosen : {std::uint8_t{10}, std::uint8_t{0x7F}, std::uint8_t{0xFF}, std::uint8_t{0x9B}}) {
-        // Where the Part's row of this byte lies, read signed (as the chosen row is) or unsigned.
+        // Where the row of this byte would lie, read signed (as the chosen row is) or unsigned.
         const std::uint32_t signed_at =
             row(0) + static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(chosen)) *
                                                 static_cast<std::int32_t>(s12::row_bytes));
@@ -562,6 +582,52 @@ protected:
         return read_u8(pg::singles_results + 6 * place + field);
     }
 };
+
+// A 25-participant row is stamped with the winner's image code and variant (+1) of the entrant
+// record its outcome names, over what the outcome record wrote there: outcomes 1-4 name the four
+// records, any other none, and an image word at or past the 40 cached codes names no code. Such a
+// row keeps what the outcome record wrote, as a row of another kind does, though the memory before
+// and past the four records and past the cached codes names a code that would be taken.
+TEST_F(Recording, AWinnerIsStampedOnlyFromAnEntrantRecordAndACachedCode) {
+    const auto entrant_image = [](std::int32_t e) {
+        return tvn2::play::match::slot_stats +
+               static_cast<std::uint32_t>(e * static_cast<std::int32_t>(s12::entrant_bytes)) + s12::entrant_image;
+    };
+    constexpr std::uint32_t cached = 3, past = tvn2::play::glyph_count;
+    write_u16(tvn2::active_ids + 2 * cached, 0x1234);
+    write_u8(tvn2::active_variants + cached, 2);
+    write_u16(tvn2::active_ids + 2 * past, 0x4321);
+    write_u8(tvn2::active_variants + past, 6);
+    write_u8(tvn2::frontend::shell::user_record_choice, 0);
+    const auto recorded = [&](std::uint32_t outcome, std::uint8_t flags) {
+        write_u8(row(0) + pg::row::flags, flags);
+        write_u16(row(0) + s12::row::winner, 0x0707);
+        write_u8(row(0) + s12::row::mark, 9);
+        v0(func_80155710, {outcome});
+        return read_bytes(row(0) + s12::row::outcome, 6);
+    };
+    struct Case {
+        const char* name;
+        std::uint32_t outcome, image;
+        bool stamped;
+    };
+    for (const Case c :
+         {Case{"entrant 1", 1, cached, true}, Case{"entrant 4", 4, cached, true}, Case{"outcome 0", 0, cached, false},
+          Case{"outcome 6", 6, cached, false}, Case{"outcome 9", 9, cached, false},
+          Case{"image word 40", 1, past, false}, Case{"image word -1", 1, 0xFFFFFFFFu, false}}) {
+        for (std::int32_t e = -1; e < 9; ++e) {
+            write_u32(entrant_image(e), c.image);
+        }
+        const std::vector<std::uint8_t> plain = recorded(c.outcome, 0);
+        const std::vector<std::uint8_t> row25 = recorded(c.outcome, 2);
+        if (c.stamped) {
+            EXPECT_EQ(read_u16(row(0) + s12::row::winner), 0x1234u) << c.name;
+            EXPECT_EQ(read_u8(row(0) + s12::row::mark), 3u) << c.name; // variant 2, +1
+        } else {
+            EXPECT_EQ(row25, plain) << c.name;
+        }
+    }
+}
 
 TEST_F(Recording, CountersStopAtFortyNineAndADrawCountsForBothSides) {
     write_u8(pg::singles_results + pg::result::wins, 49);
