@@ -284,21 +284,25 @@ inline constexpr std::uint32_t all_bytes = count * user_record_bytes;
 } // namespace saved_record
 
 // EntryListRecord: the rows of 58 bytes from fesave::entry_records (rows 0-9 the set-up's
-// entries, rows 0-24 the match history), which the list drawers, the stage rows, screen 12 and the
-// match history each read their own way.
+// entries, rows 0-24 the match history), the EntryRecords whose layout the save's own
+// fesave::entry_record gives, which the list drawers, the stage rows, screen 12 and the match
+// history each read their own way.
 inline constexpr std::uint32_t entry_list_bytes = fesave::entry_record_bytes;
 inline constexpr std::uint32_t entry_list_set_rows = fesave::set_entries; // rows 0-9
 inline constexpr std::uint32_t entry_list_history_rows = 25u;
 namespace entry_list {
-inline constexpr std::uint32_t name = 0x00u;         // text; byte 0: 0 no name, 255 SavedRecord (byte +1)'s name
-inline constexpr std::uint32_t saved_number = 0x01u; // u8
-inline constexpr std::uint32_t codes = 0x12u;        // 4 u16 character codes; +0x12 = 0: the row is empty
-inline constexpr std::uint32_t looks = 0x1Au;        // 4 u8: a name's look, a slot's variant in bits 0-1
-inline constexpr std::uint32_t type = 0x1Eu;         // u8
-inline constexpr std::uint32_t selection = 0x1Fu;    // 20 bytes, a SelectionRecord copy
-inline constexpr std::uint32_t values = 0x34u;       // 3 u8, the outcome record
-inline constexpr std::uint32_t block = 0x37u;        // u8
-inline constexpr std::uint32_t title = 0x38u;        // u16
+// Text; byte 0: 0 no name, 255 SavedRecord (byte +1)'s name.
+inline constexpr std::uint32_t name = fesave::entry_record::name;
+inline constexpr std::uint32_t saved_number = fesave::entry_record::identity; // u8
+// 4 u16 character codes; +0x12 = 0: the row is empty.
+inline constexpr std::uint32_t codes = fesave::entry_record::codes;
+// 4 u8: a name's look, a slot's variant in bits 0-1.
+inline constexpr std::uint32_t looks = fesave::entry_record::values;
+inline constexpr std::uint32_t type = fesave::entry_record::record_class;    // u8
+inline constexpr std::uint32_t selection = fesave::entry_record::selection;  // 20 bytes, a SelectionRecord copy
+inline constexpr std::uint32_t values = fesave::entry_record::last_values;   // 3 u8, the outcome record
+inline constexpr std::uint32_t block = fesave::entry_record::block;          // u8
+inline constexpr std::uint32_t title = fesave::entry_record::code_or_number; // u16
 // The same fields as the stage rows, screen 12 and the match history read them.
 inline constexpr std::uint32_t record_kind = name;           // u8, 0xFF: a user record's set-up
 inline constexpr std::uint32_t record_number = saved_number; // u8

@@ -5,6 +5,7 @@
 // stick pick pushes the stick one way for the frame. Handlers run once per slot step on the
 // current AiRecord; to end is to set command 0 as the plain setter does.
 #include "../ai/ai_internal.h"
+#include "tvn2/play/moves.h"
 
 #include <cstdint>
 
@@ -90,7 +91,10 @@ void func_8010F3CC(std::uint8_t* rdram, GuestContext* ctx) {
     if ((mask & 2u) != 0) {
         const std::uint32_t records = lw(rdram, r + field::slot_record120);
         const auto counter = [&](std::int32_t i) {
-            return lh(rdram, records + 8u * static_cast<std::uint32_t>(static_cast<std::int32_t>(key_of(i))) + 4);
+            return lh(rdram,
+                      records +
+                          slot_record120::entry_at(static_cast<std::uint32_t>(static_cast<std::int32_t>(key_of(i)))) +
+                          slot_record120::entry::use_counter);
         };
         chosen = 0;
         for (std::int32_t i = 1; i < count; ++i) {
