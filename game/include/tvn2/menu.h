@@ -9,6 +9,7 @@
 
 #include "guestos/guest_context.h"
 #include "tvn2/characters.h"
+#include "tvn2/frontend.h"
 #include "tvn2/frontend_save.h"
 #include "tvn2/frontend_save_areas.h"
 #include "tvn2/frontend_shell.h"
@@ -259,6 +260,16 @@ inline constexpr std::uint16_t move_to_target = 0x40u;
 inline constexpr std::uint16_t bounce_turns = 0x80u;
 inline constexpr std::uint16_t skip_mask = 0x0Fu; // the cursor passes over the node
 } // namespace node
+// The UiNode fields of a value entry of screens 23 and 25: its value, the end of its list and,
+// in the four-slot kind, the four slot bytes.
+namespace value_entry {
+inline constexpr std::uint32_t value = node::home_x;                                       // s16
+inline constexpr std::uint32_t count = node::home_y;                                       // s16, the list's end
+inline constexpr std::uint32_t slots_low = 0x78u;                                          // u16: slot 1 << 8 | slot 0
+inline constexpr std::uint32_t slots_high = 0x7Au;                                         // u16: slot 3 << 8 | slot 2
+inline constexpr std::uint32_t slot1 = 0x78u, slot0 = 0x79u, slot3 = 0x7Au, slot2 = 0x7Bu; // u8
+inline constexpr std::uint32_t current = value;
+} // namespace value_entry
 inline constexpr std::uint32_t slot_bytes = 296u;
 inline constexpr std::uint32_t slot_capacity = 96u;
 namespace slot { // DisplaySlot: a SceneNode, four vertices and the owner
@@ -557,20 +568,8 @@ inline constexpr std::uint32_t prompt_hidden_half = 0x80178732u; // u16
 inline constexpr std::uint32_t slot_value_table = 0x80105FC8u;   // u8 by node value
 inline constexpr std::int32_t no_sound = -1;
 inline constexpr std::int32_t back_code = 512;
-namespace sound {
-inline constexpr std::uint32_t cursor = 0x401u;
-inline constexpr std::uint32_t confirm = 0x402u;
-inline constexpr std::uint32_t back = 0x403u;
-inline constexpr std::uint32_t value = 0x404u;
-inline constexpr std::uint32_t member_step = 0x414u;
-inline constexpr std::uint32_t start = 0x418u;
-} // namespace sound
-namespace button {
-inline constexpr std::uint16_t a = 0x8000u, b = 0x4000u, z = 0x2000u, start = 0x1000u;
-inline constexpr std::uint16_t d_up = 0x0800u, d_down = 0x0400u, d_left = 0x0200u, d_right = 0x0100u;
-inline constexpr std::uint16_t l = 0x0020u, r = 0x0010u;
-inline constexpr std::uint16_t c_up = 0x0008u, c_down = 0x0004u, c_left = 0x0002u, c_right = 0x0001u;
-} // namespace button
+namespace sound = frontend::shell::sound;
+namespace button = frontend::shell::button;
 
 // --- Routines of other work, reached through the function lookup --------------------------------
 namespace later {
@@ -620,14 +619,9 @@ NativeFunction kind_drawer(std::uint32_t vram);
 
 // --- Display groups, text images, the information panel and the element drawers ---------------
 namespace groups {
-inline constexpr std::uint32_t entry_bytes = 12u;
-inline constexpr std::uint32_t entry_count = 96u;
-namespace entry {
-inline constexpr std::uint32_t list = 0x0u;      // ElementList, 0 = free
-inline constexpr std::uint32_t countdown = 0x4u; // s16
-inline constexpr std::uint32_t flags = 0x6u;     // u16: speed code in bits 0-2, 0x8 drop unless shown
-inline constexpr std::uint32_t shown = 0x8u;     // word
-} // namespace entry
+inline constexpr std::uint32_t entry_bytes = frontend::display_group_bytes;
+inline constexpr std::uint32_t entry_count = frontend::display_group_count;
+namespace entry = frontend::display_group;
 inline constexpr std::uint32_t element_bytes = 12u; // DisplayElement
 namespace element {
 inline constexpr std::uint32_t code = 0x0u; // s32: bit 31 composite, bit 28 ignored, kind, variant

@@ -19,8 +19,8 @@ namespace tvn2::menu::detail {
 
 using tvn2::frontend::DlCursor;
 
-inline constexpr std::uint32_t textured_quad_w0 = 0x07000206u;
-inline constexpr std::uint32_t textured_quad_w1 = 0x00000604u;
+inline constexpr std::uint32_t textured_quad_w0 = tvn2::frontend::quad_w0;
+inline constexpr std::uint32_t textured_quad_w1 = tvn2::frontend::quad_w1;
 inline constexpr std::uint32_t upper_quad_w0 = 0x07080A0Eu; // slots 4-7
 inline constexpr std::uint32_t upper_quad_w1 = 0x00080E0Cu;
 inline constexpr std::uint32_t set_prim = 0xFA000000u;

@@ -140,7 +140,7 @@ void func_8010F740(std::uint8_t* rdram, GuestContext* ctx) {
         case 10:
         case 11:
             if (bit0 == (c.command() == 10)) {
-                c.hold(button::c_left);
+                c.hold(pad::c_left);
                 c.to_phase(2);
             } else {
                 c.to_phase(4);
@@ -172,7 +172,7 @@ void func_8010F740(std::uint8_t* rdram, GuestContext* ctx) {
         }
         break;
     case 4:
-        c.hold(button::l);
+        c.hold(pad::l);
         c.end();
         break;
     default: break;
@@ -220,7 +220,7 @@ void func_801114F4(std::uint8_t* rdram, GuestContext* ctx) {
             if (c.command() == 21 && (lbu(rdram, self(rdram) + sf::meter_state) & 0x04u) != 0) {
                 sb(rdram, c.r + field::stick_y, 80);
             } else {
-                c.hold(button::a);
+                c.hold(pad::a);
             }
         }
         if (c.situation() == 11) {
@@ -238,7 +238,7 @@ void func_801114F4(std::uint8_t* rdram, GuestContext* ctx) {
         const std::int32_t t = c.word(field::timer) - 1;
         c.put(field::timer, t);
         if (t >= 1) {
-            c.hold(button::a);
+            c.hold(pad::a);
         }
         break;
     }
