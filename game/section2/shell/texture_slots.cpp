@@ -6,7 +6,7 @@
 // Both tables are heap blocks: when the heap cannot give them, the start reports it once and the
 // requests answer 0 (nothing drawn). A slot's item list is guest data, so the release reads only
 // items that lie in guest memory and at most as many as a table holds.
-#include "../frontend_internal.h"
+#include "frontend_internal.h"
 
 #include "tvn2/frontend.h"
 #include "tvn2/game_functions.h"
