@@ -75,6 +75,13 @@ class CheckOffsets(unittest.TestCase):
         result = subprocess.run([sys.executable, CHECK, '--root', root, *args], capture_output=True, text=True)
         return result.returncode, result.stdout + result.stderr
 
+    def assert_found(self, files, finding):
+        """The check fails on the fixture tree changed by `files` and reports `finding`."""
+        code, output = self.run_check(self.tree(files))
+        self.assertEqual(code, 1, output)
+        self.assertIn(finding, output)
+        return output
+
     def test_a_tree_with_each_field_named_once_passes(self):
         code, output = self.run_check(self.tree())
         self.assertEqual(code, 0, output)
@@ -147,12 +154,10 @@ class CheckOffsets(unittest.TestCase):
         ]
         for form in cases:
             with self.subTest(form):
-                root = self.tree({'game/section5/actions/walk.cpp': SOURCE.replace(
-                    'constexpr std::uint32_t slot_limit = 0x4; // the value of a field under a name of its own', form)})
-                code, output = self.run_check(root)
-                self.assertEqual(code, 1, output)
-                self.assertIn('game/section5/actions/walk.cpp:6: turn_step = 0x288 is defined again; '
-                              'it is at game/include/tvn2/play/actor_records.h:7', output)
+                self.assert_found({'game/section5/actions/walk.cpp': SOURCE.replace(
+                    'constexpr std::uint32_t slot_limit = 0x4; // the value of a field under a name of its own', form)},
+                    'game/section5/actions/walk.cpp:6: turn_step = 0x288 is defined again; '
+                    'it is at game/include/tvn2/play/actor_records.h:7')
         # Enumerators before the first given value, and values the check cannot work out, are none.
         for form in ['enum class Step { idle, turn_step };', 'constexpr std::uint32_t turn_step = width(0x288);']:
             with self.subTest(form):
@@ -199,9 +204,7 @@ class CheckOffsets(unittest.TestCase):
         for copy, bare, line, message in cases:
             with self.subTest(message):
                 text = drawer.replace('COPY', copy).replace('BARE', bare)
-                code, output = self.run_check(self.tree(dict(files, **{path: text})))
-                self.assertEqual(code, 1, output)
-                self.assertIn(f'{path}:{line}: {message}', output)
+                output = self.assert_found(dict(files, **{path: text}), f'{path}:{line}: {message}')
                 self.assertEqual(output.count(path), 1, output)
 
     def test_a_namespace_alias_of_a_header_reaches_the_record_it_names(self):
@@ -234,10 +237,8 @@ class CheckOffsets(unittest.TestCase):
             ''')
         files = {'game/include/tvn2/frontend_shell.h': shell, 'game/include/tvn2/menu_display.h': display,
                  'game/include/tvn2/stage.h': stage, 'game/section4/display/menu_slot_update.cpp': source}
-        code, output = self.run_check(self.tree(files))
-        self.assertEqual(code, 1, output)
-        self.assertIn('game/section4/display/menu_slot_update.cpp:6: s + 0x258 is written bare; the record header '
-                      'names it (tvn2::frontend::shell::slot::y)\n', output)
+        self.assert_found(files, 'game/section4/display/menu_slot_update.cpp:6: s + 0x258 is written bare; the record '
+                          'header names it (tvn2::frontend::shell::slot::y)\n')
 
     def test_a_source_that_is_not_utf8_is_named(self):
         root = self.tree()
