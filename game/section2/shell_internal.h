@@ -6,8 +6,6 @@
 // `image_list_limit` entries, whichever comes first, so a list without an end cannot hang a frame.
 #pragma once
 
-#include "frontend_internal.h"
-
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
@@ -20,7 +18,7 @@
 
 namespace tvn2::frontend::shell::detail {
 
-using frontend::detail::call_vram;
+using tvn2::call_vram;
 
 inline std::int32_t s32(std::uint32_t v) {
     return static_cast<std::int32_t>(v);

@@ -191,7 +191,7 @@ class SwitchTable(unittest.TestCase):
              'app/switches.h:2: `APP_LOG` of `app` is not in the table of switches'),
             ('a raw read of a JTN variable', SWITCH_DOC,
              {'lib/src/other.cpp': 'const char* v = std::getenv("JTN_DEBUG");\n'},
-             'lib/src/other.cpp:1: reads a JTN variable with getenv'),
+             'lib/src/other.cpp:1: reads JTN_DEBUG with getenv'),
             ('a switch defined outside a switches.h', SWITCH_DOC,
              {'lib/src/other.cpp': 'inline constexpr platform::Switch x{"LIB_X", "x", "both"};\n'},
              'lib/src/other.cpp:1: a switch is defined outside its library\'s switches.h'),
@@ -207,6 +207,39 @@ class SwitchTable(unittest.TestCase):
                 status, output = self.check(doc)
                 self.assertEqual(status, 1, output)
                 self.assertIn(expected, output)
+
+
+    def test_shipped_code_reads_the_environment_only_in_the_listed_readers(self):
+        doc = SWITCH_DOC.replace('| `app` | program |', '| `platform` | library | `platform` | `platform` | | |\n'
+                                 '| `app` | program |')
+        readers = {'platform/src/common/switches.cpp': 'const char* switch_value(const Switch& w) { return '
+                                                       'std::getenv(w.name); }\n',
+                   'platform/src/posix/paths.cpp': 'auto a = std::getenv("XDG_DATA_HOME");\nauto b = getenv("HOME");\n',
+                   # Test code, comments and strings read nothing.
+                   'lib/tests/widget_tests.cpp': 'auto d = std::getenv("DISPLAY");\n',
+                   'app/main.cpp': '// getenv("QUORIX_X") is not read\nconst char* s = "getenv(name)";\n'}
+        self.write_tree(readers)
+        status, output = self.check(doc)
+        self.assertEqual(status, 0, output)
+        cases = [
+            ('app/main.cpp', 'int main() { return std::getenv("QUORIX_X") != nullptr; }\n',
+             'app/main.cpp:1: reads QUORIX_X with getenv'),
+            ('lib/src/other.cpp', 'const char* read(const char* name) {\n    return getenv(name);\n}\n',
+             'lib/src/other.cpp:2: reads a variable named by no literal with getenv'),
+            ('platform/src/posix/paths.cpp', 'auto h = std::getenv("HOME");\nauto u = std::getenv("USER");\n',
+             'platform/src/posix/paths.cpp:2: reads USER with getenv'),
+            ('platform/src/posix/paths.cpp', 'auto v = secure_getenv(name);\n',
+             'platform/src/posix/paths.cpp:1: reads a variable named by no literal with getenv'),
+        ]
+        for path, text, expected in cases:
+            with self.subTest(expected):
+                self.tearDown()
+                self.setUp()
+                self.write_tree(dict(readers, **{path: text}))
+                status, output = self.check(doc)
+                self.assertEqual(status, 1, output)
+                self.assertIn(expected, output)
+                self.assertEqual(output.count('with getenv'), 1, output)
 
 
 class ThisTree(unittest.TestCase):

@@ -166,6 +166,31 @@ class FixtureTree(unittest.TestCase):
                 self.assertEqual(status, 1, output)
                 self.assertIn(f'{path}:{line}: {why}', output)
 
+    def test_an_include_folder_into_another_row_is_named_unless_a_breach_holds_it(self):
+        cases = [
+            ('side/CMakeLists.txt', 'target_include_directories(side_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/../top/tests)',
+             'side_tests takes top/tests as an include folder: a path into the test code of top; link its target instead'),
+            ('middle/CMakeLists.txt',
+             'target_include_directories(middle SYSTEM PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/../base/src>)',
+             'middle takes base/src as an include folder: a path into the code of base; link its target instead'),
+        ]
+        for path, line_text, why in cases:
+            with self.subTest(line=line_text):
+                self.tree = dict(TREE)
+                line = self.add_line(path, line_text)
+                status, output = self.check()
+                self.assertEqual(status, 1, output)
+                self.assertIn(f'{path}:{line}: {why}', output)
+        breach = ('| file | uses | why it is still there |\n|---|---|---|\n'
+                  '| `middle/CMakeLists.txt` | `base` | a reason |\n')
+        status, output = self.check(breach)
+        self.assertEqual(status, 0, output)
+        # A target's own folders, and folders of no row (the build's), are no breach.
+        self.tree = dict(TREE)
+        self.add_line('middle/CMakeLists.txt', 'target_include_directories(middle PUBLIC include PRIVATE src ${GENERATED})')
+        status, output = self.check()
+        self.assertEqual(status, 0, output)
+
     def test_links_through_generator_expressions_are_read_or_refused(self):
         cases = [
             ('target_link_libraries(middle PRIVATE $<$<PLATFORM_ID:Windows>:top>)', 'middle links top: middle may not use top'),

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Tests of scripts/check-offsets: small game trees written here, each with one fault planted, and
-this checkout outside section 4.
+this checkout.
 
     python3 scripts/tests/check_offsets_tests.py [-v]
 """
@@ -28,7 +28,7 @@ inline constexpr std::uint32_t turn_step = 0x288;  // s32 turn per frame
 namespace element_field {
 inline constexpr std::uint32_t kind = 0x00;
 } // namespace element_field
-inline constexpr std::uint32_t slot_count = 0x4; // no record namespace: no field
+inline constexpr std::uint32_t slot_count = 0x4; // a count of the outer namespace, read as its field
 } // namespace tvn2::play
 '''
 
@@ -38,7 +38,7 @@ SOURCE = '''\
 namespace sf = tvn2::play::slot_field;
 namespace {
 constexpr std::uint32_t saved_ra = 0x14; // the routine's own frame
-constexpr std::uint32_t slot_count = 0x4;
+constexpr std::uint32_t slot_limit = 0x4; // the value of a field under a name of its own
 }
 void step(const Frame& f, std::uint32_t d, std::uint32_t records, std::uint32_t n) {
     f.put32(f.a, sf::turn_step, 0);
@@ -75,6 +75,13 @@ class CheckOffsets(unittest.TestCase):
         result = subprocess.run([sys.executable, CHECK, '--root', root, *args], capture_output=True, text=True)
         return result.returncode, result.stdout + result.stderr
 
+    def assert_found(self, files, finding):
+        """The check fails on the fixture tree changed by `files` and reports `finding`."""
+        code, output = self.run_check(self.tree(files))
+        self.assertEqual(code, 1, output)
+        self.assertIn(finding, output)
+        return output
+
     def test_a_tree_with_each_field_named_once_passes(self):
         code, output = self.run_check(self.tree())
         self.assertEqual(code, 0, output)
@@ -82,7 +89,7 @@ class CheckOffsets(unittest.TestCase):
 
     def test_a_field_defined_again_in_a_source_is_found_where_it_is(self):
         root = self.tree({'game/section5/actions/walk.cpp': SOURCE.replace(
-            'constexpr std::uint32_t slot_count = 0x4;', 'constexpr std::uint32_t turn_step = 0x288, step_stop = 0x71;')})
+            'constexpr std::uint32_t slot_limit = 0x4;', 'constexpr std::uint32_t turn_step = 0x288, step_stop = 0x71;')})
         code, output = self.run_check(root)
         self.assertEqual(code, 1, output)
         self.assertIn('game/section5/actions/walk.cpp:6: turn_step = 0x288 is defined again; '
@@ -134,8 +141,117 @@ class CheckOffsets(unittest.TestCase):
         code, output = self.run_check(root, 'game/section5')
         self.assertEqual(code, 0, output)
 
-    def test_this_checkout_names_each_field_once_outside_section_4(self):
-        code, output = self.run_check(ROOT, '--skip', 'game/section4')
+    def test_a_field_copied_in_any_form_of_constant_is_found(self):
+        cases = [
+            'constexpr int turn_step = 648;',
+            'constexpr auto turn_step = 0x288u;',
+            'static constexpr std::size_t turn_step = 0x288;',
+            "constexpr unsigned long turn_step = 0b10'1000'1000UL;",
+            'constexpr std::uint32_t turn_step = 0x280 + 8;',
+            'constexpr std::uint32_t turn_step = (sf::state_flags + 0x22C) & 0xFFF;',
+            'enum Field : std::uint32_t { turn_step = 0x288 };',
+            'enum { grip = 0x287, turn_step };',
+        ]
+        for form in cases:
+            with self.subTest(form):
+                self.assert_found({'game/section5/actions/walk.cpp': SOURCE.replace(
+                    'constexpr std::uint32_t slot_limit = 0x4; // the value of a field under a name of its own', form)},
+                    'game/section5/actions/walk.cpp:6: turn_step = 0x288 is defined again; '
+                    'it is at game/include/tvn2/play/actor_records.h:7')
+        # Enumerators before the first given value, and values the check cannot work out, are none.
+        for form in ['enum class Step { idle, turn_step };', 'constexpr std::uint32_t turn_step = width(0x288);']:
+            with self.subTest(form):
+                root = self.tree({'game/section5/actions/walk.cpp': SOURCE.replace(
+                    'constexpr std::uint32_t slot_limit = 0x4; // the value of a field under a name of its own', form)})
+                code, output = self.run_check(root)
+                self.assertEqual(code, 0, output)
+
+    def test_a_menu_record_of_any_namespace_name_is_held_to_its_header(self):
+        menu = textwrap.dedent('''\
+            #pragma once
+            namespace tvn2::menu {
+            namespace node {                                  // UiNode
+            inline constexpr std::uint32_t first = 0x74u;     // s16
+            inline constexpr std::uint32_t highlight = 0x54u; // s16
+            } // namespace node
+            } // namespace tvn2::menu
+            ''')
+        drawer = textwrap.dedent('''\
+            #include "tvn2/menu.h"
+            using namespace tvn2::menu;
+            namespace {
+            COPY
+            }
+            void func_8012EF90(std::uint8_t* rdram, GuestContext* ctx) {
+                const std::uint32_t n = reg32(ctx->r5);
+                if (lh(rdram, n + node::first) == 1) {
+                    BARE
+                }
+            }
+            void func_8012F278(std::uint8_t* rdram, GuestContext* ctx) {
+                const std::uint32_t n = reg32(ctx->r4); // a list, no node: its +0x54 is its own
+                sh(rdram, n + 0x54, 0);
+            }
+            ''')
+        files = {'game/include/tvn2/menu.h': menu}
+        path = 'game/section4/drawers/menu_captions.cpp'
+        cases = [
+            ('namespace node { constexpr std::uint32_t highlight = 0x54u; }', '', 4,
+             'highlight = 0x54 is defined again; it is at game/include/tvn2/menu.h:5'),
+            ('', 'sh(rdram, n + 0x54, 0);', 9,
+             'n + 0x54 is written bare; the record header names it (tvn2::menu::node::highlight)'),
+        ]
+        for copy, bare, line, message in cases:
+            with self.subTest(message):
+                text = drawer.replace('COPY', copy).replace('BARE', bare)
+                output = self.assert_found(dict(files, **{path: text}), f'{path}:{line}: {message}')
+                self.assertEqual(output.count(path), 1, output)
+
+    def test_a_namespace_alias_of_a_header_reaches_the_record_it_names(self):
+        shell = textwrap.dedent('''\
+            #pragma once
+            namespace tvn2::frontend::shell {
+            namespace slot { // DisplaySlot
+            inline constexpr std::uint32_t x = 0x254u;
+            inline constexpr std::uint32_t y = 0x258u;
+            } // namespace slot
+            } // namespace tvn2::frontend::shell
+            ''')
+        display = textwrap.dedent('''\
+            #pragma once
+            #include "tvn2/frontend_shell.h"
+            namespace tvn2::menu::display {
+            namespace slot = tvn2::frontend::shell::slot;
+            } // namespace tvn2::menu::display
+            ''')
+        # Another record of the same last name, which the source never reaches.
+        stage = '#pragma once\nnamespace tvn2::stage {\nnamespace slot {\ninline constexpr std::uint32_t kind = 0x258u;\n}\n}\n'
+        source = textwrap.dedent('''\
+            #include "tvn2/menu_display.h"
+            using namespace tvn2::menu::display;
+            void func_80123FA4(std::uint8_t* rdram, GuestContext* ctx) {
+                const std::uint32_t s = reg32(ctx->r4);
+                swf(rdram, s + slot::x, 0.0f);
+                swf(rdram, s + 0x258, 0.0f);
+            }
+            ''')
+        files = {'game/include/tvn2/frontend_shell.h': shell, 'game/include/tvn2/menu_display.h': display,
+                 'game/include/tvn2/stage.h': stage, 'game/section4/display/menu_slot_update.cpp': source}
+        self.assert_found(files, 'game/section4/display/menu_slot_update.cpp:6: s + 0x258 is written bare; the record '
+                          'header names it (tvn2::frontend::shell::slot::y)\n')
+
+    def test_a_source_that_is_not_utf8_is_named(self):
+        root = self.tree()
+        os.makedirs(os.path.join(root, 'game/section4'))
+        with open(os.path.join(root, 'game/section4/menu.cpp'), 'wb') as f:
+            f.write(b'// the menu\n// caf\xe9\nconstexpr int kept = 1;\n')
+        code, output = self.run_check(root)
+        self.assertEqual(code, 1, output)
+        self.assertIn('game/section4/menu.cpp:2: byte 0xe9 is not UTF-8', output)
+        self.assertNotIn('Traceback', output)
+
+    def test_this_checkout_names_each_field_once(self):
+        code, output = self.run_check(ROOT)
         self.assertEqual(code, 0, output)
 
 

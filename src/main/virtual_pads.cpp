@@ -1,4 +1,5 @@
-// The test build's virtual pads: attached at the first frame-loop update, pressed on SDL's timer.
+// The virtual pads of JTN_VPADS, which both programs link: attached at the first frame-loop
+// update, pressed on SDL's timer.
 #include "virtual_pads.h"
 
 #include "entry_options.h"

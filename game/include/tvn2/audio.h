@@ -215,12 +215,14 @@ inline constexpr std::uint32_t owner = 0x04u;
 inline constexpr std::uint32_t callback = 0x08u;
 inline constexpr std::uint32_t next_time = 0x10u;
 } // namespace client
-namespace wave { // wave table of a sound bank
-inline constexpr std::uint32_t base = 0x00u;
+namespace wave {                             // wave table of a sound bank
+inline constexpr std::uint32_t base = 0x00u; // ROM offset; top byte 0xFF keeps it
 inline constexpr std::uint32_t length = 0x04u;
-inline constexpr std::uint32_t type = 0x08u; // u8: 0 compressed, 1 raw 16-bit
+inline constexpr std::uint32_t type = 0x08u;      // u8: 0 compressed, 1 raw 16-bit
+inline constexpr std::uint32_t relocated = 0x09u; // u8
 inline constexpr std::uint32_t loop = 0x0Cu;
 inline constexpr std::uint32_t book = 0x10u;
+inline constexpr std::uint32_t sample = base; // as the sound driver's bank registration reads it
 } // namespace wave
 namespace wave_loop {
 inline constexpr std::uint32_t start = 0x00u;

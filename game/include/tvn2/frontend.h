@@ -127,15 +127,20 @@ inline constexpr std::uint32_t y = 0xEu; // s16
 inline constexpr std::uint32_t flags = 0x10u;
 inline constexpr std::uint32_t item_bytes = 12u;
 } // namespace texture_slot
-inline constexpr std::uint32_t group_table_word = 0x80118AD8u; // 96 entries of 12 bytes
-inline constexpr std::uint32_t fade_entries = 96u;
-inline constexpr std::uint32_t fade_entry_bytes = 12u;
-namespace fade_entry {
-inline constexpr std::uint32_t slot = 0x0u;
-inline constexpr std::uint32_t level = 0x4u; // s16
-inline constexpr std::uint32_t code = 0x6u;  // u16
-inline constexpr std::uint32_t requested = 0x8u;
-} // namespace fade_entry
+inline constexpr std::uint32_t group_table_word = 0x80118AD8u; // DisplayGroupTable: 96 entries of 12 bytes
+inline constexpr std::uint32_t display_group_count = 96u;
+inline constexpr std::uint32_t display_group_bytes = 12u;
+namespace display_group {                        // an entry of the DisplayGroupTable
+inline constexpr std::uint32_t list = 0x0u;      // ElementList, 0 = free
+inline constexpr std::uint32_t countdown = 0x4u; // s16
+inline constexpr std::uint32_t flags = 0x6u;     // u16: bits 0-2 speed code, bit 3 hide unless shown
+inline constexpr std::uint32_t shown = 0x8u;     // word, shown-this-frame mark
+// The same fields as the shell's fade list reads them: a texture slot, its level, code and request.
+inline constexpr std::uint32_t slot = list;
+inline constexpr std::uint32_t level = countdown;
+inline constexpr std::uint32_t code = flags;
+inline constexpr std::uint32_t requested = shown;
+} // namespace display_group
 inline constexpr std::uint32_t packed_key_serial = 0x80118A68u; // low byte at 0x80118A6B
 inline constexpr std::uint32_t slot_start_cleared[] = {0x80118EBCu, shell::panel_flag, 0x80119174u,
                                                        stage::letterbox_word};

@@ -102,6 +102,9 @@ private:
     std::uint32_t at_;
 };
 
+// The two triangles of the quad over vertices 0-3 (G_TRI2), as the drawers append them.
+inline constexpr std::uint32_t quad_w0 = 0x07000206u, quad_w1 = 0x00000604u;
+
 // Physical form of a KSEG0 texture or palette address.
 inline constexpr std::uint32_t physical(std::uint32_t address) {
     return address - 0x80000000u;

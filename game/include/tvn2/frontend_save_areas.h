@@ -1,9 +1,11 @@
 // Fixed guest addresses of the front end's remaining save areas and of its Controller Pak file:
-// the group records (block 2), the competition record (block 3), the entry-set slots (block 4),
-// the rosters (blocks 5 and 6), the outcome table (block 9), and the pak state, directory list
-// and identity of the game's file.
+// the group records (block 2), the EntryRecords that blocks 3, 4 and 9 keep, the competition
+// record (block 3), the entry-set slots (block 4), the rosters (blocks 5 and 6), the outcome table
+// (block 9), and the pak state, directory list and identity of the game's file; with the layouts
+// of those blocks.
 //
-// Sections: group records; competition; entry sets; rosters; outcomes; the pak file.
+// Sections: group records; entry records; competition; entry sets; rosters; outcomes; the pak
+// file.
 #pragma once
 
 #include <cstddef>
@@ -38,12 +40,41 @@ inline constexpr std::uint32_t selection = 0x68;
 } // namespace packed_group
 inline constexpr std::uint16_t mode_paired = 0x20; // FrontEndModeHalf: paired members
 
+// --- Entry records (blocks 3, 4 and 9) --------------------------------------------------------------
+inline constexpr std::uint32_t entry_record_bytes = 58; // of the EntryRecordTable at entry_records
+namespace entry_record {                                // EntryRecord
+inline constexpr std::uint32_t name = 0x00;             // 8 two-byte characters, or no_name
+inline constexpr std::uint32_t identity = 0x01;         // u8, with no_name at +0: the record's identifying byte
+inline constexpr std::uint32_t codes = 0x12;            // 4 u16 character codes, 0 none
+inline constexpr std::uint32_t values = 0x1A;           // 4 u8, one per code
+inline constexpr std::uint32_t record_class = 0x1E;     // u8
+inline constexpr std::uint32_t selection = 0x1F;        // its kind (0-3), then the kind's fields
+inline constexpr std::uint32_t last_values = 0x34;      // 4 u8, the last the block
+inline constexpr std::uint32_t block = 0x37;            // u8, 5: +0x38 is a plain number
+inline constexpr std::uint32_t code_or_number = 0x38;   // u16, a character code in class 2
+inline constexpr std::uint8_t no_name = 0xFF;
+} // namespace entry_record
+
 // --- Competition record (block 3) ---------------------------------------------------------------
 inline constexpr std::uint32_t competition_bytes = 482;
 inline constexpr std::uint32_t competition_block = 0x7240u; // image offset, 0x140 bytes
 inline constexpr std::uint32_t competition_block_bytes = 0x140;
 inline constexpr std::uint32_t competition_widths = 0x801089A4u; // six widths
-namespace comp {                                                 // CompetitionRecord addresses
+namespace comp_block {                                           // block 3's layout
+inline constexpr std::uint32_t head_stream = 0x00;               // bit stream, 97 bits
+inline constexpr std::uint32_t whole_byte = 0x0D;
+inline constexpr std::uint32_t nibble_bytes = 0x0F; // 3 bytes of two 4-bit values
+inline constexpr std::uint32_t five_byte_copy = 0x12;
+inline constexpr std::uint32_t list_a_copy = 0x17;      // 40 bytes
+inline constexpr std::uint32_t list_b_copy = 0x3F;      // 36 bytes
+inline constexpr std::uint32_t a_counter_stream = 0x63; // bit stream, counters 0-19 of ListA
+inline constexpr std::uint32_t b_counter_stream = 0x90; // bit stream, counters 0-9 of ListB
+inline constexpr std::uint32_t sides = 0xA7;            // sides 0-9, a bit stream of side_bytes each
+inline constexpr std::uint32_t side_bytes = 4;
+inline constexpr std::uint32_t setup_mode = 0xCF;
+inline constexpr std::uint32_t setup_data = 0xD0; // up to 112 bytes
+} // namespace comp_block
+namespace comp { // CompetitionRecord addresses
 inline constexpr std::uint32_t list_a_length = 40;
 inline constexpr std::uint32_t list_b_length = 36;
 inline constexpr std::uint32_t saved_a_counters = 20;
@@ -64,16 +95,42 @@ inline constexpr std::uint32_t recount_points_vram = 0x80168110u;  // ()
 inline constexpr std::uint32_t entry_sets = 0x7390u; // image offset, three slots
 inline constexpr std::uint32_t entry_set_bytes = 274;
 inline constexpr std::uint32_t entry_set_header_bytes = 34;
-inline constexpr std::uint32_t entry_record_bytes = 58;
 inline constexpr std::uint32_t entry_records_bytes = 25 * entry_record_bytes; // 1450
 inline constexpr std::uint32_t set_entries = 10;                              // EntryRecords 0-9
 inline constexpr std::uint32_t set_entry_bytes = 25;
+namespace entry_set_header {                         // EntrySetHeader, in the calling screen's memory
+inline constexpr std::uint32_t name = 0x00;          // 12 two-byte characters
+inline constexpr std::uint32_t number = 0x1A;        // u16, its low 12 bits saved
+inline constexpr std::uint32_t second_number = 0x1C; // u16
+inline constexpr std::uint32_t value = 0x1E;         // u8
+inline constexpr std::uint32_t second_value = 0x1F;  // u8, its low 4 bits saved
+} // namespace entry_set_header
+namespace entry_set_slot {                      // EntrySetSlot
+inline constexpr std::uint32_t head = 0x000;    // big-endian u16: the header's number, its second value in bits 12-15
+inline constexpr std::uint32_t name = 0x002;    // 12 packed characters, 18 bytes
+inline constexpr std::uint32_t entries = 0x014; // set_entries entries of set_entry_bytes
+inline constexpr std::uint32_t second_number = 0x10E; // the header's, low byte first
+inline constexpr std::uint32_t value = 0x110;
+} // namespace entry_set_slot
+namespace set_entry {                           // an entry of a slot, from its EntryRecord
+inline constexpr std::uint32_t name = 0;        // 8 packed characters, or no_name, 0 and the identifying byte
+inline constexpr std::uint32_t attributes = 12; // the 9-byte attribute block
+inline constexpr std::uint32_t selection = 21;  // 4 bytes: a 2-bit kind, then the kind's fields
+} // namespace set_entry
 
 // --- Rosters (blocks 5 and 6) -------------------------------------------------------------------
 inline constexpr std::uint32_t roster = 0x800A3410u; // RosterRecord
 inline constexpr std::uint32_t roster_bytes = 0x1A0;
 inline constexpr std::uint32_t roster_members = 0x800A342Au; // 16 x 24 bytes
 inline constexpr std::uint32_t roster_member_bytes = 24;
+namespace roster_member {                           // RosterMember
+inline constexpr std::uint32_t name = 0x00;         // six 2-byte characters
+inline constexpr std::uint32_t code = 0x0E;         // u16 character code
+inline constexpr std::uint32_t second_code = 0x10;  // u16, block 6 only
+inline constexpr std::uint32_t value = 0x12;        // u8, 2 bits
+inline constexpr std::uint32_t second_value = 0x13; // u8, 2 bits, block 6 only
+inline constexpr std::uint32_t values = 0x14;       // 3 u8
+} // namespace roster_member
 inline constexpr std::uint32_t stage_word = 0x800A35ACu; // u32, saved as one byte
 inline constexpr std::uint32_t member_stage_bytes = 0x800A43DCu;
 inline constexpr std::uint32_t member_index_map = 0x800A43ECu;
@@ -82,6 +139,19 @@ inline constexpr std::uint32_t roster5 = 0x76D0u;                 // image offse
 inline constexpr std::uint32_t roster5_bytes = 0x157;
 inline constexpr std::uint32_t roster6 = 0x7830u; // image offset, 0x167 bytes
 inline constexpr std::uint32_t roster6_bytes = 0x167;
+namespace roster_block {                                                               // the layout of blocks 5 and 6
+inline constexpr std::uint32_t stage = 0x000;                                          // the low byte of stage_word
+inline constexpr std::uint32_t name = 0x001;                                           // 12 packed characters, 18 bytes
+inline constexpr std::uint32_t members = 0x013;                                        // 16 packed members
+inline constexpr std::uint32_t member5_bytes = 15, selection5 = 0x103, pairs5 = 0x107; // block 5
+inline constexpr std::uint32_t member6_bytes = 16, selection6 = 0x113, pairs6 = 0x117; // block 6
+} // namespace roster_block
+namespace packed_member {                 // a member of blocks 5 and 6
+inline constexpr std::uint32_t name = 0;  // 6 packed characters, 9 bytes
+inline constexpr std::uint32_t glyph = 9; // the glyph index of its code
+inline constexpr std::uint32_t rest = 10; // block 6: the second glyph and the two 2-bit values; then the
+                                          // value (block 5), the member values and the three values
+} // namespace packed_member
 
 // --- Outcome table (block 9) -----------------------------------------------------------------------
 inline constexpr std::uint32_t outcome_table_word = 0x80108CB8u;

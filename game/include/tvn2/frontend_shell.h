@@ -55,31 +55,33 @@ inline constexpr std::int32_t music_first_state = 46;
 inline constexpr std::int32_t music_states = 55;
 inline constexpr std::uint32_t dispatcher = 0x80102D14u; // (state): one frame of a screen state
 
-// Button bits of FrontEndPadCopy.
+// Button bits of FrontEndPadCopy, as the shell and the menus read them.
 namespace button {
-inline constexpr std::uint16_t a = 0x8000u;
-inline constexpr std::uint16_t b = 0x4000u;
-inline constexpr std::uint16_t z = 0x2000u;
-inline constexpr std::uint16_t start = 0x1000u;
-inline constexpr std::uint16_t up = 0x0800u;
-inline constexpr std::uint16_t down = 0x0400u;
-inline constexpr std::uint16_t l = 0x0020u;
-inline constexpr std::uint16_t r = 0x0010u;
+inline constexpr std::uint16_t a = 0x8000u, b = 0x4000u, z = 0x2000u, start = 0x1000u;
+inline constexpr std::uint16_t d_up = 0x0800u, d_down = 0x0400u, d_left = 0x0200u, d_right = 0x0100u;
+inline constexpr std::uint16_t l = 0x0020u, r = 0x0010u;
+inline constexpr std::uint16_t c_up = 0x0008u, c_down = 0x0004u, c_left = 0x0002u, c_right = 0x0001u;
+inline constexpr std::uint16_t up = d_up, down = d_down;
 inline constexpr std::uint16_t confirm = 0xD000u; // A, B or Start
 inline constexpr std::uint16_t confirm_or_c_left = 0xD002u;
 } // namespace button
 
-// Sound effects the shell requests.
+// Sound effects the shell and the menus request.
 namespace sound {
 inline constexpr std::uint32_t cursor = 1025;
+inline constexpr std::uint32_t confirm = 1026;
 inline constexpr std::uint32_t back = 1027;
 inline constexpr std::uint32_t browse = 1028;
 inline constexpr std::uint32_t yes = 1032;
 inline constexpr std::uint32_t flip = 1033;
 inline constexpr std::uint32_t open = 1037;
 inline constexpr std::uint32_t close = 1038;
+inline constexpr std::uint32_t member_step = 1044;
 inline constexpr std::uint32_t done = 1048;
 inline constexpr std::uint32_t title = 1052;
+// The same sounds as the menus name them.
+inline constexpr std::uint32_t value = browse;
+inline constexpr std::uint32_t start = done;
 } // namespace sound
 
 // --- Message boxes and the Controller Pak manager -----------------------------------------------
@@ -195,32 +197,38 @@ inline constexpr std::uint32_t class_animations = 0x80108F60u; // u16 by the key
 inline constexpr std::uint32_t ramp_slope = 0x8010C2E0u;       // double
 inline constexpr std::uint32_t light_vector = 0x80119104u;     // 3 floats
 inline constexpr std::uint32_t actor_joint_bytes = 2480u;
+// DisplaySlot: the front end's display slot, the 788-byte ActorSlot record that the shell,
+// sub-overlay A and the menu scene each use their own way.
 namespace slot {
 inline constexpr std::uint32_t flags = 0x000u;
 inline constexpr std::uint32_t animations = 0x004u; // 292 u16
-inline constexpr std::uint32_t x = 0x254u;
+inline constexpr std::uint32_t idle_flags = 0x252u; // u16, bit 0: idle 226 is followed by request -8
+inline constexpr std::uint32_t x = 0x254u;          // float
 inline constexpr std::uint32_t y = 0x258u;
 inline constexpr std::uint32_t z = 0x25Cu;
-inline constexpr std::uint32_t heading = 0x260u;
+inline constexpr std::uint32_t heading = 0x260u; // s32, 12-bit angle
 inline constexpr std::uint32_t shown = 0x264u;   // s16 participant code
-inline constexpr std::uint32_t built = 0x266u;   // s16
+inline constexpr std::uint32_t built = 0x266u;   // s16, negative: nothing shown
 inline constexpr std::uint32_t pending = 0x268u; // s16
-inline constexpr std::uint32_t variant = 0x26Au;
+inline constexpr std::uint32_t variant = 0x26Au; // u16: bits 8-12 background + 1, 3-7 effect + 1
 inline constexpr std::uint32_t built_variant = 0x26Cu;
-inline constexpr std::uint32_t pending_variant = 0x26Eu;
-inline constexpr std::uint32_t built_parts = 0x270u; // 20 x 3 bytes
-inline constexpr std::uint32_t parts = 0x2AEu;       // 20 x 3 bytes
+inline constexpr std::uint32_t pending_variant = 0x26Eu; // u16
+inline constexpr std::uint32_t built_parts = 0x270u;     // 20 x 3 bytes
+inline constexpr std::uint32_t parts = 0x2AEu;           // 20 x 3 bytes
+inline constexpr std::uint32_t effect_index = 0x2E7u;    // s8, into the effect-kind table
 inline constexpr std::uint32_t built_property = 0x2ECu;
 inline constexpr std::uint32_t property = 0x2EEu;
-inline constexpr std::uint32_t request = 0x2F0u;
-inline constexpr std::uint32_t animation = 0x2F2u;
-inline constexpr std::uint32_t frame = 0x2F4u;
-inline constexpr std::uint32_t drawn_frame = 0x2F6u;
-inline constexpr std::uint32_t length = 0x2F8u;
-inline constexpr std::uint32_t countdown = 0x2FAu;
-inline constexpr std::uint32_t draw_byte = 0x2FFu; // s8
+inline constexpr std::uint32_t request = 0x2F0u;     // s16 current action request
+inline constexpr std::uint32_t animation = 0x2F2u;   // s16
+inline constexpr std::uint32_t frame = 0x2F4u;       // s16
+inline constexpr std::uint32_t drawn_frame = 0x2F6u; // s16
+inline constexpr std::uint32_t length = 0x2F8u;      // s16
+inline constexpr std::uint32_t countdown = 0x2FAu;   // s16 busy count; the placement reads it as a snap flag
+inline constexpr std::uint32_t requested = 0x2FCu;   // s16 requested action, -1 none
+inline constexpr std::uint32_t motion = 0x2FEu;      // s16 request mode
+inline constexpr std::uint32_t draw_byte = 0x2FFu;   // s8
 inline constexpr std::uint32_t class_animation = 0x300u;
-inline constexpr std::uint32_t draw_state = 0x304u;
+inline constexpr std::uint32_t draw_state = 0x304u; // s32: hidden, 4 or 0 shown
 inline constexpr std::uint32_t part_display = 0x306u;
 inline constexpr std::uint32_t light_request = 0x308u;
 inline constexpr std::uint32_t light_1 = 0x30Cu;
@@ -228,6 +236,24 @@ inline constexpr std::uint32_t light_2 = 0x30Du;
 inline constexpr std::uint32_t light_direction = 0x30Eu; // 3 s16
 inline constexpr std::uint32_t part_entries = 20u;
 inline constexpr std::uint32_t hidden = 0x80u;
+// The same fields as the menu scene and sub-overlay A's tracks read them.
+inline constexpr std::uint32_t facing = heading;
+inline constexpr std::uint32_t model_state = built;
+inline constexpr std::uint32_t participant = pending;
+inline constexpr std::uint32_t display_flags = variant;
+inline constexpr std::uint32_t appearance = pending_variant;
+inline constexpr std::uint32_t action = request;
+inline constexpr std::uint32_t anim_id = animation;
+inline constexpr std::uint32_t anim_frame = frame;
+inline constexpr std::uint32_t start_frame = drawn_frame;
+inline constexpr std::uint32_t anim_length = length;
+inline constexpr std::uint32_t busy = countdown;
+inline constexpr std::uint32_t prev_anim = class_animation;
+inline constexpr std::uint32_t state = draw_state;
+inline constexpr std::uint32_t visibility = draw_state;
+inline constexpr std::uint32_t started = light_request;
+inline constexpr std::uint32_t restarted = light_request;
+inline constexpr std::uint32_t empty = hidden;
 } // namespace slot
 
 // --- Packed group and field records -------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include "guestos/guest_context.h"
 #include "tvn2/characters.h"
+#include "tvn2/frontend.h"
 #include "tvn2/frontend_save.h"
 #include "tvn2/frontend_save_areas.h"
 #include "tvn2/frontend_shell.h"
@@ -259,6 +260,16 @@ inline constexpr std::uint16_t move_to_target = 0x40u;
 inline constexpr std::uint16_t bounce_turns = 0x80u;
 inline constexpr std::uint16_t skip_mask = 0x0Fu; // the cursor passes over the node
 } // namespace node
+// The UiNode fields of a value entry of screens 23 and 25: its value, the end of its list and,
+// in the four-slot kind, the four slot bytes.
+namespace value_entry {
+inline constexpr std::uint32_t value = node::home_x;                                       // s16
+inline constexpr std::uint32_t count = node::home_y;                                       // s16, the list's end
+inline constexpr std::uint32_t slots_low = 0x78u;                                          // u16: slot 1 << 8 | slot 0
+inline constexpr std::uint32_t slots_high = 0x7Au;                                         // u16: slot 3 << 8 | slot 2
+inline constexpr std::uint32_t slot1 = 0x78u, slot0 = 0x79u, slot3 = 0x7Au, slot2 = 0x7Bu; // u8
+inline constexpr std::uint32_t current = value;
+} // namespace value_entry
 inline constexpr std::uint32_t slot_bytes = 296u;
 inline constexpr std::uint32_t slot_capacity = 96u;
 namespace slot { // DisplaySlot: a SceneNode, four vertices and the owner
@@ -284,21 +295,25 @@ inline constexpr std::uint32_t all_bytes = count * user_record_bytes;
 } // namespace saved_record
 
 // EntryListRecord: the rows of 58 bytes from fesave::entry_records (rows 0-9 the set-up's
-// entries, rows 0-24 the match history), which the list drawers, the stage rows, screen 12 and the
-// match history each read their own way.
+// entries, rows 0-24 the match history), the EntryRecords whose layout the save's own
+// fesave::entry_record gives, which the list drawers, the stage rows, screen 12 and the match
+// history each read their own way.
 inline constexpr std::uint32_t entry_list_bytes = fesave::entry_record_bytes;
 inline constexpr std::uint32_t entry_list_set_rows = fesave::set_entries; // rows 0-9
 inline constexpr std::uint32_t entry_list_history_rows = 25u;
 namespace entry_list {
-inline constexpr std::uint32_t name = 0x00u;         // text; byte 0: 0 no name, 255 SavedRecord (byte +1)'s name
-inline constexpr std::uint32_t saved_number = 0x01u; // u8
-inline constexpr std::uint32_t codes = 0x12u;        // 4 u16 character codes; +0x12 = 0: the row is empty
-inline constexpr std::uint32_t looks = 0x1Au;        // 4 u8: a name's look, a slot's variant in bits 0-1
-inline constexpr std::uint32_t type = 0x1Eu;         // u8
-inline constexpr std::uint32_t selection = 0x1Fu;    // 20 bytes, a SelectionRecord copy
-inline constexpr std::uint32_t values = 0x34u;       // 3 u8, the outcome record
-inline constexpr std::uint32_t block = 0x37u;        // u8
-inline constexpr std::uint32_t title = 0x38u;        // u16
+// Text; byte 0: 0 no name, 255 SavedRecord (byte +1)'s name.
+inline constexpr std::uint32_t name = fesave::entry_record::name;
+inline constexpr std::uint32_t saved_number = fesave::entry_record::identity; // u8
+// 4 u16 character codes; +0x12 = 0: the row is empty.
+inline constexpr std::uint32_t codes = fesave::entry_record::codes;
+// 4 u8: a name's look, a slot's variant in bits 0-1.
+inline constexpr std::uint32_t looks = fesave::entry_record::values;
+inline constexpr std::uint32_t type = fesave::entry_record::record_class;    // u8
+inline constexpr std::uint32_t selection = fesave::entry_record::selection;  // 20 bytes, a SelectionRecord copy
+inline constexpr std::uint32_t values = fesave::entry_record::last_values;   // 3 u8, the outcome record
+inline constexpr std::uint32_t block = fesave::entry_record::block;          // u8
+inline constexpr std::uint32_t title = fesave::entry_record::code_or_number; // u16
 // The same fields as the stage rows, screen 12 and the match history read them.
 inline constexpr std::uint32_t record_kind = name;           // u8, 0xFF: a user record's set-up
 inline constexpr std::uint32_t record_number = saved_number; // u8
@@ -553,20 +568,8 @@ inline constexpr std::uint32_t prompt_hidden_half = 0x80178732u; // u16
 inline constexpr std::uint32_t slot_value_table = 0x80105FC8u;   // u8 by node value
 inline constexpr std::int32_t no_sound = -1;
 inline constexpr std::int32_t back_code = 512;
-namespace sound {
-inline constexpr std::uint32_t cursor = 0x401u;
-inline constexpr std::uint32_t confirm = 0x402u;
-inline constexpr std::uint32_t back = 0x403u;
-inline constexpr std::uint32_t value = 0x404u;
-inline constexpr std::uint32_t member_step = 0x414u;
-inline constexpr std::uint32_t start = 0x418u;
-} // namespace sound
-namespace button {
-inline constexpr std::uint16_t a = 0x8000u, b = 0x4000u, z = 0x2000u, start = 0x1000u;
-inline constexpr std::uint16_t d_up = 0x0800u, d_down = 0x0400u, d_left = 0x0200u, d_right = 0x0100u;
-inline constexpr std::uint16_t l = 0x0020u, r = 0x0010u;
-inline constexpr std::uint16_t c_up = 0x0008u, c_down = 0x0004u, c_left = 0x0002u, c_right = 0x0001u;
-} // namespace button
+namespace sound = frontend::shell::sound;
+namespace button = frontend::shell::button;
 
 // --- Routines of other work, reached through the function lookup --------------------------------
 namespace later {
@@ -616,14 +619,9 @@ NativeFunction kind_drawer(std::uint32_t vram);
 
 // --- Display groups, text images, the information panel and the element drawers ---------------
 namespace groups {
-inline constexpr std::uint32_t entry_bytes = 12u;
-inline constexpr std::uint32_t entry_count = 96u;
-namespace entry {
-inline constexpr std::uint32_t list = 0x0u;      // ElementList, 0 = free
-inline constexpr std::uint32_t countdown = 0x4u; // s16
-inline constexpr std::uint32_t flags = 0x6u;     // u16: speed code in bits 0-2, 0x8 drop unless shown
-inline constexpr std::uint32_t shown = 0x8u;     // word
-} // namespace entry
+inline constexpr std::uint32_t entry_bytes = frontend::display_group_bytes;
+inline constexpr std::uint32_t entry_count = frontend::display_group_count;
+namespace entry = frontend::display_group;
 inline constexpr std::uint32_t element_bytes = 12u; // DisplayElement
 namespace element {
 inline constexpr std::uint32_t code = 0x0u; // s32: bit 31 composite, bit 28 ignored, kind, variant

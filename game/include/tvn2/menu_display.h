@@ -7,6 +7,7 @@
 // participant writers | routines of other work
 #pragma once
 
+#include "tvn2/frontend.h"
 #include "tvn2/frontend_shell.h"
 
 #include <cstdint>
@@ -19,14 +20,9 @@ inline constexpr std::uint32_t backdrop_node = 0x80118AE0u;        // SceneNode,
 inline constexpr std::uint32_t overlay_node = 0x80119188u;         // SceneNode, kind 5
 inline constexpr std::uint32_t backdrop_depth = 0x46800000u;       // 16384.0
 inline constexpr std::uint32_t overlay_depth = 0xC6800000u;        // -16384.0
-inline constexpr std::uint32_t group_count = 96u;
-inline constexpr std::uint32_t group_bytes = 12u;
-namespace group {
-inline constexpr std::uint32_t list = 0x0u;      // ElementList, 0 free
-inline constexpr std::uint32_t countdown = 0x4u; // s16
-inline constexpr std::uint32_t flags = 0x6u;     // u16: bits 0-2 speed code, bit 3 hide unless shown
-inline constexpr std::uint32_t shown = 0x8u;     // shown-this-frame mark
-} // namespace group
+inline constexpr std::uint32_t group_count = tvn2::frontend::display_group_count;
+inline constexpr std::uint32_t group_bytes = tvn2::frontend::display_group_bytes;
+namespace group = tvn2::frontend::display_group;
 inline constexpr std::int16_t group_release_below = -4; // released at -5
 
 // --- Backdrops ----------------------------------------------------------------------------------
@@ -47,32 +43,9 @@ inline constexpr std::int32_t full_level = 1023;
 inline constexpr std::int32_t change_start_level = 128;
 
 // --- Display slots ------------------------------------------------------------------------------
-inline constexpr std::uint32_t slot_bytes = 788u;
-inline constexpr std::uint32_t slot_count = 4u;
-namespace slot {                               // ActorSlot fields as the menu scene uses them
-inline constexpr std::uint32_t flags = 0x252u; // u16, bit 0: idle 226 is followed by request -8
-inline constexpr std::uint32_t x = 0x254u;     // float
-inline constexpr std::uint32_t y = 0x258u;
-inline constexpr std::uint32_t z = 0x25Cu;
-inline constexpr std::uint32_t facing = 0x260u;        // s32, 12-bit angle
-inline constexpr std::uint32_t model_state = 0x266u;   // s16, negative: nothing shown
-inline constexpr std::uint32_t participant = 0x268u;   // s16
-inline constexpr std::uint32_t display_flags = 0x26Au; // u16: bits 8-12 background + 1, 3-7 effect + 1
-inline constexpr std::uint32_t appearance = 0x26Eu;    // u16
-inline constexpr std::uint32_t effect_index = 0x2E7u;  // s8, into the effect-kind table
-inline constexpr std::uint32_t action = 0x2F0u;        // s16 current action request
-inline constexpr std::uint32_t anim_id = 0x2F2u;       // s16
-inline constexpr std::uint32_t anim_frame = 0x2F4u;    // s16
-inline constexpr std::uint32_t start_frame = 0x2F6u;   // s16
-inline constexpr std::uint32_t anim_length = 0x2F8u;   // s16
-inline constexpr std::uint32_t busy = 0x2FAu;          // s16 busy count; the placement reads it as a snap flag
-inline constexpr std::uint32_t requested = 0x2FCu;     // s16 requested action, -1 none
-inline constexpr std::uint32_t motion = 0x2FEu;        // s16 request mode
-inline constexpr std::uint32_t prev_anim = 0x300u;     // s16
-inline constexpr std::uint32_t state = 0x304u;         // s32: 0x80 empty, 4 or 0 shown
-inline constexpr std::uint32_t started = 0x308u;       // s16
-inline constexpr std::uint32_t empty = 0x80u;
-} // namespace slot
+inline constexpr std::uint32_t slot_bytes = tvn2::frontend::shell::slot_bytes;
+inline constexpr std::uint32_t slot_count = tvn2::frontend::shell::slot_count;
+namespace slot = tvn2::frontend::shell::slot; // the DisplaySlot
 
 // --- Placement and sequencing -------------------------------------------------------------------
 inline constexpr std::uint32_t slot_homes = 0x80118DC0u; // 16 bytes a slot

@@ -24,15 +24,8 @@ inline constexpr std::int32_t confirm_node = 10;
 inline constexpr std::uint16_t slot_kind = 0x510Au;
 inline constexpr std::uint16_t leave_kind = shared_kind::leave;
 inline constexpr std::uint16_t close_kind = shared_kind::close;
-inline constexpr std::int32_t list_rows = 8; // rows a list entry shows
-// UiNode fields of an entry.
-namespace entry {
-inline constexpr std::uint32_t value = node::home_x;                                       // s16
-inline constexpr std::uint32_t count = node::home_y;                                       // s16, the list's end
-inline constexpr std::uint32_t slots_low = 0x78u;                                          // u16: slot 1 << 8 | slot 0
-inline constexpr std::uint32_t slots_high = 0x7Au;                                         // u16: slot 3 << 8 | slot 2
-inline constexpr std::uint32_t slot1 = 0x78u, slot0 = 0x79u, slot3 = 0x7Au, slot2 = 0x7Bu; // u8
-} // namespace entry
+inline constexpr std::int32_t list_rows = 8;             // rows a list entry shows
+namespace entry = value_entry;                           // UiNode fields of an entry
 inline constexpr std::uint16_t read_only_flag = 0x0008u; // nodes 0-8 while the character is read only
 inline constexpr std::uint32_t read_only_mode = 4u;      // GroupScreenMode (pick_flags) of a read-only visit
 

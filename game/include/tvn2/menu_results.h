@@ -5,6 +5,7 @@
 // Index: outcomes | simulated match | tally rows and screens 21, 22 | league | bracket
 #pragma once
 
+#include "tvn2/frontend_dl.h"
 #include "tvn2/frontend_save_areas.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/menu.h"
@@ -169,7 +170,7 @@ inline constexpr std::uint32_t pair_tables[] = {0x80171914u, 0x80171924u, 0x8017
 // The three commands after each quad's four vertices.
 inline constexpr std::uint32_t vertex_load = 0x01004008u;
 inline constexpr std::uint32_t combine_w0 = 0xFC51FEA3u, combine_w1 = 0x44FE773Bu;
-inline constexpr std::uint32_t quad_w0 = 0x07000206u, quad_w1 = 0x00000604u;
+inline constexpr std::uint32_t quad_w0 = frontend::quad_w0, quad_w1 = frontend::quad_w1;
 } // namespace bracket
 
 } // namespace tvn2::menu

@@ -161,10 +161,6 @@ inline constexpr std::uint32_t entry_screen = 25u;
 inline constexpr std::uint32_t slot_halves = tvn2::menu::copied_value;
 inline constexpr std::uint16_t four_slot_kind = 0x510Au;
 inline constexpr std::int32_t list_window = 8;
-namespace entry {
-inline constexpr std::uint32_t current = node::home_x; // s16
-inline constexpr std::uint32_t count = node::home_y;   // s16
-inline constexpr std::uint32_t slot1 = 0x78u, slot0 = 0x79u, slot3 = 0x7Au, slot2 = 0x7Bu;
-} // namespace entry
+namespace entry = value_entry; // UiNode fields of an entry
 
 } // namespace tvn2::menu::value_editor

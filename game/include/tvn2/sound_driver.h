@@ -6,6 +6,8 @@
 // data constants; host-side limits.
 #pragma once
 
+#include "tvn2/audio.h"
+
 #include <cstdint>
 
 namespace tvn2::sound {
@@ -177,13 +179,7 @@ inline constexpr std::uint32_t roots = 0x24u;  // one byte per wave, 48 = no shi
 inline constexpr std::uint32_t tuning = 0x28u; // one word per wave: fine tune, then the pitch shift
 inline constexpr std::uint32_t waves = 0x2Cu;  // wave-table addresses
 } // namespace bank
-namespace wave {
-inline constexpr std::uint32_t sample = 0x00u;    // ROM offset; top byte 0xFF keeps it
-inline constexpr std::uint32_t type = 0x08u;      // u8, 0 = compressed
-inline constexpr std::uint32_t relocated = 0x09u; // u8
-inline constexpr std::uint32_t loop = 0x0Cu;
-inline constexpr std::uint32_t book = 0x10u;
-} // namespace wave
+namespace wave = tvn2::audio::wave;
 
 // --- Sequence header ----------------------------------------------------------------------------
 namespace seq {

@@ -92,14 +92,9 @@ inline constexpr std::uint32_t item_setup_list_four_bit = 0x0012ADF8u;
 inline constexpr std::uint32_t picture_frames = 0x8012AE30u;  // u8 bundle entries, 0 ends
 inline constexpr std::uint32_t picture_counter = 0x8012AE48u; // s32 draws; a frame shows for four
 inline constexpr std::uint32_t picture_file = 135u;           // bundle: palette, then 128 x 128 frames
-inline constexpr std::uint32_t group_count = 96u;
-inline constexpr std::uint32_t group_bytes = 12u;
-namespace group {
-inline constexpr std::uint32_t list = 0x0u;      // ElementList, 0 free
-inline constexpr std::uint32_t countdown = 0x4u; // s16
-inline constexpr std::uint32_t flags = 0x6u;     // u16
-inline constexpr std::uint32_t shown = 0x8u;     // shown-this-frame mark
-} // namespace group
+inline constexpr std::uint32_t group_count = tvn2::frontend::display_group_count;
+inline constexpr std::uint32_t group_bytes = tvn2::frontend::display_group_bytes;
+namespace group = tvn2::frontend::display_group;
 
 // --- Sequencer words (section-3 BSS) ------------------------------------------------------------
 inline constexpr std::uint32_t requested_entry = 0x8012C0E0u;
@@ -193,28 +188,9 @@ inline constexpr std::uint32_t size = 20u;
 inline constexpr std::uint32_t heading_to_degrees = 0x8012BA70u; // double
 
 // The front end's display slots (788-byte ActorSlot records, table address in the word).
-inline constexpr std::uint32_t slot_bytes = 788u;
-inline constexpr std::uint32_t slot_count = 4u;
-namespace slot {
-inline constexpr std::uint32_t x = 0x254u; // float
-inline constexpr std::uint32_t y = 0x258u;
-inline constexpr std::uint32_t z = 0x25Cu;
-inline constexpr std::uint32_t facing = 0x260u;      // s32
-inline constexpr std::uint32_t model_state = 0x266u; // s16
-inline constexpr std::uint32_t participant = 0x268u; // s16
-inline constexpr std::uint32_t appearance = 0x26Eu;  // u16
-inline constexpr std::uint32_t action = 0x2F0u;      // s16
-inline constexpr std::uint32_t anim_id = 0x2F2u;     // s16
-inline constexpr std::uint32_t anim_frame = 0x2F4u;  // s16
-inline constexpr std::uint32_t start_frame = 0x2F6u; // s16
-inline constexpr std::uint32_t anim_length = 0x2F8u; // s16
-inline constexpr std::uint32_t busy = 0x2FAu;        // s16
-inline constexpr std::uint32_t requested = 0x2FCu;   // s16
-inline constexpr std::uint32_t motion = 0x2FEu;      // s16
-inline constexpr std::uint32_t prev_anim = 0x300u;   // s16
-inline constexpr std::uint32_t visibility = 0x304u;  // u32
-inline constexpr std::uint32_t restarted = 0x308u;   // s16
-} // namespace slot
+inline constexpr std::uint32_t slot_bytes = tvn2::frontend::shell::slot_bytes;
+inline constexpr std::uint32_t slot_count = tvn2::frontend::shell::slot_count;
+namespace slot = tvn2::frontend::shell::slot; // the DisplaySlot
 
 // --- Presentation: set-up members, display-slot words, slot paths, saved records ----------------
 // Section 3's word at the address where section 4 has this routine; the two are never resident together.

@@ -20,7 +20,7 @@ using namespace tvn2::frontend::shell::detail;
 
 namespace {
 
-constexpr std::int32_t visible_rows = 8;
+constexpr std::int32_t visible_files = 8;
 
 std::int32_t pages_of(std::uint8_t* rdram, GuestContext* ctx, NativeFunction routine, std::uint32_t a0 = 0) {
     const std::int32_t s = s32(call(rdram, ctx, routine, a0));
@@ -56,7 +56,7 @@ void func_801012BC(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     const std::int32_t n = pak_files(rdram, ctx);
     const std::int32_t cursor = load_s32(rdram, argument_b);
-    const std::int32_t top = cursor >= 0 ? std::max(0, cursor - 7) : std::max(0, n - visible_rows);
+    const std::int32_t top = cursor >= 0 ? std::max(0, cursor - 7) : std::max(0, n - visible_files);
     if (blink != 0) {
         if (cursor >= 0) {
             image(rdram, ctx, cursor_image, 64 - blink, 56 + 16 * (cursor - top), 48, 0x101);
@@ -73,7 +73,7 @@ void func_801012BC(std::uint8_t* rdram, GuestContext* ctx) {
         image(rdram, ctx, id, 96, 40, 48, 1);
     } else {
         image_list(rdram, ctx, list_word(0xE8));
-        for (std::int32_t k = 0; k < visible_rows && top + k < n; ++k) {
+        for (std::int32_t k = 0; k < visible_files && top + k < n; ++k) {
             const std::int32_t f = top + k;
             const std::int32_t y = 56 + 16 * k;
             number_image(rdram, ctx, u32(f + 1) + u32(k + 1) * 0x4000000u, 88, y, 48, 0x101);

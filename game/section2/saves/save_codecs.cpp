@@ -12,6 +12,7 @@
 
 using namespace tvn2;
 using namespace tvn2::fesave;
+namespace er = tvn2::fesave::entry_record;
 
 namespace {
 
@@ -404,20 +405,20 @@ void func_800F8FC8(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     Bits bits(rdram, ctx, frame.at(0x18), src);
     const auto read = [&](std::uint32_t n) { return bits.read(lbu(rdram, attribute_widths + n)); };
-    sb(rdram, rec + 0x1E, static_cast<std::uint8_t>(read(0)));
+    sb(rdram, rec + er::record_class, static_cast<std::uint8_t>(read(0)));
     for (std::uint32_t k = 0; k < 4; ++k) {
         const std::uint32_t glyph = read(1 + 2 * k);
-        sh(rdram, rec + 0x12 + 2 * k, static_cast<std::uint16_t>(call(rdram, ctx, func_8000A270, glyph)));
-        sb(rdram, rec + 0x1A + k, static_cast<std::uint8_t>(read(2 + 2 * k)));
+        sh(rdram, rec + er::codes + 2 * k, static_cast<std::uint16_t>(call(rdram, ctx, func_8000A270, glyph)));
+        sb(rdram, rec + er::values + k, static_cast<std::uint8_t>(read(2 + 2 * k)));
     }
     for (std::uint32_t k = 0; k < 4; ++k) {
-        sb(rdram, rec + 0x34 + k, static_cast<std::uint8_t>(read(9 + k)));
+        sb(rdram, rec + er::last_values + k, static_cast<std::uint8_t>(read(9 + k)));
     }
     std::uint32_t last = read(13);
-    if (lbu(rdram, rec + 0x1E) == 2 && lbu(rdram, rec + 0x37) != 5) {
+    if (lbu(rdram, rec + er::record_class) == 2 && lbu(rdram, rec + er::block) != 5) {
         last = call(rdram, ctx, func_8000A270, last);
     }
-    sh(rdram, rec + 0x38, static_cast<std::uint16_t>(last));
+    sh(rdram, rec + er::code_or_number, static_cast<std::uint16_t>(last));
 }
 
 // Clears the 9 bytes at a0 and packs the attribute block of the EntryRecord a1 into them.
@@ -427,16 +428,16 @@ void func_800F9134(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     clear(rdram, dst, 9);
     Bits bits(rdram, ctx, frame.at(0x18), dst);
-    write_attribute(rdram, bits, 0, lbu(rdram, rec + 0x1E));
+    write_attribute(rdram, bits, 0, lbu(rdram, rec + er::record_class));
     for (std::uint32_t k = 0; k < 4; ++k) {
-        write_attribute(rdram, bits, 1 + 2 * k, call(rdram, ctx, func_8000A2B0, lhu(rdram, rec + 0x12 + 2 * k)));
-        write_attribute(rdram, bits, 2 + 2 * k, lbu(rdram, rec + 0x1A + k));
+        write_attribute(rdram, bits, 1 + 2 * k, call(rdram, ctx, func_8000A2B0, lhu(rdram, rec + er::codes + 2 * k)));
+        write_attribute(rdram, bits, 2 + 2 * k, lbu(rdram, rec + er::values + k));
     }
     for (std::uint32_t k = 0; k < 4; ++k) {
-        write_attribute(rdram, bits, 9 + k, lbu(rdram, rec + 0x34 + k));
+        write_attribute(rdram, bits, 9 + k, lbu(rdram, rec + er::last_values + k));
     }
-    std::uint32_t last = lhu(rdram, rec + 0x38);
-    if (lbu(rdram, rec + 0x1E) == 2 && lbu(rdram, rec + 0x37) != 5) {
+    std::uint32_t last = lhu(rdram, rec + er::code_or_number);
+    if (lbu(rdram, rec + er::record_class) == 2 && lbu(rdram, rec + er::block) != 5) {
         last = call(rdram, ctx, func_8000A2B0, last);
     }
     write_attribute(rdram, bits, 13, last);

@@ -19,20 +19,10 @@
 
 using namespace tvn2;
 using namespace tvn2::fesave;
+namespace cb = tvn2::fesave::comp_block;
+namespace er = tvn2::fesave::entry_record;
 
 namespace {
-
-constexpr std::uint32_t head_stream = 0x00;
-constexpr std::uint32_t whole_byte = 0x0D;
-constexpr std::uint32_t nibble_bytes = 0x0F;
-constexpr std::uint32_t five_byte_copy = 0x12;
-constexpr std::uint32_t list_a_copy = 0x17;
-constexpr std::uint32_t list_b_copy = 0x3F;
-constexpr std::uint32_t a_counter_stream = 0x63;
-constexpr std::uint32_t b_counter_stream = 0x90;
-constexpr std::uint32_t sides = 0xA7;
-constexpr std::uint32_t setup_mode = 0xCF;
-constexpr std::uint32_t setup_data = 0xD0;
 
 constexpr std::uint8_t class_setup = 0x40; // record 0's class: the set-up is stored
 constexpr std::uint8_t class_pairs = 0x10; // with class_setup: mode 0 (all pairs)
@@ -86,7 +76,7 @@ std::uint32_t entry_record(std::uint32_t i) {
 // low two bits.
 bool side_uses_list_b(const std::uint8_t* rdram, std::uint32_t i) {
     const std::uint8_t class0 = lbu(rdram, frontend::shell::user_record_flags);
-    const std::uint8_t k = (class0 & class_setup) != 0 ? class0 : lbu(rdram, entry_record(i) + 0x1E);
+    const std::uint8_t k = (class0 & class_setup) != 0 ? class0 : lbu(rdram, entry_record(i) + er::record_class);
     return (k & 3u) == 1;
 }
 
@@ -111,7 +101,7 @@ void load_counters(std::uint8_t* rdram, Bits& bits, std::uint32_t counters, std:
 void store_block(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t block) {
     StackFrame frame(ctx, 0x20);
     clear(rdram, block, competition_block_bytes);
-    Bits bits(rdram, ctx, frame.at(0x18), block + head_stream);
+    Bits bits(rdram, ctx, frame.at(0x18), block + cb::head_stream);
     bits.write(lbu(rdram, tvn2::progress_record::start_byte), 2);
     for (std::uint32_t k = 0; k < 4; ++k) {
         bits.write(glyph_of(rdram, ctx, lhu(rdram, tvn2::progress_record::character + 2 * k)), 7);
@@ -124,28 +114,28 @@ void store_block(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t block) {
     for (std::uint32_t k = 0; k < 8; ++k) {
         bits.write(lbu(rdram, tvn2::progress_record::recent_picks + k), 6);
     }
-    sb(rdram, block + whole_byte, lbu(rdram, tvn2::progress_record::stage));
+    sb(rdram, block + cb::whole_byte, lbu(rdram, tvn2::progress_record::stage));
     for (std::uint32_t k = 0; k < 3; ++k) {
-        sb(rdram, block + nibble_bytes + k,
+        sb(rdram, block + cb::nibble_bytes + k,
            static_cast<std::uint8_t>((lbu(rdram, tvn2::progress_record::nibbles + 2 * k + 1) & 0xFu) << 4 |
                                      (lbu(rdram, tvn2::progress_record::nibbles + 2 * k) & 0xFu)));
     }
-    copy(rdram, block + five_byte_copy, tvn2::progress_record::opponents, 5);
-    copy(rdram, block + list_a_copy, tvn2::progress_record::singles, comp::list_a_length);
-    copy(rdram, block + list_b_copy, tvn2::progress_record::pairs, comp::list_b_length);
-    bits.restart(block + a_counter_stream);
+    copy(rdram, block + cb::five_byte_copy, tvn2::progress_record::opponents, 5);
+    copy(rdram, block + cb::list_a_copy, tvn2::progress_record::singles, comp::list_a_length);
+    copy(rdram, block + cb::list_b_copy, tvn2::progress_record::pairs, comp::list_b_length);
+    bits.restart(block + cb::a_counter_stream);
     store_counters(rdram, bits, tvn2::progress_record::singles_results, comp::saved_a_counters);
-    bits.restart(block + b_counter_stream);
+    bits.restart(block + cb::b_counter_stream);
     store_counters(rdram, bits, tvn2::progress_record::pairs_results, comp::saved_b_counters);
 
     for (std::uint32_t i = 0; i < set_entries; ++i) {
         const std::uint32_t rec = entry_record(i);
         const bool list_b = side_uses_list_b(rdram, i);
-        bits.restart(block + sides + 4 * i);
+        bits.restart(block + cb::sides + cb::side_bytes * i);
         bits.write(list_b ? 1 : 0, width(rdram, 0));
-        bits.write(lbu(rdram, rec + 0x37), width(rdram, 1));
+        bits.write(lbu(rdram, rec + er::block), width(rdram, 1));
         for (std::uint32_t k = 0; k < 4; ++k) {
-            const std::uint32_t g = glyph_of(rdram, ctx, lhu(rdram, rec + 0x12 + 2 * k));
+            const std::uint32_t g = glyph_of(rdram, ctx, lhu(rdram, rec + er::codes + 2 * k));
             const std::uint32_t p = list_b ? position_in(rdram, tvn2::progress_record::pairs, comp::list_b_length, g)
                                            : position_in(rdram, tvn2::progress_record::singles, comp::list_a_length, g);
             bits.write(p, width(rdram, 2 + k));
@@ -162,16 +152,16 @@ void store_block(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t block) {
     } else {
         mode = lbu(rdram, frontend::shell::member_count + 1);
     }
-    sb(rdram, block + setup_mode, static_cast<std::uint8_t>(mode));
+    sb(rdram, block + cb::setup_mode, static_cast<std::uint8_t>(mode));
     if (mode == 2) {
         for (std::uint32_t k = 0; k < 4; ++k) {
             const std::uint32_t id = call(rdram, ctx, get_function(setup_entry_id_vram), k); // menus' overlay
-            sb(rdram, block + setup_data + k, static_cast<std::uint8_t>(glyph_of(rdram, ctx, id)));
+            sb(rdram, block + cb::setup_data + k, static_cast<std::uint8_t>(glyph_of(rdram, ctx, id)));
         }
     } else if (mode == 0) {
-        call(rdram, ctx, func_800F64B8, block + setup_data, 8);
+        call(rdram, ctx, func_800F64B8, block + cb::setup_data, 8);
     } else {
-        call(rdram, ctx, func_800F6220, block + setup_data, 8);
+        call(rdram, ctx, func_800F6220, block + cb::setup_data, 8);
     }
 }
 
@@ -179,7 +169,7 @@ void load_block(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t block) {
     StackFrame frame(ctx, 0x20);
     clear(rdram, tvn2::progress_record::record, competition_bytes);
     clear(rdram, entry_records, set_entries * entry_record_bytes);
-    Bits bits(rdram, ctx, frame.at(0x18), block + head_stream);
+    Bits bits(rdram, ctx, frame.at(0x18), block + cb::head_stream);
     sb(rdram, tvn2::progress_record::start_byte, static_cast<std::uint8_t>(bits.read(2)));
     for (std::uint32_t k = 0; k < 4; ++k) {
         sh(rdram, tvn2::progress_record::character + 2 * k,
@@ -194,18 +184,18 @@ void load_block(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t block) {
         const std::uint32_t v = bits.read(6);
         sb(rdram, tvn2::progress_record::recent_picks + k, static_cast<std::uint8_t>(v == 0x3F ? 0xFF : v));
     }
-    sb(rdram, tvn2::progress_record::stage, lbu(rdram, block + whole_byte));
+    sb(rdram, tvn2::progress_record::stage, lbu(rdram, block + cb::whole_byte));
     for (std::uint32_t k = 0; k < 3; ++k) {
-        const std::uint8_t b = lbu(rdram, block + nibble_bytes + k);
+        const std::uint8_t b = lbu(rdram, block + cb::nibble_bytes + k);
         sb(rdram, tvn2::progress_record::nibbles + 2 * k, b & 0xFu);
         sb(rdram, tvn2::progress_record::nibbles + 2 * k + 1, b >> 4);
     }
-    copy(rdram, tvn2::progress_record::opponents, block + five_byte_copy, 5);
-    copy(rdram, tvn2::progress_record::singles, block + list_a_copy, comp::list_a_length);
-    copy(rdram, tvn2::progress_record::pairs, block + list_b_copy, comp::list_b_length);
-    bits.restart(block + a_counter_stream);
+    copy(rdram, tvn2::progress_record::opponents, block + cb::five_byte_copy, 5);
+    copy(rdram, tvn2::progress_record::singles, block + cb::list_a_copy, comp::list_a_length);
+    copy(rdram, tvn2::progress_record::pairs, block + cb::list_b_copy, comp::list_b_length);
+    bits.restart(block + cb::a_counter_stream);
     load_counters(rdram, bits, tvn2::progress_record::singles_results, comp::saved_a_counters);
-    bits.restart(block + b_counter_stream);
+    bits.restart(block + cb::b_counter_stream);
     load_counters(rdram, bits, tvn2::progress_record::pairs_results, comp::saved_b_counters);
 
     const std::uint32_t key = glyph_of(rdram, ctx, lhu(rdram, tvn2::progress_record::character));
@@ -223,32 +213,32 @@ void load_block(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t block) {
 
     for (std::uint32_t i = 0; i < set_entries; ++i) {
         const std::uint32_t rec = entry_record(i);
-        bits.restart(block + sides + 4 * i);
+        bits.restart(block + cb::sides + cb::side_bytes * i);
         const bool list_b = bits.read(width(rdram, 0)) == 1;
-        sb(rdram, rec + 0x37, static_cast<std::uint8_t>(bits.read(width(rdram, 1))));
+        sb(rdram, rec + er::block, static_cast<std::uint8_t>(bits.read(width(rdram, 1))));
         const std::uint32_t list = list_b ? tvn2::progress_record::pairs : tvn2::progress_record::singles;
         const std::uint32_t length = list_b ? comp::list_b_length : comp::list_a_length;
         for (std::uint32_t k = 0; k < 4; ++k) {
             const std::uint32_t p = bits.read(width(rdram, 2 + k));
             const std::uint32_t code = p < length ? code_of(rdram, ctx, lbu(rdram, list + p)) : 0;
-            sh(rdram, rec + 0x12 + 2 * k, static_cast<std::uint16_t>(code));
+            sh(rdram, rec + er::codes + 2 * k, static_cast<std::uint16_t>(code));
         }
     }
 }
 
 void apply_setup(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t block) {
     StackFrame frame(ctx, 0x20);
-    const std::uint32_t m = lbu(rdram, block + setup_mode);
+    const std::uint32_t m = lbu(rdram, block + cb::setup_mode);
     if (m == 0) {
-        call(rdram, ctx, func_800F6608, block + setup_data, 8);
+        call(rdram, ctx, func_800F6608, block + cb::setup_data, 8);
         call(rdram, ctx, get_function(recount_points_vram)); // menus' overlay
     } else if (m == 2) {
         for (std::uint32_t k = 0; k < 4; ++k) {
-            const std::uint32_t code = code_of(rdram, ctx, lbu(rdram, block + setup_data + k));
+            const std::uint32_t code = code_of(rdram, ctx, lbu(rdram, block + cb::setup_data + k));
             call(rdram, ctx, get_function(setup_entry_set_vram), k, code, 0, 0); // menus' overlay
         }
     } else {
-        call(rdram, ctx, func_800F6334, block + setup_data, 8);
+        call(rdram, ctx, func_800F6334, block + cb::setup_data, 8);
     }
     if (m < 2) {
         sh(rdram, frontend::shell::member_count, 8);

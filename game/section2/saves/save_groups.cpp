@@ -14,6 +14,7 @@
 
 using namespace tvn2;
 using namespace tvn2::fesave;
+namespace es = tvn2::fesave::entry_set_slot;
 
 namespace {
 
@@ -44,12 +45,13 @@ std::uint32_t where_used(const std::uint8_t* rdram, std::int32_t g) {
     }
     for (std::uint32_t s = 0; s < 3; ++s) {
         const std::uint32_t slot = img + entry_sets + entry_set_bytes * s;
-        if (lhu(rdram, slot) == 0x8000) {
+        if (lhu(rdram, slot + es::head) == 0x8000) {
             continue;
         }
         for (std::uint32_t i = 0; i < set_entries; ++i) {
-            const std::uint32_t e = slot + 0x14 + set_entry_bytes * i;
-            if (lbu(rdram, e) == 0xFF && lbu(rdram, e + 1) == 0 && static_cast<std::int32_t>(lbu(rdram, e + 2)) == g) {
+            const std::uint32_t e = slot + es::entries + set_entry_bytes * i;
+            if (lbu(rdram, e) == entry_record::no_name && lbu(rdram, e + 1) == 0 &&
+                static_cast<std::int32_t>(lbu(rdram, e + 2)) == g) {
                 return 0x80 + 16 * s + i;
             }
         }

@@ -13,6 +13,9 @@
 
 using namespace tvn2;
 using namespace tvn2::fesave;
+namespace rb = tvn2::fesave::roster_block;
+namespace rm = tvn2::fesave::roster_member;
+namespace pm = tvn2::fesave::packed_member;
 
 namespace {
 
@@ -23,10 +26,8 @@ struct RosterForm {
     std::uint32_t selection, pairs;
     bool wide; // block 6: second code and second 2-bit value
 };
-constexpr RosterForm form5{roster5, roster5_bytes, 15, 0x103, 0x107, false};
-constexpr RosterForm form6{roster6, roster6_bytes, 16, 0x113, 0x117, true};
-constexpr std::uint32_t roster_name = 0x001;
-constexpr std::uint32_t first_member = 0x013;
+constexpr RosterForm form5{roster5, roster5_bytes, rb::member5_bytes, rb::selection5, rb::pairs5, false};
+constexpr RosterForm form6{roster6, roster6_bytes, rb::member6_bytes, rb::selection6, rb::pairs6, true};
 
 std::uint32_t glyph_of(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t code) {
     return call(rdram, ctx, func_8000A2B0, code);
@@ -48,8 +49,8 @@ void store_form(std::uint8_t* rdram, GuestContext* ctx, const RosterForm& f) {
     const std::uint32_t block = img + f.offset;
     StackFrame frame(ctx, 0x20);
     clear(rdram, block, f.bytes);
-    sb(rdram, block, static_cast<std::uint8_t>(lw(rdram, stage_word)));
-    call(rdram, ctx, func_8000721C, block + roster_name, roster, 24);
+    sb(rdram, block + rb::stage, static_cast<std::uint8_t>(lw(rdram, stage_word)));
+    call(rdram, ctx, func_8000721C, block + rb::name, roster, 24);
     const std::uint32_t kind = f.wide ? 2u : lbu(rdram, selection_record) & 3u;
     Bits bits(rdram, ctx, frame.at(0x18), block + f.selection);
     bits.write(kind, 2);
@@ -57,20 +58,22 @@ void store_form(std::uint8_t* rdram, GuestContext* ctx, const RosterForm& f) {
     call(rdram, ctx, func_800F6220, block + f.pairs, 16);
     for (std::uint32_t i = 0; i < 16; ++i) {
         const std::uint32_t m = roster_members + roster_member_bytes * i;
-        const std::uint32_t p = block + first_member + f.member_bytes * i;
-        call(rdram, ctx, func_8000721C, p, m, 12);
-        sb(rdram, p + 9, static_cast<std::uint8_t>(glyph_of(rdram, ctx, lhu(rdram, m + 0x0E))));
-        std::uint32_t at = p + 10;
+        const std::uint32_t p = block + rb::members + f.member_bytes * i;
+        call(rdram, ctx, func_8000721C, p + pm::name, m + rm::name, 12);
+        sb(rdram, p + pm::glyph, static_cast<std::uint8_t>(glyph_of(rdram, ctx, lhu(rdram, m + rm::code))));
+        std::uint32_t at = p + pm::rest;
         if (f.wide) {
-            sb(rdram, at++, static_cast<std::uint8_t>(glyph_of(rdram, ctx, lhu(rdram, m + 0x10))));
-            sb(rdram, at++, static_cast<std::uint8_t>((lbu(rdram, m + 0x13) & 3u) << 2 | (lbu(rdram, m + 0x12) & 3u)));
+            sb(rdram, at++, static_cast<std::uint8_t>(glyph_of(rdram, ctx, lhu(rdram, m + rm::second_code))));
+            sb(rdram, at++,
+               static_cast<std::uint8_t>((lbu(rdram, m + rm::second_value) & 3u) << 2 |
+                                         (lbu(rdram, m + rm::value) & 3u)));
         } else {
-            sb(rdram, at++, lbu(rdram, m + 0x12));
+            sb(rdram, at++, lbu(rdram, m + rm::value));
         }
         sb(rdram, at++,
            static_cast<std::uint8_t>((lbu(rdram, member_index_map + i) & 0xFu) << 4 |
                                      (lbu(rdram, member_stage_bytes + i) & 0xFu)));
-        copy(rdram, at, m + 0x14, 3);
+        copy(rdram, at, m + rm::values, 3);
     }
 }
 
@@ -82,8 +85,8 @@ void load_form(std::uint8_t* rdram, GuestContext* ctx, const RosterForm& f) {
     const std::uint32_t block = img + f.offset;
     StackFrame frame(ctx, 0x20);
     clear(rdram, roster, roster_bytes);
-    sw(rdram, stage_word, lbu(rdram, block));
-    call(rdram, ctx, func_80007238, roster, block + roster_name, 24);
+    sw(rdram, stage_word, lbu(rdram, block + rb::stage));
+    call(rdram, ctx, func_80007238, roster, block + rb::name, 24);
     Bits bits(rdram, ctx, frame.at(0x18), block + f.selection);
     const std::uint32_t kind = bits.read(2);
     sb(rdram, selection_record, static_cast<std::uint8_t>(kind));
@@ -91,23 +94,23 @@ void load_form(std::uint8_t* rdram, GuestContext* ctx, const RosterForm& f) {
     std::uint16_t named = 0;
     for (std::uint32_t i = 0; i < 16; ++i) {
         const std::uint32_t m = roster_members + roster_member_bytes * i;
-        const std::uint32_t p = block + first_member + f.member_bytes * i;
-        call(rdram, ctx, func_80007238, m, p, 12);
-        sh(rdram, m + 0x0E, static_cast<std::uint16_t>(code_of(rdram, ctx, lbu(rdram, p + 9))));
-        std::uint32_t at = p + 10;
+        const std::uint32_t p = block + rb::members + f.member_bytes * i;
+        call(rdram, ctx, func_80007238, m + rm::name, p + pm::name, 12);
+        sh(rdram, m + rm::code, static_cast<std::uint16_t>(code_of(rdram, ctx, lbu(rdram, p + pm::glyph))));
+        std::uint32_t at = p + pm::rest;
         if (f.wide) {
-            sh(rdram, m + 0x10, static_cast<std::uint16_t>(code_of(rdram, ctx, lbu(rdram, at++))));
+            sh(rdram, m + rm::second_code, static_cast<std::uint16_t>(code_of(rdram, ctx, lbu(rdram, at++))));
             const std::uint8_t two = lbu(rdram, at++);
-            sb(rdram, m + 0x12, two & 3u);
-            sb(rdram, m + 0x13, (two >> 2) & 3u);
+            sb(rdram, m + rm::value, two & 3u);
+            sb(rdram, m + rm::second_value, (two >> 2) & 3u);
         } else {
-            sb(rdram, m + 0x12, lbu(rdram, at++) & 3u); // +0x10 and +0x13 stay cleared
+            sb(rdram, m + rm::value, lbu(rdram, at++) & 3u); // the second code and value stay cleared
         }
         const std::uint8_t values = lbu(rdram, at++);
         sb(rdram, member_stage_bytes + i, loaded_value_a(values & 0xFu));
         sb(rdram, member_index_map + i, values >> 4);
-        copy(rdram, m + 0x14, at, 3);
-        if (lbu(rdram, m) != 0) {
+        copy(rdram, m + rm::values, at, 3);
+        if (lbu(rdram, m + rm::name) != 0) {
             ++named;
         }
     }

@@ -7,7 +7,7 @@
 //
 // Sizes come from guest records: a drawn height of 0 draws nothing (it would be a divisor), an
 // empty image draws no tiles, and every integer division goes through the guarded forms.
-#include "../frontend_internal.h"
+#include "frontend_internal.h"
 
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_dl.h"

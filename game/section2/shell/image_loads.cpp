@@ -7,7 +7,7 @@
 // appended something. Widths, heights and offsets are guest data and only shape command words
 // (masked to their fields); nothing here reads texels or checks the list's room, which its owner
 // sizes.
-#include "../frontend_internal.h"
+#include "frontend_internal.h"
 
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_dl.h"

@@ -7,7 +7,7 @@
 // Range tables and banks are guest data: a bank's file number only reaches the resource cache,
 // which refuses numbers outside the asset table, and a bank that cannot be had gives the empty
 // text.
-#include "../frontend_internal.h"
+#include "frontend_internal.h"
 
 #include "tvn2/frontend.h"
 #include "tvn2/game_functions.h"

@@ -9,6 +9,7 @@
 // lie past a record block or a slot's value table are skipped, and failed allocations skip the
 // work that would write through them.
 #include "../shell_internal.h"
+#include "frontend_internal.h"
 
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"

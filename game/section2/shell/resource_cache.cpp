@@ -7,7 +7,7 @@
 // Keys and entries are guest data: only keys 1..13090 ever reach the asset routines, and a
 // bundle's offset is read only where it lies in guest memory; offsets are added to the bundle's
 // address as the game does, never followed here.
-#include "../frontend_internal.h"
+#include "frontend_internal.h"
 
 #include "tvn2/frontend.h"
 #include "tvn2/game_functions.h"

@@ -8,7 +8,7 @@
 // The sub-overlay is reached through the function lookup (section 3 or 4 may be resident); the
 // engine's routines and the front end's own are called directly. PadState's status links
 // and the actors' display objects are guest data: a link outside guest memory counts as absent.
-#include "../frontend_internal.h"
+#include "frontend_internal.h"
 
 #include "tvn2/controllers.h"
 #include "tvn2/engine.h"

@@ -6,7 +6,7 @@
 // Both tables are heap blocks: when the heap cannot give them, the start reports it once and the
 // requests answer 0 (nothing drawn). A slot's item list is guest data, so the release reads only
 // items that lie in guest memory and at most as many as a table holds.
-#include "../frontend_internal.h"
+#include "frontend_internal.h"
 
 #include "tvn2/frontend.h"
 #include "tvn2/game_functions.h"
@@ -21,10 +21,10 @@ using namespace tvn2::frontend;
 namespace {
 
 namespace ts = texture_slot;
-namespace fe = fade_entry;
+namespace fe = display_group;
 
-constexpr std::uint32_t fade_list_bytes = fade_entries * fade_entry_bytes;     // 1152
-constexpr std::uint32_t slot_table_bytes = texture_slots * texture_slot_bytes; // 1280
+constexpr std::uint32_t fade_list_bytes = display_group_count * display_group_bytes; // 1152
+constexpr std::uint32_t slot_table_bytes = texture_slots * texture_slot_bytes;       // 1280
 constexpr std::uint32_t stored_key_bit = 0x10000000u;
 
 std::uint32_t slot_at(std::uint32_t table, std::uint32_t i) {
@@ -103,8 +103,8 @@ void func_800E9878(std::uint8_t* rdram, GuestContext* ctx) {
     if (fades == 0) {
         detail::report_heap_failure(detail::HeapUser::texture_tables, fade_list_bytes);
     } else {
-        for (std::uint32_t i = 0; i < fade_entries; ++i) {
-            sw(rdram, fades + fade_entry_bytes * i + fe::slot, 0);
+        for (std::uint32_t i = 0; i < display_group_count; ++i) {
+            sw(rdram, fades + display_group_bytes * i + fe::slot, 0);
         }
     }
     if (slots == 0) {
@@ -146,8 +146,8 @@ void func_800E99B0(std::uint8_t* rdram, GuestContext* ctx) {
     if (list == 0) {
         return;
     }
-    for (std::uint32_t i = 0; i < fade_entries; ++i) {
-        const std::uint32_t e = list + fade_entry_bytes * i;
+    for (std::uint32_t i = 0; i < display_group_count; ++i) {
+        const std::uint32_t e = list + display_group_bytes * i;
         if (lw(rdram, e + fe::slot) == slot && lhu(rdram, e + fe::code) == code) {
             const std::int32_t level = std::min(lh(rdram, e + fe::level) + rate_step(code, 32), 255);
             sh(rdram, e + fe::level, static_cast<std::uint16_t>(level));
@@ -156,8 +156,8 @@ void func_800E99B0(std::uint8_t* rdram, GuestContext* ctx) {
             return;
         }
     }
-    for (std::uint32_t i = 0; i < fade_entries; ++i) {
-        const std::uint32_t e = list + fade_entry_bytes * i;
+    for (std::uint32_t i = 0; i < display_group_count; ++i) {
+        const std::uint32_t e = list + display_group_bytes * i;
         if (lw(rdram, e + fe::slot) == 0) {
             sw(rdram, e + fe::slot, slot);
             sh(rdram, e + fe::code, static_cast<std::uint16_t>(code));

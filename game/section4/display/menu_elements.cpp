@@ -27,6 +27,8 @@ using namespace tvn2::menu;
 using namespace tvn2::menu::detail;
 using tvn2::frontend::DlCursor;
 using tvn2::frontend::mul_s32;
+using tvn2::frontend::quad_w0;
+using tvn2::frontend::quad_w1;
 
 namespace {
 
@@ -71,8 +73,6 @@ void vertex_position(DlCursor& dl, std::uint32_t v, std::int32_t x, std::int32_t
 void vertex_texture(DlCursor& dl, std::uint32_t v, std::int32_t s, std::int32_t t) {
     dl.append(0x02140000u + 2u * v, u32(mul_s32(s, 32)) << 16 | (u32(mul_s32(t, 32)) & 0xFFFFu));
 }
-constexpr std::uint32_t quad_w0 = 0x07000206u;
-constexpr std::uint32_t quad_w1 = 0x00000604u;
 
 // The text of a name row n (24-byte rows of the set-up block).
 std::uint32_t name_row(std::int32_t n) {

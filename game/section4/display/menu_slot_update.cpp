@@ -58,7 +58,7 @@ void idle_step(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t i, std::uin
     if (lh(rdram, r + slot::anim_frame) < lh(rdram, r + slot::anim_length)) {
         return;
     }
-    if (lh(rdram, r + slot::requested) == idle_first && (lhu(rdram, r + slot::flags) & 1u) != 0) {
+    if (lh(rdram, r + slot::requested) == idle_first && (lhu(rdram, r + slot::idle_flags) & 1u) != 0) {
         sh(rdram, r + slot::motion, 0);
         set_request(rdram, r, follow_request);
         return;

@@ -1,6 +1,7 @@
 // What the node drawers of the menu's second part share: the node's layout points, the coordinate
-// pairs they pass by address, the textured quad from the vertex pool, the text image fitted into a
-// box, the selection frame and the calls that take words on the stack.
+// pairs they pass by address, the textured quad from the vertex pool (and one of four freely
+// placed pool vertices), the text image fitted into a box, the selection frame, the bits of the
+// member plates' state and the calls that take words on the stack.
 //
 // Layout points outside guest memory read as 0; a quad the vertex pool has no room for is left
 // out, so a drawer never writes past the pool.
@@ -13,14 +14,15 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu_drawers.h"
 
+#include <array>
 #include <cstdint>
 
 namespace tvn2::menu::detail {
 
 using tvn2::frontend::DlCursor;
 
-inline constexpr std::uint32_t textured_quad_w0 = 0x07000206u;
-inline constexpr std::uint32_t textured_quad_w1 = 0x00000604u;
+inline constexpr std::uint32_t textured_quad_w0 = tvn2::frontend::quad_w0;
+inline constexpr std::uint32_t textured_quad_w1 = tvn2::frontend::quad_w1;
 inline constexpr std::uint32_t upper_quad_w0 = 0x07080A0Eu; // slots 4-7
 inline constexpr std::uint32_t upper_quad_w1 = 0x00080E0Cu;
 inline constexpr std::uint32_t set_prim = 0xFA000000u;
@@ -114,6 +116,28 @@ void selection_frame(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::
 // 2h texels of its image and its mirror.
 void wide_cells(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t word, std::uint32_t xs, std::uint32_t ys,
                 std::uint32_t first, std::uint32_t n, std::int32_t h);
+
+// The plate state word of the member plate routine.
+namespace plate {
+inline constexpr std::uint32_t member_mask = 0x000Fu;
+inline constexpr std::uint32_t no_pictures = 0x0010u;
+inline constexpr std::uint32_t second_picture = 0x0040u;
+inline constexpr std::uint32_t second_column = 0x0080u;
+inline constexpr std::uint32_t highlighted = 0x0100u;
+inline constexpr std::uint32_t greyed = 0x0200u;
+inline constexpr std::uint32_t dimmed = 0x0400u;
+// The plates hidden (a bracket's state set): the member plate at a point draws nothing, the
+// member plate its backdrop alone.
+inline constexpr std::uint32_t hidden = 0x0800u;
+} // namespace plate
+
+// One vertex of a pool quad: position and texture coordinates (S10.5).
+struct QuadVertex {
+    std::int32_t x, y, s, t;
+};
+// G_VTX of the four vertices in slots 0-3 and G_QUAD over them; nothing when the pool has no room.
+void pool_vertices_quad(std::uint8_t* rdram, GuestContext* ctx, frontend::DlCursor& dl,
+                        const std::array<QuadVertex, 4>& v);
 
 } // namespace tvn2::menu::detail
 

@@ -1,7 +1,6 @@
 // Sub-overlay B: what the node drawers of the menu's second part share. The wide-image cells (one,
 // two or three cells of mirrored 64-texel images) and the image quad, with the helpers behind every
 // drawer: layout points, the pool quad, the text image fitted into a box and the selection frame.
-#include "../setup/menu_setup_internal.h"
 #include "menu_drawer_internal.h"
 
 #include "tvn2/frontend.h"

@@ -28,10 +28,9 @@ namespace dr = tvn2::menu::drawers;
 
 namespace {
 
-// Placement bits of an image in a box.
+// Placement bits of an image in a box: none, or the text boxes' own.
 constexpr std::uint32_t none = 0u;
-constexpr std::uint32_t centred = 1u;
-constexpr std::uint32_t right = 2u;
+namespace tb = dr::text_box;
 
 // Match information shown (main segment).
 // Section data.
@@ -130,9 +129,9 @@ void func_80141A3C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t x0 = p.x(0), x1 = p.x(1), m = p.s(1);
     const std::int32_t w = readable(image, 0x12) ? lh(rdram, image + text_image::width) : 0;
     dr::Fit fit{x0, x1, m};
-    if ((placement & right) != 0) {
+    if ((placement & tb::right) != 0) {
         fit = dr::fit_right(x0, x1, w, m);
-    } else if ((placement & centred) != 0) {
+    } else if ((placement & tb::centred) != 0) {
         fit = dr::fit_centred(x0, x1, w, m);
     }
     StackFrame frame(ctx, 0x30);
@@ -154,27 +153,27 @@ void func_80141C04(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t ys = frame.at(0x20);
     const Item head[] = {
         {0xF63E, 0, 11, none, 3},
-        {lbu(rdram, tvn2::progress_record::own_total), 0, 12, right, 3},
+        {lbu(rdram, tvn2::progress_record::own_total), 0, 12, tb::right, 3},
         {0xF1AC, 0, 13, none, 3},
-        {lbu(rdram, tvn2::progress_record::own_total + 1), 0, 14, right, 3},
+        {lbu(rdram, tvn2::progress_record::own_total + 1), 0, 14, tb::right, 3},
         {0xF1AD, 0, 15, none, 3},
-        {lbu(rdram, tvn2::progress_record::own_total + 2), 0, 16, right, 3},
+        {lbu(rdram, tvn2::progress_record::own_total + 2), 0, 16, tb::right, 3},
         {0xF1AE, 0, 17, none, 3},
-        {0xF63F, 0, 22, right, 3},
-        {lhu(rdram, dr::info_panel::figure_half_c), 0x80, 23, right, 3},
-        {0xF640, 0, 19, right, 17},
-        {lhu(rdram, dr::info_panel::figure_half_a), 0x80, 20, right, 17},
-        {0xF641, 0, 22, right, 17},
-        {lhu(rdram, progress::counter), 0x80, 23, right, 17},
+        {0xF63F, 0, 22, tb::right, 3},
+        {lhu(rdram, dr::info_panel::figure_half_c), 0x80, 23, tb::right, 3},
+        {0xF640, 0, 19, tb::right, 17},
+        {lhu(rdram, dr::info_panel::figure_half_a), 0x80, 20, tb::right, 17},
+        {0xF641, 0, 22, tb::right, 17},
+        {lhu(rdram, progress::counter), 0x80, 23, tb::right, 17},
     };
     draw_items(rdram, ctx, word, p, ys, v, head, sizeof head / sizeof head[0]);
     for (std::uint32_t i = 0; i < 3; ++i) {
         const std::int32_t step = 31 + 14 * s32(i);
         const Item pair[] = {
             {call(rdram, ctx, func_80127258, 0x20u | i), 0, 2, none, step},
-            {lbu(rdram, progress::nibbles + 2 * i), 0, 3, right, step},
+            {lbu(rdram, progress::nibbles + 2 * i), 0, 3, tb::right, step},
             {0xF642, 0, 5, none, step},
-            {lbu(rdram, progress::nibbles + 2 * i + 1), 0, 6, right, step},
+            {lbu(rdram, progress::nibbles + 2 * i + 1), 0, 6, tb::right, step},
         };
         draw_items(rdram, ctx, word, p, ys, v, pair, 4);
     }
@@ -275,15 +274,15 @@ void func_80142654(std::uint8_t* rdram, GuestContext* ctx) {
     put_pair(rdram, ys, p.y(6), p.y(7));
     const std::uint32_t character =
         call(rdram, ctx, func_80009A7C, lhu(rdram, progress::character), lbu(rdram, progress::character_byte));
-    box_image(rdram, ctx, word, character, 0x8030, p, 6, ys, centred);
+    box_image(rdram, ctx, word, character, 0x8030, p, 6, ys, tb::centred);
     if (item == 0) {
         return;
     }
     put_pair(rdram, ys, p.y(2), p.y(3));
     box_image(rdram, ctx, word, 0xF649u + (a & 0xFu), 0x8030, p, 2, ys, none);
-    box_image(rdram, ctx, word, call(rdram, ctx, func_8012704C, item), 0x8030, p, 3, ys, centred);
+    box_image(rdram, ctx, word, call(rdram, ctx, func_8012704C, item), 0x8030, p, 3, ys, tb::centred);
     if ((a & 0xF00u) != 0xA00u) {
-        box_image(rdram, ctx, word, 0xF656u + ((a & 0xF00u) >> 8), 0x30, p, 4, ys, right);
+        box_image(rdram, ctx, word, 0xF656u + ((a & 0xF00u) >> 8), 0x30, p, 4, ys, tb::right);
     }
     if ((a & 0xC0000u) != 0xC0000u) {
         put_pair(rdram, ys, p.y(6), p.y(7));
@@ -291,6 +290,6 @@ void func_80142654(std::uint8_t* rdram, GuestContext* ctx) {
             (a & 0x1F00000u) == 0
                 ? call(rdram, ctx, func_800F6ADC, lbu(rdram, screen12::stage_grades + ((a & 0xC0000u) >> 18)))
                 : call(rdram, ctx, func_800E9EE8, 0xF675u + ((a & 0x1F00000u) >> 20));
-        box_image(rdram, ctx, word, text, 0x30, p, 7, ys, right);
+        box_image(rdram, ctx, word, text, 0x30, p, 7, ys, tb::right);
     }
 }

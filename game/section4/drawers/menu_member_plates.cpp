@@ -5,7 +5,6 @@
 //
 // A plate whose pictures or highlight the vertex pool has no room for leaves them out; the name is
 // still drawn.
-#include "../setup/menu_setup_internal.h"
 #include "menu_drawer_internal.h"
 
 #include "tvn2/frontend.h"

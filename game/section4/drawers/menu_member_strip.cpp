@@ -2,7 +2,6 @@
 // current member's cell underlaid white, a window of the list for many members), the captioned
 // panel (kind 0x66) and the member card (kind 0x67: a panel by the stage of the set-up, the
 // member's number or stage caption and its name).
-#include "../setup/menu_setup_internal.h"
 #include "menu_drawer_internal.h"
 
 #include "tvn2/frontend_save_areas.h"

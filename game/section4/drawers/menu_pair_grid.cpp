@@ -7,7 +7,6 @@
 // A lattice the vertex pool has no room for leaves the node undrawn. A member row outside the 16
 // bytes of MemberStageBytes (the partial row above a scrolled view, or rows past the table) gets
 // its plate but no icon, so no byte outside the table is read as an image.
-#include "../setup/menu_setup_internal.h"
 #include "menu_drawer_internal.h"
 
 #include "tvn2/frontend_save_areas.h"

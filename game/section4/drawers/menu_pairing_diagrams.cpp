@@ -6,7 +6,6 @@
 // A pairing whose points the bracket geometry does not give (it answers 0) gets no plate, the
 // outcome markers of the first pairing, which has no pairing before it, are left out, and a
 // current entry outside the 120 pairing entries counts as none.
-#include "../setup/menu_setup_internal.h"
 #include "menu_drawer_internal.h"
 
 #include "tvn2/frontend_shell.h"

@@ -183,7 +183,7 @@ std::uint32_t Step::grid_press_records() const {
             style(rdram, n9, 3, 5);
             set_y(rdram, n9, static_cast<float>(y));
             set_node_flags(rdram, n4, 0, node::fade_out);
-            set_node_u16(rdram, n4, node::kind, close_kind);
+            set_node_u16(rdram, n4, node::kind, shared_kind::close);
             focus(tool_node);
         }
         request_sound(rdram, sound::start);
@@ -264,7 +264,7 @@ std::uint32_t Step::cancel() const {
     }
     flags(tool_node, 0, node::fade_out);
     flags(tool_node + 1, 0, node::fade_out);
-    set_node_u16(rdram, n(tool_node), node::kind, leave_kind);
+    set_node_u16(rdram, n(tool_node), node::kind, shared_kind::leave);
     request_sound(rdram, sound::back);
     return stay();
 }
@@ -410,9 +410,9 @@ void func_8015AD70(std::uint8_t* rdram, GuestContext* ctx) {
         set_node_u16(rdram, n8, node::home_x, 0);
         set_node_u16(rdram, n8, node::home_y, static_cast<std::uint16_t>(count - 8));
         r = st.stay();
-    } else if (a0 == leave_kind) {
+    } else if (a0 == shared_kind::leave) {
         r = st.leave_and_save();
-    } else if (a0 == close_kind) {
+    } else if (a0 == shared_kind::close) {
         call(rdram, ctx, func_80166C34, u32(-s32(grid_header)));
         if ((mode(rdram) & 0x000Fu) == 0) {
             call(rdram, ctx, func_8015AD70, cancel_keep_history);

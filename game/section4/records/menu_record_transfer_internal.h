@@ -43,8 +43,6 @@ inline constexpr std::uint16_t open_tool = 0x626u;
 inline constexpr std::uint16_t swap_tool = 0x627u;
 inline constexpr std::uint16_t delete_tool = 0x628u;
 inline constexpr std::uint16_t slot_swap_tool = 0x629u;
-inline constexpr std::uint16_t close_kind = shared_kind::close;
-inline constexpr std::uint16_t leave_kind = shared_kind::leave;
 
 // Records and slots.
 inline constexpr std::uint32_t slot_count = 32u; // character slots: 0-15 codes 0xC01.., 16-31 0xD01..

@@ -1,9 +1,7 @@
-// What the member drawers and the set-up steps of the menu's second part share: the bits of the
-// plate state, a quad of four freely placed pool vertices, and the set-up records read as the
-// steps read them.
+// What the set-up steps of the menu's second part share: the set-up screens they address by
+// number and the set-up records read as the steps read them.
 #pragma once
 
-#include "../drawers/menu_drawer_internal.h"
 #include "../menu_internal.h"
 
 #include "tvn2/guest_abi.h"
@@ -13,28 +11,6 @@
 #include <cstdint>
 
 namespace tvn2::menu::detail {
-
-// The plate state word of the member plate routine.
-namespace plate {
-inline constexpr std::uint32_t member_mask = 0x000Fu;
-inline constexpr std::uint32_t no_pictures = 0x0010u;
-inline constexpr std::uint32_t second_picture = 0x0040u;
-inline constexpr std::uint32_t second_column = 0x0080u;
-inline constexpr std::uint32_t highlighted = 0x0100u;
-inline constexpr std::uint32_t greyed = 0x0200u;
-inline constexpr std::uint32_t dimmed = 0x0400u;
-// The plates hidden (a bracket's state set): the member plate at a point draws nothing, the
-// member plate its backdrop alone.
-inline constexpr std::uint32_t hidden = 0x0800u;
-} // namespace plate
-
-// One vertex of a pool quad: position and texture coordinates (S10.5).
-struct QuadVertex {
-    std::int32_t x, y, s, t;
-};
-// G_VTX of the four vertices in slots 0-3 and G_QUAD over them; nothing when the pool has no room.
-void pool_vertices_quad(std::uint8_t* rdram, GuestContext* ctx, frontend::DlCursor& dl,
-                        const std::array<QuadVertex, 4>& v);
 
 // --- Screen 8 and the pairing records ----------------------------------------------------------
 // The set-up screens the set-up steps address by number.

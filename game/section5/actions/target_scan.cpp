@@ -20,8 +20,6 @@ namespace {
 
 constexpr std::uint32_t no_slot = 0xFFFFFFFFu;
 constexpr std::uint32_t nearby_entry = 12;
-constexpr std::uint32_t scan_entry = 44;
-constexpr std::uint32_t scanner_ellipse = 3 * scan_entry + scn::ellipse; // +0x90
 
 bool stretched_out(const std::uint8_t* rdram, std::uint32_t s) {
     return (lhu(rdram, s + sf::state_flags) & 0x0200u) != 0 || (lhu(rdram, s + sf::body_flags) & 0x2000u) != 0;

@@ -8,6 +8,7 @@
 #include "ai_internal.h"
 
 #include "tvn2/play/ai_deciders.h"
+#include "tvn2/play/moves.h"
 
 #include <cstdint>
 
@@ -69,6 +70,14 @@ public:
     std::int32_t computer_level() const { return s32(r, field::level); }
     std::uint32_t moves() const { return u32(r, field::move_table); }
     std::uint32_t record120() const { return u32(r, field::slot_record120); }
+    // The reach and the use counter of entry k of the slot's slotRecord120.
+    float reach_of(std::int32_t k) const {
+        return f32(record120(), slot_record120::entry_at(static_cast<std::uint32_t>(k)) + slot_record120::entry::reach);
+    }
+    std::int16_t use_counter_of(std::int32_t k) const {
+        return s16(record120(),
+                   slot_record120::entry_at(static_cast<std::uint32_t>(k)) + slot_record120::entry::use_counter);
+    }
     bool marked(std::int32_t m) const { return move_marked(rdram, moves(), m); }
 
     // Actor fields.

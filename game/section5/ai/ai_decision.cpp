@@ -148,7 +148,7 @@ void func_800FCD10(std::uint8_t* rdram, GuestContext* ctx) {
         const bool ready = d.opp26() < 30 && d.opp_meter() <= 49 && d.special_move() != 0;
         sb(rdram, key_move_flags + d.self_slot(), ready ? 1 : 0);
         if (d.bit8(d.s, sf::mate_hold_bits, 0x02) && a == 138) {
-            sh(rdram, d.r + field::buttons_pressed, button::r);
+            sh(rdram, d.r + field::buttons_pressed, pad::r);
             return;
         }
         if (a != 138) {
@@ -163,6 +163,6 @@ void func_800FCD10(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     if ((a == 3 || a == 4) && d.u16(d.r, field::stuck_counter) >= held_down_limit) {
-        sh(rdram, d.r + field::buttons_pressed, button::directions);
+        sh(rdram, d.r + field::buttons_pressed, pad::all_directions);
     }
 }

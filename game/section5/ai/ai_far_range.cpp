@@ -149,7 +149,7 @@ void func_80106A04(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     const float dist = d.corner_distance();
-    const float w = d.f32(d.record120(), 0x58);
+    const float w = d.reach_of(11);
     const std::uint16_t os = d.stance(d.o);
     const bool low = (os & 0x48) != 0 && (caps & 0x100000) != 0;
     const bool high = (os & 0x20) != 0 && (!d.type(0x400) || !d.rule(0x404)) && (caps & 0x200000) != 0;

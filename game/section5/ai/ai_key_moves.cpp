@@ -76,7 +76,7 @@ void func_801096C0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint8_t m = d.u8(d.s, sf::meter_state);
     const std::uint16_t bf = d.u16(d.r, field::behaviour_flags);
     if (d.bit8(d.s, sf::carrying, 1)) {
-        sh(rdram, d.r + field::buttons_held, button::r);
+        sh(rdram, d.r + field::buttons_held, pad::r);
     }
     auto done = [&](std::int32_t command) {
         d.set(command);

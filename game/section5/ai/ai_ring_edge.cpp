@@ -131,7 +131,7 @@ void func_80105338(std::uint8_t* rdram, GuestContext* ctx) {
         }
     }
     const float dist = d.corner_distance();
-    const float w = d.f32(d.record120(), 0x58);
+    const float w = d.reach_of(11);
     if (d.f64(re::corner_reach) + static_cast<double>(w) > static_cast<double>(dist)) {
         if (d.opp_state() < 61 && !d.chance(100)) {
             d.result(0);
@@ -323,7 +323,7 @@ void func_801075B4(std::uint8_t* rdram, GuestContext* ctx) {
         d.result(0);
         return;
     }
-    const float w = d.f32(d.record120(), 0x68);
+    const float w = d.reach_of(13);
     if (d.f64(re::run_reach) + static_cast<double>(w) > static_cast<double>(m.distance)) {
         if (out != 0) {
             sw(rdram, out, side);

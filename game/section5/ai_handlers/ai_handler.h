@@ -90,7 +90,6 @@ public:
             u16(move_animation_index_table + side_table_size * self_slot() + 2u * static_cast<std::uint32_t>(m));
         return s16(move_animation_base_table + 2u * v);
     }
-    float reach_of(std::int32_t k) const { return f32(record120(), 8u * static_cast<std::uint32_t>(k)); }
 
     // The 8-direction index 0-7 of the heading from point a to point b.
     std::uint32_t direction(std::uint32_t a, std::uint32_t b) const { return c(func_8013F5B0, a, b) & 7u; }

@@ -5,6 +5,7 @@
 // stick pick pushes the stick one way for the frame. Handlers run once per slot step on the
 // current AiRecord; to end is to set command 0 as the plain setter does.
 #include "../ai/ai_internal.h"
+#include "tvn2/play/moves.h"
 
 #include <cstdint>
 
@@ -90,7 +91,10 @@ void func_8010F3CC(std::uint8_t* rdram, GuestContext* ctx) {
     if ((mask & 2u) != 0) {
         const std::uint32_t records = lw(rdram, r + field::slot_record120);
         const auto counter = [&](std::int32_t i) {
-            return lh(rdram, records + 8u * static_cast<std::uint32_t>(static_cast<std::int32_t>(key_of(i))) + 4);
+            return lh(rdram,
+                      records +
+                          slot_record120::entry_at(static_cast<std::uint32_t>(static_cast<std::int32_t>(key_of(i)))) +
+                          slot_record120::entry::use_counter);
         };
         chosen = 0;
         for (std::int32_t i = 1; i < count; ++i) {
@@ -136,7 +140,7 @@ void func_8010F740(std::uint8_t* rdram, GuestContext* ctx) {
         case 10:
         case 11:
             if (bit0 == (c.command() == 10)) {
-                c.hold(button::c_left);
+                c.hold(pad::c_left);
                 c.to_phase(2);
             } else {
                 c.to_phase(4);
@@ -168,7 +172,7 @@ void func_8010F740(std::uint8_t* rdram, GuestContext* ctx) {
         }
         break;
     case 4:
-        c.hold(button::l);
+        c.hold(pad::l);
         c.end();
         break;
     default: break;
@@ -216,7 +220,7 @@ void func_801114F4(std::uint8_t* rdram, GuestContext* ctx) {
             if (c.command() == 21 && (lbu(rdram, self(rdram) + sf::meter_state) & 0x04u) != 0) {
                 sb(rdram, c.r + field::stick_y, 80);
             } else {
-                c.hold(button::a);
+                c.hold(pad::a);
             }
         }
         if (c.situation() == 11) {
@@ -234,7 +238,7 @@ void func_801114F4(std::uint8_t* rdram, GuestContext* ctx) {
         const std::int32_t t = c.word(field::timer) - 1;
         c.put(field::timer, t);
         if (t >= 1) {
-            c.hold(button::a);
+            c.hold(pad::a);
         }
         break;
     }

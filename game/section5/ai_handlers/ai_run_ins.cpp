@@ -16,9 +16,6 @@ namespace sf = tvn2::play::slot_field;
 
 namespace {
 
-constexpr std::uint32_t record120_steps = 0x6C; // s16 of slotRecord120
-constexpr std::uint32_t record120_reach = 0x68; // f32 of slotRecord120
-
 std::uint32_t plan_side(const Course& c, std::uint32_t plan) {
     return c.u32(plan);
 }
@@ -140,15 +137,13 @@ void func_8011C64C(std::uint8_t* rdram, GuestContext* ctx) {
 // adds no steps.
 void func_8011C824(std::uint8_t* rdram, GuestContext* ctx) {
     const Course c(rdram, ctx);
-    const std::int32_t base =
-        wrap_add(c.s16(c.record120(), record120_steps), static_cast<std::int32_t>(reg32(ctx->r4)));
+    const std::int32_t base = wrap_add(c.use_counter_of(13), static_cast<std::int32_t>(reg32(ctx->r4)));
     const std::uint32_t m = c.direction(self_point, opponent_point) / 2u;
     const auto e =
         static_cast<float>(c.room(opponent_point, static_cast<std::int32_t>(m), rd::timing_e1, rd::timing_e2));
     const float v = call_f0(rdram, ctx, func_80142D40, c.o, 0, 2);
     const std::int32_t t = trunc_s32(per_speed(static_cast<double>(e) - c.f64(rd::timing_base), v));
-    const auto reach =
-        static_cast<float>(c.f64(rd::timing_reach) + static_cast<double>(c.f32(c.record120(), record120_reach)));
+    const auto reach = static_cast<float>(c.f64(rd::timing_reach) + static_cast<double>(c.reach_of(13)));
     const float span = static_cast<float>(c.f64(rd::timing_span) - static_cast<double>(reach));
     const float q = v > 0.0f ? span / v : 0.0f;
     const std::int32_t steps = trunc_s32(static_cast<float>(wrap_add(t, 18)) + q);

@@ -104,8 +104,8 @@ void func_80118A88(std::uint8_t* rdram, GuestContext* ctx) {
             h.end();
             return;
         }
-        const std::uint32_t k = h.record120() + sp::turn_record;
-        const double reach = static_cast<double>(h.f32(k)) + h.f64(sp::counter_scale) * h.s16(k, 4);
+        const double reach = static_cast<double>(h.reach_of(sp::turn_entry)) +
+                             h.f64(sp::counter_scale) * h.use_counter_of(sp::turn_entry);
         if (h.turn(h.s32(h.s, sf::heading), h.s32(h.o, sf::heading)) > 1024 && h.seen() < reach) {
             h.hold(pad::b);
             h.to_phase(1);

@@ -15,9 +15,6 @@ namespace sf = tvn2::play::slot_field;
 
 namespace {
 
-constexpr std::uint32_t record120_reach = 0x60;   // f32 of slotRecord120
-constexpr std::uint32_t record120_counter = 0x04; // s16 of slotRecord120
-
 std::int16_t wait_chance(const Handler& c) {
     return c.by_byte(wt::chances, rating::b35);
 }
@@ -41,7 +38,7 @@ void func_8011C1F8(std::uint8_t* rdram, GuestContext* ctx) {
     case 1:
         if (c.own() != 2) {
             c.end();
-        } else if (c.f32(c.r, field::perceived_distance) < c.f32(c.record120(), record120_reach)) {
+        } else if (c.f32(c.r, field::perceived_distance) < c.reach_of(12)) {
             if (c.situation() == 53) {
                 c.press(pad::all_directions);
             } else {
@@ -160,7 +157,7 @@ void func_8011FB20(std::uint8_t* rdram, GuestContext* ctx) {
     switch (c.phase()) {
     case 0:
         if (c.situation() == 46) {
-            c.put_timer(c.s16(c.o, sf::frames_left) - c.s16(c.record120(), record120_counter));
+            c.put_timer(c.s16(c.o, sf::frames_left) - c.use_counter_of(0));
             c.to_phase(1);
         } else {
             c.end();

@@ -33,10 +33,6 @@ constexpr std::uint32_t saved_fpr = 0x18, saved_gpr = 0x48, saved_fp = 0x68, sav
 // generator must not be able to hold the loop forever.
 constexpr int random_draw_limit = 1000;
 
-// Steps of an angle reduction: the range constants are ROM data, and a range of 0 or below must
-// not hold the loop forever (a view angle needs one or two steps).
-constexpr int angle_step_limit = 64;
-
 double k(const std::uint8_t* rdram, std::uint32_t low) {
     return ldf(rdram, pair::k(low));
 }

@@ -34,8 +34,6 @@ namespace sq = tvn2::play::camera::sequence;
 
 // Frame layout: f20-f30 from 0x18, s0-s3 from 0x48, ra at 0x58.
 constexpr std::uint32_t saved_fpr = 0x18, saved_gpr = 0x48, saved_ra = 0x58;
-// Steps of one angle reduction: the range constants are ROM data and must not hold it forever.
-constexpr int angle_step_limit = 64;
 constexpr std::int32_t arena_without_view_angle = 4;
 
 double k(const std::uint8_t* rdram, std::uint32_t low) {

@@ -17,8 +17,6 @@ namespace scn = tvn2::play::scan_field;
 
 namespace {
 
-constexpr std::uint32_t scan_entry = 44;
-constexpr std::uint32_t scanner_ellipse = 3 * scan_entry + scn::ellipse;
 constexpr std::uint32_t scan_size = 4 * scan_entry;
 
 std::uint32_t contact(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, float divisor, std::uint32_t mask,

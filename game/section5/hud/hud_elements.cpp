@@ -6,7 +6,7 @@
 // commentary at a script address that is not a readable word and reads at most a bounded number
 // of words per frame, so an unended script cannot hang the frame. Element blocks that a failed
 // allocation left at 0 are not written.
-#include "../mode/screen_draw.h"
+#include "../screen_draw.h"
 #include "tvn2/models.h"
 
 #include <cstdint>

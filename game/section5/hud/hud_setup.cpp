@@ -8,7 +8,7 @@
 // The ribbon node's own list word is cleared once its first block is freed and again before the
 // node's release: the ribbon draws from its three list blocks, which are freed on their own, so no
 // block is ever given back twice.
-#include "../mode/screen_draw.h"
+#include "../screen_draw.h"
 
 #include "tvn2/assets.h"
 #include "tvn2/models.h"

@@ -7,7 +7,7 @@
 // from the overlay's tables and constants. Figure and marker numbers outside their image tables
 // (16 figures, 20 markers) load no image, so a wild value cannot make the loader read a block
 // address from outside the tables.
-#include "../mode/screen_draw.h"
+#include "../screen_draw.h"
 #include "tvn2/model_slots.h"
 
 #include <cmath>

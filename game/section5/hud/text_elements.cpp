@@ -4,7 +4,7 @@
 //
 // The result-call kind is read as a u16: the "none" value 0xFFFF is never consumed, so no word
 // before the commentary table is ever taken for a script address.
-#include "../mode/screen_draw.h"
+#include "../screen_draw.h"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 // Message and timed-call tables are game data: a picture list or time list address that is not
 // readable guest memory ends the message, and a timed-call list that is not readable starts no
 // call, so damaged tables cannot make the host read outside guest memory.
-#include "screen_draw.h"
+#include "../screen_draw.h"
 
 #include "tvn2/play/match_records.h"
 

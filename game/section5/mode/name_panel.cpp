@@ -5,7 +5,7 @@
 //
 // A picture slot without an image handle draws nothing, so a palette index set before the
 // picture has loaded cannot make the host read through address 0.
-#include "screen_draw.h"
+#include "../screen_draw.h"
 #include "tvn2/text.h"
 
 #include <cstdint>

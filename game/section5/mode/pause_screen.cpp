@@ -5,7 +5,7 @@
 //
 // Guest data is distrusted: a picture whose block is not loaded is skipped, and the cursor's
 // search for an unlocked entry stops after one round even when every entry is locked.
-#include "screen_draw.h"
+#include "../screen_draw.h"
 
 #include "tvn2/controllers.h"
 #include "tvn2/play/match_records.h"

@@ -1,7 +1,7 @@
 // 3D play overlay: the two screen fades. One full-screen rectangle (the drawing record
 // PlayFadeRectangle) is drawn over the picture with the fade level as its alpha; each call moves
 // the level by 8 and rebuilds the rectangle's list through the main segment's fill routine.
-#include "screen_draw.h"
+#include "../screen_draw.h"
 
 #include <cstdint>
 

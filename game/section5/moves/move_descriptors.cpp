@@ -20,6 +20,7 @@ using namespace tvn2::play;
 namespace sf = tvn2::play::slot_field;
 namespace mf = tvn2::play::move_field;
 namespace df = tvn2::play::descriptor_field;
+namespace rr = tvn2::play::slot_record120;
 
 namespace {
 
@@ -207,29 +208,30 @@ void func_800FA3BC(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, a + sf::heading, 0);
     const std::int16_t e = lh(rdram, reach_probe_moves + 2u * static_cast<std::uint32_t>(n));
     const std::uint32_t r = reach_table + reach_record_size * s;
-    const std::uint32_t entry = r + 8u * static_cast<std::uint32_t>(n);
+    const std::uint32_t entry = r + rr::entry_at(static_cast<std::uint32_t>(n));
+    const std::uint32_t reach = entry + rr::entry::reach, count = entry + rr::entry::use_counter;
     if (n == 11) {
-        sh(rdram, entry + 4, 0);
-        swf(rdram, entry, 0.0f);
+        sh(rdram, count, 0);
+        swf(rdram, reach, 0.0f);
         std::int32_t c = 0;
         for (std::uint32_t m = 256; m <= 264; ++m) {
             call(rdram, ctx, func_800FA104, a, s, m);
             if (lh(rdram, a + mf::animation) != 0) {
                 start_move_animation(rdram, ctx, a, 0);
-                sh(rdram, entry + 4, static_cast<std::uint16_t>(lh(rdram, entry + 4) + frame_mark(rdram, a)));
-                swf(rdram, entry, lwf(rdram, entry) + reach_value(rdram, a));
+                sh(rdram, count, static_cast<std::uint16_t>(lh(rdram, count) + frame_mark(rdram, a)));
+                swf(rdram, reach, lwf(rdram, reach) + reach_value(rdram, a));
                 ++c;
             }
         }
         if (c != 0) {
-            swf(rdram, entry, lwf(rdram, entry) / static_cast<float>(c));
-            sh(rdram, entry + 4, static_cast<std::uint16_t>(lh(rdram, entry + 4) / c));
+            swf(rdram, reach, lwf(rdram, reach) / static_cast<float>(c));
+            sh(rdram, count, static_cast<std::uint16_t>(lh(rdram, count) / c));
         }
     } else if (n == 12 || n == 13) {
         call(rdram, ctx, func_800FA104, a, s, sext16(e));
         start_move_animation(rdram, ctx, a, 0);
-        sh(rdram, entry + 4, static_cast<std::uint16_t>(frame_mark(rdram, a)));
-        swf(rdram, entry, reach_value(rdram, a));
+        sh(rdram, count, static_cast<std::uint16_t>(frame_mark(rdram, a)));
+        swf(rdram, reach, reach_value(rdram, a));
     } else if (n == 15 || n == 16) {
         call(rdram, ctx, func_800FA104, a, s, sext16(e));
         start_move_animation(rdram, ctx, a, 1);
@@ -255,8 +257,8 @@ void func_800FA3BC(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t joint = skeletons + skeleton_size * s +
                                     skeleton_joint_size * static_cast<std::uint32_t>(static_cast<std::int32_t>(j));
         const float d = call_f0(rdram, ctx, func_8013F880, a + sf::position, joint, 0);
-        swf(rdram, entry, d);
-        sh(rdram, entry + 4, static_cast<std::uint16_t>(frames));
+        swf(rdram, reach, d);
+        sh(rdram, count, static_cast<std::uint16_t>(frames));
     }
     sh(rdram, a + sf::state_flags, 0);
     call(rdram, ctx, func_80140BC0, a, probe_rest_animation, 0);

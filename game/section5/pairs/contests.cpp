@@ -16,7 +16,6 @@ namespace xf = tvn2::play::context_field;
 
 namespace {
 
-constexpr std::uint32_t marks = sf::action_work;
 constexpr std::uint16_t chosen = 0x02, timed_out = 0x04, matched = 0x08, by_chance = 0x10;
 
 // The animation number of a group move by its grip bits; -1 when they name none.
@@ -89,7 +88,7 @@ void func_800F7B2C(std::uint8_t* rdram, GuestContext* ctx) {
             return;
         }
         if (f.call_routine(func_8013591C, f.a) != 0) {
-            f.or16(f.a, marks, by_chance);
+            f.or16(f.a, sf::marks, by_chance);
         } else {
             f.put16(f.a, sf::work_counter, f.has8(f.o, sf::meter_state, 0x04) ? 30 : 90);
         }
@@ -97,17 +96,17 @@ void func_800F7B2C(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     case 2: {
         const std::uint16_t n = f.pressed();
-        if (f.has16(f.a, marks, by_chance)) {
-            f.or16(f.a, marks, chosen);
+        if (f.has16(f.a, sf::marks, by_chance)) {
+            f.or16(f.a, sf::marks, chosen);
             f.bind_slot_move(f.a, sext(f.s16(f.a, sf::slot_number)), 185);
             f.advance();
         } else if (n < 0x4000u) {
             f.put16(f.a, sf::work_counter, f.s16(f.a, sf::work_counter) - 1);
             if (f.s16(f.a, sf::work_counter) < 0) {
-                f.or16(f.a, marks, timed_out);
+                f.or16(f.a, sf::marks, timed_out);
             }
         } else {
-            f.or16(f.a, marks, chosen);
+            f.or16(f.a, sf::marks, chosen);
             f.bind_slot_move(f.a, sext(f.s16(f.a, sf::slot_number)), (n & 0x8000u) != 0 ? 183 : 184);
             f.advance();
         }
@@ -140,20 +139,20 @@ void func_800F7CF4(std::uint8_t* rdram, GuestContext* ctx) {
         }
         break;
     case 2: {
-        if (f.has16(f.o, marks, chosen)) {
+        if (f.has16(f.o, sf::marks, chosen)) {
             const std::uint16_t h = f.held();
-            if (!f.has16(f.o, marks, by_chance) && h >= 0x4000u && h <= 0xBFFFu) {
+            if (!f.has16(f.o, sf::marks, by_chance) && h >= 0x4000u && h <= 0xBFFFu) {
                 const std::int16_t move = f.s16(f.o, move_field::index);
                 if (((h & 0x8000u) != 0 && move == 183) || ((h & 0x4000u) != 0 && move == 184)) {
-                    f.or16(f.a, marks, matched);
+                    f.or16(f.a, sf::marks, matched);
                 }
             }
-            if (!f.has16(f.a, marks, matched)) {
+            if (!f.has16(f.a, sf::marks, matched)) {
                 f.advance();
                 return;
             }
         }
-        if (!f.has16(f.o, marks, timed_out) && !f.has16(f.a, marks, matched)) {
+        if (!f.has16(f.o, sf::marks, timed_out) && !f.has16(f.a, sf::marks, matched)) {
             return;
         }
         f.bind_slot_move(f.a, sext(f.s16(f.a, sf::slot_number)), 182);

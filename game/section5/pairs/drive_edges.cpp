@@ -23,8 +23,6 @@ namespace pf = tvn2::play::pair_field;
 
 namespace {
 
-constexpr std::uint32_t pair_flags = sf::action_work;
-
 // The limits by their place in the table (0 = 0x801570E0, 8 bytes apart).
 // clang-format off
 enum Limit : std::uint32_t {
@@ -73,7 +71,7 @@ void func_8012E9C0(std::uint8_t* rdram, GuestContext* ctx) {
     float px = static_cast<float>(ax), pz = static_cast<float>(az);
     std::int32_t goal = 0;
     bool set = false;
-    const auto flag = [&](std::uint16_t bits) { f.or16(b, pair_flags, bits); };
+    const auto flag = [&](std::uint16_t bits) { f.or16(b, sf::pair_flags, bits); };
 
     if ((h & 0x08u) != 0 && odd) {
         const auto corner = static_cast<std::int32_t>(lw(rdram, side_heading_table_c + 4u * q));
@@ -187,7 +185,7 @@ void func_8012E9C0(std::uint8_t* rdram, GuestContext* ctx) {
             return fail();
         }
         if (q != 2 && rule_bit_10) {
-            f.clear16(b, pair_flags, 0x100);
+            f.clear16(b, sf::pair_flags, 0x100);
             return fail();
         }
         goal = side_heading(q);
@@ -204,7 +202,7 @@ void func_8012E9C0(std::uint8_t* rdram, GuestContext* ctx) {
     f.put16(a, sf::target_code, static_cast<std::int32_t>(q));
     f.put32(a, sf::turn_step, static_cast<std::uint32_t>(f.angle_diff(goal, f.heading(a)) / drive::straight_frames));
     f.put16(a, sf::work_counter, drive::straight_frames);
-    if (f.has16(b, pair_flags, 0x0C)) {
+    if (f.has16(b, sf::pair_flags, 0x0C)) {
         f.set_animation(a, 7211, 2);
     }
     set_result32(ctx, 1);

@@ -26,7 +26,6 @@ namespace {
 constexpr std::uint32_t aligned = 0x100;         // drive flag bit 8: direction from the driven side
 constexpr std::uint32_t fixed_turn = 0x01000000; // bit 24: no turning in step 1, other animations
 constexpr std::uint32_t let_go = 0x02000000;     // bit 25: a drive without an edge target ends in step 7
-constexpr std::uint32_t pair_flags = sf::action_work;
 
 std::uint32_t drive_flags(const HandlerFrame& f, std::uint32_t p) {
     return f.u32(p, pf::drive_flags);
@@ -145,7 +144,7 @@ void start_drive(const HandlerFrame& f) {
         f.advance();
         return;
     }
-    const std::uint16_t flags = f.u16(b, pair_flags);
+    const std::uint16_t flags = f.u16(b, sf::pair_flags);
     if ((flags & 0x141u) != 0) {
         f.start_paired_actions(a, 13, b, 14);
         if ((flags & 0x40u) != 0) {
@@ -238,7 +237,7 @@ void func_8012DDA0(std::uint8_t* rdram, GuestContext* ctx) {
             f.set_heading(b, f.angle_sum(f.heading(a), 2048));
             place_behind(f, offset, b, a + sf::position, lwf(rdram, distance_word(f)), f.heading(a));
         }
-        if (f.has16(b, pair_flags, 0x08)) {
+        if (f.has16(b, sf::pair_flags, 0x08)) {
             f.zone_step(a, b, float_bits::two, push_axes(f, a));
         }
         f.land(0x80);
@@ -263,7 +262,7 @@ void func_8012E694(std::uint8_t* rdram, GuestContext* ctx) {
     switch (static_cast<std::uint16_t>(f.phase())) {
     case 0:
         f.set_animation(a, next_animation(f, b), 2);
-        if (f.has16(a, pair_flags, 0x0C)) {
+        if (f.has16(a, sf::pair_flags, 0x0C)) {
             f.set_phase(4);
         } else if ((drive_flags(f, b) & let_go) != 0) {
             f.set_phase(6);
@@ -318,7 +317,7 @@ void func_8012E694(std::uint8_t* rdram, GuestContext* ctx) {
         }
         break;
     case 4:
-        if (f.has16(a, pair_flags, 0x08)) {
+        if (f.has16(a, sf::pair_flags, 0x08)) {
             f.zone_step(a, b, float_bits::two, push_axes(f, a));
         }
         f.land(0xA55);

@@ -15,7 +15,6 @@ namespace xf = tvn2::play::context_field;
 
 namespace {
 
-constexpr std::uint32_t marks = sf::action_work;
 // Holder's marks.
 constexpr std::uint16_t released = 0x01, escaped = 0x02, at_edge = 0x04, gave_up = 0x08, broken = 0x10, over = 0x20,
                         stick_copy = 0x100, kind14 = 0x200;
@@ -47,8 +46,8 @@ void hold_motion(const HandlerFrame& f, std::uint32_t flags) {
 }
 
 void set_both(const HandlerFrame& f, std::uint16_t bits) {
-    f.or16(f.a, marks, bits);
-    f.or16(f.o, marks, bits);
+    f.or16(f.a, sf::marks, bits);
+    f.or16(f.o, sf::marks, bits);
 }
 
 void held_step(const HandlerFrame& f, std::uint32_t d, std::uint32_t flags) {
@@ -61,11 +60,11 @@ void held_step(const HandlerFrame& f, std::uint32_t d, std::uint32_t flags) {
                 f.or8(f.a, sf::hold_bits, 0x08);
             }
             f.put16(f.a, sf::press_counter, 0);
-        } else if ((f.u16(f.o, marks) & ended_marks) == 0) {
-            f.or16(f.o, marks, escaped);
+        } else if ((f.u16(f.o, sf::marks) & ended_marks) == 0) {
+            f.or16(f.o, sf::marks, escaped);
         }
     }
-    if (f.s16(f.a, sf::press_counter) < 5 && (f.u16(f.o, marks) & ended_or_broken) == 0) {
+    if (f.s16(f.a, sf::press_counter) < 5 && (f.u16(f.o, sf::marks) & ended_or_broken) == 0) {
         if ((mode & 0x10u) != 0 && (flags & 0x80u) != 0 && both_active(f) && in_play(f)) {
             if ((f.profile_style(f.o) & 0x4u) != 0 && f.has8(f.o, sf::meter_state, 0x04) && f.chance(250)) {
                 f.or8(f.a, sf::hold_bits, 0x08);
@@ -76,11 +75,12 @@ void held_step(const HandlerFrame& f, std::uint32_t d, std::uint32_t flags) {
             }
         }
         if ((flags & 0x4000u) != 0 && (f.profile_style(f.a) & 0x8000000u) != 0 &&
-            !f.has8(f.a, sf::carried_flags, 0x01) && !f.has16(f.a, marks, kind14_tested) && hurt(f, f.a, d) <= 0.0f) {
-            f.or16(f.a, marks, kind14_tested);
+            !f.has8(f.a, sf::carried_flags, 0x01) && !f.has16(f.a, sf::marks, kind14_tested) &&
+            hurt(f, f.a, d) <= 0.0f) {
+            f.or16(f.a, sf::marks, kind14_tested);
             if (f.move_result(f.a, 0, 14)) {
                 f.or8(f.a, sf::carried_flags, 0x01);
-                f.or16(f.o, marks, kind14);
+                f.or16(f.o, sf::marks, kind14);
             }
         }
     }
@@ -89,8 +89,8 @@ void held_step(const HandlerFrame& f, std::uint32_t d, std::uint32_t flags) {
     if (static_cast<std::int32_t>(lw(rdram, tick)) == tick_steps) {
         f.apply_move(f.o, f.o, f.a);
         sw(rdram, tick, 0);
-        if ((f.u16(f.o, marks) & ended_or_broken) == 0 && !f.has16(f.a, marks, tick_tested)) {
-            f.or16(f.a, marks, tick_tested);
+        if ((f.u16(f.o, sf::marks) & ended_or_broken) == 0 && !f.has16(f.a, sf::marks, tick_tested)) {
+            f.or16(f.a, sf::marks, tick_tested);
             if ((mode & 0x18u) == 0x18u && (flags & 0x80u) != 0 && in_play(f) && both_active(f) &&
                 f.move_result(f.a, 0, 8)) {
                 set_both(f, gave_up);
@@ -103,25 +103,25 @@ void held_step(const HandlerFrame& f, std::uint32_t d, std::uint32_t flags) {
     if ((flags & 0x400000u) == 0) {
         const std::uint32_t r = f.shared_motion_step(f.a, f.o);
         f.put32(f.a, sf::motion_result, r);
-        if (r != 0 && (f.u16(f.o, marks) & ended_marks) == 0 && (mode & 0x02u) != 0 &&
+        if (r != 0 && (f.u16(f.o, sf::marks) & ended_marks) == 0 && (mode & 0x02u) != 0 &&
             (f.u16(f.a, sf::state_flags) & 0x60u) == 0 && (flags & 0x100u) != 0) {
             if ((mode & 0x10000u) != 0) {
                 if ((f.pressed() & 0x000Fu) != 0) {
-                    f.or16(f.o, marks, at_edge);
+                    f.or16(f.o, sf::marks, at_edge);
                     f.call_routine(func_800FBC98, f.a, 0);
                     if (static_cast<std::int8_t>(lbu(rdram, points_setting_0)) == 4) {
                         f.call_routine(func_800EF834);
                     }
                 }
             } else {
-                f.or16(f.o, marks, at_edge);
+                f.or16(f.o, sf::marks, at_edge);
                 if (both_active(f)) {
                     f.call_routine(func_800EF834);
                 }
             }
         }
     }
-    const std::uint16_t theirs = f.u16(f.o, marks);
+    const std::uint16_t theirs = f.u16(f.o, sf::marks);
     if ((theirs & over) != 0) {
         if ((flags & 0x80u) != 0 && (theirs & 0x0Cu) == 0 && both_active(f)) {
             f.call_routine(func_800EFBAC);
@@ -138,7 +138,7 @@ void held_step(const HandlerFrame& f, std::uint32_t d, std::uint32_t flags) {
 void held_release(const HandlerFrame& f, std::uint32_t flags) {
     std::uint8_t* rdram = f.rdram;
     hold_motion(f, flags);
-    if (f.has16(f.a, marks, gave_up)) {
+    if (f.has16(f.a, sf::marks, gave_up)) {
         const std::uint32_t pairs = f.call_routine(func_800118C0, sext(f.animation(f.o)));
         for (std::uint32_t i = 0; i < 8; ++i) {
             const std::uint8_t at = lbu(rdram, pairs + 2 * i), kind = lbu(rdram, pairs + 2 * i + 1);
@@ -150,7 +150,7 @@ void held_release(const HandlerFrame& f, std::uint32_t flags) {
             f.or16(f.a, sf::result_flags, 0x0020);
         }
     }
-    if (f.has16(f.o, marks, kind14) && f.frame() == 40) {
+    if (f.has16(f.o, sf::marks, kind14) && f.frame() == 40) {
         const std::uint32_t slot = f.own_slot();
         f.add_meter(f.a, 100);
         f.lookup(routine::model_data_first, slot);
@@ -204,24 +204,24 @@ void func_80147830(std::uint8_t* rdram, GuestContext* ctx) {
     case 1: {
         mark_hold();
         const std::uint32_t flags = f.descriptor_flags(f.a);
-        f.put16(f.a, marks, (f.u16(f.a, marks) & ~stick_copy) | (f.stick() != 0 ? stick_copy : 0));
+        f.put16(f.a, sf::marks, (f.u16(f.a, sf::marks) & ~stick_copy) | (f.stick() != 0 ? stick_copy : 0));
         if ((flags & 0x400000u) == 0) {
             f.put32(f.a, sf::motion_result, f.shared_motion_step(f.a, f.o));
         }
-        if ((f.u16(f.a, marks) & ended_marks) == 0 && ((f.pressed() & 0x10u) != 0 || f.halted())) {
-            f.or16(f.a, marks, released);
+        if ((f.u16(f.a, sf::marks) & ended_marks) == 0 && ((f.pressed() & 0x10u) != 0 || f.halted())) {
+            f.or16(f.a, sf::marks, released);
         }
-        if (f.has16(f.a, marks, gave_up)) {
-            f.clear16(f.a, marks, broken);
+        if (f.has16(f.a, sf::marks, gave_up)) {
+            f.clear16(f.a, sf::marks, broken);
         }
-        if (f.frames_left() > 0 && (f.u16(f.a, marks) & 0x18u) != broken) {
+        if (f.frames_left() > 0 && (f.u16(f.a, sf::marks) & 0x18u) != broken) {
             return;
         }
-        if ((f.u16(f.a, marks) & ended_marks) == 0) {
+        if ((f.u16(f.a, sf::marks) & ended_marks) == 0) {
             return;
         }
-        f.or16(f.a, marks, over);
-        const std::uint16_t m = f.u16(f.a, marks);
+        f.or16(f.a, sf::marks, over);
+        const std::uint16_t m = f.u16(f.a, sf::marks);
         const std::uint32_t n = (m & broken) != 0 ? 6 : (m & 0x208u) != 0 ? 4 : 2;
         f.set_animation(
             f.a, f.action(f.a) == 71 ? sext(static_cast<std::int16_t>(f.animation(f.a) + n)) : f.move_animation(f.a, n),
@@ -238,7 +238,7 @@ void func_80147830(std::uint8_t* rdram, GuestContext* ctx) {
             if (static_cast<std::int32_t>(f.call_routine(func_8013070C, f.a)) < 49) {
                 f.add_meter(f.a, 3);
             }
-            if ((flags & 0x02u) != 0 || f.has16(f.a, marks, broken)) {
+            if ((flags & 0x02u) != 0 || f.has16(f.a, sf::marks, broken)) {
                 f.start_resting_action(f.a);
             } else {
                 f.start_action_now(f.a, 51);

@@ -19,7 +19,6 @@ namespace sf = tvn2::play::slot_field;
 
 namespace {
 
-constexpr std::uint32_t pair_flags = sf::action_work;
 constexpr std::int16_t other_table_run = 17, marked_taken = 18;
 
 struct Allowed {
@@ -50,10 +49,10 @@ void func_8012FB44(std::uint8_t* rdram, GuestContext* ctx) {
         f.put16(a, sf::target_code, f.s16(other_table ? b : a, sf::ring_quarter));
         sh(rdram, dirs, lhu(rdram, f.k + context_field::held_recent));
         if (f.call_routine(func_8013000C, a, b, dirs) == 1) {
-            f.or16(a, pair_flags, 0x01);
+            f.or16(a, sf::pair_flags, 0x01);
         }
         std::uint32_t id = other_table ? 7218 : 7234;
-        if (f.has16(a, pair_flags, 0x01)) {
+        if (f.has16(a, sf::pair_flags, 0x01)) {
             id += 8;
         }
         f.set_animation(a, id, 2);
@@ -64,7 +63,7 @@ void func_8012FB44(std::uint8_t* rdram, GuestContext* ctx) {
     case 1:
         f.call_routine(func_80146C28, a, b);
         if (f.frames_left() <= 0) {
-            f.set_heading(a, f.angle_sum(f.heading(a), f.has16(a, pair_flags, 0x01) ? 0x400 : -0x400));
+            f.set_heading(a, f.angle_sum(f.heading(a), f.has16(a, sf::pair_flags, 0x01) ? 0x400 : -0x400));
             f.set_animation(a, next_animation(f, a, 2), 1);
             const auto code = static_cast<std::int32_t>(f.call_routine(func_80144304, lhu(rdram, dirs)));
             const float s = call_f0(rdram, ctx, func_80142D40, a, 0, 5);
@@ -78,22 +77,22 @@ void func_8012FB44(std::uint8_t* rdram, GuestContext* ctx) {
         f.call_routine(func_80142BE0, b, a + sf::step_vector);
         const std::uint32_t r = f.call_routine(func_80130488, a, b, lhu(rdram, dirs));
         if (r == 1) {
-            f.or16(a, pair_flags, 0x02);
+            f.or16(a, sf::pair_flags, 0x02);
         } else if (r == 2) {
-            f.or16(a, pair_flags, 0x04);
+            f.or16(a, sf::pair_flags, 0x04);
         }
         if (f.call_routine(func_801305B4, a, b) == 1) {
-            f.or16(a, pair_flags, 0x04);
+            f.or16(a, sf::pair_flags, 0x04);
         }
-        if (f.has16(a, pair_flags, 0x02)) {
+        if (f.has16(a, sf::pair_flags, 0x02)) {
             if (!f.has8(b, sf::escape_bits, 0x04) && (f.profile_style(b) & 0x2004u) != 4) {
                 f.set_animation(a, next_animation(f, a, 2), 3);
                 f.advance();
                 break;
             }
-            f.put16(a, pair_flags, (f.u16(a, pair_flags) & ~0x02u) | 0x04u);
+            f.put16(a, sf::pair_flags, (f.u16(a, sf::pair_flags) & ~0x02u) | 0x04u);
         }
-        if (f.has16(a, pair_flags, 0x04)) {
+        if (f.has16(a, sf::pair_flags, 0x04)) {
             f.set_animation(a, next_animation(f, a, 4), 3);
             f.set_phase(f.phase() + 2);
         }
@@ -119,20 +118,20 @@ void func_8012FE74(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     case 1:
         if (f.frames_left() <= 0) {
-            f.set_heading(a, f.angle_sum(f.heading(a), f.has16(b, pair_flags, 0x01) ? -0x400 : 0x400));
+            f.set_heading(a, f.angle_sum(f.heading(a), f.has16(b, sf::pair_flags, 0x01) ? -0x400 : 0x400));
             f.set_animation(a, next_animation(f, b, 1), 1);
             f.advance();
         }
         break;
     case 2:
-        if (f.has16(b, pair_flags, 0x02)) {
+        if (f.has16(b, sf::pair_flags, 0x02)) {
             f.set_animation(a, next_animation(f, b, 1), 3);
             f.set_phase(f.phase() + 1);
-        } else if (f.has16(b, pair_flags, 0x04)) {
+        } else if (f.has16(b, sf::pair_flags, 0x04)) {
             f.set_animation(a, next_animation(f, b, 1), 3);
             f.set_phase(f.phase() + 2);
         } else if (f.call_routine(func_801305B4, a, b) == 1) {
-            f.or16(b, pair_flags, 0x04);
+            f.or16(b, sf::pair_flags, 0x04);
         }
         break;
     case 3:

@@ -22,8 +22,6 @@ namespace fb = tvn2::play::float_bits;
 
 namespace {
 
-constexpr std::uint32_t pair_flags = sf::action_work;
-
 void hold_step(const HandlerFrame& f, std::uint32_t other) {
     f.zone_step(f.a, other, fb::four, 0);
 }
@@ -48,7 +46,7 @@ void func_801385A0(std::uint8_t* rdram, GuestContext* ctx) {
             f.set_animation(a, 7945, 3);
         } else {
             f.set_phase(6);
-            f.or16(a, pair_flags, 0x08);
+            f.or16(a, sf::pair_flags, 0x08);
             f.set_animation(a, 7959, 3);
         }
         break;
@@ -56,23 +54,23 @@ void func_801385A0(std::uint8_t* rdram, GuestContext* ctx) {
         hold_step(f, o);
         if (f.frames_left() <= 0) {
             f.set_animation(a, 7947, 1);
-            f.clear16(a, pair_flags, 0x14);
+            f.clear16(a, sf::pair_flags, 0x14);
             f.advance();
         }
         break;
     case 2:
         f.or8(a, sf::hold_bits, 0x05);
-        if (f.has16(a, pair_flags, 0x01) || (f.pressed() & 0x10u) != 0 || f.halted()) {
-            f.or16(a, pair_flags, 0x01);
+        if (f.has16(a, sf::pair_flags, 0x01) || (f.pressed() & 0x10u) != 0 || f.halted()) {
+            f.or16(a, sf::pair_flags, 0x01);
             f.set_animation(a, 7949, 1);
             f.advance();
-        } else if (f.has16(a, pair_flags, 0x10)) {
+        } else if (f.has16(a, sf::pair_flags, 0x10)) {
             f.set_animation(a, f.has16(a, sf::body_flags, 0x02) ? 7957 : 7955, 1);
             f.set_phase(4);
-        } else if (f.has16(a, pair_flags, 0x04)) {
+        } else if (f.has16(a, sf::pair_flags, 0x04)) {
             f.set_animation(a, 7951, 1);
             f.set_phase(5);
-        } else if (f.has16(a, pair_flags, 0x02)) {
+        } else if (f.has16(a, sf::pair_flags, 0x02)) {
             f.set_animation(a, f.move_animation(o, 1), 1);
         } else {
             f.call_routine(func_80138B5C, a, held_partner(f), f.held());
@@ -112,7 +110,7 @@ void func_801388D8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t a = f.a, o = f.o;
     switch (static_cast<std::uint16_t>(f.phase())) {
     case 0:
-        if (f.has16(o, pair_flags, 0x08)) {
+        if (f.has16(o, sf::pair_flags, 0x08)) {
             f.set_phase(6);
             f.set_animation(a, 7960, 3);
         } else {
@@ -131,26 +129,26 @@ void func_801388D8(std::uint8_t* rdram, GuestContext* ctx) {
     case 2:
         f.or8(a, sf::hold_bits, 0x06);
         hold_step(f, o);
-        if (f.has16(o, pair_flags, 0x01)) {
+        if (f.has16(o, sf::pair_flags, 0x01)) {
             f.set_animation(a, 7950, 1);
             f.advance();
-        } else if (f.has16(o, pair_flags, 0x10)) {
+        } else if (f.has16(o, sf::pair_flags, 0x10)) {
             f.set_animation(a, f.has16(a, sf::body_flags, 0x02) ? 7958 : 7956, 1);
             f.set_phase(4);
             f.put32(a, sf::faced, f.u32(a, sf::third));
-        } else if (f.has16(o, pair_flags, 0x04)) {
+        } else if (f.has16(o, sf::pair_flags, 0x04)) {
             f.set_animation(a, 7952, 1);
             f.set_phase(5);
-        } else if (f.has16(o, pair_flags, 0x02)) {
+        } else if (f.has16(o, sf::pair_flags, 0x02)) {
             f.set_animation(a, f.move_animation(a, 0), 1);
             f.start_paired_actions(a, 104, o, 105);
         } else if (f.call_routine(func_80144214, a, f.pressed()) != 0) {
             if (f.stick() != 0) {
                 f.put16(a, sf::press_counter, 0);
             } else if (f.has8(a, sf::control, 0x01)) {
-                f.or16(o, pair_flags, 0x01);
+                f.or16(o, sf::pair_flags, 0x01);
             } else {
-                f.or16(o, pair_flags, 0x02);
+                f.or16(o, sf::pair_flags, 0x02);
                 f.bind_slot_move(a, f.own_slot(), 168);
             }
         }

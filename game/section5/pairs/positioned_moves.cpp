@@ -17,10 +17,9 @@ namespace fb = tvn2::play::float_bits;
 
 namespace {
 
-constexpr std::uint32_t marks = sf::action_work;
 // Grapple bits of the doer.
-constexpr std::uint8_t behind = 0x01, mirrored = 0x02, tried = 0x04, reversed = 0x08, from_opponent_table = 0x10,
-                       without_a = 0x20;
+constexpr std::uint8_t behind = 0x01, opponent_mirrored = 0x02, tried = 0x04, reversed = 0x08,
+                       from_opponent_table = 0x10, without_a = 0x20;
 // Doer's marks (read by the receiver).
 constexpr std::uint16_t goes_ahead = 0x01, was_reversed = 0x02, carry_begun = 0x04, carry_over = 0x20;
 // Receiver's marks (read by the doer).
@@ -39,7 +38,7 @@ void choose_spot(const HandlerFrame& f, const StackFrame& frame) {
     const bool o_mirrored = f.has16(f.o, sf::body_flags, 0x0001);
     const bool o_lying = f.has16(f.o, sf::state_flags, 0x0400);
     if (o_mirrored) {
-        f.or8(f.a, sf::grapple_bits, mirrored);
+        f.or8(f.a, sf::grapple_bits, opponent_mirrored);
     }
     std::uint32_t q = f.o + sf::reference_point;
     if (o_lying) {
@@ -80,7 +79,7 @@ void choose_spot(const HandlerFrame& f, const StackFrame& frame) {
 void carry_loop(const HandlerFrame& f, const StackFrame& frame) {
     std::uint8_t* rdram = f.rdram;
     const std::uint32_t entry = carry_entry(f);
-    if (!f.has16(f.o, marks, struggled_free)) {
+    if (!f.has16(f.o, sf::marks, struggled_free)) {
         bool turned = false;
         const std::uint32_t code = f.call_routine(func_80144340, f.held());
         if (code != 0) {
@@ -112,10 +111,10 @@ void carry_loop(const HandlerFrame& f, const StackFrame& frame) {
     }
     if (f.frames_left() <= 0) {
         if ((f.held() & carry_button) == 0) {
-            f.or16(f.o, marks, let_go);
+            f.or16(f.o, sf::marks, let_go);
         }
-        if ((f.u16(f.o, marks) & (let_go | struggled_free)) != 0) {
-            f.or16(f.a, marks, carry_over);
+        if ((f.u16(f.o, sf::marks) & (let_go | struggled_free)) != 0) {
+            f.or16(f.a, sf::marks, carry_over);
             f.set_animation(f.a, sext(f.animation(f.a)) + 4, 1);
             f.advance();
         } else {
@@ -185,10 +184,10 @@ void func_80146CB0(std::uint8_t* rdram, GuestContext* ctx) {
     case 4:
         f.zone_step(f.a, f.o, fb::four, 0);
         if (f.call_routine(func_801476EC, f.a, f.o) == 1) {
-            f.or16(f.a, marks, was_reversed);
+            f.or16(f.a, sf::marks, was_reversed);
             f.set_animation(f.a, f.move_animation(f.o, 1), 2);
         } else {
-            f.or16(f.a, marks, goes_ahead);
+            f.or16(f.a, sf::marks, goes_ahead);
             f.set_animation(f.a, f.move_animation(f.a, 0), 2);
             f.advance();
         }
@@ -198,8 +197,8 @@ void func_80146CB0(std::uint8_t* rdram, GuestContext* ctx) {
         f.land(0x2480);
         break;
     case 6: {
-        f.or16(f.a, marks, carry_begun);
-        std::uint32_t id = f.has8(f.a, sf::grapple_bits, mirrored) ? 7741 : 7725;
+        f.or16(f.a, sf::marks, carry_begun);
+        std::uint32_t id = f.has8(f.a, sf::grapple_bits, opponent_mirrored) ? 7741 : 7725;
         if (!f.has8(f.a, sf::grapple_bits, behind)) {
             id += 8;
         }
@@ -232,7 +231,7 @@ void func_80147414(std::uint8_t* rdram, GuestContext* ctx) {
         [[fallthrough]];
     case 1: {
         f.call_routine(func_801477A8, f.a, f.o, f.pressed());
-        const std::uint16_t theirs = f.u16(f.o, marks);
+        const std::uint16_t theirs = f.u16(f.o, sf::marks);
         if ((theirs & goes_ahead) != 0) {
             f.set_animation(f.a, f.move_animation(f.o, 1), 6);
             f.advance();
@@ -261,10 +260,10 @@ void func_80147414(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     case 4:
         if (f.call_routine(func_8014426C, f.a, f.pressed(), static_cast<std::uint32_t>(f.stick())) == 1) {
-            f.or16(f.a, marks, struggled_free);
+            f.or16(f.a, sf::marks, struggled_free);
         }
         if (f.frames_left() <= 0) {
-            if (f.has16(f.o, marks, carry_over)) {
+            if (f.has16(f.o, sf::marks, carry_over)) {
                 f.set_animation(f.a, sext(f.animation(f.o)) + 1, 1);
                 f.advance();
             } else {
@@ -277,7 +276,7 @@ void func_80147414(std::uint8_t* rdram, GuestContext* ctx) {
         f.shared_motion_step(f.a, f.o);
         if (f.frames_left() <= 0) {
             f.settle(f.a);
-            if (f.has16(f.a, marks, let_go)) {
+            if (f.has16(f.a, sf::marks, let_go)) {
                 f.start_action_now(f.a, 52);
                 f.set_phase(1);
             } else {
@@ -298,12 +297,12 @@ void func_801476EC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t a = reg32(ctx->r4), b = reg32(ctx->r5);
     const std::uint8_t bits = lbu(rdram, a + sf::grapple_bits);
     const std::uint32_t k = 4u * (bits & behind) + ((lhu(rdram, b + sf::state_flags) & 0x0400u) != 0 ? 2u : 0u) +
-                            ((bits & mirrored) != 0 ? 1u : 0u);
+                            ((bits & opponent_mirrored) != 0 ? 1u : 0u);
     const std::uint32_t a_slot = sext(lh(rdram, a + sf::slot_number)), b_slot = sext(lh(rdram, b + sf::slot_number));
     const std::uint32_t table_slot = (bits & from_opponent_table) != 0 ? b_slot : a_slot;
     call(rdram, ctx, func_800FA104, a, table_slot, sext(lh(rdram, positioned_move_table + 2u * k)));
     std::uint32_t v0 = 0;
-    if ((bits & reversed) != 0 || (lhu(rdram, b + marks) & struggled_free) != 0) {
+    if ((bits & reversed) != 0 || (lhu(rdram, b + sf::marks) & struggled_free) != 0) {
         call(rdram, ctx, func_800FA104, b, b_slot,
              sext(static_cast<std::int16_t>(lh(rdram, a + move_field::index) + 1)));
         v0 = 1;

@@ -12,8 +12,4 @@ namespace platform {
 // than the file being absent.
 std::filesystem::path data_folder(std::string_view program_id);
 
-// The folder the program's own files (assets, controller database) are read from: the
-// working directory.
-std::filesystem::path program_folder();
-
 } // namespace platform

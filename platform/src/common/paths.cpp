@@ -1,5 +1,5 @@
-// The program and data folders: a "portable.txt" beside the program keeps the data there,
-// otherwise the host's per-user data folder holds it.
+// The data folder: a "portable.txt" in the working folder keeps the data there, otherwise the
+// host's per-user data folder holds it.
 #include "platform/paths.h"
 
 #include "host_parts.h"
@@ -7,10 +7,6 @@
 #include <system_error>
 
 namespace platform {
-
-std::filesystem::path program_folder() {
-    return std::filesystem::current_path();
-}
 
 std::filesystem::path data_folder(std::string_view program_id) {
     std::error_code ec;

@@ -4,7 +4,7 @@
 #include "prism/application/state_gpu_sync.h"
 
 #include "facet_testing/gpu_fixture.h"
-#include "uber_suite.h"
+#include "prism_workload_testing/uber_suite.h"
 
 #include "prism/framebuffers/framebuffer_manager.h"
 #include "prism/gpu/buffer_uploader.h"

@@ -24,9 +24,7 @@ set(PRISM_TEXTURES_FUZZED_SOURCES src/replacement_database.cpp src/file_system.c
 list(TRANSFORM PRISM_TEXTURES_FUZZED_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 # The zip reader and the test zip writer come compiled the same way from the archive library.
 add_library(prism_textures_sanitized STATIC ${PRISM_TEXTURES_FUZZED_SOURCES})
-# The replay driver's header lives with the mod system's fuzz targets.
-set(QUORIX_FUZZ_DRIVER_DIR ${PROJECT_SOURCE_DIR}/lib/V64ErovodAzavora/libquorix/src/mods/fuzz)
-target_include_directories(prism_textures_sanitized PUBLIC include fuzz tests ${QUORIX_FUZZ_DRIVER_DIR})
+target_include_directories(prism_textures_sanitized PUBLIC include fuzz tests)
 target_compile_options(prism_textures_sanitized PRIVATE ${PRISM_TEXTURES_FUZZ_COMPILE_FLAGS})
 target_link_libraries(prism_textures_sanitized PUBLIC prism prism_gpu facet quorix_archive_sanitized
     nlohmann_json::nlohmann_json xxhash::xxhash ZLIB::ZLIB ${PRISM_TEXTURES_ZSTD})

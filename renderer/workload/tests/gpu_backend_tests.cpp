@@ -9,8 +9,8 @@
 #include "facet_testing/gpu_fixture.h"
 #include "facet_testing/offscreen_swap_chain.h"
 #include "facet_testing/scoped_working_folder.h"
+#include "prism_workload_testing/uber_suite.h"
 #include "test_vertices.h"
-#include "uber_suite.h"
 
 #include "prism/gpu/render_target.h"
 #include "prism/gpu/render_worker.h"

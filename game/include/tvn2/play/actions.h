@@ -39,12 +39,15 @@ inline constexpr std::uint32_t third_actor = 0x4C;    // u32
 } // namespace context_field
 
 // --- Target scan entries (44 bytes each, one by slot, on the caller's stack) -------------------------
+inline constexpr std::uint32_t scan_entry = 44;
 namespace scan_field {
 inline constexpr std::uint32_t slot = 0x0;     // s32 slot scanned, -1 none
 inline constexpr std::uint32_t heading = 0x4;  // s32 heading from the scanner
 inline constexpr std::uint32_t distance = 0x8; // f32
 inline constexpr std::uint32_t ellipse = 0xC;  // BodyEllipse of the slot
 } // namespace scan_field
+// The scanner's own BodyEllipse: that of entry 3.
+inline constexpr std::uint32_t scanner_ellipse = 3 * scan_entry + scan_field::ellipse; // +0x90
 
 // --- Action step ------------------------------------------------------------------------------------
 inline constexpr std::uint32_t action_handler_table = 0x80152130u; // u32 handler by action id

@@ -45,7 +45,7 @@ inline constexpr std::uint32_t bases = 0x80153360u;         // s16 by s8 0x80175
 inline constexpr std::uint32_t spreads = 0x80153368u;       // s16 by s8 0x80175140
 inline constexpr std::uint32_t counter_scale = 0x801567A0u; // double, reach added per use
 inline constexpr std::uint32_t down_walk_z = 0x80156948u;   // double, the walk down ends beyond it
-inline constexpr std::uint32_t turn_record = 0x50;          // slotRecord120 record 10: f32 reach, s16 counter
+inline constexpr std::int32_t turn_entry = 10;              // of slotRecord120: the turn's reach and use counter
 } // namespace single_press
 
 // --- Direction walks ---------------------------------------------------------------------------------

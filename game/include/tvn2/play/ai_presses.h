@@ -6,19 +6,12 @@
 // Index: button lists; scaled chances; line-ups; reaction factor; waits and returns.
 #pragma once
 
+#include "tvn2/play/ai.h"              // the button bits
 #include "tvn2/play/ai_command_data.h" // the shared direction tables (AiZoneButtons)
 
 #include <cstdint>
 
 namespace tvn2::play::ai {
-
-// The N64 button bits the handlers press.
-namespace pad {
-inline constexpr std::uint16_t a = 0x8000, b = 0x4000, ab = 0xC000, up = 0x0800, down = 0x0400, left = 0x0200,
-                               right = 0x0100, all_directions = 0x0F00, l = 0x0020, r = 0x0010, c_up = 0x0008,
-                               c_down = 0x0004, c_left = 0x0002, c_buttons = 0x000F;
-inline constexpr std::int8_t push = 80; // the stick push
-} // namespace pad
 
 // Actor words the handlers read.
 namespace press_field {

@@ -123,6 +123,10 @@ namespace routine {
 inline constexpr std::uint32_t camera_mask = 0x801284C8u; // v0 mask of the four slots
 } // namespace routine
 
+// Steps of one angle reduction of the pair and sequence cameras: the range constants are ROM data,
+// and a range of 0 or below must not hold the loop forever (a view angle needs one or two steps).
+inline constexpr int angle_step_limit = 64;
+
 // Eases the six smoothed values (eye, then target) toward `goals` by the six double factors from
 // `factors` on (a step smaller than its factor arrives), or takes the goals when `cut`; keeps the
 // result as the last values and hands it out as eye and target with z negated.

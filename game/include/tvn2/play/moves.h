@@ -105,10 +105,22 @@ inline constexpr std::uint32_t reach_probe_moves = 0x801524D8u;   // s16 x 17
 inline constexpr std::uint32_t reach_probe_step = 0x801524FCu;    // s32 0..16
 inline constexpr std::uint32_t reach_class_factors = 0x80154520u; // f32 by reach class
 inline constexpr std::uint32_t reach_class_count = 8;             // classes 0..7 (3-bit field)
-inline constexpr std::uint32_t reach_table = 0x80174F40u;         // 120 bytes per slot
+inline constexpr std::uint32_t reach_table = 0x80174F40u;         // ReachTable: a slotRecord120 per slot
 inline constexpr std::uint32_t reach_record_size = 120;
 inline constexpr std::int32_t reach_probe_steps = 17;
 inline constexpr std::int32_t probe_rest_animation = 6807;
+// slotRecord120, a slot's record of the ReachTable: 15 entries of 8 bytes, entry k (a step of the
+// reach probe, a move's reach key) at +8k; bytes +6 and +7 of an entry are not written.
+namespace slot_record120 {
+inline constexpr std::uint32_t entry_bytes = 8;
+namespace entry {
+inline constexpr std::uint32_t reach = 0x0;       // f32
+inline constexpr std::uint32_t use_counter = 0x4; // s16
+} // namespace entry
+constexpr std::uint32_t entry_at(std::uint32_t k) {
+    return entry_bytes * k;
+}
+} // namespace slot_record120
 
 // --- Move-set build ----------------------------------------------------------------------------------
 inline constexpr std::uint32_t descriptor_pool_file = 631;

@@ -28,7 +28,7 @@ using namespace tvn2;
 using namespace tvn2::frontend;
 namespace re = tvn2::frontend::resource_entry;
 namespace ts = tvn2::frontend::texture_slot;
-namespace fe = tvn2::frontend::fade_entry;
+namespace fe = tvn2::frontend::display_group;
 namespace ti = tvn2::text_image;
 
 constexpr std::uint32_t image_table = 0x80630000u;
@@ -222,7 +222,7 @@ protected:
     }
     std::uint32_t packed(std::uint32_t id, std::uint32_t code = 3) { return run(func_800E9D80, {id, 5, 6, 0, code}); }
     std::uint32_t slot(std::uint32_t i) const { return read_u32(texture_slot_table_word) + texture_slot_bytes * i; }
-    std::uint32_t fade(std::uint32_t i) const { return read_u32(group_table_word) + fade_entry_bytes * i; }
+    std::uint32_t fade(std::uint32_t i) const { return read_u32(group_table_word) + display_group_bytes * i; }
     std::int16_t level(std::uint32_t i) const { return static_cast<std::int16_t>(read_u16(fade(i) + fe::level)); }
     // The consumers' fall of a frame for entry i.
     void fall(std::uint32_t i) {
@@ -284,11 +284,11 @@ TEST_F(TextureSlots, AFullTableAnswers0AndChangesNothing) {
         ASSERT_EQ(request(0x80700000u + i, 0, 3), 0xFFFFFFFFu);
     }
     const auto slots = read_bytes(slot(0), texture_slots * texture_slot_bytes);
-    const auto fades = read_bytes(fade(0), fade_entries * fade_entry_bytes);
+    const auto fades = read_bytes(fade(0), display_group_count * display_group_bytes);
     EXPECT_EQ(request(0x80800000u, 0, 3), 0u);
     EXPECT_EQ(packed(5), 0u);
     EXPECT_EQ(read_bytes(slot(0), texture_slots * texture_slot_bytes), slots);
-    EXPECT_EQ(read_bytes(fade(0), fade_entries * fade_entry_bytes), fades);
+    EXPECT_EQ(read_bytes(fade(0), display_group_count * display_group_bytes), fades);
 }
 
 TEST_F(TextureSlots, ReleaseFreesOnlySlotsWhoseKeysCarryATopBit) {

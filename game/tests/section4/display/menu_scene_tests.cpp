@@ -379,7 +379,7 @@ TEST_F(MenuScene, TheIdleStepGivesWayToBackgroundsBuildsAndTheFollowOnRequest) {
     EXPECT_EQ(read_u32(frontend::shell::scene_step_counters), 0u);
     write_u16(rec(0) + slot::busy, 0);
     write_u16(rec(0) + slot::requested, 226);
-    write_u16(rec(0) + slot::flags, 1);
+    write_u16(rec(0) + slot::idle_flags, 1);
     update(0);
     EXPECT_EQ(requested(0), -8);
     EXPECT_EQ(read_u16(rec(0) + slot::motion), 0u);

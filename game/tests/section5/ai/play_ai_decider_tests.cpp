@@ -1220,7 +1220,7 @@ TEST_F(PlayAiDecider, TheRatingTestBySituationAndPerceivedValue) {
 TEST_F(PlayAiDecider, TheKeyMoveDeciderPressesRWhileCarryingEvenWhenItDecidesNothing) {
     write_u8(slot(0) + sf::carrying, 1);
     EXPECT_EQ(v0(func_801096C0), 0);
-    EXPECT_EQ(read_u16(rec() + af::buttons_held), ai::button::r);
+    EXPECT_EQ(read_u16(rec() + af::buttons_held), ai::pad::r);
     EXPECT_EQ(command(), untouched);
 }
 

@@ -1070,7 +1070,7 @@ TEST_F(PlayAi, TheSituationFifteenHandlerEndsWhenTheOpponentLeavesIt) {
     EXPECT_EQ(handler(), 0);
     EXPECT_EQ(phase(), 1);
     write_u16(slot(1) + sf::body_flags, 1);
-    EXPECT_EQ(handler(), ai::button::c_left);
+    EXPECT_EQ(handler(), ai::pad::c_left);
     EXPECT_EQ(phase(), 2);
     write_u32(rec() + af::self_situation, 58);
     handler();
@@ -1080,7 +1080,7 @@ TEST_F(PlayAi, TheSituationFifteenHandlerEndsWhenTheOpponentLeavesIt) {
     write_u32(rec() + af::self_situation, 1);
     handler();
     EXPECT_EQ(phase(), 4);
-    EXPECT_EQ(handler(), ai::button::l) << "L in the frame the command ends";
+    EXPECT_EQ(handler(), ai::pad::l) << "L in the frame the command ends";
     EXPECT_EQ(command(), 0);
     // Any phase ends once the opponent is in another situation.
     for (const std::int32_t ph : {0, 1, 2, 3, 4}) {
@@ -1103,7 +1103,7 @@ TEST_F(PlayAi, TheSituationThreeHandlerPressesForItsTimer) {
         for (int f = 0; f < 30; ++f) {
             write_u16(rec() + af::buttons_held, 0);
             run(func_801114F4);
-            n += read_u16(rec() + af::buttons_held) == ai::button::a ? 1 : 0;
+            n += read_u16(rec() + af::buttons_held) == ai::pad::a ? 1 : 0;
         }
         return n;
     };

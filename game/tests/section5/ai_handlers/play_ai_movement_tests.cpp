@@ -436,8 +436,9 @@ TEST_F(PlayAiMovement, TheTimedPressComesOnTheStepAfterItsTimer) {
 
 TEST_F(PlayAiMovement, TheTurnedBPressesAndEndsInTheSameStepOutsideTheRun) {
     namespace sp = tvn2::play::ai::single_press;
-    write_f32(reach_table + sp::turn_record, 60.0f);
-    write_u16(reach_table + sp::turn_record + 4, 2);
+    namespace rr = tvn2::play::slot_record120;
+    write_f32(reach_table + rr::entry_at(sp::turn_entry) + rr::entry::reach, 60.0f);
+    write_u16(reach_table + rr::entry_at(sp::turn_entry) + rr::entry::use_counter, 2);
     put_double(sp::counter_scale, 10.0);
     write_u32(slot(0) + sf::heading, 0);
     write_u32(slot(1) + sf::heading, 1500);

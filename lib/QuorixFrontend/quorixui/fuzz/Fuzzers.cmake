@@ -10,7 +10,6 @@ set(QUORIXUI_CONFIG_FUZZ_SECONDS 20 CACHE STRING "Seconds the settings-file libF
 set(QUORIXUI_CONFIG_FUZZ_RUNS 1500 CACHE STRING "Inputs the settings-file replay driver runs under CTest")
 
 set(QUORIXUI_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
-set(QUORIXUI_FUZZ_MODS_FUZZ_DIR ${QUORIXUI_FUZZ_DIR}/../../../V64ErovodAzavora/libquorix/src/mods/fuzz)
 set(QUORIXUI_FUZZ_CONFIG_DIR ${QUORIXUI_FUZZ_DIR}/../../../V64ErovodAzavora/libquorix/src/config)
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     set(QUORIXUI_FUZZ_COMPILE_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
@@ -29,7 +28,7 @@ add_executable(quorixui_config_stores_fuzz
     ${QUORIXUI_FUZZ_CONFIG_DIR}/src/config.cpp
     ${QUORIXUI_FUZZ_CONFIG_DIR}/src/config_files.cpp
     ${QUORIXUI_FUZZ_DIR}/../src/menus/option_values.cpp)
-target_include_directories(quorixui_config_stores_fuzz PRIVATE ${QUORIXUI_FUZZ_MODS_FUZZ_DIR} ${QUORIXUI_FUZZ_DIR}/../src)
+target_include_directories(quorixui_config_stores_fuzz PRIVATE ${QUORIXUI_FUZZ_DIR}/../src)
 target_compile_options(quorixui_config_stores_fuzz PRIVATE ${QUORIXUI_FUZZ_COMPILE_FLAGS})
 target_link_options(quorixui_config_stores_fuzz PRIVATE ${QUORIXUI_FUZZ_LINK_FLAGS})
 target_link_libraries(quorixui_config_stores_fuzz PRIVATE quorixui quorix_fuzz_main)

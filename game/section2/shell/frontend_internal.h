@@ -1,6 +1,6 @@
-// Helpers that the section-2 subject files share: calls of routines of other work through the
-// function lookup, the saved registers of routines with second entries, and the one-time reports
-// of a heap that cannot supply a block.
+// Helpers that the shell's files share: calls of routines of other work through the function
+// lookup, the saved registers of routines with second entries, and the one-time reports of a heap
+// that cannot supply a block.
 #pragma once
 
 #include "tvn2/guest_abi.h"

@@ -31,25 +31,8 @@ public:
 
 struct UberSuite {
     // From a suite's SetUpTestSuite; leaves `library` null when the device cannot take the shaders.
-    static void setUp(facet::RenderInterface* renderInterface, facet::RenderDevice* device) {
-        if (device == nullptr) {
-            return;
-        }
-        library = std::make_unique<Prism::ShaderLibrary>(false, false);
-        if (!library->setupCommonShaders(renderInterface, device)) {
-            library.reset();
-            return;
-        }
-        library->setupMultisamplingShaders(renderInterface, device, facet::RenderMultisampling{});
-        Prism::installVertexShaders(*library, renderInterface, device);
-        uber = std::make_unique<Prism::RasterShaderUber>(device, facet::RenderShaderFormat::SPIRV,
-                                                         Prism::Multisampling{}, library.get(), 2);
-        uber->waitForPipelineCreation();
-    }
-    static void tearDown() {
-        uber.reset();
-        library.reset();
-    }
+    static void setUp(facet::RenderInterface* renderInterface, facet::RenderDevice* device);
+    static void tearDown();
 
     static inline std::unique_ptr<Prism::ShaderLibrary> library;
     static inline std::unique_ptr<Prism::RasterShaderUber> uber;
