@@ -139,7 +139,8 @@ TEST(DialogWatchdog, AHeldUpDialogIsAnsweredAtOnceAndItsLateAnswerIsDropped) {
 TEST(DialogWatchdog, StoppingLeavesAHeldUpDialogThreadWithoutWaiting) {
     dialogs::stop_dialog_thread(); // the child starts from a stopped thread
     const quorix_testing::ChildResult r = quorix_testing::run_in_child([] {
-        static StuckDialog dialog; // outlives the thread that is left
+        // Never destroyed: it outlives the thread that is left, which still waits in it at the exit.
+        StuckDialog& dialog = *new StuckDialog;
         dialogs::install_dialog(&dialog);
         Answers answers;
         answers.request();
