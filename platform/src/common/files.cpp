@@ -97,6 +97,7 @@ OutputFile::OutputFile(std::unique_ptr<std::filebuf> file) : std::ostream(nullpt
 
 OutputFile::OutputFile(OutputFile&& other) noexcept : std::ostream(std::move(other)), file_(std::move(other.file_)) {
     set_rdbuf(file_.get());
+    other.set_rdbuf(nullptr);
     other.setstate(std::ios_base::badbit);
 }
 
@@ -200,17 +201,18 @@ std::filesystem::path first_free_name(const std::filesystem::path& path, const c
     return {};
 }
 
-// Renames `from` to the first free numbered name; what stands at a taken name is never replaced.
-// The new name, or empty with `error` set (clear when every name was taken).
-std::filesystem::path rename_to_free_name(const std::filesystem::path& from, const std::filesystem::path& base,
-                                          const char* suffix, int count, std::error_code& error) {
+// Renames `path` to the first free of its numbered names ("<path><suffix>" first); what stands at
+// a taken name is never replaced. The new name, or empty with `error` set and `tried` the name
+// the rename failed for (both clear when every name was taken).
+std::filesystem::path rename_to_free_name(const std::filesystem::path& path, const char* suffix, int count,
+                                          std::error_code& error, std::filesystem::path& tried) {
     error.clear();
-    const std::filesystem::path to = first_free_name(base, suffix, true, count);
-    if (to.empty()) {
+    tried = first_free_name(path, suffix, true, count);
+    if (tried.empty()) {
         return {};
     }
-    std::filesystem::rename(from, to, error);
-    return error ? std::filesystem::path() : to;
+    std::filesystem::rename(path, tried, error);
+    return error ? std::filesystem::path() : tried;
 }
 
 // Renames what stands at `path` (`kind`, empty: nothing to move) to the first free ".old" name.
@@ -218,7 +220,8 @@ MovedAside rename_aside(const std::filesystem::path& path, std::string kind) {
     MovedAside result;
     result.kind = std::move(kind);
     if (!result.kind.empty()) {
-        result.aside = rename_to_free_name(path, path, ".old", 100, result.error);
+        std::filesystem::path tried;
+        result.aside = rename_to_free_name(path, ".old", 100, result.error, tried);
     }
     return result;
 }
@@ -343,13 +346,13 @@ bool keep_damaged_file(const std::filesystem::path& path, const std::string& wha
                        const std::string& outcome, std::string* why_not) {
     const std::filesystem::path file = followed_link(path);
     std::error_code ec;
-    const std::filesystem::path kept = rename_to_free_name(file, file, ".bad", max_kept_copies, ec);
+    std::filesystem::path tried;
+    const std::filesystem::path kept = rename_to_free_name(file, ".bad", max_kept_copies, ec, tried);
     if (kept.empty()) {
-        const std::string reason =
-            ec ? "it cannot be renamed to \"" + path_text(first_free_name(file, ".bad", true, max_kept_copies)) +
-                     "\" (" + ec.message() + ")"
-               : "every name from \"" + path_text(damaged_file_path(path)) + "\" to \"" +
-                     path_text(numbered_name(file, ".bad", true, max_kept_copies - 1)) + "\" is taken";
+        const std::string reason = ec ? "it cannot be renamed to \"" + path_text(tried) + "\" (" + ec.message() + ")"
+                                      : "every name from \"" + path_text(damaged_file_path(path)) + "\" to \"" +
+                                            path_text(numbered_name(file, ".bad", true, max_kept_copies - 1)) +
+                                            "\" is taken";
         std::fprintf(stderr, "Could not read the %s %s (%s), and could not keep it aside: %s; %s.\n", what.c_str(),
                      path_text(path).c_str(), problem.c_str(), reason.c_str(), outcome.c_str());
         if (why_not != nullptr) {
