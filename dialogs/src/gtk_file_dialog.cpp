@@ -1,12 +1,16 @@
 // The file dialogs on GTK 3. Every function but cancel_open_gtk_dialog runs on the dialog thread.
 #include "dialogs/file_dialog.h"
 
+#include "platform/thread.h"
+
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
 #endif
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -122,6 +126,11 @@ gboolean cancel_on_toolkit_thread(gpointer) {
     return G_SOURCE_REMOVE;
 }
 
+// How long the dialog thread may wait in one call on a pipe, a socket or a device before the
+// dialog counts as held up; and how long a dialog may take to come up at all, whatever holds it.
+constexpr auto held_call_limit = std::chrono::seconds(2);
+constexpr auto start_limit = std::chrono::seconds(8);
+
 std::optional<std::filesystem::path> path_from_filename(const char* filename) {
     gchar* utf8 = g_filename_to_utf8(filename, -1, nullptr, nullptr, nullptr);
     if (utf8 == nullptr)
@@ -135,7 +144,48 @@ class GtkFileDialog final : public FileDialog {
 public:
     std::optional<std::filesystem::path> open_file() override { return show(DialogRequest{}); }
 
+    // The dialog thread waiting in a call on a file that never answers (the toolkit reading a
+    // pipe that stands where it expects a file) for `held_call_limit` names the file; so does,
+    // before the dialog is up, another thread waiting on a pipe or a device at a path, as the
+    // toolkit's helpers do when they read its files for it (none of the program's own threads
+    // ever waits on one). A dialog that has not come up after `start_limit`, whatever holds it,
+    // is told without a name.
+    std::optional<std::string> held_up(std::chrono::steady_clock::duration showing_for) override {
+        if (showing_for < last_asked_) {
+            held_record_.clear(); // a new show
+        }
+        last_asked_ = showing_for;
+        const bool up = shown_.load();
+        const std::optional<HeldCall> held = held_call(up);
+        if (!held) {
+            held_record_.clear();
+        } else if (held->record != held_record_) {
+            held_record_ = held->record;
+            held_since_ = showing_for;
+        } else if (showing_for - held_since_ >= held_call_limit) {
+            given_up_.store(true);
+            const platform::BlockedFileCall& call = held->call;
+            const std::string what =
+                call.file.empty() ? call.kind
+                                  : "\"" + call.file + "\", which is not a file (" + call.kind + " is in its place)";
+            return std::string(up ? "The file dialog stopped answering" : "The file dialog cannot open") +
+                   ": its toolkit is held up " + call.action + " " + what + ". " +
+                   (call.file.empty() ? "Start the program again to use it."
+                                      : "Move it aside, then start the program again.");
+        }
+        if (!up && showing_for >= start_limit) {
+            given_up_.store(true);
+            return "The file dialog cannot open: it has not come up within " +
+                   std::to_string(std::chrono::duration_cast<std::chrono::seconds>(start_limit).count()) +
+                   " seconds. Try again in a moment.";
+        }
+        return std::nullopt;
+    }
+
     std::optional<std::filesystem::path> show(const DialogRequest& request) override {
+        thread_id_.store(platform::current_thread_id());
+        shown_.store(false);
+        given_up_.store(false);
         if (const std::optional<std::string> problem = toolkit_file_in_the_way()) {
             std::fprintf(stderr, "%s\n", problem->c_str());
             throw DialogUnavailable(*problem);
@@ -176,8 +226,17 @@ public:
             std::lock_guard lock(open_dialog_mutex);
             open_dialog = dialog;
         }
+        // Once it is up it is no longer starting; one that comes up after the player was told it
+        // cannot open is closed at once.
+        g_signal_connect(dialog, "map", G_CALLBACK(+[](GtkWidget* widget, gpointer self) {
+                             auto* me = static_cast<GtkFileDialog*>(self);
+                             me->shown_.store(true);
+                             if (me->given_up_.load())
+                                 gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_CANCEL);
+                         }),
+                         this);
         std::optional<std::filesystem::path> result;
-        if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+        if (!given_up_.load() && gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT && !given_up_.load()) {
             if (char* file = gtk_file_chooser_get_filename(chooser)) {
                 result = path_from_filename(file);
                 g_free(file);
@@ -194,8 +253,45 @@ public:
     }
 
 private:
+    struct HeldCall {
+        std::string record; // the thread and its call: the same while the wait lasts
+        platform::BlockedFileCall call;
+    };
+
+    // The wait that may hold the dialog: the dialog thread's on any pipe, socket or device, else
+    // (while it is not up) another thread's on one at a path.
+    std::optional<HeldCall> held_call(bool up) const {
+        const std::uint32_t dialog_thread = thread_id_.load();
+        if (dialog_thread == 0) {
+            return std::nullopt;
+        }
+        if (std::optional<platform::BlockedFileCall> call = platform::blocked_file_call(dialog_thread)) {
+            return HeldCall{std::to_string(dialog_thread) + " " + call->record, std::move(*call)};
+        }
+        if (up) {
+            return std::nullopt;
+        }
+        for (const std::uint32_t thread : platform::process_thread_ids()) {
+            if (thread == dialog_thread) {
+                continue;
+            }
+            std::optional<platform::BlockedFileCall> call = platform::blocked_file_call(thread);
+            if (call && !call->file.empty()) {
+                return HeldCall{std::to_string(thread) + " " + call->record, std::move(*call)};
+            }
+        }
+        return std::nullopt;
+    }
+
     bool started_ = false;
     bool ready_ = false;
+    std::atomic<std::uint32_t> thread_id_{0}; // the dialog thread, once it has shown a dialog
+    std::atomic<bool> shown_{false};          // the dialog of this show is up
+    std::atomic<bool> given_up_{false};       // held_up told of this show
+    // The watchdog's own: the call the dialog thread was last seen waiting in, and since when.
+    std::chrono::steady_clock::duration last_asked_{};
+    std::chrono::steady_clock::duration held_since_{};
+    std::string held_record_;
 };
 
 } // namespace

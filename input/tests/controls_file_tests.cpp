@@ -9,6 +9,8 @@
 #include <xxhash.h>
 
 #ifdef __linux__
+#include "quorix_testing/file_size_limit.h"
+
 #include <sys/stat.h>
 #endif
 
@@ -187,11 +189,10 @@ TEST_F(ControlsFile, FailedWriteKeepsTheGoodFile) {
 #ifdef __linux__
     // A full disk: every write fails, and the good file stays.
     std::filesystem::remove(path.string() + ".temp");
-    if (std::filesystem::exists("/dev/full")) {
-        std::filesystem::create_symlink("/dev/full", path.string() + ".temp");
-        EXPECT_FALSE(write_json_with_backup(path, json{{"n", std::string(100000, 'x')}}));
-        EXPECT_EQ(json::parse(read_file(path))["n"], 1);
-    }
+    EXPECT_FALSE(quorix_testing::with_file_size_limit(4096, [&] {
+        return write_json_with_backup(path, json{{"n", std::string(100000, 'x')}});
+    }));
+    EXPECT_EQ(json::parse(read_file(path))["n"], 1);
 #endif
 }
 

@@ -43,7 +43,7 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     void write_new(const std::string& text) {
-        std::ofstream out = platform::open_output_file_with_backup(target, std::ios::binary);
+        platform::OutputFile out = platform::open_output_file_with_backup(target, std::ios::binary);
         ASSERT_TRUE(out.good());
         out << text;
     }
@@ -184,7 +184,7 @@ TEST_F(BackupFiles, TheTargetIsAlwaysAWholeFileWhileAWriterDies) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        std::ofstream out = platform::open_output_file_with_backup(target, std::ios::binary);
+        platform::OutputFile out = platform::open_output_file_with_backup(target, std::ios::binary);
         out << std::string(4096, 'n');
         out.close();
         std::_Exit(9); // dies before finalising
@@ -257,6 +257,72 @@ TEST_F(BackupFiles, OnlyRegularFilesAreOpenedAndNothingIsLeftBesideAnObstacle) {
     EXPECT_FALSE(platform::open_output_file_with_backup(target, std::ios::binary).good());
     EXPECT_EQ(read_all(target), "current");
 }
+
+// Whatever a link at the temporary name leads to (a file, nothing, a folder), the write makes a
+// file of its own there: the link's target is never written, and the target stays a file.
+TEST_F(BackupFiles, ALinkAtTheTemporaryNameIsNeverWrittenThrough) {
+    const fs::path outside = dir / "elsewhere";
+    struct Case {
+        const char* label;
+        void (*make)(const fs::path& outside);
+        bool (*untouched)(const fs::path& outside);
+    } cases[] = {
+        {"a file", [](const fs::path& o) { write_all(o, "not yours"); },
+         [](const fs::path& o) { return read_all(o) == "not yours"; }},
+        {"nothing", [](const fs::path&) {}, [](const fs::path& o) { return !fs::exists(fs::symlink_status(o)); }},
+        {"a folder", [](const fs::path& o) { fs::create_directories(o / "inside"); },
+         [](const fs::path& o) { return fs::is_directory(o / "inside"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        write_all(target, "old");
+        c.make(outside);
+        fs::create_symlink(outside, platform::temp_file_path(target));
+        write_new("new");
+        ASSERT_TRUE(platform::finalize_output_file_with_backup(target));
+        EXPECT_EQ(read_all(target), "new");
+        EXPECT_FALSE(fs::is_symlink(fs::symlink_status(target)));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(platform::temp_file_path(target))));
+        EXPECT_EQ(read_all(platform::backup_file_path(target)), "old");
+        EXPECT_TRUE(c.untouched(outside));
+    }
+}
+
+// A link put at the temporary name after the write is refused at the last step: it never takes
+// the target's place.
+TEST_F(BackupFiles, ALinkPutAtTheTemporaryNameIsNotMovedOverTheTarget) {
+    write_all(target, "old");
+    write_all(dir / "elsewhere", "not yours");
+    write_new("new");
+    fs::remove(platform::temp_file_path(target));
+    fs::create_symlink(dir / "elsewhere", platform::temp_file_path(target));
+    EXPECT_FALSE(platform::finalize_output_file_with_backup(target));
+    EXPECT_EQ(read_all(target), "old");
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(target)));
+    EXPECT_EQ(read_all(dir / "elsewhere"), "not yours");
+}
 #endif
+
+// A damaged file is kept under the first free damaged name; an older damaged copy, or anything
+// else at a taken name, is never replaced.
+TEST_F(BackupFiles, DamagedCopiesAreNumberedAndNoneIsReplaced) {
+    write_all(target, "first damage");
+    EXPECT_TRUE(platform::keep_damaged_file(target, "file", "bad", "kept"));
+    write_all(target, "second damage");
+    fs::create_directories(dir / "x.bin.bad1"); // a taken name is passed over
+    EXPECT_TRUE(platform::keep_damaged_file(target, "file", "bad", "kept"));
+    write_all(target, "third damage");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(platform::keep_damaged_file(target, "file", "bad", "kept"));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read_all(dir / "x.bin.bad"), "first damage");
+    EXPECT_TRUE(fs::is_directory(dir / "x.bin.bad1"));
+    EXPECT_EQ(read_all(dir / "x.bin.bad2"), "second damage");
+    EXPECT_EQ(read_all(dir / "x.bin.bad3"), "third damage");
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_NE(err.find("It was kept as " + (dir / "x.bin.bad3").string() + "; kept."), std::string::npos) << err;
+}
 
 } // namespace

@@ -1,5 +1,6 @@
-// The settings writer with real files: the text it chooses, bytes that are not UTF-8, a damaged
-// file it cannot keep aside, and a settings file that is a link.
+// The settings writer with real files: the text it chooses, bytes that are not UTF-8, damaged
+// files kept aside and one it cannot keep, a link at the temporary name, and a settings file that
+// is a link.
 #include "file_contents.h"
 #include "platform/files.h"
 #include "platform/json_reading.h"
@@ -83,25 +84,58 @@ TEST_F(SettingsWriter, BytesThatAreNotUtf8AreReplaced) {
     EXPECT_EQ(read_all(file), "{\n    \"name\": \"Caf\xef\xbf\xbd\"\n}");
 }
 
-// A damaged file is kept aside before it is replaced; with a folder at its ".bad" name it cannot
-// be, and then nothing is replaced and the player is told why.
+// A damaged file is kept aside before it is replaced, under the first free damaged name: an older
+// damaged copy (or a folder at its name) stays as it is.
+TEST_F(SettingsWriter, EachDamagedFileIsKeptAsideAndNoneReplacesAnother) {
+    write_all(file, "{ first damage");
+    ASSERT_TRUE(platform::write_settings_json(file, json{{"a", 1}}, "settings file"));
+    write_all(file, "{ second damage");
+    ASSERT_TRUE(platform::write_settings_json(file, json{{"a", 2}}, "settings file"));
+    fs::create_directories(dir / "general.json.bad2" / "inside");
+    write_all(file, "{ third damage");
+    ASSERT_TRUE(platform::write_settings_json(file, json{{"a", 3}}, "settings file"));
+    EXPECT_EQ(read_all(file), "{\n    \"a\": 3\n}");
+    EXPECT_EQ(read_all(dir / "general.json.bad"), "{ first damage");
+    EXPECT_EQ(read_all(dir / "general.json.bad1"), "{ second damage");
+    EXPECT_TRUE(fs::is_directory(dir / "general.json.bad2" / "inside"));
+    EXPECT_EQ(read_all(dir / "general.json.bad3"), "{ third damage");
+    EXPECT_TRUE(told.empty());
+}
+
+// A damaged file that cannot be kept aside is not replaced, and the player is told why: here no
+// free damaged name fits in a file name beside it.
 TEST_F(SettingsWriter, ADamagedFileThatCannotBeKeptAsideIsToldAndLeftAsItIs) {
-    write_all(file, "{ damaged");
-    fs::create_directories(dir / "general.json.bad");
-    EXPECT_FALSE(platform::write_settings_json(file, json{{"a", 1}}, "settings file"));
-    EXPECT_EQ(read_all(file), "{ damaged");
-    EXPECT_FALSE(fs::exists(dir / "general.json.temp"));
-    EXPECT_FALSE(fs::exists(dir / "general.json.bak"));
+    const fs::path longest = dir / (std::string(245, 'g') + ".json"); // ".bad9" still fits, ".bad10" does not
+    write_all(longest, "{ damaged");
+    fs::create_directories(longest.string() + ".bad");
+    for (int n = 1; n <= 9; ++n) {
+        fs::create_directories(longest.string() + ".bad" + std::to_string(n));
+    }
+    EXPECT_FALSE(platform::write_settings_json(longest, json{{"a", 1}}, "settings file"));
+    EXPECT_EQ(read_all(longest), "{ damaged");
+    EXPECT_FALSE(fs::exists(longest.string() + ".temp"));
+    EXPECT_FALSE(fs::exists(longest.string() + ".bak"));
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_NE(told[0].find("it is damaged, and it cannot be kept aside as \"" + (dir / "general.json.bad").string() +
-                           "\" (a folder is in its place)"),
+    EXPECT_NE(told[0].find("it is damaged, and it cannot be kept aside: it cannot be renamed to \"" + longest.string() +
+                           ".bad10\" (File name too long)"),
               std::string::npos)
         << told[0];
-
-    fs::remove(dir / "general.json.bad");
-    ASSERT_TRUE(platform::write_settings_json(file, json{{"a", 1}}, "settings file"));
-    EXPECT_EQ(read_all(dir / "general.json.bad"), "{ damaged");
 }
+
+#ifndef _WIN32
+// A link at the temporary name is removed, never written through: the file it leads to keeps
+// its contents and the settings file stays a file.
+TEST_F(SettingsWriter, ALinkAtTheTemporaryNameLeavesTheFileItNamesAlone) {
+    write_all(file, R"({"a": 0})");
+    write_all(dir / "notes.txt", "the player's own notes");
+    fs::create_symlink(dir / "notes.txt", dir / "general.json.temp");
+    ASSERT_TRUE(platform::write_settings_json(file, json{{"a", 1}}, "settings file"));
+    EXPECT_EQ(read_all(dir / "notes.txt"), "the player's own notes");
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(file)));
+    EXPECT_EQ(read_all(file), "{\n    \"a\": 1\n}");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "general.json.temp")));
+}
+#endif
 
 #ifndef _WIN32
 // A settings file that is a link into another folder (a synced one, say) stays a link: the file it

@@ -9,6 +9,8 @@
 #include "platform/thread.h"
 #include "platform/virtual_memory.h"
 
+#include "quorix_testing/child_process.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -17,6 +19,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <pwd.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -122,9 +125,7 @@ TEST_F(WorkingDirectory, TheDataFolderIsHereWhenPortableElseUnderTheUserDataHome
 }
 
 // A working folder that was removed can hold no "portable.txt": the data stay in the user's folder.
-// One that cannot be searched might hold it, so the error names that folder (a user other than root
-// is refused the search).
-TEST_F(WorkingDirectory, ARemovedWorkingFolderMeansTheUserFolderAndOneThatCannotBeSearchedIsNamed) {
+TEST_F(WorkingDirectory, ARemovedWorkingFolderMeansTheUserFolder) {
     setenv("XDG_DATA_HOME", "/srv/data", 1);
     const fs::path gone = dir / "gone";
     fs::create_directories(gone);
@@ -132,9 +133,15 @@ TEST_F(WorkingDirectory, ARemovedWorkingFolderMeansTheUserFolderAndOneThatCannot
     fs::remove(gone);
     EXPECT_EQ(platform::data_folder("Tvn2Quorixiled"), fs::path("/srv/data/Tvn2Quorixiled"));
     fs::current_path(dir);
+}
+
+// One that cannot be searched might hold it, so the error names that folder (a user other than root
+// is refused the search).
+TEST_F(WorkingDirectory, AWorkingFolderThatCannotBeSearchedIsNamed) {
     if (geteuid() == 0) {
         GTEST_SKIP() << "root may search any folder";
     }
+    setenv("XDG_DATA_HOME", "/srv/data", 1);
     const fs::path closed = dir / "closed";
     fs::create_directories(closed);
     fs::current_path(closed);
@@ -148,6 +155,54 @@ TEST_F(WorkingDirectory, ARemovedWorkingFolderMeansTheUserFolderAndOneThatCannot
     }
     fs::permissions(closed, fs::perms::owner_all);
     fs::current_path(dir);
+}
+
+// Without HOME (or with a relative one) and without XDG_DATA_HOME the home folder comes from the
+// user database; a user the database does not know gets a refusal that says what to set, never
+// the working folder.
+TEST_F(WorkingDirectory, WithoutHomeTheUserDatabaseGivesTheHomeOrTheDataFolderIsRefused) {
+    const quorix_testing::ChildResult r = quorix_testing::run_in_child([] {
+        unsetenv("XDG_DATA_HOME");
+        for (const char* home : {static_cast<const char*>(nullptr), "", "relative/home"}) {
+            if (home == nullptr) {
+                unsetenv("HOME");
+            } else {
+                setenv("HOME", home, 1);
+            }
+            const passwd* entry = getpwuid(getuid());
+            const fs::path expected = entry != nullptr && entry->pw_dir[0] == '/'
+                                          ? fs::path(entry->pw_dir) / ".local/share/Tvn2Quorixiled"
+                                          : fs::path();
+            try {
+                const fs::path found = platform::data_folder("Tvn2Quorixiled");
+                std::printf("%s: %s\n", found == expected && !expected.empty() ? "home" : "wrong", found.c_str());
+            } catch (const platform::NoDataFolder& e) {
+                std::printf("this user refused: %s\n", e.what());
+            }
+        }
+        // A user the database does not know (only root can become one here).
+        if (geteuid() == 0 && setuid(54321) == 0 && getpwuid(54321) == nullptr) {
+            unsetenv("HOME");
+            try {
+                std::printf("a stranger: %s\n", platform::data_folder("Tvn2Quorixiled").c_str());
+            } catch (const platform::NoDataFolder& e) {
+                std::printf("a stranger refused: %s\n", e.what());
+            }
+        }
+        std::fflush(stdout);
+    });
+    ASSERT_TRUE(r.exited) << r.err;
+    EXPECT_EQ(r.out.find("wrong"), std::string::npos) << r.out;
+    if (getpwuid(getuid()) != nullptr) {
+        EXPECT_EQ(r.out.find("this user refused: "), std::string::npos) << r.out;
+    }
+    if (geteuid() == 0) {
+        EXPECT_NE(r.out.find("a stranger refused: no folder is known for the program's data: neither "
+                             "XDG_DATA_HOME nor HOME is set to a full path, and the user database gives the user "
+                             "no home folder; set HOME (or XDG_DATA_HOME)"),
+                  std::string::npos)
+            << r.out;
+    }
 }
 
 TEST_F(WorkingDirectory, ReplacingAFileIsOneStep) {

@@ -16,6 +16,8 @@ std::filesystem::path UserPaths::deriveDataPath(std::string_view appId) {
         return platform::data_folder(appId);
     } catch (const std::filesystem::filesystem_error&) {
         return {};
+    } catch (const platform::NoDataFolder&) {
+        return {};
     }
 }
 

@@ -24,6 +24,7 @@
 #include "platform/console.h"
 #include "platform/crash_reporter.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/switches.h"
 #include "quorix/game_registry.h"
 #include "quorix/game_start.h"
@@ -64,8 +65,9 @@ struct OutputNote {
 };
 
 // The data folder, found once at the start; none when the working folder cannot be searched for
-// "portable.txt", which the player is told in one sentence.
+// "portable.txt" or no home folder is known, which the player is told in one sentence.
 std::optional<std::filesystem::path> find_data_folder() {
+    std::string text;
     try {
         return quorixui::get_app_folder_path();
     } catch (const std::filesystem::filesystem_error& e) {
@@ -73,12 +75,13 @@ std::optional<std::filesystem::path> find_data_folder() {
                                       ? std::string("its working folder cannot be found")
                                       : "its working folder \"" + platform::path_text(e.path1().parent_path()) +
                                             "\" cannot be searched for \"portable.txt\"";
-        const std::string text =
-            "The program cannot start: " + where + " (" + e.code().message() + "); start it from another folder.";
-        std::fprintf(stderr, "%s\n", text.c_str());
-        quorixui::message_box(text.c_str());
-        return std::nullopt;
+        text = "The program cannot start: " + where + " (" + e.code().message() + "); start it from another folder.";
+    } catch (const platform::NoDataFolder& e) {
+        text = std::string("The program cannot start: ") + e.what() + ".";
     }
+    std::fprintf(stderr, "%s\n", text.c_str());
+    quorixui::message_box(text.c_str());
+    return std::nullopt;
 }
 
 OutputNote choose_output(bool show_console, const std::filesystem::path& folder) {

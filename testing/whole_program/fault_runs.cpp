@@ -1077,34 +1077,118 @@ int dialog_fifo(const FaultRunOptions& options) {
         std::printf("[fault] output in %s\n", session.output().c_str());
     }
     {
-        // The pipe made while the dialog is open: the toolkit, told of the change, reads it and hangs
-        // in the dialog thread; the close request must still end the program.
+        // The pipe made while the dialog is open: the toolkit, told of the change, may read it and
+        // hang in the dialog thread. Its watchdog then says so in a box, and the close request ends
+        // the program within the 5 s the player is promised.
         FaultRunOptions later = options;
         later.work = options.work / "while-open";
         Session session(later, display, name, problems);
+        const fs::path recent = session.data_home() / recent_list;
+        bool told = false;
         session.start(false);
         if (session.wait_window()) {
             session.wake();
             const Window dialog = session.open_dialog();
             if (dialog != 0) {
-                const fs::path recent = session.data_home() / recent_list;
                 std::error_code ec;
                 fs::remove(recent, ec);
                 if (mkfifo(recent.c_str(), 0600) != 0) {
                     problems.add("no named pipe could be made at " + recent.string());
                 }
-                // The toolkit's file monitor reports a change after a moment.
-                std::this_thread::sleep_for(3s);
-                std::printf("[fault] a pipe at the recently-used list while the dialog is open; the close request\n");
+                // The toolkit's file monitor reports the change after a moment.
+                Window box = 0;
+                wait_for(10s, [&] {
+                    box = find_unowned_window(display, window_title, session.window());
+                    return box != 0 || !session.running();
+                });
+                told = box != 0;
+                if (told) {
+                    std::this_thread::sleep_for(1s);
+                    save_window_picture(display, box, later.work / "box.ppm");
+                    std::printf("[fault] a pipe at the recently-used list while the dialog is open: the box says "
+                                "the dialog stopped answering; OK, then the close request\n");
+                    press_key(display, XK_Return, box);
+                    if (!wait_for(step_guard,
+                                  [&] { return find_unowned_window(display, window_title, session.window()) == 0; })) {
+                        problems.add("the box that the dialog stopped answering did not close on Return");
+                    }
+                } else {
+                    std::printf("[fault] a pipe at the recently-used list while the dialog is open: no box within "
+                                "10 s (the toolkit closed its dialog before it read the pipe); the close request\n");
+                }
+                const auto asked = Clock::now();
                 send_close_request(display, session.window());
-                session.wait_end(exit_guard, "after the close request with the dialog open");
+                if (session.wait_end(exit_guard, "after the close request with the dialog open")) {
+                    const double took = std::chrono::duration<double>(Clock::now() - asked).count();
+                    std::printf("[fault] the program ended %.1f s after the close request\n", took);
+                    if (took > 5.0) {
+                        problems.add("the program took " + std::to_string(took) +
+                                     " s to end after the close request with the dialog open, not 5 s at most");
+                    }
+                }
             }
         }
         const std::string text = session.text();
         session.expect_end(0, text);
-        std::printf("[fault] %s\n", text.find("[jtn] the file dialog does not answer") != std::string::npos
-                                        ? "the toolkit was held up reading the pipe; the end did not wait for it"
-                                        : "the toolkit closed its dialog before it read the pipe");
+        if (told) {
+            session.expect_line(text, "The file dialog stopped answering: its toolkit is held up opening \"" +
+                                          recent.string() + "\", which is not a file (a named pipe is in its place).");
+        }
+        std::printf("[fault] output in %s\n", session.output().c_str());
+    }
+    {
+        // A pipe at a file the toolkit reads that no check lists (fontconfig's settings, which a
+        // helper thread of the toolkit reads as the dialog starts): Load ROM tells it in a box within
+        // a few seconds, naming the file, and the launcher goes on.
+        FaultRunOptions fonts = options;
+        fonts.work = options.work / "fonts-conf";
+        Session session(fonts, display, name, problems);
+        const fs::path conf = fonts.work / "config" / "fontconfig" / "fonts.conf";
+        std::error_code ec;
+        fs::create_directories(conf.parent_path(), ec);
+        if (mkfifo(conf.c_str(), 0600) != 0) {
+            problems.add("no named pipe could be made at " + conf.string());
+        }
+        session.start(false);
+        if (session.wait_window()) {
+            session.wake();
+            const auto asked = Clock::now();
+            press_key(display, XK_Return, session.window());
+            Window box = 0;
+            wait_for(step_guard, [&] {
+                box = find_unowned_window(display, window_title, session.window());
+                return box != 0 || !session.running();
+            });
+            if (box == 0) {
+                problems.add("Load ROM did not tell that the file dialog is held up by the pipe at " + conf.string());
+            } else {
+                const double took = std::chrono::duration<double>(Clock::now() - asked).count();
+                std::printf("[fault] a pipe at fontconfig's settings: the box says so %.1f s after Return\n", took);
+                // The watchdog's limit for a dialog that does not come up at all.
+                if (took > 8.0) {
+                    problems.add("the box about the pipe at fontconfig's settings took " + std::to_string(took) +
+                                 " s to show");
+                }
+                std::this_thread::sleep_for(1s);
+                save_window_picture(display, box, fonts.work / "box.ppm");
+                press_key(display, XK_Return, box);
+                if (!wait_for(step_guard,
+                              [&] { return find_unowned_window(display, window_title, session.window()) == 0; })) {
+                    problems.add("the box about the pipe at fontconfig's settings did not close on Return");
+                }
+                // The launcher goes on: its focus moves to the next entry.
+                session.press(XK_Down, "the launcher after the box");
+            }
+            send_close_request(display, session.window());
+            session.wait_end(exit_guard, "after the close request");
+        }
+        const std::string text = session.text();
+        session.expect_end(0, text);
+        session.expect_line(text, "The file dialog cannot open: its toolkit is held up opening \"" + conf.string() +
+                                      "\", which is not a file (a named pipe is in its place).");
+        if (fs::status(conf, ec).type() != fs::file_type::fifo) {
+            problems.add("the pipe at fontconfig's settings was replaced");
+        }
         std::printf("[fault] output in %s\n", session.output().c_str());
     }
     XCloseDisplay(display);
@@ -1139,8 +1223,17 @@ int odd_folders(const FaultRunOptions& options) {
         Session session(own, display, server.display_name(), problems,
                         "Donn\xe9"
                         "es\xff");
+        const fs::path save = session.saves() / (std::string(game_id) + ".bin");
         session.start(true);
         if (session.wait_window()) {
+            // The game's first save, in the saves folder of the data folder that is not UTF-8.
+            if (!wait_for(
+                    save_guard, [&] { return save_image_valid(save) || !session.running(); }, 250ms) ||
+                !session.running()) {
+                problems.add("the game did not save in the data folder that is not UTF-8");
+            } else {
+                std::printf("[fault] the game saved in the data folder that is not UTF-8\n");
+            }
             std::printf("[fault] the game's window shows from a data folder that is not UTF-8; Ctrl+C\n");
             kill(session.pid(), SIGINT);
             session.wait_end(exit_guard, "after Ctrl+C");
@@ -1156,6 +1249,14 @@ int odd_folders(const FaultRunOptions& options) {
         }
         if (file_size_or_zero(session.stored_rom()) != file_size_or_zero(options.image)) {
             problems.add("the stored copy of the image was not written in the data folder that is not UTF-8");
+        }
+        std::string why;
+        if (!save_image_valid(save, &why)) {
+            problems.add("the save in the data folder that is not UTF-8, after the run: " + why);
+        }
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(save.string() + ".temp", ec))) {
+            problems.add("a temporary save file is left in the data folder that is not UTF-8");
         }
         std::printf("[fault] output in %s\n", session.output().c_str());
     }

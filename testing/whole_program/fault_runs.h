@@ -23,10 +23,14 @@
 //   dialog-fifo       A named pipe at the file dialog's recently-used list: Load ROM says in a box that
 //                     the dialog cannot open; the box's process ended from outside is logged as a box
 //                     closed without an answer; the close button ends the program. In a second run
-//                     the pipe appears while the dialog is open, and the close button still ends it.
+//                     the pipe appears while the dialog is open: a box that names it when the toolkit
+//                     is held up reading it, and the close button ends the program within 5 s. In a
+//                     third, a pipe at fontconfig's settings, which no check lists: Load ROM names it
+//                     in a box within 8 s and the launcher goes on.
 //   odd-folders       On an X server of the run's own: the game from a data folder whose path is not
-//                     UTF-8; the launcher from a working folder that was removed; a working folder
-//                     that cannot be searched, which a box and the output name as why it cannot start.
+//                     UTF-8, its stored ROM and first save written there; the launcher from a working
+//                     folder that was removed; a working folder that cannot be searched, which a box
+//                     and the output name as why it cannot start.
 //   rom-refused       A cut-short and a changed copy of the image by JTN_AUTOBOOT, then the cut-short
 //                     one through the launcher's Load ROM: each is told in a box with a sentence
 //                     saying what is wrong; the automatic starts end with status 1 once it is

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <ios>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <system_error>
 
@@ -35,8 +37,8 @@ bool replace_file_atomically(const std::filesystem::path& from, const std::files
 // (into a synced folder, say) stays a link.
 std::filesystem::path followed_link(const std::filesystem::path& path);
 
-// The temporary, backup and damaged names beside a target: P + ".temp", P + ".bak", P + ".bad",
-// with P the file a link at the target names.
+// The temporary, backup and first damaged names beside a target: P + ".temp", P + ".bak",
+// P + ".bad", with P the file a link at the target names.
 std::filesystem::path temp_file_path(const std::filesystem::path& target);
 std::filesystem::path backup_file_path(const std::filesystem::path& target);
 std::filesystem::path damaged_file_path(const std::filesystem::path& target);
@@ -47,16 +49,43 @@ std::filesystem::path damaged_file_path(const std::filesystem::path& target);
 std::ifstream open_input_file_with_backup(const std::filesystem::path& target,
                                           std::ios_base::openmode mode = std::ios_base::in);
 
-// Opens the temporary file beside `target` for writing (created or truncated). `target`
-// itself is not touched. A stream that is not good means the temporary file was not made; it is
-// not made when something other than a regular file stands at `target` or at the temporary name
-// (errno is then EISDIR for a folder at `target`, else EINVAL).
-std::ofstream open_output_file_with_backup(const std::filesystem::path& target,
-                                           std::ios_base::openmode mode = std::ios_base::out);
+// A temporary file being written: an output stream over a file that was made new for it, so that
+// nothing that stood at its name (a link to another file, say) is ever written through. Move-only.
+class OutputFile : public std::ostream {
+public:
+    OutputFile(); // not good: no file
+    OutputFile(OutputFile&& other) noexcept;
+    OutputFile& operator=(OutputFile&&) = delete;
+    ~OutputFile() override;
+
+    bool is_open() const;
+    // Writes out what is buffered and closes the file; failbit (errno saying why) when either
+    // fails, as a full disk may refuse the last of the contents only here.
+    void close();
+
+private:
+    friend OutputFile open_temporary_file(const std::filesystem::path& target, std::ios_base::openmode mode);
+    explicit OutputFile(std::unique_ptr<std::filebuf> file);
+
+    std::unique_ptr<std::filebuf> file_; // null when moved from or never opened
+};
+
+// Makes the temporary file beside `target` anew and opens it for writing. A link or a regular file
+// left at the temporary name (by a write that died) is removed first, never followed; a folder, a
+// pipe or a device there is left alone and refused (errno EINVAL). `target` itself is not
+// touched. A stream that is not good means the temporary file was not made, errno saying why.
+OutputFile open_temporary_file(const std::filesystem::path& target, std::ios_base::openmode mode = std::ios_base::out);
+
+// The writer's first step: open_temporary_file, unless something other than a regular file stands
+// at `target`, which could never be replaced; no temporary file is made then (errno EISDIR for a
+// folder at `target`, else EINVAL).
+OutputFile open_output_file_with_backup(const std::filesystem::path& target,
+                                        std::ios_base::openmode mode = std::ios_base::out);
 
 // After the caller has written and closed the temporary file: copies the current target to
 // the backup, then moves the temporary file over the target in one step. Returns false when
-// the backup cannot be refreshed (nothing changed) or the temporary file cannot be moved; the
+// the backup cannot be refreshed (nothing changed), no regular file stands at the temporary name
+// (a link put there is never moved over the target) or the temporary file cannot be moved; the
 // temporary file is then removed.
 bool finalize_output_file_with_backup(const std::filesystem::path& target);
 
@@ -87,12 +116,14 @@ MovedAside move_aside_unless_folder(const std::filesystem::path& path);
 
 // ---- Damaged and kept copies
 
-// Moves a file that does not parse (`problem` says why) out of the way as "<path>.bad", replacing
-// an older one, so that no later write deletes it or copies it over the backup, and says so on
-// stderr: "Could not read the <what> <path> (<problem>). It was kept as <path>.bad; <outcome>."
-// False when it stays where it is (the message then says that too).
+// Moves a file that does not parse (`problem` says why) out of the way as "<path>.bad", or the
+// first free of "<path>.bad1", "<path>.bad2", ... when an older damaged copy (or anything else) is
+// there, which is never replaced, so that no later write deletes it or copies it over the
+// backup, and says so on stderr: "Could not read the <what> <path> (<problem>). It was kept as
+// <copy>; <outcome>." False when it stays where it is (the message then says that too, and
+// `why_not`, when not null, gets the reason for the player).
 bool keep_damaged_file(const std::filesystem::path& path, const std::string& what, const std::string& problem,
-                       const std::string& outcome);
+                       const std::string& outcome, std::string* why_not = nullptr);
 
 // Copies the regular file `path`, byte for byte, to "<path>.kept<N>" with the first free N from 1.
 // The copy's path; empty when `path` is no regular file (nothing to keep) or the copy failed, which
@@ -122,10 +153,10 @@ void report_settings_write_failure(const std::filesystem::path& path, int error)
 // whole number of MiB), so that it is not written: says so on stderr and, the first time for the
 // file, hands the text to the same handler. The file keeps what it held.
 void report_settings_too_large(const std::filesystem::path& path, std::size_t limit);
-// A settings file that does not parse and cannot be moved aside to its ".bad" name (a folder is
-// there, say), so that it is not replaced: says so on stderr and, the first time for the file,
+// A settings file that does not parse and cannot be moved aside (`why_not`, as keep_damaged_file
+// gives it), so that it is not replaced: says so on stderr and, the first time for the file,
 // hands the text to the same handler.
-void report_damaged_settings_file(const std::filesystem::path& path);
+void report_damaged_settings_file(const std::filesystem::path& path, const std::string& why_not);
 
 // ---- Diagnostic output
 

@@ -2,14 +2,23 @@
 #pragma once
 
 #include <filesystem>
+#include <stdexcept>
 #include <string_view>
 
 namespace platform {
 
-// The data folder: the working directory when it holds a file "portable.txt", otherwise
-// $XDG_DATA_HOME (or ~/.local/share) joined with `program_id`. The folder is not created.
-// Throws std::filesystem::filesystem_error when the existence test fails for a reason other
-// than the file being absent.
+// No per-user folder for the program's data can be found; the text says why, for the player.
+class NoDataFolder : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The data folder: the working directory when it holds a file "portable.txt", otherwise the
+// host's per-user data folder joined with `program_id`: on POSIX hosts $XDG_DATA_HOME, else
+// ~/.local/share with the home folder from $HOME or, without it, from the user database. The
+// folder is not created. Throws std::filesystem::filesystem_error when the existence test fails
+// for a reason other than the file being absent, and NoDataFolder when no home folder is known
+// (never the working directory in its place).
 std::filesystem::path data_folder(std::string_view program_id);
 
 } // namespace platform

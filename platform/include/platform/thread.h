@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,21 @@ std::uint32_t current_thread_id();
 // The ids, as current_thread_id gives them, of every thread of the process at the time of the
 // call (the caller's among them); empty when the host cannot list them. Any thread.
 std::vector<std::uint32_t> process_thread_ids();
+
+// A call a thread waits in on one file that may never answer: a pipe, a socket or a device.
+struct BlockedFileCall {
+    std::string record; // the host's record of the call and its arguments: the same while the wait lasts
+    std::string action; // "opening", "reading" or "writing"
+    std::string file;   // the file's path; empty when it has none (an unnamed pipe, a socket)
+    std::string kind;   // "a named pipe", "a pipe", "a socket" or "a device"
+};
+
+// The call the thread `thread_id` (as current_thread_id gives it) of this process waits in, when
+// it opens, reads or writes a pipe, a socket or a device. Nullopt when the thread runs, waits in
+// another call, works on a regular file or a folder, has ended, or the host does not tell (no
+// /proc; Windows). Any thread; the waiting thread's memory is read only through the host's
+// checked copy, so a path that is gone by the time it is read fails the copy, not the process.
+std::optional<BlockedFileCall> blocked_file_call(std::uint32_t thread_id);
 
 // Relative scheduling priority of the calling thread, from -3 (idle) through 0 (normal) to 3
 // (time critical); values outside are clamped. Raising it above normal may need privileges the

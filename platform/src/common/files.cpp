@@ -13,6 +13,9 @@
 namespace platform {
 namespace {
 
+// How many damaged or kept copies of one file are made at most.
+constexpr int max_kept_copies = 10000;
+
 // The names beside a file are beside the file a link names, not beside the link.
 std::filesystem::path with_file_suffix(const std::filesystem::path& target, const char* suffix) {
     std::filesystem::path p = followed_link(target);
@@ -84,18 +87,56 @@ std::ifstream open_input_file_with_backup(const std::filesystem::path& target, s
     return std::ifstream(backup, mode | std::ios_base::in);
 }
 
-std::ofstream open_output_file_with_backup(const std::filesystem::path& target, std::ios_base::openmode mode) {
+OutputFile::OutputFile() : std::ostream(nullptr) {}
+
+OutputFile::OutputFile(std::unique_ptr<std::filebuf> file) : std::ostream(nullptr), file_(std::move(file)) {
+    if (file_ != nullptr && file_->is_open()) {
+        rdbuf(file_.get());
+    }
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept : std::ostream(std::move(other)), file_(std::move(other.file_)) {
+    set_rdbuf(file_.get());
+    other.set_rdbuf(nullptr);
+    other.setstate(std::ios_base::badbit);
+}
+
+OutputFile::~OutputFile() = default;
+
+bool OutputFile::is_open() const {
+    return file_ != nullptr && file_->is_open();
+}
+
+void OutputFile::close() {
+    if (file_ == nullptr || file_->close() == nullptr) {
+        setstate(std::ios_base::failbit);
+    }
+}
+
+OutputFile open_temporary_file(const std::filesystem::path& target, std::ios_base::openmode mode) {
     const std::filesystem::path temp = temp_file_path(target);
-    // Opening a pipe for writing blocks until a reader comes; a folder at the target could never
-    // be replaced. Neither gets a temporary file that nothing would remove.
-    if (!obstacle_kind(target).empty() || !obstacle_kind(temp).empty()) {
+    std::error_code ec;
+    const std::filesystem::file_status there = std::filesystem::symlink_status(temp, ec);
+    // What a write that died left behind is of no use; a link is removed as the name it is.
+    if (std::filesystem::is_symlink(there) || std::filesystem::is_regular_file(there)) {
+        std::filesystem::remove(temp, ec);
+    } else if (std::filesystem::exists(there)) {
+        // Opening a pipe for writing would block until a reader came; a folder cannot be written.
+        errno = EINVAL;
+        return OutputFile();
+    }
+    return OutputFile(detail::create_new_file(temp, (mode & std::ios_base::binary) | std::ios_base::out));
+}
+
+OutputFile open_output_file_with_backup(const std::filesystem::path& target, std::ios_base::openmode mode) {
+    // A pipe or a folder at the target could never be replaced: it gets no temporary file that
+    // nothing would remove.
+    if (!obstacle_kind(target).empty()) {
         std::error_code ec;
         errno = std::filesystem::is_directory(target, ec) ? EISDIR : EINVAL;
-        std::ofstream none;
-        none.setstate(std::ios_base::failbit);
-        return none;
+        return OutputFile();
     }
-    return std::ofstream(temp, mode | std::ios_base::out | std::ios_base::trunc);
+    return open_temporary_file(target, mode);
 }
 
 void discard_output_file(const std::filesystem::path& target) {
@@ -121,7 +162,8 @@ bool finalize_output_file_with_backup(const std::filesystem::path& link) {
             return false;
         }
     }
-    if (!std::filesystem::is_regular_file(temp, ec)) {
+    // Only the file the writer made is moved: a link put at its name would take the target's place.
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(temp, ec))) {
         return false;
     }
     // The temporary file is made durable and then renamed over the target, so the target is
@@ -136,28 +178,51 @@ bool finalize_output_file_with_backup(const std::filesystem::path& link) {
 
 namespace {
 
+// The names "<path><suffix>" (when `bare_first`), then "<path><suffix>1", "<path><suffix>2", ...:
+// the `index`th of them.
+std::filesystem::path numbered_name(const std::filesystem::path& path, const char* suffix, bool bare_first, int index) {
+    std::filesystem::path name = path;
+    const int number = bare_first ? index : index + 1;
+    name += number == 0 ? std::string(suffix) : suffix + std::to_string(number);
+    return name;
+}
+
+// The first of `count` numbered names at which nothing stands, not even a link; empty when every
+// one is taken.
+std::filesystem::path first_free_name(const std::filesystem::path& path, const char* suffix, bool bare_first,
+                                      int count) {
+    std::error_code ec;
+    for (int index = 0; index < count; ++index) {
+        std::filesystem::path name = numbered_name(path, suffix, bare_first, index);
+        if (!std::filesystem::exists(std::filesystem::symlink_status(name, ec))) {
+            return name;
+        }
+    }
+    return {};
+}
+
+// Renames `path` to the first free of its numbered names ("<path><suffix>" first); what stands at
+// a taken name is never replaced. The new name, or empty with `error` set and `tried` the name
+// the rename failed for (both clear when every name was taken).
+std::filesystem::path rename_to_free_name(const std::filesystem::path& path, const char* suffix, int count,
+                                          std::error_code& error, std::filesystem::path& tried) {
+    error.clear();
+    tried = first_free_name(path, suffix, true, count);
+    if (tried.empty()) {
+        return {};
+    }
+    std::filesystem::rename(path, tried, error);
+    return error ? std::filesystem::path() : tried;
+}
+
 // Renames what stands at `path` (`kind`, empty: nothing to move) to the first free ".old" name.
 MovedAside rename_aside(const std::filesystem::path& path, std::string kind) {
     MovedAside result;
     result.kind = std::move(kind);
-    if (result.kind.empty()) {
-        return result;
+    if (!result.kind.empty()) {
+        std::filesystem::path tried;
+        result.aside = rename_to_free_name(path, ".old", 100, result.error, tried);
     }
-    std::error_code ec;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::filesystem::path aside = path;
-        aside += attempt == 0 ? std::string(".old") : ".old" + std::to_string(attempt);
-        if (std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) {
-            continue;
-        }
-        std::filesystem::rename(path, aside, ec);
-        if (ec) {
-            break;
-        }
-        result.aside = aside;
-        return result;
-    }
-    result.error = ec;
     return result;
 }
 
@@ -241,14 +306,10 @@ void report_settings_too_large(const std::filesystem::path& path, std::size_t li
                         "file keeps what it held.");
 }
 
-void report_damaged_settings_file(const std::filesystem::path& path) {
-    const std::filesystem::path bad = damaged_file_path(path);
-    const std::string kind = obstacle_kind(bad);
+void report_damaged_settings_file(const std::filesystem::path& path, const std::string& why_not) {
     tell_once(path, "The settings file \"" + path_text(path) +
-                        "\" cannot be saved: it is damaged, and it cannot be kept aside as \"" + path_text(bad) +
-                        "\" (" + (kind.empty() ? std::string("it cannot be renamed") : kind + " is in its place") +
-                        "). It has been left as it is; move \"" + path_text(bad) +
-                        "\" away so that your settings can be saved.");
+                        "\" cannot be saved: it is damaged, and it cannot be kept aside: " + why_not +
+                        ". It has been left as it is; your settings are not saved until it can be kept.");
 }
 
 bool clear_settings_backup_path(const std::filesystem::path& path) {
@@ -282,18 +343,25 @@ void report_settings_write_failure(const std::filesystem::path& path, int error)
 }
 
 bool keep_damaged_file(const std::filesystem::path& path, const std::string& what, const std::string& problem,
-                       const std::string& outcome) {
-    const std::filesystem::path bad = damaged_file_path(path);
+                       const std::string& outcome, std::string* why_not) {
+    const std::filesystem::path file = followed_link(path);
     std::error_code ec;
-    std::filesystem::rename(followed_link(path), bad, ec);
-    if (ec) {
-        std::fprintf(stderr, "Could not read the %s %s (%s), and could not keep it as %s: %s; %s.\n", what.c_str(),
-                     path_text(path).c_str(), problem.c_str(), path_text(bad).c_str(), ec.message().c_str(),
-                     outcome.c_str());
+    std::filesystem::path tried;
+    const std::filesystem::path kept = rename_to_free_name(file, ".bad", max_kept_copies, ec, tried);
+    if (kept.empty()) {
+        const std::string reason = ec ? "it cannot be renamed to \"" + path_text(tried) + "\" (" + ec.message() + ")"
+                                      : "every name from \"" + path_text(damaged_file_path(path)) + "\" to \"" +
+                                            path_text(numbered_name(file, ".bad", true, max_kept_copies - 1)) +
+                                            "\" is taken";
+        std::fprintf(stderr, "Could not read the %s %s (%s), and could not keep it aside: %s; %s.\n", what.c_str(),
+                     path_text(path).c_str(), problem.c_str(), reason.c_str(), outcome.c_str());
+        if (why_not != nullptr) {
+            *why_not = reason;
+        }
         return false;
     }
     std::fprintf(stderr, "Could not read the %s %s (%s). It was kept as %s; %s.\n", what.c_str(),
-                 path_text(path).c_str(), problem.c_str(), path_text(bad).c_str(), outcome.c_str());
+                 path_text(path).c_str(), problem.c_str(), path_text(kept).c_str(), outcome.c_str());
     return true;
 }
 
@@ -302,23 +370,19 @@ std::filesystem::path keep_numbered_copy(const std::filesystem::path& path, cons
     if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
         return {};
     }
-    for (int n = 1; n < 10000; ++n) {
-        std::filesystem::path copy = followed_link(path);
-        copy += ".kept" + std::to_string(n);
-        if (std::filesystem::exists(std::filesystem::symlink_status(copy, ec))) {
-            continue;
-        }
-        if (!std::filesystem::copy_file(path, copy, std::filesystem::copy_options::none, ec)) {
-            std::fprintf(stderr, "%scould not keep a copy of %s in %s (%s)\n", log_prefix, what,
-                         path_text(copy).c_str(), ec.message().c_str());
-            std::error_code ignored;
-            std::filesystem::remove(copy, ignored);
-            return {};
-        }
-        return copy;
+    const std::filesystem::path copy = first_free_name(followed_link(path), ".kept", false, max_kept_copies);
+    if (copy.empty()) {
+        std::fprintf(stderr, "%stoo many kept copies of %s %s\n", log_prefix, what, path_text(path).c_str());
+        return {};
     }
-    std::fprintf(stderr, "%stoo many kept copies of %s %s\n", log_prefix, what, path_text(path).c_str());
-    return {};
+    if (!std::filesystem::copy_file(path, copy, std::filesystem::copy_options::none, ec)) {
+        std::fprintf(stderr, "%scould not keep a copy of %s in %s (%s)\n", log_prefix, what, path_text(copy).c_str(),
+                     ec.message().c_str());
+        std::error_code ignored;
+        std::filesystem::remove(copy, ignored);
+        return {};
+    }
+    return copy;
 }
 
 } // namespace platform

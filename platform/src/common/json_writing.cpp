@@ -72,7 +72,7 @@ bool write_settings_json(const std::filesystem::path& path, const nlohmann::json
     }
     // A folder that refuses new files or a full disk loses the settings: the player is told.
     errno = 0;
-    std::ofstream out = open_output_file_with_backup(path, std::ios::out | std::ios::binary);
+    OutputFile out = open_output_file_with_backup(path, std::ios::out | std::ios::binary);
     if (!out.good()) {
         report_settings_write_failure(path, errno);
         return false;
@@ -92,9 +92,10 @@ bool write_settings_json(const std::filesystem::path& path, const nlohmann::json
     // A damaged file is never made the backup: it would replace the good copy that the last load
     // may have fallen back to. It is kept aside instead of being lost.
     if (const std::string problem = damage_of(path); !problem.empty()) {
-        if (!keep_damaged_file(path, what, problem, "it is replaced once it is kept")) {
+        std::string why_not;
+        if (!keep_damaged_file(path, what, problem, "it is replaced once it is kept", &why_not)) {
             discard_output_file(path);
-            report_damaged_settings_file(path);
+            report_damaged_settings_file(path, why_not);
             return false;
         }
     }

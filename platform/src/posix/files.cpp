@@ -3,6 +3,8 @@
 
 #include "../common/host_parts.h"
 
+#include <ext/stdio_filebuf.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +71,23 @@ std::FILE* open_diagnostic_file(const std::filesystem::path& path, FileMode, std
         const int error = errno;
         close(fd);
         return refuse(error);
+    }
+    return file;
+}
+
+std::unique_ptr<std::filebuf> detail::create_new_file(const std::filesystem::path& path, std::ios_base::openmode mode) {
+    // O_EXCL with O_CREAT fails on anything at the name, a link included, dangling or not.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return nullptr;
+    }
+    auto file = std::make_unique<__gnu_cxx::stdio_filebuf<char>>(fd, mode);
+    if (!file->is_open()) {
+        const int error = errno != 0 ? errno : EIO;
+        close(fd);
+        unlink(path.c_str());
+        errno = error;
+        return nullptr;
     }
     return file;
 }

@@ -70,6 +70,11 @@ std::uint32_t current_thread_id() {
     return static_cast<std::uint32_t>(GetCurrentThreadId());
 }
 
+// The host gives a process no record of the call another of its threads waits in.
+std::optional<BlockedFileCall> blocked_file_call(std::uint32_t) {
+    return std::nullopt;
+}
+
 std::vector<std::uint32_t> process_thread_ids() {
     std::vector<std::uint32_t> ids;
     // The snapshot holds every thread of the system; only this process's are kept.

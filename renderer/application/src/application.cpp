@@ -72,7 +72,7 @@ bool Application::saveConfiguration() {
     };
     bool written = false;
     {
-        std::ofstream stream = platform::open_output_file_with_backup(path, std::ios::binary);
+        platform::OutputFile stream = platform::open_output_file_with_backup(path, std::ios::binary);
         if (!stream.is_open()) {
             return refuse();
         }

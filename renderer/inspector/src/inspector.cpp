@@ -81,7 +81,7 @@ void Inspector::saveLayout() {
     }
     bool written = false;
     {
-        std::ofstream out = platform::open_output_file_with_backup(iniPath, std::ios::binary);
+        platform::OutputFile out = platform::open_output_file_with_backup(iniPath, std::ios::binary);
         if (out.is_open()) {
             out.write(text, static_cast<std::streamsize>(size));
             out.flush();

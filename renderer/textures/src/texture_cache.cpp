@@ -723,7 +723,7 @@ bool TextureCache::saveReplacementDatabase() {
     }
     const std::filesystem::path target = replacementMap.packLocations[0].path / ReplacementDatabaseFilename;
     {
-        std::ofstream stream = platform::open_output_file_with_backup(target, std::ios::out | std::ios::binary);
+        platform::OutputFile stream = platform::open_output_file_with_backup(target, std::ios::out | std::ios::binary);
         if (!stream.good()) {
             return false;
         }

@@ -136,7 +136,7 @@ PakWriteFailure write_pak_file(const std::filesystem::path& path, const PakImage
         return PakWriteFailure::NotAFile;
     }
     {
-        std::ofstream out = platform::open_output_file_with_backup(path, std::ios::out | std::ios::binary);
+        platform::OutputFile out = platform::open_output_file_with_backup(path, std::ios::out | std::ios::binary);
         if (!out.good()) {
             return PakWriteFailure::Create;
         }

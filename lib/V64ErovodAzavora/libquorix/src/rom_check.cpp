@@ -120,7 +120,7 @@ bool write_stored_copy(const std::filesystem::path& target, const std::vector<st
     errno = 0;
     int error = 0;
     {
-        std::ofstream out = platform::open_output_file_with_backup(target, std::ios::binary);
+        platform::OutputFile out = platform::open_output_file_with_backup(target, std::ios::binary);
         if (out) {
             out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
             out.flush();

@@ -113,7 +113,7 @@ void write_save_file() {
     errno = 0;
     int error = 0;
     {
-        std::ofstream out = platform::open_output_file_with_backup(path, std::ios::binary);
+        platform::OutputFile out = platform::open_output_file_with_backup(path, std::ios::binary);
         if (out.good()) {
             std::lock_guard lock(s.mutex);
             out.write(reinterpret_cast<const char*>(s.image.data()), static_cast<std::streamsize>(s.image.size()));
@@ -169,24 +169,22 @@ void load_save_file_locked() {
 }
 
 // Makes the folder of the save file and proves that a file can be made in it, as every save
-// writes a temporary file there first; throws std::filesystem::filesystem_error otherwise. The
-// save file and its backup are not touched.
+// writes a temporary file there first; throws std::filesystem::filesystem_error otherwise, naming
+// the folder the temporary file goes in (beside the file a link at the save path names). The save
+// file and its backup are not touched.
 void check_save_folder(const std::filesystem::path& save_file) {
-    const std::filesystem::path folder = save_file.parent_path();
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path probe = platform::temp_file_path(save_file);
-    bool made = false;
+    std::filesystem::create_directories(save_file.parent_path());
     errno = 0;
-    // A pipe left at the temporary name (when it could not be renamed aside) would block the open.
-    if (platform::obstacle_kind(probe).empty()) {
-        errno = 0;
-        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
-        made = out.good();
+    bool made = false;
+    {
+        platform::OutputFile probe = platform::open_temporary_file(save_file, std::ios::binary);
+        made = probe.good();
     }
     const int error = errno != 0 ? errno : EACCES;
     platform::discard_output_file(save_file);
     if (!made) {
-        throw std::filesystem::filesystem_error("cannot write in the folder", folder,
+        throw std::filesystem::filesystem_error("cannot write in the folder",
+                                                platform::temp_file_path(save_file).parent_path(),
                                                 std::error_code(error, std::generic_category()));
     }
 }

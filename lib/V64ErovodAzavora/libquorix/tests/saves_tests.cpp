@@ -216,6 +216,31 @@ TEST_F(Saves, APipeOrAFolderInTheSaveFilesPlaceIsRenamedAsideAndANewFileWritten)
     }
 }
 
+// A link at the save file's temporary name (to a file of the player's, or to nowhere) is never
+// written through, neither by the start's check of the folder nor by the saves.
+TEST_F(Saves, ALinkAtTheTemporaryNameIsNeverWrittenThrough) {
+    const std::filesystem::path temp = save_path().string() + ".temp";
+    const std::filesystem::path notes = dir.path() / "notes.txt";
+    const std::filesystem::path nowhere = dir.path() / "nowhere.bin";
+    for (const std::filesystem::path* leads_to : {&notes, &nowhere}) {
+        SCOPED_TRACE(leads_to->string());
+        std::filesystem::create_directories(save_path().parent_path());
+        write_file(notes, {'m', 'i', 'n', 'e'});
+        std::filesystem::create_symlink(*leads_to, temp);
+        quorix::start_saving(nullptr);
+        store(0x10, 0xAB);
+        ASSERT_TRUE(wait_writes(1));
+        quorix::finish_save_thread();
+        EXPECT_EQ(read_file(notes), (std::vector<std::uint8_t>{'m', 'i', 'n', 'e'}));
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(nowhere)));
+        EXPECT_FALSE(std::filesystem::is_symlink(std::filesystem::symlink_status(save_path())));
+        EXPECT_EQ(read_file(save_path())[0x10], 0xAB);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temp)));
+        std::filesystem::remove_all(save_path().parent_path());
+        writes_at_start = quorix::save_file_writes();
+    }
+}
+
 // A folder that takes the save file's place while the game runs fails the write with a message that
 // says so, and leaves no temporary file behind.
 TEST_F(Saves, AFolderThatTakesTheSaveFilesPlaceLaterIsNamedAndLeavesNoTemporaryFile) {

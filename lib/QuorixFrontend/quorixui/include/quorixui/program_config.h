@@ -21,6 +21,7 @@ const std::string& get_program_id();
 } // namespace programconfig
 
 // The data folder: the working directory with "portable.txt", else the user data folder joined with the id.
+// Throws as platform::data_folder does (std::filesystem::filesystem_error, platform::NoDataFolder).
 std::filesystem::path get_app_folder_path();
 // The folder the executable is in (SDL's base path, with its trailing separator), so that files next to
 // the program are found from any working directory; empty (the working directory) when SDL cannot tell.

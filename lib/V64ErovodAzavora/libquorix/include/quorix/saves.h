@@ -21,8 +21,9 @@ std::size_t save_image_size(std::uint32_t save_type);
 // Names the save file of the current game, sizes and loads the image, and starts the save
 // thread. Game start thread, after the mods are loaded. Throws std::bad_optional_access with no
 // current game, std::filesystem::filesystem_error when the saves folder cannot be made or no
-// file can be made in it (it is a file, or read-only); the save file is then not touched and
-// the thread not started.
+// file can be made in it (it is a file, or read-only), or in the folder a link at the save file
+// leads into (path1 names the folder that failed); the save file is then not touched and the
+// thread not started.
 void start_saving(std::uint8_t* rdram);
 
 // Stops and joins the save thread if it runs, writing any change it has not written yet.

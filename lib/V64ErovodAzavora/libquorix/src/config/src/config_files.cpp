@@ -66,7 +66,8 @@ ParsedFile parse_object_file(const std::filesystem::path& path) {
     return parse_object(in);
 }
 
-// Moves a settings file that does not parse out of the way as "<path>.bad". False when it stays.
+// Moves a settings file that does not parse out of the way as "<path>.bad" (or the next free
+// "<path>.bad<N>"). False when it stays.
 bool keep_damaged_file(const std::filesystem::path& path, const std::string& problem, const char* outcome) {
     return platform::keep_damaged_file(path, "settings file", problem, outcome);
 }

@@ -7,6 +7,7 @@
 #include "platform/json_reading.h"
 #include "quorix/game_registry.h"
 #include "quorix/paths.h"
+#include "quorix_testing/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,6 @@
 #include <fstream>
 #include <sstream>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace quorix::config {
@@ -163,6 +162,7 @@ TEST_F(ConfigFiles, DamagedMainFileFallsBackToTheBackupWhichTheNextSaveKeeps) {
 TEST_F(ConfigFiles, ABrokenFileWithoutAGoodBackupIsKeptAsBadAndOnlyItsSettingsStartOver) {
     const fs::path main = folder_ / "general.json";
     const fs::path bad = folder_ / "general.json.bad";
+    const fs::path newer_bad = folder_ / "general.json.bad1";
     const fs::path backup = folder_ / "general.json.bak";
     const std::string broken[] = {
         "{\"debug_mode\": true,}",                  // a trailing comma
@@ -176,6 +176,7 @@ TEST_F(ConfigFiles, ABrokenFileWithoutAGoodBackupIsKeptAsBadAndOnlyItsSettingsSt
         for (const char* backup_text : {static_cast<const char*>(nullptr), "{ also damaged"}) {
             SCOPED_TRACE(text.substr(0, 40) + (backup_text != nullptr ? " with a damaged backup" : ""));
             fs::remove(backup);
+            fs::remove(newer_bad);
             write_text(bad, "an older broken file");
             write_text(main, text);
             if (backup_text != nullptr) {
@@ -192,9 +193,10 @@ TEST_F(ConfigFiles, ABrokenFileWithoutAGoodBackupIsKeptAsBadAndOnlyItsSettingsSt
             ASSERT_TRUE(general.load_config());
             const std::string message = testing::internal::GetCapturedStderr();
 
-            EXPECT_TRUE(read_text(bad) == text); // the newest broken file, byte for byte
+            EXPECT_EQ(read_text(bad), "an older broken file"); // never replaced
+            EXPECT_TRUE(read_text(newer_bad) == text);         // the newest broken file, byte for byte
             EXPECT_NE(message.find(main.string()), std::string::npos) << message;
-            EXPECT_NE(message.find(bad.string()), std::string::npos) << message;
+            EXPECT_NE(message.find("It was kept as " + newer_bad.string()), std::string::npos) << message;
             EXPECT_EQ(general.get_option_value("debug_mode"), ConfigValueVariant(false));
             EXPECT_EQ(read_text(main), kGeneralDefaults);
             EXPECT_EQ(sound.get_option_value("debug_mode"), ConfigValueVariant(true));
@@ -236,12 +238,12 @@ TEST_F(ConfigFiles, AFailedWriteLeavesTheFileAndBackupAlone) {
     const fs::path main = folder_ / "general.json";
     write_text(main, R"({"debug_mode": true})");
     write_text(folder_ / "general.json.bak", R"({"debug_mode": false})");
-    fs::create_symlink("/dev/full", folder_ / "general.json.temp"); // every write fails: disk full
     Config store("General", "general", false);
     add_general_options(store);
     int saved = 0;
     store.save_callback = [&] { ++saved; };
-    EXPECT_FALSE(store.save_config());
+    // Every write fails, as on a full disk.
+    EXPECT_FALSE(quorix_testing::with_file_size_limit(16, [&] { return store.save_config(); }));
     EXPECT_EQ(saved, 1);
     EXPECT_EQ(read_text(main), R"({"debug_mode": true})");
     EXPECT_EQ(read_text(folder_ / "general.json.bak"), R"({"debug_mode": false})");
@@ -285,15 +287,7 @@ TEST_F(ConfigFiles, SettingsThatCannotBeWrittenAreToldOnceForTheirFolder) {
     quorix::set_config_path(full);
     ASSERT_TRUE(general.save_config());
     const std::string before = read_text(full / "general.json");
-    rlimit limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const rlimit small{64, limit.rlim_max};
-    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved = general.save_config();
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, previous_handler);
-    EXPECT_FALSE(saved);
+    EXPECT_FALSE(quorix_testing::with_file_size_limit(64, [&] { return general.save_config(); }));
     EXPECT_EQ(read_text(full / "general.json"), before);
     EXPECT_FALSE(fs::exists(full / "general.json.temp"));
     ASSERT_EQ(told_unsaveable.size(), 2u);
@@ -513,9 +507,9 @@ TEST_F(ConfigFiles, AModFileWithAValueThisVersionCannotReadIsKeptBeforeItsFirstR
     EXPECT_FALSE(fs::exists(folder_ / "mod_config" / "cool_mod.json.kept2"));
 }
 
-// A settings file that is a link stays one through its saves, and a damaged one that cannot be
-// kept aside (a folder at its ".bad" name) is not replaced: the player is told.
-TEST_F(ConfigFiles, ALinkedFileStaysALinkAndADamagedOneThatCannotBeKeptAsideIsTold) {
+// A settings file that is a link stays one through its saves, and a damaged one whose ".bad" name
+// is taken (a folder there) is kept under the next free name before it is replaced.
+TEST_F(ConfigFiles, ALinkedFileStaysALinkAndADamagedOneIsKeptBesideWhatTakesItsName) {
     fs::create_directories(folder_ / "synced");
     fs::create_symlink(folder_ / "synced" / "general.json", folder_ / "general.json");
     Config store("General", "general", false);
@@ -536,13 +530,12 @@ TEST_F(ConfigFiles, ALinkedFileStaysALinkAndADamagedOneThatCannotBeKeptAsideIsTo
     add_general_options(sound);
     ASSERT_TRUE(sound.load_config());
     sound.set_option_value("debug_mode", true);
-    EXPECT_FALSE(sound.save_config());
+    EXPECT_TRUE(sound.save_config());
     platform::set_unsaveable_settings_handler(nullptr);
-    EXPECT_EQ(read_text(folder_ / "sound.json"), "{ damaged");
-    ASSERT_EQ(told_unsaveable.size(), 1u);
-    EXPECT_NE(told_unsaveable[0].find("cannot be kept aside as \"" + (folder_ / "sound.json.bad").string()),
-              std::string::npos)
-        << told_unsaveable[0];
+    EXPECT_NE(read_text(folder_ / "sound.json").find("\"debug_mode\": true"), std::string::npos);
+    EXPECT_EQ(read_text(folder_ / "sound.json.bad1"), "{ damaged");
+    EXPECT_TRUE(fs::is_directory(folder_ / "sound.json.bad"));
+    EXPECT_TRUE(told_unsaveable.empty());
 }
 
 } // namespace

@@ -24,6 +24,8 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 
 namespace quorix {
 namespace detail {
@@ -55,8 +57,23 @@ void write_boot_variables(std::uint8_t* rdram) {
     guestos::store_u32(rdram, memory_size_vram, 0x800000u); // 8 MiB
 }
 
+// The box for a save file that cannot be written where it goes, naming the folder that failed: the
+// saves folder, or the folder a link at the save file's path leads into.
 std::string saves_folder_message(const std::filesystem::filesystem_error& e) {
-    return "The saves folder \"" + path_text(get_saves_folder_path()) + "\" cannot be used: " + e.code().message() +
+    const std::filesystem::path failed = e.path1();
+    const std::string reason = e.code().message();
+    if (failed.empty() || failed == get_saves_folder_path()) {
+        return "The saves folder \"" + path_text(get_saves_folder_path()) + "\" cannot be used: " + reason +
+               ".\nMake sure it is a folder you may write to, then start the program again.";
+    }
+    const std::filesystem::path save_file = get_save_file_path();
+    std::error_code ec;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(save_file, ec))) {
+        return "The save file \"" + path_text(save_file) + "\" is a link into the folder \"" + path_text(failed) +
+               "\", which cannot be used: " + reason +
+               ".\nMake that folder one you may write to, or remove the link, then start the program again.";
+    }
+    return "The folder \"" + path_text(failed) + "\" of the save file cannot be used: " + reason +
            ".\nMake sure it is a folder you may write to, then start the program again.";
 }
 

@@ -311,28 +311,39 @@ TEST(RuntimeStart, ModFoldersAndAStoredCopyThatCannotBeHandledCostThoseNotTheSta
     }
 }
 
+// The folder that failed is named: the saves folder itself, or the folder a link at the save file
+// leads into (the saves folder being fine).
 TEST(RuntimeStart, AnUnusableSavesFolderIsReportedAndEndsTheProgramWithStatusOne) {
+    enum class Fault { saves_is_a_file, read_only, link_into_a_missing_folder };
     struct Case {
         const char* label;
-        bool read_only; // else "saves" is a file
+        Fault fault;
         const char* reason;
-    } cases[] = {{"a file", false, "Not a directory"}, {"read-only", true, "Permission denied"}};
+    } cases[] = {{"a file", Fault::saves_is_a_file, "Not a directory"},
+                 {"read-only", Fault::read_only, "Permission denied"},
+                 {"a link into a missing folder", Fault::link_into_a_missing_folder, "No such file or directory"}};
     for (const Case& c : cases) {
         const fs::path folder = data_folder("quorix_saves_unusable");
         const fs::path saves = folder / "saves";
         const fs::path save_file = saves / (std::string(synthetic::game_id) + ".bin");
+        const fs::path missing = folder / "synced" / "gone";
         const auto r = quorix_testing::run_in_child([&] {
             quorix::set_config_path(folder);
             synthetic::register_game();
             synthetic::reset_progress();
             store_rom(folder);
-            if (c.read_only) {
+            switch (c.fault) {
+            case Fault::read_only:
                 fs::create_directories(saves);
                 std::ofstream(save_file) << "OLD SAVE";
                 fs::permissions(saves, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-            } else {
-                std::ofstream(saves) << "not a folder";
+                break;
+            case Fault::saves_is_a_file: std::ofstream(saves) << "not a folder"; break;
+            case Fault::link_into_a_missing_folder:
+                fs::create_directories(saves);
+                fs::create_symlink(missing / "save.bin", save_file);
+                break;
             }
             if (!become_unprivileged_owner_of(folder)) {
                 std::printf("could not give up privileges\n");
@@ -351,19 +362,29 @@ TEST(RuntimeStart, AnUnusableSavesFolderIsReportedAndEndsTheProgramWithStatusOne
         });
         EXPECT_TRUE(r.exited) << c.label << "\n" << r.err;
         EXPECT_EQ(r.exit_status, 1) << c.label << "\n" << r.out << r.err;
-        const std::string message = "error: The saves folder \"" + saves.string() + "\" cannot be used: " + c.reason;
+        const std::string message =
+            c.fault == Fault::link_into_a_missing_folder
+                ? "error: The save file \"" + save_file.string() + "\" is a link into the folder \"" +
+                      missing.string() + "\", which cannot be used: " + c.reason
+                : "error: The saves folder \"" + saves.string() + "\" cannot be used: " + c.reason;
         EXPECT_NE(r.out.find(message), std::string::npos) << c.label << "\n" << r.out;
         EXPECT_NE(r.out.find("entry calls 0\n"), std::string::npos) << c.label << "\n" << r.out;
         EXPECT_EQ(r.out.find("could not give up privileges"), std::string::npos);
         EXPECT_EQ(r.err.find("terminate handler"), std::string::npos) << r.err;
         // Nothing stored is touched.
-        if (c.read_only) {
+        switch (c.fault) {
+        case Fault::read_only: {
             std::ifstream in(save_file);
             std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             EXPECT_EQ(kept, "OLD SAVE");
             EXPECT_EQ(std::distance(fs::directory_iterator(saves), fs::directory_iterator()), 1);
-        } else {
-            EXPECT_TRUE(fs::is_regular_file(saves));
+            break;
+        }
+        case Fault::saves_is_a_file: EXPECT_TRUE(fs::is_regular_file(saves)); break;
+        case Fault::link_into_a_missing_folder:
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(save_file)));
+            EXPECT_FALSE(fs::exists(missing));
+            break;
         }
         std::error_code ec;
         fs::permissions(saves, fs::perms::owner_all, fs::perm_options::add, ec); // for a non-root owner

@@ -66,8 +66,9 @@ void quit_after_error();
 // ROM, maps and copies the boot segment, writes the boot variables, loads the mods, starts
 // saving and runs the entry function on the calling thread. Returns true when the thread is
 // done (the game ran, or the program quit) and false when the start failed and the status went
-// back to None, so the caller waits for the next start. A saves folder that cannot be used is
-// reported (naming the folder and the reason) and ends the program through quit_after_error,
+// back to None, so the caller waits for the next start. A saves folder that cannot be used (or the
+// folder a link at the save file leads into) is reported, naming that folder and the reason, and
+// ends the program through quit_after_error,
 // before the game runs or any save is touched.
 bool wait_and_start_game(std::uint8_t* rdram, GuestContext* ctx);
 

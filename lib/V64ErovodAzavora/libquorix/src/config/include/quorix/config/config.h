@@ -148,8 +148,8 @@ public:
     bool save_config_json(const nlohmann::json& json);
     // Reads the store's file, falling back to its ".bak", then to the defaults (and, for a
     // settings tab, a fresh file). A file that does not parse and has no good backup is first
-    // moved to "<file>.bad" (replacing an older one), and stderr says so. Returns false only
-    // when `validator` refused the file.
+    // moved to "<file>.bad" (or, beside older ones, the next free "<file>.bad<N>"), and stderr
+    // says so. Returns false only when `validator` refused the file.
     bool load_config(const ConfigValidator& validator = {});
     // Where the store's file lies: the data folder (or its "mod_config", or the folder given to
     // set_mod_config_folder, for a mod store) joined with the file name. Empty when the id cannot
@@ -216,7 +216,8 @@ ConfigValidator make_mod_config_validator(std::string mod_id);
 // replaced. An empty path writes nothing. Any thread.
 bool write_config_file(const std::filesystem::path& path, const nlohmann::json& document);
 
-// Where a settings file that does not parse is kept: the path followed by ".bad".
+// Where the first damaged copy of a settings file is kept: the path followed by ".bad" (later
+// ones by ".bad1", ".bad2", ...).
 std::filesystem::path damaged_file_path(const std::filesystem::path& path);
 
 // A double read from a file as a signed 32-bit integer: truncated toward zero, saturated at the
