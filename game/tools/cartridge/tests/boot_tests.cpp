@@ -150,28 +150,37 @@ protected:
         const std::uint32_t p = tvn2::play::actor_slot(k) + tvn2::play::slot_field::position;
         return {read_f32(p), read_f32(p + 8)};
     }
-    // The parts whose triangles the last walked task did not draw: the ring's parts in the arena's
-    // middle part list and the figure's parts of slots 0 and 1 (each part's triangle list, from its
-    // culling commands to its end).
+    // The parts whose triangles the last walked task did not draw: the hall floor's quarters on the
+    // arena's fixed part nodes (each node draws its list A or its list B, turn about), the ring's
+    // parts in the arena's middle part list and the figure's parts of slots 0 and 1 (each part's
+    // triangle list, from its culling commands to its end).
     std::vector<std::string> parts_not_drawn() const {
-        std::vector<std::pair<std::string, std::uint32_t>> parts;
+        std::vector<std::pair<std::string, std::vector<std::uint32_t>>> parts;
+        for (std::uint32_t i = 0; i < std::size(tvn2_cartridge::detail::hall_floor_parts); ++i) {
+            parts.push_back(
+                {"hall floor quarter " + std::to_string(i),
+                 {tvn2::part_list_a + tvn2::part_list_stride * i, tvn2::part_list_b + tvn2::part_list_stride * i}});
+        }
         for (std::uint32_t i = 0; i < std::size(tvn2_cartridge::detail::ring_parts); ++i) {
-            parts.emplace_back("ring part " + std::to_string(i), tvn2::middle_list + tvn2::model_part::size * i);
+            parts.push_back({"ring part " + std::to_string(i), {tvn2::middle_list + tvn2::model_part::size * i}});
         }
         for (std::uint32_t s = 0; s < 2; ++s) {
             for (const auto& f : tvn2_cartridge::detail::figure_parts) {
-                parts.emplace_back("slot " + std::to_string(s) + " part " + std::to_string(f.slot),
-                                   tvn2::slot_object(s, f.slot));
+                parts.push_back(
+                    {"slot " + std::to_string(s) + " part " + std::to_string(f.slot), {tvn2::slot_object(s, f.slot)}});
             }
         }
         std::lock_guard lock(drawn_mutex);
-        std::vector<std::string> missing;
-        for (const auto& [name, part] : parts) {
+        const auto drawn = [&](std::uint32_t part) {
             const std::uint32_t list = read_u32(part + tvn2::model_part::triangle_list);
             const std::uint32_t end =
                 list + 8 * (4 + static_cast<std::uint32_t>(read_u8(part + tvn2::model_part::triangle_count)));
             const auto it = drawn_triangles.lower_bound(list);
-            if (list == 0 || it == drawn_triangles.end() || *it >= end) {
+            return list != 0 && it != drawn_triangles.end() && *it < end;
+        };
+        std::vector<std::string> missing;
+        for (const auto& [name, alternatives] : parts) {
+            if (std::none_of(alternatives.begin(), alternatives.end(), drawn)) {
                 missing.push_back(name);
             }
         }
