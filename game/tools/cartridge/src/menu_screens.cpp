@@ -15,6 +15,7 @@
 #include "menu_screens.h"
 
 #include "menu_pictures.h"
+#include "sound_image.h"
 
 #include "tvn2_cartridge_data/menu_tables.h"
 #include "tvn2_cartridge_data/save_tables.h"
@@ -356,6 +357,16 @@ void add_introduction_choices(std::vector<MenuPathChoice>& c) {
     c.push_back(table_choice("The angle factor of the walk's heading: 360/4096, a 12-bit angle in the degrees the "
                              "rotation routine takes.",
                              a::display::angle_factor, be_double(360.0 / 4096.0)));
+    c.push_back(table_choice(
+        "The roster call's announcer lines (state 23): the voice of bank set A that each of "
+        "the first three speaks, by the mode code's low byte, its high byte and the time "
+        "limit's code, is the image's announcer voice, a line of about a second (the "
+        "fourth, the code's own, is the set's other long voice). The announcer fades the "
+        "picture in from the white of the last cycle a step a frame while it speaks; with "
+        "the set's short notes (a quarter of a second) it fell silent before the fade had "
+        "ended, and the call showed its participants behind a pale veil from then on.",
+        a::voices_first,
+        std::vector<std::uint8_t>(a::voices_third + 16 - a::voices_first, static_cast<std::uint8_t>(announcer_voice))));
     c.push_back(table_choice("The featured entry by cycle for the one-on-one set-up (mode bit 0x10, which runs two "
                              "cycles): cycle 0 the player's participant (entry 0), cycle 1 the computer's (entry 1).",
                              a::cycle_entries_10, {0, 1}));

@@ -40,6 +40,7 @@
 #include "tvn2/sound_glue.h"
 #include "tvn2/subovl_a.h"
 
+#include "guestos/guest_clock.h"
 #include "guestos/guest_memory.h"
 #include "guestos/os_thread_routines.h"
 #include "quorix/game_state.h"
@@ -761,6 +762,32 @@ TEST_F(MenuPathBoot, StartOnTheComputersPickOpensTheGroupListThatDrawsAndBCloses
         [&] { return selected(20) >= 0 && selected(20) < 8 && draws(20, 0) && draws(20, 1); }))
         << "the members did not come back (focus " << selected(20) << ")";
     EXPECT_EQ(screen(), 20u);
+}
+
+// The roster call comes out of the white the introduction's last cycle ends in: the announcer
+// (state 23) fades the picture in a step a frame while its voices play, and the call (state 24)
+// keeps the fade as it found it. The voices play by the clock and the fade by the game's frames,
+// so the announcer must speak long enough for the fade to end on a game that draws slower than
+// its full 30 frames a second: at least the fade's 32 frames at a third of that rate.
+TEST_F(MenuPathBoot, TheRosterCallsAnnouncerSpeaksLongEnoughForItsFadeInToEnd) {
+    namespace sh = tvn2::frontend::shell;
+    ASSERT_NO_FATAL_FAILURE(play_to_the_hand_off());
+    const auto state = [&] { return static_cast<std::int32_t>(read_u32(sh::state_word)); };
+    ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(180),
+                                            [&] {
+                                                if (state() >= 2 && state() <= 21) {
+                                                    press(tvn2::menu::button::start);
+                                                }
+                                                return state() == 23;
+                                            }))
+        << "the roster call did not begin (state " << state() << ")";
+    const std::uint64_t from = guestos::guest_count();
+    ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(60), [&] { return state() != 23; }));
+    const std::uint64_t ticks = (guestos::guest_count() - from) / guestos::count_per_vi_tick;
+    EXPECT_EQ(state(), 24);
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(sh::fade_level)), 0) << "the call begins behind a veil";
+    constexpr std::uint64_t fade_frames = 255 / 8 + 1, vi_per_frame = 2, slower = 3;
+    EXPECT_GE(ticks, fade_frames * vi_per_frame * slower) << "the announcer speaks for " << ticks << " VI ticks";
 }
 
 // The save image's outcome block (three 7-bit counts per character, lowest bit first).
