@@ -198,7 +198,11 @@ enum Text : std::uint16_t {
     t_decided_by_count = 0xF1B6,
     t_win = 0xF1D4,
     t_lose = 0xF1D5,
-    t_draw = 0xF1D6
+    t_draw = 0xF1D6,
+    // The titles of the two participant picks (the shell's block has no message of its own for
+    // them; these ids no routine names): whose participant the screen picks.
+    t_pick_player = 0xF120,
+    t_pick_computer = 0xF121
 };
 constexpr std::pair<Text, const char*> texts[] = {
     {t_singles, "SINGLES"},
@@ -232,6 +236,8 @@ constexpr std::pair<Text, const char*> texts[] = {
     {t_win, "WIN"},
     {t_lose, "LOSE"},
     {t_draw, "DRAW"},
+    {t_pick_player, "PLAYER"},
+    {t_pick_computer, "CPU"},
 };
 static_assert(t_end <= 0xF1F5u, "the shell's own messages end at 0xF1F4");
 
@@ -251,18 +257,30 @@ enum Panel : std::uint8_t {
     p_ready = 0x4B,
     p_match_over = 0x4C,
     p_match = 0x4D,
-    p_title = 0x4E
+    p_title = 0x4E,
+    p_pick_player = 0x4F,
+    p_pick_computer = 0x50
 };
 constexpr std::pair<std::uint8_t, Text> panels[] = {
-    {p_singles, t_singles},       {p_continue_other, t_continue},
-    {p_continue, t_continue},     {p_no_record, t_no_record},
-    {p_grade + 0, t_grade_1},     {p_grade + 1, t_grade_2},
-    {p_grade + 2, t_grade_3},     {p_grade + 3, t_grade_4},
-    {p_grade + 4, t_grade_5},     {p_record, t_record},
-    {p_time_limit, t_time_limit}, {p_rule, t_rule},
-    {p_start, t_start},           {p_ready, t_ready},
-    {p_match_over, t_match_over}, {p_match, t_match},
+    {p_singles, t_singles},
+    {p_continue_other, t_continue},
+    {p_continue, t_continue},
+    {p_no_record, t_no_record},
+    {p_grade + 0, t_grade_1},
+    {p_grade + 1, t_grade_2},
+    {p_grade + 2, t_grade_3},
+    {p_grade + 3, t_grade_4},
+    {p_grade + 4, t_grade_5},
+    {p_record, t_record},
+    {p_time_limit, t_time_limit},
+    {p_rule, t_rule},
+    {p_start, t_start},
+    {p_ready, t_ready},
+    {p_match_over, t_match_over},
+    {p_match, t_match},
     {p_title, t_title},
+    {p_pick_player, t_pick_player},
+    {p_pick_computer, t_pick_computer},
 };
 constexpr std::uint16_t caption_kind(std::uint8_t panel) {
     return static_cast<std::uint16_t>(0x0600u | panel);
@@ -448,7 +466,10 @@ std::vector<MenuPathChoice> build_choices() {
             "is the group node, which Start opens into the list of the groups to pick from (the step gives "
             "it kind 0x32xx, the name tiles): a tile on the tile shape above the members, whose 0x418 "
             "applies the group chosen in the open list; with no place and shape the open list drew "
-            "nothing, over the members it hides, and the screen went black until B closed it.",
+            "nothing, over the members it hides, and the screen went black until B closed it. Node 9, "
+            "a fixed node, is a caption at the top right that names whose participant the screen picks, "
+            "PLAYER on 19 and CPU on 20: the two screens are otherwise alike, and a player who stepped "
+            "back a screen could not tell which pick was on.",
             s, 12,
             {N{0, 0xFF00, 0x417, -84, -60, 20, -1, 1, -1, -1, 0, menu_member_shape},
              N{1, 0xFF00, 0x417, -84, -40, 20, 0, 2, -1, -1, 0, menu_member_shape},
@@ -458,7 +479,9 @@ std::vector<MenuPathChoice> build_choices() {
              N{5, 0xFF00, 0x417, -84, 40, 20, 4, 6, -1, -1, 0, menu_member_shape},
              N{6, 0xFF00, 0x417, -84, 60, 20, 5, 7, -1, -1, 0, menu_member_shape},
              N{7, 0xFF00, 0x417, -84, 80, 20, 6, -1, -1, -1, 0, menu_member_shape},
-             N{8, 0xFF00, 0x418, -84, -80, 32, -1, -1, -1, -1, 0, menu_tile_shape}}));
+             N{8, 0xFF00, 0x418, -84, -80, 32, -1, -1, -1, -1, 0, menu_tile_shape},
+             N{9, caption_kind(s == 19 ? p_pick_player : p_pick_computer), -1, 60, -80, 48, -1, -1, -1, -1, 0,
+               menu_caption_shape}}));
     }
     {
         MenuPathChoice rules = screen_choice(
