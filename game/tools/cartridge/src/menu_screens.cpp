@@ -55,7 +55,8 @@ constexpr std::uint32_t marker_places =
 constexpr std::uint32_t rule_list_pointers = tvn2::menu::match::rule_list_pointers; // five pointers to 12 u16 row kinds
 constexpr std::uint32_t rule_rows = tvn2::menu::setup::option_values; // 10-byte rows by the kind's low byte
 constexpr std::uint32_t time_limit_codes =
-    tvn2::menu::match::rule_01_values; // the play mode's time-limit code by rule 1
+    tvn2::menu::match::rule_01_values;              // the play mode's time-limit code by rule 1
+constexpr std::uint32_t time_limit_code_short = 14; // the play mode's short limit
 constexpr std::uint32_t unlock_scripts =
     tvn2::menu::progress::unlock_scripts; // 63 pointers to the unlock flags' scripts
 constexpr std::uint32_t unlock_flag_count = 63;
@@ -580,7 +581,19 @@ std::vector<MenuPathChoice> build_choices() {
     }
     c.push_back(table_choice("Time-limit codes by rule 1: 0 no limit, 1 code 14, the play mode's short limit (its "
                              "minutes at code 14 are the play data's).",
-                             time_limit_codes, {0, 14}));
+                             time_limit_codes, {0, static_cast<std::uint8_t>(time_limit_code_short)}));
+    {
+        std::vector<std::uint8_t> b(2 * (time_limit_code_short + 1), 0);
+        for (const auto& [code, text] : {std::pair{0u, t_no_limit}, std::pair{time_limit_code_short, t_one_minute}}) {
+            b[2 * code] = static_cast<std::uint8_t>(text >> 8);
+            b[2 * code + 1] = static_cast<std::uint8_t>(text);
+        }
+        c.push_back(table_choice("The confirmation's bracketed label of the match's time limit, by the time-limit "
+                                 "code: NONE for no limit, 1:00 for code 14, the labels the rules show for them "
+                                 "(the label's message after it is none). Left zero, the label named no text and "
+                                 "showed its two brackets alone, which the image's fonts drew as AA.",
+                                 tvn2::menu::texts::label_messages_a, b));
+    }
     {
         std::vector<std::uint8_t> b;
         for (std::uint32_t f = 0; f < unlock_flag_count; ++f) {

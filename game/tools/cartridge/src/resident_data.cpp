@@ -221,9 +221,10 @@ void put_scene_tables(std::uint8_t* rdram, std::map<std::uint32_t, std::vector<s
 }
 
 // The image's characters: the text tests' seven first ("ABC$%@#", kept at their places), then
-// the letters, digits and marks the menu texts use. A character missing from the list is drawn
-// with glyph 0, so the space has a glyph of its own.
-constexpr char image_characters[] = "ABC$%@#DEFGHIJKLMNOPQRSTUVWXYZ0123456789 :-?";
+// the letters, digits and marks the menu texts use (the brackets the confirmation's label of the
+// match's time limit stands between among them). A character missing from the list is drawn with
+// glyph 0 ('A'), so the space has a glyph of its own.
+constexpr char image_characters[] = "ABC$%@#DEFGHIJKLMNOPQRSTUVWXYZ0123456789 :-?<>";
 constexpr std::uint32_t image_character_count = sizeof(image_characters) - 1;
 
 // The names of characters 1 and 2, the two a player's match is played by: their shirts' colours
