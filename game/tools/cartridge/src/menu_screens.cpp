@@ -692,22 +692,27 @@ std::vector<MenuPathChoice> build_choices() {
     c.push_back(table_choice("Member group 0 (the first page of the picks): its source list names list "
                              "characters 1 and 2 (the characters the image has moves and figures for) "
                              "and its name, message 6 (MEMBERS, in the wide characters names are read in; "
-                             "message 0's narrow bytes read as two unknown characters); the other 16 groups "
+                             "message 0's narrow bytes read as two unknown characters); groups 2-16 "
                              "name no list and stay empty.",
                              tvn2::group_source_list, {0x80, 0x03, 0xD5, 0xE0, 0, 0, 0, 6}));
+    c.push_back(table_choice("Member group 1: the same two characters under another name, message 7 (ALL), so "
+                             "that the list of groups Start opens on a pick is a list to choose from (with one "
+                             "group it was the group's own tile alone, on the screen the open list leaves black).",
+                             tvn2::group_source_list + 8, {0x80, 0x03, 0xD5, 0xE0, 0, 0, 0, 7}));
     c.push_back(
-        table_choice("Group 0's members: list indexes 1 and 2, then the end.", menu_group_members_at, {1, 2, 0, 0}));
+        table_choice("The groups' members: list indexes 1 and 2, then the end.", menu_group_members_at, {1, 2, 0, 0}));
     {
         // C0 the scale, C1/C3 the column pitch and C2/C4 the row pitch (per unit of the grid's
         // level, which is 127 at rest), C5 the selected tile's scale: at rest the tiles stand in
-        // rows 14 apart and columns 50 apart, the selected one where its column and row put it.
+        // rows 14 apart and columns 96 apart (a tile and a gap), the selected one where its column
+        // and row put it.
         std::vector<std::uint8_t> b;
-        for (const double v : {1.0, 50.0 / 127, 14.0 / 127, 50.0 / 127, 14.0 / 127, 1.0}) {
+        for (const double v : {1.0, 96.0 / 127, 14.0 / 127, 96.0 / 127, 14.0 / 127, 1.0}) {
             const std::vector<std::uint8_t> d = be_double(v);
             b.insert(b.end(), d.begin(), d.end());
         }
         c.push_back(table_choice("The name tiles' grid constants (the picks' open group list): rows 14 apart and "
-                                 "columns 50 apart at rest; left zero, every tile stood on the first.",
+                                 "columns 96 apart at rest; left zero, every tile stood on the first.",
                                  tvn2::menu::drawers::name_tile::grid_constants, b));
     }
     c.push_back(table_choice("Grade cursor default (option byte 8): the first grade, which is open; "

@@ -734,8 +734,9 @@ TEST_F(MenuPathBoot, PadOneLeadsFromTheTitleScreenToAOneOnOneMatchAgainstTheComp
 }
 
 // Start on a pick screen opens the list of member groups (the group node takes the focus and the
-// members hide): the list must draw, so the screen is not left black, and B closes it again onto
-// the members.
+// members hide): the list of the image's groups must draw, so the screen is not left black or
+// with the group's own tile alone, and a press of B closes it
+// again onto the members, where the screen stays; B held on goes on to step back a screen.
 TEST_F(MenuPathBoot, StartOnTheComputersPickOpensTheGroupListThatDrawsAndBClosesIt) {
     namespace b = tvn2::menu::button;
     start();
@@ -756,12 +757,36 @@ TEST_F(MenuPathBoot, StartOnTheComputersPickOpensTheGroupListThatDrawsAndBCloses
     const std::uint32_t shape =
         read_u8(read_u32(node(20, 8) + tvn2::menu::node::descriptor) + tvn2::menu::descriptor::shape);
     EXPECT_GE(read_u16(tvn2::menu::node_shape_table + tvn2::menu::node_shape_bytes * shape + 8), 6u);
+    // It is a list: the groups the image has, a tile each, in its two columns; right steps the
+    // list's cursor to the second.
+    namespace nd = tvn2::menu::node;
+    const auto half = [&](std::uint32_t field) { return static_cast<std::int16_t>(read_u16(node(20, 8) + field)); };
+    EXPECT_EQ(half(nd::first_column) + half(nd::second_column), 2);
+    EXPECT_EQ(half(nd::list_cursor), 0);
+    press(b::d_right);
+    EXPECT_EQ(half(nd::list_cursor), 1);
     press(b::b);
     EXPECT_TRUE(quorix_testing::wait_within(
         std::chrono::seconds(30),
         [&] { return selected(20) >= 0 && selected(20) < 8 && draws(20, 0) && draws(20, 1); }))
         << "the members did not come back (focus " << selected(20) << ")";
-    EXPECT_EQ(screen(), 20u);
+    // B closes only the list: the screen stays the computer's pick, it does not go on to step
+    // back to the player's (a step back slides the screen out first, which takes frames).
+    std::set<std::uint32_t> screens;
+    const std::uint32_t from = shell_frames();
+    quorix_testing::wait_within(std::chrono::seconds(30), [&] {
+        screens.insert(screen());
+        return shell_frames() >= from + 90;
+    });
+    EXPECT_EQ(screens, std::set<std::uint32_t>{20}) << "B on the open list left the screen";
+    EXPECT_TRUE(takes_input(20));
+    // B held on repeats, as on every menu screen: the list closes, then the screen steps back.
+    press(b::start);
+    ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(30), [&] { return selected(20) == 8; }));
+    hold_buttons(b::b);
+    rest(20);
+    hold_buttons(0);
+    EXPECT_TRUE(reach(19)) << "B held on the open list";
 }
 
 // The roster call comes out of the white the introduction's last cycle ends in: the announcer
