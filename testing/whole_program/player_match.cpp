@@ -460,11 +460,12 @@ std::vector<PlayerStage> player_match_stages(DataFolder folder) {
     stages.back().rest_lines = 3;
     stages.back().picture = true;
     press("screen-20", P::A, on_screen(20));
-    way("your participant", "the members' names at the left, the focused one's figure, name and record",
+    way("your participant",
+        "PLAYER at the top right, the members' names at the left, the focused one's figure, name and record",
         "picks the first member: the computer's participant");
     // The computer's pick: down to the second member, A.
     press("opponent-focused", P::DpadDown, focus_on("pick_focus", 20, 1));
-    way("the computer's participant", "the same", "the cursor to the second member");
+    way("the computer's participant", "the same, CPU at the top right", "the cursor to the second member");
     press("screen-17", P::A, on_screen(17));
     way("", "", "picks it: the rules");
     // The rules: up to the time limit; A opens it (its values drawn where the row stands, the
@@ -516,7 +517,7 @@ std::vector<PlayerStage> player_match_stages(DataFolder folder) {
         const auto screen = s.word("screen"), mode = s.word("mode");
         return screen && *screen == 33 && mode && *mode == 18;
     });
-    way("confirmation", "1P, 1 ON 1 and the player's name", "confirms the player: the introduction");
+    way("confirmation", "1P, 1 ON 1 and the time limit, <1:00>", "confirms the player: the introduction");
     stages.back().references = {{"before-introduction", introduction_ring}};
     // The introduction's first picture: a cycle state (2-21) faded in, the ring drawn where the
     // confirmation showed none.

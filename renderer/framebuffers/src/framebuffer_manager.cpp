@@ -51,10 +51,21 @@ TrackedFramebuffer& FramebufferManager::get(uint32_t address, uint8_t siz, uint1
 }
 
 TrackedFramebuffer* FramebufferManager::findMostRecentContaining(uint32_t start, uint32_t end) {
+    // A range read from one framebuffer may run a few bytes on into the next one in RDRAM (a
+    // tile load's last row is read whole words at a time): the framebuffers that hold the range's
+    // first byte come first, whatever the others' stamps, and only when none does is the range
+    // taken from the most recent one it overlaps.
     TrackedFramebuffer* best = nullptr;
+    bool bestHoldsStart = false;
     for (auto& [address, fb] : framebuffers) {
-        if (fb->overlaps(start, end) && (best == nullptr || fb->modifiedStamp >= best->modifiedStamp)) {
+        if (!fb->overlaps(start, end)) {
+            continue;
+        }
+        const bool holdsStart = fb->addressStart <= start;
+        if (best == nullptr || (holdsStart && !bestHoldsStart) ||
+            (holdsStart == bestHoldsStart && fb->modifiedStamp >= best->modifiedStamp)) {
             best = fb.get();
+            bestHoldsStart = holdsStart;
         }
     }
     return best;

@@ -64,6 +64,33 @@ TEST_F(ManagerTest, MostRecentContainingPrefersTheLargerStampThenTheOneMetLater)
     EXPECT_EQ(manager.findMostRecentContaining(0x1200, 0x1300), &b);
 }
 
+// Two framebuffers one after the other in RDRAM, as a game's two swap buffers lie: a tile load of
+// the first one's bottom right corner reads whole words and so runs a few bytes on into the second,
+// the one drawn since. Those rows are the first's: the copy of the tile is taken from it, not from
+// the second, whose region for the range is empty (the load then read stale RDRAM, a dark square in
+// the corner of a picture made of such tiles). A range that starts before every framebuffer still
+// finds the one it runs into.
+TEST_F(ManagerTest, ARangeThatRunsOnIntoTheNextFramebufferIsTheOneItStartsIn) {
+    constexpr uint32_t width = 48, height = 24, rowBytes = 2 * width;
+    TrackedFramebuffer& first = manager.get(0x1000, 2, width, height);
+    TrackedFramebuffer& second = manager.get(first.addressEnd, 2, width, height);
+    first.modifiedStamp = manager.nextModificationStamp();
+    second.modifiedStamp = manager.nextModificationStamp();
+    // Texels 31..47 of rows 15..23: 18 texels in 5 words a row, the last row's word past the end.
+    const uint32_t start = first.addressStart + 15 * rowBytes + 31 * 2;
+    const uint32_t end = start + 8 * rowBytes + 5 * 8;
+    ASSERT_GT(end, second.addressStart);
+    ASSERT_EQ(manager.findMostRecentContaining(start, end), &first);
+    TileCopyDescription tile;
+    ASSERT_TRUE(manager.computeTileCopyRegion(first, start, end, 20, 9, tile, false));
+    EXPECT_EQ(tile.address, first.addressStart);
+    EXPECT_EQ(tile.left, 31u);
+    EXPECT_EQ(tile.top, 15u);
+    EXPECT_EQ(tile.right, width);
+    EXPECT_EQ(tile.bottom, height);
+    EXPECT_EQ(manager.findMostRecentContaining(first.addressStart - 16, first.addressStart + 16), &first);
+}
+
 TEST_F(ManagerTest, MarkOverlappingSkipsTheWriterItself) {
     TrackedFramebuffer& a = manager.get(0x1000, 2, 16, 16);
     TrackedFramebuffer& b = manager.get(0x1100, 2, 16, 16);

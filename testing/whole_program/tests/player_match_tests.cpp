@@ -443,8 +443,8 @@ TEST(PlayerMatch, TheWaysTableNamesEachStepsKeysInTheOrderTheRunPressesThem) {
     // and again, and a stage of nothing pressed each as the README says it.
     std::size_t at = 0;
     for (const char* row : {"|  |  | W (a short tap; on a new data folder only) | 1:00 bright (",
-                            "| confirmation | 1P, 1 ON 1 and the player's name | Space | confirms the player: the "
-                            "introduction |\n",
+                            "| confirmation | 1P, 1 ON 1 and the time limit, <1:00> | Space | confirms the player: "
+                            "the introduction |\n",
                             "| introduction | the ring, then each participant in turn walking to its middle | Return |",
                             "| match | the ring and the two participants, the player's on the left | D (held) | walks "
                             "right |\n",

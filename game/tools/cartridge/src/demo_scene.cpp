@@ -6,13 +6,19 @@
 // the node tree binds each model to its bone node and the first pass loads its palette and image.
 // The parts are laid out around the feet in model space, each turning about its bone's joint.
 //
-// The ring: the arena builder draws its middle part through one list of static parts, the ring's
-// parts in the order they must be painted (the game's model lists draw without a depth buffer):
-// the hall floor, the ring square, its posts.
+// The arena: the game draws its model lists without a depth buffer, in layers (demo_scene.h), so
+// the parts are placed where they are painted in the right order: the hall floor on the arena's
+// fixed part nodes (layer 0, drawn first), the ring square and its posts in the middle part list
+// (layer 6, drawn over the floor and anything that stands behind the ring).
 //
 // The draw order: a participant's parts are kind-1 records, drawn in the layer the layer table
-// gives their node's draw byte (4 on the ring, 1 or 2 by the ropes, the ropes' 5 or 0 beyond
-// them); the table puts the participants after the arena's layer 6, so they stand on the ring.
+// gives their node's draw byte. The game gives each part its byte from the position of its bone:
+// 4 over the ring (the display-byte limits below make that the whole ring square above its floor),
+// 1 or 2 by the ropes, and beyond the ring the byte of the ring's side the bone stands by, 5 when
+// the camera looks at that side from outside and 0 when the side faces away (the side-facing points
+// below). The table draws 1, 2 and 4 after the arena's layer 6, 5 last, 0 before the arena: a
+// participant outside the ring stands in front of it or behind it as the camera sees it, and one on
+// the ring is drawn over the ring.
 #include "demo_scene.h"
 
 #include "figure.h"
@@ -28,6 +34,7 @@
 #include "tvn2/models.h"
 #include "tvn2/participants.h"
 #include "tvn2/scene.h"
+#include "tvn2/slot_display.h"
 
 #include <algorithm>
 #include <array>
@@ -185,23 +192,29 @@ void add_figure_files(SceneFiles& files) {
     }
 }
 
-// The ring's parts at scale 3 (the hall floor at scale 4).
+// The hall floor's quarters at scale 4, the ring's parts at scale 3.
 void add_ring_files(SceneFiles& files) {
-    // The hall floor: a checked square of 1000 units at height 0, its image repeated eight times.
-    ModelFileSpec hall;
-    hall.scale = 4;
-    add_quad(hall, {{{-125, 0, -125}, {-125, 0, 125}, {125, 0, 125}, {125, 0, -125}}}, {0, 1, 0}, {0, 0, 128, 128});
-    files.add(ring_parts[0].model) = hall.bytes();
-    files.add(ring_parts[0].texture) = palette({rgb(72, 72, 88), rgb(56, 56, 72)});
-    files.add(ring_parts[0].texture + 1) =
+    // The hall floor: a checked square of 1000 units at height 0 in four quarters of 500 units, its
+    // image repeated four times across each.
+    const int quarter[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        ModelFileSpec hall;
+        hall.scale = 4;
+        const int x0 = quarter[k][0] < 0 ? -125 : 0, z0 = quarter[k][1] < 0 ? -125 : 0;
+        add_quad(hall, {{{x0, 0, z0}, {x0, 0, z0 + 125}, {x0 + 125, 0, z0 + 125}, {x0 + 125, 0, z0}}}, {0, 1, 0},
+                 {0, 0, 64, 64});
+        files.add(hall_floor_parts[k].model) = hall.bytes();
+    }
+    files.add(hall_floor_parts[0].texture) = palette({rgb(72, 72, 88), rgb(56, 56, 72)});
+    files.add(hall_floor_parts[0].texture + 1) =
         image(4, 4, [](std::uint32_t x, std::uint32_t y) { return ((x < 8) == (y < 8)) ? 1u : 2u; });
     // The ring square: 510 units across, its top at the ring floor's height. The image's upper 24
     // rows are the mat (a white border round a blue field), its lower rows the apron.
     static_assert(ring_half_width == 3 * 85 && ring_floor_height == 3 * 30);
-    files.add(ring_parts[1].model) =
+    files.add(ring_parts[0].model) =
         box({-85, 0, -85}, {85, 30, 85}, 3, {{0, 0, 32, 24}, {2, 26, 30, 30}, {2, 26, 30, 30}}).bytes();
-    files.add(ring_parts[1].texture) = palette({rgb(64, 112, 200), rgb(240, 240, 240), rgb(150, 30, 40)});
-    files.add(ring_parts[1].texture + 1) = image(5, 5, [](std::uint32_t x, std::uint32_t y) {
+    files.add(ring_parts[0].texture) = palette({rgb(64, 112, 200), rgb(240, 240, 240), rgb(150, 30, 40)});
+    files.add(ring_parts[0].texture + 1) = image(5, 5, [](std::uint32_t x, std::uint32_t y) {
         if (y >= 24) {
             return 3u;
         }
@@ -211,10 +224,10 @@ void add_ring_files(SceneFiles& files) {
     const int corners[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
     for (std::uint32_t k = 0; k < 4; ++k) {
         const int x = 84 * corners[k][0], z = 84 * corners[k][1];
-        files.add(ring_parts[2 + k].model) = box({x - 2, 30, z - 2}, {x + 2, 64, z + 2}, 3, banded).bytes();
+        files.add(ring_parts[1 + k].model) = box({x - 2, 30, z - 2}, {x + 2, 64, z + 2}, 3, banded).bytes();
     }
-    files.add(ring_parts[2].texture) = shaded(208, 208, 216);
-    files.add(ring_parts[2].texture + 1) = shade_bands();
+    files.add(ring_parts[1].texture) = shaded(208, 208, 216);
+    files.add(ring_parts[1].texture + 1) = shade_bands();
 }
 
 void put_u16(std::uint8_t* rdram, std::uint32_t at, std::uint32_t v) {
@@ -227,18 +240,55 @@ constexpr std::uint32_t body_colour_list = scene_lists_at + 0x30;   // 17 halfwo
 constexpr std::uint32_t ring_model_list = scene_lists_at + 0x60;    // a halfword per ring part
 constexpr std::uint32_t ring_texture_list = scene_lists_at + 0x80;  // a halfword per ring part
 constexpr std::uint32_t body_colour_list_1 = scene_lists_at + 0xA0; // 17 halfwords, choice 1
-static_assert(std::size(ring_parts) <= 16 && body_colour_list_1 + 0x30 <= scene_lists_end);
+constexpr std::uint32_t hall_counts = scene_lists_at + 0xD0;        // a byte per fixed part node
+constexpr std::uint32_t hall_model_lists = scene_lists_at + 0xD8;   // a word per fixed part node
+constexpr std::uint32_t hall_texture_lists = scene_lists_at + 0xE8; // a word per fixed part node
+constexpr std::uint32_t hall_model_list = scene_lists_at + 0xF8;    // a halfword per quarter
+constexpr std::uint32_t hall_texture_list = scene_lists_at + 0x100; // a halfword per quarter
+static_assert(std::size(ring_parts) <= 16 && hall_texture_list + 8 <= scene_lists_end);
 static_assert(scene_lists_end <= play_lists_at);
 // The middle part's models live in a table of 52-byte parts below the first corner list's result.
 static_assert(tvn2::middle_list + tvn2::model_part::size * std::size(ring_parts) <= tvn2::corner_result_1);
+static_assert(std::size(hall_floor_parts) == 4); // one quarter on each fixed part node
 
-// The arena's per-variant words of the middle part, which the ring replaces in variants 0..5
-// (variant 6's words lie over the next tables).
+// The arena's per-variant words of the middle part and of the fixed part nodes, which the scene
+// replaces in variants 0..5 (variant 6's words lie over the next tables).
 constexpr std::uint32_t ring_variants = 6;
 const std::vector<GuestRange> replaced = {
     {tvn2::arena_table::middle_models, tvn2::arena_table::middle_models + 4 * ring_variants},
     {tvn2::arena_table::middle_textures, tvn2::arena_table::middle_textures + 4 * ring_variants},
     {tvn2::arena_table::middle_counts, tvn2::arena_table::middle_counts + 2 * ring_variants},
+    {tvn2::arena_table::ab_counts, tvn2::arena_table::ab_counts + 4 * ring_variants},
+    {tvn2::arena_table::ab_models, tvn2::arena_table::ab_models + 4 * ring_variants},
+    {tvn2::arena_table::a_textures, tvn2::arena_table::a_textures + 4 * ring_variants},
+    {tvn2::arena_table::b_textures, tvn2::arena_table::b_textures + 4 * ring_variants},
+};
+
+// The display-byte limits of a participant's part (doubles): at or above the ring floor, a part over
+// the ring square is on the ring, whether it stands inside the ropes or on the apron outside them.
+struct DisplayLimit {
+    std::uint32_t at;
+    double value;
+};
+constexpr DisplayLimit display_limits[] = {
+    {tvn2::slot_table::high_limit, ring_floor_height},  // by the ropes, from this height up: on the ring
+    {tvn2::slot_table::ring_height, ring_floor_height}, // over the apron, from this height up: by the ropes
+    {tvn2::slot_table::ring_limit, ring_half_width},    // the ring square's edge
+};
+
+// The side-facing points of the ring's four sides (side q: the quarter x > |z|, z > |x|, z < -|x|,
+// x < -|z|, as the display byte numbers them): two corners of the side's edge on the ring floor,
+// ordered so that the first lies left of the second on the screen exactly when the camera stands
+// outside that side and looks at it.
+struct SidePoints {
+    float first[3], second[3];
+};
+constexpr float edge = ring_half_width, floor_y = ring_floor_height;
+constexpr SidePoints side_points[4] = {
+    {{edge, floor_y, edge}, {edge, floor_y, -edge}},   // +x
+    {{-edge, floor_y, edge}, {edge, floor_y, edge}},   // +z
+    {{edge, floor_y, -edge}, {-edge, floor_y, -edge}}, // -z
+    {{-edge, floor_y, -edge}, {-edge, floor_y, edge}}, // -x
 };
 
 void put_scene_data(std::uint8_t* rdram) {
@@ -261,20 +311,40 @@ void put_scene_data(std::uint8_t* rdram) {
     tvn2::sdf(rdram, tvn2::scale_factor_base, 1.0);
     tvn2::sdf(rdram, tvn2::body_measure_unit, 1.0);
     // Layers of kind-1 records by draw byte: the ring's 4 and the ropes' 1 and 2 after the arena,
-    // the 5 of the far ropes' side last, 0 first.
+    // the 5 of a side the camera looks at last, the 0 of a side facing away first.
     const std::uint8_t layers[8] = {0, 4, 4, 3, 4, 5, 6, 7};
     for (std::uint32_t k = 0; k < 8; ++k) {
         tvn2::sb(rdram, tvn2::layer_remap_table + k, layers[k]);
     }
-    // The ring as every variant's middle part.
+    for (const DisplayLimit& l : display_limits) {
+        tvn2::sdf(rdram, l.at, l.value);
+    }
+    for (std::uint32_t q = 0; q < 4; ++q) {
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            tvn2::swf(rdram, tvn2::rope_table::facing_points_a + 12 * q + 4 * k, side_points[q].first[k]);
+            tvn2::swf(rdram, tvn2::rope_table::facing_points_b + 12 * q + 4 * k, side_points[q].second[k]);
+        }
+    }
+    // The ring as every variant's middle part, the hall floor's quarters on its fixed part nodes.
     for (std::size_t i = 0; i < std::size(ring_parts); ++i) {
         put_u16(rdram, ring_model_list + 2 * static_cast<std::uint32_t>(i), ring_parts[i].model);
         put_u16(rdram, ring_texture_list + 2 * static_cast<std::uint32_t>(i), ring_parts[i].texture);
+    }
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        tvn2::sb(rdram, hall_counts + k, 1);
+        put_u16(rdram, hall_model_list + 2 * k, hall_floor_parts[k].model);
+        put_u16(rdram, hall_texture_list + 2 * k, hall_floor_parts[k].texture);
+        tvn2::sw(rdram, hall_model_lists + 4 * k, hall_model_list + 2 * k);
+        tvn2::sw(rdram, hall_texture_lists + 4 * k, hall_texture_list + 2 * k);
     }
     for (std::uint32_t v = 0; v < ring_variants; ++v) {
         tvn2::sw(rdram, at::middle_models + 4 * v, ring_model_list);
         tvn2::sw(rdram, at::middle_textures + 4 * v, ring_texture_list);
         put_u16(rdram, at::middle_counts + 2 * v, static_cast<std::uint32_t>(std::size(ring_parts)));
+        tvn2::sw(rdram, at::ab_counts + 4 * v, hall_counts);
+        tvn2::sw(rdram, at::ab_models + 4 * v, hall_model_lists);
+        tvn2::sw(rdram, at::a_textures + 4 * v, hall_texture_lists);
+        tvn2::sw(rdram, at::b_textures + 4 * v, hall_texture_lists);
     }
 }
 

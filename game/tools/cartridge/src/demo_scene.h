@@ -39,15 +39,24 @@ inline constexpr FigurePart figure_parts[] = {
     {7, 3018, 3019}, // right arm
 };
 
-// The ring: the arena's middle part list, drawn in this order (texture t: palette t, image t + 1):
-// the hall floor, the ring's raised square (floor top at the height 90 the play mode stands its
-// participants on) and its four corner posts.
+// The arena's parts. The game draws its model lists without a depth buffer, layer by layer
+// (layer 0 first, then the arena's layer 6, then layers 4 and 5), so each part is painted over what
+// was drawn before it:
+// - the hall floor, in four quarters, one on each of the arena's four fixed part nodes, which the
+//   game puts in layer 0 and draws before anything else: a participant that stands beyond the ring
+//   on its far side (drawn in layer 0 too, after the floor) is painted over it, and the ring over
+//   that participant's legs;
+// - the ring, the arena's middle part list (layer 6), drawn in this order: the ring's raised square
+//   (floor top at the height 90 the play mode stands its participants on) and its four corner posts.
+// Texture t: palette t, image t + 1.
 struct RingPart {
     std::uint32_t model;
     std::uint32_t texture;
 };
+inline constexpr RingPart hall_floor_parts[] = {
+    {3040, 3041}, {3054, 3041}, {3055, 3041}, {3056, 3041}, // quarters at -x -z, -x +z, +x +z, +x -z
+};
 inline constexpr RingPart ring_parts[] = {
-    {3040, 3041},                                           // hall floor
     {3043, 3044},                                           // ring square
     {3050, 3047}, {3051, 3047}, {3052, 3047}, {3053, 3047}, // corner posts
 };

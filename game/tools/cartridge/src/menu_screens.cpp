@@ -15,6 +15,7 @@
 #include "menu_screens.h"
 
 #include "menu_pictures.h"
+#include "sound_image.h"
 
 #include "tvn2_cartridge_data/menu_tables.h"
 #include "tvn2_cartridge_data/save_tables.h"
@@ -54,7 +55,8 @@ constexpr std::uint32_t marker_places =
 constexpr std::uint32_t rule_list_pointers = tvn2::menu::match::rule_list_pointers; // five pointers to 12 u16 row kinds
 constexpr std::uint32_t rule_rows = tvn2::menu::setup::option_values; // 10-byte rows by the kind's low byte
 constexpr std::uint32_t time_limit_codes =
-    tvn2::menu::match::rule_01_values; // the play mode's time-limit code by rule 1
+    tvn2::menu::match::rule_01_values;              // the play mode's time-limit code by rule 1
+constexpr std::uint32_t time_limit_code_short = 14; // the play mode's short limit
 constexpr std::uint32_t unlock_scripts =
     tvn2::menu::progress::unlock_scripts; // 63 pointers to the unlock flags' scripts
 constexpr std::uint32_t unlock_flag_count = 63;
@@ -197,7 +199,11 @@ enum Text : std::uint16_t {
     t_decided_by_count = 0xF1B6,
     t_win = 0xF1D4,
     t_lose = 0xF1D5,
-    t_draw = 0xF1D6
+    t_draw = 0xF1D6,
+    // The titles of the two participant picks (the shell's block has no message of its own for
+    // them; these ids no routine names): whose participant the screen picks.
+    t_pick_player = 0xF120,
+    t_pick_computer = 0xF121
 };
 constexpr std::pair<Text, const char*> texts[] = {
     {t_singles, "SINGLES"},
@@ -231,6 +237,8 @@ constexpr std::pair<Text, const char*> texts[] = {
     {t_win, "WIN"},
     {t_lose, "LOSE"},
     {t_draw, "DRAW"},
+    {t_pick_player, "PLAYER"},
+    {t_pick_computer, "CPU"},
 };
 static_assert(t_end <= 0xF1F5u, "the shell's own messages end at 0xF1F4");
 
@@ -250,18 +258,30 @@ enum Panel : std::uint8_t {
     p_ready = 0x4B,
     p_match_over = 0x4C,
     p_match = 0x4D,
-    p_title = 0x4E
+    p_title = 0x4E,
+    p_pick_player = 0x4F,
+    p_pick_computer = 0x50
 };
 constexpr std::pair<std::uint8_t, Text> panels[] = {
-    {p_singles, t_singles},       {p_continue_other, t_continue},
-    {p_continue, t_continue},     {p_no_record, t_no_record},
-    {p_grade + 0, t_grade_1},     {p_grade + 1, t_grade_2},
-    {p_grade + 2, t_grade_3},     {p_grade + 3, t_grade_4},
-    {p_grade + 4, t_grade_5},     {p_record, t_record},
-    {p_time_limit, t_time_limit}, {p_rule, t_rule},
-    {p_start, t_start},           {p_ready, t_ready},
-    {p_match_over, t_match_over}, {p_match, t_match},
+    {p_singles, t_singles},
+    {p_continue_other, t_continue},
+    {p_continue, t_continue},
+    {p_no_record, t_no_record},
+    {p_grade + 0, t_grade_1},
+    {p_grade + 1, t_grade_2},
+    {p_grade + 2, t_grade_3},
+    {p_grade + 3, t_grade_4},
+    {p_grade + 4, t_grade_5},
+    {p_record, t_record},
+    {p_time_limit, t_time_limit},
+    {p_rule, t_rule},
+    {p_start, t_start},
+    {p_ready, t_ready},
+    {p_match_over, t_match_over},
+    {p_match, t_match},
     {p_title, t_title},
+    {p_pick_player, t_pick_player},
+    {p_pick_computer, t_pick_computer},
 };
 constexpr std::uint16_t caption_kind(std::uint8_t panel) {
     return static_cast<std::uint16_t>(0x0600u | panel);
@@ -356,6 +376,16 @@ void add_introduction_choices(std::vector<MenuPathChoice>& c) {
     c.push_back(table_choice("The angle factor of the walk's heading: 360/4096, a 12-bit angle in the degrees the "
                              "rotation routine takes.",
                              a::display::angle_factor, be_double(360.0 / 4096.0)));
+    c.push_back(table_choice(
+        "The roster call's announcer lines (state 23): the voice of bank set A that each of "
+        "the first three speaks, by the mode code's low byte, its high byte and the time "
+        "limit's code, is the image's announcer voice, a line of about a second (the "
+        "fourth, the code's own, is the set's other long voice). The announcer fades the "
+        "picture in from the white of the last cycle a step a frame while it speaks; with "
+        "the set's short notes (a quarter of a second) it fell silent before the fade had "
+        "ended, and the call showed its participants behind a pale veil from then on.",
+        a::voices_first,
+        std::vector<std::uint8_t>(a::voices_third + 16 - a::voices_first, static_cast<std::uint8_t>(announcer_voice))));
     c.push_back(table_choice("The featured entry by cycle for the one-on-one set-up (mode bit 0x10, which runs two "
                              "cycles): cycle 0 the player's participant (entry 0), cycle 1 the computer's (entry 1).",
                              a::cycle_entries_10, {0, 1}));
@@ -437,7 +467,10 @@ std::vector<MenuPathChoice> build_choices() {
             "is the group node, which Start opens into the list of the groups to pick from (the step gives "
             "it kind 0x32xx, the name tiles): a tile on the tile shape above the members, whose 0x418 "
             "applies the group chosen in the open list; with no place and shape the open list drew "
-            "nothing, over the members it hides, and the screen went black until B closed it.",
+            "nothing, over the members it hides, and the screen went black until B closed it. Node 9, "
+            "a fixed node, is a caption at the top right that names whose participant the screen picks, "
+            "PLAYER on 19 and CPU on 20: the two screens are otherwise alike, and a player who stepped "
+            "back a screen could not tell which pick was on.",
             s, 12,
             {N{0, 0xFF00, 0x417, -84, -60, 20, -1, 1, -1, -1, 0, menu_member_shape},
              N{1, 0xFF00, 0x417, -84, -40, 20, 0, 2, -1, -1, 0, menu_member_shape},
@@ -447,7 +480,9 @@ std::vector<MenuPathChoice> build_choices() {
              N{5, 0xFF00, 0x417, -84, 40, 20, 4, 6, -1, -1, 0, menu_member_shape},
              N{6, 0xFF00, 0x417, -84, 60, 20, 5, 7, -1, -1, 0, menu_member_shape},
              N{7, 0xFF00, 0x417, -84, 80, 20, 6, -1, -1, -1, 0, menu_member_shape},
-             N{8, 0xFF00, 0x418, -84, -80, 32, -1, -1, -1, -1, 0, menu_tile_shape}}));
+             N{8, 0xFF00, 0x418, -84, -80, 32, -1, -1, -1, -1, 0, menu_tile_shape},
+             N{9, caption_kind(s == 19 ? p_pick_player : p_pick_computer), -1, 60, -80, 48, -1, -1, -1, -1, 0,
+               menu_caption_shape}}));
     }
     {
         MenuPathChoice rules = screen_choice(
@@ -546,7 +581,19 @@ std::vector<MenuPathChoice> build_choices() {
     }
     c.push_back(table_choice("Time-limit codes by rule 1: 0 no limit, 1 code 14, the play mode's short limit (its "
                              "minutes at code 14 are the play data's).",
-                             time_limit_codes, {0, 14}));
+                             time_limit_codes, {0, static_cast<std::uint8_t>(time_limit_code_short)}));
+    {
+        std::vector<std::uint8_t> b(2 * (time_limit_code_short + 1), 0);
+        for (const auto& [code, text] : {std::pair{0u, t_no_limit}, std::pair{time_limit_code_short, t_one_minute}}) {
+            b[2 * code] = static_cast<std::uint8_t>(text >> 8);
+            b[2 * code + 1] = static_cast<std::uint8_t>(text);
+        }
+        c.push_back(table_choice("The confirmation's bracketed label of the match's time limit, by the time-limit "
+                                 "code: NONE for no limit, 1:00 for code 14, the labels the rules show for them "
+                                 "(the label's message after it is none). Left zero, the label named no text and "
+                                 "showed its two brackets alone, which the image's fonts drew as AA.",
+                                 tvn2::menu::texts::label_messages_a, b));
+    }
     {
         std::vector<std::uint8_t> b;
         for (std::uint32_t f = 0; f < unlock_flag_count; ++f) {
@@ -645,22 +692,27 @@ std::vector<MenuPathChoice> build_choices() {
     c.push_back(table_choice("Member group 0 (the first page of the picks): its source list names list "
                              "characters 1 and 2 (the characters the image has moves and figures for) "
                              "and its name, message 6 (MEMBERS, in the wide characters names are read in; "
-                             "message 0's narrow bytes read as two unknown characters); the other 16 groups "
+                             "message 0's narrow bytes read as two unknown characters); groups 2-16 "
                              "name no list and stay empty.",
                              tvn2::group_source_list, {0x80, 0x03, 0xD5, 0xE0, 0, 0, 0, 6}));
+    c.push_back(table_choice("Member group 1: the same two characters under another name, message 7 (ALL), so "
+                             "that the list of groups Start opens on a pick is a list to choose from (with one "
+                             "group it was the group's own tile alone, on the screen the open list leaves black).",
+                             tvn2::group_source_list + 8, {0x80, 0x03, 0xD5, 0xE0, 0, 0, 0, 7}));
     c.push_back(
-        table_choice("Group 0's members: list indexes 1 and 2, then the end.", menu_group_members_at, {1, 2, 0, 0}));
+        table_choice("The groups' members: list indexes 1 and 2, then the end.", menu_group_members_at, {1, 2, 0, 0}));
     {
         // C0 the scale, C1/C3 the column pitch and C2/C4 the row pitch (per unit of the grid's
         // level, which is 127 at rest), C5 the selected tile's scale: at rest the tiles stand in
-        // rows 14 apart and columns 50 apart, the selected one where its column and row put it.
+        // rows 14 apart and columns 96 apart (a tile and a gap), the selected one where its column
+        // and row put it.
         std::vector<std::uint8_t> b;
-        for (const double v : {1.0, 50.0 / 127, 14.0 / 127, 50.0 / 127, 14.0 / 127, 1.0}) {
+        for (const double v : {1.0, 96.0 / 127, 14.0 / 127, 96.0 / 127, 14.0 / 127, 1.0}) {
             const std::vector<std::uint8_t> d = be_double(v);
             b.insert(b.end(), d.begin(), d.end());
         }
         c.push_back(table_choice("The name tiles' grid constants (the picks' open group list): rows 14 apart and "
-                                 "columns 50 apart at rest; left zero, every tile stood on the first.",
+                                 "columns 96 apart at rest; left zero, every tile stood on the first.",
                                  tvn2::menu::drawers::name_tile::grid_constants, b));
     }
     c.push_back(table_choice("Grade cursor default (option byte 8): the first grade, which is open; "

@@ -221,16 +221,17 @@ void put_scene_tables(std::uint8_t* rdram, std::map<std::uint32_t, std::vector<s
 }
 
 // The image's characters: the text tests' seven first ("ABC$%@#", kept at their places), then
-// the letters, digits and marks the menu texts use. A character missing from the list is drawn
-// with glyph 0, so the space has a glyph of its own.
-constexpr char image_characters[] = "ABC$%@#DEFGHIJKLMNOPQRSTUVWXYZ0123456789 :-?";
+// the letters, digits and marks the menu texts use (the brackets the confirmation's label of the
+// match's time limit stands between among them). A character missing from the list is drawn with
+// glyph 0 ('A'), so the space has a glyph of its own.
+constexpr char image_characters[] = "ABC$%@#DEFGHIJKLMNOPQRSTUVWXYZ0123456789 :-?<>";
 constexpr std::uint32_t image_character_count = sizeof(image_characters) - 1;
 
 // The names of characters 1 and 2, the two a player's match is played by: their shirts' colours
-// (each both its name and its second name, which the picks show under the figure). The name of
-// the picks' one group of members (message 6, menu_screens.cpp).
+// (each both its name and its second name, which the picks show under the figure). The names of
+// the picks' two groups of members (messages 6 and 7, menu_screens.cpp).
 const char* const figure_names[2] = {"ORANGE", "GREEN"};
-const char* const group_name = "MEMBERS";
+const char* const group_names[2] = {"MEMBERS", "ALL"};
 
 // `text` in the wide characters the names are read in (two bytes a character: the lead byte and
 // the character's place in the image's character list).
@@ -257,9 +258,9 @@ void add_character_files(std::map<std::uint32_t, std::vector<std::uint8_t>>& fil
         cards[(per_set + v) * tvn2::card_source_entry_bytes] = 1;
     }
     files[tvn2::asset_card_sources] = std::move(cards);
-    files[tvn2::asset_message_table] =
-        tvn2_test::text_bank({"ABC", "CAB", wide_text(figure_names[0]), wide_text(figure_names[0]),
-                              wide_text(figure_names[1]), wide_text(figure_names[1]), wide_text(group_name)});
+    files[tvn2::asset_message_table] = tvn2_test::text_bank(
+        {"ABC", "CAB", wide_text(figure_names[0]), wide_text(figure_names[0]), wide_text(figure_names[1]),
+         wide_text(figure_names[1]), wide_text(group_names[0]), wide_text(group_names[1])});
     files[profile_source_200_file] = std::vector<std::uint8_t>(200, 0);
     files[profile_source_40_file] = std::vector<std::uint8_t>(40, 0);
 }

@@ -6,7 +6,8 @@
 //   note;
 // - the resident music table (bound to the fourth block's bank), which the music requests name:
 //   four short phrases, each repeated for good;
-// - the three loadable bank sets: one short note for every id of their ranges.
+// - the three loadable bank sets: one short note for every id of their ranges, but the roster
+//   call's announcer voices of set A, a note of about a second.
 // The wave of each bank sits at the bank's sample base. The main segment's tables make the
 // sound-effect requests 1025-1052 play short notes, give every music request but 0 a phrase at its
 // volume as written, and name no event sound.
@@ -53,6 +54,9 @@ Bytes repeated(std::initializer_list<std::uint8_t> notes) {
 
 Bytes short_note() {
     return with_opening({0x3C, 24, cmd::end});
+}
+Bytes announcement() {
+    return with_opening({0x3C, 120, cmd::end});
 }
 Bytes held_note() {
     return with_opening({0x3C, 0xFF, 0xFF, cmd::end}); // duration 0x7FFF: held for good
@@ -181,11 +185,24 @@ std::vector<RomBlock> sound_rom_blocks() {
               "the music table");
 
     // The loadable sets: each part's table covers the ids of its range.
-    const std::pair<const sfx::BankPart*, std::uint32_t> parts[] = {
-        {&sfx::set_a1, 92}, {&sfx::set_a2, 87}, {&sfx::set_b, 36}, {&sfx::set_c1, 63}, {&sfx::set_c2, 116}};
-    for (const auto& [p, count] : parts) {
-        add_block(out, p->table_rom, shared_table(count, {short_note()}, [](std::uint32_t) { return 0u; }),
-                  p->table_size, "a bank set's table");
+    struct Part {
+        const sfx::BankPart* part;
+        std::uint32_t count;
+        std::int64_t announcer; // the part's announcer voice, -1 none
+    };
+    constexpr std::int64_t second_part_last = announcer_last_voice - set_a_first_part_voices;
+    const Part parts[] = {{&sfx::set_a1, set_a_first_part_voices, announcer_voice},
+                          {&sfx::set_a2, 87, second_part_last},
+                          {&sfx::set_b, 36, -1},
+                          {&sfx::set_c1, 63, -1},
+                          {&sfx::set_c2, 116, -1}};
+    static_assert(announcer_voice < set_a_first_part_voices && announcer_last_voice >= set_a_first_part_voices);
+    for (const auto& [p, count, announcer] : parts) {
+        add_block(
+            out, p->table_rom,
+            shared_table(count, {short_note(), announcement()},
+                         [a = announcer](std::uint32_t i) { return static_cast<std::int64_t>(i) == a ? 1u : 0u; }),
+            p->table_size, "a bank set's table");
         add_block(out, p->bank_rom, bank, p->bank_size, "a bank set's bank");
         add_block(out, p->samples_rom, wave, 0x10000, "a bank set's wave");
     }

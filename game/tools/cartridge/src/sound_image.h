@@ -20,6 +20,14 @@ inline constexpr std::uint8_t effect_send_command = 0x9C;
 // silence, every other request plays music sound (request - 1) mod music_sound_count.
 inline constexpr std::uint32_t music_sound_count = 4;
 inline constexpr std::int16_t music_volume = 128; // as written
+// The roster call's announcer voices in bank set A (the introduction's set): the one the
+// introduction's voice tables name for each of the announcer's first three lines, and the one its
+// code names for the fourth. Each speaks about a second (every other voice of the set is a short
+// note): the announcer fades the picture in a step a frame while its voices play, and its lines
+// must last longer than that fade on a game that draws slower than its full rate.
+inline constexpr std::uint32_t announcer_voice = 2;
+inline constexpr std::uint32_t announcer_last_voice = 115;
+inline constexpr std::uint32_t set_a_first_part_voices = 92; // the second part's ids follow
 // Length of every wave in samples (ADPCM frames of 16 samples, 9 bytes each).
 inline constexpr std::uint32_t wave_frames = 2000;
 

@@ -40,6 +40,7 @@
 #include "tvn2/sound_glue.h"
 #include "tvn2/subovl_a.h"
 
+#include "guestos/guest_clock.h"
 #include "guestos/guest_memory.h"
 #include "guestos/os_thread_routines.h"
 #include "quorix/game_state.h"
@@ -150,28 +151,37 @@ protected:
         const std::uint32_t p = tvn2::play::actor_slot(k) + tvn2::play::slot_field::position;
         return {read_f32(p), read_f32(p + 8)};
     }
-    // The parts whose triangles the last walked task did not draw: the ring's parts in the arena's
-    // middle part list and the figure's parts of slots 0 and 1 (each part's triangle list, from its
-    // culling commands to its end).
+    // The parts whose triangles the last walked task did not draw: the hall floor's quarters on the
+    // arena's fixed part nodes (each node draws its list A or its list B, turn about), the ring's
+    // parts in the arena's middle part list and the figure's parts of slots 0 and 1 (each part's
+    // triangle list, from its culling commands to its end).
     std::vector<std::string> parts_not_drawn() const {
-        std::vector<std::pair<std::string, std::uint32_t>> parts;
+        std::vector<std::pair<std::string, std::vector<std::uint32_t>>> parts;
+        for (std::uint32_t i = 0; i < std::size(tvn2_cartridge::detail::hall_floor_parts); ++i) {
+            parts.push_back(
+                {"hall floor quarter " + std::to_string(i),
+                 {tvn2::part_list_a + tvn2::part_list_stride * i, tvn2::part_list_b + tvn2::part_list_stride * i}});
+        }
         for (std::uint32_t i = 0; i < std::size(tvn2_cartridge::detail::ring_parts); ++i) {
-            parts.emplace_back("ring part " + std::to_string(i), tvn2::middle_list + tvn2::model_part::size * i);
+            parts.push_back({"ring part " + std::to_string(i), {tvn2::middle_list + tvn2::model_part::size * i}});
         }
         for (std::uint32_t s = 0; s < 2; ++s) {
             for (const auto& f : tvn2_cartridge::detail::figure_parts) {
-                parts.emplace_back("slot " + std::to_string(s) + " part " + std::to_string(f.slot),
-                                   tvn2::slot_object(s, f.slot));
+                parts.push_back(
+                    {"slot " + std::to_string(s) + " part " + std::to_string(f.slot), {tvn2::slot_object(s, f.slot)}});
             }
         }
         std::lock_guard lock(drawn_mutex);
-        std::vector<std::string> missing;
-        for (const auto& [name, part] : parts) {
+        const auto drawn = [&](std::uint32_t part) {
             const std::uint32_t list = read_u32(part + tvn2::model_part::triangle_list);
             const std::uint32_t end =
                 list + 8 * (4 + static_cast<std::uint32_t>(read_u8(part + tvn2::model_part::triangle_count)));
             const auto it = drawn_triangles.lower_bound(list);
-            if (list == 0 || it == drawn_triangles.end() || *it >= end) {
+            return list != 0 && it != drawn_triangles.end() && *it < end;
+        };
+        std::vector<std::string> missing;
+        for (const auto& [name, alternatives] : parts) {
+            if (std::none_of(alternatives.begin(), alternatives.end(), drawn)) {
                 missing.push_back(name);
             }
         }
@@ -724,8 +734,9 @@ TEST_F(MenuPathBoot, PadOneLeadsFromTheTitleScreenToAOneOnOneMatchAgainstTheComp
 }
 
 // Start on a pick screen opens the list of member groups (the group node takes the focus and the
-// members hide): the list must draw, so the screen is not left black, and B closes it again onto
-// the members.
+// members hide): the list of the image's groups must draw, so the screen is not left black or
+// with the group's own tile alone, and a press of B closes it
+// again onto the members, where the screen stays; B held on goes on to step back a screen.
 TEST_F(MenuPathBoot, StartOnTheComputersPickOpensTheGroupListThatDrawsAndBClosesIt) {
     namespace b = tvn2::menu::button;
     start();
@@ -746,12 +757,62 @@ TEST_F(MenuPathBoot, StartOnTheComputersPickOpensTheGroupListThatDrawsAndBCloses
     const std::uint32_t shape =
         read_u8(read_u32(node(20, 8) + tvn2::menu::node::descriptor) + tvn2::menu::descriptor::shape);
     EXPECT_GE(read_u16(tvn2::menu::node_shape_table + tvn2::menu::node_shape_bytes * shape + 8), 6u);
+    // It is a list: the groups the image has, a tile each, in its two columns; right steps the
+    // list's cursor to the second.
+    namespace nd = tvn2::menu::node;
+    const auto half = [&](std::uint32_t field) { return static_cast<std::int16_t>(read_u16(node(20, 8) + field)); };
+    EXPECT_EQ(half(nd::first_column) + half(nd::second_column), 2);
+    EXPECT_EQ(half(nd::list_cursor), 0);
+    press(b::d_right);
+    EXPECT_EQ(half(nd::list_cursor), 1);
     press(b::b);
     EXPECT_TRUE(quorix_testing::wait_within(
         std::chrono::seconds(30),
         [&] { return selected(20) >= 0 && selected(20) < 8 && draws(20, 0) && draws(20, 1); }))
         << "the members did not come back (focus " << selected(20) << ")";
-    EXPECT_EQ(screen(), 20u);
+    // B closes only the list: the screen stays the computer's pick, it does not go on to step
+    // back to the player's (a step back slides the screen out first, which takes frames).
+    std::set<std::uint32_t> screens;
+    const std::uint32_t from = shell_frames();
+    quorix_testing::wait_within(std::chrono::seconds(30), [&] {
+        screens.insert(screen());
+        return shell_frames() >= from + 90;
+    });
+    EXPECT_EQ(screens, std::set<std::uint32_t>{20}) << "B on the open list left the screen";
+    EXPECT_TRUE(takes_input(20));
+    // B held on repeats, as on every menu screen: the list closes, then the screen steps back.
+    press(b::start);
+    ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(30), [&] { return selected(20) == 8; }));
+    hold_buttons(b::b);
+    rest(20);
+    hold_buttons(0);
+    EXPECT_TRUE(reach(19)) << "B held on the open list";
+}
+
+// The roster call comes out of the white the introduction's last cycle ends in: the announcer
+// (state 23) fades the picture in a step a frame while its voices play, and the call (state 24)
+// keeps the fade as it found it. The voices play by the clock and the fade by the game's frames,
+// so the announcer must speak long enough for the fade to end on a game that draws slower than
+// its full 30 frames a second: at least the fade's 32 frames at a third of that rate.
+TEST_F(MenuPathBoot, TheRosterCallsAnnouncerSpeaksLongEnoughForItsFadeInToEnd) {
+    namespace sh = tvn2::frontend::shell;
+    ASSERT_NO_FATAL_FAILURE(play_to_the_hand_off());
+    const auto state = [&] { return static_cast<std::int32_t>(read_u32(sh::state_word)); };
+    ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(180),
+                                            [&] {
+                                                if (state() >= 2 && state() <= 21) {
+                                                    press(tvn2::menu::button::start);
+                                                }
+                                                return state() == 23;
+                                            }))
+        << "the roster call did not begin (state " << state() << ")";
+    const std::uint64_t from = guestos::guest_count();
+    ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(60), [&] { return state() != 23; }));
+    const std::uint64_t ticks = (guestos::guest_count() - from) / guestos::count_per_vi_tick;
+    EXPECT_EQ(state(), 24);
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(sh::fade_level)), 0) << "the call begins behind a veil";
+    constexpr std::uint64_t fade_frames = 255 / 8 + 1, vi_per_frame = 2, slower = 3;
+    EXPECT_GE(ticks, fade_frames * vi_per_frame * slower) << "the announcer speaks for " << ticks << " VI ticks";
 }
 
 // The save image's outcome block (three 7-bit counts per character, lowest bit first).

@@ -62,6 +62,7 @@
 #include <xxhash.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -717,11 +718,25 @@ TEST_F(BootedCartridge, TheDemoScenesFigureAndRingAreWhatTheSetUpAndTheArenaLoad
             EXPECT_EQ(read_u16(textures + 2 * i), ds::ring_parts[i].texture);
         }
     }
+    // The fixed part nodes' lists of every variant are the hall floor's quarters.
+    for (std::uint32_t v = 0; v < 6; ++v) {
+        SCOPED_TRACE(v);
+        const std::uint32_t counts = read_u32(at::ab_counts + 4 * v), models = read_u32(at::ab_models + 4 * v);
+        for (std::uint32_t i = 0; i < std::size(ds::hall_floor_parts); ++i) {
+            ASSERT_EQ(read_u8(counts + i), 1u);
+            EXPECT_EQ(read_u16(read_u32(models + 4 * i)), ds::hall_floor_parts[i].model);
+            for (const std::uint32_t textures : {at::a_textures, at::b_textures}) {
+                EXPECT_EQ(read_u16(read_u32(read_u32(textures + 4 * v) + 4 * i)), ds::hall_floor_parts[i].texture);
+            }
+        }
+    }
     // The hall floor lies at 0, the ring square's top at the ring floor's height, the posts above.
-    EXPECT_EQ(expect_scene_part(ds::ring_parts[0].model, ds::ring_parts[0].texture, ds::ring_parts[0].texture + 1), 0);
-    EXPECT_EQ(expect_scene_part(ds::ring_parts[1].model, ds::ring_parts[1].texture, ds::ring_parts[1].texture + 1),
+    for (const ds::RingPart& f : ds::hall_floor_parts) {
+        EXPECT_EQ(expect_scene_part(f.model, f.texture, f.texture + 1), 0);
+    }
+    EXPECT_EQ(expect_scene_part(ds::ring_parts[0].model, ds::ring_parts[0].texture, ds::ring_parts[0].texture + 1),
               static_cast<int>(ds::ring_floor_height));
-    for (std::uint32_t i = 2; i < std::size(ds::ring_parts); ++i) {
+    for (std::uint32_t i = 1; i < std::size(ds::ring_parts); ++i) {
         EXPECT_GT(expect_scene_part(ds::ring_parts[i].model, ds::ring_parts[i].texture, ds::ring_parts[i].texture + 1),
                   static_cast<int>(ds::ring_floor_height));
     }
@@ -743,6 +758,64 @@ TEST_F(BootedCartridge, TheDemoScenesFigureAndRingAreWhatTheSetUpAndTheArenaLoad
     }
 }
 
+// Where a participant's part is painted, as the game's own routines place it from the image's
+// data: the camera's view, the side facing of the ring's sides from it, the display byte of a
+// part at a point, and the layer table. The game draws without a depth buffer: layer 0 first (the
+// hall floor, then the parts of layer 0), then the arena's layer 6 (the ring), then layers 4 and
+// 5. A part over the ring, inside the ropes or on the apron, must come after the ring, or the ring
+// paints over the figure standing on it; a part on the floor outside must come after the ring
+// where the camera looks at that side of the ring from outside (the part stands in front of it),
+// and in layer 0 where the side faces away (behind the ring, over the hall floor).
+TEST_F(BootedCartridge, AParticipantsPartsArePaintedOnTheRingOrInFrontOfItOrBehindItAsTheCameraSeesThem) {
+    namespace ds = tvn2_cartridge::detail;
+    constexpr std::uint32_t record = 0x80300000u, node = 0x80300100u;
+    const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    const auto layer_at = [&](float x, float y, float z) {
+        quorix_testing::GuestCall c(rdram);
+        c.call(func_80015168, {node, bits(x), bits(y), bits(z)});
+        return read_u8(tvn2::layer_remap_table + (read_u8(node + tvn2::scene_node::kind) & 7u));
+    };
+    constexpr float edge = ds::ring_half_width, floor_y = ds::ring_floor_height;
+    // Points over the ring: its middle, by the ropes, on the apron of each side and in a corner,
+    // low (the legs) and high (the head).
+    const float on_ring[][2] = {{0, 0},   {0, -240}, {0, 240},    {240, 0},    {-240, 0},   {0, -252},   {0, 252},
+                                {252, 0}, {-252, 0}, {250, -250}, {-250, 250}, {120, -245}, {-245, -120}};
+    // Points on the floor outside each side (side q of the display byte: +x, +z, -z, -x).
+    struct Outside {
+        float x, z;
+        std::uint32_t side;
+    };
+    const Outside outside[] = {{300, 0, 0},  {290, 100, 0},  {0, 300, 1},  {-100, 290, 1},
+                               {0, -300, 2}, {100, -290, 2}, {-300, 0, 3}, {-290, -100, 3}};
+    struct Eye {
+        float x, y, z;
+    };
+    const Eye eyes[] = {{0, 300, -800}, {0, 300, 800},    {800, 300, 0},
+                        {-800, 300, 0}, {600, 250, -600}, {-500, 400, 700}};
+    for (const Eye& e : eyes) {
+        SCOPED_TRACE(::testing::Message() << "camera at (" << e.x << ", " << e.y << ", " << e.z << ")");
+        {
+            quorix_testing::GuestCall c(rdram);
+            c.call(func_8000DF88, {record, bits(e.x), bits(e.y), bits(e.z), bits(0), bits(floor_y), bits(0)});
+            c.call(func_800205CC, {});
+        }
+        for (const auto& [x, z] : on_ring) {
+            for (const float y : {floor_y + 10, floor_y + 140}) {
+                const std::uint32_t layer = layer_at(x, y, z);
+                EXPECT_TRUE(layer == 4 || layer == 5) << "(" << x << ", " << y << ", " << z << ") in layer " << layer;
+            }
+        }
+        for (const Outside& o : outside) {
+            // The camera stands outside side q's edge: it looks at that side from outside.
+            const float out[4] = {e.x - edge, e.z - edge, -e.z - edge, -e.x - edge};
+            const std::uint32_t expected = out[o.side] > 0 ? 5u : 0u;
+            for (const float y : {10.0f, 60.0f, floor_y + 50}) {
+                EXPECT_EQ(layer_at(o.x, y, o.z), expected) << "(" << o.x << ", " << y << ", " << o.z << ")";
+            }
+        }
+    }
+}
+
 // The figure's and the ring's images in texture memory as a draw of their part reads them: the
 // game's textured list of the part (its complete form) goes through the renderer's RDP, its loads
 // are copied into TMEM, and every texel of the tile the list sets up for drawing is the image's
@@ -760,6 +833,7 @@ TEST_F(BootedCartridge, EveryDemoSceneImageFillsTheTileItsTexturedListDraws) {
     for (const ds::RingPart& r : ds::ring_parts) {
         palettes.push_back(r.texture);
     }
+    palettes.push_back(ds::hall_floor_parts[0].texture);
     constexpr std::uint32_t part = 0x80300000u, list = 0x80300100u, triangles = 0x80300200u;
     constexpr std::uint32_t palette = 0x80300400u, image = 0x80301000u;
     const auto& files = cartridge().asset_files;

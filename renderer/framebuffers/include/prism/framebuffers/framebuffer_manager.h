@@ -75,8 +75,9 @@ public:
     // Finds or creates; the height only grows until `resetFramebufferFlags`, and a change of width
     // or pixel size takes the new height and forgets the synced rows.
     TrackedFramebuffer& get(uint32_t address, uint8_t siz, uint16_t width, uint32_t height) override;
-    // The framebuffer overlapping [start, end) with the largest stamp; on equal stamps the one
-    // met later in iteration. Null when none overlaps.
+    // The framebuffer overlapping [start, end) with the largest stamp, among those that hold the
+    // range's first byte when any does; on equal stamps the one met later in iteration. Null when
+    // none overlaps.
     TrackedFramebuffer* findMostRecentContaining(uint32_t start, uint32_t end) override;
     void markOverlapping(const Framebuffer& framebuffer, uint32_t start, uint32_t end) override;
     uint64_t nextModificationStamp() override { return ++modificationStamp; }
