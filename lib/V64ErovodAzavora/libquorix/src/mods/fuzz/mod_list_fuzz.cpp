@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,6 +24,16 @@ std::filesystem::path fuzz_folder() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // Each input starts from an empty folder: the reader keeps every damaged list as a numbered
+    // copy beside it, and copies left by earlier inputs would pile up and slow each next one.
+    std::error_code ignored;
+    std::vector<std::filesystem::path> left;
+    for (const auto& entry : std::filesystem::directory_iterator(fuzz_folder(), ignored)) {
+        left.push_back(entry.path());
+    }
+    for (const auto& file : left) {
+        std::filesystem::remove_all(file, ignored);
+    }
     const std::filesystem::path path = fuzz_folder() / "mods.json";
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
