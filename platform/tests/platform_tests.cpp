@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -322,6 +323,26 @@ TEST(LoadedModules, ALibraryIsFoundByItsBareNameOnlyOnceSomethingLoadedIt) {
     EXPECT_NE(platform::module_base(expected), 0u);
     EXPECT_NE(platform::module_base(expected), program);
     platform::close_shared_library(library);
+}
+
+// Set in a child that then ends its process: the function below reads the clock the way a thread
+// nobody joins does, after every static object of the program has been destroyed (functions of
+// the program's destructor list run after those).
+std::atomic<bool> read_clock_at_the_end{false};
+
+__attribute__((destructor)) void read_the_clock_after_the_static_objects() {
+    if (read_clock_at_the_end.load()) {
+        _exit(platform::current_clock().now_ns() > 0 && platform::steady_clock().now_coarse_ns() > 0 ? 0 : 3);
+    }
+}
+
+TEST(Clock, TheSteadyClockCanStillBeReadAfterTheStaticObjectsAreGone) {
+    EXPECT_EXIT(
+        {
+            read_clock_at_the_end = true;
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(Clock, TheSteadyClockMovesForwardAndCanBeReplaced) {

@@ -38,9 +38,11 @@ public:
 
 } // namespace
 
+// Never destroyed: a thread that nobody joins (the pak save thread at an exit) may read it while
+// the process ends, after the static objects are gone.
 Clock& detail::host_steady_clock() {
-    static SteadyClock clock;
-    return clock;
+    static SteadyClock* clock = new SteadyClock();
+    return *clock;
 }
 
 void request_fine_timer_resolution() {

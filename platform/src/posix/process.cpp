@@ -6,6 +6,8 @@
 
 #include "platform/thread.h"
 
+#include "spawn.h"
+
 #include <cerrno>
 #include <csignal>
 #include <pthread.h>
@@ -58,6 +60,35 @@ void handle_quit_signals(const char* thread_name, void (*on_quit)(QuitSignal sig
     }).detach();
 }
 
+pid_t detail::spawn_helper(char* const argv[], int output, int& error) {
+    // The caller's signal mask (the quit signals blocked for the signal thread) and any signal it
+    // ignores would pass to the helper: it starts with none blocked and every one at its default.
+    posix_spawnattr_t attributes;
+    if ((error = posix_spawnattr_init(&attributes)) != 0) {
+        return -1;
+    }
+    posix_spawn_file_actions_t actions;
+    if ((error = posix_spawn_file_actions_init(&actions)) != 0) {
+        posix_spawnattr_destroy(&attributes);
+        return -1;
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t every;
+    sigfillset(&every);
+    pid_t pid = -1;
+    if ((error = posix_spawnattr_setsigmask(&attributes, &none)) == 0 &&
+        (error = posix_spawnattr_setsigdefault(&attributes, &every)) == 0 &&
+        (error = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF)) == 0 &&
+        (output < 0 || ((error = posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO)) == 0 &&
+                        (error = posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1)) == 0))) {
+        error = posix_spawnp(&pid, argv[0], &actions, &attributes, argv, environ);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return error == 0 ? pid : -1;
+}
+
 ChildProcess start_process(const std::vector<std::string>& argv) {
     if (argv.empty()) {
         return {};
@@ -71,24 +102,10 @@ ChildProcess start_process(const std::vector<std::string>& argv) {
         args.push_back(const_cast<char*>(arg.c_str()));
     }
     args.push_back(nullptr);
-    // The caller's signal mask (the quit signals blocked for the signal thread) and any signal it
-    // ignores would pass to the helper: it starts with none blocked and every one at its default.
-    posix_spawnattr_t attributes;
-    if (posix_spawnattr_init(&attributes) != 0) {
-        return {};
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t every;
-    sigfillset(&every);
-    pid_t pid = -1;
-    const bool started = posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
-                         posix_spawnattr_setsigdefault(&attributes, &every) == 0 &&
-                         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0 &&
-                         posix_spawnp(&pid, args[0], nullptr, &attributes, args.data(), environ) == 0;
-    posix_spawnattr_destroy(&attributes);
+    int error = 0;
+    const pid_t pid = detail::spawn_helper(args.data(), -1, error);
     ChildProcess child;
-    if (started && pid > 0) {
+    if (pid > 0) {
         child.handle_ = static_cast<std::uintptr_t>(pid);
         child.id_ = static_cast<std::uint32_t>(pid);
     }

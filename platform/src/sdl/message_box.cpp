@@ -1,19 +1,25 @@
 // Error boxes through SDL, which works wherever a display is.
 #include "platform/message_box.h"
 
+#include "message_box_helper.h"
+
 #include <SDL.h>
 
 #include <atomic>
 #include <chrono>
 
 #ifdef __linux__
+#include "../posix/spawn.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
-#include <fstream>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <mutex>
-#include <pthread.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 #endif
@@ -22,127 +28,148 @@ namespace platform {
 
 namespace {
 std::atomic<bool> boxes_ended{false};
-// Longer than SDL takes to find that it cannot show a box.
-constexpr auto answered_box_time = std::chrono::seconds(1);
 } // namespace
 
 #ifdef __linux__
 namespace {
 
-// On X11, SDL draws the box in a child process it forks from the calling thread, which waits for
-// it (and on some systems first in a dialog helper it starts the same way). That child is a copy
-// of the program's thread: it would inherit the program's blocked quit signals (and ignore Ctrl+C
-// and the termination signal), its signal handlers, and outlive the program, holding its copy of
-// the program's X connection open, so that the dead program's window stayed on the screen beside
-// the box. A box's child instead ends with the program, and when the program ends while the box is
-// open (its window destroyed, a quit signal) the program ends the child, so that the thread that
-// waits for it goes on to the shutdown.
-thread_local bool showing_box = false;
-thread_local bool child_must_exit = false; // read by a child forked after the boxes were ended
-pid_t box_parent = 0;                      // the process that forks, set just before the fork
+namespace box_helper = detail::box_helper;
 
-// The threads showing a box now, by kernel thread id: the children each forked are its box.
+// On X11, SDL draws the box in a child process it forks from the calling thread. Forked from the
+// program, that child is a copy of a process of many threads, in which a lock another thread held
+// at the fork stays held for good (the address sanitizer's allocator takes none over a fork, and
+// no box ever showed), with the program's blocked quit signals, its signal handlers and its open
+// descriptors. So the box is drawn by a helper program beside this one, started without a fork of
+// this process (posix_spawn), with no signal blocked, every signal at its default and no descriptor
+// beyond its standard three; the process SDL forks then is a copy of that one-thread helper. The
+// helper ends with the thread that started it, and SDL's child with the helper; when the program
+// ends while the box is open (its window destroyed, a quit signal) it ends the helper, so that the
+// thread that waits for it goes on to the shutdown.
+
+// The helpers drawing a box now, not yet collected (so that no id in it can be another process's).
 std::mutex boxes_mutex;
-std::vector<pid_t> box_threads;
+std::vector<pid_t> box_helpers;
 
-// The fork and the end of the boxes exclude each other: a child forked before end_message_boxes
-// is in its thread's list of children when the boxes are ended, and one forked after knows it must
-// not show.
-void before_fork() {
-    if (showing_box) {
-        boxes_mutex.lock();
-        child_must_exit = boxes_ended.load();
-        box_parent = getpid();
-    }
+// The helper beside the program; empty when the program's own file cannot be found (the helper is
+// never looked up on the search path, which could name another program).
+std::filesystem::path helper_program() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error || !self.has_parent_path() ? std::filesystem::path{} : self.parent_path() / box_helper::file_name;
 }
 
-void after_fork_in_parent() {
-    if (showing_box) {
-        boxes_mutex.unlock();
-    }
-}
-
-// In the child, before SDL's code runs in it; only async-signal-safe calls. The child's copy of the
-// mutex is never used.
-void in_box_child() {
-    if (!showing_box) {
-        return;
-    }
-    // Killed when the thread that forked it ends, and gone already if the program ended before
-    // this took effect.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != box_parent || child_must_exit) {
-        _exit(1);
-    }
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
-        signal(sig, SIG_DFL);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    pthread_sigmask(SIG_SETMASK, &none, nullptr);
-}
-
-pid_t thread_id() {
-    return static_cast<pid_t>(syscall(SYS_gettid));
-}
-
-// Marks the calling thread as showing a box however the box ends; false when the boxes were ended.
-class ShowingBox {
-public:
-    ShowingBox() {
-        static std::once_flag registered;
-        std::call_once(registered, [] { pthread_atfork(&before_fork, &after_fork_in_parent, &in_box_child); });
-        std::lock_guard lock(boxes_mutex);
-        if (boxes_ended.load()) {
-            return;
+// What the helper wrote to `fd` (the reason of a box that could not be shown) before it ended; closes
+// `fd`. It never waits: a process SDL forked may still hold the pipe open for a moment.
+std::string read_all(int fd) {
+    std::string text;
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    char chunk[512];
+    for (;;) {
+        const ssize_t n = read(fd, chunk, sizeof(chunk));
+        if (n > 0) {
+            text.append(chunk, static_cast<std::size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+            break;
         }
-        box_threads.push_back(thread_id());
-        showing_box = true;
     }
-    ~ShowingBox() {
-        if (!showing_box) {
-            return;
-        }
-        std::lock_guard lock(boxes_mutex);
-        showing_box = false;
-        box_threads.erase(std::find(box_threads.begin(), box_threads.end(), thread_id()));
-    }
-    ShowingBox(const ShowingBox&) = delete;
-    ShowingBox& operator=(const ShowingBox&) = delete;
+    close(fd);
+    return text;
+}
 
-    bool may_show() const { return showing_box; }
-};
+// Waits until the helper `pid` ends, takes it off the list of boxes, then collects it; its wait
+// status.
+int wait_for_helper(pid_t pid) {
+    siginfo_t info{};
+    while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
+    {
+        std::lock_guard lock(boxes_mutex);
+        std::erase(box_helpers, pid);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
 
 } // namespace
 
 void end_message_boxes() {
     std::lock_guard lock(boxes_mutex);
     boxes_ended.store(true);
-    // Each box thread's children are its box (a child it has not reaped yet cannot be another
-    // process, so none but a box is killed).
-    const pid_t self = getpid();
-    for (const pid_t thread : box_threads) {
-        std::ifstream children("/proc/" + std::to_string(self) + "/task/" + std::to_string(thread) + "/children");
-        pid_t child = 0;
-        while (children >> child) {
-            kill(child, SIGKILL);
-        }
+    for (const pid_t helper : box_helpers) {
+        kill(helper, SIGKILL);
     }
 }
-#else
-class ShowingBox {
-public:
-    bool may_show() const { return !boxes_ended.load(); }
-};
 
+MessageBoxEnd show_error_message_box(const std::string& title, const std::string& text, std::string* why) {
+    const auto fail = [&](const std::string& reason) {
+        if (why != nullptr) {
+            *why = reason;
+        }
+        return MessageBoxEnd::failed;
+    };
+    const std::string program = helper_program().string();
+    if (program.empty()) {
+        return fail("the program's own file, beside which its helper lies, cannot be found");
+    }
+    int reason[2];
+    if (pipe2(reason, O_CLOEXEC) != 0) {
+        return fail(std::string("no pipe for its helper: ") + std::strerror(errno));
+    }
+    const std::string parent = std::to_string(getpid());
+    char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(title.c_str()),
+                          const_cast<char*>(text.c_str()), const_cast<char*>(parent.c_str()), nullptr};
+    pid_t pid = -1;
+    int error = 0;
+    {
+        // A box started after the boxes were ended would hold its thread for good.
+        std::lock_guard lock(boxes_mutex);
+        if (!boxes_ended.load()) {
+            pid = detail::spawn_helper(argv, reason[1], error);
+            if (pid > 0) {
+                box_helpers.push_back(pid);
+            }
+        }
+    }
+    close(reason[1]);
+    if (pid <= 0) {
+        close(reason[0]);
+        if (boxes_ended.load()) {
+            return MessageBoxEnd::ended;
+        }
+        return fail("its helper \"" + program + "\" could not be started: " + std::strerror(error));
+    }
+    const auto shown_at = std::chrono::steady_clock::now();
+    const int status = wait_for_helper(pid);
+    const std::string said = read_all(reason[0]);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == box_helper::closed) {
+        return MessageBoxEnd::closed;
+    }
+    if (boxes_ended.load()) {
+        return MessageBoxEnd::ended;
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == box_helper::failed) {
+        return fail(said.empty() ? "SDL gave no reason" : said);
+    }
+    // Ended from outside (a task manager ending the box's process) after it had been up a while,
+    // or said so by the helper.
+    if ((WIFEXITED(status) && WEXITSTATUS(status) == box_helper::unanswered) ||
+        std::chrono::steady_clock::now() - shown_at >= box_helper::answered_box_time) {
+        return MessageBoxEnd::unanswered;
+    }
+    return fail("its helper \"" + program + "\" ended at once (" +
+                (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                     : "status " + std::to_string(WEXITSTATUS(status))) +
+                ")");
+}
+#else
 void end_message_boxes() {
     boxes_ended.store(true);
 }
-#endif
 
 MessageBoxEnd show_error_message_box(const std::string& title, const std::string& text, std::string* why) {
-    const ShowingBox showing;
-    if (!showing.may_show()) {
+    if (boxes_ended.load()) {
         return MessageBoxEnd::ended;
     }
     // The reason of an earlier failure is not this box's.
@@ -155,9 +182,9 @@ MessageBoxEnd show_error_message_box(const std::string& title, const std::string
         return MessageBoxEnd::ended;
     }
     // A box SDL cannot show fails at once. One that failed after it had been up a while was on the
-    // screen until its process ended, and SDL, trying its other ways then (a dialog helper that is
-    // not installed, say), leaves the reason of the last of them, which is not what happened.
-    if (std::chrono::steady_clock::now() - shown_at >= answered_box_time) {
+    // screen until its process ended, and SDL, trying its other ways then, leaves the reason of the
+    // last of them, which is not what happened.
+    if (std::chrono::steady_clock::now() - shown_at >= detail::box_helper::answered_box_time) {
         return MessageBoxEnd::unanswered;
     }
     if (why != nullptr) {
@@ -166,5 +193,6 @@ MessageBoxEnd show_error_message_box(const std::string& title, const std::string
     }
     return MessageBoxEnd::failed;
 }
+#endif
 
 } // namespace platform

@@ -43,9 +43,11 @@ private:
 
 } // namespace
 
+// Never destroyed: a thread that nobody joins (the pak save thread at an exit) may read it while
+// the process ends, after the static objects are gone.
 Clock& detail::host_steady_clock() {
-    static PerformanceCounterClock clock;
-    return clock;
+    static PerformanceCounterClock* clock = new PerformanceCounterClock();
+    return *clock;
 }
 
 void request_fine_timer_resolution() {
