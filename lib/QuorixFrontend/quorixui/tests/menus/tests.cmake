@@ -21,6 +21,7 @@ quorix_add_test(quorixui_launcher_tests
         ${QUORIXUI_MENUS_TEST_DIR}/launcher_tests.cpp
         ${QUORIXUI_MENUS_TEST_DIR}/launcher_game_mode_tests.cpp
         ${QUORIXUI_MENUS_TEST_DIR}/input_path_tests.cpp
+        ${QUORIXUI_MENUS_TEST_DIR}/controls_profiles_tests.cpp
     LIBS quorixui trellis_testing facet_recording quorix_mods quorix_archive_testing xxhash::xxhash)
 if(TARGET quorixui_launcher_tests)
     target_include_directories(quorixui_launcher_tests PRIVATE
