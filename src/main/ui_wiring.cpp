@@ -24,11 +24,13 @@
 #include "prism_quorixui_bridge.h"
 #endif
 
+#include <algorithm>
 #include <list>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -123,15 +125,20 @@ void install_input_hooks() {
 
 namespace {
 
-// Every settings file that cannot be saved, told once in one prompt (a later one joins it).
+// Every settings file that cannot be saved, told in one prompt (a later one joins it; one told again,
+// after another change that cannot be kept, shows the prompt again).
 void tell_unsaveable_settings(const std::string& text) {
     static std::mutex mutex;
-    static std::string told;
+    static std::vector<std::string> told;
     std::string content;
     {
         std::lock_guard lock(mutex);
-        told += (told.empty() ? "" : "\n\n") + text;
-        content = told;
+        if (std::find(told.begin(), told.end(), text) == told.end()) {
+            told.push_back(text);
+        }
+        for (const std::string& t : told) {
+            content += (content.empty() ? "" : "\n\n") + t;
+        }
     }
     // Through the frame loop: start-up finds these before the UI exists.
     quorixui::queue_ui_task(
