@@ -1,7 +1,7 @@
 // The Controls tab of the settings by the number of custom profiles in controls.json: opening it and
-// closing it again with Escape, a frame drawn while it is shown, and the UI's shutdown after it was
-// shown (what Exit waits for). The real UI state, config modal and pages, on a renderer that records
-// nothing; keys go through the input layer and the frame loop as a player's do.
+// closing it again with Escape (the first time in a run and later), a frame drawn while it is shown,
+// and the UI's shutdown after it was shown (what Exit waits for). The real UI state, config modal and pages, on a
+// renderer that records nothing; keys go through the input layer and the frame loop as a player's do.
 #include "quorixui/assign_players_modal.h"
 #include "quorixui/config_registry.h"
 #include "quorixui/config_tabs.h"
@@ -139,8 +139,26 @@ private:
     fs::path folder_;
 };
 
+// The first time in a run: the page also makes the per-player keyboard profiles, which the close saves.
+void FirstOpenAndCloseControlsTab(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto ui = std::make_unique<Ui>(static_cast<std::size_t>(state.range(0)));
+        state.ResumeTiming();
+        Ui::open_controls();
+        Ui::press_escape();
+        state.PauseTiming();
+        if (quorixui::is_context_shown(quorixui::config::get_modal_context()))
+            state.SkipWithError("Escape left the settings open");
+        ui.reset();
+        state.ResumeTiming();
+    }
+}
+
 void OpenAndCloseControlsTab(benchmark::State& state) {
     Ui ui(static_cast<std::size_t>(state.range(0)));
+    Ui::open_controls(); // past the first time
+    Ui::press_escape();
     for (auto _ : state) {
         Ui::open_controls();
         Ui::press_escape();
@@ -170,9 +188,16 @@ void ShutdownAfterControlsTab(benchmark::State& state) {
     }
 }
 
+// Each iteration starts a UI anew (not timed), so these run a fixed few times.
+BENCHMARK(FirstOpenAndCloseControlsTab)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenAndCloseControlsTab)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FrameWithControlsTabShown)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(ShutdownAfterControlsTab)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ShutdownAfterControlsTab)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
