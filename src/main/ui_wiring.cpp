@@ -107,15 +107,11 @@ void refresh_controls_page() {
 
 void install_input_hooks() {
     quorixinput::InputHostHooks hooks;
+    quorixui::set_ui_input_hooks(hooks);
     hooks.is_game_started = &quorix::is_game_started;
     hooks.quit_game = &quorix::quit_game;
-    hooks.is_ui_taking_input = &quorixui::is_context_taking_input;
-    hooks.is_mouse_input_active = &quorixui::is_mouse_input_active;
-    hooks.queue_ui_event = &quorixui::queue_event;
-    hooks.activate_mouse_input = &quorixui::activate_mouse_input;
     hooks.open_quit_game_prompt = &quorixui::open_quit_game_prompt;
     hooks.update_mod_menu = &quorixui::update_mod_menu;
-    hooks.close_assign_players_modal = &quorixui::close_assign_players_modal;
     hooks.refresh_controls_page = &refresh_controls_page;
     hooks.drop_files = &drop_files_on_ui;
     hooks.toggle_fullscreen = &quorixui::config::toggle_fullscreen;

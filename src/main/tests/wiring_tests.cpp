@@ -39,8 +39,9 @@
 #include "quorixui/ui_context.h"
 #include "quorixui/ui_state.h"
 #include "quorixui/ui_tasks.h"
+#include "quorixui_testing/null_ui_renderer.h"
+#include "quorixui_testing/sdl_test_events.h"
 #include "trellis/context.h"
-#include "trellis_testing/recording_render_interface.h"
 
 #include <SDL.h>
 
@@ -207,15 +208,6 @@ TEST_F(WiringTest, TheInputLayerReadsOnlyTheGeneralNumbersTheTabHas) {
 
 namespace {
 
-class NullUiRenderer final : public quorixui::UiRenderer {
-public:
-    trellis::RenderInterface* get_render_interface() override { return &recorder; }
-    void start(facet::RenderCommandList*, int, int) override {}
-    void end(facet::RenderCommandList*, facet::RenderFramebuffer*) override {}
-    void queue_image_from_bytes(const std::string&, const std::vector<char>&) override {}
-    trellis_test::RecordingRenderInterface recorder;
-};
-
 // The program's UI on its settings, launcher and input wiring, with frames drawn into nothing.
 class ProgramUiTest : public WiringTest {
 protected:
@@ -229,10 +221,7 @@ protected:
     void start_ui() {
         quorixui::programconfig::set_program_name("Wiring Test");
         quorixui::register_primary_font("InterVariable.ttf", "Inter Variable");
-        quorixui::set_ui_renderer_factory(
-            [](facet::RenderInterface*, facet::RenderDevice*) -> std::unique_ptr<quorixui::UiRenderer> {
-                return std::make_unique<NullUiRenderer>();
-            });
+        quorixui::set_ui_renderer_factory(&quorixui_testing::make_null_ui_renderer);
         install_ui_hooks(games);
         install_input_hooks();
         register_launcher_setup();
@@ -240,11 +229,7 @@ protected:
         frames(2);
     }
     void TearDown() override {
-        quorixui::try_close_current_context();
-        quorixui::run_ui_tasks();
-        quorixui::shutdown_ui();
-        quorixui::set_frontend_hooks({});
-        quorixui::set_ui_renderer_factory(nullptr);
+        quorixui_testing::stop_ui();
         quorixui::reset_launcher_state();
         quorixinput::set_host_hooks({});
         WiringTest::TearDown();
@@ -258,11 +243,7 @@ protected:
     // (which forgets a finished binding scan after each pump).
     static void key(SDL_Keycode sym, SDL_Scancode scancode) {
         for (const bool down : {true, false}) {
-            SDL_Event e{};
-            e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-            e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-            e.key.keysym.sym = sym;
-            e.key.keysym.scancode = scancode;
+            SDL_Event e = sdl_test_events::key_event(sym, scancode, down);
             quorixinput::handle_event(nullptr, &e);
             quorixinput::clear_scan_finished();
             frames(1);

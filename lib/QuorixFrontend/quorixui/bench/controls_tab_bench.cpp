@@ -11,7 +11,8 @@
 #include "quorixui/ui_context.h"
 #include "quorixui/ui_state.h"
 #include "quorixui/ui_tasks.h"
-#include "trellis_testing/recording_render_interface.h"
+#include "quorixui_testing/null_ui_renderer.h"
+#include "quorixui_testing/sdl_test_events.h"
 
 #include "quorix/paths.h"
 #include "quorixinput/events.h"
@@ -31,19 +32,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-class NullUiRenderer final : public quorixui::UiRenderer {
-public:
-    trellis::RenderInterface* get_render_interface() override { return &recorder; }
-    void start(facet::RenderCommandList*, int, int) override {}
-    void end(facet::RenderCommandList*, facet::RenderFramebuffer*) override {}
-    void queue_image_from_bytes(const std::string&, const std::vector<char>&) override {}
-    trellis_test::RecordingRenderInterface recorder;
-};
-
-std::unique_ptr<quorixui::UiRenderer> make_renderer(facet::RenderInterface*, facet::RenderDevice*) {
-    return std::make_unique<NullUiRenderer>();
-}
 
 // The UI as the program starts it, on a data folder whose controls.json holds `profiles` custom
 // keyboard profiles with no mappings of their own.
@@ -66,7 +54,7 @@ public:
         quorix::set_config_path(folder_);
         quorixinput::reset_input_state();
         quorixui::register_primary_font("InterVariable.ttf", "Inter Variable");
-        quorixui::set_ui_renderer_factory(&make_renderer);
+        quorixui::set_ui_renderer_factory(&quorixui_testing::make_null_ui_renderer);
         quorixui::config::reset_config_registry();
         quorixui::config::set_config_page_builders({});
         quorixui::config::create_general_tab({.rumble = true, .gyro = false, .mouse = false}, "General");
@@ -84,11 +72,7 @@ public:
         quorixui::init_ui(nullptr, nullptr);
 
         quorixinput::InputHostHooks input;
-        input.is_ui_taking_input = &quorixui::is_context_taking_input;
-        input.is_mouse_input_active = &quorixui::is_mouse_input_active;
-        input.queue_ui_event = &quorixui::queue_event;
-        input.activate_mouse_input = &quorixui::activate_mouse_input;
-        input.close_assign_players_modal = &quorixui::close_assign_players_modal;
+        quorixui::set_ui_input_hooks(input);
         quorixinput::set_host_hooks(input);
     }
     ~Ui() {
@@ -107,12 +91,7 @@ public:
     Ui& operator=(const Ui&) = delete;
 
     // The UI's shutdown as the renderer's hook runs it at exit.
-    void stop() {
-        quorixui::try_close_current_context();
-        quorixui::run_ui_tasks();
-        quorixui::shutdown_ui();
-        quorixui::set_frontend_hooks({});
-    }
+    static void stop() { quorixui_testing::stop_ui(); }
 
     static void frame() { quorixui::draw_ui(nullptr, nullptr); }
     // The Controls tab shown, as the launcher's Controls entry shows it, and its first frames drawn.
@@ -125,11 +104,7 @@ public:
     // Escape pressed and let go, a frame each, which closes the settings.
     static void press_escape() {
         for (const bool down : {true, false}) {
-            SDL_Event e{};
-            e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-            e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-            e.key.keysym.sym = SDLK_ESCAPE;
-            e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+            SDL_Event e = sdl_test_events::key_event(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, down);
             quorixinput::handle_event(nullptr, &e);
             frame();
         }

@@ -5,6 +5,7 @@
 
 #include "state/ui_state_internal.h"
 
+#include "quorixui/assign_players_modal.h"
 #include "quorixui/document.h"
 #include "quorixui/element.h"
 #include "quorixui/ui_context.h"
@@ -13,6 +14,7 @@
 #include "quorixinput/controllers.h"
 #include "quorixinput/events.h"
 #include "quorixinput/game_state.h"
+#include "quorixinput/host_hooks.h"
 #include "quorixinput/players.h"
 #include "quorixinput/profiles.h"
 #include "trellis/sdl_input.h"
@@ -443,6 +445,14 @@ void activate_mouse_input() {
     ContextId top = detail::topmost_mouse_context(*s);
     if (!top.is_null())
         blur_focused(top.get_document());
+}
+
+void set_ui_input_hooks(quorixinput::InputHostHooks& hooks) {
+    hooks.is_ui_taking_input = &is_context_taking_input;
+    hooks.is_mouse_input_active = &is_mouse_input_active;
+    hooks.queue_ui_event = &queue_event;
+    hooks.activate_mouse_input = &activate_mouse_input;
+    hooks.close_assign_players_modal = &close_assign_players_modal;
 }
 
 bool is_controller_navigation_active() {
