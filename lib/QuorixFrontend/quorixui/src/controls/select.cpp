@@ -58,9 +58,6 @@ Option::Option(ResourceId rid, Element* parent_element, const SelectOption& reco
     set_typography(theme::Typography::LabelXSmall);
     set_background_color(color::Transparent);
     set_cursor(Cursor::Pointer);
-    // The focus moves through the open list's options (Up and Down): an option holds it as a button does,
-    // so that the key handling after each press leaves it there.
-    set_tab_index(TabIndex::Auto);
 
     for (Style* s : {&hover_style, &focus_style}) {
         s->set_color(color::TextActive);

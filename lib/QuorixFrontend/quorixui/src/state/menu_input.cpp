@@ -17,6 +17,7 @@
 #include "quorixinput/host_hooks.h"
 #include "quorixinput/players.h"
 #include "quorixinput/profiles.h"
+#include "trellis/elements_form.h"
 #include "trellis/sdl_input.h"
 #include "trellis/trellis.h"
 
@@ -356,6 +357,17 @@ void blur_focused(trellis::ElementDocument* document) {
         leaf->Blur();
 }
 
+// Whether the focus is inside the drop-down list that is open: there Up and Down move it from option
+// to option, which are no stops of the page's own navigation.
+bool in_open_list(const trellis::Context& context) {
+    const trellis::Element* list = context.open_select();
+    for (const trellis::Element* e = context.GetFocusElement(); e && list; e = e->GetParentNode()) {
+        if (e == list)
+            return true;
+    }
+    return false;
+}
+
 void update_focus(UiState& s, bool non_mouse) {
     ContextId top = detail::topmost_mouse_context(s);
     if (top.is_null())
@@ -366,7 +378,7 @@ void update_focus(UiState& s, bool non_mouse) {
     if (non_mouse) {
         top.open();
         Element* focused = top.get_focused_element();
-        if (!focused || focused->get_focus_state() != 1) {
+        if ((!focused || focused->get_focus_state() != 1) && !in_open_list(*s.context)) {
             Element* hovered = top.get_root_element()->get_last_hovered();
             if (hovered && hovered->get_focus_state() == 1) {
                 hovered->focus();

@@ -3,6 +3,7 @@
 #include "ui_driver.h"
 
 #include "quorixui/config_page_controls.h"
+#include "quorixui/player_card.h"
 #include "quorixui/select.h"
 
 #include "quorixinput/players.h"
@@ -70,6 +71,12 @@ protected:
         const trellis::Vector2f top = list->GetAbsoluteOffset(trellis::BoxArea::Padding);
         return option.y >= top.y - 0.5f && option.y + option.height <= top.y + list->GetClientHeight() + 0.5f;
     }
+    // Player 1's Edit Profile button.
+    static trellis::Element* page_edit_button() {
+        auto* page =
+            static_cast<ConfigPageControls*>(find_all(config::get_modal_context(), "ConfigPageControls").front());
+        return page->get_player_cards().front()->get_edit_profile_button()->get_base();
+    }
     // Engine elements of the tree under `e`, itself included.
     static std::size_t engine_elements(trellis::Element* e) {
         std::size_t n = 1;
@@ -136,6 +143,11 @@ TEST_F(ManyProfilesTest, KeysAndThePadReachTheLastProfileAndTheWheelBringsEveryP
     EXPECT_EQ(quorixinput::get_player_profile(0, quorixinput::DeviceType::Keyboard), last);
     EXPECT_FALSE(engine_select(select)->IsSelectBoxVisible());
     EXPECT_NE(select->get_element_by_tag("selectvalue").get_base()->GetInnerRML().find("Pad 299"), std::string::npos);
+    // The closed list's options are no stops of the page's navigation: Down goes on to Edit Profile.
+    ASSERT_EQ(engine_focus(), select->get_base());
+    press_down();
+    EXPECT_EQ(engine_focus(), page_edit_button());
+    press_until(SDLK_UP, SDL_SCANCODE_UP, [&] { return engine_focus() == select->get_base(); });
 
     // Opened again with the mouse, the list shows the chosen profile; the wheel takes it back to the
     // top, building the rows that come into view, and a click picks one.
