@@ -6,11 +6,13 @@
 #include "quorixinput/profiles.h"
 
 #include <nlohmann/json.hpp>
+#include <xxhash.h>
 
 #include "platform/files.h"
 #include "platform/json_reading.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -197,6 +199,48 @@ struct CarriedFields {
 std::mutex carried_mutex;
 CarriedFields carried; // guarded by carried_mutex
 
+// The controls file as this program last read or wrote it: a save of the same profiles to the same
+// file, unchanged since, would write the bytes it holds, so it writes nothing.
+struct FileState {
+    std::filesystem::path path;
+    std::uint64_t fingerprint = 0; // of the profiles and associations it holds (fingerprint_of)
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time{};
+};
+std::optional<FileState> known_file; // guarded by carried_mutex
+
+// The size and time of the regular file at `path`, when there is one.
+std::optional<std::pair<std::uintmax_t, std::filesystem::file_time_type>> stamp_of(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        return std::nullopt;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        return std::nullopt;
+    }
+    const auto time = std::filesystem::last_write_time(path, ec);
+    if (ec) {
+        return std::nullopt;
+    }
+    return std::pair{size, time};
+}
+
+void remember_file(const std::filesystem::path& path, std::uint64_t fingerprint) {
+    known_file.reset();
+    if (const auto stamp = stamp_of(path)) {
+        known_file = FileState{path, fingerprint, stamp->first, stamp->second};
+    }
+}
+
+bool file_holds(const std::filesystem::path& path, std::uint64_t fingerprint) {
+    if (!known_file || known_file->path != path || known_file->fingerprint != fingerprint) {
+        return false;
+    }
+    const auto stamp = stamp_of(path);
+    return stamp && stamp->first == known_file->size && stamp->second == known_file->time;
+}
+
 constexpr const char* profile_members[] = {"key", "name", "device", "custom", "mappings"};
 constexpr const char* controller_members[] = {"guid", "profile"};
 constexpr const char* guid_members[] = {"serial", "vendor", "product", "version", "crc16"};
@@ -293,11 +337,40 @@ CarriedFields carried_fields_of(const json& root, const std::filesystem::path& p
     return c;
 }
 
-// A profile's entry as it is written, with the carried fields of its key.
-json profile_entry(const InputProfile& profile, const CarriedFields& c) {
+// What the reader puts in a new profile's two slots of each input when the file leaves the input out
+// (the device's defaults, an empty slot where it has none), by the device as the file names it.
+struct ReadDefaults {
+    std::array<std::array<std::array<InputField, 2>, game_input_count>, 2> slots{}; // [keyboard?][input]
+
+    ReadDefaults() {
+        for (const DeviceType device : {DeviceType::Controller, DeviceType::Keyboard}) {
+            for (std::uint32_t i = 0; i < game_input_count; ++i) {
+                const std::vector<InputField> d = get_default_mapping(device, static_cast<GameInput>(i));
+                auto& pair = slots[device == DeviceType::Keyboard ? 1 : 0][i];
+                pair[0] = d.size() > 0 ? d[0] : InputField{};
+                pair[1] = d.size() > 1 ? d[1] : InputField{};
+            }
+        }
+    }
+    const std::array<InputField, 2>& of(const InputProfile& profile, std::uint32_t input) const {
+        const bool keyboard = device_from_json(device_to_json(profile.device)) == DeviceType::Keyboard;
+        return slots[keyboard ? 1 : 0][input];
+    }
+};
+
+// A profile's entry as it is written, with the carried fields of its key. Short (`defaults` given),
+// it leaves out each input whose bindings are what the reader gives an input the file leaves out,
+// and the whole "mappings" when that is every input: read back, the profile is the same.
+json profile_entry(const InputProfile& profile, const CarriedFields& c, const ReadDefaults* defaults = nullptr) {
     json mappings = json::object();
     for (std::uint32_t i = 0; i < game_input_count; ++i) {
         const auto& slots = profile.bindings[i];
+        if (defaults != nullptr) {
+            const auto& read = defaults->of(profile, i);
+            if (slots[0] == read[0] && slots[1] == read[1]) {
+                continue;
+            }
+        }
         mappings[get_game_input_enum_name(static_cast<GameInput>(i))] =
             json::array({binding_to_json(slots[0]), binding_to_json(slots[1])});
     }
@@ -307,8 +380,10 @@ json profile_entry(const InputProfile& profile, const CarriedFields& c) {
     json entry = json{{"key", profile.key},
                       {"name", profile.name},
                       {"device", device_to_json(profile.device)},
-                      {"custom", profile.custom},
-                      {"mappings", std::move(mappings)}};
+                      {"custom", profile.custom}};
+    if (defaults == nullptr || !mappings.empty()) {
+        entry["mappings"] = std::move(mappings);
+    }
     if (const auto found = c.profile_fields.find(profile.key); found != c.profile_fields.end()) {
         add_members(entry, found->second);
     }
@@ -343,38 +418,86 @@ std::vector<std::pair<ControllerGuid, std::string>> written_associations(const s
     return out;
 }
 
-// The file's document for the profiles and associations held now, with the carried fields; none
-// when its text, even without spaces, would be larger than the reader takes (each entry is
-// measured as it is made, so that a table of many profiles is not built whole to be refused).
-std::optional<json> controls_document(const CarriedFields& c) {
-    const std::vector<InputProfile> profiles = get_input_profiles();
-    std::size_t size = 0;
-    const auto fits = [&size](const json& entry) {
-        size += entry.dump(-1, ' ', false, json::error_handler_t::replace).size() + 1;
-        return size <= platform::json_file_limit;
+// A fingerprint of everything the file is written from: every profile (key, name, device, custom
+// flag, bindings) and every association that is written.
+std::uint64_t fingerprint_of(const std::vector<InputProfile>& profiles) {
+    XXH3_state_t* state = XXH3_createState();
+    XXH3_64bits_reset(state);
+    const auto add_text = [state](const std::string& text) {
+        const std::uint64_t size = text.size();
+        XXH3_64bits_update(state, &size, sizeof size);
+        XXH3_64bits_update(state, text.data(), text.size());
     };
-    json root = json::object();
-    root["version"] = controls_file_version;
-    json profile_list = json::array();
+    const auto add_number = [state](std::int64_t value) { XXH3_64bits_update(state, &value, sizeof value); };
+    add_number(static_cast<std::int64_t>(profiles.size()));
     for (const InputProfile& profile : profiles) {
-        json entry = profile_entry(profile, c);
-        if (!fits(entry)) {
-            return std::nullopt;
-        }
-        profile_list.push_back(std::move(entry));
+        add_text(profile.key);
+        add_text(profile.name);
+        add_number(static_cast<std::int64_t>(profile.device));
+        add_number(profile.custom ? 1 : 0);
+        static_assert(sizeof(InputField) == 8, "bindings are hashed as their bytes");
+        XXH3_64bits_update(state, profile.bindings.data(), sizeof profile.bindings);
     }
-    root["profiles"] = std::move(profile_list);
-    json controller_list = json::array();
-    for (const auto& [guid, profile] : written_associations(profiles)) {
-        json entry = controller_entry(guid, profile, c);
-        if (!fits(entry)) {
-            return std::nullopt;
+    for (const auto& [guid, key] : written_associations(profiles)) {
+        add_text(guid.serial);
+        for (const std::uint32_t n : {guid.vendor, guid.product, guid.version, guid.crc16}) {
+            add_number(n);
         }
-        controller_list.push_back(std::move(entry));
+        add_text(key);
     }
-    root["controllers"] = std::move(controller_list);
-    add_members(root, c.top);
-    return root;
+    const std::uint64_t digest = XXH3_64bits_digest(state);
+    XXH3_freeState(state);
+    return digest;
+}
+
+// The file's document for the profiles and associations held now, with the carried fields: every
+// binding of every profile, or, when that text without spaces would be larger than the reader takes,
+// the short entries that leave out what the reader fills in by itself (so that a file of many
+// profiles the program read can be written back); none when even that is too large. Each entry is
+// measured as it is made, so that a table of many profiles is not built whole to be refused.
+std::optional<json> controls_document(const CarriedFields& c, const std::vector<InputProfile>& profiles) {
+    const auto associations = written_associations(profiles);
+    const auto build = [&](const ReadDefaults* defaults) -> std::optional<json> {
+        std::size_t size = 0;
+        const auto fits = [&size](const json& entry) {
+            size += entry.dump(-1, ' ', false, json::error_handler_t::replace).size() + 1;
+            return size <= platform::json_file_limit;
+        };
+        json root = json::object();
+        root["version"] = controls_file_version;
+        json profile_list = json::array();
+        for (const InputProfile& profile : profiles) {
+            json entry = profile_entry(profile, c, defaults);
+            if (!fits(entry)) {
+                return std::nullopt;
+            }
+            profile_list.push_back(std::move(entry));
+        }
+        root["profiles"] = std::move(profile_list);
+        json controller_list = json::array();
+        for (const auto& [guid, profile] : associations) {
+            json entry = controller_entry(guid, profile, c);
+            if (!fits(entry)) {
+                return std::nullopt;
+            }
+            controller_list.push_back(std::move(entry));
+        }
+        root["controllers"] = std::move(controller_list);
+        add_members(root, c.top);
+        return root;
+    };
+    // Every profile's full entry is at least as long as its mappings with every binding empty: a table
+    // that cannot fit even so is not built in full to be refused.
+    InputProfile empty;
+    const std::size_t smallest_full =
+        profile_entry(empty, CarriedFields{})["mappings"].dump(-1, ' ', false, json::error_handler_t::replace).size();
+    if (profiles.size() <= platform::json_file_limit / smallest_full) {
+        if (std::optional<json> full = build(nullptr)) {
+            return full;
+        }
+    }
+    const ReadDefaults defaults;
+    return build(&defaults);
 }
 
 // Whether writing the profiles and associations held now keeps everything the file `read` held.
@@ -502,11 +625,17 @@ void load_entries(const json& root, int sp_keyboard, int sp_controller) {
 
 bool save_input_profiles(const std::filesystem::path& path) {
     std::lock_guard lock(carried_mutex);
+    const std::vector<InputProfile> profiles = get_input_profiles();
+    const std::uint64_t fingerprint = fingerprint_of(profiles);
+    if (file_holds(path, fingerprint)) {
+        return true; // the file holds these profiles already: a page left without a change writes nothing
+    }
     const bool same_file = carried.path == path;
-    const std::optional<json> root = controls_document(same_file ? carried : CarriedFields{});
+    const std::optional<json> root = controls_document(same_file ? carried : CarriedFields{}, profiles);
     if (!root) {
-        // Written, the file would be refused at the next start and every profile lost with it.
-        platform::report_settings_too_large(path, platform::json_file_limit);
+        // Written, the file would be refused at the next start and every profile lost with it. Each
+        // table that cannot be kept is told: the player learns of a change that is lost.
+        platform::report_settings_too_large(path, platform::json_file_limit, fingerprint);
         return false;
     }
     if (same_file && carried.copy_due) {
@@ -524,7 +653,11 @@ bool save_input_profiles(const std::filesystem::path& path) {
                      platform::path_text(path).c_str(), platform::path_text(copy).c_str());
         carried.copy_due = false;
     }
-    return write_json_with_backup(path, *root, "controls file");
+    if (!write_json_with_backup(path, *root, "controls file")) {
+        return false;
+    }
+    remember_file(path, fingerprint);
+    return true;
 }
 
 bool load_input_profiles(const std::filesystem::path& path) {
@@ -537,6 +670,7 @@ bool load_input_profiles(const std::filesystem::path& path) {
         std::lock_guard lock(carried_mutex);
         carried = CarriedFields{};
         carried.path = path;
+        known_file.reset();
         reset_all(sp_keyboard, DeviceType::Keyboard);
         reset_all(sp_controller, DeviceType::Controller);
         return false;
@@ -547,6 +681,8 @@ bool load_input_profiles(const std::filesystem::path& path) {
     // A damaged file was kept aside and its backup read: no bytes of its own are left to keep here.
     std::error_code ec;
     carried.copy_due = std::filesystem::is_regular_file(path, ec) && !keeps_everything(root, carried);
+    // The file read holds what the profiles now are (a backup read in its place leaves no file there).
+    remember_file(path, fingerprint_of(get_input_profiles()));
     return true;
 }
 

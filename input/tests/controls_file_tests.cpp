@@ -1,9 +1,12 @@
 // The controls file, the crash-safe JSON files and controller identities.
 #include "test_support.h"
 
+#include "platform/files.h"
 #include "platform/json_reading.h"
 
 #include <nlohmann/json.hpp>
+
+#include <map>
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>
@@ -313,7 +316,7 @@ TEST_F(ControlsFile, ControllerIdentities) {
 } // namespace
 
 // Many profiles: the file the save writes is one the next start reads (without spaces once the
-// indented text would pass the readers' limit), and written again unchanged it is the same bytes.
+// indented text would pass the readers' limit), and saved again unchanged it keeps its bytes.
 TEST_F(ControlsFile, TwoThousandProfilesSurviveARewriteAndARestartByteForByte) {
     load_input_profiles(path);
     for (int i = 0; i < 2000; ++i) {
@@ -331,24 +334,129 @@ TEST_F(ControlsFile, TwoThousandProfilesSurviveARewriteAndARestartByteForByte) {
     EXPECT_EQ(read_input_binding(find_input_profile("pad_1999"), GameInput::A, 0), (InputField{1, 1999}));
     ASSERT_TRUE(save_input_profiles(path));
     EXPECT_TRUE(read_file(path) == first);
-    EXPECT_TRUE(read_file(path.string() + ".bak") == first);
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".bak")) << "nothing was written";
     EXPECT_FALSE(std::filesystem::exists(path.string() + ".kept1"));
 }
 
-// Profiles that would not fit even without spaces are not written: the file keeps its bytes.
+namespace {
+
+std::vector<std::string> told_texts;
+void remember_told(const std::string& text) {
+    told_texts.push_back(text);
+}
+
+// Every binding of every profile, by key.
+std::map<std::string, InputProfile> profiles_by_key() {
+    std::map<std::string, InputProfile> out;
+    for (const InputProfile& p : get_input_profiles()) {
+        out[p.key] = p;
+    }
+    return out;
+}
+
+bool same_profiles(const std::map<std::string, InputProfile>& a, const std::map<std::string, InputProfile>& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (const auto& [key, p] : a) {
+        const auto it = b.find(key);
+        if (it == b.end() || it->second.name != p.name || it->second.device != p.device ||
+            it->second.custom != p.custom || it->second.bindings != p.bindings) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// A table that cannot be written in full within the readers' limit is written short: each input whose
+// bindings are what the reader fills in by itself is left out (and a profile's mappings when that is
+// all of them); read back, every binding of every profile is the same.
+TEST_F(ControlsFile, ProfilesTooManyToWriteInFullAreWrittenShortAndReadBackTheSame) {
+    load_input_profiles(path);
+    for (int i = 0; i < 5000; ++i) {
+        const DeviceType device = i % 3 ? DeviceType::Keyboard : DeviceType::Controller;
+        const int profile = add_input_profile("pad_" + std::to_string(i), "Pad " + std::to_string(i), device, true);
+        reset_profile_bindings(profile, device);
+    }
+    // Changes of every kind a short entry must keep: a new binding, a second slot emptied, a slot
+    // filled where the defaults have none, a profile cleared whole.
+    const int changed = find_input_profile("pad_0"); // a controller profile
+    set_input_binding(changed, GameInput::A, 0, {input_type_keyboard, 9});
+    set_input_binding(changed, GameInput::C_UP, 1, {});
+    set_input_binding(changed, GameInput::TAB_RIGHT_MENU, 1, {input_type_keyboard, 10});
+    for (std::uint32_t i = 0; i < game_input_count; ++i) {
+        clear_input_bindings(find_input_profile("pad_3"), static_cast<GameInput>(i));
+    }
+    const auto before = profiles_by_key();
+    ASSERT_TRUE(save_input_profiles(path));
+    const std::string text = read_file(path);
+    EXPECT_LE(text.size(), platform::json_file_limit);
+    const json written = json::parse(text);
+    for (const json& entry : written["profiles"]) {
+        if (entry["key"] == "pad_2") {
+            EXPECT_FALSE(entry.contains("mappings")) << entry;
+        }
+        if (entry["key"] == "pad_0") {
+            EXPECT_EQ(entry["mappings"].size(), 3u) << entry;
+        }
+    }
+
+    reset_input_state();
+    ASSERT_TRUE(load_input_profiles(path));
+    EXPECT_TRUE(same_profiles(profiles_by_key(), before));
+}
+
+// Profiles that would not fit even written short are not written: the file keeps its bytes, and the
+// player is told, again for each table that cannot be kept (a change made since), once for the same.
 TEST_F(ControlsFile, ProfilesTooManyToReadBackAreNotWrittenAndTheFileKeepsItsBytes) {
     load_input_profiles(path);
     ASSERT_TRUE(save_input_profiles(path));
     const std::string before = read_file(path);
     for (int i = 0; i < 6000; ++i) {
-        add_input_profile("pad_" + std::to_string(i), "Pad", DeviceType::Keyboard, true);
+        const int profile = add_input_profile("pad_" + std::to_string(i), "Pad", DeviceType::Keyboard, true);
+        for (std::uint32_t input = 0; input < game_input_count; ++input) {
+            set_input_binding(profile, static_cast<GameInput>(input), 0, {input_type_keyboard, 100});
+        }
     }
+    told_texts.clear();
+    platform::set_unsaveable_settings_handler(&remember_told);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(save_input_profiles(path));
+    EXPECT_FALSE(save_input_profiles(path));
+    set_input_binding(0, GameInput::A, 0, {input_type_keyboard, 5});
+    EXPECT_FALSE(save_input_profiles(path));
     const std::string message = testing::internal::GetCapturedStderr();
+    platform::set_unsaveable_settings_handler(nullptr);
     EXPECT_NE(message.find("\"controls.json\" would be larger than 8 MiB"), std::string::npos) << message;
+    ASSERT_EQ(told_texts.size(), 2u) << "told for the first table and for the changed one";
+    EXPECT_EQ(told_texts[0], told_texts[1]);
     EXPECT_TRUE(read_file(path) == before);
     EXPECT_FALSE(std::filesystem::exists(path.string() + ".temp"));
+}
+
+// A save of the profiles the file holds writes nothing; a change of the profiles, or of the file
+// since it was read or written, is written.
+TEST_F(ControlsFile, OnlyASaveThatChangesTheFileWritesIt) {
+    load_input_profiles(path);
+    ASSERT_TRUE(save_input_profiles(path)); // no file yet: written
+    const std::string first = read_file(path);
+    const auto written_again = [&] {
+        std::filesystem::remove(path.string() + ".bak");
+        EXPECT_TRUE(save_input_profiles(path));
+        return std::filesystem::exists(path.string() + ".bak");
+    };
+    EXPECT_FALSE(written_again()) << "the same profiles";
+    reset_input_state();
+    ASSERT_TRUE(load_input_profiles(path));
+    EXPECT_FALSE(written_again()) << "the profiles just read";
+    set_input_binding(get_sp_keyboard_profile(), GameInput::A, 0, {input_type_keyboard, 7});
+    EXPECT_TRUE(written_again()) << "a changed binding";
+    write_file(path, first + "\n"); // the file changed by something else
+    EXPECT_TRUE(written_again()) << "a file changed since";
+    EXPECT_EQ(read_input_binding(get_sp_keyboard_profile(), GameInput::A, 0), (InputField{input_type_keyboard, 7}));
+    EXPECT_EQ(json::parse(read_file(path))["profiles"][0]["mappings"]["A"][0]["input_id"], 7);
 }
 
 // A name or a controller's serial that is not UTF-8 (SDL hands the serial over as it finds it) is

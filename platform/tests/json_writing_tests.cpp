@@ -122,6 +122,59 @@ TEST_F(SettingsWriter, ADamagedFileThatCannotBeKeptAsideIsToldAndLeftAsItIs) {
         << told[0];
 }
 
+// The file in place before a write becomes the backup when it reads back, and is kept aside as
+// damaged, with the reason on stderr, when it does not.
+TEST_F(SettingsWriter, TheFileInPlaceIsTheBackupOnlyWhenItReadsBack) {
+    struct Case {
+        const char* what;
+        std::string before;
+        const char* reason; // null: it reads back
+    };
+    const Case cases[] = {
+        {"an object", R"({"a": [1, {"b": null}]})", nullptr},
+        {"null", "null", nullptr},
+        {"a syntax error", "{ damaged", "parse error"},
+        {"a list", "[1, 2]", "the file does not hold a JSON object"},
+        {"text after the object", R"({"a": 1} {})", "parse error"},
+        {"65 levels", std::string(65, '[') + std::string(65, ']'), "the file nests deeper than 64 levels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"general.json.bak", "general.json.bad"}) {
+            fs::remove(dir / name);
+        }
+        write_all(file, c.before);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(platform::write_settings_json(file, json{{"a", 2}}, "settings file"));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(read_all(file), "{\n    \"a\": 2\n}");
+        if (c.reason == nullptr) {
+            EXPECT_EQ(read_all(dir / "general.json.bak"), c.before);
+            EXPECT_FALSE(fs::exists(dir / "general.json.bad"));
+        } else {
+            EXPECT_EQ(read_all(dir / "general.json.bad"), c.before);
+            EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+        }
+    }
+}
+
+// A file that cannot be saved is told once for what could not be kept, and again when other
+// settings cannot be kept either (the player changed one since).
+TEST_F(SettingsWriter, AFileThatCannotBeSavedIsToldAgainForEachChangeThatIsLost) {
+    fs::create_directories(file / "inside");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(platform::write_settings_json(file, json{{"a", 1}}, "settings file"));
+    EXPECT_FALSE(platform::write_settings_json(file, json{{"a", 1}}, "settings file"));
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_FALSE(platform::write_settings_json(file, json{{"a", 2}}, "settings file"));
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0], told[1]);
+    EXPECT_NE(told[1].find("cannot be saved: it is not a file (a folder is in its place)"), std::string::npos)
+        << told[1];
+    EXPECT_TRUE(fs::is_directory(file / "inside"));
+}
+
 #ifndef _WIN32
 // A link at the temporary name is removed, never written through: the file it leads to keeps
 // its contents and the settings file stays a file.

@@ -24,11 +24,13 @@
 #include "prism_quorixui_bridge.h"
 #endif
 
+#include <algorithm>
 #include <list>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -105,15 +107,11 @@ void refresh_controls_page() {
 
 void install_input_hooks() {
     quorixinput::InputHostHooks hooks;
+    quorixui::set_ui_input_hooks(hooks);
     hooks.is_game_started = &quorix::is_game_started;
     hooks.quit_game = &quorix::quit_game;
-    hooks.is_ui_taking_input = &quorixui::is_context_taking_input;
-    hooks.is_mouse_input_active = &quorixui::is_mouse_input_active;
-    hooks.queue_ui_event = &quorixui::queue_event;
-    hooks.activate_mouse_input = &quorixui::activate_mouse_input;
     hooks.open_quit_game_prompt = &quorixui::open_quit_game_prompt;
     hooks.update_mod_menu = &quorixui::update_mod_menu;
-    hooks.close_assign_players_modal = &quorixui::close_assign_players_modal;
     hooks.refresh_controls_page = &refresh_controls_page;
     hooks.drop_files = &drop_files_on_ui;
     hooks.toggle_fullscreen = &quorixui::config::toggle_fullscreen;
@@ -123,15 +121,20 @@ void install_input_hooks() {
 
 namespace {
 
-// Every settings file that cannot be saved, told once in one prompt (a later one joins it).
+// Every settings file that cannot be saved, told in one prompt (a later one joins it; one told again,
+// after another change that cannot be kept, shows the prompt again).
 void tell_unsaveable_settings(const std::string& text) {
     static std::mutex mutex;
-    static std::string told;
+    static std::vector<std::string> told;
     std::string content;
     {
         std::lock_guard lock(mutex);
-        told += (told.empty() ? "" : "\n\n") + text;
-        content = told;
+        if (std::find(told.begin(), told.end(), text) == told.end()) {
+            told.push_back(text);
+        }
+        for (const std::string& t : told) {
+            content += (content.empty() ? "" : "\n\n") + t;
+        }
     }
     // Through the frame loop: start-up finds these before the UI exists.
     quorixui::queue_ui_task(

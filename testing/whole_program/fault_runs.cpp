@@ -1627,7 +1627,9 @@ int large_controls(const FaultRunOptions& options) {
         if (fs::exists(controls.string() + ".bad")) {
             problems.add("controls.json was kept aside as damaged");
         }
-        // 100,000 profiles (some 7.6 MB): the launcher comes up, and the start rewrites nothing.
+        // 100,000 profiles (some 7.6 MB): the launcher comes up, and the start rewrites nothing. The
+        // Controls tab opens and closes with them as with a few, Exit ends the program at once, and
+        // the profiles are kept (with the per-player ones the page made), within what is read back.
         const std::string large = many_profiles(100000);
         std::ofstream(controls, std::ios::trunc) << large;
         const auto begun = Clock::now();
@@ -1638,10 +1640,50 @@ int large_controls(const FaultRunOptions& options) {
             if (read_file(controls) != large) {
                 problems.add("the start changed the 100,000-profile controls.json");
             }
-            XDestroyWindow(display, session.window());
-            XSync(display, False);
-            session.wait_end(exit_guard, "after its window was destroyed from outside");
+            session.wake();
+            // Each key is timed to the window settled after it (some two seconds of that are the
+            // watching and the settling); ten seconds tell a tab that builds every profile from one
+            // that does not.
+            constexpr auto answer_guard = 10s;
+            const auto timed = [&](const char* what, std::initializer_list<KeySym> keys) {
+                const auto from = Clock::now();
+                const bool answered = session.press_all(keys, what);
+                const double took = std::chrono::duration<double>(Clock::now() - from).count();
+                std::printf("[fault] 100,000 profiles: %s, settled after %.1f s\n", what, took);
+                if (answered && Clock::now() - from > answer_guard) {
+                    problems.add(std::string("100,000 profiles: ") + what + " took longer than 10 s");
+                }
+                return answered;
+            };
+            if (session.press(XK_Down, "down to Controls") && timed("Controls opened", {XK_Return}) &&
+                timed("Controls closed", {XK_Escape}) &&
+                session.press_all({XK_Down, XK_Down, XK_Down}, "down to Exit")) {
+                const auto from = Clock::now();
+                press_key(display, XK_Return, session.window());
+                session.wait_end(exit_guard, "after Exit was chosen");
+                const double took = std::chrono::duration<double>(Clock::now() - from).count();
+                std::printf("[fault] 100,000 profiles: Exit ended the program after %.1f s\n", took);
+                if (Clock::now() - from > answer_guard) {
+                    problems.add("100,000 profiles: Exit took longer than 10 s to end the program");
+                }
+            } else {
+                XDestroyWindow(display, session.window());
+                XSync(display, False);
+                session.wait_end(exit_guard, "after its window was destroyed from outside");
+            }
             session.expect_end(0, session.text());
+            const std::string kept = read_file(controls);
+            std::printf("[fault] 100,000 profiles: controls.json is %zu bytes after Controls\n", kept.size());
+            if (count_of(kept, R"("key":"pad_)") + count_of(kept, R"("key": "pad_)") != 100000) {
+                problems.add("the controls.json written after Controls does not hold the 100,000 profiles");
+            }
+            if (kept.size() > (std::size_t{8} << 20)) {
+                problems.add("the controls.json written after Controls is larger than the 8 MiB the program reads "
+                             "back");
+            }
+            if (session.text().find("cannot be saved") != std::string::npos) {
+                problems.add("100,000 profiles: the controls could not be saved");
+            }
         }
         std::printf("[fault] output in %s\n", session.output().c_str());
     }

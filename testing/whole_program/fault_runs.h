@@ -40,7 +40,9 @@
 //                     ends it), its lock file does not stop the next start.
 //   large-controls    A controls file of 2,000 profiles rewritten by closing Controls, then again
 //                     after a restart: read back whole, the same bytes both times. One of 100,000
-//                     profiles: the launcher shows, and the start rewrites nothing.
+//                     profiles: the launcher shows, and the start rewrites nothing; Controls opens
+//                     and closes by keys, and Exit ends the program, each within 10 s; the file
+//                     then holds the 100,000 profiles within the 8 MiB read back.
 //   linked-files      general.json and the save file are links into another folder: a setting
 //                     changed by keys and the game's first save go to the files they name, with the
 //                     backups beside those, and both stay links.

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -132,31 +133,31 @@ std::filesystem::path keep_numbered_copy(const std::filesystem::path& path, cons
 
 // ---- Settings that cannot be saved
 
-// Settings files that cannot be saved because something other than a file stands in their place:
-// `report_unsaveable_settings_file` prints why to stderr and, the first time for each path, hands
-// the text to the handler (the UI shows it to the player). The file in the way is not touched.
-// Any thread.
+// Each report prints why to stderr and hands the text to the handler (the UI shows it to the player)
+// the first time for its file (or folder) and `content`: a fingerprint of what could not be kept, so
+// that a later change that cannot be kept either is told again (0 tells once for the file). Any
+// thread.
 void set_unsaveable_settings_handler(void (*handler)(const std::string& text));
-void report_unsaveable_settings_file(const std::filesystem::path& path);
+// A settings file that cannot be saved because something other than a file stands in its place.
+// The file in the way is not touched.
+void report_unsaveable_settings_file(const std::filesystem::path& path, std::uint64_t content = 0);
 // A folder or a pipe at the backup name of the settings file `path` would fail every save of it:
 // it is renamed aside, untouched, as move_obstacle_aside renames it, and stderr says where. False
 // when it could not be moved (report_unsaveable_settings_file then names it). Any thread.
 bool clear_settings_backup_path(const std::filesystem::path& path);
 // A settings file whose new contents could not be written or moved into place (`error`, an errno
-// value: its folder refuses new files, the disk is full): says so on stderr, with what the player
-// can do about that reason, and, the first time for the file's folder, hands the text to the same
-// handler. The old file is left as it was. A
-// folder or a pipe at the temporary or the backup name is reported as report_unsaveable_settings_file
-// reports it.
-void report_settings_write_failure(const std::filesystem::path& path, int error);
+// value: its folder refuses new files, the disk is full): says so, with what the player can do
+// about that reason, once for the file's folder whatever the content (the text says that changes
+// last until the program ends). The old file is left as it was. A folder or a pipe at the
+// temporary or the backup name is reported as report_unsaveable_settings_file reports it.
+void report_settings_write_failure(const std::filesystem::path& path, int error, std::uint64_t content = 0);
 // A settings file whose contents would be larger than the readers take back (`limit` bytes, a
-// whole number of MiB), so that it is not written: says so on stderr and, the first time for the
-// file, hands the text to the same handler. The file keeps what it held.
-void report_settings_too_large(const std::filesystem::path& path, std::size_t limit);
+// whole number of MiB), so that it is not written. The file keeps what it held.
+void report_settings_too_large(const std::filesystem::path& path, std::size_t limit, std::uint64_t content = 0);
 // A settings file that does not parse and cannot be moved aside (`why_not`, as keep_damaged_file
-// gives it), so that it is not replaced: says so on stderr and, the first time for the file,
-// hands the text to the same handler.
-void report_damaged_settings_file(const std::filesystem::path& path, const std::string& why_not);
+// gives it), so that it is not replaced.
+void report_damaged_settings_file(const std::filesystem::path& path, const std::string& why_not,
+                                  std::uint64_t content = 0);
 
 // ---- Diagnostic output
 

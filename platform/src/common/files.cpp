@@ -250,7 +250,7 @@ namespace {
 
 std::mutex unsaveable_mutex;
 void (*unsaveable_handler)(const std::string&) = nullptr;
-std::set<std::filesystem::path> unsaveable_told; // guarded by unsaveable_mutex
+std::set<std::pair<std::filesystem::path, std::uint64_t>> unsaveable_told; // guarded by unsaveable_mutex
 
 } // namespace
 
@@ -261,13 +261,14 @@ void set_unsaveable_settings_handler(void (*handler)(const std::string& text)) {
 
 namespace {
 
-// Prints `text` and, the first time for `key`, hands it to the handler.
-void tell_once(const std::filesystem::path& key, const std::string& text) {
+// Prints `text` and, the first time for `key` and `content` (what could not be kept, 0 for any), hands
+// it to the handler.
+void tell_once(const std::filesystem::path& key, std::uint64_t content, const std::string& text) {
     std::fprintf(stderr, "%s\n", text.c_str());
     void (*handler)(const std::string&) = nullptr;
     {
         std::lock_guard lock(unsaveable_mutex);
-        if (unsaveable_handler == nullptr || !unsaveable_told.insert(key).second) {
+        if (unsaveable_handler == nullptr || !unsaveable_told.insert({key, content}).second) {
             return;
         }
         handler = unsaveable_handler;
@@ -292,24 +293,28 @@ const char* remedy_for(int error) {
 
 } // namespace
 
-void report_unsaveable_settings_file(const std::filesystem::path& path) {
-    tell_once(path, "The settings file \"" + path_text(path) + "\" cannot be saved: it is not a file (" +
-                        obstacle_kind(path) +
-                        " is in its place). It has been left as it is; move it away so that your settings "
-                        "can be saved.");
+void report_unsaveable_settings_file(const std::filesystem::path& path, std::uint64_t content) {
+    tell_once(path, content,
+              "The settings file \"" + path_text(path) + "\" cannot be saved: it is not a file (" +
+                  obstacle_kind(path) +
+                  " is in its place). It has been left as it is; move it away so that your settings "
+                  "can be saved.");
 }
 
-void report_settings_too_large(const std::filesystem::path& path, std::size_t limit) {
-    tell_once(path, "The settings cannot be saved in \"" + path_text(path.parent_path()) + "\": \"" +
-                        path_text(path.filename()) + "\" would be larger than " + std::to_string(limit >> 20) +
-                        " MiB, which the program does not read back. Changes last until the program ends; the "
-                        "file keeps what it held.");
+void report_settings_too_large(const std::filesystem::path& path, std::size_t limit, std::uint64_t content) {
+    tell_once(path, content,
+              "The settings cannot be saved in \"" + path_text(path.parent_path()) + "\": \"" +
+                  path_text(path.filename()) + "\" would be larger than " + std::to_string(limit >> 20) +
+                  " MiB, which the program does not read back. Changes last until the program ends; the "
+                  "file keeps what it held.");
 }
 
-void report_damaged_settings_file(const std::filesystem::path& path, const std::string& why_not) {
-    tell_once(path, "The settings file \"" + path_text(path) +
-                        "\" cannot be saved: it is damaged, and it cannot be kept aside: " + why_not +
-                        ". It has been left as it is; your settings are not saved until it can be kept.");
+void report_damaged_settings_file(const std::filesystem::path& path, const std::string& why_not,
+                                  std::uint64_t content) {
+    tell_once(path, content,
+              "The settings file \"" + path_text(path) +
+                  "\" cannot be saved: it is damaged, and it cannot be kept aside: " + why_not +
+                  ". It has been left as it is; your settings are not saved until it can be kept.");
 }
 
 bool clear_settings_backup_path(const std::filesystem::path& path) {
@@ -327,19 +332,20 @@ bool clear_settings_backup_path(const std::filesystem::path& path) {
     return true;
 }
 
-void report_settings_write_failure(const std::filesystem::path& path, int error) {
+void report_settings_write_failure(const std::filesystem::path& path, int error, std::uint64_t content) {
     // What the writer's checks refused at the temporary or the backup name is named.
     for (const std::filesystem::path& beside : {temp_file_path(path), backup_file_path(path)}) {
         if (!obstacle_kind(beside).empty()) {
-            report_unsaveable_settings_file(beside);
+            report_unsaveable_settings_file(beside, content);
             return;
         }
     }
     const std::filesystem::path folder = path.parent_path();
-    // Once for the folder: every file in it fails alike.
-    tell_once(folder, "The settings cannot be saved in \"" + path_text(folder) + "\": \"" + path_text(path.filename()) +
-                          "\" could not be written (" + std::generic_category().message(error != 0 ? error : EIO) +
-                          "). Changes last until the program ends; " + remedy_for(error) + " so that they are kept.");
+    // Once for the folder: every file in it fails alike, and the text says that no change is kept.
+    tell_once(folder, 0,
+              "The settings cannot be saved in \"" + path_text(folder) + "\": \"" + path_text(path.filename()) +
+                  "\" could not be written (" + std::generic_category().message(error != 0 ? error : EIO) +
+                  "). Changes last until the program ends; " + remedy_for(error) + " so that they are kept.");
 }
 
 bool keep_damaged_file(const std::filesystem::path& path, const std::string& what, const std::string& problem,

@@ -1,5 +1,6 @@
 // The program's wiring of the UI library: the settings tabs it builds, the general settings the
-// input layer reads, and texture-pack mods from the mods folder to the renderer context.
+// input layer reads, a settings refusal told in the window, and texture-pack mods from the mods
+// folder to the renderer context.
 #include "fake_game.h"
 #include "mod_wiring.h"
 #include "render_context.h"
@@ -21,12 +22,28 @@
 #include "quorix_testing/child_process.h"
 #include "quorix_testing/guest_call.h"
 #include "quorix_testing/guest_memory_fixture.h"
+#include "quorixinput/events.h"
+#include "quorixinput/host_hooks.h"
 #include "quorixinput/input_state.h"
+#include "quorixinput/players.h"
+#include "quorixinput/profiles.h"
+#include "quorixinput/scan.h"
+#include "quorixui/binding_button.h"
 #include "quorixui/config_registry.h"
 #include "quorixui/config_tabs.h"
 #include "quorixui/graphics_tab.h"
+#include "quorixui/launcher_menu.h"
 #include "quorixui/prism_context.h"
+#include "quorixui/program_config.h"
+#include "quorixui/prompt.h"
+#include "quorixui/ui_context.h"
+#include "quorixui/ui_state.h"
 #include "quorixui/ui_tasks.h"
+#include "quorixui_testing/null_ui_renderer.h"
+#include "quorixui_testing/sdl_test_events.h"
+#include "trellis/context.h"
+
+#include <SDL.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -188,6 +205,125 @@ TEST_F(WiringTest, TheInputLayerReadsOnlyTheGeneralNumbersTheTabHas) {
         }
     }
 }
+
+namespace {
+
+// The program's UI on its settings, launcher and input wiring, with frames drawn into nothing.
+class ProgramUiTest : public WiringTest {
+protected:
+    void SetUp() override {
+        WiringTest::SetUp();
+        game.display_name = "Torvane 2";
+        game.game_id = "wiring.ui";
+        game.thumbnail = quorixui::game_thumbnail_png();
+        games = {game};
+    }
+    void start_ui() {
+        quorixui::programconfig::set_program_name("Wiring Test");
+        quorixui::register_primary_font("InterVariable.ttf", "Inter Variable");
+        quorixui::set_ui_renderer_factory(&quorixui_testing::make_null_ui_renderer);
+        install_ui_hooks(games);
+        install_input_hooks();
+        register_launcher_setup();
+        quorixui::init_ui(nullptr, nullptr);
+        frames(2);
+    }
+    void TearDown() override {
+        quorixui_testing::stop_ui();
+        quorixui::reset_launcher_state();
+        quorixinput::set_host_hooks({});
+        WiringTest::TearDown();
+    }
+    static void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            quorixui::draw_ui(nullptr, nullptr);
+        }
+    }
+    // A key pressed and let go, a frame each, through the input layer as its event pump hands it over
+    // (which forgets a finished binding scan after each pump).
+    static void key(SDL_Keycode sym, SDL_Scancode scancode) {
+        for (const bool down : {true, false}) {
+            SDL_Event e = sdl_test_events::key_event(sym, scancode, down);
+            quorixinput::handle_event(nullptr, &e);
+            quorixinput::clear_scan_finished();
+            frames(1);
+        }
+    }
+    static bool prompt_shown() { return quorixui::is_context_shown(quorixui::get_prompt_context()); }
+    static std::string prompt_text() {
+        const quorixui::Label* content = quorixui::get_prompt_parts().content;
+        return content && content->get_base() ? content->get_base()->GetInnerRML() : std::string();
+    }
+    static trellis::Element* engine_focus() { return trellis::GetContext("main")->GetFocusElement(); }
+    // Presses the key until `done` holds, at most 40 times.
+    template <typename Done> static bool press_until(SDL_Keycode sym, SDL_Scancode scancode, Done done) {
+        for (int i = 0; i < 40 && !done(); ++i) {
+            key(sym, scancode);
+        }
+        return done();
+    }
+
+    quorix::GameEntry game;
+    std::vector<quorix::GameEntry> games;
+};
+
+// Something other than a file at controls.json: the player who opens Controls is told the controls
+// cannot be saved; told again, in the window, when after that a control is rebound and Controls closed.
+TEST_F(ProgramUiTest, AControlThatCannotBeKeptIsToldInTheWindowWhenControlsCloses) {
+    fs::create_directories(data / "controls.json" / "inside");
+    quorixinput::set_single_player_mode(true); // the page shows the bindings at once
+    create_settings_tabs();
+    start_ui();
+    const std::string refusal = (data / "controls.json").string() + "&quot; cannot be saved";
+
+    // Down to Controls, Return.
+    quorixui::Element* controls = quorixui::get_launcher_menu()->get_game_options_menu()->get_options()[1];
+    ASSERT_TRUE(press_until(SDLK_DOWN, SDL_SCANCODE_DOWN, [controls] {
+        quorixui::ContextId launcher = quorixui::get_launcher_context_id();
+        launcher.open();
+        const bool there = launcher.get_focused_element() == controls;
+        launcher.close();
+        return there;
+    }));
+    key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(quorixui::is_context_shown(quorixui::config::get_modal_context()));
+    frames(2);
+    ASSERT_TRUE(prompt_shown()) << "opening Controls saves the controls";
+    EXPECT_NE(prompt_text().find(refusal), std::string::npos) << prompt_text();
+    key(SDLK_RETURN, SDL_SCANCODE_RETURN); // OK
+    ASSERT_FALSE(prompt_shown());
+
+    // Down to the keyboard's bindings (the device toggle, Return), up to a binding, Return, G: the
+    // control is rebound. Escape closes the settings.
+    const auto focused_kind = [](const char* kind) {
+        return [kind] {
+            trellis::Element* focus = engine_focus();
+            return focus && focus->GetId().rfind(std::string(kind) + "-", 0) == 0;
+        };
+    };
+    ASSERT_TRUE(press_until(SDLK_DOWN, SDL_SCANCODE_DOWN, focused_kind("IconToggle")));
+    key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(press_until(SDLK_UP, SDL_SCANCODE_UP, focused_kind("BindingButton")));
+    key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(quorixinput::is_scanning_input());
+    key(SDLK_g, SDL_SCANCODE_G);
+    ASSERT_FALSE(quorixinput::is_scanning_input());
+    const quorixinput::InputField g{quorixinput::input_type_keyboard, SDL_SCANCODE_G};
+    bool rebound = false;
+    for (const auto& slots : quorixinput::get_input_profiles()[quorixinput::get_sp_keyboard_profile()].bindings) {
+        rebound = rebound || slots[0] == g || slots[1] == g;
+    }
+    ASSERT_TRUE(rebound);
+    key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    EXPECT_FALSE(quorixui::is_context_shown(quorixui::config::get_modal_context()));
+    frames(1);
+    ASSERT_TRUE(prompt_shown()) << "the rebound control cannot be kept";
+    EXPECT_NE(prompt_text().find(refusal), std::string::npos) << prompt_text();
+    EXPECT_EQ(prompt_text().find(refusal), prompt_text().rfind(refusal)) << "told once in the prompt";
+    EXPECT_TRUE(fs::is_directory(data / "controls.json" / "inside"));
+}
+
+} // namespace
 
 // A lost device (or another fatal renderer error) shows the runtime's error box and ends through
 // its fatal exit, which names the renderer's place.

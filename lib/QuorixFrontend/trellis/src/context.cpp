@@ -166,12 +166,15 @@ bool Context::Update() {
     const std::int64_t now = platform::current_clock().now_ns();
     const float elapsed_s = last_update_ns_ == 0 ? 0.0f : static_cast<float>(now - last_update_ns_) * 1e-9f;
     last_update_ns_ = now;
+    last_restyle_count_ = 0;
     for (auto& d : documents_) {
         if (!d->IsShown())
             continue;
         LayoutEngine::advance_smooth_scrolling(*d, elapsed_s);
         if (d->style_dirty()) {
-            StyleEngine(*this).update(*d);
+            StyleEngine styles(*this);
+            styles.update(*d);
+            last_restyle_count_ += styles.computed_count();
             d->style_dirty_ = false;
             d->layout_dirty_ = true;
         }

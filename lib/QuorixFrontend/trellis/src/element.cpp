@@ -50,8 +50,15 @@ Element::~Element() {
 }
 
 void Element::DirtyStyle() {
-    if (ElementDocument* d = GetOwnerDocument())
-        d->mark_style_dirty();
+    ElementDocument* d = GetOwnerDocument();
+    if (!d)
+        return; // a detached element is styled once it is added to a document
+    restyle_ = true;
+    // The marks lead the style update from the document down to this element; an ancestor already
+    // marked has its own ancestors marked.
+    for (Element* a = parent_; a && !a->restyle_descendants_ && !a->restyle_; a = a->parent_)
+        a->restyle_descendants_ = true;
+    d->mark_restyle_pending();
 }
 
 void Element::DirtyLayout() {
@@ -160,7 +167,7 @@ Element* Element::AppendChild(ElementPtr child, bool dom_element) {
         children_.push_back(std::move(child));
     }
     raw->set_document(document_);
-    DirtyStyle();
+    raw->DirtyStyle();
     OnChildAdd(raw);
     return raw;
 }
@@ -175,7 +182,7 @@ Element* Element::InsertBefore(ElementPtr child, Element* adjacent) {
             children_.insert(children_.begin() + i, std::move(child));
             ++num_dom_children_;
             raw->set_document(document_);
-            DirtyStyle();
+            raw->DirtyStyle();
             OnChildAdd(raw);
             return raw;
         }
@@ -187,7 +194,7 @@ ElementPtr Element::RemoveChild(Element* child) {
     for (std::size_t i = 0; i < children_.size(); ++i) {
         if (children_[i].get() != child)
             continue;
-        DirtyStyle();
+        DirtyLayout(); // no other element's style depends on its siblings or children
         ElementPtr taken = std::move(children_[i]);
         children_.erase(children_.begin() + static_cast<long>(i));
         if (static_cast<int>(i) < num_dom_children_)
@@ -238,7 +245,12 @@ void Element::GetElementsByTagName(std::vector<Element*>& out, std::string_view 
 bool Element::SetProperty(PropertyId id, const Property& property) {
     if (id == PropertyId::Invalid || id >= PropertyId::Count)
         return false;
-    local_[id] = property;
+    const auto [it, added] = local_.try_emplace(id, property);
+    if (!added) {
+        if (it->second == property)
+            return true; // the same value again changes nothing
+        it->second = property;
+    }
     DirtyStyle();
     return true;
 }

@@ -18,6 +18,14 @@ bool is_option(const Element* e) {
     return e->GetTagName() == "option";
 }
 
+bool is_dom_child(const Element* parent, const Element* child) {
+    for (int i = 0; i < parent->GetNumChildren(); ++i) {
+        if (parent->GetChild(i) == child)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 ElementFormControlSelect::ElementFormControlSelect(std::string tag) : ElementFormControl(std::move(tag)) {
@@ -104,10 +112,14 @@ void ElementFormControlSelect::select(Element* option, bool notify) {
 }
 
 void ElementFormControlSelect::OnChildAdd(Element* child) {
-    if (!is_option(child) || child->GetParentNode() != this)
-        return;
-    // Options live in the list; the caller's pointer stays valid, only the parent changes.
+    if (child->GetParentNode() != this || !is_dom_child(this, child))
+        return; // the internal parts stay where they are
+    // Options live in the list, and so does anything placed among them (a list that builds only the
+    // options in view keeps the room of the others with spacers); the caller's pointer stays valid, only
+    // the parent changes.
     Element* option = box_->AppendChild(RemoveChild(child));
+    if (!is_option(option))
+        return;
     const std::string* v = option->GetAttribute("value");
     const std::string* wanted = GetAttribute("value");
     if (GetSelection() < 0 && v && wanted && *v == *wanted)

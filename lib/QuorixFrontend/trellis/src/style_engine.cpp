@@ -53,10 +53,25 @@ void copy_inherited(ComputedValues& cv, const ComputedValues& parent) {
 } // namespace
 
 void StyleEngine::update(ElementDocument& document) {
-    compute(document, nullptr, document.GetStyleSheetContainer().get());
+    update_marked(document, nullptr, document.GetStyleSheetContainer().get());
+}
+
+void StyleEngine::update_marked(Element& e, const Element* parent, const StyleSheetContainer* sheet) {
+    if (e.restyle_) {
+        compute(e, parent, sheet);
+        return;
+    }
+    if (!e.restyle_descendants_)
+        return;
+    e.restyle_descendants_ = false;
+    for (auto& child : e.children_)
+        update_marked(*child, &e, sheet);
 }
 
 void StyleEngine::compute(Element& e, const Element* parent, const StyleSheetContainer* sheet) {
+    e.restyle_ = false;
+    e.restyle_descendants_ = false;
+    ++computed_count_;
     e.cascaded_.fill(nullptr);
     ComputedValues cv;
     float parent_font_size = 12.0f * dp_ratio_;

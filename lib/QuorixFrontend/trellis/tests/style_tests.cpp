@@ -213,5 +213,45 @@ TEST_F(CascadeTest, DisabledAttributeActsAsPseudoClass) {
     EXPECT_FLOAT_EQ(e->GetComputedValues().opacity, 1.0f);
 }
 
+// A change restyles the changed element with its subtree and nothing else, yet an ancestor's new state
+// still reaches its descendants through descendant selectors; a value set again restyles nothing.
+TEST_F(CascadeTest, AChangeRestylesOnlyTheChangedSubtree) {
+    sheet(".row:hover .cell { opacity: 0.5; }");
+    std::vector<trellis::Element*> rows;
+    std::vector<trellis::Element*> cells;
+    for (int i = 0; i < 50; ++i) {
+        rows.push_back(add(document, "div"));
+        rows.back()->SetClass("row", true);
+        cells.push_back(add(rows.back(), "div"));
+        cells.back()->SetClass("cell", true);
+        add(cells.back(), "span");
+    }
+    update();
+    update();
+    EXPECT_EQ(context->GetLastRestyleCount(), 0u) << "nothing changed";
+
+    rows[7]->SetPseudoClass("hover", true);
+    update();
+    EXPECT_EQ(context->GetLastRestyleCount(), 3u) << "the row, its cell and the cell's span";
+    EXPECT_FLOAT_EQ(cells[7]->GetComputedValues().opacity, 0.5f);
+    EXPECT_FLOAT_EQ(cells[8]->GetComputedValues().opacity, 1.0f);
+
+    cells[3]->SetProperty(PropertyId::Width, Property::px(40));
+    cells[3]->SetProperty(PropertyId::Width, Property::px(40));
+    add(rows[9], "div");
+    update();
+    EXPECT_EQ(context->GetLastRestyleCount(), 3u) << "the cell with its span, and the new element";
+    EXPECT_FLOAT_EQ(cells[3]->GetComputedValues().width.value, 40.0f);
+
+    cells[3]->SetProperty(PropertyId::Width, Property::px(40));
+    document->RemoveChild(rows[20]);
+    update();
+    EXPECT_EQ(context->GetLastRestyleCount(), 0u) << "the same value again, and a removal";
+
+    context->SetDensityIndependentPixelRatio(dp * 2);
+    update();
+    EXPECT_EQ(context->GetLastRestyleCount(), 1u + 49u * 3u + 1u) << "a new dp ratio restyles the whole document";
+}
+
 } // namespace
 } // namespace trellis_test

@@ -11,6 +11,10 @@ namespace trellis {
 class Element;
 }
 
+namespace quorixinput {
+struct InputHostHooks;
+}
+
 namespace quorixui {
 
 // Copies the event into the UI's queue (1024 events before it grows). Any thread; never blocks; the
@@ -23,6 +27,9 @@ bool is_mouse_input_active();
 void activate_mouse_input();
 // Whether the latest input that counted came from a controller. False without a UI state.
 bool is_controller_navigation_active();
+// Fills in the input layer's hooks that the UI serves: whether a shown context takes input, the mouse
+// mode and its switch, the event queue, and the closing of the assign-players modal.
+void set_ui_input_hooks(quorixinput::InputHostHooks& hooks);
 // From `start` through the focusable elements in forward order: the first with the "autofocus"
 // attribute (`start` tested first); the first focusable one when the walk comes round without one;
 // null for a null start or when nothing can take focus.

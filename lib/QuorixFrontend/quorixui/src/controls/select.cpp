@@ -5,8 +5,12 @@
 #include "control_common.h"
 #include "quorixui/ui_context.h"
 
+#include "trellis/context.h"
+#include "trellis/elements_form.h"
+
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace quorixui {
@@ -166,6 +170,8 @@ Select::Select(ResourceId rid, Element* parent_element, std::vector<SelectOption
         shown.set_translate_2d(0.0f, -50.0f, Unit::Percent);
     }
     get_element_by_tag("selectarrow").set_display(Display::None);
+    if (auto* engine_select = dynamic_cast<trellis::ElementFormControlSelect*>(get_base()))
+        list = engine_select->GetSelectBox();
 
     rebuild_options();
 
@@ -193,16 +199,169 @@ Select::~Select() = default;
 void Select::rebuild_options() {
     clear_children();
     option_elements.clear();
-    ContextId context = get_current_context();
-    for (std::size_t i = 0; i < options.size(); ++i) {
-        auto* element = context.create_element<Option>(this, options[i]);
-        option_elements.push_back(element);
-        if (!selected_value.empty() && selected_value == options[i].value) {
-            set_select_value(options[i].value);
-            selected_index = static_cast<std::int32_t>(i);
-            element->set_style_enabled("active", true);
+    top_spacer = bottom_spacer = nullptr;
+    window_first = 0;
+    selected_index = -1;
+    if (!selected_value.empty()) {
+        for (std::size_t i = 0; i < options.size(); ++i) {
+            if (options[i].value == selected_value)
+                selected_index = static_cast<std::int32_t>(i); // the last of equal values wins
         }
     }
+    if (selected_index >= 0)
+        marked = selected_value;
+    if (list) {
+        // At most list_rows in view (the height is the content's, inside the list's padding); the rest
+        // is reached by scrolling the list.
+        Element shown_list(ResourceId{0}, list);
+        shown_list.set_property(trellis::PropertyId::BoxSizing,
+                                trellis::Property::keyword(static_cast<int>(trellis::style::BoxSizing::ContentBox)));
+        shown_list.set_max_height(static_cast<float>(list_rows) * row_height);
+        shown_list.set_overflow_y(Overflow::Auto);
+    }
+    if (windowed()) {
+        ContextId context = get_current_context();
+        top_spacer = context.create_element<Element>(this, 0u, "div");
+        bottom_spacer = context.create_element<Element>(this, 0u, "div");
+        build_window_at(selected_index < 0 ? 0 : static_cast<std::size_t>(selected_index));
+    } else {
+        build_window(0, options.size());
+    }
+    // The engine selects the first built Option of the value, which puts its text in the closed control.
+    if (selected_index >= 0)
+        set_select_value(selected_value);
+}
+
+Option* Select::make_option(std::size_t index, trellis::Element* before) {
+    auto* element = get_current_context().create_element<Option>(this, options[index]);
+    // The engine appends it to the list; it belongs before `before` (a built Option or the bottom spacer).
+    trellis::Element* base_option = element->get_base();
+    if (list && before && base_option && base_option->GetParentNode() == list)
+        list->InsertBefore(list->RemoveChild(base_option), before);
+    if (windowed())
+        element->set_white_space(WhiteSpace::Nowrap); // rows of one height, so that spacers stand for them
+    element->set_style_enabled("active", marked && *marked == options[index].value);
+    // An Option of the engine's value built anew (the list scrolled back to it) is its selection again.
+    auto* engine_select = dynamic_cast<trellis::ElementFormControlSelect*>(get_base());
+    if (engine_select && engine_select->GetSelection() < 0 && !options[index].value.empty() &&
+        engine_select->GetValue() == options[index].value)
+        engine_select->SetValue(options[index].value);
+    return element;
+}
+
+void Select::build_window(std::size_t first, std::size_t last) {
+    last = std::min(last, options.size());
+    first = std::min(first, last);
+    const std::size_t old_first = window_first;
+    const std::size_t old_last = window_first + option_elements.size();
+    std::vector<Option*> kept;
+    for (std::size_t i = 0; i < option_elements.size(); ++i) {
+        const std::size_t record = old_first + i;
+        if (record >= first && record < last)
+            kept.push_back(option_elements[i]);
+        else
+            remove_child(option_elements[i]->get_resource_id());
+    }
+    const std::size_t kept_first = kept.empty() ? last : std::max(first, old_first);
+    const std::size_t kept_last = kept.empty() ? last : std::min(last, old_last);
+    trellis::Element* end = bottom_spacer ? bottom_spacer->get_base() : nullptr;
+    std::vector<Option*> built;
+    built.reserve(last - first);
+    trellis::Element* before_kept = kept.empty() ? end : kept.front()->get_base();
+    for (std::size_t i = first; i < kept_first; ++i)
+        built.push_back(make_option(i, before_kept));
+    built.insert(built.end(), kept.begin(), kept.end());
+    for (std::size_t i = kept_last; i < last; ++i)
+        built.push_back(make_option(i, end));
+    option_elements = std::move(built);
+    window_first = first;
+    size_spacers();
+}
+
+void Select::build_window_at(std::size_t top) {
+    const std::size_t n = options.size();
+    top = std::min(top, n > list_rows ? n - list_rows : 0);
+    const std::size_t first = top > window_margin ? top - window_margin : 0;
+    build_window(first, top + list_rows + window_margin);
+}
+
+void Select::size_spacers() {
+    if (!top_spacer || !bottom_spacer)
+        return;
+    const std::size_t after = options.size() - window_first - option_elements.size();
+    top_spacer->set_height(static_cast<float>(window_first) * row_height);
+    bottom_spacer->set_height(static_cast<float>(after) * row_height);
+}
+
+float Select::row_pixels() const {
+    const trellis::Context* engine = list ? list->GetContext() : nullptr;
+    return row_height * (engine ? engine->GetDensityIndependentPixelRatio() : 1.0f);
+}
+
+void Select::follow_open_list() {
+    if (!list || options.empty())
+        return;
+    trellis::Context* engine = list->GetContext();
+    if (!engine)
+        return;
+    const float ratio = engine->GetDensityIndependentPixelRatio();
+    // The first laid-out Option gives the row height; the spacers and the list follow it.
+    for (Option* o : option_elements) {
+        const trellis::Element* b = o->get_base();
+        const float h = b ? b->GetOffsetHeight() : 0.0f;
+        if (h > 0.0f) {
+            const float measured = h / ratio;
+            if (std::abs(measured - row_height) > 0.01f) {
+                const float top_row = list->GetScrollTop() / row_pixels();
+                row_height = measured;
+                Element(ResourceId{0}, list).set_max_height(static_cast<float>(list_rows) * row_height);
+                size_spacers();
+                list->SetScrollTop(top_row * row_pixels());
+            }
+            break;
+        }
+    }
+    // Rows from the top of the list's content, which starts below its padding; the view is the
+    // padding box, scrolled.
+    const float row = row_pixels();
+    const float inset = list->GetBox().padding[trellis::SideTop];
+    const float client = list->GetClientHeight() > 0.0f
+                             ? list->GetClientHeight()
+                             : static_cast<float>(std::min(list_rows, options.size())) * row + 2 * inset;
+    // The focused Option, when the focus moved to another one, comes into view.
+    const auto focused_record = [&]() -> std::int64_t {
+        for (std::size_t i = 0; i < option_elements.size(); ++i) {
+            if (option_elements[i]->get_base() && option_elements[i]->get_base() == engine->GetFocusElement())
+                return static_cast<std::int64_t>(window_first + i);
+        }
+        return -1;
+    };
+    std::int64_t focused = focused_record();
+    if (focused >= 0 && focused != followed_focus) {
+        const float top = inset + static_cast<float>(focused) * row;
+        float scroll = list->GetScrollTop();
+        if (top < scroll + inset)
+            scroll = top - inset;
+        else if (top + row > scroll + client - inset)
+            scroll = top + row - client + inset;
+        if (scroll != list->GetScrollTop())
+            list->SetScrollTop(scroll);
+    }
+    if (windowed()) {
+        const auto top = static_cast<std::size_t>(std::max(0.0f, list->GetScrollTop() - inset) / row);
+        build_window_at(top);
+        // A focused Option scrolled out of the window is gone: the focus goes to the nearest one in view.
+        if (focused >= 0 && engine->GetFocusElement() == nullptr) {
+            const std::size_t last_row = std::min(options.size(), top + list_rows) - 1;
+            const auto wanted = std::clamp(static_cast<std::size_t>(focused), std::min(top, last_row), last_row);
+            if (wanted >= window_first && wanted < window_first + option_elements.size()) {
+                if (trellis::Element* b = option_elements[wanted - window_first]->get_base())
+                    engine->set_focus(b);
+            }
+        }
+        focused = focused_record();
+    }
+    followed_focus = focused;
 }
 
 void Select::process_event(const Event& event) {
@@ -224,14 +383,15 @@ void Select::process_event(const Event& event) {
     }
     case EventType::Text: {
         const std::string& picked = std::get<EventText>(event.variant).text;
-        const std::size_t n = std::min(options.size(), option_elements.size());
         int match = -1;
-        for (std::size_t i = 0; i < n; ++i) {
-            const bool same = options[i].value == picked;
-            option_elements[i]->set_style_enabled("active", same);
-            if (same)
+        for (std::size_t i = 0; i < options.size(); ++i) {
+            if (options[i].value == picked)
                 match = static_cast<int>(i);
         }
+        // The marks follow the pick, on the Options built now and on those built later.
+        marked = match >= 0 ? std::optional<std::string>(picked) : std::nullopt;
+        for (std::size_t i = 0; i < option_elements.size(); ++i)
+            option_elements[i]->set_style_enabled("active", match >= 0 && options[window_first + i].value == picked);
         if (match >= 0) {
             selected_index = match;
             for (auto& callback : change_callbacks)
@@ -246,7 +406,19 @@ void Select::process_event(const Event& event) {
         if (now_open != open) {
             open = now_open;
             caret->set_rotation(open ? 180.0f : 0.0f);
+            if (open && list && is_enabled()) {
+                // The list opens on the selected record, as the closed control shows it.
+                const std::size_t top = selected_index < 0 ? 0 : static_cast<std::size_t>(selected_index);
+                if (windowed())
+                    build_window_at(top);
+                const std::size_t n = options.size();
+                const std::size_t first_row = std::min(top, n > list_rows ? n - list_rows : 0);
+                list->SetScrollTop(static_cast<float>(first_row) * row_pixels());
+                followed_focus = -1;
+            }
         }
+        if (open && is_enabled())
+            follow_open_list();
         queue_update();
         break;
     }

@@ -5,6 +5,7 @@
 
 #include "state/ui_state_internal.h"
 
+#include "quorixui/assign_players_modal.h"
 #include "quorixui/document.h"
 #include "quorixui/element.h"
 #include "quorixui/ui_context.h"
@@ -13,8 +14,10 @@
 #include "quorixinput/controllers.h"
 #include "quorixinput/events.h"
 #include "quorixinput/game_state.h"
+#include "quorixinput/host_hooks.h"
 #include "quorixinput/players.h"
 #include "quorixinput/profiles.h"
+#include "trellis/elements_form.h"
 #include "trellis/sdl_input.h"
 #include "trellis/trellis.h"
 
@@ -354,6 +357,17 @@ void blur_focused(trellis::ElementDocument* document) {
         leaf->Blur();
 }
 
+// Whether the focus is inside the drop-down list that is open: there Up and Down move it from option
+// to option, which are no stops of the page's own navigation.
+bool in_open_list(const trellis::Context& context) {
+    const trellis::Element* list = context.open_select();
+    for (const trellis::Element* e = context.GetFocusElement(); e && list; e = e->GetParentNode()) {
+        if (e == list)
+            return true;
+    }
+    return false;
+}
+
 void update_focus(UiState& s, bool non_mouse) {
     ContextId top = detail::topmost_mouse_context(s);
     if (top.is_null())
@@ -364,7 +378,7 @@ void update_focus(UiState& s, bool non_mouse) {
     if (non_mouse) {
         top.open();
         Element* focused = top.get_focused_element();
-        if (!focused || focused->get_focus_state() != 1) {
+        if ((!focused || focused->get_focus_state() != 1) && !in_open_list(*s.context)) {
             Element* hovered = top.get_root_element()->get_last_hovered();
             if (hovered && hovered->get_focus_state() == 1) {
                 hovered->focus();
@@ -443,6 +457,14 @@ void activate_mouse_input() {
     ContextId top = detail::topmost_mouse_context(*s);
     if (!top.is_null())
         blur_focused(top.get_document());
+}
+
+void set_ui_input_hooks(quorixinput::InputHostHooks& hooks) {
+    hooks.is_ui_taking_input = &is_context_taking_input;
+    hooks.is_mouse_input_active = &is_mouse_input_active;
+    hooks.queue_ui_event = &queue_event;
+    hooks.activate_mouse_input = &activate_mouse_input;
+    hooks.close_assign_players_modal = &close_assign_players_modal;
 }
 
 bool is_controller_navigation_active() {

@@ -20,13 +20,13 @@ quorix_add_test(quorixui_config_pages_tests
         ${CMAKE_CURRENT_LIST_DIR}/options_page_tests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/controls_page_tests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/controls_end_to_end_tests.cpp
-    LIBS quorixui trellis_testing)
+    LIBS quorixui_testing)
 quorixui_config_pages_test_setup(quorixui_config_pages_tests)
 
 # force_update from a second thread while the controls page is shown, rebuilt and destroyed.
 quorix_add_test(quorixui_controls_handover_tests
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/controls_handover_tests.cpp
-    LIBS quorixui trellis_testing
+    LIBS quorixui_testing
     SANITIZE thread)
 quorixui_config_pages_test_setup(quorixui_controls_handover_tests)

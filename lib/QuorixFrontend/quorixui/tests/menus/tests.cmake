@@ -6,7 +6,7 @@ quorix_add_test(quorixui_menus_tests
         ${QUORIXUI_MENUS_TEST_DIR}/graphics_tab_tests.cpp
         ${QUORIXUI_MENUS_TEST_DIR}/config_modal_tests.cpp
         ${QUORIXUI_MENUS_TEST_DIR}/prism_context_tests.cpp
-    LIBS quorixui trellis_testing)
+    LIBS quorixui_testing)
 if(TARGET quorixui_menus_tests)
     target_include_directories(quorixui_menus_tests PRIVATE
         ${QUORIXUI_MENUS_TEST_DIR} ${QUORIXUI_MENUS_TEST_DIR}/../modals)
@@ -21,7 +21,8 @@ quorix_add_test(quorixui_launcher_tests
         ${QUORIXUI_MENUS_TEST_DIR}/launcher_tests.cpp
         ${QUORIXUI_MENUS_TEST_DIR}/launcher_game_mode_tests.cpp
         ${QUORIXUI_MENUS_TEST_DIR}/input_path_tests.cpp
-    LIBS quorixui trellis_testing facet_recording quorix_mods quorix_archive_testing xxhash::xxhash)
+        ${QUORIXUI_MENUS_TEST_DIR}/controls_profiles_tests.cpp
+    LIBS quorixui_testing facet_recording quorix_mods quorix_archive_testing xxhash::xxhash)
 if(TARGET quorixui_launcher_tests)
     target_include_directories(quorixui_launcher_tests PRIVATE
         ${QUORIXUI_MENUS_TEST_DIR} ${QUORIXUI_MENUS_TEST_DIR}/..)

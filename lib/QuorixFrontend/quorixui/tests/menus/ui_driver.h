@@ -5,7 +5,7 @@
 #pragma once
 
 #include "launcher_fixture.h"
-#include "sdl_test_events.h"
+#include "quorixui_testing/sdl_test_events.h"
 
 #include "quorixui/assign_players_modal.h"
 #include "quorixui/config_modal_seam.h"
@@ -16,6 +16,7 @@
 #include "quorixinput/events.h"
 #include "quorixinput/host_hooks.h"
 #include "quorixinput/players.h"
+#include "quorixui_testing/null_ui_renderer.h"
 
 #include <SDL.h>
 
@@ -47,11 +48,7 @@ protected:
     // close while the game runs also opens the quit prompt.
     static void install_input_hooks(bool quit_prompt) {
         quorixinput::InputHostHooks input;
-        input.is_ui_taking_input = &quorixui::is_context_taking_input;
-        input.is_mouse_input_active = &quorixui::is_mouse_input_active;
-        input.queue_ui_event = &quorixui::queue_event;
-        input.activate_mouse_input = &quorixui::activate_mouse_input;
-        input.close_assign_players_modal = &quorixui::close_assign_players_modal;
+        quorixui::set_ui_input_hooks(input);
         if (quit_prompt) {
             input.open_quit_game_prompt = &quorixui::open_quit_game_prompt;
             input.is_game_started = [] { return started_flag(); };

@@ -2,7 +2,7 @@
 // Next Tab changes the page, Back moves focus up to the tab row, and the prompt bar switches to the
 // controller glyphs of the bound buttons.
 #include "modal_fixture.h"
-#include "sdl_test_events.h"
+#include "quorixui_testing/sdl_test_events.h"
 
 #include "quorixui/menu_input.h"
 #include "quorixui/tabbed_modal.h"

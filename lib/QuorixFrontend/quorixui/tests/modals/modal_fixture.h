@@ -8,7 +8,7 @@
 #include "quorixui/ui_context.h"
 #include "quorixui/ui_state.h"
 #include "quorixui/ui_tasks.h"
-#include "trellis_testing/recording_render_interface.h"
+#include "quorixui_testing/null_ui_renderer.h"
 
 #include "quorix_testing/fake_clock.h"
 #include "quorixinput/controllers.h"
@@ -26,19 +26,6 @@ namespace quorixui_test {
 
 using P = trellis::PropertyId;
 constexpr std::int64_t ms = 1'000'000;
-
-class FakeUiRenderer final : public quorixui::UiRenderer {
-public:
-    trellis::RenderInterface* get_render_interface() override { return &recorder; }
-    void start(facet::RenderCommandList*, int, int) override {}
-    void end(facet::RenderCommandList*, facet::RenderFramebuffer*) override {}
-    void queue_image_from_bytes(const std::string&, const std::vector<char>&) override {}
-    trellis_test::RecordingRenderInterface recorder;
-};
-
-inline std::unique_ptr<quorixui::UiRenderer> make_fake_renderer(facet::RenderInterface*, facet::RenderDevice*) {
-    return std::make_unique<FakeUiRenderer>();
-}
 
 // A length as the Style recorded it; -1 when unset.
 inline float length(const quorixui::Style& s, P id) {
@@ -77,7 +64,7 @@ protected:
         quorixinput::reset_input_state();
         quorixinput::load_input_profiles("/nonexistent/controls.json");
         quorixui::register_primary_font("InterVariable.ttf", "Inter Variable");
-        quorixui::set_ui_renderer_factory(&make_fake_renderer);
+        quorixui::set_ui_renderer_factory(&quorixui_testing::make_null_ui_renderer);
         quorixui::UiFrontendHooks hooks;
         hooks.init_prompt_context = &quorixui::init_prompt_context;
         hooks.init_assign_players_modal = &quorixui::init_assign_players_modal;
@@ -86,11 +73,7 @@ protected:
         trellis::LoadFontFace(QUORIXUI_TEST_FONT, false, "Inter Variable");
     }
     void TearDown() override {
-        quorixui::try_close_current_context();
-        quorixui::run_ui_tasks();
-        quorixui::shutdown_ui();
-        quorixui::set_frontend_hooks({});
-        quorixui::set_ui_renderer_factory(nullptr);
+        quorixui_testing::stop_ui();
         quorixinput::reset_input_state();
     }
     // One frame of the real loop: UI tasks, input routing, updates of shown contexts, layout and painting.

@@ -22,13 +22,13 @@ quorix_add_test(quorixui_modals_tests
         ${CMAKE_CURRENT_LIST_DIR}/prompt_tests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/assign_players_tests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/end_to_end_tests.cpp
-    LIBS quorixui trellis_testing)
+    LIBS quorixui_testing)
 quorixui_modals_test_setup(quorixui_modals_tests)
 
 # Prompts opened and answered from two threads; runs under ThreadSanitizer.
 quorix_add_test(quorixui_prompt_thread_tests
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/prompt_thread_tests.cpp
-    LIBS quorixui trellis_testing
+    LIBS quorixui_testing
     SANITIZE thread)
 quorixui_modals_test_setup(quorixui_prompt_thread_tests)

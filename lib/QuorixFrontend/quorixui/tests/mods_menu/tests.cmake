@@ -6,7 +6,7 @@ quorix_add_test(quorixui_mods_menu_tests
         ${QUORIXUI_MODS_MENU_TEST_DIR}/mod_details_panel_tests.cpp
         ${QUORIXUI_MODS_MENU_TEST_DIR}/mod_menu_tests.cpp
         ${QUORIXUI_MODS_MENU_TEST_DIR}/drop_files_tests.cpp
-    LIBS quorixui trellis_testing quorix_mods quorix_archive_testing
+    LIBS quorixui_testing quorix_mods quorix_archive_testing
     # An open settings modal must keep its mod's store through an overwrite install: the address
     # build, which runs every test, checks that under AddressSanitizer.
     ENV "ASAN_OPTIONS=detect_leaks=0")

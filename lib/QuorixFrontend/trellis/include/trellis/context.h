@@ -39,8 +39,11 @@ public:
     ElementDocument* GetDocument(int index) const;
     ElementDocument* GetDocument(std::string_view id) const;
 
-    // Restyles and lays out shown documents whose tree changed and advances smooth scrolling.
+    // Restyles and lays out shown documents whose tree changed and advances smooth scrolling. Only the
+    // elements whose style may have changed (and their subtrees) are restyled.
     bool Update();
+    // How many elements the last Update computed the style of.
+    std::size_t GetLastRestyleCount() const { return last_restyle_count_; }
     // Draws every shown document, bottom to top, through the render interface. False without one.
     bool Render();
 
@@ -125,6 +128,7 @@ private:
     Input::KeyIdentifier key_press_key_ = Input::KI_UNKNOWN; // the key whose click holds the active chain
     ElementFormControlSelect* open_select_ = nullptr;
     std::int64_t last_update_ns_ = 0;
+    std::size_t last_restyle_count_ = 0;
 };
 
 } // namespace trellis

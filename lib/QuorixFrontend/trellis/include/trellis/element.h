@@ -204,6 +204,8 @@ private:
     friend class Context;
     friend class ElementText;
 
+    // This element's style (and with it its subtree's, through inheritance) must be computed again at
+    // the next style update; selectors look only at an element and its ancestors, so nothing else is.
     void DirtyStyle();
     void set_document(ElementDocument* document);
 
@@ -228,6 +230,8 @@ private:
     int num_dom_children_ = 0;
 
     // Style results.
+    bool restyle_ = false;             // this element and its subtree are computed at the next style update
+    bool restyle_descendants_ = false; // some element below this one is
     std::array<const Property*, property_count> cascaded_{};
     ComputedValues computed_;
 

@@ -43,7 +43,13 @@ public:
     Context* GetOwnerContext() const { return context_; }
 
     // Engine internals: style and layout dirt of the tree. Either also means the last painting is stale.
+    // Every element's style is computed again (the sheets, the dp ratio or the shown state changed).
     void mark_style_dirty() {
+        restyle_ = true;
+        mark_restyle_pending();
+    }
+    // Some elements of the tree are marked for a new style (Element::DirtyStyle).
+    void mark_restyle_pending() {
         style_dirty_ = true;
         layout_dirty_ = true;
         paint_dirty_ = true;

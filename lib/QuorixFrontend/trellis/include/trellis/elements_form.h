@@ -59,10 +59,10 @@ private:
 // <select>: a drop-down list of <option> children, each with a "value" attribute and content. The control
 // keeps three internal children (not DOM children, reached through GetChild): "selectvalue" shows the
 // chosen option's content and carries the attribute "checked" = "1" while the list is open, "selectarrow",
-// and "selectbox", the list the options are moved into. A click on the control opens or closes the list; a
-// click on an option picks it. While open, Up and Down move focus through the options, Return picks the
-// focused one and Escape closes; Return on the closed control opens it. Picking another option sets the
-// "value" attribute and sends change with "value".
+// and "selectbox", the list the options (and any other child added to the select) are moved into. A click on the
+// control opens or closes the list; a click on an option picks it. While open, Up and Down move focus through the
+// options, Return picks the focused one and Escape closes; Return on the closed control opens it. Picking another
+// option sets the "value" attribute and sends change with "value".
 class ElementFormControlSelect : public ElementFormControl {
 public:
     explicit ElementFormControlSelect(std::string tag = "select");
