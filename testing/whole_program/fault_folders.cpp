@@ -1,0 +1,176 @@
+// The runs over the folders and files a player's machine may hold: odd-folders (a data folder whose
+// path is not UTF-8, a working folder removed or unsearchable) and linked-files (the save file and
+// the general settings as links into another folder).
+#include "fault_steps.h"
+
+#include <csignal>
+#include <fstream>
+#include <unistd.h>
+
+namespace whole_program::fault {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The game started from a data folder whose path holds bytes that are not UTF-8, and Ctrl+C once its
+// window shows.
+void data_folder_not_utf8(const FaultRunOptions& options, RunDisplay& screen, Problems& problems) {
+    const FaultRunOptions own = run_part(options, "not-utf8");
+    // Latin-1 bytes of "Données" and a byte no encoding of UTF-8 has.
+    Session session(own, screen.display(), screen.name(), problems,
+                    "Donn\xe9"
+                    "es\xff");
+    const fs::path save = session.save_file();
+    session.start(true);
+    if (session.wait_window()) {
+        // The game's first save, in the saves folder of the data folder that is not UTF-8.
+        if (!session.wait_save(save)) {
+            problems.add("the game did not save in the data folder that is not UTF-8");
+        } else {
+            std::printf("[fault] the game saved in the data folder that is not UTF-8\n");
+        }
+        std::printf("[fault] the game's window shows from a data folder that is not UTF-8; Ctrl+C\n");
+        kill(session.pid(), SIGINT);
+        session.wait_end(exit_guard, "after Ctrl+C");
+    }
+    const std::string text = session.text();
+    session.expect_end(0, text);
+    if (text.find("The renderer could not be created") != std::string::npos) {
+        problems.add("the renderer could not be created in a data folder that is not UTF-8");
+    }
+    // What a conversion of the path to wide or UTF-8 text throws.
+    if (text.find("Cannot convert character sequence") != std::string::npos) {
+        problems.add("a path that is not UTF-8 was converted to text somewhere");
+    }
+    if (file_size_or_zero(session.stored_rom()) != file_size_or_zero(options.image)) {
+        problems.add("the stored copy of the image was not written in the data folder that is not UTF-8");
+    }
+    std::string why;
+    if (!save_image_valid(save, &why)) {
+        problems.add("the save in the data folder that is not UTF-8, after the run: " + why);
+    }
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(save.string() + ".temp", ec))) {
+        problems.add("a temporary save file is left in the data folder that is not UTF-8");
+    }
+    std::printf("[fault] output in %s\n", session.output().c_str());
+}
+
+// The launcher started in a working folder that was removed, and closed.
+void working_folder_removed(const FaultRunOptions& options, RunDisplay& screen, Problems& problems) {
+    const FaultRunOptions own = run_part(options, "removed");
+    Session session(own, screen.display(), screen.name(), problems);
+    const fs::path gone = own.work / "gone";
+    fs::create_directories(gone);
+    session.set_working_folder(gone, ProgramStart::Folder::removed);
+    session.start(false);
+    if (session.wait_window()) {
+        std::printf("[fault] the launcher shows from a working folder that was removed; the close button\n");
+        session.end_by_close_button();
+    }
+    const std::string text = session.text();
+    session.expect_end(0, text);
+    if (!fs::is_regular_file(session.data() / "general.json")) {
+        problems.add("no settings were written in the data folder");
+    }
+    std::printf("[fault] output in %s\n", session.output().c_str());
+}
+
+// The program started in a working folder that cannot be searched (as an unprivileged user when this
+// process is root, as root is never refused), which must say in a box and its output why it cannot
+// start.
+void working_folder_unsearchable(const FaultRunOptions& options, RunDisplay& screen, Problems& problems) {
+    std::optional<User> user;
+    if (!refusing_user(options, user)) {
+        std::puts("[fault] run as root, and no unprivileged user can run the program here: the working folder "
+                  "that cannot be searched is not tried");
+        return;
+    }
+    Display* display = screen.display();
+    const FaultRunOptions own = run_part(options, "unsearchable");
+    Session session(own, display, screen.name(), problems);
+    const fs::path closed = own.work / "closed";
+    fs::create_directories(closed);
+    if (user) {
+        hand_over(own.work, *user);
+        // Root owns the folder the program starts in, so that it cannot give itself back the right.
+        (void)!lchown(closed.c_str(), 0, 0);
+    }
+    session.set_working_folder(closed, ProgramStart::Folder::unsearchable);
+    session.start(false, user);
+    const std::string why = "The program cannot start: its working folder \"" + closed.string() +
+                            "\" cannot be searched for \"portable.txt\" (Permission denied); start it from "
+                            "another folder.";
+    const Window box = session.wait_box(window_guard);
+    if (box == 0) {
+        problems.add("no box says why the program cannot start");
+    } else {
+        answer_box(display, box, own.work / "box.ppm", "the working folder that cannot be searched");
+    }
+    session.wait_end(exit_guard, "after its box was closed");
+    const std::string text = session.text();
+    session.expect_end(1, text);
+    session.expect_line(text, why);
+    std::error_code ec;
+    fs::permissions(closed, fs::perms::owner_all, ec);
+    std::printf("[fault] output in %s\n", session.output().c_str());
+}
+
+} // namespace
+
+int odd_folders(const FaultRunOptions& options) {
+    return run_parts("odd-folders", Server::own, options,
+                     {&data_folder_not_utf8, &working_folder_removed, &working_folder_unsearchable});
+}
+
+int linked_files(const FaultRunOptions& options) {
+    return run_on_display("linked-files", Server::run, [&](RunDisplay& screen, Problems& problems) {
+        Session session(options, screen.display(), screen.name(), problems);
+        // The save file and the general settings are links into a folder elsewhere (a synced one).
+        const fs::path synced = options.work / "synced";
+        fs::create_directories(synced);
+        fs::create_directories(session.saves());
+        const fs::path save = session.save_file();
+        const fs::path general = session.data() / "general.json";
+        std::ofstream(synced / "general.json") << general_with_unknowns;
+        fs::create_symlink(synced / "save.bin", save);
+        fs::create_symlink(synced / "general.json", general);
+        if (session.start_launcher()) {
+            if (session.raise_rumble_strength(2, "a setting changed and the settings closed")) {
+                std::this_thread::sleep_for(1s);
+                if (read_file(synced / "general.json").find(R"("rumble_strength": 25)") != std::string::npos) {
+                    problems.add("the change was not written to the file the link names");
+                }
+                if (!fs::exists(synced / "general.json.bak")) {
+                    problems.add("the backup of general.json is not beside the file the link names");
+                }
+            }
+            session.end_by_destroying_window();
+        }
+        session.expect_end(0, session.text());
+        // The game's first save, on the same folder.
+        session.start(true);
+        if (!session.wait_save(synced / "save.bin")) {
+            problems.add("the game did not save into the file the link names");
+        } else {
+            std::printf("[fault] the game saved through the link; the program is interrupted\n");
+        }
+        kill(session.pid(), SIGINT);
+        session.wait_end(exit_guard, "after SIGINT");
+        session.expect_end(0, session.text());
+        for (const fs::path& link : {save, general}) {
+            if (!fs::is_symlink(fs::symlink_status(link))) {
+                problems.add(link.string() + " is no longer a link");
+            }
+        }
+        for (const char* beside : {".temp", ".bak"}) {
+            if (fs::exists(fs::symlink_status(save.string() + beside)) ||
+                fs::exists(fs::symlink_status(general.string() + beside))) {
+                problems.add(std::string("a ") + beside + " file was made beside a link, not beside its file");
+            }
+        }
+        std::printf("[fault] output in %s\n", session.output().c_str());
+    });
+}
+
+} // namespace whole_program::fault
