@@ -770,19 +770,27 @@ void open_and_resume_the_pause(PlayerMatchFollower& f, Report& r) {
 // The HUD's stage on its lines: the panels' words, the clock's digits drawn.
 const std::string hud_on =
     "pause_step=0x00 pause_cursor=0x0000 hud_meters=0x362C clock_digits=0x00000A00 hud_count=0x0002";
+// The window's reads of the two-panel HUD: its panels where the screen before the pause had none,
+// PLAYER (a long light-blue label) at the left, CPU (a short light-red one) at the right, nothing
+// between; the clock's digits, `lit` of them light.
+const whole_program::RegionPixels panels = region(100, 0x000000, 60, 0x101860);
+const whole_program::RegionPixels player_label = text(70, 0xA0C0E0, 0x000060);
+const whole_program::RegionPixels cpu_label = text(40, 0xE0A0A0, 0x000060);
+const whole_program::RegionPixels nothing = region(100, 0x000000);
+whole_program::RegionPixels clock_read(std::size_t lit) {
+    return text(lit, 0xE0E0E0, 0x000020);
+}
 
 TEST(PlayerMatch, ThePauseScreenAndTheHudAreJudgedAgainstTheScreenBeforeThem) {
     PlayerMatchFollower f(stages_after_the_strike(), "result-card");
     Report r;
     open_and_resume_the_pause(f, r);
-    // The window's reads of the two-panel HUD: PLAYER (a long light-blue label) at the left, CPU (a
-    // short light-red one) at the right, nothing between; the clock's digits (as first read, then
-    // changed); the ring with both figures whole in every read.
-    const whole_program::RegionPixels panels = region(100, 0x000000, 60, 0x101860);
-    const whole_program::RegionPixels player = text(70, 0xA0C0E0, 0x000060), cpu = text(40, 0xE0A0A0, 0x000060);
-    const whole_program::RegionPixels nothing = region(100, 0x000000);
+    // The HUD's reads; the clock's digits as first read, then changed; the ring with both figures
+    // whole in every read.
+    const whole_program::RegionPixels& player = player_label;
+    const whole_program::RegionPixels& cpu = cpu_label;
     const whole_program::RegionPixels ring = ring_read("match.png");
-    const auto clock = [](std::size_t lit) { return text(lit, 0xE0E0E0, 0x000020); };
+    const auto clock = clock_read;
     answer_regions(f, {panels, player, cpu, nothing, clock(20), ring});
     f.on_second(r.line(match_words("clock_sec=0x00000005 " + hud_on)));
     EXPECT_EQ(f.current_stage(), "hud-shown");
@@ -845,13 +853,10 @@ TEST(PlayerMatch, TheHudStageNeedsBothFiguresWholeInEveryReadOfTheRing) {
     PlayerMatchFollower f(stages_after_the_strike(), "result-card");
     Report r;
     open_and_resume_the_pause(f, r);
-    const whole_program::RegionPixels panels = region(100, 0x000000, 60, 0x101860);
-    const whole_program::RegionPixels player = text(70, 0xA0C0E0, 0x000060), cpu = text(40, 0xE0A0A0, 0x000060);
-    const whole_program::RegionPixels nothing = region(100, 0x000000);
-    answer_regions(f, {panels, player, cpu, nothing, text(20, 0xE0E0E0, 0x000020), ring_read("computer_forearm.png")});
+    answer_regions(f, {panels, player_label, cpu_label, nothing, clock_read(20), ring_read("computer_forearm.png")});
     f.on_second(r.line(match_words("clock_sec=0x00000005 " + hud_on)));
     for (int second = 6; second < 40 && f.progress() == Progress::Following; ++second) {
-        answer_regions(f, {panels, player, cpu, nothing, text(30, 0xE0E0E0, 0x000020), ring_read("match.png")});
+        answer_regions(f, {panels, player_label, cpu_label, nothing, clock_read(30), ring_read("match.png")});
         f.on_second(r.line(match_words("clock_sec=0x" + std::to_string(second + 10) + " " + hud_on)));
         EXPECT_NE(f.current_stage(), "match-decided") << second;
     }
