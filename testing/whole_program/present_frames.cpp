@@ -34,6 +34,9 @@ constexpr double least_clock = 0.1;
 // its backdrop (shares of the frame's width and height).
 constexpr double card_left = 0.25, card_right = 0.75, card_top = 0.1, card_bottom = 0.35;
 constexpr double backdrop_band = 0.125;
+// The roster call shows both participants side by side in a near view: each shirt 0.013 of the
+// picture (in the match's views 0.001 to 0.016, as it fades in from the call 0.004 at most).
+constexpr double roster_shirt_share = 0.007;
 // The roster call's backdrop is black (a level of 7 where a fade of the picture stops one step short
 // of it); a veil of grey over the call, a fade that never ends, lightens it.
 constexpr double dark_backdrop = 8.0;
@@ -244,6 +247,9 @@ std::string scene_lacks(Scene scene, const FrameContents& c, const SceneDue& due
         add(mat, "the ring's mat");
         const std::string figures = figures_lack(c.figures);
         add(!figures.empty(), figures);
+        const double pixels = static_cast<double>(std::max<std::size_t>(c.figures.pixels, 1));
+        add(figures.empty() && std::min(c.figures.player.shirt, c.figures.computer.shirt) < roster_shirt_share * pixels,
+            "both participants in the call's near view");
         add(c.backdrop > dark_backdrop, "a dark backdrop (its level " + share_text(c.backdrop) + ")");
         add(!clock, "no clock (the match's)");
         break;
@@ -395,8 +401,13 @@ void PresentedFrameJudge::judge(std::uint64_t number, PresentedFrame frame, cons
         }
     }
     if (!comes_on) {
+        // What the frame that came nearest to showing it lacked: the fewest parts, the latest.
         for (const auto& [scene, lacks] : not_yet) {
-            last_lacks_[scene] = {number, lacks};
+            const auto parts = [](const std::string& text) { return std::count(text.begin(), text.end(), ','); };
+            const auto it = last_lacks_.find(scene);
+            if (it == last_lacks_.end() || parts(lacks) <= parts(it->second.second)) {
+                last_lacks_[scene] = {number, lacks};
+            }
         }
     }
     const Scene on = scene_ ? scenes_[*scene_] : Scene::Introduction;

@@ -50,7 +50,8 @@ enum class Scene { Introduction, RosterCall, Match, DecidedDisplay };
 const char* scene_name(Scene scene);
 
 // What a frame lacks to show `scene` whole ("" when it lacks nothing): the introduction the ring's
-// mat; the roster call the mat, both figures with their bodies and a dark backdrop, and no clock; the
+// mat; the roster call the mat, both figures with their bodies in its near view and a dark
+// backdrop, and no clock; the
 // match the mat, both figures (their shirts alone while the pause screen's panel eases over them:
 // `paused`), the clock and, once shown (`panels_due`), the HUD's two panels, and with `card_due` the
 // result card; the decided match's display the decided participant in its
@@ -126,7 +127,8 @@ private:
     std::size_t judged_ = 0, failed_ = 0, before_ = 0, kept_pictures_ = 0;
     std::map<std::string, std::pair<std::size_t, std::size_t>> per_stage_; // judged, failed
     std::map<std::string, std::size_t> per_scene_;                         // judged frames in each scene
-    // For a scene not yet on: the last frame of the stages it may come in, and what it lacked.
+    // For a scene not yet on: the frame of the stages it may come in that lacked the fewest parts
+    // of it (the latest of those), and what it lacked.
     std::map<Scene, std::pair<std::uint64_t, std::string>> last_lacks_;
     std::vector<Scene> missed_; // scenes that never came on
     std::vector<std::string> failures_;
