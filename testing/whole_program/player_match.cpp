@@ -314,7 +314,8 @@ constexpr int name_panel_ground = 150;
 
 // The title the results screen's card gives the outcome code the menus keep (the image's texts of
 // messages 0xF1B0 + the code): a match decided on time, or by the count of a participant on the
-// floor outside the ring. None for another code.
+// floor outside the ring. An empty one for a code the image gives no title text (its card draws
+// nothing, neither the time nor a title); nullptr for a code the way never meets.
 const char* outcome_title(std::uint32_t code) {
     switch (code) {
     case 4: return "TIME UP";
@@ -357,6 +358,9 @@ bool results_card_reads_outcome(const Second& s, const PlayerObservations& seen,
     if (*decided && minutes * 60 + seconds != **decided) {
         seen.why += ", not the clock at the decision (" + std::to_string(**decided) + " s)";
         return false;
+    }
+    if (title != nullptr && *title == '\0') {
+        return read_time.empty() && read_decision.empty(); // the card of an outcome without a title
     }
     return title != nullptr && read_time == time && read_decision == title;
 }

@@ -431,8 +431,14 @@ void PresentedFrameJudge::judge(std::uint64_t number, PresentedFrame frame, cons
          << share_text(c.brightness) << ',' << c.name << ",\"" << lacks << "\"\n";
     if (comes_on) {
         // The frames held since the last scene's last whole frame were the way into this one: the
+        // match's first frames show its ring and both figures before its clock is drawn; the
         // camera's move to the decided participant's close shot, which leaves the other out, shows
         // the decided participant's figure all the way.
+        if (scene_ && scenes_[*comes_on] == Scene::Match) {
+            std::erase_if(held_, [](const Held& f) {
+                return f.contents.mat >= least_mat && figures_lack(f.contents.figures).empty();
+            });
+        }
         if (scene_ && scenes_[*comes_on] == Scene::DecidedDisplay) {
             std::erase_if(held_, [](const Held& f) {
                 const FiguresSeen& seen = f.contents.figures;

@@ -80,8 +80,9 @@ std::vector<PlayerStage> present_frame_stages(DataFolder folder, MatchEnd end);
 // in the stages it may come in, and from then each frame must show it whole until the next scene
 // comes on; a frame that does not is held until a later frame shows the scene again (then it fails,
 // with every frame held with it: a run of bad frames as a single one) or the next scene comes on
-// (then the frames held are its way in: a fade, which brightens or darkens the frame, passes; any
-// other fails), or the judging ends (then they fail). A scene that never comes on fails the run.
+// (then the frames held are its way in: a fade toward white passes, and so do the match's first
+// frames before its clock is drawn and the camera's move to the decided participant; any other
+// fails), or the judging ends (then they fail). A scene that never comes on fails the run.
 // The first frames that fail and the first of each judged stage are kept as PPM pictures in
 // `results`, with each judged frame's measures in its frames.csv. Not thread-safe; the driver calls
 // it between its passes.

@@ -56,8 +56,9 @@ PresentedFrame filled(const PresentedFrame& frame, const whole_program::PixelRec
 const std::map<std::string, PresentedFrame>& frames() {
     static const std::map<std::string, PresentedFrame> all = [] {
         std::map<std::string, PresentedFrame> f;
-        for (const char* name : {"match", "result_display", "roster_call", "roster_call_veiled", "computer_forearm",
-                                 "decided_display", "decided_display_buried"}) {
+        for (const char* name :
+             {"match", "result_display", "roster_call", "roster_call_veiled", "roster_call_dark_figures",
+              "computer_forearm", "decided_display", "decided_display_buried"}) {
             f[name] = picture(std::string(name) + ".png");
         }
         const PresentedFrame& match = f["match"];
@@ -88,6 +89,7 @@ TEST(PresentedFrames, EachSceneIsToldWholeOrNamesWhatItLacksOnTheProgramsPicture
         {"no_panels", Scene::Match, {true, false, false}, "the HUD's two panels"},
         {"match", Scene::Match, {true, true, false}, "the result card"},
         {"roster_call_veiled", Scene::RosterCall, {}, "a dark backdrop"},
+        {"roster_call_dark_figures", Scene::RosterCall, {}, "both participants in the call's near view"},
         {"match", Scene::RosterCall, {}, "no clock"},
         {"decided_display_buried", Scene::DecidedDisplay, {}, "the decided participant's close view"},
         {"match", Scene::DecidedDisplay, {}, "the name panel with ORANGE"},
