@@ -190,9 +190,13 @@ std::string figure_lacks(const FigureSeen& figure, const FigureSeen& other, cons
            " of its shirt, a whole figure's " + share_text(least_lower_of_shirt) + ")";
 }
 
-std::string figures_lack(const FiguresSeen& seen, bool bodies) {
+bool close_view(const FiguresSeen& seen) {
     const double pixels = static_cast<double>(std::max<std::size_t>(seen.pixels, 1));
-    if (static_cast<double>(std::max(seen.player.shirt, seen.computer.shirt)) >= close_view_share * pixels) {
+    return static_cast<double>(std::max(seen.player.shirt, seen.computer.shirt)) >= close_view_share * pixels;
+}
+
+std::string figures_lack(const FiguresSeen& seen, bool bodies) {
+    if (close_view(seen)) {
         return "";
     }
     std::string text;

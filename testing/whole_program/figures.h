@@ -51,6 +51,9 @@ std::string figure_lacks(const FigureSeen& figure, const FigureSeen& other, cons
 // Both figures: "" when each shows enough of its body (or one fills a close view, which leaves the
 // other out), else what each lacks, named.
 std::string figures_lack(const FiguresSeen& seen, bool bodies = true);
+// A close view of a figure: its shirt fills so much of the picture that the other figure, its legs
+// and the ring about it may be out of the view.
+bool close_view(const FiguresSeen& seen);
 // A close view of one figure (the result display's shot of the decided participant): its shirt
 // fills a large part of the picture. "" when it does.
 std::string close_figure_lacks(const FigureSeen& figure, const FiguresSeen& seen);

@@ -255,7 +255,7 @@ std::string scene_lacks(Scene scene, const FrameContents& c, const SceneDue& due
         break;
     }
     case Scene::Match: {
-        add(mat, "the ring's mat");
+        add(mat && !close_view(c.figures), "the ring's mat"); // a close view may show none of it
         const std::string figures = figures_lack(c.figures, !due.paused);
         add(!figures.empty(), figures);
         add(clock, "the clock");

@@ -52,8 +52,8 @@ const char* scene_name(Scene scene);
 // What a frame lacks to show `scene` whole ("" when it lacks nothing): the introduction the ring's
 // mat; the roster call the mat, both figures with their bodies in its near view and a dark
 // backdrop, and no clock; the
-// match the mat, both figures (their shirts alone while the pause screen's panel eases over them:
-// `paused`), the clock and, once shown (`panels_due`), the HUD's two panels, and with `card_due` the
+// match the mat (but in a close view of a figure), both figures (their shirts alone while the pause screen's panel
+// eases over them: `paused`), the clock and, once shown (`panels_due`), the HUD's two panels, and with `card_due` the
 // result card; the decided match's display the decided participant in its
 // close shot, the clock, the card and the name panel with the player's participant's name.
 struct SceneDue {
