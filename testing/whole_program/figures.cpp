@@ -170,7 +170,19 @@ FiguresSeen figures_seen(const RegionPixels& picture, const std::vector<PixelRec
     return seen;
 }
 
-std::string figure_lacks(const FigureSeen& figure, const FigureSeen& other, const FiguresSeen& seen, bool bodies) {
+void FiguresLastSeen::remember(const FiguresSeen& seen) {
+    const double pixels = static_cast<double>(std::max<std::size_t>(seen.pixels, 1));
+    const double least = std::max(behind_shirt_of_mat * static_cast<double>(seen.mat), behind_shirt_share * pixels);
+    if (static_cast<double>(seen.player.shirt) >= least) {
+        player = seen.player;
+    }
+    if (static_cast<double>(seen.computer.shirt) >= least) {
+        computer = seen.computer;
+    }
+}
+
+std::string figure_lacks(const FigureSeen& figure, const FigureSeen& other, const FiguresSeen& seen, bool bodies,
+                         const FigureSeen* last_seen) {
     const double pixels = static_cast<double>(std::max<std::size_t>(seen.pixels, 1));
     const double shirt = static_cast<double>(figure.shirt), mat = static_cast<double>(seen.mat);
     const double whole = std::max(least_shirt_of_mat * mat, least_shirt_share * pixels);
@@ -179,7 +191,8 @@ std::string figure_lacks(const FigureSeen& figure, const FigureSeen& other, cons
         return "";
     }
     const double behind = std::max(behind_shirt_of_mat * mat, behind_shirt_share * pixels);
-    if (shirt >= behind && !empty(other) && overlaps(whole_body(other), figure)) {
+    if (!empty(other) && ((shirt >= behind && overlaps(whole_body(other), figure)) ||
+                          (last_seen != nullptr && overlaps(whole_body(other), *last_seen)))) {
         return "";
     }
     if (shirt < whole) {
@@ -195,7 +208,7 @@ bool close_view(const FiguresSeen& seen) {
     return static_cast<double>(std::max(seen.player.shirt, seen.computer.shirt)) >= close_view_share * pixels;
 }
 
-std::string figures_lack(const FiguresSeen& seen, bool bodies) {
+std::string figures_lack(const FiguresSeen& seen, bool bodies, const FiguresLastSeen* last) {
     if (close_view(seen)) {
         return "";
     }
@@ -205,8 +218,10 @@ std::string figures_lack(const FiguresSeen& seen, bool bodies) {
             text += (text.empty() ? "" : "; ") + std::string(who) + " lacks " + lacks;
         }
     };
-    add("the player's figure", figure_lacks(seen.player, seen.computer, seen, bodies));
-    add("the computer's figure", figure_lacks(seen.computer, seen.player, seen, bodies));
+    add("the player's figure",
+        figure_lacks(seen.player, seen.computer, seen, bodies, last != nullptr ? &last->player : nullptr));
+    add("the computer's figure",
+        figure_lacks(seen.computer, seen.player, seen, bodies, last != nullptr ? &last->computer : nullptr));
     return text;
 }
 

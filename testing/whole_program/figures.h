@@ -41,16 +41,25 @@ struct PixelRect {
 // are green and yellow).
 FiguresSeen figures_seen(const RegionPixels& picture, const std::vector<PixelRect>& skip = {});
 
+// Where each figure's shirt was last seen in the pictures before (its box; empty before it was),
+// for a figure that stands whole behind the other.
+struct FiguresLastSeen {
+    FigureSeen player, computer;
+    // Takes the shirts `seen` shows.
+    void remember(const FiguresSeen& seen);
+};
+
 // What a figure lacks in a picture: "" when it shows its body (its shirt as large as a whole
-// figure's at the mat's scale, and its trunks and legs under it) or stands in part behind the other
-// figure (some of its shirt still seen, within the other's body); else what is missing.
-// Without `bodies`, the shirt alone is looked at (a dark panel over the figures, easing in, turns
-// their trunks' and legs' colours).
-std::string figure_lacks(const FigureSeen& figure, const FigureSeen& other, const FiguresSeen& seen,
-                         bool bodies = true);
+// figure's at the mat's scale, and its trunks and legs under it) or stands behind the other figure
+// (in part: some of its shirt still seen within the other's body; whole: its shirt last seen,
+// `last_seen`, where the other's body now stands); else what is missing. Without `bodies`, the
+// shirt alone is looked at (a dark panel over the figures, easing in, turns their trunks' and
+// legs' colours).
+std::string figure_lacks(const FigureSeen& figure, const FigureSeen& other, const FiguresSeen& seen, bool bodies = true,
+                         const FigureSeen* last_seen = nullptr);
 // Both figures: "" when each shows enough of its body (or one fills a close view, which leaves the
 // other out), else what each lacks, named.
-std::string figures_lack(const FiguresSeen& seen, bool bodies = true);
+std::string figures_lack(const FiguresSeen& seen, bool bodies = true, const FiguresLastSeen* last = nullptr);
 // A close view of a figure: its shirt fills so much of the picture that the other figure, its legs
 // and the ring about it may be out of the view.
 bool close_view(const FiguresSeen& seen);

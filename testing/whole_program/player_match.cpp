@@ -267,17 +267,20 @@ bool two_panels_shown(const PlayerObservations& seen) {
     return hud_labels_shown(*left, *right) && lit < 0.02;
 }
 // Both participants stood in the ring in every read of the stage, each in its colours with enough
-// of its body (one may stand in part behind the other: figures.h).
+// of its body (one may stand behind the other: figures.h).
 bool both_figures_shown(const PlayerObservations& seen) {
     const auto it = seen.reads.find("ring");
     if (it == seen.reads.end() || it->second.all.empty()) {
         return false;
     }
+    FiguresLastSeen last; // a figure may stand whole behind the other where the read before showed it
     for (const RegionPixels& read : it->second.all) {
-        if (const std::string lacks = figures_lack(figures_seen(read)); !lacks.empty()) {
+        const FiguresSeen figures = figures_seen(read);
+        if (const std::string lacks = figures_lack(figures, true, &last); !lacks.empty()) {
             seen.why = "a read of the ring: " + lacks;
             return false;
         }
+        last.remember(figures);
     }
     return true;
 }

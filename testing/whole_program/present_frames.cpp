@@ -245,7 +245,7 @@ std::string scene_lacks(Scene scene, const FrameContents& c, const SceneDue& due
     case Scene::Introduction: add(mat, "the ring's mat"); break;
     case Scene::RosterCall: {
         add(mat, "the ring's mat");
-        const std::string figures = figures_lack(c.figures);
+        const std::string figures = figures_lack(c.figures, true, due.last);
         add(!figures.empty(), figures);
         const double pixels = static_cast<double>(std::max<std::size_t>(c.figures.pixels, 1));
         add(figures.empty() && std::min(c.figures.player.shirt, c.figures.computer.shirt) < roster_shirt_share * pixels,
@@ -256,7 +256,7 @@ std::string scene_lacks(Scene scene, const FrameContents& c, const SceneDue& due
     }
     case Scene::Match: {
         add(mat && !close_view(c.figures), "the ring's mat"); // a close view may show none of it
-        const std::string figures = figures_lack(c.figures, !due.paused);
+        const std::string figures = figures_lack(c.figures, !due.paused, due.last);
         add(!figures.empty(), figures);
         add(clock, "the clock");
         add(due.panels && !c.panels, "the HUD's two panels");
@@ -393,7 +393,7 @@ void PresentedFrameJudge::judge(std::uint64_t number, PresentedFrame frame, cons
             continue;
         }
         const bool match = scenes_[i] == Scene::Match;
-        const std::string lacks = scene_lacks(scenes_[i], c, {false, match && card_due, match && paused});
+        const std::string lacks = scene_lacks(scenes_[i], c, {false, match && card_due, match && paused, &last_seen_});
         if (lacks.empty()) {
             comes_on = i;
         } else {
@@ -413,8 +413,9 @@ void PresentedFrameJudge::judge(std::uint64_t number, PresentedFrame frame, cons
     const Scene on = scene_ ? scenes_[*scene_] : Scene::Introduction;
     const bool in_match = scene_ && on == Scene::Match;
     const std::string lacks =
-        scene_ && !comes_on ? scene_lacks(on, c, {in_match && panels_seen_, in_match && card_due, in_match && paused})
-                            : "";
+        scene_ && !comes_on
+            ? scene_lacks(on, c, {in_match && panels_seen_, in_match && card_due, in_match && paused, &last_seen_})
+            : "";
     if (!log_.is_open()) {
         log_.open(results_ / "frames.csv");
         log_ << "capture,stage,scene,mat,player_shirt,player_lower,computer_shirt,computer_lower,clock,card,panels,"
@@ -429,6 +430,7 @@ void PresentedFrameJudge::judge(std::uint64_t number, PresentedFrame frame, cons
          << share_text(static_cast<double>(c.figures.computer.lower) / pixels) << ',' << share_text(c.clock) << ','
          << share_text(c.card) << ',' << (c.panels ? 1 : 0) << ',' << share_text(c.backdrop) << ','
          << share_text(c.brightness) << ',' << c.name << ",\"" << lacks << "\"\n";
+    last_seen_.remember(c.figures);
     if (comes_on) {
         // The frames held since the last scene's last whole frame were the way into this one: the
         // match's first frames show its ring and both figures before its clock is drawn; the

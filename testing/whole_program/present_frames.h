@@ -58,6 +58,7 @@ const char* scene_name(Scene scene);
 // close shot, the clock, the card and the name panel with the player's participant's name.
 struct SceneDue {
     bool panels = false, card = false, paused = false;
+    const FiguresLastSeen* last = nullptr; // where the figures were seen in the frames before
 };
 std::string scene_lacks(Scene scene, const FrameContents& contents, const SceneDue& due = {});
 
@@ -123,6 +124,7 @@ private:
     bool judging_on_ = false, judging_over_ = false, finished_ = false;
     std::optional<std::size_t> scene_; // index into scenes_ of the scene on
     bool panels_seen_ = false;         // a frame of the match showed the HUD's two panels
+    FiguresLastSeen last_seen_;        // where the frames before showed each figure
     double settled_backdrop_ = 0;      // the darkest top band of the scene's whole frames
     std::vector<Held> held_;           // frames since the scene's last whole frame
     std::size_t judged_ = 0, failed_ = 0, before_ = 0, kept_pictures_ = 0;

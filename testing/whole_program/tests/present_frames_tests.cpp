@@ -58,7 +58,7 @@ const std::map<std::string, PresentedFrame>& frames() {
         std::map<std::string, PresentedFrame> f;
         for (const char* name :
              {"match", "result_display", "roster_call", "roster_call_veiled", "roster_call_dark_figures",
-              "computer_forearm", "decided_display", "decided_display_buried"}) {
+              "computer_forearm", "player_behind_computer", "decided_display", "decided_display_buried"}) {
             f[name] = picture(std::string(name) + ".png");
         }
         const PresentedFrame& match = f["match"];
@@ -66,6 +66,19 @@ const std::map<std::string, PresentedFrame>& frames() {
         const int w = c.x1 - c.x0 + 1, h = c.y1 - c.y0 + 1;
         f["one_figure"] = filled(match, {c.x0 - w, c.y0 - h, c.x1 + w + 1, c.y1 + 2 * h + 1}, 0x4674D2);
         f["no_panels"] = filled(match, {0, 0, match.width, match.height / 6}, 0x000000);
+        // The player whole behind the computer, and a frame before it that shows its shirt beside
+        // the computer's, where its sleeve shows.
+        const PresentedFrame& behind = f["player_behind_computer"];
+        whole_program::PixelRect sleeve{behind.width, behind.height, -1, -1};
+        for (int y = behind.height / 6; y < behind.height; ++y) {
+            for (int x = 0; x < behind.width; ++x) {
+                if (whole_program::player_sleeve(behind.rgb[static_cast<std::size_t>(y * behind.width + x)])) {
+                    sleeve = {std::min(sleeve.x0, x), std::min(sleeve.y0, y), std::max(sleeve.x1, x + 1),
+                              std::max(sleeve.y1, y + 1)};
+                }
+            }
+        }
+        f["player_beside_computer"] = filled(behind, sleeve, 0xF07820);
         f["white"] = filled(match, {0, 0, match.width, match.height}, 0xF8F8F8);
         f["black"] = filled(match, {0, 0, match.width, match.height}, 0x000000);
         return f;
@@ -85,6 +98,7 @@ TEST(PresentedFrames, EachSceneIsToldWholeOrNamesWhatItLacksOnTheProgramsPicture
         {"roster_call", Scene::RosterCall, {}, ""},
         {"decided_display", Scene::DecidedDisplay, {}, ""},
         {"computer_forearm", Scene::Match, {}, "the computer's figure lacks its shirt"},
+        {"player_behind_computer", Scene::Match, {}, "the player's figure lacks its shirt"}, // no frame before
         {"one_figure", Scene::Match, {}, "the computer's figure lacks its shirt"},
         {"no_panels", Scene::Match, {true, false, false}, "the HUD's two panels"},
         {"match", Scene::Match, {true, true, false}, "the result card"},
@@ -207,6 +221,9 @@ TEST_F(PresentFramesTest, EachFrameThatLacksAPartOfItsSceneFailsAloneOrInARunOfT
          {253, 254}},
         {"the HUD's panels lost once shown", {"match", "no_panels", "match"}, {253}},
         {"a black frame", {"match", "black", "match"}, {253}},
+        {"the player whole behind the computer, where it was seen beside it",
+         {"match", "player_beside_computer", "player_behind_computer", "player_beside_computer"},
+         {}},
     };
     for (const Case& c : cases) {
         fs::remove_all(folder / "results");
