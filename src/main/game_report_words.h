@@ -7,9 +7,10 @@
 // the 3D play overlay) and of the resident sub-overlay (A or B), which change with each one loaded
 // there, the 3D play mode's state and two participants' positions, actions, computer commands,
 // meters and animations (with two joined words that show the order of a strike, its reaction and
-// the meter), the match's result flags and clock, its screen's (the HUD, the clock's digits, the
-// pause screen and its cursor, the result card), the rules screen's time limit, the match
-// history's first row, and port 0's controller record as the game keeps it.
+// the meter), the match's result flags and clock, the outcome the results screen shows, its
+// screen's (the HUD, the clock's digits, the pause screen and its cursor, the result card), the
+// rules screen's time limit, the match history's first row, and port 0's controller record as the
+// game keeps it.
 #pragma once
 
 #include "game_report.h"
@@ -94,6 +95,11 @@ inline constexpr GameReportWord game_report_words[] = {
      tvn2::play::actor_slot(1) + tvn2::play::slot_field::meter1, 2},
     // The match's result flags: set when a match is decided (0x4000: on time).
     {"result", tvn2::play::match::result_flags, 4},
+    // The match's outcome as the results screen's card shows it: the minutes and seconds of the
+    // match clock that its first result entry keeps (joined, a halfword each), and the outcome code
+    // the menus keep of the last match, whose title the card shows (4: on time, 6: by the count).
+    {"result_time", tvn2::play::match::result_entries + 2, 2, false, tvn2::play::match::result_entries + 4, 2},
+    {"outcome", tvn2::menu::last_outcome_code, 4},
     // The match's time-limit code (0: none) and its clock (minutes and seconds words).
     {"time_limit", tvn2::play::time_limit_code, 1},
     {"clock_min", tvn2::play::match::match_clock + tvn2::play::match::clock_field::minutes, 4},

@@ -19,8 +19,8 @@
 //   whole_program_driver --program P --image F --work DIR [--expect-through STAGE] [--skip STAGE]...
 //                        [--expect-stop TEXT] [--compare-frames N] [--digests-may-differ]
 //                        [--validation-layer required|if-found|off] [--run-guard SECONDS]
-//                        [--player-match keyboard|pad [--player-through STAGE] [--player-restart]
-//                                                     [--player-stops-at STAGE]]
+//                        [--player-match keyboard|pad [--player-through STAGE] [--player-restart
+//                                                     [--player-step-down]] [--player-stops-at STAGE]]
 //                        | --present-frames | --fault RUN
 //
 // With --expect-stop, one run must end by itself with exit status 1, no crash report and TEXT in
@@ -41,8 +41,10 @@
 // characters' draw counts in the save) and starts the program again on the same data folder, where
 // the game must take its save back (its count of power-ons goes on, the save still holds the
 // counts) and a second match is played by the same way (the kept folder's), its pictures in the
-// folder's second-match/, its records written on top of the first's. With --expect-stop TEXT, the
-// run must instead stop by itself with TEXT during the stage --player-stops-at names.
+// folder's second-match/, its records written on top of the first's; with --player-step-down that
+// match is decided before time by the README's step down (player_match.h, MatchEnd), and its
+// records are the computer's win and the player's loss. With --expect-stop TEXT, the run must
+// instead stop by itself with TEXT during the stage --player-stops-at names.
 //
 // With --present-frames, one run is driven by the test pad into the match without lock-step, with
 // the program's present capture on, and every frame it presents in the match and its result display
@@ -50,6 +52,7 @@
 //
 // With --fault RUN, one of the runs of the program under faults (fault_runs.h) is made instead.
 #include "fault_runs.h"
+#include "image_text.h"
 #include "player_match.h"
 #include "present_frames.h"
 #include "session.h"
@@ -59,6 +62,7 @@
 #include "tvn2/frontend_save_areas.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -129,6 +133,7 @@ struct Options {
     PlayerDevice player = PlayerDevice::none;
     std::string player_through;
     bool player_restart = false;
+    bool player_step_down = false; // the second match decided before time, by the README's step down
     std::string player_stops_at;
     std::string fault;           // a run of fault_runs.h in place of the above
     bool present_frames = false; // the run that judges every presented frame of the match
@@ -139,8 +144,8 @@ struct Options {
     std::fprintf(stderr, "usage: whole_program_driver --program P --image F --work DIR [--expect-through STAGE] "
                          "[--skip STAGE]... [--expect-stop TEXT] [--compare-frames N] [--digests-may-differ] "
                          "[--validation-layer required|if-found|off] [--run-guard SECONDS] "
-                         "[--player-match keyboard|pad [--player-through STAGE] [--player-restart] "
-                         "[--player-stops-at STAGE]] | --present-frames | --fault RUN\n");
+                         "[--player-match keyboard|pad [--player-through STAGE] [--player-restart "
+                         "[--player-step-down]] [--player-stops-at STAGE]] | --present-frames | --fault RUN\n");
     std::exit(2);
 }
 
@@ -162,6 +167,10 @@ Options parse_options(int argc, char** argv) {
         }
         if (arg == "--player-restart") {
             o.player_restart = true;
+            continue;
+        }
+        if (arg == "--player-step-down") {
+            o.player_step_down = true;
             continue;
         }
         if (arg == "--present-frames") {
@@ -234,6 +243,9 @@ Options parse_options(int argc, char** argv) {
     if (o.player == PlayerDevice::none &&
         (o.player_restart || !o.player_stops_at.empty() || !o.player_through.empty())) {
         usage("--player-through, --player-restart and --player-stops-at go with --player-match");
+    }
+    if (o.player_step_down && !o.player_restart) {
+        usage("--player-step-down goes with --player-restart");
     }
     if (o.player_stops_at.empty() != (o.player == PlayerDevice::none || o.expect_stop.empty())) {
         usage("a player's run with --expect-stop needs --player-stops-at, and only it");
@@ -368,6 +380,8 @@ struct Run {
     std::string last_message;
     // Lock-step (JTN_LOCKSTEP); without it the game is paced by the host's clock, as a player runs it.
     bool lockstep = true;
+    // The game's count of power-ons when the run ended, which a run on its kept folder goes on from.
+    std::uint32_t power_ons_before = 0;
     std::vector<std::pair<std::string, std::string>> environment; // set besides the run's own
 };
 
@@ -493,11 +507,11 @@ struct RunHooks {
 };
 
 // Reads `region` of the game's screen (its 480 x 240 layer, which the window shows whole) back from
-// the window, every second pixel of every second row.
+// the window, every `step`th pixel of every `step`th row.
 std::optional<whole_program::RegionPixels> read_region(Display* display, Window window,
                                                        const whole_program::ScreenRegion& region) {
     const whole_program::WindowPart part{region.x0 / 480.0, region.y0 / 240.0, region.x1 / 480.0, region.y1 / 240.0};
-    std::optional<whole_program::Picture> picture = whole_program::take_picture(display, window, part, 2);
+    std::optional<whole_program::Picture> picture = whole_program::take_picture(display, window, part, region.step);
     if (!picture) {
         return std::nullopt;
     }
@@ -717,16 +731,30 @@ template <typename Follower> void print_outcome(const Run& run, const Follower& 
     std::printf("[%s] frames digested: %zu; output in %s\n", run.name.c_str(), run.digests.size(), run.output.c_str());
 }
 
-// The draw counts of list characters 1 and 2 (the match's two) in the save image's outcome block.
-std::pair<std::uint32_t, std::uint32_t> saved_draws(const std::string& save) {
+// The outcome counts of list characters 1 and 2 (the match's two, the player's and the computer's)
+// in the save image's outcome block: each its first (wins), second (losses) and third (draws).
+using SavedCounts = std::array<std::array<std::uint32_t, 3>, 2>;
+SavedCounts saved_counts(const std::string& save) {
+    SavedCounts counts{};
     const std::size_t at = tvn2::fesave::save_ram_image_offset + tvn2::fesave::outcome_block;
     if (save.size() < at + tvn2::fesave::outcome_block_bytes) {
-        return {0, 0};
+        return counts;
     }
     const auto* block = reinterpret_cast<const std::uint8_t*>(save.data() + at);
-    return {
-        tvn2::fesave::saved_outcome_count(block, tvn2::fesave::outcome_block_bytes, 1, tvn2::fesave::outcome_draws),
-        tvn2::fesave::saved_outcome_count(block, tvn2::fesave::outcome_block_bytes, 2, tvn2::fesave::outcome_draws)};
+    for (std::uint32_t character = 1; character <= 2; ++character) {
+        for (std::uint32_t kind = 0; kind < 3; ++kind) {
+            counts[character - 1][kind] =
+                tvn2::fesave::saved_outcome_count(block, tvn2::fesave::outcome_block_bytes, character, kind);
+        }
+    }
+    return counts;
+}
+
+std::string counts_text(const SavedCounts& c) {
+    const auto one = [](const std::array<std::uint32_t, 3>& k) {
+        return std::to_string(k[0]) + "/" + std::to_string(k[1]) + "/" + std::to_string(k[2]);
+    };
+    return one(c[0]) + " and " + one(c[1]);
 }
 
 // Saves the picture the follower's stage wants now, as <folder>/<stage>.ppm.
@@ -786,23 +814,35 @@ bool play_stages(const Options& o, Display* display, Run& run, PlayerMatchFollow
 }
 
 // The match's records after a run of the player's stages: the history's first row in the report,
-// and the draw counts of the match's characters in the save, each one more than `before` held.
-// False (with the problem in `outcome`) when they are not.
+// and the outcome counts of the match's characters in the save, each one more than `before` held
+// in the kind of the match's outcome: a draw for each (decided on time), or a win for the computer's
+// and a loss for the player's (stepped down). False (with the problem in `outcome`) when they are not.
 bool records_written(const std::string& name, const PlayerMatchFollower& follower, const std::string& saved,
-                     const std::string& before, Outcome& outcome) {
+                     const std::string& before, whole_program::MatchEnd end, Outcome& outcome) {
     const std::uint32_t first = follower.last_word("history0_a").value_or(0);
     const std::uint32_t second = follower.last_word("history0_b").value_or(0);
-    const auto [draws1, draws2] = saved_draws(saved);
-    const auto [before1, before2] = saved_draws(before);
-    std::printf("[%s] the match's records: history row 0 of characters 0x%04X and 0x%04X; draws %u and %u "
-                "(%u and %u before)\n",
-                name.c_str(), first, second, draws1, draws2, before1, before2);
+    const SavedCounts now = saved_counts(saved), then = saved_counts(before);
+    SavedCounts wanted = then;
+    if (end == whole_program::MatchEnd::OnTime) {
+        ++wanted[0][2];
+        ++wanted[1][2];
+    } else {
+        ++wanted[0][1];
+        ++wanted[1][0];
+    }
+    std::printf("[%s] the match's records: history row 0 of characters 0x%04X and 0x%04X; wins/losses/draws %s "
+                "(%s before)\n",
+                name.c_str(), first, second, counts_text(now).c_str(), counts_text(then).c_str());
     if (first == 0 || second == 0) {
         outcome.problem(name + ": the match history's first row is empty after the match");
         return false;
     }
-    if (draws1 != before1 + 1 || draws2 != before2 + 1) {
-        outcome.problem(name + ": the save's draw counts of the match's characters did not each go up by one");
+    if (now != wanted) {
+        outcome.problem(name + ": the save's outcome counts of the match's characters are " + counts_text(now) +
+                        ", not " + counts_text(wanted) +
+                        (end == whole_program::MatchEnd::OnTime
+                             ? " (a draw for each)"
+                             : " (a loss for the player's, a win for the computer's)"));
         return false;
     }
     return true;
@@ -811,7 +851,8 @@ bool records_written(const std::string& name, const PlayerMatchFollower& followe
 // The player's run (and, with --player-restart, the program started again on its data folder,
 // which must take its records back, and a second match played there by the same way); with
 // --expect-stop, the run must stop by itself during the stage --player-stops-at names.
-void follow_player(const Options& o, Display* display, Run run, Run again, Outcome& outcome) {
+void follow_player(const Options& o, Display* display, const whole_program::ImageFont* font, Run run, Run again,
+                   Outcome& outcome) {
     const bool validation = o.validation == Validation::required;
     if (validation && !loader_finds_validation_layer()) {
         outcome.problem(std::string("the Vulkan loader does not find the validation layer ") + validation_layer);
@@ -824,6 +865,7 @@ void follow_player(const Options& o, Display* display, Run run, Run again, Outco
     const std::vector<whole_program::PlayerStage> stages = whole_program::player_match_stages();
     const std::string through = o.player_through.empty() ? stages.back().name : o.player_through;
     PlayerMatchFollower follower(stages, through);
+    follower.set_image_font(font);
     const fs::path save = run.folder / "data" / program_folder / save_file;
     std::optional<std::string> save_at_start;
     const bool expect_stop = !o.expect_stop.empty();
@@ -847,7 +889,8 @@ void follow_player(const Options& o, Display* display, Run run, Run again, Outco
         return;
     }
     const std::string saved = read_file(save);
-    if (!records_written("player", follower, saved, save_at_start.value_or(std::string{}), outcome)) {
+    if (!records_written("player", follower, saved, save_at_start.value_or(std::string{}),
+                         whole_program::MatchEnd::OnTime, outcome)) {
         return;
     }
     // Started again on the same data folder (as a player does the next day): the records are there
@@ -859,68 +902,119 @@ void follow_player(const Options& o, Display* display, Run run, Run again, Outco
     again.keep_folder = true;
     again.original_resolution = true;
     again.pad_commands = run.pad_commands;
+    const whole_program::MatchEnd second_end =
+        o.player_step_down ? whole_program::MatchEnd::SteppedDown : whole_program::MatchEnd::OnTime;
     std::vector<whole_program::PlayerStage> second_stages =
-        whole_program::player_match_stages(whole_program::DataFolder::Kept);
+        whole_program::player_match_stages(whole_program::DataFolder::Kept, second_end);
     second_stages.insert(second_stages.begin(),
                          whole_program::records_kept_stage(follower.last_word("power_on").value_or(0)));
     PlayerMatchFollower kept(second_stages, through);
     std::optional<std::string> kept_at_start;
-    std::printf("[restart] the program started again on the same data folder, for a second match\n");
+    kept.set_image_font(font);
+    std::printf("[restart] the program started again on the same data folder, for a second match%s\n",
+                o.player_step_down ? " decided before time by the step down" : "");
     if (!play_stages(o, display, again, kept, run.folder / "second-match", false, outcome, kept_at_start)) {
         return;
     }
     // The save as the restart found it still held the first match's counts.
-    if (const auto kept_draws = saved_draws(kept_at_start.value_or(std::string{})); kept_draws != saved_draws(saved)) {
-        outcome.problem("restart: the save's draw counts of the match's characters were " +
-                        std::to_string(kept_draws.first) + " and " + std::to_string(kept_draws.second) +
-                        " after the restart, not what the first match left");
+    if (const SavedCounts kept_counts = saved_counts(kept_at_start.value_or(std::string{}));
+        kept_counts != saved_counts(saved)) {
+        outcome.problem("restart: the save's outcome counts of the match's characters were " +
+                        counts_text(kept_counts) + " after the restart, not what the first match left");
         return;
     }
-    records_written("restart", kept, read_file(save), saved, outcome);
+    records_written("restart", kept, read_file(save), saved, second_end, outcome);
 }
 
-// The run that judges every presented frame: the README's way into the match by the test pad,
-// without lock-step (the game paced by the host's clock, as a player runs it) and with the
-// program's present capture on, then the match left to run to its decision and the result display
-// left up; each frame the program presents there is judged as it comes (present_frames.h).
-void follow_present_frames(const Options& o, Display* display, Run run, Outcome& outcome) {
+// One run of the present-frames stages: the program started on `run` (its folder new or kept)
+// without lock-step and with its present capture on, the test pad's inputs held, each frame it
+// presents judged as it comes (present_frames.h), its outputs in `results`. False when a stage was
+// not reached; the problems, a frame's that failed among them, are in `outcome`.
+bool judge_present_frames(const Options& o, Display* display, const whole_program::ImageFont* font, Run& run,
+                          whole_program::DataFolder folder, whole_program::MatchEnd end, const fs::path& results,
+                          Outcome& outcome) {
     run.original_resolution = true;
     run.lockstep = false;
-    run.pad_commands = run.folder / "pad_commands.txt";
     // Every present from the first the capture takes (the 240th) is written as a picture.
     run.environment = {{"JTN_PRESENT_LUM", "1"},
                        {"JTN_BMP_START", "240"},
                        {"JTN_BMP_COUNT", "1000000000"},
                        {"JTN_LUM_END", "1000000000"}};
-    PlayerMatchFollower follower(whole_program::present_frame_stages(), "results-closed");
+    std::vector<whole_program::PlayerStage> stages = whole_program::present_frame_stages(folder, end);
+    if (run.keep_folder) {
+        stages.insert(stages.begin(), whole_program::records_kept_stage(run.power_ons_before));
+    }
+    PlayerMatchFollower follower(stages, stages.back().name);
+    follower.set_image_font(font);
     PlayerInputs inputs(display, PlayerDevice::pad, run.pad_commands);
-    whole_program::PresentedFrameJudge judge(run.folder);
+    whole_program::PresentedFrameJudge judge(run.folder, results, end, font);
+    const fs::path save = run.folder / "data" / program_folder / save_file;
+    std::optional<std::string> save_at_start;
     RunHooks hooks;
-    hooks.each_pass = [&](Window window, bool) {
+    hooks.each_pass = [&](Window window, bool second) {
         judge.take(follower.current_stage());
+        if (second && follower.in_player_stages()) {
+            const std::string bytes = read_file(save);
+            if (!save_at_start) {
+                save_at_start = bytes;
+            }
+            follower.set_save_changed(bytes != *save_at_start);
+        }
         inputs.apply(follower.take_held(), window, follower.brief_inputs());
     };
     hooks.before_close = [&](Window window) {
         judge.take(follower.current_stage());
         inputs.release_all(window);
     };
-    std::printf("[frames] the test pad's way into the match without lock-step; every presented frame of the "
-                "match and its result display judged\n");
     follow(o, run, follower, display, false, 0, false, outcome, hooks);
     print_outcome(run, follower);
-    std::printf("[frames] judged %zu presented frames (each one's contents in %s):\n%s", judge.judged(),
-                (run.folder / "frames.csv").c_str(), judge.summary().c_str());
-    if (follower.progress() != StageFollower::Progress::Passed) {
-        outcome.problem("frames: " +
+    const std::string problems = judge.problems();
+    std::printf("[%s] judged %zu presented frames (each one's contents in %s):\n%s", run.name.c_str(), judge.judged(),
+                (results / "frames.csv").c_str(), judge.summary().c_str());
+    run.power_ons_before = follower.last_word("power_on").value_or(0);
+    const bool ok = follower.progress() == StageFollower::Progress::Passed;
+    if (!ok) {
+        outcome.problem(run.name + ": " +
                         (follower.progress() == StageFollower::Progress::Failed
                              ? follower.failure()
-                             : "stage results-closed not reached; passed: " + follower.passed_text() + "; last " +
-                                   follower.last_words()) +
+                             : "stage " + stages.back().name + " not reached; passed: " + follower.passed_text() +
+                                   "; last " + follower.last_words()) +
                         "; the program's last message: " + run.last_message);
     }
-    if (const std::string problems = judge.problems(); !problems.empty()) {
-        outcome.problem("frames: " + problems);
+    if (!problems.empty()) {
+        outcome.problem(run.name + ": " + problems);
     }
+    return ok;
+}
+
+// The runs that judge every presented frame: the README's way into the match by the test pad,
+// without lock-step (the game paced by the host's clock, as a player runs it) and with the
+// program's present capture on; on a new data folder the match paused once and left to run to its
+// decision on time, its result display left up and its outcome saved; then the program started again
+// on the same folder and the second match decided before time by the step down, its result display
+// left up. Each frame the program presents from the introduction to the result display is judged as
+// it comes (present_frames.h).
+void follow_present_frames(const Options& o, Display* display, const whole_program::ImageFont* font, Run run,
+                           Outcome& outcome) {
+    run.pad_commands = run.folder / "pad_commands.txt";
+    std::printf("[frames] the test pad's way into the match without lock-step; every presented frame from the "
+                "introduction to the result display judged\n");
+    if (!judge_present_frames(o, display, font, run, whole_program::DataFolder::New, whole_program::MatchEnd::OnTime,
+                              run.folder, outcome)) {
+        return;
+    }
+    Run again;
+    again.name = "frames-kept";
+    again.folder = run.folder;
+    again.report = run.folder / "report_restart.txt";
+    again.output = run.folder / "output_restart.txt";
+    again.pad_commands = run.pad_commands;
+    again.keep_folder = true;
+    again.power_ons_before = run.power_ons_before;
+    std::printf("[frames-kept] the program started again on the same data folder, for a second match decided "
+                "before time by the step down\n");
+    judge_present_frames(o, display, font, again, whole_program::DataFolder::Kept, whole_program::MatchEnd::SteppedDown,
+                         run.folder / "second-match", outcome);
 }
 
 } // namespace
@@ -961,10 +1055,21 @@ int main(int argc, char** argv) {
         return run;
     };
 
+    // The cartridge's font, by which the player's runs read the screen's texts.
+    std::optional<whole_program::ImageFont> font;
+    if (o.present_frames || o.player != PlayerDevice::none) {
+        std::string why;
+        font = whole_program::ImageFont::read(o.image, &why);
+        if (!font) {
+            std::printf("[font] the image's font is not read (%s): the checks that read texts do not pass\n",
+                        why.c_str());
+        }
+    }
+    const whole_program::ImageFont* image_font = font ? &*font : nullptr;
     if (o.present_frames) {
-        follow_present_frames(o, display, make_run("frames"), outcome);
+        follow_present_frames(o, display, image_font, make_run("frames"), outcome);
     } else if (o.player != PlayerDevice::none) {
-        follow_player(o, display, make_run("player"), make_run("restart"), outcome);
+        follow_player(o, display, image_font, make_run("player"), make_run("restart"), outcome);
     } else if (!o.expect_stop.empty()) {
         Run run = make_run("stop");
         run.original_resolution = true; // where and how the run stops does not depend on it

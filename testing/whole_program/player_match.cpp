@@ -1,11 +1,15 @@
 #include "player_match.h"
 
+#include "figures.h"
 #include "hud_meters.h"
+#include "image_text.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <memory>
 #include <utility>
 
 namespace whole_program {
@@ -126,6 +130,7 @@ constexpr PlayerBinding bindings[] = {
     {PlayerInput::DpadLeft, "a", "A", "down dpleft", "up dpleft", 0x0200},
     {PlayerInput::DpadRight, "d", "D", "down dpright", "up dpright", 0x0100},
     {PlayerInput::DpadStickUp, "w", "W", "axis lefty -32768", "axis lefty 0", 0x0800},
+    {PlayerInput::CDown, "Down", "Down arrow", "down b", "up b", 0x0004},
 };
 
 // Port 0's record held the buttons of every input of `press` at some tick of the stage.
@@ -152,20 +157,19 @@ constexpr ScreenRegion start_title_text{208, 144, 272, 160};
 // The HUD's two-panel layout: the labels at the right of the left panel (the player's, PLAYER) and
 // of the right one (the computer's, CPU), and the top middle between them, where the four-panel
 // layout has panels and the two-panel one none.
-constexpr ScreenRegion hud_left_label{60, 11, 152, 19};
-constexpr ScreenRegion hud_right_label{363, 11, 456, 19};
 constexpr ScreenRegion hud_middle{160, 4, 320, 40};
-// The result display's card: its title (TIME UP, yellow) and, under it, the outcome (DRAW); the
-// results screen's match card: the match's time (01:00) over how it was decided (TIME UP).
-constexpr ScreenRegion result_card_title{170, 48, 308, 70};
+// The result display's card: under its title, the outcome (DRAW); the results screen's match
+// card: the match's time (01:00) over how it was decided (TIME UP), each a line of the small font,
+// read every pixel.
 constexpr ScreenRegion result_card_outcome{198, 74, 282, 94};
-constexpr ScreenRegion results_card_time{212, 187, 268, 197};
-constexpr ScreenRegion results_card_decision{212, 202, 268, 213};
+constexpr ScreenRegion results_card_time{204, 185, 276, 199, 1};
+constexpr ScreenRegion results_card_decision{200, 200, 280, 215, 1};
+// The result display's name panel: the rows just above its band and the band's first rows.
+constexpr ScreenRegion name_panel_edge{150, 172, 330, 184, 1};
 // The picks' first member tile (its name) and the prompt at the bottom right (A: PICK).
 constexpr ScreenRegion pick_first_name{44, 28, 98, 48};
 constexpr ScreenRegion pick_prompt{380, 206, 446, 224};
-// The match clock's digits at the bottom, and the ring with the participants on it.
-constexpr ScreenRegion clock_digits{193, 206, 287, 225};
+// The ring with the participants on it.
 constexpr ScreenRegion ring_area{30, 60, 450, 225};
 // The share of a region's samples that must differ from its picture before (by more than 48 in a
 // channel) for a menu's value or the introduction's ring to count as drawn.
@@ -221,8 +225,7 @@ double colour_height(const RegionPixels& pixels, const Colour& colour) {
     return last < first || pixels.height == 0 ? 0.0 : static_cast<double>(last - first + 1) / pixels.height;
 }
 // The image's colours as the window shows them: the menus' and the cards' light text, the HUD's
-// labels (light blue for the player, light red for the computer), the player's orange shirt and
-// yellow sleeves and the computer's green shirt.
+// labels (light blue for the player, light red for the computer).
 bool light_text(int r, int g, int b) {
     return r >= 160 && g >= 160 && b >= 160;
 }
@@ -231,15 +234,6 @@ bool blue_label(int r, int g, int b) {
 }
 bool red_label(int r, int g, int b) {
     return r >= 160 && r - b >= 40 && g >= 64;
-}
-bool orange_shirt(int r, int g, int b) {
-    return r >= 160 && g >= 40 && g <= 140 && b <= 60;
-}
-bool yellow_sleeve(int r, int g, int b) {
-    return r >= 192 && g >= 160 && b <= 80;
-}
-bool green_shirt(int r, int g, int b) {
-    return g >= 120 && r <= 70 && b <= 100;
 }
 // A region read on the stage's last line.
 const RegionPixels* last_read(const PlayerObservations& seen, const std::string& name) {
@@ -269,25 +263,26 @@ bool two_panels_shown(const PlayerObservations& seen) {
     if (left == nullptr || right == nullptr || middle == nullptr) {
         return false;
     }
-    const double player = colour_span(*left, blue_label), cpu = colour_span(*right, red_label);
     const double lit = colour_share(*middle, [](int r, int g, int b) { return std::max({r, g, b}) > 60; });
-    return player >= long_label && cpu > 0.1 && cpu < long_label && colour_share(*left, red_label) < 0.01 &&
-           colour_share(*right, blue_label) < 0.01 && lit < 0.02;
+    return hud_labels_shown(*left, *right) && lit < 0.02;
 }
-// Both participants stood in the ring during the stage, each in its colours (one may stand in
-// front of the other at a time: each is looked for in every read of the stage).
+// Both participants stood in the ring in every read of the stage, each in its colours with enough
+// of its body (one may stand behind the other: figures.h).
 bool both_figures_shown(const PlayerObservations& seen) {
     const auto it = seen.reads.find("ring");
-    if (it == seen.reads.end()) {
+    if (it == seen.reads.end() || it->second.all.empty()) {
         return false;
     }
-    const std::vector<RegionPixels>& all = it->second.all;
-    const bool player = std::any_of(all.begin(), all.end(), [](const RegionPixels& p) {
-        return colour_share(p, orange_shirt) >= 0.002 && colour_share(p, yellow_sleeve) >= 0.001;
-    });
-    const bool computer = std::any_of(all.begin(), all.end(),
-                                      [](const RegionPixels& p) { return colour_share(p, green_shirt) >= 0.002; });
-    return player && computer;
+    FiguresLastSeen last; // a figure may stand whole behind the other where the read before showed it
+    for (const RegionPixels& read : it->second.all) {
+        const FiguresSeen figures = figures_seen(read);
+        if (const std::string lacks = figures_lack(figures, true, &last); !lacks.empty()) {
+            seen.why = "a read of the ring: " + lacks;
+            return false;
+        }
+        last.remember(figures);
+    }
+    return true;
 }
 // The clock's digits drawn differently on the stage's last line than on its first.
 bool clock_changed(const PlayerObservations& seen) {
@@ -313,6 +308,200 @@ std::optional<std::uint32_t> clock_seconds(const Second& s) {
     return *m * 60 + *sec;
 }
 
+// The characters the results card's and the name panel's lines are read as.
+constexpr const char* upper_case = "ABCDEFGHIJKLMNOPQRSTUVWXYZ ";
+constexpr const char* time_characters = "0123456789:";
+// The name panel's white text over the darkened picture: the level of its lowest channel below
+// which a pixel is the picture's (the band darkens the brightest of the picture to about 128).
+constexpr int name_panel_ground = 150;
+
+// The title the results screen's card gives the outcome code the menus keep (the image's texts of
+// messages 0xF1B0 + the code): a match decided on time, or by the count of a participant on the
+// floor outside the ring. An empty one for a code the image gives no title text (its card draws
+// nothing, neither the time nor a title); nullptr for a code the way never meets.
+const char* outcome_title(std::uint32_t code) {
+    switch (code) {
+    case 4: return "TIME UP";
+    case 6: return "COUNT OUT";
+    default: return nullptr;
+    }
+}
+
+// The match clock at the decision, as the stage that saw it decided kept it, for the results card.
+using DecidedClock = std::shared_ptr<std::optional<std::uint32_t>>;
+
+// The texel of a line read from `region` as `pixels`: the pixels across the region over its units.
+double texel_width_of(const RegionPixels& pixels, const ScreenRegion& region) {
+    return region.x1 > region.x0 ? static_cast<double>(pixels.width) / (region.x1 - region.x0) : 0.0;
+}
+
+// The results screen's card as the window shows it, against the outcome the game keeps of the match
+// (its first result entry's time and the outcome code, in the report) and the clock at its
+// decision: the card's time line must read the kept minutes and seconds and its second line the
+// title of the kept outcome, and the kept time must be the clock's at the decision.
+bool results_card_reads_outcome(const Second& s, const PlayerObservations& seen, const DecidedClock& decided) {
+    const auto kept = s.word("result_time"), code = s.word("outcome");
+    const RegionPixels* time_line = last_read(seen, "results-time");
+    const RegionPixels* decision_line = last_read(seen, "results-decision");
+    if (!kept || !code || time_line == nullptr || decision_line == nullptr || seen.font == nullptr) {
+        seen.why = "the results card or the kept outcome (report words result_time, outcome) not read";
+        return false;
+    }
+    const std::uint32_t minutes = *kept >> 16, seconds = *kept & 0xFFFFu;
+    char time[16];
+    std::snprintf(time, sizeof time, "%02u:%02u", static_cast<unsigned>(minutes), static_cast<unsigned>(seconds));
+    const char* title = outcome_title(*code);
+    const std::string read_time =
+        read_text_line(*time_line, *seen.font, {time_characters, texel_width_of(*time_line, results_card_time)});
+    const std::string read_decision =
+        read_text_line(*decision_line, *seen.font, {upper_case, texel_width_of(*decision_line, results_card_decision)});
+    seen.why = "the results card reads \"" + read_time + "\" over \"" + read_decision + "\"; the kept outcome is " +
+               time + " (outcome code " + std::to_string(*code) + (title != nullptr ? ", " + std::string(title) : "") +
+               ")";
+    if (*decided && minutes * 60 + seconds != **decided) {
+        seen.why += ", not the clock at the decision (" + std::to_string(**decided) + " s)";
+        return false;
+    }
+    if (title != nullptr && *title == '\0') {
+        return read_time.empty() && read_decision.empty(); // the card of an outcome without a title
+    }
+    return title != nullptr && read_time == time && read_decision == title;
+}
+
+// The result display's name panel: a band darker than the picture just above it (unless that is
+// dark already), and the decided participant's name on it.
+bool name_panel_shown(const PlayerObservations& seen) {
+    const RegionPixels* edge = last_read(seen, "name-edge");
+    const RegionPixels* line = last_read(seen, "name");
+    if (edge == nullptr || line == nullptr || seen.font == nullptr || edge->height < 12) {
+        seen.why = "the name panel not read";
+        return false;
+    }
+    // Rows 0-5 of the edge's read lie above the band, 6-11 on it.
+    const auto level = [edge](int y0, int y1) {
+        double sum = 0.0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = 0; x < edge->width; ++x) {
+                const std::uint32_t c = edge->rgb[static_cast<std::size_t>(y * edge->width + x)];
+                sum += std::max({(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF});
+            }
+        }
+        return sum / std::max(1, (y1 - y0) * edge->width);
+    };
+    const double above = level(0, 6), band = level(6, 12);
+    const std::string name = name_panel_name(*line, *seen.font, texel_width_of(*line, name_panel_text));
+    seen.why = "the name panel reads \"" + name + "\"";
+    return name == decided_participant && (above < 40.0 || band <= 0.75 * above);
+}
+
+// The ring's far side (+z, away from the match's camera): the ring's square reaches 250 out, and the
+// player's participant walked up to it stands against its edge short of that; the ring side's band
+// reaches the side line 265, where a participant stepped down from it stands on the floor.
+constexpr float far_edge = 225.0f;
+constexpr float ring_edge = 250.0f;
+// The action of a participant's zone change out of the ring and down from the ring side.
+constexpr std::uint32_t zone_change_action = 119;
+// Second lines between two taps of C-down while the stepped-down way waits for one to be taken.
+constexpr std::uint64_t step_tap_lines = 3;
+
+// The result flags of a match the computer (slot 1) won over the player (slot 0): their winner
+// and loser bits, without the flag of a decision on time.
+bool computer_won(std::uint32_t result) {
+    return (result & 0x0002u) != 0 && (result & 0x0010u) != 0 && (result & 0x4000u) == 0;
+}
+
+std::optional<float> word_float(const Second& s, const char* name) {
+    const auto v = s.word(name);
+    return v ? std::optional<float>(std::bit_cast<float>(*v)) : std::nullopt;
+}
+
+// The README's step down: W held until the player's participant stands against the ring's far
+// edge (let go for a line and held again while it does not get on, as a player does when the
+// computer's participant holds it), then, with W still held, C-down tapped: out onto the ring
+// side, and again: down onto the floor outside, where the match is decided at once for the
+// computer. The result display then shows the decided match's card and the name panel.
+std::vector<PlayerStage> stepped_down_stages(const DecidedClock& decided) {
+    using P = PlayerInput;
+    std::vector<PlayerStage> stages;
+    // The player's z when W was last seen to get it on, and the lines since: a walk that has not got
+    // on for two lines is let go for one and held again. The inputs are chosen once a line.
+    struct Walk {
+        std::optional<std::uint64_t> line;
+        std::set<PlayerInput> inputs;
+        std::optional<float> z;
+        int still = 0;
+    };
+    auto walk = std::make_shared<Walk>();
+    stages.push_back(stage("player-to-far-edge", {}, [](const Second& s, const Second&, const PlayerObservations&) {
+        const auto z = word_float(s, "p0_z");
+        return z && *z >= far_edge;
+    }));
+    stages.back().steer = [walk](const Second& s) -> std::set<PlayerInput> {
+        if (walk->line == s.index) {
+            return walk->inputs;
+        }
+        walk->line = s.index;
+        const auto z = word_float(s, "p0_z");
+        walk->inputs = {P::DpadUp};
+        if (!z || !walk->z || *z >= *walk->z + 2.0f || walk->still < 0) {
+            walk->z = z;
+            walk->still = 0;
+        } else if (++walk->still >= 2) {
+            walk->still = -1; // let go for this line
+            walk->inputs.clear();
+        }
+        return walk->inputs;
+    };
+    stages.back().budget_vi = 3600;
+    // W held, C-down tapped on every few lines from the stage's second until the step it makes shows.
+    const auto tapping = [](std::shared_ptr<std::optional<std::uint64_t>> first) {
+        return [first](const Second& s) -> std::set<PlayerInput> {
+            if (!*first) {
+                *first = s.index;
+            }
+            return (s.index - **first) % step_tap_lines == 1 ? std::set<PlayerInput>{P::DpadUp, P::CDown}
+                                                             : std::set<PlayerInput>{P::DpadUp};
+        };
+    };
+    // Out of the ring: the zone change's action (119), the player past the ring's square, or the
+    // match already decided (on a host that runs fewer of the game's frames a second, one tap may
+    // take the participant down to the floor at once).
+    stages.push_back(stage("player-steps-out", {}, [](const Second& s, const Second&, const PlayerObservations&) {
+        const auto z = word_float(s, "p0_z");
+        const auto result = s.word("result");
+        return any_value(s, "p0_action", [](std::uint32_t a) { return a == zone_change_action; }) ||
+               (z && *z > ring_edge) || (result && computer_won(*result));
+    }));
+    stages.back().steer = tapping(std::make_shared<std::optional<std::uint64_t>>());
+    stages.back().brief = {P::CDown};
+    stages.back().budget_vi = 1800;
+    stages.back().picture = true;
+    // Decided at once for the computer: its winner bit and the player's loser bit, not on time.
+    stages.push_back(
+        stage("player-steps-down", {}, [decided](const Second& s, const Second&, const PlayerObservations&) {
+            const auto result = s.word("result");
+            if (in_match(s) && result && computer_won(*result)) {
+                *decided = clock_seconds(s);
+                return true;
+            }
+            return false;
+        }));
+    stages.back().steer = tapping(std::make_shared<std::optional<std::uint64_t>>());
+    stages.back().brief = {P::CDown};
+    stages.back().budget_vi = 1800;
+    // The result display: the camera's shot of the decided participant, the card's title MATCH OVER
+    // (yellow) over it, and the name panel with its name. Nothing is pressed: a button ends it.
+    stages.push_back(stage("decided-display", {}, [](const Second& s, const Second&, const PlayerObservations& seen) {
+        const auto result = s.word("result");
+        return in_match(s) && word_is(s, "flow_state", 4) && result && computer_won(*result) &&
+               text_line(seen, "card-title", yellow_text, 0.6) && name_panel_shown(seen);
+    }));
+    stages.back().reads = {
+        {"card-title", result_card_title}, {"name-edge", name_panel_edge}, {"name", name_panel_text}};
+    stages.back().picture = true;
+    return stages;
+}
+
 } // namespace
 
 const PlayerBinding& binding_of(PlayerInput input) {
@@ -322,6 +511,38 @@ const PlayerBinding& binding_of(PlayerInput input) {
         }
     }
     return bindings[0];
+}
+
+RegionPixels region_of(const RegionPixels& screen, const ScreenRegion& region) {
+    RegionPixels out;
+    if (screen.empty() || screen.width <= 0 || screen.height <= 0) {
+        return out;
+    }
+    const int x0 = std::clamp(region.x0 * screen.width / 480, 0, screen.width);
+    const int x1 = std::clamp(region.x1 * screen.width / 480, x0, screen.width);
+    const int y0 = std::clamp(region.y0 * screen.height / 240, 0, screen.height);
+    const int y1 = std::clamp(region.y1 * screen.height / 240, y0, screen.height);
+    out.width = x1 - x0;
+    out.height = y1 - y0;
+    out.rgb.reserve(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
+    for (int y = y0; y < y1; ++y) {
+        const auto row = screen.rgb.begin() + static_cast<std::ptrdiff_t>(y) * screen.width;
+        out.rgb.insert(out.rgb.end(), row + x0, row + x1);
+    }
+    return out;
+}
+
+bool hud_labels_shown(const RegionPixels& left, const RegionPixels& right) {
+    const double player = colour_span(left, blue_label), cpu = colour_span(right, red_label);
+    return player >= long_label && cpu > 0.1 && cpu < long_label && colour_share(left, red_label) < 0.01 &&
+           colour_share(right, blue_label) < 0.01;
+}
+
+std::string name_panel_name(const RegionPixels& line, const ImageFont& font, double texel_width) {
+    TextLine text{upper_case, texel_width, 1.0};
+    text.lowest_channel = true; // white over the darkened picture, whatever its colours
+    text.ground = name_panel_ground;
+    return read_text_line(line, font, text);
 }
 
 double changed_share(const RegionPixels& before, const RegionPixels& now, int threshold) {
@@ -358,8 +579,9 @@ double brightened_share(const RegionPixels& before, const RegionPixels& now, int
     return static_cast<double>(brighter) / static_cast<double>(now.rgb.size());
 }
 
-std::vector<PlayerStage> player_match_stages(DataFolder folder) {
+std::vector<PlayerStage> player_match_stages(DataFolder folder, MatchEnd end) {
     const bool kept = folder == DataFolder::Kept;
+    const DecidedClock decided = std::make_shared<std::optional<std::uint32_t>>();
     using Seen = PlayerObservations;
     using P = PlayerInput;
     const auto zero = [](std::uint32_t v) { return v == 0; };
@@ -668,9 +890,13 @@ std::vector<PlayerStage> player_match_stages(DataFolder folder) {
     // pressed, since Start would pause the match.
     stages.push_back(long_stage(
         "match-decided",
-        [](const Second& s, const Second& start, const Seen&) {
+        [decided](const Second& s, const Second& start, const Seen&) {
             const auto result = s.word("result"), before = start.word("result");
-            return result && *result != 0 && (!before || *result != *before);
+            if (result && *result != 0 && (!before || *result != *before)) {
+                *decided = clock_seconds(s);
+                return true;
+            }
+            return false;
         },
         14400));
     way("", "", "after one minute the match is decided on time: the result display");
@@ -694,13 +920,16 @@ std::vector<PlayerStage> player_match_stages(DataFolder folder) {
     stages.back().budget_vi = 1800;
     way("result display", "its card over the ring: TIME UP over DRAW", "closes it: the results screen");
     // The match's outcome is saved: the save image changed since the player's stages began.
-    // The results screen's match card shows the outcome that is saved: the match's time over how it
-    // was decided, each a line of light text between the card's brackets.
+    // The results screen's match card shows the outcome the game keeps: the match's time over how it
+    // was decided, read in the image's font between the card's brackets.
     stages.push_back(long_stage(
         "save-written",
-        [](const Second&, const Second&, const Seen& seen) {
-            return seen.save_changed && text_line(seen, "results-time", light_text, 0.4) &&
-                   text_line(seen, "results-decision", light_text, 0.6);
+        [decided](const Second& s, const Second&, const Seen& seen) {
+            const bool card = results_card_reads_outcome(s, seen, decided);
+            if (!seen.save_changed) {
+                seen.why += "; the save image not changed";
+            }
+            return card && seen.save_changed;
         },
         1200));
     stages.back().picture = true; // the results screen
@@ -718,6 +947,14 @@ std::vector<PlayerStage> player_match_stages(DataFolder folder) {
     way("start screen", "MATCH and TITLE", "the cursor to TITLE");
     press("back-to-title", P::A, on_screen(0));
     way("", "", "the title screen");
+    if (end == MatchEnd::SteppedDown) {
+        const auto named = [&stages](const char* name) {
+            return std::find_if(stages.begin(), stages.end(), [name](const PlayerStage& s) { return s.name == name; });
+        };
+        const auto from = stages.erase(named("player-moves"), std::next(named("result-card")));
+        std::vector<PlayerStage> step_down = stepped_down_stages(decided);
+        stages.insert(from, std::make_move_iterator(step_down.begin()), std::make_move_iterator(step_down.end()));
+    }
     if (kept) {
         std::erase_if(stages, [](const PlayerStage& s) { return s.new_folder_only; });
     }
@@ -799,6 +1036,7 @@ void PlayerMatchFollower::begin(std::size_t stage, const Second& at) {
     seen_.before = {};
     seen_.now = {};
     seen_.reads.clear();
+    seen_.why.clear();
     references_taken_ = 0;
     compared_ = false;
     reads_taken_ = 0;
@@ -950,6 +1188,9 @@ void PlayerMatchFollower::follow_second(const Second& second) {
         failure_ = "stage " + stage.name + ": not reached within " + std::to_string(stage.budget_vi) +
                    " VI ticks; the run reached " + (at.empty() ? std::string("no stage") : at) +
                    "; passed: " + passed_text() + "; last " + last_words();
+        if (!seen_.why.empty()) {
+            failure_ += "; " + seen_.why;
+        }
         if (seen_.arms_highest && seen_.arms_lowest) {
             failure_ += "; the player's arms seen from " + std::to_string(*seen_.arms_highest) + " to " +
                         std::to_string(*seen_.arms_lowest) + " of the shirt's height";

@@ -33,7 +33,9 @@ enum class PlayerInput {
     DpadRight,
     // Up on the pad's left stick, which the program's default bindings give the console's D-pad;
     // on the keyboard, which has no second stick, the D-pad's up key.
-    DpadStickUp
+    DpadStickUp,
+    // The C buttons' down: the keyboard's Down arrow, the pad's B.
+    CDown
 };
 
 // The program's default bindings of each input: the X key a person types (its keysym's name), the
@@ -57,9 +59,11 @@ const PlayerBinding& binding_of(PlayerInput input);
 inline constexpr std::uint64_t brief_press_ticks = 6;
 
 // A rectangle [x0, x1) x [y0, y1) of the game's screen, in the units of its 480 x 240 layer (y
-// downward), which the window shows whole.
+// downward), which the window shows whole, read every `step`th pixel of every `step`th row (every
+// one, for a line of text to be read).
 struct ScreenRegion {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    int step = 2;
 };
 // A region's colours as read back from the window: `width` x `height` samples, row by row, each
 // 0xRRGGBB.
@@ -74,6 +78,30 @@ double changed_share(const RegionPixels& before, const RegionPixels& now, int th
 // The share of the samples that are brighter in `now` than in `before` by more than `threshold`
 // (the mean of the three channels); 0 when the two are not of one size.
 double brightened_share(const RegionPixels& before, const RegionPixels& now, int threshold = 60);
+
+class ImageFont;
+
+// Where the image draws what more than one judge reads: the match clock's digits (light on a dark
+// box at the bottom), the HUD's two labels (PLAYER at the right of the left panel, CPU at the right
+// of the right one), the result display's card title (TIME UP,
+// or MATCH OVER for a match decided before time, yellow) and the line of its name panel (the decided
+// participant's name, white on a dark band across the screen's lower part).
+inline constexpr ScreenRegion clock_digits{193, 206, 287, 225};
+inline constexpr ScreenRegion hud_left_label{60, 11, 152, 19};
+inline constexpr ScreenRegion hud_right_label{363, 11, 456, 19};
+inline constexpr ScreenRegion result_card_title{170, 48, 308, 70};
+inline constexpr ScreenRegion name_panel_text{150, 180, 330, 196, 1};
+// `region` of a picture of the whole screen, every pixel (empty for a picture of no pixels).
+RegionPixels region_of(const RegionPixels& screen, const ScreenRegion& region);
+// The HUD's labels as the two regions show them: PLAYER in light blue across most of the left one,
+// CPU in light red, short, in the right one, neither in the other's colour.
+bool hud_labels_shown(const RegionPixels& left, const RegionPixels& right);
+// The name the result display's name panel shows, read in the image's font ("" for none): `line`
+// the region name_panel_text as read, its pixels `texel_width` of a texel across.
+std::string name_panel_name(const RegionPixels& line, const ImageFont& font, double texel_width);
+// The participant the result display of a match decided before time shows, by its name (the
+// player's, whom the computer's win decides).
+inline constexpr const char* decided_participant = "ORANGE";
 
 // What the driver saw besides the report, for the checks.
 struct PlayerObservations {
@@ -94,6 +122,12 @@ struct PlayerObservations {
     };
     static constexpr std::size_t kept_reads = 32;
     std::map<std::string, Read> reads;
+    // The cartridge image's font, which the checks read the screen's texts by (none: no text is
+    // read, and a check that needs one does not pass).
+    const ImageFont* font = nullptr;
+    // What the stage's check last found short of what it looks for, for the report of a stage not
+    // reached ("" when it says nothing).
+    mutable std::string why;
 };
 
 struct PlayerStage {
@@ -160,7 +194,15 @@ struct PlayerStage {
 // The data folder a run starts on: a new one, or one a match was played on before (whose save the
 // program takes back, with the rules that match was played by).
 enum class DataFolder { New, Kept };
-std::vector<PlayerStage> player_match_stages(DataFolder folder = DataFolder::New);
+// How the match is decided: on its one-minute limit, as the README's way plays it, or before it by
+// the README's step down (the player's participant walked to the ring's far edge and stepped out of
+// the ring and down onto the floor, which loses at once: the computer wins). The stepped-down way
+// leaves out the walk up, the strike, the pause and the wait for the limit ("player-moves" through
+// "result-card") and takes "player-to-far-edge", "player-steps-out", "player-steps-down" and
+// "decided-display" (the result display of the decided match: MATCH OVER and the name panel with
+// the player's participant's name) in their place.
+enum class MatchEnd { OnTime, SteppedDown };
+std::vector<PlayerStage> player_match_stages(DataFolder folder = DataFolder::New, MatchEnd end = MatchEnd::OnTime);
 // The README's table of the way: a row per stage of the way (screen, what it shows, the keys the
 // stage presses and how, what they do), in Markdown.
 std::string player_way_table(const std::vector<PlayerStage>& stages);
@@ -197,6 +239,8 @@ public:
         return attract_.progress() == Progress::Passed && progress_ == Progress::Following;
     }
     void set_save_changed(bool changed) { seen_.save_changed = changed; }
+    // The font the stages' checks read the screen's texts by.
+    void set_image_font(const ImageFont* font) { seen_.font = font; }
 
     // The inputs to hold now (none once the run passed or failed).
     std::set<PlayerInput> held() const;

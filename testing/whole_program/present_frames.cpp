@@ -1,6 +1,8 @@
-// The judge of every presented frame of a player's match and its result display (see
-// present_frames.h).
+// The judge of every presented frame of a player's run from the introduction to the result display
+// (see present_frames.h).
 #include "present_frames.h"
+
+#include "image_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,26 +20,43 @@ constexpr const char* capture_prefix = "jtn_present_";
 constexpr const char* capture_suffix = ".bmp";
 constexpr std::size_t capture_header_bytes = 54;
 
-// The stages whose frames are judged: the match running to its decision, the result card coming,
-// the result display left up. The press that closes it ("results-closed") starts the fade to the
-// results screen.
-const std::set<std::string> judged_stages = {"match-decided", "result-card", "result-held"};
-
-// The least a frame shows of each part (shares of the pixels sampled). The figures stand about a
-// tenth of the screen's height tall in the match's camera, the mat fills the ring's middle, the
-// clock's two digit pairs sit in the bottom band, the card's first line in the upper middle.
+// The least a frame shows of each part (shares of its pixels, or of the part's band). The mat fills
+// the ring's middle in every view of the match; the clock's two digit pairs sit in the bottom band,
+// the card's title in the upper middle.
 constexpr double least_mat = 0.02;
-constexpr double least_figure = 0.0008;
-constexpr double least_clock = 0.002;
 constexpr double least_card = 0.005;
-// The bottom band of the frame that holds the clock, and the upper middle that holds the result
-// card's first line (shares of the frame's height and width).
-constexpr double clock_band = 0.16;
+// The clock: its digits' box dark, its digits light. Of the region of its digits, both the light
+// pixels and the dark ones are this share or more (each about a quarter and a half in every view of
+// the match; none of them dark in the introduction and the roster call, where the apron or the
+// names are there).
+constexpr double least_clock = 0.1;
+// The upper middle that holds the result card's title and the top band where the roster call shows
+// its backdrop (shares of the frame's width and height).
 constexpr double card_left = 0.25, card_right = 0.75, card_top = 0.1, card_bottom = 0.35;
+constexpr double backdrop_band = 0.125;
+// The roster call shows both participants side by side in a near view: each shirt 0.013 of the
+// picture (in the match's views 0.001 to 0.016, as it fades in from the call 0.004 at most).
+constexpr double roster_shirt_share = 0.007;
+// The roster call's backdrop is black (a level of 7 where a fade of the picture stops one step short
+// of it); a veil of grey over the call, a fade that never ends, lightens it.
+constexpr double dark_backdrop = 8.0;
+// A frame that the game's fades and flashes lighten (the introduction's and the roster call's are
+// toward white): its top band, black above the ring in every scene (the HUD's panels left out),
+// lighter than the darkest of the scene's whole frames' by this much (less than the roster call's
+// backdrop may be lighter than black). A frame as dark there as the whole ones (a frame that lost
+// a figure, a black picture) is no fade's, whatever the camera shows below.
+constexpr double fade_backdrop = 4.0;
+// The HUD's two panels (in the units of the screen's 480 x 240 layer), whose bars are green and
+// yellow: left out where the figures are looked for.
+constexpr ScreenRegion hud_left_panel{16, 4, 160, 42};
+constexpr ScreenRegion hud_right_panel{320, 4, 464, 42};
 // Second lines a press waits after its screen came on.
 constexpr unsigned rest_lines_outside_lockstep = 3;
-// Frames kept as pictures: the first failures (and the first frame of each judged stage).
+// Frames kept as pictures: the first failures.
 constexpr std::size_t kept_failures = 6;
+// VI ticks of the match before its pause, and of a result display left up.
+constexpr std::uint64_t match_runs_vi = 180;
+constexpr std::uint64_t display_held_vi = 300;
 
 std::uint32_t u32_at(const std::string& bytes, std::size_t at) {
     std::uint32_t v = 0;
@@ -47,29 +66,6 @@ std::uint32_t u32_at(const std::string& bytes, std::size_t at) {
 
 std::int32_t s32_at(const std::string& bytes, std::size_t at) {
     return static_cast<std::int32_t>(u32_at(bytes, at));
-}
-
-// Hue in degrees (0 to 360) and saturation (0 to 1) of a pixel; saturation 0 for a dark or grey one.
-std::pair<float, float> hue_saturation(std::uint32_t rgb) {
-    const float r = static_cast<float>((rgb >> 16) & 0xFF), g = static_cast<float>((rgb >> 8) & 0xFF),
-                b = static_cast<float>(rgb & 0xFF);
-    const float hi = std::max({r, g, b}), lo = std::min({r, g, b});
-    if (hi < 40.0f || hi == lo) {
-        return {0.0f, 0.0f};
-    }
-    const float d = hi - lo;
-    float h = 0.0f;
-    if (hi == r) {
-        h = 60.0f * ((g - b) / d);
-    } else if (hi == g) {
-        h = 60.0f * ((b - r) / d + 2.0f);
-    } else {
-        h = 60.0f * ((r - g) / d + 4.0f);
-    }
-    if (h < 0.0f) {
-        h += 360.0f;
-    }
-    return {h, d / hi};
 }
 
 std::optional<std::uint64_t> capture_number(const fs::path& path) {
@@ -97,9 +93,44 @@ void write_ppm(const PresentedFrame& frame, const fs::path& path) {
 }
 
 std::string share_text(double share) {
-    char text[16];
+    char text[24];
     std::snprintf(text, sizeof text, "%.4f", share);
     return text;
+}
+
+// The pixels of `region` (in the screen's layer units) in a frame of `width` x `height`.
+PixelRect pixels_of(const ScreenRegion& region, int width, int height) {
+    return {region.x0 * width / 480, region.y0 * height / 240, region.x1 * width / 480, region.y1 * height / 240};
+}
+
+int level_of(std::uint32_t p) {
+    return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
+}
+
+// The scenes a stage's frames may bring on: the introduction's ring while the way waits for it
+// and passes it; the roster call after Start on it, until the match's mode runs; the match from
+// then on; the result display of a match decided before time once its step down is made.
+bool may_come_on(Scene scene, const std::string& stage) {
+    switch (scene) {
+    case Scene::Introduction: return stage == "introduction" || stage == "introduction-passed";
+    case Scene::RosterCall: return stage == "introduction-passed" || stage == "match-starts";
+    case Scene::Match: return stage != "introduction" && stage != "introduction-passed";
+    case Scene::DecidedDisplay:
+        return stage == "player-steps-out" || stage == "player-steps-down" || stage == "decided-display" ||
+               stage == "decided-held";
+    }
+    return false;
+}
+
+// A player's stage that waits `vi` ticks of the game with nothing pressed.
+PlayerStage wait_stage(std::string name, std::uint64_t vi) {
+    PlayerStage s;
+    s.name = std::move(name);
+    s.reached = [vi](const Second& now, const Second& start, const PlayerObservations&) {
+        return now.vi >= start.vi + vi;
+    };
+    s.budget_vi = vi + 900;
+    return s;
 }
 
 } // namespace
@@ -136,118 +167,171 @@ std::optional<PresentedFrame> read_present_capture(const fs::path& path) {
     return frame;
 }
 
-FrameContents frame_contents(const PresentedFrame& frame) {
+FrameContents frame_contents(const PresentedFrame& frame, const ImageFont* font) {
     FrameContents c;
-    std::size_t samples = 0, band_samples = 0, card_samples = 0;
-    const int band_top = static_cast<int>(frame.height * (1.0 - clock_band));
-    const int card_x0 = static_cast<int>(frame.width * card_left), card_x1 = static_cast<int>(frame.width * card_right);
-    const int card_y0 = static_cast<int>(frame.height * card_top),
-              card_y1 = static_cast<int>(frame.height * card_bottom);
-    for (int y = 0; y < frame.height; y += 2) {
-        for (int x = 0; x < frame.width; x += 2) {
-            const std::uint32_t p = frame.rgb[static_cast<std::size_t>(y) * frame.width + x];
-            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-            const auto [h, sat] = hue_saturation(p);
-            ++samples;
-            if (sat >= 0.35f && h >= 200.0f && h <= 250.0f) {
-                c.mat += 1;
-            } else if (sat >= 0.5f && h >= 12.0f && h <= 38.0f) {
-                c.player += 1;
-            } else if (sat >= 0.45f && h >= 100.0f && h <= 160.0f) {
-                c.computer += 1;
-            }
-            if (y >= band_top) {
-                ++band_samples;
-                c.clock += std::min({r, g, b}) >= 170 ? 1 : 0;
+    const int w = frame.width, h = frame.height;
+    if (w <= 0 || h <= 0 || frame.rgb.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {
+        return c;
+    }
+    const PixelRect panels[2] = {pixels_of(hud_left_panel, w, h), pixels_of(hud_right_panel, w, h)};
+    c.figures = figures_seen(frame, {panels[0], panels[1]});
+    const auto in_panel = [&panels](int x, int y) {
+        return std::any_of(std::begin(panels), std::end(panels),
+                           [x, y](const PixelRect& r) { return x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1; });
+    };
+    std::size_t card_pixels = 0, top = 0;
+    double top_level = 0, level = 0;
+    const int top_rows = static_cast<int>(h * backdrop_band);
+    const int card_x0 = static_cast<int>(w * card_left), card_x1 = static_cast<int>(w * card_right);
+    const int card_y0 = static_cast<int>(h * card_top), card_y1 = static_cast<int>(h * card_bottom);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t p =
+                frame.rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
+            level += level_of(p);
+            if (y < top_rows && !in_panel(x, y)) {
+                ++top;
+                top_level += level_of(p);
             }
             if (y >= card_y0 && y < card_y1 && x >= card_x0 && x < card_x1) {
-                ++card_samples;
-                c.card += sat >= 0.45f && h >= 44.0f && h <= 70.0f ? 1 : 0;
+                ++card_pixels;
+                c.card += player_sleeve(p) ? 1 : 0; // the card's yellow is the sleeves' hue
             }
         }
     }
-    const auto share = [](double& count, std::size_t of) { count = of != 0 ? count / of : 0.0; };
-    share(c.mat, samples);
-    share(c.player, samples);
-    share(c.computer, samples);
-    share(c.clock, band_samples);
-    share(c.card, card_samples);
+    const auto share = [](double count, std::size_t of) { return of != 0 ? count / static_cast<double>(of) : 0.0; };
+    c.mat = share(static_cast<double>(c.figures.mat), c.figures.pixels);
+    const RegionPixels digits = region_of(frame, clock_digits);
+    std::size_t light = 0, dark = 0;
+    for (const std::uint32_t p : digits.rgb) {
+        const int r = static_cast<int>((p >> 16) & 0xFF), g = static_cast<int>((p >> 8) & 0xFF),
+                  b = static_cast<int>(p & 0xFF);
+        light += std::min({r, g, b}) >= 170 ? 1 : 0;
+        dark += std::max({r, g, b}) <= 60 ? 1 : 0;
+    }
+    c.clock = std::min(share(static_cast<double>(light), digits.rgb.size()),
+                       share(static_cast<double>(dark), digits.rgb.size()));
+    c.card = share(c.card, card_pixels);
+    c.backdrop = share(top_level, top);
+    c.brightness = share(level, frame.rgb.size());
+    c.panels = hud_labels_shown(region_of(frame, hud_left_label), region_of(frame, hud_right_label));
+    if (font != nullptr) {
+        const RegionPixels line = region_of(frame, name_panel_text);
+        c.name =
+            name_panel_name(line, *font, static_cast<double>(line.width) / (name_panel_text.x1 - name_panel_text.x0));
+    }
     return c;
 }
 
-FrameParts frame_parts(const FrameContents& c) {
-    return {c.mat >= least_mat, c.player >= least_figure || c.computer >= least_figure, c.clock >= least_clock,
-            c.card >= least_card};
+const char* scene_name(Scene scene) {
+    switch (scene) {
+    case Scene::Introduction: return "the introduction";
+    case Scene::RosterCall: return "the roster call";
+    case Scene::Match: return "the match";
+    case Scene::DecidedDisplay: return "the decided match's result display";
+    }
+    return "";
 }
 
-namespace {
-
-// The parts named for which `wanted` holds, as a list.
-template <typename Wanted> std::string part_list(Wanted wanted) {
+std::string scene_lacks(Scene scene, const FrameContents& c, const SceneDue& due) {
     std::string text;
-    const auto add = [&text](bool lacking, const char* what) {
+    const auto add = [&text](bool lacking, const std::string& what) {
         if (lacking) {
-            text += (text.empty() ? "" : ", ") + std::string(what);
+            text += (text.empty() ? "" : ", ") + what;
         }
     };
-    add(wanted(&FrameParts::mat), "the ring's mat");
-    add(wanted(&FrameParts::figures), "the figures");
-    add(wanted(&FrameParts::clock), "the clock");
-    add(wanted(&FrameParts::card), "the result card");
+    const bool mat = c.mat < least_mat, clock = c.clock < least_clock;
+    switch (scene) {
+    case Scene::Introduction: add(mat, "the ring's mat"); break;
+    case Scene::RosterCall: {
+        add(mat, "the ring's mat");
+        const std::string figures = figures_lack(c.figures, true, due.last);
+        add(!figures.empty(), figures);
+        const double pixels = static_cast<double>(std::max<std::size_t>(c.figures.pixels, 1));
+        add(figures.empty() && std::min(c.figures.player.shirt, c.figures.computer.shirt) < roster_shirt_share * pixels,
+            "both participants in the call's near view");
+        add(c.backdrop > dark_backdrop, "a dark backdrop (its level " + share_text(c.backdrop) + ")");
+        add(!clock, "no clock (the match's)");
+        break;
+    }
+    case Scene::Match: {
+        add(mat && !close_view(c.figures), "the ring's mat"); // a close view may show none of it
+        const std::string figures = figures_lack(c.figures, !due.paused, due.last);
+        add(!figures.empty(), figures);
+        add(clock, "the clock");
+        add(due.panels && !c.panels, "the HUD's two panels");
+        add(due.card && c.card < least_card, "the result card");
+        break;
+    }
+    case Scene::DecidedDisplay: {
+        const std::string figure = close_figure_lacks(c.figures.player, c.figures);
+        add(!figure.empty(), "the decided participant's close view: " + figure);
+        add(clock, "the clock");
+        add(c.card < least_card, "the result card");
+        add(c.name != decided_participant,
+            "the name panel with " + std::string(decided_participant) + " (it reads \"" + c.name + "\")");
+        break;
+    }
+    }
     return text;
 }
 
-} // namespace
-
-std::string flickered_parts(const FrameParts& before, const FrameParts& frame, const FrameParts& after) {
-    return part_list([&](bool FrameParts::*part) { return !(frame.*part) && before.*part && after.*part; });
-}
-
-std::string result_display_lacks(const FrameParts& frame) {
-    return part_list([&](bool FrameParts::*part) { return part != &FrameParts::figures && !(frame.*part); });
-}
-
-std::vector<PlayerStage> present_frame_stages() {
-    std::vector<PlayerStage> all = player_match_stages();
+std::vector<PlayerStage> present_frame_stages(DataFolder folder, MatchEnd end) {
+    std::vector<PlayerStage> all = player_match_stages(folder, end);
     std::vector<PlayerStage> stages;
     const auto take = [&](const std::string& name) {
         const auto it = std::find_if(all.begin(), all.end(), [&](const PlayerStage& s) { return s.name == name; });
         if (it != all.end()) {
             stages.push_back(*it);
+            // Outside lock-step a slow host draws fewer of the game's frames a second: a menu screen
+            // that slides in takes seconds, and a press made while it does is not taken. Each press
+            // waits three second lines after its screen came on, as a person waits for it to settle.
+            if (!stages.back().sequence.empty()) {
+                stages.back().rest_lines = std::max(stages.back().rest_lines, rest_lines_outside_lockstep);
+            }
         }
     };
     for (const PlayerStage& s : all) {
-        stages.push_back(s);
-        // Outside lock-step a slow host draws fewer of the game's frames a second: a menu screen
-        // that slides in takes seconds, and a press made while it does is not taken. Each press
-        // waits three second lines after its screen came on, as a person waits for it to settle.
-        if (!stages.back().sequence.empty()) {
-            stages.back().rest_lines = std::max(stages.back().rest_lines, rest_lines_outside_lockstep);
-        }
+        take(s.name);
         if (s.name == "match-starts") {
             break;
         }
     }
-    take("match-decided");
-    take("result-card");
-    // The result display stays up until a button: five seconds of its frames.
-    PlayerStage held;
-    held.name = "result-held";
-    held.reached = [](const Second& now, const Second& start, const PlayerObservations&) {
-        return now.vi >= start.vi + 300;
-    };
-    held.budget_vi = 1200;
-    stages.push_back(held);
-    take("results-closed");
+    if (end == MatchEnd::OnTime) {
+        stages.push_back(wait_stage("match-runs", match_runs_vi));
+        take("pause-opens");
+        take("pause-resumed");
+        take("match-decided");
+        take("result-card");
+        // The result display stays up until a button: five seconds of its frames.
+        stages.push_back(wait_stage("result-held", display_held_vi));
+        take("results-closed");
+        take("save-written");
+    } else {
+        take("player-to-far-edge");
+        take("player-steps-out");
+        take("player-steps-down");
+        take("decided-display");
+        stages.push_back(wait_stage("decided-held", display_held_vi));
+        take("results-closed");
+    }
     return stages;
 }
 
-PresentedFrameJudge::PresentedFrameJudge(fs::path folder) : folder_(std::move(folder)) {}
+PresentedFrameJudge::PresentedFrameJudge(fs::path captures, fs::path results, MatchEnd end, const ImageFont* font)
+    : captures_(std::move(captures)), results_(std::move(results)), font_(font) {
+    scenes_ = {Scene::Introduction, Scene::RosterCall, Scene::Match};
+    if (end == MatchEnd::SteppedDown) {
+        scenes_.push_back(Scene::DecidedDisplay);
+    }
+    std::error_code ec;
+    fs::create_directories(results_, ec);
+}
 
 PresentedFrameJudge::~PresentedFrameJudge() {
     // The captures after the last take: the program writes them until it ends.
     std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder_, ec)) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(captures_, ec)) {
         if (capture_number(entry.path())) {
             fs::remove(entry.path(), ec);
         }
@@ -257,7 +341,7 @@ PresentedFrameJudge::~PresentedFrameJudge() {
 void PresentedFrameJudge::take(const std::string& stage) {
     std::vector<std::pair<std::uint64_t, fs::path>> captures;
     std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder_, ec)) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(captures_, ec)) {
         if (const std::optional<std::uint64_t> n = capture_number(entry.path()); n && *n >= next_) {
             captures.emplace_back(*n, entry.path());
         }
@@ -271,7 +355,7 @@ void PresentedFrameJudge::take(const std::string& stage) {
         }
         if (frame) {
             judge(number, std::move(*frame), stage);
-        } else if (judged_stages.count(stage) != 0 && !judging_over_) {
+        } else if (judging_on_ && !judging_over_) {
             // The program writes its captures one after the other: one with a later capture beside
             // it was left short or is not a picture.
             unreadable_.push_back(number);
@@ -282,69 +366,174 @@ void PresentedFrameJudge::take(const std::string& stage) {
 }
 
 void PresentedFrameJudge::judge(std::uint64_t number, PresentedFrame frame, const std::string& stage) {
-    if (judged_stages.count(stage) == 0) {
-        judging_over_ = judging_over_ || match_on_;
+    judging_on_ = judging_on_ || stage == "introduction";
+    if (judging_on_ && !judging_over_ && (stage == "results-closed" || stage.empty())) {
+        judging_over_ = true;
+        finish();
+    }
+    if (!judging_on_ || judging_over_) {
         return;
     }
-    if (judging_over_) {
-        return;
-    }
-    const FrameContents c = frame_contents(frame);
-    const FrameParts parts = frame_parts(c);
-    if (!log_.is_open()) {
-        log_.open(folder_ / "frames.csv");
-        log_ << "capture,stage,mat,player,computer,clock,card\n";
-    }
-    log_ << number << ',' << stage << ',' << share_text(c.mat) << ',' << share_text(c.player) << ','
-         << share_text(c.computer) << ',' << share_text(c.clock) << ',' << share_text(c.card) << '\n';
-    if (!match_on_) {
-        if (!(parts.mat && parts.figures && parts.clock)) {
-            ++before_match_;
-            return;
-        }
-        match_on_ = true;
-    }
-    Taken taken{number, stage, parts, std::move(frame)};
+    const bool with_name = std::find(scenes_.begin(), scenes_.end(), Scene::DecidedDisplay) != scenes_.end() &&
+                           may_come_on(Scene::DecidedDisplay, stage);
+    const FrameContents c = frame_contents(frame, with_name ? font_ : nullptr);
+    ++judged_;
     auto& [stage_judged, stage_failed] = per_stage_[stage];
     if (stage_judged++ == 0) {
-        write_ppm(taken.frame, folder_ / ("frame_" + stage + ".ppm"));
+        write_ppm(frame, results_ / ("frame_" + stage + ".ppm"));
     }
-    ++judged_;
-    if (stage == "result-held") {
-        if (const std::string lacks = result_display_lacks(parts); !lacks.empty()) {
-            fail(taken, "a frame of the result display without " + lacks);
+    // The scene this frame brings on: the first of those after the one on that it shows whole, in a
+    // stage it may come in; a scene passed over never came on.
+    const bool card_due = stage == "result-held";
+    const bool paused = stage == "pause-opens" || stage == "pause-resumed";
+    std::optional<std::size_t> comes_on;
+    std::vector<std::pair<Scene, std::string>> not_yet;
+    for (std::size_t i = scene_ ? *scene_ + 1 : 0; i < scenes_.size() && !comes_on; ++i) {
+        if (!may_come_on(scenes_[i], stage)) {
+            continue;
+        }
+        const bool match = scenes_[i] == Scene::Match;
+        const std::string lacks = scene_lacks(scenes_[i], c, {false, match && card_due, match && paused, &last_seen_});
+        if (lacks.empty()) {
+            comes_on = i;
+        } else {
+            not_yet.emplace_back(scenes_[i], lacks);
         }
     }
-    if (before_ && middle_) {
-        if (const std::string lost = flickered_parts(before_->parts, middle_->parts, parts); !lost.empty()) {
-            fail(*middle_, "without " + lost + ", which the frames before and after it show");
+    if (!comes_on) {
+        // What the frame that came nearest to showing it lacked: the fewest parts, the latest.
+        for (const auto& [scene, lacks] : not_yet) {
+            const auto parts = [](const std::string& text) { return std::count(text.begin(), text.end(), ','); };
+            const auto it = last_lacks_.find(scene);
+            if (it == last_lacks_.end() || parts(lacks) <= parts(it->second.second)) {
+                last_lacks_[scene] = {number, lacks};
+            }
         }
     }
-    before_ = std::move(middle_);
-    middle_ = std::move(taken);
+    const Scene on = scene_ ? scenes_[*scene_] : Scene::Introduction;
+    const bool in_match = scene_ && on == Scene::Match;
+    const std::string lacks =
+        scene_ && !comes_on
+            ? scene_lacks(on, c, {in_match && panels_seen_, in_match && card_due, in_match && paused, &last_seen_})
+            : "";
+    if (!log_.is_open()) {
+        log_.open(results_ / "frames.csv");
+        log_ << "capture,stage,scene,mat,player_shirt,player_lower,computer_shirt,computer_lower,clock,card,panels,"
+                "backdrop,brightness,name,lacks\n";
+    }
+    const double pixels = static_cast<double>(std::max<std::size_t>(c.figures.pixels, 1));
+    const char* judged_as = comes_on ? scene_name(scenes_[*comes_on]) : scene_ ? scene_name(on) : "(none yet)";
+    log_ << number << ',' << stage << ',' << judged_as << ',' << share_text(c.mat) << ','
+         << share_text(static_cast<double>(c.figures.player.shirt) / pixels) << ','
+         << share_text(static_cast<double>(c.figures.player.lower) / pixels) << ','
+         << share_text(static_cast<double>(c.figures.computer.shirt) / pixels) << ','
+         << share_text(static_cast<double>(c.figures.computer.lower) / pixels) << ',' << share_text(c.clock) << ','
+         << share_text(c.card) << ',' << (c.panels ? 1 : 0) << ',' << share_text(c.backdrop) << ','
+         << share_text(c.brightness) << ',' << c.name << ",\"" << lacks << "\"\n";
+    last_seen_.remember(c.figures);
+    if (comes_on) {
+        // The frames held since the last scene's last whole frame were the way into this one: the
+        // match's first frames show its ring and both figures before its clock is drawn; the
+        // camera's move to the decided participant's close shot, which leaves the other out, shows
+        // the decided participant's figure all the way.
+        if (scene_ && scenes_[*comes_on] == Scene::Match) {
+            std::erase_if(held_, [](const Held& f) {
+                return f.contents.mat >= least_mat && figures_lack(f.contents.figures).empty();
+            });
+        }
+        if (scene_ && scenes_[*comes_on] == Scene::DecidedDisplay) {
+            std::erase_if(held_, [](const Held& f) {
+                const FiguresSeen& seen = f.contents.figures;
+                return figure_lacks(seen.player, seen.computer, seen, false).empty();
+            });
+        }
+        if (scene_) {
+            fail_held("on the way from " + std::string(scene_name(on)) + " to " + scene_name(scenes_[*comes_on]));
+        }
+        held_.clear();
+        for (std::size_t i = scene_ ? *scene_ + 1 : 0; i < *comes_on; ++i) {
+            missed_.push_back(scenes_[i]);
+        }
+        scene_ = comes_on;
+        ++per_scene_[scene_name(scenes_[*scene_])];
+        panels_seen_ = panels_seen_ || (scenes_[*scene_] == Scene::Match && c.panels);
+        settled_backdrop_ = c.backdrop;
+        if (scene_ == 0) {
+            before_ = judged_ - 1;
+        }
+        return;
+    }
+    if (!scene_) {
+        return; // before the first scene: the introduction's fade in
+    }
+    ++per_scene_[scene_name(on)];
+    if (lacks.empty()) {
+        // Whole again: the frames held since its last whole frame were a gap in the scene.
+        fail_held("without the parts the frames of " + std::string(scene_name(on)) + " before and after it show");
+        panels_seen_ = panels_seen_ || (on == Scene::Match && c.panels);
+        settled_backdrop_ = std::min(settled_backdrop_, c.backdrop);
+        return;
+    }
+    Held f{number, stage, lacks, c, std::nullopt};
+    if (kept_pictures_ + held_.size() < kept_failures) {
+        f.frame = std::move(frame);
+    }
+    held_.push_back(std::move(f));
 }
 
-void PresentedFrameJudge::fail(const Taken& frame, const std::string& why) {
+void PresentedFrameJudge::fail(const Held& frame, const std::string& why) {
     ++per_stage_[frame.stage].second;
     ++failed_;
     if (failures_.size() < kept_failures) {
-        const fs::path kept = folder_ / ("unfinished_" + std::to_string(frame.number) + ".ppm");
-        write_ppm(frame.frame, kept);
+        std::string where;
+        if (frame.frame) {
+            const fs::path kept = results_ / ("unfinished_" + std::to_string(frame.number) + ".ppm");
+            write_ppm(*frame.frame, kept);
+            ++kept_pictures_;
+            where = ": " + kept.string();
+        }
         failures_.push_back("presented frame " + std::to_string(frame.number) + " (stage " + frame.stage + ") is " +
-                            why + ": " + kept.string());
+                            why + where);
     }
 }
 
-std::string PresentedFrameJudge::problems() const {
+void PresentedFrameJudge::fail_held(const std::string& why) {
+    std::vector<Held> held = std::move(held_);
+    held_.clear();
+    for (const Held& f : held) {
+        if (f.contents.backdrop < settled_backdrop_ + fade_backdrop) {
+            fail(f, "without " + f.lacks + " (" + why + ")");
+        }
+    }
+}
+
+void PresentedFrameJudge::finish() {
+    if (finished_) {
+        return;
+    }
+    finished_ = true;
+    if (scene_) {
+        fail_held("the last of " + std::string(scene_name(scenes_[*scene_])) + "'s frames before the judging ended");
+    }
+    for (std::size_t i = scene_ ? *scene_ + 1 : 0; i < scenes_.size(); ++i) {
+        missed_.push_back(scenes_[i]);
+    }
+}
+
+std::string PresentedFrameJudge::problems() {
+    finish();
     std::string text;
     const auto add = [&text](const std::string& line) { text += (text.empty() ? "" : "; ") + line; };
-    if (!match_on_) {
-        add("no presented frame of the match showed the ring's mat, a figure and the clock (" +
-            std::to_string(before_match_) + " frames looked at)");
+    for (const Scene scene : missed_) {
+        const auto it = last_lacks_.find(scene);
+        add(std::string(scene_name(scene)) + " never came on whole" +
+            (it != last_lacks_.end() ? " (the last frame of its stages, " + std::to_string(it->second.first) +
+                                           ", lacked " + it->second.second + ")"
+                                     : " (no frame of its stages was judged)"));
     }
     if (!unreadable_.empty()) {
-        add(std::to_string(unreadable_.size()) +
-            " captures of the match were not whole pictures (the first: " + std::to_string(unreadable_.front()) + ")");
+        add(std::to_string(unreadable_.size()) + " captures of the judged stages were not whole pictures (the first: " +
+            std::to_string(unreadable_.front()) + ")");
     }
     if (failed_ != 0) {
         add(std::to_string(failed_) + " of " + std::to_string(judged_) + " presented frames were not finished");
@@ -356,7 +545,10 @@ std::string PresentedFrameJudge::problems() const {
 }
 
 std::string PresentedFrameJudge::summary() const {
-    std::string text = "before the match came on: " + std::to_string(before_match_) + " frames\n";
+    std::string text = "before the introduction came on: " + std::to_string(before_) + " frames\n";
+    for (const auto& [scene, count] : per_scene_) {
+        text += scene + ": " + std::to_string(count) + " frames\n";
+    }
     for (const auto& [stage, counts] : per_stage_) {
         text +=
             stage + ": " + std::to_string(counts.first) + " frames, " + std::to_string(counts.second) + " unfinished\n";

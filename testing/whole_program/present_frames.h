@@ -1,10 +1,11 @@
-// Every frame the program presents during a player's match and its result display, outside
-// lock-step: the program's own present capture (JTN_PRESENT_LUM with JTN_BMP_START and
-// JTN_BMP_COUNT writes each presented swap-chain image as jtn_present_NNNN.bmp in its working
-// folder), read back and judged against what each frame of the match must hold. A frame the game
-// had not finished (the ring without the figures and the clock, a black picture) fails the run.
+// Every frame the program presents during a player's match, outside lock-step: the program's own
+// present capture (JTN_PRESENT_LUM with JTN_BMP_START and JTN_BMP_COUNT writes each presented
+// swap-chain image as jtn_present_NNNN.bmp in its working folder), read back and judged against
+// what each frame must show: from the introduction's ring, through the roster call and the whole
+// match, to its result display.
 #pragma once
 
+#include "figures.h"
 #include "player_match.h"
 
 #include <cstdint>
@@ -18,10 +19,7 @@
 namespace whole_program {
 
 // One presented image: `width` x `height` pixels, row by row from the top, each 0xRRGGBB.
-struct PresentedFrame {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> rgb;
-};
+using PresentedFrame = RegionPixels;
 
 // Reads a capture: a 54-byte header ("BM", 40-byte info header, 32 bits per pixel, no compression,
 // the height negative: rows from the top) and its pixels in the swap chain's byte order (blue,
@@ -29,83 +27,116 @@ struct PresentedFrame {
 // size short of the header's).
 std::optional<PresentedFrame> read_present_capture(const std::filesystem::path& path);
 
-// What a frame shows, as shares (0 to 1) of the pixels of a part of it, told by hue and
-// brightness whatever the light: the ring's blue mat, the player's orange shirt and the computer's
-// green shirt (colours nothing else in the ring has) over the whole frame, the light pixels of the
-// clock's digits in the bottom band, and the yellow of the result card's first line (TIME UP) in
-// the upper middle.
+// What a frame shows: the ring's blue mat (a share of the frame), both figures (figures.h, the HUD's
+// panels left out), the clock (the smaller share of its digits' region that is light or dark: its
+// light digits on their dark box), the yellow of the result card's title in the upper middle (a
+// share of that part), whether the HUD's two labels are there, the mean level (0-255) of the
+// frame's top band (the HUD's panels left out), where the roster call shows its dark backdrop, and
+// of the whole frame; and, when a font is given, the name the result display's name panel shows.
 struct FrameContents {
-    double mat = 0, player = 0, computer = 0, clock = 0, card = 0;
+    double mat = 0, clock = 0, card = 0;
+    FiguresSeen figures;
+    bool panels = false;
+    double backdrop = 0, brightness = 0;
+    std::string name;
 };
-FrameContents frame_contents(const PresentedFrame& frame);
+FrameContents frame_contents(const PresentedFrame& frame, const ImageFont* font = nullptr);
 
-// The parts of the match's picture a frame may lose only with the game's own doing (a camera cut,
-// a replay without the clock, a fade), never for one frame between two that show it.
-struct FrameParts {
-    bool mat = false, figures = false, clock = false, card = false;
+// The scenes of a player's run, in the order they come: the introduction's ring, the roster call
+// (both participants side by side on a dark backdrop), the match (and the result display of a match
+// decided on time, its card over the ring), and the result display of a match decided before time
+// (the camera's close shot of the decided participant with its name panel).
+enum class Scene { Introduction, RosterCall, Match, DecidedDisplay };
+const char* scene_name(Scene scene);
+
+// What a frame lacks to show `scene` whole ("" when it lacks nothing): the introduction the ring's
+// mat; the roster call the mat, both figures with their bodies in its near view and a dark
+// backdrop, and no clock; the
+// match the mat (but in a close view of a figure), both figures (their shirts alone while the pause screen's panel
+// eases over them: `paused`), the clock and, once shown (`panels_due`), the HUD's two panels, and with `card_due` the
+// result card; the decided match's display the decided participant in its
+// close shot, the clock, the card and the name panel with the player's participant's name.
+struct SceneDue {
+    bool panels = false, card = false, paused = false;
+    const FiguresLastSeen* last = nullptr; // where the figures were seen in the frames before
 };
-FrameParts frame_parts(const FrameContents& contents);
+std::string scene_lacks(Scene scene, const FrameContents& contents, const SceneDue& due = {});
 
-// What the middle one of three presented frames in a row lacks that the frames before and after it
-// both show: a frame the game had not finished (the ring without the figures and the clock, a
-// black picture). "" when it lacks nothing of that.
-std::string flickered_parts(const FrameParts& before, const FrameParts& frame, const FrameParts& after);
-// What a frame of the result display lacks of the ring's mat, the clock and the result card ("" when
-// it shows them all).
-std::string result_display_lacks(const FrameParts& frame);
-
-// The player's stages of this run: the README's way into the match (the stages of
-// player_match_stages() through "match-starts"), then no input while the match runs to its
-// decision and its result card comes, the result display left up for a few seconds, and Start to
-// close it ("results-closed").
-std::vector<PlayerStage> present_frame_stages();
+// The player's stages of the run on a new data folder (MatchEnd::OnTime) or on the kept one
+// (MatchEnd::SteppedDown, as player_match_stages gives them): the README's way into the match (the
+// stages through "match-starts", each press three second lines after its screen came on); then, in
+// a match decided on time, a few seconds of the match ("match-runs"), the pause opened and resumed
+// (which brings up the HUD's panels), no input while the match runs to its decision and its card
+// comes, the result display left up for five seconds ("result-held"), Start to close it and the
+// results screen ("save-written": the outcome saved for the run on the kept folder); in a match
+// decided before time, the step down, its result display left up for five seconds ("decided-held")
+// and Start to close it.
+std::vector<PlayerStage> present_frame_stages(DataFolder folder, MatchEnd end);
 
 // Judges the captures that appear in a folder while a run is followed, in the order of their
-// numbers, and deletes them (a capture a frame, at the window's size, would fill the disk); the
-// first frames that fail and the first of each judged stage are kept as PPM pictures. Not
-// thread-safe; the driver calls it between its passes.
+// numbers, and deletes them (a capture a frame, at the window's size, would fill the disk). Frames
+// are judged from the introduction's stage until the press that closes the result display
+// ("results-closed"): each scene of the run (the introduction, the roster call, the match, and for a
+// match decided before time its result display) comes on with the first frame that shows it whole,
+// in the stages it may come in, and from then each frame must show it whole until the next scene
+// comes on; a frame that does not is held until a later frame shows the scene again (then it fails,
+// with every frame held with it: a run of bad frames as a single one) or the next scene comes on
+// (then the frames held are its way in: a fade toward white passes, and so do the match's first
+// frames before its clock is drawn and the camera's move to the decided participant; any other
+// fails), or the judging ends (then they fail). A scene that never comes on fails the run.
+// The first frames that fail and the first of each judged stage are kept as PPM pictures in
+// `results`, with each judged frame's measures in its frames.csv. Not thread-safe; the driver calls
+// it between its passes.
 class PresentedFrameJudge {
 public:
-    explicit PresentedFrameJudge(std::filesystem::path folder);
+    PresentedFrameJudge(std::filesystem::path captures, std::filesystem::path results, MatchEnd end,
+                        const ImageFont* font);
     // Deletes the captures left in the folder.
     ~PresentedFrameJudge();
     PresentedFrameJudge(const PresentedFrameJudge&) = delete;
     PresentedFrameJudge& operator=(const PresentedFrameJudge&) = delete;
 
-    // Takes the captures written since the last call. `stage` is the player's stage being followed.
-    // Frames of the stages of the match and its result display are judged once the match has come
-    // on (the first of them that shows the mat, a figure and the clock: the match fades in from the
-    // roster call): none may lose for one frame what the frames on both sides of it show, and each
-    // frame of the result display left up must show the mat, the clock and the card. Frames before
-    // and after are only deleted.
+    // Takes the captures written since the last call; `stage` is the player's stage being followed.
     void take(const std::string& stage);
-    // At the run's end: every problem met ("" when there is none): the frames that failed, captures
-    // that were not whole pictures, or the match that never came on.
-    std::string problems() const;
+    // At the run's end (after the last take): every problem met ("" when there is none): the frames
+    // that failed, captures that were not whole pictures, the scenes that never came on.
+    std::string problems();
     std::size_t judged() const { return judged_; }
-    // One line per stage: the frames judged in it and how many failed.
+    // One line per scene and per stage: the frames judged in it and how many failed.
     std::string summary() const;
 
 private:
-    struct Taken {
+    struct Held {
         std::uint64_t number = 0;
-        std::string stage;
-        FrameParts parts;
-        PresentedFrame frame;
+        std::string stage, lacks;
+        FrameContents contents;
+        std::optional<PresentedFrame> frame; // the picture, for the first failures only
     };
     void judge(std::uint64_t number, PresentedFrame frame, const std::string& stage);
-    void fail(const Taken& frame, const std::string& why);
+    void fail(const Held& frame, const std::string& why);
+    void fail_held(const std::string& why);
+    void finish();
 
-    std::filesystem::path folder_;
+    std::filesystem::path captures_, results_;
+    std::vector<Scene> scenes_;
+    const ImageFont* font_;
     std::uint64_t next_ = 0; // the lowest capture number not yet taken
-    bool match_on_ = false;
-    bool judging_over_ = false;
-    std::size_t judged_ = 0, failed_ = 0, before_match_ = 0;
-    std::optional<Taken> before_, middle_;                                 // the two frames judged last, oldest first
+    bool judging_on_ = false, judging_over_ = false, finished_ = false;
+    std::optional<std::size_t> scene_; // index into scenes_ of the scene on
+    bool panels_seen_ = false;         // a frame of the match showed the HUD's two panels
+    FiguresLastSeen last_seen_;        // where the frames before showed each figure
+    double settled_backdrop_ = 0;      // the darkest top band of the scene's whole frames
+    std::vector<Held> held_;           // frames since the scene's last whole frame
+    std::size_t judged_ = 0, failed_ = 0, before_ = 0, kept_pictures_ = 0;
     std::map<std::string, std::pair<std::size_t, std::size_t>> per_stage_; // judged, failed
+    std::map<std::string, std::size_t> per_scene_;                         // judged frames in each scene
+    // For a scene not yet on: the frame of the stages it may come in that lacked the fewest parts
+    // of it (the latest of those), and what it lacked.
+    std::map<Scene, std::pair<std::uint64_t, std::string>> last_lacks_;
+    std::vector<Scene> missed_; // scenes that never came on
     std::vector<std::string> failures_;
     std::vector<std::uint64_t> unreadable_; // captures of the judged stages that were not whole pictures
-    std::ofstream log_;                     // frames.csv in the folder: each judged frame's number, stage and contents
+    std::ofstream log_;                     // frames.csv in `results`: each judged frame's measures
 };
 
 } // namespace whole_program

@@ -2,12 +2,15 @@
 // press and the stick seen in port 0's controller record, the release, a stage not reached in its
 // ticks naming itself and the last words, the path through the menus screens into the match, and
 // the stages of the match's end.
+#include "image_text.h"
+#include "pictures.h"
 #include "player_match.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -683,19 +686,30 @@ std::string match_words(const std::string& more) {
     return "mode=0x00000018 overlay=0x27BDFFD8 flow_state=0x00000002 hud_shown=0x0001 clock_min=0x00000000 " + more;
 }
 
-TEST(PlayerMatch, ThePauseScreenAndTheHudAreJudgedAgainstTheScreenBeforeThem) {
-    using P = PlayerInput;
-    using Held = std::vector<std::set<PlayerInput>>;
+// The ring's region of a picture of the window (tests/pictures/), read as the driver reads it.
+whole_program::RegionPixels ring_read(const std::string& name) {
+    constexpr whole_program::ScreenRegion ring_area{30, 60, 450, 225};
+    return whole_program_testing::every_second(
+        whole_program::region_of(whole_program_testing::picture(name), ring_area));
+}
+
+// The player's stages, those through the strike passing at once.
+std::vector<PlayerStage> stages_after_the_strike() {
     auto stages = whole_program::player_match_stages();
-    // Start this run after the strike: the stages through it pass at once.
     for (auto& stage : stages) {
         pass_at_once(stage);
         if (stage.name == "player-strikes") {
             break;
         }
     }
-    PlayerMatchFollower f(stages, "result-card");
-    Report r;
+    return stages;
+}
+
+// The pause screen opened, its cursor moved down and back and resume chosen, judged against the
+// screen before them: the follower at the HUD's stage, its first region due.
+void open_and_resume_the_pause(PlayerMatchFollower& f, Report& r) {
+    using P = PlayerInput;
+    using Held = std::vector<std::set<PlayerInput>>;
     reach_screen_zero(f, r);
     for (int i = 0; i < 40 && f.current_stage() != "pause-opens"; ++i) {
         f.on_second(r.line(match_words("clock_sec=0x00000005 pause_step=0x00 pause_cursor=0x0000")));
@@ -749,24 +763,34 @@ TEST(PlayerMatch, ThePauseScreenAndTheHudAreJudgedAgainstTheScreenBeforeThem) {
     // The HUD: its meters drawn, the clock running again and its panels where the screen before the
     // pause had none; a clock that stands still does not do.
     ASSERT_EQ(f.current_stage(), "hud-shown");
-    const std::string hud_on =
-        "pause_step=0x00 pause_cursor=0x0000 hud_meters=0x362C clock_digits=0x00000A00 hud_count=0x0002";
     ASSERT_TRUE(f.wants_region());
     EXPECT_EQ(f.wants_region()->y0, hud->y0);
-    // The window's reads of the two-panel HUD: PLAYER (a long light-blue label) at the left, CPU (a
-    // short light-red one) at the right, nothing between; the clock's digits (as first read, then
-    // changed); the ring with both figures' colours.
-    const whole_program::RegionPixels panels = region(100, 0x000000, 60, 0x101860);
-    const whole_program::RegionPixels player = text(70, 0xA0C0E0, 0x000060), cpu = text(40, 0xE0A0A0, 0x000060);
-    const whole_program::RegionPixels nothing = region(100, 0x000000);
-    // The ring with no figure, with the player's (orange shirt, yellow sleeves) and with the
-    // computer's (green shirt): one may hide the other at a time, each must be seen in the stage.
-    const whole_program::RegionPixels ring = region(100, 0x4060C0);
-    whole_program::RegionPixels player_figure = ring, computer_figure = ring;
-    std::fill(player_figure.rgb.begin(), player_figure.rgb.begin() + 3, 0xC06000u);
-    std::fill(player_figure.rgb.begin() + 3, player_figure.rgb.begin() + 5, 0xE0C020u);
-    std::fill(computer_figure.rgb.begin(), computer_figure.rgb.begin() + 3, 0x20A040u);
-    const auto clock = [](std::size_t lit) { return text(lit, 0xE0E0E0, 0x000020); };
+}
+
+// The HUD's stage on its lines: the panels' words, the clock's digits drawn.
+const std::string hud_on =
+    "pause_step=0x00 pause_cursor=0x0000 hud_meters=0x362C clock_digits=0x00000A00 hud_count=0x0002";
+// The window's reads of the two-panel HUD: its panels where the screen before the pause had none,
+// PLAYER (a long light-blue label) at the left, CPU (a short light-red one) at the right, nothing
+// between; the clock's digits, `lit` of them light.
+const whole_program::RegionPixels panels = region(100, 0x000000, 60, 0x101860);
+const whole_program::RegionPixels player_label = text(70, 0xA0C0E0, 0x000060);
+const whole_program::RegionPixels cpu_label = text(40, 0xE0A0A0, 0x000060);
+const whole_program::RegionPixels nothing = region(100, 0x000000);
+whole_program::RegionPixels clock_read(std::size_t lit) {
+    return text(lit, 0xE0E0E0, 0x000020);
+}
+
+TEST(PlayerMatch, ThePauseScreenAndTheHudAreJudgedAgainstTheScreenBeforeThem) {
+    PlayerMatchFollower f(stages_after_the_strike(), "result-card");
+    Report r;
+    open_and_resume_the_pause(f, r);
+    // The HUD's reads; the clock's digits as first read, then changed; the ring with both figures
+    // whole in every read.
+    const whole_program::RegionPixels& player = player_label;
+    const whole_program::RegionPixels& cpu = cpu_label;
+    const whole_program::RegionPixels ring = ring_read("match.png");
+    const auto clock = clock_read;
     answer_regions(f, {panels, player, cpu, nothing, clock(20), ring});
     f.on_second(r.line(match_words("clock_sec=0x00000005 " + hud_on)));
     EXPECT_EQ(f.current_stage(), "hud-shown");
@@ -774,12 +798,6 @@ TEST(PlayerMatch, ThePauseScreenAndTheHudAreJudgedAgainstTheScreenBeforeThem) {
     f.on_second(r.line(match_words("clock_sec=0x00000006 " + hud_on)));
     EXPECT_EQ(f.current_stage(), "hud-shown") << "no panels";
     answer_regions(f, {panels, player, cpu, nothing, clock(30), ring});
-    f.on_second(r.line(match_words("clock_sec=0x00000007 " + hud_on)));
-    EXPECT_EQ(f.current_stage(), "hud-shown") << "no figures";
-    answer_regions(f, {panels, player, cpu, nothing, clock(30), player_figure});
-    f.on_second(r.line(match_words("clock_sec=0x00000007 " + hud_on)));
-    EXPECT_EQ(f.current_stage(), "hud-shown") << "the computer's figure not seen";
-    answer_regions(f, {panels, player, cpu, nothing, clock(30), computer_figure});
     f.on_second(r.line(match_words("clock_sec=0x00000007 pause_step=0x00 pause_cursor=0x0000 hud_meters=0x0032 "
                                    "clock_digits=0x00000A00 hud_count=0x0002")));
     EXPECT_EQ(f.current_stage(), "hud-shown") << "a panel without its meter";
@@ -826,6 +844,188 @@ TEST(PlayerMatch, ThePauseScreenAndTheHudAreJudgedAgainstTheScreenBeforeThem) {
     f.on_second(r.line("mode=0x00000018 flow_state=0x00000004 result=0x00104800 card_alpha=0x437F0000"));
     EXPECT_EQ(f.progress(), Progress::Passed) << f.failure();
     EXPECT_EQ(f.take_picture_due(), "result-card");
+}
+
+// The HUD's stage needs both figures whole in every read of the ring it made, not in some of them:
+// a read that showed the computer reduced to a forearm keeps it from passing, and names what it
+// lacked.
+TEST(PlayerMatch, TheHudStageNeedsBothFiguresWholeInEveryReadOfTheRing) {
+    PlayerMatchFollower f(stages_after_the_strike(), "result-card");
+    Report r;
+    open_and_resume_the_pause(f, r);
+    answer_regions(f, {panels, player_label, cpu_label, nothing, clock_read(20), ring_read("computer_forearm.png")});
+    f.on_second(r.line(match_words("clock_sec=0x00000005 " + hud_on)));
+    for (int second = 6; second < 40 && f.progress() == Progress::Following; ++second) {
+        answer_regions(f, {panels, player_label, cpu_label, nothing, clock_read(30), ring_read("match.png")});
+        f.on_second(r.line(match_words("clock_sec=0x" + std::to_string(second + 10) + " " + hud_on)));
+        EXPECT_NE(f.current_stage(), "match-decided") << second;
+    }
+    EXPECT_EQ(f.progress(), Progress::Failed);
+    EXPECT_NE(f.failure().find("a read of the ring: the computer's figure lacks its shirt"), std::string::npos)
+        << f.failure();
+}
+
+const whole_program::ImageFont& image_font() {
+    static const whole_program::ImageFont font = *whole_program::ImageFont::read(WHOLE_PROGRAM_IMAGE);
+    return font;
+}
+
+TEST(ImageText, TheResultsCardsLinesAreReadInTheCartridgesFont) {
+    std::string why;
+    ASSERT_TRUE(whole_program::ImageFont::read(WHOLE_PROGRAM_IMAGE, &why)) << why;
+    EXPECT_FALSE(whole_program::ImageFont::read(WHOLE_PROGRAM_PICTURES "/match.png", &why));
+    EXPECT_NE(why.find("is not a big-endian cartridge image"), std::string::npos) << why;
+    // The results screen's card at the game's own resolution: the time over the decision.
+    struct Case {
+        const char* picture;
+        whole_program::ScreenRegion region;
+        const char* alphabet;
+        const char* text;
+    } cases[] = {
+        {"results_time_up.png", {204, 185, 276, 199, 1}, "0123456789:", "01:00"},
+        {"results_time_up.png", {200, 200, 280, 215, 1}, "ABCDEFGHIJKLMNOPQRSTUVWXYZ ", "TIME UP"},
+        {"results_count_out.png", {204, 185, 276, 199, 1}, "0123456789:", "00:12"},
+        {"results_count_out.png", {200, 200, 280, 215, 1}, "ABCDEFGHIJKLMNOPQRSTUVWXYZ ", "COUNT OUT"},
+        {"match.png", {200, 20, 280, 35, 1}, "0123456789:", ""},
+    };
+    for (const Case& c : cases) {
+        const whole_program::RegionPixels line =
+            whole_program::region_of(whole_program_testing::picture(c.picture), c.region);
+        EXPECT_EQ(whole_program::read_text_line(line, image_font(), {c.alphabet}), c.text) << c.picture;
+    }
+}
+
+// The results screen's card read against the outcome the game keeps (the report's result_time and
+// outcome): the time and the decision's title as drawn, and the kept time that of the clock when
+// the match was decided.
+TEST(PlayerMatch, TheResultsCardMustReadTheKeptOutcome) {
+    struct Case {
+        const char* picture;
+        const char* kept; // result_time, outcome
+        std::uint32_t decided_at;
+        bool passes;
+        const char* why;
+    } cases[] = {
+        {"results_time_up.png", "result_time=0x00010000 outcome=0x00000004", 60, true, ""},
+        {"results_count_out.png", "result_time=0x0000000C outcome=0x00000006", 12, true, ""},
+        {"results_time_up.png", "result_time=0x0000000C outcome=0x00000006", 12, false,
+         "the results card reads \"01:00\" over \"TIME UP\"; the kept outcome is 00:12 (outcome code 6, COUNT OUT)"},
+        {"results_count_out.png", "result_time=0x0000000D outcome=0x00000006", 13, false, "reads \"00:12\""},
+        {"results_count_out.png", "result_time=0x0000000C outcome=0x00000006", 11, false,
+         "not the clock at the decision (11 s)"},
+        {"results_count_out.png", "result_time=0x0000000C outcome=0x00000005", 12, false, "outcome code 5)"},
+        {"match.png", "result_time=0x00010000 outcome=0x00000004", 60, false, "reads \"\" over \"\""},
+    };
+    for (const Case& c : cases) {
+        auto stages = whole_program::player_match_stages();
+        for (auto& stage : stages) {
+            if (stage.name == "save-written") {
+                break;
+            }
+            if (stage.name != "match-decided") {
+                pass_at_once(stage);
+            }
+        }
+        PlayerMatchFollower f(stages, "save-written");
+        f.set_image_font(&image_font());
+        Report r;
+        reach_screen_zero(f, r);
+        for (int i = 0; i < 60 && f.current_stage() != "match-decided"; ++i) {
+            f.on_second(r.line(match_words("clock_sec=0x00000001 result=0x00000000")));
+        }
+        // Decided at the clock's time the case gives.
+        char clock[64];
+        std::snprintf(clock, sizeof clock, "clock_min=0x%08X clock_sec=0x%08X", c.decided_at / 60, c.decided_at % 60);
+        f.on_second(r.line("mode=0x00000018 " + std::string(clock) + " result=0x00104800"));
+        for (int i = 0; i < 5 && f.current_stage() != "save-written"; ++i) {
+            f.on_second(r.line("mode=0x00000000 screen=0x0016"));
+        }
+        ASSERT_EQ(f.current_stage(), "save-written") << c.picture;
+        f.set_save_changed(true);
+        const whole_program::RegionPixels screen = whole_program_testing::picture(c.picture);
+        for (int i = 0; i < 30 && f.progress() == Progress::Following; ++i) {
+            for (auto region = f.wants_region(); region; region = f.wants_region()) {
+                if (!f.on_region(whole_program::region_of(screen, *region))) {
+                    break;
+                }
+            }
+            f.on_second(r.line(std::string("mode=0x00000000 screen=0x0016 ") + c.kept));
+        }
+        EXPECT_EQ(f.progress(), c.passes ? Progress::Passed : Progress::Failed) << c.picture << " " << c.kept;
+        EXPECT_NE(f.failure().find(c.why), std::string::npos) << c.picture << " " << c.kept << ": " << f.failure();
+    }
+}
+
+// The way on a kept data folder decided before time: W held to the ring's far edge (let go and held
+// again when the walk does not get on), C-down tapped with W held until the step out and the step
+// down show, the match decided for the computer; its result display read (MATCH OVER over the
+// participant, the name panel with ORANGE).
+TEST(PlayerMatch, TheSteppedDownWayWalksToTheFarEdgeStepsDownAndSeesTheNamePanel) {
+    using P = PlayerInput;
+    auto stages =
+        whole_program::player_match_stages(whole_program::DataFolder::Kept, whole_program::MatchEnd::SteppedDown);
+    for (auto& stage : stages) {
+        if (stage.name == "player-to-far-edge") {
+            break;
+        }
+        pass_at_once(stage);
+    }
+    EXPECT_EQ(std::count_if(stages.begin(), stages.end(),
+                            [](const PlayerStage& s) {
+                                return s.name == "player-strikes" || s.name == "hud-shown" || s.name == "result-card";
+                            }),
+              0);
+    PlayerMatchFollower f(stages, "decided-display");
+    f.set_image_font(&image_font());
+    Report r;
+    reach_screen_zero(f, r);
+    const auto at = [](float z, const std::string& more = "") {
+        return "mode=0x00000018 clock_min=0x00000000 clock_sec=0x0000000C p0_z=" + f32(z) + " " + more;
+    };
+    for (int i = 0; i < 60 && f.current_stage() != "player-to-far-edge"; ++i) {
+        f.on_second(r.line(at(0.0f)));
+    }
+    ASSERT_EQ(f.current_stage(), "player-to-far-edge");
+    // W held while the participant gets on; held still for two lines (the computer holds it), let
+    // go for one and held again.
+    std::vector<std::set<PlayerInput>> held;
+    for (const float z : {10.0f, 60.0f, 60.0f, 60.0f, 60.0f, 120.0f}) {
+        f.on_second(r.line(at(z)));
+        held.push_back(f.take_held());
+    }
+    EXPECT_EQ(held, (std::vector<std::set<PlayerInput>>{
+                        {P::DpadUp}, {P::DpadUp}, {P::DpadUp}, {}, {P::DpadUp}, {P::DpadUp}}));
+    f.on_second(r.line(at(240.0f)));
+    ASSERT_EQ(f.current_stage(), "player-steps-out");
+    // C-down tapped with W, a line of W alone between taps, until the zone change shows.
+    std::vector<std::set<PlayerInput>> taps;
+    for (int i = 0; i < 4; ++i) {
+        taps.push_back(f.take_held());
+        f.on_second(r.line(at(240.0f)));
+    }
+    EXPECT_EQ(taps, (std::vector<std::set<PlayerInput>>{{P::DpadUp}, {P::DpadUp, P::CDown}, {P::DpadUp}, {P::DpadUp}}));
+    f.on_second(r.line(at(221.0f, "p0_action=0x0001/0x0077")));
+    ASSERT_EQ(f.current_stage(), "player-steps-down");
+    // Decided on time, or for the player: not this way's end.
+    f.on_second(r.line(at(265.0f, "result=0x00104800")));
+    f.on_second(r.line(at(265.0f, "result=0x00120021")));
+    EXPECT_EQ(f.current_stage(), "player-steps-down");
+    f.on_second(r.line(at(265.0f, "result=0x00110012")));
+    ASSERT_EQ(f.current_stage(), "decided-display");
+    // The result display: MATCH OVER and the name panel as the window shows them.
+    const auto display = [&](const char* picture) {
+        const whole_program::RegionPixels screen = whole_program_testing::picture(picture);
+        for (auto region = f.wants_region(); region; region = f.wants_region()) {
+            if (!f.on_region(whole_program::region_of(screen, *region))) {
+                break;
+            }
+        }
+        f.on_second(r.line(at(265.0f, "result=0x00110012 flow_state=0x00000004")));
+    };
+    display("match.png");
+    EXPECT_EQ(f.current_stage(), "decided-display") << "no card, no name panel";
+    display("decided_display.png");
+    EXPECT_EQ(f.progress(), Progress::Passed) << f.failure();
 }
 
 } // namespace

@@ -1,58 +1,124 @@
-// The judge of every presented frame of the match, on captures written as the program writes them:
-// the capture read back (and a cut-short one left for later), what a frame of the match shows, a
-// frame that loses for one frame what its neighbours show, the result display's parts, and the
-// judge over a folder that a run fills.
+// The judge of every presented frame from the introduction to the result display, on captures of
+// whole-program runs (tests/pictures/) written as the program writes them: the capture read back
+// (and a cut-short one left for later), what each scene must show, and the judge over a folder a
+// run fills: a frame that loses a figure, alone or in a run of such frames, a veiled roster call, a
+// black frame on the way from one scene to the next, the decided match's result display.
+#include "image_text.h"
+#include "pictures.h"
 #include "present_frames.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-using whole_program::FrameParts;
+using whole_program::FrameContents;
 using whole_program::PresentedFrame;
+using whole_program::Scene;
+using whole_program_testing::picture;
 
-constexpr int width = 160, height = 120;
+const whole_program::ImageFont& font() {
+    static const whole_program::ImageFont f = [] {
+        std::string why;
+        std::optional<whole_program::ImageFont> read = whole_program::ImageFont::read(WHOLE_PROGRAM_IMAGE, &why);
+        if (!read) {
+            ADD_FAILURE() << why;
+            return whole_program::ImageFont({});
+        }
+        return *read;
+    }();
+    return f;
+}
 
-// A frame of one colour, with rectangles of other colours painted on it.
-struct Painter {
-    PresentedFrame frame{width, height, std::vector<std::uint32_t>(width* height, 0x000000)};
-    Painter& fill(double x0, double y0, double x1, double y1, std::uint32_t rgb) {
-        for (int y = static_cast<int>(y0 * height); y < static_cast<int>(y1 * height); ++y) {
-            for (int x = static_cast<int>(x0 * width); x < static_cast<int>(x1 * width); ++x) {
-                frame.rgb[y * width + x] = rgb;
+PresentedFrame filled(const PresentedFrame& frame, const whole_program::PixelRect& r, std::uint32_t rgb) {
+    PresentedFrame out = frame;
+    for (int y = std::max(0, r.y0); y < std::min(out.height, r.y1); ++y) {
+        for (int x = std::max(0, r.x0); x < std::min(out.width, r.x1); ++x) {
+            out.rgb[static_cast<std::size_t>(y * out.width + x)] = rgb;
+        }
+    }
+    return out;
+}
+
+// The captures the judge is tried on: the program's pictures, and the match's with a figure or the
+// HUD's panels painted out (the mat's blue over the computer's whole body: the frame of one
+// figure), a white frame of a fade and a black one.
+const std::map<std::string, PresentedFrame>& frames() {
+    static const std::map<std::string, PresentedFrame> all = [] {
+        std::map<std::string, PresentedFrame> f;
+        for (const char* name :
+             {"match", "result_display", "roster_call", "roster_call_veiled", "roster_call_dark_figures",
+              "computer_forearm", "player_behind_computer", "decided_display", "decided_display_buried"}) {
+            f[name] = picture(std::string(name) + ".png");
+        }
+        const PresentedFrame& match = f["match"];
+        const whole_program::FigureSeen c = whole_program::frame_contents(match).figures.computer;
+        const int w = c.x1 - c.x0 + 1, h = c.y1 - c.y0 + 1;
+        f["one_figure"] = filled(match, {c.x0 - w, c.y0 - h, c.x1 + w + 1, c.y1 + 2 * h + 1}, 0x4674D2);
+        f["no_panels"] = filled(match, {0, 0, match.width, match.height / 6}, 0x000000);
+        // The player whole behind the computer, and a frame before it that shows its shirt beside
+        // the computer's, where its sleeve shows.
+        const PresentedFrame& behind = f["player_behind_computer"];
+        whole_program::PixelRect sleeve{behind.width, behind.height, -1, -1};
+        for (int y = behind.height / 6; y < behind.height; ++y) {
+            for (int x = 0; x < behind.width; ++x) {
+                if (whole_program::player_sleeve(behind.rgb[static_cast<std::size_t>(y * behind.width + x)])) {
+                    sleeve = {std::min(sleeve.x0, x), std::min(sleeve.y0, y), std::max(sleeve.x1, x + 1),
+                              std::max(sleeve.y1, y + 1)};
+                }
             }
         }
-        return *this;
+        f["player_beside_computer"] = filled(behind, sleeve, 0xF07820);
+        f["white"] = filled(match, {0, 0, match.width, match.height}, 0xF8F8F8);
+        f["black"] = filled(match, {0, 0, match.width, match.height}, 0x000000);
+        return f;
+    }();
+    return all;
+}
+
+TEST(PresentedFrames, EachSceneIsToldWholeOrNamesWhatItLacksOnTheProgramsPictures) {
+    struct Case {
+        const char* frame;
+        Scene scene;
+        whole_program::SceneDue due;
+        const char* lacks; // "" for none
+    } cases[] = {
+        {"match", Scene::Match, {true, false, false}, ""},
+        {"result_display", Scene::Match, {true, true, false}, ""},
+        {"roster_call", Scene::RosterCall, {}, ""},
+        {"decided_display", Scene::DecidedDisplay, {}, ""},
+        {"computer_forearm", Scene::Match, {}, "the computer's figure lacks its shirt"},
+        {"player_behind_computer", Scene::Match, {}, "the player's figure lacks its shirt"}, // no frame before
+        {"one_figure", Scene::Match, {}, "the computer's figure lacks its shirt"},
+        {"no_panels", Scene::Match, {true, false, false}, "the HUD's two panels"},
+        {"match", Scene::Match, {true, true, false}, "the result card"},
+        {"roster_call_veiled", Scene::RosterCall, {}, "a dark backdrop"},
+        {"roster_call_dark_figures", Scene::RosterCall, {}, "both participants in the call's near view"},
+        {"match", Scene::RosterCall, {}, "no clock"},
+        {"decided_display_buried", Scene::DecidedDisplay, {}, "the decided participant's close view"},
+        {"match", Scene::DecidedDisplay, {}, "the name panel with ORANGE"},
+        {"black", Scene::Introduction, {}, "the ring's mat"},
+    };
+    for (const Case& c : cases) {
+        const FrameContents contents = whole_program::frame_contents(frames().at(c.frame), &font());
+        const std::string lacks = whole_program::scene_lacks(c.scene, contents, c.due);
+        if (*c.lacks == '\0') {
+            EXPECT_EQ(lacks, "") << c.frame << " as " << whole_program::scene_name(c.scene);
+        } else {
+            EXPECT_NE(lacks.find(c.lacks), std::string::npos)
+                << c.frame << " as " << whole_program::scene_name(c.scene) << ": " << lacks;
+        }
     }
-};
-
-constexpr std::uint32_t mat_blue = 0x3C6ED2, shirt_orange = 0xF07820, shirt_green = 0x30B050, digit_white = 0xF0F0F0,
-                        card_yellow = 0xE8D030, floor_grey = 0x505060;
-
-// The ring's floor and mat: what the first of the frame's runs draws.
-PresentedFrame ring_only() {
-    return Painter().fill(0, 0.4, 1, 1, floor_grey).fill(0.3, 0.45, 0.7, 0.7, mat_blue).frame;
-}
-// The whole frame of the match: the ring, both figures, the clock.
-PresentedFrame whole_match() {
-    Painter p;
-    p.frame = ring_only();
-    return p.fill(0.4, 0.4, 0.45, 0.5, shirt_orange)
-        .fill(0.55, 0.4, 0.6, 0.5, shirt_green)
-        .fill(0.42, 0.9, 0.58, 0.95, digit_white)
-        .frame;
-}
-PresentedFrame result_display() {
-    Painter p;
-    p.frame = whole_match();
-    return p.fill(0.35, 0.15, 0.65, 0.3, 0x182858).fill(0.4, 0.2, 0.6, 0.25, card_yellow).frame;
 }
 
 // A capture as the present thread writes it: "BM", the 40-byte info header, the height negative,
@@ -98,106 +164,139 @@ protected:
         std::snprintf(name, sizeof name, "jtn_present_%04llu.bmp", static_cast<unsigned long long>(number));
         return folder / name;
     }
+    // Writes the frames of a run stage by stage from capture 240 on, the judge taking each stage's
+    // as the driver does, and ends it; the judge's problems.
+    std::string judge_run(const std::vector<std::pair<std::string, std::vector<std::string>>>& run,
+                          whole_program::MatchEnd end = whole_program::MatchEnd::OnTime) {
+        whole_program::PresentedFrameJudge judge(folder, folder / "results", end, &font());
+        std::uint64_t n = 240;
+        for (const auto& [stage, names] : run) {
+            for (const std::string& name : names) {
+                write_capture(capture(n++), frames().at(name));
+            }
+            judge.take(stage);
+        }
+        write_capture(capture(n), frames().at("match"));
+        judge.take("results-closed");
+        return judge.problems();
+    }
     fs::path folder;
 };
 
 TEST_F(PresentFramesTest, ACaptureIsReadBackAndOneCutShortIsLeftForLater) {
-    write_capture(capture(1), whole_match());
+    const PresentedFrame& match = frames().at("match");
+    write_capture(capture(1), match);
     const auto read = whole_program::read_present_capture(capture(1));
     ASSERT_TRUE(read);
-    EXPECT_EQ(read->width, width);
-    EXPECT_EQ(read->height, height);
-    EXPECT_EQ(read->rgb, whole_match().rgb);
-    write_capture(capture(2), whole_match(), 100);
+    EXPECT_EQ(read->width, match.width);
+    EXPECT_EQ(read->height, match.height);
+    EXPECT_EQ(read->rgb, match.rgb);
+    write_capture(capture(2), match, 100);
     EXPECT_FALSE(whole_program::read_present_capture(capture(2)));
     std::ofstream(capture(3)) << "not a picture";
     EXPECT_FALSE(whole_program::read_present_capture(capture(3)));
 }
 
-TEST_F(PresentFramesTest, TheMatchsPartsAreToldByTheirColours) {
+// A run's frames from the introduction through the result display: its scenes, a flash and a fade
+// of white between them.
+std::vector<std::pair<std::string, std::vector<std::string>>> run_with(std::vector<std::string> match) {
+    return {{"hand-off", {"black"}},
+            {"introduction", {"roster_call", "roster_call"}},
+            {"introduction-passed", {"white", "white", "roster_call", "roster_call"}},
+            {"match-starts", {"roster_call", "white", "white", "match", "match"}},
+            {"match-decided", std::move(match)},
+            {"result-held", {"result_display", "result_display"}}};
+}
+
+TEST_F(PresentFramesTest, EachFrameThatLacksAPartOfItsSceneFailsAloneOrInARunOfThem) {
     struct Case {
-        const char* name;
-        PresentedFrame frame;
-        FrameParts parts;
+        const char* what;
+        std::vector<std::string> match; // the frames of the match's stage, from capture 252
+        std::vector<std::uint64_t> failed;
     } cases[] = {
-        {"the whole match", whole_match(), {true, true, true, false}},
-        {"the result display", result_display(), {true, true, true, true}},
-        {"the ring only", ring_only(), {true, false, false, false}},
-        {"black", Painter().frame, {false, false, false, false}},
+        {"a whole match", {"match", "match", "match"}, {}},
+        {"one frame of one figure", {"match", "one_figure", "match"}, {253}},
+        {"the computer reduced to a forearm in two frames in a row",
+         {"match", "computer_forearm", "one_figure", "match"},
+         {253, 254}},
+        {"the HUD's panels lost once shown", {"match", "no_panels", "match"}, {253}},
+        {"a black frame", {"match", "black", "match"}, {253}},
+        {"the player whole behind the computer, where it was seen beside it",
+         {"match", "player_beside_computer", "player_behind_computer", "player_beside_computer"},
+         {}},
     };
     for (const Case& c : cases) {
-        const FrameParts parts = whole_program::frame_parts(whole_program::frame_contents(c.frame));
-        EXPECT_EQ(parts.mat, c.parts.mat) << c.name;
-        EXPECT_EQ(parts.figures, c.parts.figures) << c.name;
-        EXPECT_EQ(parts.clock, c.parts.clock) << c.name;
-        EXPECT_EQ(parts.card, c.parts.card) << c.name;
+        fs::remove_all(folder / "results");
+        const std::string problems = judge_run(run_with(c.match));
+        for (const std::uint64_t n : c.failed) {
+            EXPECT_NE(problems.find("presented frame " + std::to_string(n) + " (stage match-decided)"),
+                      std::string::npos)
+                << c.what << ": " << problems;
+            EXPECT_TRUE(fs::exists(folder / "results" / ("unfinished_" + std::to_string(n) + ".ppm"))) << c.what;
+        }
+        if (c.failed.empty()) {
+            EXPECT_EQ(problems, "") << c.what;
+        } else {
+            const std::string count = std::to_string(c.failed.size()) + " of " + std::to_string(13 + c.match.size()) +
+                                      " presented frames were not finished";
+            EXPECT_NE(problems.find(count), std::string::npos) << c.what << ": " << problems;
+        }
+        EXPECT_TRUE(fs::exists(folder / "results" / "frames.csv")) << c.what;
     }
-}
-
-TEST_F(PresentFramesTest, OnlyAPartLostForOneFrameBetweenTwoThatShowItIsAFault) {
-    const FrameParts whole{true, true, true, false}, ring{true, false, false, false}, black{};
-    const FrameParts replay{true, true, false, false}; // the game's replay draws no clock
-    EXPECT_EQ(whole_program::flickered_parts(whole, ring, whole), "the figures, the clock");
-    EXPECT_EQ(whole_program::flickered_parts(whole, black, whole), "the ring's mat, the figures, the clock");
-    EXPECT_EQ(whole_program::flickered_parts(whole, replay, replay), "");
-    EXPECT_EQ(whole_program::flickered_parts(replay, replay, whole), "");
-    EXPECT_EQ(whole_program::flickered_parts(whole, whole, whole), "");
-    EXPECT_EQ(whole_program::result_display_lacks({true, false, true, true}), "");
-    EXPECT_EQ(whole_program::result_display_lacks(black), "the ring's mat, the clock, the result card");
-}
-
-TEST_F(PresentFramesTest, TheJudgeTakesTheCapturesOfTheMatchInOrderAndNamesTheUnfinishedOne) {
-    whole_program::PresentedFrameJudge judge(folder);
-    // The roster call, before the match: deleted, not judged.
-    write_capture(capture(240), ring_only());
-    judge.take("match-starts");
-    EXPECT_FALSE(fs::exists(capture(240)));
-    // The match fades in (not yet judged), then runs; one frame shows the ring only; one is still
-    // being written.
-    write_capture(capture(241), ring_only());
-    write_capture(capture(242), whole_match());
-    write_capture(capture(243), whole_match());
-    write_capture(capture(244), ring_only());
-    write_capture(capture(245), whole_match());
-    write_capture(capture(246), result_display(), 1);
-    judge.take("match-decided");
-    EXPECT_TRUE(fs::exists(capture(246)));
-    EXPECT_EQ(judge.judged(), 4u);
-    // The result display left up: the capture still being written is one of it.
-    write_capture(capture(246), result_display());
-    write_capture(capture(247), result_display());
-    judge.take("result-held");
-    EXPECT_EQ(judge.judged(), 6u);
-    const std::string problems = judge.problems();
-    EXPECT_NE(problems.find("1 of 6 presented frames were not finished"), std::string::npos) << problems;
-    EXPECT_NE(problems.find("presented frame 244 (stage match-decided) is without the figures, the clock"),
-              std::string::npos)
-        << problems;
-    EXPECT_TRUE(fs::exists(folder / "unfinished_244.ppm"));
-    EXPECT_TRUE(fs::exists(folder / "frames.csv"));
-    for (std::uint64_t n = 240; n <= 247; ++n) {
+    for (std::uint64_t n = 240; n < 262; ++n) {
         EXPECT_FALSE(fs::exists(capture(n))) << n;
     }
 }
 
+TEST_F(PresentFramesTest, AFrameThatLacksAPartWhenTheJudgingEndsFails) {
+    auto run = run_with({"match", "match"});
+    run.back().second = {"result_display", "one_figure"};
+    const std::string problems = judge_run(run);
+    EXPECT_NE(problems.find("presented frame 255 (stage result-held)"), std::string::npos) << problems;
+    EXPECT_NE(problems.find("before the judging ended"), std::string::npos) << problems;
+}
+
+TEST_F(PresentFramesTest, AVeiledRosterCallNeverComesOnAndABlackFrameIsNoFade) {
+    auto veiled = run_with({"match", "match"});
+    veiled[2].second = {"white", "roster_call_veiled", "roster_call_veiled"};
+    veiled[3].second = {"roster_call_veiled", "white", "match"};
+    const std::string problems = judge_run(veiled);
+    EXPECT_NE(problems.find("the roster call never came on whole"), std::string::npos) << problems;
+    EXPECT_NE(problems.find("a dark backdrop"), std::string::npos) << problems;
+
+    auto black = run_with({"match", "match"});
+    black[3].second = {"roster_call", "black", "match"};
+    const std::string black_problems = judge_run(black);
+    EXPECT_NE(black_problems.find("presented frame 248 (stage match-starts) is without the ring's mat"),
+              std::string::npos)
+        << black_problems;
+    EXPECT_NE(black_problems.find("on the way from the roster call to the match"), std::string::npos) << black_problems;
+}
+
+TEST_F(PresentFramesTest, TheDecidedMatchsResultDisplayShowsTheDecidedParticipantWithItsName) {
+    const auto stepped_down = [](const char* display) {
+        return std::vector<std::pair<std::string, std::vector<std::string>>>{
+            {"introduction", {"roster_call"}},         {"introduction-passed", {"white", "roster_call"}},
+            {"match-starts", {"white", "match"}},      {"player-to-far-edge", {"match", "match"}},
+            {"player-steps-down", {"match", display}}, {"decided-held", {display, display}}};
+    };
+    EXPECT_EQ(judge_run(stepped_down("decided_display"), whole_program::MatchEnd::SteppedDown), "");
+    const std::string buried = judge_run(stepped_down("decided_display_buried"), whole_program::MatchEnd::SteppedDown);
+    EXPECT_NE(buried.find("the decided match's result display never came on whole"), std::string::npos) << buried;
+    EXPECT_NE(buried.find("the decided participant's close view"), std::string::npos) << buried;
+}
+
 TEST_F(PresentFramesTest, ACaptureLeftShortWithALaterOneBesideItIsAProblem) {
-    whole_program::PresentedFrameJudge judge(folder);
+    whole_program::PresentedFrameJudge judge(folder, folder, whole_program::MatchEnd::OnTime, &font());
     for (std::uint64_t n = 240; n < 244; ++n) {
-        write_capture(capture(n), whole_match(), n == 242 ? 8 : 0);
+        write_capture(capture(n), frames().at("roster_call"), n == 242 ? 8 : 0);
     }
-    judge.take("match-decided");
+    judge.take("introduction");
     EXPECT_EQ(judge.judged(), 3u);
-    EXPECT_NE(judge.problems().find("1 captures of the match were not whole pictures (the first: 242)"),
+    EXPECT_NE(judge.problems().find("1 captures of the judged stages were not whole pictures (the first: 242)"),
               std::string::npos)
         << judge.problems();
     EXPECT_FALSE(fs::exists(capture(242)));
-}
-
-TEST_F(PresentFramesTest, AMatchThatNeverCameOnIsAProblem) {
-    whole_program::PresentedFrameJudge judge(folder);
-    write_capture(capture(240), ring_only());
-    judge.take("match-decided");
-    EXPECT_NE(judge.problems().find("no presented frame of the match showed"), std::string::npos);
 }
 
 } // namespace

@@ -1,0 +1,70 @@
+// The two participants' figures in a picture of the match, told by their colours as the cartridge
+// gives them: the player's orange shirt, yellow sleeves, dark trunks and blue-grey legs; the
+// computer's green shirt, white trunks and dark grey legs (both with bare heads, the computer with
+// bare arms). The shirts are colours nothing else in the ring has; the trunks and legs are looked
+// for only under each figure's own shirt. Whether a figure shows enough of its body is judged
+// against the ring's blue mat, which the camera's view scales as it scales the figures.
+#pragma once
+
+#include "player_match.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace whole_program {
+
+// The colours of a pixel (0xRRGGBB) that the judges tell apart, by hue and brightness whatever the
+// light.
+bool mat_blue(std::uint32_t rgb);
+bool player_shirt(std::uint32_t rgb);   // orange
+bool player_sleeve(std::uint32_t rgb);  // yellow (the result card's title is yellow too)
+bool computer_shirt(std::uint32_t rgb); // green (the HUD's bars are green too)
+
+// One figure in a picture: the pixels of its shirt, the box they span, and the pixels of its
+// trunks' and legs' colours below the shirt and about its columns.
+struct FigureSeen {
+    std::size_t shirt = 0, lower = 0;
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1; // the shirt's box, inclusive; empty while x1 < x0
+};
+struct FiguresSeen {
+    FigureSeen player, computer;
+    std::size_t mat = 0;    // pixels of the ring's mat
+    std::size_t pixels = 0; // pixels looked at
+};
+// A rectangle of a picture's pixels, [x0, x1) x [y0, y1).
+struct PixelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+// Measures both figures in `picture`, leaving out the pixels in `skip` (the HUD's panels, whose bars
+// are green and yellow).
+FiguresSeen figures_seen(const RegionPixels& picture, const std::vector<PixelRect>& skip = {});
+
+// Where each figure's shirt was last seen in the pictures before (its box; empty before it was),
+// for a figure that stands whole behind the other.
+struct FiguresLastSeen {
+    FigureSeen player, computer;
+    // Takes the shirts `seen` shows.
+    void remember(const FiguresSeen& seen);
+};
+
+// What a figure lacks in a picture: "" when it shows its body (its shirt as large as a whole
+// figure's at the mat's scale, and its trunks and legs under it) or stands behind the other figure
+// (in part: some of its shirt still seen within the other's body; whole: its shirt last seen,
+// `last_seen`, where the other's body now stands); else what is missing. Without `bodies`, the
+// shirt alone is looked at (a dark panel over the figures, easing in, turns their trunks' and
+// legs' colours).
+std::string figure_lacks(const FigureSeen& figure, const FigureSeen& other, const FiguresSeen& seen, bool bodies = true,
+                         const FigureSeen* last_seen = nullptr);
+// Both figures: "" when each shows enough of its body (or one fills a close view, which leaves the
+// other out), else what each lacks, named.
+std::string figures_lack(const FiguresSeen& seen, bool bodies = true, const FiguresLastSeen* last = nullptr);
+// A close view of a figure: its shirt fills so much of the picture that the other figure, its legs
+// and the ring about it may be out of the view.
+bool close_view(const FiguresSeen& seen);
+// A close view of one figure (the result display's shot of the decided participant): its shirt
+// fills a large part of the picture. "" when it does.
+std::string close_figure_lacks(const FigureSeen& figure, const FiguresSeen& seen);
+
+} // namespace whole_program
