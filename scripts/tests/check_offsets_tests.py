@@ -124,10 +124,9 @@ class CheckOffsets(unittest.TestCase):
         ]
         for old, new, line, what in cases:
             with self.subTest(what):
-                code, output = self.run_check(self.tree({'game/section5/actions/walk.cpp': SOURCE.replace(old, new)}))
-                self.assertEqual(code, 1, output)
-                self.assertIn(f'game/section5/actions/walk.cpp:{line}: {what} is written bare; the record header '
-                              'names it (tvn2::play::slot_field::', output)
+                self.assert_found({'game/section5/actions/walk.cpp': SOURCE.replace(old, new)},
+                                  f'game/section5/actions/walk.cpp:{line}: {what} is written bare; the record header '
+                                  'names it (tvn2::play::slot_field::')
 
     def test_findings_under_a_skipped_path_are_counted_but_do_not_fail(self):
         extra = 'namespace {\nconstexpr std::uint32_t turn_step = 0x288;\n}\n'
