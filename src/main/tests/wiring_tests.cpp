@@ -310,7 +310,9 @@ TEST_F(ProgramUiTest, AControlThatCannotBeKeptIsToldInTheWindowWhenControlsClose
     ASSERT_FALSE(quorixinput::is_scanning_input());
     const quorixinput::InputField g{quorixinput::input_type_keyboard, SDL_SCANCODE_G};
     bool rebound = false;
-    for (const auto& slots : quorixinput::get_input_profiles()[quorixinput::get_sp_keyboard_profile()].bindings) {
+    // The profiles come as a copy: kept here, so that the loop reads bindings that still exist.
+    const auto profiles = quorixinput::get_input_profiles();
+    for (const auto& slots : profiles[quorixinput::get_sp_keyboard_profile()].bindings) {
         rebound = rebound || slots[0] == g || slots[1] == g;
     }
     ASSERT_TRUE(rebound);
