@@ -38,6 +38,11 @@ public:
     void uploadRAM(Prism::Workload&, const std::vector<Prism::Framebuffer*>& fbs, const uint8_t*, bool discard,
                    std::vector<Prism::FramebufferOperation>& ops, std::vector<uint32_t>& discards) override;
     void discardByAddress(const std::vector<uint32_t>&) override {}
+    // What every look-up of a tile copy in TMEM answers.
+    Prism::TileCopyLookup tileCopy;
+    Prism::TileCopyLookup findTileCopiesInTMEM(uint32_t, uint32_t, uint8_t, uint8_t, uint16_t) override {
+        return tileCopy;
+    }
 };
 
 class StateTest : public ::testing::Test {

@@ -108,6 +108,42 @@ TEST_F(TileTest, FramebufferTileLosesCopyWhenSampledBeyondIt) {
     EXPECT_EQ(w.drawData.callTiles[0].tileCopyUsed, 0);
 }
 
+TEST_F(TileTest, FramebufferTileReadsCoverageAlphaOfSixteenBitColour) {
+    // A copy sampled as it is holds the target's coverage counts as alpha: a 16-bit colour copy
+    // must read the count's top bit (the console's alpha bit); a reinterpreted copy, or one of
+    // another format, is left to the reinterpretation.
+    struct Case {
+        const char* what;
+        uint8_t siz, fmt;
+        bool reinterpret;
+        uint8_t flags;
+    } cases[] = {
+        {"RGBA16 as it is", 2, 0, false, tileCopyCoverageAlpha},
+        {"RGBA16 reinterpreted", 2, 0, true, 0},
+        {"RGBA32", 3, 0, false, 0},
+        {"IA16", 2, 3, false, 0},
+    };
+    for (const Case& c : cases) {
+        fbm->tileCopy = TileCopyLookup();
+        fbm->tileCopy.id = 9;
+        fbm->tileCopy.width = 64;
+        fbm->tileCopy.height = 8;
+        fbm->tileCopy.siz = c.siz;
+        fbm->tileCopy.fmt = c.fmt;
+        fbm->tileCopy.reinterpret = c.reinterpret;
+        rdp().setTile(0, 0, 2, 32, 0, 0, 0, 0, 0, 0, 0, 0);
+        state->drawCall.textureTile = 0;
+        state->drawCall.textureOn = 1;
+        drawData().callTiles.clear();
+        drawData().rdpTiles.clear();
+        captureCount(secondC(1), 0, 1);
+        const auto& tiles = drawData().callTiles;
+        ASSERT_EQ(tiles.size(), 1u) << c.what;
+        EXPECT_EQ(tiles[0].tileCopyUsed, 1) << c.what;
+        EXPECT_EQ(tiles[0].tileCopyFormat ^ 7u, c.flags) << c.what;
+    }
+}
+
 TEST(CombinerTest, TexelUse) {
     // One cycle: texel 1 counts only as a shader.
     const uint64_t oneCycle = 0;

@@ -68,6 +68,10 @@ constexpr double behind_shirt_share = 0.0001;
 // covers 0.016 at most. Such a view leaves the other figure out, and the legs under the frame.
 constexpr double close_shirt_share = 0.01;
 constexpr double close_view_share = 0.025;
+// The box a shirt spans in a close view, where the camera passes a post or looks past a sleeve that
+// hides much of the shirt: 0.07 of the picture as the camera moves to the decided participant, where
+// in the match's views and the roster call's a shirt's box spans 0.025 at most.
+constexpr double close_box_share = 0.05;
 
 bool empty(const FigureSeen& f) {
     return f.x1 < f.x0;
@@ -182,7 +186,7 @@ void FiguresLastSeen::remember(const FiguresSeen& seen) {
 }
 
 std::string figure_lacks(const FigureSeen& figure, const FigureSeen& other, const FiguresSeen& seen, bool bodies,
-                         const FigureSeen* last_seen) {
+                         const FigureSeen* last_seen, const PixelRect* cover) {
     const double pixels = static_cast<double>(std::max<std::size_t>(seen.pixels, 1));
     const double shirt = static_cast<double>(figure.shirt), mat = static_cast<double>(seen.mat);
     const double whole = std::max(least_shirt_of_mat * mat, least_shirt_share * pixels);
@@ -195,6 +199,9 @@ std::string figure_lacks(const FigureSeen& figure, const FigureSeen& other, cons
                           (last_seen != nullptr && overlaps(whole_body(other), *last_seen)))) {
         return "";
     }
+    if (cover != nullptr && (overlaps(*cover, figure) || (last_seen != nullptr && overlaps(*cover, *last_seen)))) {
+        return "";
+    }
     if (shirt < whole) {
         return "its shirt (" + share_text(shirt / pixels) + " of the picture, a whole one " +
                share_text(whole / pixels) + ")";
@@ -205,10 +212,14 @@ std::string figure_lacks(const FigureSeen& figure, const FigureSeen& other, cons
 
 bool close_view(const FiguresSeen& seen) {
     const double pixels = static_cast<double>(std::max<std::size_t>(seen.pixels, 1));
-    return static_cast<double>(std::max(seen.player.shirt, seen.computer.shirt)) >= close_view_share * pixels;
+    const auto box = [](const FigureSeen& f) {
+        return empty(f) ? 0.0 : static_cast<double>(f.x1 - f.x0 + 1) * static_cast<double>(f.y1 - f.y0 + 1);
+    };
+    return static_cast<double>(std::max(seen.player.shirt, seen.computer.shirt)) >= close_view_share * pixels ||
+           std::max(box(seen.player), box(seen.computer)) >= close_box_share * pixels;
 }
 
-std::string figures_lack(const FiguresSeen& seen, bool bodies, const FiguresLastSeen* last) {
+std::string figures_lack(const FiguresSeen& seen, bool bodies, const FiguresLastSeen* last, const PixelRect* cover) {
     if (close_view(seen)) {
         return "";
     }
@@ -219,9 +230,9 @@ std::string figures_lack(const FiguresSeen& seen, bool bodies, const FiguresLast
         }
     };
     add("the player's figure",
-        figure_lacks(seen.player, seen.computer, seen, bodies, last != nullptr ? &last->player : nullptr));
+        figure_lacks(seen.player, seen.computer, seen, bodies, last != nullptr ? &last->player : nullptr, cover));
     add("the computer's figure",
-        figure_lacks(seen.computer, seen.player, seen, bodies, last != nullptr ? &last->computer : nullptr));
+        figure_lacks(seen.computer, seen.player, seen, bodies, last != nullptr ? &last->computer : nullptr, cover));
     return text;
 }
 

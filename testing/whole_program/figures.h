@@ -52,16 +52,19 @@ struct FiguresLastSeen {
 // What a figure lacks in a picture: "" when it shows its body (its shirt as large as a whole
 // figure's at the mat's scale, and its trunks and legs under it) or stands behind the other figure
 // (in part: some of its shirt still seen within the other's body; whole: its shirt last seen,
-// `last_seen`, where the other's body now stands); else what is missing. Without `bodies`, the
+// `last_seen`, where the other's body now stands) or behind `cover`, a translucent plate drawn over
+// the ring (its shirt seen there, or last seen there); else what is missing. Without `bodies`, the
 // shirt alone is looked at (a dark panel over the figures, easing in, turns their trunks' and
 // legs' colours).
 std::string figure_lacks(const FigureSeen& figure, const FigureSeen& other, const FiguresSeen& seen, bool bodies = true,
-                         const FigureSeen* last_seen = nullptr);
+                         const FigureSeen* last_seen = nullptr, const PixelRect* cover = nullptr);
 // Both figures: "" when each shows enough of its body (or one fills a close view, which leaves the
 // other out), else what each lacks, named.
-std::string figures_lack(const FiguresSeen& seen, bool bodies = true, const FiguresLastSeen* last = nullptr);
-// A close view of a figure: its shirt fills so much of the picture that the other figure, its legs
-// and the ring about it may be out of the view.
+std::string figures_lack(const FiguresSeen& seen, bool bodies = true, const FiguresLastSeen* last = nullptr,
+                         const PixelRect* cover = nullptr);
+// A close view of a figure: its shirt fills so much of the picture, or spans so large a part of it
+// (a sleeve or a post before it may hide much of the shirt), that the other figure, its legs and the
+// ring about it may be out of the view.
 bool close_view(const FiguresSeen& seen);
 // A close view of one figure (the result display's shot of the decided participant): its shirt
 // fills a large part of the picture. "" when it does.

@@ -50,6 +50,9 @@ constexpr double fade_backdrop = 4.0;
 // yellow: left out where the figures are looked for.
 constexpr ScreenRegion hud_left_panel{16, 4, 160, 42};
 constexpr ScreenRegion hud_right_panel{320, 4, 464, 42};
+// The result card's translucent plate, as it eases in to its place in the upper middle (192 x 64
+// about (240, 72), and a margin): a figure behind it shows its shirt in the plate's tint.
+constexpr ScreenRegion card_plate{136, 36, 344, 112};
 // Second lines a press waits after its screen came on.
 constexpr unsigned rest_lines_outside_lockstep = 3;
 // Frames kept as pictures: the first failures.
@@ -175,6 +178,7 @@ FrameContents frame_contents(const PresentedFrame& frame, const ImageFont* font)
     }
     const PixelRect panels[2] = {pixels_of(hud_left_panel, w, h), pixels_of(hud_right_panel, w, h)};
     c.figures = figures_seen(frame, {panels[0], panels[1]});
+    c.card_plate = pixels_of(card_plate, w, h);
     const auto in_panel = [&panels](int x, int y) {
         return std::any_of(std::begin(panels), std::end(panels),
                            [x, y](const PixelRect& r) { return x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1; });
@@ -256,7 +260,9 @@ std::string scene_lacks(Scene scene, const FrameContents& c, const SceneDue& due
     }
     case Scene::Match: {
         add(mat && !close_view(c.figures), "the ring's mat"); // a close view may show none of it
-        const std::string figures = figures_lack(c.figures, !due.paused, due.last);
+        // Once the result card shows, a figure may stand behind its plate.
+        const std::string figures =
+            figures_lack(c.figures, !due.paused, due.last, c.card >= least_card ? &c.card_plate : nullptr);
         add(!figures.empty(), figures);
         add(clock, "the clock");
         add(due.panels && !c.panels, "the HUD's two panels");

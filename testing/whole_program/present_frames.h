@@ -33,9 +33,11 @@ std::optional<PresentedFrame> read_present_capture(const std::filesystem::path& 
 // share of that part), whether the HUD's two labels are there, the mean level (0-255) of the
 // frame's top band (the HUD's panels left out), where the roster call shows its dark backdrop, and
 // of the whole frame; and, when a font is given, the name the result display's name panel shows.
+// `card_plate` is where the result card's plate is drawn in the frame.
 struct FrameContents {
     double mat = 0, clock = 0, card = 0;
     FiguresSeen figures;
+    PixelRect card_plate;
     bool panels = false;
     double backdrop = 0, brightness = 0;
     std::string name;

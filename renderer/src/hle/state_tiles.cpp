@@ -131,6 +131,12 @@ void State::captureTiles() {
             ct.reinterpretTile = (ct.tlut != 0 || lookup.reinterpret) ? 1 : 0;
             ct.reinterpretSiz = lookup.siz;
             ct.reinterpretFmt = lookup.fmt;
+            // A copy sampled as it is holds the target's own texels, whose alpha is the coverage
+            // count the draws left; the console reads a 16-bit colour image's alpha bit, the
+            // count's top bit, so such a tile reads its alpha that way (a reinterpreted copy is
+            // already in the console's format).
+            const bool coverageAlpha = ct.reinterpretTile == 0 && lookup.siz == 2 && lookup.fmt == 0;
+            ct.tileCopyFormat = static_cast<uint8_t>(coverageAlpha ? 7u ^ tileCopyCoverageAlpha : 7u);
             rt.nativeSampler = 0;
         } else {
             ct.hash = r.tileReplacementHashes[index];

@@ -58,7 +58,8 @@ const std::map<std::string, PresentedFrame>& frames() {
         std::map<std::string, PresentedFrame> f;
         for (const char* name :
              {"match", "result_display", "roster_call", "roster_call_veiled", "roster_call_dark_figures",
-              "computer_forearm", "player_behind_computer", "decided_display", "decided_display_buried"}) {
+              "computer_forearm", "player_behind_computer", "decided_display", "decided_display_buried",
+              "result_card_over_player", "decided_camera_past_post"}) {
             f[name] = picture(std::string(name) + ".png");
         }
         const PresentedFrame& match = f["match"];
@@ -79,6 +80,10 @@ const std::map<std::string, PresentedFrame>& frames() {
             }
         }
         f["player_beside_computer"] = filled(behind, sleeve, 0xF07820);
+        // The result card easing in over the player's figure, its yellow title painted out: no card.
+        const PresentedFrame& card = f["result_card_over_player"];
+        f["player_under_a_plate_without_card"] =
+            filled(card, {card.width / 4, card.height / 10, 3 * card.width / 4, card.height * 35 / 100}, 0x102040);
         f["white"] = filled(match, {0, 0, match.width, match.height}, 0xF8F8F8);
         f["black"] = filled(match, {0, 0, match.width, match.height}, 0x000000);
         return f;
@@ -99,6 +104,12 @@ TEST(PresentedFrames, EachSceneIsToldWholeOrNamesWhatItLacksOnTheProgramsPicture
         {"decided_display", Scene::DecidedDisplay, {}, ""},
         {"computer_forearm", Scene::Match, {}, "the computer's figure lacks its shirt"},
         {"player_behind_computer", Scene::Match, {}, "the player's figure lacks its shirt"}, // no frame before
+        {"result_card_over_player", Scene::Match, {true, false, false}, ""},                 // behind the card's plate
+        {"player_under_a_plate_without_card",
+         Scene::Match,
+         {true, false, false},
+         "the player's figure lacks its shirt"},
+        {"decided_camera_past_post", Scene::Match, {}, ""}, // a close view, a post before the shirt
         {"one_figure", Scene::Match, {}, "the computer's figure lacks its shirt"},
         {"no_panels", Scene::Match, {true, false, false}, "the HUD's two panels"},
         {"match", Scene::Match, {true, true, false}, "the result card"},

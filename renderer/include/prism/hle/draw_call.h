@@ -196,6 +196,10 @@ inline bool isTexRectUnscaled(const DrawCall& call) {
     return unit(call.rectDsdx) && unit(call.rectDtdy);
 }
 
+// A tile copy's sampling flag: the texel's alpha is the top bit of the coverage its target holds,
+// as the console stores it in a 16-bit colour image.
+inline constexpr uint8_t tileCopyCoverageAlpha = 1;
+
 // One tile of a draw call, as the processor side keeps it.
 struct DrawCallTile {
     LoadTile tile;
