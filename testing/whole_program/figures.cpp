@@ -158,19 +158,24 @@ FiguresSeen figures_seen(const RegionPixels& picture, const std::vector<PixelRec
             }
         }
     }
-    const auto count_lower = [&](FigureSeen& f, bool (*colour)(std::uint32_t)) {
+    const auto count_lower = [&](FigureSeen& f, bool (*colour)(std::uint32_t), bool (*others)(std::uint32_t)) {
         if (empty(f)) {
             return;
         }
         const PixelRect r = lower_body(f);
         for (int y = std::max(0, r.y0); y < std::min(picture.height, r.y1); ++y) {
             for (int x = std::max(0, r.x0); x < std::min(picture.width, r.x1); ++x) {
-                f.lower += !skipped(x, y) && colour(at(x, y)) ? 1 : 0;
+                if (skipped(x, y)) {
+                    continue;
+                }
+                const std::uint32_t p = at(x, y);
+                f.lower += colour(p) ? 1 : 0;
+                f.others_lower += !colour(p) && others(p) ? 1 : 0;
             }
         }
     };
-    count_lower(seen.player, player_lower);
-    count_lower(seen.computer, computer_lower);
+    count_lower(seen.player, player_lower, computer_lower);
+    count_lower(seen.computer, computer_lower, player_lower);
     return seen;
 }
 
@@ -186,11 +191,18 @@ void FiguresLastSeen::remember(const FiguresSeen& seen) {
 }
 
 std::string figure_lacks(const FigureSeen& figure, const FigureSeen& other, const FiguresSeen& seen, bool bodies,
-                         const FigureSeen* last_seen, const PixelRect* cover) {
+                         const FigureSeen* last_seen, const PixelRect* cover, const FigureSeen* others_last_seen) {
     const double pixels = static_cast<double>(std::max<std::size_t>(seen.pixels, 1));
     const double shirt = static_cast<double>(figure.shirt), mat = static_cast<double>(seen.mat);
     const double whole = std::max(least_shirt_of_mat * mat, least_shirt_share * pixels);
-    const bool lower = !bodies || static_cast<double>(figure.lower) >= least_lower_of_shirt * shirt;
+    // The other's legs may stand before this one's where the other's shirt is hidden behind this one
+    // (the two in a hold, painted in the order of their parts' layers).
+    const bool other_inside = !empty(other)
+                                  ? static_cast<double>(other.shirt) < whole && overlaps(whole_body(figure), other)
+                                  : others_last_seen != nullptr && overlaps(whole_body(figure), *others_last_seen);
+    const double legs =
+        static_cast<double>(figure.lower) + (other_inside ? static_cast<double>(figure.others_lower) : 0.0);
+    const bool lower = !bodies || legs >= least_lower_of_shirt * shirt;
     if (shirt >= whole && lower) {
         return "";
     }
@@ -230,9 +242,11 @@ std::string figures_lack(const FiguresSeen& seen, bool bodies, const FiguresLast
         }
     };
     add("the player's figure",
-        figure_lacks(seen.player, seen.computer, seen, bodies, last != nullptr ? &last->player : nullptr, cover));
+        figure_lacks(seen.player, seen.computer, seen, bodies, last != nullptr ? &last->player : nullptr, cover,
+                     last != nullptr ? &last->computer : nullptr));
     add("the computer's figure",
-        figure_lacks(seen.computer, seen.player, seen, bodies, last != nullptr ? &last->computer : nullptr, cover));
+        figure_lacks(seen.computer, seen.player, seen, bodies, last != nullptr ? &last->computer : nullptr, cover,
+                     last != nullptr ? &last->player : nullptr));
     return text;
 }
 

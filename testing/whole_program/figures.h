@@ -23,9 +23,10 @@ bool player_sleeve(std::uint32_t rgb);  // yellow (the result card's title is ye
 bool computer_shirt(std::uint32_t rgb); // green (the HUD's bars are green too)
 
 // One figure in a picture: the pixels of its shirt, the box they span, and the pixels of its
-// trunks' and legs' colours below the shirt and about its columns.
+// trunks' and legs' colours below the shirt and about its columns (`lower`), and there of the other
+// figure's (`others_lower`: the other's legs, drawn before this one's as the two stand in a hold).
 struct FigureSeen {
-    std::size_t shirt = 0, lower = 0;
+    std::size_t shirt = 0, lower = 0, others_lower = 0;
     int x0 = 0, y0 = 0, x1 = -1, y1 = -1; // the shirt's box, inclusive; empty while x1 < x0
 };
 struct FiguresSeen {
@@ -50,14 +51,16 @@ struct FiguresLastSeen {
 };
 
 // What a figure lacks in a picture: "" when it shows its body (its shirt as large as a whole
-// figure's at the mat's scale, and its trunks and legs under it) or stands behind the other figure
-// (in part: some of its shirt still seen within the other's body; whole: its shirt last seen,
-// `last_seen`, where the other's body now stands) or behind `cover`, a translucent plate drawn over
-// the ring (its shirt seen there, or last seen there); else what is missing. Without `bodies`, the
-// shirt alone is looked at (a dark panel over the figures, easing in, turns their trunks' and
-// legs' colours).
+// figure's at the mat's scale, and its trunks and legs under it, or the other's legs there while the
+// other's shirt is hidden behind this one's or was last seen there, `others_last_seen`) or stands
+// behind the other figure (in part: some of its shirt still seen within the other's body; whole: its
+// shirt last seen, `last_seen`, where the other's body now stands) or behind `cover`, a translucent
+// plate drawn over the ring (its shirt seen there, or last seen there); else what is missing.
+// Without `bodies`, the shirt alone is looked at (a dark panel over the figures, easing in, turns
+// their trunks' and legs' colours).
 std::string figure_lacks(const FigureSeen& figure, const FigureSeen& other, const FiguresSeen& seen, bool bodies = true,
-                         const FigureSeen* last_seen = nullptr, const PixelRect* cover = nullptr);
+                         const FigureSeen* last_seen = nullptr, const PixelRect* cover = nullptr,
+                         const FigureSeen* others_last_seen = nullptr);
 // Both figures: "" when each shows enough of its body (or one fills a close view, which leaves the
 // other out), else what each lacks, named.
 std::string figures_lack(const FiguresSeen& seen, bool bodies = true, const FiguresLastSeen* last = nullptr,

@@ -59,7 +59,7 @@ const std::map<std::string, PresentedFrame>& frames() {
         for (const char* name :
              {"match", "result_display", "roster_call", "roster_call_veiled", "roster_call_dark_figures",
               "computer_forearm", "player_behind_computer", "decided_display", "decided_display_buried",
-              "result_card_over_player", "decided_camera_past_post"}) {
+              "result_card_over_player", "decided_camera_past_post", "computer_in_a_hold"}) {
             f[name] = picture(std::string(name) + ".png");
         }
         const PresentedFrame& match = f["match"];
@@ -130,6 +130,19 @@ TEST(PresentedFrames, EachSceneIsToldWholeOrNamesWhatItLacksOnTheProgramsPicture
                 << c.frame << " as " << whole_program::scene_name(c.scene) << ": " << lacks;
         }
     }
+}
+
+// In a hold the player's figure stands inside the computer's, its shirt hidden, and its legs are
+// painted before the computer's: whole where the player's shirt was last seen within the computer's
+// body, and not without a frame before.
+TEST(PresentedFrames, AFigureInAHoldMayShowTheOthersLegsBeforeItsOwn) {
+    const FrameContents c = whole_program::frame_contents(frames().at("computer_in_a_hold"));
+    whole_program::FiguresLastSeen last;
+    last.player = c.figures.computer;
+    EXPECT_EQ(whole_program::scene_lacks(Scene::Match, c, {true, false, false, &last}), "");
+    const std::string alone = whole_program::scene_lacks(Scene::Match, c, {true, false, false});
+    EXPECT_NE(alone.find("the computer's figure lacks its trunks and legs"), std::string::npos) << alone;
+    EXPECT_NE(alone.find("the player's figure lacks its shirt"), std::string::npos) << alone;
 }
 
 // A capture as the present thread writes it: "BM", the 40-byte info header, the height negative,
