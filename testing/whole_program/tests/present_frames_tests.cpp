@@ -132,17 +132,24 @@ TEST(PresentedFrames, EachSceneIsToldWholeOrNamesWhatItLacksOnTheProgramsPicture
     }
 }
 
-// In a hold the player's figure stands inside the computer's, its shirt hidden, and its legs are
-// painted before the computer's: whole where the player's shirt was last seen within the computer's
-// body, and not without a frame before.
+// In a hold the player's figure stands inside the computer's, a few pixels of its shirt seen there,
+// and its legs are painted before the computer's: the computer is whole. With the player's shirt
+// gone too, it is whole where that shirt was last seen within its body, and not without a frame
+// before (the legs under its shirt are then the other's alone).
 TEST(PresentedFrames, AFigureInAHoldMayShowTheOthersLegsBeforeItsOwn) {
-    const FrameContents c = whole_program::frame_contents(frames().at("computer_in_a_hold"));
+    const PresentedFrame& hold = frames().at("computer_in_a_hold");
+    const FrameContents c = whole_program::frame_contents(hold);
     whole_program::FiguresLastSeen last;
     last.player = c.figures.computer;
     EXPECT_EQ(whole_program::scene_lacks(Scene::Match, c, {true, false, false, &last}), "");
-    const std::string alone = whole_program::scene_lacks(Scene::Match, c, {true, false, false});
+    ASSERT_GT(c.figures.player.shirt, 0u);
+    const whole_program::FigureSeen& p = c.figures.player;
+    const FrameContents hidden =
+        whole_program::frame_contents(filled(hold, {p.x0, p.y0, p.x1 + 1, p.y1 + 1}, 0x208040));
+    ASSERT_EQ(hidden.figures.player.shirt, 0u);
+    EXPECT_EQ(whole_program::scene_lacks(Scene::Match, hidden, {true, false, false, &last}), "");
+    const std::string alone = whole_program::scene_lacks(Scene::Match, hidden, {true, false, false});
     EXPECT_NE(alone.find("the computer's figure lacks its trunks and legs"), std::string::npos) << alone;
-    EXPECT_NE(alone.find("the player's figure lacks its shirt"), std::string::npos) << alone;
 }
 
 // A capture as the present thread writes it: "BM", the 40-byte info header, the height negative,
