@@ -50,6 +50,37 @@ PresentedFrame filled(const PresentedFrame& frame, const whole_program::PixelRec
     return out;
 }
 
+// `frame` with the pixels of `r` that `part` picks painted `rgb(x, y)`.
+template <typename Part, typename Colour>
+PresentedFrame repainted(const PresentedFrame& frame, const whole_program::PixelRect& r, Part part, Colour rgb) {
+    PresentedFrame out = frame;
+    for (int y = std::max(0, r.y0); y < std::min(out.height, r.y1); ++y) {
+        for (int x = std::max(0, r.x0); x < std::min(out.width, r.x1); ++x) {
+            std::uint32_t& p = out.rgb[static_cast<std::size_t>(y * out.width + x)];
+            if (part(p)) {
+                p = rgb(x, y);
+            }
+        }
+    }
+    return out;
+}
+
+int hi_of(std::uint32_t p) {
+    return std::max({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF});
+}
+int lo_of(std::uint32_t p) {
+    return std::min({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF});
+}
+// The computer's dark grey legs, and bare skin (red over green over blue, not saturated).
+bool dark_grey(std::uint32_t p) {
+    return hi_of(p) >= 40 && hi_of(p) <= 110 && hi_of(p) - lo_of(p) <= 12;
+}
+bool bare_skin(std::uint32_t p) {
+    const int r = static_cast<int>((p >> 16) & 0xFF), g = static_cast<int>((p >> 8) & 0xFF),
+              b = static_cast<int>(p & 0xFF);
+    return r >= 90 && r > g && g > b && r - b >= 30 && (r - b) * 2 <= r;
+}
+
 // The captures the judge is tried on: the program's pictures, and the match's with a figure or the
 // HUD's panels painted out (the mat's blue over the computer's whole body: the frame of one
 // figure), a white frame of a fade and a black one.
@@ -84,6 +115,23 @@ const std::map<std::string, PresentedFrame>& frames() {
         const PresentedFrame& card = f["result_card_over_player"];
         f["player_under_a_plate_without_card"] =
             filled(card, {card.width / 4, card.height / 10, 3 * card.width / 4, card.height * 35 / 100}, 0x102040);
+        // The computer's legs lost over the hall floor: its checker (72, 72, 88 and 56, 56, 72) where
+        // they stood; its head painted out with the floor behind it.
+        const int cw = c.x1 - c.x0 + 1, ch = c.y1 - c.y0 + 1;
+        f["computer_legs_on_floor"] =
+            repainted(match, {c.x0 - cw / 4, c.y1 + 1, c.x1 + cw / 4 + 1, c.y1 + 2 * ch}, dark_grey,
+                      [](int x, int y) { return ((x / 2 + y / 2) % 2) != 0 ? 0x484858u : 0x383848u; });
+        f["headless_computer"] =
+            repainted(match, {c.x0, c.y0 - ch, c.x1 + 1, c.y0 + 2}, bare_skin, [](int, int) { return 0x404050u; });
+        // One orange pixel in a corner of the frame of one figure.
+        f["one_figure_and_a_corner"] =
+            filled(f["one_figure"], {match.width - 1, match.height - 1, match.width, match.height}, 0xF07820);
+        // The player's figure painted out behind the result card's plate, in the plate's colour by it.
+        const whole_program::FigureSeen under = whole_program::frame_contents(card).figures.player;
+        const int uw = under.x1 - under.x0 + 1, uh = under.y1 - under.y0 + 1;
+        f["player_painted_out_under_card"] =
+            filled(card, {under.x0 - uw / 2, under.y0 - uh, under.x1 + uw / 2 + 1, under.y1 + 3 * uh + 1},
+                   card.rgb[static_cast<std::size_t>((under.y0 + 2) * card.width + under.x0 - 4)]);
         f["white"] = filled(match, {0, 0, match.width, match.height}, 0xF8F8F8);
         f["black"] = filled(match, {0, 0, match.width, match.height}, 0x000000);
         return f;
@@ -114,7 +162,7 @@ TEST(PresentedFrames, EachSceneIsToldWholeOrNamesWhatItLacksOnTheProgramsPicture
         {"no_panels", Scene::Match, {true, false, false}, "the HUD's two panels"},
         {"match", Scene::Match, {true, true, false}, "the result card"},
         {"roster_call_veiled", Scene::RosterCall, {}, "a dark backdrop"},
-        {"roster_call_dark_figures", Scene::RosterCall, {}, "both participants in the call's near view"},
+        {"roster_call_dark_figures", Scene::RosterCall, {}, "the player's figure lacks its head"},
         {"match", Scene::RosterCall, {}, "no clock"},
         {"decided_display_buried", Scene::DecidedDisplay, {}, "the decided participant's close view"},
         {"match", Scene::DecidedDisplay, {}, "the name panel with ORANGE"},
@@ -149,7 +197,7 @@ TEST(PresentedFrames, AFigureInAHoldMayShowTheOthersLegsBeforeItsOwn) {
     ASSERT_EQ(hidden.figures.player.shirt, 0u);
     EXPECT_EQ(whole_program::scene_lacks(Scene::Match, hidden, {true, false, false, &last}), "");
     const std::string alone = whole_program::scene_lacks(Scene::Match, hidden, {true, false, false});
-    EXPECT_NE(alone.find("the computer's figure lacks its trunks and legs"), std::string::npos) << alone;
+    EXPECT_NE(alone.find("the computer's figure lacks its legs"), std::string::npos) << alone;
 }
 
 // A capture as the present thread writes it: "BM", the 40-byte info header, the height negative,
@@ -233,7 +281,7 @@ TEST_F(PresentFramesTest, ACaptureIsReadBackAndOneCutShortIsLeftForLater) {
 std::vector<std::pair<std::string, std::vector<std::string>>> run_with(std::vector<std::string> match) {
     return {{"hand-off", {"black"}},
             {"introduction", {"roster_call", "roster_call"}},
-            {"introduction-passed", {"white", "white", "roster_call", "roster_call"}},
+            {"introduction-runs", {"white", "white", "roster_call", "roster_call"}},
             {"match-starts", {"roster_call", "white", "white", "match", "match"}},
             {"match-decided", std::move(match)},
             {"result-held", {"result_display", "result_display"}}};
@@ -307,7 +355,7 @@ TEST_F(PresentFramesTest, AVeiledRosterCallNeverComesOnAndABlackFrameIsNoFade) {
 TEST_F(PresentFramesTest, TheDecidedMatchsResultDisplayShowsTheDecidedParticipantWithItsName) {
     const auto stepped_down = [](const char* display) {
         return std::vector<std::pair<std::string, std::vector<std::string>>>{
-            {"introduction", {"roster_call"}},         {"introduction-passed", {"white", "roster_call"}},
+            {"introduction", {"roster_call"}},         {"introduction-runs", {"white", "roster_call"}},
             {"match-starts", {"white", "match"}},      {"player-to-far-edge", {"match", "match"}},
             {"player-steps-down", {"match", display}}, {"decided-held", {display, display}}};
     };
