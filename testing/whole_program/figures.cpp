@@ -133,8 +133,9 @@ struct Region {
 };
 
 // The shirt of a figure out of the regions of its colours: the largest not yet taken, with the
-// pieces of the same colours near its box (a post, a sleeve or an arm before the shirt cuts it in
-// parts: half its width beside it, a quarter of its height above and below).
+// pieces of the same colours by its box (a post, a sleeve or an arm before the shirt cuts it in
+// parts: a quarter of its width beside it, a quarter of its height above and below, each piece a
+// quarter of its size at most; another figure's shirt beside it is larger).
 FigureSeen shirt_of(std::vector<Region>& regions) {
     FigureSeen f;
     Region* largest = nullptr;
@@ -147,13 +148,15 @@ FigureSeen shirt_of(std::vector<Region>& regions) {
         return f;
     }
     const int w = largest->x1 - largest->x0 + 1, h = largest->y1 - largest->y0 + 1;
-    const PixelRect near{largest->x0 - w / 2, largest->y0 - h / 4, largest->x1 + w / 2 + 1, largest->y1 + h / 4 + 1};
+    const PixelRect near{largest->x0 - w / 4, largest->y0 - h / 4, largest->x1 + w / 4 + 1, largest->y1 + h / 4 + 1};
+    const std::size_t piece = largest->pixels / 4;
     f.x0 = largest->x0;
     f.y0 = largest->y0;
     f.x1 = largest->x1;
     f.y1 = largest->y1;
     for (Region& r : regions) {
-        if (!r.taken && r.pixels != 0 && r.x0 < near.x1 && near.x0 <= r.x1 && r.y0 < near.y1 && near.y0 <= r.y1) {
+        if (!r.taken && r.pixels != 0 && (&r == largest || r.pixels <= piece) && r.x0 < near.x1 && near.x0 <= r.x1 &&
+            r.y0 < near.y1 && near.y0 <= r.y1) {
             r.taken = true;
             f.shirt += r.pixels;
             f.x0 = std::min(f.x0, r.x0);
@@ -385,8 +388,21 @@ bool close_view(const FiguresSeen& seen) {
     const auto box = [](const FigureSeen& f) {
         return empty(f) ? 0.0 : static_cast<double>(f.x1 - f.x0 + 1) * static_cast<double>(f.y1 - f.y0 + 1);
     };
+    // A post before a near shirt may cut it in two large parts: the box they span together.
+    const auto spanned = [](const FigureSeen& f, const FigureSeen& part) {
+        if (empty(part) || !overlaps(whole_body(f), part)) {
+            return f;
+        }
+        FigureSeen both = f;
+        both.x0 = std::min(f.x0, part.x0);
+        both.y0 = std::min(f.y0, part.y0);
+        both.x1 = std::max(f.x1, part.x1);
+        both.y1 = std::max(f.y1, part.y1);
+        return both;
+    };
     return static_cast<double>(std::max(seen.player.shirt, seen.computer.shirt)) >= close_view_share * pixels ||
-           std::max(box(seen.player), box(seen.computer)) >= close_box_share * pixels;
+           std::max(box(spanned(seen.player, seen.second_player)), box(spanned(seen.computer, seen.second_computer))) >=
+               close_box_share * pixels;
 }
 
 std::string figures_doubled(const FiguresSeen& seen) {

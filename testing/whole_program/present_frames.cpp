@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <system_error>
@@ -25,6 +26,10 @@ constexpr std::size_t capture_header_bytes = 54;
 // the card's title in the upper middle.
 constexpr double least_mat = 0.02;
 constexpr double least_card = 0.005;
+// The ring's red apron below the mat: 0.09 of the frame or more in every view of the introduction
+// (the camera stands behind the ring's near side and only turns), where a frame that lost it at a
+// cut showed none of it, and one whose lower part was black before a cross-fade 0.06 or less.
+constexpr double least_apron = 0.08;
 // The clock: its digits' box dark, its digits light. Of the region of its digits, both the light
 // pixels and the dark ones are this share or more (each about a quarter and a half in every view of
 // the match; none of them dark in the introduction and the roster call, where the apron or the
@@ -60,6 +65,8 @@ constexpr std::size_t kept_failures = 6;
 // VI ticks of the match before its pause, and of a result display left up.
 constexpr std::uint64_t match_runs_vi = 180;
 constexpr std::uint64_t display_held_vi = 300;
+// VI ticks the introduction may run for, from its first picture to its roster call.
+constexpr std::uint64_t introduction_vi = 7200;
 
 std::uint32_t u32_at(const std::string& bytes, std::size_t at) {
     std::uint32_t v = 0;
@@ -111,13 +118,13 @@ int level_of(std::uint32_t p) {
 }
 
 // The scenes a stage's frames may bring on: the introduction's ring while the way waits for it
-// and passes it; the roster call after Start on it, until the match's mode runs; the match from
+// and lets it run; the roster call as it ends by itself, until the match's mode runs; the match from
 // then on; the result display of a match decided before time once its step down is made.
 bool may_come_on(Scene scene, const std::string& stage) {
     switch (scene) {
-    case Scene::Introduction: return stage == "introduction" || stage == "introduction-passed";
-    case Scene::RosterCall: return stage == "introduction-passed" || stage == "match-starts";
-    case Scene::Match: return stage != "introduction" && stage != "introduction-passed";
+    case Scene::Introduction: return stage == "introduction" || stage == "introduction-runs";
+    case Scene::RosterCall: return stage == "introduction-runs" || stage == "match-starts";
+    case Scene::Match: return stage != "introduction" && stage != "introduction-runs";
     case Scene::DecidedDisplay:
         return stage == "player-steps-out" || stage == "player-steps-down" || stage == "decided-display" ||
                stage == "decided-held";
@@ -183,7 +190,7 @@ FrameContents frame_contents(const PresentedFrame& frame, const ImageFont* font)
         return std::any_of(std::begin(panels), std::end(panels),
                            [x, y](const PixelRect& r) { return x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1; });
     };
-    std::size_t card_pixels = 0, top = 0;
+    std::size_t card_pixels = 0, top = 0, apron = 0;
     double top_level = 0, level = 0;
     const int top_rows = static_cast<int>(h * backdrop_band);
     const int card_x0 = static_cast<int>(w * card_left), card_x1 = static_cast<int>(w * card_right);
@@ -193,6 +200,7 @@ FrameContents frame_contents(const PresentedFrame& frame, const ImageFont* font)
             const std::uint32_t p =
                 frame.rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
             level += level_of(p);
+            apron += apron_red(p) ? 1 : 0;
             if (y < top_rows && !in_panel(x, y)) {
                 ++top;
                 top_level += level_of(p);
@@ -216,6 +224,7 @@ FrameContents frame_contents(const PresentedFrame& frame, const ImageFont* font)
     c.clock = std::min(share(static_cast<double>(light), digits.rgb.size()),
                        share(static_cast<double>(dark), digits.rgb.size()));
     c.card = share(c.card, card_pixels);
+    c.apron = share(static_cast<double>(apron), frame.rgb.size());
     c.backdrop = share(top_level, top);
     c.brightness = share(level, frame.rgb.size());
     c.panels = hud_labels_shown(region_of(frame, hud_left_label), region_of(frame, hud_right_label));
@@ -246,7 +255,24 @@ std::string scene_lacks(Scene scene, const FrameContents& c, const SceneDue& due
     };
     const bool mat = c.mat < least_mat, clock = c.clock < least_clock;
     switch (scene) {
-    case Scene::Introduction: add(mat, "the ring's mat"); break;
+    case Scene::Introduction: {
+        // The ring, its apron below the mat, and each participant that walks in drawn in its own
+        // colours, with its head and its body.
+        add(mat, "the ring's mat");
+        add(c.apron < least_apron, "the ring's apron (" + share_text(c.apron) + " of the frame)");
+        const std::string doubled = figures_doubled(c.figures);
+        add(!doubled.empty(), doubled);
+        const double pixels = static_cast<double>(std::max<std::size_t>(c.figures.pixels, 1));
+        const auto shown = [&](const FigureSeen& f, const FigureSeen& other, bool player, const char* who) {
+            if (static_cast<double>(f.shirt) >= roster_shirt_share * pixels && doubled.empty()) {
+                const std::string lacks = figure_lacks(f, other, c.figures, true, due.last, player);
+                add(!lacks.empty(), std::string(who) + " lacks " + lacks);
+            }
+        };
+        shown(c.figures.player, c.figures.computer, true, "the player's figure");
+        shown(c.figures.computer, c.figures.player, false, "the computer's figure");
+        break;
+    }
     case Scene::RosterCall: {
         add(mat, "the ring's mat");
         const std::string figures = figures_lack(c.figures, true, due.last);
@@ -260,9 +286,10 @@ std::string scene_lacks(Scene scene, const FrameContents& c, const SceneDue& due
     }
     case Scene::Match: {
         add(mat && !close_view(c.figures), "the ring's mat"); // a close view may show none of it
-        // Once the result card shows, a figure may stand behind its plate.
-        const std::string figures =
-            figures_lack(c.figures, !due.paused, due.last, c.card >= least_card ? &c.card_plate : nullptr);
+        // Once the result card shows, a figure may stand behind its plate (not the pause screen's
+        // panel, whose yellow is the card's title's).
+        const std::string figures = figures_lack(c.figures, !due.paused, due.last,
+                                                 c.card >= least_card && !due.paused ? &c.card_plate : nullptr);
         add(!figures.empty(), figures);
         add(clock, "the clock");
         add(due.panels && !c.panels, "the HUD's two panels");
@@ -298,6 +325,17 @@ std::vector<PlayerStage> present_frame_stages(DataFolder folder, MatchEnd end) {
         }
     };
     for (const PlayerStage& s : all) {
+        if (s.name == "introduction-passed") {
+            // The introduction left to run, as a player who does not press Start sees it, to its
+            // roster call: the stage that passes it, without the press.
+            stages.push_back(s);
+            stages.back().name = "introduction-runs";
+            stages.back().sequence.clear();
+            stages.back().held.clear();
+            stages.back().way = false;
+            stages.back().budget_vi = introduction_vi;
+            continue;
+        }
         take(s.name);
         if (s.name == "match-starts") {
             break;

@@ -90,7 +90,8 @@ const std::map<std::string, PresentedFrame>& frames() {
         for (const char* name :
              {"match", "result_display", "roster_call", "roster_call_veiled", "roster_call_dark_figures",
               "computer_forearm", "player_behind_computer", "decided_display", "decided_display_buried",
-              "result_card_over_player", "decided_camera_past_post", "computer_in_a_hold"}) {
+              "result_card_over_player", "decided_camera_past_post", "computer_in_a_hold", "introduction_player_walks",
+              "introduction_two_green", "introduction_cut", "introduction_apron_black", "fight_ribbon"}) {
             f[name] = picture(std::string(name) + ".png");
         }
         const PresentedFrame& match = f["match"];
@@ -132,6 +133,11 @@ const std::map<std::string, PresentedFrame>& frames() {
         f["player_painted_out_under_card"] =
             filled(card, {under.x0 - uw / 2, under.y0 - uh, under.x1 + uw / 2 + 1, under.y1 + 3 * uh + 1},
                    card.rgb[static_cast<std::size_t>((under.y0 + 2) * card.width + under.x0 - 4)]);
+        // The match's start with its FIGHT ribbon, whose letters' edges are of the orange shirt's hue,
+        // and the computer's shirt painted out with the mat's blue.
+        const PresentedFrame& ribbon = f["fight_ribbon"];
+        const whole_program::FigureSeen rc = whole_program::frame_contents(ribbon).figures.computer;
+        f["fight_ribbon_without_computer"] = filled(ribbon, {rc.x0, rc.y0, rc.x1 + 1, rc.y1 + 1}, 0x4674D2);
         f["white"] = filled(match, {0, 0, match.width, match.height}, 0xF8F8F8);
         f["black"] = filled(match, {0, 0, match.width, match.height}, 0x000000);
         return f;
@@ -167,6 +173,20 @@ TEST(PresentedFrames, EachSceneIsToldWholeOrNamesWhatItLacksOnTheProgramsPicture
         {"decided_display_buried", Scene::DecidedDisplay, {}, "the decided participant's close view"},
         {"match", Scene::DecidedDisplay, {}, "the name panel with ORANGE"},
         {"black", Scene::Introduction, {}, "the ring's mat"},
+        {"roster_call", Scene::Introduction, {}, ""},
+        {"introduction_player_walks", Scene::Introduction, {}, ""},
+        {"introduction_two_green", Scene::Introduction, {}, "two figures in the computer's colours"},
+        {"introduction_cut", Scene::Introduction, {}, "the ring's apron"},
+        {"introduction_apron_black", Scene::Introduction, {}, "the ring's apron"},
+        {"fight_ribbon", Scene::Match, {}, ""},
+        {"fight_ribbon_without_computer", Scene::Match, {}, "the computer's figure lacks its shirt"},
+        // No colour of the scene stands in for a figure's part, and no allowance covers a figure
+        // painted out.
+        {"computer_legs_on_floor", Scene::Match, {}, "the computer's figure lacks its legs"},
+        {"headless_computer", Scene::Match, {}, "the computer's figure lacks its head"},
+        {"one_figure_and_a_corner", Scene::Match, {}, "the computer's figure lacks its shirt"},
+        {"player_painted_out_under_card", Scene::Match, {true, false, false}, "the player's figure lacks its shirt"},
+        {"result_card_over_player", Scene::Match, {true, false, true}, "the player's figure lacks its shirt"}, // paused
     };
     for (const Case& c : cases) {
         const FrameContents contents = whole_program::frame_contents(frames().at(c.frame), &font());
@@ -325,6 +345,43 @@ TEST_F(PresentFramesTest, EachFrameThatLacksAPartOfItsSceneFailsAloneOrInARunOfT
     for (std::uint64_t n = 240; n < 262; ++n) {
         EXPECT_FALSE(fs::exists(capture(n))) << n;
     }
+}
+
+// A figure walks whole behind the other for a moment; painted out beside it for 60 frames, it is
+// gone from the 47th on (its 46th frame unseen).
+TEST_F(PresentFramesTest, AFigureHiddenBehindTheOtherForLongIsGone) {
+    std::vector<std::string> match{"match", "player_beside_computer"};
+    match.insert(match.end(), 60, "player_behind_computer");
+    match.push_back("player_beside_computer");
+    const std::string problems = judge_run(run_with(match));
+    EXPECT_NE(problems.find("14 of 76 presented frames were not finished"), std::string::npos) << problems;
+    EXPECT_NE(problems.find("presented frame 300 (stage match-decided) is without the player's figure lacks its shirt"),
+              std::string::npos)
+        << problems;
+    EXPECT_EQ(problems.find("presented frame 299 "), std::string::npos) << problems;
+}
+
+// The introduction left to run: a cut that loses the apron fails, and so does the two-figure view in
+// one participant's colours before the roster call.
+TEST_F(PresentFramesTest, TheIntroductionIsJudgedInEveryFrame) {
+    auto cut = run_with({"match", "match"});
+    cut[1].second = {"introduction_player_walks", "introduction_cut", "introduction_player_walks"};
+    const std::string cut_problems = judge_run(cut);
+    EXPECT_NE(cut_problems.find("presented frame 242 (stage introduction) is without the ring's apron"),
+              std::string::npos)
+        << cut_problems;
+    auto doubled = run_with({"match", "match"});
+    doubled[1].second = {"introduction_player_walks", "introduction_two_green"};
+    const std::string doubled_problems = judge_run(doubled);
+    EXPECT_NE(doubled_problems.find("presented frame 242 (stage introduction) is without two figures in the "
+                                    "computer's colours"),
+              std::string::npos)
+        << doubled_problems;
+    EXPECT_NE(doubled_problems.find("on the way from the introduction to the roster call"), std::string::npos)
+        << doubled_problems;
+    auto whole = run_with({"match", "match"});
+    whole[1].second = {"introduction_player_walks", "roster_call"};
+    EXPECT_EQ(judge_run(whole), "");
 }
 
 TEST_F(PresentFramesTest, AFrameThatLacksAPartWhenTheJudgingEndsFails) {
