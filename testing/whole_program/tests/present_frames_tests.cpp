@@ -220,6 +220,16 @@ TEST(PresentedFrames, AFigureInAHoldMayShowTheOthersLegsBeforeItsOwn) {
     EXPECT_NE(alone.find("the computer's figure lacks its legs"), std::string::npos) << alone;
 }
 
+// A figure painted out under the result card's plate fails, though the frame before showed it there:
+// the plate lets through a shirt in its tint, not a figure that is gone.
+TEST(PresentedFrames, AFigurePaintedOutUnderTheCardFails) {
+    whole_program::FiguresLastSeen last;
+    last.player = whole_program::frame_contents(frames().at("result_card_over_player")).figures.player;
+    const FrameContents gone = whole_program::frame_contents(frames().at("player_painted_out_under_card"));
+    const std::string lacks = whole_program::scene_lacks(Scene::Match, gone, {true, false, false, &last});
+    EXPECT_NE(lacks.find("the player's figure lacks its shirt"), std::string::npos) << lacks;
+}
+
 // A capture as the present thread writes it: "BM", the 40-byte info header, the height negative,
 // blue, green, red and alpha.
 void write_capture(const fs::path& path, const PresentedFrame& frame, std::size_t cut = 0) {
