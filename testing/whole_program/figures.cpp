@@ -408,17 +408,21 @@ bool close_view(const FiguresSeen& seen) {
 std::string figures_doubled(const FiguresSeen& seen) {
     const double pixels = static_cast<double>(std::max<std::size_t>(seen.pixels, 1));
     const double whole = std::max(least_shirt_of_mat * static_cast<double>(seen.mat), least_shirt_share * pixels);
-    const auto is_whole = [whole](const FigureSeen& f) {
+    // A second figure stands beside the first: their shirts share a quarter of the narrower one's
+    // columns at most (the pieces of one shirt an arm cuts apart stand in the same columns).
+    const auto is_whole = [whole](const FigureSeen& f, const FigureSeen& first) {
         const double shirt = static_cast<double>(f.shirt);
-        return shirt >= whole && static_cast<double>(f.head) >= least_head_of_shirt * shirt &&
+        const int shared = std::min(f.x1, first.x1) - std::max(f.x0, first.x0) + 1;
+        const int narrower = std::min(f.x1 - f.x0, first.x1 - first.x0) + 1;
+        return shirt >= whole && shared * 4 <= narrower && static_cast<double>(f.head) >= least_head_of_shirt * shirt &&
                static_cast<double>(f.legs) >= least_legs_of_shirt * shirt &&
                static_cast<double>(f.lower) >= least_lower_of_shirt * shirt;
     };
     std::string text;
-    if (is_whole(seen.second_player)) {
+    if (is_whole(seen.second_player, seen.player)) {
         text = "two figures in the player's colours";
     }
-    if (is_whole(seen.second_computer)) {
+    if (is_whole(seen.second_computer, seen.computer)) {
         text += (text.empty() ? "" : "; ") + std::string("two figures in the computer's colours");
     }
     return text;

@@ -255,21 +255,13 @@ std::string scene_lacks(Scene scene, const FrameContents& c, const SceneDue& due
     const bool mat = c.mat < least_mat, clock = c.clock < least_clock;
     switch (scene) {
     case Scene::Introduction: {
-        // The ring, its apron below the mat, and each participant that walks in drawn in its own
-        // colours, with its head and its body.
+        // The ring with its apron below the mat, at its cuts and cross-fades too, and no participant
+        // drawn in the other's colours (a figure blends with the view it fades from, so its parts
+        // are not judged here; the roster call judges them).
         add(mat, "the ring's mat");
         add(c.apron < least_apron, "the ring's apron (" + share_text(c.apron) + " of the frame)");
         const std::string doubled = figures_doubled(c.figures);
         add(!doubled.empty(), doubled);
-        const double pixels = static_cast<double>(std::max<std::size_t>(c.figures.pixels, 1));
-        const auto shown = [&](const FigureSeen& f, const FigureSeen& other, bool player, const char* who) {
-            if (static_cast<double>(f.shirt) >= roster_shirt_share * pixels && doubled.empty()) {
-                const std::string lacks = figure_lacks(f, other, c.figures, true, due.last, player);
-                add(!lacks.empty(), std::string(who) + " lacks " + lacks);
-            }
-        };
-        shown(c.figures.player, c.figures.computer, true, "the player's figure");
-        shown(c.figures.computer, c.figures.player, false, "the computer's figure");
         break;
     }
     case Scene::RosterCall: {
