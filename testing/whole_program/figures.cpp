@@ -63,12 +63,13 @@ bool skin(const Channels& c) {
 // The least a figure shows. Measured on whole figures in the match's views (the camera near and
 // far, the figures in the ring's middle and at its edges, standing, walking, striking and holding):
 // a shirt covers 0.018 of the mat's pixels or more, and 0.0011 of the picture's in the farthest
-// view; the trunks and legs under it 0.39 of the shirt's or more, the legs alone 0.19 or more, the
-// head above it 0.29 or more (a figure drawn without them: none). A figure behind the other still showed 0.005 of the
+// view; the trunks and legs under it 0.39 of the shirt's or more (0.149 as the roster call's views
+// cross-fade), the legs alone 0.19 or more, the head above it 0.29 or more (a figure drawn without
+// them: none). A figure behind the other still showed 0.005 of the
 // mat in shirt, within the front one's body; a figure reduced to a forearm, its head or a leg shows no shirt at all.
 constexpr double least_shirt_of_mat = 0.007;
 constexpr double least_shirt_share = 0.0004;
-constexpr double least_lower_of_shirt = 0.15;
+constexpr double least_lower_of_shirt = 0.1;
 constexpr double least_legs_of_shirt = 0.08;
 constexpr double least_head_of_shirt = 0.08;
 constexpr double behind_shirt_of_mat = 0.0015;
@@ -113,6 +114,12 @@ PixelRect head_of(const FigureSeen& f) {
 PixelRect whole_body(const FigureSeen& f) {
     const int w = f.x1 - f.x0 + 1, h = f.y1 - f.y0 + 1;
     return {f.x0 - w / 2, f.y0 - h, f.x1 + w / 2 + 1, f.y1 + h + h / 2 + 1};
+}
+
+// Whether `a` and the whole body about a shirt meet.
+bool overlaps_body(const PixelRect& a, const FigureSeen& f) {
+    const PixelRect b = whole_body(f);
+    return !empty(f) && b.x0 < a.x1 && a.x0 < b.x1 && b.y0 < a.y1 && a.y0 < b.y1;
 }
 
 bool overlaps(const PixelRect& a, const FigureSeen& f) {
@@ -363,8 +370,9 @@ std::string figure_lacks(const FigureSeen& figure, const FigureSeen& other, cons
          (shirt < behind && last_seen != nullptr && overlaps(whole_body(other), *last_seen)))) {
         return "";
     }
-    // Behind the result card's plate: its shirt seen there in the plate's tint.
-    if (cover != nullptr && shirt >= behind && overlaps(*cover, figure)) {
+    // Behind the result card's plate: its shirt seen, its body (the head above the shirt) reaching
+    // into the plate, whose tint turns what it covers.
+    if (cover != nullptr && shirt >= behind && overlaps_body(*cover, figure)) {
         return "";
     }
     if (shirt < whole) {
@@ -406,6 +414,8 @@ bool close_view(const FiguresSeen& seen) {
 }
 
 std::string figures_doubled(const FiguresSeen& seen) {
+    // Only where the other participant shows no whole shirt: as one view cross-fades into the next,
+    // each participant shows twice, and both do.
     const double pixels = static_cast<double>(std::max<std::size_t>(seen.pixels, 1));
     const double whole = std::max(least_shirt_of_mat * static_cast<double>(seen.mat), least_shirt_share * pixels);
     // A second figure stands beside the first: their shirts share a quarter of the narrower one's
@@ -419,11 +429,14 @@ std::string figures_doubled(const FiguresSeen& seen) {
                static_cast<double>(f.lower) >= least_lower_of_shirt * shirt;
     };
     std::string text;
-    if (is_whole(seen.second_player, seen.player)) {
-        text = "two figures in the player's colours";
+    const bool player = static_cast<double>(seen.player.shirt) >= whole,
+               computer = static_cast<double>(seen.computer.shirt) >= whole;
+    if (!computer && is_whole(seen.second_player, seen.player)) {
+        text = "two figures in the player's colours and none in the computer's";
     }
-    if (is_whole(seen.second_computer, seen.computer)) {
-        text += (text.empty() ? "" : "; ") + std::string("two figures in the computer's colours");
+    if (!player && is_whole(seen.second_computer, seen.computer)) {
+        text +=
+            (text.empty() ? "" : "; ") + std::string("two figures in the computer's colours and none in the player's");
     }
     return text;
 }

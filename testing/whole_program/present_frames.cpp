@@ -277,10 +277,10 @@ std::string scene_lacks(Scene scene, const FrameContents& c, const SceneDue& due
     }
     case Scene::Match: {
         add(mat && !close_view(c.figures), "the ring's mat"); // a close view may show none of it
-        // Once the result card shows, a figure may stand behind its plate (not the pause screen's
-        // panel, whose yellow is the card's title's).
-        const std::string figures = figures_lack(c.figures, !due.paused, due.last,
-                                                 c.card >= least_card && !due.paused ? &c.card_plate : nullptr);
+        // Once the result card shows or eases in, a figure may stand behind its plate (not behind
+        // the pause screen's panel, whose yellow is the card's title's).
+        const bool plate = !due.paused && (c.card >= least_card || due.plate);
+        const std::string figures = figures_lack(c.figures, !due.paused, due.last, plate ? &c.card_plate : nullptr);
         add(!figures.empty(), figures);
         add(clock, "the clock");
         add(due.panels && !c.panels, "the HUD's two panels");
@@ -419,7 +419,7 @@ void PresentedFrameJudge::judge(std::uint64_t number, PresentedFrame frame, cons
     }
     // The scene this frame brings on: the first of those after the one on that it shows whole, in a
     // stage it may come in; a scene passed over never came on.
-    const bool card_due = stage == "result-held";
+    const bool card_due = stage == "result-held", plate = stage == "result-card" || card_due;
     const bool paused = stage == "pause-opens" || stage == "pause-resumed";
     std::optional<std::size_t> comes_on;
     std::vector<std::pair<Scene, std::string>> not_yet;
@@ -428,7 +428,8 @@ void PresentedFrameJudge::judge(std::uint64_t number, PresentedFrame frame, cons
             continue;
         }
         const bool match = scenes_[i] == Scene::Match;
-        const std::string lacks = scene_lacks(scenes_[i], c, {false, match && card_due, match && paused, &last_seen_});
+        const std::string lacks =
+            scene_lacks(scenes_[i], c, {false, match && card_due, match && paused, &last_seen_, match && plate});
         if (lacks.empty()) {
             comes_on = i;
         } else {
@@ -447,10 +448,10 @@ void PresentedFrameJudge::judge(std::uint64_t number, PresentedFrame frame, cons
     }
     const Scene on = scene_ ? scenes_[*scene_] : Scene::Introduction;
     const bool in_match = scene_ && on == Scene::Match;
-    const std::string lacks =
-        scene_ && !comes_on
-            ? scene_lacks(on, c, {in_match && panels_seen_, in_match && card_due, in_match && paused, &last_seen_})
-            : "";
+    const std::string lacks = scene_ && !comes_on ? scene_lacks(on, c,
+                                                                {in_match && panels_seen_, in_match && card_due,
+                                                                 in_match && paused, &last_seen_, in_match && plate})
+                                                  : "";
     if (!log_.is_open()) {
         log_.open(results_ / "frames.csv");
         log_ << "capture,stage,scene,mat,player_shirt,player_lower,computer_shirt,computer_lower,clock,card,panels,"

@@ -52,16 +52,18 @@ enum class Scene { Introduction, RosterCall, Match, DecidedDisplay };
 const char* scene_name(Scene scene);
 
 // What a frame lacks to show `scene` whole ("" when it lacks nothing): the introduction the ring's
-// mat and apron, and each participant that shows in its own colours with its head and body (no
-// second figure in one participant's colours); the roster call the mat, both figures with their bodies in its near view
-// and a dark backdrop, and no clock; the match the mat (but in a close view of a figure), both figures (their shirts
-// alone while the pause screen's panel eases over them: `paused`; one behind the result card's plate once the card
-// shows, but not while paused), the clock and, once shown (`panels_due`), the HUD's two panels, and with `card_due` the
-// result card; the decided match's display the decided participant in its
-// close shot, the clock, the card and the name panel with the player's participant's name.
+// mat and apron, and no participant drawn in the other's colours (two figures of one and none of
+// the other); the roster call the mat, both figures with their bodies in its near view and a dark
+// backdrop, and no clock; the match the mat (but in a close view of a figure), both figures (their
+// shirts alone while the pause screen's panel eases over them: `paused`; one behind the result
+// card's plate, its shirt seen there, once the card's title shows or while the card eases in:
+// `plate`; never while paused), the clock and, once shown (`panels`), the HUD's two panels, and
+// with `card` the result card; the decided match's display the decided participant in its close
+// shot, the clock, the card and the name panel with the player's participant's name.
 struct SceneDue {
     bool panels = false, card = false, paused = false;
     const FiguresLastSeen* last = nullptr; // where the figures were seen in the frames before
+    bool plate = false;                    // the result card eases in, its title not yet drawn
 };
 std::string scene_lacks(Scene scene, const FrameContents& contents, const SceneDue& due = {});
 
