@@ -64,13 +64,13 @@ bool skin(const Channels& c) {
 // far, the figures in the ring's middle and at its edges, standing, walking, striking and holding):
 // a shirt covers 0.018 of the mat's pixels or more, and 0.0011 of the picture's in the farthest
 // view; the trunks and legs under it 0.39 of the shirt's or more (0.149 as the roster call's views
-// cross-fade), the legs alone 0.19 or more, the head above it 0.29 or more (a figure drawn without
-// them: none). A figure behind the other still showed 0.005 of the
-// mat in shirt, within the front one's body; a figure reduced to a forearm, its head or a leg shows no shirt at all.
+// cross-fade), the legs alone 0.19 or more (0.075 in a cross-fade), the head above it 0.29 or more (a figure drawn
+// without them: none). A figure behind the other still showed 0.005 of the mat in shirt, within the front one's body; a
+// figure reduced to a forearm, its head or a leg shows no shirt at all.
 constexpr double least_shirt_of_mat = 0.007;
 constexpr double least_shirt_share = 0.0004;
 constexpr double least_lower_of_shirt = 0.1;
-constexpr double least_legs_of_shirt = 0.08;
+constexpr double least_legs_of_shirt = 0.05;
 constexpr double least_head_of_shirt = 0.08;
 constexpr double behind_shirt_of_mat = 0.0015;
 constexpr double behind_shirt_share = 0.0001;
@@ -301,15 +301,18 @@ FiguresSeen figures_seen(const RegionPixels& picture, const std::vector<PixelRec
                 }
             }
         };
-        each(head_of(f), [&f](const Channels& c) { f.head += skin(c) ? 1 : 0; });
+        // A head above the picture's top or legs below its bottom (a near view) are not there to see.
+        const PixelRect head = head_of(f), legs = legs_of(f);
+        f.head_cut = std::max(head.y0, 0) * 2 > head.y0 + head.y1;
+        f.legs_cut = std::min(legs.y1, h) * 2 < legs.y0 + legs.y1;
+        each(head, [&f](const Channels& c) { f.head += skin(c) ? 1 : 0; });
         each(lower_body(f), [&f, player](const Channels& c) {
             const bool own = player ? player_trunks(c) || player_legs(c) : computer_trunks(c) || computer_legs(c);
             const bool others = player ? computer_trunks(c) || computer_legs(c) : player_trunks(c) || player_legs(c);
             f.lower += own ? 1 : 0;
             f.others_lower += !own && others ? 1 : 0;
         });
-        each(legs_of(f),
-             [&f, player](const Channels& c) { f.legs += (player ? player_legs(c) : computer_legs(c)) ? 1 : 0; });
+        each(legs, [&f, player](const Channels& c) { f.legs += (player ? player_legs(c) : computer_legs(c)) ? 1 : 0; });
     };
     count(seen.player, true);
     count(seen.second_player, true);
@@ -357,8 +360,10 @@ std::string figure_lacks(const FigureSeen& figure, const FigureSeen& other, cons
     const double others = other_inside ? static_cast<double>(figure.others_lower) : 0.0;
     const double lower = static_cast<double>(figure.lower) + others, legs = static_cast<double>(figure.legs) + others;
     const double head = static_cast<double>(figure.head);
-    const bool body = !bodies || (lower >= least_lower_of_shirt * shirt && legs >= least_legs_of_shirt * shirt &&
-                                  head >= least_head_of_shirt * shirt);
+    const bool has_legs = figure.legs_cut || legs >= least_legs_of_shirt * shirt;
+    const bool has_head = figure.head_cut || head >= least_head_of_shirt * shirt;
+    const bool has_lower = figure.legs_cut || lower >= least_lower_of_shirt * shirt;
+    const bool body = !bodies || (has_lower && has_legs && has_head);
     if (shirt >= whole && body) {
         return "";
     }
@@ -379,11 +384,11 @@ std::string figure_lacks(const FigureSeen& figure, const FigureSeen& other, cons
         return "its shirt (" + share_text(shirt / pixels) + " of the picture, a whole one " +
                share_text(whole / pixels) + ")";
     }
-    if (head < least_head_of_shirt * shirt) {
+    if (!has_head) {
         return "its head (" + share_text(head / shirt) + " of its shirt, a whole figure's " +
                share_text(least_head_of_shirt) + ")";
     }
-    if (legs < least_legs_of_shirt * shirt) {
+    if (!has_legs) {
         return "its legs (" + share_text(legs / shirt) + " of its shirt, a whole figure's " +
                share_text(least_legs_of_shirt) + ")";
     }

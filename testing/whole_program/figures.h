@@ -32,7 +32,8 @@ bool apron_red(std::uint32_t rgb);      // the ring's red apron
 // this one's as the two stand in a hold).
 struct FigureSeen {
     std::size_t shirt = 0, head = 0, lower = 0, legs = 0, others_lower = 0;
-    int x0 = 0, y0 = 0, x1 = -1, y1 = -1; // the shirt's box, inclusive; empty while x1 < x0
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;    // the shirt's box, inclusive; empty while x1 < x0
+    bool head_cut = false, legs_cut = false; // the picture's edge cuts off most of the head's or legs' rows
 };
 struct FiguresSeen {
     FigureSeen player, computer;
