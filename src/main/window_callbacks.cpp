@@ -15,6 +15,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <optional>
 #include <string>
@@ -76,7 +77,12 @@ std::string no_display_sentence(const platform::DisplayNames& names, const std::
         tried += drivers[i] == "x11" ? display_tried("X", "DISPLAY", names.x11, nullptr)
                                      : display_tried("Wayland", "WAYLAND_DISPLAY", names.wayland, "wayland-0");
     }
-    return "No display could be opened, so the program cannot start: it tried " + tried + ".";
+    std::string untried;
+    if (names.wayland && std::find(drivers.begin(), drivers.end(), "wayland") == drivers.end()) {
+        untried = ", and it cannot open " + display_tried("Wayland", "WAYLAND_DISPLAY", names.wayland, nullptr) +
+                  ", as it has no Wayland support";
+    }
+    return "No display could be opened, so the program cannot start: it tried " + tried + untried + ".";
 }
 
 // Ends the program saying that no display could be opened, when SDL tried one (it tries none for a
