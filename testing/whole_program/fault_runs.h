@@ -50,9 +50,10 @@
 //                     at ~/.Xdefaults (read by Xlib as the window is made): a box names the file
 //                     that holds the start; the termination signal ends the program within 25 s with
 //                     status 143, the pipe and every file the player had left as they were.
-//   no-display        DISPLAY unset, an X display no server answers, a garbage WAYLAND_DISPLAY: the
-//                     program ends with status 1 in one sentence saying that no display could be
-//                     opened, naming what it tried, and no word of Vulkan.
+//   no-display        DISPLAY unset (also with SDL's X11 driver asked for by name), an X display no
+//                     server answers, a garbage WAYLAND_DISPLAY: the program ends with status 1 in
+//                     one sentence saying that no display could be opened, naming what it tried, and
+//                     no word of Vulkan.
 #pragma once
 
 #include <filesystem>

@@ -131,6 +131,11 @@ int no_display(const FaultRunOptions& options) {
         const NoDisplay cases[] = {
             {"unset", {}, {"DISPLAY", "WAYLAND_DISPLAY"}, "the X display named by DISPLAY, which is not set"},
             {"no-server", {{"DISPLAY", ":99999"}}, {"WAYLAND_DISPLAY"}, "the X display \":99999\" named by DISPLAY"},
+            // The X11 driver asked for by name, as some desktop files do.
+            {"x11-asked",
+             {{"SDL_VIDEODRIVER", "x11"}},
+             {"DISPLAY", "WAYLAND_DISPLAY"},
+             "the X display named by DISPLAY, which is not set"},
             {"wayland-garbage",
              {{"WAYLAND_DISPLAY", "no such/display:0"}},
              {"DISPLAY"},
@@ -143,7 +148,9 @@ int no_display(const FaultRunOptions& options) {
             // As a player starts it: SDL chooses its video driver itself.
             start.unset.insert(start.unset.end(), {"SDL_VIDEODRIVER", "DISPLAY"});
             start.unset.insert(start.unset.end(), c.unset.begin(), c.unset.end());
-            std::erase_if(start.set, [](const auto& entry) { return entry.first == "DISPLAY"; });
+            std::erase_if(start.set, [](const auto& entry) {
+                return entry.first == "DISPLAY" || entry.first == "SDL_VIDEODRIVER";
+            });
             start.set.insert(start.set.end(), c.set.begin(), c.set.end());
             Child child(start);
             const std::optional<int> status = child.wait_end(exit_guard);
