@@ -48,8 +48,9 @@
 //                     backups beside those, and both stay links.
 //   start-held        A named pipe at ~/.drirc (read by the Vulkan driver as the renderer starts), then
 //                     at ~/.Xdefaults (read by Xlib as the window is made): a box names the file
-//                     that holds the start; the termination signal ends the program within 25 s with
-//                     status 143, the pipe and every file the player had left as they were.
+//                     that holds the start; the termination signal (the interrupt for the second)
+//                     ends the program within 25 s with its status (143, 130), the pipe and every
+//                     file the player had left as they were.
 //   no-display        DISPLAY unset (also with SDL's X11 driver asked for by name), an X display no
 //                     server answers, a garbage WAYLAND_DISPLAY: the program ends with status 1 in
 //                     one sentence saying that no display could be opened, naming what it tried, and

@@ -1,6 +1,7 @@
 // The runs of the program's start under faults of the player's environment: start-held (a named
 // pipe at a file a library reads while the program starts, ~/.drirc for the Vulkan driver and
-// ~/.Xdefaults for Xlib, then the termination signal) and no-display (no X display to open).
+// ~/.Xdefaults for Xlib, then the termination signal or the interrupt) and no-display (no display
+// to open).
 #include "fault_steps.h"
 
 #include <csignal>
@@ -42,9 +43,10 @@ std::string players_save() {
 }
 
 // A named pipe at `file` in the run's home folder, read by a library while the program starts: a
-// box names it, the termination signal ends the program within the limit with its status, the pipe
-// stays and every file the player had is as it was.
-void held_by_pipe(const FaultRunOptions& base, RunDisplay& screen, Problems& problems, const std::string& file) {
+// box names it, the quit signal `quit` (SIGTERM or SIGINT) ends the program within the limit with
+// its status, the pipe stays and every file the player had is as it was.
+void held_by_pipe(const FaultRunOptions& base, RunDisplay& screen, Problems& problems, const std::string& file,
+                  int quit) {
     const FaultRunOptions options = run_part(base, file.substr(1));
     Display* display = screen.display();
     Session session(options, display, screen.name(), problems);
@@ -76,17 +78,20 @@ void held_by_pipe(const FaultRunOptions& base, RunDisplay& screen, Problems& pro
         problems.add(file + ": the program ended before the termination signal");
         return;
     }
-    std::printf("[fault] %s: SIGTERM to the program's process\n", file.c_str());
+    const std::string signal_name = quit == SIGTERM ? "SIGTERM" : "SIGINT";
+    std::printf("[fault] %s: %s to the program's process\n", file.c_str(), signal_name.c_str());
     const auto sent = Clock::now();
-    kill(session.pid(), SIGTERM);
-    if (session.wait_end(held_exit_limit, "within " + std::to_string(held_exit_limit.count()) + " s of SIGTERM")) {
-        std::printf("[fault] %s: ended %.1f s after SIGTERM\n", file.c_str(),
-                    std::chrono::duration<double>(Clock::now() - sent).count());
+    kill(session.pid(), quit);
+    if (session.wait_end(held_exit_limit,
+                         "within " + std::to_string(held_exit_limit.count()) + " s of " + signal_name)) {
+        std::printf("[fault] %s: ended %.1f s after %s\n", file.c_str(),
+                    std::chrono::duration<double>(Clock::now() - sent).count(), signal_name.c_str());
         session.expect_no_process_left();
     }
     const std::string text = session.text();
-    session.expect_end(128 + SIGTERM, text);
-    session.expect_line(text, "[jtn] termination signal received; shutting down");
+    session.expect_end(128 + quit, text);
+    session.expect_line(text, quit == SIGTERM ? "[jtn] termination signal received; shutting down"
+                                              : "[jtn] interrupt received; shutting down");
     session.expect_line(text, "The program cannot go on starting: it is held up opening \"" + pipe.string() +
                                   "\", which is not a file (a named pipe is in its place). Move it aside, then "
                                   "start the program again.");
@@ -105,11 +110,11 @@ void held_by_pipe(const FaultRunOptions& base, RunDisplay& screen, Problems& pro
 }
 
 void held_by_drirc(const FaultRunOptions& options, RunDisplay& screen, Problems& problems) {
-    held_by_pipe(options, screen, problems, ".drirc");
+    held_by_pipe(options, screen, problems, ".drirc", SIGTERM);
 }
 
 void held_by_xdefaults(const FaultRunOptions& options, RunDisplay& screen, Problems& problems) {
-    held_by_pipe(options, screen, problems, ".Xdefaults");
+    held_by_pipe(options, screen, problems, ".Xdefaults", SIGINT);
 }
 
 // The environment of a start without a display, and the words that must name what was tried.
