@@ -77,10 +77,13 @@ std::string no_display_sentence(const platform::DisplayNames& names, const std::
         tried += drivers[i] == "x11" ? display_tried("X", "DISPLAY", names.x11, nullptr)
                                      : display_tried("Wayland", "WAYLAND_DISPLAY", names.wayland, "wayland-0");
     }
+    // A Wayland display the environment names but SDL did not try.
     std::string untried;
     if (names.wayland && std::find(drivers.begin(), drivers.end(), "wayland") == drivers.end()) {
-        untried = ", and it cannot open " + display_tried("Wayland", "WAYLAND_DISPLAY", names.wayland, nullptr) +
-                  ", as it has no Wayland support";
+        untried = ", and not " + display_tried("Wayland", "WAYLAND_DISPLAY", names.wayland, nullptr) +
+                  (names.video_driver && has_video_driver("wayland")
+                       ? ", as SDL_VIDEODRIVER asks for \"" + *names.video_driver + "\""
+                       : std::string(", as it has no Wayland support"));
     }
     return "No display could be opened, so the program cannot start: it tried " + tried + untried + ".";
 }

@@ -136,11 +136,12 @@ int no_display(const FaultRunOptions& options) {
         const NoDisplay cases[] = {
             {"unset", {}, {"DISPLAY", "WAYLAND_DISPLAY"}, "the X display named by DISPLAY, which is not set"},
             {"no-server", {{"DISPLAY", ":99999"}}, {"WAYLAND_DISPLAY"}, "the X display \":99999\" named by DISPLAY"},
-            // The X11 driver asked for by name, as some desktop files do.
+            // The X11 driver asked for by name, as some desktop files do: the Wayland display is
+            // named as not tried.
             {"x11-asked",
-             {{"SDL_VIDEODRIVER", "x11"}},
-             {"DISPLAY", "WAYLAND_DISPLAY"},
-             "the X display named by DISPLAY, which is not set"},
+             {{"SDL_VIDEODRIVER", "x11"}, {"WAYLAND_DISPLAY", "wayland-1"}},
+             {"DISPLAY"},
+             "the X display named by DISPLAY, which is not set, and not the Wayland display \"wayland-1\""},
             {"wayland-garbage",
              {{"WAYLAND_DISPLAY", "no such/display:0"}},
              {"DISPLAY"},
