@@ -13,6 +13,7 @@
 #include "program_build.h"
 #include "render_context.h"
 #include "shutdown_signals.h"
+#include "start_watch.h"
 #include "switches.h"
 #include "texture_pack_mods.h"
 #include "ui_wiring.h"
@@ -133,6 +134,7 @@ quorix::StartCallbacks callback_tables() {
 
 int main(int argc, char** argv) {
     install_quit_signal_handling();
+    start_start_watch();
     const bool show_console = has_show_console(argc, argv);
     quorixui::programconfig::set_program_name("Torvane 2: Quorixiled");
     quorixui::programconfig::set_program_id(program_id());

@@ -49,6 +49,15 @@
 //   linked-files      general.json and the save file are links into another folder: a setting
 //                     changed by keys and the game's first save go to the files they name, with the
 //                     backups beside those, and both stay links.
+//   start-held        A named pipe at ~/.drirc (read by the Vulkan driver as the renderer starts), then
+//                     at ~/.Xdefaults (read by Xlib as the window is made): a box names the file
+//                     that holds the start; the termination signal (the interrupt for the second)
+//                     ends the program within 25 s with its status (143, 130), the pipe and every
+//                     file the player had left as they were.
+//   no-display        DISPLAY unset (also with SDL's X11 driver asked for by name), an X display no
+//                     server answers, a garbage WAYLAND_DISPLAY: the program ends with status 1 in
+//                     one sentence saying that no display could be opened, naming what it tried, and
+//                     no word of Vulkan.
 #pragma once
 
 #include <filesystem>
