@@ -206,6 +206,65 @@ TEST_F(WorkingDirectory, WithoutHomeTheUserDatabaseGivesTheHomeOrTheDataFolderIs
     }
 }
 
+// A HOME (or an XDG_DATA_HOME) that cannot be a folder is refused in one sentence naming the
+// variable, before anything is made in it; so is a HOME that is not there, which the program would
+// otherwise make. An XDG_DATA_HOME that is not there yet is made later, as a data folder is.
+TEST_F(WorkingDirectory, AHomeOrDataHomeThatIsNotAFolderIsRefusedNamingTheVariable) {
+    const fs::path file = dir / "home-file";
+    std::ofstream(file) << "the player's notes";
+    const fs::path pipe = dir / "home-pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string home_remedy =
+        "; set HOME to your home folder (or XDG_DATA_HOME to a folder for the program's data) and start the "
+        "program again";
+    const struct {
+        const char* label;
+        const char* variable;
+        fs::path value;
+        std::string refusal; // empty: the data folder is under the value
+    } cases[] = {
+        {"a file", "HOME", file,
+         "HOME is set to \"" + file.string() + "\", which is not a folder (a file is there)" + home_remedy},
+        {"a file, with a slash", "HOME", file.string() + "/",
+         "HOME is set to \"" + file.string() + "/\", which is not a folder (a file is there)" + home_remedy},
+        {"a pipe", "HOME", pipe,
+         "HOME is set to \"" + pipe.string() + "\", which is not a folder (a named pipe is there)" + home_remedy},
+        {"under a file", "HOME", file / "me",
+         "HOME is set to \"" + (file / "me").string() + "\", which cannot be a folder: \"" + file.string() +
+             "\" in its path is a file" + home_remedy},
+        {"missing", "HOME", dir / "gone" / "me",
+         "HOME is set to \"" + (dir / "gone" / "me").string() + "\", which does not exist" + home_remedy},
+        {"a folder", "HOME", dir, ""},
+        {"data home a file", "XDG_DATA_HOME", file,
+         "XDG_DATA_HOME is set to \"" + file.string() +
+             "\", which is not a folder (a file is there); set XDG_DATA_HOME to a folder (or unset it) and start "
+             "the program again"},
+        {"data home missing", "XDG_DATA_HOME", dir / "new-data", ""},
+    };
+    for (const auto& c : cases) {
+        const quorix_testing::ChildResult r = quorix_testing::run_in_child([&] {
+            unsetenv("XDG_DATA_HOME");
+            setenv(c.variable, c.value.c_str(), 1);
+            try {
+                std::printf("folder: %s\n", platform::data_folder("Tvn2Quorixiled").c_str());
+            } catch (const platform::NoDataFolder& e) {
+                std::printf("refused: %s\n", e.what());
+            }
+            std::fflush(stdout);
+        });
+        ASSERT_TRUE(r.exited) << c.label << "\n" << r.err;
+        const fs::path base = std::string(c.variable) == "HOME" ? c.value / ".local/share" : c.value;
+        EXPECT_EQ(r.out, c.refusal.empty() ? "folder: " + (base / "Tvn2Quorixiled").string() + "\n"
+                                           : "refused: " + c.refusal + "\n")
+            << c.label;
+    }
+    // Nothing was made, and the file that HOME named is as it was.
+    EXPECT_FALSE(fs::exists(dir / "gone"));
+    EXPECT_FALSE(fs::exists(dir / "new-data"));
+    std::ifstream in(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the player's notes");
+}
+
 TEST_F(WorkingDirectory, ReplacingAFileIsOneStep) {
     std::ofstream(dir / "a.temp") << "new";
     std::ofstream(dir / "a") << "old";

@@ -13,6 +13,7 @@
 #include "program_build.h"
 #include "render_context.h"
 #include "shutdown_signals.h"
+#include "start_watch.h"
 #include "switches.h"
 #include "texture_pack_mods.h"
 #include "ui_wiring.h"
@@ -133,11 +134,12 @@ quorix::StartCallbacks callback_tables() {
 
 int main(int argc, char** argv) {
     install_quit_signal_handling();
+    start_start_watch();
     const bool show_console = has_show_console(argc, argv);
     quorixui::programconfig::set_program_name("Torvane 2: Quorixiled");
     quorixui::programconfig::set_program_id(program_id());
     const std::optional<std::filesystem::path> data_folder = find_data_folder();
-    if (!data_folder) {
+    if (!data_folder || !make_data_folder(*data_folder)) {
         return 1;
     }
     const OutputNote output_note = choose_output(show_console, *data_folder);
@@ -167,8 +169,6 @@ int main(int argc, char** argv) {
     for (const quorix::GameEntry& game : supported_games) {
         quorix::register_game(game);
     }
-    std::error_code ec;
-    std::filesystem::create_directories(*data_folder, ec);
     if (!claim_data_folder(*data_folder)) {
         return 1; // another copy runs on it: nothing here may be written
     }

@@ -1,5 +1,7 @@
 #include "render_context.h"
 
+#include "start_watch.h"
+
 #include "quorixui/prism_context.h"
 
 #include <atomic>
@@ -22,12 +24,15 @@ std::unique_ptr<guestos::renderer::RendererContext> create_render_context(std::u
     try {
         context = quorixui::renderer::create_render_context(rdram, window, developer_mode);
     } catch (const std::exception& e) {
+        note_renderer_made();
         std::fprintf(stderr, "[jtn] render context EXCEPTION: %s\n", e.what());
         throw;
     } catch (...) {
+        note_renderer_made();
         std::fprintf(stderr, "[jtn] render context UNKNOWN exception\n");
         throw;
     }
+    note_renderer_made();
     std::fprintf(stderr, "[jtn] create_render_context done (ctx=%p)\n", static_cast<void*>(context.get()));
     return context;
 }

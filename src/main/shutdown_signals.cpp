@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -41,13 +42,53 @@ const char* quit_signal_name(platform::QuitSignal signal) {
     return signal == platform::QuitSignal::interrupt ? "interrupt" : "termination signal";
 }
 
-// Takes every quit signal of the process: the first asks for the orderly shutdown, a further one
-// (the shutdown itself hangs) ends the process at once.
+// How long the orderly shutdown may take after a quit signal, and how long the save writers then
+// get to write what is pending. Past the first a thread is held in a call that never returns (a
+// library opening a named pipe at a file it reads, which no writer ever opens), and the shutdown
+// waits for that thread for ever.
+constexpr auto quit_shutdown_grace = std::chrono::seconds(8);
+constexpr auto quit_writers_grace = std::chrono::seconds(3);
+
+// Ends the process with the status of `signal` when the orderly shutdown has not ended it within
+// its grace: the save file and the Controller Pak images are written first where their writers
+// finish in time. Every file the program writes goes through a temporary file renamed into place,
+// so a write that is still under way when the process ends leaves the file as it was.
+void end_if_shutdown_hangs(platform::QuitSignal signal) {
+    std::thread([signal] {
+        platform::set_current_thread_name("Quit Watch");
+        std::this_thread::sleep_for(quit_shutdown_grace);
+        std::fprintf(stderr,
+                     "[jtn] the shutdown did not finish within %lld s (a thread is held in a call that does not "
+                     "return); writing what is pending and exiting\n",
+                     static_cast<long long>(quit_shutdown_grace.count()));
+        auto written = std::make_shared<std::atomic<bool>>(false);
+        std::thread([written] {
+            platform::set_current_thread_name("Quit Writers");
+            guestos::finish_pak_writes();
+            quorix::finish_save_thread();
+            written->store(true);
+        }).detach();
+        const auto deadline = std::chrono::steady_clock::now() + quit_writers_grace;
+        while (!written->load() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (written->load()) {
+            std::fprintf(stderr, "[jtn] saved; exiting\n");
+        } else {
+            std::fprintf(stderr, "[jtn] the saves could not be written in time; their files are left as they were\n");
+        }
+        guestos::quick_exit_process(platform::quit_signal_exit_status(signal));
+    }).detach();
+}
+
+// Takes every quit signal of the process: the first asks for the orderly shutdown, bounded by
+// end_if_shutdown_hangs; a further one ends the process at once.
 void on_quit_signal(platform::QuitSignal signal) {
     static int count = 0; // the signal thread's own
     if (++count == 1) {
         std::fprintf(stderr, "[jtn] %s received; shutting down\n", quit_signal_name(signal));
         quorix::quit_game();
+        end_if_shutdown_hangs(signal);
         return;
     }
     std::fprintf(stderr, "[jtn] %s received again; exiting at once\n", quit_signal_name(signal));

@@ -6,7 +6,10 @@ struct SDL_Window;
 
 // Blocks SIGINT and SIGTERM for every thread and starts the thread that takes them: the first
 // requests the orderly shutdown (quorix::quit_game) whatever the program is doing, a second one ends
-// the process at once. Call first in main, before any other thread starts.
+// the process at once. A shutdown that has not ended the process a few seconds after the first (a
+// thread held in a library call that never returns) is cut short: the pending saves are written
+// where their writers finish in time, and the process ends with the signal's status (128 + its
+// number). Call first in main, before any other thread starts.
 void install_quit_signal_handling();
 
 // Makes a window destroyed from outside a quit request (the orderly shutdown, status 0), and the

@@ -1,6 +1,7 @@
 // The runs over the folders and files a player's machine may hold: odd-folders (a data folder whose
-// path is not UTF-8, a working folder removed or unsearchable) and linked-files (the save file and
-// the general settings as links into another folder).
+// path is not UTF-8, a working folder removed or unsearchable, HOME a file, a data folder whose path
+// is nearly as long as a path may be) and linked-files (the save file and the general settings as
+// links into another folder).
 #include "fault_steps.h"
 
 #include <csignal>
@@ -116,11 +117,104 @@ void working_folder_unsearchable(const FaultRunOptions& options, RunDisplay& scr
     std::printf("[fault] output in %s\n", session.output().c_str());
 }
 
+// The program started with HOME naming a file and no XDG_DATA_HOME: a box says in one sentence that
+// HOME is not a folder, the program ends with status 1 once it is answered, and the file is as it
+// was, nothing made beside it.
+void home_a_file(const FaultRunOptions& options, RunDisplay& screen, Problems& problems) {
+    const FaultRunOptions own = run_part(options, "home-file");
+    Display* display = screen.display();
+    Session session(own, display, screen.name(), problems);
+    const fs::path home = own.work / "home";
+    const std::string notes = "the player's notes\n";
+    std::ofstream(home) << notes;
+    ProgramStart start = session.program_start(false);
+    std::erase_if(start.set, [](const auto& entry) { return entry.first == "HOME" || entry.first == "XDG_DATA_HOME"; });
+    start.set.emplace_back("HOME", home.string());
+    start.unset.emplace_back("XDG_DATA_HOME");
+    Child program(start);
+    const Window box = wait_box(display, window_guard, 0, [&] { return program.running(); });
+    if (box == 0) {
+        problems.add("no box says that HOME is not a folder");
+    } else {
+        answer_box(display, box, own.work / "box.ppm", "HOME a file");
+    }
+    const std::optional<int> status = program.wait_end(exit_guard);
+    if (!status) {
+        problems.add("the program did not end after its box was answered");
+        program.stop();
+    } else if (!exited_with(*status, 1)) {
+        problems.add("the program with HOME a file did not end with status 1");
+    }
+    const std::string text = session.text();
+    session.expect_line(text, "The program cannot start: HOME is set to \"" + home.string() +
+                                  "\", which is not a folder (a file is there); set HOME to your home folder (or "
+                                  "XDG_DATA_HOME to a folder for the program's data) and start the program again.");
+    // Nothing of the start that should not have been.
+    for (const char* later : {"[jtn] main start", "cannot be locked", "could not be made", "cannot be saved"}) {
+        if (text.find(later) != std::string::npos) {
+            problems.add(std::string("the start went on with HOME a file: the output holds \"") + later + "\"");
+        }
+    }
+    if (read_file(home) != notes) {
+        problems.add("the file HOME names was changed");
+    }
+    std::printf("[fault] output in %s\n", session.output().c_str());
+}
+
+// The game started from a data folder whose path is 4,070 bytes long: the saves folder can be made,
+// but the path of the save's temporary file passes the 4,095 bytes a path may have. The box names
+// that file and its length, never the saves folder as the fault.
+void data_folder_path_long(const FaultRunOptions& options, RunDisplay& screen, Problems& problems) {
+    const FaultRunOptions own = run_part(options, "long-path");
+    constexpr std::size_t data_length = 4070;
+    const std::size_t home_length = data_length - 1 - std::string(program_folder).size();
+    // The data home under the run's folder, in parts short enough for any file system.
+    const std::size_t need = home_length - own.work.native().size() - 1;
+    std::string relative;
+    while (need - relative.size() > 101) {
+        relative += std::string(100, 'd') + "/";
+    }
+    relative += std::string(need - relative.size(), 'd');
+    Display* display = screen.display();
+    Session session(own, display, screen.name(), problems, relative);
+    if (session.data().native().size() != data_length) {
+        problems.add("the data folder's path is " + std::to_string(session.data().native().size()) +
+                     " bytes long, not " + std::to_string(data_length));
+        return;
+    }
+    const fs::path temp = session.save_file().string() + ".temp";
+    session.start(true);
+    const Window box = session.wait_box(window_guard);
+    if (box == 0) {
+        problems.add("no box says why the game cannot save in a data folder of a long path");
+    } else {
+        answer_box(display, box, own.work / "box.ppm", "a data folder of a long path");
+    }
+    session.wait_end(exit_guard, "after its box was answered");
+    const std::string text = session.text();
+    session.expect_end(1, text);
+    session.expect_line(text, "The game cannot save: the path of the file the game writes each save to first, \"" +
+                                  temp.string() + "\", is " + std::to_string(temp.native().size()) +
+                                  " bytes long, longer than this system allows (File name too long).");
+    if (text.find("cannot be used: File name too long") != std::string::npos) {
+        problems.add("a folder is blamed for the temporary file's path being too long");
+    }
+    if (file_size_or_zero(session.stored_rom()) != file_size_or_zero(options.image)) {
+        problems.add("the stored copy of the image was not written in the data folder of a long path");
+    }
+    std::error_code ec;
+    if (!fs::is_directory(session.saves(), ec) || !fs::is_empty(session.saves(), ec)) {
+        problems.add("the saves folder is not there and empty after the run");
+    }
+    std::printf("[fault] output in %s\n", session.output().c_str());
+}
+
 } // namespace
 
 int odd_folders(const FaultRunOptions& options) {
     return run_parts("odd-folders", Server::own, options,
-                     {&data_folder_not_utf8, &working_folder_removed, &working_folder_unsearchable});
+                     {&data_folder_not_utf8, &working_folder_removed, &working_folder_unsearchable, &home_a_file,
+                      &data_folder_path_long});
 }
 
 int linked_files(const FaultRunOptions& options) {

@@ -30,7 +30,10 @@
 //   odd-folders       On an X server of the run's own: the game from a data folder whose path is not
 //                     UTF-8, its stored ROM and first save written there; the launcher from a working
 //                     folder that was removed; a working folder that cannot be searched, which a box
-//                     and the output name as why it cannot start.
+//                     and the output name as why it cannot start. HOME a file (no XDG_DATA_HOME): a
+//                     box says in one sentence that HOME is not a folder, status 1, the file kept. The
+//                     game from a data folder whose path is 4,070 bytes: the box names the save's
+//                     temporary file, whose path passes the limit, not the saves folder; status 1.
 //   rom-refused       A cut-short and a changed copy of the image by JTN_AUTOBOOT, then the cut-short
 //                     one through the launcher's Load ROM: each is told in a box with a sentence
 //                     saying what is wrong; the automatic starts end with status 1 once it is
@@ -46,6 +49,15 @@
 //   linked-files      general.json and the save file are links into another folder: a setting
 //                     changed by keys and the game's first save go to the files they name, with the
 //                     backups beside those, and both stay links.
+//   start-held        A named pipe at ~/.drirc (read by the Vulkan driver as the renderer starts), then
+//                     at ~/.Xdefaults (read by Xlib as the window is made): a box names the file
+//                     that holds the start; the termination signal (the interrupt for the second)
+//                     ends the program within 25 s with its status (143, 130), the pipe and every
+//                     file the player had left as they were.
+//   no-display        DISPLAY unset (also with SDL's X11 driver asked for by name), an X display no
+//                     server answers, a garbage WAYLAND_DISPLAY: the program ends with status 1 in
+//                     one sentence saying that no display could be opened, naming what it tried, and
+//                     no word of Vulkan.
 #pragma once
 
 #include <filesystem>

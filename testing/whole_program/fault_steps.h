@@ -329,5 +329,7 @@ int linked_files(const FaultRunOptions& options);     // fault_folders.cpp
 int rom_refused(const FaultRunOptions& options);      // fault_rom.cpp
 int two_instances(const FaultRunOptions& options);    // fault_rom.cpp
 int large_controls(const FaultRunOptions& options);   // fault_controls.cpp
+int start_held(const FaultRunOptions& options);       // fault_start.cpp
+int no_display(const FaultRunOptions& options);       // fault_start.cpp
 
 } // namespace whole_program::fault

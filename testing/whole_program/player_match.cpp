@@ -756,7 +756,9 @@ std::vector<PlayerStage> player_match_stages(DataFolder folder, MatchEnd end) {
         const auto mode = s.word("mode");
         return any_value(s, "state", [](std::uint32_t v) { return v >= 22 && v <= 26; }) || (mode && *mode == 24);
     });
-    way("introduction", "the ring, then each participant in turn walking to its middle",
+    way("introduction",
+        "left to run: the ring; the computer's participant walking to its middle; the computer's at the right "
+        "while the player's walks in beside it, both side by side; then, after 30 to 50 seconds, the roster call",
         "the roster call: both participants side by side and their names; the match follows by itself");
     // The roster call ends by itself: the 3D mode runs (GameModeWord 24) with its overlay.
     stages.push_back(stage("match-starts", {}, [](const Second& s, const Second& start, const Seen&) {

@@ -133,6 +133,38 @@ TEST(Program, AnAutobootRomThatIsRejectedEndsWithStatusOne) {
     fs::remove_all(folder);
 }
 
+// A HOME that is a file, or a file where the data folder goes: the start is refused in one sentence
+// that names what is wrong, before anything is written, and the file is left as it was.
+TEST(Program, AHomeOrADataFolderThatIsAFileIsRefusedInOneSentence) {
+    const fs::path folder = fresh_folder("quorix_program_not_a_folder");
+    const fs::path file = folder / "Tvn2Quorixiled";
+    std::ofstream(file) << "the player's notes";
+    const struct {
+        const char* label;
+        std::string env;
+        std::string sentence;
+    } cases[] = {
+        {"HOME", "XDG_DATA_HOME= HOME='" + file.string() + "'",
+         "The program cannot start: HOME is set to \"" + file.string() +
+             "\", which is not a folder (a file is there); set HOME to your home folder (or XDG_DATA_HOME to a "
+             "folder for the program's data) and start the program again.\n"},
+        {"data folder", "",
+         "The program cannot start: its data folder \"" + file.string() +
+             "\" is not a folder (a file is there); make it a folder you may write to, or set XDG_DATA_HOME to "
+             "one, and start the program again.\n"},
+    };
+    for (const auto& c : cases) {
+        // No display for the box (the fault runs look at it): it cannot wait.
+        const ProgramRun run = run_program(folder, "DISPLAY= WAYLAND_DISPLAY= " + c.env, "2>&1");
+        EXPECT_EQ(run.status, 1) << c.label << "\n" << run.out;
+        EXPECT_NE(run.out.find(c.sentence), std::string::npos) << c.label << "\n" << run.out;
+        EXPECT_EQ(run.out.find("[jtn] main start"), std::string::npos) << c.label << "\n" << run.out;
+        EXPECT_EQ(read_file(file), "the player's notes") << c.label;
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << c.label;
+    }
+    fs::remove_all(folder);
+}
+
 // A fault inside the allocator, with its lock held (a preloaded allocator faults at the main
 // thread's first allocation once the reporters are installed): the report must not allocate, or
 // it waits on that lock for ever. It is written, and the fault ends the process, at once.

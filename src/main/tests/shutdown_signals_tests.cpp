@@ -1,5 +1,6 @@
 // Ending the program from outside, each in a child process: the interrupt and termination signals
-// request the orderly shutdown (a second one ends at once), and an X server that goes away under the
+// request the orderly shutdown (a second one ends at once, and one held by a call that never
+// returns is cut short after the saves), and an X server that goes away under the
 // program leaves the pending pak image written and a status of 1, without Xlib's exit.
 #include "shutdown_signals.h"
 #include "window_callbacks.h"
@@ -24,9 +25,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -160,6 +163,51 @@ TEST(DisplayLoss, WritesThePendingPakImageAndEndsWithStatusOneWithoutXlibsExit) 
     const std::vector<char> image((std::istreambuf_iterator<char>(pak)), std::istreambuf_iterator<char>());
     ASSERT_EQ(image.size(), guestos::pak_size) << text;
     EXPECT_EQ(image[0x200], 0x42) << "the change still pending at the loss is on disk\n" << text;
+    fs::remove_all(dir);
+}
+
+// A thread held for good in a library call (here the main thread opening a named pipe that no
+// writer opens) keeps the orderly shutdown from ending: a few seconds after the signal the process
+// ends all the same, with the signal's status, the pak change still pending at the signal written.
+TEST(QuitSignals, AShutdownHeldByACallThatNeverReturnsEndsWithTheSignalsStatusAfterTheSaves) {
+    const fs::path dir = fs::temp_directory_path() / ("entry_held_quit_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    save_file = dir / "tvn.tvn2.jp.bin";
+    const fs::path pak_file = guestos::pak_path_for_save(save_file);
+    const fs::path pipe_path = dir / "held";
+    ASSERT_EQ(mkfifo(pipe_path.c_str(), 0600), 0);
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        fs::remove(pak_file);
+        const auto started = std::chrono::steady_clock::now();
+        const auto r = quorix_testing::run_in_child([&] {
+            install_quit_signal_handling();
+            // The pak interval never passes: only the last resort's attempt writes the second change.
+            static quorix_testing::FakeClock clock;
+            static quorix_testing::ScopedClock scope{clock};
+            guestos::set_save_path_source(&current_save);
+            guestos::set_pak_in_own_image(true);
+            pak_write(0x0200, 0x41);
+            pak_write(0x0200, 0x42);
+            std::thread([] {
+                std::this_thread::sleep_for(std::chrono::seconds(40));
+                std::_Exit(9); // the process was never ended
+            }).detach();
+            kill(getpid(), sig);
+            (void)!open(pipe_path.c_str(), O_RDONLY); // never returns
+            std::_Exit(8);
+        });
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        EXPECT_TRUE(r.exited) << r.err;
+        EXPECT_EQ(r.exit_status, 128 + sig) << r.err;
+        EXPECT_LT(seconds, 20.0) << r.err;
+        EXPECT_NE(r.err.find("the shutdown did not finish"), std::string::npos) << r.err;
+        std::ifstream pak(pak_file, std::ios::binary);
+        const std::vector<char> image((std::istreambuf_iterator<char>(pak)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(image.size(), guestos::pak_size) << r.err;
+        EXPECT_EQ(image[0x200], 0x42) << "the change still pending at the signal is on disk\n" << r.err;
+    }
     fs::remove_all(dir);
 }
 

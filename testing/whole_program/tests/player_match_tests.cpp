@@ -448,7 +448,9 @@ TEST(PlayerMatch, TheWaysTableNamesEachStepsKeysInTheOrderTheRunPressesThem) {
     for (const char* row : {"|  |  | W (a short tap; on a new data folder only) | 1:00 bright (",
                             "| confirmation | 1P, 1 ON 1 and the time limit, <1:00> | Space | confirms the player: "
                             "the introduction |\n",
-                            "| introduction | the ring, then each participant in turn walking to its middle | Return |",
+                            "| introduction | left to run: the ring; the computer's participant walking to its middle; "
+                            "the computer's at the right while the player's walks in beside it, "
+                            "both side by side; then,",
                             "| match | the ring and the two participants, the player's on the left | D (held) | walks "
                             "right |\n",
                             "|  |  | Left Shift (again and again) | strikes, until one lands |\n",

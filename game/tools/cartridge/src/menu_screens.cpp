@@ -387,8 +387,12 @@ void add_introduction_choices(std::vector<MenuPathChoice>& c) {
         a::voices_first,
         std::vector<std::uint8_t>(a::voices_third + 16 - a::voices_first, static_cast<std::uint8_t>(announcer_voice))));
     c.push_back(table_choice("The featured entry by cycle for the one-on-one set-up (mode bit 0x10, which runs two "
-                             "cycles): cycle 0 the player's participant (entry 0), cycle 1 the computer's (entry 1).",
-                             a::cycle_entries_10, {0, 1}));
+                             "cycles): cycle 0 the computer's participant (entry 1), cycle 1 the player's (entry 0). "
+                             "From the second cycle on this set-up stands entry 1 in a background slot beside the "
+                             "featured one, so the computer's participant, called first, waits at the right while "
+                             "the player's walks in; with the player's first, the second cycle showed the "
+                             "computer's participant twice, side by side. The roster call keeps this order.",
+                             a::cycle_entries_10, {1, 0}));
     {
         std::vector<std::uint8_t> b;
         for (std::uint32_t k = 0; k < intro::class_keys; ++k) {

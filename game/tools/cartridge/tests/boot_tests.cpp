@@ -815,6 +815,45 @@ TEST_F(MenuPathBoot, TheRosterCallsAnnouncerSpeaksLongEnoughForItsFadeInToEnd) {
     EXPECT_GE(ticks, fade_frames * vi_per_frame * slower) << "the announcer speaks for " << ticks << " VI ticks";
 }
 
+// The introduction left to run, from the hand-off to the roster call: every display slot that shows
+// a figure shows its own participant's, so two figures on the screen are never one participant's
+// twice (the figure's colours are its participant's), and the view of both side by side comes, with
+// one figure of each participant, before the call.
+TEST_F(MenuPathBoot, TheIntroductionLeftToRunShowsBothParticipantsSideBySideEachInItsOwnFigure) {
+    namespace sh = tvn2::frontend::shell;
+    ASSERT_NO_FATAL_FAILURE(play_to_the_hand_off());
+    const auto state = [&] { return static_cast<std::int32_t>(read_u32(sh::state_word)); };
+    const std::set<std::int32_t> both = {static_cast<std::int32_t>(code_of(1)), static_cast<std::int32_t>(code_of(2))};
+    std::map<std::int32_t, std::vector<std::int32_t>> twice; // state: the figures it showed one participant's twice
+    bool side_by_side = false;
+    ASSERT_TRUE(quorix_testing::wait_within(
+        std::chrono::seconds(240),
+        [&] {
+            const std::int32_t s = state();
+            if (s < 2 || s > 21) {
+                return s >= 22 && s <= 26;
+            }
+            std::vector<std::int32_t> shown;
+            const std::uint32_t slots = read_u32(sh::slots_word);
+            for (std::uint32_t k = 0; k < sh::slot_count; ++k) {
+                const std::uint32_t r = slots + sh::slot_bytes * k;
+                const auto built = static_cast<std::int16_t>(read_u16(r + sh::slot::built));
+                if (built >= 0 && read_u32(r + sh::slot::draw_state) != sh::slot::hidden) {
+                    shown.push_back(built);
+                }
+            }
+            std::sort(shown.begin(), shown.end());
+            if (std::adjacent_find(shown.begin(), shown.end()) != shown.end()) {
+                twice.emplace(s, shown);
+            }
+            side_by_side = side_by_side || std::set<std::int32_t>(shown.begin(), shown.end()) == both;
+            return false;
+        }))
+        << "the roster call did not begin (state " << state() << ")";
+    EXPECT_TRUE(twice.empty()) << "one participant's figure twice in state(s) " << ::testing::PrintToString(twice);
+    EXPECT_TRUE(side_by_side) << "the two participants never stood side by side";
+}
+
 // The save image's outcome block (three 7-bit counts per character, lowest bit first).
 constexpr std::uint32_t outcome_block_at = tvn2::fesave::save_ram_image_offset + tvn2::fesave::outcome_block;
 std::vector<std::uint8_t> saved_outcome_block() {

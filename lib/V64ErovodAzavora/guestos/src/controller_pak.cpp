@@ -409,6 +409,10 @@ const PakImage& pak_image() {
 }
 
 bool finish_pak_writes() {
+    // A second caller meanwhile (the quit signal's last resort beside the shutdown) waits for the
+    // first: it would otherwise clear the stop the first one's writer has not seen yet.
+    static std::mutex finishing;
+    std::lock_guard one_at_a_time(finishing);
     PakStore& s = store();
     std::unique_lock lock(s.mutex);
     const bool was_running = s.running;

@@ -167,6 +167,11 @@ bool check_stored_file(const GameEntry& entry, std::vector<std::uint8_t>& bytes)
     }
     bytes.clear();
     std::error_code ec;
+    // Where no copy is stored there is nothing to remove, and nothing to say: a data folder that is
+    // read-only or not a folder refuses the removal of a file that is not there.
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+        return false;
+    }
     std::filesystem::remove(path, ec);
     if (ec && ec != std::errc::no_such_file_or_directory) {
         std::fprintf(stderr,

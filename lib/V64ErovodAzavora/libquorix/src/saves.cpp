@@ -51,6 +51,7 @@ std::string write_failed_text(const std::filesystem::path& path, int error) {
     case EPERM:
         return text + "Check the permissions of the save folder \"" + platform::path_text(path.parent_path()) + "\".";
     case EROFS: return text + "Its disk can only be read; move the data folder to one that can be written.";
+    case ENAMETOOLONG: return text + "Its path is too long for this system; move the data folder to a shorter path.";
     default:
         return text + "Check your file permissions and whether the save folder has been moved to Dropbox or "
                       "similar, as this can cause issues.";
@@ -170,8 +171,8 @@ void load_save_file_locked() {
 
 // Makes the folder of the save file and proves that a file can be made in it, as every save
 // writes a temporary file there first; throws std::filesystem::filesystem_error otherwise, naming
-// the folder the temporary file goes in (beside the file a link at the save path names). The save
-// file and its backup are not touched.
+// the folder the temporary file goes in (beside the file a link at the save path names), or the
+// temporary file itself when its path is too long. The save file and its backup are not touched.
 void check_save_folder(const std::filesystem::path& save_file) {
     std::filesystem::create_directories(save_file.parent_path());
     errno = 0;
@@ -183,9 +184,11 @@ void check_save_folder(const std::filesystem::path& save_file) {
     const int error = errno != 0 ? errno : EACCES;
     platform::discard_output_file(save_file);
     if (!made) {
-        throw std::filesystem::filesystem_error("cannot write in the folder",
-                                                platform::temp_file_path(save_file).parent_path(),
-                                                std::error_code(error, std::generic_category()));
+        // A name too long is the temporary file's own fault, not its folder's.
+        const std::filesystem::path temp = platform::temp_file_path(save_file);
+        throw std::filesystem::filesystem_error(
+            error == ENAMETOOLONG ? "cannot make the file" : "cannot write in the folder",
+            error == ENAMETOOLONG ? temp : temp.parent_path(), std::error_code(error, std::generic_category()));
     }
 }
 

@@ -14,7 +14,11 @@
 #include <xxhash.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
+#include <fstream>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -249,6 +253,71 @@ TEST_F(StoredRomPath, APipeAtTheTemporaryNameIsRenamedAsideAndTheCopyStored) {
     const std::vector<std::string> told = messages(1);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find(temp.string() + "\" is not a file (a named pipe"), std::string::npos) << told[0];
+}
+
+// Makes `folder` read-only for this process alone: a read-only bind of it in a mount namespace of
+// its own, which holds for root too (a folder's mode does not). False when the host allows neither
+// that nor a user namespace to make it in.
+bool bind_read_only(const std::filesystem::path& folder) {
+    if (unshare(CLONE_NEWNS) != 0) {
+        const uid_t uid = geteuid();
+        const gid_t gid = getegid();
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+            return false;
+        }
+        std::ofstream("/proc/self/setgroups") << "deny";
+        std::ofstream("/proc/self/uid_map") << uid << ' ' << uid << " 1";
+        std::ofstream("/proc/self/gid_map") << gid << ' ' << gid << " 1";
+    }
+    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+           mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+}
+
+// Where no copy is stored, a data folder that refuses every removal (read-only, or a file in its
+// place) is no stored copy that "could not be removed": the check says nothing. A copy that is
+// there and fails its check is still named when it cannot be removed.
+TEST_F(RomCheck, WithoutAStoredCopyAnUnwritableDataFolderIsNotToldAsOne) {
+    const quorix::GameEntry& entry = *quorix::find_game(game_id);
+    const std::filesystem::path not_a_folder = dir.path() / "data-file";
+    write_file(not_a_folder, {'n', 'o', 't', 'e', 's'});
+    const auto file_run = quorix_testing::run_in_child([&] {
+        quorix::set_config_path(not_a_folder);
+        std::printf("valid %d\n", quorix::check_stored_rom(entry) ? 1 : 0);
+    });
+    EXPECT_EQ(file_run.out, "valid 0\n") << file_run.err;
+    EXPECT_EQ(file_run.err.find("stored copy"), std::string::npos) << file_run.err;
+    EXPECT_EQ(read_file(not_a_folder), (std::vector<std::uint8_t>{'n', 'o', 't', 'e', 's'}));
+
+    const std::filesystem::path data = dir.path() / "read-only";
+    const std::filesystem::path copy = data / (std::string(game_id) + ".z64");
+    std::filesystem::create_directories(data);
+    for (const bool damaged_copy : {false, true}) {
+        if (damaged_copy) {
+            write_file(copy, {1, 2, 3, 4});
+        }
+        const auto run = quorix_testing::run_in_child([&] {
+            if (!bind_read_only(data)) {
+                std::printf("no read-only bind\n");
+                return;
+            }
+            quorix::set_config_path(data);
+            std::printf("valid %d\n", quorix::check_stored_rom(entry) ? 1 : 0);
+        });
+        if (run.out == "no read-only bind\n") {
+            GTEST_SKIP() << "this host allows no read-only bind";
+        }
+        EXPECT_EQ(run.out, "valid 0\n") << run.err;
+        if (damaged_copy) {
+            EXPECT_NE(run.err.find("The stored copy of the ROM \"" + copy.string() +
+                                   "\" does not match the game and could not be removed (Read-only file system)"),
+                      std::string::npos)
+                << run.err;
+            EXPECT_EQ(read_file(copy), (std::vector<std::uint8_t>{1, 2, 3, 4}));
+        } else {
+            EXPECT_EQ(run.err.find("stored copy"), std::string::npos) << run.err;
+        }
+    }
 }
 
 TEST_F(RomCheck, StoredCopyIsCheckedLoadedAndDeletedWhenInvalid) {

@@ -63,7 +63,7 @@ inline constexpr std::int64_t pak_write_interval_ms = 100;
 // that attempt on the calling thread when the thread does not run) and joins it. True when
 // nothing is left unwritten; what failed stays pending for a later attempt. The runtime's
 // shutdown calls it once the game threads have ended; a later pak write starts the thread
-// again. Not from two threads at once.
+// again. Callers on two threads take turns.
 bool finish_pak_writes();
 
 // Keeps the pak as it is now (its changes not yet written included) in a file of its own beside

@@ -9,6 +9,7 @@
 #include "guestos/runtime_exit.h"
 #include "guestos/threads.h"
 #include "guestos/timers.h"
+#include "platform/files.h"
 #include "platform/thread.h"
 #include "quorix/game_state.h"
 #include "quorix/mod_facades.h"
@@ -58,10 +59,21 @@ void write_boot_variables(std::uint8_t* rdram) {
 }
 
 // The box for a save file that cannot be written where it goes, naming the folder that failed: the
-// saves folder, or the folder a link at the save file's path leads into.
+// saves folder, or the folder a link at the save file's path leads into; or the path that is too
+// long.
 std::string saves_folder_message(const std::filesystem::filesystem_error& e) {
     const std::filesystem::path failed = e.path1();
     const std::string reason = e.code().message();
+    if (e.code() == std::errc::filename_too_long && !failed.empty()) {
+        // The folders may be fine: the path of the file (or folder) made in them is what is too long.
+        const std::string path = "\"" + path_text(failed) + "\"";
+        const std::string named = failed == platform::temp_file_path(get_save_file_path())
+                                      ? "of the file the game writes each save to first, " + path + ","
+                                      : path;
+        return "The game cannot save: the path " + named + " is " + std::to_string(path_text(failed).size()) +
+               " bytes long, longer than this system allows (" + reason +
+               ").\nMove the data folder to a place with a shorter path, then start the program again.";
+    }
     if (failed.empty() || failed == get_saves_folder_path()) {
         return "The saves folder \"" + path_text(get_saves_folder_path()) + "\" cannot be used: " + reason +
                ".\nMake sure it is a folder you may write to, then start the program again.";

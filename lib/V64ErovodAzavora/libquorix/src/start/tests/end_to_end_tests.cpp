@@ -311,24 +311,45 @@ TEST(RuntimeStart, ModFoldersAndAStoredCopyThatCannotBeHandledCostThoseNotTheSta
     }
 }
 
+// A folder under `folder` whose path is `length` bytes long, made of parts short enough for any
+// file system.
+fs::path folder_of_length(const fs::path& folder, std::size_t length) {
+    fs::path path = folder;
+    while (path.native().size() < length) {
+        const std::size_t room = length - path.native().size() - 1; // after the separator
+        path /= std::string(room > 200 ? 100 : room, 'd');
+    }
+    return path;
+}
+
 // The folder that failed is named: the saves folder itself, or the folder a link at the save file
-// leads into (the saves folder being fine).
+// leads into (the saves folder being fine); or, in a data folder of a long path, the file whose path
+// passes the system's limit (every folder being fine).
 TEST(RuntimeStart, AnUnusableSavesFolderIsReportedAndEndsTheProgramWithStatusOne) {
-    enum class Fault { saves_is_a_file, read_only, link_into_a_missing_folder };
+    enum class Fault { saves_is_a_file, read_only, link_into_a_missing_folder, long_path };
     struct Case {
         const char* label;
         Fault fault;
         const char* reason;
     } cases[] = {{"a file", Fault::saves_is_a_file, "Not a directory"},
                  {"read-only", Fault::read_only, "Permission denied"},
-                 {"a link into a missing folder", Fault::link_into_a_missing_folder, "No such file or directory"}};
+                 {"a link into a missing folder", Fault::link_into_a_missing_folder, "No such file or directory"},
+                 {"a long path", Fault::long_path, "File name too long"}};
+    // The temporary save file's path one byte past the 4,095 a path may have; the save file, its
+    // folder and the stored ROM are within it.
+    const std::string temp_name = "/saves/" + std::string(synthetic::game_id) + ".bin.temp";
     for (const Case& c : cases) {
         const fs::path folder = data_folder("quorix_saves_unusable");
-        const fs::path saves = folder / "saves";
+        const fs::path data = c.fault == Fault::long_path ? folder_of_length(folder, 4096 - temp_name.size()) : folder;
+        const fs::path saves = data / "saves";
         const fs::path save_file = saves / (std::string(synthetic::game_id) + ".bin");
         const fs::path missing = folder / "synced" / "gone";
+        if (c.fault == Fault::long_path) {
+            ASSERT_EQ(data.native().size() + temp_name.size(), 4096u);
+        }
         const auto r = quorix_testing::run_in_child([&] {
-            quorix::set_config_path(folder);
+            fs::create_directories(data);
+            quorix::set_config_path(data);
             synthetic::register_game();
             synthetic::reset_progress();
             store_rom(folder);
@@ -344,6 +365,7 @@ TEST(RuntimeStart, AnUnusableSavesFolderIsReportedAndEndsTheProgramWithStatusOne
                 fs::create_directories(saves);
                 fs::create_symlink(missing / "save.bin", save_file);
                 break;
+            case Fault::long_path: break;
             }
             if (!become_unprivileged_owner_of(folder)) {
                 std::printf("could not give up privileges\n");
@@ -362,11 +384,15 @@ TEST(RuntimeStart, AnUnusableSavesFolderIsReportedAndEndsTheProgramWithStatusOne
         });
         EXPECT_TRUE(r.exited) << c.label << "\n" << r.err;
         EXPECT_EQ(r.exit_status, 1) << c.label << "\n" << r.out << r.err;
-        const std::string message =
-            c.fault == Fault::link_into_a_missing_folder
-                ? "error: The save file \"" + save_file.string() + "\" is a link into the folder \"" +
-                      missing.string() + "\", which cannot be used: " + c.reason
-                : "error: The saves folder \"" + saves.string() + "\" cannot be used: " + c.reason;
+        std::string message = "error: The saves folder \"" + saves.string() + "\" cannot be used: " + c.reason;
+        if (c.fault == Fault::link_into_a_missing_folder) {
+            message = "error: The save file \"" + save_file.string() + "\" is a link into the folder \"" +
+                      missing.string() + "\", which cannot be used: " + c.reason;
+        } else if (c.fault == Fault::long_path) {
+            message = "error: The game cannot save: the path of the file the game writes each save to first, \"" +
+                      save_file.string() + ".temp\", is 4096 bytes long, longer than this system allows (" + c.reason +
+                      ").\nMove the data folder to a place with a shorter path";
+        }
         EXPECT_NE(r.out.find(message), std::string::npos) << c.label << "\n" << r.out;
         EXPECT_NE(r.out.find("entry calls 0\n"), std::string::npos) << c.label << "\n" << r.out;
         EXPECT_EQ(r.out.find("could not give up privileges"), std::string::npos);
@@ -384,6 +410,11 @@ TEST(RuntimeStart, AnUnusableSavesFolderIsReportedAndEndsTheProgramWithStatusOne
         case Fault::link_into_a_missing_folder:
             EXPECT_TRUE(fs::is_symlink(fs::symlink_status(save_file)));
             EXPECT_FALSE(fs::exists(missing));
+            break;
+            break;
+        case Fault::long_path:
+            EXPECT_TRUE(fs::is_directory(saves));
+            EXPECT_TRUE(fs::is_empty(saves));
             break;
         }
         std::error_code ec;
