@@ -117,12 +117,13 @@ int level_of(std::uint32_t p) {
 }
 
 // The scenes a stage's frames may bring on: the introduction's ring while the way waits for it
-// and lets it run; the roster call as it ends by itself, until the match's mode runs; the match from
+// and lets it run; the roster call once the game has begun it, until the match's mode runs (the
+// introduction's view of both participants side by side shows as the call does); the match from
 // then on; the result display of a match decided before time once its step down is made.
 bool may_come_on(Scene scene, const std::string& stage) {
     switch (scene) {
     case Scene::Introduction: return stage == "introduction" || stage == "introduction-runs";
-    case Scene::RosterCall: return stage == "introduction-runs" || stage == "match-starts";
+    case Scene::RosterCall: return stage == "match-starts";
     case Scene::Match: return stage != "introduction" && stage != "introduction-runs";
     case Scene::DecidedDisplay:
         return stage == "player-steps-out" || stage == "player-steps-down" || stage == "decided-display" ||

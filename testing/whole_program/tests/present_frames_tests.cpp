@@ -91,7 +91,8 @@ const std::map<std::string, PresentedFrame>& frames() {
              {"match", "result_display", "roster_call", "roster_call_veiled", "roster_call_dark_figures",
               "computer_forearm", "player_behind_computer", "decided_display", "decided_display_buried",
               "result_card_over_player", "decided_camera_past_post", "computer_in_a_hold", "introduction_player_walks",
-              "introduction_two_green", "introduction_cut", "introduction_apron_black", "fight_ribbon"}) {
+              "introduction_two_figures", "introduction_two_green", "introduction_cut", "introduction_apron_black",
+              "fight_ribbon"}) {
             f[name] = picture(std::string(name) + ".png");
         }
         const PresentedFrame& match = f["match"];
@@ -175,6 +176,7 @@ TEST(PresentedFrames, EachSceneIsToldWholeOrNamesWhatItLacksOnTheProgramsPicture
         {"black", Scene::Introduction, {}, "the ring's mat"},
         {"roster_call", Scene::Introduction, {}, ""},
         {"introduction_player_walks", Scene::Introduction, {}, ""},
+        {"introduction_two_figures", Scene::Introduction, {}, ""},
         {"introduction_two_green", Scene::Introduction, {}, "two figures in the computer's colours"},
         {"introduction_cut", Scene::Introduction, {}, "the ring's apron"},
         {"introduction_apron_black", Scene::Introduction, {}, "the ring's apron"},
@@ -387,7 +389,7 @@ TEST_F(PresentFramesTest, TheIntroductionIsJudgedInEveryFrame) {
                                     "computer's colours"),
               std::string::npos)
         << doubled_problems;
-    EXPECT_NE(doubled_problems.find("on the way from the introduction to the roster call"), std::string::npos)
+    EXPECT_NE(doubled_problems.find("the frames of the introduction before and after it show"), std::string::npos)
         << doubled_problems;
     auto whole = run_with({"match", "match"});
     whole[1].second = {"introduction_player_walks", "roster_call"};
@@ -422,9 +424,12 @@ TEST_F(PresentFramesTest, AVeiledRosterCallNeverComesOnAndABlackFrameIsNoFade) {
 TEST_F(PresentFramesTest, TheDecidedMatchsResultDisplayShowsTheDecidedParticipantWithItsName) {
     const auto stepped_down = [](const char* display) {
         return std::vector<std::pair<std::string, std::vector<std::string>>>{
-            {"introduction", {"roster_call"}},         {"introduction-runs", {"white", "roster_call"}},
-            {"match-starts", {"white", "match"}},      {"player-to-far-edge", {"match", "match"}},
-            {"player-steps-down", {"match", display}}, {"decided-held", {display, display}}};
+            {"introduction", {"roster_call"}},
+            {"introduction-runs", {"white", "roster_call"}},
+            {"match-starts", {"roster_call", "white", "match"}},
+            {"player-to-far-edge", {"match", "match"}},
+            {"player-steps-down", {"match", display}},
+            {"decided-held", {display, display}}};
     };
     EXPECT_EQ(judge_run(stepped_down("decided_display"), whole_program::MatchEnd::SteppedDown), "");
     const std::string buried = judge_run(stepped_down("decided_display_buried"), whole_program::MatchEnd::SteppedDown);
