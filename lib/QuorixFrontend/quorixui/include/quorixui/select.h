@@ -48,7 +48,7 @@ public:
     static constexpr std::size_t window_margin = 8; // options built beyond each edge of those in view
     // Characters of an option's text shown in its one line (the closed control shows the same); a
     // longer text is cut there with an ellipsis. The record keeps the whole text.
-    static constexpr std::size_t shown_text_limit = 24;
+    static constexpr std::size_t shown_text_limit = 20;
 
     // `selected_value` names the option shown first; empty or unmatched selects none.
     Select(ResourceId id, Element* parent, std::vector<SelectOption> options, std::string selected_value);

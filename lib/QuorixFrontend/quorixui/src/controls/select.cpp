@@ -172,7 +172,7 @@ Select::Select(ResourceId rid, Element* parent_element, std::vector<SelectOption
         shown.set_left(16.0f);
         shown.set_width_auto();
         // Between the left edge and the caret, in one line: what does not fit is cut off there.
-        shown.set_right(48.0f);
+        shown.set_right(40.0f);
         shown.set_white_space(WhiteSpace::Nowrap);
         shown.set_overflow(Overflow::Hidden);
         shown.set_height_auto();

@@ -212,8 +212,8 @@ TEST_F(ManyProfilesTest, AMillionCharacterNameIsOneLineWithAnEllipsisAndTheFileK
     EXPECT_NEAR(laid_out_box(long_entry).height, laid_out_box(short_entry).height, 0.5f);
     EXPECT_TRUE(in_view(select, records.size() - 1));
     const std::string entry = shown_text(long_entry);
-    EXPECT_NE(entry.find("Long name Long name"), std::string::npos) << entry;
-    EXPECT_NE(entry.find(ellipsis), std::string::npos) << entry;
+    EXPECT_NE(entry.find("Long name Long name"), std::string::npos) << entry.substr(0, 200);
+    EXPECT_NE(entry.find(ellipsis), std::string::npos) << entry.substr(0, 200);
     EXPECT_LT(entry.size(), 512u);
 
     press_return();
