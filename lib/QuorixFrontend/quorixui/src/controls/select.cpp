@@ -57,7 +57,10 @@ Option::Option(ResourceId rid, Element* parent_element, const SelectOption& reco
     set_height_auto();
     set_width_auto();
     set_overflow(Overflow::Hidden);
-    set_white_space(WhiteSpace::Nowrap); // rows of one height, which a windowed list's spacers stand for
+    // One line, rows of one height (which a windowed list's spacers stand for), a long text cut off
+    // with an ellipsis where the row ends.
+    set_white_space(WhiteSpace::Nowrap);
+    set_text_overflow(TextOverflow::Ellipsis);
     set_min_width(128.0f);
     set_typography(theme::Typography::LabelXSmall);
     set_background_color(color::Transparent);
@@ -174,6 +177,7 @@ Select::Select(ResourceId rid, Element* parent_element, std::vector<SelectOption
         // Between the left edge and the caret, in one line: what does not fit is cut off there.
         shown.set_right(40.0f);
         shown.set_white_space(WhiteSpace::Nowrap);
+        shown.set_text_overflow(TextOverflow::Ellipsis);
         shown.set_overflow(Overflow::Hidden);
         shown.set_height_auto();
         shown.set_translate_2d(0.0f, -50.0f, Unit::Percent);
