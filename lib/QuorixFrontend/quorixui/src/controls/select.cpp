@@ -45,6 +45,8 @@ Option::Option(ResourceId rid, Element* parent_element, const SelectOption& reco
     const std::string shown = one_line_text(option.text, Select::shown_text_limit);
     auto* label = get_current_context().create_element<Label>(this, shown, theme::Typography::LabelXSmall);
     label->set_padding_left(8.0f);
+    // The row's right padding is room for the text as well: the line is cut only where the row clips it.
+    label->set_margin_right(-12.0f);
     // The drop-down copies an option's content when it selects it, which can happen before the queued
     // label text lands; so the text goes into the engine at once as well.
     if (trellis::Element* base_label = label->get_base())
