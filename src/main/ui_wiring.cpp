@@ -121,30 +121,45 @@ void install_input_hooks() {
 
 namespace {
 
-// Every settings file that cannot be saved, told in one prompt (a later one joins it; one told again,
-// after another change that cannot be kept, shows the prompt again).
-void tell_unsaveable_settings(const std::string& text) {
+// Every settings file that cannot be saved or could not be read, told in one prompt (a later one
+// joins it; one told again, after another change that cannot be kept, shows the prompt again).
+void tell_settings_problem(const std::string& text, bool unreadable) {
     static std::mutex mutex;
     static std::vector<std::string> told;
+    static bool any_unsaveable = false;
     std::string content;
+    bool cannot_save = false;
     {
         std::lock_guard lock(mutex);
         if (std::find(told.begin(), told.end(), text) == told.end()) {
             told.push_back(text);
         }
+        any_unsaveable = any_unsaveable || !unreadable;
+        cannot_save = any_unsaveable;
         for (const std::string& t : told) {
             content += (content.empty() ? "" : "\n\n") + t;
         }
     }
+    const std::string title = cannot_save ? "Settings cannot be saved" : "Settings could not be read";
     // Through the frame loop: start-up finds these before the UI exists.
-    quorixui::queue_ui_task(
-        [content] { quorixui::open_info_prompt("Settings cannot be saved", content, "OK", [] {}); });
+    quorixui::queue_ui_task([title, content] { quorixui::open_info_prompt(title, content, "OK", [] {}); });
+}
+
+void tell_unsaveable_settings(const std::string& text) {
+    tell_settings_problem(text, false);
+}
+
+// A settings, controls or mod list file set aside as damaged: the player learns why what it held
+// is not in use, and where it was kept.
+void tell_damaged_file(const std::string& text) {
+    tell_settings_problem(text, true);
 }
 
 } // namespace
 
 void create_settings_tabs() {
     platform::set_unsaveable_settings_handler(&tell_unsaveable_settings);
+    platform::set_damaged_file_handler(&tell_damaged_file);
     quorixui::config::create_general_tab({.rumble = true, .gyro = false, .mouse = false}, "General");
     quorixui::config::create_graphics_tab("Graphics");
     quorixui::config::create_controls_tab("Controls");

@@ -1,5 +1,7 @@
 // The run over controls files of many profiles (large-controls): 2,000 rewritten alike across a
-// restart, and 100,000 that the launcher, the Controls tab and Exit answer within 10 s.
+// restart, and 100,000 that the launcher, the Controls tab and Exit answer before the hang guard of
+// 10 s. The tab's cost itself is measured by bin/quorixui_controls_tab_bench, which prints the first
+// open and close with 100,000 profiles as a multiple of that with 10.
 #include "fault_steps.h"
 
 #include <fstream>
@@ -93,8 +95,8 @@ void answered_in_time(Session& session, Display* display, const fs::path& contro
     }
     session.wake();
     // Each key is timed to the window settled after it (some two seconds of that are the
-    // watching and the settling); ten seconds tell a tab that builds every profile from one
-    // that does not.
+    // watching and the settling). Ten seconds are a guard against a hang, not a measure: a
+    // slow machine must not fail the run, and the benchmark's ratio shows a slowdown.
     constexpr auto answer_guard = 10s;
     const auto timed = [&](const char* what, std::initializer_list<KeySym> keys) {
         const auto from = Clock::now();
@@ -102,7 +104,7 @@ void answered_in_time(Session& session, Display* display, const fs::path& contro
         const double took = std::chrono::duration<double>(Clock::now() - from).count();
         std::printf("[fault] 100,000 profiles: %s, settled after %.1f s\n", what, took);
         if (answered && Clock::now() - from > answer_guard) {
-            problems.add(std::string("100,000 profiles: ") + what + " took longer than 10 s");
+            problems.add(std::string("100,000 profiles: ") + what + " took longer than 10 s (a hang)");
         }
         return answered;
     };
@@ -114,7 +116,7 @@ void answered_in_time(Session& session, Display* display, const fs::path& contro
         const double took = std::chrono::duration<double>(Clock::now() - from).count();
         std::printf("[fault] 100,000 profiles: Exit ended the program after %.1f s\n", took);
         if (Clock::now() - from > answer_guard) {
-            problems.add("100,000 profiles: Exit took longer than 10 s to end the program");
+            problems.add("100,000 profiles: Exit took longer than 10 s to end the program (a hang)");
         }
     } else {
         session.end_by_destroying_window();

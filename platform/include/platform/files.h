@@ -125,6 +125,10 @@ MovedAside move_aside_unless_folder(const std::filesystem::path& path);
 // `why_not`, when not null, gets the reason for the player).
 bool keep_damaged_file(const std::filesystem::path& path, const std::string& what, const std::string& problem,
                        const std::string& outcome, std::string* why_not = nullptr);
+// The message of each file keep_damaged_file set aside (or could not) also goes to this handler,
+// so that the UI tells the player why the file's contents are not in use; null tells stderr alone.
+// Any thread.
+void set_damaged_file_handler(void (*handler)(const std::string& text));
 
 // Copies the regular file `path`, byte for byte, to "<path>.kept<N>" with the first free N from 1.
 // The copy's path; empty when `path` is no regular file (nothing to keep) or the copy failed, which

@@ -4,6 +4,7 @@
 
 #include "host_parts.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
@@ -348,6 +349,24 @@ void report_settings_write_failure(const std::filesystem::path& path, int error,
                   "). Changes last until the program ends; " + remedy_for(error) + " so that they are kept.");
 }
 
+namespace {
+
+std::atomic<void (*)(const std::string&)> damaged_file_handler{nullptr};
+
+// Prints the message of a damaged file and hands it to the handler.
+void tell_damaged_file(const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    if (void (*handler)(const std::string&) = damaged_file_handler.load()) {
+        handler(text);
+    }
+}
+
+} // namespace
+
+void set_damaged_file_handler(void (*handler)(const std::string& text)) {
+    damaged_file_handler.store(handler);
+}
+
 bool keep_damaged_file(const std::filesystem::path& path, const std::string& what, const std::string& problem,
                        const std::string& outcome, std::string* why_not) {
     const std::filesystem::path file = followed_link(path);
@@ -359,15 +378,15 @@ bool keep_damaged_file(const std::filesystem::path& path, const std::string& wha
                                       : "every name from \"" + path_text(damaged_file_path(path)) + "\" to \"" +
                                             path_text(numbered_name(file, ".bad", true, max_kept_copies - 1)) +
                                             "\" is taken";
-        std::fprintf(stderr, "Could not read the %s %s (%s), and could not keep it aside: %s; %s.\n", what.c_str(),
-                     path_text(path).c_str(), problem.c_str(), reason.c_str(), outcome.c_str());
+        tell_damaged_file("Could not read the " + what + " " + path_text(path) + " (" + problem +
+                          "), and could not keep it aside: " + reason + "; " + outcome + ".");
         if (why_not != nullptr) {
             *why_not = reason;
         }
         return false;
     }
-    std::fprintf(stderr, "Could not read the %s %s (%s). It was kept as %s; %s.\n", what.c_str(),
-                 path_text(path).c_str(), problem.c_str(), path_text(kept).c_str(), outcome.c_str());
+    tell_damaged_file("Could not read the " + what + " " + path_text(path) + " (" + problem + "). It was kept as " +
+                      path_text(kept) + "; " + outcome + ".");
     return true;
 }
 

@@ -237,6 +237,28 @@ TEST_F(RenderToRAMTest, AOneLineDrawAreaWritesOnlyTheCoveredPixels) {
     EXPECT_EQ(sync->pairFramebuffers().colorWriteWidth, Width);
 }
 
+TEST_F(RenderToRAMTest, ALoadBelowTheLastWorkloadsRowsMapsOntoWhatAnEarlierOneDrew) {
+    // A frame drawn in two workloads: the first fills the whole image, the second stops at row
+    // 100. The next frame loads four rows further down, as a picture of the last frame drawn back
+    // over the next one does: the target still holds those rows, so the load maps onto it and
+    // its tile is copied from there, not taken from RAM.
+    const uint32_t address = 0x100000;
+    fill(address, Width, Height, Red);
+    state->fullSync();
+    fill(address, Width, 100, Red);
+    state->fullSync();
+    Prism::RDP& rdp = *state->rdp;
+    rdp.setColorImage(0, 2, Width, 0x140000);
+    rdp.setTextureImage(0, 2, Width, address);
+    rdp.setTile(7, 0, 2, Width * 2 / 8, 0, 0, 0, 0, 0, 0, 0, 0);
+    rdp.loadTile(7, 0, 200 << 2, (Width - 1) << 2, 203 << 2);
+    const Prism::TileCopyLookup lookup = stateManager->findTileCopiesInTMEM(0, Width, 2, 0, 0);
+    EXPECT_TRUE(lookup.fromFramebuffer);
+    EXPECT_EQ(lookup.width, Width);
+    EXPECT_EQ(lookup.height, 4u);
+    EXPECT_NE(lookup.id, 0u);
+}
+
 TEST_F(RenderToRAMTest, APairThatOnlyReadsDepthReadsBackNoDepth) {
     const uint32_t depthAddress = 0x200000;
     setGuestHalves(depthAddress, Width, Sentinel);

@@ -37,9 +37,11 @@ TrackedFramebuffer& FramebufferManager::get(uint32_t address, uint8_t siz, uint1
     fb.sizeChanged = siz != fb.siz ? 1 : 0;
     if (fb.widthChanged || fb.sizeChanged) {
         fb.maxHeight = height;
+        fb.heldHeight = height;
         fb.loadedRows = 0;
     } else {
         fb.maxHeight = std::max(fb.maxHeight, height);
+        fb.heldHeight = std::max(fb.heldHeight, height);
     }
     fb.height = fb.maxHeight;
     fb.siz = siz;
@@ -47,6 +49,8 @@ TrackedFramebuffer& FramebufferManager::get(uint32_t address, uint8_t siz, uint1
     fb.addressStart = address;
     const uint64_t end = uint64_t(address) + uint64_t(fb.rowBytes(width)) * fb.height;
     fb.addressEnd = uint32_t(std::min<uint64_t>(end, UINT32_MAX));
+    const uint64_t held = uint64_t(address) + uint64_t(fb.rowBytes(width)) * fb.heldHeight;
+    fb.heldEnd = uint32_t(std::min<uint64_t>(held, UINT32_MAX));
     return fb;
 }
 
@@ -54,11 +58,12 @@ TrackedFramebuffer* FramebufferManager::findMostRecentContaining(uint32_t start,
     // A range read from one framebuffer may run a few bytes on into the next one in RDRAM (a
     // tile load's last row is read whole words at a time): the framebuffers that hold the range's
     // first byte come first, whatever the others' stamps, and only when none does is the range
-    // taken from the most recent one it overlaps.
+    // taken from the most recent one it overlaps. A framebuffer spans the rows its target holds,
+    // those an earlier workload of the frame drew below the last one's included.
     TrackedFramebuffer* best = nullptr;
     bool bestHoldsStart = false;
     for (auto& [address, fb] : framebuffers) {
-        if (!fb->overlaps(start, end)) {
+        if (!fb->holds(start, end)) {
             continue;
         }
         const bool holdsStart = fb->addressStart <= start;

@@ -35,8 +35,10 @@ bool FramebufferManager::computeTileCopyRegion(const Framebuffer& fb, uint32_t s
     if (r == 0 || bpp == 0) {
         return false;
     }
+    // The rows the target holds, not only those the last workload drew: a frame drawn in two
+    // workloads keeps the first one's lower rows when the second stops short of them.
     const uint64_t fbStart = fb.addressStart;
-    const uint64_t fbEnd = fbStart + r * fb.height;
+    const uint64_t fbEnd = fbStart + r * fb.heldHeight;
     uint64_t s = start;
     if (s < fbStart) {
         s += (fbStart - s + r - 1) / r * r;
@@ -66,7 +68,7 @@ bool FramebufferManager::computeTileCopyRegion(const Framebuffer& fb, uint32_t s
         }
     }
     right = std::min<uint64_t>(right, fb.width);
-    bottom = std::min({bottom, uint64_t(fb.height), lastRow});
+    bottom = std::min({bottom, uint64_t(fb.heldHeight), lastRow});
     if (bottom <= top || right <= left) {
         return false;
     }

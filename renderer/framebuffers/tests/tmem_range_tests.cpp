@@ -167,6 +167,31 @@ TEST_F(RangeTest, LoadsMapOntoFramebufferRectangles) {
     EXPECT_FALSE(manager.computeTileCopyRegion(empty, 0x40000, 0x60000, 0, 0, tile, false));
 }
 
+TEST_F(RangeTest, LoadsMapOntoRowsAnEarlierWorkloadOfTheFrameDrew) {
+    // A frame drawn in two workloads: the first down to the last row, the second (its front
+    // layer) stopping at row 199. The next frame draws a picture of this one back over itself,
+    // four rows a load: the rows below 199 are still in the target and map onto it.
+    constexpr uint32_t address = 0x20000, rowBytes = 960;
+    TrackedFramebuffer& fb = manager.get(address, 2, 480, 240);
+    manager.resetFramebufferFlags();
+    manager.get(address, 2, 480, 199);
+    manager.resetFramebufferFlags();
+    EXPECT_EQ(fb.height, 199u); // the last workload's height
+    const uint32_t band = address + rowBytes * 220;
+    EXPECT_EQ(manager.findMostRecentContaining(band, band + rowBytes * 4), &fb);
+    TileCopyDescription tile;
+    ASSERT_TRUE(manager.computeTileCopyRegion(fb, band, band + rowBytes * 4, 480, 4, tile, false));
+    EXPECT_EQ(tile.top, 220u);
+    EXPECT_EQ(tile.bottom, 224u);
+    ASSERT_TRUE(
+        manager.computeTileCopyRegion(fb, address + rowBytes * 236, address + rowBytes * 244, 480, 8, tile, false));
+    EXPECT_EQ(tile.bottom, 240u);
+    // Another width starts the image over: its rows are only those drawn since.
+    manager.get(address, 2, 320, 100);
+    EXPECT_EQ(manager.findMostRecentContaining(address + 640 * 150, address + 640 * 151), nullptr);
+    EXPECT_FALSE(manager.computeTileCopyRegion(fb, address + 640 * 150, address + 640 * 151, 320, 1, tile, false));
+}
+
 TEST_F(RangeTest, TileCopyIdsTakeTheNextFreeNumberOrReuseOldSlots) {
     EXPECT_EQ(manager.nextTileCopyId(20, 10), 1u);
     manager.tileCopies.clear();

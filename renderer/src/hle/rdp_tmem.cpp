@@ -771,7 +771,7 @@ void RDP::executeLoadTLUT(const LoadTile& t, const ImageDescription& image, bool
         if (fb != nullptr && state->emulatorConfig().copyWithGPU) {
             const uint64_t fbEnd =
                 fb->addressStart +
-                static_cast<uint64_t>(fb->imageRowBytes(static_cast<uint16_t>(fb->width))) * fb->height;
+                static_cast<uint64_t>(fb->imageRowBytes(static_cast<uint16_t>(fb->width))) * fb->heldHeight;
             const bool overlap = q.source < fbEnd && fb->addressStart < q.end;
             fbm->insertTileCopyToTMEM(fb->addressStart, t.tmem, std::min<uint32_t>(q.tmemWords, 512), q.mask, q.split,
                                       overlap, nullptr);
@@ -867,7 +867,7 @@ void RDP::trackFramebufferLoad(uint32_t word, uint32_t count, uint32_t mask, uin
     TileCopyDescription region;
     const bool ok = computeRegion && fbm->computeTileCopyRegion(*fb, start, end, width, height, region, split);
     const uint64_t fbEnd =
-        fb->addressStart + static_cast<uint64_t>(fb->imageRowBytes(static_cast<uint16_t>(fb->width))) * fb->height;
+        fb->addressStart + static_cast<uint64_t>(fb->imageRowBytes(static_cast<uint16_t>(fb->width))) * fb->heldHeight;
     const bool overlap = start < fbEnd && fb->addressStart < end;
     const uint32_t n = std::min<uint32_t>(count, 512);
     if (!ok) {

@@ -73,7 +73,8 @@ Screen capture(Display* display) {
 
 // The launcher covers the window with its dark background (0x020712) and draws bright text and
 // the logo over it; a window that shows nothing, or only the blank frame, has no bright pixels.
-bool shows_launcher(const Screen& screen) {
+// With a box open over the launcher, the background is dimmed to 0x131417.
+bool shows_launcher(const Screen& screen, std::uint32_t background_colour = 0x020712) {
     if (screen.width < 1280 || screen.height < 960) {
         return false;
     }
@@ -85,7 +86,9 @@ bool shows_launcher(const Screen& screen) {
             const std::uint32_t c = screen.at(x, y);
             const int r = static_cast<int>(c >> 16), g = static_cast<int>((c >> 8) & 0xFF),
                       b = static_cast<int>(c & 0xFF);
-            if (std::abs(r - 0x02) <= 3 && std::abs(g - 0x07) <= 3 && std::abs(b - 0x12) <= 3) {
+            if (std::abs(r - static_cast<int>(background_colour >> 16)) <= 3 &&
+                std::abs(g - static_cast<int>((background_colour >> 8) & 0xFF)) <= 3 &&
+                std::abs(b - static_cast<int>(background_colour & 0xFF)) <= 3) {
                 ++background;
             }
             if (r + g + b > 300) {
@@ -142,14 +145,14 @@ pid_t start_on_display(const fs::path& data, const std::string& display_name, co
 
 // Until the launcher is on the screen the renderer may still be building its first pipelines on the
 // software driver, which a shutdown waits for. False when it did not show within 90 s or the child ended.
-bool wait_for_launcher(Display* display, pid_t child) {
+bool wait_for_launcher(Display* display, pid_t child, std::uint32_t background_colour = 0x020712) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (std::chrono::steady_clock::now() < deadline) {
         if (waitpid(child, nullptr, WNOHANG) == child) {
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        if (shows_launcher(capture(display))) {
+        if (shows_launcher(capture(display), background_colour)) {
             return true;
         }
     }
@@ -291,7 +294,7 @@ void expect_quit_from_outside(const std::string& text) {
 // does: the program's next requests on it fail with BadWindow, which is a request to quit, not a
 // crash: the orderly shutdown, status 0, no crash report. The run also starts on a mod list nested
 // a million levels deep (read once the window exists), which is kept as ".bad" like one that does
-// not parse.
+// not parse, and told in a box over the launcher.
 TEST_F(LauncherOnOwnDisplay, AWindowDestroyedFromOutsideQuitsWithStatusZero) {
     const fs::path data = program_child::fresh_folder("quorix_window_closed");
     fs::create_directories(data / "Tvn2Quorixiled");
@@ -302,11 +305,12 @@ TEST_F(LauncherOnOwnDisplay, AWindowDestroyedFromOutsideQuitsWithStatusZero) {
     ASSERT_GE(child, 0);
     Display* display = XOpenDisplay(display_name().c_str());
     ASSERT_NE(display, nullptr);
-    const bool seen = wait_for_launcher(display, child);
+    constexpr std::uint32_t dimmed_by_a_box = 0x131417;
+    const bool seen = wait_for_launcher(display, child, dimmed_by_a_box);
     const int status = destroy_window_and_wait(display, child, seen, std::chrono::seconds(60));
     XCloseDisplay(display);
     const std::string text = read_file(output);
-    ASSERT_TRUE(seen) << text;
+    ASSERT_TRUE(seen) << "the launcher with the set-aside mod list's box over it\n" << text;
     EXPECT_EQ(status, 0) << text;
     expect_quit_from_outside(text);
     EXPECT_NE(text.find("[jtn] quorix::start returned\n"), std::string::npos) << text;

@@ -52,6 +52,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -323,6 +324,51 @@ TEST_F(ProgramUiTest, AControlThatCannotBeKeptIsToldInTheWindowWhenControlsClose
     EXPECT_NE(prompt_text().find(refusal), std::string::npos) << prompt_text();
     EXPECT_EQ(prompt_text().find(refusal), prompt_text().rfind(refusal)) << "told once in the prompt";
     EXPECT_TRUE(fs::is_directory(data / "controls.json" / "inside"));
+}
+
+// A controls file larger than the reader takes (some 9 MB of profiles a tool wrote): it is kept byte
+// for byte as "controls.json.bad" and the defaults are used, and the player, who would otherwise find
+// every profile gone from the Controls tab, is told so in the window; OK closes the box, and the
+// Controls tab opened and closed after it leaves the kept copy as it was.
+TEST_F(ProgramUiTest, AControlsFileTooLargeToReadIsKeptAsideAndToldInTheWindow) {
+    std::string large = R"({"version":3,"controllers":[],"profiles":[)";
+    for (int i = 0; large.size() <= (std::size_t{9} << 20); ++i) {
+        large += (i == 0 ? "" : ",") + std::string(R"({"key":"pad_)") + std::to_string(i) + R"(","name":"Pad )" +
+                 std::to_string(i) + R"(","device":"Keyboard","custom":true})";
+    }
+    large += "]}";
+    const fs::path controls_file = data / "controls.json";
+    const fs::path kept = data / "controls.json.bad";
+    std::ofstream(controls_file, std::ios::binary) << large;
+    quorixinput::set_single_player_mode(true);
+    create_settings_tabs();
+    start_ui();
+    ASSERT_TRUE(prompt_shown()) << "the set-aside controls file is told in the window";
+    EXPECT_NE(prompt_text().find("Could not read the controls file " + controls_file.string() +
+                                 " (the file is larger than 8 MiB). It was kept as " + kept.string() +
+                                 "; the defaults are used."),
+              std::string::npos)
+        << prompt_text();
+    ASSERT_TRUE(fs::is_regular_file(kept));
+    EXPECT_EQ(fs::file_size(kept), large.size());
+    key(SDLK_RETURN, SDL_SCANCODE_RETURN); // OK
+    EXPECT_FALSE(prompt_shown());
+
+    quorixui::Element* controls = quorixui::get_launcher_menu()->get_game_options_menu()->get_options()[1];
+    ASSERT_TRUE(press_until(SDLK_DOWN, SDL_SCANCODE_DOWN, [controls] {
+        quorixui::ContextId launcher = quorixui::get_launcher_context_id();
+        launcher.open();
+        const bool there = launcher.get_focused_element() == controls;
+        launcher.close();
+        return there;
+    }));
+    key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(quorixui::is_context_shown(quorixui::config::get_modal_context()));
+    frames(2);
+    key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    EXPECT_FALSE(quorixui::is_context_shown(quorixui::config::get_modal_context()));
+    std::ifstream in(kept, std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == large) << "the kept copy is as it was";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // closing it again with Escape (the first time in a run and later), a frame drawn while it is shown,
 // and the UI's shutdown after it was shown (what Exit waits for). The real UI state, config modal and pages, on a
 // renderer that records nothing; keys go through the input layer and the frame loop as a player's do.
+// It ends with one line: the first open and close with 100,000 profiles against that with 10.
 #include "quorixui/assign_players_modal.h"
 #include "quorixui/config_registry.h"
 #include "quorixui/config_tabs.h"
@@ -23,11 +24,14 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -163,8 +167,10 @@ void ShutdownAfterControlsTab(benchmark::State& state) {
     }
 }
 
-// Each iteration starts a UI anew (not timed), so these run a fixed few times.
+// Each iteration starts a UI anew (not timed), so these run a fixed few times. The first open and
+// close with 10 profiles is the measure the one with 100,000 is held against (see main).
 BENCHMARK(FirstOpenAndCloseControlsTab)
+    ->Arg(10)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
@@ -174,6 +180,42 @@ BENCHMARK(OpenAndCloseControlsTab)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(ben
 BENCHMARK(FrameWithControlsTabShown)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ShutdownAfterControlsTab)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// The console's report, and the mean time per iteration of each size of the first open and close.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& reports) override {
+        for (const Run& run : reports) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred &&
+                run.run_name.function_name == "FirstOpenAndCloseControlsTab") {
+                first_open[run.run_name.args] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(reports);
+    }
+    std::map<std::string, double> first_open; // by the profile count, in the benchmark's time unit
+};
+
 } // namespace
 
-BENCHMARK_MAIN();
+// After the table, the first open and close with 100,000 profiles as a multiple of that with 10: a
+// figure that stays near 1 while the tab's cost does not grow with the profiles, whatever the
+// machine's speed, so that a slowdown shows.
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto few = reporter.first_open.find("10");
+    const auto many = reporter.first_open.find("100000");
+    if (few != reporter.first_open.end() && many != reporter.first_open.end() && few->second > 0) {
+        std::printf("FirstOpenAndCloseControlsTab: 100,000 profiles take %.2f times as long as 10 "
+                    "(%.1f ms against %.1f ms)\n",
+                    many->second / few->second, many->second, few->second);
+    } else {
+        std::printf("FirstOpenAndCloseControlsTab: the ratio of 100,000 profiles to 10 needs both runs "
+                    "(a --benchmark_filter left one out, or one failed)\n");
+    }
+    return 0;
+}

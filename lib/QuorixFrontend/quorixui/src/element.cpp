@@ -59,6 +59,32 @@ std::string escape_text(std::string_view text) {
     return out;
 }
 
+std::string one_line_text(std::string_view text, std::size_t limit) {
+    limit = std::max<std::size_t>(limit, 1);
+    const auto starts_character = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
+    // Where the character after the first `limit` - 1 begins; the whole text when it has no more
+    // than `limit` characters. Only what is kept is looked at again, so a long text costs no more.
+    std::size_t characters = 0;
+    std::size_t cut = std::string_view::npos;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!starts_character(text[i]))
+            continue;
+        if (characters + 1 == limit)
+            cut = i;
+        if (++characters > limit)
+            break;
+    }
+    const bool shortened = characters > limit;
+    std::string out(text.substr(0, shortened ? cut : text.size()));
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
+    }
+    if (shortened)
+        out += "\xE2\x80\xA6"; // U+2026
+    return out;
+}
+
 Element::Element(ResourceId rid, Element* parent_element, std::uint32_t events, std::string tag, bool text_allowed)
     : Style(rid), can_set_text(text_allowed) {
     trellis::ElementDocument* document = get_current_context().get_document();

@@ -273,6 +273,10 @@ void Style::set_text_transform(TextTransform v) {
 void Style::set_white_space(WhiteSpace v) {
     set_keyword(P::WhiteSpace, clamp_keyword(v, 5, 0));
 }
+
+void Style::set_text_overflow(TextOverflow v) {
+    set_keyword(P::TextOverflow, clamp_keyword(v, 2, 0));
+}
 void Style::set_drag(Drag v) {
     set_keyword(P::Drag, clamp_keyword(v, 5, 0));
 }

@@ -217,3 +217,29 @@ TEST_F(NavigationTest, GridCarryIntoANeighbourWithNoListTakesTheNeighbour) {
     EXPECT_NO_THROW(press(In::KI_DOWN)); // nothing below: consumed, focus stays
     EXPECT_EQ(focused(), plain->get_base());
 }
+
+// A text shown in one line: control characters become spaces, and a text past the limit keeps whole
+// characters (never part of a UTF-8 sequence) up to one less than the limit, then the ellipsis.
+TEST(OneLineText, CutsWholeCharactersAndEndsInAnEllipsis) {
+    struct Case {
+        std::string text;
+        std::size_t limit;
+        std::string shown;
+    };
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const Case cases[] = {
+        {"Pad 1", 8, "Pad 1"},
+        {"exactly8", 8, "exactly8"},
+        {"ninechars", 8, "ninecha" + ellipsis},
+        {"two\nlines\tand\ra tab", 32, "two lines and a tab"},
+        // Five two-byte characters and one of three bytes, cut after four characters.
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xE2\x82\xAC", 5, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9" + ellipsis},
+        {"", 8, ""},
+        {"abc", 1, ellipsis},
+        {"abc", 0, ellipsis},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(one_line_text(c.text, c.limit), c.shown) << c.text << " / " << c.limit;
+    const std::string huge(1 << 20, 'W');
+    EXPECT_EQ(one_line_text(huge, 24), std::string(23, 'W') + ellipsis);
+}

@@ -43,6 +43,8 @@ private:
     float layout_flex(Element& e, float content_width, float content_height);
     // Lays inline content out as lines starting at `origin` (in the container's border box); returns the height.
     float layout_inline(Element& container, const std::vector<Element*>& run, Vector2f origin, float width);
+    // Cuts a line that does not wrap to `width` and ends it in an ellipsis (text-overflow: ellipsis).
+    template <typename Items, typename Line> void end_in_ellipsis(Line& line, Items& items, float width);
     void layout_absolute(Element& e, Element& containing_block);
     void layout_pending_absolutes(Element& containing_block);
     void layout_scrollbar(Element& e);

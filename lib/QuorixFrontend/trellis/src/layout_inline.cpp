@@ -55,6 +55,74 @@ std::string transform_text(std::string_view text, style::TextTransform t) {
 
 } // namespace
 
+// A line wider than `width` keeps what fits before an ellipsis ("…", in the font of the text it
+// follows): a word cut in two keeps its whole characters that fit, and what comes after is dropped.
+template <typename Items, typename Line> void LayoutEngine::end_in_ellipsis(Line& line, Items& items, float width) {
+    if (line.width <= width + 0.01f || line.placed.empty())
+        return;
+    ElementText* owner = nullptr;
+    for (const auto& p : line.placed) {
+        if (items[p.item].owner->IsTextNode()) {
+            owner = static_cast<ElementText*>(items[p.item].owner);
+            break;
+        }
+    }
+    if (owner == nullptr)
+        return;
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const auto measure = [&](const ElementText& t, std::string_view s) {
+        return fonts_->string_width(font_for(t.computed_), s, t.computed_.letter_spacing);
+    };
+    float room = width - measure(*owner, ellipsis);
+    std::size_t kept = 0;
+    float end = 0;
+    for (; kept < line.placed.size(); ++kept) {
+        auto& item = items[line.placed[kept].item];
+        const float x = line.placed[kept].x;
+        if (x + item.width <= room + 0.01f) {
+            end = x + item.width;
+            if (item.owner->IsTextNode())
+                owner = static_cast<ElementText*>(item.owner);
+            continue;
+        }
+        if (item.owner->IsTextNode() && !item.text.empty()) {
+            // The characters of the word that fit, measured one at a time, so that a long word costs
+            // what its kept part does.
+            const auto& t = *static_cast<ElementText*>(item.owner);
+            float w = 0;
+            std::size_t cut = 0;
+            while (cut < item.text.size()) {
+                std::size_t next = cut + 1;
+                while (next < item.text.size() && (static_cast<unsigned char>(item.text[next]) & 0xC0) == 0x80)
+                    ++next;
+                const float glyph = measure(t, std::string_view(item.text).substr(cut, next - cut));
+                if (x + w + glyph > room + 0.01f)
+                    break;
+                w += glyph;
+                cut = next;
+            }
+            if (cut > 0) {
+                item.text.resize(cut);
+                item.width = w;
+                end = x + w;
+                owner = static_cast<ElementText*>(item.owner);
+                ++kept;
+            }
+        }
+        break;
+    }
+    line.placed.resize(kept);
+    auto mark = items.front();
+    mark.kind = decltype(mark.kind)::Word;
+    mark.owner = owner;
+    mark.text = ellipsis;
+    mark.width = measure(*owner, ellipsis);
+    mark.collapsible = false;
+    items.push_back(std::move(mark));
+    line.placed.push_back({static_cast<int>(items.size() - 1), end});
+    line.width = end + items.back().width;
+}
+
 float LayoutEngine::layout_inline(Element& container, const std::vector<Element*>& run, Vector2f origin, float width) {
     const ComputedValues& ccv = container.computed_;
     std::vector<Item> items;
@@ -221,6 +289,10 @@ float LayoutEngine::layout_inline(Element& container, const std::vector<Element*
     }
     if (lines.size() > 1 && lines.back().placed.empty() && lines.back().above == 0)
         lines.pop_back();
+    if (!wrap && ccv.text_overflow == style::TextOverflow::Ellipsis && fonts_) {
+        for (Line& line : lines)
+            end_in_ellipsis(line, items, width);
+    }
 
     // Vertical placement and alignment.
     float y = 0;

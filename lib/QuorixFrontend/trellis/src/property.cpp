@@ -102,6 +102,7 @@ const std::vector<Definition>& definitions() {
         def(P::TextAlign, "text-align", Kind::Keywords, true, {"left", "right", "center", "justify"});
         def(P::TextTransform, "text-transform", Kind::Keywords, true, {"none", "capitalize", "uppercase", "lowercase"});
         def(P::WhiteSpace, "white-space", Kind::Keywords, true, {"normal", "pre", "nowrap", "pre-wrap", "pre-line"});
+        def(P::TextOverflow, "text-overflow", Kind::Keywords, true, {"clip", "ellipsis"});
         def(P::BackgroundColor, "background-color", Kind::Colour);
         def(P::Opacity, "opacity", Kind::Number);
         def(P::ImageColor, "image-color", Kind::Colour);

@@ -45,6 +45,7 @@ void copy_inherited(ComputedValues& cv, const ComputedValues& parent) {
     cv.text_align = parent.text_align;
     cv.text_transform = parent.text_transform;
     cv.white_space = parent.white_space;
+    cv.text_overflow = parent.text_overflow;
     cv.pointer_events = parent.pointer_events;
     cv.cursor = parent.cursor;
     cv.focus = parent.focus;
@@ -213,6 +214,7 @@ void StyleEngine::compute(Element& e, const Element* parent, const StyleSheetCon
         case P::TextAlign: cv.text_align = static_cast<style::TextAlign>(keyword(*p, 4, 0)); break;
         case P::TextTransform: cv.text_transform = static_cast<style::TextTransform>(keyword(*p, 4, 0)); break;
         case P::WhiteSpace: cv.white_space = static_cast<style::WhiteSpace>(keyword(*p, 5, 0)); break;
+        case P::TextOverflow: cv.text_overflow = static_cast<style::TextOverflow>(keyword(*p, 2, 0)); break;
         case P::BackgroundColor: cv.background_color = p->get_colour(); break;
         case P::Opacity: cv.opacity = std::clamp(p->get_float(), 0.0f, 1.0f); break;
         case P::ImageColor: cv.image_color = p->get_colour(); break;

@@ -136,6 +136,46 @@ TEST_F(LayoutTest, LabelWrapsAtItsWidth) {
     EXPECT_NEAR(right->GetAbsoluteLeft() + right->GetFragments()[0].width, 300.0f, 0.01);
 }
 
+// text-overflow: ellipsis on a line that does not wrap: what fits of it stays, a word cut in two keeps
+// its whole characters, and the line ends in an ellipsis inside the box; a line that fits is left as
+// it is, and inside a child the setting is inherited. With "clip" the line runs on.
+TEST_F(LayoutTest, ANowrapLineWiderThanItsBoxEndsInAnEllipsis) {
+    Element* box = add(document, "div",
+                       {{"width", "200px"},
+                        {"font-size", "20px"},
+                        {"white-space", "nowrap"},
+                        {"overflow", "hidden"},
+                        {"text-overflow", "ellipsis"}});
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const auto line_of = [&](Element* e) {
+        update();
+        const auto* text = dynamic_cast<ElementText*>(e->GetChild(0));
+        EXPECT_NE(text, nullptr);
+        EXPECT_EQ(text->GetFragments().size(), 1u);
+        return text->GetFragments().front();
+    };
+    box->SetInnerRML("Long name Long name Long name Long name Long name");
+    const auto cut = line_of(box);
+    EXPECT_EQ(cut.text.rfind(ellipsis), cut.text.size() - ellipsis.size()) << cut.text;
+    EXPECT_EQ(cut.text.rfind("Long", 0), 0u) << cut.text;
+    EXPECT_LE(cut.width, 200.01f) << cut.text;
+    EXPECT_GT(cut.width, 150.0f) << "what fits is kept: " << cut.text;
+    box->SetInnerRML("Supercalifragilisticexpialidocious");
+    const auto word = line_of(box);
+    EXPECT_EQ(word.text.rfind("Supercal", 0), 0u) << word.text;
+    EXPECT_LE(word.width, 200.01f) << word.text;
+    box->SetInnerRML("Pad 1");
+    EXPECT_EQ(line_of(box).text, "Pad 1");
+    box->SetInnerRML("<div>Long name Long name Long name Long name Long name</div>");
+    const auto inner = line_of(box->GetChild(0));
+    EXPECT_NE(inner.text.find(ellipsis), std::string::npos) << inner.text;
+    box->SetInnerRML("Long name Long name Long name Long name Long name");
+    box->SetProperty("text-overflow", "clip");
+    const auto clipped = line_of(box);
+    EXPECT_EQ(clipped.text, "Long name Long name Long name Long name Long name");
+    EXPECT_GT(clipped.width, 200.0f);
+}
+
 TEST_F(LayoutTest, LetterSpacingWidensText) {
     Element* a = add(document, "div", {{"font-size", "20px"}, {"position", "absolute"}});
     Element* b = add(document, "div", {{"font-size", "20px"}, {"position", "absolute"}, {"letter-spacing", "2px"}});

@@ -19,6 +19,10 @@ struct Framebuffer {
     uint8_t siz = 0;
     uint32_t width = 0;
     uint32_t height = 0;
+    // Rows its target holds: the largest height drawn since the width or pixel size last changed.
+    // `height` follows the current workload alone, but a frame may be drawn in several workloads,
+    // the last stopping short of the bottom, and the rows an earlier one drew stay in the target.
+    uint32_t heldHeight = 0;
     uint32_t loadedRows = 0;  // rows of its target that already hold RDRAM contents
     uint8_t format = 0;       // 5 for depth
     uint8_t widthChanged = 0; // read/write flags, read and cleared at pair close

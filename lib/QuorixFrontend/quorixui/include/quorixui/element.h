@@ -226,4 +226,9 @@ protected:
 // The text as markup that shows it literally: line feeds become line breaks.
 std::string escape_text(std::string_view text);
 
+// The text as one line of at most `limit` characters (code points): line breaks, tabs and other
+// control characters become spaces, and a longer text keeps its first `limit` - 1 characters and
+// ends in an ellipsis ("…"). For names the player chose, shown where only one line fits.
+std::string one_line_text(std::string_view text, std::size_t limit);
+
 } // namespace quorixui

@@ -46,6 +46,10 @@ class Select : public Element {
 public:
     static constexpr std::size_t list_rows = 8;     // options the open list shows at once
     static constexpr std::size_t window_margin = 8; // options built beyond each edge of those in view
+    // Characters of an option's text the engine is given at most (the closed control shows the same);
+    // a longer text is cut there with an ellipsis, and the row's one line is cut with one where it
+    // ends. The record keeps the whole text.
+    static constexpr std::size_t shown_text_limit = 64;
 
     // `selected_value` names the option shown first; empty or unmatched selects none.
     Select(ResourceId id, Element* parent, std::vector<SelectOption> options, std::string selected_value);

@@ -40,6 +40,7 @@ enum class Overflow : std::uint32_t { Visible, Hidden, Auto, Scroll };
 enum class TextAlign : std::uint32_t { Left, Right, Center, Justify };
 enum class TextTransform : std::uint32_t { None, Capitalize, Uppercase, Lowercase };
 enum class WhiteSpace : std::uint32_t { Normal, Pre, Nowrap, PreWrap, PreLine };
+enum class TextOverflow : std::uint32_t { Clip, Ellipsis };
 enum class Drag : std::uint32_t { None, Drag, DragDrop, Block, Clone };
 enum class TabIndex : std::uint32_t { None, Auto };
 enum class Focus : std::uint32_t { None, Auto };
@@ -130,6 +131,8 @@ public:
     void set_text_align(TextAlign v);
     void set_text_transform(TextTransform v);
     void set_white_space(WhiteSpace v);
+    // A line that does not wrap and is wider than its box ends in an ellipsis; inherited.
+    void set_text_overflow(TextOverflow v);
     void set_drag(Drag v);
     void set_tab_index(TabIndex v);
     void set_tab_index_auto();

@@ -20,6 +20,13 @@ using quorixinput::DeviceType;
 using quorixinput::GameInput;
 using quorixinput::InputField;
 
+namespace {
+
+// Characters of the edited profile's name the header shows in its one line.
+constexpr std::size_t editing_name_limit = 48;
+
+} // namespace
+
 ConfigPageControls* controls_page_instance = nullptr;
 std::mutex controls_page_mutex;
 
@@ -126,7 +133,9 @@ void ConfigPageControls::render_header() {
     bar->set_as_navigation_container(NavigationType::Horizontal);
     ContextId context = get_current_context();
     if (editing_player) {
-        const std::string text = "Editing: " + quorixinput::get_profile_name(selected_profile);
+        // The profile's name in the header's one line, however long the player made it.
+        const std::string text =
+            "Editing: " + one_line_text(quorixinput::get_profile_name(selected_profile), editing_name_limit);
         if (editing_label == nullptr)
             editing_label = context.create_element<Label>(bar->left, text, LabelStyle::Large);
         else if (text != editing_label_text)

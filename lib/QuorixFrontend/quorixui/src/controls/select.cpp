@@ -40,12 +40,17 @@ Option::Option(ResourceId rid, Element* parent_element, const SelectOption& reco
     : Element(rid, parent_element, controls::button_events, "option"), option(record) {
     set_input_text(option.value);
     set_position(Position::Relative);
-    auto* label = get_current_context().create_element<Label>(this, option.text, theme::Typography::LabelXSmall);
+    // One line, whatever the record holds: a name of a million characters laid out whole would wrap
+    // into an entry thousands of lines tall and cost seconds on every key in the open list.
+    const std::string shown = one_line_text(option.text, Select::shown_text_limit);
+    auto* label = get_current_context().create_element<Label>(this, shown, theme::Typography::LabelXSmall);
     label->set_padding_left(8.0f);
+    // The row's right padding is room for the text as well: the line is cut only where the row clips it.
+    label->set_margin_right(-12.0f);
     // The drop-down copies an option's content when it selects it, which can happen before the queued
     // label text lands; so the text goes into the engine at once as well.
     if (trellis::Element* base_label = label->get_base())
-        base_label->SetInnerRML(escape_text(option.text));
+        base_label->SetInnerRML(escape_text(shown));
 
     set_border_left_width(4.0f);
     set_border_left_color(color::Transparent);
@@ -54,6 +59,10 @@ Option::Option(ResourceId rid, Element* parent_element, const SelectOption& reco
     set_height_auto();
     set_width_auto();
     set_overflow(Overflow::Hidden);
+    // One line, rows of one height (which a windowed list's spacers stand for), a long text cut off
+    // with an ellipsis where the row ends.
+    set_white_space(WhiteSpace::Nowrap);
+    set_text_overflow(TextOverflow::Ellipsis);
     set_min_width(128.0f);
     set_typography(theme::Typography::LabelXSmall);
     set_background_color(color::Transparent);
@@ -83,8 +92,9 @@ void Option::process_event(const Event& event) {
     case EventType::Focus: set_style_enabled("focus", std::get<EventFocus>(event.variant).active); break;
     case EventType::Hover: {
         const bool active = std::get<EventHover>(event.variant).active;
-        // The option's text is data: it goes in as an argument, never as the format.
-        std::printf("Option hovered: %s\n", option.text.c_str());
+        // The option's text is data: it goes in as an argument, never as the format; the line it is
+        // shown in, not the whole record, so that a huge name does not flood the log on each hover.
+        std::printf("Option hovered: %s\n", one_line_text(option.text, Select::shown_text_limit).c_str());
         std::fflush(stdout);
         set_style_enabled("hover", active && is_enabled());
         break;
@@ -166,6 +176,11 @@ Select::Select(ResourceId rid, Element* parent_element, std::vector<SelectOption
         shown.set_top(50.0f, Unit::Percent);
         shown.set_left(16.0f);
         shown.set_width_auto();
+        // Between the left edge and the caret, in one line: what does not fit is cut off there.
+        shown.set_right(40.0f);
+        shown.set_white_space(WhiteSpace::Nowrap);
+        shown.set_text_overflow(TextOverflow::Ellipsis);
+        shown.set_overflow(Overflow::Hidden);
         shown.set_height_auto();
         shown.set_translate_2d(0.0f, -50.0f, Unit::Percent);
     }
@@ -238,8 +253,6 @@ Option* Select::make_option(std::size_t index, trellis::Element* before) {
     trellis::Element* base_option = element->get_base();
     if (list && before && base_option && base_option->GetParentNode() == list)
         list->InsertBefore(list->RemoveChild(base_option), before);
-    if (windowed())
-        element->set_white_space(WhiteSpace::Nowrap); // rows of one height, so that spacers stand for them
     element->set_style_enabled("active", marked && *marked == options[index].value);
     // An Option of the engine's value built anew (the list scrolled back to it) is its selection again.
     auto* engine_select = dynamic_cast<trellis::ElementFormControlSelect*>(get_base());

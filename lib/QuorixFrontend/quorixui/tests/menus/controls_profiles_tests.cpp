@@ -10,6 +10,10 @@
 #include "quorixinput/profiles.h"
 #include "trellis/elements_form.h"
 
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -167,4 +171,78 @@ TEST_F(ManyProfilesTest, KeysAndThePadReachTheLastProfileAndTheWheelBringsEveryP
     frames(2);
     EXPECT_EQ(quorixinput::get_player_profile(0, quorixinput::DeviceType::Keyboard),
               quorixinput::find_input_profile("pad_0"));
+}
+
+// A profile name of a million characters (words, which would wrap): its entry in the chooser is one
+// line like the others, cut with an ellipsis, and the closed control shows it so once picked; the page
+// holds none of the name's bulk, so opening the list and stepping through it restyle a few rows. The
+// controls file written when the settings close keeps the name whole.
+TEST_F(ManyProfilesTest, AMillionCharacterNameIsOneLineWithAnEllipsisAndTheFileKeepsItWhole) {
+    std::string huge;
+    while (huge.size() < (1u << 20))
+        huge += "Long name ";
+    add_profiles(3);
+    quorixinput::add_input_profile("huge", huge, quorixinput::DeviceType::Keyboard, true);
+    ASSERT_NO_FATAL_FAILURE(open_controls());
+    Select* select = choosers().front();
+    const auto& records = select->get_options();
+    ASSERT_EQ(records.size(), 6u);
+    ASSERT_EQ(records.back().text, huge) << "the record keeps the whole name";
+    ASSERT_EQ(select->get_option_elements().size(), records.size());
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const auto shown_text = [](Element* e) { return e->get_base()->GetInnerRML(); };
+
+    const std::size_t document = config::get_modal_context().get_document()->GetInnerRML().size();
+    EXPECT_LT(document, std::size_t{256} << 10) << "the page holds the name's bulk";
+    ASSERT_TRUE(press_until(SDLK_DOWN, SDL_SCANCODE_DOWN, [&] { return engine_focus() == select->get_base(); }));
+    press_return();
+    ASSERT_TRUE(engine_select(select)->IsSelectBoxVisible());
+    EXPECT_LE(engine()->GetLastRestyleCount(), 200u) << "opening the list";
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        send(sdl_test_events::key_event(SDLK_DOWN, SDL_SCANCODE_DOWN, true));
+        frame();
+        EXPECT_LE(engine()->GetLastRestyleCount(), 100u) << "Down " << i;
+        send(sdl_test_events::key_event(SDLK_DOWN, SDL_SCANCODE_DOWN, false));
+        frame();
+    }
+    ASSERT_EQ(focused_record(select), static_cast<long>(records.size() - 1));
+    // One line: the entry stands as tall as the one above it, inside the list's view.
+    Option* long_entry = select->get_option_elements().back();
+    Option* short_entry = select->get_option_elements()[records.size() - 2];
+    EXPECT_NEAR(laid_out_box(long_entry).height, laid_out_box(short_entry).height, 0.5f);
+    EXPECT_TRUE(in_view(select, records.size() - 1));
+    const std::string entry = shown_text(long_entry);
+    EXPECT_NE(entry.find("Long name Long name"), std::string::npos) << entry.substr(0, 200);
+    EXPECT_NE(entry.find(ellipsis), std::string::npos) << entry.substr(0, 200);
+    EXPECT_LT(entry.size(), 512u);
+
+    press_return();
+    EXPECT_FALSE(engine_select(select)->IsSelectBoxVisible());
+    EXPECT_EQ(quorixinput::get_player_profile(0, quorixinput::DeviceType::Keyboard),
+              quorixinput::find_input_profile("huge"));
+    Element shown = select->get_element_by_tag("selectvalue");
+    EXPECT_NE(shown.get_base()->GetInnerRML().find(ellipsis), std::string::npos);
+    EXPECT_LE(shown.get_base()->GetOffsetHeight(), laid_out_box(select).height) << "one line in the closed control";
+
+    // Edit Profile shows the name in the header's one line as well.
+    press_down();
+    ASSERT_EQ(engine_focus(), page_edit_button());
+    press_return();
+    frames(2);
+    auto* page = static_cast<ConfigPageControls*>(find_all(config::get_modal_context(), "ConfigPageControls").front());
+    ASSERT_NE(page->get_editing_label(), nullptr);
+    const std::string header = page->get_editing_label()->get_base()->GetInnerRML();
+    EXPECT_EQ(header.rfind("Editing: Long name", 0), 0u) << header.substr(0, 200);
+    EXPECT_NE(header.find(ellipsis), std::string::npos);
+    EXPECT_LT(header.size(), 512u);
+
+    key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    frames(2);
+    EXPECT_FALSE(modal_shown());
+    std::ifstream file(data / "controls.json", std::ios::binary);
+    const nlohmann::json written = nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(file), {}));
+    bool whole = false;
+    for (const auto& profile : written["profiles"])
+        whole = whole || (profile.value("key", "") == "huge" && profile.value("name", "") == huge);
+    EXPECT_TRUE(whole) << "the file keeps the name whole";
 }

@@ -62,6 +62,9 @@ struct ComputedValues {
     style::TextAlign text_align = style::TextAlign::Left;
     style::TextTransform text_transform = style::TextTransform::None;
     style::WhiteSpace white_space = style::WhiteSpace::Normal;
+    // Inherited here (unlike CSS), so that content a control copies, such as a drop-down's shown value,
+    // follows the control's setting.
+    style::TextOverflow text_overflow = style::TextOverflow::Clip;
     Colourb background_color{0, 0, 0, 0};
     float opacity = 1.0f;
     Colourb image_color{255, 255, 255, 255};

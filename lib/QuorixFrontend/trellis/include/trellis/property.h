@@ -83,6 +83,7 @@ enum class PropertyId : std::uint8_t {
     NavRight,
     NavDown,
     NavLeft,
+    TextOverflow,
     Count
 };
 
@@ -130,6 +131,7 @@ enum class Overflow : int { Visible, Hidden, Auto, Scroll };
 enum class TextAlign : int { Left, Right, Center, Justify };
 enum class TextTransform : int { None, Capitalize, Uppercase, Lowercase };
 enum class WhiteSpace : int { Normal, Pre, Nowrap, PreWrap, PreLine };
+enum class TextOverflow : int { Clip, Ellipsis };
 enum class Drag : int { None, Drag, DragDrop, Block, Clone };
 enum class TabIndex : int { None, Auto };
 enum class Focus : int { None, Auto };

@@ -24,12 +24,14 @@ uint32_t dominantDitherPattern(const uint32_t counts[4]);
 struct TrackedFramebuffer : Framebuffer {
     uint32_t addressEnd = 0; // addressStart + rowBytes(width) x height, at most UINT32_MAX
     uint32_t maxHeight = 0;  // largest height asked for in the current workload
+    uint32_t heldEnd = 0;    // addressStart + rowBytes(width) x heldHeight, at most UINT32_MAX
     NativeTarget nativeTarget;
     std::vector<uint8_t> ramBytes; // staging rows in console order; only grows
 
     // (width << siz) >> 1 in 32-bit arithmetic: 4-bit rows hold two pixels a byte.
     uint32_t rowBytes(uint32_t w) const { return (w << siz) >> 1; }
     bool overlaps(uint32_t start, uint32_t end) const { return start < addressEnd && addressStart < end; }
+    bool holds(uint32_t start, uint32_t end) const { return start < heldEnd && addressStart < end; }
     void clearChangeFlags() { widthChanged = sizeChanged = overwritten = 0; }
     void addCounters(const uint32_t counts[4]);
     uint32_t dominantDitherPattern() const { return Prism::dominantDitherPattern(ditherPatternCounts); }
