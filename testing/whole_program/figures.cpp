@@ -116,9 +116,11 @@ PixelRect whole_body(const FigureSeen& f) {
     return {f.x0 - w / 2, f.y0 - h, f.x1 + w / 2 + 1, f.y1 + h + h / 2 + 1};
 }
 
-// Whether `a` and the whole body about a shirt meet.
+// Whether `a` and the whole body about a shirt meet; the head stands a shirt's width above it at
+// least (a shirt that a plate's edge cuts off shows shorter than it is wide).
 bool overlaps_body(const PixelRect& a, const FigureSeen& f) {
-    const PixelRect b = whole_body(f);
+    PixelRect b = whole_body(f);
+    b.y0 = std::min(b.y0, f.y0 - (f.x1 - f.x0 + 1));
     return !empty(f) && b.x0 < a.x1 && a.x0 < b.x1 && b.y0 < a.y1 && a.y0 < b.y1;
 }
 

@@ -91,8 +91,8 @@ const std::map<std::string, PresentedFrame>& frames() {
              {"match", "result_display", "roster_call", "roster_call_veiled", "roster_call_dark_figures",
               "computer_forearm", "player_behind_computer", "decided_display", "decided_display_buried",
               "result_card_over_player", "decided_camera_past_post", "computer_in_a_hold", "introduction_player_walks",
-              "introduction_two_figures", "introduction_two_green", "introduction_cut", "introduction_apron_black",
-              "fight_ribbon"}) {
+              "introduction_two_figures", "result_card_over_shirt", "introduction_two_green", "introduction_cut",
+              "introduction_apron_black", "fight_ribbon"}) {
             f[name] = picture(std::string(name) + ".png");
         }
         const PresentedFrame& match = f["match"];
@@ -160,6 +160,7 @@ TEST(PresentedFrames, EachSceneIsToldWholeOrNamesWhatItLacksOnTheProgramsPicture
         {"computer_forearm", Scene::Match, {}, "the computer's figure lacks its shirt"},
         {"player_behind_computer", Scene::Match, {}, "the player's figure lacks its shirt"}, // no frame before
         {"result_card_over_player", Scene::Match, {true, false, false}, ""},                 // behind the card's plate
+        {"result_card_over_shirt", Scene::Match, {true, false, false}, ""}, // the plate's edge across the shirt
         {"player_under_a_plate_without_card",
          Scene::Match,
          {true, false, false},
