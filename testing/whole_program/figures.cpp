@@ -183,10 +183,11 @@ bool mat_blue(std::uint32_t rgb) {
     const Channels c = channels(rgb);
     return c.saturation >= 0.35f && c.hue >= 200.0f && c.hue <= 250.0f;
 }
-// The FIGHT ribbon's letter edges (255, 148, 115) are of the shirt's hue but paler: 0.55.
+// The shirt (240, 120, 32) is of hue 25 lit and shaded, 19 to 21 under the result card's tint; the
+// FIGHT ribbon's letter edges (255, 148, 115) are redder and paler: hue 14, saturation 0.55.
 bool player_shirt(std::uint32_t rgb) {
     const Channels c = channels(rgb);
-    return c.saturation >= 0.62f && c.hue >= 12.0f && c.hue <= 38.0f;
+    return c.saturation >= 0.555f && c.hue >= 16.0f && c.hue <= 38.0f;
 }
 bool player_sleeve(std::uint32_t rgb) {
     const Channels c = channels(rgb);
