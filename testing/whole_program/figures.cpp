@@ -189,6 +189,14 @@ bool player_shirt(std::uint32_t rgb) {
     const Channels c = channels(rgb);
     return c.saturation >= 0.555f && c.hue >= 16.0f && c.hue <= 38.0f;
 }
+namespace {
+// Under the result card's plate as it darkens, the shirt's hue falls to 15 and its saturation to
+// 0.47 (the FIGHT ribbon is never under the plate).
+bool tinted_player_shirt(std::uint32_t rgb) {
+    const Channels c = channels(rgb);
+    return c.saturation >= 0.45f && c.hue >= 12.0f && c.hue <= 38.0f;
+}
+} // namespace
 bool player_sleeve(std::uint32_t rgb) {
     const Channels c = channels(rgb);
     return c.saturation >= 0.45f && c.hue >= 44.0f && c.hue <= 70.0f;
@@ -202,7 +210,7 @@ bool apron_red(std::uint32_t rgb) {
     return c.saturation >= 0.5f && (c.hue >= 340.0f || c.hue <= 8.0f);
 }
 
-FiguresSeen figures_seen(const RegionPixels& picture, const std::vector<PixelRect>& skip) {
+FiguresSeen figures_seen(const RegionPixels& picture, const std::vector<PixelRect>& skip, const PixelRect& tinted) {
     FiguresSeen seen;
     const int w = picture.width, h = picture.height;
     if (w <= 0 || h <= 0 || picture.rgb.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {
@@ -239,7 +247,10 @@ FiguresSeen figures_seen(const RegionPixels& picture, const std::vector<PixelRec
                 ++seen.mat;
                 continue;
             }
-            const std::uint8_t k = player_shirt(p) ? player_cloth : computer_shirt(p) ? computer_cloth : none;
+            const bool under_plate = x >= tinted.x0 && x < tinted.x1 && y >= tinted.y0 && y < tinted.y1;
+            const std::uint8_t k = player_shirt(p) || (under_plate && tinted_player_shirt(p)) ? player_cloth
+                                   : computer_shirt(p)                                        ? computer_cloth
+                                                                                              : none;
             if (k == none) {
                 continue;
             }

@@ -50,7 +50,9 @@ struct PixelRect {
 // Measures both figures in `picture` in one labelling pass, leaving out the pixels in `skip` (the
 // HUD's panels, whose bars are green and yellow). Nothing seen in a picture whose pixels do not
 // match its size.
-FiguresSeen figures_seen(const RegionPixels& picture, const std::vector<PixelRect>& skip = {});
+// Within `tinted` (the result card's translucent plate) the orange shirt is told by a paler tint.
+FiguresSeen figures_seen(const RegionPixels& picture, const std::vector<PixelRect>& skip = {},
+                         const PixelRect& tinted = {});
 
 // Where each figure's shirt was last seen in the pictures before (its box; empty before it was) and
 // how many pictures ago, for a figure that stands whole behind the other for a while.

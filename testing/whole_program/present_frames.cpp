@@ -184,8 +184,8 @@ FrameContents frame_contents(const PresentedFrame& frame, const ImageFont* font)
         return c;
     }
     const PixelRect panels[2] = {pixels_of(hud_left_panel, w, h), pixels_of(hud_right_panel, w, h)};
-    c.figures = figures_seen(frame, {panels[0], panels[1]});
     c.card_plate = pixels_of(card_plate, w, h);
+    c.figures = figures_seen(frame, {panels[0], panels[1]}, c.card_plate);
     const auto in_panel = [&panels](int x, int y) {
         return std::any_of(std::begin(panels), std::end(panels),
                            [x, y](const PixelRect& r) { return x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1; });

@@ -87,12 +87,26 @@ bool bare_skin(std::uint32_t p) {
 const std::map<std::string, PresentedFrame>& frames() {
     static const std::map<std::string, PresentedFrame> all = [] {
         std::map<std::string, PresentedFrame> f;
-        for (const char* name :
-             {"match", "result_display", "roster_call", "roster_call_veiled", "roster_call_dark_figures",
-              "computer_forearm", "player_behind_computer", "decided_display", "decided_display_buried",
-              "result_card_over_player", "decided_camera_past_post", "computer_in_a_hold", "introduction_player_walks",
-              "introduction_two_figures", "result_card_over_shirt", "introduction_two_green", "introduction_cut",
-              "introduction_apron_black", "fight_ribbon"}) {
+        for (const char* name : {"match",
+                                 "result_display",
+                                 "roster_call",
+                                 "roster_call_veiled",
+                                 "roster_call_dark_figures",
+                                 "computer_forearm",
+                                 "player_behind_computer",
+                                 "decided_display",
+                                 "decided_display_buried",
+                                 "result_card_over_player",
+                                 "decided_camera_past_post",
+                                 "computer_in_a_hold",
+                                 "introduction_player_walks",
+                                 "introduction_two_figures",
+                                 "result_card_over_shirt",
+                                 "result_card_darkest",
+                                 "introduction_two_green",
+                                 "introduction_cut",
+                                 "introduction_apron_black",
+                                 "fight_ribbon"}) {
             f[name] = picture(std::string(name) + ".png");
         }
         const PresentedFrame& match = f["match"];
@@ -161,6 +175,7 @@ TEST(PresentedFrames, EachSceneIsToldWholeOrNamesWhatItLacksOnTheProgramsPicture
         {"player_behind_computer", Scene::Match, {}, "the player's figure lacks its shirt"}, // no frame before
         {"result_card_over_player", Scene::Match, {true, false, false}, ""},                 // behind the card's plate
         {"result_card_over_shirt", Scene::Match, {true, false, false}, ""}, // the plate's edge across the shirt
+        {"result_card_darkest", Scene::Match, {true, false, false}, ""},    // the plate's darkest tint
         {"player_under_a_plate_without_card",
          Scene::Match,
          {true, false, false},
