@@ -66,6 +66,43 @@ TEST_F(TriangleTest, TriangleOutsideTheScissorLeavesTheDrawnArea) {
     EXPECT_EQ(drawData().faceIndices.size(), 3u);
 }
 
+TEST_F(TriangleTest, TrianglePastTheEyeCoversTheScreenToItsEdge) {
+    // A perspective looking down -z (w = -z): a floor at y = -5 whose near corner stands behind
+    // the eye runs past the camera and covers the screen from its far edge (row 180) down to the
+    // bottom. Divided by its negative w, the near corner would land mirrored at row 60 and turn
+    // the triangle's winding: the drawn area must come from the part in front of the eye, or a
+    // copy of the frame taken by that area loses everything below row 180.
+    const float perspective[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1, -1}, {0, 0, -2, 0}};
+    writeFixedMatrix(0x1100, perspective);
+    rsp().matrix(0x1100, 0x1 | 0x2);
+    rdp().scissorStack[0] = FixedRect(0, 0, 1280, 960);
+    writeVertex(0x6100, -10, -5, -10, 0, 0, 0); // far left, screen (0, 180)
+    writeVertex(0x6110, 10, -5, -10, 0, 0, 0);  // far right, screen (320, 180)
+    writeVertex(0x6120, 0, -5, 10, 0, 0, 0);    // behind the eye
+    writeVertex(0x6130, 0, -5, 20, 0, 0, 0);    // behind the eye
+    writeVertex(0x6140, 5, -5, 20, 0, 0, 0);    // behind the eye
+    rsp().setVertex(0x6100, 5, 4);              // slots 4 to 8
+    struct Case {
+        const char* what;
+        uint32_t cull;
+        uint32_t a, b, c;
+        FixedRect drawn;
+    } cases[] = {
+        {"no culling", 0, 4, 5, 6, FixedRect(0, 720, 1280, 960)},
+        // The part in front winds clockwise on the screen: culling the other winding keeps it.
+        {"front culling", 0x1000, 4, 5, 6, FixedRect(0, 720, 1280, 960)},
+        {"back culling", 0x2000, 4, 5, 6, FixedRect()},
+        {"all behind the eye", 0, 6, 7, 8, FixedRect()},
+    };
+    for (const Case& c : cases) {
+        rsp().modifyGeometryMode(~0x3000u, c.cull);
+        rsp().drawIndexedTri(c.a, c.b, c.c);
+        FramebufferPair& pair = workload().currentFramebufferPair();
+        EXPECT_EQ(pair.drawColorRect, c.drawn) << c.what;
+        pair.drawColorRect = FixedRect();
+    }
+}
+
 TEST_F(TriangleTest, DepthUpdateWidensTheDepthArea) {
     rsp().setOtherModeL(1, 5, 0x20);
     rsp().drawIndexedTri(1, 2, 3);

@@ -25,6 +25,10 @@ constexpr std::size_t capture_header_bytes = 54;
 // the card's title in the upper middle.
 constexpr double least_mat = 0.02;
 constexpr double least_card = 0.005;
+// The ring's red apron below the mat: 0.09 of the frame or more in every view of the introduction
+// (the camera stands behind the ring's near side and only turns), where a frame that lost it at a
+// cut showed none of it, and one whose lower part was black before a cross-fade 0.06 or less.
+constexpr double least_apron = 0.08;
 // The clock: its digits' box dark, its digits light. Of the region of its digits, both the light
 // pixels and the dark ones are this share or more (each about a quarter and a half in every view of
 // the match; none of them dark in the introduction and the roster call, where the apron or the
@@ -60,6 +64,8 @@ constexpr std::size_t kept_failures = 6;
 // VI ticks of the match before its pause, and of a result display left up.
 constexpr std::uint64_t match_runs_vi = 180;
 constexpr std::uint64_t display_held_vi = 300;
+// VI ticks the introduction may run for, from its first picture to its roster call.
+constexpr std::uint64_t introduction_vi = 7200;
 
 std::uint32_t u32_at(const std::string& bytes, std::size_t at) {
     std::uint32_t v = 0;
@@ -111,13 +117,14 @@ int level_of(std::uint32_t p) {
 }
 
 // The scenes a stage's frames may bring on: the introduction's ring while the way waits for it
-// and passes it; the roster call after Start on it, until the match's mode runs; the match from
+// and lets it run; the roster call once the game has begun it, until the match's mode runs (the
+// introduction's view of both participants side by side shows as the call does); the match from
 // then on; the result display of a match decided before time once its step down is made.
 bool may_come_on(Scene scene, const std::string& stage) {
     switch (scene) {
-    case Scene::Introduction: return stage == "introduction" || stage == "introduction-passed";
-    case Scene::RosterCall: return stage == "introduction-passed" || stage == "match-starts";
-    case Scene::Match: return stage != "introduction" && stage != "introduction-passed";
+    case Scene::Introduction: return stage == "introduction" || stage == "introduction-runs";
+    case Scene::RosterCall: return stage == "match-starts";
+    case Scene::Match: return stage != "introduction" && stage != "introduction-runs";
     case Scene::DecidedDisplay:
         return stage == "player-steps-out" || stage == "player-steps-down" || stage == "decided-display" ||
                stage == "decided-held";
@@ -177,13 +184,13 @@ FrameContents frame_contents(const PresentedFrame& frame, const ImageFont* font)
         return c;
     }
     const PixelRect panels[2] = {pixels_of(hud_left_panel, w, h), pixels_of(hud_right_panel, w, h)};
-    c.figures = figures_seen(frame, {panels[0], panels[1]});
     c.card_plate = pixels_of(card_plate, w, h);
+    c.figures = figures_seen(frame, {panels[0], panels[1]}, c.card_plate);
     const auto in_panel = [&panels](int x, int y) {
         return std::any_of(std::begin(panels), std::end(panels),
                            [x, y](const PixelRect& r) { return x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1; });
     };
-    std::size_t card_pixels = 0, top = 0;
+    std::size_t card_pixels = 0, top = 0, apron = 0;
     double top_level = 0, level = 0;
     const int top_rows = static_cast<int>(h * backdrop_band);
     const int card_x0 = static_cast<int>(w * card_left), card_x1 = static_cast<int>(w * card_right);
@@ -193,6 +200,7 @@ FrameContents frame_contents(const PresentedFrame& frame, const ImageFont* font)
             const std::uint32_t p =
                 frame.rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
             level += level_of(p);
+            apron += apron_red(p) ? 1 : 0;
             if (y < top_rows && !in_panel(x, y)) {
                 ++top;
                 top_level += level_of(p);
@@ -216,6 +224,7 @@ FrameContents frame_contents(const PresentedFrame& frame, const ImageFont* font)
     c.clock = std::min(share(static_cast<double>(light), digits.rgb.size()),
                        share(static_cast<double>(dark), digits.rgb.size()));
     c.card = share(c.card, card_pixels);
+    c.apron = share(static_cast<double>(apron), frame.rgb.size());
     c.backdrop = share(top_level, top);
     c.brightness = share(level, frame.rgb.size());
     c.panels = hud_labels_shown(region_of(frame, hud_left_label), region_of(frame, hud_right_label));
@@ -246,7 +255,16 @@ std::string scene_lacks(Scene scene, const FrameContents& c, const SceneDue& due
     };
     const bool mat = c.mat < least_mat, clock = c.clock < least_clock;
     switch (scene) {
-    case Scene::Introduction: add(mat, "the ring's mat"); break;
+    case Scene::Introduction: {
+        // The ring with its apron below the mat, at its cuts and cross-fades too, and no participant
+        // drawn in the other's colours (a figure blends with the view it fades from, so its parts
+        // are not judged here; the roster call judges them).
+        add(mat, "the ring's mat");
+        add(c.apron < least_apron, "the ring's apron (" + share_text(c.apron) + " of the frame)");
+        const std::string doubled = figures_doubled(c.figures);
+        add(!doubled.empty(), doubled);
+        break;
+    }
     case Scene::RosterCall: {
         add(mat, "the ring's mat");
         const std::string figures = figures_lack(c.figures, true, due.last);
@@ -260,9 +278,10 @@ std::string scene_lacks(Scene scene, const FrameContents& c, const SceneDue& due
     }
     case Scene::Match: {
         add(mat && !close_view(c.figures), "the ring's mat"); // a close view may show none of it
-        // Once the result card shows, a figure may stand behind its plate.
-        const std::string figures =
-            figures_lack(c.figures, !due.paused, due.last, c.card >= least_card ? &c.card_plate : nullptr);
+        // Once the result card shows or eases in, a figure may stand behind its plate (not behind
+        // the pause screen's panel, whose yellow is the card's title's).
+        const bool plate = !due.paused && (c.card >= least_card || due.plate);
+        const std::string figures = figures_lack(c.figures, !due.paused, due.last, plate ? &c.card_plate : nullptr);
         add(!figures.empty(), figures);
         add(clock, "the clock");
         add(due.panels && !c.panels, "the HUD's two panels");
@@ -298,6 +317,17 @@ std::vector<PlayerStage> present_frame_stages(DataFolder folder, MatchEnd end) {
         }
     };
     for (const PlayerStage& s : all) {
+        if (s.name == "introduction-passed") {
+            // The introduction left to run, as a player who does not press Start sees it, to its
+            // roster call: the stage that passes it, without the press.
+            stages.push_back(s);
+            stages.back().name = "introduction-runs";
+            stages.back().sequence.clear();
+            stages.back().held.clear();
+            stages.back().way = false;
+            stages.back().budget_vi = introduction_vi;
+            continue;
+        }
         take(s.name);
         if (s.name == "match-starts") {
             break;
@@ -390,7 +420,7 @@ void PresentedFrameJudge::judge(std::uint64_t number, PresentedFrame frame, cons
     }
     // The scene this frame brings on: the first of those after the one on that it shows whole, in a
     // stage it may come in; a scene passed over never came on.
-    const bool card_due = stage == "result-held";
+    const bool card_due = stage == "result-held", plate = stage == "result-card" || card_due;
     const bool paused = stage == "pause-opens" || stage == "pause-resumed";
     std::optional<std::size_t> comes_on;
     std::vector<std::pair<Scene, std::string>> not_yet;
@@ -399,7 +429,8 @@ void PresentedFrameJudge::judge(std::uint64_t number, PresentedFrame frame, cons
             continue;
         }
         const bool match = scenes_[i] == Scene::Match;
-        const std::string lacks = scene_lacks(scenes_[i], c, {false, match && card_due, match && paused, &last_seen_});
+        const std::string lacks =
+            scene_lacks(scenes_[i], c, {false, match && card_due, match && paused, &last_seen_, match && plate});
         if (lacks.empty()) {
             comes_on = i;
         } else {
@@ -418,10 +449,10 @@ void PresentedFrameJudge::judge(std::uint64_t number, PresentedFrame frame, cons
     }
     const Scene on = scene_ ? scenes_[*scene_] : Scene::Introduction;
     const bool in_match = scene_ && on == Scene::Match;
-    const std::string lacks =
-        scene_ && !comes_on
-            ? scene_lacks(on, c, {in_match && panels_seen_, in_match && card_due, in_match && paused, &last_seen_})
-            : "";
+    const std::string lacks = scene_ && !comes_on ? scene_lacks(on, c,
+                                                                {in_match && panels_seen_, in_match && card_due,
+                                                                 in_match && paused, &last_seen_, in_match && plate})
+                                                  : "";
     if (!log_.is_open()) {
         log_.open(results_ / "frames.csv");
         log_ << "capture,stage,scene,mat,player_shirt,player_lower,computer_shirt,computer_lower,clock,card,panels,"

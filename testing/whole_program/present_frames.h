@@ -27,7 +27,7 @@ using PresentedFrame = RegionPixels;
 // size short of the header's).
 std::optional<PresentedFrame> read_present_capture(const std::filesystem::path& path);
 
-// What a frame shows: the ring's blue mat (a share of the frame), both figures (figures.h, the HUD's
+// What a frame shows: the ring's blue mat and its red apron (shares of the frame), both figures (figures.h, the HUD's
 // panels left out), the clock (the smaller share of its digits' region that is light or dark: its
 // light digits on their dark box), the yellow of the result card's title in the upper middle (a
 // share of that part), whether the HUD's two labels are there, the mean level (0-255) of the
@@ -35,7 +35,7 @@ std::optional<PresentedFrame> read_present_capture(const std::filesystem::path& 
 // of the whole frame; and, when a font is given, the name the result display's name panel shows.
 // `card_plate` is where the result card's plate is drawn in the frame.
 struct FrameContents {
-    double mat = 0, clock = 0, card = 0;
+    double mat = 0, clock = 0, card = 0, apron = 0;
     FiguresSeen figures;
     PixelRect card_plate;
     bool panels = false;
@@ -52,21 +52,25 @@ enum class Scene { Introduction, RosterCall, Match, DecidedDisplay };
 const char* scene_name(Scene scene);
 
 // What a frame lacks to show `scene` whole ("" when it lacks nothing): the introduction the ring's
-// mat; the roster call the mat, both figures with their bodies in its near view and a dark
-// backdrop, and no clock; the
-// match the mat (but in a close view of a figure), both figures (their shirts alone while the pause screen's panel
-// eases over them: `paused`), the clock and, once shown (`panels_due`), the HUD's two panels, and with `card_due` the
-// result card; the decided match's display the decided participant in its
-// close shot, the clock, the card and the name panel with the player's participant's name.
+// mat and apron, and no participant drawn in the other's colours (two figures of one and none of
+// the other); the roster call the mat, both figures with their bodies in its near view and a dark
+// backdrop, and no clock; the match the mat (but in a close view of a figure), both figures (their
+// shirts alone while the pause screen's panel eases over them: `paused`; one behind the result
+// card's plate, its shirt seen there, once the card's title shows or while the card eases in:
+// `plate`; never while paused), the clock and, once shown (`panels`), the HUD's two panels, and
+// with `card` the result card; the decided match's display the decided participant in its close
+// shot, the clock, the card and the name panel with the player's participant's name.
 struct SceneDue {
     bool panels = false, card = false, paused = false;
     const FiguresLastSeen* last = nullptr; // where the figures were seen in the frames before
+    bool plate = false;                    // the result card eases in, its title not yet drawn
 };
 std::string scene_lacks(Scene scene, const FrameContents& contents, const SceneDue& due = {});
 
 // The player's stages of the run on a new data folder (MatchEnd::OnTime) or on the kept one
 // (MatchEnd::SteppedDown, as player_match_stages gives them): the README's way into the match (the
-// stages through "match-starts", each press three second lines after its screen came on); then, in
+// stages through "match-starts", each press three second lines after its screen came on, the
+// introduction left to run to its roster call without Start: "introduction-runs"); then, in
 // a match decided on time, a few seconds of the match ("match-runs"), the pause opened and resumed
 // (which brings up the HUD's panels), no input while the match runs to its decision and its card
 // comes, the result display left up for five seconds ("result-held"), Start to close it and the

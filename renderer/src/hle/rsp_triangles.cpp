@@ -5,6 +5,7 @@
 #include "prism/hle/state.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,43 @@ int32_t quarterCeil(float v) {
     if (c >= 536870880.0f)
         return INT32_MAX;
     return static_cast<int32_t>(c) * 4;
+}
+
+// The w below which a vertex counts as behind the eye: the clipping keeps no part of a triangle
+// there, and a position divided by such a w lands mirrored through the screen's centre.
+constexpr float nearestW = 1.0f / 65536.0f;
+
+// Where a triangle lands on the screen: the corners of the part in front of the eye, in screen
+// pixels. A triangle whose vertices all stand in front keeps its own screen positions; one that
+// crosses the eye's plane is cut there first, as the clipping cuts it, so that a floor or a wall
+// running past the camera covers the screen down to its edge instead of the mirrored corner's
+// place. Empty when the whole triangle stands behind the eye.
+struct ScreenFootprint {
+    std::array<float2, 4> corners{};
+    uint32_t count = 0;
+};
+
+ScreenFootprint screenFootprint(const std::array<const float4*, 3>& clip, const std::array<const float4*, 3>& screen,
+                                const RSPViewport& vp) {
+    ScreenFootprint f;
+    for (uint32_t i = 0; i < 3; i++) {
+        const uint32_t j = (i + 1) % 3;
+        const float4& a = *clip[i];
+        const float4& b = *clip[j];
+        const bool aIn = a.w > nearestW;
+        const bool bIn = b.w > nearestW;
+        if (aIn) {
+            f.corners[f.count++] = {screen[i]->x, screen[i]->y};
+        }
+        if (aIn != bIn) {
+            const float t = (nearestW - a.w) / (b.w - a.w);
+            const float x = a.x + t * (b.x - a.x);
+            const float y = a.y + t * (b.y - a.y);
+            f.corners[f.count++] = {x / nearestW * vp.scale.x + vp.translate.x,
+                                    y / -nearestW * vp.scale.y + vp.translate.y};
+        }
+    }
+    return f;
 }
 
 } // namespace
@@ -106,22 +144,31 @@ void RSP::drawIndexedTriRaw(uint32_t a, uint32_t b, uint32_t c, bool raw) {
         call.maxWorldMatrix = std::max(call.maxWorldMatrix, world);
     }
 
-    const float4& p0 = dd.posScreen[indices[0]];
-    const float4& p1 = dd.posScreen[indices[1]];
-    const float4& p2 = dd.posScreen[indices[2]];
-    const float area = (p1.y - p0.y) * (p2.x - p0.x) - (p2.y - p0.y) * (p1.x - p0.x);
-    if ((G & cullBothMask) == 0 || area >= 0.0f) {
+    // The drawn area and the winding of the culling come from the part of the triangle in front of
+    // the eye (the part the clipping keeps and the GPU draws).
+    const ScreenFootprint footprint = screenFootprint(
+        {&dd.posTransformed[indices[0]], &dd.posTransformed[indices[1]], &dd.posTransformed[indices[2]]},
+        {&dd.posScreen[indices[0]], &dd.posScreen[indices[1]], &dd.posScreen[indices[2]]}, viewport());
+    float area = 0.0f;
+    for (uint32_t i = 1; i + 1 < footprint.count; i++) {
+        const float2& p0 = footprint.corners[0];
+        const float2& p1 = footprint.corners[i];
+        const float2& p2 = footprint.corners[i + 1];
+        area += (p1.y - p0.y) * (p2.x - p0.x) - (p2.y - p0.y) * (p1.x - p0.x);
+    }
+    if (footprint.count != 0 && ((G & cullBothMask) == 0 || area >= 0.0f)) {
         FramebufferPair& pair = w.fbPairs[w.currentFramebufferPairIndex()];
         const FixedRect& scissor = state->rdp->currentScissor();
         if (!scissor.isNull()) {
             pair.scissorRect.merge(scissor);
         }
         FixedRect bounds;
-        for (const float4* p : {&p0, &p1, &p2}) {
-            bounds.ulx = std::min(bounds.ulx, quarterFloor(p->x));
-            bounds.uly = std::min(bounds.uly, quarterFloor(p->y));
-            bounds.lrx = std::max(bounds.lrx, quarterCeil(p->x));
-            bounds.lry = std::max(bounds.lry, quarterCeil(p->y));
+        for (uint32_t i = 0; i < footprint.count; i++) {
+            const float2& p = footprint.corners[i];
+            bounds.ulx = std::min(bounds.ulx, quarterFloor(p.x));
+            bounds.uly = std::min(bounds.uly, quarterFloor(p.y));
+            bounds.lrx = std::max(bounds.lrx, quarterCeil(p.x));
+            bounds.lry = std::max(bounds.lry, quarterCeil(p.y));
         }
         const FixedRect drawn = bounds.intersection(scissor);
         if (!drawn.isNull()) {

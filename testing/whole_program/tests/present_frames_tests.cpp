@@ -50,16 +50,63 @@ PresentedFrame filled(const PresentedFrame& frame, const whole_program::PixelRec
     return out;
 }
 
+// `frame` with the pixels of `r` that `part` picks painted `rgb(x, y)`.
+template <typename Part, typename Colour>
+PresentedFrame repainted(const PresentedFrame& frame, const whole_program::PixelRect& r, Part part, Colour rgb) {
+    PresentedFrame out = frame;
+    for (int y = std::max(0, r.y0); y < std::min(out.height, r.y1); ++y) {
+        for (int x = std::max(0, r.x0); x < std::min(out.width, r.x1); ++x) {
+            std::uint32_t& p = out.rgb[static_cast<std::size_t>(y * out.width + x)];
+            if (part(p)) {
+                p = rgb(x, y);
+            }
+        }
+    }
+    return out;
+}
+
+int hi_of(std::uint32_t p) {
+    return std::max({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF});
+}
+int lo_of(std::uint32_t p) {
+    return std::min({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF});
+}
+// The computer's dark grey legs, and bare skin (red over green over blue, not saturated).
+bool dark_grey(std::uint32_t p) {
+    return hi_of(p) >= 40 && hi_of(p) <= 110 && hi_of(p) - lo_of(p) <= 12;
+}
+bool bare_skin(std::uint32_t p) {
+    const int r = static_cast<int>((p >> 16) & 0xFF), g = static_cast<int>((p >> 8) & 0xFF),
+              b = static_cast<int>(p & 0xFF);
+    return r >= 90 && r > g && g > b && r - b >= 30 && (r - b) * 2 <= r;
+}
+
 // The captures the judge is tried on: the program's pictures, and the match's with a figure or the
 // HUD's panels painted out (the mat's blue over the computer's whole body: the frame of one
 // figure), a white frame of a fade and a black one.
 const std::map<std::string, PresentedFrame>& frames() {
     static const std::map<std::string, PresentedFrame> all = [] {
         std::map<std::string, PresentedFrame> f;
-        for (const char* name :
-             {"match", "result_display", "roster_call", "roster_call_veiled", "roster_call_dark_figures",
-              "computer_forearm", "player_behind_computer", "decided_display", "decided_display_buried",
-              "result_card_over_player", "decided_camera_past_post", "computer_in_a_hold"}) {
+        for (const char* name : {"match",
+                                 "result_display",
+                                 "roster_call",
+                                 "roster_call_veiled",
+                                 "roster_call_dark_figures",
+                                 "computer_forearm",
+                                 "player_behind_computer",
+                                 "decided_display",
+                                 "decided_display_buried",
+                                 "result_card_over_player",
+                                 "decided_camera_past_post",
+                                 "computer_in_a_hold",
+                                 "introduction_player_walks",
+                                 "introduction_two_figures",
+                                 "result_card_over_shirt",
+                                 "result_card_darkest",
+                                 "introduction_two_green",
+                                 "introduction_cut",
+                                 "introduction_apron_black",
+                                 "fight_ribbon"}) {
             f[name] = picture(std::string(name) + ".png");
         }
         const PresentedFrame& match = f["match"];
@@ -84,6 +131,28 @@ const std::map<std::string, PresentedFrame>& frames() {
         const PresentedFrame& card = f["result_card_over_player"];
         f["player_under_a_plate_without_card"] =
             filled(card, {card.width / 4, card.height / 10, 3 * card.width / 4, card.height * 35 / 100}, 0x102040);
+        // The computer's legs lost over the hall floor: its checker (72, 72, 88 and 56, 56, 72) where
+        // they stood; its head painted out with the floor behind it.
+        const int cw = c.x1 - c.x0 + 1, ch = c.y1 - c.y0 + 1;
+        f["computer_legs_on_floor"] =
+            repainted(match, {c.x0 - cw / 4, c.y1 + 1, c.x1 + cw / 4 + 1, c.y1 + 2 * ch}, dark_grey,
+                      [](int x, int y) { return ((x / 2 + y / 2) % 2) != 0 ? 0x484858u : 0x383848u; });
+        f["headless_computer"] =
+            repainted(match, {c.x0, c.y0 - ch, c.x1 + 1, c.y0 + 2}, bare_skin, [](int, int) { return 0x404050u; });
+        // One orange pixel in a corner of the frame of one figure.
+        f["one_figure_and_a_corner"] =
+            filled(f["one_figure"], {match.width - 1, match.height - 1, match.width, match.height}, 0xF07820);
+        // The player's figure painted out behind the result card's plate, in the plate's colour by it.
+        const whole_program::FigureSeen under = whole_program::frame_contents(card).figures.player;
+        const int uw = under.x1 - under.x0 + 1, uh = under.y1 - under.y0 + 1;
+        f["player_painted_out_under_card"] =
+            filled(card, {under.x0 - uw / 2, under.y0 - uh, under.x1 + uw / 2 + 1, under.y1 + 3 * uh + 1},
+                   card.rgb[static_cast<std::size_t>((under.y0 + 2) * card.width + under.x0 - 4)]);
+        // The match's start with its FIGHT ribbon, whose letters' edges are of the orange shirt's hue,
+        // and the computer's shirt painted out with the mat's blue.
+        const PresentedFrame& ribbon = f["fight_ribbon"];
+        const whole_program::FigureSeen rc = whole_program::frame_contents(ribbon).figures.computer;
+        f["fight_ribbon_without_computer"] = filled(ribbon, {rc.x0, rc.y0, rc.x1 + 1, rc.y1 + 1}, 0x4674D2);
         f["white"] = filled(match, {0, 0, match.width, match.height}, 0xF8F8F8);
         f["black"] = filled(match, {0, 0, match.width, match.height}, 0x000000);
         return f;
@@ -105,6 +174,8 @@ TEST(PresentedFrames, EachSceneIsToldWholeOrNamesWhatItLacksOnTheProgramsPicture
         {"computer_forearm", Scene::Match, {}, "the computer's figure lacks its shirt"},
         {"player_behind_computer", Scene::Match, {}, "the player's figure lacks its shirt"}, // no frame before
         {"result_card_over_player", Scene::Match, {true, false, false}, ""},                 // behind the card's plate
+        {"result_card_over_shirt", Scene::Match, {true, false, false}, ""}, // the plate's edge across the shirt
+        {"result_card_darkest", Scene::Match, {true, false, false}, ""},    // the plate's darkest tint
         {"player_under_a_plate_without_card",
          Scene::Match,
          {true, false, false},
@@ -114,11 +185,26 @@ TEST(PresentedFrames, EachSceneIsToldWholeOrNamesWhatItLacksOnTheProgramsPicture
         {"no_panels", Scene::Match, {true, false, false}, "the HUD's two panels"},
         {"match", Scene::Match, {true, true, false}, "the result card"},
         {"roster_call_veiled", Scene::RosterCall, {}, "a dark backdrop"},
-        {"roster_call_dark_figures", Scene::RosterCall, {}, "both participants in the call's near view"},
+        {"roster_call_dark_figures", Scene::RosterCall, {}, "the player's figure lacks its head"},
         {"match", Scene::RosterCall, {}, "no clock"},
         {"decided_display_buried", Scene::DecidedDisplay, {}, "the decided participant's close view"},
         {"match", Scene::DecidedDisplay, {}, "the name panel with ORANGE"},
         {"black", Scene::Introduction, {}, "the ring's mat"},
+        {"roster_call", Scene::Introduction, {}, ""},
+        {"introduction_player_walks", Scene::Introduction, {}, ""},
+        {"introduction_two_figures", Scene::Introduction, {}, ""},
+        {"introduction_two_green", Scene::Introduction, {}, "two figures in the computer's colours"},
+        {"introduction_cut", Scene::Introduction, {}, "the ring's apron"},
+        {"introduction_apron_black", Scene::Introduction, {}, "the ring's apron"},
+        {"fight_ribbon", Scene::Match, {}, ""},
+        {"fight_ribbon_without_computer", Scene::Match, {}, "the computer's figure lacks its shirt"},
+        // No colour of the scene stands in for a figure's part, and no allowance covers a figure
+        // painted out.
+        {"computer_legs_on_floor", Scene::Match, {}, "the computer's figure lacks its legs"},
+        {"headless_computer", Scene::Match, {}, "the computer's figure lacks its head"},
+        {"one_figure_and_a_corner", Scene::Match, {}, "the computer's figure lacks its shirt"},
+        {"player_painted_out_under_card", Scene::Match, {true, false, false}, "the player's figure lacks its shirt"},
+        {"result_card_over_player", Scene::Match, {true, false, true}, "the player's figure lacks its shirt"}, // paused
     };
     for (const Case& c : cases) {
         const FrameContents contents = whole_program::frame_contents(frames().at(c.frame), &font());
@@ -149,7 +235,17 @@ TEST(PresentedFrames, AFigureInAHoldMayShowTheOthersLegsBeforeItsOwn) {
     ASSERT_EQ(hidden.figures.player.shirt, 0u);
     EXPECT_EQ(whole_program::scene_lacks(Scene::Match, hidden, {true, false, false, &last}), "");
     const std::string alone = whole_program::scene_lacks(Scene::Match, hidden, {true, false, false});
-    EXPECT_NE(alone.find("the computer's figure lacks its trunks and legs"), std::string::npos) << alone;
+    EXPECT_NE(alone.find("the computer's figure lacks its legs"), std::string::npos) << alone;
+}
+
+// A figure painted out under the result card's plate fails, though the frame before showed it there:
+// the plate lets through a shirt in its tint, not a figure that is gone.
+TEST(PresentedFrames, AFigurePaintedOutUnderTheCardFails) {
+    whole_program::FiguresLastSeen last;
+    last.player = whole_program::frame_contents(frames().at("result_card_over_player")).figures.player;
+    const FrameContents gone = whole_program::frame_contents(frames().at("player_painted_out_under_card"));
+    const std::string lacks = whole_program::scene_lacks(Scene::Match, gone, {true, false, false, &last});
+    EXPECT_NE(lacks.find("the player's figure lacks its shirt"), std::string::npos) << lacks;
 }
 
 // A capture as the present thread writes it: "BM", the 40-byte info header, the height negative,
@@ -233,7 +329,7 @@ TEST_F(PresentFramesTest, ACaptureIsReadBackAndOneCutShortIsLeftForLater) {
 std::vector<std::pair<std::string, std::vector<std::string>>> run_with(std::vector<std::string> match) {
     return {{"hand-off", {"black"}},
             {"introduction", {"roster_call", "roster_call"}},
-            {"introduction-passed", {"white", "white", "roster_call", "roster_call"}},
+            {"introduction-runs", {"white", "white", "roster_call", "roster_call"}},
             {"match-starts", {"roster_call", "white", "white", "match", "match"}},
             {"match-decided", std::move(match)},
             {"result-held", {"result_display", "result_display"}}};
@@ -279,6 +375,43 @@ TEST_F(PresentFramesTest, EachFrameThatLacksAPartOfItsSceneFailsAloneOrInARunOfT
     }
 }
 
+// A figure walks whole behind the other for a moment; painted out beside it for 60 frames, it is
+// gone from the 47th on (its 46th frame unseen).
+TEST_F(PresentFramesTest, AFigureHiddenBehindTheOtherForLongIsGone) {
+    std::vector<std::string> match{"match", "player_beside_computer"};
+    match.insert(match.end(), 60, "player_behind_computer");
+    match.push_back("player_beside_computer");
+    const std::string problems = judge_run(run_with(match));
+    EXPECT_NE(problems.find("14 of 76 presented frames were not finished"), std::string::npos) << problems;
+    EXPECT_NE(problems.find("presented frame 300 (stage match-decided) is without the player's figure lacks its shirt"),
+              std::string::npos)
+        << problems;
+    EXPECT_EQ(problems.find("presented frame 299 "), std::string::npos) << problems;
+}
+
+// The introduction left to run: a cut that loses the apron fails, and so does the two-figure view in
+// one participant's colours before the roster call.
+TEST_F(PresentFramesTest, TheIntroductionIsJudgedInEveryFrame) {
+    auto cut = run_with({"match", "match"});
+    cut[1].second = {"introduction_player_walks", "introduction_cut", "introduction_player_walks"};
+    const std::string cut_problems = judge_run(cut);
+    EXPECT_NE(cut_problems.find("presented frame 242 (stage introduction) is without the ring's apron"),
+              std::string::npos)
+        << cut_problems;
+    auto doubled = run_with({"match", "match"});
+    doubled[1].second = {"introduction_player_walks", "introduction_two_green"};
+    const std::string doubled_problems = judge_run(doubled);
+    EXPECT_NE(doubled_problems.find("presented frame 242 (stage introduction) is without two figures in the "
+                                    "computer's colours"),
+              std::string::npos)
+        << doubled_problems;
+    EXPECT_NE(doubled_problems.find("the frames of the introduction before and after it show"), std::string::npos)
+        << doubled_problems;
+    auto whole = run_with({"match", "match"});
+    whole[1].second = {"introduction_player_walks", "roster_call"};
+    EXPECT_EQ(judge_run(whole), "");
+}
+
 TEST_F(PresentFramesTest, AFrameThatLacksAPartWhenTheJudgingEndsFails) {
     auto run = run_with({"match", "match"});
     run.back().second = {"result_display", "one_figure"};
@@ -307,9 +440,12 @@ TEST_F(PresentFramesTest, AVeiledRosterCallNeverComesOnAndABlackFrameIsNoFade) {
 TEST_F(PresentFramesTest, TheDecidedMatchsResultDisplayShowsTheDecidedParticipantWithItsName) {
     const auto stepped_down = [](const char* display) {
         return std::vector<std::pair<std::string, std::vector<std::string>>>{
-            {"introduction", {"roster_call"}},         {"introduction-passed", {"white", "roster_call"}},
-            {"match-starts", {"white", "match"}},      {"player-to-far-edge", {"match", "match"}},
-            {"player-steps-down", {"match", display}}, {"decided-held", {display, display}}};
+            {"introduction", {"roster_call"}},
+            {"introduction-runs", {"white", "roster_call"}},
+            {"match-starts", {"roster_call", "white", "match"}},
+            {"player-to-far-edge", {"match", "match"}},
+            {"player-steps-down", {"match", display}},
+            {"decided-held", {display, display}}};
     };
     EXPECT_EQ(judge_run(stepped_down("decided_display"), whole_program::MatchEnd::SteppedDown), "");
     const std::string buried = judge_run(stepped_down("decided_display_buried"), whole_program::MatchEnd::SteppedDown);
