@@ -264,6 +264,20 @@ protected:
         return done();
     }
 
+    // Down to Controls on the launcher's menu, Return: the settings open on it.
+    static void open_controls() {
+        quorixui::Element* controls = quorixui::get_launcher_menu()->get_game_options_menu()->get_options()[1];
+        ASSERT_TRUE(press_until(SDLK_DOWN, SDL_SCANCODE_DOWN, [controls] {
+            quorixui::ContextId launcher = quorixui::get_launcher_context_id();
+            launcher.open();
+            const bool there = launcher.get_focused_element() == controls;
+            launcher.close();
+            return there;
+        }));
+        key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+        ASSERT_TRUE(quorixui::is_context_shown(quorixui::config::get_modal_context()));
+    }
+
     quorix::GameEntry game;
     std::vector<quorix::GameEntry> games;
 };
@@ -277,17 +291,7 @@ TEST_F(ProgramUiTest, AControlThatCannotBeKeptIsToldInTheWindowWhenControlsClose
     start_ui();
     const std::string refusal = (data / "controls.json").string() + "&quot; cannot be saved";
 
-    // Down to Controls, Return.
-    quorixui::Element* controls = quorixui::get_launcher_menu()->get_game_options_menu()->get_options()[1];
-    ASSERT_TRUE(press_until(SDLK_DOWN, SDL_SCANCODE_DOWN, [controls] {
-        quorixui::ContextId launcher = quorixui::get_launcher_context_id();
-        launcher.open();
-        const bool there = launcher.get_focused_element() == controls;
-        launcher.close();
-        return there;
-    }));
-    key(SDLK_RETURN, SDL_SCANCODE_RETURN);
-    ASSERT_TRUE(quorixui::is_context_shown(quorixui::config::get_modal_context()));
+    ASSERT_NO_FATAL_FAILURE(open_controls());
     frames(2);
     ASSERT_TRUE(prompt_shown()) << "opening Controls saves the controls";
     EXPECT_NE(prompt_text().find(refusal), std::string::npos) << prompt_text();
@@ -354,16 +358,7 @@ TEST_F(ProgramUiTest, AControlsFileTooLargeToReadIsKeptAsideAndToldInTheWindow) 
     key(SDLK_RETURN, SDL_SCANCODE_RETURN); // OK
     EXPECT_FALSE(prompt_shown());
 
-    quorixui::Element* controls = quorixui::get_launcher_menu()->get_game_options_menu()->get_options()[1];
-    ASSERT_TRUE(press_until(SDLK_DOWN, SDL_SCANCODE_DOWN, [controls] {
-        quorixui::ContextId launcher = quorixui::get_launcher_context_id();
-        launcher.open();
-        const bool there = launcher.get_focused_element() == controls;
-        launcher.close();
-        return there;
-    }));
-    key(SDLK_RETURN, SDL_SCANCODE_RETURN);
-    ASSERT_TRUE(quorixui::is_context_shown(quorixui::config::get_modal_context()));
+    ASSERT_NO_FATAL_FAILURE(open_controls());
     frames(2);
     key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
     EXPECT_FALSE(quorixui::is_context_shown(quorixui::config::get_modal_context()));
