@@ -155,6 +155,8 @@ class FixtureTree(unittest.TestCase):
             ('top/tests/b_tests.cpp', '#include "../../base/testing/include/base_testing/shared_fakes.h"',
              'a path into the test code of base'),
             ('top/tests/b_tests.cpp', '#include <../../base/tests/base_fakes.h>', 'a path into the test code of base'),
+            ('top/tests/b_tests.cpp', '#include "..\\..\\base\\tests\\base_fakes.h"',
+             'a path into the test code of base'),
             ('top/src/top.cpp', '#include "../../base/include/base/base.h"',
              'a path into the code of base; link its target and include the file by its name'),
             ('top/include/top/top.h', '#include "../../../middle/include/middle/middle.h"',
