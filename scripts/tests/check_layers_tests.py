@@ -230,6 +230,7 @@ class FixtureTree(unittest.TestCase):
             ('last', f'target_compile_options(side_tests PRIVATE "SHELL:-I {into}")', 'side_tests'),
             ('last', f'target_compile_options(side_tests PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-I{into}>)', 'side_tests'),
             ('last', f'target_compile_options(side_tests PRIVATE /I{into})', 'side_tests'),
+            ('last', f'set(CMAKE_CXX_FLAGS "${{CMAKE_CXX_FLAGS}} -I{into}")', 'side_tests'),
             ('last', f'set_source_files_properties(tests/side_tests.cpp PROPERTIES INCLUDE_DIRECTORIES {into})',
              'side_tests'),
             ('last', f'set_property(SOURCE src/side.cpp DIRECTORY . APPEND PROPERTY COMPILE_OPTIONS -I{into})', 'side'),
