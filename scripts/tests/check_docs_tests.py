@@ -125,6 +125,12 @@ class SmallTree(unittest.TestCase):
                 self.assertIn(f'{path}:{line}: byte 0xe9 is not UTF-8; the documents are UTF-8', result.stdout)
                 self.assertIn(f'{path}:{line}: `gone_name`: no source file has gone_name', result.stdout)
                 self.assertNotIn('Traceback', result.stderr)
+        # A document named that is not there.
+        result = subprocess.run([sys.executable, CHECK, '--root', self.folder, os.path.join(self.folder, 'GONE.md')],
+                                capture_output=True, text=True)
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertIn('GONE.md:1: cannot be read: No such file or directory', result.stdout)
+        self.assertNotIn('Traceback', result.stderr)
 
     def test_folder_readmes_are_read_beside_their_folder(self):
         with open(os.path.join(self.folder, 'lib', 'README.md'), 'w') as handle:
