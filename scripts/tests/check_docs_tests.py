@@ -107,6 +107,31 @@ class SmallTree(unittest.TestCase):
                 self.assertIn(f'docs/MAP.md:{line}: {span}: {why}', output)
                 self.assertEqual(len(output.splitlines()), 1, output)
 
+    def test_a_document_that_is_not_utf8_is_named_and_still_checked(self):
+        # The map of the layers is read for the table of switches as well.
+        for path in ('docs/MAP.md', 'lib/README.md', 'docs/ARCHITECTURE.md'):
+            with self.subTest(path=path):
+                self.check(GOOD)
+                with open(os.path.join(self.folder, 'lib', 'README.md'), 'w') as handle:
+                    handle.write('The folder holds `src/widget.cpp`.\n')
+                full = os.path.join(self.folder, path)
+                before = open(full, 'rb').read() if os.path.exists(full) else b''
+                with open(full, 'wb') as handle:
+                    handle.write(before + b'Caf\xe9 and `gone_name`.\n')
+                line = before.count(b'\n') + 1
+                result = subprocess.run([sys.executable, CHECK, '--root', self.folder], capture_output=True,
+                                        text=True)
+                self.assertEqual(result.returncode, 1, result.stdout)
+                self.assertIn(f'{path}:{line}: byte 0xe9 is not UTF-8; the documents are UTF-8', result.stdout)
+                self.assertIn(f'{path}:{line}: `gone_name`: no source file has gone_name', result.stdout)
+                self.assertNotIn('Traceback', result.stderr)
+        # A document named that is not there.
+        result = subprocess.run([sys.executable, CHECK, '--root', self.folder, os.path.join(self.folder, 'GONE.md')],
+                                capture_output=True, text=True)
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertIn('GONE.md:1: cannot be read: No such file or directory', result.stdout)
+        self.assertNotIn('Traceback', result.stderr)
+
     def test_folder_readmes_are_read_beside_their_folder(self):
         with open(os.path.join(self.folder, 'lib', 'README.md'), 'w') as handle:
             handle.write('The folder holds `src/widget.cpp` and `src/gone.cpp`.\n')
@@ -215,9 +240,12 @@ class SwitchTable(unittest.TestCase):
         readers = {'platform/src/common/switches.cpp': 'const char* switch_value(const Switch& w) { return '
                                                        'std::getenv(w.name); }\n',
                    'platform/src/posix/paths.cpp': 'auto a = std::getenv("XDG_DATA_HOME");\nauto b = getenv("HOME");\n',
+                   'platform/src/posix/process.cpp': 'extern char** environ;\nint s() { return spawn(environ); }\n',
                    # Test code, comments and strings read nothing.
                    'lib/tests/widget_tests.cpp': 'auto d = std::getenv("DISPLAY");\n',
-                   'app/main.cpp': '// getenv("QUORIX_X") is not read\nconst char* s = "getenv(name)";\n'}
+                   'app/main.cpp': '// getenv("QUORIX_X") is not read\nconst char* s = "getenv(name)";\n'
+                                   '// nor is environ\nint f(Options& o) { return o.environ + p->environ; }\n',
+                   'lib/fuzz/replay.cpp': 'extern char** environ;\n'}
         self.write_tree(readers)
         status, output = self.check(doc)
         self.assertEqual(status, 0, output)
@@ -229,7 +257,22 @@ class SwitchTable(unittest.TestCase):
             ('platform/src/posix/paths.cpp', 'auto h = std::getenv("HOME");\nauto u = std::getenv("USER");\n',
              'platform/src/posix/paths.cpp:2: reads USER with getenv'),
             ('platform/src/posix/paths.cpp', 'auto v = secure_getenv(name);\n',
-             'platform/src/posix/paths.cpp:1: reads a variable named by no literal with getenv'),
+             'platform/src/posix/paths.cpp:1: reads a variable named by no literal with secure_getenv'),
+            ('lib/src/other.cpp', 'bool on() {\n    return SDL_getenv("LIB_TRACE") != nullptr;\n}\n',
+             'lib/src/other.cpp:2: reads LIB_TRACE with SDL_getenv'),
+            ('app/main.cpp', '#include <unistd.h>\nextern char **environ;\n', 'app/main.cpp:2: reads the whole environment '
+             'with environ'),
+            ('app/main.cpp', 'int n() {\n    int i = 0;\n    while (environ[i]) ++i;\n    return i;\n}\n',
+             'app/main.cpp:3: reads the whole environment with environ'),
+            ('lib/src/other.cpp', 'char** all() { return ::environ; }\n',
+             'lib/src/other.cpp:1: reads the whole environment with environ'),
+            ('lib/src/other.cpp', 'auto e = GetEnvironmentStringsW();\n',
+             'lib/src/other.cpp:1: reads the whole environment with GetEnvironmentStringsW'),
+            # The starter of helper processes hands the whole environment on, and reads no variable.
+            ('platform/src/posix/process.cpp', 'extern char** environ;\nauto h = getenv("HOME");\n',
+             'platform/src/posix/process.cpp:2: reads HOME with getenv'),
+            ('platform/src/posix/paths.cpp', 'auto h = std::getenv("HOME");\nextern char** environ;\n',
+             'platform/src/posix/paths.cpp:2: reads the whole environment with environ'),
         ]
         for path, text, expected in cases:
             with self.subTest(expected):
@@ -239,7 +282,7 @@ class SwitchTable(unittest.TestCase):
                 status, output = self.check(doc)
                 self.assertEqual(status, 1, output)
                 self.assertIn(expected, output)
-                self.assertEqual(output.count('with getenv'), 1, output)
+                self.assertEqual(len(output.splitlines()), 1, output)
 
 
 class ThisTree(unittest.TestCase):

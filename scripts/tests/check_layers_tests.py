@@ -22,7 +22,7 @@ LAYERS = '''\
 
 | library | kind | folders | targets | may use | its tests may also use |
 |---|---|---|---|---|---|
-| `base` | library | `base` | `base` | OS | |
+| `base` | library | `base` | `base`, `base_testing` | OS | |
 | `middle` | library | `middle` | `middle` | `base` | |
 | `top` | library | `top` | `top`, `top_tool` | `middle`, SDL | |
 | `harness` | harness | `harness` | `harness` | `base` | |
@@ -56,11 +56,17 @@ add_subdirectory(side)
 
 TREE = {
     'base/CMakeLists.txt': 'add_library(base STATIC src/base.cpp)\n'
+                           'add_library(base_testing STATIC testing/src/shared_fakes.cpp)\n'
+                           'target_include_directories(base_testing PUBLIC testing/include)\n'
+                           'target_link_libraries(base_testing PUBLIC base)\n'
                            'add_lib_test(base_tests SOURCES tests/base_tests.cpp LIBS base)\n',
     'base/include/base/base.h': '#pragma once\n#include <unistd.h>\n',
     'base/src/base.cpp': '#include "base/base.h"\n#include <vector>\n',
-    'base/tests/base_tests.cpp': '#include "base/base.h"\n#include "harness/fixture.h"\n#include <SDL.h>\n',
+    'base/tests/base_tests.cpp': '#include "base/base.h"\n#include "harness/fixture.h"\n#include <SDL.h>\n'
+                                 '#include "base_fakes.h"\n#include "../src/base.cpp"\n',
     'base/tests/base_fakes.h': '#pragma once\n',
+    'base/testing/include/base_testing/shared_fakes.h': '#pragma once\n#include "base/base.h"\n',
+    'base/testing/src/shared_fakes.cpp': '#include "base_testing/shared_fakes.h"\n',
     'harness/CMakeLists.txt': 'add_library(harness STATIC src/fixture.cpp)\ntarget_link_libraries(harness PUBLIC base)\n',
     'harness/include/harness/fixture.h': '#pragma once\n#include "base/base.h"\n',
     'harness/src/fixture.cpp': '#include "harness/fixture.h"\n',
@@ -74,13 +80,13 @@ TREE = {
         add_executable(top_tool tools/tool.cpp)
         target_link_libraries(top_tool PRIVATE top)
         foreach(kind a b)
-            add_lib_test(top_${kind}_tests SOURCES tests/${kind}_tests.cpp LIBS top)
+            add_lib_test(top_${kind}_tests SOURCES tests/${kind}_tests.cpp LIBS top base_testing)
         endforeach()
         '''),
     'top/include/top/top.h': '#pragma once\n#include "middle/middle.h"\n',
     'top/src/top.cpp': '#include "top/top.h"\n#include "base/base.h"\n#include <SDL.h>\n',
     'top/tools/tool.cpp': '#include "top/top.h"\n',
-    'top/tests/a_tests.cpp': '#include "top/top.h"\n#include "../../base/tests/base_fakes.h"\n',
+    'top/tests/a_tests.cpp': '#include "top/top.h"\n#include "base_testing/shared_fakes.h"\n',
     'top/tests/b_tests.cpp': '#include "top/top.h"\n',
     'side/CMakeLists.txt': 'add_library(side STATIC src/side.cpp)\n'
                            'add_lib_test(side_tests SOURCES tests/side_tests.cpp LIBS side top)\n',
@@ -126,7 +132,8 @@ class FixtureTree(unittest.TestCase):
 
     def test_allowed_uses_pass(self):
         # Direct and transitive uses, named external groups, the harness and another library's
-        # test code from a test, a test of two libraries together and a tool target listed.
+        # test code from a test through its _testing target, a test of two libraries together, a
+        # tool target listed and relative includes within a row's own folders.
         status, output = self.check()
         self.assertEqual(status, 0, output)
         self.assertIn('uses checked', output)
@@ -140,6 +147,20 @@ class FixtureTree(unittest.TestCase):
             ('top/src/top.cpp', '#include "../../base/tests/base_fakes.h"', 'top may not use test code of base'),
             ('base/src/base.cpp', '#include "../tests/base_fakes.h"', 'base may not use its own test code'),
             ('top/tests/b_tests.cpp', '#include "side/side.h"', 'test code of top may not use side'),
+            # Uses the rows allow, by a path into another row's folders: from the including
+            # file's folder, or climbing out of an include folder.
+            ('top/tests/b_tests.cpp', '#include "../../base/tests/base_fakes.h"',
+             'a path into the test code of base; share the file through its `<library>_testing` target, link '
+             'that and include the file by its name'),
+            ('top/tests/b_tests.cpp', '#include "../../base/testing/include/base_testing/shared_fakes.h"',
+             'a path into the test code of base'),
+            ('top/tests/b_tests.cpp', '#include <../../base/tests/base_fakes.h>', 'a path into the test code of base'),
+            ('top/tests/b_tests.cpp', '#include "..\\..\\base\\tests\\base_fakes.h"',
+             'a path into the test code of base'),
+            ('top/src/top.cpp', '#include "../../base/include/base/base.h"',
+             'a path into the code of base; link its target and include the file by its name'),
+            ('top/include/top/top.h', '#include "../../../middle/include/middle/middle.h"',
+             'a path into the code of middle'),
         ]
         for path, include, why in cases:
             with self.subTest(include=include, path=path):
@@ -188,6 +209,60 @@ class FixtureTree(unittest.TestCase):
         # A target's own folders, and folders of no row (the build's), are no breach.
         self.tree = dict(TREE)
         self.add_line('middle/CMakeLists.txt', 'target_include_directories(middle PUBLIC include PRIVATE src ${GENERATED})')
+        status, output = self.check()
+        self.assertEqual(status, 0, output)
+
+    def test_every_other_way_of_giving_an_include_folder_is_refused_too(self):
+        # (where the line goes: first or last of the file, the line, the target named)
+        into = '${CMAKE_CURRENT_SOURCE_DIR}/../top/tests'
+        cases = [
+            ('first', f'include_directories({into})', 'side'),
+            ('first', f'include_directories(BEFORE SYSTEM {into})', 'side_tests'),
+            ('first', f'set_property(DIRECTORY APPEND PROPERTY INCLUDE_DIRECTORIES {into})', 'side'),
+            ('first', f'add_compile_options(-I{into})', 'side_tests'),
+            ('last', f'set_property(TARGET side side_tests APPEND PROPERTY INCLUDE_DIRECTORIES {into})', 'side_tests'),
+            ('last', f'set_property(TARGET side PROPERTY COMPILE_OPTIONS -Wall -I{into})', 'side'),
+            ('last', f'set_target_properties(side PROPERTIES INTERFACE_INCLUDE_DIRECTORIES {into})', 'side'),
+            ('last', f'set_target_properties(side PROPERTIES COMPILE_FLAGS "-O2 -I{into}")', 'side'),
+            ('last', f'target_compile_options(side_tests PRIVATE -I{into})', 'side_tests'),
+            ('last', f'target_compile_options(side_tests PRIVATE -isystem {into})', 'side_tests'),
+            ('last', f'target_compile_options(side_tests PRIVATE -iquote{into})', 'side_tests'),
+            ('last', f'target_compile_options(side_tests PRIVATE "SHELL:-I {into}")', 'side_tests'),
+            ('last', f'target_compile_options(side_tests PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-I{into}>)', 'side_tests'),
+            ('last', f'target_compile_options(side_tests PRIVATE /I{into})', 'side_tests'),
+            ('last', f'set(CMAKE_CXX_FLAGS "${{CMAKE_CXX_FLAGS}} -I{into}")', 'side_tests'),
+            ('last', f'set_source_files_properties(tests/side_tests.cpp PROPERTIES INCLUDE_DIRECTORIES {into})',
+             'side_tests'),
+            ('last', f'set_property(SOURCE src/side.cpp DIRECTORY . APPEND PROPERTY COMPILE_OPTIONS -I{into})', 'side'),
+        ]
+        for where, line_text, target in cases:
+            with self.subTest(line=line_text):
+                self.tree = dict(TREE)
+                if where == 'first':
+                    self.tree['side/CMakeLists.txt'] = line_text + '\n' + TREE['side/CMakeLists.txt']
+                    line = 1
+                else:
+                    line = self.add_line('side/CMakeLists.txt', line_text)
+                status, output = self.check()
+                self.assertEqual(status, 1, output)
+                self.assertIn(f'side/CMakeLists.txt:{line}: {target} takes top/tests as an include folder: a path '
+                              'into the test code of top; link its target instead', output)
+        # A folder's include folders pass to its subfolders' targets, made after them.
+        self.tree = dict(TREE)
+        write_tree(self.folder, self.tree)
+        with open(os.path.join(self.folder, 'CMakeLists.txt'), 'w') as handle:
+            handle.write('include_directories(side/src)\n' + ROOT_CMAKE)
+        status, output = run(self.folder)
+        self.assertEqual(status, 1, output)
+        self.assertIn('CMakeLists.txt:1: middle takes side/src as an include folder: a path into the code of side',
+                      output)
+        self.assertNotIn('side takes side/src', output)
+        # Own folders given these ways, options that give no folder and folders given after the
+        # last target pass.
+        self.tree = dict(TREE)
+        self.tree['side/CMakeLists.txt'] = 'include_directories(include)\n' + TREE['side/CMakeLists.txt']
+        self.add_line('side/CMakeLists.txt', 'target_compile_options(side PRIVATE -Iinclude -Wall -DX=1 -include x.h)')
+        self.add_line('side/CMakeLists.txt', f'include_directories({into})')
         status, output = self.check()
         self.assertEqual(status, 0, output)
 
@@ -295,6 +370,31 @@ class FixtureTree(unittest.TestCase):
         line = text.split('\n').index('- **May use:** `base` (and through it') + 1
         self.assertIn(f'docs/ARCHITECTURE.md:{line}: the section of middle says it may use SDL, base; '
                       'the table says base', output)
+
+    def test_a_file_that_is_not_utf8_is_named_with_its_line(self):
+        cases = [
+            ('middle/src/middle.cpp', 'middle/src/middle.cpp:2: byte 0xff is not UTF-8'),
+            ('middle/CMakeLists.txt', 'middle/CMakeLists.txt:3: byte 0xff is not UTF-8'),
+        ]
+        for path, why in cases:
+            with self.subTest(path=path):
+                write_tree(self.folder, self.tree)
+                with open(os.path.join(self.folder, path), 'ab') as handle:
+                    handle.write(b'// caf\xff\n')
+                status, output = run(self.folder)
+                self.assertEqual(status, 1, output)
+                self.assertIn(why, output)
+                self.assertNotIn('Traceback', output)
+        # The document that holds the tables stops the check.
+        write_tree(self.folder, self.tree)
+        with open(os.path.join(self.folder, 'docs', 'ARCHITECTURE.md'), 'ab') as handle:
+            handle.write(b'caf\xe9\n')
+        result = subprocess.run([sys.executable, CHECK, '--root', self.folder], capture_output=True, text=True)
+        self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
+        line = LAYERS.format(breaches='').count('\n') + 1
+        self.assertIn(f'docs/ARCHITECTURE.md:{line}: byte 0xe9 is not UTF-8; the document must be UTF-8',
+                      result.stderr)
+        self.assertNotIn('Traceback', result.stderr)
 
     def test_a_malformed_table_stops_the_check(self):
         write_tree(self.folder, self.tree)
