@@ -444,8 +444,9 @@ tvn2_add_fuzz_target(tvn2_section3_fuzz CORPUS section3 SECONDS 10 RUNS 800
 # glide-ins of 143 and 144, the fetches of 147, ...) fails there, whichever ids share its routine.
 # The floors are half the ends the fixed seeds gave when they were set (at least 1): the seeds fix
 # the counts, and half leaves room for a change elsewhere that shifts a few matches. Action 69,
-# the positioning pair's leader, is left out: it waits in its last phase until the follower (70)
-# ends its run, so its own handler ends none. `scripts/fuzz soak` runs the same long soak, and
+# the positioning pair's leader, has no floor: it waits in its last phase until a routine other
+# than its handler ends its run, so its handler ends none; a 69 that stops holds its follower, and
+# the floors of 70, 71 and 72 fail. `scripts/fuzz soak` runs the same long soak, and
 # scripts/soak-sweep plays seeds 1-3000 (game/README.md says when).
 set(TVN2_SOAK_COVERAGE_FLOORS
     0=988,1=37816,3=3663,4=217,5=440,6=1,7=1,27=2148,31=1,34=13662,36=36,41=13,48=4344,49=120
