@@ -435,22 +435,29 @@ tvn2_add_fuzz_target(tvn2_section3_fuzz CORPUS section3 SECONDS 10 RUNS 800
 # follow (about half a minute); 300 set-ups spread over seeds 6-6883 (every 23rd) at 4,000 frames,
 # with the same requirements (under a minute); seeds 5020 and 5802 at 20,000 frames, whose
 # glide-ins set a participant down out on the floor, 345 from the centre; and seeds 573 and 914 at
-# 20,000 frames, where the winner of an elimination stood on the floor after the decision and
-# standing sent it back to the ring (573 still does, at least once). The coverage and spread forms
-# also want each action handler their matches reach to run at least its floor of times: about a
-# quarter of its runs when the floors were set, so that a change to the play data or a routine that
-# stops one of them (the glide-ins of 143, the fetches of 147, ...) fails there. `scripts/fuzz soak`
-# runs the same long soak, and scripts/soak-sweep plays seeds 1-3000 (game/README.md says when).
+# 20,000 frames, where 573's winner of an elimination stands on the floor after the decision and
+# standing walks it back to the ring (135) at least once (914 now ends no match in its frames).
+# The coverage and spread forms also want the runs of each action their matches reach to end in
+# its own handler at least its floor of times: a run ends when the handler leaves the participant
+# in another action or in the same one set anew. A handler that never finishes is called every
+# frame and ends nothing, so a change to the play data or a routine that stops one of them (the
+# glide-ins of 143 and 144, the fetches of 147, ...) fails there, whichever ids share its routine.
+# The floors are half the ends the fixed seeds gave when they were set (at least 1): the seeds fix
+# the counts, and half leaves room for a change elsewhere that shifts a few matches. Action 69,
+# the positioning pair's leader, has no floor: it waits in its last phase until a routine other
+# than its handler ends its run, so its handler ends none; a 69 that stops holds its follower, and
+# the floors of 70, 71 and 72 fail. `scripts/fuzz soak` runs the same long soak, and
+# scripts/soak-sweep plays seeds 1-3000 (game/README.md says when).
 set(TVN2_SOAK_COVERAGE_FLOORS
-    0=2300,1=180000,3=78000,4=2700,5=3500,6=6,7=110000,9=21000,27=28000,31=4,36=280,41=100,48=34000
-    49=73000,50=220,51=31000,52=6600,57=11000,58=20000,59=80,60=79,69=390,70=1000,71=7800,72=8600
-    75=7000,76=8000,82=1000,83=110000,84=220,85=200,109=2800,110=1400,119=1000,120=280,136=1500
-    137=1400,143=74,147=350,152=820,160=1700,161=350)
+    0=988,1=37816,3=3663,4=217,5=440,6=1,7=1,27=2148,31=1,34=13662,36=36,41=13,48=4344,49=120
+    51=31688,52=330,57=34,58=12,59=3,60=3,70=11,71=9,72=9,73=407,74=156,75=118,76=110,77=235,78=231
+    79=626,80=42,82=50,83=12017,84=47,85=13,106=1234,109=2835,110=315,116=2066,119=105,120=32,121=8
+    136=29,137=28,143=4,144=4,147=18,152=39,155=27,160=210,161=34)
 set(TVN2_SOAK_SPREAD_FLOORS
-    0=11000,1=280000,3=80000,4=1800,5=3900,6=150,7=160000,9=25000,27=43000,31=4,36=270,41=180
-    48=55000,49=95000,50=450,51=43000,52=11000,57=17000,58=25000,59=53,60=53,69=500,70=660,71=9800
-    72=13000,75=9000,76=10000,82=2700,83=160000,84=290,85=270,109=7100,110=3700,119=2000,120=530
-    136=2700,137=2700,143=67,147=59,152=2100,156=33,160=1500,161=490)
+    0=2021,1=53003,3=4406,4=116,5=488,6=26,7=3,27=3228,31=1,34=19357,36=34,41=22,48=6888,49=181
+    51=43561,52=596,57=83,58=16,59=2,60=2,70=15,71=13,72=13,73=530,74=205,75=163,76=147,77=303
+    78=292,79=1948,80=42,82=136,83=16681,84=83,85=14,106=1462,109=7119,110=791,116=1280,119=199
+    120=63,121=9,136=56,137=56,143=4,144=3,147=3,152=79,155=52,156=1,160=185,161=36)
 string(JOIN , TVN2_SOAK_COVERAGE_FLOORS ${TVN2_SOAK_COVERAGE_FLOORS})
 string(JOIN , TVN2_SOAK_SPREAD_FLOORS ${TVN2_SOAK_SPREAD_FLOORS})
 file(GLOB_RECURSE TVN2_SOAK_SECTION5_SOURCES CONFIGURE_DEPENDS RELATIVE ${TVN2_FUZZ_DIR}/..
@@ -481,5 +488,16 @@ add_test(NAME tvn2_ai_match_soak_arguments
 '--actions 1=2,' '--actions =3'; do out=$(\"$0\" $a 2>&1); rc=$?; [ $rc -eq 2 ] || exit 1; \
 printf '%s' \"$out\" | grep -q '^usage: tvn2_ai_match_soak' || exit 1; done; \"$0\" --help | grep -q '^usage: '"
                  $<TARGET_FILE:tvn2_ai_match_soak>)
+# An --actions entry that is not ID=RUNS, names an id no action handler is bound at, or names an id
+# a second time is refused before any frame is played, with status 2 and a line naming the entry.
+add_test(NAME tvn2_ai_match_soak_action_entries
+         COMMAND sh -c "check() { out=$(\"$0\" 1 1 100000000 --actions \"$1\" 2>&1); rc=$?; [ $rc -eq 2 ] && \
+printf '%s' \"$out\" | grep -qF \"$2\" || { echo \"--actions $1: status $rc, wanted 2 and '$2':\"; \
+printf '%s\\n' \"$out\"; exit 1; }; }; check 1=3,x7 \"entry 2, 'x7', is not ID=RUNS\"; \
+check 1=3,,4=2 \"entry 2, '', is not ID=RUNS\"; check 1=3,4=0 \"entry 2, '4=0', is not ID=RUNS\"; \
+check 1=3,999=1 \"entry 2, '999=1': no action handler is bound at 999\"; \
+check 135=1,135=2 \"entry 2, '135=2': action 135 is named twice\""
+                 $<TARGET_FILE:tvn2_ai_match_soak>)
+set_tests_properties(tvn2_ai_match_soak_action_entries PROPERTIES TIMEOUT 60)
 
 _tvn2_fuzz_object_libraries()

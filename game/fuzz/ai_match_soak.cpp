@@ -13,15 +13,19 @@
 //
 // The set-ups are seeds first seed, first seed + step, ..., each a 32-bit seed: a sweep whose last
 // seed would pass 4294967295 is refused. At the end it prints the endings by result kind, how
-// often each command handler and each bound action handler ran (a handler bound at several ids
-// under the first of them), the actions that ran the stand-in, and the walks of out participants
-// to the nearest side (started, arrived, left otherwise), their risings and the zone returns
-// started. With --coverage it also requires every command handler of the table run, the five
-// result kinds other than the decision on time that the matches reach, a walk to the nearest side
-// that arrived, an out participant that rose and a zone return; --actions requires the action
-// handler bound first at each ID to have run at least RUNS times.
+// often each command handler ran, for each action id with a bound handler how often its handler
+// ran for it and how many of those runs it ended (each id its own, where ids share a routine),
+// the actions that ran the stand-in, and the walks of out participants to the nearest side
+// (started, arrived, left otherwise), their risings and the zone returns started. With --coverage
+// it also requires every command handler of the table run, the five result kinds other than the
+// decision on time that the matches reach, a walk to the nearest side that arrived, an out
+// participant that rose and a zone return; --actions requires at least RUNS runs of action ID
+// ended by its handler (which left the participant in another action, or set this one anew): a
+// handler that never finishes is called every frame but ends no run.
 // Exits 1 at the first breach or report (naming the seed and the frame) or when a requirement is
-// not met, 2 with the usage for arguments it does not take; a sanitizer fault ends it at once.
+// not met, 2 with the usage for arguments it does not take (an --actions entry that is not
+// ID=RUNS, names an id without a bound handler or names one twice, named before any frame is
+// played); a sanitizer fault ends it at once.
 #include "tvn2_cartridge_data/ai_command_handlers.h"
 #include "tvn2_testing/computer_match.h"
 
@@ -80,8 +84,8 @@ std::uint32_t kind_of(std::uint32_t flags) {
 constexpr const char* usage =
     "usage: tvn2_ai_match_soak [set-ups [first seed [frames [seed step]]]] [--coverage] [--actions ID=RUNS,...]\n"
     "  set-ups, frames and seed step are numbers from 1, the first seed a number from 0, and the last seed\n"
-    "  (first seed + (set-ups - 1) x seed step) at most 4294967295; --actions names action ids with the\n"
-    "  least runs wanted of the handler bound first at each\n";
+    "  (first seed + (set-ups - 1) x seed step) at most 4294967295; --actions names action ids with a\n"
+    "  bound handler, each once, with the least runs of each that its handler must end\n";
 
 // A decimal number of digits only, at least `least`; false for anything else.
 bool read_number(const char* text, unsigned long least, unsigned long& value) {
@@ -94,35 +98,59 @@ bool read_number(const char* text, unsigned long least, unsigned long& value) {
     return errno == 0 && *end == '\0' && value >= least && value <= 0xFFFFFFFFul;
 }
 
-// "ID=RUNS,ID=RUNS,...": action ids 0-32767 with the runs wanted; false for anything else.
-bool read_floors(const char* text, std::map<std::int16_t, std::uint64_t>& floors) {
-    const std::string list = text;
-    for (std::size_t at = 0; at <= list.size();) {
+// The action ids with a handler of the match's table (each id its own, where ids share one).
+std::set<std::int16_t> bound_action_ids() {
+    std::set<std::int16_t> ids{tvn2_testing::entrance_wait.id};
+    for (const tvn2_testing::HandlerAt& h : tvn2_testing::computer_match_action_handlers()) {
+        ids.insert(static_cast<std::int16_t>(h.id));
+    }
+    return ids;
+}
+
+// "ID=RUNS,ID=RUNS,...": each ID an action id with a handler of the match's table, named once, and
+// RUNS a number from 1. Returns "" when the list is read, else the reason naming the entry.
+std::string read_floors(const std::string& list, const std::set<std::int16_t>& bound,
+                        std::map<std::int16_t, std::uint64_t>& floors) {
+    for (std::size_t at = 0, entry = 1; at <= list.size(); ++entry) {
         const std::size_t comma = std::min(list.find(',', at), list.size());
         const std::string item = list.substr(at, comma - at);
+        const std::string named = "--actions entry " + std::to_string(entry) + ", '" + item + "'";
         const std::size_t equals = item.find('=');
         unsigned long id = 0, runs = 0;
         if (equals == std::string::npos || !read_number(item.substr(0, equals).c_str(), 0, id) || id > 0x7FFF ||
             !read_number(item.substr(equals + 1).c_str(), 1, runs)) {
-            return false;
+            return named + ", is not ID=RUNS (an action id 0-32767, runs a number from 1)";
         }
-        floors[static_cast<std::int16_t>(id)] = runs;
+        const auto action = static_cast<std::int16_t>(id);
+        if (bound.count(action) == 0) {
+            return named + ": no action handler is bound at " + std::to_string(id);
+        }
+        if (!floors.emplace(action, runs).second) {
+            return named + ": action " + std::to_string(id) + " is named twice";
+        }
         at = comma + 1;
     }
-    return !floors.empty();
+    return "";
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     bool coverage = false;
-    std::map<std::int16_t, std::uint64_t> floors; // action id -> least runs wanted
+    const std::set<std::int16_t> bound = bound_action_ids();
+    std::map<std::int16_t, std::uint64_t> floors; // action id -> least runs ended wanted
     std::vector<unsigned long> numbers;
     for (int i = 1; i < argc; ++i) {
         unsigned long n = 0;
         if (std::strcmp(argv[i], "--coverage") == 0) {
             coverage = true;
-        } else if (std::strcmp(argv[i], "--actions") == 0 && i + 1 < argc && read_floors(argv[i + 1], floors)) {
+        } else if (std::strcmp(argv[i], "--actions") == 0) {
+            const std::string refused = i + 1 < argc ? read_floors(argv[i + 1], bound, floors)
+                                                     : std::string("--actions wants a list ID=RUNS,...");
+            if (!refused.empty()) {
+                std::fprintf(stderr, "tvn2_ai_match_soak: %s\n%s", refused.c_str(), usage);
+                return 2;
+            }
             ++i;
         } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(usage, stdout);
@@ -143,10 +171,10 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::map<std::uint32_t, int> endings;        // kind -> matches
-    std::map<std::uint32_t, std::uint64_t> runs; // command handler vram -> runs
-    std::map<std::int32_t, std::uint64_t> set;   // command id -> frames it was the slot's command
-    std::map<std::int16_t, std::uint64_t> acted; // action id -> runs of its bound handler
+    std::map<std::uint32_t, int> endings;                   // kind -> matches
+    std::map<std::uint32_t, std::uint64_t> runs;            // command handler vram -> runs
+    std::map<std::int32_t, std::uint64_t> set;              // command id -> frames it was the slot's command
+    std::map<std::int16_t, tvn2_testing::ActionRuns> acted; // bound action id -> its handler's runs
     std::set<std::int16_t> stand_ins;
     OutParticipants out;
     for (unsigned long i = 0; i < setups; ++i) {
@@ -189,20 +217,10 @@ int main(int argc, char** argv) {
         for (auto& [vram, n] : runs) {
             n += tvn2_testing::command_handler_runs(vram);
         }
-        std::vector<tvn2_testing::HandlerAt> bound(tvn2_testing::computer_match_action_handlers().begin(),
-                                                   tvn2_testing::computer_match_action_handlers().end());
-        bound.push_back(tvn2_testing::entrance_wait);
-        for (const tvn2_testing::HandlerAt& h : bound) {
-            // A handler serving several ids counts its runs once, under its first id.
-            bool first = true;
-            for (const tvn2_testing::HandlerAt& g : bound) {
-                if (g.vram == h.vram && g.id < h.id) {
-                    first = false;
-                }
-            }
-            if (first) {
-                acted[h.id] += match.handler_runs(h.vram);
-            }
+        for (const std::int16_t id : bound) {
+            const tvn2_testing::ActionRuns r = match.action_runs(id);
+            acted[id].calls += r.calls;
+            acted[id].ended += r.ended;
         }
         stand_ins.insert(tvn2_testing::stand_in_ids().begin(), tvn2_testing::stand_in_ids().end());
         std::printf("seed %lu: %lu frames, %zu matches ended\n", seed, frames, match.endings().size());
@@ -226,8 +244,12 @@ int main(int argc, char** argv) {
         ran += n != 0 ? 1 : 0;
     }
     std::printf("\n%zu of %zu command handlers ran\naction handlers (id=runs):", ran, runs.size());
-    for (const auto& [id, n] : acted) {
-        std::printf(" %d=%llu", id, static_cast<unsigned long long>(n));
+    for (const auto& [id, r] : acted) {
+        std::printf(" %d=%llu", id, static_cast<unsigned long long>(r.calls));
+    }
+    std::printf("\naction runs ended (id=runs):");
+    for (const auto& [id, r] : acted) {
+        std::printf(" %d=%llu", id, static_cast<unsigned long long>(r.ended));
     }
     std::printf("\nactions on the stand-in:");
     for (const std::int16_t a : stand_ins) {
@@ -248,12 +270,11 @@ int main(int argc, char** argv) {
     }
     bool short_of_floor = false;
     for (const auto& [id, least] : floors) {
-        const auto ran_at = acted.find(id);
-        const std::uint64_t n = ran_at == acted.end() ? 0 : ran_at->second;
-        if (ran_at == acted.end() || n < least) {
-            std::fprintf(stderr, "actions: the handler bound first at %d ran %llu times (at least %llu wanted)%s\n", id,
-                         static_cast<unsigned long long>(n), static_cast<unsigned long long>(least),
-                         ran_at == acted.end() ? ": no handler is bound first there" : "");
+        const std::uint64_t n = acted[id].ended;
+        if (n < least) {
+            std::fprintf(stderr, "actions: %llu runs of action %d ended (at least %llu wanted), of %llu calls\n",
+                         static_cast<unsigned long long>(n), id, static_cast<unsigned long long>(least),
+                         static_cast<unsigned long long>(acted[id].calls));
             short_of_floor = true;
         }
     }

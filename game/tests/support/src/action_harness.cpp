@@ -17,6 +17,7 @@
 #include "quorix/sections.h"
 
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace tvn2_testing {
@@ -36,15 +37,39 @@ const FakeRow table[] = {
 };
 
 // Handlers are registered through a pool of trampolines, one per vram, which count the handler
-// calls of each slot (one per action step) and run the registered handler.
+// calls of each slot (one per action step) and run the registered handler. They also count, by
+// the action the participant was in, the calls and the calls after which the participant is in
+// another action or in the same one set anew (its step count back at 0): the runs the handler
+// itself brought to an end. A handler bound at several ids counts under the id it ran for, and a
+// handler that never finishes is called every frame but ends nothing.
 int handler_calls[4];
+struct ActionCall {
+    std::uint32_t actor;
+    std::int16_t action;
+};
+std::vector<ActionCall> calls_open; // a handler may reach another through the lookup
+std::map<std::int16_t, ActionRuns> runs_by_action;
+
 struct CountSlotCall {
-    static void run(std::uint8_t* rdram, GuestContext*) {
+    static void run(std::uint8_t* rdram, GuestContext* ctx) {
         ++handler_calls[lw(rdram, action_context + context_field::slot) & 3u];
+        const std::uint32_t a = lw(rdram, static_cast<std::uint32_t>(ctx->r4) + context_field::actor);
+        const std::int16_t action = lh(rdram, a + sf::action);
+        ++runs_by_action[action].calls;
+        calls_open.push_back({a, action});
+    }
+};
+struct NoteEnd {
+    static void run(std::uint8_t* rdram, GuestContext*) {
+        const ActionCall c = calls_open.back();
+        calls_open.pop_back();
+        if (lh(rdram, c.actor + sf::action) != c.action || lh(rdram, c.actor + sf::action_steps) == 0) {
+            ++runs_by_action[c.action].ended;
+        }
     }
 };
 struct ActionHandlers;
-using Handlers = CountedFunctions<ActionHandlers, 512, CountSlotCall>;
+using Handlers = CountedFunctions<ActionHandlers, 512, CountSlotCall, NoteEnd>;
 
 } // namespace
 
@@ -60,6 +85,8 @@ void ActionHarness::SetUp() {
     quorix::add_loaded_function(0x80015DC0u, func_80015DC0);
     loops_.clear();
     Handlers::clear();
+    calls_open.clear();
+    runs_by_action.clear();
     // Points the animation table's words at the synthetic table: ids not added read as empty.
     animations().add(AnimationEntry{});
     for (std::uint32_t k = 0; k < 4; ++k) {
@@ -85,6 +112,11 @@ NativeFunction ActionHarness::handler_at(std::uint32_t vram) {
 
 std::uint64_t ActionHarness::handler_runs(std::uint32_t vram) {
     return Handlers::runs(vram);
+}
+
+ActionRuns ActionHarness::action_runs(std::int16_t id) {
+    const auto it = runs_by_action.find(id);
+    return it == runs_by_action.end() ? ActionRuns{} : it->second;
 }
 
 void ActionHarness::set_stand_ins(std::uint32_t base, NativeFunction fn) {

@@ -177,10 +177,10 @@ void ComputerMatch::start(std::uint32_t seed) {
     // A placed pool match of four computer participants in one of the three pairings; in half the
     // matches one that goes down is out. A participant knocked out of the ring plays on outside:
     // every match counts it down there (the rule word without bit 0x04) and lets it fight there
-    // (bit 0x100). Without the countdown, standing hands a participant outside to the return to
-    // play, and without play outside, standing hands the winner outside at the match's end to it
-    // too; the return hands it straight back where the match type has no pair rule (as these pool
-    // matches have not), frame after frame.
+    // (bit 0x100). Standing sends a participant outside that may take part back toward the ring,
+    // in action 135 (one outside in a match without the countdown, the winner standing on the
+    // floor once the match is decided, as in seed 573), which walks it to the ring side and hands
+    // it to the climb back (120).
     // The type word as the front end composes it: the format's bits and one bit for each slot that
     // a computer controls (all four), which the per-slot masks pick out.
     write_u32(match_rule_word, match::type_bit::pool_placed | all_computer);

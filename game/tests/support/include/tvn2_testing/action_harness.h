@@ -43,6 +43,12 @@ struct Pad {
     std::int8_t stick_x = 0, stick_y = 0;
 };
 
+// The handler runs of one action id since SetUp: the calls, and the calls that ended the run
+// (after which the participant was in another action, or in this one set anew).
+struct ActionRuns {
+    std::uint64_t calls = 0, ended = 0;
+};
+
 class ActionHarness : public PlayFixture {
 public:
     static constexpr int loop_limit = 16; // runs of one slot's step within a frame
@@ -56,6 +62,9 @@ protected:
     static NativeFunction handler_at(std::uint32_t vram);
     // How often the handler registered at `vram` ran since SetUp (0 for a vram not registered).
     static std::uint64_t handler_runs(std::uint32_t vram);
+    // The runs of the handlers for action `id` (the action the participant was in when its handler
+    // was called), whichever vram the table names there.
+    static ActionRuns action_runs(std::int16_t id);
     // Every id of the table runs `fn`, registered at base + 4 x id; real handlers go on top.
     void set_stand_ins(std::uint32_t base, NativeFunction fn);
     void set_action(std::uint32_t slot, std::int16_t id, std::int16_t phase = 0);

@@ -76,6 +76,7 @@ public:
     int matches_decided() const { return decided_; }
     // Every match that reached its result display, in order.
     const std::vector<MatchEnding>& endings() const { return endings_; }
+    using ActionHarness::action_runs;
     using ActionHarness::handler_runs;
 
 private:

@@ -1,6 +1,6 @@
 // A pool of trampolines that register native functions at guest vrams and count their runs: one
-// trampoline per vram, each running its function after the pool's `Before` hook (a struct with a
-// static `run(rdram, ctx)`). Each Tag gives a pool of its own.
+// trampoline per vram, each running its function between the pool's `Before` and `After` hooks
+// (structs with a static `run(rdram, ctx)`). Each Tag gives a pool of its own.
 #pragma once
 
 #include "tvn2/guest_abi.h"
@@ -21,7 +21,7 @@ struct NoHook {
     static void run(std::uint8_t*, GuestContext*) {}
 };
 
-template <typename Tag, std::size_t Count, typename Before = NoHook> class CountedFunctions {
+template <typename Tag, std::size_t Count, typename Before = NoHook, typename After = NoHook> class CountedFunctions {
 public:
     // Forgets every registration and count.
     static void clear() {
@@ -54,6 +54,7 @@ private:
         Before::run(rdram, ctx);
         ++runs_[N];
         targets_[N](rdram, ctx);
+        After::run(rdram, ctx);
     }
     template <std::size_t... N> static constexpr std::array<NativeFunction, Count> make(std::index_sequence<N...>) {
         return {&entry<N>...};

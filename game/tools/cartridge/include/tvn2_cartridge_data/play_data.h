@@ -59,7 +59,8 @@ struct RingMotionConstants {
     // walk to a side keeps them in. Posture 0x40 walks straight to its side (heading 0 or 2048 on
     // either side of the centre line) and arrives when the motion step holds it at that edge (its
     // out bit above z 240 or below -240); z never passes the far edge 250 inside that ring, and
-    // beyond it the walk heads back in. Posture 0x20 walks toward its point outside the square and
+    // beyond it the walk heads back in. Posture 0x20 walks toward its point on the floor, past
+    // the ring's square and at most 528 out (some points lie on the floor's edge), and
     // arrives when the motion step holds it at any edge (the four out bits in the high half, where
     // a floor zone moves every bit but its mask's, the side toward the centre, which a body in that
     // zone never meets); within 20 of the point, about five walking steps, counts as there.
