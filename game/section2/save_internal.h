@@ -1,6 +1,6 @@
 // Helpers the save-image files of the front end share: the image address, guest-range clears and
-// copies, the block checksum, big-endian checksum words, the bit streams of the packed areas and
-// the rebuild of one character record.
+// copies, the block checksum, big-endian checksum words, the character code and index lookups,
+// the bit streams of the packed areas and the rebuild of one character record.
 #pragma once
 
 #include "tvn2/frontend_save.h"
@@ -43,6 +43,15 @@ inline void store_be32(std::uint8_t* rdram, std::uint32_t addr, std::uint32_t v)
     for (std::uint32_t i = 0; i < 4; ++i) {
         sb(rdram, addr + i, static_cast<std::uint8_t>(v >> (24 - 8 * i)));
     }
+}
+
+// The character index of a character code (0 for a code not listed), as the packed blocks store
+// it, and the code of an index: the main segment's two lookups.
+inline std::uint32_t glyph_of(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t code) {
+    return call(rdram, ctx, func_8000A2B0, code);
+}
+inline std::uint32_t code_of(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t glyph) {
+    return call(rdram, ctx, func_8000A270, glyph);
 }
 
 // A bit stream over the main segment's LSB-first writer and reader; the bit position lives in a

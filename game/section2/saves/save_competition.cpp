@@ -28,13 +28,6 @@ constexpr std::uint8_t class_setup = 0x40; // record 0's class: the set-up is st
 constexpr std::uint8_t class_pairs = 0x10; // with class_setup: mode 0 (all pairs)
 constexpr std::uint8_t class_paired = 0x01;
 
-std::uint32_t glyph_of(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t code) {
-    return call(rdram, ctx, func_8000A2B0, code);
-}
-std::uint32_t code_of(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t glyph) {
-    return call(rdram, ctx, func_8000A270, glyph);
-}
-
 std::uint32_t width(const std::uint8_t* rdram, std::uint32_t n) {
     return lbu(rdram, competition_widths + n);
 }

@@ -29,13 +29,6 @@ struct RosterForm {
 constexpr RosterForm form5{roster5, roster5_bytes, rb::member5_bytes, rb::selection5, rb::pairs5, false};
 constexpr RosterForm form6{roster6, roster6_bytes, rb::member6_bytes, rb::selection6, rb::pairs6, true};
 
-std::uint32_t glyph_of(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t code) {
-    return call(rdram, ctx, func_8000A2B0, code);
-}
-std::uint32_t code_of(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t glyph) {
-    return call(rdram, ctx, func_8000A270, glyph);
-}
-
 // MemberValueA as loaded: 11, 12 and 13 become 14.
 std::uint8_t loaded_value_a(std::uint32_t v) {
     return static_cast<std::uint8_t>(v >= 11 && v <= 13 ? 14 : v);

@@ -244,56 +244,51 @@ TEST_F(Props, AnEffectShowsEachImageForTwoUpdatesThenRemovesItself) {
 }
 
 TEST_F(Props, TextureLoadWordsFollowTheImageHeader) {
+    // Worked by hand from image headers with bytes +4 = 1 and +5 = 2 (so the format F carries
+    // 0x100 | 0x80000) and log2 sizes w, h in bytes +6, +7:
+    //   F      = 0x80000 | h << 14 | 0x100 | w << 4
+    //   load   = 0x07000000 | texels << 12 | dxt, texels = min((W*H + 3) / 4 - 1, 0x7FF),
+    //            dxt = (2048 + W/16 - 1) / (W/16), 2048 when W/16 is 0
+    //   tile   = 0xF5400000 | ((W + 14) / 16) << 9
+    //   size   = ((W - 1) * 4) << 12 | (H - 1) * 4
+    // 32x16: 128 texels, dxt 1024. 64x64: 1023 texels, dxt 512. 8x8: 15 texels, W/16 = 0.
+    // 128x32: 1023 texels, dxt 2055/8 rounded down. 128x128: 4095 texels held at 0x7FF.
+    // Kinds 5 and below take tile mode 3, kinds 6 and above 0.
     struct Case {
         std::uint8_t log2_w, log2_h;
         std::uint32_t kind;
-    } cases[] = {{5, 4, 2}, {6, 6, 7}, {3, 3, 0}, {7, 5, 6}};
+        std::uint32_t mode, format, load, tile, size;
+    } cases[] = {
+        {5, 4, 2, 3, 0x00090150u, 0x0707F400u, 0xF5400400u, 0x0007C03Cu},
+        {6, 6, 7, 0, 0x00098160u, 0x073FF200u, 0xF5400800u, 0x000FC0FCu},
+        {3, 3, 0, 3, 0x0008C130u, 0x0700F800u, 0xF5400200u, 0x0001C01Cu},
+        {7, 5, 6, 0, 0x00094170u, 0x073FF100u, 0xF5401000u, 0x001FC07Cu},
+        {7, 7, 5, 3, 0x0009C170u, 0x077FF100u, 0xF5401000u, 0x001FC1FCu},
+    };
     const std::uint32_t out = 0x80630000u;
     for (const Case& c : cases) {
         put_image(0x80614000u, image_block, c.log2_w, c.log2_h);
         const std::uint32_t end = call(func_80020680, {0x80614000u, out, c.kind});
-        const std::uint32_t w = 1u << c.log2_w, h = 1u << c.log2_h;
-        const std::uint32_t f = 1u << 8 | (c.log2_w & 15u) << 4 | 2u << 18 | (c.log2_h & 15u) << 14;
-        const std::uint32_t dxt = w / 16 != 0 ? (2048 + w / 16 - 1) / (w / 16) : 2048;
-        const std::uint32_t texels = std::min<std::uint32_t>((w * h + 3) / 4 - 1, 0x7FF);
         EXPECT_EQ(end, out + 8 * 17);
-        EXPECT_EQ(words_at(out, 36), (std::vector<std::uint32_t>{0xE200001Cu,
-                                                                 0x00504340u,
-                                                                 0xE2001E01u,
-                                                                 c.kind < 6 ? 3u : 0u,
-                                                                 0xFC119623u,
-                                                                 0xFF2FFFFFu,
-                                                                 0xE3000A01u,
-                                                                 0,
-                                                                 0xFD100000u,
-                                                                 colour_block & 0x7FFFFFFFu,
-                                                                 0xE8000000u,
-                                                                 0,
-                                                                 0xF5000100u,
-                                                                 0x07000000u,
-                                                                 0xE6000000u,
-                                                                 0,
-                                                                 0xF0000000u,
-                                                                 0x0703C000u,
-                                                                 0xE7000000u,
-                                                                 0,
-                                                                 0xFD500000u,
-                                                                 (image_block + 8) & 0x7FFFFFFFu,
-                                                                 0xF5500000u,
-                                                                 0x07000000u | f,
-                                                                 0xE6000000u,
-                                                                 0,
-                                                                 0xF3000000u,
-                                                                 0x07000000u | texels << 12 | dxt,
-                                                                 0xE7000000u,
-                                                                 0,
-                                                                 0xF5400000u | ((w + 14) / 16) << 9,
-                                                                 f,
-                                                                 0xF2000000u,
-                                                                 ((w - 1) * 4) << 12 | (h - 1) * 4,
-                                                                 0xDF000000u,
-                                                                 0}))
-            << int(c.log2_w);
+        EXPECT_EQ(words_at(out, 36), (std::vector<std::uint32_t>{0xE200001Cu, 0x00504340u,
+                                                                 0xE2001E01u, c.mode,
+                                                                 0xFC119623u, 0xFF2FFFFFu,
+                                                                 0xE3000A01u, 0,
+                                                                 0xFD100000u, 0x00611000u, // the colour block
+                                                                 0xE8000000u, 0,
+                                                                 0xF5000100u, 0x07000000u,
+                                                                 0xE6000000u, 0,
+                                                                 0xF0000000u, 0x0703C000u,
+                                                                 0xE7000000u, 0,
+                                                                 0xFD500000u, 0x00610008u, // the image block + 8
+                                                                 0xF5500000u, 0x07000000u | c.format,
+                                                                 0xE6000000u, 0,
+                                                                 0xF3000000u, c.load,
+                                                                 0xE7000000u, 0,
+                                                                 c.tile,      c.format,
+                                                                 0xF2000000u, c.size,
+                                                                 0xDF000000u, 0}))
+            << int(c.log2_w) << "x" << int(c.log2_h);
     }
     // The marker list: its own head, the same texture words from E3000A01, then the quad.
     call(func_80020E54, {0x80614000u, out, marker_quad});
