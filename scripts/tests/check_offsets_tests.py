@@ -268,6 +268,8 @@ class CheckOffsets(unittest.TestCase):
             ('', 'sh(rdram, 0x54 + n, 0);', 9, 'n + 0x54 is written bare'),
             ('', 'sh(rdram, (n) + 0x54u, 0);', 9, 'n + 0x54u is written bare'),
             ('', 'sh(rdram, 84u + ((n)), 0);', 9, 'n + 84u is written bare'),
+            ('', '(void)lh(rdram, n + 84);', 9, 'n + 84 is written bare'),
+            ('', '(void)lh(rdram, row((n) + 0x54));', 9, 'n + 0x54 is written bare'),
         ]
         for copy, bare, line, message in cases:
             with self.subTest(message):
