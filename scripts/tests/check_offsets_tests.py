@@ -106,13 +106,15 @@ class CheckOffsets(unittest.TestCase):
 
     def test_a_record_namespace_written_out_in_two_headers_is_found_in_the_later(self):
         # The same qualified namespace opened in the other form: nested in one header, `a::b` in the other.
-        qualified = '#pragma once\nnamespace tvn2::play::slot_field {\ninline constexpr std::uint32_t turn_step = 0x288;\n}\n'
+        qualified = ('#pragma once\nnamespace tvn2::play::slot_field {\n'
+                     'inline constexpr std::uint32_t turn_step = 0x288;\n}\n')
         self.assert_found({'game/include/tvn2/zz_play.h': qualified},
                           'game/include/tvn2/zz_play.h:3: turn_step = 0x288 is defined again; '
                           'it is at game/include/tvn2/play/actor_records.h:7')
         # Two records each with a field `kind` at 0, in namespaces of different qualified names (the same
         # last name among them), do not clash.
-        for other in ['namespace tvn2 {\nnamespace scene_field {', 'namespace tvn2::scene {\nnamespace element_field {']:
+        for other in ['namespace tvn2 {\nnamespace scene_field {',
+                      'namespace tvn2::scene {\nnamespace element_field {']:
             with self.subTest(other):
                 text = '#pragma once\n' + other + '\ninline constexpr std::uint32_t kind = 0x00;\n}\n}\n'
                 code, output = self.run_check(self.tree({'game/include/tvn2/scene.h': text}))
@@ -154,7 +156,8 @@ class CheckOffsets(unittest.TestCase):
             with self.subTest(message):
                 text = copy.replace('FIELDS', body)
                 if i == 2:
-                    text = text.replace('namespace pad_copy_field {', 'namespace pad_copy_field { // PadState as the menus read it')
+                    text = text.replace('namespace pad_copy_field {',
+                                        'namespace pad_copy_field { // PadState as the menus read it')
                 self.assert_found({'game/include/tvn2/controllers.h': pad, 'game/include/tvn2/zz_frontend.h': text},
                                   message)
         passed = [
@@ -163,7 +166,8 @@ class CheckOffsets(unittest.TestCase):
             fields(('keys', '0x0u'), ('held', '0x4u'), ('pressed', '0x6u'), ('released', '0x8u'), ('frame', '0xCu'),
                    ('size', '28u')),
             # A common head of two records whose other fields lie elsewhere (`size` and `released` moved).
-            fields(('status_entry', '0x0u'), ('held', '0x4u'), ('pressed', '0x6u'), ('released', '0xCu'), ('size', '16u')),
+            fields(('status_entry', '0x0u'), ('held', '0x4u'), ('pressed', '0x6u'), ('released', '0xCu'),
+                   ('size', '16u')),
             # Aliases of the record's fields under the subject's own names, and two fields in common.
             fields(('status_entry', 'tvn2::controllers::pad::status_entry'), ('held', 'controllers::pad::held'),
                    ('pressed', '0x6u'), ('released', '0x8u')).replace('pressed', 'pressed_now', 1),
