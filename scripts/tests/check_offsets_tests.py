@@ -105,15 +105,83 @@ class CheckOffsets(unittest.TestCase):
         self.assertIn('game/section3/b.cpp:2: flags68 = 0x68 is defined again; it is at game/section5/a.cpp:2', output)
 
     def test_a_record_namespace_written_out_in_two_headers_is_found_in_the_later(self):
-        copy = HEADER.replace('namespace tvn2::play {', 'namespace tvn2::menu {').replace(
-            'namespace tvn2::play', 'namespace tvn2::menu')
-        code, output = self.run_check(self.tree({'game/include/tvn2/zz_menu.h': copy}))
-        self.assertEqual(code, 1, output)
-        self.assertIn('game/include/tvn2/zz_menu.h:7: turn_step = 0x288 is defined again', output)
-        # Two records each with a field `kind` at 0, in namespaces of different names, do not clash.
-        other = '#pragma once\nnamespace tvn2 {\nnamespace scene_field {\ninline constexpr std::uint32_t kind = 0x00;\n}\n}\n'
-        code, output = self.run_check(self.tree({'game/include/tvn2/scene.h': other}))
-        self.assertEqual(code, 0, output)
+        # The same qualified namespace opened in the other form: nested in one header, `a::b` in the other.
+        qualified = ('#pragma once\nnamespace tvn2::play::slot_field {\n'
+                     'inline constexpr std::uint32_t turn_step = 0x288;\n}\n')
+        self.assert_found({'game/include/tvn2/zz_play.h': qualified},
+                          'game/include/tvn2/zz_play.h:3: turn_step = 0x288 is defined again; '
+                          'it is at game/include/tvn2/play/actor_records.h:7')
+        # Two records each with a field `kind` at 0, in namespaces of different qualified names (the same
+        # last name among them), do not clash.
+        for other in ['namespace tvn2 {\nnamespace scene_field {',
+                      'namespace tvn2::scene {\nnamespace element_field {']:
+            with self.subTest(other):
+                text = '#pragma once\n' + other + '\ninline constexpr std::uint32_t kind = 0x00;\n}\n}\n'
+                code, output = self.run_check(self.tree({'game/include/tvn2/scene.h': text}))
+                self.assertEqual(code, 0, output)
+
+    def test_a_record_laid_out_again_under_another_namespace_name_is_found(self):
+        pad = textwrap.dedent('''\
+            #pragma once
+            namespace tvn2::controllers {
+            namespace pad {                                     // PadState, 12 bytes
+            inline constexpr std::uint32_t status_entry = 0x0u;
+            inline constexpr std::uint32_t held = 0x4u;
+            inline constexpr std::uint32_t pressed = 0x6u;
+            inline constexpr std::uint32_t released = 0x8u;
+            inline constexpr std::uint32_t size = 12u;
+            } // namespace pad
+            } // namespace tvn2::controllers
+            ''')
+        copy = 'namespace tvn2::frontend {\nnamespace pad_copy_field {\nFIELDS} // namespace pad_copy_field\n}\n'
+        field = 'inline constexpr std::uint32_t {} = {};\n'
+
+        def fields(*pairs):
+            return ''.join(field.format(*p) for p in pairs)
+        found = [
+            # One field renamed: three agree, one differs.
+            (fields(('status_entry', '0x0u'), ('held', '0x4u'), ('pressed', '0x6u'), ('fire', '0x8u')),
+             'game/include/tvn2/zz_frontend.h:3: tvn2::frontend::pad_copy_field lays out tvn2::controllers::pad again '
+             '(game/include/tvn2/controllers.h:4): 3 fields of the same names and offsets '
+             '(status_entry = 0x0, held = 0x4, pressed = 0x6)'),
+            # A bit set: values past the offsets' range are no fields, the ones below it count.
+            (fields(('held', '4'), ('pressed', '6'), ('released', '8'), ('a', '0x8000u')),
+             'tvn2::frontend::pad_copy_field lays out tvn2::controllers::pad again'),
+            # Under a comment naming the same record, one field of the same name and offset is a copy.
+            (fields(('held', '0x4u'), ('kept', '0x2u')),
+             'game/include/tvn2/zz_frontend.h:3: held = 0x4 is defined again; '
+             'it is at game/include/tvn2/controllers.h:5'),
+        ]
+        for i, (body, message) in enumerate(found):
+            with self.subTest(message):
+                text = copy.replace('FIELDS', body)
+                if i == 2:
+                    text = text.replace('namespace pad_copy_field {',
+                                        'namespace pad_copy_field { // PadState as the menus read it')
+                self.assert_found({'game/include/tvn2/controllers.h': pad, 'game/include/tvn2/zz_frontend.h': text},
+                                  message)
+        passed = [
+            # Three fields alike in an unrelated record, which differs in as many: other words at +0 and
+            # +0xC, its size elsewhere.
+            fields(('keys', '0x0u'), ('held', '0x4u'), ('pressed', '0x6u'), ('released', '0x8u'), ('frame', '0xCu'),
+                   ('size', '28u')),
+            # A common head of two records whose other fields lie elsewhere (`size` and `released` moved).
+            fields(('status_entry', '0x0u'), ('held', '0x4u'), ('pressed', '0x6u'), ('released', '0xCu'),
+                   ('size', '16u')),
+            # Aliases of the record's fields under the subject's own names, and two fields in common.
+            fields(('status_entry', 'tvn2::controllers::pad::status_entry'), ('held', 'controllers::pad::held'),
+                   ('pressed', '0x6u'), ('released', '0x8u')).replace('pressed', 'pressed_now', 1),
+            # The same record comment with no field of the same name and offset: its other words.
+            fields(('menu_step', '0x9u')),
+        ]
+        for i, body in enumerate(passed):
+            with self.subTest(body):
+                text = copy.replace('FIELDS', body)
+                if i == 3:
+                    text = text.replace('namespace pad_copy_field {', 'namespace pad_copy_field { // PadState')
+                code, output = self.run_check(self.tree({'game/include/tvn2/controllers.h': pad,
+                                                         'game/include/tvn2/zz_frontend.h': text}))
+                self.assertEqual(code, 0, output)
 
     def test_a_field_written_bare_on_a_base_reached_by_name_is_found(self):
         cases = [
@@ -199,12 +267,30 @@ class CheckOffsets(unittest.TestCase):
              'highlight = 0x54 is defined again; it is at game/include/tvn2/menu.h:5'),
             ('', 'sh(rdram, n + 0x54, 0);', 9,
              'n + 0x54 is written bare; the record header names it (tvn2::menu::node::highlight)'),
+            ('', 'sh(rdram, n + 84, 0);', 9,
+             'n + 84 is written bare; the record header names it (tvn2::menu::node::highlight)'),
+            ('', 'sh(rdram, 0x54 + n, 0);', 9, 'n + 0x54 is written bare'),
+            ('', 'sh(rdram, (n) + 0x54u, 0);', 9, 'n + 0x54u is written bare'),
+            ('', 'sh(rdram, 84u + ((n)), 0);', 9, 'n + 84u is written bare'),
+            ('', '(void)lh(rdram, n + 84);', 9, 'n + 84 is written bare'),
+            ('', '(void)lh(rdram, row((n) + 0x54));', 9, 'n + 0x54 is written bare'),
         ]
         for copy, bare, line, message in cases:
             with self.subTest(message):
                 text = drawer.replace('COPY', copy).replace('BARE', bare)
                 output = self.assert_found(dict(files, **{path: text}), f'{path}:{line}: {message}')
                 self.assertEqual(output.count(path), 1, output)
+        # A number in a product, in a call or in a longer name, and a decimal number that equals no
+        # offset of the record (its count of rows is 12, written so), are no field written bare.
+        for bare in ['sh(rdram, 2 * n + 0x54, 0);', 'sh(rdram, 0x54 + n * 2, 0);', 'sh(rdram, row(n) + 0x54, 0);',
+                     'sh(rdram, n + 0x54 * k, 0);', 'sh(rdram, n + 12, 0);', 'sh(rdram, -0x54 + n, 0);']:
+            with self.subTest(bare):
+                text = drawer.replace('COPY', '').replace('BARE', bare)
+                code, output = self.run_check(self.tree(dict(files, **{
+                    path: text, 'game/include/tvn2/menu.h': menu.replace('} // namespace node',
+                                                                         'inline constexpr std::uint32_t rows = 12u;\n'
+                                                                         '} // namespace node')})))
+                self.assertEqual(code, 0, output)
 
     def test_a_namespace_alias_of_a_header_reaches_the_record_it_names(self):
         shell = textwrap.dedent('''\
@@ -238,6 +324,71 @@ class CheckOffsets(unittest.TestCase):
                  'game/include/tvn2/stage.h': stage, 'game/section4/display/menu_slot_update.cpp': source}
         self.assert_found(files, 'game/section4/display/menu_slot_update.cpp:6: s + 0x258 is written bare; the record '
                           'header names it (tvn2::frontend::shell::slot::y)\n')
+
+    def test_a_slot_field_named_in_the_source_itself_is_found(self):
+        cases = [
+            ('constexpr std::uint32_t pushes = 0x5C;', 'f.put16(f.a, pushes, 1);',
+             'game/section5/actions/walk.cpp:10: f.a + pushes (0x5c) is a field named in this file; the record header '
+             'names it (tvn2::play::slot_field::state_flags)'),
+            ('constexpr std::uint32_t cycles = 0x8C;', 'sw(rdram, f.a + cycles, 1);',
+             'game/section5/actions/walk.cpp:10: f.a + cycles (0x8c) is a field named in this file; its record is '
+             'tvn2::play::slot_field: name the field in its header'),
+        ]
+        for local, use, message in cases:
+            with self.subTest(use):
+                text = SOURCE.replace('constexpr std::uint32_t slot_limit = 0x4;', local).replace(
+                    'f.put32(f.a, sf::turn_step, 0);', 'f.put32(f.a, sf::turn_step, 0);\n    ' + use)
+                self.assert_found({'game/section5/actions/walk.cpp': text}, message)
+        # A name built from the record's own, and a base the source reaches by no record's name, pass.
+        for local, use in [('constexpr std::uint32_t flags_z = sf::state_flags + 2;', 'f.put16(f.a, flags_z, 1);'),
+                           ('constexpr std::uint32_t cycles = 0x8C;', 'sw(rdram, d + cycles, 1);')]:
+            with self.subTest(use):
+                text = SOURCE.replace('constexpr std::uint32_t slot_limit = 0x4;', local).replace(
+                    'f.put32(f.a, sf::turn_step, 0);', 'f.put32(f.a, sf::turn_step, 0);\n    ' + use)
+                code, output = self.run_check(self.tree({'game/section5/actions/walk.cpp': text}))
+                self.assertEqual(code, 0, output)
+
+    def test_a_member_function_is_a_block_of_its_own(self):
+        # `p` of one member function is a slot, `p` of the other a stack frame's word.
+        decider = textwrap.dedent('''\
+            #pragma once
+            #include "tvn2/play/actor_records.h"
+            namespace sf = tvn2::play::slot_field;
+            struct Decider : public Frame {
+                std::uint32_t flags(std::uint32_t p) const { return lhu(rdram, p + sf::state_flags); }
+                void point() const {
+                    const std::uint32_t p = frame.at(0x10);
+                    sw(rdram, p + 0x5C, 0);
+                }
+            };
+            ''')
+        code, output = self.run_check(self.tree({'game/section5/ai/decider.h': decider}))
+        self.assertEqual(code, 0, output)
+        self.assert_found({'game/section5/ai/decider.h': decider.replace('frame.at(0x10)', 'reg32(ctx->r4)').replace(
+            'void point() const {\n', 'void point() const {\n        (void)flags(0);\n').replace(
+            'sw(rdram, p + 0x5C, 0);', 'sw(rdram, p + sf::slot_number, 0);\n        sw(rdram, p + 0x5C, 0);')},
+            'game/section5/ai/decider.h:10: p + 0x5C is written bare')
+
+    def test_a_constant_no_integer_type_holds_has_no_value(self):
+        header = HEADER.replace('inline constexpr std::uint32_t slot_count = 0x4;',
+                                'inline constexpr std::uint64_t all = 1ull << 0xFFFFFFFFFFull;\n'
+                                'inline constexpr std::uint64_t wide = 0xFFFFFFFFFFFFFFFFull * 0xFFFFFFFFFFFFFFFFull;\n'
+                                'inline constexpr std::uint32_t slot_count = 0x4;')
+        source = 'namespace {\nconstexpr std::uint64_t all = 0;\nconstexpr std::uint64_t back = 1ull >> -1;\n}\n'
+        code, output = self.run_check(self.tree({'game/include/tvn2/play/actor_records.h': header,
+                                                 'game/section5/actions/wide.cpp': source}))
+        self.assertEqual(code, 0, output)
+        self.assertNotIn('Traceback', output)
+        # Values are worked out as C++ does: division truncates toward zero; a long enum counts on.
+        enum = 'enum { ' + ', '.join(['a0 = 0x10'] + [f'a{i}' for i in range(1, 400)]) + ' };'
+        cases = [('constexpr std::uint32_t turn_step = (0 - 1297) / 2 + 1296;', 'turn_step = 0x288'),
+                 ('constexpr std::uint32_t turn_step = -(-1297 % 649);', 'turn_step = 0x288'),
+                 (enum.replace('a399', 'turn_step').replace('0x10', '0x288 - 399'), 'turn_step = 0x288')]
+        for form, message in cases:
+            with self.subTest(form[:60]):
+                self.assert_found({'game/section5/actions/walk.cpp': SOURCE.replace(
+                    'constexpr std::uint32_t slot_limit = 0x4; // the value of a field under a name of its own', form)},
+                    f'game/section5/actions/walk.cpp:6: {message} is defined again')
 
     def test_a_source_that_is_not_utf8_is_named(self):
         root = self.tree()

@@ -130,11 +130,11 @@ inline constexpr std::uint32_t step_samples = 0x44u;
 inline constexpr std::uint32_t step_output = 0x48u;
 inline constexpr std::uint32_t one = 0x4Cu;
 } // namespace driver
-namespace bus { // main bus record, 68 bytes
-inline constexpr std::uint32_t count = 0x14u;
-inline constexpr std::uint32_t capacity = 0x18u;
-inline constexpr std::uint32_t sources = 0x1Cu;
-inline constexpr std::uint32_t effect = 0x20u;
+namespace bus {                                  // main bus record, 68 bytes
+inline constexpr std::uint32_t count = 0x14u;    // s32 sources
+inline constexpr std::uint32_t capacity = 0x18u; // s32 most sources
+inline constexpr std::uint32_t sources = 0x1Cu;  // u32 array of source addresses
+inline constexpr std::uint32_t effect = 0x20u;   // u32 the reverb EffectUnit
 inline constexpr std::uint32_t effect_slot0 = 0x24u;
 inline constexpr std::uint32_t size = 68u;
 } // namespace bus
@@ -442,10 +442,11 @@ inline constexpr std::uint32_t started = 0x48u;
 inline constexpr std::uint32_t size = 76u;
 } // namespace mixer
 namespace std_bus { // AuxBus (76 bytes, effect unit at +0x20) and MainBus (32 bytes)
-inline constexpr std::uint32_t count = 0x14u;
-inline constexpr std::uint32_t capacity = 0x18u;
-inline constexpr std::uint32_t sources = 0x1Cu;
-inline constexpr std::uint32_t effect = 0x20u;
+// Both keep their sources as the game synthesizer's main bus record does.
+inline constexpr std::uint32_t count = bus::count;
+inline constexpr std::uint32_t capacity = bus::capacity;
+inline constexpr std::uint32_t sources = bus::sources;
+inline constexpr std::uint32_t effect = 0x20u; // the AuxBus's own EffectUnit, not a word addressing one
 inline constexpr std::uint32_t aux_size = 76u;
 inline constexpr std::uint32_t main_size = 32u;
 } // namespace std_bus

@@ -123,7 +123,11 @@ inline constexpr std::uint32_t head_images_12 = 0x80046880u;        // s16 per b
 inline constexpr std::uint32_t head_colour_asset = 6441u;
 inline constexpr std::uint32_t model_id_shift_limit = 5218u;
 
-namespace setup_entry { // ParticipantSetup fields written by the expansion
+namespace setup_entry { // ParticipantSetup, 624 bytes: the expansion writes it, the slot set-up reads it
+inline constexpr std::uint32_t part_kind = 0x0u;    // u16 at +8p: model id, the node kind of part p
+inline constexpr std::uint32_t part_image = 0x2u;   // u16 at +8p
+inline constexpr std::uint32_t part_colour = 0x4u;  // u16 at +8p
+inline constexpr std::uint32_t extra_parts = 0xB0u; // 3 part entries of 8 bytes
 inline constexpr std::uint32_t group_3 = 0xC8u;
 inline constexpr std::uint32_t group_6 = 0x10Cu;
 inline constexpr std::uint32_t group_54 = 0x150u;
@@ -135,14 +139,19 @@ inline constexpr std::uint32_t group_36 = 0x1FCu;
 inline constexpr std::uint32_t group_45 = 0x204u;
 inline constexpr std::uint32_t group_48 = 0x20Cu;
 inline constexpr std::uint32_t group_51 = 0x214u;
-inline constexpr std::uint32_t flags = 584u; // u32
-inline constexpr std::uint32_t byte1 = 591u;
-inline constexpr std::uint32_t byte10 = 592u;
-inline constexpr std::uint32_t head_colours = 593u;  // 4 bytes
-inline constexpr std::uint32_t kept_choices = 597u;  // 7 bytes
-inline constexpr std::uint32_t extra_ids = 606u;     // 3 s16
-inline constexpr std::uint32_t extra_colours = 612u; // 3 x 2 bytes
-inline constexpr std::uint32_t extra_mask = 618u;    // u16
+inline constexpr std::uint32_t slot_image = 0x244u;     // u16
+inline constexpr std::uint32_t slot_colour = 0x246u;    // u16, 0 = none
+inline constexpr std::uint32_t flags = 0x248u;          // u32
+inline constexpr std::uint32_t colour_variant = 0x24Fu; // s8
+// The expansion copies the record's byte 1 into the colour variant and names it by that byte.
+inline constexpr std::uint32_t byte1 = colour_variant;
+inline constexpr std::uint32_t byte10 = 0x250u;
+inline constexpr std::uint32_t head_colours = 0x251u;  // 4 bytes
+inline constexpr std::uint32_t kept_choices = 0x255u;  // 7 bytes
+inline constexpr std::uint32_t extra_items = 0x25Eu;   // 3 u16: the extra parts' attachment items
+inline constexpr std::uint32_t extra_colours = 0x264u; // 3 x 2 bytes
+// u16: the extra entries' masks ORed together, read by the extra parts' placement look-up
+inline constexpr std::uint32_t extra_placement = 0x26Au;
 inline constexpr std::uint32_t extra_count = 3u;
 } // namespace setup_entry
 

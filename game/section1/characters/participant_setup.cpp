@@ -381,8 +381,8 @@ void Expansion::tail(std::uint32_t c0) {
     head_part(5, lhu(rdram_, head_models_15 + 2 * c15), 0);
     head_part(20, lhu(rdram_, head_models_12 + 2 * c12), head_colour_asset);
     head_part(21, lhu(rdram_, head_models_21 + 2 * c21), head_colour_asset);
-    sh(rdram_, setup_ + 0x246, static_cast<std::uint16_t>(head_colour_asset));
-    sh(rdram_, setup_ + 0x244, lhu(rdram_, head_images_12 + 2 * c12));
+    sh(rdram_, setup_ + se::slot_colour, static_cast<std::uint16_t>(head_colour_asset));
+    sh(rdram_, setup_ + se::slot_image, lhu(rdram_, head_images_12 + 2 * c12));
     if (c21 == 7 || c21 == 11) {
         set_flag(sf::head_21);
     }
@@ -411,7 +411,7 @@ void func_80018758(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t ids = table_word(rdram, table_word(rdram, group_id_tables + 4 * group) + 4 * variant);
     const std::uint32_t masks = table_word(rdram, table_word(rdram, group_mask_tables + 4 * group) + 4 * variant);
     std::uint32_t used = 0;
-    while (used < se::extra_count && lhu(rdram, setup + se::extra_ids + 2 * used) != 0) {
+    while (used < se::extra_count && lhu(rdram, setup + se::extra_items + 2 * used) != 0) {
         ++used;
     }
     for (std::uint32_t k = 0; k < se::extra_count && used < se::extra_count; ++k) {
@@ -419,11 +419,11 @@ void func_80018758(std::uint8_t* rdram, GuestContext* ctx) {
         if (id == 0) {
             break;
         }
-        sh(rdram, setup + se::extra_ids + 2 * used, id);
+        sh(rdram, setup + se::extra_items + 2 * used, id);
         sb(rdram, setup + se::extra_colours + 2 * used, lbu(rdram, colours));
         sb(rdram, setup + se::extra_colours + 2 * used + 1, lbu(rdram, colours + 1));
-        sh(rdram, setup + se::extra_mask,
-           static_cast<std::uint16_t>(lhu(rdram, setup + se::extra_mask) | list_half(rdram, masks, k)));
+        sh(rdram, setup + se::extra_placement,
+           static_cast<std::uint16_t>(lhu(rdram, setup + se::extra_placement) | list_half(rdram, masks, k)));
         ++used;
     }
 }

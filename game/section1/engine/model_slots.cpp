@@ -27,7 +27,7 @@ namespace {
 
 namespace sn = scene_node;
 namespace dr = draw_record;
-namespace sf = setup_field;
+namespace sf = setup_entry;
 
 std::uint32_t slot_of(const GuestContext* ctx) {
     return reg32(ctx->r4) & 0xFFFFu;

@@ -7,6 +7,7 @@
 // overlay constants; routines reached through the function lookup.
 #pragma once
 
+#include "tvn2/models.h"
 #include "tvn2/play/match_words.h"
 
 #include <cstdint>
@@ -14,18 +15,19 @@
 namespace tvn2::play {
 
 // --- HudElement (52 bytes) and QuadStyle (24 bytes) --------------------------------------------
+// A HudElement is a ModelPart holding one textured quad; the HUD's words for the part's fields.
 namespace hud_element {
-inline constexpr std::uint32_t prepared = 0x00;      // u8 1 after preparation
-inline constexpr std::uint32_t lists = 0x01;         // u8 2
-inline constexpr std::uint32_t vertex_count = 0x02;  // u8 4
-inline constexpr std::uint32_t width = 0x08;         // s16 texels
-inline constexpr std::uint32_t height = 0x0A;        // s16 texels
-inline constexpr std::uint32_t vertices = 0x14;      // u32 four 16-byte vertices
-inline constexpr std::uint32_t material_list = 0x18; // u32 the list a layer draws
-inline constexpr std::uint32_t geometry_list = 0x1C; // u32
-inline constexpr std::uint32_t image = 0x20;         // u32 texel block
-inline constexpr std::uint32_t palette = 0x24;       // u32 16 RGBA5551 colours
-inline constexpr std::uint32_t size = 52;
+inline constexpr std::uint32_t prepared = model_part::active;             // u8 1 after preparation
+inline constexpr std::uint32_t lists = model_part::triangle_count;        // u8 2: the quad's two triangles
+inline constexpr std::uint32_t vertex_count = model_part::vertex_count;   // u8 4
+inline constexpr std::uint32_t width = model_part::width;                 // s16 texels
+inline constexpr std::uint32_t height = model_part::height;               // s16 texels
+inline constexpr std::uint32_t vertices = model_part::vertices;           // u32 four 16-byte vertices
+inline constexpr std::uint32_t material_list = model_part::setup_list;    // u32 the list a layer draws
+inline constexpr std::uint32_t geometry_list = model_part::triangle_list; // u32
+inline constexpr std::uint32_t image = model_part::image;                 // u32 texel block
+inline constexpr std::uint32_t palette = model_part::palette;             // u32 16 RGBA5551 colours
+inline constexpr std::uint32_t size = model_part::size;
 } // namespace hud_element
 
 namespace quad_style {

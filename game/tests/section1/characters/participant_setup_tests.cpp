@@ -174,15 +174,15 @@ TEST_F(ParticipantSetupTest, GroupExtrasAppendUpToThreeEntries) {
     write_u32(ids + 4 * 3, list(2, {0x41, 0x42, 0}));
     write_u32(masks + 4 * 3, list(3, {0x1, 0x4}));
     call(func_80018758, {setup, colours, 0, 3});
-    EXPECT_EQ(half(se::extra_ids), 0u);
+    EXPECT_EQ(half(se::extra_items), 0u);
     call(func_80018758, {setup, colours, 2, 3});
     call(func_80018758, {setup, colours, 2, 3});
-    EXPECT_EQ(half(se::extra_ids), 0x41u);
-    EXPECT_EQ(half(se::extra_ids + 2), 0x42u);
-    EXPECT_EQ(half(se::extra_ids + 4), 0x41u);
+    EXPECT_EQ(half(se::extra_items), 0x41u);
+    EXPECT_EQ(half(se::extra_items + 2), 0x42u);
+    EXPECT_EQ(half(se::extra_items + 4), 0x41u);
     EXPECT_EQ(read_bytes(setup + se::extra_colours, 6), (Bytes{6, 7, 6, 7, 6, 7}));
-    EXPECT_EQ(half(se::extra_mask), 0x5u);
-    EXPECT_EQ(read_u16(setup + se::extra_mask + 2), 0u); // nothing past the three
+    EXPECT_EQ(half(se::extra_placement), 0x5u);
+    EXPECT_EQ(read_u16(setup + se::extra_placement + 2), 0u); // nothing past the three
 }
 
 // A head model whose file starts with '?' takes the body ids from the alternative list, provided

@@ -204,11 +204,11 @@ TEST_F(SlotSetUp, SetUpBuildsTheTreesAndTheReleaseLeavesTheHeapAsItWas) {
         part(p, bone_model, bone_image, variant_colours);
     }
     part(22, bone_model, bone_image, small_colours); // extra part 0, on node 5
-    put16(setup_field::extra_items, 0x0005);
+    put16(setup_entry::extra_items, 0x0005);
     write_u8(nibble_table + 5, 5);
-    put16(setup_field::slot_image, bone_image);
-    put16(setup_field::slot_colour, small_colours);
-    put32(setup_field::flags, 0x200);
+    put16(setup_entry::slot_image, bone_image);
+    put16(setup_entry::slot_colour, small_colours);
+    put32(setup_entry::flags, 0x200);
     for (std::uint32_t k = 0; k < 20; ++k) {
         write_u8(shadow_siblings + k, static_cast<std::uint8_t>(k + 1)); // 1, 2, ... 19 in order
         write_u8(shadow_kinds + k, k % 2 == 0 ? 1 : 0);
@@ -281,8 +281,8 @@ TEST_F(SlotSetUp, TheColourVariantCopiesOnlyVariantsInsideTheLoadedColours) {
         SCOPED_TRACE(testing::Message() << "part " << c.part << " variant " << int(c.variant));
         setup_.assign(participant_setup_size, 0);
         part(c.part, bone_model, bone_image, c.colours);
-        setup_[setup_field::colour_variant] = static_cast<std::uint8_t>(c.variant);
-        put32(setup_field::flags, c.flags);
+        setup_[setup_entry::colour_variant] = static_cast<std::uint8_t>(c.variant);
+        put32(setup_entry::flags, c.flags);
         for (std::uint32_t p = 0; p < 20; ++p) {
             write_u8(first_pass_parts + p, p == c.part ? 0 : 0xFF);
         }
