@@ -139,6 +139,9 @@ inline constexpr std::uint32_t group_36 = 0x1FCu;
 inline constexpr std::uint32_t group_45 = 0x204u;
 inline constexpr std::uint32_t group_48 = 0x20Cu;
 inline constexpr std::uint32_t group_51 = 0x214u;
+// s16: group 51's fourth model id, moved on by twice the colour variant when above 5218
+inline constexpr std::uint32_t shifted_model = 0x220u;
+inline constexpr std::uint32_t head_images = 0x224u;    // 15 u16: the head build's image assets
 inline constexpr std::uint32_t slot_image = 0x244u;     // u16
 inline constexpr std::uint32_t slot_colour = 0x246u;    // u16, 0 = none
 inline constexpr std::uint32_t flags = 0x248u;          // u32
@@ -146,10 +149,11 @@ inline constexpr std::uint32_t colour_variant = 0x24Fu; // s8
 // The expansion copies the record's byte 1 into the colour variant and names it by that byte.
 inline constexpr std::uint32_t byte1 = colour_variant;
 inline constexpr std::uint32_t byte10 = 0x250u;
-inline constexpr std::uint32_t head_colours = 0x251u;  // 4 bytes
-inline constexpr std::uint32_t kept_choices = 0x255u;  // 7 bytes
-inline constexpr std::uint32_t extra_items = 0x25Eu;   // 3 u16: the extra parts' attachment items
-inline constexpr std::uint32_t extra_colours = 0x264u; // 3 x 2 bytes
+inline constexpr std::uint32_t head_colours = 0x251u;       // 4 bytes
+inline constexpr std::uint32_t kept_choices = 0x255u;       // 7 bytes
+inline constexpr std::uint32_t head_colour_choice = 0x25Cu; // u8: the row of the head default colours
+inline constexpr std::uint32_t extra_items = 0x25Eu;        // 3 u16: the extra parts' attachment items
+inline constexpr std::uint32_t extra_colours = 0x264u;      // 3 x 2 bytes
 // u16: the extra entries' masks ORed together, read by the extra parts' placement look-up
 inline constexpr std::uint32_t extra_placement = 0x26Au;
 inline constexpr std::uint32_t extra_count = 3u;
@@ -180,7 +184,7 @@ inline constexpr std::uint32_t colour_count = 32u;
 inline constexpr std::uint32_t palette_shade_codes = 32u; // shade codes follow a palette's 16 colours
 inline constexpr std::uint32_t part_kinds = 0x80046B2Cu;  // u8 per part slot: 0 none, 8 image part
 inline constexpr std::uint32_t image_part_kind = 8u;
-inline constexpr std::uint32_t head_colour_defaults = 0x80046AD4u; // two bytes per setup +0x25C choice
+inline constexpr std::uint32_t head_colour_defaults = 0x80046AD4u; // two bytes per setup head colour choice
 inline constexpr std::uint32_t head_palette_assets[2] = {6442u, 6443u};
 inline constexpr std::uint32_t body_record_models[2] = {3666u, 3668u};
 inline constexpr std::uint32_t body_record_colours[2] = {3665u, 3667u};

@@ -249,8 +249,8 @@ void func_8001AB84(std::uint8_t* rdram, GuestContext* ctx) {
 // Head build (a0 participant slot, a1 ParticipantSetup): with flag 0x1 the head palettes come from
 // the two head assets and the four head colour bytes (and, while LightingMode is 1, the head parts'
 // vertex colours are converted); with flag 0x200 alone the palettes of groups 5 and 4 are
-// recoloured. Then every non-zero image field h (+0x224 on) composes image h + 1 with colours h onto
-// the head part at the same position of the head list, a choice made here.
+// recoloured. Then every non-zero head image h of the setup composes image h + 1 with colours h
+// onto the head part at the same position of the head list, a choice made here.
 void func_8001B5B4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t n = slot_of(ctx);
     const std::uint32_t s = reg32(ctx->r5);
@@ -278,7 +278,7 @@ void func_8001B5B4(std::uint8_t* rdram, GuestContext* ctx) {
         }
     }
     each_part(rdram, slot_list_head, [&](std::uint32_t p, std::uint32_t b) {
-        const std::uint32_t h = p < 15 ? lhu(rdram, s + 0x224 + 2 * p) : 0u;
+        const std::uint32_t h = p < 15 ? lhu(rdram, s + se::head_images + 2 * p) : 0u;
         if (h != 0) {
             call7(rdram, ctx, func_8000C96C, participant_part(n, b), h + 1, h, 0, 32, 0, 0);
         }

@@ -196,13 +196,13 @@ void func_8001C0D4(std::uint8_t* rdram, GuestContext* ctx) {
     }
 }
 
-// Head default colours (a0 setup, a1 palette): the row of the setup's choice +0x25C in the head
+// Head default colours (a0 setup, a1 palette): the row of the setup's head colour choice in the head
 // default table, through the ramps.
 void func_8001C160(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = reg32(ctx->r4);
     const std::uint32_t palette = reg32(ctx->r5);
     load_ramps(rdram, ctx);
     if (palette != 0) {
-        recolour_from_ramps(rdram, palette, 0, head_colour_defaults + 2u * lbu(rdram, s + 0x25C));
+        recolour_from_ramps(rdram, palette, 0, head_colour_defaults + 2u * lbu(rdram, s + se::head_colour_choice));
     }
 }

@@ -328,9 +328,10 @@ void Expansion::group_rules(std::uint32_t c0, std::uint32_t c3, std::uint32_t c6
             }
         }
     }
-    const std::uint32_t shifted = lhu(rdram_, setup_ + 0x220);
+    const std::uint32_t shifted = lhu(rdram_, setup_ + se::shifted_model);
     if (shifted > model_id_shift_limit) {
-        sh(rdram_, setup_ + 0x220, static_cast<std::uint16_t>(shifted + 2 * lbu(rdram_, setup_ + se::byte1)));
+        sh(rdram_, setup_ + se::shifted_model,
+           static_cast<std::uint16_t>(shifted + 2 * lbu(rdram_, setup_ + se::byte1)));
     }
 }
 
