@@ -46,7 +46,7 @@ inline constexpr std::uint16_t a = 0x8000u, b = 0x4000u, z = 0x2000u, start = 0x
 inline constexpr std::uint16_t d_up = 0x0800u, d_down = 0x0400u, d_left = 0x0200u, d_right = 0x0100u;
 inline constexpr std::uint16_t l = 0x0020u, r = 0x0010u;
 inline constexpr std::uint16_t c_up = 0x0008u, c_down = 0x0004u, c_left = 0x0002u, c_right = 0x0001u;
-// The D-pad directions by their short names.
+// The D-pad directions by their short names, and the masks the computer players press.
 inline constexpr std::uint16_t up = d_up, down = d_down, left = d_left, right = d_right;
 inline constexpr std::uint16_t all_directions = up | down | left | right;
 inline constexpr std::uint16_t c_buttons = c_up | c_down | c_left | c_right;

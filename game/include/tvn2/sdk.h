@@ -3,7 +3,8 @@
 // layer, rumble motor and file system, and the result codes these routines return in v0.
 //
 // Sections: SI access and controller reads; pak block layer and accessory records; pak file
-// system; rumble motor; PI access and the I/O message; kernel remnants; matrix builders; the serial-device seam.
+// system; rumble motor; PI access and the I/O message; kernel remnants; matrix builders; the
+// serial-device seam.
 #pragma once
 
 #include "guestos/guest_context.h"
