@@ -393,7 +393,7 @@ namespace pairing {
 inline constexpr std::uint32_t outcome = 0x3u;       // u8: 0 open, 1 and 2 decisive, 3 the third
 inline constexpr std::uint32_t first_entry = 0x4u;   // u8
 inline constexpr std::uint32_t second_entry = 0x5u;  // u8
-inline constexpr std::uint32_t first_member = 0x6u;  // s8, -1 none
+inline constexpr std::uint32_t first_member = 0x6u;  // s8, -1 none (a member index or count after a match)
 inline constexpr std::uint32_t second_member = 0x7u; // s8, -1 none
 } // namespace pairing
 inline constexpr std::uint32_t member_entry_copy = 0x800A3438u; // MemberEntryCopy, 24 per member
@@ -673,11 +673,7 @@ inline constexpr std::uint32_t phase = 0x8009D600u;         // s32: 1 idle, 2 ou
 inline constexpr std::uint32_t progress = 0x8009D604u;      // s32, 0 not animating .. 255
 inline constexpr std::uint32_t progress_step = 0x8009D608u; // s32
 inline constexpr std::uint32_t pairing_index = setup::pairing_state + setup::state::current; // s32, pairing record k
-inline constexpr std::uint32_t pairing_count = setup::pairing_entries; // records in the pairing table
-inline constexpr std::uint32_t first_entry = 0x4u;                     // u8 of a pairing record
-inline constexpr std::uint32_t second_entry = 0x5u;                    // u8
-inline constexpr std::uint32_t first_member = 0x6u;                    // s8: member index or count
-inline constexpr std::uint32_t second_member = 0x7u;                   // s8
+inline constexpr std::uint32_t pairing_count = setup::pairing_entries; // records in the pairing table (setup::pairing)
 inline constexpr std::uint32_t standings_count = 16u;
 inline constexpr std::uint32_t second_side_bytes = 0x800980B0u;
 inline constexpr std::uint32_t marker_y_offset = 0x80174918u; // f64

@@ -65,14 +65,13 @@ constexpr std::uint32_t shadow_object(std::uint32_t slot, std::uint32_t k) {
     return shadow_objects + shadow_objects_size * slot + 52u * k;
 }
 
-namespace setup_field {                                  // ParticipantSetup fields the slot set-up reads
+namespace setup_field { // ParticipantSetup fields the slot set-up reads (its flag word: setup_entry::flags)
 inline constexpr std::uint32_t part_kind = 0x0u;         // u16 at +8p
 inline constexpr std::uint32_t part_image = 0x2u;        // u16 at +8p
 inline constexpr std::uint32_t part_colour = 0x4u;       // u16 at +8p
 inline constexpr std::uint32_t extra_parts = 0xB0u;      // 3 part entries of 8 bytes
 inline constexpr std::uint32_t slot_image = 0x244u;      // u16
 inline constexpr std::uint32_t slot_colour = 0x246u;     // u16, 0 = none
-inline constexpr std::uint32_t flags = 0x248u;           // u32
 inline constexpr std::uint32_t colour_variant = 0x24Fu;  // s8
 inline constexpr std::uint32_t extra_items = 0x25Eu;     // 3 u16
 inline constexpr std::uint32_t extra_placement = 0x26Au; // u16

@@ -356,7 +356,7 @@ void func_800174B8(std::uint8_t* rdram, GuestContext* ctx) {
     }
     bias(4, 0.0f);
     bias(21, 0.0f);
-    const std::uint32_t flags = lw(rdram, setup + sf::flags);
+    const std::uint32_t flags = lw(rdram, setup + setup_entry::flags);
     if ((flags & 0x20u) != 0) {
         bias(20, 0.0f), bias(4, -4.0f), bias(5, 0.0f);
     } else if ((flags & 0x200u) != 0) {
@@ -385,7 +385,7 @@ void func_80017C68(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t pass = reg32(ctx->r6);
     const auto u16_at = [&](std::uint32_t off) { return static_cast<std::uint32_t>(lhu(rdram, setup + off)); };
     if (pass == 0) {
-        const std::uint32_t flags = lw(rdram, setup + sf::flags);
+        const std::uint32_t flags = lw(rdram, setup + setup_entry::flags);
         const auto variant = static_cast<std::int8_t>(lbu(rdram, setup + sf::colour_variant));
         for (std::uint32_t p = 1; p <= bone_count; ++p) {
             if (static_cast<std::int8_t>(lbu(rdram, first_pass_parts + p)) < 0) {

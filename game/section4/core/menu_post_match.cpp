@@ -28,6 +28,7 @@ using namespace tvn2::menu;
 using namespace tvn2::menu::detail;
 
 namespace pm = tvn2::menu::post_match;
+namespace pr = tvn2::menu::setup::pairing;
 
 namespace {
 
@@ -97,8 +98,8 @@ void set_screen(std::uint8_t* rdram, std::uint32_t id) {
 // These are the pairing's entry bytes (+4 first, +5 second) as the bracket writes them, read here
 // in that order; the member bytes +6/+7 of the match record are a different reading.
 void next_entries_from(std::uint8_t* rdram, std::uint32_t p) {
-    sh(rdram, tvn2::frontend::shell::pair_first, lbu(rdram, p + pm::second_entry));
-    sh(rdram, tvn2::frontend::shell::pair_second, lbu(rdram, p + pm::first_entry));
+    sh(rdram, tvn2::frontend::shell::pair_first, lbu(rdram, p + pr::second_entry));
+    sh(rdram, tvn2::frontend::shell::pair_second, lbu(rdram, p + pr::first_entry));
 }
 
 } // namespace
@@ -134,8 +135,8 @@ void func_801229CC(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     const std::int32_t w = outcome(rdram);
-    const std::int32_t i = sbyte(rdram, p + pm::first_member);
-    const std::int32_t j = sbyte(rdram, p + pm::second_member);
+    const std::int32_t i = sbyte(rdram, p + pr::first_member);
+    const std::int32_t j = sbyte(rdram, p + pr::second_member);
     const std::int32_t n = lh(rdram, tvn2::frontend::shell::member_count);
     if (i != j && i >= 0 && i < n && j >= 0 && j < n) {
         const std::uint32_t pair = call(rdram, ctx, func_800F6474, u32(i), u32(j));
@@ -170,8 +171,8 @@ void func_80122B94(std::uint8_t* rdram, GuestContext* ctx) {
         if (!advance(rdram)) {
             return;
         }
-        std::int32_t a = sbyte(rdram, p + pm::first_member);
-        std::int32_t b = sbyte(rdram, p + pm::second_member);
+        std::int32_t a = sbyte(rdram, p + pr::first_member);
+        std::int32_t b = sbyte(rdram, p + pr::second_member);
         if (w == 1) {
             ++b;
         } else if (w == 3) {
@@ -180,12 +181,12 @@ void func_80122B94(std::uint8_t* rdram, GuestContext* ctx) {
         } else {
             ++a;
         }
-        sb(rdram, p + 8u + pm::first_member, static_cast<std::uint8_t>(a));
-        sb(rdram, p + 8u + pm::second_member, static_cast<std::uint8_t>(b));
+        sb(rdram, p + 8u + pr::first_member, static_cast<std::uint8_t>(a));
+        sb(rdram, p + 8u + pr::second_member, static_cast<std::uint8_t>(b));
         // The animation is over: back to idle unless the table animation follows.
         sw(rdram, pm::phase, 1);
-        const std::int32_t l = sbyte(rdram, p + 8u + pm::first_member);
-        const std::int32_t other = sbyte(rdram, p + 8u + pm::second_member);
+        const std::int32_t l = sbyte(rdram, p + 8u + pr::first_member);
+        const std::int32_t other = sbyte(rdram, p + 8u + pr::second_member);
         const std::int32_t limit = word(rdram, pm::wins_needed) + 5;
         if (l >= word(rdram, pm::score_limit)) {
             set_result32(ctx, other < limit ? 1u : 2u);
@@ -208,8 +209,8 @@ void func_80122B94(std::uint8_t* rdram, GuestContext* ctx) {
     // The entry bytes +4/+5 are read before the outcome is entered: entering it stores the pair
     // record's text halfword over those two bytes.
     const std::pair<std::uint32_t, std::uint32_t> sides[] = {
-        {tvn2::play::slot_settings, lbu(rdram, k + pm::second_entry)},
-        {pm::second_side_bytes, lbu(rdram, k + pm::first_entry)},
+        {tvn2::play::slot_settings, lbu(rdram, k + pr::second_entry)},
+        {pm::second_side_bytes, lbu(rdram, k + pr::first_entry)},
     };
     call(rdram, ctx, func_8011C8CC, k, u32(w));
     start_animation(rdram, 2, 1);
@@ -315,8 +316,8 @@ void func_801232E4(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x48);
     const std::uint32_t points = frame.at(0x10);
     const bool first_won = call(rdram, ctx, func_80123180, points) == 1;
-    const std::int32_t e = sbyte(rdram, p + (first_won ? pm::first_member : pm::second_member));
-    const std::int32_t loser = sbyte(rdram, p + (first_won ? pm::second_member : pm::first_member));
+    const std::int32_t e = sbyte(rdram, p + (first_won ? pr::first_member : pr::second_member));
+    const std::int32_t loser = sbyte(rdram, p + (first_won ? pr::second_member : pr::first_member));
     sh(rdram, tvn2::frontend::shell::pair_second, 0xFFFFu);
     sh(rdram, tvn2::frontend::shell::pair_first, 0xFFFFu);
     std::int32_t result = -1;
@@ -325,12 +326,12 @@ void func_801232E4(std::uint8_t* rdram, GuestContext* ctx) {
             const std::uint32_t r = call(rdram, ctx, func_80145718, lw(rdram, pm::pairing_index));
             if (r != 0) {
                 const std::uint32_t next = tvn2::frontend::shell::pairing_table + 8u * (r & 15u);
-                sb(rdram, next + ((r & 0x80u) != 0 ? pm::first_entry : pm::second_entry), static_cast<std::uint8_t>(e));
+                sb(rdram, next + ((r & 0x80u) != 0 ? pr::first_entry : pr::second_entry), static_cast<std::uint8_t>(e));
                 call(rdram, ctx, func_80146A78, 2);
             } else {
                 sw(rdram, pm::pairing_index, u32(lh(rdram, tvn2::frontend::shell::member_count) - 1));
-                sb(rdram, p + pm::second_entry, static_cast<std::uint8_t>(e));
-                sb(rdram, p + pm::first_entry, static_cast<std::uint8_t>(loser));
+                sb(rdram, p + pr::second_entry, static_cast<std::uint8_t>(e));
+                sb(rdram, p + pr::first_entry, static_cast<std::uint8_t>(loser));
                 sh(rdram, tvn2::frontend::shell::pair_first, static_cast<std::uint16_t>(e));
                 sh(rdram, tvn2::frontend::shell::pair_second, static_cast<std::uint16_t>(loser));
                 result = e;

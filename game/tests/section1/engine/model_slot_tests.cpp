@@ -208,7 +208,7 @@ TEST_F(SlotSetUp, SetUpBuildsTheTreesAndTheReleaseLeavesTheHeapAsItWas) {
     write_u8(nibble_table + 5, 5);
     put16(setup_field::slot_image, bone_image);
     put16(setup_field::slot_colour, small_colours);
-    put32(setup_field::flags, 0x200);
+    put32(setup_entry::flags, 0x200);
     for (std::uint32_t k = 0; k < 20; ++k) {
         write_u8(shadow_siblings + k, static_cast<std::uint8_t>(k + 1)); // 1, 2, ... 19 in order
         write_u8(shadow_kinds + k, k % 2 == 0 ? 1 : 0);
@@ -282,7 +282,7 @@ TEST_F(SlotSetUp, TheColourVariantCopiesOnlyVariantsInsideTheLoadedColours) {
         setup_.assign(participant_setup_size, 0);
         part(c.part, bone_model, bone_image, c.colours);
         setup_[setup_field::colour_variant] = static_cast<std::uint8_t>(c.variant);
-        put32(setup_field::flags, c.flags);
+        put32(setup_entry::flags, c.flags);
         for (std::uint32_t p = 0; p < 20; ++p) {
             write_u8(first_pass_parts + p, p == c.part ? 0 : 0xFF);
         }

@@ -29,6 +29,7 @@ namespace {
 
 using namespace tvn2::menu;
 namespace pm = tvn2::menu::post_match;
+namespace pr = tvn2::menu::setup::pairing;
 using tvn2_test::NodeSpec;
 
 constexpr std::uint32_t pair_index_table = tvn2::fesave::pair_index_table; // T of the triangular pair index
@@ -58,8 +59,8 @@ protected:
     }
     std::uint32_t pairing(std::uint32_t k) const { return tvn2::frontend::shell::pairing_table + 8 * k; }
     void set_pairing(std::uint32_t k, std::int8_t a, std::int8_t b) {
-        write_u8(pairing(k) + pm::first_member, static_cast<std::uint8_t>(a));
-        write_u8(pairing(k) + pm::second_member, static_cast<std::uint8_t>(b));
+        write_u8(pairing(k) + pr::first_member, static_cast<std::uint8_t>(a));
+        write_u8(pairing(k) + pr::second_member, static_cast<std::uint8_t>(b));
         write_u32(pm::pairing_index, k);
     }
     // One frame of the step, entered with s1 = -1 as the screen logic enters it.
@@ -195,8 +196,8 @@ TEST_F(PostMatch, BracketFinalSetsThePairingIndexToCountMinusOne) {
     no_unlocks();
     step_once();
     EXPECT_EQ(read_u32(pm::pairing_index), 7u);
-    EXPECT_EQ(read_u8(pairing(3) + pm::second_entry), 6u);
-    EXPECT_EQ(read_u8(pairing(3) + pm::first_entry), 2u);
+    EXPECT_EQ(read_u8(pairing(3) + pr::second_entry), 6u);
+    EXPECT_EQ(read_u8(pairing(3) + pr::first_entry), 2u);
     EXPECT_EQ(s16_at(tvn2::frontend::shell::pair_first), 6);
     EXPECT_EQ(s16_at(tvn2::frontend::shell::pair_second), 2);
     // The winner finishes the step: match slots from entry 6, then the unlock award of occasion 3
@@ -216,12 +217,12 @@ TEST_F(PostMatch, BracketWinnerGoesToItsNextPositionAndTheNextMatchFollows) {
     write_u32(pm::progress, 250);
     write_u32(pm::progress_step, 10);
     write_u32(post_match_flag, 2); // the second side (member 5) won
-    write_u8(pairing(1) + pm::first_entry, 9);
-    write_u8(pairing(1) + pm::second_entry, 10);
+    write_u8(pairing(1) + pr::first_entry, 9);
+    write_u8(pairing(1) + pr::second_entry, 10);
     write_u8(setup::bracket_starts + 8, 0);
     write_u8(setup::bracket_rows + 4 * 1 + 2, 0x86); // pairing 1 leads to record 6, first side
     step_once();
-    EXPECT_EQ(read_u8(pairing(6) + pm::first_entry), 5u);
+    EXPECT_EQ(read_u8(pairing(6) + pr::first_entry), 5u);
     EXPECT_EQ(read_u32(pm::pairing_index), 0u); // the first open pairing is current now
     // Not the final: the next entries come from pairing k (+5 first, +4 second).
     EXPECT_EQ(s16_at(tvn2::frontend::shell::pair_first), 10);
@@ -289,8 +290,8 @@ TEST_F(PostMatch, SeriesCountsTheOutcomeAndDecidesAgainstTheThresholds) {
         write_u32(post_match_flag, c.w);
         fakes().clear_calls();
         step_once();
-        EXPECT_EQ(static_cast<std::int8_t>(read_u8(pairing(1) + pm::first_member)), c.next_a) << c.w;
-        EXPECT_EQ(static_cast<std::int8_t>(read_u8(pairing(1) + pm::second_member)), c.next_b) << c.w;
+        EXPECT_EQ(static_cast<std::int8_t>(read_u8(pairing(1) + pr::first_member)), c.next_a) << c.w;
+        EXPECT_EQ(static_cast<std::int8_t>(read_u8(pairing(1) + pr::second_member)), c.next_b) << c.w;
         EXPECT_EQ(s32_at(pm::phase), c.phase_after) << c.w;
         EXPECT_EQ(read_u32(pm::pairing_index), c.pairing_after) << c.w;
         if (c.phase_after == 3) {
@@ -304,8 +305,8 @@ TEST_F(PostMatch, SeriesCountsTheOutcomeAndDecidesAgainstTheThresholds) {
 TEST_F(PostMatch, SeriesEntersTheOutcomeAndCopiesBothSidesIntoTheirEntries) {
     write_u16(tvn2::frontend::shell::mode_half, 6);
     set_pairing(0, 0, 0);
-    write_u8(pairing(0) + pm::first_entry, 2);
-    write_u8(pairing(0) + pm::second_entry, 60); // no such entry: skipped
+    write_u8(pairing(0) + pr::first_entry, 2);
+    write_u8(pairing(0) + pr::second_entry, 60); // no such entry: skipped
     for (std::uint32_t i = 0; i < 8; ++i) {
         write_u8(tvn2::play::slot_settings + i, static_cast<std::uint8_t>(0x10 + i));
         write_u8(pm::second_side_bytes + i, static_cast<std::uint8_t>(0x20 + i));
@@ -494,8 +495,8 @@ TEST_F(MenuResumeRun, LeagueResumePlaysTheAnimationAndEntersTheOutcome) {
     write_u32(pm::style_word, 1);                                         //
     write_u16(tvn2::frontend::shell::member_count, 4);                    //
     write_u8(pair_index_table + 1, 10);                                   // pair (1, 3) is record 13
-    write_u8(tvn2::frontend::shell::pairing_table + pm::first_member, 3); // pairing 0: member 3 against member 1
-    write_u8(tvn2::frontend::shell::pairing_table + pm::second_member, 1);
+    write_u8(tvn2::frontend::shell::pairing_table + pr::first_member, 3); // pairing 0: member 3 against member 1
+    write_u8(tvn2::frontend::shell::pairing_table + pr::second_member, 1);
     write_u32(pm::pairing_index, 0);
     write_u32(pm::phase, 1);
     write_u32(tvn2::play::match::result_flags, 0x200); // the first side won

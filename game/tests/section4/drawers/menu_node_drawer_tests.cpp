@@ -445,7 +445,6 @@ TEST(SetupState, RecordsAbutAndTheCoresNamesAreTheirs) {
     EXPECT_EQ(tvn2::frontend::shell::pairing_table, tvn2::frontend::shell::pairing_table);
     EXPECT_EQ(tvn2::fesave::stage_word, tvn2::fesave::stage_word);
     EXPECT_EQ(tvn2::fesave::member_index_map, tvn2::fesave::member_index_map);
-    EXPECT_EQ(post_match::first_member, su::pairing::first_member);
     EXPECT_EQ(tvn2::menu::setup::option_values, su::option_values);
     EXPECT_EQ(tvn2::menu::text_kind_table, text_kind_table);
     EXPECT_EQ(tvn2::menu::frame_box_table, frame_box_table);
