@@ -6,6 +6,7 @@
 // `image_list_limit` entries, whichever comes first, so a list without an end cannot hang a frame.
 #pragma once
 
+#include "tvn2/controllers.h"
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
@@ -57,13 +58,13 @@ inline void request_sound(std::uint8_t* rdram, std::uint32_t id) {
     sw(rdram, sound_request, id);
 }
 inline std::uint16_t pressed(const std::uint8_t* rdram) {
-    return lhu(rdram, pad_copy + pad_copy_field::pressed);
+    return lhu(rdram, pad_copy + controllers::pad::pressed);
 }
 inline std::uint16_t held(const std::uint8_t* rdram) {
-    return lhu(rdram, pad_copy + pad_copy_field::held);
+    return lhu(rdram, pad_copy + controllers::pad::held);
 }
 inline std::uint16_t fired(const std::uint8_t* rdram) {
-    return lhu(rdram, pad_copy + pad_copy_field::fire);
+    return lhu(rdram, pad_copy + controllers::pad::fire);
 }
 // The current screen := id. An id outside the menus' 34 screens (an overlay's answer or an argument
 // word) keeps the screen the word holds, by the menus' own rule.

@@ -1,5 +1,5 @@
-// Fixed guest addresses of the controller reads, rumble and the SI access lock: the raw samples,
-// the lock queue, the per-port status and accessory records, the rumble state and PadState.
+// Fixed guest addresses of the controller reads, rumble and the SI access lock: the lock queue,
+// the per-port status and accessory records, the rumble state, PadState and the button bits.
 #pragma once
 
 #include "tvn2/frame_system.h"
@@ -11,13 +11,7 @@ namespace tvn2::controllers {
 inline constexpr std::uint32_t port_count = 4u;
 
 // --- Main-segment data (zero at boot) ------------------------------------------------------------
-namespace raw {                                // one sample
-inline constexpr std::uint32_t buttons = 0x0u; // u16
-inline constexpr std::uint32_t stick_x = 0x2u; // s8
-inline constexpr std::uint32_t stick_y = 0x3u; // s8
-inline constexpr std::uint32_t error = 0x4u;   // u8, non-zero: no answer
-inline constexpr std::uint32_t size = 6u;
-} // namespace raw
+// The raw samples at controller_raw_data are ControllerRawData records (tvn2::raw_data, sdk.h).
 inline constexpr std::uint32_t si_access_lock = 0x80057008u; // one-message queue, SI event message 0
 inline constexpr std::uint32_t si_lock_buffer = 0x80057020u;
 inline constexpr std::uint32_t status_size = 4u;
@@ -36,10 +30,31 @@ inline constexpr std::uint32_t status_entry = 0x0u;           // u32 address of 
 inline constexpr std::uint32_t held = 0x4u;                   // u16
 inline constexpr std::uint32_t pressed = 0x6u;                // u16
 inline constexpr std::uint32_t released = 0x8u;               // u16
-inline constexpr std::uint32_t stick_x = 0xAu;                // s8
-inline constexpr std::uint32_t stick_y = 0xBu;                // s8
+// The front end's copy of the record (FrontEndPadCopy) keeps its pressed or auto-repeated
+// buttons in the word of the released ones.
+inline constexpr std::uint32_t fire = released; // u16
+inline constexpr std::uint32_t stick_x = 0xAu;  // s8
+inline constexpr std::uint32_t stick_y = 0xBu;  // s8
 inline constexpr std::uint32_t size = 12u;
 } // namespace pad
+
+// The controller's button bits, as the sample word, PadState and every copy of it hold them,
+// and the masks their readers test. The front end (frontend::shell::button) and the computer
+// players (play::ai::pad) read them under these names.
+namespace button {
+inline constexpr std::uint16_t a = 0x8000u, b = 0x4000u, z = 0x2000u, start = 0x1000u;
+inline constexpr std::uint16_t d_up = 0x0800u, d_down = 0x0400u, d_left = 0x0200u, d_right = 0x0100u;
+inline constexpr std::uint16_t l = 0x0020u, r = 0x0010u;
+inline constexpr std::uint16_t c_up = 0x0008u, c_down = 0x0004u, c_left = 0x0002u, c_right = 0x0001u;
+// The D-pad directions by their short names, and the masks the computer players press.
+inline constexpr std::uint16_t up = d_up, down = d_down, left = d_left, right = d_right;
+inline constexpr std::uint16_t all_directions = up | down | left | right;
+inline constexpr std::uint16_t c_buttons = c_up | c_down | c_left | c_right;
+inline constexpr std::uint16_t ab = a | b;
+// The front end's confirm: A, B or Start newly pressed (0xD000); the lists also take C-left.
+inline constexpr std::uint16_t confirm = a | b | start;
+inline constexpr std::uint16_t confirm_or_c_left = confirm | c_left;
+} // namespace button
 
 // --- Initialised data (0 until set) --------------------------------------------------------------
 using tvn2::reset_pending_flag;                             // s16, set by the frame thread

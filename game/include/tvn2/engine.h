@@ -75,19 +75,11 @@ inline constexpr std::uint32_t next_rom = 0x10u;     // word
 inline constexpr std::uint32_t remaining = 0x14u;    // s32
 inline constexpr std::uint32_t scale_matrix = 0x18u; // 64 bytes
 inline constexpr std::uint32_t queues = 0x58u;       // 2 x 24-byte message queues
-inline constexpr std::uint32_t io_blocks = 0x88u;    // 2 x 24-byte I/O message blocks
+inline constexpr std::uint32_t io_blocks = 0x88u;    // 2 x 24-byte I/O messages (io_message, sdk.h)
 inline constexpr std::uint32_t queue_slots = 0xB8u;  // 2 words
 inline constexpr std::uint32_t queue_size = 24u;
 inline constexpr std::uint32_t io_block_size = 24u;
 } // namespace anim_stream
-
-namespace io_message {                          // I/O message block of a PI request
-inline constexpr std::uint32_t priority = 0x2u; // u8
-inline constexpr std::uint32_t queue = 0x4u;    // word: return queue
-inline constexpr std::uint32_t ram = 0x8u;
-inline constexpr std::uint32_t rom = 0xCu;
-inline constexpr std::uint32_t length = 0x10u;
-} // namespace io_message
 
 // --- Per-slot bytes of the effects and the body ----------------------------------------------------
 // The loader writes these; the effect and body routines own them. One definition per address:

@@ -3,6 +3,8 @@
 // transfer state, and the main-segment records the areas are packed from.
 #pragma once
 
+#include "tvn2/sdk.h"
+
 #include <cstdint>
 
 namespace tvn2::fesave {
@@ -38,13 +40,7 @@ inline constexpr std::uint32_t handle_word = 0x80115EE0u; // SaveRamHandle addre
 inline constexpr std::uint32_t io_message = 0x80115EE8u;  // PI I/O message
 inline constexpr std::uint32_t reply_queue = 0x80115F08u;
 inline constexpr std::uint32_t reply_buffer = 0x80115F00u;
-namespace io {
-inline constexpr std::uint32_t priority = 2; // byte
-inline constexpr std::uint32_t queue = 4;
-inline constexpr std::uint32_t ram = 8;
-inline constexpr std::uint32_t device = 12;
-inline constexpr std::uint32_t length = 16;
-} // namespace io
+namespace io = tvn2::io_message; // the message's fields; its device address is the save RAM offset
 // Submissions of one transfer that the PI layer may refuse before the save code gives it up.
 inline constexpr std::uint32_t max_submissions = 16;
 

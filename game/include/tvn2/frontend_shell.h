@@ -6,6 +6,8 @@
 // list tables; packed records; option lists; display slots; routines of other work.
 #pragma once
 
+#include "tvn2/controllers.h"
+
 #include <cstdint>
 
 namespace tvn2::frontend::shell {
@@ -56,15 +58,7 @@ inline constexpr std::int32_t music_states = 55;
 inline constexpr std::uint32_t dispatcher = 0x80102D14u; // (state): one frame of a screen state
 
 // Button bits of FrontEndPadCopy, as the shell and the menus read them.
-namespace button {
-inline constexpr std::uint16_t a = 0x8000u, b = 0x4000u, z = 0x2000u, start = 0x1000u;
-inline constexpr std::uint16_t d_up = 0x0800u, d_down = 0x0400u, d_left = 0x0200u, d_right = 0x0100u;
-inline constexpr std::uint16_t l = 0x0020u, r = 0x0010u;
-inline constexpr std::uint16_t c_up = 0x0008u, c_down = 0x0004u, c_left = 0x0002u, c_right = 0x0001u;
-inline constexpr std::uint16_t up = d_up, down = d_down;
-inline constexpr std::uint16_t confirm = 0xD000u; // A, B or Start
-inline constexpr std::uint16_t confirm_or_c_left = 0xD002u;
-} // namespace button
+namespace button = controllers::button;
 
 // Sound effects the shell and the menus request.
 namespace sound {

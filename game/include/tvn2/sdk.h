@@ -3,7 +3,8 @@
 // layer, rumble motor and file system, and the result codes these routines return in v0.
 //
 // Sections: SI access and controller reads; pak block layer and accessory records; pak file
-// system; rumble motor; PI access; kernel remnants; matrix builders; the serial-device seam.
+// system; rumble motor; PI access and the I/O message; kernel remnants; matrix builders; the
+// serial-device seam.
 #pragma once
 
 #include "guestos/guest_context.h"
@@ -128,6 +129,13 @@ inline constexpr std::uint32_t company = 8u;    // u16
 inline constexpr std::uint32_t extension = 10u; // 4 bytes
 inline constexpr std::uint32_t name = 14u;      // 16 bytes
 } // namespace pak_state
+namespace checker_map {                            // PakCheckerMap, the consistency check's work record, 513 bytes
+inline constexpr std::uint32_t index = 0u;         // 256 bytes: a bank's page index, cached
+inline constexpr std::uint32_t cached_bank = 256u; // u8 the bank held at +0
+inline constexpr std::uint32_t groups = 257u;      // 256 bytes: the cross-bank map, a byte per group of four pages
+inline constexpr std::uint32_t size = 513u;
+inline constexpr std::uint8_t none_cached = 255; // cached_bank when no bank is held
+} // namespace checker_map
 // PakPageRef marks.
 inline constexpr std::uint16_t pak_page_end = 1;
 inline constexpr std::uint16_t pak_page_free = 3;
@@ -135,10 +143,19 @@ inline constexpr std::uint16_t pak_page_free = 3;
 // --- Rumble motor ----------------------------------------------------------------------------
 inline constexpr std::uint32_t motor_command_buffers = 0x800905A0u; // + 64 x channel
 
-// --- PI access ---------------------------------------------------------------------------------
+// --- PI access and the I/O message -------------------------------------------------------------
 inline constexpr std::uint32_t pi_access_queue = 0x800A0718u;
 inline constexpr std::uint32_t pi_access_buffer = 0x8008F320u;
 inline constexpr std::uint32_t pi_access_created = 0x80048350u;
+namespace io_message {                          // the PI I/O message the game fills for a transfer, 24 bytes
+inline constexpr std::uint32_t priority = 0x2u; // u8
+inline constexpr std::uint32_t queue = 0x4u;    // word: reply queue
+inline constexpr std::uint32_t ram = 0x8u;      // word: RAM address
+inline constexpr std::uint32_t device = 0xCu;   // word: device address (offset from the handle's base)
+inline constexpr std::uint32_t rom = device;    // a cartridge read's device address is its ROM address
+inline constexpr std::uint32_t length = 0x10u;  // word: bytes
+inline constexpr std::uint32_t size = 24u;
+} // namespace io_message
 
 // --- Kernel remnants ---------------------------------------------------------------------------
 inline constexpr std::uint32_t kernel_running_thread = 0x800486B0u;

@@ -21,6 +21,9 @@ inline constexpr std::uint32_t msb_reader_bit = 0x800571F6u;
 inline constexpr std::uint32_t settings_entries = 50; // SettingsTable, s16 each
 inline constexpr std::uint32_t settings_stream_bytes = 40;
 inline constexpr std::uint32_t settings_record_bytes = 58;
+namespace settings_record {                    // SettingsRecord, the unpacked settings stream
+inline constexpr std::uint32_t flag_word = 48; // u32: the flag-coded settings' bits
+} // namespace settings_record
 inline constexpr std::uint32_t slot_entries = 292; // SlotTable, 6 bytes each
 inline constexpr std::uint32_t slot_entry_bytes = 6;
 inline constexpr std::uint32_t slot_stream_bytes = 200;

@@ -9,6 +9,8 @@
 // into again, so the address handed back always holds the requested sample bytes.
 #include "audio_internal.h"
 
+#include "tvn2/sdk.h"
+
 #include "guestos/os_thread_routines.h"
 #include "quorix/pi.h"
 
@@ -21,8 +23,6 @@ using namespace tvn2::audio::detail;
 namespace {
 
 namespace db = dma_buffer;
-
-constexpr std::uint32_t io_message_size = 24u;
 
 bool record_ok(std::uint32_t r) {
     return r != 0 && word_ok(r) && word_ok(r + db::size - 4);
@@ -110,7 +110,7 @@ void func_800275A0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = reg32(ctx->r5);
     StackFrame frame(ctx, 0x28);
     sw(rdram, dma_cart_handle, call(rdram, ctx, cart_rom_init_shim));
-    const std::uint32_t messages = heap_take(rdram, ctx, audio_heap, n, 2 * io_message_size);
+    const std::uint32_t messages = heap_take(rdram, ctx, audio_heap, n, 2 * io_message::size);
     sw(rdram, dma_messages, messages);
     const std::uint32_t buffer = heap_take(rdram, ctx, audio_heap, n, 8);
     sw(rdram, dma_message_buffer, buffer);
@@ -254,12 +254,12 @@ void func_8002785C(std::uint8_t* rdram, GuestContext* ctx) {
     // Each buffer count's worth of reads has two message records; the index wraps within them.
     const std::uint32_t count = lw(rdram, dma_read_count);
     sw(rdram, dma_read_count, count + 1);
-    const std::uint32_t message = lw(rdram, dma_messages) + (count % message_slots(rdram)) * io_message_size;
-    sb(rdram, message + 2, 0);
-    sw(rdram, message + 4, dma_queue);
-    sw(rdram, message + 8, lw(rdram, fresh + db::buffer));
-    sw(rdram, message + 12, addr & ~1u);
-    sw(rdram, message + 16, s);
+    const std::uint32_t message = lw(rdram, dma_messages) + (count % message_slots(rdram)) * io_message::size;
+    sb(rdram, message + io_message::priority, 0);
+    sw(rdram, message + io_message::queue, dma_queue);
+    sw(rdram, message + io_message::ram, lw(rdram, fresh + db::buffer));
+    sw(rdram, message + io_message::rom, addr & ~1u);
+    sw(rdram, message + io_message::length, s);
     call(rdram, ctx, pi_start_dma_shim, handle, message, 0);
     set_result32(ctx, fresh);
 }

@@ -15,6 +15,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
+#include "tvn2/sdk.h"
 
 #include "guestos/guest_memory.h"
 #include "guestos/os_thread_routines.h"

@@ -26,12 +26,7 @@ using namespace tvn2::sdk_detail;
 
 namespace {
 
-// PakCheckerMap: a cached index, the bank it holds, and the cross-bank reference map.
-constexpr std::uint32_t map_index = 0u;
-constexpr std::uint32_t map_cached_bank = 256u;
-constexpr std::uint32_t map_groups = 257u;
-constexpr std::uint32_t map_size = 513u;
-constexpr std::uint8_t map_no_bank = 255;
+namespace cm = checker_map;
 constexpr std::uint32_t no_bank = 254;
 
 bool tolerated(std::uint32_t result) {
@@ -58,22 +53,22 @@ RefCount count_references(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t 
     RefCount out;
     ref &= 0xFFFFu;
     const std::int32_t group = group_of(ref);
-    const std::uint32_t group_bits = group >= 0 ? lbu(rdram, map + map_groups + static_cast<std::uint32_t>(group)) : 0u;
+    const std::uint32_t group_bits = group >= 0 ? lbu(rdram, map + cm::groups + static_cast<std::uint32_t>(group)) : 0u;
     const std::uint32_t banks = rec_banks(rdram, rec);
     for (std::uint32_t b = 0; b < banks; ++b) {
         if (b != (ref >> 8) && (group_bits & (1u << (b % 8))) == 0) {
             continue;
         }
-        if (lbu(rdram, map + map_cached_bank) != b) {
-            const std::uint32_t r = index_read(rdram, ctx, rec, map + map_index, b);
+        if (lbu(rdram, map + cm::cached_bank) != b) {
+            const std::uint32_t r = index_read(rdram, ctx, rec, map + cm::index, b);
             if (!tolerated(r)) {
                 out.error = r;
                 return out;
             }
-            sb(rdram, map + map_cached_bank, static_cast<std::uint8_t>(b));
+            sb(rdram, map + cm::cached_bank, static_cast<std::uint8_t>(b));
         }
         for (std::uint32_t p = bank_first_page(rdram, rec, b); p < pak_pages_per_bank && out.count < 2; ++p) {
-            out.count += page_entry(rdram, map + map_index, p) == ref ? 1 : 0;
+            out.count += page_entry(rdram, map + cm::index, p) == ref ? 1 : 0;
         }
         if (out.count >= 2) {
             return out;
@@ -126,7 +121,7 @@ void func_80038920(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t index = frame.at(out_args + 0x228);
     const std::uint32_t rebuilt = frame.at(out_args + 0x328);
     const auto finish = [&](std::uint32_t result) { set_result32(ctx, result); };
-    static_assert(map_size <= 0x208);
+    static_assert(cm::size <= 0x208);
 
     std::uint32_t r = identity_check(rdram, ctx, rec);
     if (r == PakChanged) {
@@ -258,22 +253,22 @@ void func_80038D80(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t rec = reg32(ctx->r4);
     const std::uint32_t map = reg32(ctx->r5);
     StackFrame frame(ctx, out_args);
-    fill_bytes(rdram, map + map_groups, 0, 256);
-    sb(rdram, map + map_cached_bank, map_no_bank);
+    fill_bytes(rdram, map + cm::groups, 0, 256);
+    sb(rdram, map + cm::cached_bank, cm::none_cached);
     const std::uint32_t first0 = rec_first_page(rdram, rec);
     const std::uint32_t banks = rec_banks(rdram, rec);
     for (std::uint32_t b = 0; b < banks; ++b) {
-        const std::uint32_t r = index_read(rdram, ctx, rec, map + map_index, b);
+        const std::uint32_t r = index_read(rdram, ctx, rec, map + cm::index, b);
         if (!tolerated(r)) {
             set_result32(ctx, r);
             return;
         }
-        sb(rdram, map + map_cached_bank, static_cast<std::uint8_t>(b));
+        sb(rdram, map + cm::cached_bank, static_cast<std::uint8_t>(b));
         for (std::uint32_t p = bank_first_page(rdram, rec, b); p < pak_pages_per_bank; ++p) {
-            const std::uint32_t v = page_entry(rdram, map + map_index, p);
+            const std::uint32_t v = page_entry(rdram, map + cm::index, p);
             const std::int32_t group = group_of(v);
             if (v >= first0 && (v >> 8) != b && group >= 0) {
-                const std::uint32_t at = map + map_groups + static_cast<std::uint32_t>(group);
+                const std::uint32_t at = map + cm::groups + static_cast<std::uint32_t>(group);
                 sb(rdram, at, static_cast<std::uint8_t>(lbu(rdram, at) | (1u << (b % 8))));
             }
         }

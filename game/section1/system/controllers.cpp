@@ -103,12 +103,12 @@ void rumble_step(std::uint8_t* rdram, GuestContext* ctx, std::int32_t p) {
 }
 
 // PadState of every port from the previous and the new samples.
-void fill_pad_states(std::uint8_t* rdram, const std::array<std::uint8_t, port_count * raw::size>& previous) {
+void fill_pad_states(std::uint8_t* rdram, const std::array<std::uint8_t, port_count * raw_data::size>& previous) {
     const std::uint32_t present = lbu(rdram, present_bits);
     for (std::uint32_t p = 0; p < port_count; ++p) {
-        const std::uint32_t sample = controller_raw_data + raw::size * p;
+        const std::uint32_t sample = controller_raw_data + raw_data::size * p;
         const std::uint32_t out = pad_state + pad::size * p;
-        if (lbu(rdram, sample + raw::error) != 0 || (present & (1u << p)) == 0) {
+        if (lbu(rdram, sample + raw_data::error) != 0 || (present & (1u << p)) == 0) {
             sh(rdram, out + pad::held, 0);
             sh(rdram, out + pad::pressed, 0);
             sh(rdram, out + pad::released, 0);
@@ -117,14 +117,14 @@ void fill_pad_states(std::uint8_t* rdram, const std::array<std::uint8_t, port_co
             continue;
         }
         const std::uint16_t before =
-            static_cast<std::uint16_t>((previous[raw::size * p] << 8) | previous[raw::size * p + 1]);
-        const std::uint16_t now = lhu(rdram, sample + raw::buttons);
+            static_cast<std::uint16_t>((previous[raw_data::size * p] << 8) | previous[raw_data::size * p + 1]);
+        const std::uint16_t now = lhu(rdram, sample + raw_data::buttons);
         const std::uint16_t changed = before ^ now;
         sh(rdram, out + pad::held, now);
         sh(rdram, out + pad::pressed, changed & now);
         sh(rdram, out + pad::released, before & changed);
-        sb(rdram, out + pad::stick_x, lbu(rdram, sample + raw::stick_x));
-        sb(rdram, out + pad::stick_y, lbu(rdram, sample + raw::stick_y));
+        sb(rdram, out + pad::stick_x, lbu(rdram, sample + raw_data::stick_x));
+        sb(rdram, out + pad::stick_y, lbu(rdram, sample + raw_data::stick_y));
     }
 }
 
@@ -174,7 +174,7 @@ void func_80004628(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x48);
     call(rdram, ctx, receive_message_shim, si_access_lock, 0, 1);
 
-    std::array<std::uint8_t, port_count * raw::size> previous{};
+    std::array<std::uint8_t, port_count * raw_data::size> previous{};
     for (std::uint32_t i = 0; i < previous.size(); ++i) {
         previous[i] = lbu(rdram, controller_raw_data + i);
     }

@@ -4,6 +4,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/jump_tables.h"
 #include "tvn2/main_segment.h"
+#include "tvn2/sdk.h"
 
 #include "guestos/os_thread_routines.h"
 #include "quorix/pi.h"
@@ -28,11 +29,11 @@ void copy_in_chunks(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t queue,
     while (len > 0) {
         const std::uint32_t chunk =
             len <= static_cast<std::int32_t>(rom_dma_chunk) ? static_cast<std::uint32_t>(len) : rom_dma_chunk;
-        sw(rdram, rom_dma_request + 0x4, queue);
-        sb(rdram, rom_dma_request + 0x2, 0);
-        sw(rdram, rom_dma_request + 0x8, ram);
-        sw(rdram, rom_dma_request + 0xC, rom);
-        sw(rdram, rom_dma_request + 0x10, chunk);
+        sw(rdram, rom_dma_request + io_message::queue, queue);
+        sb(rdram, rom_dma_request + io_message::priority, 0);
+        sw(rdram, rom_dma_request + io_message::ram, ram);
+        sw(rdram, rom_dma_request + io_message::rom, rom);
+        sw(rdram, rom_dma_request + io_message::length, chunk);
         // The runtime carries the copy out at once; it refuses only a handle or request outside
         // guest memory, which would refuse every retry as well.
         if (call(rdram, ctx, pi_start_dma_shim, lw(rdram, cart_handle_pointer), rom_dma_request, 0) != 0) {

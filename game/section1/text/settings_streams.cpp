@@ -37,7 +37,6 @@ constexpr std::array<RecordField, 44> record_fields{{
     {39, 3, 1}, {40, 12, 2}, {42, 12, 2}, {44, 12, 2}, {46, 12, 2}, {48, 32, 4}, {52, 1, 4}, {56, 1, 2},
 }};
 
-constexpr std::uint32_t flags_word = 48;
 constexpr std::uint32_t descriptor_end = 0xFFFFu;
 constexpr std::uint32_t stream_bits = slot_stream_bytes * 8;
 // A value list is searched at most this far for a slot value.
@@ -330,7 +329,8 @@ void func_8000593C(std::uint8_t* rdram, GuestContext* ctx) {
         case Kind::BytePlusOne: sb(rdram, record + rule.where, static_cast<std::uint8_t>(value + 1)); break;
         case Kind::Half: sh(rdram, record + rule.where, static_cast<std::uint16_t>(value)); break;
         case Kind::Flags:
-            sw(rdram, record + flags_word, lw(rdram, record + flags_word) | lw(rdram, rule.where + 4u * scaled));
+            sw(rdram, record + settings_record::flag_word,
+               lw(rdram, record + settings_record::flag_word) | lw(rdram, rule.where + 4u * scaled));
             break;
         case Kind::Code:
             sb(rdram, record + (e == 11 ? entry11_byte : entry12_byte), lbu(rdram, rule.where + scaled));
@@ -339,7 +339,7 @@ void func_8000593C(std::uint8_t* rdram, GuestContext* ctx) {
     }
     sb(rdram, record + 4, static_cast<std::uint8_t>(record_byte(rdram, record, 3) / 2));
     if (lhu(rdram, record + 46) != 0) {
-        sw(rdram, record + flags_word, lw(rdram, record + flags_word) | (1u << 28));
+        sw(rdram, record + settings_record::flag_word, lw(rdram, record + settings_record::flag_word) | (1u << 28));
     }
     write_bits(rdram, ctx, stream, 0, 0, 0);
     for (const RecordField& f : record_fields) {
@@ -393,7 +393,7 @@ void func_80006608(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t record = frame.at(0x20);
     guestos::fill_guest(rdram, guestos::sign_extend_addr(settings), 0, settings_entries * 2);
     call(rdram, ctx, func_800051CC, record, stream);
-    const std::uint32_t w = lw(rdram, record + flags_word);
+    const std::uint32_t w = lw(rdram, record + settings_record::flag_word);
     auto from_bits = [&](std::int32_t start, std::initializer_list<std::pair<std::uint32_t, std::int32_t>> tests) {
         std::int32_t v = start;
         for (const auto& [bit, value] : tests) {

@@ -87,18 +87,18 @@ void refresh_checksum(std::uint8_t* rdram, std::uint32_t img, std::uint32_t i) {
 // submissions, as no reply would come.
 void transfer(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t ram, std::uint32_t device, std::uint32_t length,
               std::uint32_t direction) {
-    sb(rdram, io_message + io::priority, 0);
-    sw(rdram, io_message + io::queue, reply_queue);
-    sw(rdram, io_message + io::ram, ram);
-    sw(rdram, io_message + io::device, device);
-    sw(rdram, io_message + io::length, length);
+    sb(rdram, fesave::io_message + io::priority, 0);
+    sw(rdram, fesave::io_message + io::queue, reply_queue);
+    sw(rdram, fesave::io_message + io::ram, ram);
+    sw(rdram, fesave::io_message + io::device, device);
+    sw(rdram, fesave::io_message + io::length, length);
     StackFrame frame(ctx, 0x18);
     for (std::uint32_t tries = 0;; ++tries) {
         if (tries == max_submissions) {
             std::fprintf(stderr, "[tvn2] save RAM transfer at 0x%X refused %u times; given up\n", device, tries);
             return;
         }
-        if (call(rdram, ctx, pi_start_dma_shim, lw(rdram, handle_word), io_message, direction) == 0) {
+        if (call(rdram, ctx, pi_start_dma_shim, lw(rdram, handle_word), fesave::io_message, direction) == 0) {
             break;
         }
     }

@@ -28,7 +28,7 @@ using detail::call_vram;
 
 namespace {
 
-namespace pc = pad_copy_field;
+namespace pc = tvn2::controllers::pad;
 namespace pad = tvn2::controllers::pad;
 using tvn2::controllers::pad_state;
 

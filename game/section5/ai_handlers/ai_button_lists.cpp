@@ -163,7 +163,7 @@ void func_80113F50(std::uint8_t* rdram, GuestContext* ctx) {
         if (c.draw() < c.s16(bl::thresholds + 2u * static_cast<std::uint32_t>(10 - p))) {
             if (c.special_available()) {
                 if (c.special_move() == 70) {
-                    c.stick_y(pad::push);
+                    c.stick_y(stick_push);
                 } else if (c.special_move() == 72) {
                     c.press(pad::a | pad::b);
                 } else {
@@ -172,7 +172,7 @@ void func_80113F50(std::uint8_t* rdram, GuestContext* ctx) {
             } else if (c.opp_meter() < 10 && c.chance(100)) {
                 c.press(pad::a | pad::b);
             } else if ((c.def_word(definition_field::specials) & 0x10000u) != 0) {
-                c.stick_y(pad::push);
+                c.stick_y(stick_push);
             } else {
                 c.set(29);
             }

@@ -107,7 +107,7 @@ void func_8011F538(std::uint8_t* rdram, GuestContext* ctx) {
         switch (c.own()) {
         case 4: c.set(132); break;
         case 48: break;
-        case 2: c.stick_y(pad::push); break;
+        case 2: c.stick_y(stick_push); break;
         default: c.end(); break;
         }
         break;

@@ -229,7 +229,7 @@ void func_801196D0(std::uint8_t* rdram, GuestContext* ctx) {
             sb(rdram, h.r + field::prepared_stick_y, 0);
         } else if (h.command() == 74) {
             h.prepare(0);
-            sb(rdram, h.r + field::prepared_stick_y, static_cast<std::uint8_t>(pad::push));
+            sb(rdram, h.r + field::prepared_stick_y, static_cast<std::uint8_t>(stick_push));
         }
         h.to_phase(3);
         break;
@@ -262,7 +262,7 @@ void func_801196D0(std::uint8_t* rdram, GuestContext* ctx) {
     case 5:
         if (h.own() == 27) {
             sb(rdram, h.r + field::stick_x, 0);
-            h.stick_y(pad::push);
+            h.stick_y(stick_push);
         } else if (h.own() != 48) {
             h.end();
         }

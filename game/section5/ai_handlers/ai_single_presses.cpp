@@ -31,7 +31,7 @@ void func_8011789C(std::uint8_t* rdram, GuestContext* ctx) {
                 h.end();
                 return;
             }
-            h.stick_y(pad::push);
+            h.stick_y(stick_push);
         } else {
             h.c(func_8011E864);
         }

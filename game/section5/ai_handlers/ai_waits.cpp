@@ -63,7 +63,7 @@ void func_8011D064(std::uint8_t* rdram, GuestContext* ctx) {
     switch (c.phase()) {
     case 0:
         if (c.bit8(c.s, sf::meter_state, 0x04)) {
-            c.stick_y(pad::push);
+            c.stick_y(stick_push);
             c.to_phase(1);
         } else {
             c.end();

@@ -27,7 +27,6 @@ namespace fb = tvn2::play::float_bits;
 
 namespace {
 
-constexpr std::uint32_t skip_last_motion = 0x2D4, release_frame = 0x2D8;
 constexpr std::int16_t fixed_point_lift = 12480;
 
 // Move flags of the carrier's move.
@@ -89,7 +88,7 @@ void func_8013CA9C(std::uint8_t* rdram, GuestContext* ctx) {
             f.set_heading(f.o, f.angle_sum(f.heading(f.a), 2048));
             place_in_front(f, f.a, f.o, r, f.heading(f.a));
         }
-        if (f.frame() == f.u8(f.a, release_frame) && f.has8(f.o, sf::escape_bits, 0x02)) {
+        if (f.frame() == f.u8(f.a, sf::release_frame) && f.has8(f.o, sf::escape_bits, 0x02)) {
             f.set_animation(f.a, f.move_animation(f.o, 1), 1);
             f.start_action(f.a, 89);
             f.or16(f.a, sf::action_work, broke_free);
@@ -157,7 +156,7 @@ void func_8013CA9C(std::uint8_t* rdram, GuestContext* ctx) {
         }
         break;
     case 4:
-        if (f.u8(f.a, skip_last_motion) != 1 && (bits() & still) == 0) {
+        if (f.u8(f.a, sf::skip_last_motion) != 1 && (bits() & still) == 0) {
             f.shared_motion_step(f.a, f.o);
         }
         f.land(0);
@@ -228,7 +227,7 @@ void func_8013D09C(std::uint8_t* rdram, GuestContext* ctx) {
         }
         break;
     case 3:
-        if (f.u8(f.a, skip_last_motion) != 1 && (carrier_bits() & still) == 0) {
+        if (f.u8(f.a, sf::skip_last_motion) != 1 && (carrier_bits() & still) == 0) {
             f.shared_motion_step(f.a, f.o);
         }
         f.land(0x7A00);

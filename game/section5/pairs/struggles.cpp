@@ -33,11 +33,6 @@ constexpr std::uint16_t started = 0x0001, done = 0x0002, input = 0x0004, strong 
 } // namespace flag
 
 constexpr std::uint32_t breaking_action = 96;
-constexpr std::uint32_t pushes = 0x64;        // u16 first side: directions pushed; second: last stick state
-constexpr std::uint32_t cycles = 0x8C;        // s16
-constexpr std::uint32_t count = 0x88;         // s16
-constexpr std::uint32_t resisted = 0x8A;      // s16
-constexpr std::uint32_t steer_buttons = 0xA4; // u32
 constexpr std::uint32_t animation_marks = 20; // offset of the eight {frame, kind} bytes
 constexpr std::uint32_t first_time = 60, charged_time = 90;
 constexpr std::uint32_t land_plain = 512, land_won = 9344;
@@ -161,8 +156,8 @@ void first_answer(const HandlerFrame& f) {
         }
         f.set_animation(f.a, animation, 6);
         f.bind_shared_move(f.a, descriptor);
-        f.put16(f.a, cycles, 0);
-        f.put16(f.a, pushes, 0);
+        f.put16(f.a, sf::struggle_cycles, 0);
+        f.put16(f.a, sf::pushed_directions, 0);
         f.set_phase(5);
         return;
     }
@@ -171,9 +166,10 @@ void first_answer(const HandlerFrame& f) {
         f.set_phase(1);
         return;
     }
-    f.put16(f.a, count, f.s16(f.a, count) + 1);
-    const auto pushed = static_cast<std::uint16_t>(f.u16(f.a, pushes) | (1u << (direction_index(f) & 31u)));
-    f.put16(f.a, pushes, pushed);
+    f.put16(f.a, sf::struggle_pushes, f.s16(f.a, sf::struggle_pushes) + 1);
+    const auto pushed =
+        static_cast<std::uint16_t>(f.u16(f.a, sf::pushed_directions) | (1u << (direction_index(f) & 31u)));
+    f.put16(f.a, sf::pushed_directions, pushed);
     const std::uint32_t rules = lw(f.rdram, match_mode_word);
     if (std::popcount(pushed) > 3 &&
         ldf(f.rdram, ex::escape_factor) >= static_cast<double>(lwf(f.rdram, f.o + sf::factors)) && f.chance(500) &&
@@ -184,12 +180,12 @@ void first_answer(const HandlerFrame& f) {
         f.set_phase(9);
         return;
     }
-    const std::int16_t n = static_cast<std::int16_t>(f.s16(f.a, cycles) + 1);
-    f.put16(f.a, cycles, n);
+    const std::int16_t n = static_cast<std::int16_t>(f.s16(f.a, sf::struggle_cycles) + 1);
+    f.put16(f.a, sf::struggle_cycles, n);
     if (n > 9 && !f.has16(f.o, sf::body_flags, 0x01)) {
         set(f, f.a, flag::gave_up);
         f.set_animation(f.a, 7985, 6);
-        f.put16(f.a, pushes, 0);
+        f.put16(f.a, sf::pushed_directions, 0);
         f.set_phase(6);
         return;
     }
@@ -224,7 +220,7 @@ bool second_answer(const HandlerFrame& f) {
         f.set_animation(f.a, f.has16(f.a, sf::body_flags, 0x01) ? 8026 : 7995, 6);
         clear(f, f.o, flag::stick_changed);
         f.set_phase(3);
-        f.put16(f.a, pushes, static_cast<std::int32_t>(f.stick()));
+        f.put16(f.a, sf::stick_state, static_cast<std::int32_t>(f.stick()));
     }
     return false;
 }
@@ -235,10 +231,10 @@ void second_resist(const HandlerFrame& f) {
         return;
     }
     const auto now = static_cast<std::uint16_t>(f.stick());
-    if (f.u16(f.a, pushes) != now) {
+    if (f.u16(f.a, sf::stick_state) != now) {
         set(f, f.o, flag::stick_changed);
     }
-    f.put16(f.a, pushes, now);
+    f.put16(f.a, sf::stick_state, now);
     if (has(f, f.o, flag::last_frame)) {
         if (has(f, f.o, flag::stick_cycle) && has(f, f.o, flag::stick_changed)) {
             f.count_move_stat(f.a, 0);
@@ -248,7 +244,7 @@ void second_resist(const HandlerFrame& f) {
             f.count_move_stat(f.a, 0);
             f.count_move_stat(f.a, 1);
             set(f, f.o, flag::mark_a);
-            f.put16(f.a, resisted, f.s16(f.a, resisted) + 1);
+            f.put16(f.a, sf::struggle_resisted, f.s16(f.a, sf::struggle_resisted) + 1);
         }
     }
     if (f.frames_left() != 1) {
@@ -276,10 +272,10 @@ void func_8010BC00(std::uint8_t* rdram, GuestContext* ctx) {
     f.shared_motion_step(f.a, f.o);
     switch (f.phase()) {
     case 0:
-        f.put16(f.a, count, 0);
-        f.put16(f.a, cycles, 0);
-        f.put16(f.a, pushes, 0);
-        f.put16(f.o, resisted, 0);
+        f.put16(f.a, sf::struggle_pushes, 0);
+        f.put16(f.a, sf::struggle_cycles, 0);
+        f.put16(f.a, sf::pushed_directions, 0);
+        f.put16(f.o, sf::struggle_resisted, 0);
         f.set_phase(1);
         [[fallthrough]];
     case 1:
@@ -339,12 +335,12 @@ void func_8010C2DC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint16_t p = static_cast<std::uint16_t>(f.pressed() & 0xC03Fu);
     if (p != 0) {
         f.call_routine(func_80148360, f.a, f.o, f.held());
-        f.put32(f.a, steer_buttons, p);
+        f.put32(f.a, sf::steer_buttons, p);
         if (!((lw(rdram, match_mode_word) & 0x10000u) != 0 && (p & 0x0Fu) == 0)) {
             set(f, f.o, flag::steered);
         }
     } else {
-        f.put32(f.a, steer_buttons, 0);
+        f.put32(f.a, sf::steer_buttons, 0);
     }
     f.shared_motion_step(f.a, f.o);
     switch (f.phase()) {
@@ -454,7 +450,7 @@ void func_8010C8D8(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     if (has(f, f.o, flag::strong)) {
-        const std::int32_t c = f.s16(f.o, count) - f.s16(f.a, resisted);
+        const std::int32_t c = f.s16(f.o, sf::struggle_pushes) - f.s16(f.a, sf::struggle_resisted);
         const std::int32_t d = c < -6 ? 1 : c + 8;
         const double chance =
             ldf(rdram, ex::resistance_scale) * (ldf(rdram, ex::resistance_base) / static_cast<double>(d));
@@ -469,7 +465,7 @@ void func_8010C8D8(std::uint8_t* rdram, GuestContext* ctx) {
     if (f.has16(f.a, sf::body_flags, 0x01)) {
         set(f, f.o, flag::mark_b);
     }
-    const std::int32_t i = std::clamp<std::int32_t>(f.s16(f.a, resisted), 0, 2);
+    const std::int32_t i = std::clamp<std::int32_t>(f.s16(f.a, sf::struggle_resisted), 0, 2);
     if (f.chance(static_cast<std::uint32_t>(
             static_cast<std::int32_t>(lh(rdram, ex::press_chances + 2u * static_cast<std::uint32_t>(i)))))) {
         set(f, f.o, flag::mark_b);

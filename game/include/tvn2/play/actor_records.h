@@ -153,6 +153,20 @@ inline constexpr std::uint32_t reached_slot = 0x304;     // s32 slot reached by 
 inline constexpr std::uint32_t wait_counter = 0x308;     // s32 of the pair rule
 inline constexpr std::uint32_t points = 0x30C;           // s32
 inline constexpr std::uint32_t counted_actions = 0x310;  // s32, last field
+
+// Words as one state reads them, under names of their own; where a field above holds the same
+// bytes, the name is an alias of it.
+// The two sides of a struggle.
+inline constexpr std::uint32_t pushed_directions = reason_copy; // u16 first side: a bit per direction index pushed
+inline constexpr std::uint32_t stick_state = reason_copy;       // u16 second side: its last stick-pushed state
+inline constexpr std::uint32_t struggle_pushes = glide_counter; // s16 first side: its direction presses
+inline constexpr std::uint32_t struggle_resisted = turn_frames; // s16 second side: the answers it resisted
+inline constexpr std::uint32_t struggle_cycles = 0x8C;          // s16 first side: presses short of all four directions
+inline constexpr std::uint32_t steer_buttons = motion_result;   // u32 second side: the buttons that last steered
+// The side carry.
+inline constexpr std::uint32_t skip_last_motion = effect_kind; // u8 1: the carry's last step makes no pair motion
+inline constexpr std::uint32_t release_frame = 0x2D8; // u8 AnimationRecord mark +0x10: the frame the carrier tests
+                                                      // whether the carried one got free
 } // namespace slot_field
 
 constexpr std::uint32_t joint_point(std::uint32_t slot_address, std::uint32_t joint) {

@@ -8,6 +8,8 @@
 // lists; tables and constants; button bits.
 #pragma once
 
+#include "tvn2/controllers.h"
+
 #include <cstdint>
 
 namespace tvn2::play::ai {
@@ -165,12 +167,8 @@ inline constexpr std::uint32_t press_reach_long = 0x801564C0u;      // double, c
 inline constexpr std::uint32_t press_reach_short = 0x801564C8u;     // double, commands 19 and 21
 
 // --- Button bits ---------------------------------------------------------------------------------------
-// The N64 button bits the deciders and the command handlers press.
-namespace pad {
-inline constexpr std::uint16_t a = 0x8000, b = 0x4000, ab = 0xC000, up = 0x0800, down = 0x0400, left = 0x0200,
-                               right = 0x0100, all_directions = 0x0F00, l = 0x0020, r = 0x0010, c_up = 0x0008,
-                               c_down = 0x0004, c_left = 0x0002, c_buttons = 0x000F;
-inline constexpr std::int8_t push = 80; // the stick push
-} // namespace pad
+// The button bits the deciders and the command handlers press, and the stick push.
+namespace pad = controllers::button;
+inline constexpr std::int8_t stick_push = 80;
 
 } // namespace tvn2::play::ai

@@ -7,6 +7,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/main_segment.h"
+#include "tvn2/sdk.h"
 
 #include "guestos/external_messages.h"
 #include "guestos/threads.h"

@@ -37,7 +37,7 @@ namespace {
 using namespace tvn2_test;
 namespace fs = tvn2::fesave;
 namespace sh = tvn2::frontend::shell;
-namespace pc = tvn2::frontend::pad_copy_field;
+namespace pc = tvn2::controllers::pad;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t file_name = 0x80500400u;

@@ -49,7 +49,7 @@ namespace {
 using namespace tvn2;
 using namespace tvn2::frontend;
 using tvn2_test::fakes;
-namespace pc = tvn2::frontend::pad_copy_field;
+namespace pc = tvn2::controllers::pad;
 
 constexpr std::uint32_t queue_buffers = 0x80690000u;
 constexpr std::uint32_t arena_tables = 0x806E0000u;

@@ -613,7 +613,7 @@ TEST_F(PlayAiCornerRun, TheQuarterRunServesTheListedIdsOnly) {
     }
     own(2);
     step(func_8011F538);
-    EXPECT_EQ(stick_y(), pad::push);
+    EXPECT_EQ(stick_y(), tvn2::play::ai::stick_push);
     EXPECT_EQ(held(), 0);
     own(4);
     step(func_8011F538);

@@ -8,6 +8,7 @@
 
 #include "sound_test_support.h"
 
+#include "tvn2/controllers.h"
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
@@ -94,7 +95,7 @@ protected:
 
     // The pad of the next frame: held, newly pressed, pressed or repeated.
     void pad(std::uint16_t pressed = 0, std::uint16_t held = 0, std::uint16_t fire = 0) {
-        namespace pc = tvn2::frontend::pad_copy_field;
+        namespace pc = tvn2::controllers::pad;
         write_u16(tvn2::frontend::pad_copy + pc::held, held);
         write_u16(tvn2::frontend::pad_copy + pc::pressed, pressed);
         write_u16(tvn2::frontend::pad_copy + pc::fire, fire);
