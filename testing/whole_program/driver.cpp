@@ -53,6 +53,7 @@
 // With --fault RUN, one of the runs of the program under faults (fault_runs.h) is made instead.
 #include "fault_runs.h"
 #include "image_text.h"
+#include "player_follower.h"
 #include "player_match.h"
 #include "present_frames.h"
 #include "session.h"
@@ -100,6 +101,7 @@ using whole_program::player_arms;
 using whole_program::PlayerInput;
 using whole_program::PlayerMatchFollower;
 using whole_program::press_key;
+using whole_program::program_folder;
 using whole_program::read_file;
 using whole_program::sanitizer_report;
 using whole_program::save_image_valid;
@@ -109,10 +111,7 @@ using whole_program::Stage;
 using whole_program::StageFollower;
 using whole_program::window_has_content;
 
-// The test build's folder in the data folder (its program id).
-constexpr const char* program_data_folder = "Tvn2QuorixiledCartridge";
 constexpr const char* validation_layer = "VK_LAYER_KHRONOS_validation";
-constexpr const char* program_folder = "Tvn2QuorixiledCartridge";
 constexpr const char* save_file = "saves/tvn.tvn2.jp.bin";
 // Guards against a hung process only; the stages are judged in frames of the game's own report.
 constexpr auto silent_report_guard = 180s;
@@ -405,8 +404,8 @@ pid_t start_program(const Options& o, Run& run, bool validation) {
     fs::create_directories(run.folder / "config");
     fs::create_directories(run.folder / "cache");
     if (run.original_resolution && !run.keep_folder) {
-        fs::create_directories(run.folder / "data" / program_data_folder);
-        std::ofstream(run.folder / "data" / program_data_folder / "graphics.json")
+        fs::create_directories(run.folder / "data" / program_folder);
+        std::ofstream(run.folder / "data" / program_folder / "graphics.json")
             << R"({"res_option": "Original", "msaa_option": "None"})" << '\n';
     }
     if (!run.pad_commands.empty()) {

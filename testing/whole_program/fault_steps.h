@@ -37,7 +37,6 @@ using Clock = std::chrono::steady_clock;
 
 // --- Names and guards -----------------------------------------------------------------------------
 
-constexpr const char* program_folder = "Tvn2QuorixiledCartridge";
 // The game's id, which names its stored ROM and its save file.
 constexpr const char* game_id = "tvn.tvn2.jp";
 constexpr const char* window_title = "Torvane 2: Quorixiled";

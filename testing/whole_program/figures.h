@@ -8,7 +8,7 @@
 // ring's blue mat, which the camera's view scales as it scales the figures.
 #pragma once
 
-#include "player_match.h"
+#include "window_judges.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // the pixels it covers, and the line read as the characters whose drawing matches it best.
 #pragma once
 
-#include "player_match.h"
+#include "window_judges.h"
 
 #include <array>
 #include <cstdint>

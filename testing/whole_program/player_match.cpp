@@ -1,8 +1,6 @@
 #include "player_match.h"
 
-#include "figures.h"
 #include "hud_meters.h"
-#include "image_text.h"
 
 #include <algorithm>
 #include <bit>
@@ -133,14 +131,6 @@ constexpr PlayerBinding bindings[] = {
     {PlayerInput::CDown, "Down", "Down arrow", "down b", "up b", 0x0004},
 };
 
-// Port 0's record held the buttons of every input of `press` at some tick of the stage.
-bool game_took(const std::set<PlayerInput>& press, std::uint32_t buttons) {
-    return std::all_of(press.begin(), press.end(), [buttons](PlayerInput input) {
-        const std::uint16_t bit = binding_of(input).button;
-        return bit == 0 || (buttons & bit) != 0;
-    });
-}
-
 // The pause screen's place on the screen (the entries' column, the arrow's beside it), where the
 // HUD's panels stand and where the result card stands: the image's own layout.
 constexpr ScreenRegion pause_entries{185, 70, 305, 147};
@@ -158,12 +148,8 @@ constexpr ScreenRegion start_title_text{208, 144, 272, 160};
 // of the right one (the computer's, CPU), and the top middle between them, where the four-panel
 // layout has panels and the two-panel one none.
 constexpr ScreenRegion hud_middle{160, 4, 320, 40};
-// The result display's card: under its title, the outcome (DRAW); the results screen's match
-// card: the match's time (01:00) over how it was decided (TIME UP), each a line of the small font,
-// read every pixel.
+// The result display's card: under its title, the outcome (DRAW).
 constexpr ScreenRegion result_card_outcome{198, 74, 282, 94};
-constexpr ScreenRegion results_card_time{204, 185, 276, 199, 1};
-constexpr ScreenRegion results_card_decision{200, 200, 280, 215, 1};
 // The result display's name panel: the rows just above its band and the band's first rows.
 constexpr ScreenRegion name_panel_edge{150, 172, 330, 184, 1};
 // The picks' first member tile (its name) and the prompt at the bottom right (A: PICK).
@@ -177,119 +163,6 @@ constexpr double drawn_share = 0.1;
 
 // The f32 bits of 255.0: a commentary panel eased in whole.
 constexpr std::uint32_t opaque_alpha = 0x437F0000u;
-
-using Colour = std::function<bool(int r, int g, int b)>;
-// The share of a region's samples (0 to 1) of a colour.
-double colour_share(const RegionPixels& pixels, const Colour& colour) {
-    if (pixels.rgb.empty()) {
-        return 0.0;
-    }
-    std::size_t n = 0;
-    for (const std::uint32_t c : pixels.rgb) {
-        n += colour(static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c & 0xFF))
-                 ? 1
-                 : 0;
-    }
-    return static_cast<double>(n) / static_cast<double>(pixels.rgb.size());
-}
-// How much of a region's width (0 to 1) the columns holding a colour span, from the first such
-// column to the last: the length of a line of text in it.
-double colour_span(const RegionPixels& pixels, const Colour& colour) {
-    int first = pixels.width, last = -1;
-    for (int y = 0; y < pixels.height; ++y) {
-        for (int x = 0; x < pixels.width; ++x) {
-            const std::uint32_t c = pixels.rgb[static_cast<std::size_t>(y * pixels.width + x)];
-            if (colour(static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                       static_cast<int>(c & 0xFF))) {
-                first = std::min(first, x);
-                last = std::max(last, x);
-            }
-        }
-    }
-    return last < first || pixels.width == 0 ? 0.0 : static_cast<double>(last - first + 1) / pixels.width;
-}
-// How much of a region's height (0 to 1) the rows holding a colour span: the height of a line of
-// text in it.
-double colour_height(const RegionPixels& pixels, const Colour& colour) {
-    int first = pixels.height, last = -1;
-    for (int y = 0; y < pixels.height; ++y) {
-        for (int x = 0; x < pixels.width; ++x) {
-            const std::uint32_t c = pixels.rgb[static_cast<std::size_t>(y * pixels.width + x)];
-            if (colour(static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                       static_cast<int>(c & 0xFF))) {
-                first = std::min(first, y);
-                last = std::max(last, y);
-            }
-        }
-    }
-    return last < first || pixels.height == 0 ? 0.0 : static_cast<double>(last - first + 1) / pixels.height;
-}
-// The image's colours as the window shows them: the menus' and the cards' light text, the HUD's
-// labels (light blue for the player, light red for the computer).
-bool light_text(int r, int g, int b) {
-    return r >= 160 && g >= 160 && b >= 160;
-}
-bool blue_label(int r, int g, int b) {
-    return b >= 160 && g >= 128 && b - r >= 40;
-}
-bool red_label(int r, int g, int b) {
-    return r >= 160 && r - b >= 40 && g >= 64;
-}
-// A region read on the stage's last line.
-const RegionPixels* last_read(const PlayerObservations& seen, const std::string& name) {
-    const auto it = seen.reads.find(name);
-    return it == seen.reads.end() || it->second.last.empty() ? nullptr : &it->second.last;
-}
-// The result card's title (yellow) and its outcome (grey) over the card's dark blue.
-bool yellow_text(int r, int g, int b) {
-    return r >= 160 && g >= 160 && b <= 64;
-}
-bool grey_text(int r, int g, int b) {
-    return r >= 112 && std::abs(r - g) < 40 && std::abs(r - b) < 40;
-}
-// A line of text of a colour in a region: enough of its samples, spanning enough of its width.
-bool text_line(const PlayerObservations& seen, const std::string& name, const Colour& colour, double span) {
-    const RegionPixels* p = last_read(seen, name);
-    return p != nullptr && colour_share(*p, colour) >= 0.03 && colour_span(*p, colour) >= span;
-}
-// PLAYER spans most of its label region, CPU not half of it.
-constexpr double long_label = 0.6;
-// The two-panel HUD as the window shows it: PLAYER in light blue at the left, CPU in light red at the
-// right, and nothing in the top middle.
-bool two_panels_shown(const PlayerObservations& seen) {
-    const RegionPixels* left = last_read(seen, "hud-left-label");
-    const RegionPixels* right = last_read(seen, "hud-right-label");
-    const RegionPixels* middle = last_read(seen, "hud-middle");
-    if (left == nullptr || right == nullptr || middle == nullptr) {
-        return false;
-    }
-    const double lit = colour_share(*middle, [](int r, int g, int b) { return std::max({r, g, b}) > 60; });
-    return hud_labels_shown(*left, *right) && lit < 0.02;
-}
-// Both participants stood in the ring in every read of the stage, each in its colours with enough
-// of its body (one may stand behind the other: figures.h).
-bool both_figures_shown(const PlayerObservations& seen) {
-    const auto it = seen.reads.find("ring");
-    if (it == seen.reads.end() || it->second.all.empty()) {
-        return false;
-    }
-    FiguresLastSeen last; // a figure may stand whole behind the other where the read before showed it
-    for (const RegionPixels& read : it->second.all) {
-        const FiguresSeen figures = figures_seen(read);
-        if (const std::string lacks = figures_lack(figures, true, &last); !lacks.empty()) {
-            seen.why = "a read of the ring: " + lacks;
-            return false;
-        }
-        last.remember(figures);
-    }
-    return true;
-}
-// The clock's digits drawn differently on the stage's last line than on its first.
-bool clock_changed(const PlayerObservations& seen) {
-    const auto it = seen.reads.find("clock");
-    return it != seen.reads.end() && colour_share(it->second.last, light_text) >= 0.05 &&
-           changed_share(it->second.first, it->second.last) >= 0.02;
-}
 
 bool in_match(const Second& s) {
     const auto mode = s.word("mode");
@@ -306,92 +179,6 @@ std::optional<std::uint32_t> clock_seconds(const Second& s) {
         return std::nullopt;
     }
     return *m * 60 + *sec;
-}
-
-// The characters the results card's and the name panel's lines are read as.
-constexpr const char* upper_case = "ABCDEFGHIJKLMNOPQRSTUVWXYZ ";
-constexpr const char* time_characters = "0123456789:";
-// The name panel's white text over the darkened picture: the level of its lowest channel below
-// which a pixel is the picture's (the band darkens the brightest of the picture to about 128).
-constexpr int name_panel_ground = 150;
-
-// The title the results screen's card gives the outcome code the menus keep (the image's texts of
-// messages 0xF1B0 + the code): a match decided on time, or by the count of a participant on the
-// floor outside the ring. An empty one for a code the image gives no title text (its card draws
-// nothing, neither the time nor a title); nullptr for a code the way never meets.
-const char* outcome_title(std::uint32_t code) {
-    switch (code) {
-    case 4: return "TIME UP";
-    case 6: return "COUNT OUT";
-    default: return nullptr;
-    }
-}
-
-// The match clock at the decision, as the stage that saw it decided kept it, for the results card.
-using DecidedClock = std::shared_ptr<std::optional<std::uint32_t>>;
-
-// The texel of a line read from `region` as `pixels`: the pixels across the region over its units.
-double texel_width_of(const RegionPixels& pixels, const ScreenRegion& region) {
-    return region.x1 > region.x0 ? static_cast<double>(pixels.width) / (region.x1 - region.x0) : 0.0;
-}
-
-// The results screen's card as the window shows it, against the outcome the game keeps of the match
-// (its first result entry's time and the outcome code, in the report) and the clock at its
-// decision: the card's time line must read the kept minutes and seconds and its second line the
-// title of the kept outcome, and the kept time must be the clock's at the decision.
-bool results_card_reads_outcome(const Second& s, const PlayerObservations& seen, const DecidedClock& decided) {
-    const auto kept = s.word("result_time"), code = s.word("outcome");
-    const RegionPixels* time_line = last_read(seen, "results-time");
-    const RegionPixels* decision_line = last_read(seen, "results-decision");
-    if (!kept || !code || time_line == nullptr || decision_line == nullptr || seen.font == nullptr) {
-        seen.why = "the results card or the kept outcome (report words result_time, outcome) not read";
-        return false;
-    }
-    const std::uint32_t minutes = *kept >> 16, seconds = *kept & 0xFFFFu;
-    char time[16];
-    std::snprintf(time, sizeof time, "%02u:%02u", static_cast<unsigned>(minutes), static_cast<unsigned>(seconds));
-    const char* title = outcome_title(*code);
-    const std::string read_time =
-        read_text_line(*time_line, *seen.font, {time_characters, texel_width_of(*time_line, results_card_time)});
-    const std::string read_decision =
-        read_text_line(*decision_line, *seen.font, {upper_case, texel_width_of(*decision_line, results_card_decision)});
-    seen.why = "the results card reads \"" + read_time + "\" over \"" + read_decision + "\"; the kept outcome is " +
-               time + " (outcome code " + std::to_string(*code) + (title != nullptr ? ", " + std::string(title) : "") +
-               ")";
-    if (*decided && minutes * 60 + seconds != **decided) {
-        seen.why += ", not the clock at the decision (" + std::to_string(**decided) + " s)";
-        return false;
-    }
-    if (title != nullptr && *title == '\0') {
-        return read_time.empty() && read_decision.empty(); // the card of an outcome without a title
-    }
-    return title != nullptr && read_time == time && read_decision == title;
-}
-
-// The result display's name panel: a band darker than the picture just above it (unless that is
-// dark already), and the decided participant's name on it.
-bool name_panel_shown(const PlayerObservations& seen) {
-    const RegionPixels* edge = last_read(seen, "name-edge");
-    const RegionPixels* line = last_read(seen, "name");
-    if (edge == nullptr || line == nullptr || seen.font == nullptr || edge->height < 12) {
-        seen.why = "the name panel not read";
-        return false;
-    }
-    // Rows 0-5 of the edge's read lie above the band, 6-11 on it.
-    const auto level = [edge](int y0, int y1) {
-        double sum = 0.0;
-        for (int y = y0; y < y1; ++y) {
-            for (int x = 0; x < edge->width; ++x) {
-                const std::uint32_t c = edge->rgb[static_cast<std::size_t>(y * edge->width + x)];
-                sum += std::max({(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF});
-            }
-        }
-        return sum / std::max(1, (y1 - y0) * edge->width);
-    };
-    const double above = level(0, 6), band = level(6, 12);
-    const std::string name = name_panel_name(*line, *seen.font, texel_width_of(*line, name_panel_text));
-    seen.why = "the name panel reads \"" + name + "\"";
-    return name == decided_participant && (above < 40.0 || band <= 0.75 * above);
 }
 
 // The ring's far side (+z, away from the match's camera): the ring's square reaches 250 out, and the
@@ -502,95 +289,49 @@ std::vector<PlayerStage> stepped_down_stages(const DecidedClock& decided) {
     return stages;
 }
 
-} // namespace
+using Seen = PlayerObservations;
+using P = PlayerInput;
 
-const PlayerBinding& binding_of(PlayerInput input) {
-    for (const PlayerBinding& b : bindings) {
-        if (b.input == input) {
-            return b;
-        }
-    }
-    return bindings[0];
-}
-
-RegionPixels region_of(const RegionPixels& screen, const ScreenRegion& region) {
-    RegionPixels out;
-    if (screen.empty() || screen.width <= 0 || screen.height <= 0) {
-        return out;
-    }
-    const int x0 = std::clamp(region.x0 * screen.width / 480, 0, screen.width);
-    const int x1 = std::clamp(region.x1 * screen.width / 480, x0, screen.width);
-    const int y0 = std::clamp(region.y0 * screen.height / 240, 0, screen.height);
-    const int y1 = std::clamp(region.y1 * screen.height / 240, y0, screen.height);
-    out.width = x1 - x0;
-    out.height = y1 - y0;
-    out.rgb.reserve(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
-    for (int y = y0; y < y1; ++y) {
-        const auto row = screen.rgb.begin() + static_cast<std::ptrdiff_t>(y) * screen.width;
-        out.rgb.insert(out.rgb.end(), row + x0, row + x1);
-    }
-    return out;
-}
-
-bool hud_labels_shown(const RegionPixels& left, const RegionPixels& right) {
-    const double player = colour_span(left, blue_label), cpu = colour_span(right, red_label);
-    return player >= long_label && cpu > 0.1 && cpu < long_label && colour_share(left, red_label) < 0.01 &&
-           colour_share(right, blue_label) < 0.01;
-}
-
-std::string name_panel_name(const RegionPixels& line, const ImageFont& font, double texel_width) {
-    TextLine text{upper_case, texel_width, 1.0};
-    text.lowest_channel = true; // white over the darkened picture, whatever its colours
-    text.ground = name_panel_ground;
-    return read_text_line(line, font, text);
-}
-
-double changed_share(const RegionPixels& before, const RegionPixels& now, int threshold) {
-    if (before.rgb.size() != now.rgb.size() || now.rgb.empty()) {
-        return 0.0;
-    }
-    std::size_t changed = 0;
-    for (std::size_t i = 0; i < now.rgb.size(); ++i) {
-        for (int shift = 0; shift <= 16; shift += 8) {
-            const int a = static_cast<int>((before.rgb[i] >> shift) & 0xFF);
-            const int b = static_cast<int>((now.rgb[i] >> shift) & 0xFF);
-            if (std::abs(a - b) > threshold) {
-                ++changed;
-                break;
-            }
-        }
-    }
-    return static_cast<double>(changed) / static_cast<double>(now.rgb.size());
-}
-
-double brightened_share(const RegionPixels& before, const RegionPixels& now, int threshold) {
-    if (before.rgb.size() != now.rgb.size() || now.rgb.empty()) {
-        return 0.0;
-    }
-    const auto level = [](std::uint32_t c) {
-        return static_cast<int>(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF)) / 3;
+// --- The stages of the player's run, a function per part of the way --------------------------------
+// Each step of the README's way a person takes: one press (a second line after the screen has come
+// on, as a person waits for it), then the check, which the one press must bring about within the
+// budget.
+Check on_screen(std::uint32_t want) {
+    return [want](const Second& s, const Second&, const Seen&) {
+        const auto screen = s.word("screen"), exit = s.word("exit");
+        return screen && *screen == want && exit && *exit == 0;
     };
-    std::size_t brighter = 0;
-    for (std::size_t i = 0; i < now.rgb.size(); ++i) {
-        if (level(now.rgb[i]) - level(before.rgb[i]) > threshold) {
-            ++brighter;
-        }
-    }
-    return static_cast<double>(brighter) / static_cast<double>(now.rgb.size());
+}
+Check focus_on(const char* word, std::uint32_t screen_want, std::uint32_t want) {
+    return [word, screen_want, want](const Second& s, const Second&, const Seen&) {
+        const auto screen = s.word("screen"), focus = s.word(word);
+        return screen && *screen == screen_want && focus && *focus == want;
+    };
+}
+// The README's words for the stage just added: the screen and what it shows ("" as the row before),
+// and what its keys do.
+void way(std::vector<PlayerStage>& stages, std::string screen, std::string shows, std::string does) {
+    PlayerStage& s = stages.back();
+    s.way = true;
+    s.way_screen = std::move(screen);
+    s.way_shows = std::move(shows);
+    s.way_does = std::move(does);
+}
+void press(std::vector<PlayerStage>& stages, std::string name, P input, Check reached) {
+    PlayerStage s = stage(std::move(name), {}, std::move(reached));
+    s.sequence = {{input}};
+    s.rest_lines = 1;
+    stages.push_back(std::move(s));
+}
+PlayerStage tap(std::string name, P input, Check reached) {
+    PlayerStage s = stage(std::move(name), {input}, std::move(reached));
+    s.tapped = true;
+    return s;
 }
 
-std::vector<PlayerStage> player_match_stages(DataFolder folder, MatchEnd end) {
-    const bool kept = folder == DataFolder::Kept;
-    const DecidedClock decided = std::make_shared<std::optional<std::uint32_t>>();
-    using Seen = PlayerObservations;
-    using P = PlayerInput;
+// The keys reach the game before the way begins.
+void add_keys_seen(std::vector<PlayerStage>& stages) {
     const auto zero = [](std::uint32_t v) { return v == 0; };
-    // The overlay word differs from the one when the stage began.
-    const auto overlay_changed = [](const Second& s, const Second& start, const Seen&) {
-        const auto overlay = s.word("overlay"), before = start.word("overlay");
-        return overlay && before && *overlay != *before;
-    };
-    std::vector<PlayerStage> stages;
     // The window shows screen 0: a read-back is not one flat colour.
     stages.push_back(
         stage("screen-0-drawn", {}, [](const Second&, const Second&, const Seen& seen) { return seen.drawn; }));
@@ -608,45 +349,13 @@ std::vector<PlayerStage> player_match_stages(DataFolder folder, MatchEnd end) {
     stages.push_back(stage("released", {}, [zero](const Second& s, const Second&, const Seen&) {
         return all_values(s, "pad0_held", zero) && all_values(s, "pad0_stick", zero);
     }));
+}
 
-    // --- The README's way into the match ------------------------------------------------------
-    // Each step a person takes: one press (a second line after the screen has come on, as a person
-    // waits for it), then the check, which the one press must bring about within the budget.
-    const auto on_screen = [](std::uint32_t want) {
-        return [want](const Second& s, const Second&, const Seen&) {
-            const auto screen = s.word("screen"), exit = s.word("exit");
-            return screen && *screen == want && exit && *exit == 0;
-        };
-    };
-    const auto focus_on = [](const char* word, std::uint32_t screen_want, std::uint32_t want) {
-        return [word, screen_want, want](const Second& s, const Second&, const Seen&) {
-            const auto screen = s.word("screen"), focus = s.word(word);
-            return screen && *screen == screen_want && focus && *focus == want;
-        };
-    };
-    // The README's words for the stage just added: the screen and what it shows ("" as the row
-    // before), and what its keys do.
-    const auto way = [&stages](std::string screen, std::string shows, std::string does) {
-        PlayerStage& s = stages.back();
-        s.way = true;
-        s.way_screen = std::move(screen);
-        s.way_shows = std::move(shows);
-        s.way_does = std::move(does);
-    };
-    const auto press = [&stages](std::string name, P input, Check reached) {
-        PlayerStage s = stage(std::move(name), {}, std::move(reached));
-        s.sequence = {{input}};
-        s.rest_lines = 1;
-        stages.push_back(std::move(s));
-    };
-    const auto tap = [](std::string name, P input, Check reached) {
-        PlayerStage s = stage(std::move(name), {input}, std::move(reached));
-        s.tapped = true;
-        return s;
-    };
+// The way through the menus, from screen 0 to the confirmation's hand-off to the introduction.
+void add_way_through_menus(std::vector<PlayerStage>& stages, bool kept) {
     // Start on screen 0 opens the start screen; the press was seen in port 0's record.
     // The window shows the start screen's two buttons with their words.
-    press("menu-opens", P::Start, [on_screen](const Second& s, const Second& start, const Seen& seen) {
+    press(stages, "menu-opens", P::Start, [](const Second& s, const Second& start, const Seen& seen) {
         const RegionPixels* match = last_read(seen, "start-match");
         const RegionPixels* title = last_read(seen, "start-title");
         const auto text = [](const RegionPixels* p) {
@@ -654,25 +363,26 @@ std::vector<PlayerStage> player_match_stages(DataFolder folder, MatchEnd end) {
         };
         return on_screen(1)(s, start, seen) && (seen.buttons & start_bit) != 0 && text(match) && text(title);
     });
-    way("title screen", "two pictures", "the start screen");
+    way(stages, "title screen", "two pictures", "the start screen");
     stages.back().picture = true;
     stages.back().reads = {{"start-match", start_match_text}, {"start-title", start_title_text}};
     // A on the start screen's MATCH, the mode menu's singles, the first grade, the controllers'
     // option (player 1 against the computer) and the record list's no record leads to the pick.
-    press("screen-4", P::A, on_screen(4));
-    way("start screen", "MATCH and TITLE, the cursor (drawn bright) on MATCH", "a one-on-one match: the mode menu");
-    press("screen-2", P::A, on_screen(2));
-    way("mode menu", "SINGLES", "the grade");
-    press("screen-3", P::A, on_screen(3));
-    way("grade", "GRADE 1 to GRADE 4, the cursor on GRADE 1", "the controllers");
-    press("screen-9", P::A, on_screen(9));
-    way("controllers", "1P VS CPU", "player 1 against the computer: the record list");
-    press("screen-19", P::A, on_screen(19));
-    way("record list", "NO RECORD", "no record: your participant");
+    press(stages, "screen-4", P::A, on_screen(4));
+    way(stages, "start screen", "MATCH and TITLE, the cursor (drawn bright) on MATCH",
+        "a one-on-one match: the mode menu");
+    press(stages, "screen-2", P::A, on_screen(2));
+    way(stages, "mode menu", "SINGLES", "the grade");
+    press(stages, "screen-3", P::A, on_screen(3));
+    way(stages, "grade", "GRADE 1 to GRADE 4, the cursor on GRADE 1", "the controllers");
+    press(stages, "screen-9", P::A, on_screen(9));
+    way(stages, "controllers", "1P VS CPU", "player 1 against the computer: the record list");
+    press(stages, "screen-19", P::A, on_screen(19));
+    way(stages, "record list", "NO RECORD", "no record: your participant");
     // The player's pick shows the member's figure: looked at for a few seconds, then A. The window
     // shows the first member's name as high as other texts (not squeezed into a sliver) and the
     // prompt A: PICK at the bottom right (not a stray character).
-    stages.push_back(stage("pick-shown", {}, [on_screen](const Second& s, const Second& start, const Seen& seen) {
+    stages.push_back(stage("pick-shown", {}, [](const Second& s, const Second& start, const Seen& seen) {
         const RegionPixels* name = last_read(seen, "pick-name");
         const RegionPixels* prompt = last_read(seen, "pick-prompt");
         return on_screen(19)(s, start, seen) && name != nullptr && colour_height(*name, light_text) >= 0.28 &&
@@ -681,38 +391,38 @@ std::vector<PlayerStage> player_match_stages(DataFolder folder, MatchEnd end) {
     stages.back().reads = {{"pick-name", pick_first_name}, {"pick-prompt", pick_prompt}};
     stages.back().rest_lines = 3;
     stages.back().picture = true;
-    press("screen-20", P::A, on_screen(20));
-    way("your participant",
+    press(stages, "screen-20", P::A, on_screen(20));
+    way(stages, "your participant",
         "PLAYER at the top right, the members' names at the left, the focused one's figure, name and record",
         "picks the first member: the computer's participant");
     // The computer's pick: down to the second member, A.
-    press("opponent-focused", P::DpadDown, focus_on("pick_focus", 20, 1));
-    way("the computer's participant", "the same, CPU at the top right", "the cursor to the second member");
-    press("screen-17", P::A, on_screen(17));
-    way("", "", "picks it: the rules");
+    press(stages, "opponent-focused", P::DpadDown, focus_on("pick_focus", 20, 1));
+    way(stages, "the computer's participant", "the same, CPU at the top right", "the cursor to the second member");
+    press(stages, "screen-17", P::A, on_screen(17));
+    way(stages, "", "", "picks it: the rules");
     // The rules: up to the time limit; A opens it (its values drawn where the row stands, the
     // other rows fading out); a tap up steps it to its short value (a held up would step it on
     // every auto-repeat); A keeps it; down to the last node; Start.
-    press("rules-top", P::DpadUp, focus_on("rules_focus", 17, 0));
-    way("rules", "TIME NONE (on a kept data folder TIME 1:00) and eleven RULE - rows, the cursor on START",
+    press(stages, "rules-top", P::DpadUp, focus_on("rules_focus", 17, 0));
+    way(stages, "rules", "TIME NONE (on a kept data folder TIME 1:00) and eleven RULE - rows, the cursor on START",
         "the cursor to TIME");
     // On a kept data folder the rules come back as the last match left them: TIME 1:00.
-    press("time-limit-open", P::A, [kept](const Second& s, const Second&, const Seen& seen) {
+    press(stages, "time-limit-open", P::A, [kept](const Second& s, const Second&, const Seen& seen) {
         const auto edit = s.word("rules_edit"), value = s.word("rules_value");
         return changed_share(seen.before, seen.now, 48) > drawn_share && edit && *edit == 1 && value &&
                *value == (kept ? 1u : 0u);
     });
-    way("", "",
+    way(stages, "", "",
         "opens TIME: its values, NONE bright (the value being set) and 1:00 under it; on a kept data "
         "folder 1:00, the last match's, is bright already");
     stages.back().references = {{"before-time-edit", time_limit_values}};
     stages.back().compares = "before-time-edit";
     stages.back().picture = true;
-    press("time-limit-value", P::DpadUp, [](const Second& s, const Second&, const Seen&) {
+    press(stages, "time-limit-value", P::DpadUp, [](const Second& s, const Second&, const Seen&) {
         const auto edit = s.word("rules_edit"), value = s.word("rules_value");
         return edit && *edit == 1 && value && *value == 1;
     });
-    way("", "",
+    way(stages, "", "",
         "1:00 bright (each tap steps once between NONE and 1:00, and a W held on steps again: tap "
         "once more if NONE is bright)");
     stages.back().new_folder_only = true;
@@ -723,24 +433,28 @@ std::vector<PlayerStage> player_match_stages(DataFolder folder, MatchEnd end) {
     // auto-repeat (two): it is tapped again until the value is the short one.
     stages.back().repeat = true;
     stages.back().budget_vi = 2400;
-    press("time-limit-set", P::A, [](const Second& s, const Second&, const Seen&) {
+    press(stages, "time-limit-set", P::A, [](const Second& s, const Second&, const Seen&) {
         const auto screen = s.word("screen"), edit = s.word("rules_edit"), value = s.word("time_rule");
         return screen && *screen == 17 && edit && *edit != 1 && value && *value == 1;
     });
-    way("", "", "keeps it: TIME 1:00");
-    press("rules-done", P::DpadDown, focus_on("rules_focus", 17, 12));
-    way("", "", "the cursor to START");
-    press("screen-18", P::Start, on_screen(18));
-    way("", "", "the confirmation");
+    way(stages, "", "", "keeps it: TIME 1:00");
+    press(stages, "rules-done", P::DpadDown, focus_on("rules_focus", 17, 12));
+    way(stages, "", "", "the cursor to START");
+    press(stages, "screen-18", P::Start, on_screen(18));
+    way(stages, "", "", "the confirmation");
     // The confirmation: A confirms the player, and the same press takes the prompt's action, which
     // hands the played match over to sub-overlay A's introduction (GameModeWord 18), with screen 33
     // to come back to.
-    press("hand-off", P::A, [](const Second& s, const Second&, const Seen&) {
+    press(stages, "hand-off", P::A, [](const Second& s, const Second&, const Seen&) {
         const auto screen = s.word("screen"), mode = s.word("mode");
         return screen && *screen == 33 && mode && *mode == 18;
     });
-    way("confirmation", "1P, 1 ON 1 and the time limit, <1:00>", "confirms the player: the introduction");
+    way(stages, "confirmation", "1P, 1 ON 1 and the time limit, <1:00>", "confirms the player: the introduction");
     stages.back().references = {{"before-introduction", introduction_ring}};
+}
+
+// The introduction, passed by Start, and the match's start.
+void add_introduction(std::vector<PlayerStage>& stages) {
     // The introduction's first picture: a cycle state (2-21) faded in, the ring drawn where the
     // confirmation showed none.
     stages.push_back(stage("introduction", {}, [](const Second& s, const Second&, const Seen& seen) {
@@ -752,11 +466,11 @@ std::vector<PlayerStage> player_match_stages(DataFolder folder, MatchEnd end) {
     stages.back().picture = true;
     stages.back().budget_vi = 900;
     // Start passes the introduction: the roster call (states 22-26) comes on.
-    press("introduction-passed", P::Start, [](const Second& s, const Second&, const Seen&) {
+    press(stages, "introduction-passed", P::Start, [](const Second& s, const Second&, const Seen&) {
         const auto mode = s.word("mode");
         return any_value(s, "state", [](std::uint32_t v) { return v >= 22 && v <= 26; }) || (mode && *mode == 24);
     });
-    way("introduction",
+    way(stages, "introduction",
         "left to run: the ring; the computer's participant walking to its middle; the computer's at the right "
         "while the player's walks in beside it, both side by side; then, after 30 to 50 seconds, the roster call",
         "the roster call: both participants side by side and their names; the match follows by itself");
@@ -766,20 +480,24 @@ std::vector<PlayerStage> player_match_stages(DataFolder folder, MatchEnd end) {
         return mode && *mode == 24 && overlay && before && *overlay != *before;
     }));
     stages.back().budget_vi = 1800;
+}
+
+// The player's participant walked up to the computer's, and its strike.
+void add_walk_and_strike(std::vector<PlayerStage>& stages) {
     // The player's participant walks right while the D-pad is held right (the participants walk on
     // the D-pad, not the stick).
     stages.push_back(stage("player-moves", {P::DpadRight}, [](const Second& s, const Second& start, const Seen&) {
         const auto x = s.word("p0_x"), before = start.word("p0_x");
         return x && before && std::bit_cast<float>(*x) > std::bit_cast<float>(*before) + 10.0f;
     }));
-    way("match", "the ring and the two participants, the player's on the left", "walks right");
+    way(stages, "match", "the ring and the two participants, the player's on the left", "walks right");
     // On toward the computer until it is near enough for A's directed move.
     stages.push_back(stage("player-near", {P::DpadRight}, [](const Second& s, const Second&, const Seen&) {
         const auto d = ground_distance(s);
         return d && *d < near_distance;
     }));
     stages.back().budget_vi = 1800;
-    way("", "", "on, up to the computer's participant");
+    way(stages, "", "", "on, up to the computer's participant");
     // Back to the ring's left half: the computer, which may have gone to the ring side meanwhile
     // (its strikes and grapples push it there, and it fights from there while the player stands
     // near), follows the player away from it.
@@ -788,7 +506,7 @@ std::vector<PlayerStage> player_match_stages(DataFolder folder, MatchEnd end) {
         return x && std::bit_cast<float>(*x) < 0.0f;
     }));
     stages.back().budget_vi = 1800;
-    way("", "", "back to the ring's left half, away from the ring side");
+    way(stages, "", "", "back to the ring's left half, away from the ring side");
     // Until the two stand within a strike's reach of each other with the computer away from the
     // ring's edge (a strike at the ring side knocks it out of the ring, where the count decides the
     // match at once): the computer comes up to the player when it walks up to grapple or strike, and
@@ -815,7 +533,8 @@ std::vector<PlayerStage> player_match_stages(DataFolder folder, MatchEnd end) {
     stages.back().brief = {P::DpadLeft, P::DpadRight};
     stages.back().budget_vi = 1800;
     stages.back().wants_figure = true;
-    way("", "", "waits for the computer's participant to come within reach, stepping up to it while it stands off");
+    way(stages, "", "",
+        "waits for the computer's participant to come within reach, stepping up to it while it stands off");
     // The player's own strike lands: B starts a strike (or, on an opponent open to it, the seize
     // that strikes). In that order: the player's participant in a strike action, the computer's
     // in the struck reaction after it, and the computer's meter 1 changed from what it was before
@@ -826,7 +545,11 @@ std::vector<PlayerStage> player_match_stages(DataFolder folder, MatchEnd end) {
     stages.back().budget_vi = 3600;
     stages.back().picture = true;
     stages.back().wants_figure = true;
-    way("", "", "strikes, until one lands");
+    way(stages, "", "", "strikes, until one lands");
+}
+
+// The pause screen opened, its cursor moved and resume chosen; then the HUD.
+void add_pause_and_hud(std::vector<PlayerStage>& stages) {
     // The pause screen: Start opens it, its options drawn on its panel (brighter than the match
     // before it); down moves its cursor to the second option (the arrow's column changes); up takes
     // it back (on the pad by its left stick, which the bindings give the D-pad) and A chooses
@@ -835,27 +558,28 @@ std::vector<PlayerStage> player_match_stages(DataFolder folder, MatchEnd end) {
         return in_match(s) && word_is(s, "pause_step", 6) && word_is(s, "pause_cursor", cursor);
     };
     // The ribbon's calls are on (the pause screen's TEXT ON): a one-on-one match shows them.
-    press("pause-opens", P::Start, [paused](const Second& s, const Second&, const Seen& seen) {
+    press(stages, "pause-opens", P::Start, [paused](const Second& s, const Second&, const Seen& seen) {
         return paused(s, 0) && word_is(s, "text_on", 1) && brightened_share(seen.before, seen.now) >= 0.02;
     });
     stages.back().references = {{"before-pause", pause_entries}, {"before-hud", hud_panels}};
     stages.back().compares = "before-pause";
-    way("", "", "pauses: the pause screen");
-    press("pause-cursor", P::DpadDown, [paused](const Second& s, const Second&, const Seen& seen) {
+    way(stages, "", "", "pauses: the pause screen");
+    press(stages, "pause-cursor", P::DpadDown, [paused](const Second& s, const Second&, const Seen& seen) {
         return paused(s, 1) && changed_share(seen.before, seen.now) >= 0.02;
     });
     stages.back().references = {{"cursor-on-first", pause_arrows}};
     stages.back().compares = "cursor-on-first";
     stages.back().picture = true;
-    way("pause screen", "RESUME, RESTART and QUIT, the switches HUD, TEXT and REPLAY, the yellow arrow at RESUME",
+    way(stages, "pause screen",
+        "RESUME, RESTART and QUIT, the switches HUD, TEXT and REPLAY, the yellow arrow at RESUME",
         "the arrow to RESTART");
-    press("pause-cursor-back", P::DpadStickUp,
+    press(stages, "pause-cursor-back", P::DpadStickUp,
           [paused](const Second& s, const Second&, const Seen&) { return paused(s, 0); });
-    way("", "", "the arrow back to RESUME");
-    press("pause-resumed", P::A, [](const Second& s, const Second&, const Seen&) {
+    way(stages, "", "", "the arrow back to RESUME");
+    press(stages, "pause-resumed", P::A, [](const Second& s, const Second&, const Seen&) {
         return in_match(s) && word_is(s, "pause_step", 0) && word_is(s, "flow_state", 2);
     });
-    way("", "", "resumes the match");
+    way(stages, "", "", "resumes the match");
     // The match goes on: its clock runs again (its colon's digit slot drawn), both panels' meters
     // have been drawn (the HUD's copies of them are not 0: a panel draws a meter of at least 1), and
     // the HUD's panels, which the first pause brings up, are drawn where the match before the pause
@@ -882,12 +606,19 @@ std::vector<PlayerStage> player_match_stages(DataFolder folder, MatchEnd end) {
                            {"ring", ring_area}};
     stages.back().budget_vi = 1200;
     stages.back().picture = true;
-    way("match",
+    way(stages, "match",
         "the clock at the bottom and now the participants' panels at the top, PLAYER (blue) at the left "
         "and CPU (red) at the right, each with its meter's bar",
         "the match goes on, its clock running");
+}
 
-    // --- The match's end, the results and the save ---------------------------------------------------
+// The match's end, the results and the save, and the way back to the title screen.
+void add_match_end(std::vector<PlayerStage>& stages, const DecidedClock& decided) {
+    // The overlay word differs from the one when the stage began.
+    const auto overlay_changed = [](const Second& s, const Second& start, const Seen&) {
+        const auto overlay = s.word("overlay"), before = start.word("overlay");
+        return overlay && before && *overlay != *before;
+    };
     // The match is decided (on time, at the short limit): its result flags are set. Nothing is
     // pressed, since Start would pause the match.
     stages.push_back(long_stage(
@@ -901,7 +632,7 @@ std::vector<PlayerStage> player_match_stages(DataFolder folder, MatchEnd end) {
             return false;
         },
         14400));
-    way("", "", "after one minute the match is decided on time: the result display");
+    way(stages, "", "", "after one minute the match is decided on time: the result display");
     stages.back().references = {{"before-card", result_card}};
     // The result display's card: eased in whole over the upper screen, where the match before the
     // decision showed none. Nothing is pressed: a button ends the display.
@@ -918,9 +649,9 @@ std::vector<PlayerStage> player_match_stages(DataFolder folder, MatchEnd end) {
     stages.back().picture = true;
     // Start once ends the result display, its card in whole: the play overlay gives way to the
     // front end's.
-    press("results-closed", P::Start, overlay_changed);
+    press(stages, "results-closed", P::Start, overlay_changed);
     stages.back().budget_vi = 1800;
-    way("result display", "its card over the ring: TIME UP over DRAW", "closes it: the results screen");
+    way(stages, "result display", "its card over the ring: TIME UP over DRAW", "closes it: the results screen");
     // The match's outcome is saved: the save image changed since the player's stages began.
     // The results screen's match card shows the outcome the game keeps: the match's time over how it
     // was decided, read in the image's font between the card's brackets.
@@ -938,17 +669,40 @@ std::vector<PlayerStage> player_match_stages(DataFolder folder, MatchEnd end) {
     stages.back().reads = {{"results-time", results_card_time}, {"results-decision", results_card_decision}};
     // A on the results' continue node answers the start screen; down to TITLE and A: the title
     // screen.
-    press("back-to-start", P::A, on_screen(1));
+    press(stages, "back-to-start", P::A, on_screen(1));
     stages.back().budget_vi = 1200;
-    way("results screen", "MATCH OVER, CONTINUE and the match card: the names, the time, TIME UP, the marks",
+    way(stages, "results screen", "MATCH OVER, CONTINUE and the match card: the names, the time, TIME UP, the marks",
         "the start screen (the outcome is saved by then)");
-    press("title-focused", P::DpadDown, [](const Second& s, const Second&, const Seen&) {
+    press(stages, "title-focused", P::DpadDown, [](const Second& s, const Second&, const Seen&) {
         const auto screen = s.word("screen"), focus = s.word("start_focus");
         return screen && *screen == 1 && focus && *focus == 1;
     });
-    way("start screen", "MATCH and TITLE", "the cursor to TITLE");
-    press("back-to-title", P::A, on_screen(0));
-    way("", "", "the title screen");
+    way(stages, "start screen", "MATCH and TITLE", "the cursor to TITLE");
+    press(stages, "back-to-title", P::A, on_screen(0));
+    way(stages, "", "", "the title screen");
+}
+
+} // namespace
+
+const PlayerBinding& binding_of(PlayerInput input) {
+    for (const PlayerBinding& b : bindings) {
+        if (b.input == input) {
+            return b;
+        }
+    }
+    return bindings[0];
+}
+
+std::vector<PlayerStage> player_match_stages(DataFolder folder, MatchEnd end) {
+    const bool kept = folder == DataFolder::Kept;
+    const DecidedClock decided = std::make_shared<std::optional<std::uint32_t>>();
+    std::vector<PlayerStage> stages;
+    add_keys_seen(stages);
+    add_way_through_menus(stages, kept);
+    add_introduction(stages);
+    add_walk_and_strike(stages);
+    add_pause_and_hud(stages);
+    add_match_end(stages, decided);
     if (end == MatchEnd::SteppedDown) {
         const auto named = [&stages](const char* name) {
             return std::find_if(stages.begin(), stages.end(), [name](const PlayerStage& s) { return s.name == name; });
@@ -1005,363 +759,6 @@ PlayerStage records_kept_stage(std::uint32_t power_ons_before) {
         });
     kept.picture = true;
     return kept;
-}
-
-bool PlayerMatchFollower::valid_through(const std::vector<PlayerStage>& stages, const std::string& through) {
-    return std::any_of(stages.begin(), stages.end(), [&](const PlayerStage& s) { return s.name == through; });
-}
-
-PlayerMatchFollower::PlayerMatchFollower(std::vector<PlayerStage> stages, const std::string& through, Budgets budgets)
-    : attract_(Stage::Menus, {}, budgets), stages_(std::move(stages)) {
-    end_ = stages_.size();
-    for (std::size_t i = 0; i < stages_.size(); ++i) {
-        if (stages_[i].name == through) {
-            end_ = i + 1;
-            break;
-        }
-    }
-}
-
-void PlayerMatchFollower::begin(std::size_t stage, const Second& at) {
-    // The figure read-backs of consecutive stages that want them add up.
-    const bool figures_go_on = stage == current_ + 1 && stage < stages_.size() && stages_[stage].wants_figure &&
-                               stages_[current_].wants_figure;
-    if (!figures_go_on) {
-        seen_.arms_highest.reset();
-        seen_.arms_lowest.reset();
-    }
-    current_ = stage;
-    start_ = at;
-    seen_.drawn = false;
-    seen_.buttons = 0;
-    pressed_buttons_.reset();
-    seen_.before = {};
-    seen_.now = {};
-    seen_.reads.clear();
-    seen_.why.clear();
-    references_taken_ = 0;
-    compared_ = false;
-    reads_taken_ = 0;
-    tap_down_ = true;
-    lines_ = 0;
-    press_made_ = false;
-    waited_vi_ = 0;
-    if (current_ >= end_) {
-        progress_ = Progress::Passed;
-    }
-}
-
-void PlayerMatchFollower::on_frame(const Frame& frame) {
-    if (attract_.progress() == Progress::Following) {
-        attract_.on_frame(frame);
-    }
-    last_frame_vi_ = frame.vi;
-    ++frames_;
-}
-
-void PlayerMatchFollower::on_read_back(bool content) {
-    seen_.drawn = seen_.drawn || content;
-}
-
-bool PlayerMatchFollower::wants_read_back() const {
-    return in_player_stages() && stages_[current_].wants_read_back && !seen_.drawn;
-}
-
-void PlayerMatchFollower::on_figure(float arms) {
-    seen_.arms_highest = std::min(seen_.arms_highest.value_or(arms), arms);
-    seen_.arms_lowest = std::max(seen_.arms_lowest.value_or(arms), arms);
-}
-
-bool PlayerMatchFollower::wants_figure() const {
-    return in_player_stages() && stages_[current_].wants_figure;
-}
-
-std::optional<ScreenRegion> PlayerMatchFollower::wants_region() const {
-    if (!in_player_stages()) {
-        return std::nullopt;
-    }
-    const PlayerStage& stage = stages_[current_];
-    if (references_taken_ < stage.references.size()) {
-        return stage.references[references_taken_].second;
-    }
-    const auto it = references_.find(stage.compares);
-    if (!compared_ && !stage.compares.empty() && it != references_.end()) {
-        return it->second.first;
-    }
-    if (reads_taken_ < stage.reads.size()) {
-        return stage.reads[reads_taken_].second;
-    }
-    return std::nullopt;
-}
-
-bool PlayerMatchFollower::on_region(const RegionPixels& pixels) {
-    if (!in_player_stages()) {
-        return false;
-    }
-    const PlayerStage& stage = stages_[current_];
-    if (references_taken_ < stage.references.size()) {
-        const auto& [name, region] = stage.references[references_taken_++];
-        references_[name] = {region, pixels};
-        return true;
-    }
-    if (const auto it = references_.find(stage.compares);
-        !compared_ && !stage.compares.empty() && it != references_.end()) {
-        seen_.before = it->second.second;
-        seen_.now = pixels;
-        compared_ = true;
-        return reads_taken_ < stage.reads.size();
-    }
-    if (reads_taken_ < stage.reads.size()) {
-        PlayerObservations::Read& read = seen_.reads[stage.reads[reads_taken_++].first];
-        if (read.first.empty()) {
-            read.first = pixels;
-        }
-        read.last = pixels;
-        if (read.all.size() == PlayerObservations::kept_reads) {
-            read.all.erase(read.all.begin());
-        }
-        read.all.push_back(pixels);
-        return reads_taken_ < stage.reads.size();
-    }
-    return false;
-}
-
-void PlayerMatchFollower::on_second(const Second& second) {
-    compared_ = false; // the compared region and the reads are read again after each line
-    reads_taken_ = 0;
-    follow_second(second);
-    const std::set<PlayerInput> now = held();
-    for (const PlayerInput input : taken_) {
-        if (now.count(input) == 0) {
-            let_go_.insert(input);
-        }
-    }
-}
-
-void PlayerMatchFollower::follow_second(const Second& second) {
-    const std::uint64_t previous_vi = last_ ? std::min(last_->vi, second.vi) : second.vi;
-    last_ = second;
-    if (attract_.progress() == Progress::Following) {
-        attract_.on_second(second);
-        if (attract_.progress() == Progress::Passed) {
-            begin(0, second);
-        } else if (attract_.progress() == Progress::Failed) {
-            progress_ = Progress::Failed;
-        }
-        return;
-    }
-    if (progress_ != Progress::Following) {
-        return;
-    }
-    const PlayerStage& stage = stages_[current_];
-    if (stage.picture) {
-        picture_due_ = stage.name;
-    }
-    brief_pressed_ = false;
-    for (const std::uint32_t buttons : second.values("pad0_held")) {
-        seen_.buttons |= buttons;
-        if (pressed_buttons_) {
-            *pressed_buttons_ |= buttons;
-        }
-    }
-    if (std::exchange(release_line_, false)) {
-        return; // a line with nothing held; the press is made again on the next
-    }
-    // A sequence pressed again is judged once its last press has been let go; one pressed once from
-    // the line its last press was held on (this line shows what the press did).
-    const std::size_t presses = stage.sequence.size();
-    const bool judged = lines_ >= stage.rest_lines + (stage.repeat || presses == 0 ? 2 * presses : 2 * presses - 2);
-    if (judged && stage.reached(second, *start_, seen_)) {
-        begin(current_ + 1, second);
-        return;
-    }
-    // The game can run so far ahead of the driver that several lines come in one of its passes. A
-    // press the driver has not made yet stays due until it has: moving on would let go of a press
-    // never made, and with two lines in every pass the press would be skipped for good. The ticks
-    // it waits are the driver's, not the game's answer, and do not count against the budget.
-    const bool press_waits = step_press() != nullptr && !press_made_;
-    if (press_waits) {
-        waited_vi_ += second.vi - previous_vi;
-    }
-    const std::uint64_t elapsed = second.vi - std::min(second.vi, start_->vi);
-    if (elapsed - std::min(elapsed, waited_vi_) > stage.budget_vi) {
-        progress_ = Progress::Failed;
-        const std::string at = reached();
-        failure_ = "stage " + stage.name + ": not reached within " + std::to_string(stage.budget_vi) +
-                   " VI ticks; the run reached " + (at.empty() ? std::string("no stage") : at) +
-                   "; passed: " + passed_text() + "; last " + last_words();
-        if (!seen_.why.empty()) {
-            failure_ += "; " + seen_.why;
-        }
-        if (seen_.arms_highest && seen_.arms_lowest) {
-            failure_ += "; the player's arms seen from " + std::to_string(*seen_.arms_highest) + " to " +
-                        std::to_string(*seen_.arms_lowest) + " of the shirt's height";
-        }
-        return;
-    }
-    if (press_waits) {
-        return;
-    }
-    press_made_ = false; // each branch below moves the stage to another line
-    if (judged && stage.repeat && !stage.sequence.empty()) {
-        lines_ = stage.rest_lines; // pressed again from its first press, on this line
-        return;
-    }
-    // Two lines after the last press was let go it shows in port 0's record even when the report
-    // is read a line late; a press it never showed the game never took (let go before its
-    // controller read, say): let go for a line, then press again.
-    const bool press_due_seen = lines_ >= stage.rest_lines + 2 * presses;
-    if (press_due_seen && !stage.repeat && presses != 0 &&
-        !game_took(stage.sequence.back(), pressed_buttons_.value_or(0))) {
-        lines_ = stage.rest_lines;
-        release_line_ = true;
-        pressed_buttons_.reset();
-        return;
-    }
-    ++lines_;
-    if (stage.tapped && lines_ > stage.rest_lines) {
-        tap_down_ = !tap_down_;
-    }
-}
-
-std::set<PlayerInput> PlayerMatchFollower::held() const {
-    if (!in_player_stages()) {
-        return {};
-    }
-    const PlayerStage& stage = stages_[current_];
-    if (lines_ < stage.rest_lines || release_line_) {
-        return {};
-    }
-    std::set<PlayerInput> wanted;
-    if (!stage.sequence.empty()) {
-        if (const std::set<PlayerInput>* press = step_press()) {
-            wanted = *press;
-        }
-    } else if (stage.steer) {
-        if (last_) {
-            wanted = stage.steer(*last_);
-        }
-    } else if (!stage.tapped || tap_down_) {
-        wanted = stage.held;
-    }
-    if (brief_pressed_ && frames_ >= brief_press_ticks / 2 && last_frame_vi_ >= brief_from_vi_ + brief_press_ticks) {
-        for (const PlayerInput input : stage.brief) {
-            wanted.erase(input);
-        }
-    }
-    return wanted;
-}
-
-bool PlayerMatchFollower::holds_brief(const std::set<PlayerInput>& inputs) const {
-    if (!in_player_stages()) {
-        return false;
-    }
-    const std::set<PlayerInput>& brief = stages_[current_].brief;
-    return std::any_of(inputs.begin(), inputs.end(), [&](PlayerInput input) { return brief.count(input) != 0; });
-}
-
-const std::set<PlayerInput>* PlayerMatchFollower::step_press() const {
-    if (!in_player_stages()) {
-        return nullptr;
-    }
-    const PlayerStage& stage = stages_[current_];
-    if (stage.sequence.empty() || lines_ < stage.rest_lines || release_line_) {
-        return nullptr;
-    }
-    const std::size_t step = lines_ - stage.rest_lines;
-    return step % 2 == 0 && step / 2 < stage.sequence.size() ? &stage.sequence[step / 2] : nullptr;
-}
-
-std::set<PlayerInput> PlayerMatchFollower::take_held() {
-    std::set<PlayerInput> wanted = held();
-    // A key a line let go of since the last take and wanted again is still down: it is let go of on
-    // this take and pressed on the next, so that the game sees two presses.
-    for (const PlayerInput input : std::exchange(let_go_, {})) {
-        wanted.erase(input);
-    }
-    const auto holds_all = [](const std::set<PlayerInput>& held, const std::set<PlayerInput>& press) {
-        return std::includes(held.begin(), held.end(), press.begin(), press.end());
-    };
-    if (const std::set<PlayerInput>* press = step_press(); press != nullptr && holds_all(wanted, *press)) {
-        press_made_ = true;
-        // The stage's last press goes down now: from here port 0's record shows whether the game
-        // took it (a line before it may still show the press of the stage before).
-        const std::vector<std::set<PlayerInput>>& sequence = stages_[current_].sequence;
-        if (press == &sequence.back() && !holds_all(taken_, *press)) {
-            pressed_buttons_ = 0;
-        }
-    }
-    taken_ = wanted;
-    if (!brief_pressed_ && holds_brief(wanted)) {
-        brief_pressed_ = true;
-        brief_from_vi_ = last_frame_vi_;
-        frames_ = 0;
-    }
-    return wanted;
-}
-
-std::set<PlayerInput> PlayerMatchFollower::brief_inputs() const {
-    return in_player_stages() ? stages_[current_].brief : std::set<PlayerInput>{};
-}
-
-bool PlayerMatchFollower::wants_quick_poll() const {
-    return holds_brief(held());
-}
-
-std::string PlayerMatchFollower::take_picture_due() {
-    return std::exchange(picture_due_, {});
-}
-
-StageFollower::Progress PlayerMatchFollower::progress() const {
-    return progress_;
-}
-
-std::string PlayerMatchFollower::passed_text() const {
-    std::string text = attract_.passed_text();
-    if (attract_.progress() != Progress::Passed) {
-        return text;
-    }
-    for (std::size_t i = 0; i < std::min(current_, stages_.size()); ++i) {
-        text += ", " + stages_[i].name;
-    }
-    return text;
-}
-
-std::string PlayerMatchFollower::reached() const {
-    if (attract_.progress() != Progress::Passed) {
-        const std::optional<Stage> last = attract_.last_passed();
-        return last ? stage_name(*last) : std::string{};
-    }
-    if (current_ == 0) {
-        const std::optional<Stage> last = attract_.last_passed();
-        return last ? stage_name(*last) : std::string{};
-    }
-    return stages_[std::min(current_, stages_.size()) - 1].name;
-}
-
-std::string PlayerMatchFollower::failure() const {
-    return attract_.progress() == Progress::Failed ? attract_.failure() : failure_;
-}
-
-std::string PlayerMatchFollower::current_stage() const {
-    return in_player_stages() ? stages_[current_].name : std::string{};
-}
-
-std::optional<std::uint32_t> PlayerMatchFollower::last_word(const char* word) const {
-    return last_ ? last_->word(word) : std::nullopt;
-}
-
-std::string PlayerMatchFollower::last_words() const {
-    if (!last_) {
-        return "no second line";
-    }
-    std::string text = "second " + std::to_string(last_->index) + " vi=" + std::to_string(last_->vi);
-    for (const char* name : {"mode", "screen", "exit", "idle", "state", "fade", "overlay", "pad0_held", "pad0_stick",
-                             "p0_x", "p1_x", "p1_meter"}) {
-        const auto it = last_->words.find(name);
-        text += std::string(" ") + name + "=" + (it != last_->words.end() ? it->second : "?");
-    }
-    return text;
 }
 
 } // namespace whole_program

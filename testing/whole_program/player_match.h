@@ -6,6 +6,7 @@
 #pragma once
 
 #include "stages.h"
+#include "window_judges.h"
 
 #include <cstdint>
 #include <functional>
@@ -57,51 +58,6 @@ const PlayerBinding& binding_of(PlayerInput input);
 // may run ahead of the game's), the test pad's is one command of the game's own ticks. The menus'
 // auto-repeat steps a value again only after six frames held.
 inline constexpr std::uint64_t brief_press_ticks = 6;
-
-// A rectangle [x0, x1) x [y0, y1) of the game's screen, in the units of its 480 x 240 layer (y
-// downward), which the window shows whole, read every `step`th pixel of every `step`th row (every
-// one, for a line of text to be read).
-struct ScreenRegion {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    int step = 2;
-};
-// A region's colours as read back from the window: `width` x `height` samples, row by row, each
-// 0xRRGGBB.
-struct RegionPixels {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> rgb;
-    bool empty() const { return rgb.empty(); }
-};
-// The share of the samples (0 to 1) whose colour in `now` differs from `before` by more than
-// `threshold` in some channel; 0 when the two are not of one size.
-double changed_share(const RegionPixels& before, const RegionPixels& now, int threshold = 40);
-// The share of the samples that are brighter in `now` than in `before` by more than `threshold`
-// (the mean of the three channels); 0 when the two are not of one size.
-double brightened_share(const RegionPixels& before, const RegionPixels& now, int threshold = 60);
-
-class ImageFont;
-
-// Where the image draws what more than one judge reads: the match clock's digits (light on a dark
-// box at the bottom), the HUD's two labels (PLAYER at the right of the left panel, CPU at the right
-// of the right one), the result display's card title (TIME UP,
-// or MATCH OVER for a match decided before time, yellow) and the line of its name panel (the decided
-// participant's name, white on a dark band across the screen's lower part).
-inline constexpr ScreenRegion clock_digits{193, 206, 287, 225};
-inline constexpr ScreenRegion hud_left_label{60, 11, 152, 19};
-inline constexpr ScreenRegion hud_right_label{363, 11, 456, 19};
-inline constexpr ScreenRegion result_card_title{170, 48, 308, 70};
-inline constexpr ScreenRegion name_panel_text{150, 180, 330, 196, 1};
-// `region` of a picture of the whole screen, every pixel (empty for a picture of no pixels).
-RegionPixels region_of(const RegionPixels& screen, const ScreenRegion& region);
-// The HUD's labels as the two regions show them: PLAYER in light blue across most of the left one,
-// CPU in light red, short, in the right one, neither in the other's colour.
-bool hud_labels_shown(const RegionPixels& left, const RegionPixels& right);
-// The name the result display's name panel shows, read in the image's font ("" for none): `line`
-// the region name_panel_text as read, its pixels `texel_width` of a texel across.
-std::string name_panel_name(const RegionPixels& line, const ImageFont& font, double texel_width);
-// The participant the result display of a match decided before time shows, by its name (the
-// player's, whom the computer's win decides).
-inline constexpr const char* decided_participant = "ORANGE";
 
 // What the driver saw besides the report, for the checks.
 struct PlayerObservations {
@@ -210,102 +166,5 @@ std::string player_way_table(const std::vector<PlayerStage>& stages);
 // power-ons, which it reads from its save and counts on, is one more than the run before left it
 // (a save it did not take back would start it afresh).
 PlayerStage records_kept_stage(std::uint32_t power_ons_before);
-
-class PlayerMatchFollower {
-public:
-    using Progress = StageFollower::Progress;
-
-    // Follows the attract stages through screen 0, then `stages` through the one named `through`
-    // (all of them when no stage has that name; see valid_through).
-    PlayerMatchFollower(std::vector<PlayerStage> stages, const std::string& through, Budgets budgets = {});
-    static bool valid_through(const std::vector<PlayerStage>& stages, const std::string& through);
-
-    void on_second(const Second& second);
-    void on_frame(const Frame& frame);
-    void set_save_valid(bool valid) { attract_.set_save_valid(valid); }
-    bool wants_save_check() const { return attract_.wants_save_check(); }
-    void on_read_back(bool content);
-    bool wants_read_back() const;
-    // A figure read-back: where the player's arms stand against its shirt (see PlayerObservations).
-    void on_figure(float arms);
-    bool wants_figure() const;
-    // The region of the screen to read back now (after a second line), if any: the current stage's
-    // references first, then the region it compares, then those it reads. The driver hands what it
-    // read to on_region, which is true when another region is due after it.
-    std::optional<ScreenRegion> wants_region() const;
-    bool on_region(const RegionPixels& pixels);
-    // The driver compares the save image with the one at the player stages' start while this holds.
-    bool in_player_stages() const {
-        return attract_.progress() == Progress::Passed && progress_ == Progress::Following;
-    }
-    void set_save_changed(bool changed) { seen_.save_changed = changed; }
-    // The font the stages' checks read the screen's texts by.
-    void set_image_font(const ImageFont* font) { seen_.font = font; }
-
-    // The inputs to hold now (none once the run passed or failed).
-    std::set<PlayerInput> held() const;
-    // held(), for the driver, which presses and lets go of them now: a brief press's ticks count
-    // from here, port 0's record is looked at for the stage's last press from here, and a step's
-    // press counts as made (until then the stage waits on that step). An input of
-    // the last take that a second line since let go of is left out (the game may run ahead of the
-    // driver, which then follows two lines at once: a press let go on one and made again on the
-    // next is two presses, so the driver lets go of it now and presses it on the next take).
-    std::set<PlayerInput> take_held();
-    // A brief press is held: the driver looks for new lines often, to let go of it in time.
-    bool wants_quick_poll() const;
-    // The inputs the current stage presses briefly (the test pad taps them in one command).
-    std::set<PlayerInput> brief_inputs() const;
-    // The stage whose picture is due after the last second line ("" when none); taking it clears it.
-    std::string take_picture_due();
-
-    Progress progress() const;
-    std::string passed_text() const;
-    // The last stage passed ("" before the first).
-    std::string reached() const;
-    // Why the run failed: the stage it aimed for, the stage it reached and the last words.
-    std::string failure() const;
-    // The stage being followed ("" before the player's stages or after the last).
-    std::string current_stage() const;
-    // The value of `word` on the last second line, if it had one.
-    std::optional<std::uint32_t> last_word(const char* word) const;
-    // "second N vi=... mode=... screen=... exit=... idle=... state=... fade=... overlay=...
-    // pad0_held=... pad0_stick=... p0_x=... p1_x=... p1_meter=...".
-    std::string last_words() const;
-
-private:
-    void follow_second(const Second& second);
-    void begin(std::size_t stage, const Second& at);
-    // `inputs` hold one the current stage presses briefly.
-    bool holds_brief(const std::set<PlayerInput>& inputs) const;
-    // The press of the sequence step the stage is on, or null on its rest and let-go lines.
-    const std::set<PlayerInput>* step_press() const;
-
-    StageFollower attract_;
-    std::vector<PlayerStage> stages_;
-    std::size_t end_ = 0; // stages_[0, end_) are followed
-    std::size_t current_ = 0;
-    Progress progress_ = Progress::Following;
-    std::string failure_;
-    std::optional<Second> start_, last_;
-    PlayerObservations seen_;
-    bool tap_down_ = true;
-    bool release_line_ = false;            // nothing held for this line, before a press is made again
-    bool press_made_ = false;              // a take_held() handed the driver the press of the step the stage is on
-    std::uint64_t waited_vi_ = 0;          // the stage's VI ticks in which a press waited for the driver
-    std::size_t lines_ = 0;                // second lines since the stage began
-    std::uint64_t last_frame_vi_ = 0;      // the VI tick of the last frame line
-    std::size_t frames_ = 0;               // frame lines since the brief press was made
-    std::uint64_t brief_from_vi_ = 0;      // the last frame line's tick when the brief press was made
-    bool brief_pressed_ = false;           // a brief press of this second line was handed to the driver
-    std::set<PlayerInput> taken_, let_go_; // the last take_held(), and what lines since let go of
-    // Once the stage's last press went down with a take_held(): the buttons port 0's record held on
-    // the lines since, or-ed (whether the game took that press, not one of the stage before).
-    std::optional<std::uint32_t> pressed_buttons_;
-    std::string picture_due_;
-    std::map<std::string, std::pair<ScreenRegion, RegionPixels>> references_;
-    std::size_t references_taken_ = 0; // of the current stage's references
-    bool compared_ = false;            // the compared region was read after this second line
-    std::size_t reads_taken_ = 0;      // of the current stage's reads, after this second line
-};
 
 } // namespace whole_program

@@ -59,6 +59,9 @@ bool user_can_run(const std::pair<uid_t, gid_t>& user, const std::filesystem::pa
 
 // --- The program's files --------------------------------------------------------------------------
 
+// The test build's folder in the data folder (its program id), which holds its saves and settings.
+inline constexpr const char* program_folder = "Tvn2QuorixiledCartridge";
+
 std::string read_file(const std::filesystem::path& path);
 
 // The output with every ".log" file under `folder` appended.

@@ -4,6 +4,7 @@
 // the stages of the match's end.
 #include "image_text.h"
 #include "pictures.h"
+#include "player_follower.h"
 #include "player_match.h"
 
 #include <gtest/gtest.h>
