@@ -43,7 +43,8 @@ std::size_t profiles_in(const std::string& controls) {
 // 2,000 profiles, which written with every mapping would pass the readers' limit indented: Controls
 // opened and closed rewrites them, then again after a restart, the same bytes both times.
 void rewritten_alike(Session& session, const fs::path& controls, Problems& problems) {
-    std::ofstream(controls) << many_profiles(2000);
+    const std::string written = many_profiles(2000);
+    std::ofstream(controls) << written;
     std::string rewritten;
     for (int start = 0; start < 2; ++start) {
         if (!session.start_launcher() || !session.open_and_close_controls()) {
@@ -59,6 +60,10 @@ void rewritten_alike(Session& session, const fs::path& controls, Problems& probl
         }
         if (now.size() > read_back_limit) {
             problems.add("the rewritten controls.json is larger than the 8 MiB the program reads back");
+        }
+        // The program lays the file out its own way: bytes left as written mean it read another file.
+        if (start == 0 && now == written) {
+            problems.add("start 1: Controls closed left controls.json as written: the program did not read it");
         }
         if (start == 1 && now != rewritten) {
             problems.add("after the restart, Controls closed without a change did not write the same bytes");
@@ -124,6 +129,9 @@ void answered_in_time(Session& session, Display* display, const fs::path& contro
     session.expect_end(0, session.text());
     const std::string kept = read_file(controls);
     std::printf("[fault] 100,000 profiles: controls.json is %zu bytes after Controls\n", kept.size());
+    if (kept == large) {
+        problems.add("100,000 profiles: Controls closed left controls.json as written: the program did not read it");
+    }
     if (profiles_in(kept) != 100000) {
         problems.add("the controls.json written after Controls does not hold the 100,000 profiles");
     }
