@@ -98,7 +98,7 @@ class SoakSweep(unittest.TestCase):
     def test_a_seed_not_played_fails_the_sweep_naming_it(self):
         for seed, why in (('9', 'played no frame'), ('10', "its output lacks the soak's summary"),
                           ('11', 'played 7 of 20000 frames')):
-            rc, out, _ = self.sweep('--first', '7', '--last', '8', '--first', seed, '--last', seed)
+            rc, out, _ = self.sweep('--first', seed, '--last', seed)
             self.assertEqual(rc, 1, out)
             self.assertIn(f'seed {seed}: not played: {why}', out)
         rc, out, _ = self.sweep('--first', '9', '--last', '11')
