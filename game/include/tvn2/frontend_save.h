@@ -14,7 +14,8 @@ inline constexpr std::uint32_t image_pointer = 0x80108CC0u;       // SaveImage a
 inline constexpr std::uint32_t image_pointer_copy = 0x8003ED48u;  // main-segment copy
 inline constexpr std::uint32_t extra_block_pointer = 0x80115ED0u; // image + 0x8000
 inline constexpr std::uint32_t image_bytes = 0x9D00u;
-inline constexpr std::uint32_t cart_part_bytes = 0x8000u;     // bytes 0..0x7FFF go to save RAM
+// The load reads bytes 0..0x7FFF from save RAM; the last 0x20 of them lie past its 32 KiB end.
+inline constexpr std::uint32_t cart_part_bytes = 0x8000u;
 inline constexpr std::uint32_t save_ram_image_offset = 0x20u; // image byte n is save RAM 0x20 + n
 inline constexpr std::uint32_t header_bytes = 32;
 inline constexpr std::uint8_t header_pattern[4] = {0x19, 0x99, 0x11, 0x01};

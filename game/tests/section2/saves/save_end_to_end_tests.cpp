@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -117,10 +118,13 @@ TEST_F(SaveEndToEnd, AFlippedByteOfBlock5InTheSaveFileIsRepairedWithOneWrite) {
     write_file(save_file(), file);
     ASSERT_TRUE(quorix::change_save_file("", "test.fesave.game")); // the runtime loads the file again
 
+    testing::internal::CaptureStderr();
     restart();
+    const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(locked_writes(), 1u);
     // The load's read of the whole part is 0x8000 bytes (32 past save RAM, clipped); the repair's
-    // write ends at the end of save RAM.
+    // write ends at the end of save RAM. Neither is a fault, so the runtime warns of neither.
+    EXPECT_EQ(log.find("[WARN]"), std::string::npos) << log;
     EXPECT_EQ(transfers(),
               (std::vector<Transfer>{{0, 32}, {0x20, 0x8000}, {0x20, tvn2_test::whole_part_write_length}}));
     EXPECT_TRUE(block_valid(5));

@@ -44,11 +44,15 @@ void send_reply(std::uint8_t* rdram, std::uint32_t queue) {
     GUESTOS_FATAL_EXIT(1);
 }
 
-// Bytes of a save RAM transfer that lie inside the save image. A transfer that runs past its end
-// moves only that part (the rest of guest memory is left alone), with one warning per process;
-// one that starts outside it moves nothing and is reported each time.
-std::size_t save_part_inside(std::uint32_t offset, std::size_t length) {
-    static std::atomic<bool> clipped_before{false};
+enum class SaveTransfer { read, write }; // from save RAM into guest memory, or back
+
+// Bytes of a save RAM transfer that lie inside the save image; only those are moved, and the rest
+// of guest memory is left alone. A read that runs past the image's end is a normal one and is not
+// reported: nothing is lost, and the game's save load asks at every start for a constant 0x8000
+// bytes after its 32-byte header, 32 bytes more than the save RAM holds. A write that runs past the
+// end drops the bytes behind it, and a transfer that starts outside the image moves nothing: both
+// are reported each time.
+std::size_t save_part_inside(std::uint32_t offset, std::size_t length, SaveTransfer kind) {
     const std::size_t size = current_save_image_size();
     if (offset >= size) {
         if (length > 0) {
@@ -59,10 +63,10 @@ std::size_t save_part_inside(std::uint32_t offset, std::size_t length) {
     if (length <= size - offset) {
         return length;
     }
-    if (!clipped_before.exchange(true)) {
+    if (kind == SaveTransfer::write) {
         std::fprintf(stderr,
-                     "[WARN] PI DMA at save offset 0x%X length 0x%zX runs past the 0x%zX-byte save image; only "
-                     "the part inside it is moved\n",
+                     "[WARN] PI DMA write at save offset 0x%X length 0x%zX runs past the 0x%zX-byte save image; "
+                     "only the part inside it is stored\n",
                      offset, length, size);
     }
     return size - offset;
@@ -119,7 +123,7 @@ void do_dma(std::uint8_t* rdram, std::uint32_t queue, std::uint32_t vram, std::u
         } else if (!quorix::sram_allowed()) {
             quorix::sram_with_other_save_type();
         } else {
-            const std::size_t inside = quorix::save_part_inside(sram_offset, length);
+            const std::size_t inside = quorix::save_part_inside(sram_offset, length, quorix::SaveTransfer::write);
             if ((inside > 0 || length == 0) && !quorix::store_save_from_rdram(rdram, vram, sram_offset, inside)) {
                 std::fprintf(stderr, "[WARN] PI DMA write from outside guest memory, vram 0x%08X\n", vram);
             }
@@ -138,7 +142,7 @@ void do_dma(std::uint8_t* rdram, std::uint32_t queue, std::uint32_t vram, std::u
     } else if (!quorix::sram_allowed()) {
         quorix::sram_with_other_save_type();
     } else {
-        const std::size_t inside = quorix::save_part_inside(sram_offset, length);
+        const std::size_t inside = quorix::save_part_inside(sram_offset, length, quorix::SaveTransfer::read);
         if ((inside > 0 || length == 0) && !quorix::fetch_save_to_rdram(rdram, vram, sram_offset, inside)) {
             std::fprintf(stderr, "[WARN] PI DMA read into outside guest memory, vram 0x%08X\n", vram);
         }

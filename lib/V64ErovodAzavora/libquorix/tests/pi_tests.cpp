@@ -111,23 +111,37 @@ TEST_F(PiDma, SaveRamRoundTripsAndTransfersPastTheImageMoveOnlyThePartInsideIt) 
     do_dma(rdram, queue, 0x80210000u, 0x08000000u + 0x7FF8, 8, 0);
     EXPECT_EQ(read_bytes(0x80210000u, 8), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
 
-    // A write running past the 32 KiB image stores its first four bytes; a read past it fills
-    // only the part inside and leaves the guest bytes behind it alone.
+    // A write running past the 32 KiB image stores its first four bytes, and says so each time; a
+    // read past it fills only the part inside, leaves the guest bytes behind it alone and is quiet.
     write_bytes(0x80200000u, {9, 10, 11, 12, 13, 14, 15, 16});
+    testing::internal::CaptureStderr();
     do_dma(rdram, queue, 0x80200000u, 0x08000000u + 0x7FFC, 8, 1);
+    do_dma(rdram, queue, 0x80200000u, 0x08000000u + 0x7FFC, 8, 1);
+    std::string log = testing::internal::GetCapturedStderr();
+    const std::string clipped_write = "[WARN] PI DMA write at save offset 0x7FFC length 0x8 runs past the 0x8000-byte";
+    const std::size_t first = log.find(clipped_write);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_NE(log.find(clipped_write, first + 1), std::string::npos) << log;
     std::vector<std::uint8_t> tail(8);
     ASSERT_TRUE(quorix::fetch_save_bytes(tail.data(), 0x7FF8, 8));
     EXPECT_EQ(tail, (std::vector<std::uint8_t>{1, 2, 3, 4, 9, 10, 11, 12}));
     write_bytes(0x80230000u, {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE});
+    testing::internal::CaptureStderr();
     do_dma(rdram, queue, 0x80230000u, 0x08000000u + 0x7FFC, 8, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(read_bytes(0x80230000u, 8), (std::vector<std::uint8_t>{9, 10, 11, 12, 0xEE, 0xEE, 0xEE, 0xEE}));
 
-    do_dma(rdram, queue, 0x80220000u, 0x08000000u + 0x7FFFFF0, 16, 0); // starts outside it: nothing
-    EXPECT_EQ(read_bytes(0x80220000u, 16), std::vector<std::uint8_t>(16, 0));
+    // Transfers that start outside it move nothing and warn, reads as well as writes.
+    testing::internal::CaptureStderr();
+    do_dma(rdram, queue, 0x80220000u, 0x08000000u + 0x7FFFFF0, 16, 0);
     do_dma(rdram, queue, 0x80200000u, 0x08000000u + 0x8000, 4, 1);
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("[WARN] PI DMA outside the save image, offset 0x7FFFFF0 length 0x10"), std::string::npos) << log;
+    EXPECT_NE(log.find("[WARN] PI DMA outside the save image, offset 0x8000 length 0x4"), std::string::npos) << log;
+    EXPECT_EQ(read_bytes(0x80220000u, 16), std::vector<std::uint8_t>(16, 0));
     ASSERT_TRUE(quorix::fetch_save_bytes(tail.data(), 0x7FF8, 8));
     EXPECT_EQ(tail, (std::vector<std::uint8_t>{1, 2, 3, 4, 9, 10, 11, 12}));
-    EXPECT_EQ(replies.size(), 6u);
+    EXPECT_EQ(replies.size(), 7u);
 }
 
 TEST_F(PiDma, UnknownRegionsAreAnswered) {
