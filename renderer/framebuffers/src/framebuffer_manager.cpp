@@ -174,13 +174,17 @@ void FramebufferManager::uploadRAM(RenderWorker* worker, const std::vector<Frame
     const bool gpu = worker != nullptr && pool != nullptr && shaderLibrary != nullptr;
     for (Framebuffer* base : list) {
         auto* fb = static_cast<TrackedFramebuffer*>(base);
+        // Every row a load may be served from, those an earlier workload drew below the last
+        // one's included: the processor's writes there reach the target, or give it up, as they
+        // do in the last workload's rows.
+        const uint32_t rows = fb->heldHeight;
         PooledTexture* texture = nullptr;
         if (gpu) {
-            texture = pool->acquire(worker, fb->format == Framebuffer::depthFormat, fb->width, fb->height,
-                                    shaderLibrary->usesHDR);
+            texture =
+                pool->acquire(worker, fb->format == Framebuffer::depthFormat, fb->width, rows, shaderLibrary->usesHDR);
         }
-        const uint32_t changed = fb->copyRAMToTextureAndCount(gpu ? worker : nullptr, texture, rdram, rdramSize,
-                                                              fb->height, fb->format, shaderLibrary);
+        const uint32_t changed = fb->copyRAMToTextureAndCount(gpu ? worker : nullptr, texture, rdram, rdramSize, rows,
+                                                              fb->format, shaderLibrary);
         const uint64_t bytes = uint64_t(fb->readBytes) + ((uint64_t(changed) << fb->siz) >> 1);
         fb->readBytes = uint32_t(std::min<uint64_t>(bytes, UINT32_MAX));
         if (discard && fb->readBytes >= (fb->maxModifiedBytes >> 2)) {
@@ -197,7 +201,7 @@ void FramebufferManager::uploadRAM(RenderWorker* worker, const std::vector<Frame
         op.writeRAM.poolTextureId = texture != nullptr ? texture->id : 0;
         op.writeRAM.width = fb->width;
         op.writeRAM.rowStart = 0;
-        op.writeRAM.rowCount = fb->height;
+        op.writeRAM.rowCount = rows;
         operations.push_back(op);
     }
 }

@@ -99,7 +99,8 @@ public:
     void uploadRAM(Workload& workload, const std::vector<Framebuffer*>& framebuffers, const uint8_t* rdram,
                    bool discard, std::vector<FramebufferOperation>& operations,
                    std::vector<uint32_t>& discards) override;
-    // Records the uploads on `worker` (may be null: bookkeeping only); the caller submits.
+    // Records the uploads on `worker` (may be null: bookkeeping only); the caller submits. Each
+    // uploads the framebuffer's held rows, the rows loads may be served from.
     void uploadRAM(RenderWorker* worker, const std::vector<Framebuffer*>& framebuffers, TexturePool* pool,
                    const uint8_t* rdram, bool discard, std::vector<FramebufferOperation>& operations,
                    std::vector<uint32_t>& discards, const ShaderLibrary* shaderLibrary);
