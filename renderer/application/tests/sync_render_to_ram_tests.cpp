@@ -342,6 +342,39 @@ TEST_F(RenderToRAMTest, ALoadOfRowsTheCpuWroteBelowAShorterImageReadsTheCpusData
     }
 }
 
+TEST_F(RenderToRAMTest, ALoadOfRowsAnotherImageDrewOverAShorterImageReadsThatImage) {
+    // The same two images, then another image drawn over some of their rows, then the short one
+    // again (so it is the most recent) and a load of rows below it in the next task. Rows another
+    // image drew over are that image's; rows of a target that was cleared and refilled only down to
+    // its new height are RAM's, where the first image was read back.
+    struct Case {
+        const char* name;
+        uint32_t otherRow; // first of the four rows of the image at the same RDRAM
+        uint32_t lastRows; // rows of the short image drawn last
+        uint32_t loadRow;  // first of the four rows loaded
+        uint16_t expected; // colour of the loaded rows
+    };
+    const Case cases[] = {
+        {"over the rows below", 200, 50, 200, Blue},
+        {"over the short image's rows, which resets its target", 10, 30, 100, Red},
+    };
+    uint32_t address = 0x100000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill(address, Width, Height, Red);
+        state->fullSync();
+        fill(address, Width, 50, Green);
+        state->fullSync();
+        fill(address + Width * 2 * c.otherRow, Width, 4, Blue);
+        state->fullSync();
+        fill(address, Width, c.lastRows, Green);
+        state->fullSync();
+        const Load load = loadFourRows(address, c.loadRow, address + 0x40000);
+        EXPECT_EQ(load.colours, std::vector<uint16_t>(12, c.expected));
+        address += 0x80000;
+    }
+}
+
 TEST_F(RenderToRAMTest, APairThatOnlyReadsDepthReadsBackNoDepth) {
     const uint32_t depthAddress = 0x200000;
     setGuestHalves(depthAddress, Width, Sentinel);

@@ -41,7 +41,9 @@ TrackedFramebuffer& FramebufferManager::get(uint32_t address, uint8_t siz, uint1
         fb.loadedRows = 0;
     } else {
         fb.maxHeight = std::max(fb.maxHeight, height);
-        fb.heldHeight = std::max(fb.heldHeight, height);
+        // An image drawn over this one resets its target: it is cleared and refilled from RDRAM
+        // down to this workload's height only, so the rows below are no longer held.
+        fb.heldHeight = fb.overwritten ? fb.maxHeight : std::max(fb.heldHeight, height);
     }
     fb.height = fb.maxHeight;
     fb.siz = siz;
@@ -78,8 +80,15 @@ TrackedFramebuffer* FramebufferManager::findMostRecentContaining(uint32_t start,
 
 void FramebufferManager::markOverlapping(const Framebuffer& framebuffer, uint32_t start, uint32_t end) {
     for (auto& [address, fb] : framebuffers) {
-        if (fb.get() != &framebuffer && fb->overlaps(start, end)) {
+        if (fb.get() == &framebuffer) {
+            continue;
+        }
+        if (fb->overlaps(start, end)) {
             fb->overwritten = 1;
+        } else if (fb->holds(start, end)) {
+            // Drawn over only the rows held below the last workload's: those rows are now the other
+            // image's, and this one would still be taken for them once it is drawn again.
+            fb->letGoOfHeldRows();
         }
     }
 }
