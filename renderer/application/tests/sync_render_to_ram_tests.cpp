@@ -29,6 +29,8 @@ constexpr uint32_t Width = 320;
 constexpr uint32_t Height = 240;
 constexpr uint32_t FillCycle = 3u << 20;
 constexpr uint16_t Red = 0xF801;
+constexpr uint16_t Green = 0x07C1;
+constexpr uint16_t Blue = 0x003F;
 constexpr uint16_t Sentinel = 0x1234;
 
 class RenderToRAMTest : public facet_testing::GpuTest {
@@ -62,6 +64,13 @@ protected:
         state = std::make_unique<Prism::State>(rdram.data(), RdramSize, &miIntr, nullptr);
         auto manager = std::make_unique<Prism::FramebufferManager>(RdramSize);
         stateManager = manager.get();
+        // As the application has it: RDRAM uploads go into the workload's pool on the
+        // framebuffer worker, and the pairs the state runs itself find them there.
+        Prism::FramebufferUploadContext upload;
+        upload.worker = fbWorker.get();
+        upload.shaderLibrary = library.get();
+        upload.workloadTexturePool = [this](Prism::Workload&) { return &workloadPool; };
+        manager->setUploadContext(upload);
         state->setFramebufferManager(std::move(manager));
         Prism::State::External ext;
         ext.workloadQueue = &queue.producer();
@@ -91,6 +100,7 @@ protected:
         s.renderTargets = &targets;
         s.storageCache = storage.get();
         s.texturePool = &pool;
+        s.workloadTexturePool = [this](Prism::Workload&) { return &workloadPool; };
         sync = std::make_unique<Prism::StateGpuSync>(s);
     }
 
@@ -134,6 +144,44 @@ protected:
         rdp.fillRect(0, 0, static_cast<int32_t>(right - 1) * 4, static_cast<int32_t>(bottom - 1) * 4);
     }
 
+    struct Load {
+        bool fromTarget = false;       // mapped onto a framebuffer's target
+        std::vector<uint16_t> colours; // columns 0, 160 and 319 of the four rows, as 16-bit colours
+    };
+    // A load of rows [top, top + 4) of the 16-bit image at `address` in a task of its own, drawing
+    // into the image at `colorImage`, and the colours it hands its draws: the tile copy's texels
+    // when the load maps onto a framebuffer (the full sync makes the copy), else RDRAM's, which
+    // the texture is then taken from. No colours when a mapped copy was never made.
+    Load loadFourRows(uint32_t address, uint32_t top, uint32_t colorImage) {
+        state->checkFramebuffersInRAM(); // as the task starts
+        Prism::RDP& rdp = *state->rdp;
+        rdp.setColorImage(0, 2, Width, colorImage);
+        rdp.setTextureImage(0, 2, Width, address);
+        rdp.setTile(7, 0, 2, Width * 2 / 8, 0, 0, 0, 0, 0, 0, 0, 0);
+        rdp.loadTile(7, 0, static_cast<uint16_t>(top << 2), (Width - 1) << 2, static_cast<uint16_t>((top + 3) << 2));
+        const Prism::TileCopyLookup lookup = stateManager->findTileCopiesInTMEM(0, Width, 2, 0, 0);
+        state->fullSync();
+        Load load;
+        load.fromTarget = lookup.width != 0;
+        const Prism::TileCopy* copy = load.fromTarget ? stateManager->findTileCopy(lookup.id) : nullptr;
+        std::vector<uint8_t> texels;
+        if (copy != nullptr && copy->texture != nullptr) {
+            texels = readTexture(copy->texture.get(), facet::RenderFormat::R8G8B8A8_UNORM, copy->textureWidth,
+                                 copy->textureHeight, 4);
+        }
+        for (uint32_t y = 0; y < 4; y++) {
+            for (const uint32_t x : {0u, Width / 2, Width - 1}) {
+                if (!load.fromTarget) {
+                    load.colours.push_back(guestHalf(address + 2 * ((top + y) * Width + x)));
+                } else if (!texels.empty()) {
+                    const uint8_t* t = &texels[4 * (y * copy->textureWidth + x)];
+                    load.colours.push_back(uint16_t((t[0] >> 3) << 11 | (t[1] >> 3) << 6 | (t[2] >> 3) << 1 | 1));
+                }
+            }
+        }
+        return load;
+    }
+
     static inline std::unique_ptr<Prism::ShaderLibrary>& library = prism_testing::UberSuite::library;
     static inline std::unique_ptr<Prism::RasterShaderUber>& uber = prism_testing::UberSuite::uber;
 
@@ -154,6 +202,7 @@ protected:
     Prism::RenderTargetManager targets;
     std::unique_ptr<Prism::FramebufferStorageCache> storage;
     Prism::TexturePool pool;
+    Prism::TexturePool workloadPool;
     std::unique_ptr<Prism::VertexProcessor> vertexProcessor;
     std::unique_ptr<Prism::FramebufferRenderer> renderer;
     std::unique_ptr<Prism::BufferUploader> uploaders[3];
@@ -165,7 +214,7 @@ using Runs = std::vector<std::pair<uint32_t, uint32_t>>;
 TEST_F(RenderToRAMTest, WithoutGPUCopiesEveryPairIsReadBackBeforeTheNext) {
     emulator.copyWithGPU = false;
     const uint32_t addresses[3] = {0x100000, 0x140000, 0x180000};
-    const uint16_t colors[3] = {Red, 0x07C1, 0x003F};
+    const uint16_t colors[3] = {Red, Green, Blue};
     for (int i = 0; i < 3; i++) {
         fill(addresses[i], Width, Height, colors[i]);
     }
@@ -257,6 +306,73 @@ TEST_F(RenderToRAMTest, ALoadBelowTheLastWorkloadsRowsMapsOntoWhatAnEarlierOneDr
     EXPECT_EQ(lookup.width, Width);
     EXPECT_EQ(lookup.height, 4u);
     EXPECT_NE(lookup.id, 0u);
+}
+
+TEST_F(RenderToRAMTest, ALoadOfRowsTheCpuWroteBelowAShorterImageReadsTheCpusData) {
+    // A 320x240 image, then a shorter one at the same address and width (its target still holds
+    // the first one's rows below), then the processor writing four rows of its own (a texture, say),
+    // then a load of rows 200-203 in the next task: the load hands its draws what the processor
+    // wrote there. Where the processor wrote only into the short image, the rows below still come
+    // from the target.
+    struct Case {
+        uint32_t shortRows;
+        uint32_t cpuRow;         // first of the four rows the processor writes
+        uint16_t expected;       // colour of the loaded rows
+        bool fromTargetRequired; // else RAM serves as well as the target
+    };
+    const Case cases[] = {
+        {50, 200, Blue, false},
+        {100, 200, Blue, false},
+        {50, 10, Red, true},
+    };
+    uint32_t address = 0x100000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.shortRows << " rows, processor rows from " << c.cpuRow);
+        fill(address, Width, Height, Red);
+        state->fullSync();
+        fill(address, Width, c.shortRows, Green);
+        state->fullSync();
+        setGuestHalves(address + Width * 2 * c.cpuRow, Width * 4, Blue);
+        const Load load = loadFourRows(address, 200, address + 0x40000);
+        EXPECT_EQ(load.colours, std::vector<uint16_t>(12, c.expected));
+        if (c.fromTargetRequired) {
+            EXPECT_TRUE(load.fromTarget);
+        }
+        address += 0x80000;
+    }
+}
+
+TEST_F(RenderToRAMTest, ALoadOfRowsAnotherImageDrewOverAShorterImageReadsThatImage) {
+    // The same two images, then another image drawn over some of their rows, then the short one
+    // again (so it is the most recent) and a load of rows below it in the next task. Rows another
+    // image drew over are that image's; rows of a target that was cleared and refilled only down to
+    // its new height are RAM's, where the first image was read back.
+    struct Case {
+        const char* name;
+        uint32_t otherRow; // first of the four rows of the image at the same RDRAM
+        uint32_t lastRows; // rows of the short image drawn last
+        uint32_t loadRow;  // first of the four rows loaded
+        uint16_t expected; // colour of the loaded rows
+    };
+    const Case cases[] = {
+        {"over the rows below", 200, 50, 200, Blue},
+        {"over the short image's rows, which resets its target", 10, 30, 100, Red},
+    };
+    uint32_t address = 0x100000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill(address, Width, Height, Red);
+        state->fullSync();
+        fill(address, Width, 50, Green);
+        state->fullSync();
+        fill(address + Width * 2 * c.otherRow, Width, 4, Blue);
+        state->fullSync();
+        fill(address, Width, c.lastRows, Green);
+        state->fullSync();
+        const Load load = loadFourRows(address, c.loadRow, address + 0x40000);
+        EXPECT_EQ(load.colours, std::vector<uint16_t>(12, c.expected));
+        address += 0x80000;
+    }
 }
 
 TEST_F(RenderToRAMTest, APairThatOnlyReadsDepthReadsBackNoDepth) {

@@ -41,7 +41,9 @@ TrackedFramebuffer& FramebufferManager::get(uint32_t address, uint8_t siz, uint1
         fb.loadedRows = 0;
     } else {
         fb.maxHeight = std::max(fb.maxHeight, height);
-        fb.heldHeight = std::max(fb.heldHeight, height);
+        // An image drawn over this one resets its target: it is cleared and refilled from RDRAM
+        // down to this workload's height only, so the rows below are no longer held.
+        fb.heldHeight = fb.overwritten ? fb.maxHeight : std::max(fb.heldHeight, height);
     }
     fb.height = fb.maxHeight;
     fb.siz = siz;
@@ -78,8 +80,15 @@ TrackedFramebuffer* FramebufferManager::findMostRecentContaining(uint32_t start,
 
 void FramebufferManager::markOverlapping(const Framebuffer& framebuffer, uint32_t start, uint32_t end) {
     for (auto& [address, fb] : framebuffers) {
-        if (fb.get() != &framebuffer && fb->overlaps(start, end)) {
+        if (fb.get() == &framebuffer) {
+            continue;
+        }
+        if (fb->overlaps(start, end)) {
             fb->overwritten = 1;
+        } else if (fb->holds(start, end)) {
+            // Drawn over only the rows held below the last workload's: those rows are now the other
+            // image's, and this one would still be taken for them once it is drawn again.
+            fb->letGoOfHeldRows();
         }
     }
 }
@@ -174,13 +183,17 @@ void FramebufferManager::uploadRAM(RenderWorker* worker, const std::vector<Frame
     const bool gpu = worker != nullptr && pool != nullptr && shaderLibrary != nullptr;
     for (Framebuffer* base : list) {
         auto* fb = static_cast<TrackedFramebuffer*>(base);
+        // Every row a load may be served from, those an earlier workload drew below the last
+        // one's included: the processor's writes there reach the target, or give it up, as they
+        // do in the last workload's rows.
+        const uint32_t rows = fb->heldHeight;
         PooledTexture* texture = nullptr;
         if (gpu) {
-            texture = pool->acquire(worker, fb->format == Framebuffer::depthFormat, fb->width, fb->height,
-                                    shaderLibrary->usesHDR);
+            texture =
+                pool->acquire(worker, fb->format == Framebuffer::depthFormat, fb->width, rows, shaderLibrary->usesHDR);
         }
-        const uint32_t changed = fb->copyRAMToTextureAndCount(gpu ? worker : nullptr, texture, rdram, rdramSize,
-                                                              fb->height, fb->format, shaderLibrary);
+        const uint32_t changed = fb->copyRAMToTextureAndCount(gpu ? worker : nullptr, texture, rdram, rdramSize, rows,
+                                                              fb->format, shaderLibrary);
         const uint64_t bytes = uint64_t(fb->readBytes) + ((uint64_t(changed) << fb->siz) >> 1);
         fb->readBytes = uint32_t(std::min<uint64_t>(bytes, UINT32_MAX));
         if (discard && fb->readBytes >= (fb->maxModifiedBytes >> 2)) {
@@ -197,7 +210,7 @@ void FramebufferManager::uploadRAM(RenderWorker* worker, const std::vector<Frame
         op.writeRAM.poolTextureId = texture != nullptr ? texture->id : 0;
         op.writeRAM.width = fb->width;
         op.writeRAM.rowStart = 0;
-        op.writeRAM.rowCount = fb->height;
+        op.writeRAM.rowCount = rows;
         operations.push_back(op);
     }
 }

@@ -333,8 +333,11 @@ void FramebufferManager::recordRAMUpload(RenderWorker* worker, const Framebuffer
         return;
     }
     RenderTarget* target = targets.get(RenderTargetKey(fb->addressStart, fb->width, fb->siz, fb->lastModifyingUsage));
+    // The rows the upload holds: this manager's height may be another workload's, shorter than
+    // the rows uploaded or taller than the pool texture.
+    const uint32_t rows = std::min(op.writeRAM.rowCount, pooled->height);
     if (!target->isEmpty()) {
-        target->copyFromRAMTexture(worker, pooled, fb->width, fb->height, 0, shaderLibrary);
+        target->copyFromRAMTexture(worker, pooled, fb->width, rows, 0, shaderLibrary);
     }
 }
 

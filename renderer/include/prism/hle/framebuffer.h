@@ -22,6 +22,8 @@ struct Framebuffer {
     // Rows its target holds: the largest height drawn since the width or pixel size last changed.
     // `height` follows the current workload alone, but a frame may be drawn in several workloads,
     // the last stopping short of the bottom, and the rows an earlier one drew stay in the target.
+    // Loads are served from these rows, so RAM uploads take all of them, and they are let go
+    // when the target is reset or another image is drawn over them. Never below `height`.
     uint32_t heldHeight = 0;
     uint32_t loadedRows = 0;  // rows of its target that already hold RDRAM contents
     uint8_t format = 0;       // 5 for depth

@@ -86,7 +86,8 @@ public:
     virtual Framebuffer* find(uint32_t address) = 0;
     // Finds or creates the framebuffer of this address and updates its size; never null.
     virtual Framebuffer& get(uint32_t address, uint8_t siz, uint16_t width, uint32_t height) = 0;
-    // Flags every other framebuffer overlapping [start, end) as overwritten.
+    // Flags every other framebuffer overlapping [start, end) as overwritten; one overlapped only in
+    // the rows it holds below its last workload's lets go of those rows.
     virtual void markOverlapping(const Framebuffer& framebuffer, uint32_t start, uint32_t end) = 0;
     virtual uint64_t nextModificationStamp() = 0;
     virtual uint64_t getGeneration() = 0;

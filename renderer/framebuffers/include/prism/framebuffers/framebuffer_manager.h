@@ -73,12 +73,15 @@ public:
     // ---- Registry ----------------------------------------------------------------------------
     TrackedFramebuffer* find(uint32_t address) override;
     // Finds or creates; the height only grows until `resetFramebufferFlags`, and a change of width
-    // or pixel size takes the new height and forgets the synced rows.
+    // or pixel size takes the new height and forgets the synced rows. The held height grows until
+    // then too, and an overwritten framebuffer holds only this workload's rows.
     TrackedFramebuffer& get(uint32_t address, uint8_t siz, uint16_t width, uint32_t height) override;
     // The framebuffer overlapping [start, end) with the largest stamp, among those that hold the
     // range's first byte when any does; on equal stamps the one met later in iteration. Null when
     // none overlaps.
     TrackedFramebuffer* findMostRecentContaining(uint32_t start, uint32_t end) override;
+    // Marks every other framebuffer whose rows of this workload overlap [start, end) overwritten;
+    // one overlapped only in the rows it holds below those lets go of its held rows.
     void markOverlapping(const Framebuffer& framebuffer, uint32_t start, uint32_t end) override;
     uint64_t nextModificationStamp() override { return ++modificationStamp; }
     uint64_t getGeneration() override { return generation; }
@@ -99,7 +102,8 @@ public:
     void uploadRAM(Workload& workload, const std::vector<Framebuffer*>& framebuffers, const uint8_t* rdram,
                    bool discard, std::vector<FramebufferOperation>& operations,
                    std::vector<uint32_t>& discards) override;
-    // Records the uploads on `worker` (may be null: bookkeeping only); the caller submits.
+    // Records the uploads on `worker` (may be null: bookkeeping only); the caller submits. Each
+    // uploads the framebuffer's held rows, the rows loads may be served from.
     void uploadRAM(RenderWorker* worker, const std::vector<Framebuffer*>& framebuffers, TexturePool* pool,
                    const uint8_t* rdram, bool discard, std::vector<FramebufferOperation>& operations,
                    std::vector<uint32_t>& discards, const ShaderLibrary* shaderLibrary);

@@ -32,6 +32,10 @@ struct TrackedFramebuffer : Framebuffer {
     uint32_t rowBytes(uint32_t w) const { return (w << siz) >> 1; }
     bool overlaps(uint32_t start, uint32_t end) const { return start < addressEnd && addressStart < end; }
     bool holds(uint32_t start, uint32_t end) const { return start < heldEnd && addressStart < end; }
+    void letGoOfHeldRows() {
+        heldHeight = height;
+        heldEnd = addressEnd;
+    }
     void clearChangeFlags() { widthChanged = sizeChanged = overwritten = 0; }
     void addCounters(const uint32_t counts[4]);
     uint32_t dominantDitherPattern() const { return Prism::dominantDitherPattern(ditherPatternCounts); }
