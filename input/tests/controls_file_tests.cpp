@@ -321,7 +321,9 @@ TEST_F(ControlsFile, AFileEditedByAnotherProgramIsKeptAsACopyAndThePlayerToldOnc
     EXPECT_FALSE(std::filesystem::exists(path.string() + ".kept2"));
     EXPECT_EQ(json::parse(read_file(path))["profiles"][0]["mappings"]["A"][0]["input_id"], 10);
     ASSERT_EQ(told_changed.size(), 1u);
-    EXPECT_NE(told_changed[0].find("The controls file \"" + path.string() + "\" was changed by another program"),
+    EXPECT_NE(told_changed[0].find("The controls file \"controls.json\" was changed by another program while this one "
+                                   "ran. The changed file is kept as \"controls.json.kept1\" in \"" +
+                                   path.parent_path().string() + "\""),
               std::string::npos)
         << told_changed[0];
 }

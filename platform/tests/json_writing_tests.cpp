@@ -232,12 +232,13 @@ TEST_F(SettingsWriter, AFileChangedSinceItWasReadIsKeptAsACopyAndTheSaveGoesOn) 
         }
         if (c.copy != nullptr && std::string(c.copy) == ".kept1") {
             ASSERT_EQ(told_changed.size(), 1u);
-            EXPECT_NE(told_changed[0].find("The settings file \"" + path.string() +
+            const std::string name = path.filename().string();
+            EXPECT_EQ(told_changed[0], "The settings file \"" + name +
                                            "\" was changed by another program while this one ran. The changed "
                                            "file is kept as \"" +
-                                           path.string() + ".kept1\""),
-                      std::string::npos)
-                << told_changed[0];
+                                           name + ".kept1\" in \"" + dir.string() +
+                                           "\"; no later save replaces it, and \"" + name +
+                                           "\" now holds the settings as this program has them.");
         } else {
             EXPECT_TRUE(told_changed.empty());
         }
@@ -257,7 +258,7 @@ TEST_F(SettingsWriter, AFileChangedSinceItWasReadIsKeptAsACopyAndTheSaveGoesOn) 
     EXPECT_EQ(read_all(path.string() + ".kept1"), R"({"a": 1, "notes": "mine"})");
     EXPECT_EQ(read_all(path.string() + ".kept2"), R"({"a": 3, "more": true})");
     ASSERT_EQ(told_changed.size(), 1u);
-    EXPECT_NE(told_changed[0].find(path.string() + ".kept2"), std::string::npos) << told_changed[0];
+    EXPECT_NE(told_changed[0].find("kept as \"a key added.json.kept2\""), std::string::npos) << told_changed[0];
     platform::set_changed_settings_handler(nullptr);
 }
 

@@ -200,9 +200,12 @@ bool keep_file_in_place(const std::filesystem::path& path, const SettingsFileTex
         known.seen = now;
     }
     if (changed) {
-        tell_changed("The " + std::string(what) + " \"" + path_text(path) +
+        // The names first: a long folder's path may not fit on one line of the prompt.
+        const std::string name = path_text(path.filename());
+        tell_changed("The " + std::string(what) + " \"" + name +
                      "\" was changed by another program while this one ran. The changed file is kept as \"" +
-                     path_text(copy) + "\", which no later save replaces; \"" + path_text(path.filename()) +
+                     path_text(copy.filename()) + "\" in \"" + path_text(copy.parent_path()) +
+                     "\"; no later save replaces it, and \"" + name +
                      "\" now holds the settings as this program has them.");
     } else {
         std::fprintf(stderr, "The %s %s holds what this version does not read; its own bytes are kept in %s.\n", what,

@@ -365,10 +365,9 @@ TEST_F(ConfigFiles, AFileEditedByAnotherProgramIsKeptAsACopyAndThePlayerToldOnce
         EXPECT_EQ(written["debug_mode"], true);
         EXPECT_EQ(written["rumble_strength"], nlohmann::json::parse(before).value("rumble_strength", 25));
         ASSERT_EQ(told_changed.size(), 1u);
-        EXPECT_NE(told_changed[0].find("The settings file \"" + main.string() +
-                                       "\" was changed by another program while this one ran. The changed file is "
-                                       "kept as \"" +
-                                       main.string() + ".kept1\""),
+        EXPECT_NE(told_changed[0].find("The settings file \"general.json\" was changed by another program while this "
+                                       "one ran. The changed file is kept as \"general.json.kept1\" in \"" +
+                                       folder_.string() + "\""),
                   std::string::npos)
             << told_changed[0];
     }
