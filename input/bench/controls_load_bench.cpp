@@ -1,6 +1,6 @@
 // The cost of loading controls.json by its number of profiles (each with no mappings of its own,
-// so that it takes the defaults), and of saving them again: the time per profile stays flat as the
-// file grows.
+// so that it takes the defaults), with the load's growth fitted to the number, and of saving them
+// again, whose time follows the size of the file written.
 #include "quorixinput/quorixinput.h"
 
 #include <benchmark/benchmark.h>

@@ -15,7 +15,6 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -638,23 +637,12 @@ bool save_input_profiles(const std::filesystem::path& path) {
         platform::report_settings_too_large(path, platform::json_file_limit, fingerprint);
         return false;
     }
-    if (same_file && carried.copy_due) {
-        // Before the first write that would lose part of what the file held, its own bytes are kept.
-        const std::filesystem::path copy = platform::keep_numbered_copy(path, "", "the controls file");
-        if (copy.empty()) {
-            std::fprintf(stderr,
-                         "The controls file %s was not rewritten: it holds what this version does not read, "
-                         "and no copy of it could be kept.\n",
-                         platform::path_text(path).c_str());
-            return false;
-        }
-        std::fprintf(stderr,
-                     "The controls file %s holds what this version does not read; its own bytes are kept in %s.\n",
-                     platform::path_text(path).c_str(), platform::path_text(copy).c_str());
-        carried.copy_due = false;
-    }
-    if (!write_json_with_backup(path, *root, "controls file")) {
+    // Before the first write that would lose part of what the file held, its own bytes are kept.
+    if (!write_json_with_backup(path, *root, "controls file", same_file && carried.copy_due)) {
         return false;
+    }
+    if (same_file) {
+        carried.copy_due = false;
     }
     remember_file(path, fingerprint);
     return true;

@@ -30,17 +30,25 @@ bool parse_stream(std::ifstream& stream, nlohmann::json& out, std::string& probl
 
 enum class ReadResult { Parsed, Missing, Damaged };
 
-// Only a regular file is opened: opening a FIFO would block until a writer came.
+// Only a regular file is opened: opening a FIFO would block until a writer came. The settings
+// reader remembers what it held, so that the next write finds a change another program made.
 ReadResult read_regular_json_file(const std::filesystem::path& path, nlohmann::json& out, std::string& problem) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
+    const platform::SettingsFileText file = platform::read_settings_file(path);
+    if (!file.opened) {
         return ReadResult::Missing;
     }
-    std::ifstream file(path);
-    if (!file.good()) {
-        return ReadResult::Missing;
+    if (!file.problem.empty()) {
+        problem = file.problem;
+        return ReadResult::Damaged;
     }
-    return parse_stream(file, out, problem) ? ReadResult::Parsed : ReadResult::Damaged;
+    try {
+        // Not strict: whatever follows the first complete value is left unread.
+        out = platform::parse_first_json_value(file.text);
+        return ReadResult::Parsed;
+    } catch (const nlohmann::json::exception& e) {
+        problem = e.what();
+        return ReadResult::Damaged;
+    }
 }
 
 } // namespace
@@ -68,8 +76,10 @@ bool read_json_with_backup(const std::filesystem::path& path, nlohmann::json& ou
     return from_backup;
 }
 
-bool write_json_with_backup(const std::filesystem::path& path, const nlohmann::json& value, const char* what) {
-    return platform::write_settings_json(path, value, what);
+bool write_json_with_backup(const std::filesystem::path& path, const nlohmann::json& value, const char* what,
+                            bool keep_copy_first) {
+    return platform::write_settings_json(path, value, what,
+                                         keep_copy_first ? platform::KeepCopy::first : platform::KeepCopy::if_changed);
 }
 
 } // namespace quorixinput

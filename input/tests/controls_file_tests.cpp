@@ -3,6 +3,7 @@
 
 #include "platform/files.h"
 #include "platform/json_reading.h"
+#include "platform/json_writing.h"
 
 #include <nlohmann/json.hpp>
 
@@ -291,6 +292,40 @@ TEST_F(ControlsFile, ANewerFilesOwnBytesAreKeptAndWhatItAddsIsCarriedThrough) {
     ASSERT_TRUE(save_input_profiles(path));
     EXPECT_FALSE(std::filesystem::exists(path.string() + ".kept2"));
     EXPECT_EQ(json::parse(read_file(path)), written);
+}
+
+std::vector<std::string> told_changed;
+void remember_changed(const std::string& text) {
+    told_changed.push_back(text);
+}
+
+// A controls file edited by another program after the load: the next save keeps the edited file as
+// a copy with its bytes, writes the profiles as the program has them, and tells the player once.
+TEST_F(ControlsFile, AFileEditedByAnotherProgramIsKeptAsACopyAndThePlayerToldOnce) {
+    load_input_profiles(path);
+    ASSERT_TRUE(save_input_profiles(path));
+    reset_input_state();
+    ASSERT_TRUE(load_input_profiles(path));
+    const std::string edited = R"({"version": 3, "profiles": [], "notes": "the player's own"})";
+    write_file(path, edited);
+    set_input_binding(get_sp_keyboard_profile(), GameInput::A, 0, {input_type_keyboard, 9});
+    told_changed.clear();
+    platform::set_changed_settings_handler(&remember_changed);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(save_input_profiles(path));
+    set_input_binding(get_sp_keyboard_profile(), GameInput::A, 0, {input_type_keyboard, 10});
+    ASSERT_TRUE(save_input_profiles(path));
+    testing::internal::GetCapturedStderr();
+    platform::set_changed_settings_handler(nullptr);
+    EXPECT_EQ(read_file(path.string() + ".kept1"), edited);
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".kept2"));
+    EXPECT_EQ(json::parse(read_file(path))["profiles"][0]["mappings"]["A"][0]["input_id"], 10);
+    ASSERT_EQ(told_changed.size(), 1u);
+    EXPECT_NE(told_changed[0].find("The controls file \"controls.json\" was changed by another program while this one "
+                                   "ran. The changed file is kept as \"controls.json.kept1\" in \"" +
+                                   path.parent_path().string() + "\""),
+              std::string::npos)
+        << told_changed[0];
 }
 
 TEST_F(ControlsFile, ControllerIdentities) {

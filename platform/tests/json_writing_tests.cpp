@@ -1,6 +1,6 @@
 // The settings writer with real files: the text it chooses, bytes that are not UTF-8, damaged
-// files kept aside and one it cannot keep, a link at the temporary name, and a settings file that
-// is a link.
+// files kept aside and one it cannot keep, files changed by another program since they were read
+// kept as copies, a link at the temporary name, and a settings file that is a link.
 #include "file_contents.h"
 #include "platform/files.h"
 #include "platform/json_reading.h"
@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,116 @@ TEST_F(SettingsWriter, AFileThatCannotBeSavedIsToldAgainForEachChangeThatIsLost)
     EXPECT_NE(told[1].find("cannot be saved: it is not a file (a folder is in its place)"), std::string::npos)
         << told[1];
     EXPECT_TRUE(fs::is_directory(file / "inside"));
+}
+
+std::vector<std::string> told_changed;
+void remember_changed(const std::string& text) {
+    told_changed.push_back(text);
+}
+
+// A file another program changed between the program's read and its save is kept as a numbered
+// copy with its bytes, the save still writes the program's settings, and the player is told once
+// for that copy, naming it. Bytes written again unchanged, a file removed, a file never read and a
+// change that does not parse (kept aside as damaged) make no copy.
+TEST_F(SettingsWriter, AFileChangedSinceItWasReadIsKeptAsACopyAndTheSaveGoesOn) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> read;  // the file when the program read it (none: not there)
+        std::optional<std::string> after; // the file another program left (none: removed)
+        const char* copy;                 // where `after` is kept: ".kept1", ".bad" or none
+        bool was_read = true;
+    };
+    const Case cases[] = {
+        {"a key added", R"({"a": 1})", R"({"a": 1, "notes": "mine"})", ".kept1"},
+        {"a value of the same size", R"({"a": 1})", R"({"a": 7})", ".kept1"},
+        {"made while the program ran", std::nullopt, R"({"b": 1})", ".kept1"},
+        {"the same bytes written again", R"({"a": 1})", R"({"a": 1})", nullptr},
+        {"removed", R"({"a": 1})", std::nullopt, nullptr},
+        {"never read", R"({"a": 1})", R"({"a": 5})", nullptr, false},
+        {"damaged", R"({"a": 1})", "{ broken", ".bad"},
+    };
+    platform::set_changed_settings_handler(&remember_changed);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        told_changed.clear();
+        const fs::path path = dir / (std::string(c.what) + ".json");
+        if (c.read) {
+            write_all(path, *c.read);
+        }
+        if (c.was_read) {
+            platform::read_settings_file(path);
+        }
+        if (c.after) {
+            write_all(path, *c.after);
+        } else {
+            fs::remove(path);
+        }
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(platform::write_settings_json(path, json{{"a", 2}}, "settings file"));
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(read_all(path), "{\n    \"a\": 2\n}");
+        for (const char* beside : {".kept1", ".bad"}) {
+            const fs::path copy = path.string() + beside;
+            if (c.copy != nullptr && std::string(c.copy) == beside) {
+                EXPECT_EQ(read_all(copy), *c.after);
+            } else {
+                EXPECT_FALSE(fs::exists(copy)) << beside;
+            }
+        }
+        if (c.copy != nullptr && std::string(c.copy) == ".kept1") {
+            ASSERT_EQ(told_changed.size(), 1u);
+            const std::string name = path.filename().string();
+            EXPECT_EQ(told_changed[0], "The settings file \"" + name +
+                                           "\" was changed by another program while this one ran. The changed "
+                                           "file is kept as \"" +
+                                           name + ".kept1\" in \"" + dir.string() +
+                                           "\"; no later save replaces it, and \"" + name +
+                                           "\" now holds the settings as this program has them.");
+        } else {
+            EXPECT_TRUE(told_changed.empty());
+        }
+        // The program's own write is what it knows of the file now: saved again, nothing is kept.
+        ASSERT_TRUE(platform::write_settings_json(path, json{{"a", 3}}, "settings file"));
+        EXPECT_FALSE(fs::exists(path.string() + ".kept2"));
+        EXPECT_LE(told_changed.size(), 1u);
+    }
+
+    // Each later change is kept beside the earlier copies, and told for its own copy.
+    told_changed.clear();
+    const fs::path path = dir / "a key added.json";
+    write_all(path, R"({"a": 3, "more": true})");
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(platform::write_settings_json(path, json{{"a", 4}}, "settings file"));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read_all(path.string() + ".kept1"), R"({"a": 1, "notes": "mine"})");
+    EXPECT_EQ(read_all(path.string() + ".kept2"), R"({"a": 3, "more": true})");
+    ASSERT_EQ(told_changed.size(), 1u);
+    EXPECT_NE(told_changed[0].find("kept as \"a key added.json.kept2\""), std::string::npos) << told_changed[0];
+    platform::set_changed_settings_handler(nullptr);
+}
+
+// A changed file whose copy cannot be made is not replaced: the player is told why, once for what
+// could not be saved, and the file keeps the other program's bytes. Here no copy's name fits in a
+// file name beside it (".temp" still does).
+TEST_F(SettingsWriter, AChangedFileThatCannotBeCopiedIsToldAndLeftAsItIs) {
+    const fs::path longest = dir / (std::string(245, 'g') + ".json");
+    write_all(longest, R"({"a": 1})");
+    platform::read_settings_file(longest);
+    write_all(longest, R"({"a": 1, "notes": "mine"})");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(platform::write_settings_json(longest, json{{"a", 2}}, "settings file"));
+    EXPECT_FALSE(platform::write_settings_json(longest, json{{"a", 2}}, "settings file"));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read_all(longest), R"({"a": 1, "notes": "mine"})");
+    for (const char* beside : {".temp", ".bak"}) {
+        EXPECT_FALSE(fs::exists(longest.string() + beside)) << beside;
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("cannot be saved: it was changed by another program while this one ran, and no copy of "
+                           "it could be kept: it cannot be copied to \"" +
+                           longest.string() + ".kept1\" (File name too long)"),
+              std::string::npos)
+        << told[0];
 }
 
 #ifndef _WIN32

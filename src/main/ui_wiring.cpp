@@ -2,6 +2,7 @@
 
 #include "guestos/errors.h"
 #include "platform/files.h"
+#include "platform/json_writing.h"
 #include "prism/fatal_error.h"
 #include "quorix/game_start.h"
 #include "quorix/mods/facades.h"
@@ -121,38 +122,50 @@ void install_input_hooks() {
 
 namespace {
 
-// Every settings file that cannot be saved or could not be read, told in one prompt (a later one
-// joins it; one told again, after another change that cannot be kept, shows the prompt again).
-void tell_settings_problem(const std::string& text, bool unreadable) {
+// What a settings file's trouble was, the gravest first: the prompt's title names the gravest told.
+enum class SettingsTrouble { cannot_save, unreadable, changed };
+
+// Every settings file that cannot be saved, could not be read or was changed by another program,
+// told in one prompt (a later one joins it; one told again, after another change that cannot be
+// kept, shows the prompt again).
+void tell_settings_problem(const std::string& text, SettingsTrouble trouble) {
     static std::mutex mutex;
     static std::vector<std::string> told;
-    static bool any_unsaveable = false;
+    static SettingsTrouble gravest = SettingsTrouble::changed;
     std::string content;
-    bool cannot_save = false;
+    SettingsTrouble title_trouble = trouble;
     {
         std::lock_guard lock(mutex);
         if (std::find(told.begin(), told.end(), text) == told.end()) {
             told.push_back(text);
         }
-        any_unsaveable = any_unsaveable || !unreadable;
-        cannot_save = any_unsaveable;
+        gravest = std::min(gravest, trouble);
+        title_trouble = gravest;
         for (const std::string& t : told) {
             content += (content.empty() ? "" : "\n\n") + t;
         }
     }
-    const std::string title = cannot_save ? "Settings cannot be saved" : "Settings could not be read";
+    const std::string title = title_trouble == SettingsTrouble::cannot_save  ? "Settings cannot be saved"
+                              : title_trouble == SettingsTrouble::unreadable ? "Settings could not be read"
+                                                                             : "Settings changed by another program";
     // Through the frame loop: start-up finds these before the UI exists.
     quorixui::queue_ui_task([title, content] { quorixui::open_info_prompt(title, content, "OK", [] {}); });
 }
 
 void tell_unsaveable_settings(const std::string& text) {
-    tell_settings_problem(text, false);
+    tell_settings_problem(text, SettingsTrouble::cannot_save);
 }
 
 // A settings, controls or mod list file set aside as damaged: the player learns why what it held
 // is not in use, and where it was kept.
 void tell_damaged_file(const std::string& text) {
-    tell_settings_problem(text, true);
+    tell_settings_problem(text, SettingsTrouble::unreadable);
+}
+
+// A settings file another program changed, kept as a copy before the save replaced it: the player
+// learns where the change went.
+void tell_changed_settings(const std::string& text) {
+    tell_settings_problem(text, SettingsTrouble::changed);
 }
 
 } // namespace
@@ -160,6 +173,7 @@ void tell_damaged_file(const std::string& text) {
 void create_settings_tabs() {
     platform::set_unsaveable_settings_handler(&tell_unsaveable_settings);
     platform::set_damaged_file_handler(&tell_damaged_file);
+    platform::set_changed_settings_handler(&tell_changed_settings);
     quorixui::config::create_general_tab({.rumble = true, .gyro = false, .mouse = false}, "General");
     quorixui::config::create_graphics_tab("Graphics");
     quorixui::config::create_controls_tab("Controls");

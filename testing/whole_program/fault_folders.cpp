@@ -1,12 +1,15 @@
 // The runs over the folders and files a player's machine may hold: odd-folders (a data folder whose
 // path is not UTF-8, a working folder removed or unsearchable, HOME a file, a data folder whose path
-// is nearly as long as a path may be) and linked-files (the save file and the general settings as
-// links into another folder).
+// is nearly as long as a path may be), linked-files (the save file and the general settings as
+// links into another folder) and edited-settings (the general settings edited by another program
+// while the program runs).
 #include "fault_steps.h"
 
 #include <csignal>
 #include <fstream>
 #include <unistd.h>
+
+#include <X11/keysym.h>
 
 namespace whole_program::fault {
 namespace {
@@ -262,6 +265,61 @@ int linked_files(const FaultRunOptions& options) {
                 fs::exists(fs::symlink_status(general.string() + beside))) {
                 problems.add(std::string("a ") + beside + " file was made beside a link, not beside its file");
             }
+        }
+        std::printf("[fault] output in %s\n", session.output().c_str());
+    });
+}
+
+int edited_settings(const FaultRunOptions& options) {
+    return run_on_display("edited-settings", Server::run, [&](RunDisplay& screen, Problems& problems) {
+        Display* display = screen.display();
+        Session session(options, display, screen.name(), problems);
+        const fs::path general = session.data() / "general.json";
+        const fs::path kept = general.string() + ".kept1";
+        // What a player's editor leaves: a note of their own and a rumble strength the program
+        // does not have.
+        const std::string edited = "{\n    \"notes\": \"the player's own\",\n    \"rumble_strength\": 90\n}\n";
+        if (session.start_launcher()) {
+            if (!fs::is_regular_file(general)) {
+                problems.add("the start wrote no general.json");
+            }
+            std::ofstream(general) << edited;
+            std::printf("[fault] general.json edited from outside; a setting changed by keys saves it\n");
+            if (session.raise_rumble_strength(1, "a setting changed and the settings closed")) {
+                if (!wait_for(
+                        step_guard, [&] { return session.prompt_pixels() >= prompt_button_pixels; }, 250ms)) {
+                    problems.add("no prompt told that general.json was changed by another program");
+                    save_window_picture(display, session.window(), options.work / "no_prompt.ppm");
+                } else {
+                    save_window_picture(display, session.window(), options.work / "prompt.ppm");
+                    std::printf("[fault] the prompt is shown (picture in %s)\n", (options.work / "prompt.ppm").c_str());
+                    session.expect_line(session.text(), "The settings file \"general.json\" was changed by another "
+                                                        "program while this one ran. The changed file is kept as "
+                                                        "\"general.json.kept1\" in \"" +
+                                                            session.data().string() + "\"");
+                    // OK closes it; a later save, with no edit since, keeps nothing and tells nothing.
+                    session.press(XK_Return, "OK in the prompt");
+                    session.raise_rumble_strength(1, "a setting changed and the settings closed again");
+                    std::this_thread::sleep_for(2s);
+                    if (session.prompt_pixels() >= prompt_button_pixels) {
+                        problems.add("the prompt was shown again for a save with no edit since");
+                        save_window_picture(display, session.window(), options.work / "second_prompt.ppm");
+                    }
+                }
+            }
+            session.end_by_destroying_window();
+        }
+        session.expect_end(0, session.text());
+        if (read_file(kept) != edited) {
+            problems.add("general.json.kept1 does not hold the edited file's bytes");
+        }
+        if (fs::exists(general.string() + ".kept2")) {
+            problems.add("a second copy was kept for a save with no edit since");
+        }
+        const std::string now = read_file(general);
+        if (now.find("\"notes\"") != std::string::npos || now.find("\"rumble_strength\": 90") != std::string::npos ||
+            now.find("\"rumble_strength\"") == std::string::npos) {
+            problems.add("general.json does not hold the program's settings: " + now);
         }
         std::printf("[fault] output in %s\n", session.output().c_str());
     });

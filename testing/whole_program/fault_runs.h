@@ -49,6 +49,10 @@
 //   linked-files      general.json and the save file are links into another folder: a setting
 //                     changed by keys and the game's first save go to the files they name, with the
 //                     backups beside those, and both stay links.
+//   edited-settings   general.json edited by another program while the launcher runs, then a setting
+//                     changed by keys: the edited file is kept whole as general.json.kept1, the
+//                     save writes the program's settings, and the "Settings changed by another
+//                     program" prompt naming the copy is shown in the window, once.
 //   start-held        A named pipe at ~/.drirc (read by the Vulkan driver as the renderer starts), then
 //                     at ~/.Xdefaults (read by Xlib as the window is made): a box names the file
 //                     that holds the start; the termination signal (the interrupt for the second)

@@ -325,6 +325,7 @@ int launcher_box(const FaultRunOptions& options);     // fault_boxes.cpp
 int dialog_fifo(const FaultRunOptions& options);      // fault_dialog.cpp
 int odd_folders(const FaultRunOptions& options);      // fault_folders.cpp
 int linked_files(const FaultRunOptions& options);     // fault_folders.cpp
+int edited_settings(const FaultRunOptions& options);  // fault_folders.cpp
 int rom_refused(const FaultRunOptions& options);      // fault_rom.cpp
 int two_instances(const FaultRunOptions& options);    // fault_rom.cpp
 int large_controls(const FaultRunOptions& options);   // fault_controls.cpp

@@ -20,9 +20,11 @@ bool read_json_stream(std::ifstream& stream, nlohmann::json& out);
 bool read_json_with_backup(const std::filesystem::path& path, nlohmann::json& out,
                            const std::string& what = "JSON file");
 // Writes `value` as platform::write_settings_json writes a settings file (indented unless that
-// would be too large to read back, through the temporary file, P kept as the backup), `what`
-// naming it in messages; false when writing or replacing failed, leaving P and its backup intact.
+// would be too large to read back, through the temporary file, P kept as the backup, a P changed
+// by another program since it was read kept as a numbered copy first), `what` naming it in
+// messages; with `keep_copy_first` P is kept as a copy also when unchanged (it holds what `value`
+// drops). False when writing or replacing failed, leaving P and its backup intact.
 bool write_json_with_backup(const std::filesystem::path& path, const nlohmann::json& value,
-                            const char* what = "settings file");
+                            const char* what = "settings file", bool keep_copy_first = false);
 
 } // namespace quorixinput

@@ -132,8 +132,10 @@ void set_damaged_file_handler(void (*handler)(const std::string& text));
 
 // Copies the regular file `path`, byte for byte, to "<path>.kept<N>" with the first free N from 1.
 // The copy's path; empty when `path` is no regular file (nothing to keep) or the copy failed, which
-// "<log_prefix>could not keep a copy of <what> in <copy> (<reason>)" on stderr says.
-std::filesystem::path keep_numbered_copy(const std::filesystem::path& path, const char* log_prefix, const char* what);
+// "<log_prefix>could not keep a copy of <what> in <copy> (<reason>)" on stderr says, and `why_not`,
+// when not null, gets for the player (it stays empty when there was nothing to keep).
+std::filesystem::path keep_numbered_copy(const std::filesystem::path& path, const char* log_prefix, const char* what,
+                                         std::string* why_not = nullptr);
 
 // ---- Settings that cannot be saved
 
@@ -162,6 +164,12 @@ void report_settings_too_large(const std::filesystem::path& path, std::size_t li
 // gives it), so that it is not replaced.
 void report_damaged_settings_file(const std::filesystem::path& path, const std::string& why_not,
                                   std::uint64_t content = 0);
+
+// A settings file that must be kept as a copy before it is replaced (`reason`: "it was changed by
+// another program ..."), whose copy could not be made (`why_not`, as keep_numbered_copy gives it),
+// so that it is not replaced.
+void report_uncopied_settings_file(const std::filesystem::path& path, const std::string& reason,
+                                   const std::string& why_not, std::uint64_t content = 0);
 
 // ---- Diagnostic output
 

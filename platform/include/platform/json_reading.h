@@ -117,16 +117,19 @@ inline nlohmann::json parse_json(std::istream& in, bool ignore_comments = false)
     return parse_json(detail::read_all(in), ignore_comments);
 }
 
-// The first JSON value of the stream, as `in >> value` reads it: whatever follows is ignored.
-// Throws JsonTooLarge for a stream longer than json_file_limit, JsonTooDeep and parse_error as
-// parse_json does.
-inline nlohmann::json parse_first_json_value(std::istream& in) {
-    const std::string text = detail::read_all(in);
+// The first JSON value of the text, as `in >> value` reads it: whatever follows is ignored.
+// Throws JsonTooDeep and parse_error as parse_json does.
+inline nlohmann::json parse_first_json_value(const std::string& text) {
     detail::refuse_deep_nesting(text, false, false);
     std::istringstream rest(text);
     nlohmann::json value;
     rest >> value;
     return value;
+}
+
+// The same for the whole of a stream; throws JsonTooLarge past json_file_limit bytes.
+inline nlohmann::json parse_first_json_value(std::istream& in) {
+    return parse_first_json_value(detail::read_all(in));
 }
 
 // True when every member of `read` is in `written` with the same value, arrays element by element

@@ -318,6 +318,14 @@ void report_damaged_settings_file(const std::filesystem::path& path, const std::
                   ". It has been left as it is; your settings are not saved until it can be kept.");
 }
 
+void report_uncopied_settings_file(const std::filesystem::path& path, const std::string& reason,
+                                   const std::string& why_not, std::uint64_t content) {
+    tell_once(path, content,
+              "The settings file \"" + path_text(path) + "\" cannot be saved: " + reason +
+                  ", and no copy of it could be kept: " + why_not +
+                  ". It has been left as it is; your settings are not saved until a copy can be kept.");
+}
+
 bool clear_settings_backup_path(const std::filesystem::path& path) {
     const std::filesystem::path backup = backup_file_path(path);
     const MovedAside moved = move_obstacle_aside(backup);
@@ -390,19 +398,28 @@ bool keep_damaged_file(const std::filesystem::path& path, const std::string& wha
     return true;
 }
 
-std::filesystem::path keep_numbered_copy(const std::filesystem::path& path, const char* log_prefix, const char* what) {
+std::filesystem::path keep_numbered_copy(const std::filesystem::path& path, const char* log_prefix, const char* what,
+                                         std::string* why_not) {
     std::error_code ec;
     if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
         return {};
     }
-    const std::filesystem::path copy = first_free_name(followed_link(path), ".kept", false, max_kept_copies);
+    const std::filesystem::path file = followed_link(path);
+    const std::filesystem::path copy = first_free_name(file, ".kept", false, max_kept_copies);
     if (copy.empty()) {
         std::fprintf(stderr, "%stoo many kept copies of %s %s\n", log_prefix, what, path_text(path).c_str());
+        if (why_not != nullptr) {
+            *why_not = "every name from \"" + path_text(numbered_name(file, ".kept", false, 0)) + "\" to \"" +
+                       path_text(numbered_name(file, ".kept", false, max_kept_copies - 1)) + "\" is taken";
+        }
         return {};
     }
     if (!std::filesystem::copy_file(path, copy, std::filesystem::copy_options::none, ec)) {
         std::fprintf(stderr, "%scould not keep a copy of %s in %s (%s)\n", log_prefix, what, path_text(copy).c_str(),
                      ec.message().c_str());
+        if (why_not != nullptr) {
+            *why_not = "it cannot be copied to \"" + path_text(copy) + "\" (" + ec.message() + ")";
+        }
         std::error_code ignored;
         std::filesystem::remove(copy, ignored);
         return {};

@@ -1,5 +1,6 @@
-// The one writer of the settings files: the text chosen to fit what the readers take, the file
-// in the way or damaged at the path, and every failure told through the settings reports.
+// The one reader and writer of the settings files: what each file held when the program last read
+// or wrote it, the text chosen to fit what the readers take, the file in the way, damaged or
+// changed by another program at the path, and every failure told through the settings reports.
 #include "platform/json_writing.h"
 
 #include "platform/files.h"
@@ -7,16 +8,85 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace platform {
 namespace {
+
+// ---- What each file held
+
+// A file's contents as the program last saw them: enough to tell that they changed.
+struct Contents {
+    bool present = false; // false: no file was there
+    std::size_t size = 0;
+    std::size_t hash = 0; // of its bytes
+    bool operator==(const Contents&) const = default;
+};
+
+Contents contents_of(const std::string& text) {
+    return Contents{true, text.size(), std::hash<std::string_view>{}(text)};
+}
+
+// What the program knows of one settings file.
+struct FileMemory {
+    std::optional<Contents> seen; // as last read or written; none: not known (never read whole)
+    std::optional<Contents> kept; // the contents kept as a numbered copy and not replaced since
+};
+
+std::mutex memory_mutex;
+std::map<std::filesystem::path, FileMemory> memory; // by the file a link names; guarded by memory_mutex
+
+std::filesystem::path memory_key(const std::filesystem::path& path) {
+    return followed_link(path).lexically_normal();
+}
+
+void remember_seen(const std::filesystem::path& path, std::optional<Contents> seen) {
+    std::lock_guard lock(memory_mutex);
+    memory[memory_key(path)].seen = seen;
+}
+
+// The regular file at `path`, read whole up to the readers' limit.
+SettingsFileText read_in_place(const std::filesystem::path& path) {
+    SettingsFileText file;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        return file;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in.good()) {
+        return file;
+    }
+    file.opened = true;
+    try {
+        file.text = detail::read_all(in);
+    } catch (const nlohmann::json::exception& e) {
+        file.problem = e.what();
+        file.text.clear();
+    }
+    return file;
+}
+
+std::atomic<void (*)(const std::string&)> changed_handler{nullptr};
+
+void tell_changed(const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    if (void (*handler)(const std::string&) = changed_handler.load()) {
+        handler(text);
+    }
+}
+
+// ---- The text and the file in place
 
 // The file's text: indented for the player to read, or without spaces when indented it would be
 // refused at the next start for its size. Empty when even that is too large.
@@ -81,33 +151,91 @@ private:
     int depth_ = 0;
 };
 
-// Why the file at `path` would not be read back, when it is a regular file that does not parse
-// (or holds no object); empty when it parses or is not there.
-std::string damage_of(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        return {};
+// Why the file in place would not be read back, when it is one that does not parse (or holds no
+// object, or is larger than the readers take); empty when it parses or is not there.
+std::string damage_of(const SettingsFileText& file) {
+    if (!file.opened || !file.problem.empty()) {
+        return file.problem;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in.good()) {
-        return {};
+    FileShape shape;
+    nlohmann::json::sax_parse(file.text, &shape, nlohmann::json::input_format_t::json, true, false);
+    if (!shape.problem.empty()) {
+        return shape.problem;
     }
-    try {
-        const std::string text = detail::read_all(in);
-        FileShape shape;
-        nlohmann::json::sax_parse(text, &shape, nlohmann::json::input_format_t::json, true, false);
-        if (!shape.problem.empty()) {
-            return shape.problem;
+    return shape.object_or_null ? std::string{} : "the file does not hold a JSON object";
+}
+
+// The file in place, which parses, kept as a numbered copy when `keep` or a change since the program
+// last saw it asks for one and these contents are not kept yet. False when a copy is due and cannot
+// be made (the player is told); the file must not be replaced then.
+bool keep_file_in_place(const std::filesystem::path& path, const SettingsFileText& file, const char* what,
+                        KeepCopy keep, std::uint64_t content) {
+    const Contents now = contents_of(file.text);
+    bool changed = false;
+    {
+        std::lock_guard lock(memory_mutex);
+        const FileMemory& known = memory[memory_key(path)];
+        changed = known.seen && *known.seen != now;
+        if ((!changed && keep != KeepCopy::first) || known.kept == now) {
+            return true;
         }
-        return shape.object_or_null ? std::string{} : "the file does not hold a JSON object";
-    } catch (const nlohmann::json::exception& e) {
-        return e.what(); // larger than the readers take
     }
+    std::string why_not;
+    const std::filesystem::path copy = keep_numbered_copy(path, "", (std::string("the ") + what).c_str(), &why_not);
+    if (copy.empty()) {
+        if (why_not.empty()) {
+            return true; // gone since it was read: nothing to keep
+        }
+        report_uncopied_settings_file(path,
+                                      changed ? "it was changed by another program while this one ran"
+                                              : "it holds what this version does not read",
+                                      why_not, content);
+        return false;
+    }
+    {
+        // These contents are kept: a save that fails after this makes no second copy of them.
+        std::lock_guard lock(memory_mutex);
+        FileMemory& known = memory[memory_key(path)];
+        known.kept = now;
+        known.seen = now;
+    }
+    if (changed) {
+        // The names first: a long folder's path may not fit on one line of the prompt.
+        const std::string name = path_text(path.filename());
+        tell_changed("The " + std::string(what) + " \"" + name +
+                     "\" was changed by another program while this one ran. The changed file is kept as \"" +
+                     path_text(copy.filename()) + "\" in \"" + path_text(copy.parent_path()) +
+                     "\"; no later save replaces it, and \"" + name +
+                     "\" now holds the settings as this program has them.");
+    } else {
+        std::fprintf(stderr, "The %s %s holds what this version does not read; its own bytes are kept in %s.\n", what,
+                     path_text(path).c_str(), path_text(copy).c_str());
+    }
+    return true;
 }
 
 } // namespace
 
-bool write_settings_json(const std::filesystem::path& path, const nlohmann::json& document, const char* what) {
+SettingsFileText read_settings_file(const std::filesystem::path& path) {
+    SettingsFileText file = read_in_place(path);
+    if (file.opened && file.problem.empty()) {
+        remember_seen(path, contents_of(file.text));
+    } else {
+        // No file there is known too: one that comes later was made by another program. What stands
+        // there otherwise (a folder, a file that cannot be opened or is too large) is not known.
+        std::error_code ec;
+        const bool missing = std::filesystem::status(path, ec).type() == std::filesystem::file_type::not_found;
+        remember_seen(path, missing ? std::optional<Contents>(Contents{}) : std::nullopt);
+    }
+    return file;
+}
+
+void set_changed_settings_handler(void (*handler)(const std::string& text)) {
+    changed_handler.store(handler);
+}
+
+bool write_settings_json(const std::filesystem::path& path, const nlohmann::json& document, const char* what,
+                         KeepCopy keep) {
     if (path.empty()) {
         return false;
     }
@@ -150,19 +278,31 @@ bool write_settings_json(const std::filesystem::path& path, const nlohmann::json
     }
     // A damaged file is never made the backup: it would replace the good copy that the last load
     // may have fallen back to. It is kept aside instead of being lost.
-    if (const std::string problem = damage_of(path); !problem.empty()) {
+    const SettingsFileText in_place = read_in_place(path);
+    if (const std::string problem = damage_of(in_place); !problem.empty()) {
         std::string why_not;
         if (!keep_damaged_file(path, what, problem, "it is replaced once it is kept", &why_not)) {
             discard_output_file(path);
             report_damaged_settings_file(path, why_not, content());
             return false;
         }
+    } else if (in_place.opened && !keep_file_in_place(path, in_place, what, keep, content())) {
+        // What another program wrote there (or what this version does not read) would be lost.
+        discard_output_file(path);
+        return false;
     }
     errno = 0;
     if (!finalize_output_file_with_backup(path)) { // it leaves no temporary file when it fails
         const int error = errno;
         report_settings_write_failure(path, error, content());
         return false;
+    }
+    {
+        // What the file holds now; a copy kept before was of contents that are gone from it.
+        std::lock_guard lock(memory_mutex);
+        FileMemory& known = memory[memory_key(path)];
+        known.seen = contents_of(text);
+        known.kept.reset();
     }
     return true;
 }

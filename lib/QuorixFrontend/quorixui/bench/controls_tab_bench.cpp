@@ -197,9 +197,10 @@ public:
 
 } // namespace
 
-// After the table, the first open and close with 100,000 profiles as a multiple of that with 10: a
-// figure that stays near 1 while the tab's cost does not grow with the profiles, whatever the
-// machine's speed, so that a slowdown shows.
+// After the table, the first open and close with 100,000 profiles as a multiple of that with 10, a
+// figure that does not hang on the machine's speed. The close saves controls.json, whose cost grows
+// with the profiles and is nearly all of the time with 100,000, so the figure is well above 1; a
+// slowdown shows as a larger one.
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -13,10 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -36,14 +33,21 @@ struct ParsedFile {
     std::string problem; // the parser's message, or what is wrong with the root
 };
 
-ParsedFile parse_object(std::istream& in) {
+// A folder in the file's place is not a damaged file. The settings reader remembers what the file
+// held, so that the next write finds a change another program made.
+ParsedFile parse_object_file(const std::filesystem::path& path) {
     ParsedFile result;
-    if (!in.good()) {
+    const platform::SettingsFileText file = platform::read_settings_file(path);
+    if (!file.opened) {
         return result;
     }
     result.opened = true;
+    if (!file.problem.empty()) {
+        result.problem = file.problem;
+        return result;
+    }
     try {
-        json parsed = platform::parse_json(in);
+        json parsed = platform::parse_json(file.text);
         if (parsed.is_null()) {
             result.document = json::object();
         } else if (parsed.is_object()) {
@@ -55,15 +59,6 @@ ParsedFile parse_object(std::istream& in) {
         result.problem = e.what();
     }
     return result;
-}
-
-ParsedFile parse_object_file(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        return {}; // a folder in the file's place is not a damaged file
-    }
-    std::ifstream in(path);
-    return parse_object(in);
 }
 
 // Moves a settings file that does not parse out of the way as "<path>.bad" (or the next free
@@ -218,30 +213,12 @@ bool write_config_file(const std::filesystem::path& path, const json& document) 
 }
 
 bool Config::save_config_json(const json& document) {
-    const std::filesystem::path path = file_path();
-    bool result = false;
-    std::error_code ec;
-    if (copy_before_write_ && !path.empty() && std::filesystem::is_regular_file(path, ec)) {
-        // The write drops part of what the file held: its own bytes are kept first.
-        errno = 0;
-        const std::filesystem::path copy = platform::keep_numbered_copy(path, "", "the settings file");
-        if (copy.empty()) {
-            std::fprintf(stderr,
-                         "The settings file %s was not rewritten: it holds what this version does not read, "
-                         "and no copy of it could be kept.\n",
-                         platform::path_text(path).c_str());
-            platform::report_settings_write_failure(path, errno);
-        } else {
-            std::fprintf(stderr,
-                         "The settings file %s holds what this version does not read; its own bytes are kept in %s.\n",
-                         platform::path_text(path).c_str(), platform::path_text(copy).c_str());
-            copy_before_write_ = false;
-        }
-    } else {
+    // A write that drops part of what the file held keeps the file's own bytes first.
+    const bool result =
+        platform::write_settings_json(file_path(), document, "settings file",
+                                      copy_before_write_ ? platform::KeepCopy::first : platform::KeepCopy::if_changed);
+    if (result) {
         copy_before_write_ = false;
-    }
-    if (!copy_before_write_) {
-        result = write_config_file(path, document);
     }
     if (save_callback) {
         save_callback();

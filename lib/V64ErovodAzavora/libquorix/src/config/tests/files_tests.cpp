@@ -5,6 +5,7 @@
 
 #include "platform/files.h"
 #include "platform/json_reading.h"
+#include "platform/json_writing.h"
 #include "quorix/game_registry.h"
 #include "quorix/paths.h"
 #include "quorix_testing/file_size_limit.h"
@@ -328,6 +329,49 @@ TEST_F(ConfigFiles, WhatThisVersionDoesNotReadIsCarriedOrKeptBeforeTheFirstRewri
     ASSERT_TRUE(again.save_config());
     EXPECT_FALSE(fs::exists(folder_ / "general.json.kept2"));
     EXPECT_EQ(nlohmann::json::parse(read_text(main))["later_option"], written["later_option"]);
+}
+
+std::vector<std::string> told_changed;
+void note_changed(const std::string& text) {
+    told_changed.push_back(text);
+}
+
+// A settings file another program edits after the store read it: the next save keeps the edited
+// file as a copy with its bytes, still writes the store's settings, and tells the player once.
+// Also a file that holds a value this version cannot read, edited since: one copy serves both.
+TEST_F(ConfigFiles, AFileEditedByAnotherProgramIsKeptAsACopyAndThePlayerToldOnce) {
+    const fs::path main = folder_ / "general.json";
+    platform::set_changed_settings_handler(&note_changed);
+    for (const char* before : {R"({"debug_mode": false, "rumble_strength": 30})", R"({"mode": "Sideways"})"}) {
+        SCOPED_TRACE(before);
+        told_changed.clear();
+        for (const char* beside : {".kept1", ".kept2"}) {
+            fs::remove(main.string() + beside);
+        }
+        write_text(main, before);
+        Config store("General", "general", false);
+        add_general_options(store);
+        ASSERT_TRUE(store.load_config());
+        const std::string edited = R"({"rumble_strength": 80, "notes": "the player's own"})";
+        write_text(main, edited);
+        store.set_option_value("debug_mode", true);
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(store.save_config());
+        ASSERT_TRUE(store.save_config());
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(read_text(main.string() + ".kept1"), edited);
+        EXPECT_FALSE(fs::exists(main.string() + ".kept2"));
+        const nlohmann::json written = nlohmann::json::parse(read_text(main));
+        EXPECT_EQ(written["debug_mode"], true);
+        EXPECT_EQ(written["rumble_strength"], nlohmann::json::parse(before).value("rumble_strength", 25));
+        ASSERT_EQ(told_changed.size(), 1u);
+        EXPECT_NE(told_changed[0].find("The settings file \"general.json\" was changed by another program while this "
+                                       "one ran. The changed file is kept as \"general.json.kept1\" in \"" +
+                                       folder_.string() + "\""),
+                  std::string::npos)
+            << told_changed[0];
+    }
+    platform::set_changed_settings_handler(nullptr);
 }
 
 // A FIFO in the file's place is never opened (a read would block) nor replaced, and a refused save

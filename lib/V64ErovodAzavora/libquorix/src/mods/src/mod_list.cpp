@@ -4,12 +4,12 @@
 
 #include "platform/files.h"
 #include "platform/json_reading.h"
+#include "platform/json_writing.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <numeric>
 
 namespace quorix::mods {
@@ -27,20 +27,22 @@ struct ListFile {
     json document;
 };
 
+// Only a regular file is opened: a FIFO would block until a writer comes, holding the mod context.
+// The settings reader remembers what the file held, so that the next write finds a change another
+// program made.
 ListFile read_list_file(const fs::path& path) {
     ListFile result;
-    std::error_code ec;
-    // Opening a FIFO would block until a writer comes, holding the mod context.
-    if (!fs::is_regular_file(path, ec)) {
-        return result;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in.good()) {
+    const platform::SettingsFileText file = platform::read_settings_file(path);
+    if (!file.opened) {
         return result;
     }
     result.opened = true;
+    if (!file.problem.empty()) {
+        result.problem = file.problem;
+        return result;
+    }
     try {
-        result.document = platform::parse_json(in);
+        result.document = platform::parse_json(file.text);
         result.parsed = true;
     } catch (const json::exception& e) {
         result.problem = e.what();

@@ -158,6 +158,21 @@ TEST_F(ModList, ADamagedListIsReportedAndKeptAside) {
     }
 }
 
+// A list another program edited after the mods read it is kept as a copy with its bytes before the
+// next write of the list replaces it.
+TEST_F(ModList, AListEditedByAnotherProgramIsKeptBeforeItIsWritten) {
+    write(folder_ / "mods.json", R"({"mod_order":["z","x"],"enabled_mods":["x"]})");
+    open_xyz();
+    const std::string edited = R"({"mod_order":["x"],"enabled_mods":["x","z"],"notes":"mine"})";
+    write(folder_ / "mods.json", edited);
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(write_mod_list(folder_ / "mods.json", "", {"y"}, {"z", "x", "y"}));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read_text(folder_ / "mods.json.kept1"), edited);
+    EXPECT_NE(said.find("was changed by another program while this one ran"), std::string::npos) << said;
+    EXPECT_EQ(nlohmann::json::parse(read_text(folder_ / "mods.json"))["enabled_mods"], nlohmann::json::array({"y"}));
+}
+
 // A FIFO in the list's place would block the read (and the mod context) until a writer came.
 TEST_F(ModList, AFifoInTheListsPlaceIsNotOpened) {
     ASSERT_EQ(::mkfifo((folder_ / "mods.json").c_str(), 0600), 0);

@@ -143,8 +143,9 @@ public:
     // Writes `json` to the store's file through a ".temp" file, keeping the old file as ".bak".
     // Returns true when the file was replaced; calls save_callback whatever the result. Before
     // the first write after a load that read something this version cannot keep (a value it does
-    // not understand), the file's own bytes are kept as "<file>.kept<N>" and stderr says so; when
-    // that copy cannot be made the file is not written.
+    // not understand), the file's own bytes are kept as "<file>.kept<N>" and stderr says so, as a
+    // file changed by another program since it was read is kept (and the player told); when that
+    // copy cannot be made the file is not written.
     bool save_config_json(const nlohmann::json& json);
     // Reads the store's file, falling back to its ".bak", then to the defaults (and, for a
     // settings tab, a fresh file). A file that does not parse and has no good backup is first
@@ -212,7 +213,8 @@ private:
 ConfigValidator make_mod_config_validator(std::string mod_id);
 
 // Writes `document` to `path` as a store's file is written (".temp", then ".bak" of the old
-// file; an old file that does not parse goes to "<path>.bad" instead); true when the file was
+// file; an old file that does not parse goes to "<path>.bad" instead, one changed by another
+// program since it was read is kept as "<path>.kept<N>" first); true when the file was
 // replaced. An empty path writes nothing. Any thread.
 bool write_config_file(const std::filesystem::path& path, const nlohmann::json& document);
 
