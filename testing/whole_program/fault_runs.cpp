@@ -20,7 +20,8 @@ constexpr NamedRun runs[] = {
     {"dialog-fifo", &fault::dialog_fifo},       {"odd-folders", &fault::odd_folders},
     {"rom-refused", &fault::rom_refused},       {"two-instances", &fault::two_instances},
     {"large-controls", &fault::large_controls}, {"linked-files", &fault::linked_files},
-    {"start-held", &fault::start_held},         {"no-display", &fault::no_display},
+    {"start-held", &fault::start_held},         {"start-refused", &fault::start_refused},
+    {"no-display", &fault::no_display},
 };
 
 } // namespace

@@ -49,15 +49,24 @@
 //   linked-files      general.json and the save file are links into another folder: a setting
 //                     changed by keys and the game's first save go to the files they name, with the
 //                     backups beside those, and both stay links.
-//   start-held        A named pipe at ~/.drirc (read by the Vulkan driver as the renderer starts), then
-//                     at ~/.Xdefaults (read by Xlib as the window is made): a box names the file
-//                     that holds the start; the termination signal (the interrupt for the second)
-//                     ends the program within 25 s with its status (143, 130), the pipe and every
-//                     file the player had left as they were.
-//   no-display        DISPLAY unset (also with SDL's X11 driver asked for by name), an X display no
-//                     server answers, a garbage WAYLAND_DISPLAY: the program ends with status 1 in
-//                     one sentence saying that no display could be opened, naming what it tried, and
-//                     no word of Vulkan.
+//   start-held        A named pipe at ~/.drirc (read by the Vulkan driver as the renderer starts), at
+//                     ~/.Xdefaults (read by Xlib as the window is made), at ~/.asoundrc (read by
+//                     the sound library before the runtime starts), at a driver file VK_DRIVER_FILES
+//                     names (read by the Vulkan loader as the window is made), then at the cursor
+//                     theme's ~/.icons/default/index.theme (read on the main thread once the
+//                     launcher is drawn): a box names the file that holds the program (and the
+//                     variable that names it); the termination signal or the interrupt ends it
+//                     within 25 s with its status (143, 130), the pipe and every file the player
+//                     had left as they were.
+//   start-refused     VK_ICD_FILENAMES naming a garbage file, SDL_VIDEODRIVER naming a driver SDL
+//                     lacks, a limit of 8 open files, a limit of 2 GiB of address space (not in the
+//                     address sanitizer's build, which reserves more at its start): a box says in
+//                     one sentence what failed and the variable or limit behind it; answered, the
+//                     program ends with status 1 and every file the player had left as it was.
+//   no-display        DISPLAY unset (also with SDL's X11 driver asked for by name, in either case),
+//                     an X display no server answers, a garbage WAYLAND_DISPLAY: the program ends
+//                     with status 1 in one sentence saying that no display could be opened, naming
+//                     what it tried, and no word of Vulkan.
 #pragma once
 
 #include <filesystem>
