@@ -59,10 +59,12 @@
 //                     within 25 s with its status (143, 130), the pipe and every file the player
 //                     had left as they were.
 //   start-refused     VK_ICD_FILENAMES naming a garbage file, SDL_VIDEODRIVER naming a driver SDL
-//                     lacks, a limit of 8 open files, a limit of 2 GiB of address space (not in the
-//                     address sanitizer's build, which reserves more at its start): a box says in
-//                     one sentence what failed and the variable or limit behind it; answered, the
-//                     program ends with status 1 and every file the player had left as it was.
+//                     lacks, a limit of 8 open files and one of 2 GiB of address space (the limits
+//                     not in the address sanitizer's build: its undefined-behaviour checks need a
+//                     descriptor to spare, and it reserves more address space at its start): a box
+//                     says in one sentence what failed and the variable or limit behind it;
+//                     answered, the program ends with status 1 and every file the player had left
+//                     as it was.
 //   no-display        DISPLAY unset (also with SDL's X11 driver asked for by name, in either case),
 //                     an X display no server answers, a garbage WAYLAND_DISPLAY: the program ends
 //                     with status 1 in one sentence saying that no display could be opened, naming

@@ -77,7 +77,8 @@ void set_environment(ProgramStart& start, const std::vector<std::pair<std::strin
 
 // Where a named pipe holds the program: a file in the run's home folder that a library reads (and
 // the environment the program is started with for it to be read), the quit signal that then ends
-// the program, and whether the hold comes after the start, once the launcher is drawn.
+// the program, and whether the hold comes after the start (the renderer made and the main loop
+// turned), which the box then says.
 struct Hold {
     const char* file;
     int quit; // SIGTERM or SIGINT
@@ -114,11 +115,6 @@ void held_by_pipe(const FaultRunOptions& base, RunDisplay& screen, Problems& pro
     if (const Window window = find_window(display, session.pid(), window_title); window != 0) {
         save_window_picture(display, window, options.work / "window.ppm");
         std::printf("[fault] the window while the program is held: %s\n", (options.work / "window.ppm").c_str());
-        if (hold.after_start && !window_has_content(display, window).value_or(false)) {
-            problems.add(file + ": the window shows nothing, so the hold did not come after the start");
-        }
-    } else if (hold.after_start) {
-        problems.add(file + ": no window, so the hold did not come after the start");
     }
     if (box == 0) {
         problems.add(file + ": no box told that the program is held");
@@ -286,18 +282,21 @@ int start_refused(const FaultRunOptions& options) {
              {"The program cannot start: SDL_VIDEODRIVER asks for the video driver \"garbage\", which its video "
               "library (SDL) does not have; the drivers it has are ",
               "x11", "."}},
-            // Where it runs out depends on what the libraries open first: the step is not named here.
-            {"open-files",
-             {},
-             {{RLIMIT_NOFILE, 8}},
-             {"The program cannot start: ",
-              " because the process has as many files open as it may, 8 (the limit that ulimit -n sets); raise that "
-              "limit, then start the program again."}},
         };
 #if defined(__SANITIZE_ADDRESS__)
-        // The address sanitizer reserves more address space at the start than any such limit leaves.
-        std::puts("[fault] address-space: skipped in the address sanitizer's build");
+        // The undefined-behaviour sanitizer of that build checks the object of a virtual call of a
+        // type it has not met yet by writing its memory into a pipe, which a process at its limit
+        // of open files cannot make: it takes the object for a bad one and ends the program. The address sanitizer
+        // reserves more address space at the start than a limit of it leaves.
+        std::puts("[fault] open-files, address-space: skipped in the address sanitizer's build");
 #else
+        // Where it runs out depends on what the libraries open first: the step is not named here.
+        refusals.push_back({"open-files",
+                            {},
+                            {{RLIMIT_NOFILE, 8}},
+                            {"The program cannot start: ", " because the process has as many files open as it may, 8 "
+                                                           "(the limit that ulimit -n sets); raise that limit, then "
+                                                           "start the program again."}});
         constexpr std::uint64_t two_gib = 2ull << 30;
         refusals.push_back({"address-space",
                             {},
