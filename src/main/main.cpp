@@ -134,10 +134,11 @@ quorix::StartCallbacks callback_tables() {
 
 int main(int argc, char** argv) {
     install_quit_signal_handling();
-    start_start_watch();
     const bool show_console = has_show_console(argc, argv);
     quorixui::programconfig::set_program_name("Torvane 2: Quorixiled");
     quorixui::programconfig::set_program_id(program_id());
+    // Its boxes are titled with the program's name.
+    start_start_watch();
     const std::optional<std::filesystem::path> data_folder = find_data_folder();
     if (!data_folder || !make_data_folder(*data_folder)) {
         return 1;

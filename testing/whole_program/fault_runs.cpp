@@ -15,13 +15,13 @@ struct NamedRun {
     int (*run)(const FaultRunOptions&);
 };
 constexpr NamedRun runs[] = {
-    {"window-closed", &fault::window_closed},     {"box-at-interrupt", &fault::box_at_interrupt},
-    {"display-lost", &fault::display_lost},       {"launcher-box", &fault::launcher_box},
-    {"dialog-fifo", &fault::dialog_fifo},         {"odd-folders", &fault::odd_folders},
-    {"rom-refused", &fault::rom_refused},         {"two-instances", &fault::two_instances},
-    {"large-controls", &fault::large_controls},   {"linked-files", &fault::linked_files},
-    {"start-held", &fault::start_held},           {"no-display", &fault::no_display},
-    {"edited-settings", &fault::edited_settings},
+    {"window-closed", &fault::window_closed},   {"box-at-interrupt", &fault::box_at_interrupt},
+    {"display-lost", &fault::display_lost},     {"launcher-box", &fault::launcher_box},
+    {"dialog-fifo", &fault::dialog_fifo},       {"odd-folders", &fault::odd_folders},
+    {"rom-refused", &fault::rom_refused},       {"two-instances", &fault::two_instances},
+    {"large-controls", &fault::large_controls}, {"linked-files", &fault::linked_files},
+    {"start-held", &fault::start_held},         {"start-refused", &fault::start_refused},
+    {"no-display", &fault::no_display},         {"edited-settings", &fault::edited_settings},
 };
 
 } // namespace

@@ -53,15 +53,26 @@
 //                     changed by keys: the edited file is kept whole as general.json.kept1, the
 //                     save writes the program's settings, and the "Settings changed by another
 //                     program" prompt naming the copy is shown in the window, once.
-//   start-held        A named pipe at ~/.drirc (read by the Vulkan driver as the renderer starts), then
-//                     at ~/.Xdefaults (read by Xlib as the window is made): a box names the file
-//                     that holds the start; the termination signal (the interrupt for the second)
-//                     ends the program within 25 s with its status (143, 130), the pipe and every
-//                     file the player had left as they were.
-//   no-display        DISPLAY unset (also with SDL's X11 driver asked for by name), an X display no
-//                     server answers, a garbage WAYLAND_DISPLAY: the program ends with status 1 in
-//                     one sentence saying that no display could be opened, naming what it tried, and
-//                     no word of Vulkan.
+//   start-held        A named pipe at ~/.drirc (read by the Vulkan driver as the renderer starts), at
+//                     ~/.Xdefaults (read by Xlib as the window is made), at ~/.asoundrc (read by
+//                     the sound library before the runtime starts), at a driver file VK_DRIVER_FILES
+//                     names (read by the Vulkan loader as the window is made), then at the cursor
+//                     theme's ~/.icons/default/index.theme (read on the main thread once the
+//                     launcher is drawn): a box names the file that holds the program (and the
+//                     variable that names it); the termination signal or the interrupt ends it
+//                     within 25 s with its status (143, 130), the pipe and every file the player
+//                     had left as they were.
+//   start-refused     VK_ICD_FILENAMES naming a garbage file, SDL_VIDEODRIVER naming a driver SDL
+//                     lacks, a limit of 8 open files and one of 2 GiB of address space (the limits
+//                     not in the address sanitizer's build: its undefined-behaviour checks need a
+//                     descriptor to spare, and it reserves more address space at its start): a box
+//                     says in one sentence what failed and the variable or limit behind it;
+//                     answered, the program ends with status 1 and every file the player had left
+//                     as it was.
+//   no-display        DISPLAY unset (also with SDL's X11 driver asked for by name, in either case),
+//                     an X display no server answers, a garbage WAYLAND_DISPLAY: the program ends
+//                     with status 1 in one sentence saying that no display could be opened, naming
+//                     what it tried, and no word of Vulkan.
 #pragma once
 
 #include <filesystem>

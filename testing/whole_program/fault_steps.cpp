@@ -272,7 +272,11 @@ Session::Session(const FaultRunOptions& options, Display* display, std::string d
 }
 
 void Session::start(bool autoboot, const std::optional<User>& user) {
-    child_.start(program_start(autoboot, user));
+    start(program_start(autoboot, user));
+}
+
+void Session::start(const ProgramStart& start) {
+    child_.start(start);
     window_ = 0;
 }
 

@@ -213,6 +213,8 @@ public:
 
     // Starts the program; with `autoboot`, on the image without the launcher.
     void start(bool autoboot, const std::optional<User>& user = std::nullopt);
+    // Starts it as `start` says (made by program_start and changed).
+    void start(const ProgramStart& start);
     // Starts the launcher and waits for its window, then wakes it (`wake`); false (a problem) when its
     // window did not show.
     bool start_launcher(const std::optional<User>& user = std::nullopt);
@@ -330,6 +332,7 @@ int rom_refused(const FaultRunOptions& options);      // fault_rom.cpp
 int two_instances(const FaultRunOptions& options);    // fault_rom.cpp
 int large_controls(const FaultRunOptions& options);   // fault_controls.cpp
 int start_held(const FaultRunOptions& options);       // fault_start.cpp
+int start_refused(const FaultRunOptions& options);    // fault_start.cpp
 int no_display(const FaultRunOptions& options);       // fault_start.cpp
 
 } // namespace whole_program::fault

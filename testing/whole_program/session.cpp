@@ -12,6 +12,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -59,6 +60,7 @@ pid_t start_program(const ProgramStart& start) {
     dup2(out, 2);
     const int null_in = open("/dev/null", O_RDONLY);
     dup2(null_in, 0);
+    closefrom(STDERR_FILENO + 1);
     // The Vulkan driver's shader cache is the machine's, as on a player's machine, where it outlives
     // each run: the runs share the one this process would use, and a pipeline the software driver
     // compiled for one run (minutes of a slow machine's time for the largest) is not compiled again
@@ -83,6 +85,12 @@ pid_t start_program(const ProgramStart& start) {
     }
     if (start.user && !become(*start.user)) {
         _exit(126);
+    }
+    for (const auto& [resource, value] : start.limits) {
+        const rlimit limit{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+        if (setrlimit(resource, &limit) != 0) {
+            _exit(125);
+        }
     }
     execl(start.program.c_str(), start.program.c_str(), static_cast<char*>(nullptr));
     _exit(127);

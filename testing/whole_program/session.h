@@ -37,10 +37,14 @@ struct ProgramStart {
     // not refused).
     enum class Folder { kept, removed, unsearchable };
     Folder folder_after_start = Folder::kept;
+    // Limits of the process as `ulimit` sets them (a resource of setrlimit, such as RLIMIT_NOFILE,
+    // and the value of both its soft and hard limit).
+    std::vector<std::pair<int, std::uint64_t>> limits;
 };
 
-// Forks and executes the program; the child's pid. Unless it runs as another user, the program keeps
-// the Vulkan driver's shader cache where this process would (MESA_SHADER_CACHE_DIR), shared by the runs.
+// Forks and executes the program; the child's pid. It starts with no descriptor beyond its standard
+// three, as from a shell. Unless it runs as another user, the program keeps the Vulkan driver's
+// shader cache where this process would (MESA_SHADER_CACHE_DIR), shared by the runs.
 pid_t start_program(const ProgramStart& start);
 
 // Waits up to `limit` for `child` to end; its status as waitpid gives it.

@@ -1,6 +1,6 @@
-// Processes: this one's id and the requests from outside to end it (Ctrl+C and the termination
-// signal) taken from the host's default handling, which would end the process at once; and helper
-// programs started without a shell.
+// Processes: this one's id, the limits the host sets on it, and the requests from outside to end
+// it (Ctrl+C and the termination signal) taken from the host's default handling, which would end
+// the process at once; and helper programs started without a shell.
 //
 // Sections: this process; helper programs.
 #pragma once
@@ -32,6 +32,20 @@ int quit_signal_exit_status(QuitSignal signal);
 // for each one received, in order, for the life of the process. Call once, first in main, before
 // any other thread starts.
 void handle_quit_signals(const char* thread_name, void (*on_quit)(QuitSignal signal));
+
+// A limit the host sets on what this process may use, as the player sets it.
+struct ProcessLimit {
+    std::uint64_t value = 0;  // the limit in force: a count of files, or bytes
+    const char* setting = ""; // how the player changes it (such as "ulimit -n"); static text
+};
+
+// The limit of files the process may have open at once, when it has reached it: no other file
+// can be opened now. None while one can, and where the host sets no such limit. Any thread.
+std::optional<ProcessLimit> open_file_limit_reached();
+
+// The address space the process may use, in bytes, when the host limits it; none when it is
+// unlimited or the host sets no such limit. Any thread.
+std::optional<ProcessLimit> address_space_limit();
 
 // ---- Helper programs
 

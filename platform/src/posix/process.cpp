@@ -10,9 +10,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <pthread.h>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
@@ -40,6 +42,31 @@ std::uint32_t current_process_id() {
 
 int quit_signal_exit_status(QuitSignal signal) {
     return 128 + (signal == QuitSignal::interrupt ? SIGINT : SIGTERM);
+}
+
+std::optional<ProcessLimit> open_file_limit_reached() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return std::nullopt;
+    }
+    // The root folder is always there to be opened: only the limit can refuse it.
+    const int probe = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (probe >= 0) {
+        close(probe);
+        return std::nullopt;
+    }
+    if (errno != EMFILE) {
+        return std::nullopt;
+    }
+    return ProcessLimit{static_cast<std::uint64_t>(limit.rlim_cur), "ulimit -n"};
+}
+
+std::optional<ProcessLimit> address_space_limit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return std::nullopt;
+    }
+    return ProcessLimit{static_cast<std::uint64_t>(limit.rlim_cur), "ulimit -v"};
 }
 
 void handle_quit_signals(const char* thread_name, void (*on_quit)(QuitSignal signal)) {

@@ -113,9 +113,16 @@ MessageBoxEnd show_error_message_box(const std::string& title, const std::string
     if (program.empty()) {
         return fail("the program's own file, beside which its helper lies, cannot be found");
     }
-    int reason[2];
+    // The helper writes why it could not show the box to a pipe read here. A process at its limit
+    // of open files (the very thing a box may have to tell) has no room for one: the helper then
+    // writes its reason to this program's standard error, and the box is shown all the same.
+    int reason[2] = {-1, -1};
+    bool reason_to_stderr = false;
     if (pipe2(reason, O_CLOEXEC) != 0) {
-        return fail(std::string("no pipe for its helper: ") + std::strerror(errno));
+        if (errno != EMFILE && errno != ENFILE) {
+            return fail(std::string("no pipe for its helper: ") + std::strerror(errno));
+        }
+        reason_to_stderr = true;
     }
     const std::string parent = std::to_string(getpid());
     char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(title.c_str()),
@@ -126,15 +133,19 @@ MessageBoxEnd show_error_message_box(const std::string& title, const std::string
         // A box started after the boxes were ended would hold its thread for good.
         std::lock_guard lock(boxes_mutex);
         if (!boxes_ended.load()) {
-            pid = detail::spawn_helper(argv, reason[1], error);
+            pid = detail::spawn_helper(argv, reason_to_stderr ? STDERR_FILENO : reason[1], error);
             if (pid > 0) {
                 box_helpers.push_back(pid);
             }
         }
     }
-    close(reason[1]);
+    if (!reason_to_stderr) {
+        close(reason[1]);
+    }
     if (pid <= 0) {
-        close(reason[0]);
+        if (!reason_to_stderr) {
+            close(reason[0]);
+        }
         if (boxes_ended.load()) {
             return MessageBoxEnd::ended;
         }
@@ -142,7 +153,7 @@ MessageBoxEnd show_error_message_box(const std::string& title, const std::string
     }
     const auto shown_at = std::chrono::steady_clock::now();
     const int status = wait_for_helper(pid);
-    const std::string said = read_all(reason[0]);
+    const std::string said = reason_to_stderr ? std::string("its reason went to standard error") : read_all(reason[0]);
     if (WIFEXITED(status) && WEXITSTATUS(status) == box_helper::closed) {
         return MessageBoxEnd::closed;
     }

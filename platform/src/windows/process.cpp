@@ -81,6 +81,15 @@ int quit_signal_exit_status(QuitSignal signal) {
     return 128 + (signal == QuitSignal::interrupt ? interrupt_number : termination_number);
 }
 
+// Windows sets no limit of open files or of address space that a player changes for one process.
+std::optional<ProcessLimit> open_file_limit_reached() {
+    return std::nullopt;
+}
+
+std::optional<ProcessLimit> address_space_limit() {
+    return std::nullopt;
+}
+
 void handle_quit_signals(const char* thread_name, void (*on_quit)(QuitSignal signal)) {
     std::thread([name = std::string(thread_name), on_quit] {
         set_current_thread_name(name);

@@ -26,11 +26,12 @@ struct ProgramRun {
     std::string out;
 };
 
-// Runs the program in `folder` (also its data home) through the shell with `redirects`.
+// Runs the program in `folder` (also its data home) through the shell with `redirects`. No display
+// for the box that tells why the start ends (the fault runs look at it): it cannot wait.
 ProgramRun run_program(const fs::path& folder, const std::string& env, const std::string& redirects) {
     const std::string command = "cd '" + folder.string() + "' && env XDG_DATA_HOME='" + folder.string() +
-                                "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env + " '" PROGRAM_PATH "' " +
-                                redirects;
+                                "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy DISPLAY= WAYLAND_DISPLAY= " + env +
+                                " '" PROGRAM_PATH "' " + redirects;
     ProgramRun run;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[4096];
@@ -56,11 +57,12 @@ struct TimedRun {
     std::string out;    // stdout and stderr
 };
 
-// Runs the program in `folder` (also its data home) with SDL's dummy drivers and `env` added, for
-// at most `limit`.
+// Runs the program in `folder` (also its data home) with SDL's dummy drivers, no display for a box
+// and `env` added, for at most `limit`.
 TimedRun run_program_within(const fs::path& folder, program_child::Environment env, std::chrono::seconds limit) {
     const fs::path output = folder / "output.txt";
-    env.insert(env.begin(), {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}});
+    env.insert(env.begin(),
+               {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
     TimedRun run;
     run.ended = program_child::wait_end(program_child::start(PROGRAM_PATH, folder, output, env), limit, run.status);
     run.out = read_file(output);
@@ -125,8 +127,7 @@ TEST(Program, ClosedStandardStreamsWithoutALogGoNowhereAndTheOpenOneSaysWhy) {
 TEST(Program, AnAutobootRomThatIsRejectedEndsWithStatusOne) {
     const fs::path folder = fresh_folder("quorix_program_autoboot");
     std::ofstream(folder / "tvn2.z64") << "not a rom";
-    // No display for the box that tells the player (the fault runs look at it): it cannot wait.
-    const ProgramRun run = run_program(folder, "DISPLAY= WAYLAND_DISPLAY= JTN_AUTOBOOT=1", "2>&1");
+    const ProgramRun run = run_program(folder, "JTN_AUTOBOOT=1", "2>&1");
     EXPECT_EQ(run.status, 1) << run.out;
     EXPECT_NE(run.out.find("JTN_AUTOBOOT ROM validation failed (err=2) for tvn2.z64.\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("[ERROR] This is not a valid ROM file."), std::string::npos) << run.out;
@@ -154,8 +155,7 @@ TEST(Program, AHomeOrADataFolderThatIsAFileIsRefusedInOneSentence) {
              "one, and start the program again.\n"},
     };
     for (const auto& c : cases) {
-        // No display for the box (the fault runs look at it): it cannot wait.
-        const ProgramRun run = run_program(folder, "DISPLAY= WAYLAND_DISPLAY= " + c.env, "2>&1");
+        const ProgramRun run = run_program(folder, c.env, "2>&1");
         EXPECT_EQ(run.status, 1) << c.label << "\n" << run.out;
         EXPECT_NE(run.out.find(c.sentence), std::string::npos) << c.label << "\n" << run.out;
         EXPECT_EQ(run.out.find("[jtn] main start"), std::string::npos) << c.label << "\n" << run.out;

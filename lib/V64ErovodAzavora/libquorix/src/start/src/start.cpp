@@ -10,6 +10,7 @@
 #include "guestos/threads.h"
 #include "guestos/timers.h"
 #include "n64quorix/live_generator.h"
+#include "platform/process.h"
 #include "quorix/game_registry.h"
 #include "quorix/game_start.h"
 #include "quorix/mod_loading.h"
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -56,6 +58,30 @@ void install_callbacks(const StartCallbacks& cb) {
     guestos::set_thread_entry_runner(&run_thread_entry);
     guestos::set_save_path_source(&get_save_file_path);
     guestos::set_save_image_access({&fetch_save_bytes, &store_save_bytes});
+}
+
+// Sizes of address space as a player reads them: "2 GiB", "1.5 GiB", "768 MiB".
+std::string size_text(std::uint64_t bytes) {
+    constexpr std::uint64_t mib = 1024ull * 1024;
+    constexpr std::uint64_t gib = 1024 * mib;
+    if (bytes < gib) {
+        return std::to_string(bytes / mib) + " MiB";
+    }
+    const std::uint64_t tenths = bytes * 10 / gib;
+    return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "") + " GiB";
+}
+
+// The box of a start without guest memory: that memory ran out, and the process's limit of
+// address space when it has one.
+std::string no_guest_memory_message() {
+    std::string text = "Failed to allocate memory! The program ran out of memory: the " +
+                       size_text(guestos::rdram_reservation_size) +
+                       " of address space that the game's memory needs could not be reserved";
+    if (const std::optional<platform::ProcessLimit> limit = platform::address_space_limit()) {
+        text += ", as the process may use only " + size_text(limit->value) + " (the limit that " + limit->setting +
+                " sets); raise that limit, then start the program again";
+    }
+    return text + ".";
 }
 
 bool no_window(const WindowHandle& w) {
@@ -115,8 +141,8 @@ int start(const Version& version, WindowHandle& window, const StartCallbacks& ca
 
     guestos::RdramRegion rdram = guestos::RdramRegion::reserve();
     if (!rdram.valid()) {
-        guestos::error_message_box("Failed to allocate memory!");
-        return 0;
+        guestos::error_message_box(no_guest_memory_message());
+        return 1;
     }
     register_mod_exports();
 
