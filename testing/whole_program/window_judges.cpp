@@ -131,7 +131,9 @@ bool both_figures_shown(const PlayerObservations& seen) {
     FiguresLastSeen last; // a figure may stand whole behind the other where the read before showed it
     for (const RegionPixels& read : it->second.all) {
         const FiguresSeen figures = figures_seen(read);
-        if (const std::string lacks = figures_lack(figures, true, &last); !lacks.empty()) {
+        FiguresDue due;
+        due.last = &last;
+        if (const std::string lacks = figures_lack(figures, due); !lacks.empty()) {
             seen.why = "a read of the ring: " + lacks;
             return false;
         }
