@@ -287,8 +287,8 @@ const char* member_name(Member member) {
 
 std::optional<Member> member_of_character(std::uint32_t code) {
     switch (code) {
-    case 1: return Member::Orange;
-    case 2: return Member::Green;
+    case 0x0101: return Member::Orange;
+    case 0x0102: return Member::Green;
     default: return std::nullopt;
     }
 }

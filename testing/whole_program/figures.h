@@ -24,8 +24,8 @@ namespace whole_program {
 enum class Member { Orange, Green };
 // The member's name as the game shows it ("ORANGE", "GREEN").
 const char* member_name(Member member);
-// The member of a character code as the match's participant slots hold it (1 ORANGE, 2 GREEN);
-// nothing for another code.
+// The member of a character code as the match's participant slots hold it (0x0101 ORANGE, 0x0102
+// GREEN: characters 1 and 2 of the list); nothing for another code.
 std::optional<Member> member_of_character(std::uint32_t code);
 // The members the two participants are, as they were picked on the way into the match.
 struct Cast {

@@ -130,7 +130,7 @@ bool both_figures_shown(const PlayerObservations& seen) {
     }
     FiguresLastSeen last; // a figure may stand whole behind the other where the read before showed it
     for (const RegionPixels& read : it->second.all) {
-        const FiguresSeen figures = figures_seen(read);
+        const FiguresSeen figures = figures_seen(read, {}, {}, seen.cast);
         FiguresDue due;
         due.last = &last;
         if (const std::string lacks = figures_lack(figures, due); !lacks.empty()) {
