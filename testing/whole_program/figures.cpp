@@ -61,16 +61,17 @@ bool skin(const Channels& c) {
 }
 
 // The least a figure shows. Measured on whole figures in the match's views (the camera near and
-// far, the figures in the ring's middle and at its edges, standing, walking, striking and holding):
-// a shirt covers 0.018 of the mat's pixels or more, and 0.0011 of the picture's in the farthest
-// view; the trunks and legs under it 0.39 of the shirt's or more; the legs alone 0.25 of the
-// shirt's or more (0.45 to 0.6 in most views), their columns 0.5 of the shirt's width or more
-// (one leg lost: 0.33 in the view where the two stand apart, 0.29 of the shirt); the head above it
-// 0.28 of the shirt or more (0.45 to 0.55 in most views: half of it lost is 0.26 there) and its rows
-// 0.25 of the shirt's height or more (half of them lost: 0.19), where no part of them was covered.
-// A figure drawn without them shows none. A figure behind the other still showed 0.005 of the mat
-// in shirt, within the front one's body; a figure reduced to a forearm, its head or a leg shows no
-// shirt at all.
+// far, the figures in the ring's middle and at its edges, standing, walking, striking and holding),
+// 5,400 frames of two runs: a shirt covers 0.018 of the mat's pixels or more, and 0.0011 of the
+// picture's in the farthest view; the trunks and legs under it 0.42 of the shirt's or more; the legs
+// alone 0.25 of the shirt's or more (0.34 where nothing covers the figure, 0.45 to 0.6 in most
+// views), their columns 0.46 of the shirt's width or more (one leg lost: 0.33 of the width, in the
+// view where the two stand apart, and 0.29 of the shirt); the head above it 0.29 of the shirt or more
+// (0.37 to 0.55 in most views, where half of it lost is 0.18 to 0.27) and its rows 0.25 of the
+// shirt's height or more (half of them lost: 0.19), where no part of them was covered. A figure
+// drawn without them shows none. A figure behind the other still showed 0.005 of the mat in shirt,
+// within the front one's body; a figure reduced to a forearm, its head or a leg shows no shirt at
+// all.
 constexpr double least_shirt_of_mat = 0.007;
 constexpr double least_shirt_share = 0.0004;
 constexpr double least_lower_of_shirt = 0.25;
@@ -79,7 +80,7 @@ constexpr double least_legs_span = 0.42;
 constexpr double least_head_of_shirt = 0.2;
 constexpr double least_head_rows = 0.21;
 // In the near views of the introduction and the roster call, where the camera stands at the
-// figures' height, a whole head measures 0.27 of its shirt or more and its rows 0.49 of the
+// figures' height, a whole head measures 0.26 of its shirt or more and its rows 0.49 of the
 // shirt's height or more (0.6 in the roster call): half of it lost is 0.15 and 0.3.
 constexpr double least_near_head_of_shirt = 0.2;
 constexpr double least_near_head_rows = 0.4;
@@ -92,8 +93,9 @@ constexpr double behind_shirt_share = 0.0001;
 // A figure walks whole behind the other for a moment (a second at the fewest frames a second the
 // slow host draws): longer, it is gone.
 constexpr unsigned last_seen_pictures = 45;
-// A figure stands behind the other in part, its shirt less than a whole one's, as they pass or hold
-// (INPART pictures in a row at most in the runs): longer, it is lost.
+// A figure stands behind the other in part, its shirt less than a whole one's, as they pass or hold,
+// for three seconds at the fewest frames a second the slow host draws (none did in the presented
+// frames of the runs): longer, it is lost.
 constexpr unsigned in_part_pictures = 90;
 // A close view of one participant (the camera's move to the decided participant, its shot with the
 // name panel): its shirt covers 0.04 of the picture or more, where in the match's views a shirt
@@ -105,8 +107,8 @@ constexpr double close_view_share = 0.025;
 // in the match's views and the roster call's a shirt's box spans 0.025 at most.
 constexpr double close_box_share = 0.05;
 // A close view leaves the other figure out for the camera's move to the decided participant and
-// the result display's shot held after it (CLOSE pictures in the runs; the run holds the display
-// five seconds): ten seconds at the fastest host's sixty frames a second at most.
+// the result display's shot held after it (227 pictures in the runs, which hold the display five
+// seconds): ten seconds at the fastest host's sixty frames a second at most.
 constexpr unsigned close_pictures = 600;
 // Figures behind the result card's plate while it eases in and the result display is held (the
 // run holds it five seconds): ten seconds at the fastest host's sixty frames a second at most.

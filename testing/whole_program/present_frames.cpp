@@ -542,8 +542,6 @@ void PresentedFrameJudge::judge(std::uint64_t number, PresentedFrame frame, cons
         }
         if (scene_) {
             excuse_cross_fade(on, scenes_[*comes_on]);
-        }
-        if (scene_) {
             fail_held("on the way from " + std::string(scene_name(on)) + " to " + scene_name(scenes_[*comes_on]));
         }
         held_.clear();
