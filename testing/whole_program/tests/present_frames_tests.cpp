@@ -151,6 +151,7 @@ const std::map<std::string, PresentedFrame>& frames() {
                                  "computer_in_a_hold",
                                  "introduction_ring",
                                  "introduction_computer",
+                                 "introduction_player_walks",
                                  "introduction_two_figures",
                                  "result_card_over_shirt",
                                  "result_card_darkest",
@@ -329,6 +330,9 @@ TEST(PresentedFrames, EachSceneIsToldWholeOrNamesWhatItLacksOnTheProgramsPicture
         {"introduction_computer", Scene::IntroductionComputer, {}, ""},
         {"introduction_ring", Scene::IntroductionComputer, {}, "the computer's figure lacks its shirt"},
         {"introduction_two_figures", Scene::IntroductionBoth, {}, ""},
+        // The player's participant alone in the two-figure view's camera: the computer's is missing.
+        {"introduction_player_walks", Scene::IntroductionBoth, {}, "the computer's figure lacks its shirt"},
+        {"introduction_player_walks", Scene::IntroductionRing, {}, "no figure (the ring alone)"},
         {"introduction_computer", Scene::IntroductionBoth, {}, "the player's figure lacks its shirt"},
         {"introduction_two_green", Scene::IntroductionBoth, {}, "two figures in the computer's colours"},
         {"introduction_cut", Scene::IntroductionRing, {}, "the ring's apron"},
