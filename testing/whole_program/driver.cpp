@@ -14,7 +14,8 @@
 // player may resize it: the software driver draws every frame's picture at the window's size. A
 // run at the game's own resolution gets a window of the picture's own size (320 x 240, the
 // picture shown texel for texel); the run with the default settings gets 640 x 480, which it
-// renders at twice the game's resolution.
+// renders at twice the game's resolution; a player's run with --default-size keeps the program's
+// own size and settings.
 //
 //   whole_program_driver --program P --image F --work DIR [--expect-through STAGE] [--skip STAGE]...
 //                        [--expect-stop TEXT] [--compare-frames N] [--digests-may-differ]
