@@ -1,13 +1,13 @@
 // The game's words that the game report (JTN_GAME_REPORT) shows once a second, which tell the
 // stages of a run apart: the mode word and front-end exit code, the menus' screen and idle count
 // (the attract timeout), the focused node of the menu screens a player moves the focus on before
-// choosing (the start screen, the opponent's pick and the rules), the rules screen's time-limit
+// choosing (the start screen, the two picks and the rules), the rules screen's time-limit
 // row while it is edited, the front end's screen state and fade level, sub-overlay A's power-on
 // words, the first code words of the overlay mapped at the overlay entry (the front-end shell or
 // the 3D play overlay) and of the resident sub-overlay (A or B), which change with each one loaded
 // there, the 3D play mode's state and two participants' positions, actions, computer commands,
 // meters and animations (with two joined words that show the order of a strike, its reaction and
-// the meter), the match's result flags and clock, the outcome the results screen shows, its
+// the meter), the match's participants, result flags and clock, the outcome the results screen shows, its
 // screen's (the HUD, the clock's digits, the pause screen and its cursor, the result card), the
 // rules screen's time limit, the match history's first row, and port 0's controller record as the
 // game keeps it.
@@ -36,9 +36,11 @@ inline constexpr GameReportWord game_report_words[] = {
     {"screen", tvn2::frontend::shell::current_screen, 2},
     {"exit", tvn2::frontend::shell::exit_code_word, 4},
     {"idle", tvn2::menu::idle_frame_counter, 4},
-    // The focused node (s16) of screen 1 (the start screen), screen 20 (the opponent's pick) and
-    // screen 17 (the rules).
+    // The focused node (s16) of screen 1 (the start screen), screen 19 (the player's own pick),
+    // screen 20 (the opponent's pick) and screen 17 (the rules).
     {"start_focus", tvn2::menu::screen_records + tvn2::menu::screen_record_bytes * 1 + tvn2::menu::screen::selected, 2},
+    {"own_pick_focus", tvn2::menu::screen_records + tvn2::menu::screen_record_bytes * 19 + tvn2::menu::screen::selected,
+     2},
     {"pick_focus", tvn2::menu::screen_records + tvn2::menu::screen_record_bytes * 20 + tvn2::menu::screen::selected, 2},
     {"rules_focus", tvn2::menu::screen_records + tvn2::menu::screen_record_bytes * 17 + tvn2::menu::screen::selected,
      2},
@@ -117,10 +119,12 @@ inline constexpr GameReportWord game_report_words[] = {
     {"pause_cursor", tvn2::play::pause::cursor, 2},
     {"card_alpha",
      tvn2::play::commentary_panels + tvn2::play::commentary_panel_size + tvn2::play::commentary_panel::alpha, 4},
-    // The match's set-up: the participant slots 2 and 3 (s32 character codes, -1 none: a
-    // one-on-one match leaves both empty), the SelectionRecord's rule bytes 0x08-0x0F as the front
-    // end hands them over, the HUD's participant count (its two- or four-panel layout), the
-    // ribbon's show flag (the pause screen's TEXT) and the result display's kind (0xFFFF none).
+    // The match's set-up: the participant slots 0 and 1 (s32 character codes: the players' picks)
+    // and 2 and 3 (-1 none: a one-on-one match leaves both empty), the SelectionRecord's rule bytes 0x08-0x0F as the
+    // front end hands them over, the HUD's participant count (its two- or four-panel layout), the ribbon's show flag
+    // (the pause screen's TEXT) and the result display's kind (0xFFFF none).
+    {"slot0", tvn2::play::slot_codes, 4},
+    {"slot1", tvn2::play::slot_codes + 4, 4},
     {"slot2", tvn2::play::slot_codes + 8, 4},
     {"slot3", tvn2::play::slot_codes + 12, 4},
     {"rules_08", tvn2::fesave::selection_record + 0x08, 4},

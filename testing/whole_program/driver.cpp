@@ -14,13 +14,15 @@
 // player may resize it: the software driver draws every frame's picture at the window's size. A
 // run at the game's own resolution gets a window of the picture's own size (320 x 240, the
 // picture shown texel for texel); the run with the default settings gets 640 x 480, which it
-// renders at twice the game's resolution.
+// renders at twice the game's resolution; a player's run with --default-size keeps the program's
+// own size and settings.
 //
 //   whole_program_driver --program P --image F --work DIR [--expect-through STAGE] [--skip STAGE]...
 //                        [--expect-stop TEXT] [--compare-frames N] [--digests-may-differ]
 //                        [--validation-layer required|if-found|off] [--run-guard SECONDS]
 //                        [--player-match keyboard|pad [--player-through STAGE] [--player-restart
-//                                                     [--player-step-down]] [--player-stops-at STAGE]]
+//                                                     [--player-step-down]] [--player-stops-at STAGE]
+//                                                     [--player-mirror] [--default-size]]
 //                        | --present-frames | --fault RUN
 //
 // With --expect-stop, one run must end by itself with exit status 1, no crash report and TEXT in
@@ -44,7 +46,9 @@
 // folder's second-match/, its records written on top of the first's; with --player-step-down that
 // match is decided before time by the README's step down (player_match.h, MatchEnd), and its
 // records are the computer's win and the player's loss. With --expect-stop TEXT, the run must
-// instead stop by itself with TEXT during the stage --player-stops-at names.
+// instead stop by itself with TEXT during the stage --player-stops-at names. --player-mirror picks
+// GREEN for both sides (player_match.h, Picks::Mirror); --default-size keeps the program's window
+// at its own size (1280 x 960) and its default settings (the resolution following the window).
 //
 // With --present-frames, one run is driven by the test pad into the match without lock-step, with
 // the program's present capture on, and every frame it presents in the match and its result display
@@ -133,6 +137,8 @@ struct Options {
     std::string player_through;
     bool player_restart = false;
     bool player_step_down = false; // the second match decided before time, by the README's step down
+    bool player_mirror = false;    // both sides pick GREEN
+    bool default_size = false;     // the window and the graphics settings left as the program has them
     std::string player_stops_at;
     std::string fault;           // a run of fault_runs.h in place of the above
     bool present_frames = false; // the run that judges every presented frame of the match
@@ -144,7 +150,8 @@ struct Options {
                          "[--skip STAGE]... [--expect-stop TEXT] [--compare-frames N] [--digests-may-differ] "
                          "[--validation-layer required|if-found|off] [--run-guard SECONDS] "
                          "[--player-match keyboard|pad [--player-through STAGE] [--player-restart "
-                         "[--player-step-down]] [--player-stops-at STAGE]] | --present-frames | --fault RUN\n");
+                         "[--player-step-down]] [--player-stops-at STAGE] [--player-mirror] [--default-size]] | "
+                         "--present-frames | --fault RUN\n");
     std::exit(2);
 }
 
@@ -154,6 +161,12 @@ Stage stage_argument(const std::string& name) {
         usage("no stage named " + name);
     }
     return *stage;
+}
+
+// Every player's stage by name: the mirror picks' way holds the README's and two more.
+std::vector<whole_program::PlayerStage> all_player_stages() {
+    return whole_program::player_match_stages(whole_program::DataFolder::New, whole_program::MatchEnd::OnTime,
+                                              whole_program::Picks::Mirror);
 }
 
 Options parse_options(int argc, char** argv) {
@@ -174,6 +187,14 @@ Options parse_options(int argc, char** argv) {
         }
         if (arg == "--present-frames") {
             o.present_frames = true;
+            continue;
+        }
+        if (arg == "--player-mirror") {
+            o.player_mirror = true;
+            continue;
+        }
+        if (arg == "--default-size") {
+            o.default_size = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -215,7 +236,7 @@ Options parse_options(int argc, char** argv) {
                 usage("--player-match takes keyboard or pad");
             }
         } else if (arg == "--player-through") {
-            if (!PlayerMatchFollower::valid_through(whole_program::player_match_stages(), value)) {
+            if (!PlayerMatchFollower::valid_through(all_player_stages(), value)) {
                 usage("no player stage named " + value);
             }
             o.player_through = value;
@@ -225,7 +246,7 @@ Options parse_options(int argc, char** argv) {
             }
             o.fault = value;
         } else if (arg == "--player-stops-at") {
-            if (!PlayerMatchFollower::valid_through(whole_program::player_match_stages(), value)) {
+            if (!PlayerMatchFollower::valid_through(all_player_stages(), value)) {
                 usage("no player stage named " + value);
             }
             o.player_stops_at = value;
@@ -239,9 +260,10 @@ Options parse_options(int argc, char** argv) {
     if (o.present_frames && (o.player != PlayerDevice::none || !o.expect_stop.empty())) {
         usage("--present-frames is a run of its own");
     }
-    if (o.player == PlayerDevice::none &&
-        (o.player_restart || !o.player_stops_at.empty() || !o.player_through.empty())) {
-        usage("--player-through, --player-restart and --player-stops-at go with --player-match");
+    if (o.player == PlayerDevice::none && (o.player_restart || !o.player_stops_at.empty() ||
+                                           !o.player_through.empty() || o.player_mirror || o.default_size)) {
+        usage("--player-through, --player-restart, --player-stops-at, --player-mirror and --default-size go with "
+              "--player-match");
     }
     if (o.player_step_down && !o.player_restart) {
         usage("--player-step-down goes with --player-restart");
@@ -374,6 +396,8 @@ struct Run {
     fs::path pad_commands;
     // Started on the data folder a run before left (the program started again), not a fresh one.
     bool keep_folder = false;
+    // The window left at the program's own size, as a player's is.
+    bool default_size = false;
     // The program's last line of output when its follower stopped following (before the window was
     // closed), for the report of a failed run.
     std::string last_message;
@@ -554,7 +578,7 @@ void follow(const Options& o, Run& run, Follower& follower, Display* display, bo
         }
         if (window == 0) {
             window = find_window(display, run.child);
-            if (window != 0) {
+            if (window != 0 && !run.default_size) {
                 // Made smaller, as a player may make it: the software driver draws each frame's
                 // picture at the window's size, and the game's display lists do not depend on it.
                 const unsigned scale = run.original_resolution ? 1 : 2;
@@ -857,11 +881,14 @@ void follow_player(const Options& o, Display* display, const whole_program::Imag
         outcome.problem(std::string("the Vulkan loader does not find the validation layer ") + validation_layer);
         return;
     }
-    run.original_resolution = true;
+    run.original_resolution = !o.default_size;
+    run.default_size = o.default_size;
     if (o.player == PlayerDevice::pad) {
         run.pad_commands = run.folder / "pad_commands.txt";
     }
-    const std::vector<whole_program::PlayerStage> stages = whole_program::player_match_stages();
+    const std::vector<whole_program::PlayerStage> stages = whole_program::player_match_stages(
+        whole_program::DataFolder::New, whole_program::MatchEnd::OnTime,
+        o.player_mirror ? whole_program::Picks::Mirror : whole_program::Picks::Different);
     const std::string through = o.player_through.empty() ? stages.back().name : o.player_through;
     PlayerMatchFollower follower(stages, through);
     follower.set_image_font(font);
@@ -951,6 +978,7 @@ bool judge_present_frames(const Options& o, Display* display, const whole_progra
     std::optional<std::string> save_at_start;
     RunHooks hooks;
     hooks.each_pass = [&](Window window, bool second) {
+        judge.set_cast(follower.cast());
         judge.take(follower.current_stage());
         if (second && follower.in_player_stages()) {
             const std::string bytes = read_file(save);

@@ -152,6 +152,13 @@ void PlayerMatchFollower::on_second(const Second& second) {
 void PlayerMatchFollower::follow_second(const Second& second) {
     const std::uint64_t previous_vi = last_ ? std::min(last_->vi, second.vi) : second.vi;
     last_ = second;
+    // The picks, once the participant slots hold them: whose colours each figure is told by.
+    const std::optional<std::uint32_t> player = second.word("slot0"), computer = second.word("slot1");
+    const std::optional<Member> player_member = player ? member_of_character(*player) : std::nullopt;
+    const std::optional<Member> computer_member = computer ? member_of_character(*computer) : std::nullopt;
+    if (player_member && computer_member) {
+        seen_.cast = {*player_member, *computer_member};
+    }
     if (attract_.progress() == Progress::Following) {
         attract_.on_second(second);
         if (attract_.progress() == Progress::Passed) {

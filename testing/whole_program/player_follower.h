@@ -48,6 +48,9 @@ public:
     void set_save_changed(bool changed) { seen_.save_changed = changed; }
     // The font the stages' checks read the screen's texts by.
     void set_image_font(const ImageFont* font) { seen_.font = font; }
+    // The members the participants were picked as, by the report's participant slots (the README's
+    // way's, ORANGE and GREEN, before they hold the picks).
+    Cast cast() const { return seen_.cast; }
 
     // The inputs to hold now (none once the run passed or failed).
     std::set<PlayerInput> held() const;

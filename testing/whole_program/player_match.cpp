@@ -157,6 +157,8 @@ constexpr ScreenRegion pick_first_name{44, 28, 98, 48};
 constexpr ScreenRegion pick_prompt{380, 206, 446, 224};
 // The ring with the participants on it.
 constexpr ScreenRegion ring_area{30, 60, 450, 225};
+// Second lines of the mirror match's start whose reads of the ring must each show both figures.
+constexpr std::size_t figures_shown_reads = 4;
 // The share of a region's samples that must differ from its picture before (by more than 48 in a
 // channel) for a menu's value or the introduction's ring to count as drawn.
 constexpr double drawn_share = 0.1;
@@ -352,7 +354,7 @@ void add_keys_seen(std::vector<PlayerStage>& stages) {
 }
 
 // The way through the menus, from screen 0 to the confirmation's hand-off to the introduction.
-void add_way_through_menus(std::vector<PlayerStage>& stages, bool kept) {
+void add_way_through_menus(std::vector<PlayerStage>& stages, bool kept, Picks picks) {
     // Start on screen 0 opens the start screen; the press was seen in port 0's record.
     // The window shows the start screen's two buttons with their words.
     press(stages, "menu-opens", P::Start, [](const Second& s, const Second& start, const Seen& seen) {
@@ -391,6 +393,10 @@ void add_way_through_menus(std::vector<PlayerStage>& stages, bool kept) {
     stages.back().reads = {{"pick-name", pick_first_name}, {"pick-prompt", pick_prompt}};
     stages.back().rest_lines = 3;
     stages.back().picture = true;
+    if (picks == Picks::Mirror) {
+        // The player picks the second member too: the cursor down to it first.
+        press(stages, "own-pick-second", P::DpadDown, focus_on("own_pick_focus", 19, 1));
+    }
     press(stages, "screen-20", P::A, on_screen(20));
     way(stages, "your participant",
         "PLAYER at the top right, the members' names at the left, the focused one's figure, name and record",
@@ -693,13 +699,32 @@ const PlayerBinding& binding_of(PlayerInput input) {
     return bindings[0];
 }
 
-std::vector<PlayerStage> player_match_stages(DataFolder folder, MatchEnd end) {
+std::vector<PlayerStage> player_match_stages(DataFolder folder, MatchEnd end, Picks picks) {
     const bool kept = folder == DataFolder::Kept;
     const DecidedClock decided = std::make_shared<std::optional<std::uint32_t>>();
     std::vector<PlayerStage> stages;
     add_keys_seen(stages);
-    add_way_through_menus(stages, kept);
+    add_way_through_menus(stages, kept, picks);
     add_introduction(stages);
+    if (picks == Picks::Mirror) {
+        // Both figures in the ring, in the one member's colours, on a few second lines of the match.
+        // The match fades in from the roster call: the last reads, once the ring is drawn.
+        stages.push_back(stage("figures-shown", {}, [](const Second&, const Second&, const Seen& seen) {
+            const auto it = seen.reads.find("ring");
+            if (it == seen.reads.end() || it->second.all.size() < figures_shown_reads) {
+                return false;
+            }
+            Seen last = seen;
+            std::vector<RegionPixels>& reads = last.reads["ring"].all;
+            reads.erase(reads.begin(), reads.end() - static_cast<std::ptrdiff_t>(figures_shown_reads));
+            const bool shown = both_figures_shown(last);
+            seen.why = last.why;
+            return shown;
+        }));
+        stages.back().reads = {{"ring", ring_area}};
+        stages.back().budget_vi = 900;
+        stages.back().picture = true;
+    }
     add_walk_and_strike(stages);
     add_pause_and_hud(stages);
     add_match_end(stages, decided);

@@ -5,6 +5,7 @@
 // image. Budgets count VI ticks of the game, never the wall clock.
 #pragma once
 
+#include "figures.h"
 #include "stages.h"
 #include "window_judges.h"
 
@@ -81,6 +82,9 @@ struct PlayerObservations {
     // The cartridge image's font, which the checks read the screen's texts by (none: no text is
     // read, and a check that needs one does not pass).
     const ImageFont* font = nullptr;
+    // The members the participants were picked as (the report's participant slots, once they hold
+    // the picks), whose colours the figures are told by.
+    Cast cast;
     // What the stage's check last found short of what it looks for, for the report of a stage not
     // reached ("" when it says nothing).
     mutable std::string why;
@@ -158,7 +162,14 @@ enum class DataFolder { New, Kept };
 // "decided-display" (the result display of the decided match: MATCH OVER and the name panel with
 // the player's participant's name) in their place.
 enum class MatchEnd { OnTime, SteppedDown };
-std::vector<PlayerStage> player_match_stages(DataFolder folder = DataFolder::New, MatchEnd end = MatchEnd::OnTime);
+// The participants the way picks: the player's the first member (ORANGE) and the computer's the
+// second (GREEN), as the README's way does; or both the second ("own-pick-second": the cursor
+// moved down before the player's pick), a mirror match, after whose start "figures-shown" reads the
+// ring for a few seconds and finds both figures there in GREEN's colours (the way goes on as the
+// README's, though the strike's read-back of the player's yellow sleeves finds none).
+enum class Picks { Different, Mirror };
+std::vector<PlayerStage> player_match_stages(DataFolder folder = DataFolder::New, MatchEnd end = MatchEnd::OnTime,
+                                             Picks picks = Picks::Different);
 // The README's table of the way: a row per stage of the way (screen, what it shows, the keys the
 // stage presses and how, what they do), in Markdown.
 std::string player_way_table(const std::vector<PlayerStage>& stages);

@@ -55,10 +55,15 @@ constexpr double fade_backdrop = 4.0;
 constexpr ScreenRegion hud_left_panel{16, 4, 160, 42};
 constexpr ScreenRegion hud_right_panel{320, 4, 464, 42};
 // The result card's translucent plate, as it eases in to its place in the upper middle (192 x 64
-// about (240, 72), and a margin): a figure behind it shows its shirt in the plate's tint.
+// about (240, 72), and a margin): a figure behind it shows its shirt and its head in the plate's
+// tint. Easing in, the plate reaches 16 lower, where the tints are looked for too.
 constexpr ScreenRegion card_plate{136, 36, 344, 112};
+constexpr ScreenRegion card_plate_easing{136, 36, 344, 128};
 // Second lines a press waits after its screen came on.
 constexpr unsigned rest_lines_outside_lockstep = 3;
+// A cut or a cross-fade from one view of the introduction or shot of the roster call to the next:
+// 12 frames at the most in the runs (half a second), 40 at the fastest host's sixty frames a second.
+constexpr std::size_t cross_fade_frames = 40;
 // Frames kept as pictures: the first failures.
 constexpr std::size_t kept_failures = 6;
 // VI ticks of the match before its pause, and of a result display left up.
@@ -116,13 +121,19 @@ int level_of(std::uint32_t p) {
     return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
 }
 
-// The scenes a stage's frames may bring on: the introduction's ring while the way waits for it
+bool introduction_view(Scene scene) {
+    return scene == Scene::IntroductionRing || scene == Scene::IntroductionComputer || scene == Scene::IntroductionBoth;
+}
+
+// The scenes a stage's frames may bring on: the introduction's views while the way waits for it
 // and lets it run; the roster call once the game has begun it, until the match's mode runs (the
 // introduction's view of both participants side by side shows as the call does); the match from
 // then on; the result display of a match decided before time once its step down is made.
 bool may_come_on(Scene scene, const std::string& stage) {
     switch (scene) {
-    case Scene::Introduction: return stage == "introduction" || stage == "introduction-runs";
+    case Scene::IntroductionRing:
+    case Scene::IntroductionComputer:
+    case Scene::IntroductionBoth: return stage == "introduction" || stage == "introduction-runs";
     case Scene::RosterCall: return stage == "match-starts";
     case Scene::Match: return stage != "introduction" && stage != "introduction-runs";
     case Scene::DecidedDisplay:
@@ -177,7 +188,7 @@ std::optional<PresentedFrame> read_present_capture(const fs::path& path) {
     return frame;
 }
 
-FrameContents frame_contents(const PresentedFrame& frame, const ImageFont* font) {
+FrameContents frame_contents(const PresentedFrame& frame, const ImageFont* font, const Cast& cast) {
     FrameContents c;
     const int w = frame.width, h = frame.height;
     if (w <= 0 || h <= 0 || frame.rgb.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {
@@ -185,7 +196,7 @@ FrameContents frame_contents(const PresentedFrame& frame, const ImageFont* font)
     }
     const PixelRect panels[2] = {pixels_of(hud_left_panel, w, h), pixels_of(hud_right_panel, w, h)};
     c.card_plate = pixels_of(card_plate, w, h);
-    c.figures = figures_seen(frame, {panels[0], panels[1]}, c.card_plate);
+    c.figures = figures_seen(frame, {panels[0], panels[1]}, pixels_of(card_plate_easing, w, h), cast);
     const auto in_panel = [&panels](int x, int y) {
         return std::any_of(std::begin(panels), std::end(panels),
                            [x, y](const PixelRect& r) { return x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1; });
@@ -238,7 +249,9 @@ FrameContents frame_contents(const PresentedFrame& frame, const ImageFont* font)
 
 const char* scene_name(Scene scene) {
     switch (scene) {
-    case Scene::Introduction: return "the introduction";
+    case Scene::IntroductionRing: return "the introduction's ring";
+    case Scene::IntroductionComputer: return "the introduction's view of the computer's participant";
+    case Scene::IntroductionBoth: return "the introduction's view of both participants";
     case Scene::RosterCall: return "the roster call";
     case Scene::Match: return "the match";
     case Scene::DecidedDisplay: return "the decided match's result display";
@@ -254,23 +267,56 @@ std::string scene_lacks(Scene scene, const FrameContents& c, const SceneDue& due
         }
     };
     const bool mat = c.mat < least_mat, clock = c.clock < least_clock;
+    // The participants a near view shows whole, as in the match (a cross-fade, where a figure
+    // blends with the view it fades from, is judged by the frames held: cross_fade_lacks).
+    const auto near_figures = [&](bool player, bool computer) {
+        FiguresDue near;
+        near.last = due.last;
+        near.near = true;
+        if (c.figures.cast.mirror() && player != computer) {
+            // One figure in the one member's colours: whichever participant the view shows.
+            const std::string lacks = figure_lacks(c.figures.player, c.figures.computer, c.figures, true, near);
+            add(!lacks.empty(), std::string(player ? "the player's" : "the computer's") + " figure lacks " + lacks);
+            return;
+        }
+        if (player) {
+            const std::string lacks = figure_lacks(c.figures.player, c.figures.computer, c.figures, true, near);
+            add(!lacks.empty(), "the player's figure lacks " + lacks);
+        }
+        if (computer) {
+            const std::string lacks = figure_lacks(c.figures.computer, c.figures.player, c.figures, false, near);
+            add(!lacks.empty(), "the computer's figure lacks " + lacks);
+        }
+    };
     switch (scene) {
-    case Scene::Introduction: {
-        // The ring with its apron below the mat, at its cuts and cross-fades too, and no participant
-        // drawn in the other's colours (a figure blends with the view it fades from, so its parts
-        // are not judged here; the roster call judges them).
+    case Scene::IntroductionRing:
+    case Scene::IntroductionComputer:
+    case Scene::IntroductionBoth: {
+        // The ring with its apron below the mat, at its cuts and cross-fades too; the view's
+        // participants; no participant drawn in the other's colours.
         add(mat, "the ring's mat");
         add(c.apron < least_apron, "the ring's apron (" + share_text(c.apron) + " of the frame)");
+        near_figures(scene == Scene::IntroductionBoth, scene != Scene::IntroductionRing);
+        // A view shows no participant it leaves out (the ring alone; the computer's alone).
+        const std::string player_absent = cross_fade_lacks(c.figures, true, false);
+        const std::string computer_absent = cross_fade_lacks(c.figures, false, true);
+        add(scene != Scene::IntroductionBoth && player_absent.empty() && !c.figures.cast.mirror(),
+            "no figure of the player's (the view leaves it out)");
+        add(scene == Scene::IntroductionRing && (computer_absent.empty() || player_absent.empty()),
+            "no figure (the ring alone)");
         const std::string doubled = figures_doubled(c.figures);
         add(!doubled.empty(), doubled);
         break;
     }
     case Scene::RosterCall: {
         add(mat, "the ring's mat");
-        const std::string figures = figures_lack(c.figures, true, due.last);
-        add(!figures.empty(), figures);
+        const std::string doubled = figures_doubled(c.figures);
+        add(!doubled.empty(), doubled);
+        const std::size_t before = text.size();
+        near_figures(true, true);
         const double pixels = static_cast<double>(std::max<std::size_t>(c.figures.pixels, 1));
-        add(figures.empty() && std::min(c.figures.player.shirt, c.figures.computer.shirt) < roster_shirt_share * pixels,
+        add(text.size() == before &&
+                std::min(c.figures.player.shirt, c.figures.computer.shirt) < roster_shirt_share * pixels,
             "both participants in the call's near view");
         add(c.backdrop > dark_backdrop, "a dark backdrop (its level " + share_text(c.backdrop) + ")");
         add(!clock, "no clock (the match's)");
@@ -281,7 +327,11 @@ std::string scene_lacks(Scene scene, const FrameContents& c, const SceneDue& due
         // Once the result card shows or eases in, a figure may stand behind its plate (not behind
         // the pause screen's panel, whose yellow is the card's title's).
         const bool plate = !due.paused && (c.card >= least_card || due.plate);
-        const std::string figures = figures_lack(c.figures, !due.paused, due.last, plate ? &c.card_plate : nullptr);
+        FiguresDue figures_due;
+        figures_due.bodies = !due.paused;
+        figures_due.last = due.last;
+        figures_due.cover = plate ? &c.card_plate : nullptr;
+        const std::string figures = figures_lack(c.figures, figures_due);
         add(!figures.empty(), figures);
         add(clock, "the clock");
         add(due.panels && !c.panels, "the HUD's two panels");
@@ -289,12 +339,15 @@ std::string scene_lacks(Scene scene, const FrameContents& c, const SceneDue& due
         break;
     }
     case Scene::DecidedDisplay: {
-        const std::string figure = close_figure_lacks(c.figures.player, c.figures);
+        // The decided participant's close shot under the display's card, which leaves the other
+        // participant out for a bounded run of frames.
+        const std::string figure = close_figure_lacks(c.figures.player, c.figures, true);
         add(!figure.empty(), "the decided participant's close view: " + figure);
+        add(!close_view_holds(due.last), "the other participant (a close view for too long)");
         add(clock, "the clock");
         add(c.card < least_card, "the result card");
-        add(c.name != decided_participant,
-            "the name panel with " + std::string(decided_participant) + " (it reads \"" + c.name + "\")");
+        const std::string decided = member_name(c.figures.cast.player);
+        add(c.name != decided, "the name panel with " + decided + " (it reads \"" + c.name + "\")");
         break;
     }
     }
@@ -356,7 +409,8 @@ std::vector<PlayerStage> present_frame_stages(DataFolder folder, MatchEnd end) {
 
 PresentedFrameJudge::PresentedFrameJudge(fs::path captures, fs::path results, MatchEnd end, const ImageFont* font)
     : captures_(std::move(captures)), results_(std::move(results)), font_(font) {
-    scenes_ = {Scene::Introduction, Scene::RosterCall, Scene::Match};
+    scenes_ = {Scene::IntroductionRing, Scene::IntroductionComputer, Scene::IntroductionBoth, Scene::RosterCall,
+               Scene::Match};
     if (end == MatchEnd::SteppedDown) {
         scenes_.push_back(Scene::DecidedDisplay);
     }
@@ -412,7 +466,7 @@ void PresentedFrameJudge::judge(std::uint64_t number, PresentedFrame frame, cons
     }
     const bool with_name = std::find(scenes_.begin(), scenes_.end(), Scene::DecidedDisplay) != scenes_.end() &&
                            may_come_on(Scene::DecidedDisplay, stage);
-    const FrameContents c = frame_contents(frame, with_name ? font_ : nullptr);
+    const FrameContents c = frame_contents(frame, with_name ? font_ : nullptr, cast_);
     ++judged_;
     auto& [stage_judged, stage_failed] = per_stage_[stage];
     if (stage_judged++ == 0) {
@@ -447,7 +501,7 @@ void PresentedFrameJudge::judge(std::uint64_t number, PresentedFrame frame, cons
             }
         }
     }
-    const Scene on = scene_ ? scenes_[*scene_] : Scene::Introduction;
+    const Scene on = scene_ ? scenes_[*scene_] : Scene::IntroductionRing;
     const bool in_match = scene_ && on == Scene::Match;
     const std::string lacks = scene_ && !comes_on ? scene_lacks(on, c,
                                                                 {in_match && panels_seen_, in_match && card_due,
@@ -467,7 +521,7 @@ void PresentedFrameJudge::judge(std::uint64_t number, PresentedFrame frame, cons
          << share_text(static_cast<double>(c.figures.computer.lower) / pixels) << ',' << share_text(c.clock) << ','
          << share_text(c.card) << ',' << (c.panels ? 1 : 0) << ',' << share_text(c.backdrop) << ','
          << share_text(c.brightness) << ',' << c.name << ",\"" << lacks << "\"\n";
-    last_seen_.remember(c.figures);
+    last_seen_.remember(c.figures, !paused && (plate || c.card >= least_card) ? &c.card_plate : nullptr);
     if (comes_on) {
         // The frames held since the last scene's last whole frame were the way into this one: the
         // match's first frames show its ring and both figures before its clock is drawn; the
@@ -481,10 +535,13 @@ void PresentedFrameJudge::judge(std::uint64_t number, PresentedFrame frame, cons
         if (scene_ && scenes_[*comes_on] == Scene::DecidedDisplay) {
             std::erase_if(held_, [](const Held& f) {
                 const FiguresSeen& seen = f.contents.figures;
-                return figure_lacks(seen.player, seen.computer, seen, false).empty();
+                FiguresDue shirt_only;
+                shirt_only.bodies = false;
+                return figure_lacks(seen.player, seen.computer, seen, true, shirt_only).empty();
             });
         }
         if (scene_) {
+            excuse_cross_fade(on, scenes_[*comes_on]);
             fail_held("on the way from " + std::string(scene_name(on)) + " to " + scene_name(scenes_[*comes_on]));
         }
         held_.clear();
@@ -492,6 +549,7 @@ void PresentedFrameJudge::judge(std::uint64_t number, PresentedFrame frame, cons
             missed_.push_back(scenes_[i]);
         }
         scene_ = comes_on;
+        scene_from_ = number;
         ++per_scene_[scene_name(scenes_[*scene_])];
         panels_seen_ = panels_seen_ || (scenes_[*scene_] == Scene::Match && c.panels);
         settled_backdrop_ = c.backdrop;
@@ -506,6 +564,7 @@ void PresentedFrameJudge::judge(std::uint64_t number, PresentedFrame frame, cons
     ++per_scene_[scene_name(on)];
     if (lacks.empty()) {
         // Whole again: the frames held since its last whole frame were a gap in the scene.
+        excuse_cross_fade(on, on);
         fail_held("without the parts the frames of " + std::string(scene_name(on)) + " before and after it show");
         panels_seen_ = panels_seen_ || (on == Scene::Match && c.panels);
         settled_backdrop_ = std::min(settled_backdrop_, c.backdrop);
@@ -516,6 +575,42 @@ void PresentedFrameJudge::judge(std::uint64_t number, PresentedFrame frame, cons
         f.frame = std::move(frame);
     }
     held_.push_back(std::move(f));
+}
+
+void PresentedFrameJudge::excuse_cross_fade(Scene from, Scene to) {
+    // A cut or a cross-fade of the introduction's views or the roster call's shots, a short run of
+    // frames: the ring, and each participant of either view at least once (where a figure blends
+    // with the view it fades from its parts are not whole).
+    const bool near = introduction_view(from) || from == Scene::RosterCall;
+    if (!near || !(introduction_view(to) || to == Scene::RosterCall) || held_.size() > cross_fade_frames) {
+        return;
+    }
+    // Within one view of the introduction, only where it fades in: its first frames after it came
+    // on (the roster call cross-fades from one shot of the two to the next).
+    if (from == to && from != Scene::RosterCall &&
+        (held_.empty() || held_.front().number > scene_from_ + cross_fade_frames)) {
+        return;
+    }
+    // In each frame the participants both views show, over the run each of either view.
+    const auto shows_player = [](Scene s) { return s == Scene::IntroductionBoth || s == Scene::RosterCall; };
+    const auto shows_computer = [](Scene s) { return s != Scene::IntroductionRing; };
+    const bool apron = introduction_view(from) && introduction_view(to);
+    bool player_seen = !shows_player(from) && !shows_player(to),
+         computer_seen = !shows_computer(from) && !shows_computer(to);
+    for (const Held& f : held_) {
+        const FrameContents& c = f.contents;
+        if (c.mat < least_mat || (apron && c.apron < least_apron) || !figures_doubled(c.figures).empty() ||
+            !cross_fade_lacks(c.figures, shows_player(from) && shows_player(to),
+                              shows_computer(from) && shows_computer(to))
+                 .empty()) {
+            return;
+        }
+        player_seen = player_seen || cross_fade_lacks(c.figures, true, false).empty();
+        computer_seen = computer_seen || cross_fade_lacks(c.figures, false, true).empty();
+    }
+    if (player_seen && computer_seen) {
+        held_.clear();
+    }
 }
 
 void PresentedFrameJudge::fail(const Held& frame, const std::string& why) {

@@ -33,7 +33,8 @@ std::optional<PresentedFrame> read_present_capture(const std::filesystem::path& 
 // share of that part), whether the HUD's two labels are there, the mean level (0-255) of the
 // frame's top band (the HUD's panels left out), where the roster call shows its dark backdrop, and
 // of the whole frame; and, when a font is given, the name the result display's name panel shows.
-// `card_plate` is where the result card's plate is drawn in the frame.
+// `card_plate` is where the result card's plate is drawn in the frame. `cast` gives the colours each
+// participant's figure is told by.
 struct FrameContents {
     double mat = 0, clock = 0, card = 0, apron = 0;
     FiguresSeen figures;
@@ -42,24 +43,28 @@ struct FrameContents {
     double backdrop = 0, brightness = 0;
     std::string name;
 };
-FrameContents frame_contents(const PresentedFrame& frame, const ImageFont* font = nullptr);
+FrameContents frame_contents(const PresentedFrame& frame, const ImageFont* font = nullptr, const Cast& cast = {});
 
-// The scenes of a player's run, in the order they come: the introduction's ring, the roster call
-// (both participants side by side on a dark backdrop), the match (and the result display of a match
-// decided on time, its card over the ring), and the result display of a match decided before time
-// (the camera's close shot of the decided participant with its name panel).
-enum class Scene { Introduction, RosterCall, Match, DecidedDisplay };
+// The scenes of a player's run, in the order they come: the introduction's views (the ring alone;
+// the computer's participant walking to the ring's middle and standing at its right; the player's
+// walking in beside it and the two side by side), the roster call (both participants side by side
+// on a dark backdrop), the match (and the result display of a match decided on time, its card over
+// the ring), and the result display of a match decided before time (the camera's close shot of the
+// decided participant with its name panel).
+enum class Scene { IntroductionRing, IntroductionComputer, IntroductionBoth, RosterCall, Match, DecidedDisplay };
 const char* scene_name(Scene scene);
 
-// What a frame lacks to show `scene` whole ("" when it lacks nothing): the introduction the ring's
-// mat and apron, and no participant drawn in the other's colours (two figures of one and none of
-// the other); the roster call the mat, both figures with their bodies in its near view and a dark
-// backdrop, and no clock; the match the mat (but in a close view of a figure), both figures (their
+// What a frame lacks to show `scene` whole ("" when it lacks nothing): each view of the
+// introduction the ring's mat and apron, the participants it shows whole as in the match (in a
+// cross-fade each of them at least once) and no participant drawn in the other's colours (two
+// figures of one and none of the other); the roster call the mat, both figures with their bodies
+// in its near view (in a cross-fade each at least once) and a dark backdrop, and no clock; the
+// match the mat (but in a close view of a figure), both figures (their
 // shirts alone while the pause screen's panel eases over them: `paused`; one behind the result
 // card's plate, its shirt seen there, once the card's title shows or while the card eases in:
 // `plate`; never while paused), the clock and, once shown (`panels`), the HUD's two panels, and
 // with `card` the result card; the decided match's display the decided participant in its close
-// shot, the clock, the card and the name panel with the player's participant's name.
+// shot with its head, the clock, the card and the name panel with the player's participant's name.
 struct SceneDue {
     bool panels = false, card = false, paused = false;
     const FiguresLastSeen* last = nullptr; // where the figures were seen in the frames before
@@ -102,6 +107,9 @@ public:
     PresentedFrameJudge(const PresentedFrameJudge&) = delete;
     PresentedFrameJudge& operator=(const PresentedFrameJudge&) = delete;
 
+    // The members the participants were picked as on the way (the README's way: ORANGE and GREEN),
+    // whose colours the figures are told by from the next frame judged.
+    void set_cast(const Cast& cast) { cast_ = cast; }
     // Takes the captures written since the last call; `stage` is the player's stage being followed.
     void take(const std::string& stage);
     // At the run's end (after the last take): every problem met ("" when there is none): the frames
@@ -119,6 +127,9 @@ private:
         std::optional<PresentedFrame> frame; // the picture, for the first failures only
     };
     void judge(std::uint64_t number, PresentedFrame frame, const std::string& stage);
+    // Lets go of the frames held from `from` to `to` that a cut or a cross-fade between near views
+    // shows.
+    void excuse_cross_fade(Scene from, Scene to);
     void fail(const Held& frame, const std::string& why);
     void fail_held(const std::string& why);
     void finish();
@@ -126,9 +137,11 @@ private:
     std::filesystem::path captures_, results_;
     std::vector<Scene> scenes_;
     const ImageFont* font_;
+    Cast cast_;
     std::uint64_t next_ = 0; // the lowest capture number not yet taken
     bool judging_on_ = false, judging_over_ = false, finished_ = false;
     std::optional<std::size_t> scene_; // index into scenes_ of the scene on
+    std::uint64_t scene_from_ = 0;     // the capture that brought it on
     bool panels_seen_ = false;         // a frame of the match showed the HUD's two panels
     FiguresLastSeen last_seen_;        // where the frames before showed each figure
     double settled_backdrop_ = 0;      // the darkest top band of the scene's whole frames

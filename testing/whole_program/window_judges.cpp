@@ -130,8 +130,10 @@ bool both_figures_shown(const PlayerObservations& seen) {
     }
     FiguresLastSeen last; // a figure may stand whole behind the other where the read before showed it
     for (const RegionPixels& read : it->second.all) {
-        const FiguresSeen figures = figures_seen(read);
-        if (const std::string lacks = figures_lack(figures, true, &last); !lacks.empty()) {
+        const FiguresSeen figures = figures_seen(read, {}, {}, seen.cast);
+        FiguresDue due;
+        due.last = &last;
+        if (const std::string lacks = figures_lack(figures, due); !lacks.empty()) {
             seen.why = "a read of the ring: " + lacks;
             return false;
         }
@@ -196,7 +198,7 @@ bool name_panel_shown(const PlayerObservations& seen) {
     const double above = level(0, 6), band = level(6, 12);
     const std::string name = name_panel_name(*line, *seen.font, texel_width_of(*line, name_panel_text));
     seen.why = "the name panel reads \"" + name + "\"";
-    return name == decided_participant && (above < 40.0 || band <= 0.75 * above);
+    return name == member_name(seen.cast.player) && (above < 40.0 || band <= 0.75 * above);
 }
 
 RegionPixels region_of(const RegionPixels& screen, const ScreenRegion& region) {

@@ -56,9 +56,6 @@ bool hud_labels_shown(const RegionPixels& left, const RegionPixels& right);
 // The name the result display's name panel shows, read in the image's font ("" for none): `line`
 // the region name_panel_text as read, its pixels `texel_width` of a texel across.
 std::string name_panel_name(const RegionPixels& line, const ImageFont& font, double texel_width);
-// The participant the result display of a match decided before time shows, by its name (the
-// player's, whom the computer's win decides).
-inline constexpr const char* decided_participant = "ORANGE";
 // The results screen's match card: the match's time (01:00) over how it was decided (TIME UP),
 // each a line of the small font, read every pixel.
 inline constexpr ScreenRegion results_card_time{204, 185, 276, 199, 1};
@@ -102,7 +99,8 @@ using DecidedClock = std::shared_ptr<std::optional<std::uint32_t>>;
 // at the decision.
 bool results_card_reads_outcome(const Second& s, const PlayerObservations& seen, const DecidedClock& decided);
 // The result display's name panel ("name-edge", "name"): a band darker than the picture just
-// above it (unless that is dark already), and the decided participant's name on it.
+// above it (unless that is dark already), and the decided participant's name on it: the player's
+// member's, whom the computer's win decides.
 bool name_panel_shown(const PlayerObservations& seen);
 
 } // namespace whole_program

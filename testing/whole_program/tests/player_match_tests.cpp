@@ -868,6 +868,50 @@ TEST(PlayerMatch, TheHudStageNeedsBothFiguresWholeInEveryReadOfTheRing) {
         << f.failure();
 }
 
+// Both sides pick GREEN: the cursor moved down before the player's pick, and on the match's first
+// lines both figures in the ring, told in GREEN's colours by the participant slots' picks (without
+// them, two figures in the computer's colours and none in the player's).
+TEST(PlayerMatch, AMirrorPickMovesTheCursorFirstAndJudgesBothFiguresInItsColours) {
+    auto stages = whole_program::player_match_stages(whole_program::DataFolder::New, whole_program::MatchEnd::OnTime,
+                                                     whole_program::Picks::Mirror);
+    const auto at = [&stages](const char* name) {
+        return std::find_if(stages.begin(), stages.end(), [name](const PlayerStage& s) { return s.name == name; }) -
+               stages.begin();
+    };
+    EXPECT_EQ(at("own-pick-second") + 1, at("screen-20"));
+    EXPECT_EQ(stages[static_cast<std::size_t>(at("own-pick-second"))].sequence,
+              std::vector<std::set<PlayerInput>>{{PlayerInput::DpadDown}});
+    EXPECT_EQ(at("match-starts") + 1, at("figures-shown"));
+    EXPECT_EQ(whole_program::player_way_table(stages),
+              whole_program::player_way_table(whole_program::player_match_stages()));
+    for (auto& stage : stages) {
+        if (stage.name == "figures-shown") {
+            break;
+        }
+        pass_at_once(stage);
+    }
+    for (const char* slots : {"slot0=0x00000102 slot1=0x00000102 ", ""}) {
+        PlayerMatchFollower f(stages, "figures-shown");
+        Report r;
+        reach_screen_zero(f, r);
+        for (int i = 0; i < 60 && f.current_stage() != "figures-shown"; ++i) {
+            f.on_second(r.line(match_words(std::string(slots) + "clock_sec=0x00000001")));
+        }
+        ASSERT_EQ(f.current_stage(), "figures-shown");
+        for (int second = 2; second < 30 && f.progress() == Progress::Following; ++second) {
+            answer_regions(f, {ring_read("introduction_two_green.png")});
+            f.on_second(r.line(match_words(std::string(slots) + "clock_sec=0x0000000" + std::to_string(second % 10))));
+        }
+        if (*slots != '\0') {
+            EXPECT_EQ(f.progress(), Progress::Passed) << f.failure();
+            EXPECT_TRUE(f.cast().mirror());
+        } else {
+            EXPECT_EQ(f.progress(), Progress::Failed);
+            EXPECT_NE(f.failure().find("two figures in the computer's colours"), std::string::npos) << f.failure();
+        }
+    }
+}
+
 const whole_program::ImageFont& image_font() {
     static const whole_program::ImageFont font = *whole_program::ImageFont::read(WHOLE_PROGRAM_IMAGE);
     return font;

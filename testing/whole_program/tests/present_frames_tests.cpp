@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -81,6 +82,55 @@ bool bare_skin(std::uint32_t p) {
     return r >= 90 && r > g && g > b && r - b >= 30 && (r - b) * 2 <= r;
 }
 
+bool dark(std::uint32_t p) {
+    return hi_of(p) < 48;
+}
+bool yellow(std::uint32_t p) {
+    return whole_program::player_sleeve(p);
+}
+// The player's blue-grey legs (88, 88, 152 lit): bluer than grey, far greyer than the mat.
+bool blue_grey(std::uint32_t p) {
+    const int r = static_cast<int>((p >> 16) & 0xFF), g = static_cast<int>((p >> 8) & 0xFF),
+              b = static_cast<int>(p & 0xFF);
+    return b >= 60 && std::abs(r - g) <= 12 && b - r >= b / 4 && b - r <= b * 3 / 5;
+}
+// Lit skin or a lit face of it, reddish and not blue.
+bool lit_skin(std::uint32_t p) {
+    return hi_of(p) >= 64 && ((p >> 16) & 0xFF) > (p & 0xFF) + 20;
+}
+bool not_mat_or_black(std::uint32_t p) {
+    return !whole_program::mat_blue(p) && hi_of(p) >= 24;
+}
+// What stands behind a figure of the introduction's two-figure view: the mat's blue on the mat
+// (from the first row of it in the column), the black above the ring.
+std::uint32_t behind_figure(const PresentedFrame& frame, int x, int y) {
+    for (int row = 0; row <= y; ++row) {
+        if (whole_program::mat_blue(frame.rgb[static_cast<std::size_t>(row * frame.width + x)])) {
+            return 0x4273CEu;
+        }
+    }
+    return 0x000000u;
+}
+// A pixel of ORANGE's figure in GREEN's colours, shade for shade: the shirt green, the sleeves
+// bare and the legs dark grey.
+std::uint32_t in_green(std::uint32_t p) {
+    const auto shade = [p](std::uint32_t rgb, int lit) {
+        const double k = std::min(1.0, hi_of(p) / static_cast<double>(lit));
+        const auto ch = [k](std::uint32_t v) { return static_cast<std::uint32_t>(v * k); };
+        return ch(rgb >> 16) << 16 | ch((rgb >> 8) & 0xFF) << 8 | ch(rgb & 0xFF);
+    };
+    if (whole_program::player_shirt(p)) {
+        return shade(0x30B050, 240);
+    }
+    if (whole_program::player_sleeve(p)) {
+        return shade(0xE8B890, 248);
+    }
+    if (blue_grey(p)) {
+        return shade(0x404048, 152);
+    }
+    return p;
+}
+
 // The captures the judge is tried on: the program's pictures, and the match's with a figure or the
 // HUD's panels painted out (the mat's blue over the computer's whole body: the frame of one
 // figure), a white frame of a fade and a black one.
@@ -99,6 +149,8 @@ const std::map<std::string, PresentedFrame>& frames() {
                                  "result_card_over_player",
                                  "decided_camera_past_post",
                                  "computer_in_a_hold",
+                                 "introduction_ring",
+                                 "introduction_computer",
                                  "introduction_player_walks",
                                  "introduction_two_figures",
                                  "result_card_over_shirt",
@@ -126,7 +178,10 @@ const std::map<std::string, PresentedFrame>& frames() {
                 }
             }
         }
-        f["player_beside_computer"] = filled(behind, sleeve, 0xF07820);
+        // Its head above it: skin over the rows above the shirt, half the shirt's height.
+        f["player_beside_computer"] =
+            filled(filled(behind, sleeve, 0xF07820),
+                   {sleeve.x0, sleeve.y0 - (sleeve.y1 - sleeve.y0) / 2, sleeve.x1, sleeve.y0}, 0xE8B890);
         // The result card easing in over the player's figure, its yellow title painted out: no card.
         const PresentedFrame& card = f["result_card_over_player"];
         f["player_under_a_plate_without_card"] =
@@ -153,6 +208,87 @@ const std::map<std::string, PresentedFrame>& frames() {
         const PresentedFrame& ribbon = f["fight_ribbon"];
         const whole_program::FigureSeen rc = whole_program::frame_contents(ribbon).figures.computer;
         f["fight_ribbon_without_computer"] = filled(ribbon, {rc.x0, rc.y0, rc.x1 + 1, rc.y1 + 1}, 0x4674D2);
+        // The two-figure view of the introduction with the player's figure painted out (the black
+        // above the ring and the mat's blue where it stood), and with the computer's head painted
+        // out.
+        const PresentedFrame& two = f["introduction_two_figures"];
+        const FrameContents two_seen = whole_program::frame_contents(two);
+        const whole_program::FigureSeen tp = two_seen.figures.player, tc = two_seen.figures.computer;
+        const int tw = tp.x1 - tp.x0 + 1, th = tp.y1 - tp.y0 + 1;
+        f["two_figures_without_player"] =
+            repainted(two, {tp.x0 - tw / 2, tp.y0 - th, tc.x0, tp.y1 + 2 * th}, not_mat_or_black,
+                      [&two](int x, int y) { return behind_figure(two, x, y); });
+        const int cw2 = tc.x1 - tc.x0 + 1, ch2 = tc.y1 - tc.y0 + 1;
+        f["two_figures_headless_computer"] =
+            repainted(two, {tc.x0, tc.y0 - ch2, tc.x1 + 1, tc.y0 + 2}, bare_skin, [](int, int) { return 0x000000u; });
+        static_cast<void>(cw2);
+        // One of the computer's legs lost over the floor: the floor's checker over the right half of
+        // the columns its legs span; the upper half of its head's rows painted out with the black
+        // behind it.
+        {
+            int left = match.width, right = -1;
+            for (int y = c.y1 + 1; y < c.y1 + 2 * ch; ++y) {
+                for (int x = c.x0 - cw / 4; x <= c.x1 + cw / 4; ++x) {
+                    if (dark_grey(match.rgb[static_cast<std::size_t>(y * match.width + x)])) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+                }
+            }
+            f["computer_one_leg_on_floor"] =
+                repainted(match, {(left + right + 1) / 2, c.y1 + 1, right + 1, c.y1 + 2 * ch}, dark_grey,
+                          [](int x, int y) { return ((x / 2 + y / 2) % 2) != 0 ? 0x484858u : 0x383848u; });
+            int top = c.y0;
+            for (int y = c.y0 - ch; y < c.y0; ++y) {
+                for (int x = c.x0; x <= c.x1 && top == c.y0; ++x) {
+                    if (lit_skin(match.rgb[static_cast<std::size_t>(y * match.width + x)])) {
+                        top = y;
+                    }
+                }
+            }
+            f["computer_half_head"] =
+                repainted(match, {c.x0, top, c.x1 + 1, (top + c.y0) / 2}, lit_skin, [](int, int) { return 0x000000u; });
+        }
+        // The player's legs painted out below the result card's plate with the mat's blue.
+        {
+            const int plate_bottom = card.height * 112 / 240;
+            f["legs_out_below_card"] = repainted(card, {0, plate_bottom, card.width, card.height}, blue_grey,
+                                                 [](int, int) { return 0x4273CEu; });
+        }
+        // The decided participant's head painted out: the plate's dark blue where the plate covers
+        // it, the black above the ring below the plate.
+        {
+            const PresentedFrame& decided = f["decided_display"];
+            const whole_program::FigureSeen d = whole_program::frame_contents(decided).figures.player;
+            const int dh = d.y1 - d.y0 + 1;
+            f["decided_display_headless"] = repainted(
+                decided, {d.x0, d.y0 - dh, d.x1 + 1, d.y0 + dh / 8 + 1},
+                [](std::uint32_t p) { return !dark(p) && !yellow(p); },
+                [&decided](int, int y) { return y < decided.height * 112 / 240 ? 0x1A2B53u : 0x000000u; });
+        }
+        // The player behind the computer in part: a strip of its orange shirt beside the computer's.
+        {
+            const whole_program::FigureSeen hc = whole_program::frame_contents(behind).figures.computer;
+            f["player_partly_behind_computer"] =
+                filled(behind, {hc.x0 + 2, hc.y0 + 12, hc.x0 + 6, hc.y0 + 26}, 0xF07820);
+        }
+        // Both participants in GREEN's colours, as a mirror pick draws them: the program's frames
+        // with the player's figure painted in them.
+        for (const char* name : {"match", "roster_call", "result_display", "introduction_two_figures"}) {
+            const PresentedFrame& frame = f[name];
+            const whole_program::FigureSeen mp = whole_program::frame_contents(frame).figures.player;
+            const int mw = mp.x1 - mp.x0 + 1, mh = mp.y1 - mp.y0 + 1;
+            const PresentedFrame clothes = repainted(
+                frame, {mp.x0 - mw, mp.y0 - mh, mp.x1 + mw + 1, mp.y1 + 2 * mh},
+                [](std::uint32_t p) {
+                    return whole_program::player_shirt(p) || whole_program::player_sleeve(p) || blue_grey(p);
+                },
+                [&frame](int x, int y) { return in_green(frame.rgb[static_cast<std::size_t>(y * frame.width + x)]); });
+            // The dark trunks, in the rows under the shirt.
+            f[std::string("mirror_") + name] = repainted(
+                clothes, {mp.x0, mp.y1 - 1, mp.x1 + 1, mp.y1 + mh / 4 + 1},
+                [](std::uint32_t p) { return hi_of(p) >= 28 && hi_of(p) <= 72; }, [](int, int) { return 0xE8E8E8u; });
+        }
         f["white"] = filled(match, {0, 0, match.width, match.height}, 0xF8F8F8);
         f["black"] = filled(match, {0, 0, match.width, match.height}, 0x000000);
         return f;
@@ -189,13 +325,21 @@ TEST(PresentedFrames, EachSceneIsToldWholeOrNamesWhatItLacksOnTheProgramsPicture
         {"match", Scene::RosterCall, {}, "no clock"},
         {"decided_display_buried", Scene::DecidedDisplay, {}, "the decided participant's close view"},
         {"match", Scene::DecidedDisplay, {}, "the name panel with ORANGE"},
-        {"black", Scene::Introduction, {}, "the ring's mat"},
-        {"roster_call", Scene::Introduction, {}, ""},
-        {"introduction_player_walks", Scene::Introduction, {}, ""},
-        {"introduction_two_figures", Scene::Introduction, {}, ""},
-        {"introduction_two_green", Scene::Introduction, {}, "two figures in the computer's colours"},
-        {"introduction_cut", Scene::Introduction, {}, "the ring's apron"},
-        {"introduction_apron_black", Scene::Introduction, {}, "the ring's apron"},
+        {"black", Scene::IntroductionRing, {}, "the ring's mat"},
+        {"introduction_ring", Scene::IntroductionRing, {}, ""},
+        {"introduction_computer", Scene::IntroductionComputer, {}, ""},
+        {"introduction_ring", Scene::IntroductionComputer, {}, "the computer's figure lacks its shirt"},
+        {"introduction_two_figures", Scene::IntroductionBoth, {}, ""},
+        // The player's participant alone in the two-figure view's camera: the computer's is missing.
+        {"introduction_player_walks", Scene::IntroductionBoth, {}, "the computer's figure lacks its shirt"},
+        {"introduction_player_walks", Scene::IntroductionRing, {}, "no figure (the ring alone)"},
+        {"introduction_computer", Scene::IntroductionBoth, {}, "the player's figure lacks its shirt"},
+        {"introduction_two_green", Scene::IntroductionBoth, {}, "two figures in the computer's colours"},
+        {"introduction_cut", Scene::IntroductionRing, {}, "the ring's apron"},
+        {"introduction_apron_black", Scene::IntroductionComputer, {}, "the ring's apron"},
+        // The introduction's view of both participants judges each whole as the match does.
+        {"two_figures_without_player", Scene::IntroductionBoth, {}, "the player's figure lacks its shirt"},
+        {"two_figures_headless_computer", Scene::IntroductionBoth, {}, "the computer's figure lacks its head"},
         {"fight_ribbon", Scene::Match, {}, ""},
         {"fight_ribbon_without_computer", Scene::Match, {}, "the computer's figure lacks its shirt"},
         // No colour of the scene stands in for a figure's part, and no allowance covers a figure
@@ -203,6 +347,11 @@ TEST(PresentedFrames, EachSceneIsToldWholeOrNamesWhatItLacksOnTheProgramsPicture
         {"computer_legs_on_floor", Scene::Match, {}, "the computer's figure lacks its legs"},
         {"headless_computer", Scene::Match, {}, "the computer's figure lacks its head"},
         {"one_figure_and_a_corner", Scene::Match, {}, "the computer's figure lacks its shirt"},
+        {"computer_one_leg_on_floor", Scene::Match, {}, "the computer's figure lacks its legs"},
+        {"computer_half_head", Scene::Match, {}, "the computer's figure lacks its head"},
+        // The card's plate covers no part of a figure outside it, nor a head painted out under it.
+        {"legs_out_below_card", Scene::Match, {true, false, false}, "the player's figure lacks its legs"},
+        {"decided_display_headless", Scene::DecidedDisplay, {}, "the decided participant's close view: its head"},
         {"player_painted_out_under_card", Scene::Match, {true, false, false}, "the player's figure lacks its shirt"},
         {"result_card_over_player", Scene::Match, {true, false, true}, "the player's figure lacks its shirt"}, // paused
     };
@@ -294,8 +443,10 @@ protected:
     // Writes the frames of a run stage by stage from capture 240 on, the judge taking each stage's
     // as the driver does, and ends it; the judge's problems.
     std::string judge_run(const std::vector<std::pair<std::string, std::vector<std::string>>>& run,
-                          whole_program::MatchEnd end = whole_program::MatchEnd::OnTime) {
+                          whole_program::MatchEnd end = whole_program::MatchEnd::OnTime,
+                          const whole_program::Cast& cast = {}) {
         whole_program::PresentedFrameJudge judge(folder, folder / "results", end, &font());
+        judge.set_cast(cast);
         std::uint64_t n = 240;
         for (const auto& [stage, names] : run) {
             for (const std::string& name : names) {
@@ -328,8 +479,9 @@ TEST_F(PresentFramesTest, ACaptureIsReadBackAndOneCutShortIsLeftForLater) {
 // of white between them.
 std::vector<std::pair<std::string, std::vector<std::string>>> run_with(std::vector<std::string> match) {
     return {{"hand-off", {"black"}},
-            {"introduction", {"roster_call", "roster_call"}},
-            {"introduction-runs", {"white", "white", "roster_call", "roster_call"}},
+            {"introduction", {"introduction_ring", "introduction_computer"}},
+            {"introduction-runs",
+             {"introduction_computer", "white", "introduction_two_figures", "introduction_two_figures"}},
             {"match-starts", {"roster_call", "white", "white", "match", "match"}},
             {"match-decided", std::move(match)},
             {"result-held", {"result_display", "result_display"}}};
@@ -390,26 +542,90 @@ TEST_F(PresentFramesTest, AFigureHiddenBehindTheOtherForLongIsGone) {
 }
 
 // The introduction left to run: a cut that loses the apron fails, and so does the two-figure view in
-// one participant's colours before the roster call.
+// one participant's colours; each of its views must come on whole, the two-figure view with both
+// participants whole in it.
 TEST_F(PresentFramesTest, TheIntroductionIsJudgedInEveryFrame) {
     auto cut = run_with({"match", "match"});
-    cut[1].second = {"introduction_player_walks", "introduction_cut", "introduction_player_walks"};
+    cut[1].second = {"introduction_ring", "introduction_cut", "introduction_ring"};
     const std::string cut_problems = judge_run(cut);
     EXPECT_NE(cut_problems.find("presented frame 242 (stage introduction) is without the ring's apron"),
               std::string::npos)
         << cut_problems;
     auto doubled = run_with({"match", "match"});
-    doubled[1].second = {"introduction_player_walks", "introduction_two_green"};
+    doubled[1].second = {"introduction_computer", "introduction_two_green"};
     const std::string doubled_problems = judge_run(doubled);
     EXPECT_NE(doubled_problems.find("presented frame 242 (stage introduction) is without two figures in the "
                                     "computer's colours"),
               std::string::npos)
         << doubled_problems;
-    EXPECT_NE(doubled_problems.find("the frames of the introduction before and after it show"), std::string::npos)
-        << doubled_problems;
-    auto whole = run_with({"match", "match"});
-    whole[1].second = {"introduction_player_walks", "roster_call"};
-    EXPECT_EQ(judge_run(whole), "");
+    EXPECT_EQ(judge_run(run_with({"match", "match"})), "");
+    // The two-figure view settled after its cross-fade in (45 frames), one frame of it `bad`.
+    const auto settled = [](const char* bad) {
+        std::vector<std::string> views{"introduction_computer"};
+        views.insert(views.end(), 45, "introduction_two_figures");
+        views.push_back(bad);
+        views.push_back("introduction_two_figures");
+        return views;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> views; // the frames of "introduction-runs", from capture 243
+        const char* problem;
+    } cases[] = {
+        {"the player's figure painted out of the two-figure view",
+         {"introduction_computer", "white", "two_figures_without_player", "two_figures_without_player"},
+         "the introduction's view of both participants never came on whole"},
+        {"the computer headless in the two-figure view",
+         {"introduction_computer", "white", "two_figures_headless_computer", "two_figures_headless_computer"},
+         "the introduction's view of both participants never came on whole"},
+        {"the player's figure lost in a frame of the two-figure view, settled", settled("two_figures_without_player"),
+         "presented frame 289 (stage introduction-runs) is without the player's figure lacks its shirt"},
+        {"the computer headless in a frame of the two-figure view, settled", settled("two_figures_headless_computer"),
+         "presented frame 289 (stage introduction-runs) is without the computer's figure lacks its head"},
+        {"no view of the computer alone",
+         {"introduction_ring", "white", "introduction_two_figures"},
+         "the introduction's view of the computer's participant never came on whole"},
+    };
+    for (const Case& c : cases) {
+        auto run = run_with({"match", "match"});
+        run[1].second = {"introduction_ring", "introduction_ring"};
+        run[2].second = c.views;
+        const std::string problems = judge_run(run);
+        EXPECT_NE(problems.find(c.problem), std::string::npos) << c.what << ": " << problems;
+    }
+}
+
+// Both sides picked GREEN: both figures wear its colours. Judged by the picks, the run passes; judged
+// as ORANGE against GREEN, the player's figure is missing and the computer's shows twice.
+TEST_F(PresentFramesTest, AMirrorPickIsJudgedInTheColoursPicked) {
+    auto mirror = run_with({"mirror_match", "mirror_match", "mirror_match"});
+    mirror[2].second = {"introduction_computer", "white", "mirror_introduction_two_figures",
+                        "mirror_introduction_two_figures"};
+    mirror[3].second = {"mirror_roster_call", "white", "white", "mirror_match", "mirror_match"};
+    mirror[5].second = {"mirror_result_display", "mirror_result_display"};
+    const whole_program::Cast green{whole_program::Member::Green, whole_program::Member::Green};
+    EXPECT_EQ(judge_run(mirror, whole_program::MatchEnd::OnTime, green), "");
+    const std::string problems = judge_run(mirror);
+    EXPECT_NE(problems.find("two figures in the computer's colours"), std::string::npos) << problems;
+    EXPECT_NE(problems.find("the introduction's view of both participants never came on whole"), std::string::npos)
+        << problems;
+}
+
+// A figure behind the other in part, its head and legs where the other does not cover them, stands
+// so for a bounded run of frames: beyond it, it is lost.
+TEST_F(PresentFramesTest, AFigureBehindTheOtherInPartForLongIsLost) {
+    const FrameContents partly = whole_program::frame_contents(frames().at("player_partly_behind_computer"));
+    whole_program::FiguresLastSeen last;
+    EXPECT_EQ(whole_program::scene_lacks(Scene::Match, partly, {false, false, false, &last}), "");
+    std::vector<std::string> match{"match"};
+    match.insert(match.end(), 100, "player_partly_behind_computer");
+    match.push_back("match");
+    const std::string problems = judge_run(run_with(match));
+    EXPECT_NE(problems.find("10 of 115 presented frames were not finished"), std::string::npos) << problems;
+    EXPECT_NE(problems.find("presented frame 343 (stage match-decided) is without the player's figure lacks its "
+                            "shirt, behind the other figure in part for 90 pictures in a row (at most 90)"),
+              std::string::npos)
+        << problems;
 }
 
 TEST_F(PresentFramesTest, AFrameThatLacksAPartWhenTheJudgingEndsFails) {
@@ -440,8 +656,8 @@ TEST_F(PresentFramesTest, AVeiledRosterCallNeverComesOnAndABlackFrameIsNoFade) {
 TEST_F(PresentFramesTest, TheDecidedMatchsResultDisplayShowsTheDecidedParticipantWithItsName) {
     const auto stepped_down = [](const char* display) {
         return std::vector<std::pair<std::string, std::vector<std::string>>>{
-            {"introduction", {"roster_call"}},
-            {"introduction-runs", {"white", "roster_call"}},
+            {"introduction", {"introduction_ring", "introduction_computer"}},
+            {"introduction-runs", {"white", "introduction_two_figures"}},
             {"match-starts", {"roster_call", "white", "match"}},
             {"player-to-far-edge", {"match", "match"}},
             {"player-steps-down", {"match", display}},
