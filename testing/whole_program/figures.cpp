@@ -189,6 +189,9 @@ FigureSeen shirt_of(std::vector<Region*>& regions, int owner) {
     const int w = largest->x1 - largest->x0 + 1, h = largest->y1 - largest->y0 + 1;
     const PixelRect near{largest->x0 - w / 4, largest->y0 - h / 4, largest->x1 + w / 4 + 1, largest->y1 + h / 4 + 1};
     const std::size_t piece = largest->pixels / 4;
+    // A few pixels of the shirt's hue where an edge blends two other colours (skin before the
+    // ring's red rope) are no piece of it: joined, they would stretch its box past its head.
+    const std::size_t least_piece = std::max<std::size_t>(4, largest->pixels / 64);
     f.x0 = largest->x0;
     f.y0 = largest->y0;
     f.x1 = largest->x1;
@@ -201,8 +204,8 @@ FigureSeen shirt_of(std::vector<Region*>& regions, int owner) {
         return shared * 2 >= narrower && r->y0 <= largest->y1 + 3 && largest->y0 <= r->y1 + 3;
     };
     for (Region* r : regions) {
-        if (!r->taken && r->pixels != 0 && (r == largest || r->pixels <= piece || stacked(r)) && r->x0 < near.x1 &&
-            near.x0 <= r->x1 && r->y0 < near.y1 && near.y0 <= r->y1) {
+        if (!r->taken && (r == largest || (r->pixels >= least_piece && (r->pixels <= piece || stacked(r)))) &&
+            r->x0 < near.x1 && near.x0 <= r->x1 && r->y0 < near.y1 && near.y0 <= r->y1) {
             r->taken = true;
             r->owner = owner;
             f.shirt += r->pixels;

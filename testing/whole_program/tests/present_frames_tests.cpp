@@ -387,6 +387,18 @@ TEST(PresentedFrames, AFigureInAHoldMayShowTheOthersLegsBeforeItsOwn) {
     EXPECT_NE(alone.find("the computer's figure lacks its legs"), std::string::npos) << alone;
 }
 
+// A frame of the program's own 1280 x 960 window at its default settings, the player's participant
+// picked as GREEN and the computer's as ORANGE, striking with its arm before it: two pixels where its
+// head's edge meets the ring's red rope are of the orange shirt's hue, and are no piece of its shirt
+// that would lift the shirt's top past the head and leave the head too few rows.
+TEST(PresentedFrames, AFewPixelsOfTheShirtsHueBesideTheHeadAreNoPieceOfTheShirt) {
+    const PresentedFrame frame = whole_program_testing::picture("window_orange_computer_strikes.png");
+    const whole_program::Cast swapped{whole_program::Member::Green, whole_program::Member::Orange};
+    const FrameContents c = whole_program::frame_contents(frame, nullptr, swapped);
+    EXPECT_EQ(whole_program::scene_lacks(Scene::Match, c, {}), "");
+    EXPECT_GE(c.figures.computer.y0 - c.figures.computer.head_y0, 40);
+}
+
 // A figure painted out under the result card's plate fails, though the frame before showed it there:
 // the plate lets through a shirt in its tint, not a figure that is gone.
 TEST(PresentedFrames, AFigurePaintedOutUnderTheCardFails) {
