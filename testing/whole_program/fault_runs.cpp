@@ -21,6 +21,7 @@ constexpr NamedRun runs[] = {
     {"rom-refused", &fault::rom_refused},       {"two-instances", &fault::two_instances},
     {"large-controls", &fault::large_controls}, {"linked-files", &fault::linked_files},
     {"start-held", &fault::start_held},         {"no-display", &fault::no_display},
+    {"held-close", &fault::held_close},
 };
 
 } // namespace
