@@ -117,9 +117,9 @@ std::uint64_t mutated_autoboot_digest() {
 // through, would have ended the process by then.
 std::chrono::milliseconds display_loss_pause{0};
 
-void pause_display_loss_shutdown(bool (*main_returning)()) {
+void pause_display_loss_shutdown(bool (*main_settled)()) {
     const auto deadline = std::chrono::steady_clock::now() + display_loss_pause;
-    while (!main_returning() && std::chrono::steady_clock::now() < deadline) {
+    while (!main_settled() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     const auto left = deadline - std::chrono::steady_clock::now();

@@ -50,13 +50,15 @@ using Clock = std::chrono::steady_clock;
 enum class EndOwner { none, main, display_loss, last_resort };
 std::atomic<EndOwner> end_owner{EndOwner::none};
 
-std::atomic<std::uint32_t> main_thread{0}; // its platform::current_thread_id; 0: not known yet
-std::atomic<bool> main_returning{false};   // main has come to claim_process_end_for_main
+std::atomic<std::uint32_t> main_thread{0};  // its platform::current_thread_id; 0: not known yet
+std::atomic<bool> main_returning{false};    // main has come to claim_process_end_for_main
+std::atomic<bool> main_met_the_loss{false}; // main waits in the display-loss handler for good
 
-// True when `who` holds the process's end: taken now, or by `who` before.
+// True when `who` has taken the process's end now; false when it was taken before (a second last
+// resort, after a quit signal and a close, takes nothing either).
 bool take_process_end(EndOwner who) {
     EndOwner none = EndOwner::none;
-    return end_owner.compare_exchange_strong(none, who) || none == who;
+    return end_owner.compare_exchange_strong(none, who);
 }
 
 void note_main_thread() {
@@ -68,8 +70,10 @@ bool on_main_thread() {
     return platform::current_thread_id() == main_thread.load();
 }
 
-bool main_is_returning() {
-    return main_returning.load();
+// True once the main thread will run no more of the runtime's shutdown: it has come to main's end,
+// or it met the lost display itself and waits in the handler for good.
+bool main_settled() {
+    return main_returning.load() || main_met_the_loss.load();
 }
 
 // For a thread that may neither return nor end the process: the process's end is another's.
@@ -169,12 +173,16 @@ constexpr auto display_loss_main_grace = std::chrono::seconds(8);
 std::atomic<bool> display_lost{false};
 std::atomic<DisplayLossPause> display_loss_pause{nullptr};
 
-// Saves what is pending, joins the runtime's threads (here on the main thread, else through the
-// main thread's own orderly shutdown) and ends with status 1, after `line`; never returns. Once
-// per process: a later caller waits for the first one's end.
+// Saves what is pending, joins the runtime's threads (here, or through the main thread's own orderly
+// shutdown) and ends with status 1, after `line`; never returns. Once per process: a later caller
+// waits for the first one's end.
 [[noreturn]] void shut_down_after_display_loss(const char* line) {
     if (display_lost.exchange(true)) {
-        wait_for_the_end(); // another thread lost the display too: the first one is shutting down
+        // Another thread lost the display too: the first one is shutting down.
+        if (on_main_thread()) {
+            main_met_the_loss.store(true);
+        }
+        wait_for_the_end();
     }
     if (!take_process_end(EndOwner::display_loss)) {
         // Main's return or a quit's last resort ends the process; main itself must not be held
@@ -195,28 +203,32 @@ std::atomic<DisplayLossPause> display_loss_pause{nullptr};
         guestos::quick_exit_process(1);
     }).detach();
     if (const DisplayLossPause pause = display_loss_pause.load()) {
-        pause(&main_is_returning);
+        pause(&main_settled);
     }
     // Saves first: they matter most, and need no thread of the display. The main thread's
     // shutdown may write them at the same time: each writer takes one caller at a time.
     guestos::finish_pak_writes();
     quorix::finish_save_thread();
-    if (on_main_thread()) {
-        // The runtime's loop, whose end would run its shutdown, is this thread's. The gfx thread
-        // leaves its loop on the exit request and then waits for this before it stops its
-        // renderer; without it the join below would wait for ever.
+    // The runtime's threads are joined by the thread whose loop would have run the runtime's
+    // shutdown, the main thread: by its own shutdown when its loop ends on the exit request (main
+    // then waits in claim_process_end_for_main), else here, when the main thread is this one or
+    // waits in this handler itself. Joined by both, each would be joined twice at once. A main
+    // thread held in a library call does neither.
+    bool join_here = on_main_thread();
+    if (!join_here) {
+        const Clock::time_point deadline = started + display_loss_main_grace;
+        while (!main_settled() && Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        join_here = main_met_the_loss.load();
+    }
+    if (join_here) {
+        // The gfx thread leaves its loop on the exit request and then waits for this before it
+        // stops its renderer; without it the join below would wait for ever.
         guestos::signal_renderer_shutdown();
         guestos::join_event_threads();
         guestos::stop_timer_thread();
         guestos::join_thread_cleanup();
-    } else {
-        // The main thread's loop ends on the exit request and its shutdown joins the threads
-        // (joined here as well, each would be joined twice at once); main then waits in
-        // claim_process_end_for_main. A main thread held in a library call never comes there.
-        const Clock::time_point deadline = started + display_loss_main_grace;
-        while (!main_returning.load() && Clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
     }
     std::fprintf(stderr, "[jtn] saved; exiting after the loss of the X display\n");
     guestos::quick_exit_process(1);

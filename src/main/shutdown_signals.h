@@ -27,10 +27,11 @@ void claim_process_end_for_main();
 void install_display_loss_handler();
 
 // The test build's aid: called by the display-loss shutdown between its quit request and its saves,
-// on the thread that runs it, with a query that is true once the main thread has come to
-// claim_process_end_for_main. Null (the default, and always in the shipped program): no pause.
+// on the thread that runs it, with a query that is true once the main thread will run no more of
+// the runtime's shutdown (it has come to claim_process_end_for_main, or met the lost display itself
+// and waits in its handler). Null (the default, and always in the shipped program): no pause.
 // Before the video subsystem starts.
-using DisplayLossPause = void (*)(bool (*main_returning)());
+using DisplayLossPause = void (*)(bool (*main_settled)());
 void set_display_loss_pause(DisplayLossPause pause);
 
 // The program's window, whose surface the renderer reports through on_window_surface_lost, and

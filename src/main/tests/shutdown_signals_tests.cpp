@@ -216,8 +216,8 @@ std::optional<int> run_and_lose_display(quorix_testing::PrivateXServer& server, 
 
 // Holds the display-loss shutdown between its quit request and its saves until main is about to
 // return, and a second more: the order in which main's return would come first.
-void pause_until_main_returns(bool (*main_returning)()) {
-    wait_within(std::chrono::seconds(8), main_returning);
+void pause_until_main_returns(bool (*main_settled)()) {
+    wait_within(std::chrono::seconds(8), main_settled);
     std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
