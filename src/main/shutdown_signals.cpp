@@ -185,10 +185,11 @@ std::atomic<DisplayLossPause> display_loss_pause{nullptr};
         wait_for_the_end();
     }
     if (!take_process_end(EndOwner::display_loss)) {
-        // Main's return or a quit's last resort ends the process; main itself must not be held
-        // here on its way out.
+        // Main's return or a quit's last resort ends the process; main itself, whose orderly
+        // shutdown wrote the saves, must not be held here on its way out.
         if (end_owner.load() == EndOwner::main && on_main_thread()) {
             std::fputs(line, stderr);
+            std::fprintf(stderr, "[jtn] saved; exiting after the loss of the X display\n");
             guestos::quick_exit_process(1);
         }
         wait_for_the_end();
