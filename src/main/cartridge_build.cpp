@@ -1,12 +1,16 @@
 // The test build's side of program_build.h: the synthetic cartridge that tvn2_make_cartridge
 // writes (its identity header, generated beside the image), the check that takes its mutated
-// images as the same game, and the test pad and virtual pads before the frame loop's update.
+// images as the same game, the test pad and virtual pads before the frame loop's update, and the
+// pause of the display-loss shutdown.
 #include "program_build.h"
 
+#include "entry_options.h"
+#include "shutdown_signals.h"
 #include "switches.h"
 #include "test_pad.h"
 #include "window_callbacks.h"
 
+#include "guestos/runtime_exit.h"
 #include "platform/switches.h"
 #include "quorixui/prism_context.h"
 #include "tvn2/registration.h"
@@ -14,11 +18,14 @@
 #include "tvn2_cartridge_identity.h"
 #include <xxhash.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -99,11 +106,48 @@ std::uint64_t mutated_autoboot_digest() {
     return digest;
 }
 
+// The pause of the display-loss shutdown (JTN_DISPLAY_LOSS_PAUSE), which makes its race with main's
+// return play out every time. The main thread's event pump would meet the lost display, and be
+// held in Xlib's handler for good, when the X server goes while it reads the connection: with the
+// pause the main loop's update runs once every 250 ms only (a person's keys still arrive, a little
+// later), and not at all once the quit is requested. The loss is then met by the window's watches
+// on their own threads, and the main thread runs the runtime's shutdown on the quit request and
+// comes to main's return, as it does when the loss comes just after its pump; the display-loss
+// shutdown waits for that return, and a second more, before its saves: main's return, were it let
+// through, would have ended the process by then.
+std::chrono::milliseconds display_loss_pause{0};
+
+void pause_display_loss_shutdown(bool (*main_settled)()) {
+    const auto deadline = std::chrono::steady_clock::now() + display_loss_pause;
+    while (!main_settled() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const auto left = deadline - std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(std::chrono::seconds(1), left));
+}
+
+// Whether the main loop's update is left out now, under the display-loss pause.
+bool update_held_for_display_loss_pause() {
+    if (display_loss_pause.count() == 0) {
+        return false;
+    }
+    static std::chrono::steady_clock::time_point last_update;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_update < std::chrono::milliseconds(250) || guestos::exit_requested()) {
+        return true;
+    }
+    last_update = now;
+    return false;
+}
+
 // The test build's pad (JTN_TEST_PAD): attached at the first frame-loop update, once SDL's
 // joystick subsystems run, then moved before the update (the virtual pads, then the event pump).
 std::optional<std::filesystem::path> test_pad_commands;
 
 void update_gfx_with_test_aids(void* context) {
+    if (update_held_for_display_loss_pause()) {
+        return;
+    }
     if (test_pad_commands) {
         attach_test_pad(*test_pad_commands); // only the first call attaches
         step_test_pad();
@@ -136,6 +180,14 @@ void register_build_microcode() {
         rows.push_back({segment.text, segment.length, segment.hash, tvn2_cartridge_identity::graphics_microcode_name});
     }
     quorixui::renderer::set_extra_microcode_rows(std::move(rows));
+}
+
+void install_build_shutdown_pause() {
+    const std::optional<long> seconds = decimal_option(platform::switch_value(entry_switches::display_loss_pause));
+    if (seconds && *seconds >= 1 && *seconds <= 9) {
+        display_loss_pause = std::chrono::seconds(*seconds);
+        set_display_loss_pause(&pause_display_loss_shutdown);
+    }
 }
 
 void install_build_input(GraphicsCallbackTable& graphics) {

@@ -130,9 +130,8 @@ quorix::StartCallbacks callback_tables() {
     return cb;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+// The program from its first step to the status it ends with.
+int run_program(int argc, char** argv) {
     install_quit_signal_handling();
     const bool show_console = has_show_console(argc, argv);
     quorixui::programconfig::set_program_name("Torvane 2: Quorixiled");
@@ -166,6 +165,7 @@ int main(int argc, char** argv) {
     guestos::set_pak_in_own_image(true);
 
     register_build_microcode();
+    install_build_shutdown_pause();
     supported_games.push_back(registered_game());
     for (const quorix::GameEntry& game : supported_games) {
         quorix::register_game(game);
@@ -221,4 +221,15 @@ int main(int argc, char** argv) {
     // Ends the mod settings' save thread before static destruction.
     quorix::mods::shutdown_mod_context();
     return exit_status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int status = run_program(argc, argv);
+    // A shutdown that another thread runs (after the loss of the display, or the last resort of
+    // one held after a quit signal or a close) ends the process itself once the saves are
+    // written: main's return would end it under that thread.
+    claim_process_end_for_main();
+    return status;
 }

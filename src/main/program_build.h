@@ -17,6 +17,10 @@ quorix::GameEntry registered_game();
 // test build, nothing in the shipped program. Before the runtime starts.
 void register_build_microcode();
 
+// Sets the test build's pause of the display-loss shutdown (JTN_DISPLAY_LOSS_PAUSE); nothing in the
+// shipped program. Before the runtime starts.
+void install_build_shutdown_pause();
+
 // Puts the test build's input aid (the test pad) before the frame loop's
 // update in `graphics`; leaves it as it is in the shipped program.
 void install_build_input(GraphicsCallbackTable& graphics);

@@ -13,4 +13,6 @@ quorix::GameEntry registered_game() {
 
 void register_build_microcode() {}
 
+void install_build_shutdown_pause() {}
+
 void install_build_input(GraphicsCallbackTable&) {}

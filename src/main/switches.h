@@ -25,6 +25,11 @@ inline constexpr platform::Switch write_watch_backtraces{
     "JTN2K_WW_BT", "backtraces this many hits of the write watch (default 12)", "both"};
 inline constexpr platform::Switch test_pad{
     "JTN_TEST_PAD", "attaches the test pad, moved by the commands of this file or named pipe", "test build"};
+inline constexpr platform::Switch display_loss_pause{
+    "JTN_DISPLAY_LOSS_PAUSE",
+    "holds the display-loss shutdown before its saves until main is about to return and a second more (at most this "
+    "many seconds, 1 to 9); the main loop's update runs every 250 ms, and not once the quit is requested",
+    "test build"};
 inline constexpr platform::Switch virtual_pads{
     "JTN_VPADS", "attaches this many virtual pads (up to 4), each pressing a button on a timer", "both"};
 

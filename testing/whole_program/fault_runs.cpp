@@ -22,6 +22,7 @@ constexpr NamedRun runs[] = {
     {"large-controls", &fault::large_controls}, {"linked-files", &fault::linked_files},
     {"start-held", &fault::start_held},         {"start-refused", &fault::start_refused},
     {"no-display", &fault::no_display},         {"edited-settings", &fault::edited_settings},
+    {"held-close", &fault::held_close},
 };
 
 } // namespace

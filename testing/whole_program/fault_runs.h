@@ -8,6 +8,12 @@
 //                     held at power-on opens its Controller Pak manager); then the window is
 //                     destroyed from outside. The program ends with status 0, the save written and
 //                     no crash report; both settings files keep what they held.
+//   held-close        A named pipe at ~/.icons/default/index.theme (the cursor theme, read in the main
+//                     thread's first event pump) holds the main thread while the launcher shows: the
+//                     window manager's close request ends the program within 25 s with status 0, no
+//                     process left and the player's settings as they were. A second start on the same
+//                     data folder is not refused; the game runs and saves while the main thread is
+//                     held, and the window destroyed from outside ends it alike, its save whole.
 //   box-at-interrupt  A named pipe at the stored ROM's temporary name (autoboot): the start goes on,
 //                     the pipe renamed aside. A folder at the save file's path is renamed aside at the
 //                     game's start with a message box; Ctrl+C to the program's process group while the
@@ -15,8 +21,10 @@
 //   display-lost      On an X server of the run's own, the settings folder made read-only and a
 //                     setting changed and closed by keys: the "Settings cannot be saved" prompt is
 //                     shown in the window, once; then the file dialog is opened and cancelled and the
-//                     X server killed: the program runs its display-loss shutdown. The run is made as
-//                     an unprivileged user when the driver is root, for whom mode 500 refuses writes.
+//                     X server killed: the program runs its display-loss shutdown, which the test
+//                     build holds before its saves until main is about to return (JTN_DISPLAY_LOSS_PAUSE),
+//                     and ends with status 1 after the saves all the same. The run is made as an
+//                     unprivileged user when the driver is root, for whom mode 500 refuses writes.
 //   launcher-box      The launcher's box over an image of another game chosen in the file dialog
 //                     costs no more CPU time than the launcher at rest; the window destroyed, and in
 //                     a second run SIGINT to the program's process alone, leave no process within 5 s.

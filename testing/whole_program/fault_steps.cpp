@@ -306,13 +306,15 @@ ProgramStart Session::program_start(bool autoboot, const std::optional<User>& us
                  {"SDL_VIDEODRIVER", "x11"},
                  {"SDL_AUDIODRIVER", "dummy"},
                  {"SDL_JOYSTICK_DISABLE", "1"}};
-    start.unset = {"JTN_AUTOBOOT", "JTN_GAME_REPORT", "JTN_LOCKSTEP", "JTN_TEST_PAD", "VK_INSTANCE_LAYERS"};
+    start.unset = {"JTN_AUTOBOOT", "JTN_GAME_REPORT",    "JTN_LOCKSTEP",
+                   "JTN_TEST_PAD", "VK_INSTANCE_LAYERS", "JTN_DISPLAY_LOSS_PAUSE"};
     if (autoboot) {
         start.set.emplace_back("JTN_AUTOBOOT", (image.empty() ? options_.image : image).string());
     }
     if (!report_.empty()) {
         start.set.emplace_back("JTN_GAME_REPORT", report_.string());
     }
+    start.set.insert(start.set.end(), switches_.begin(), switches_.end());
     return start;
 }
 

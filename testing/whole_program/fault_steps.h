@@ -208,6 +208,8 @@ public:
     // The game report (JTN_GAME_REPORT) of the starts after this call, in the run's folder.
     void write_report() { report_ = options_.work / "report.txt"; }
     std::filesystem::path report() const { return report_; }
+    // The test build's switch `name` set to `value` for the starts after this call.
+    void set_switch(const std::string& name, const std::string& value) { switches_.emplace_back(name, value); }
     pid_t pid() const { return child_.pid(); }
     Window window() const { return window_; }
 
@@ -309,6 +311,7 @@ private:
     std::filesystem::path data_home_;
     std::filesystem::path folder_;
     std::filesystem::path report_;
+    std::vector<std::pair<std::string, std::string>> switches_;
     ProgramStart::Folder folder_after_ = ProgramStart::Folder::kept;
     Child child_;
     Window window_ = 0;
@@ -322,6 +325,7 @@ FaultRunOptions run_part(const FaultRunOptions& options, const std::string& part
 // Each runs as fault_runs.h says and returns as `run_fault` does.
 int window_closed(const FaultRunOptions& options);    // fault_window.cpp
 int display_lost(const FaultRunOptions& options);     // fault_window.cpp
+int held_close(const FaultRunOptions& options);       // fault_window.cpp
 int box_at_interrupt(const FaultRunOptions& options); // fault_boxes.cpp
 int launcher_box(const FaultRunOptions& options);     // fault_boxes.cpp
 int dialog_fifo(const FaultRunOptions& options);      // fault_dialog.cpp

@@ -1,12 +1,17 @@
 // The runs that take the program's window or its display away: window-closed (the window destroyed
-// from outside once the settings were closed over files of another version and the game started)
-// and display-lost (a read-only settings folder's prompt, then the X server killed).
+// from outside once the settings were closed over files of another version and the game started),
+// held-close (the window closed while a named pipe holds the main thread, then a second start on
+// the same data folder) and display-lost (a read-only settings folder's prompt, then the X server
+// killed).
 #include "fault_steps.h"
 
 #include "stages.h"
 
+#include <csignal>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
 
 #include <X11/keysym.h>
 
@@ -121,7 +126,133 @@ void start_game_and_destroy_window(Display* display, Session& session, Problems&
     session.end_by_destroying_window();
 }
 
+// How long a program whose main thread is held may take to end after its window is closed: the
+// 2 s for which the close is left untaken, its shutdown's grace and the writing of its saves, on a
+// slow machine.
+constexpr auto held_close_limit = 25s;
+
+// Whether the main thread of `pid` waits in an open call (of the named pipe at the cursor theme,
+// whose open waits for a writer), as /proc tells it.
+bool main_thread_opening(pid_t pid) {
+    const std::string call = read_file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/syscall");
+    return call.rfind("257 ", 0) == 0 || call.rfind("2 ", 0) == 0; // openat, open
+}
+
+// The program's window shown with its main thread held by the pipe; its picture saved as `picture`.
+// False (and a problem) when either did not come.
+bool window_with_held_main_thread(Display* display, Session& session, const fs::path& picture, Problems& problems) {
+    Window window = 0;
+    wait_for(window_guard, [&] {
+        window = session.running() ? find_window(display, session.pid(), window_title) : 0;
+        return window != 0 || !session.running();
+    });
+    if (window == 0) {
+        problems.add("the program's window did not appear");
+        return false;
+    }
+    if (!wait_for(step_guard, [&] { return main_thread_opening(session.pid()) || !session.running(); }) ||
+        !session.running()) {
+        problems.add("the named pipe at the cursor theme did not hold the main thread");
+        return false;
+    }
+    // The window as the player sees it while nothing answers.
+    std::this_thread::sleep_for(3s);
+    save_window_picture(display, window, picture);
+    std::printf("[fault] the main thread is held opening the pipe; the window: %s\n", picture.c_str());
+    return true;
+}
+
+// Waits for the end of a program whose window was just closed (`how`) while its main thread is held:
+// by itself within the limit, status 0, with `line` and the saves written, no process left.
+void expect_held_program_ended(Session& session, const std::string& how, const std::string& line) {
+    const auto closed = Clock::now();
+    if (session.wait_end(held_close_limit, "within " + std::to_string(held_close_limit.count()) + " s of " + how)) {
+        std::printf("[fault] ended %.1f s after %s\n", std::chrono::duration<double>(Clock::now() - closed).count(),
+                    how.c_str());
+        session.expect_no_process_left();
+    }
+    const std::string text = session.text();
+    session.expect_end(0, text);
+    session.expect_line(text, line);
+    session.expect_line(text, "[jtn] saved; exiting");
+}
+
+// A settings file of the player's own, which the launcher reads and has no cause to write.
+const std::string players_general = R"({
+  "rumble_strength": 40,
+  "background_input_mode": "Sometimes"
+}
+)";
+
 } // namespace
+
+int held_close(const FaultRunOptions& options) {
+    return run_on_display("held-close", Server::run, [&](RunDisplay& screen, Problems& problems) {
+        Display* display = screen.display();
+        Session session(options, display, screen.name(), problems);
+        // The run's home folder is its work folder.
+        const fs::path pipe = options.work / ".icons" / "default" / "index.theme";
+        fs::create_directories(pipe.parent_path());
+        if (mkfifo(pipe.c_str(), 0600) != 0) {
+            problems.add("no named pipe could be made at " + pipe.string());
+            return;
+        }
+        const fs::path general = session.data() / "general.json";
+        std::ofstream(general, std::ios::binary) << players_general;
+
+        // The launcher, closed by the window manager's close request.
+        session.start(false);
+        if (window_with_held_main_thread(display, session, options.work / "held_launcher.ppm", problems)) {
+            std::printf("[fault] the launcher's window is closed (its close request)\n");
+            send_close_request(display, find_window(display, session.pid(), window_title));
+            expect_held_program_ended(session, "the close request",
+                                      "[jtn] the window was closed while the program was held up; shutting down");
+        }
+        if (read_file(general) != players_general) {
+            problems.add("general.json is not as the player left it");
+        }
+
+        // A second start on the same data folder, which the first one's lock must not refuse: the
+        // game started at once, its saves written while the main thread is held, then the window
+        // destroyed from outside. A first program still there (a problem already) holds the lock
+        // through the second start, and is killed after it.
+        const pid_t first = session.running() ? session.pid() : -1;
+        session.start(true);
+        if (window_with_held_main_thread(display, session, options.work / "held_game.ppm", problems)) {
+            if (!session.wait_save(session.save_file())) {
+                problems.add("the game did not save while the main thread was held");
+            } else {
+                std::printf("[fault] the second start runs the game and saved; its window is destroyed\n");
+                XDestroyWindow(display, find_window(display, session.pid(), window_title));
+                XSync(display, False);
+                expect_held_program_ended(session, "the window's destruction",
+                                          "[jtn] the window was closed from outside; shutting down");
+            }
+        }
+        const std::string text = session.text();
+        if (text.find("is already running") != std::string::npos) {
+            problems.add("the second start was refused as already running");
+        }
+        if (first > 0) {
+            kill(-first, SIGKILL);
+            waitpid(first, nullptr, 0);
+        }
+        std::string why;
+        if (session.status() && !save_image_valid(session.save_file(), &why)) {
+            problems.add("after the run: " + why);
+        }
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(session.saves(), ec)) {
+            if (entry.path().extension() == ".temp") {
+                problems.add("a temporary file is left: " + entry.path().string());
+            }
+        }
+        if (fs::symlink_status(pipe, ec).type() != fs::file_type::fifo) {
+            problems.add("the named pipe at the cursor theme is no longer in its place");
+        }
+        std::printf("[fault] output in %s\n", session.output().c_str());
+    });
+}
 
 int window_closed(const FaultRunOptions& options) {
     return run_on_display("window-closed", Server::run, [&](RunDisplay& screen, Problems& problems) {
@@ -175,6 +306,10 @@ int display_lost(const FaultRunOptions& options) {
     return run_on_display("display-lost", Server::own, [&](RunDisplay& screen, Problems& problems) {
         Display* display = screen.display();
         Session session(options, display, screen.name(), problems);
+        // The display-loss shutdown waits before its saves until main is about to return (the main
+        // loop leaves the lost display alone once the quit is requested): main's return, were it
+        // let through, would end the process first.
+        session.set_switch("JTN_DISPLAY_LOSS_PAUSE", "6");
         if (user) {
             hand_over(options.work, *user);
         }
@@ -223,6 +358,13 @@ int display_lost(const FaultRunOptions& options) {
         if (ready) {
             session.expect_line(text, "[jtn] lost the connection to the X display; saving and exiting");
             session.expect_line(text, "[jtn] saved; exiting after the loss of the X display");
+            // Which thread met the loss first: another than main, which then ran the runtime's
+            // shutdown and came to its return before the saves, or main itself.
+            const std::size_t returned = text.find("[jtn] quorix::start returned");
+            std::printf(returned != std::string::npos &&
+                                returned < text.find("[jtn] saved; exiting after the loss of the X display")
+                            ? "[fault] the main thread came to its return before the saves were written\n"
+                            : "[fault] the main thread met the lost display itself\n");
         }
         std::printf("[fault] output in %s\n", session.output().c_str());
     });

@@ -11,10 +11,10 @@ endif()
 # Names of the test build's functions, types and data (demangled, as parts of a symbol).
 set(test_symbols attach_test_pad step_test_pad TestPadScript parse_test_pad_line test_pad_mapping
     test_pad_command_file update_gfx_with_test_aids is_mutated_cartridge
-    mutated_autoboot_digest tvn2_cartridge_identity cartridge_program_id)
+    mutated_autoboot_digest tvn2_cartridge_identity cartridge_program_id pause_display_loss_shutdown)
 # Texts that only the test build's code holds: its program id, the pad's mapping name, its
 # switches, its messages.
-set(test_strings "Tvn2QuorixiledCartridge" "Quorix Test Pad" "JTN_TEST_PAD")
+set(test_strings "Tvn2QuorixiledCartridge" "Quorix Test Pad" "JTN_TEST_PAD" "JTN_DISPLAY_LOSS_PAUSE")
 # The synthetic cartridge's header name, as its identity header gives it.
 if(IDENTITY)
     file(STRINGS "${IDENTITY}" identity_line REGEX "header_name = \"[^\"]+\"")

@@ -1,7 +1,8 @@
 // Ending the program from outside, each in a child process: the interrupt and termination signals
 // request the orderly shutdown (a second one ends at once, and one held by a call that never
-// returns is cut short after the saves), and an X server that goes away under the
-// program leaves the pending pak image written and a status of 1, without Xlib's exit.
+// returns is cut short after the saves), the window closed while the main thread is held ends the
+// program as well, and an X server that goes away under the program leaves the pending pak image
+// written and a status of 1, without Xlib's exit, also when main's own return would come first.
 #include "shutdown_signals.h"
 #include "window_callbacks.h"
 
@@ -28,6 +29,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -163,6 +166,194 @@ TEST(DisplayLoss, WritesThePendingPakImageAndEndsWithStatusOneWithoutXlibsExit) 
     const std::vector<char> image((std::istreambuf_iterator<char>(pak)), std::istreambuf_iterator<char>());
     ASSERT_EQ(image.size(), guestos::pak_size) << text;
     EXPECT_EQ(image[0x200], 0x42) << "the change still pending at the loss is on disk\n" << text;
+    fs::remove_all(dir);
+}
+
+// The pak image of `save_file` as it is on disk.
+std::vector<char> pak_on_disk() {
+    std::ifstream pak(guestos::pak_path_for_save(save_file), std::ios::binary);
+    return {std::istreambuf_iterator<char>(pak), std::istreambuf_iterator<char>()};
+}
+
+// Runs `body` in a child on `server`'s display with its stderr in `output`, kills the server once
+// the child has written a byte to the pipe end `body` is given, and gives how the child ended
+// (waitpid's status), or none when it had not ended 40 s later (it is then killed).
+std::optional<int> run_and_lose_display(quorix_testing::PrivateXServer& server, const fs::path& output,
+                                        const std::function<void(int ready)>& body) {
+    int ready[2];
+    if (pipe(ready) != 0) {
+        return std::nullopt;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ready[0]);
+        if (std::freopen(output.c_str(), "w", stderr) == nullptr) {
+            _exit(7);
+        }
+        std::setvbuf(stderr, nullptr, _IONBF, 0); // as the program has it
+        setenv("DISPLAY", server.display_name().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        body(ready[1]);
+        _exit(0);
+    }
+    close(ready[1]);
+    char byte = 0;
+    const bool child_ready = child > 0 && read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    if (child_ready) {
+        server.kill_now();
+    }
+    int status = 0;
+    if (child > 0 && wait_within(std::chrono::seconds(40), [&] { return waitpid(child, &status, WNOHANG) == child; })) {
+        return status;
+    }
+    if (child > 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    return std::nullopt;
+}
+
+// Holds the display-loss shutdown between its quit request and its saves until main is about to
+// return, and a second more: the order in which main's return would come first.
+void pause_until_main_returns(bool (*main_settled)()) {
+    wait_within(std::chrono::seconds(8), main_settled);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+// The display lost while the main thread is free (the window's watches see it on their own
+// connections): the main thread's loop ends on the quit request, its shutdown runs and main comes
+// to its return while the display-loss shutdown has not written the saves yet. Main waits; the
+// process ends once, after the saves, with status 1 and the line that says so.
+TEST(DisplayLoss, MainsReturnWaitsForTheSavesOfAShutdownOnAnotherThread) {
+    if (!quorix_testing::xvfb_available()) {
+        GTEST_SKIP() << "no Xvfb";
+    }
+    const fs::path dir = fs::temp_directory_path() / ("entry_display_loss_race_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    save_file = dir / "tvn.tvn2.jp.bin";
+    quorix_testing::PrivateXServer server(640, 480);
+    ASSERT_TRUE(server.running()) << "Xvfb did not start";
+    const std::optional<int> status = run_and_lose_display(server, dir / "output.txt", [](int ready) {
+        install_quit_signal_handling();
+        // The pak interval never passes: only the shutdown's own attempt writes the second change.
+        static quorix_testing::FakeClock clock;
+        static quorix_testing::ScopedClock scope{clock};
+        guestos::set_save_path_source(&current_save);
+        guestos::set_pak_in_own_image(true);
+        set_display_loss_pause(&pause_until_main_returns);
+        create_gfx();
+        SDL_Window* window = SDL_CreateWindow("race", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+        if (window == nullptr) {
+            _exit(6);
+        }
+        watch_window_for_loss(window);
+        pak_write(0x0200, 0x41);
+        pak_write(0x0200, 0x42);
+        (void)!write(ready, "r", 1);
+        // The runtime's main loop, which ends on the quit request and makes no X request.
+        if (!wait_within(std::chrono::seconds(30), [] { return guestos::exit_requested(); })) {
+            _exit(5);
+        }
+        claim_process_end_for_main();
+        std::exit(quorix::program_exit_status()); // main's return
+    });
+    std::ifstream log(dir / "output.txt");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(status) << "the child did not end\n" << text;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << "status " << *status << "\n" << text;
+    EXPECT_NE(text.find("[jtn] saved; exiting after the loss of the X display"), std::string::npos) << text;
+    const std::vector<char> image = pak_on_disk();
+    ASSERT_EQ(image.size(), guestos::pak_size) << text;
+    EXPECT_EQ(image[0x200], 0x42) << "the change still pending at the loss is on disk\n" << text;
+    fs::remove_all(dir);
+}
+
+// The window closed while the main thread is held for good in a library call (here opening a named
+// pipe that no writer opens, as a cursor theme's index file read in its event pump): the window
+// manager's close request, which only the held thread's pump would take, and the window destroyed
+// from outside each end the program within its shutdown's grace, the pak change still pending at
+// the close written, with status 0.
+TEST(WindowClose, EndsAProgramWhoseMainThreadIsHeldAfterTheSaves) {
+    if (!quorix_testing::xvfb_available()) {
+        GTEST_SKIP() << "no Xvfb";
+    }
+    const fs::path dir = fs::temp_directory_path() / ("entry_held_close_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    save_file = dir / "tvn.tvn2.jp.bin";
+    const fs::path pipe_path = dir / "index.theme";
+    ASSERT_EQ(mkfifo(pipe_path.c_str(), 0600), 0);
+    quorix_testing::PrivateXServer server(640, 480);
+    ASSERT_TRUE(server.running()) << "Xvfb did not start";
+    struct Case {
+        const char* how;
+        const char* line;
+    };
+    for (const Case& c : {Case{"close request", "the window was closed while the program was held up; shutting down"},
+                          Case{"destroyed", "the window was closed from outside; shutting down"}}) {
+        SCOPED_TRACE(c.how);
+        fs::remove(guestos::pak_path_for_save(save_file));
+        const bool destroy = std::string(c.how) == "destroyed";
+        const auto started = std::chrono::steady_clock::now();
+        const auto r = quorix_testing::run_in_child([&] {
+            install_quit_signal_handling();
+            static quorix_testing::FakeClock clock;
+            static quorix_testing::ScopedClock scope{clock};
+            guestos::set_save_path_source(&current_save);
+            guestos::set_pak_in_own_image(true);
+            setenv("DISPLAY", server.display_name().c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            create_gfx();
+            SDL_Window* window = SDL_CreateWindow("held", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+            SDL_SysWMinfo info;
+            SDL_VERSION(&info.version);
+            if (window == nullptr || !SDL_GetWindowWMInfo(window, &info)) {
+                std::_Exit(6);
+            }
+            watch_window_for_loss(window);
+            pak_write(0x0200, 0x41);
+            pak_write(0x0200, 0x42);
+            std::thread([] {
+                std::this_thread::sleep_for(std::chrono::seconds(40));
+                std::_Exit(9); // the process was never ended
+            }).detach();
+            // The player, through a connection of its own, as the window manager's close button
+            // or `xdotool windowclose` does.
+            const Window target = info.info.x11.window;
+            std::thread([&server, target, destroy] {
+                Display* other = XOpenDisplay(server.display_name().c_str());
+                if (other == nullptr) {
+                    std::_Exit(7);
+                }
+                if (destroy) {
+                    XDestroyWindow(other, target);
+                } else {
+                    XEvent event{};
+                    event.xclient.type = ClientMessage;
+                    event.xclient.window = target;
+                    event.xclient.message_type = XInternAtom(other, "WM_PROTOCOLS", False);
+                    event.xclient.format = 32;
+                    event.xclient.data.l[0] = static_cast<long>(XInternAtom(other, "WM_DELETE_WINDOW", False));
+                    event.xclient.data.l[1] = CurrentTime;
+                    XSendEvent(other, target, False, NoEventMask, &event);
+                }
+                XSync(other, False);
+            }).detach();
+            (void)!open(pipe_path.c_str(), O_RDONLY); // never returns
+            std::_Exit(8);
+        });
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        EXPECT_TRUE(r.exited) << r.err;
+        EXPECT_EQ(r.exit_status, 0) << r.err;
+        EXPECT_LT(seconds, 25.0) << r.err;
+        EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("[jtn] saved; exiting"), std::string::npos) << r.err;
+        const std::vector<char> image = pak_on_disk();
+        ASSERT_EQ(image.size(), guestos::pak_size) << r.err;
+        EXPECT_EQ(image[0x200], 0x42) << "the change still pending at the close is on disk\n" << r.err;
+    }
     fs::remove_all(dir);
 }
 
