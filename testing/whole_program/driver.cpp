@@ -173,28 +173,16 @@ Options parse_options(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--digests-may-differ") {
-            o.digests_may_differ = true;
-            continue;
-        }
-        if (arg == "--player-restart") {
-            o.player_restart = true;
-            continue;
-        }
-        if (arg == "--player-step-down") {
-            o.player_step_down = true;
-            continue;
-        }
-        if (arg == "--present-frames") {
-            o.present_frames = true;
-            continue;
-        }
-        if (arg == "--player-mirror") {
-            o.player_mirror = true;
-            continue;
-        }
-        if (arg == "--default-size") {
-            o.default_size = true;
+        // The options that take no value.
+        constexpr std::pair<const char*, bool Options::*> switches[] = {
+            {"--digests-may-differ", &Options::digests_may_differ}, {"--player-restart", &Options::player_restart},
+            {"--player-step-down", &Options::player_step_down},     {"--present-frames", &Options::present_frames},
+            {"--player-mirror", &Options::player_mirror},           {"--default-size", &Options::default_size},
+        };
+        const auto flag =
+            std::find_if(std::begin(switches), std::end(switches), [&arg](const auto& s) { return arg == s.first; });
+        if (flag != std::end(switches)) {
+            o.*(flag->second) = true;
             continue;
         }
         if (i + 1 >= argc) {

@@ -184,6 +184,20 @@ const std::string players_general = R"({
 }
 )";
 
+// After a run that ended: the save image valid, and no temporary file left beside it.
+void expect_save_whole(const Session& session, Problems& problems) {
+    std::string why;
+    if (session.status() && !save_image_valid(session.save_file(), &why)) {
+        problems.add("after the run: " + why);
+    }
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(session.saves(), ec)) {
+        if (entry.path().extension() == ".temp") {
+            problems.add("a temporary file is left: " + entry.path().string());
+        }
+    }
+}
+
 } // namespace
 
 int held_close(const FaultRunOptions& options) {
@@ -237,16 +251,8 @@ int held_close(const FaultRunOptions& options) {
             kill(-first, SIGKILL);
             waitpid(first, nullptr, 0);
         }
-        std::string why;
-        if (session.status() && !save_image_valid(session.save_file(), &why)) {
-            problems.add("after the run: " + why);
-        }
+        expect_save_whole(session, problems);
         std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(session.saves(), ec)) {
-            if (entry.path().extension() == ".temp") {
-                problems.add("a temporary file is left: " + entry.path().string());
-            }
-        }
         if (fs::symlink_status(pipe, ec).type() != fs::file_type::fifo) {
             problems.add("the named pipe at the cursor theme is no longer in its place");
         }
@@ -281,16 +287,7 @@ int window_closed(const FaultRunOptions& options) {
         session.expect_end(0, text);
         session.expect_line(text, "[jtn] the window was closed from outside; shutting down");
         session.expect_line(text, "[jtn] quorix::start returned");
-        std::string why;
-        if (session.status() && !save_image_valid(session.save_file(), &why)) {
-            problems.add("after the run: " + why);
-        }
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(session.saves(), ec)) {
-            if (entry.path().extension() == ".temp") {
-                problems.add("a temporary file is left: " + entry.path().string());
-            }
-        }
+        expect_save_whole(session, problems);
         std::printf("[fault] output in %s\n", session.output().c_str());
     });
 }

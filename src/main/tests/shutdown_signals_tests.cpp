@@ -96,14 +96,38 @@ fs::path current_save() {
     return save_file;
 }
 
+// In a child held for good: ends it with status 9 after 40 s, should nothing else end it.
+void end_child_if_never_ended() {
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::seconds(40));
+        std::_Exit(9);
+    }).detach();
+}
+
+// In a child: the runtime saves to the run's folder, with the pak image in a file of its own, on a
+// clock that never moves, so that the pak's write interval never passes and only a shutdown's own
+// attempt writes a change.
+void use_run_folder_and_still_clock() {
+    static quorix_testing::FakeClock clock;
+    static quorix_testing::ScopedClock scope{clock};
+    guestos::set_save_path_source(&current_save);
+    guestos::set_pak_in_own_image(true);
+}
+
+// A new folder of this process's own for one run, with the save file the runtime is told of in it.
+fs::path fresh_run_folder(const std::string& name) {
+    const fs::path dir = fs::temp_directory_path() / (name + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    save_file = dir / "tvn.tvn2.jp.bin";
+    return dir;
+}
+
 TEST(DisplayLoss, WritesThePendingPakImageAndEndsWithStatusOneWithoutXlibsExit) {
     if (!quorix_testing::xvfb_available()) {
         GTEST_SKIP() << "no Xvfb";
     }
-    const fs::path dir = fs::temp_directory_path() / ("entry_display_loss_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    save_file = dir / "tvn.tvn2.jp.bin";
+    const fs::path dir = fresh_run_folder("entry_display_loss_");
     const fs::path pak_file = guestos::pak_path_for_save(save_file);
     quorix_testing::PrivateXServer server(640, 480);
     ASSERT_TRUE(server.running()) << "Xvfb did not start";
@@ -120,11 +144,7 @@ TEST(DisplayLoss, WritesThePendingPakImageAndEndsWithStatusOneWithoutXlibsExit) 
         }
         setenv("DISPLAY", server.display_name().c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
-        // The pak interval never passes: only the shutdown's last attempt writes the second change.
-        static quorix_testing::FakeClock clock;
-        static quorix_testing::ScopedClock scope{clock};
-        guestos::set_save_path_source(&current_save);
-        guestos::set_pak_in_own_image(true);
+        use_run_folder_and_still_clock();
         create_gfx();
         SDL_Window* window = SDL_CreateWindow("loss", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
         if (window == nullptr) {
@@ -229,19 +249,12 @@ TEST(DisplayLoss, MainsReturnWaitsForTheSavesOfAShutdownOnAnotherThread) {
     if (!quorix_testing::xvfb_available()) {
         GTEST_SKIP() << "no Xvfb";
     }
-    const fs::path dir = fs::temp_directory_path() / ("entry_display_loss_race_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    save_file = dir / "tvn.tvn2.jp.bin";
+    const fs::path dir = fresh_run_folder("entry_display_loss_race_");
     quorix_testing::PrivateXServer server(640, 480);
     ASSERT_TRUE(server.running()) << "Xvfb did not start";
     const std::optional<int> status = run_and_lose_display(server, dir / "output.txt", [](int ready) {
         install_quit_signal_handling();
-        // The pak interval never passes: only the shutdown's own attempt writes the second change.
-        static quorix_testing::FakeClock clock;
-        static quorix_testing::ScopedClock scope{clock};
-        guestos::set_save_path_source(&current_save);
-        guestos::set_pak_in_own_image(true);
+        use_run_folder_and_still_clock();
         set_display_loss_pause(&pause_until_main_returns);
         create_gfx();
         SDL_Window* window = SDL_CreateWindow("race", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
@@ -279,10 +292,7 @@ TEST(WindowClose, EndsAProgramWhoseMainThreadIsHeldAfterTheSaves) {
     if (!quorix_testing::xvfb_available()) {
         GTEST_SKIP() << "no Xvfb";
     }
-    const fs::path dir = fs::temp_directory_path() / ("entry_held_close_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    save_file = dir / "tvn.tvn2.jp.bin";
+    const fs::path dir = fresh_run_folder("entry_held_close_");
     const fs::path pipe_path = dir / "index.theme";
     ASSERT_EQ(mkfifo(pipe_path.c_str(), 0600), 0);
     quorix_testing::PrivateXServer server(640, 480);
@@ -299,10 +309,7 @@ TEST(WindowClose, EndsAProgramWhoseMainThreadIsHeldAfterTheSaves) {
         const auto started = std::chrono::steady_clock::now();
         const auto r = quorix_testing::run_in_child([&] {
             install_quit_signal_handling();
-            static quorix_testing::FakeClock clock;
-            static quorix_testing::ScopedClock scope{clock};
-            guestos::set_save_path_source(&current_save);
-            guestos::set_pak_in_own_image(true);
+            use_run_folder_and_still_clock();
             setenv("DISPLAY", server.display_name().c_str(), 1);
             setenv("SDL_VIDEODRIVER", "x11", 1);
             create_gfx();
@@ -315,10 +322,7 @@ TEST(WindowClose, EndsAProgramWhoseMainThreadIsHeldAfterTheSaves) {
             watch_window_for_loss(window);
             pak_write(0x0200, 0x41);
             pak_write(0x0200, 0x42);
-            std::thread([] {
-                std::this_thread::sleep_for(std::chrono::seconds(40));
-                std::_Exit(9); // the process was never ended
-            }).detach();
+            end_child_if_never_ended();
             // The player, through a connection of its own, as the window manager's close button
             // or `xdotool windowclose` does.
             const Window target = info.info.x11.window;
@@ -361,10 +365,7 @@ TEST(WindowClose, EndsAProgramWhoseMainThreadIsHeldAfterTheSaves) {
 // writer opens) keeps the orderly shutdown from ending: a few seconds after the signal the process
 // ends all the same, with the signal's status, the pak change still pending at the signal written.
 TEST(QuitSignals, AShutdownHeldByACallThatNeverReturnsEndsWithTheSignalsStatusAfterTheSaves) {
-    const fs::path dir = fs::temp_directory_path() / ("entry_held_quit_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    save_file = dir / "tvn.tvn2.jp.bin";
+    const fs::path dir = fresh_run_folder("entry_held_quit_");
     const fs::path pak_file = guestos::pak_path_for_save(save_file);
     const fs::path pipe_path = dir / "held";
     ASSERT_EQ(mkfifo(pipe_path.c_str(), 0600), 0);
@@ -374,17 +375,10 @@ TEST(QuitSignals, AShutdownHeldByACallThatNeverReturnsEndsWithTheSignalsStatusAf
         const auto started = std::chrono::steady_clock::now();
         const auto r = quorix_testing::run_in_child([&] {
             install_quit_signal_handling();
-            // The pak interval never passes: only the last resort's attempt writes the second change.
-            static quorix_testing::FakeClock clock;
-            static quorix_testing::ScopedClock scope{clock};
-            guestos::set_save_path_source(&current_save);
-            guestos::set_pak_in_own_image(true);
+            use_run_folder_and_still_clock();
             pak_write(0x0200, 0x41);
             pak_write(0x0200, 0x42);
-            std::thread([] {
-                std::this_thread::sleep_for(std::chrono::seconds(40));
-                std::_Exit(9); // the process was never ended
-            }).detach();
+            end_child_if_never_ended();
             kill(getpid(), sig);
             (void)!open(pipe_path.c_str(), O_RDONLY); // never returns
             std::_Exit(8);
