@@ -562,9 +562,25 @@ std::string figure_lacks(const FigureSeen& figure, const FigureSeen& other, cons
         return "";
     }
     // Behind the other in part, for a bounded run of pictures: some of its shirt within the other's
-    // body, its head and legs shown where the other does not cover them.
+    // body, its head and legs shown where the other does not cover them. The other's body, not only
+    // its shirt, covers them there: the head of a figure held from behind stands behind the other's
+    // head, and its legs behind the other's legs. What of them lies outside the other's body is
+    // asked for as above.
     const unsigned in_part = last == nullptr ? 0 : player ? last->player_in_part : last->computer_in_part;
-    if (body && in_part_behind(figure, other, seen) && in_part < in_part_pictures) {
+    const bool in_part_now = in_part_behind(figure, other, seen);
+    const auto body_beside_other = [&] {
+        const PixelRect others_body = whole_body(other);
+        const double head_open = uncovered_share(head_of(figure), &others_body, seen.width, seen.height);
+        const double legs_beside = legs_open * uncovered_share(legs_of(figure), &others_body, seen.width, seen.height);
+        const bool head_shown =
+            figure.head_cut || (head >= least_head * shirt * head_open && (head_open < 1.0 || head_high));
+        const bool legs_shown = figure.legs_cut || (legs >= least_legs_of_shirt * shirt * legs_beside &&
+                                                    (legs_beside < legs_open || legs_spread));
+        const bool lower_shown = figure.legs_cut || lower >= least_lower_of_shirt * shirt * legs_beside;
+        return head_shown && legs_shown && lower_shown;
+    };
+    const bool body_in_part = !due.bodies || body || (in_part_now && body_beside_other());
+    if (body_in_part && in_part_now && in_part < in_part_pictures) {
         return "";
     }
     // Behind the other whole: all of its shirt where it was seen a few pictures before (not in a
@@ -587,7 +603,7 @@ std::string figure_lacks(const FigureSeen& figure, const FigureSeen& other, cons
         return "its shirt (" + share_text(shirt / pixels) + " of the picture, a whole one " +
                share_text(whole / pixels) + ")";
     }
-    if (body && in_part_seen) {
+    if (body_in_part && in_part_seen) {
         return "its shirt, behind the other figure in part for " + std::to_string(in_part) +
                " pictures in a row (at most " + std::to_string(in_part_pictures) + ")";
     }

@@ -149,6 +149,8 @@ const std::map<std::string, PresentedFrame>& frames() {
                                  "result_card_over_player",
                                  "decided_camera_past_post",
                                  "computer_in_a_hold",
+                                 "player_held_behind_computer",
+                                 "computer_behind_player_under_card",
                                  "introduction_ring",
                                  "introduction_computer",
                                  "introduction_player_walks",
@@ -317,6 +319,10 @@ TEST(PresentedFrames, EachSceneIsToldWholeOrNamesWhatItLacksOnTheProgramsPicture
          {true, false, false},
          "the player's figure lacks its shirt"},
         {"decided_camera_past_post", Scene::Match, {}, ""}, // a close view, a post before the shirt
+        // Behind the other in part, the head and legs behind the other's: the player holding the
+        // computer from behind, and the computer behind the player under the card's plate.
+        {"player_held_behind_computer", Scene::Match, {true, false, false}, ""},
+        {"computer_behind_player_under_card", Scene::Match, {true, true, false}, ""},
         {"one_figure", Scene::Match, {}, "the computer's figure lacks its shirt"},
         {"no_panels", Scene::Match, {true, false, false}, "the HUD's two panels"},
         {"match", Scene::Match, {true, true, false}, "the result card"},
