@@ -187,7 +187,11 @@ FigureSeen shirt_of(std::vector<Region*>& regions, int owner) {
         return f;
     }
     const int w = largest->x1 - largest->x0 + 1, h = largest->y1 - largest->y0 + 1;
-    const PixelRect near{largest->x0 - w / 4, largest->y0 - h / 4, largest->x1 + w / 4 + 1, largest->y1 + h / 4 + 1};
+    // Rows a part stacked on it may stand apart by: the plate's edge drawn across a small shirt
+    // leaves a few rows between its tinted part and its lit one.
+    const int rows_apart = std::max(h / 4, 3);
+    const PixelRect near{largest->x0 - w / 4, largest->y0 - rows_apart, largest->x1 + w / 4 + 1,
+                         largest->y1 + rows_apart + 1};
     const std::size_t piece = largest->pixels / 4;
     // A few pixels of the shirt's hue where an edge blends two other colours (skin before the
     // ring's red rope) are no piece of it: joined, they would stretch its box past its head.
@@ -219,10 +223,12 @@ FigureSeen shirt_of(std::vector<Region*>& regions, int owner) {
 }
 
 // Under the result card's plate as it darkens, the shirt's hue falls to 15 and its saturation to
-// 0.47 (the FIGHT ribbon is never under the plate).
+// 0.47 (the FIGHT ribbon is never under the plate); while the plate eases in over it, half drawn,
+// the shirt passes through hues of 9 to 13 at a saturation of 0.37 to 0.44, redder than any skin.
 bool tinted_player_shirt(std::uint32_t rgb) {
     const Channels c = channels(rgb);
-    return c.saturation >= 0.45f && c.hue >= 12.0f && c.hue <= 38.0f;
+    return (c.saturation >= 0.45f && c.hue >= 12.0f && c.hue <= 38.0f) ||
+           (c.saturation >= 0.35f && c.hue >= 8.0f && c.hue <= 22.0f);
 }
 // Bare skin under the plate: a light grey (124, 116, 126 over the card in the match; 100, 103, 127
 // under the darker plate of the decided match's card), far from the plate's own dark blue (20, 33,

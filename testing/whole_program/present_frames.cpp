@@ -188,7 +188,7 @@ std::optional<PresentedFrame> read_present_capture(const fs::path& path) {
     return frame;
 }
 
-FrameContents frame_contents(const PresentedFrame& frame, const ImageFont* font, const Cast& cast) {
+FrameContents frame_contents(const PresentedFrame& frame, const ImageFont* font, const Cast& cast, PlateDue plate) {
     FrameContents c;
     const int w = frame.width, h = frame.height;
     if (w <= 0 || h <= 0 || frame.rgb.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {
@@ -196,16 +196,33 @@ FrameContents frame_contents(const PresentedFrame& frame, const ImageFont* font,
     }
     const PixelRect panels[2] = {pixels_of(hud_left_panel, w, h), pixels_of(hud_right_panel, w, h)};
     c.card_plate = pixels_of(card_plate, w, h);
-    c.figures = figures_seen(frame, {panels[0], panels[1]}, pixels_of(card_plate_easing, w, h), cast);
+    const int card_x0 = static_cast<int>(w * card_left), card_x1 = static_cast<int>(w * card_right);
+    const int card_y0 = static_cast<int>(h * card_top), card_y1 = static_cast<int>(h * card_bottom);
+    std::size_t card_pixels = 0;
+    for (int y = card_y0; y < card_y1; ++y) {
+        for (int x = card_x0; x < card_x1; ++x) {
+            ++card_pixels;
+            // The card's yellow is the sleeves' hue.
+            c.card +=
+                player_sleeve(
+                    frame.rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)])
+                    ? 1
+                    : 0;
+        }
+    }
+    c.card = card_pixels != 0 ? c.card / static_cast<double>(card_pixels) : 0.0;
+    // Shirts in the plate's tints are looked for only where the plate may be drawn: a dark panel
+    // that is not the plate (the pause screen's) turns them alike.
+    const bool tinted = plate == PlateDue::expected || (plate == PlateDue::if_card_shows && c.card >= least_card);
+    c.figures =
+        figures_seen(frame, {panels[0], panels[1]}, tinted ? pixels_of(card_plate_easing, w, h) : PixelRect{}, cast);
     const auto in_panel = [&panels](int x, int y) {
         return std::any_of(std::begin(panels), std::end(panels),
                            [x, y](const PixelRect& r) { return x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1; });
     };
-    std::size_t card_pixels = 0, top = 0, apron = 0;
+    std::size_t top = 0, apron = 0;
     double top_level = 0, level = 0;
     const int top_rows = static_cast<int>(h * backdrop_band);
-    const int card_x0 = static_cast<int>(w * card_left), card_x1 = static_cast<int>(w * card_right);
-    const int card_y0 = static_cast<int>(h * card_top), card_y1 = static_cast<int>(h * card_bottom);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const std::uint32_t p =
@@ -215,10 +232,6 @@ FrameContents frame_contents(const PresentedFrame& frame, const ImageFont* font,
             if (y < top_rows && !in_panel(x, y)) {
                 ++top;
                 top_level += level_of(p);
-            }
-            if (y >= card_y0 && y < card_y1 && x >= card_x0 && x < card_x1) {
-                ++card_pixels;
-                c.card += player_sleeve(p) ? 1 : 0; // the card's yellow is the sleeves' hue
             }
         }
     }
@@ -234,7 +247,6 @@ FrameContents frame_contents(const PresentedFrame& frame, const ImageFont* font,
     }
     c.clock = std::min(share(static_cast<double>(light), digits.rgb.size()),
                        share(static_cast<double>(dark), digits.rgb.size()));
-    c.card = share(c.card, card_pixels);
     c.apron = share(static_cast<double>(apron), frame.rgb.size());
     c.backdrop = share(top_level, top);
     c.brightness = share(level, frame.rgb.size());
@@ -466,7 +478,12 @@ void PresentedFrameJudge::judge(std::uint64_t number, PresentedFrame frame, cons
     }
     const bool with_name = std::find(scenes_.begin(), scenes_.end(), Scene::DecidedDisplay) != scenes_.end() &&
                            may_come_on(Scene::DecidedDisplay, stage);
-    const FrameContents c = frame_contents(frame, with_name ? font_ : nullptr, cast_);
+    const bool card_due = stage == "result-held", plate = stage == "result-card" || card_due;
+    const bool paused = stage == "pause-opens" || stage == "pause-resumed";
+    const FrameContents c = frame_contents(frame, with_name ? font_ : nullptr, cast_,
+                                           paused  ? PlateDue::never
+                                           : plate ? PlateDue::expected
+                                                   : PlateDue::if_card_shows);
     ++judged_;
     auto& [stage_judged, stage_failed] = per_stage_[stage];
     if (stage_judged++ == 0) {
@@ -474,8 +491,6 @@ void PresentedFrameJudge::judge(std::uint64_t number, PresentedFrame frame, cons
     }
     // The scene this frame brings on: the first of those after the one on that it shows whole, in a
     // stage it may come in; a scene passed over never came on.
-    const bool card_due = stage == "result-held", plate = stage == "result-card" || card_due;
-    const bool paused = stage == "pause-opens" || stage == "pause-resumed";
     std::optional<std::size_t> comes_on;
     std::vector<std::pair<Scene, std::string>> not_yet;
     for (std::size_t i = scene_ ? *scene_ + 1 : 0; i < scenes_.size() && !comes_on; ++i) {

@@ -34,7 +34,13 @@ std::optional<PresentedFrame> read_present_capture(const std::filesystem::path& 
 // frame's top band (the HUD's panels left out), where the roster call shows its dark backdrop, and
 // of the whole frame; and, when a font is given, the name the result display's name panel shows.
 // `card_plate` is where the result card's plate is drawn in the frame. `cast` gives the colours each
-// participant's figure is told by.
+// participant's figure is told by; `plate` whether the result card's plate may stand over the ring,
+// where a figure's shirt and head are looked for in its tints too.
+enum class PlateDue {
+    never,         // it does not (the pause screen's panel darkens the figures alike)
+    if_card_shows, // where the card's yellow title shows
+    expected,      // it eases in or stands there
+};
 struct FrameContents {
     double mat = 0, clock = 0, card = 0, apron = 0;
     FiguresSeen figures;
@@ -43,7 +49,8 @@ struct FrameContents {
     double backdrop = 0, brightness = 0;
     std::string name;
 };
-FrameContents frame_contents(const PresentedFrame& frame, const ImageFont* font = nullptr, const Cast& cast = {});
+FrameContents frame_contents(const PresentedFrame& frame, const ImageFont* font = nullptr, const Cast& cast = {},
+                             PlateDue plate = PlateDue::if_card_shows);
 
 // The scenes of a player's run, in the order they come: the introduction's views (the ring alone;
 // the computer's participant walking to the ring's middle and standing at its right; the player's

@@ -150,6 +150,8 @@ const std::map<std::string, PresentedFrame>& frames() {
                                  "decided_camera_past_post",
                                  "computer_in_a_hold",
                                  "player_held_behind_computer",
+                                 "result_card_easing_over_player",
+                                 "result_card_edge_across_small_shirt",
                                  "computer_behind_player_under_card",
                                  "introduction_ring",
                                  "introduction_computer",
@@ -314,6 +316,10 @@ TEST(PresentedFrames, EachSceneIsToldWholeOrNamesWhatItLacksOnTheProgramsPicture
         {"result_card_over_player", Scene::Match, {true, false, false}, ""},                 // behind the card's plate
         {"result_card_over_shirt", Scene::Match, {true, false, false}, ""}, // the plate's edge across the shirt
         {"result_card_darkest", Scene::Match, {true, false, false}, ""},    // the plate's darkest tint
+        // The plate easing in, half drawn over the player's shirt; its edge a few rows across the
+        // shirt of a player turned side on.
+        {"result_card_easing_over_player", Scene::Match, {true, false, false, nullptr, true}, ""},
+        {"result_card_edge_across_small_shirt", Scene::Match, {true, false, false, nullptr, true}, ""},
         {"player_under_a_plate_without_card",
          Scene::Match,
          {true, false, false},
@@ -362,7 +368,11 @@ TEST(PresentedFrames, EachSceneIsToldWholeOrNamesWhatItLacksOnTheProgramsPicture
         {"result_card_over_player", Scene::Match, {true, false, true}, "the player's figure lacks its shirt"}, // paused
     };
     for (const Case& c : cases) {
-        const FrameContents contents = whole_program::frame_contents(frames().at(c.frame), &font());
+        // As the judge of a run takes them: no plate's tints while paused, and where the plate eases in.
+        const whole_program::PlateDue plate = c.due.paused  ? whole_program::PlateDue::never
+                                              : c.due.plate ? whole_program::PlateDue::expected
+                                                            : whole_program::PlateDue::if_card_shows;
+        const FrameContents contents = whole_program::frame_contents(frames().at(c.frame), &font(), {}, plate);
         const std::string lacks = whole_program::scene_lacks(c.scene, contents, c.due);
         if (*c.lacks == '\0') {
             EXPECT_EQ(lacks, "") << c.frame << " as " << whole_program::scene_name(c.scene);
