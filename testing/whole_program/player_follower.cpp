@@ -8,6 +8,11 @@ namespace whole_program {
 
 namespace {
 
+// The frames a second line shows when the game ran on it: at the slowest the runs meet, about ten
+// frames a second on two loaded cores, a line shows ten; a frame the renderer spends seconds over
+// leaves the count where it was.
+constexpr std::uint64_t frames_of_a_running_line = 3;
+
 // Port 0's record held the buttons of every input of `press` at some tick of the stage.
 bool game_took(const std::set<PlayerInput>& press, std::uint32_t buttons) {
     return std::all_of(press.begin(), press.end(), [buttons](PlayerInput input) {
@@ -23,7 +28,7 @@ bool PlayerMatchFollower::valid_through(const std::vector<PlayerStage>& stages, 
 }
 
 PlayerMatchFollower::PlayerMatchFollower(std::vector<PlayerStage> stages, const std::string& through, Budgets budgets)
-    : attract_(Stage::Menus, {}, budgets), stages_(std::move(stages)) {
+    : attract_(Stage::Menus, {}, budgets), stages_(std::move(stages)), stall_vi_(budgets.stall_vi) {
     end_ = stages_.size();
     for (std::size_t i = 0; i < stages_.size(); ++i) {
         if (stages_[i].name == through) {
@@ -57,6 +62,7 @@ void PlayerMatchFollower::begin(std::size_t stage, const Second& at) {
     lines_ = 0;
     press_made_ = false;
     waited_vi_ = 0;
+    stood_vi_ = 0;
     if (current_ >= end_) {
         progress_ = Progress::Passed;
     }
@@ -151,6 +157,8 @@ void PlayerMatchFollower::on_second(const Second& second) {
 
 void PlayerMatchFollower::follow_second(const Second& second) {
     const std::uint64_t previous_vi = last_ ? std::min(last_->vi, second.vi) : second.vi;
+    const std::uint64_t previous_frames = last_ ? last_->frames : 0;
+    const bool first_line = !last_;
     last_ = second;
     // The picks, once the participant slots hold them: whose colours each figure is told by.
     const std::optional<std::uint32_t> player = second.word("slot0"), computer = second.word("slot1");
@@ -182,6 +190,23 @@ void PlayerMatchFollower::follow_second(const Second& second) {
             *pressed_buttons_ |= buttons;
         }
     }
+    // A line on which the game ran (almost) no frame, as when the renderer takes seconds over a
+    // frame whose pipelines it builds on a cold shader cache, shows nothing new of the keys: the
+    // game read none of them, and port 0's record still shows what it read before (a press let go
+    // of meanwhile among it). Such a line leaves the stage as it is, so that a press is held and a
+    // rest kept until the game has run with them, and its ticks do not count against the budget;
+    // a game that stands for longer than the stall bound fails the run.
+    if (!first_line && second.frames < previous_frames + frames_of_a_running_line) {
+        stood_vi_ += second.vi - previous_vi;
+        waited_vi_ += second.vi - previous_vi;
+        if (stood_vi_ > stall_vi_) {
+            progress_ = Progress::Failed;
+            failure_ = "stage " + stage.name + ": the game ran no frame for " + std::to_string(stood_vi_) +
+                       " VI ticks; passed: " + passed_text() + "; last " + last_words();
+        }
+        return;
+    }
+    stood_vi_ = 0;
     if (std::exchange(release_line_, false)) {
         return; // a line with nothing held; the press is made again on the next
     }

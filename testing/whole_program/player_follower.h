@@ -101,7 +101,9 @@ private:
     bool tap_down_ = true;
     bool release_line_ = false;            // nothing held for this line, before a press is made again
     bool press_made_ = false;              // a take_held() handed the driver the press of the step the stage is on
-    std::uint64_t waited_vi_ = 0;          // the stage's VI ticks in which a press waited for the driver
+    std::uint64_t waited_vi_ = 0;          // the stage's VI ticks in which a press waited for the driver, or the game stood
+    std::uint64_t stood_vi_ = 0;           // the VI ticks of the last lines in a row on which the game stood
+    std::uint64_t stall_vi_ = 0;           // a game standing for longer fails the run
     std::size_t lines_ = 0;                // second lines since the stage began
     std::uint64_t last_frame_vi_ = 0;      // the VI tick of the last frame line
     std::size_t frames_ = 0;               // frame lines since the brief press was made

@@ -31,10 +31,12 @@ using Progress = PlayerMatchFollower::Progress;
 // Second lines 60 VI ticks apart: screen 0 with its idle count rising, and port 0's record words.
 class Report {
 public:
-    Second next(const std::string& held = "0x0000", const std::string& stick = "0x0000", std::uint32_t screen = 0) {
+    Second next(const std::string& held = "0x0000", const std::string& stick = "0x0000", std::uint32_t screen = 0,
+                bool ran = true) {
         ++index_;
+        frames_ += ran ? 30 : 0;
         const std::string line = "second " + std::to_string(index_) + " vi=" + std::to_string(index_ * 60) +
-                                 " frames=" + std::to_string(index_ * 30) + " audio=0 mode=0x00000000 screen=0x000" +
+                                 " frames=" + std::to_string(frames_) + " audio=0 mode=0x00000000 screen=0x000" +
                                  std::to_string(screen) + " idle=0x" + std::to_string(1000 + index_) +
                                  " power_on=0x01 checks=0x01 overlay=0x6DBDFCAB p0_x=0x00000000 pad0_held=" + held +
                                  " pad0_stick=" + stick;
@@ -46,15 +48,16 @@ public:
     // A second line with the given words after the counts.
     Second line(const std::string& words) {
         ++index_;
+        frames_ += 30;
         const std::string text = "second " + std::to_string(index_) + " vi=" + std::to_string(index_ * 60) +
-                                 " frames=" + std::to_string(index_ * 30) + " audio=0 " + words;
+                                 " frames=" + std::to_string(frames_) + " audio=0 " + words;
         Second s;
         EXPECT_TRUE(whole_program::parse_second(text, s)) << text;
         return s;
     }
 
 private:
-    std::uint64_t index_ = 0;
+    std::uint64_t index_ = 0, frames_ = 0;
 };
 
 // The f32 bits of `v` as the report shows them.
@@ -213,7 +216,7 @@ TEST_F(TwoPressesOfA, APressLostToTheNextLineIsMadeAgainThoughTheStepBeforeStill
 // the driver would use up a step's budget before the game saw it.) The two steps of TwoPressesOfA,
 // a follower of their own each time, from screen 0.
 TEST(PlayerMatch, WithSeveralLinesInEveryPassEachPressIsStillMade) {
-    for (const auto [first_pass_lines, lines_per_pass] : {std::pair{1, 2}, {2, 2}, {1, 3}, {2, 3}, {1, 6}, {2, 6}}) {
+    for (const auto& [first_pass_lines, lines_per_pass] : {std::pair{1, 2}, {2, 2}, {1, 3}, {2, 3}, {1, 6}, {2, 6}}) {
         PlayerMatchFollower g{{press_a_step("first", 5), press_a_step("second", 6)}, ""};
         Report report;
         reach_screen_zero(g, report);
@@ -232,6 +235,43 @@ TEST(PlayerMatch, WithSeveralLinesInEveryPassEachPressIsStillMade) {
         }
         EXPECT_EQ(g.progress(), Progress::Passed)
             << first_pass_lines << " then " << lines_per_pass << ": " << g.failure() << " " << g.passed_text();
+    }
+}
+
+// The game reads the pad only on the frames it runs, and its first frame of each new screen takes
+// the renderer `stand_lines` lines (pipelines built on a cold shader cache, on a loaded machine): its
+// record shows the A it read before standing all the while. A press made and let go of while it
+// stands is never read, and the stale A is no sign that it was: the press waits until the game runs.
+// A game that stands for longer than the stall bound fails, naming it.
+TEST(PlayerMatch, APressWaitsForAGameThatStandsAndAGameThatStandsForGoodFails) {
+    for (const int stand_lines : {0, 1, 5, 12, 21}) {
+        PlayerMatchFollower g{{press_a_step("first", 5), press_a_step("second", 6)}, ""};
+        Report report;
+        reach_screen_zero(g, report);
+        std::uint32_t screen = 0;
+        bool record = false, down = false;
+        int standing = 0;
+        for (int line = 0; line < 60 && g.progress() == Progress::Following; ++line) {
+            const bool ran = standing == 0;
+            if (ran) {
+                if (down && !record) {
+                    screen = screen == 0 ? 5 : 6;
+                    standing = stand_lines;
+                }
+                record = down;
+            } else {
+                --standing;
+            }
+            g.on_second(report.next(record ? "0x8000" : "0x0000", "0x0000", screen, ran));
+            down = g.take_held().count(PlayerInput::A) != 0;
+        }
+        if (stand_lines <= 12) {
+            EXPECT_EQ(g.progress(), Progress::Passed) << stand_lines << ": " << g.failure() << " " << g.passed_text();
+        } else {
+            ASSERT_EQ(g.progress(), Progress::Failed) << stand_lines;
+            EXPECT_EQ(g.failure().rfind("stage second: the game ran no frame for 1260 VI ticks; ", 0), 0u)
+                << g.failure();
+        }
     }
 }
 
