@@ -99,16 +99,16 @@ private:
     std::optional<Second> start_, last_;
     PlayerObservations seen_;
     bool tap_down_ = true;
-    bool release_line_ = false;            // nothing held for this line, before a press is made again
-    bool press_made_ = false;              // a take_held() handed the driver the press of the step the stage is on
-    std::uint64_t waited_vi_ = 0;          // the stage's VI ticks in which a press waited for the driver, or the game stood
-    std::uint64_t stood_vi_ = 0;           // the VI ticks of the last lines in a row on which the game stood
-    std::uint64_t stall_vi_ = 0;           // a game standing for longer fails the run
-    std::size_t lines_ = 0;                // second lines since the stage began
-    std::uint64_t last_frame_vi_ = 0;      // the VI tick of the last frame line
-    std::size_t frames_ = 0;               // frame lines since the brief press was made
-    std::uint64_t brief_from_vi_ = 0;      // the last frame line's tick when the brief press was made
-    bool brief_pressed_ = false;           // a brief press of this second line was handed to the driver
+    bool release_line_ = false;       // nothing held for this line, before a press is made again
+    bool press_made_ = false;         // a take_held() handed the driver the press of the step the stage is on
+    std::uint64_t waited_vi_ = 0;     // the stage's VI ticks in which a press waited for the driver, or the game stood
+    std::uint64_t stood_vi_ = 0;      // the VI ticks of the last lines in a row on which the game stood
+    std::uint64_t stall_vi_ = 0;      // a game standing for longer fails the run
+    std::size_t lines_ = 0;           // second lines since the stage began
+    std::uint64_t last_frame_vi_ = 0; // the VI tick of the last frame line
+    std::size_t frames_ = 0;          // frame lines since the brief press was made
+    std::uint64_t brief_from_vi_ = 0; // the last frame line's tick when the brief press was made
+    bool brief_pressed_ = false;      // a brief press of this second line was handed to the driver
     std::set<PlayerInput> taken_, let_go_; // the last take_held(), and what lines since let go of
     // Once the stage's last press went down with a take_held(): the buttons port 0's record held on
     // the lines since, or-ed (whether the game took that press, not one of the stage before).
