@@ -265,6 +265,26 @@ bool in_part_behind(const FigureSeen& figure, const FigureSeen& other, const Fig
            shirt >= behind_shirt(seen) && overlaps(whole_body(other), figure);
 }
 
+// The share of `part`'s rows and columns that a picture of `w` x `h` shows: inside the picture and
+// outside each of `covers` (none of which overlap).
+double shown_share(const PixelRect& part, std::initializer_list<const PixelRect*> covers, int w, int h) {
+    const double area = static_cast<double>(part.x1 - part.x0) * (part.y1 - part.y0);
+    const int x0 = std::max(part.x0, 0), y0 = std::max(part.y0, 0), x1 = std::min(part.x1, w),
+              y1 = std::min(part.y1, h);
+    if (area <= 0 || x1 <= x0 || y1 <= y0) {
+        return 0.0;
+    }
+    double shown = static_cast<double>(x1 - x0) * (y1 - y0);
+    for (const PixelRect* cover : covers) {
+        if (cover != nullptr) {
+            const int cx = std::max(0, std::min(x1, cover->x1) - std::max(x0, cover->x0));
+            const int cy = std::max(0, std::min(y1, cover->y1) - std::max(y0, cover->y0));
+            shown -= static_cast<double>(cx) * cy;
+        }
+    }
+    return std::max(0.0, shown) / area;
+}
+
 // The share of `part`'s pixels (in a picture of `w` x `h`) that lie outside `cover`.
 double uncovered_share(const PixelRect& part, const PixelRect* cover, int w, int h) {
     const int x0 = std::max(part.x0, 0), y0 = std::max(part.y0, 0), x1 = std::min(part.x1, w),
@@ -549,7 +569,9 @@ std::string figure_lacks(const FigureSeen& figure, const FigureSeen& other, cons
                         (due.cover != nullptr ? static_cast<double>(figure.head_tinted) : 0.0);
     const double legs = static_cast<double>(figure.legs + figure.legs_covered) + others;
     const double lower = static_cast<double>(figure.lower + figure.lower_covered) + others;
-    const double legs_open = uncovered_share(legs_of(figure), due.cover, seen.width, seen.height);
+    // The legs are asked for where the picture shows their rows: not below its bottom, nor under the
+    // plate or the clock, before which a figure near the camera stands with its legs.
+    const double legs_open = shown_share(legs_of(figure), {due.cover, due.overlay}, seen.width, seen.height);
     const double least_head = due.near ? least_near_head_of_shirt : least_head_of_shirt;
     // Where nothing covers them, both legs span the shirt's columns, and the head stands its rows
     // high.

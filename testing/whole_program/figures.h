@@ -112,6 +112,7 @@ struct FiguresDue {
     bool bodies = true;
     const FiguresLastSeen* last = nullptr; // where the pictures before showed the figures
     const PixelRect* cover = nullptr;      // a translucent plate over the ring
+    const PixelRect* overlay = nullptr;    // the HUD's clock, drawn over whatever stands behind it
     // A near view of the introduction or the roster call: the figures stand upright before a camera
     // at their height, where a head shows less of itself than from the match's camera above.
     bool near = false;

@@ -196,6 +196,7 @@ FrameContents frame_contents(const PresentedFrame& frame, const ImageFont* font,
     }
     const PixelRect panels[2] = {pixels_of(hud_left_panel, w, h), pixels_of(hud_right_panel, w, h)};
     c.card_plate = pixels_of(card_plate, w, h);
+    c.clock_box = pixels_of(clock_digits, w, h);
     const int card_x0 = static_cast<int>(w * card_left), card_x1 = static_cast<int>(w * card_right);
     const int card_y0 = static_cast<int>(h * card_top), card_y1 = static_cast<int>(h * card_bottom);
     std::size_t card_pixels = 0;
@@ -343,6 +344,7 @@ std::string scene_lacks(Scene scene, const FrameContents& c, const SceneDue& due
         figures_due.bodies = !due.paused;
         figures_due.last = due.last;
         figures_due.cover = plate ? &c.card_plate : nullptr;
+        figures_due.overlay = clock ? nullptr : &c.clock_box;
         const std::string figures = figures_lack(c.figures, figures_due);
         add(!figures.empty(), figures);
         add(clock, "the clock");

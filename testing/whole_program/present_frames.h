@@ -33,9 +33,9 @@ std::optional<PresentedFrame> read_present_capture(const std::filesystem::path& 
 // share of that part), whether the HUD's two labels are there, the mean level (0-255) of the
 // frame's top band (the HUD's panels left out), where the roster call shows its dark backdrop, and
 // of the whole frame; and, when a font is given, the name the result display's name panel shows.
-// `card_plate` is where the result card's plate is drawn in the frame. `cast` gives the colours each
-// participant's figure is told by; `plate` whether the result card's plate may stand over the ring,
-// where a figure's shirt and head are looked for in its tints too.
+// `card_plate` is where the result card's plate is drawn in the frame, `clock_box` the clock's. `cast` gives the
+// colours each participant's figure is told by; `plate` whether the result card's plate may stand over the ring, where
+// a figure's shirt and head are looked for in its tints too.
 enum class PlateDue {
     never,         // it does not (the pause screen's panel darkens the figures alike)
     if_card_shows, // where the card's yellow title shows
@@ -44,7 +44,7 @@ enum class PlateDue {
 struct FrameContents {
     double mat = 0, clock = 0, card = 0, apron = 0;
     FiguresSeen figures;
-    PixelRect card_plate;
+    PixelRect card_plate, clock_box;
     bool panels = false;
     double backdrop = 0, brightness = 0;
     std::string name;

@@ -403,6 +403,34 @@ TEST(PresentedFrames, AFigureInAHoldMayShowTheOthersLegsBeforeItsOwn) {
     EXPECT_NE(alone.find("the computer's figure lacks its legs"), std::string::npos) << alone;
 }
 
+// The camera moving in on the decided participant, GREEN near it with its legs behind the clock;
+// and the same scene drawn lower (the camera a little higher), the clock in its place, the legs then
+// reaching below the picture's bottom too. The legs are asked for where the picture shows them: the
+// figure is whole each time, and not with its legs painted out with the mat's blue.
+TEST(PresentedFrames, LegsBelowThePictureOrBehindTheClockAreAskedForOnlyWhereTheyShow) {
+    const PresentedFrame near = whole_program_testing::picture("camera_moving_in_over_clock.png");
+    const whole_program::PixelRect clock = whole_program::frame_contents(near).clock_box;
+    for (const int rows : {0, 6, 12, 18}) {
+        PresentedFrame lower = filled(near, {0, 0, near.width, rows}, 0x000000);
+        for (int y = near.height - 1; y >= rows; --y) {
+            for (int x = 0; x < near.width; ++x) {
+                const bool on_clock = x >= clock.x0 && x < clock.x1 && y >= clock.y0 && y < clock.y1;
+                lower.rgb[static_cast<std::size_t>(y * near.width + x)] =
+                    near.rgb[static_cast<std::size_t>((on_clock ? y : y - rows) * near.width + x)];
+            }
+        }
+        const FrameContents c = whole_program::frame_contents(lower);
+        EXPECT_EQ(whole_program::scene_lacks(Scene::Match, c, {}), "") << rows;
+        const whole_program::FigureSeen& g = c.figures.computer;
+        const int gw = g.x1 - g.x0 + 1;
+        const FrameContents legless =
+            whole_program::frame_contents(repainted(lower, {g.x0 - gw / 4, g.y1 + 1, g.x1 + gw / 4 + 1, lower.height},
+                                                    dark_grey, [](int, int) { return 0x4273CEu; }));
+        const std::string lacks = whole_program::scene_lacks(Scene::Match, legless, {});
+        EXPECT_NE(lacks.find("the computer's figure lacks its legs"), std::string::npos) << rows << ": " << lacks;
+    }
+}
+
 // A frame of the program's own 1280 x 960 window at its default settings, the player's participant
 // picked as GREEN and the computer's as ORANGE, striking with its arm before it: two pixels where its
 // head's edge meets the ring's red rope are of the orange shirt's hue, and are no piece of its shirt
