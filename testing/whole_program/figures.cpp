@@ -201,11 +201,12 @@ FigureSeen shirt_of(std::vector<Region*>& regions, int owner) {
     f.x1 = largest->x1;
     f.y1 = largest->y1;
     // The edge of the result card's plate cuts a shirt across into a tinted part and a lit one of
-    // any sizes: a region right above or below, in most of the same columns, is of the same shirt.
-    const auto stacked = [largest](const Region* r) {
+    // any sizes, and so does an arm held across it: a region above or below, in most of the same
+    // columns and no more rows apart than the plate's edge or an arm sets them, is of the same shirt.
+    const auto stacked = [largest, rows_apart](const Region* r) {
         const int shared = std::min(r->x1, largest->x1) - std::max(r->x0, largest->x0) + 1;
         const int narrower = std::min(r->x1 - r->x0, largest->x1 - largest->x0) + 1;
-        return shared * 2 >= narrower && r->y0 <= largest->y1 + 3 && largest->y0 <= r->y1 + 3;
+        return shared * 2 >= narrower && r->y0 <= largest->y1 + rows_apart && largest->y0 <= r->y1 + rows_apart;
     };
     for (Region* r : regions) {
         if (!r->taken && (r == largest || (r->pixels >= least_piece && (r->pixels <= piece || stacked(r)))) &&

@@ -431,6 +431,20 @@ TEST(PresentedFrames, LegsBelowThePictureOrBehindTheClockAreAskedForOnlyWhereThe
     }
 }
 
+// The camera moving in on ORANGE, its arm held across its shirt (and a post before it) cutting the
+// shirt into parts seven rows apart: they are one shirt, with the head above it; with the head
+// painted out with the black behind it, the figure lacks its head.
+TEST(PresentedFrames, AShirtAnArmCutsAcrossIsOneShirtWithItsHeadAboveIt) {
+    const PresentedFrame near = whole_program_testing::picture("camera_moving_in_arm_across_shirt.png");
+    const FrameContents c = whole_program::frame_contents(near);
+    EXPECT_EQ(whole_program::scene_lacks(Scene::Match, c, {}), "");
+    const whole_program::FigureSeen& p = c.figures.player;
+    const FrameContents headless = whole_program::frame_contents(
+        repainted(near, {p.x0 - 20, 0, p.x1 + 1, p.y0}, bare_skin, [](int, int) { return 0x000000u; }));
+    const std::string lacks = whole_program::scene_lacks(Scene::Match, headless, {});
+    EXPECT_NE(lacks.find("the player's figure lacks its head"), std::string::npos) << lacks;
+}
+
 // A frame of the program's own 1280 x 960 window at its default settings, the player's participant
 // picked as GREEN and the computer's as ORANGE, striking with its arm before it: two pixels where its
 // head's edge meets the ring's red rope are of the orange shirt's hue, and are no piece of its shirt
