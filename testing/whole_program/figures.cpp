@@ -532,7 +532,8 @@ void FiguresLastSeen::remember(const FiguresSeen& seen, const PixelRect* cover) 
     const auto run = [](bool on, unsigned& count) { count = on ? std::min(count + 1, 1u << 30) : 0; };
     run(in_part_behind(seen.player, seen.computer, seen), player_in_part);
     run(in_part_behind(seen.computer, seen.player, seen), computer_in_part);
-    run(close_view(seen), close);
+    run(close_view(seen, this), close);
+    close_before = close_view(seen);
     const auto behind_plate = [&](const FigureSeen& f) {
         return cover != nullptr && static_cast<double>(f.shirt) < whole_shirt(seen) && overlaps_body(*cover, f);
     };
@@ -655,7 +656,10 @@ std::string figure_lacks(const FigureSeen& figure, const FigureSeen& other, cons
            share_text(least_lower_of_shirt * legs_open) + ")";
 }
 
-bool close_view(const FiguresSeen& seen) {
+namespace {
+
+// The share of the picture that the box of the larger shirt spans.
+double close_box(const FiguresSeen& seen) {
     const double pixels = static_cast<double>(std::max<std::size_t>(seen.pixels, 1));
     const auto box = [](const FigureSeen& f) {
         return empty(f) ? 0.0 : static_cast<double>(f.x1 - f.x0 + 1) * static_cast<double>(f.y1 - f.y0 + 1);
@@ -672,9 +676,23 @@ bool close_view(const FiguresSeen& seen) {
         both.y1 = std::max(f.y1, part.y1);
         return both;
     };
+    return std::max(box(spanned(seen.player, seen.second_player)), box(spanned(seen.computer, seen.second_computer))) /
+           pixels;
+}
+
+} // namespace
+
+bool close_view(const FiguresSeen& seen) {
+    const double pixels = static_cast<double>(std::max<std::size_t>(seen.pixels, 1));
     return static_cast<double>(std::max(seen.player.shirt, seen.computer.shirt)) >= close_view_share * pixels ||
-           std::max(box(spanned(seen.player, seen.second_player)), box(spanned(seen.computer, seen.second_computer))) >=
-               close_box_share * pixels;
+           close_box(seen) >= close_box_share;
+}
+
+bool close_view(const FiguresSeen& seen, const FiguresLastSeen* last) {
+    // An arm and a post that hide more of the near shirt for a picture do not end a close view: right
+    // after a close picture, a shirt whose box spans half a close one's goes on with it (0.045 of the
+    // picture as the camera moves in on a figure whose arm is across its shirt).
+    return close_view(seen) || (last != nullptr && last->close_before && close_box(seen) >= close_box_share / 2);
 }
 
 std::string figures_doubled(const FiguresSeen& seen) {
@@ -719,7 +737,7 @@ std::string figures_lack(const FiguresSeen& seen, const FiguresDue& due) {
             text += (text.empty() ? "" : "; ") + std::string(who) + " lacks " + lacks;
         }
     };
-    if (close_view(seen) && close_view_holds(due.last)) {
+    if (close_view(seen, due.last) && close_view_holds(due.last)) {
         // A close view of one figure leaves the other out, for a bounded run of pictures: the near
         // figure shows its head (or stands above the picture's top).
         const bool player = seen.player.shirt >= seen.computer.shirt;
@@ -729,7 +747,7 @@ std::string figures_lack(const FiguresSeen& seen, const FiguresDue& due) {
     }
     add("the player's figure", figure_lacks(seen.player, seen.computer, seen, true, due));
     add("the computer's figure", figure_lacks(seen.computer, seen.player, seen, false, due));
-    if (close_view(seen)) {
+    if (close_view(seen, due.last)) {
         text += " (a close view for " + std::to_string(due.last->close) + " pictures in a row, at most " +
                 std::to_string(close_pictures) + ")";
     }

@@ -89,7 +89,8 @@ struct FiguresLastSeen {
     // Pictures in a row in which each figure stood behind the other in part (its shirt less than a
     // whole one's, some of it within the other's body).
     unsigned player_in_part = 0, computer_in_part = 0;
-    unsigned close = 0; // pictures in a row of a close view of one figure
+    unsigned close = 0;        // pictures in a row of a close view of one figure
+    bool close_before = false; // the picture before was a close view by its own measures
     // Pictures in a row in which each figure's shirt, less than a whole one's, reached into `cover`
     // (the result card's plate).
     unsigned player_plate = 0, computer_plate = 0;
@@ -130,6 +131,9 @@ std::string figures_doubled(const FiguresSeen& seen);
 // of it (a sleeve or a post before it may hide much of the shirt), that the other figure, its legs
 // and the ring about it may be out of the view.
 bool close_view(const FiguresSeen& seen);
+// The same after the pictures before (`last`): a close view already running goes on through a
+// picture in which more of the near shirt is hidden.
+bool close_view(const FiguresSeen& seen, const FiguresLastSeen* last);
 // Whether a close view, which leaves the other figure out, may go on after the pictures before
 // (`last`; true without them): it does for a bounded run of pictures.
 bool close_view_holds(const FiguresLastSeen* last);

@@ -336,7 +336,7 @@ std::string scene_lacks(Scene scene, const FrameContents& c, const SceneDue& due
         break;
     }
     case Scene::Match: {
-        add(mat && !close_view(c.figures), "the ring's mat"); // a close view may show none of it
+        add(mat && !close_view(c.figures, due.last), "the ring's mat"); // a close view may show none of it
         // Once the result card shows or eases in, a figure may stand behind its plate (not behind
         // the pause screen's panel, whose yellow is the card's title's).
         const bool plate = !due.paused && (c.card >= least_card || due.plate);

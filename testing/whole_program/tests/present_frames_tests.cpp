@@ -392,13 +392,13 @@ TEST(PresentedFrames, AFigureInAHoldMayShowTheOthersLegsBeforeItsOwn) {
     const FrameContents c = whole_program::frame_contents(hold);
     whole_program::FiguresLastSeen last;
     last.player = c.figures.computer;
-    EXPECT_EQ(whole_program::scene_lacks(Scene::Match, c, {true, false, false, &last}), "");
+    EXPECT_EQ(whole_program::scene_lacks(Scene::Match, c, {false, false, false, &last}), "");
     ASSERT_GT(c.figures.player.shirt, 0u);
     const whole_program::FigureSeen& p = c.figures.player;
     const FrameContents hidden =
         whole_program::frame_contents(filled(hold, {p.x0, p.y0, p.x1 + 1, p.y1 + 1}, 0x208040));
     ASSERT_EQ(hidden.figures.player.shirt, 0u);
-    EXPECT_EQ(whole_program::scene_lacks(Scene::Match, hidden, {true, false, false, &last}), "");
+    EXPECT_EQ(whole_program::scene_lacks(Scene::Match, hidden, {false, false, false, &last}), "");
     const std::string alone = whole_program::scene_lacks(Scene::Match, hidden, {true, false, false});
     EXPECT_NE(alone.find("the computer's figure lacks its legs"), std::string::npos) << alone;
 }
@@ -443,6 +443,33 @@ TEST(PresentedFrames, AShirtAnArmCutsAcrossIsOneShirtWithItsHeadAboveIt) {
         repainted(near, {p.x0 - 20, 0, p.x1 + 1, p.y0}, bare_skin, [](int, int) { return 0x000000u; }));
     const std::string lacks = whole_program::scene_lacks(Scene::Match, headless, {});
     EXPECT_NE(lacks.find("the player's figure lacks its head"), std::string::npos) << lacks;
+}
+
+// The close view of the decided participant, ORANGE stepped down behind the ring's edge, in the
+// picture where its arm and a post hide the most of its shirt: less than a close view's, its legs
+// behind the ring. Within a close view's run it goes on with it; on its own, or with the run at
+// its bound, it is judged as the match's figures are; and only right after a close picture, so that
+// pictures like it do not go on with one another. After a close view the match's figures are asked
+// for whole again.
+TEST(PresentedFrames, AClosePictureWhoseShirtAnArmHidesGoesOnWithTheCloseView) {
+    const FrameContents c =
+        whole_program::frame_contents(whole_program_testing::picture("close_view_arm_hides_shirt.png"));
+    ASSERT_FALSE(whole_program::close_view(c.figures));
+    whole_program::FiguresLastSeen last;
+    EXPECT_NE(whole_program::scene_lacks(Scene::Match, c, {false, false, false, &last}), "");
+    last.close = 20;
+    last.close_before = true;
+    EXPECT_EQ(whole_program::scene_lacks(Scene::Match, c, {false, false, false, &last}), "");
+    last.close = 600;
+    EXPECT_NE(whole_program::scene_lacks(Scene::Match, c, {false, false, false, &last}), "");
+    last.close = 20;
+    last.remember(c.figures);
+    EXPECT_NE(whole_program::scene_lacks(Scene::Match, c, {false, false, false, &last}), "");
+    last.close_before = true;
+    const std::string headless =
+        whole_program::scene_lacks(Scene::Match, whole_program::frame_contents(frames().at("headless_computer")),
+                                   {true, false, false, &last});
+    EXPECT_NE(headless.find("the computer's figure lacks its head"), std::string::npos) << headless;
 }
 
 // A frame of the program's own 1280 x 960 window at its default settings, the player's participant
