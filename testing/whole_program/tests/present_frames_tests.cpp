@@ -466,9 +466,8 @@ TEST(PresentedFrames, AClosePictureWhoseShirtAnArmHidesGoesOnWithTheCloseView) {
     last.remember(c.figures);
     EXPECT_NE(whole_program::scene_lacks(Scene::Match, c, {false, false, false, &last}), "");
     last.close_before = true;
-    const std::string headless =
-        whole_program::scene_lacks(Scene::Match, whole_program::frame_contents(frames().at("headless_computer")),
-                                   {true, false, false, &last});
+    const std::string headless = whole_program::scene_lacks(
+        Scene::Match, whole_program::frame_contents(frames().at("headless_computer")), {true, false, false, &last});
     EXPECT_NE(headless.find("the computer's figure lacks its head"), std::string::npos) << headless;
 }
 
