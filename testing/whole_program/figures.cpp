@@ -189,7 +189,7 @@ FigureSeen shirt_of(std::vector<Region*>& regions, int owner) {
     const int w = largest->x1 - largest->x0 + 1, h = largest->y1 - largest->y0 + 1;
     // Rows a part stacked on it may stand apart by: the plate's edge drawn across a small shirt
     // leaves a few rows between its tinted part and its lit one.
-    const int rows_apart = std::max(h / 4, 3);
+    const int rows_apart = std::max(h / 4, 5); // four rows seen under the plate's edge, seven under an arm
     const PixelRect near{largest->x0 - w / 4, largest->y0 - rows_apart, largest->x1 + w / 4 + 1,
                          largest->y1 + rows_apart + 1};
     const std::size_t piece = largest->pixels / 4;

@@ -152,6 +152,7 @@ const std::map<std::string, PresentedFrame>& frames() {
                                  "player_held_behind_computer",
                                  "result_card_easing_over_player",
                                  "result_card_edge_across_small_shirt",
+                                 "result_card_edge_four_rows_apart",
                                  "computer_behind_player_under_card",
                                  "introduction_ring",
                                  "introduction_computer",
@@ -320,6 +321,7 @@ TEST(PresentedFrames, EachSceneIsToldWholeOrNamesWhatItLacksOnTheProgramsPicture
         // shirt of a player turned side on.
         {"result_card_easing_over_player", Scene::Match, {true, false, false, nullptr, true}, ""},
         {"result_card_edge_across_small_shirt", Scene::Match, {true, false, false, nullptr, true}, ""},
+        {"result_card_edge_four_rows_apart", Scene::Match, {true, false, false, nullptr, true}, ""},
         {"player_under_a_plate_without_card",
          Scene::Match,
          {true, false, false},
