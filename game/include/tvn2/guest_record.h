@@ -1,0 +1,86 @@
+// Typed views of guest records. A record's header names each of its fields once, as a
+// `Field<Record, Width>` (its offset, with the width in bytes), and the routines that reach such
+// a record hold a `RecordAt<Record>`: the guest address of one record of that type. Adding a
+// field of that record to the view gives a `FieldAt<Width>`, which only the accessors of that
+// width take, so
+//
+//   lbu(rdram, slot + sf::carrying)   compiles when `carrying` is a one-byte ActorSlot field;
+//   lh(rdram, slot + sf::carrying)    does not (the width is the field's);
+//   lbu(rdram, slot + 0x72)           does not (a bare offset is no field);
+//   lbu(rdram, other + sf::carrying)  does not when `other` views another record type.
+//
+// A view is made from a guest address only by naming its record (`RecordAt<ActorSlot>{addr}`,
+// or a record's own function such as `actor_slot(k)`), and gives its address back only through
+// `address()`, for calls that pass the record on.
+#pragma once
+
+#include "tvn2/guest_abi.h"
+#include "tvn2/guest_float.h"
+
+#include <cstdint>
+
+namespace tvn2 {
+
+// One field of `Record`: its offset from the record's start and its width in bytes.
+template <class Record, unsigned Width> struct Field {
+    static_assert(Width == 1 || Width == 2 || Width == 4 || Width == 8, "a field is 1, 2, 4 or 8 bytes");
+    std::uint32_t offset;
+};
+
+// The guest address of a field of known width, as a view plus one of its fields gives it.
+template <unsigned Width> struct FieldAt { std::uint32_t addr; };
+
+// The guest address of one record of type `Record`.
+template <class Record> class RecordAt {
+public:
+    constexpr explicit RecordAt(std::uint32_t addr) : addr_(addr) {}
+
+    constexpr std::uint32_t address() const { return addr_; }
+
+    template <unsigned Width> constexpr FieldAt<Width> operator+(Field<Record, Width> f) const {
+        return {addr_ + f.offset};
+    }
+
+    friend constexpr bool operator==(RecordAt a, RecordAt b) { return a.addr_ == b.addr_; }
+
+private:
+    std::uint32_t addr_;
+};
+
+// --- Accessors by width -------------------------------------------------------------------------
+
+inline std::uint32_t lw(const std::uint8_t* rdram, FieldAt<4> f) {
+    return lw(rdram, f.addr);
+}
+inline void sw(std::uint8_t* rdram, FieldAt<4> f, std::uint32_t v) {
+    sw(rdram, f.addr, v);
+}
+inline float lwf(const std::uint8_t* rdram, FieldAt<4> f) {
+    return lwf(rdram, f.addr);
+}
+inline void swf(std::uint8_t* rdram, FieldAt<4> f, float v) {
+    swf(rdram, f.addr, v);
+}
+inline double ldf(const std::uint8_t* rdram, FieldAt<8> f) {
+    return ldf(rdram, f.addr);
+}
+inline void sdf(std::uint8_t* rdram, FieldAt<8> f, double v) {
+    sdf(rdram, f.addr, v);
+}
+inline std::uint16_t lhu(const std::uint8_t* rdram, FieldAt<2> f) {
+    return lhu(rdram, f.addr);
+}
+inline std::int16_t lh(const std::uint8_t* rdram, FieldAt<2> f) {
+    return lh(rdram, f.addr);
+}
+inline void sh(std::uint8_t* rdram, FieldAt<2> f, std::uint16_t v) {
+    sh(rdram, f.addr, v);
+}
+inline std::uint8_t lbu(const std::uint8_t* rdram, FieldAt<1> f) {
+    return lbu(rdram, f.addr);
+}
+inline void sb(std::uint8_t* rdram, FieldAt<1> f, std::uint8_t v) {
+    sb(rdram, f.addr, v);
+}
+
+} // namespace tvn2
