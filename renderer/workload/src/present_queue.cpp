@@ -120,11 +120,11 @@ void PresentQueue::countPresent(bool black, uint32_t kind, double acquireMs) {
     if (diagnostics.presentLog) {
         std::fprintf(stderr,
                      "[jtn][present] last %d presents: black=%u | notvis=%u ok=%u empty=%u scratch=%u | acquire "
-                     "avg=%.1fms max=%.1fms\n",
+                     "avg=%.1fms max=%.1fms | skipped=%u | at %.0fms\n",
                      60, statBlack, statKinds[0], statKinds[1], statKinds[2], statKinds[3], statAcquireTotalMs / 60.0,
-                     statAcquireMaxMs);
+                     statAcquireMaxMs, statSkipped, diagnosticMilliseconds());
     }
-    statPresents = statBlack = 0;
+    statPresents = statBlack = statSkipped = 0;
     std::fill(std::begin(statKinds), std::end(statKinds), 0u);
     statAcquireTotalMs = statAcquireMaxMs = 0.0;
 }
@@ -133,9 +133,11 @@ void PresentQueue::threadLoop() {
     setCurrentThreadName("Prism Present");
     backend->threadStarted();
     bool swapChainValid = true;
+    bool skippedStale = false; // the entry before was skipped as stale
     while (running) {
         uint32_t slot;
         bool pending;
+        uint64_t newerWorkloadId;
         {
             std::unique_lock lock(ringMutex);
             ringChanged.wait(lock, [&] { return writeCursor != readyCursor || !running; });
@@ -146,6 +148,7 @@ void PresentQueue::threadLoop() {
             readyCursor = (slot + 1) & 3;
             // A newer entry already waits: this one is stale.
             pending = writeCursor != readyCursor;
+            newerWorkloadId = pending ? presents[readyCursor].workloadId : 0;
             if (diagnostics.luminance) {
                 ringLog.writeLine("%.1f,proc,%d,%d,%d\n", diagnosticMilliseconds(), int(slot), int(writeCursor),
                                   int(pending));
@@ -155,17 +158,26 @@ void PresentQueue::threadLoop() {
         std::lock_guard presentLock(presentMutex);
         Present& entry = presents[slot];
         backend->maintainSwapChain(swapChainValid);
-        const bool skip = pending || backend->swapChainEmpty();
+        // A stale entry is skipped, but not two in a row while the newer entry's workload is still
+        // drawing: every entry would be stale for as long as the workload thread lags the screen
+        // updates (a loaded machine drawing at a large window's size), and the window would keep
+        // its old picture while the game goes on. Skipping ahead to a drawn picture costs nothing.
+        bool newerDrawn = true;
         {
             std::lock_guard queueLock(workloadQueueMutex);
             if (WorkloadQueue* queue = workloadQueue.load()) {
                 queue->waitForWorkloadId(entry.workloadId, &running);
+                newerDrawn = queue->processedWorkloadIdValue() >= newerWorkloadId;
             }
         }
+        const bool stale = pending && (newerDrawn || !skippedStale);
+        skippedStale = stale;
+        const bool skip = stale || backend->swapChainEmpty();
         if (!running) {
             break;
         }
         if (skip) {
+            statSkipped++;
             {
                 std::lock_guard lock(shared->countersMutex);
                 PresentCounters& counters = shared->presentCounters[shared->presentCountersIndex];

@@ -251,6 +251,41 @@ TEST(QueuePairTest, WorkloadAndPresentThreadsWaitForEachOtherAndStopInEitherOrde
     }
 }
 
+// Of stale entries whose newer ones still wait for their workloads, no two in a row are skipped:
+// skipped, every entry would be while the workload thread lags the screen updates, and the window
+// would keep its old picture. Each workload is held until the present before its own was handled,
+// as the workload thread holds a workload until the present it follows.
+TEST(QueuePairTest, NoTwoStaleEntriesInARowAreSkippedWhileTheNewerPicturesAreStillToCome) {
+    quorix_testing::FakeClock clock;
+    quorix_testing::ScopedClock scopedClock{clock};
+    Prism::SharedResources shared;
+    shared.presentCounters[0].count = 1;
+    prism_workload_testing::FakeWorkloadBackend workloadBackend;
+    workloadBackend.shared = &shared;
+    prism_workload_testing::FakePresentBackend presentBackend;
+    Prism::WorkloadQueue workloads;
+    Prism::PresentQueue presents;
+    workloads.setup(&workloadBackend, &shared, &presents);
+    for (uint64_t id = 1; id <= 3; id++) {
+        Prism::Workload& w = workloads.producer().currentWorkloadSlot();
+        w.workloadId = id;
+        w.presentId = id - 1;
+        workloads.advanceToNextWorkload();
+        Prism::Present& p = presents.writeEntry();
+        p.presentId = id;
+        p.workloadId = id;
+        p.repeat = false;
+        presents.advanceToNextPresent();
+    }
+    presents.setup(&presentBackend, &shared, &workloads);
+    presents.waitForPresentId(3);
+    presents.waitForPresentLock();
+    const auto drawn = presentBackend.drawnFrames();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].presentId, 2u); // 1 skipped, 2 drawn though 3 waits
+    EXPECT_EQ(drawn[1].presentId, 3u);
+}
+
 } // namespace
 
 // The image choice walks every stored VI entry by ring slot, oldest or newest alike.

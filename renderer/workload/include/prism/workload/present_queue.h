@@ -169,8 +169,8 @@ private:
     int64_t lastPresentDeadline = 0;
     DiagnosticFile ringLog{"jtn_pring_log.csv"};
     uint32_t presentCalls = 0;
-    // The statistics of the last 60 drawn presents.
-    uint32_t statPresents = 0, statBlack = 0, statKinds[4] = {};
+    // The statistics of the last 60 drawn presents, and of the stale entries skipped meanwhile.
+    uint32_t statPresents = 0, statBlack = 0, statSkipped = 0, statKinds[4] = {};
     double statAcquireTotalMs = 0.0, statAcquireMaxMs = 0.0;
 
     PresentBackend* backend = nullptr;
