@@ -424,9 +424,6 @@ void add_way_through_menus(std::vector<PlayerStage>& stages, bool kept, Picks pi
     stages.back().references = {{"before-time-edit", time_limit_values}};
     stages.back().compares = "before-time-edit";
     stages.back().picture = true;
-    // The window may show the open values seconds after the game opened them: at the window's own
-    // size on a loaded machine it was seen more than ten seconds behind.
-    stages.back().budget_vi = 1800;
     press(stages, "time-limit-value", P::DpadUp, [](const Second& s, const Second&, const Seen&) {
         const auto edit = s.word("rules_edit"), value = s.word("rules_value");
         return edit && *edit == 1 && value && *value == 1;
