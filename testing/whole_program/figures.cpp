@@ -187,9 +187,9 @@ FigureSeen shirt_of(std::vector<Region*>& regions, int owner) {
         return f;
     }
     const int w = largest->x1 - largest->x0 + 1, h = largest->y1 - largest->y0 + 1;
-    // Rows a part stacked on it may stand apart by: the plate's edge drawn across a small shirt
-    // leaves a few rows between its tinted part and its lit one.
-    const int rows_apart = std::max(h / 4, 5); // four rows seen under the plate's edge, seven under an arm
+    // Rows a part stacked on it may stand apart by: four were seen under the plate's edge across a
+    // small shirt, seven under an arm.
+    const int rows_apart = std::max(h / 4, 5);
     const PixelRect near{largest->x0 - w / 4, largest->y0 - rows_apart, largest->x1 + w / 4 + 1,
                          largest->y1 + rows_apart + 1};
     const std::size_t piece = largest->pixels / 4;
@@ -286,16 +286,11 @@ double shown_share(const PixelRect& part, std::initializer_list<const PixelRect*
     return std::max(0.0, shown) / area;
 }
 
-// The share of `part`'s pixels (in a picture of `w` x `h`) that lie outside `cover`.
+// The share of `part`'s pixels (in a picture of `w` x `h`) that lie outside `cover`: of the part the
+// picture shows, how much the cover leaves.
 double uncovered_share(const PixelRect& part, const PixelRect* cover, int w, int h) {
-    const int x0 = std::max(part.x0, 0), y0 = std::max(part.y0, 0), x1 = std::min(part.x1, w),
-              y1 = std::min(part.y1, h);
-    if (cover == nullptr || x1 <= x0 || y1 <= y0) {
-        return 1.0;
-    }
-    const int cx = std::max(0, std::min(x1, cover->x1) - std::max(x0, cover->x0));
-    const int cy = std::max(0, std::min(y1, cover->y1) - std::max(y0, cover->y0));
-    return 1.0 - static_cast<double>(cx) * cy / (static_cast<double>(x1 - x0) * (y1 - y0));
+    const double inside = shown_share(part, {}, w, h);
+    return inside <= 0.0 || cover == nullptr ? 1.0 : shown_share(part, {cover}, w, h) / inside;
 }
 
 // The head of a figure in a close view: above its shirt (or above the picture's top), as much of
@@ -737,7 +732,8 @@ std::string figures_lack(const FiguresSeen& seen, const FiguresDue& due) {
             text += (text.empty() ? "" : "; ") + std::string(who) + " lacks " + lacks;
         }
     };
-    if (close_view(seen, due.last) && close_view_holds(due.last)) {
+    const bool close = close_view(seen, due.last);
+    if (close && close_view_holds(due.last)) {
         // A close view of one figure leaves the other out, for a bounded run of pictures: the near
         // figure shows its head (or stands above the picture's top).
         const bool player = seen.player.shirt >= seen.computer.shirt;
@@ -747,7 +743,7 @@ std::string figures_lack(const FiguresSeen& seen, const FiguresDue& due) {
     }
     add("the player's figure", figure_lacks(seen.player, seen.computer, seen, true, due));
     add("the computer's figure", figure_lacks(seen.computer, seen.player, seen, false, due));
-    if (close_view(seen, due.last)) {
+    if (close) {
         text += " (a close view for " + std::to_string(due.last->close) + " pictures in a row, at most " +
                 std::to_string(close_pictures) + ")";
     }

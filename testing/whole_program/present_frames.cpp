@@ -199,19 +199,16 @@ FrameContents frame_contents(const PresentedFrame& frame, const ImageFont* font,
     c.clock_box = pixels_of(clock_digits, w, h);
     const int card_x0 = static_cast<int>(w * card_left), card_x1 = static_cast<int>(w * card_right);
     const int card_y0 = static_cast<int>(h * card_top), card_y1 = static_cast<int>(h * card_bottom);
-    std::size_t card_pixels = 0;
+    const auto share = [](double count, std::size_t of) { return of != 0 ? count / static_cast<double>(of) : 0.0; };
+    std::size_t card_pixels = 0, yellow = 0;
     for (int y = card_y0; y < card_y1; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
         for (int x = card_x0; x < card_x1; ++x) {
             ++card_pixels;
-            // The card's yellow is the sleeves' hue.
-            c.card +=
-                player_sleeve(
-                    frame.rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)])
-                    ? 1
-                    : 0;
+            yellow += player_sleeve(frame.rgb[row + static_cast<std::size_t>(x)]) ? 1 : 0; // the sleeves' hue
         }
     }
-    c.card = card_pixels != 0 ? c.card / static_cast<double>(card_pixels) : 0.0;
+    c.card = share(static_cast<double>(yellow), card_pixels);
     // Shirts in the plate's tints are looked for only where the plate may be drawn: a dark panel
     // that is not the plate (the pause screen's) turns them alike.
     const bool tinted = plate == PlateDue::expected || (plate == PlateDue::if_card_shows && c.card >= least_card);
@@ -236,7 +233,6 @@ FrameContents frame_contents(const PresentedFrame& frame, const ImageFont* font,
             }
         }
     }
-    const auto share = [](double count, std::size_t of) { return of != 0 ? count / static_cast<double>(of) : 0.0; };
     c.mat = share(static_cast<double>(c.figures.mat), c.figures.pixels);
     const RegionPixels digits = region_of(frame, clock_digits);
     std::size_t light = 0, dark = 0;
