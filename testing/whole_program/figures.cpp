@@ -654,6 +654,12 @@ std::string figure_lacks(const FigureSeen& figure, const FigureSeen& other, cons
 namespace {
 
 // The share of the picture that the box of the larger shirt spans.
+// Whether `part`, a second figure in `f`'s colours, stands within `f`'s body: the other part of a
+// near shirt a post cuts in two.
+bool part_of_near(const FigureSeen& f, const FigureSeen& part) {
+    return !empty(part) && overlaps(whole_body(f), part);
+}
+
 double close_box(const FiguresSeen& seen) {
     const double pixels = static_cast<double>(std::max<std::size_t>(seen.pixels, 1));
     const auto box = [](const FigureSeen& f) {
@@ -661,7 +667,7 @@ double close_box(const FiguresSeen& seen) {
     };
     // A post before a near shirt may cut it in two large parts: the box they span together.
     const auto spanned = [](const FigureSeen& f, const FigureSeen& part) {
-        if (empty(part) || !overlaps(whole_body(f), part)) {
+        if (!part_of_near(f, part)) {
             return f;
         }
         FigureSeen both = f;
@@ -736,9 +742,16 @@ std::string figures_lack(const FiguresSeen& seen, const FiguresDue& due) {
     if (close && close_view_holds(due.last)) {
         // A close view of one figure leaves the other out, for a bounded run of pictures: the near
         // figure shows its head (or stands above the picture's top).
+        // Of a near shirt a post cuts in two, the head stands above one part or the other.
         const bool player = seen.player.shirt >= seen.computer.shirt;
-        add(player ? "the player's figure" : "the computer's figure",
-            close_head_lacks(player ? seen.player : seen.computer, due.cover != nullptr));
+        const FigureSeen& near = player ? seen.player : seen.computer;
+        const FigureSeen& part = player ? seen.second_player : seen.second_computer;
+        const bool plate = due.cover != nullptr;
+        std::string lacks = close_head_lacks(near, plate);
+        if (!lacks.empty() && part_of_near(near, part) && close_head_lacks(part, plate).empty()) {
+            lacks.clear();
+        }
+        add(player ? "the player's figure" : "the computer's figure", lacks);
         return text;
     }
     add("the player's figure", figure_lacks(seen.player, seen.computer, seen, true, due));

@@ -163,7 +163,8 @@ const std::map<std::string, PresentedFrame>& frames() {
                                  "introduction_two_green",
                                  "introduction_cut",
                                  "introduction_apron_black",
-                                 "fight_ribbon"}) {
+                                 "fight_ribbon",
+                                 "close_view_post_cuts_shirt"}) {
             f[name] = picture(std::string(name) + ".png");
         }
         const PresentedFrame& match = f["match"];
@@ -294,6 +295,10 @@ const std::map<std::string, PresentedFrame>& frames() {
                 clothes, {mp.x0, mp.y1 - 1, mp.x1 + 1, mp.y1 + mh / 4 + 1},
                 [](std::uint32_t p) { return hi_of(p) >= 28 && hi_of(p) <= 72; }, [](int, int) { return 0xE8E8E8u; });
         }
+        // The near figure of a close view, its shirt cut in two by a post and an arm: its head
+        // painted out above both parts.
+        f["close_view_post_cuts_shirt_headless"] =
+            filled(f["close_view_post_cuts_shirt"], {135, 55, 195, 110}, 0x000000);
         f["white"] = filled(match, {0, 0, match.width, match.height}, 0xF8F8F8);
         f["black"] = filled(match, {0, 0, match.width, match.height}, 0x000000);
         return f;
@@ -355,6 +360,10 @@ TEST(PresentedFrames, EachSceneIsToldWholeOrNamesWhatItLacksOnTheProgramsPicture
         {"two_figures_without_player", Scene::IntroductionBoth, {}, "the player's figure lacks its shirt"},
         {"two_figures_headless_computer", Scene::IntroductionBoth, {}, "the computer's figure lacks its head"},
         {"fight_ribbon", Scene::Match, {}, ""},
+        // A close view whose near shirt a post and an arm cut in two: its head stands above the part
+        // left of the post, none above the larger part right of it.
+        {"close_view_post_cuts_shirt", Scene::Match, {}, ""},
+        {"close_view_post_cuts_shirt_headless", Scene::Match, {}, "the player's figure lacks its head"},
         {"fight_ribbon_without_computer", Scene::Match, {}, "the computer's figure lacks its shirt"},
         // No colour of the scene stands in for a figure's part, and no allowance covers a figure
         // painted out.
