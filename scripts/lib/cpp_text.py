@@ -6,6 +6,7 @@ It reads text, not programs: it does not run the preprocessor, so a name put tog
 pasting or given by a macro that the tree does not define is not seen.
 """
 
+import functools
 import re
 
 SOURCE_SUFFIXES = ('.c', '.cc', '.cpp', '.cxx', '.h', '.hh', '.hpp', '.inc', '.ipp')
@@ -37,13 +38,15 @@ def read_text(path):
         return raw.decode('utf-8', errors='replace'), (line, f'byte {raw[error.start]:#04x} is not UTF-8')
 
 
+@functools.lru_cache(maxsize=None)
 def blanked(text, keep_strings=False):
     """The text with its comments blanked, and its string and character literals too unless
     `keep_strings`; every offset and line stays where it was."""
     def blank(match):
+        found = match.group(0)
         if keep_strings and match.group('string'):
-            return match.group(0)
-        return re.sub(r'[^\n]', ' ', match.group(0))
+            return found
+        return ' ' * len(found) if '\n' not in found else re.sub(r'[^\n]', ' ', found)
     return _NOISE.sub(blank, text)
 
 
