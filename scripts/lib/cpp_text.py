@@ -11,6 +11,8 @@ import functools
 import re
 
 SOURCE_SUFFIXES = ('.c', '.cc', '.cpp', '.cxx', '.h', '.hh', '.hpp', '.inc', '.ipp')
+# Said of a file of the tree that is not UTF-8.
+NOT_UTF8 = '; the check reads the tree\'s files as UTF-8'
 
 # A comment, or a string or character literal (group `string`), in source order: a // inside a
 # string is no comment, a " inside a comment opens no string. Raw strings R"x(...)x" are one
