@@ -312,7 +312,6 @@ class FixtureTree(unittest.TestCase):
         self.tree = dict(TREE)
         self.add_line('middle/CMakeLists.txt', 'target_link_options(middle PRIVATE -fsanitize=address -Wl,-z,now)\n'
                       'target_link_libraries(middle PRIVATE Threads::Threads ${CMAKE_DL_LIBS})')
-        self.tree['docs/ARCHITECTURE.md'] = ''
         status, output = self.check('| outside library | link targets |\n|---|---|\n| threads | Threads::Threads, dl |\n')
         self.assertEqual(status, 0, output)
 
