@@ -167,15 +167,15 @@ class SmallTree(unittest.TestCase):
                 if fails:
                     line = GOOD.count('\n') + 1
                     self.assertEqual(f'docs/MAP.md:{line}: `gone_name`: no source file has gone_name\n', result.stdout)
-        # Untracked documents are not read; a tree that git does not hold is refused.
+        # Untracked documents are not read; outside a git checkout (a source export) every file is.
         with open(os.path.join(self.folder, 'docs', 'NOTES.md'), 'w') as handle:
             handle.write('`gone_name`\n')
         self.assertNotIn('NOTES.md', run_check(self.folder, track=False).stdout)
+        os.remove(os.path.join(self.folder, 'lib', 'src', 'old.cpp'))   # nothing names gone_name now
         shutil.rmtree(os.path.join(self.folder, '.git'))
         result = subprocess.run([sys.executable, CHECK, '--root', self.folder], capture_output=True, text=True)
-        self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
-        self.assertIn('is not a git work tree', result.stderr)
-        self.assertIn('the check reads the files git tracks', result.stderr)
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertIn('docs/NOTES.md:1: `gone_name`', result.stdout)
 
     def test_folder_readmes_are_read_beside_their_folder(self):
         with open(os.path.join(self.folder, 'lib', 'README.md'), 'w') as handle:
