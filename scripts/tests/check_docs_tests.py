@@ -15,6 +15,16 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 CHECK = os.path.join(ROOT, 'scripts', 'check-docs')
 
+
+def run_check(folder, *files, track=True):
+    """Runs the check on the fixture tree `folder`, a git work tree whose files are all tracked
+    (`track`) or as left; returns the finished process."""
+    if not os.path.isdir(os.path.join(folder, '.git')):
+        subprocess.run(['git', 'init', '-q', folder], check=True)
+    if track:
+        subprocess.run(['git', '-C', folder, 'add', '-A'], check=True)
+    return subprocess.run([sys.executable, CHECK, '--root', folder, *files], capture_output=True, text=True)
+
 TREE = {
     'lib/include/lib/widget.h': 'namespace lib { int make_widget(); }\n',
     'lib/src/widget.cpp': '#include "lib/widget.h"\n#include <string>\n// Writes "widgets.json" and "cache.bak".\n'
@@ -67,7 +77,7 @@ class SmallTree(unittest.TestCase):
     def check(self, text):
         with open(os.path.join(self.folder, 'docs', 'MAP.md'), 'w') as handle:
             handle.write(text)
-        result = subprocess.run([sys.executable, CHECK, '--root', self.folder], capture_output=True, text=True)
+        result = run_check(self.folder)
         return result.returncode, result.stdout
 
     def test_names_that_exist_pass(self):
@@ -115,22 +125,57 @@ class SmallTree(unittest.TestCase):
                 with open(os.path.join(self.folder, 'lib', 'README.md'), 'w') as handle:
                     handle.write('The folder holds `src/widget.cpp`.\n')
                 full = os.path.join(self.folder, path)
-                before = open(full, 'rb').read() if os.path.exists(full) else b''
+                before = b''
+                if os.path.exists(full):
+                    with open(full, 'rb') as handle:
+                        before = handle.read()
                 with open(full, 'wb') as handle:
                     handle.write(before + b'Caf\xe9 and `gone_name`.\n')
                 line = before.count(b'\n') + 1
-                result = subprocess.run([sys.executable, CHECK, '--root', self.folder], capture_output=True,
-                                        text=True)
+                result = run_check(self.folder)
                 self.assertEqual(result.returncode, 1, result.stdout)
                 self.assertIn(f'{path}:{line}: byte 0xe9 is not UTF-8; the documents are UTF-8', result.stdout)
                 self.assertIn(f'{path}:{line}: `gone_name`: no source file has gone_name', result.stdout)
                 self.assertNotIn('Traceback', result.stderr)
-        # A document named that is not there.
-        result = subprocess.run([sys.executable, CHECK, '--root', self.folder, os.path.join(self.folder, 'GONE.md')],
-                                capture_output=True, text=True)
+                self.assertIn('1 documents that are not UTF-8', result.stderr)
+        # A document named that is not there is called missing, not "not UTF-8".
+        result = run_check(self.folder, os.path.join(self.folder, 'GONE.md'))
         self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
-        self.assertIn('GONE.md:1: cannot be read: No such file or directory', result.stdout)
-        self.assertNotIn('Traceback', result.stderr)
+        self.assertEqual('GONE.md:1: missing: no such document\n', result.stdout)
+        self.assertEqual('check-docs: 1 documents that are missing\n', result.stderr)
+
+    def test_only_the_files_git_tracks_are_read(self):
+        # (file, its text, whether git tracks it, whether the check then finds `gone_name`)
+        cases = [
+            ('lib/src/notes.cpp', 'int gone_name;\n', False, True),   # a stale name kept alive by notes
+            ('lib/notes.txt', 'gone_name\n', True, True),              # text is not code
+            ('lib/src/old.cpp', 'int gone_name;\n', True, False),     # tracked code names it
+        ]
+        for path, text, tracked, fails in cases:
+            with self.subTest(path=path, tracked=tracked):
+                self.tearDown()
+                self.setUp()
+                self.check(GOOD)   # tracks the tree
+                with open(os.path.join(self.folder, 'docs', 'MAP.md'), 'a') as handle:
+                    handle.write('Gone: `gone_name`.\n')
+                with open(os.path.join(self.folder, path), 'w') as handle:
+                    handle.write(text)
+                if tracked:
+                    subprocess.run(['git', '-C', self.folder, 'add', path], check=True)
+                result = run_check(self.folder, track=False)
+                self.assertEqual(result.returncode, 1 if fails else 0, result.stdout)
+                if fails:
+                    line = GOOD.count('\n') + 1
+                    self.assertEqual(f'docs/MAP.md:{line}: `gone_name`: no source file has gone_name\n', result.stdout)
+        # Untracked documents are not read; outside a git checkout (a source export) every file is.
+        with open(os.path.join(self.folder, 'docs', 'NOTES.md'), 'w') as handle:
+            handle.write('`gone_name`\n')
+        self.assertNotIn('NOTES.md', run_check(self.folder, track=False).stdout)
+        os.remove(os.path.join(self.folder, 'lib', 'src', 'old.cpp'))   # nothing names gone_name now
+        shutil.rmtree(os.path.join(self.folder, '.git'))
+        result = subprocess.run([sys.executable, CHECK, '--root', self.folder], capture_output=True, text=True)
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertIn('docs/NOTES.md:1: `gone_name`', result.stdout)
 
     def test_folder_readmes_are_read_beside_their_folder(self):
         with open(os.path.join(self.folder, 'lib', 'README.md'), 'w') as handle:
@@ -188,7 +233,7 @@ class SwitchTable(unittest.TestCase):
 
     def check(self, doc):
         self.write_tree({'docs/ARCHITECTURE.md': doc})
-        result = subprocess.run([sys.executable, CHECK, '--root', self.folder], capture_output=True, text=True)
+        result = run_check(self.folder)
         return result.returncode, result.stdout
 
     def test_equal_table_and_lists_pass(self):
@@ -234,6 +279,11 @@ class SwitchTable(unittest.TestCase):
                 self.assertIn(expected, output)
 
 
+    def test_lists_of_switches_without_the_map_are_named_for_it(self):
+        result = run_check(self.folder)
+        self.assertEqual(result.returncode, 1, result.stdout)
+        self.assertIn('docs/ARCHITECTURE.md: missing: no such document; it holds the table of switches', result.stdout)
+
     def test_shipped_code_reads_the_environment_only_in_the_listed_readers(self):
         doc = SWITCH_DOC.replace('| `app` | program |', '| `platform` | library | `platform` | `platform` | | |\n'
                                  '| `app` | program |')
@@ -273,6 +323,16 @@ class SwitchTable(unittest.TestCase):
              'platform/src/posix/process.cpp:2: reads HOME with getenv'),
             ('platform/src/posix/paths.cpp', 'auto h = std::getenv("HOME");\nextern char** environ;\n',
              'platform/src/posix/paths.cpp:2: reads the whole environment with environ'),
+            # A reader taken by name, whose calls read what the check cannot see.
+            ('app/main.cpp', 'auto* read = &std::getenv;\n',
+             'app/main.cpp:1: names a reader of the environment without calling it (its address, an alias or a '
+             'macro) with getenv'),
+            ('lib/src/other.cpp', 'int x;\nauto f = std::getenv;\nauto v = f("LIB_X");\n',
+             'lib/src/other.cpp:2: names a reader of the environment without calling it'),
+            ('lib/src/other.cpp', '#define GE getenv\nauto v = GE("LIB_X");\n',
+             'lib/src/other.cpp:1: names a reader of the environment without calling it'),
+            ('platform/src/posix/paths.cpp', 'auto h = std::getenv("HOME");\nauto g = (getenv)("USER");\n',
+             'platform/src/posix/paths.cpp:2: names a reader of the environment without calling it'),
         ]
         for path, text, expected in cases:
             with self.subTest(expected):

@@ -96,12 +96,19 @@ TREE = {
 }
 
 
-def write_tree(root, tree, breaches=''):
+def write_tree(root, tree, breaches='', links=None):
+    """Writes the files of `tree` and the document; `links` maps a path to what its symlink points to."""
     for path, text in tree.items():
         full = os.path.join(root, path)
         os.makedirs(os.path.dirname(full), exist_ok=True)
         with open(full, 'w') as handle:
             handle.write(text)
+    for path, target in (links or {}).items():
+        full = os.path.join(root, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        if os.path.lexists(full):
+            os.remove(full)
+        os.symlink(target, full)
     os.makedirs(os.path.join(root, 'docs'), exist_ok=True)
     with open(os.path.join(root, 'docs', 'ARCHITECTURE.md'), 'w') as handle:
         handle.write(LAYERS.format(breaches=breaches))
@@ -122,8 +129,8 @@ class FixtureTree(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.folder)
 
-    def check(self, breaches=''):
-        write_tree(self.folder, self.tree, breaches)
+    def check(self, breaches='', links=None):
+        write_tree(self.folder, self.tree, breaches, links)
         return run(self.folder)
 
     def add_line(self, path, line):
@@ -234,6 +241,8 @@ class FixtureTree(unittest.TestCase):
             ('last', f'set_source_files_properties(tests/side_tests.cpp PROPERTIES INCLUDE_DIRECTORIES {into})',
              'side_tests'),
             ('last', f'set_property(SOURCE src/side.cpp DIRECTORY . APPEND PROPERTY COMPILE_OPTIONS -I{into})', 'side'),
+            ('last', f'target_sources(side_tests PUBLIC FILE_SET HEADERS TYPE HEADERS BASE_DIRS {into} FILES '
+             'tests/side_tests.cpp)', 'side_tests'),
         ]
         for where, line_text, target in cases:
             with self.subTest(line=line_text):
@@ -265,6 +274,71 @@ class FixtureTree(unittest.TestCase):
         self.add_line('side/CMakeLists.txt', f'include_directories({into})')
         status, output = self.check()
         self.assertEqual(status, 0, output)
+
+    def test_every_way_of_linking_is_checked_as_a_link(self):
+        cases = [
+            ('link_libraries(top)', 'link_libraries(top) links every target made after it; link each target by '
+             'target_link_libraries'),
+            ('set_property(TARGET middle APPEND PROPERTY LINK_LIBRARIES top)', 'middle links top: middle may not use top'),
+            ('set_target_properties(middle PROPERTIES INTERFACE_LINK_LIBRARIES "base;top")',
+             'middle links top: middle may not use top'),
+            ('target_link_options(middle PRIVATE -Wall -ltop)', 'middle links -ltop through its link options; link it '
+             'by target_link_libraries, where the table checks it'),
+            ('target_link_options(middle PRIVATE "LINKER:--whole-archive,libtop.a")',
+             'middle links libtop.a through its link options'),
+            ('add_link_options(-l top)', 'add_link_options links -l top through its link options'),
+            ('set_property(TARGET middle PROPERTY LINK_OPTIONS ${MIDDLE_EXTRA})',
+             'middle has the link option ${MIDDLE_EXTRA}: a value the check cannot read'),
+            ('add_library(base_fakes ALIAS base_testing)\ntarget_link_libraries(middle PRIVATE base_fakes)',
+             'middle links base_fakes (an alias of base_testing): middle may not use test code of base'),
+            # An imported target brings what it links of the tree with it.
+            ('add_library(wrap INTERFACE IMPORTED)\n'
+             'set_target_properties(wrap PROPERTIES INTERFACE_LINK_LIBRARIES base_testing)\n'
+             'target_link_libraries(middle PRIVATE wrap)', 'middle links base_testing: middle may not use test code of base'),
+            # An outside library the tables do not name.
+            ('target_link_libraries(middle PRIVATE GTest::gtest)', 'middle links GTest::gtest: neither a target of the '
+             'tree nor an outside library that the tables of docs/ARCHITECTURE.md name'),
+            ('target_link_libraries(middle PRIVATE ${UNSET_LIBRARY})', 'middle links ${UNSET_LIBRARY}: a variable the '
+             'check cannot read'),
+        ]
+        for line_text, why in cases:
+            with self.subTest(line=line_text):
+                self.tree = dict(TREE)
+                line = self.add_line('middle/CMakeLists.txt', line_text)
+                status, output = self.check()
+                self.assertEqual(status, 1, output)
+                self.assertIn(f'middle/CMakeLists.txt:{line}: {why}', output)
+        # Link options that name no library, and outside libraries a table names, pass.
+        self.tree = dict(TREE)
+        self.add_line('middle/CMakeLists.txt', 'target_link_options(middle PRIVATE -fsanitize=address -Wl,-z,now)\n'
+                      'target_link_libraries(middle PRIVATE Threads::Threads ${CMAKE_DL_LIBS})')
+        status, output = self.check('| outside library | link targets |\n|---|---|\n| threads | Threads::Threads, dl |\n')
+        self.assertEqual(status, 0, output)
+
+    def test_an_include_through_a_symlinked_folder_is_checked_as_the_file_it_reaches(self):
+        cases = [
+            ({'middle/include/middle/peek': '../../../base/tests'}, 'middle/src/middle.cpp',
+             '#include "middle/peek/base_fakes.h"', 'middle may not use test code of base'),
+            ({'top/include/top/peek': '../../../base/tests'}, 'top/tests/b_tests.cpp', '#include <top/peek/base_fakes.h>',
+             'a path into the test code of base'),
+            ({'middle/src/base.h': '../../base/include/base/base.h'}, 'middle/src/middle.cpp', '#include "base.h"',
+             'a path into the code of base'),
+        ]
+        for links, path, include, why in cases:
+            with self.subTest(include=include):
+                self.tree = dict(TREE)
+                line = self.add_line(path, include)
+                status, output = self.check(links=links)
+                self.assertEqual(status, 1, output)
+                self.assertIn(f'{path}:{line}: {include}: {why}', output)
+                shutil.rmtree(self.folder)
+                os.makedirs(self.folder)
+        # A symlinked include folder is the folder it points to.
+        self.tree = dict(TREE)
+        line = self.add_line('middle/CMakeLists.txt', 'target_include_directories(middle PRIVATE ext)')
+        status, output = self.check(links={'middle/ext': '../base/src'})
+        self.assertEqual(status, 1, output)
+        self.assertIn(f'middle/CMakeLists.txt:{line}: middle takes base/src as an include folder', output)
 
     def test_links_through_generator_expressions_are_read_or_refused(self):
         cases = [
@@ -459,6 +533,22 @@ class ThisTree(unittest.TestCase):
         def uses(text):
             return {line for line in text.splitlines() if not line.startswith('check-layers:')}
         self.assertEqual(uses(output) - {added}, uses(before), before_status)
+
+    def test_googletest_linked_into_the_shipped_program_is_named(self):
+        path = os.path.join(self.copy, 'src', 'main', 'CMakeLists.txt')
+        with open(path) as handle:
+            text = handle.read()
+        try:
+            with open(path, 'a') as handle:
+                handle.write('target_link_libraries(Tvn2Quorixiled PRIVATE GTest::gtest)\n')
+            status, output = run(self.copy)
+            self.assertEqual(status, 1, output)
+            line = text.count('\n') + 1
+            self.assertIn(f'src/main/CMakeLists.txt:{line}: Tvn2Quorixiled links GTest::gtest: quorix_entry may not use '
+                          'GoogleTest', output)
+        finally:
+            with open(path, 'w') as handle:
+                handle.write(text)
 
 
 if __name__ == '__main__':
