@@ -289,6 +289,7 @@ int main(int argc, char** argv) {
                 out.step(before[k], match.action_of(k));
             }
             if (const std::string b = match.breach(); !b.empty()) {
+                std::fflush(stdout); // the seeds' lines before the breach that ends them
                 std::fprintf(stderr, "seed %lu, frame %lu: %s\n", seed, f, b.c_str());
                 return 1;
             }
@@ -367,6 +368,7 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(out.arrived), zone_change, static_cast<unsigned long long>(out.left),
                 rising_out, static_cast<unsigned long long>(out.risings), zone_return,
                 static_cast<unsigned long long>(out.returns));
+    std::fflush(stdout); // the summary, then the requirements it misses
     if (coverage && (ran < runs.size() || other_kinds < required_kinds)) {
         std::fprintf(
             stderr,
