@@ -485,7 +485,7 @@ set_tests_properties(tvn2_ai_match_soak_spread PROPERTIES TIMEOUT 600)
 add_test(NAME tvn2_ai_match_soak_glide_in COMMAND tvn2_ai_match_soak 2 5020 20000 782 --actions 143=1:8)
 set_tests_properties(tvn2_ai_match_soak_glide_in PROPERTIES TIMEOUT 300)
 # The actions that the sweep of seeds 1-3000 ends runs of and the forms above do not, each held by
-# one seed of that sweep that ends some (a seed at 20,000 frames, about a second sanitized): 9 and
+# one seed of that sweep that ends some (a seed at 20,000 frames, half a second sanitized): 9 and
 # 33 (seed 754), 32, 107, 158 and 159 (322), 81 (2741), 89 (582), 104 and 105 (1896), and 140, 141
 # and 142 (2151), with floors set as above.
 function(_tvn2_soak_seed seed floors)

@@ -20,11 +20,11 @@
 // (started, arrived, left otherwise), their risings and the zone returns started. With --coverage
 // it also requires every command handler of the table run, the five result kinds other than the
 // decision on time that the matches reach, a walk to the nearest side that arrived, an out
-// participant that rose and a zone return; --actions requires at least
-// RUNS runs of action ID ended by its handler (which left the participant in another action, or
-// set this one anew), and with STEPS that those runs took at least STEPS steps each on average: a
-// handler that never finishes is called every frame but ends no run, and one that ends its run at
-// once (where a run walks or glides over many frames) ends runs of one step.
+// participant that rose and a zone return; --actions requires at least RUNS runs of action ID
+// ended by its handler (which left the participant in another action, or set this one anew), and
+// with STEPS that those runs took at least STEPS steps each on average: a handler that never
+// finishes is called every frame but ends no run, and one that ends its run at once (where a run
+// walks or glides over many frames) ends runs of one step.
 // A frame that has not ended within `stuck_seconds` (a handler that never returns) ends the soak
 // with a line naming the seed, the frame and the action whose handler is running.
 // Exits 1 at the first breach, report or stuck frame (naming the seed and the frame) or when a
