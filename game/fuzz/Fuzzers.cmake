@@ -434,7 +434,8 @@ tvn2_add_fuzz_target(tvn2_section3_fuzz CORPUS section3 SECONDS 10 RUNS 800
 # command handlers and result kinds it names with no report of guest data the play code could not
 # follow (about half a minute); 300 set-ups spread over seeds 6-6883 (every 23rd) at 4,000 frames,
 # with the same requirements (under a minute); seeds 5020 and 5802 at 20,000 frames, whose
-# glide-ins set a participant down out on the floor, 345 from the centre; and seeds 573 and 914 at
+# glide-ins set a participant down out on the floor, 345 from the centre, and must end (143) over
+# several steps as the coverage form's floor of 143 holds them; and seeds 573 and 914 at
 # 20,000 frames, where 573's winner of an elimination stands on the floor after the decision and
 # standing walks it back to the ring (135) at least once (914 now ends no match in its frames).
 # The coverage and spread forms also want the runs of each action their matches reach to end in
@@ -442,22 +443,28 @@ tvn2_add_fuzz_target(tvn2_section3_fuzz CORPUS section3 SECONDS 10 RUNS 800
 # in another action or in the same one set anew. A handler that never finishes is called every
 # frame and ends nothing, so a change to the play data or a routine that stops one of them (the
 # glide-ins of 143 and 144, the fetches of 147, ...) fails there, whichever ids share its routine.
-# The floors are half the ends the fixed seeds gave when they were set (at least 1): the seeds fix
-# the counts, and half leaves room for a change elsewhere that shifts a few matches. Action 69,
-# the positioning pair's leader, has no floor: it waits in its last phase until a routine other
-# than its handler ends its run, so its handler ends none; a 69 that stops holds its follower, and
-# the floors of 70, 71 and 72 fail. `scripts/fuzz soak` runs the same long soak, and
-# scripts/soak-sweep plays seeds 1-3000 (game/README.md says when).
+# Where an action's runs take two steps or more (a walk, a glide-in, a fetch), its entry also holds
+# the steps those runs take on average (after the colon), so that a handler made to end its run at
+# once, or to set its action anew every frame, fails too: each of its runs then takes one step.
+# The floors are half the ends and half the steps the fixed seeds gave when they were set (at
+# least 1 run and 2 steps): the seeds fix the counts, and half leaves room for a change elsewhere
+# that shifts a few matches. Action 69, the positioning pair's leader, has no floor: it waits in
+# its last phase until a routine other than its handler ends its run, so its handler ends none; a
+# 69 that stops holds its follower, and the floors of 70, 71 and 72 fail. `scripts/fuzz soak` runs
+# the same long soak, and scripts/soak-sweep plays seeds 1-3000 (game/README.md says when).
 set(TVN2_SOAK_COVERAGE_FLOORS
-    0=988,1=37816,3=3663,4=217,5=440,6=1,7=1,27=2148,31=1,34=13662,36=36,41=13,48=4344,49=120
-    51=31688,52=330,57=34,58=12,59=3,60=3,70=11,71=9,72=9,73=407,74=156,75=118,76=110,77=235,78=231
-    79=626,80=42,82=50,83=12017,84=47,85=13,106=1234,109=2835,110=315,116=2066,119=105,120=32,121=8
-    136=29,137=28,143=4,144=4,147=18,152=39,155=27,160=210,161=34)
+    0=988:34,1=37816:3,3=3663:20,4=217:12,5=440:8,6=1:6,7=1:4,27=2148:9,31=1:8,34=13662:9,36=36:8
+    41=13:8,48=4344:7,49=120:55,51=31688:2,52=330:10,57=34:28,58=12:19,59=3:22,60=3:21,70=11:32
+    71=9:31,72=9:38,73=407:18,74=156:16,75=118:48,76=110:41,77=235:30,78=231:29,79=626:23,80=42:7
+    82=50:17,83=12017:9,84=47:4,85=13:11,106=1234:2,109=2835:2,110=315,116=2066:7,119=105:9,120=32:8
+    121=8:8,136=29:49,137=28:49,143=4:8,144=4:8,147=18:19,152=39:20,155=27:8,160=210:8,161=34:9)
 set(TVN2_SOAK_SPREAD_FLOORS
-    0=2021,1=53003,3=4406,4=116,5=488,6=26,7=3,27=3228,31=1,34=19357,36=34,41=22,48=6888,49=181
-    51=43561,52=596,57=83,58=16,59=2,60=2,70=15,71=13,72=13,73=530,74=205,75=163,76=147,77=303
-    78=292,79=1948,80=42,82=136,83=16681,84=83,85=14,106=1462,109=7119,110=791,116=1280,119=199
-    120=63,121=9,136=56,137=56,143=4,144=3,147=3,152=79,155=52,156=1,160=185,161=36)
+    0=2021:33,1=53003:3,3=4406:17,4=116:15,5=488:8,6=26:6,7=3:5,27=3228:9,31=1:8,34=19357:9,36=34:8
+    41=22:8,48=6888:7,49=181:55,51=43561:2,52=596:10,57=83:26,58=16:37,59=2:26,60=2:26,70=15:32
+    71=13:27,72=13:27,73=530:19,74=205:17,75=163:45,76=147:41,77=303:29,78=292:29,79=1948:16,80=42:7
+    82=136:17,83=16681:9,84=83:3,85=14:8,106=1462:2,109=7119:2,110=791,116=1280:7,119=199:9,120=63:8
+    121=9:8,136=56:46,137=56:46,143=4:8,144=3:8,147=3:19,152=79:23,155=52:8,156=1:18,160=185:8
+    161=36:10)
 string(JOIN , TVN2_SOAK_COVERAGE_FLOORS ${TVN2_SOAK_COVERAGE_FLOORS})
 string(JOIN , TVN2_SOAK_SPREAD_FLOORS ${TVN2_SOAK_SPREAD_FLOORS})
 file(GLOB_RECURSE TVN2_SOAK_SECTION5_SOURCES CONFIGURE_DEPENDS RELATIVE ${TVN2_FUZZ_DIR}/..
@@ -475,8 +482,22 @@ set_tests_properties(tvn2_ai_match_soak_coverage PROPERTIES TIMEOUT 600)
 add_test(NAME tvn2_ai_match_soak_spread
          COMMAND tvn2_ai_match_soak 300 6 4000 23 --coverage --actions ${TVN2_SOAK_SPREAD_FLOORS})
 set_tests_properties(tvn2_ai_match_soak_spread PROPERTIES TIMEOUT 600)
-add_test(NAME tvn2_ai_match_soak_glide_in COMMAND tvn2_ai_match_soak 2 5020 20000 782)
+add_test(NAME tvn2_ai_match_soak_glide_in COMMAND tvn2_ai_match_soak 2 5020 20000 782 --actions 143=1:8)
 set_tests_properties(tvn2_ai_match_soak_glide_in PROPERTIES TIMEOUT 300)
+# The actions that the sweep of seeds 1-3000 ends runs of and the forms above do not, each held by
+# one seed of that sweep that ends some (a seed at 20,000 frames, half a second sanitized): 9 and
+# 33 (seed 754), 32, 107, 158 and 159 (322), 81 (2741), 89 (582), 104 and 105 (1896), and 140, 141
+# and 142 (2151), with floors set as above.
+function(_tvn2_soak_seed seed floors)
+    add_test(NAME tvn2_ai_match_soak_seed_${seed} COMMAND tvn2_ai_match_soak 1 ${seed} 20000 --actions ${floors})
+    set_tests_properties(tvn2_ai_match_soak_seed_${seed} PROPERTIES TIMEOUT 300)
+endfunction()
+_tvn2_soak_seed(322 32=2:8,107=1:2,158=1:8,159=1:8)
+_tvn2_soak_seed(582 89=1:8)
+_tvn2_soak_seed(754 9=7,33=6:8)
+_tvn2_soak_seed(1896 104=1:7,105=1:7)
+_tvn2_soak_seed(2151 140=1:6,141=1:8,142=1:8)
+_tvn2_soak_seed(2741 81=1:8)
 add_test(NAME tvn2_ai_match_soak_winner_outside COMMAND tvn2_ai_match_soak 2 573 20000 341 --actions 135=1)
 set_tests_properties(tvn2_ai_match_soak_winner_outside PROPERTIES TIMEOUT 300)
 # A word that is not one of its numbers is refused with the usage and status 2, never read as 0
@@ -488,13 +509,15 @@ add_test(NAME tvn2_ai_match_soak_arguments
 '--actions 1=2,' '--actions =3'; do out=$(\"$0\" $a 2>&1); rc=$?; [ $rc -eq 2 ] || exit 1; \
 printf '%s' \"$out\" | grep -q '^usage: tvn2_ai_match_soak' || exit 1; done; \"$0\" --help | grep -q '^usage: '"
                  $<TARGET_FILE:tvn2_ai_match_soak>)
-# An --actions entry that is not ID=RUNS, names an id no action handler is bound at, or names an id
-# a second time is refused before any frame is played, with status 2 and a line naming the entry.
+# An --actions entry that is not ID=RUNS or ID=RUNS:STEPS, names an id no action handler is bound
+# at, or names an id a second time is refused before any frame is played, with status 2 and a line naming the entry.
 add_test(NAME tvn2_ai_match_soak_action_entries
          COMMAND sh -c "check() { out=$(\"$0\" 1 1 100000000 --actions \"$1\" 2>&1); rc=$?; [ $rc -eq 2 ] && \
 printf '%s' \"$out\" | grep -qF \"$2\" || { echo \"--actions $1: status $rc, wanted 2 and '$2':\"; \
 printf '%s\\n' \"$out\"; exit 1; }; }; check 1=3,x7 \"entry 2, 'x7', is not ID=RUNS\"; \
 check 1=3,,4=2 \"entry 2, '', is not ID=RUNS\"; check 1=3,4=0 \"entry 2, '4=0', is not ID=RUNS\"; \
+check 1=3,4=2:0 \"entry 2, '4=2:0', is not ID=RUNS or ID=RUNS:STEPS\"; \
+check 4=2:3:1 \"entry 1, '4=2:3:1', is not ID=RUNS or ID=RUNS:STEPS\"; check 4=:3 \"entry 1, '4=:3', is not\"; \
 check 1=3,999=1 \"entry 2, '999=1': no action handler is bound at 999\"; \
 check 135=1,135=2 \"entry 2, '135=2': action 135 is named twice\""
                  $<TARGET_FILE:tvn2_ai_match_soak>)

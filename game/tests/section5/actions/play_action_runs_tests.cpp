@@ -1,7 +1,8 @@
 // The harness's count of action runs, which the computer-match soak's floors read: by the action
 // the participant was in (two ids on one routine count apart), and a run counted as ended only
 // when its handler left the participant in another action or set the same one anew, so that a
-// handler that never finishes is called every frame and ends nothing.
+// handler that never finishes is called every frame and ends nothing; and the steps the ended runs
+// took, so that a handler that ends its run at once shows runs of one step.
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/actions.h"
@@ -47,9 +48,10 @@ protected:
     }
 };
 
-void expect_runs(const ActionRuns& r, std::uint64_t calls, std::uint64_t ended, std::int16_t id) {
+void expect_runs(const ActionRuns& r, std::uint64_t calls, std::uint64_t ended, std::uint64_t steps, std::int16_t id) {
     EXPECT_EQ(r.calls, calls) << "action " << id;
     EXPECT_EQ(r.ended, ended) << "action " << id;
+    EXPECT_EQ(r.steps, steps) << "action " << id;
 }
 
 // Slot 0 walks in (148) on the routine 135 shares, which stands it after six steps; standing
@@ -62,9 +64,9 @@ TEST_F(PlayActionRuns, EachIdCountsItsOwnRunsAndAHandlerThatNeverFinishesEndsNon
     set_action(0, walk_in);
     play(10);
     EXPECT_EQ(action_of(0), standing);
-    expect_runs(action_runs(walk_in), 6, 1, walk_in);
-    expect_runs(action_runs(walk_back), 0, 0, walk_back);
-    expect_runs(action_runs(standing), 4 + 10, 0, standing);
+    expect_runs(action_runs(walk_in), 6, 1, 6, walk_in);
+    expect_runs(action_runs(walk_back), 0, 0, 0, walk_back);
+    expect_runs(action_runs(standing), 4 + 10, 0, 0, standing);
     EXPECT_EQ(handler_runs(shared_vram), 6u);
 }
 
@@ -73,7 +75,7 @@ TEST_F(PlayActionRuns, AHandlerThatSetsItsActionAnewEndsARun) {
     start_action(0, walk_back, restart_vram, restart_every_second_step);
     play(10);
     EXPECT_EQ(action_of(0), walk_back);
-    expect_runs(action_runs(walk_back), 10, 5, walk_back);
+    expect_runs(action_runs(walk_back), 10, 5, 10, walk_back);
 }
 
 } // namespace

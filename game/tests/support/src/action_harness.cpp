@@ -16,6 +16,7 @@
 #include "guestos/guest_memory.h"
 #include "quorix/sections.h"
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -40,31 +41,49 @@ const FakeRow table[] = {
 // calls of each slot (one per action step) and run the registered handler. They also count, by
 // the action the participant was in, the calls and the calls after which the participant is in
 // another action or in the same one set anew (its step count back at 0): the runs the handler
-// itself brought to an end. A handler bound at several ids counts under the id it ran for, and a
-// handler that never finishes is called every frame but ends nothing.
+// itself brought to an end, and the steps those runs took (the action's step count at that last
+// call: the action step counts each step before it calls the handler). A handler bound at several
+// ids counts under the id it ran for, a handler that never finishes is called every frame but ends
+// nothing, and one that ends its run at once ends runs of one step.
 int handler_calls[4];
 struct ActionCall {
     std::uint32_t actor;
-    std::int16_t action;
+    std::int16_t slot, action;
+    std::uint16_t steps;
 };
 std::vector<ActionCall> calls_open; // a handler may reach another through the lookup
 std::map<std::int16_t, ActionRuns> runs_by_action;
+// The innermost open call as slot << 16 | action, or no_call: written here, read by a watchdog.
+constexpr std::uint32_t no_call = 0xFFFFFFFFu;
+std::atomic<std::uint32_t> running{no_call};
+
+void note_running() {
+    running.store(calls_open.empty() ? no_call
+                                     : static_cast<std::uint32_t>(calls_open.back().slot) << 16 |
+                                           static_cast<std::uint16_t>(calls_open.back().action),
+                  std::memory_order_relaxed);
+}
 
 struct CountSlotCall {
     static void run(std::uint8_t* rdram, GuestContext* ctx) {
-        ++handler_calls[lw(rdram, action_context + context_field::slot) & 3u];
+        const std::uint32_t slot = lw(rdram, action_context + context_field::slot) & 3u;
+        ++handler_calls[slot];
         const std::uint32_t a = lw(rdram, static_cast<std::uint32_t>(ctx->r4) + context_field::actor);
         const std::int16_t action = lh(rdram, a + sf::action);
         ++runs_by_action[action].calls;
-        calls_open.push_back({a, action});
+        calls_open.push_back({a, static_cast<std::int16_t>(slot), action, lhu(rdram, a + sf::action_steps)});
+        note_running();
     }
 };
 struct NoteEnd {
     static void run(std::uint8_t* rdram, GuestContext*) {
         const ActionCall c = calls_open.back();
         calls_open.pop_back();
+        note_running();
         if (lh(rdram, c.actor + sf::action) != c.action || lh(rdram, c.actor + sf::action_steps) == 0) {
-            ++runs_by_action[c.action].ended;
+            ActionRuns& r = runs_by_action[c.action];
+            ++r.ended;
+            r.steps += c.steps;
         }
     }
 };
@@ -86,6 +105,7 @@ void ActionHarness::SetUp() {
     loops_.clear();
     Handlers::clear();
     calls_open.clear();
+    note_running();
     runs_by_action.clear();
     // Points the animation table's words at the synthetic table: ids not added read as empty.
     animations().add(AnimationEntry{});
@@ -117,6 +137,14 @@ std::uint64_t ActionHarness::handler_runs(std::uint32_t vram) {
 ActionRuns ActionHarness::action_runs(std::int16_t id) {
     const auto it = runs_by_action.find(id);
     return it == runs_by_action.end() ? ActionRuns{} : it->second;
+}
+
+std::optional<RunningAction> running_action() {
+    const std::uint32_t r = running.load(std::memory_order_relaxed);
+    if (r == no_call) {
+        return std::nullopt;
+    }
+    return RunningAction{static_cast<std::int16_t>(r >> 16), static_cast<std::int16_t>(r & 0xFFFFu)};
 }
 
 void ActionHarness::set_stand_ins(std::uint32_t base, NativeFunction fn) {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <set>
 #include <span>
 #include <vector>
@@ -43,11 +44,20 @@ struct Pad {
     std::int8_t stick_x = 0, stick_y = 0;
 };
 
-// The handler runs of one action id since SetUp: the calls, and the calls that ended the run
-// (after which the participant was in another action, or in this one set anew).
+// The handler runs of one action id since SetUp: the calls, the calls that ended the run (after
+// which the participant was in another action, or in this one set anew), and the steps of the
+// action those ended runs took together (a run its handler ends at once took one).
 struct ActionRuns {
-    std::uint64_t calls = 0, ended = 0;
+    std::uint64_t calls = 0, ended = 0, steps = 0;
 };
+
+// The action whose handler is running now and its slot (the innermost, where one handler reaches
+// another through the lookup), or none between handler calls. Safe to read from another thread,
+// which a watchdog does while the harness's thread is inside a handler that does not return.
+struct RunningAction {
+    std::int16_t slot, action;
+};
+std::optional<RunningAction> running_action();
 
 class ActionHarness : public PlayFixture {
 public:
