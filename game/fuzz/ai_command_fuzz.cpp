@@ -211,7 +211,8 @@ void make_state(std::uint8_t* rdram, Random& g) {
     // anywhere) and the two command pairs the shared movement handlers tell apart.
     fill_numbers(rdram, g, ai::scaled_chance::middle_low, 0x80156850u - ai::scaled_chance::middle_low, true);
     fill_numbers(rdram, g, ai::walk::pass_reach, 0x80156970u - ai::walk::pass_reach, true);
-    put(rdram, actor_slot(1).address() + 0x2F0, g.below(4) == 0 ? g.word() : slot_move_table + 32 * g.below(600));
+    put(rdram, actor_slot(1).address() + slot_field::move_descriptor,
+        g.below(4) == 0 ? g.word() : slot_move_table + 32 * g.below(600));
     if (g.below(2) == 0) {
         const std::uint32_t ids[] = {59, 60, 73, 74};
         put(rdram, r + ai::field::command, ids[g.below(4)]);

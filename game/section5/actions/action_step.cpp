@@ -76,8 +76,8 @@ void func_800F3A00(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int64_t saved_s0 = ctx->r16;
     StackFrame frame(ctx, 0x20);
     const std::uint32_t k = action_context;
-    const std::uint32_t a = actor_slot(n).address();
-    const std::uint32_t r = actor_control(n);
+    const RecordAt<ActorSlot> a = actor_slot(n);
+    const RecordAt<ActorControl> r = actor_control(n);
     ctx->r16 = sign_extend32(k);
     reset_scratch_slot(rdram);
 
@@ -88,7 +88,7 @@ void func_800F3A00(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, k + xf::pair_mate, mate);
     sw(rdram, k + xf::holder, holder);
     sw(rdram, k + xf::third, third);
-    sw(rdram, k + xf::actor, a);
+    sw(rdram, k + xf::actor, a.address());
     sw(rdram, k + xf::opponent_actor, related_slot(opponent));
     sw(rdram, k + xf::mate_actor, related_slot(mate));
     sw(rdram, k + xf::holder_actor, related_slot(holder));
@@ -108,41 +108,42 @@ void func_800F3A00(std::uint8_t* rdram, GuestContext* ctx) {
     sb(rdram, a + sf::mate_hold_bits, lbu(rdram, related_slot(mate) + sf::hold_bits));
     sh(rdram, a + sf::action_steps, static_cast<std::uint16_t>(lhu(rdram, a + sf::action_steps) + 1));
 
-    and8(rdram, a + sf::marker_bits, 0xE7);
-    and8(rdram, a + sf::hold_bits, 0xC8);
-    and16(rdram, a + sf::state_flags, 0xF478);
-    and16(rdram, a + sf::update_flags, 0xFFFE);
-    and8(rdram, a + sf::meter_state, 0xEF);
-    and16(rdram, a + sf::move_flags, 0x7FFF);
-    and16(rdram, a + sf::body_flags, 0x94BF);
-    and16(rdram, a + sf::handler_flags, 0xFF97);
+    and8(rdram, a.address() + sf::marker_bits, 0xE7);
+    and8(rdram, a.address() + sf::hold_bits, 0xC8);
+    and16(rdram, a.address() + sf::state_flags, 0xF478);
+    and16(rdram, a.address() + sf::update_flags, 0xFFFE);
+    and8(rdram, a.address() + sf::meter_state, 0xEF);
+    and16(rdram, a.address() + sf::move_flags, 0x7FFF);
+    and16(rdram, a.address() + sf::body_flags, 0x94BF);
+    and16(rdram, a.address() + sf::handler_flags, 0xFF97);
     sb(rdram, a + sf::press_bits, 0);
     sw(rdram, a + sf::motion_result, 0);
     sb(rdram, a + sf::step_bits, 0);
 
     sw(rdram, replay::match_flags, lw(rdram, replay::match_flags) | lw(rdram, replay::trigger_masks + 4u * n));
     if ((lhu(rdram, k + xf::held) & 0x2000u) != 0) {
-        or16(rdram, a + sf::handler_flags, 0x0008);
+        or16(rdram, a.address() + sf::handler_flags, 0x0008);
     }
     if (call(rdram, ctx, func_800FB8A8) != 0) {
-        or16(rdram, a + sf::state_flags, 0x0001);
+        or16(rdram, a.address() + sf::state_flags, 0x0001);
         sh(rdram, k + xf::held, 0);
         sh(rdram, k + xf::pressed, 0);
         sw(rdram, k + xf::stick, 0);
     }
     if ((lbu(rdram, a + sf::pool_bits) & 1u) != 0) {
-        or16(rdram, a + sf::state_flags, 0x0001);
+        or16(rdram, a.address() + sf::state_flags, 0x0001);
     }
-    call(rdram, ctx, func_800F9320, a, lw(rdram, k + xf::opponent_actor), k + xf::heading, k + xf::distance);
-    sh(rdram, a + sf::ring_quarter, static_cast<std::uint16_t>(call(rdram, ctx, func_800F9D88, a + sf::position)));
+    call(rdram, ctx, func_800F9320, a.address(), lw(rdram, k + xf::opponent_actor), k + xf::heading, k + xf::distance);
+    sh(rdram, a.address() + sf::ring_quarter,
+       static_cast<std::uint16_t>(call(rdram, ctx, func_800F9D88, a.address() + sf::position)));
 
-    call(rdram, ctx, func_80135E28, a, 1);
-    call(rdram, ctx, func_801309F4, a, 2);
-    call(rdram, ctx, func_801487D8, a);
-    call(rdram, ctx, func_80148838, a);
-    call(rdram, ctx, func_801306C0, a, 1);
-    call(rdram, ctx, func_8013100C, a);
-    call(rdram, ctx, func_80144414, a, lhu(rdram, k + xf::held), lhu(rdram, k + xf::pressed), 0);
+    call(rdram, ctx, func_80135E28, a.address(), 1);
+    call(rdram, ctx, func_801309F4, a.address(), 2);
+    call(rdram, ctx, func_801487D8, a.address());
+    call(rdram, ctx, func_80148838, a.address());
+    call(rdram, ctx, func_801306C0, a.address(), 1);
+    call(rdram, ctx, func_8013100C, a.address());
+    call(rdram, ctx, func_80144414, a.address(), lhu(rdram, k + xf::held), lhu(rdram, k + xf::pressed), 0);
     call(rdram, ctx, func_8013E660, k);
 
     const std::int16_t id = lh(rdram, a + sf::action);

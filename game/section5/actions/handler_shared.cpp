@@ -80,7 +80,7 @@ void func_80134AA0(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     const std::int16_t own = lh(rdram, x + sf::slot_number);
     for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(slot_count); ++i) {
-        const std::uint32_t y = actor_slot(i).address();
+        const RecordAt<ActorSlot> y = actor_slot(i);
         if (static_cast<std::int32_t>(i) == own || lh(rdram, y + sf::in_use) == -1) {
             continue;
         }
@@ -88,10 +88,11 @@ void func_80134AA0(std::uint8_t* rdram, GuestContext* ctx) {
         if ((state & 0x10u) == 0 || (state & mask) != 0) {
             continue;
         }
-        if (call(rdram, ctx, func_8013FB14, x + sf::reference_point, y + sf::reference_point, close_bits, 0) == 0) {
+        if (call(rdram, ctx, func_8013FB14, x + sf::reference_point, y.address() + sf::reference_point, close_bits,
+                 0) == 0) {
             continue;
         }
-        call(rdram, ctx, func_800F8F88, y, 121);
+        call(rdram, ctx, func_800F8F88, y.address(), 121);
         sw(rdram, y + sf::hit_animation, 0x80000u | bits);
         sw(rdram, y + sf::holder, sext(own));
     }

@@ -350,8 +350,9 @@ void func_8014E570(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const bool positive = (w & 0x0100u) != 0;
     for (std::uint32_t i = 0; i < slot_count; ++i) {
-        const std::uint32_t q = actor_slot(i).address();
-        if (lh(rdram, q + sf::in_use) == -1 || !s.in(q, class3) || lh(rdram, q + sf::ring_quarter) != 0) {
+        const RecordAt<ActorSlot> q = actor_slot(i);
+        if (lh(rdram, q.address() + sf::in_use) == -1 || !s.in(q.address(), class3) ||
+            lh(rdram, q.address() + sf::ring_quarter) != 0) {
             continue;
         }
         const double x = lwf(rdram, q + sf::position);
@@ -434,8 +435,8 @@ void func_8014E948(std::uint8_t* rdram, GuestContext* ctx) {
         if (j == own || j == aimed) {
             continue;
         }
-        const std::uint32_t q = actor_slot(j).address();
-        if ((s.flags(s.p) & s.flags(q) & 0x68u) == 0 || (s.flags(q) & 0x200u) == 0) {
+        const RecordAt<ActorSlot> q = actor_slot(j);
+        if ((s.flags(s.p) & s.flags(q.address()) & 0x68u) == 0 || (s.flags(q.address()) & 0x200u) == 0) {
             continue;
         }
         const auto number = static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, q + sf::slot_number)));
@@ -443,7 +444,7 @@ void func_8014E948(std::uint8_t* rdram, GuestContext* ctx) {
             continue;
         }
         const std::uint32_t record = frame.at(0x28);
-        call(rdram, ctx, func_8013F880, s.p + sf::reference_point, q + sf::reference_point, record);
+        call(rdram, ctx, func_8013F880, s.p + sf::reference_point, q.address() + sf::reference_point, record);
         const std::int32_t hdg = static_cast<std::int32_t>(lw(rdram, record + 12));
         if (abs_s32(s.diff(hdg, static_cast<std::int32_t>(lw(rdram, search)))) < 910) {
             sw(rdram, s.p + sf::aim, number);
@@ -746,7 +747,7 @@ void func_8014F914(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t p = reg32(ctx->r4);
     const std::int16_t code = lh(rdram, p + sf::target_code);
     for (std::uint32_t i = 0; i < slot_count; ++i) {
-        const std::uint32_t q = actor_slot(i).address();
+        const RecordAt<ActorSlot> q = actor_slot(i);
         if (lh(rdram, q + sf::in_use) == -1 || lh(rdram, q + sf::target_code) != code) {
             continue;
         }

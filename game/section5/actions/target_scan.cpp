@@ -70,17 +70,17 @@ void func_800F96D0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t own = slot_number(rdram, a);
     std::uint32_t n = 0;
     for (std::uint32_t k = 0; k < slot_count; ++k) {
-        const std::uint32_t s = actor_slot(k).address();
+        const RecordAt<ActorSlot> s = actor_slot(k);
         if (lh(rdram, s + sf::in_use) == -1 || static_cast<std::int32_t>(k) == own) {
             continue;
         }
         if (mask != 0 && (mask & lhu(rdram, s + sf::update_flags)) == 0) {
             continue;
         }
-        if (not_listed(rdram, s)) {
+        if (not_listed(rdram, s.address())) {
             continue;
         }
-        const float d = call_f0(rdram, ctx, func_8013F880, point, s + sf::reference_point, record);
+        const float d = call_f0(rdram, ctx, func_8013F880, point, s.address() + sf::reference_point, record);
         const std::uint32_t entry = list + nearby_entry * n;
         sw(rdram, entry + scn::slot, k);
         sw(rdram, entry + scn::heading, lw(rdram, record + 12));
@@ -105,15 +105,15 @@ void func_800F98C4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint16_t a_flags = lhu(rdram, a + sf::state_flags);
     std::uint32_t n = 0;
     for (std::uint32_t k = 0; k < slot_count; ++k) {
-        const std::uint32_t s = actor_slot(k).address();
+        const RecordAt<ActorSlot> s = actor_slot(k);
         if (lh(rdram, s + sf::in_use) == -1 || static_cast<std::int32_t>(k) == own) {
             continue;
         }
-        if (!classes_meet(a_flags, lhu(rdram, s + sf::state_flags)) || not_listed(rdram, s)) {
+        if (!classes_meet(a_flags, lhu(rdram, s.address() + sf::state_flags)) || not_listed(rdram, s.address())) {
             continue;
         }
         const std::uint32_t entry = scan + scan_entry * n;
-        build_body_ellipse(rdram, ctx, s, entry + scn::ellipse, stretched_out(rdram, s), true);
+        build_body_ellipse(rdram, ctx, s.address(), entry + scn::ellipse, stretched_out(rdram, s.address()), true);
         const float d = call_f0(rdram, ctx, func_8013F880, scan + scanner_ellipse + ellipse_field::centre,
                                 entry + scn::ellipse + ellipse_field::centre, record);
         sw(rdram, entry + scn::slot, k);

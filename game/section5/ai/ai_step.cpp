@@ -219,11 +219,11 @@ void func_800FBFA0(std::uint8_t* rdram, GuestContext* ctx) {
 // The per-slot AI step of slot a0 (a signed byte, 0-3); its output is the record's virtual pad.
 void func_800FC1D4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t k = static_cast<std::uint32_t>(static_cast<std::int8_t>(reg32(ctx->r4))) & 3u;
-    const std::uint32_t s = actor_slot(k).address();
+    const RecordAt<ActorSlot> s = actor_slot(k);
     const std::uint32_t r = record(k);
     const std::uint32_t o = slot_or_scratch(lw(rdram, s + sf::faced));
     const std::uint32_t second = slot_or_scratch(lw(rdram, s + sf::pair_mate));
-    sw(rdram, self_actor, s);
+    sw(rdram, self_actor, s.address());
     sw(rdram, current_record, r);
     sw(rdram, opponent_actor, o);
     sw(rdram, first_actor, actor_slots);
@@ -239,12 +239,13 @@ void func_800FC1D4(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, r + field::move_table, slot_move_table + move_table_size * own);
     sw(rdram, r + field::slot_record120, reach_table + reach_record_size * own);
 
-    const std::uint32_t self_joint = s + sf::reference_point, their_joint = o + sf::reference_point;
+    const std::uint32_t self_joint = s.address() + sf::reference_point, their_joint = o + sf::reference_point;
     call(rdram, ctx, func_8013F880, self_joint, their_joint, r + field::dx);
     call(rdram, ctx, func_8010D714);
-    sw(rdram, r + field::self_situation, call(rdram, ctx, func_8010D030, s, s, lw(rdram, r + field::self_situation)));
+    sw(rdram, r + field::self_situation,
+       call(rdram, ctx, func_8010D030, s.address(), s.address(), lw(rdram, r + field::self_situation)));
     sw(rdram, r + field::opponent_situation,
-       call(rdram, ctx, func_8010D030, o, s, lw(rdram, r + field::opponent_situation)));
+       call(rdram, ctx, func_8010D030, o, s.address(), lw(rdram, r + field::opponent_situation)));
     {
         StackFrame frame(ctx, 0x48);
         const std::uint32_t point = frame.at(0x10), ellipse = frame.at(0x20);
@@ -259,7 +260,7 @@ void func_800FC1D4(std::uint8_t* rdram, GuestContext* ctx) {
         swf(rdram, r + field::edge_distance,
             static_cast<float>(ldf(rdram, reach_margin) + static_cast<double>(radius)));
     }
-    sh(rdram, r + field::self_quarter, static_cast<std::uint16_t>(call(rdram, ctx, func_8010D6B4, s)));
+    sh(rdram, r + field::self_quarter, static_cast<std::uint16_t>(call(rdram, ctx, func_8010D6B4, s.address())));
     sh(rdram, r + field::opponent_quarter, static_cast<std::uint16_t>(call(rdram, ctx, func_8010D6B4, o)));
     sh(rdram, r + field::self_zone, static_cast<std::uint16_t>(call(rdram, ctx, func_800F9D88, self_joint)));
     sh(rdram, r + field::opponent_zone, static_cast<std::uint16_t>(call(rdram, ctx, func_800F9D88, their_joint)));
@@ -273,7 +274,7 @@ void func_800FC1D4(std::uint8_t* rdram, GuestContext* ctx) {
     }
     sh(rdram, s + sf::update_flags, static_cast<std::uint16_t>(lhu(rdram, s + sf::update_flags) & ~1u));
 
-    opponent_reactions(rdram, ctx, s, o, r);
+    opponent_reactions(rdram, ctx, s.address(), o, r);
 
     const std::int16_t action = lh(rdram, s + sf::action);
     if (action == 4 || (action == 3 && (lhu(rdram, s + sf::move_flags) & 0x28u) == 0)) {

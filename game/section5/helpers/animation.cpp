@@ -133,7 +133,7 @@ void func_80140CF8(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80140D18(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     for (std::uint32_t k = 0; k < slot_count; ++k) {
-        const std::uint32_t s = actor_slot(k).address();
+        const RecordAt<ActorSlot> s = actor_slot(k);
         if (lh(rdram, s + sf::in_use) == -1) {
             continue;
         }
@@ -141,11 +141,11 @@ void func_80140D18(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t active = call(rdram, ctx, func_80140ED8, k, angles);
         const std::uint32_t look = active != 0 ? angles : 0u;
         const bool ended = lh(rdram, s + sf::frames_left) <= 0;
-        const bool holds_last_frame = ended && lbu(rdram, record_at(s, af::loops)) == 0;
+        const bool holds_last_frame = ended && lbu(rdram, record_at(s.address(), af::loops)) == 0;
         if (ended && !holds_last_frame) {
             const std::int16_t old = lh(rdram, s + sf::animation);
             sh(rdram, s + sf::animation, 0xFFFF);
-            call(rdram, ctx, func_80140BC0, s, static_cast<std::uint32_t>(static_cast<std::int32_t>(old)), 0);
+            call(rdram, ctx, func_80140BC0, s.address(), static_cast<std::uint32_t>(static_cast<std::int32_t>(old)), 0);
         }
         const auto option = static_cast<std::int8_t>(lw(rdram, animation_option_words + 4u * k) & 0xFFu);
         set_stack_arg(rdram, ctx, 4, look);
@@ -153,7 +153,8 @@ void func_80140D18(std::uint8_t* rdram, GuestContext* ctx) {
         call(rdram, ctx, get_function(routine::update_model),
              static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, s + sf::slot_number))),
              static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, s + sf::animation))),
-             static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, s + sf::frame))), s + sf::position);
+             static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, s.address() + sf::frame))),
+             s.address() + sf::position);
         if (holds_last_frame) {
             continue;
         }
@@ -170,7 +171,7 @@ void func_80140D18(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80140ED8(std::uint8_t* rdram, GuestContext* ctx) {
     const auto slot = static_cast<std::uint32_t>(reg32(ctx->r4));
     const std::uint32_t r = reg32(ctx->r5);
-    const std::uint32_t s = actor_slot(slot).address();
+    const RecordAt<ActorSlot> s = actor_slot(slot);
     const auto faced = static_cast<std::int32_t>(lw(rdram, s + sf::faced));
     if ((lhu(rdram, s + sf::body_flags) & 0x100u) == 0 || faced < 0 || faced >= slot_count) {
         swf(rdram, r, 0.0f);
@@ -185,7 +186,7 @@ void func_80140ED8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t record = frame.at(0x10);
     const std::uint32_t point = frame.at(0x20);
 
-    const float d = call_f0(rdram, ctx, func_8013F880, s + sf::look_point, t + sf::look_point, record);
+    const float d = call_f0(rdram, ctx, func_8013F880, s.address() + sf::look_point, t + sf::look_point, record);
     const auto h = static_cast<std::int32_t>(lw(rdram, record + 12));
     const std::int32_t diff = angle_difference(h, static_cast<std::int32_t>(lw(rdram, s + sf::heading)));
 
@@ -212,8 +213,8 @@ void func_80140ED8(std::uint8_t* rdram, GuestContext* ctx) {
 
     swf(rdram, point, 0.0f);
     swf(rdram, point + 4, lwf(rdram, t + sf::look_point + 4));
-    swf(rdram, point + 8, d + lwf(rdram, s + sf::look_point + 8));
-    call(rdram, ctx, func_8013FA64, s + sf::look_point, point, record);
+    swf(rdram, point + 8, d + lwf(rdram, s.address() + sf::look_point + 8));
+    call(rdram, ctx, func_8013FA64, s.address() + sf::look_point, point, record);
     const auto e = static_cast<std::int32_t>(lw(rdram, record + 12));
     const auto pitch_target = static_cast<float>(c(6) * static_cast<double>(e));
     float w = pitch_target - lwf(rdram, r);
@@ -236,7 +237,7 @@ void func_80140ED8(std::uint8_t* rdram, GuestContext* ctx) {
 // positions into its pose array. Joint 0 is never written.
 void func_80141248(std::uint8_t* rdram, GuestContext* /*ctx*/) {
     for (std::uint32_t k = 0; k < slot_count; ++k) {
-        const std::uint32_t s = actor_slot(k).address();
+        const RecordAt<ActorSlot> s = actor_slot(k);
         // The pose array pointer is a guest word (0 before a participant's pose is built): a
         // pointer whose 20 entries are not all in guest memory gets no pose, the points still do.
         const std::uint32_t pose = lw(rdram, s + sf::pose_array);
@@ -244,7 +245,7 @@ void func_80141248(std::uint8_t* rdram, GuestContext* /*ctx*/) {
             pose != 0 && (pose & 3u) == 0 && guestos::guest_range_ok(guestos::sign_extend_addr(pose), 16u * 20u);
         for (std::uint32_t j = 1; j < 20; ++j) {
             const std::uint32_t bone = skeletons + skeleton_size * k + skeleton_joint_size * j;
-            const std::uint32_t point = joint_point(s, j);
+            const std::uint32_t point = joint_point(s.address(), j);
             for (std::uint32_t w = 0; w < 12; w += 4) {
                 sw(rdram, point + w, lw(rdram, bone + w));
                 if (posed) {

@@ -39,14 +39,15 @@ std::uint32_t contact(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, f
         if (o_slot == -1 || o_slot == ignore) {
             continue;
         }
-        const std::uint32_t o = actor_slot(static_cast<std::uint32_t>(o_slot) & 3u).address();
+        const RecordAt<ActorSlot> o = actor_slot(static_cast<std::uint32_t>(o_slot) & 3u);
         const float ra =
             call_f0(rdram, ctx, func_8013FEF0, scan + scanner_ellipse, entry + scn::ellipse + ellipse_field::centre);
         const float ro =
             call_f0(rdram, ctx, func_8013FEF0, entry + scn::ellipse, scan + scanner_ellipse + ellipse_field::centre);
         float sum = ra + ro;
         if ((lhu(rdram, o + sf::state_flags) & 0x0200u) != 0 ||
-            ((lhu(rdram, o + sf::body_flags) & 0x6000u) == 0x2000u && call(rdram, ctx, func_80141490, o) != 0)) {
+            ((lhu(rdram, o.address() + sf::body_flags) & 0x6000u) == 0x2000u &&
+             call(rdram, ctx, func_80141490, o.address()) != 0)) {
             sum = static_cast<float>(static_cast<double>(sum) + margin);
         }
         const float distance = lwf(rdram, entry + scn::distance);

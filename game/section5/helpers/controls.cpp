@@ -26,7 +26,7 @@ constexpr std::uint16_t a_or_b = 0xC000;
 constexpr std::uint16_t directions = 0x0F00;
 
 std::uint32_t control_of(const GuestContext* ctx) {
-    return actor_control(reg32(ctx->r4));
+    return actor_control(reg32(ctx->r4)).address();
 }
 
 std::uint16_t held_entry(const std::uint8_t* rdram, std::uint32_t r, std::uint32_t k) {

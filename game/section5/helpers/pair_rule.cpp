@@ -61,8 +61,9 @@ bool scan_test(const std::uint8_t* rdram, std::uint32_t p) {
         return true;
     }
     for (std::uint32_t k = 0; k < slot_count; ++k) {
-        const std::uint32_t s = actor_slot(k).address();
-        if (scannable(rdram, s) && !active_member(rdram, s) && (lhu(rdram, s + sf::state_flags) & 0x0008u) != 0 &&
+        const RecordAt<ActorSlot> s = actor_slot(k);
+        if (scannable(rdram, s.address()) && !active_member(rdram, s.address()) &&
+            (lhu(rdram, s.address() + sf::state_flags) & 0x0008u) != 0 &&
             (lbu(rdram, s + sf::marker_bits) & 6u) == 4u) {
             return true;
         }
@@ -230,7 +231,7 @@ void func_801497D0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t p = reg32(ctx->r4);
     const std::int32_t own = slot_number(rdram, p);
     for (std::uint32_t k = 0; k < slot_count; ++k) {
-        const std::uint32_t s = actor_slot(k).address();
+        const RecordAt<ActorSlot> s = actor_slot(k);
         const std::int16_t action = lh(rdram, s + sf::action);
         const std::uint8_t contact = lbu(rdram, s + sf::contact_bits);
         const std::int16_t frame = lh(rdram, s + sf::phase);

@@ -116,13 +116,13 @@ void func_80148BD4(std::uint8_t* rdram, GuestContext* ctx) {
     if (!rule_on(rdram) || mate == lh(rdram, a + sf::slot_number)) {
         return;
     }
-    const std::uint32_t m = actor_slot(static_cast<std::uint32_t>(mate) & 3u).address();
+    const RecordAt<ActorSlot> m = actor_slot(static_cast<std::uint32_t>(mate) & 3u);
     const auto started = [&](bool start) {
-        swap(rdram, ctx, a, m, start);
+        swap(rdram, ctx, a, m.address(), start);
         set_result32(ctx, 1);
     };
-    if ((state_flags(rdram, a) & 0x0008u) != 0 && active_member(rdram, a) && in_corner(rdram, m) &&
-        near(rdram, ctx, a, m)) {
+    if ((state_flags(rdram, a) & 0x0008u) != 0 && active_member(rdram, a) && in_corner(rdram, m.address()) &&
+        near(rdram, ctx, a, m.address())) {
         const std::uint8_t reach = lbu(rdram, m + sf::marker_bits);
         const auto code = static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, m + sf::ring_quarter)));
         if ((reach & 0x08u) != 0 && (held & lhu(rdram, zone_buttons + 2u * code)) != 0) {
@@ -140,8 +140,8 @@ void func_80148BD4(std::uint8_t* rdram, GuestContext* ctx) {
     if (active_member(rdram, a)) {
         return;
     }
-    if (!in_corner(rdram, a) || !near(rdram, ctx, a, m) || lh(rdram, m + sf::action) != 1 ||
-        (state_flags(rdram, m) & 0x0008u) == 0) {
+    if (!in_corner(rdram, a) || !near(rdram, ctx, a, m.address()) || lh(rdram, m.address() + sf::action) != 1 ||
+        (state_flags(rdram, m.address()) & 0x0008u) == 0) {
         return;
     }
     if (lh(rdram, a + sf::action) == 10) {

@@ -117,7 +117,7 @@ void func_8012875C(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     const std::uint32_t s = static_cast<std::uint32_t>(k) & 3u;
-    const std::uint32_t p = actor_slot(s).address();
+    const RecordAt<ActorSlot> p = actor_slot(s);
     const std::uint32_t clock = match::count_clocks + match::clock_size * s;
     const bool fast = (rule_flags(rdram) & match::rule_bit::fast_count) != 0;
     if ((lhu(rdram, p + sf::body_flags) & 0x400u) != 0) {
@@ -170,8 +170,8 @@ std::uint32_t countdown_check(std::uint8_t* rdram, GuestContext* ctx) {
     }
     std::int32_t found = -1;
     for (std::uint32_t i = 0; i < 4 && found < 0; ++i) {
-        const std::uint32_t p = actor_slot(i).address();
-        if (in_use(rdram, p) && (lhu(rdram, p + sf::state_flags) & 0x20u) != 0 &&
+        const RecordAt<ActorSlot> p = actor_slot(i);
+        if (in_use(rdram, p.address()) && (lhu(rdram, p.address() + sf::state_flags) & 0x20u) != 0 &&
             (lbu(rdram, p + sf::control) & 0x08u) != 0) {
             found = static_cast<std::int32_t>(i);
         }
@@ -279,7 +279,7 @@ std::uint32_t time_limit_check(std::uint8_t* rdram, GuestContext* ctx) {
     }
     set_status(rdram, match::status_bit::period_time_over);
     const auto finishing = [&](std::uint32_t i) {
-        const std::uint32_t p = actor_slot(i).address();
+        const RecordAt<ActorSlot> p = actor_slot(i);
         return lh(rdram, p + sf::action) == 0x31 && lh(rdram, p + sf::phase) >= 4;
     };
     const bool may_end =
@@ -345,8 +345,8 @@ std::uint32_t reason_check(std::uint8_t* rdram, GuestContext* ctx) {
             return 0;
         }
         for (std::uint32_t i = 0; i < 4; ++i) {
-            const std::uint32_t p = actor_slot(i).address();
-            if (!in_use(rdram, p) || (lbu(rdram, p + sf::control) & 0x08u) == 0 ||
+            const RecordAt<ActorSlot> p = actor_slot(i);
+            if (!in_use(rdram, p.address()) || (lbu(rdram, p.address() + sf::control) & 0x08u) == 0 ||
                 (lhu(rdram, p + sf::result_flags) & 1u) != 0) {
                 continue;
             }
@@ -388,8 +388,8 @@ std::uint32_t reason_check(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if (reason == 0x100) {
         for (std::uint32_t i = 0; i < 4; ++i) {
-            const std::uint32_t p = actor_slot(i).address();
-            if (!in_use(rdram, p) || !has(i)) {
+            const RecordAt<ActorSlot> p = actor_slot(i);
+            if (!in_use(rdram, p.address()) || !has(i)) {
                 continue;
             }
             sh(rdram, p + sf::result_flags, static_cast<std::uint16_t>(lhu(rdram, p + sf::result_flags) & ~reason));
@@ -414,7 +414,7 @@ void func_8012901C(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80129428(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = reg32(ctx->r4) & 3u;
     const std::uint32_t type = type_flags(rdram);
-    const std::uint32_t p = actor_slot(s).address();
+    const RecordAt<ActorSlot> p = actor_slot(s);
     sh(rdram, p + sf::result_flags, static_cast<std::uint16_t>(lhu(rdram, p + sf::result_flags) | 1u));
     if ((type & match::type_bit::one_elimination) != 0) {
         set_result32(ctx, 1);
@@ -450,9 +450,10 @@ void func_80129428(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     for (std::uint32_t i = 0; i < 4; ++i) {
-        const std::uint32_t q = actor_slot(i).address();
-        if (in_use(rdram, q) && ((lhu(rdram, q + sf::result_flags) & 1u) == 0 ||
-                                 (lbu(rdram, q + sf::pool_bits) & 0x01u) != 0 || lh(rdram, q + sf::action) == 0xA7)) {
+        const RecordAt<ActorSlot> q = actor_slot(i);
+        if (in_use(rdram, q.address()) &&
+            ((lhu(rdram, q.address() + sf::result_flags) & 1u) == 0 || (lbu(rdram, q + sf::pool_bits) & 0x01u) != 0 ||
+             lh(rdram, q + sf::action) == 0xA7)) {
             ++left;
         }
     }

@@ -60,11 +60,11 @@ void post_period(std::uint8_t* rdram, GuestContext* ctx) {
 // Writes every slot's CarryOverRecord from its ActorSlot.
 void write_carry_over(std::uint8_t* rdram) {
     for (std::uint32_t i = 0; i < 4; ++i) {
-        const std::uint32_t p = actor_slot(i).address();
+        const RecordAt<ActorSlot> p = actor_slot(i);
         const std::uint32_t r = slot_settings + slot_setting_bytes * i;
         sb(rdram, r + cf::meter1, static_cast<std::uint8_t>(lhu(rdram, p + sf::meter1)));
         for (std::uint32_t n = 0; n < 5; ++n) {
-            const float f = lwf(rdram, p + cf::factor_order[n]);
+            const float f = lwf(rdram, p.address() + cf::factor_order[n]);
             sb(rdram, r + 1 + n, static_cast<std::uint8_t>(trunc_u32_biased(f, 2147483648.0f)));
         }
         const std::uint8_t carried = lbu(rdram, p + sf::carried_flags);
@@ -158,26 +158,26 @@ void new_period(std::uint8_t* rdram, GuestContext* ctx) {
         call(rdram, ctx, func_80141E2C);
         update(rdram, ctx, 0);
         for (std::uint32_t i = 0; i < 4; ++i) {
-            const std::uint32_t p = actor_slot(i).address();
+            const RecordAt<ActorSlot> p = actor_slot(i);
             call(rdram, ctx, func_80129C74, i, sext(lh(rdram, p + sf::in_use)), 2);
             swf(rdram, p + sf::position, lwf(rdram, match::period_places + 8 * i));
-            swf(rdram, p + sf::position + 8, lwf(rdram, match::period_places + 8 * i + 4));
+            swf(rdram, p.address() + sf::position + 8, lwf(rdram, match::period_places + 8 * i + 4));
             if (i < 2) {
                 sh(rdram, p + sf::state_flags, static_cast<std::uint16_t>(lhu(rdram, p + sf::state_flags) | 0x08u));
             } else {
                 sh(rdram, p + sf::state_flags, static_cast<std::uint16_t>(lhu(rdram, p + sf::state_flags) | 0x20u));
-                swf(rdram, p + sf::position + 4, 0.0f);
+                swf(rdram, p.address() + sf::position + 4, 0.0f);
             }
         }
         for (std::uint32_t i = 0; i < 4; ++i) {
-            const std::uint32_t p = actor_slot(i).address();
+            const RecordAt<ActorSlot> p = actor_slot(i);
             const std::uint32_t o = lw(rdram, p + sf::faced);
             if (lh(rdram, p + sf::in_use) == -1 || o >= static_cast<std::uint32_t>(play::slot_count)) {
                 continue;
             }
             StackFrame frame(ctx, 0x28);
             const std::uint32_t record = frame.at(0x10);
-            call(rdram, ctx, func_8013F880, p + sf::position, actor_slot(o).address() + sf::position, record);
+            call(rdram, ctx, func_8013F880, p.address() + sf::position, actor_slot(o).address() + sf::position, record);
             sw(rdram, p + sf::heading, lw(rdram, record + 0xC));
         }
     }
@@ -316,7 +316,7 @@ void func_8012C1D4(std::uint8_t* rdram, GuestContext* ctx) {
         r = second[0];
     }
     if ((lw(rdram, match_rule_word) & match::type_bit::two_team) != 0) {
-        const std::uint32_t partner = actor_slot(static_cast<std::uint32_t>(first[0]) ^ 1u).address();
+        const RecordAt<ActorSlot> partner = actor_slot(static_cast<std::uint32_t>(first[0]) ^ 1u);
         sh(rdram, partner + sf::result_flags,
            static_cast<std::uint16_t>(lhu(rdram, partner + sf::result_flags) | 0x04u));
     }

@@ -118,7 +118,7 @@ void func_801295E0(std::uint8_t* rdram, GuestContext* ctx) {
     std::int32_t n_a = 0, n_b = 0;
     bool first = true;
     for (std::uint32_t i = 0; i < 4; ++i) {
-        const std::uint32_t p = actor_slot(i).address();
+        const RecordAt<ActorSlot> p = actor_slot(i);
         if (lh(rdram, p + sf::in_use) == -1 || (lbu(rdram, p + sf::control) & 0x08u) == 0) {
             continue;
         }
@@ -318,16 +318,16 @@ void func_8012B1F8(std::uint8_t* rdram, GuestContext* ctx) {
             break;
         }
         const auto u = static_cast<std::uint32_t>(s);
-        const std::uint32_t p = actor_slot(u).address();
+        const RecordAt<ActorSlot> p = actor_slot(u);
         or_result(rdram, lhu(rdram, match::loser_bits + 2 * u));
-        or16(rdram, p + sf::result_flags, 0x01);
+        or16(rdram, p.address() + sf::result_flags, 0x01);
         if ((type & 0xC00u) == 0xC00u) {
-            or8(rdram, p + sf::control, 0x04);
+            or8(rdram, p.address() + sf::control, 0x04);
         }
         if (call(rdram, ctx, func_8012C008, u) == 0) {
             sb(rdram, p + sf::control, static_cast<std::uint8_t>(lbu(rdram, p + sf::control) & ~0x08u));
         } else {
-            or8(rdram, p + sf::pool_bits, 0x01);
+            or8(rdram, p.address() + sf::pool_bits, 0x01);
         }
         sum += meter1(rdram, s);
         ++n;
@@ -350,7 +350,7 @@ void func_8012B1F8(std::uint8_t* rdram, GuestContext* ctx) {
         sb(rdram, summary + 2, static_cast<std::uint8_t>(lw(rdram, clock + match::clock_field::minutes)));
         sb(rdram, summary + 3, static_cast<std::uint8_t>(lw(rdram, clock + match::clock_field::seconds)));
         for (std::uint32_t i = 0; i < 4; ++i) {
-            const std::uint32_t p = actor_slot(i).address();
+            const RecordAt<ActorSlot> p = actor_slot(i);
             if (lh(rdram, p + sf::in_use) == -1) {
                 continue;
             }
@@ -420,7 +420,7 @@ void func_8012B8C8(std::uint8_t* rdram, GuestContext* ctx) {
 // one was assigned (+0x7D, +0x90, level and stats record set), else 0 with +0x7D and +0x90 at 0.
 void func_8012C008(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = reg32(ctx->r4) & 3u;
-    const std::uint32_t p = actor_slot(s).address();
+    const RecordAt<ActorSlot> p = actor_slot(s);
     const std::uint32_t type = type_flags(rdram);
     const std::uint32_t stats = match::slot_stats + match::slot_stats_size * s;
     if ((type & match::type_bit::pool) != 0) {
@@ -433,7 +433,7 @@ void func_8012C008(std::uint8_t* rdram, GuestContext* ctx) {
                 sh(rdram, slot_levels + 2 * s, lbu(rdram, glyph_levels + u));
                 sw(rdram, match::pool_next, u + 1);
                 sw(rdram, stats + st::record_index, u);
-                or8(rdram, p + sf::pool_bits, 0x01);
+                or8(rdram, p.address() + sf::pool_bits, 0x01);
                 set_result32(ctx, 1);
                 return;
             }
@@ -442,12 +442,12 @@ void func_8012C008(std::uint8_t* rdram, GuestContext* ctx) {
             const std::uint32_t end = lbu(rdram, p + sf::record_end);
             if (c < end) {
                 if (c == end - 1) {
-                    or8(rdram, p + sf::pool_bits, 0x04);
+                    or8(rdram, p.address() + sf::pool_bits, 0x04);
                 }
                 sb(rdram, p + sf::record_index, static_cast<std::uint8_t>(c));
                 sh(rdram, p + sf::kept_id, lhu(rdram, tvn2::active_ids + 2 * c));
                 sw(rdram, stats + st::record_index, c);
-                or8(rdram, p + sf::pool_bits, 0x01);
+                or8(rdram, p.address() + sf::pool_bits, 0x01);
                 set_result32(ctx, 1);
                 return;
             }

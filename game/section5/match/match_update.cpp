@@ -84,13 +84,13 @@ void update_partner(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s) {
 }
 
 void record_action(std::uint8_t* rdram, std::uint32_t k) {
-    const std::uint32_t p = actor_slot(k).address();
+    const RecordAt<ActorSlot> p = actor_slot(k);
     const std::int16_t id = lh(rdram, p + sf::action);
     const std::uint32_t history = match::action_history + 2u * match::history_length * k;
     if (id == 51 || id == 1) {
         return;
     }
-    if (id == lh(rdram, history) && (flags(rdram, p, sf::update_flags) & 0x10u) == 0) {
+    if (id == lh(rdram, history) && (flags(rdram, p.address(), sf::update_flags) & 0x10u) == 0) {
         return;
     }
     for (std::uint32_t i = match::history_length - 1; i > 0; --i) {
@@ -106,18 +106,18 @@ void record_action(std::uint8_t* rdram, std::uint32_t k) {
 void func_801284C8(std::uint8_t* rdram, GuestContext* ctx) {
     std::uint32_t mask = 0;
     for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(slot_count); ++i) {
-        const std::uint32_t p = actor_slot(i).address();
-        if (!in_use(rdram, p)) {
+        const RecordAt<ActorSlot> p = actor_slot(i);
+        if (!in_use(rdram, p.address())) {
             continue;
         }
-        if ((flags(rdram, p, sf::result_flags) & 1u) != 0) {
+        if ((flags(rdram, p.address(), sf::result_flags) & 1u) != 0) {
             mask += 0x40u << i;
-        } else if ((control(rdram, p) & 0x08u) != 0) {
+        } else if ((control(rdram, p.address()) & 0x08u) != 0) {
             mask += 1u << i;
             if ((lbu(rdram, p + sf::hold_bits) & 3u) != 0) {
                 mask += 0x10;
             }
-            if ((flags(rdram, p, sf::state_flags) & 0x20u) != 0) {
+            if ((flags(rdram, p.address(), sf::state_flags) & 0x20u) != 0) {
                 mask += 0x20;
             }
         }
@@ -182,8 +182,8 @@ void func_8012A86C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t start = lw(rdram, match::update_start_slot) & 3u;
     for (std::uint32_t i = 0; i < 4; ++i) {
         const std::uint32_t k = (start + i) & 3u;
-        const std::uint32_t p = actor_slot(k).address();
-        if ((flags(rdram, p, sf::update_flags) & 6u) == 4u) {
+        const RecordAt<ActorSlot> p = actor_slot(k);
+        if ((flags(rdram, p.address(), sf::update_flags) & 6u) == 4u) {
             update_slot(rdram, ctx, k);
             update_partner(rdram, ctx, lw(rdram, p + sf::link_first));
             update_partner(rdram, ctx, lw(rdram, p + sf::link_second));
@@ -228,27 +228,27 @@ void func_8012A86C(std::uint8_t* rdram, GuestContext* ctx) {
 // asks for it, the frame tests on +0x5C, and the updated mark.
 void func_8012AC30(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = reg32(ctx->r4) & 3u;
-    const std::uint32_t p = actor_slot(s).address();
-    if (!in_use(rdram, p)) {
+    const RecordAt<ActorSlot> p = actor_slot(s);
+    if (!in_use(rdram, p.address())) {
         return;
     }
     const std::uint32_t type = lw(rdram, match_rule_word);
     const std::uint32_t pad = lw(rdram, match::pad_indexes + 4 * s) & 3u;
     const std::uint32_t pad_record = tvn2::controllers::pad_state + match::pad_state_size * pad;
-    const std::uint32_t c = actor_control(s);
+    const RecordAt<ActorControl> c = actor_control(s);
     if ((type & match::type_bit::demonstration) == 0) {
         sh(rdram, c + cf::held, lhu(rdram, pad_record + 4));
         sh(rdram, c + cf::pressed, lhu(rdram, pad_record + 6));
-        call(rdram, ctx, func_80143D30, pad, c + cf::held);
-        call(rdram, ctx, func_80143D30, pad, c + cf::pressed);
+        call(rdram, ctx, func_80143D30, pad, c.address() + cf::held);
+        call(rdram, ctx, func_80143D30, pad, c.address() + cf::pressed);
         sh(rdram, c + cf::stick_x, static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, pad_record + 10))));
         sh(rdram, c + cf::stick_y, static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, pad_record + 11))));
     }
     if ((lhu(rdram, pad_record + 6) & 0x2000u) != 0 && (lhu(rdram, pad_record + 4) & 0x000Fu) != 0) {
-        const bool may = ((type & match::type_bit::partner_team) == 0 || (control(rdram, p) & 3u) != 0) &&
+        const bool may = ((type & match::type_bit::partner_team) == 0 || (control(rdram, p.address()) & 3u) != 0) &&
                          (type & 0x10200u) == 0 && (type & 0xC00u) != 0xC00u;
         if (may) {
-            const std::uint8_t now = control(rdram, p) ^ 0x04u;
+            const std::uint8_t now = control(rdram, p.address()) ^ 0x04u;
             sb(rdram, p + sf::control, now);
             if ((now & 0x04u) != 0) {
                 sw(rdram, ai::records + ai::record_size * s + af::command, 0);
@@ -259,7 +259,7 @@ void func_8012AC30(std::uint8_t* rdram, GuestContext* ctx) {
             }
         }
     }
-    if ((control(rdram, p) & 0x04u) != 0) {
+    if ((control(rdram, p.address()) & 0x04u) != 0) {
         repeat(rdram, s, "computer step", [&] { call(rdram, ctx, func_800FC1D4, s); });
         const std::uint32_t ai = ai::records + ai::record_size * s;
         sh(rdram, c + cf::held, lhu(rdram, ai + af::buttons_held));
@@ -276,19 +276,19 @@ void func_8012AC30(std::uint8_t* rdram, GuestContext* ctx) {
     v = v == 0 ? 1 : v;
     const std::int32_t t = lbu(rdram, p + sf::threshold_frame);
     const bool past_threshold = t <= v && lh(rdram, p + sf::animation) != exempt_animation;
-    std::uint16_t st = flags(rdram, p, sf::state_flags);
+    std::uint16_t st = flags(rdram, p.address(), sf::state_flags);
     if ((st & 1u) == 0) {
         if (past_threshold) {
-            set_flags(rdram, p, sf::state_flags, st | 0x200u);
-            call(rdram, ctx, func_801413FC, p);
+            set_flags(rdram, p.address(), sf::state_flags, st | 0x200u);
+            call(rdram, ctx, func_801413FC, p.address());
         }
-        st = flags(rdram, p, sf::state_flags);
+        st = flags(rdram, p.address(), sf::state_flags);
         if ((st & 0x200u) == 0 && v >= 0 && lbu(rdram, p + sf::range_first) <= v &&
             v <= lbu(rdram, p + sf::range_last)) {
-            set_flags(rdram, p, sf::state_flags, st | 1u);
+            set_flags(rdram, p.address(), sf::state_flags, st | 1u);
         }
     } else if (past_threshold) {
-        set_flags(rdram, p, sf::state_flags, st | 0x200u);
+        set_flags(rdram, p.address(), sf::state_flags, st | 0x200u);
     }
-    set_flags(rdram, p, sf::update_flags, flags(rdram, p, sf::update_flags) | 2u);
+    set_flags(rdram, p.address(), sf::update_flags, flags(rdram, p.address(), sf::update_flags) | 2u);
 }

@@ -72,7 +72,7 @@ void record_frame(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t w) {
     const double scale = ldf(rdram, c30);
     for (std::uint32_t k = 0; k < play::slot_count; ++k) {
         const std::uint32_t e = entry(k, w);
-        const std::uint32_t s = actor_slot(k).address();
+        const RecordAt<ActorSlot> s = actor_slot(k);
         if (!in_use(rdram, k)) {
             sh(rdram, e + ef::animation, 0xFFFFu);
             continue;
@@ -81,8 +81,8 @@ void record_frame(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t w) {
         const std::int16_t frame = lh(rdram, s + sf::frame);
         std::uint16_t bits = frame > 0 ? static_cast<std::uint16_t>((frame - 1) & 0x3FF) : 0;
         sh(rdram, e + ef::x, static_cast<std::uint16_t>(scaled(scale, lwf(rdram, s + sf::position))));
-        sh(rdram, e + ef::z, static_cast<std::uint16_t>(scaled(scale, lwf(rdram, s + sf::position + 8))));
-        sh(rdram, e + ef::y, static_cast<std::uint16_t>(scaled(scale, lwf(rdram, s + sf::position + 4))));
+        sh(rdram, e + ef::z, static_cast<std::uint16_t>(scaled(scale, lwf(rdram, s.address() + sf::position + 8))));
+        sh(rdram, e + ef::y, static_cast<std::uint16_t>(scaled(scale, lwf(rdram, s.address() + sf::position + 4))));
         sh(rdram, e + ef::heading, static_cast<std::uint16_t>(lw(rdram, s + sf::heading)));
         const auto option = static_cast<std::int8_t>(lw(rdram, animation_option_words + 4u * k) & 0xFFu);
         if (option == 2 || option == 3) {
@@ -112,7 +112,7 @@ void trigger(std::uint8_t* rdram) {
         return;
     }
     for (std::uint32_t l = 0; l < play::slot_count; ++l) {
-        const std::uint32_t s = actor_slot(l).address();
+        const RecordAt<ActorSlot> s = actor_slot(l);
         if (!in_use(rdram, l) || !marked(rdram, l)) {
             continue;
         }

@@ -360,13 +360,13 @@ void func_80133A6C(std::uint8_t* rdram, GuestContext* ctx) {
     if ((w & match::type_bit::partner_team) != 0) {
         std::int32_t n = 0;
         for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(slot_count); ++i) {
-            const std::uint32_t q = actor_slot(i).address();
-            if (!in_use(rdram, q)) {
+            const RecordAt<ActorSlot> q = actor_slot(i);
+            if (!in_use(rdram, q.address())) {
                 continue;
             }
-            const std::uint8_t c = byte(rdram, q, sf::control);
+            const std::uint8_t c = byte(rdram, q.address(), sf::control);
             const bool down_active = (c & 0x08u) != 0 && (lhu(rdram, q + sf::state_flags) & 0x20u) != 0;
-            const bool outside = (c & 0x0Au) == 0x02u && (byte(rdram, q, sf::pool_bits) & 0x02u) != 0;
+            const bool outside = (c & 0x0Au) == 0x02u && (byte(rdram, q.address(), sf::pool_bits) & 0x02u) != 0;
             if (down_active || outside) {
                 ++n;
             }

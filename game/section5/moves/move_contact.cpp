@@ -450,12 +450,12 @@ void func_8014A740(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if (lh(rdram, r + sf::action) == 139) {
         for (std::uint32_t i = 0; i < slot_count; ++i) {
-            const std::uint32_t s = actor_slot(i).address();
+            const RecordAt<ActorSlot> s = actor_slot(i);
             if (lh(rdram, s + sf::action) == 138) {
                 const std::uint16_t bit = lhu(rdram, r + sf::body_flags) & 0x2u;
                 sh(rdram, s + sf::body_flags,
                    static_cast<std::uint16_t>((lhu(rdram, s + sf::body_flags) & ~0x2u) | bit));
-                or16(rdram, s + sf::action_work, 0x10);
+                or16(rdram, s.address() + sf::action_work, 0x10);
                 sw(rdram, r + sf::faced, i);
                 sw(rdram, r + sf::third, number(rdram, p));
                 break;

@@ -198,13 +198,13 @@ void func_800FA338(std::uint8_t* rdram, GuestContext* ctx) {
 // step. v0 = 1 after step 16 (the step starts again at 0), else 0.
 void func_800FA3BC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = reg32(ctx->r4);
-    const std::uint32_t a = actor_slot(s).address();
+    const RecordAt<ActorSlot> a = actor_slot(s);
     const auto n = static_cast<std::int32_t>(lw(rdram, reach_probe_step));
     StackFrame frame(ctx, 0x30);
     sh(rdram, tvn2::event_sound_switch, 0);
     sh(rdram, a + sf::state_flags, 8);
     swf(rdram, a + sf::position, 0.0f);
-    swf(rdram, a + sf::position + 8, 0.0f);
+    swf(rdram, a.address() + sf::position + 8, 0.0f);
     sw(rdram, a + sf::heading, 0);
     const std::int16_t e = lh(rdram, reach_probe_moves + 2u * static_cast<std::uint32_t>(n));
     const std::uint32_t r = reach_table + reach_record_size * s;
@@ -215,11 +215,11 @@ void func_800FA3BC(std::uint8_t* rdram, GuestContext* ctx) {
         swf(rdram, reach, 0.0f);
         std::int32_t c = 0;
         for (std::uint32_t m = 256; m <= 264; ++m) {
-            call(rdram, ctx, func_800FA104, a, s, m);
+            call(rdram, ctx, func_800FA104, a.address(), s, m);
             if (lh(rdram, a + mf::animation) != 0) {
-                start_move_animation(rdram, ctx, a, 0);
-                sh(rdram, count, static_cast<std::uint16_t>(lh(rdram, count) + frame_mark(rdram, a)));
-                swf(rdram, reach, lwf(rdram, reach) + reach_value(rdram, a));
+                start_move_animation(rdram, ctx, a.address(), 0);
+                sh(rdram, count, static_cast<std::uint16_t>(lh(rdram, count) + frame_mark(rdram, a.address())));
+                swf(rdram, reach, lwf(rdram, reach) + reach_value(rdram, a.address()));
                 ++c;
             }
         }
@@ -228,13 +228,13 @@ void func_800FA3BC(std::uint8_t* rdram, GuestContext* ctx) {
             sh(rdram, count, static_cast<std::uint16_t>(lh(rdram, count) / c));
         }
     } else if (n == 12 || n == 13) {
-        call(rdram, ctx, func_800FA104, a, s, sext16(e));
-        start_move_animation(rdram, ctx, a, 0);
-        sh(rdram, count, static_cast<std::uint16_t>(frame_mark(rdram, a)));
-        swf(rdram, reach, reach_value(rdram, a));
+        call(rdram, ctx, func_800FA104, a.address(), s, sext16(e));
+        start_move_animation(rdram, ctx, a.address(), 0);
+        sh(rdram, count, static_cast<std::uint16_t>(frame_mark(rdram, a.address())));
+        swf(rdram, reach, reach_value(rdram, a.address()));
     } else if (n == 15 || n == 16) {
-        call(rdram, ctx, func_800FA104, a, s, sext16(e));
-        start_move_animation(rdram, ctx, a, 1);
+        call(rdram, ctx, func_800FA104, a.address(), s, sext16(e));
+        start_move_animation(rdram, ctx, a.address(), 1);
         if (lbu(rdram, a + sf::animation_record + animation_field::height_class) != 2) {
             const std::uint32_t flags = slot_move(s, static_cast<std::uint16_t>(e)) + df::flags;
             sw(rdram, flags, lw(rdram, flags) | move_flag::probed);
@@ -242,26 +242,27 @@ void func_800FA3BC(std::uint8_t* rdram, GuestContext* ctx) {
     } else if (n >= 0 && n <= 14) {
         std::uint32_t id = sext16(e);
         if (n != 14) {
-            call(rdram, ctx, func_800FA104, a, s, sext16(e));
-            id = call(rdram, ctx, func_80141E0C, a, 0);
+            call(rdram, ctx, func_800FA104, a.address(), s, sext16(e));
+            id = call(rdram, ctx, func_80141E0C, a.address(), 0);
         }
-        call(rdram, ctx, func_80140BC0, a, id, 0);
-        const std::uint32_t frames = frame_mark(rdram, a);
+        call(rdram, ctx, func_80140BC0, a.address(), id, 0);
+        const std::uint32_t frames = frame_mark(rdram, a.address());
         for (std::uint32_t f = 0; f < frames; ++f) {
             set_stack_arg(rdram, ctx, 4, 0);
             set_stack_arg(rdram, ctx, 5, 0);
-            call(rdram, ctx, func_80011CFC, s, sext16(lh(rdram, a + sf::animation)), f, a + sf::position);
+            call(rdram, ctx, func_80011CFC, s, sext16(lh(rdram, a.address() + sf::animation)), f,
+                 a.address() + sf::position);
         }
         const auto j =
             static_cast<std::int8_t>(lbu(rdram, readable_descriptor(lw(rdram, a + mf::descriptor)) + df::strike_joint));
         const std::uint32_t joint = skeletons + skeleton_size * s +
                                     skeleton_joint_size * static_cast<std::uint32_t>(static_cast<std::int32_t>(j));
-        const float d = call_f0(rdram, ctx, func_8013F880, a + sf::position, joint, 0);
+        const float d = call_f0(rdram, ctx, func_8013F880, a.address() + sf::position, joint, 0);
         swf(rdram, reach, d);
         sh(rdram, count, static_cast<std::uint16_t>(frames));
     }
     sh(rdram, a + sf::state_flags, 0);
-    call(rdram, ctx, func_80140BC0, a, probe_rest_animation, 0);
+    call(rdram, ctx, func_80140BC0, a.address(), probe_rest_animation, 0);
     sh(rdram, tvn2::event_sound_switch, 1);
     const std::int32_t next = n + 1;
     const bool done = next >= reach_probe_steps;

@@ -338,7 +338,7 @@ void func_80134850(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t related = lw(rdram, s + sf::pair_mate);
     std::uint32_t n = 0;
     for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(slot_count); ++i) {
-        const std::uint32_t y = actor_slot(i).address();
+        const RecordAt<ActorSlot> y = actor_slot(i);
         if (static_cast<std::int32_t>(i) == own || lh(rdram, y + sf::in_use) == -1) {
             continue;
         }

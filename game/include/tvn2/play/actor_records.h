@@ -47,8 +47,8 @@ inline constexpr std::uint32_t pose_block_size = 400u;
 constexpr RecordAt<ActorSlot> actor_slot(std::uint32_t slot) {
     return RecordAt<ActorSlot>{actor_slots + actor_slot_size * slot};
 }
-constexpr std::uint32_t actor_control(std::uint32_t slot) {
-    return actor_controls + actor_control_size * slot;
+constexpr RecordAt<ActorControl> actor_control(std::uint32_t slot) {
+    return RecordAt<ActorControl>{actor_controls + actor_control_size * slot};
 }
 constexpr std::uint32_t participant_profile(std::uint32_t slot) {
     return participant_profiles + participant_profile_size * slot;

@@ -344,9 +344,10 @@ protected:
                 p = std::max(p, static_cast<std::int32_t>(read_u32(ai::record(0) + af::phase)));
             }
             out.situations_seen.insert(static_cast<std::int32_t>(read_u32(ai::record(0) + af::opponent_situation)));
-            const Pad p{read_u16(actor_control(0) + cf::held), read_u16(actor_control(0) + cf::pressed),
-                        static_cast<std::int8_t>(read_u16(actor_control(0) + cf::stick_x)),
-                        static_cast<std::int8_t>(read_u16(actor_control(0) + cf::stick_y))};
+            const Pad p{read_u16(actor_control(0).address() + cf::held),
+                        read_u16(actor_control(0).address() + cf::pressed),
+                        static_cast<std::int8_t>(read_u16(actor_control(0).address() + cf::stick_x)),
+                        static_cast<std::int8_t>(read_u16(actor_control(0).address() + cf::stick_y))};
             out.mismatches += p.held != read_u16(ai::record(0) + af::buttons_held) ? 1 : 0;
             out.pads.push_back(p);
         }

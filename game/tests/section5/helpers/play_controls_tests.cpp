@@ -35,7 +35,7 @@ protected:
         return read_u16(word);
     }
     void held(std::uint32_t slot, std::uint16_t now, std::initializer_list<std::uint16_t> history) {
-        const std::uint32_t r = actor_control(slot);
+        const std::uint32_t r = actor_control(slot).address();
         write_u16(r + cf::held, now);
         std::uint32_t k = 0;
         for (const std::uint16_t h : history) {
@@ -92,7 +92,7 @@ TEST_F(PlayControls, AConfigurationByteAbove8NamesNoButton) {
 }
 
 TEST_F(PlayControls, HistoryShiftAndForget) {
-    const std::uint32_t r = actor_control(3);
+    const std::uint32_t r = actor_control(3).address();
     for (std::uint16_t k = 0; k < 10; ++k) {
         write_u16(r + cf::held_history + 2 * k, static_cast<std::uint16_t>(0x100 + k));
         write_u16(r + cf::pressed_history + 2 * k, static_cast<std::uint16_t>(0x200 + k));

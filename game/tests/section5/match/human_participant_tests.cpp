@@ -331,18 +331,19 @@ TEST_F(HumanParticipant, SteppingDownOntoTheFloorDecidesTheMatchForTheComputerAt
 // asking to run again within a frame.
 TEST_F(HumanParticipant, AWinnerStandingOnTheFloorAfterTheDecisionClimbsBackToTheRing) {
     constexpr std::uint16_t classes = 0x78, in_ring = 0x08, on_ring_side = 0x10, on_floor = 0x20;
-    const std::uint32_t computer = tvn2::play::actor_slot(1).address();
-    const auto height = [&] { return match.read_u16(computer + sf::state_flags) & classes; };
+    const tvn2::RecordAt<tvn2::play::ActorSlot> computer = tvn2::play::actor_slot(1);
+    const auto height = [&] { return match.read_u16(computer.address() + sf::state_flags) & classes; };
     const std::uint64_t reports = tvn2::play::reports_written();
     ASSERT_TRUE(step_down_onto_the_floor()) << "no decision on the floor";
     ASSERT_EQ(match.read_u32(mr::result_flags) & 0x33u, 0x12u) << "not the computer's win";
     // Standing on the floor, as an action that ended there leaves it.
-    match.write_u16(computer + sf::action, 1);
-    match.write_u16(computer + sf::phase, 0);
-    match.write_u16(computer + sf::state_flags,
-                    static_cast<std::uint16_t>((match.read_u16(computer + sf::state_flags) & ~classes) | on_floor));
-    match.write_f32(computer + sf::position, 0.0f);
-    match.write_f32(computer + sf::position + 8, -300.0f);
+    match.write_u16(computer.address() + sf::action, 1);
+    match.write_u16(computer.address() + sf::phase, 0);
+    match.write_u16(
+        computer.address() + sf::state_flags,
+        static_cast<std::uint16_t>((match.read_u16(computer.address() + sf::state_flags) & ~classes) | on_floor));
+    match.write_f32(computer.address() + sf::position, 0.0f);
+    match.write_f32(computer.address() + sf::position + 8, -300.0f);
     bool sent_back = false, climbed = false;
     for (int n = 0; n < 300 && !climbed && match.flow_state() == flow_result_display; ++n) {
         match.frame();

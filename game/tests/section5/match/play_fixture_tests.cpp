@@ -27,9 +27,10 @@ static_assert(actor_slot(slot_count).address() == ai::current_record,
               "ActorSlots end at the opponent-record pointer word");
 static_assert(sf::counted_actions + 4 == actor_slot_size, "the last ActorSlot field ends the record");
 static_assert(sf::animation_record + animation_field::size <= 0x2E4, "the AnimationRecord ends before the move");
-static_assert(actor_control(slot_count) == match::untimed_clock, "ActorControls end at the untimed MatchClock");
+static_assert(actor_control(slot_count).address() == match::untimed_clock,
+              "ActorControls end at the untimed MatchClock");
 static_assert(control_field::held_previous + 2 == actor_control_size, "the last ActorControl field ends it");
-static_assert(actor_control(slot_count) <= actor_slots, "ActorControls lie below the ActorSlots");
+static_assert(actor_control(slot_count).address() <= actor_slots, "ActorControls lie below the ActorSlots");
 static_assert(participant_profile(slot_count) == move_variant_selector_table, "profiles end at the move value table");
 static_assert(pool_values + 2 * pool_size <= animation_id_copies, "the random pool ends before the animation copies");
 static_assert(look_angles == animation_id_copies + 2 * slot_count, "look angles follow the animation copies");

@@ -372,12 +372,12 @@ TEST_F(PlayMatch, TheStickAndTheControlSwitch) {
         write_u8(pad + 10, static_cast<std::uint8_t>(x));
         write_u8(pad + 11, static_cast<std::uint8_t>(y));
         run(func_8012AC30, {0});
-        return read_u8(actor_control(0) + cf::stick_deflected);
+        return read_u8(actor_control(0).address() + cf::stick_deflected);
     };
     EXPECT_EQ(stick(40, -40), 0);
     EXPECT_EQ(stick(41, 0), 1);
     EXPECT_EQ(stick(0, -41), 1);
-    EXPECT_EQ(static_cast<std::int16_t>(read_u16(actor_control(0) + cf::stick_y)), -41);
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(actor_control(0).address() + cf::stick_y)), -41);
 
     // Z newly pressed with a C-button held switches to the computer; holding it does not again.
     write_u16(pad + 4, 0x2001);
