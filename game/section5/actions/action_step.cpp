@@ -134,7 +134,7 @@ void func_800F3A00(std::uint8_t* rdram, GuestContext* ctx) {
         or16(rdram, a.address() + sf::state_flags, 0x0001);
     }
     call(rdram, ctx, func_800F9320, a.address(), lw(rdram, k + xf::opponent_actor), k + xf::heading, k + xf::distance);
-    sh(rdram, a.address() + sf::ring_quarter,
+    sh(rdram, a + sf::ring_quarter,
        static_cast<std::uint16_t>(call(rdram, ctx, func_800F9D88, a.address() + sf::position)));
 
     call(rdram, ctx, func_80135E28, a.address(), 1);

@@ -351,8 +351,7 @@ void func_8014E570(std::uint8_t* rdram, GuestContext* ctx) {
     const bool positive = (w & 0x0100u) != 0;
     for (std::uint32_t i = 0; i < slot_count; ++i) {
         const RecordAt<ActorSlot> q = actor_slot(i);
-        if (lh(rdram, q.address() + sf::in_use) == -1 || !s.in(q.address(), class3) ||
-            lh(rdram, q.address() + sf::ring_quarter) != 0) {
+        if (lh(rdram, q + sf::in_use) == -1 || !s.in(q.address(), class3) || lh(rdram, q + sf::ring_quarter) != 0) {
             continue;
         }
         const double x = lwf(rdram, q + sf::position);

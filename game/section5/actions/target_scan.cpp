@@ -109,7 +109,7 @@ void func_800F98C4(std::uint8_t* rdram, GuestContext* ctx) {
         if (lh(rdram, s + sf::in_use) == -1 || static_cast<std::int32_t>(k) == own) {
             continue;
         }
-        if (!classes_meet(a_flags, lhu(rdram, s.address() + sf::state_flags)) || not_listed(rdram, s.address())) {
+        if (!classes_meet(a_flags, lhu(rdram, s + sf::state_flags)) || not_listed(rdram, s.address())) {
             continue;
         }
         const std::uint32_t entry = scan + scan_entry * n;

@@ -153,7 +153,7 @@ void func_80140D18(std::uint8_t* rdram, GuestContext* ctx) {
         call(rdram, ctx, get_function(routine::update_model),
              static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, s + sf::slot_number))),
              static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, s + sf::animation))),
-             static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, s.address() + sf::frame))),
+             static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, s + sf::frame))),
              s.address() + sf::position);
         if (holds_last_frame) {
             continue;

@@ -63,8 +63,7 @@ bool scan_test(const std::uint8_t* rdram, std::uint32_t p) {
     for (std::uint32_t k = 0; k < slot_count; ++k) {
         const RecordAt<ActorSlot> s = actor_slot(k);
         if (scannable(rdram, s.address()) && !active_member(rdram, s.address()) &&
-            (lhu(rdram, s.address() + sf::state_flags) & 0x0008u) != 0 &&
-            (lbu(rdram, s + sf::marker_bits) & 6u) == 4u) {
+            (lhu(rdram, s + sf::state_flags) & 0x0008u) != 0 && (lbu(rdram, s + sf::marker_bits) & 6u) == 4u) {
             return true;
         }
     }

@@ -140,7 +140,7 @@ void func_80148BD4(std::uint8_t* rdram, GuestContext* ctx) {
     if (active_member(rdram, a)) {
         return;
     }
-    if (!in_corner(rdram, a) || !near(rdram, ctx, a, m.address()) || lh(rdram, m.address() + sf::action) != 1 ||
+    if (!in_corner(rdram, a) || !near(rdram, ctx, a, m.address()) || lh(rdram, m + sf::action) != 1 ||
         (state_flags(rdram, m.address()) & 0x0008u) == 0) {
         return;
     }

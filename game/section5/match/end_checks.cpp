@@ -171,7 +171,7 @@ std::uint32_t countdown_check(std::uint8_t* rdram, GuestContext* ctx) {
     std::int32_t found = -1;
     for (std::uint32_t i = 0; i < 4 && found < 0; ++i) {
         const RecordAt<ActorSlot> p = actor_slot(i);
-        if (in_use(rdram, p.address()) && (lhu(rdram, p.address() + sf::state_flags) & 0x20u) != 0 &&
+        if (in_use(rdram, p.address()) && (lhu(rdram, p + sf::state_flags) & 0x20u) != 0 &&
             (lbu(rdram, p + sf::control) & 0x08u) != 0) {
             found = static_cast<std::int32_t>(i);
         }
@@ -346,7 +346,7 @@ std::uint32_t reason_check(std::uint8_t* rdram, GuestContext* ctx) {
         }
         for (std::uint32_t i = 0; i < 4; ++i) {
             const RecordAt<ActorSlot> p = actor_slot(i);
-            if (!in_use(rdram, p.address()) || (lbu(rdram, p.address() + sf::control) & 0x08u) == 0 ||
+            if (!in_use(rdram, p.address()) || (lbu(rdram, p + sf::control) & 0x08u) == 0 ||
                 (lhu(rdram, p + sf::result_flags) & 1u) != 0) {
                 continue;
             }
@@ -452,7 +452,7 @@ void func_80129428(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::uint32_t i = 0; i < 4; ++i) {
         const RecordAt<ActorSlot> q = actor_slot(i);
         if (in_use(rdram, q.address()) &&
-            ((lhu(rdram, q.address() + sf::result_flags) & 1u) == 0 || (lbu(rdram, q + sf::pool_bits) & 0x01u) != 0 ||
+            ((lhu(rdram, q + sf::result_flags) & 1u) == 0 || (lbu(rdram, q + sf::pool_bits) & 0x01u) != 0 ||
              lh(rdram, q + sf::action) == 0xA7)) {
             ++left;
         }

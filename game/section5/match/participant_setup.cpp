@@ -212,9 +212,9 @@ void func_80129C74(std::uint8_t* rdram, GuestContext* ctx) {
     put16(rdram, p.address(), sf::meter2, 50);
     put16(rdram, p.address(), sf::slot_number, static_cast<std::int32_t>(s));
     sh(rdram, p + sf::in_use, static_cast<std::uint16_t>(id));
-    for (const std::uint32_t off : {sf::hit_chain, sf::placed_count, sf::handler_count, sf::press_bits, sf::meter_state,
-                                    sf::carrying, sf::escape_bits, sf::hold_bits, sf::marker_bits}) {
-        sb(rdram, p.address() + off, 0);
+    for (const auto off : {sf::hit_chain, sf::placed_count, sf::handler_count, sf::press_bits, sf::meter_state,
+                           sf::carrying, sf::escape_bits, sf::hold_bits, sf::marker_bits}) {
+        sb(rdram, p + off, 0);
     }
     for (const std::uint32_t off :
          {sf::reset_word, sf::press_counter, sf::side_changes, sf::partner_frames, sf::contests, sf::last_change,
@@ -369,7 +369,7 @@ void func_80130D70(std::uint8_t* rdram, GuestContext* ctx) {
             if ((lbu(rdram, p + sf::pool_bits) & 0x01u) != 0 && (lhu(rdram, p + sf::state_flags) & 0x60u) != 0 &&
                 (action == 52 || action == 1)) {
                 sb(rdram, p + sf::pool_bits, static_cast<std::uint8_t>(lbu(rdram, p + sf::pool_bits) & ~0x01u));
-                put16(rdram, p.address(), sf::result_flags, lhu(rdram, p.address() + sf::result_flags) & ~1u);
+                put16(rdram, p.address(), sf::result_flags, lhu(rdram, p + sf::result_flags) & ~1u);
                 call(rdram, ctx, func_800F8F34, p.address(), 0xA7);
             }
         }

@@ -250,8 +250,7 @@ void func_800FA3BC(std::uint8_t* rdram, GuestContext* ctx) {
         for (std::uint32_t f = 0; f < frames; ++f) {
             set_stack_arg(rdram, ctx, 4, 0);
             set_stack_arg(rdram, ctx, 5, 0);
-            call(rdram, ctx, func_80011CFC, s, sext16(lh(rdram, a.address() + sf::animation)), f,
-                 a.address() + sf::position);
+            call(rdram, ctx, func_80011CFC, s, sext16(lh(rdram, a + sf::animation)), f, a.address() + sf::position);
         }
         const auto j =
             static_cast<std::int8_t>(lbu(rdram, readable_descriptor(lw(rdram, a + mf::descriptor)) + df::strike_joint));
