@@ -81,6 +81,45 @@ public:
     bool has16(std::uint32_t p, std::uint32_t off, std::uint16_t bits) const { return (u16(p, off) & bits) != 0; }
     bool has32(std::uint32_t p, std::uint32_t off, std::uint32_t bits) const { return (u32(p, off) & bits) != 0; }
     bool has8(std::uint32_t p, std::uint32_t off, std::uint8_t bits) const { return (u8(p, off) & bits) != 0; }
+    // An ActorSlot field is read and written at its own width only: one of another width picks
+    // these, which do not compile.
+    template <unsigned W>
+    requires(W != 2) std::int16_t s16(std::uint32_t, Field<ActorSlot, W>)
+    const = delete;
+    template <unsigned W>
+    requires(W != 2) std::uint16_t u16(std::uint32_t, Field<ActorSlot, W>)
+    const = delete;
+    template <unsigned W>
+    requires(W != 4) std::uint32_t u32(std::uint32_t, Field<ActorSlot, W>)
+    const = delete;
+    template <unsigned W>
+    requires(W != 4) std::int32_t s32(std::uint32_t, Field<ActorSlot, W>)
+    const = delete;
+    template <unsigned W>
+    requires(W != 1) std::uint8_t u8(std::uint32_t, Field<ActorSlot, W>)
+    const = delete;
+    template <unsigned W>
+    requires(W != 2) void put16(std::uint32_t, Field<ActorSlot, W>, std::int32_t) const = delete;
+    template <unsigned W>
+    requires(W != 4) void put32(std::uint32_t, Field<ActorSlot, W>, std::uint32_t) const = delete;
+    template <unsigned W>
+    requires(W != 1) void put8(std::uint32_t, Field<ActorSlot, W>, std::uint32_t) const = delete;
+    template <unsigned W>
+    requires(W != 2) void or16(std::uint32_t, Field<ActorSlot, W>, std::uint16_t) const = delete;
+    template <unsigned W>
+    requires(W != 2) void clear16(std::uint32_t, Field<ActorSlot, W>, std::uint16_t) const = delete;
+    template <unsigned W>
+    requires(W != 1) void or8(std::uint32_t, Field<ActorSlot, W>, std::uint8_t) const = delete;
+    template <unsigned W>
+    requires(W != 1) void clear8(std::uint32_t, Field<ActorSlot, W>, std::uint8_t) const = delete;
+    template <unsigned W>
+    requires(W != 4) void or32(std::uint32_t, Field<ActorSlot, W>, std::uint32_t) const = delete;
+    template <unsigned W>
+    requires(W != 2) bool has16(std::uint32_t, Field<ActorSlot, W>, std::uint16_t) const = delete;
+    template <unsigned W>
+    requires(W != 4) bool has32(std::uint32_t, Field<ActorSlot, W>, std::uint32_t) const = delete;
+    template <unsigned W>
+    requires(W != 1) bool has8(std::uint32_t, Field<ActorSlot, W>, std::uint8_t) const = delete;
 
     // Context words.
     std::uint16_t held() const { return lhu(rdram, k + context_field::held); }

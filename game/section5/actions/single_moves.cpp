@@ -56,7 +56,7 @@ void func_800F4F2C(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t s = probe(f);
         if (s != 0xFFFFFFFFu) {
             const std::uint32_t t = slot_or_scratch(s);
-            if (f.u32(t, sf::action) == 0x00030002u) {
+            if (f.u32(t, sf::action_and_phase) == 0x00030002u) { // action 3, phase 2
                 const std::uint32_t own = sext(f.s16(f.a, sf::slot_number));
                 f.put32(t, sf::faced, own);
                 f.put32(t, sf::holder, own);

@@ -1,6 +1,7 @@
 // Uses of record views that must not compile. The file compiles as it stands; each `CASE_...`
 // below, defined on its own, plants one misuse, and compile_fail.py passes only when every case
 // fails to compile with an error on its own lines.
+#include "../../section5/handler_frame.h"
 #include "tvn2/play/actor_records.h"
 
 #include <cstdint>
@@ -25,6 +26,18 @@ std::uint32_t reads(const std::uint8_t* rdram, std::uint32_t slot) {
 #elif defined(CASE_ADDRESS_AS_VIEW)
     const tvn2::RecordAt<play::ActorSlot> b = play::actor_slot(slot).address(); // a word is no view
     sum += b.address();
+#endif
+    return sum;
+}
+
+// A handler's frame reads a slot field at the field's width only.
+std::uint32_t frame_reads(const play::HandlerFrame& f) {
+    std::uint32_t sum = f.u8(f.a, sf::hold_bits) + f.u16(f.a, sf::state_flags) + f.u32(f.a, sf::flag_word);
+    sum += f.u16(f.a, play::context_field::held); // the frame's other records keep plain offsets
+#if defined(CASE_FRAME_WRONG_WIDTH)
+    sum += f.u16(f.a, sf::hold_bits); // a one-byte field read as two
+#elif defined(CASE_FRAME_WRITE_WIDTH)
+    f.put32(f.a, sf::action, 0);                                     // a two-byte field written as four
 #endif
     return sum;
 }

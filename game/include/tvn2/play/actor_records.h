@@ -220,6 +220,8 @@ inline constexpr auto skip_last_motion = effect_kind; // u8 1: the carry's last 
 inline constexpr SlotField<1> release_frame{animation_record + animation_field::mark_10};
 // The hold exchange's defender keeps a context word in the grip point's second coordinate.
 inline constexpr SlotField<4> kept_context{0x290}; // u32
+// The action id (high half) and the phase (low half) tested as one word.
+inline constexpr SlotField<4> action_and_phase{action};
 } // namespace slot_field
 constexpr std::uint32_t joint_point(std::uint32_t slot_address, std::uint32_t joint) {
     return slot_address + slot_field::joints + slot_field::joint_size * joint;
