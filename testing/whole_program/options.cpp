@@ -37,6 +37,18 @@ Stage stage_argument(const std::string& name) {
     return *stage;
 }
 
+// The value among `choices` that `value` names; any other ends the driver through usage() with `why`.
+template <typename Value, std::size_t count>
+Value choice_argument(const std::string& value, const std::pair<const char*, Value> (&choices)[count],
+                      const std::string& why) {
+    const auto named =
+        std::find_if(std::begin(choices), std::end(choices), [&value](const auto& c) { return value == c.first; });
+    if (named == std::end(choices)) {
+        usage(why);
+    }
+    return named->second;
+}
+
 // Every player's stage by name: the mirror picks' way holds the README's and two more.
 std::vector<whole_program::PlayerStage> all_player_stages() {
     return whole_program::player_match_stages(whole_program::DataFolder::New, whole_program::MatchEnd::OnTime,
@@ -80,25 +92,15 @@ Options parse_options(int argc, char** argv) {
         } else if (arg == "--compare-frames") {
             o.compare_frames = static_cast<std::size_t>(std::stoul(value));
         } else if (arg == "--validation-layer") {
-            if (value == "required") {
-                o.validation = Validation::required;
-            } else if (value == "if-found") {
-                o.validation = Validation::if_found;
-            } else if (value == "off") {
-                o.validation = Validation::off;
-            } else {
-                usage("--validation-layer takes required, if-found or off");
-            }
+            constexpr std::pair<const char*, Validation> layers[] = {
+                {"required", Validation::required}, {"if-found", Validation::if_found}, {"off", Validation::off}};
+            o.validation = choice_argument(value, layers, "--validation-layer takes required, if-found or off");
         } else if (arg == "--run-guard") {
             o.run_guard = std::chrono::seconds(std::stoul(value));
         } else if (arg == "--player-match") {
-            if (value == "keyboard") {
-                o.player = PlayerDevice::keyboard;
-            } else if (value == "pad") {
-                o.player = PlayerDevice::pad;
-            } else {
-                usage("--player-match takes keyboard or pad");
-            }
+            constexpr std::pair<const char*, PlayerDevice> devices[] = {{"keyboard", PlayerDevice::keyboard},
+                                                                        {"pad", PlayerDevice::pad}};
+            o.player = choice_argument(value, devices, "--player-match takes keyboard or pad");
         } else if (arg == "--player-through") {
             if (!PlayerMatchFollower::valid_through(all_player_stages(), value)) {
                 usage("no player stage named " + value);
