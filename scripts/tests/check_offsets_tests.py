@@ -5,6 +5,7 @@ this checkout.
     python3 scripts/tests/check_offsets_tests.py [-v]
 """
 
+import itertools
 import os
 import subprocess
 import sys
@@ -414,6 +415,25 @@ class CheckOffsets(unittest.TestCase):
                 self.assert_found({'game/section5/actions/walk.cpp': SOURCE.replace(
                     'constexpr std::uint32_t slot_limit = 0x4; // the value of a field under a name of its own', form)},
                     f'game/section5/actions/walk.cpp:6: {message} is defined again')
+
+    def test_a_literal_longer_than_any_integer_and_a_root_without_the_game_are_each_one_line(self):
+        cases = [('constexpr std::uint64_t huge = ' + '9' * 4300 + ';', 4300),
+                 ('constexpr std::uint64_t huge = 0x' + 'F' * 40 + ';', 42)]
+        for (form, length), (path, text) in itertools.product(cases, [
+                ('game/section5/actions/wide.cpp', 'namespace {{\n{}\n}}\n'),
+                ('game/include/tvn2/play/wide.h', 'namespace tvn2::play::wide {{\n{}\n}}\n')]):
+            with self.subTest(length=length, path=path):
+                output = self.assert_found({path: text.format(form)},
+                                           f'{path}:2: an integer literal of {length} characters, longer than any '
+                                           'C++ integer type holds')
+                self.assertNotIn('Traceback', output)
+        # Written as an offset on a slot's base, where the check reads its value.
+        output = self.assert_found({'game/section5/actions/walk.cpp': SOURCE.replace(
+            'f.put32(f.a, sf::turn_step, 0);', 'f.put32(f.a, ' + '9' * 4400 + ', 0);')},
+            'game/section5/actions/walk.cpp:9: an integer literal of 4400 characters')
+        self.assertNotIn('Traceback', output)
+        code, output = self.run_check('/nonexistent')
+        self.assertEqual((code, output), (2, 'check-offsets: /nonexistent holds no game folder to check\n'))
 
     def test_a_source_that_is_not_utf8_is_named(self):
         root = self.tree()
