@@ -120,7 +120,7 @@ public:
     std::uint32_t descriptor(std::uint32_t p) const { return readable_descriptor(u32(p, move_field::descriptor)); }
     std::uint32_t descriptor_flags(std::uint32_t p) const { return lw(rdram, descriptor(p) + descriptor_field::flags); }
     std::uint32_t profile_style(std::uint32_t p) const {
-        return lw(rdram, u32(p, slot_field::profile) + profile_field::style_flags);
+        return lw(rdram, RecordAt<ParticipantProfile>{u32(p, slot_field::profile)} + profile_field::style_flags);
     }
     // Replaces the height-class bits 0x78 of P+0x5C by `bits`.
     void set_height_bits(std::uint32_t p, std::uint16_t bits) const {

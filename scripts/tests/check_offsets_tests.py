@@ -241,7 +241,7 @@ class CheckOffsets(unittest.TestCase):
         typed = typed.replace('inline constexpr std::uint32_t state_flags = 0x5C; // u16',
                               'inline constexpr tvn2::Field<ActorSlot, 2> state_flags{0x5C};')
         typed = typed.replace('inline constexpr std::uint32_t turn_step = 0x288;  // s32 turn per frame',
-                              'inline constexpr Field<ActorSlot, 4> turn_step{0x280 + 8};')
+                              'inline constexpr FieldArray<ActorSlot, 4> turn_step{0x280 + 8}; // 2 x s32')
         header = {'game/include/tvn2/play/actor_records.h': typed}
         code, output = self.run_check(self.tree(header))
         self.assertEqual(code, 0, output)

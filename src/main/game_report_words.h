@@ -138,6 +138,6 @@ inline constexpr GameReportWord game_report_words[] = {
     {"history0_b", tvn2::fesave::entry_records + 0x14, 2},
     // Port 0's PadState: the buttons held and the stick (x in the high byte, y in the low), every
     // value held at a VI tick of the second, so that a press of a few frames is seen.
-    {"pad0_held", tvn2::controllers::pad_state + tvn2::controllers::pad::held, 2, true},
-    {"pad0_stick", tvn2::controllers::pad_state + tvn2::controllers::pad::stick_x, 2, true},
+    {"pad0_held", (tvn2::controllers::pad_state_of(0) + tvn2::controllers::pad::held).addr, 2, true},
+    {"pad0_stick", (tvn2::controllers::pad_state_of(0) + tvn2::controllers::pad::stick_x).addr, 2, true},
 };

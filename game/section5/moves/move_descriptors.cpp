@@ -42,7 +42,8 @@ void start_move_animation(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t 
 // (descriptor reach) x 2 x the reach factor of the participant's class, in double, as f32.
 float reach_value(const std::uint8_t* rdram, std::uint32_t a) {
     const std::uint32_t descriptor = readable_descriptor(lw(rdram, a + mf::descriptor));
-    const auto cls = static_cast<std::int8_t>(lbu(rdram, lw(rdram, a + sf::profile) + move_profile::reach_class));
+    const auto cls = static_cast<std::int8_t>(
+        lbu(rdram, RecordAt<ParticipantProfile>{lw(rdram, a + sf::profile)} + profile_field::reach_class));
     const float factor =
         lwf(rdram, reach_class_factors + 4u * static_cast<std::uint32_t>(static_cast<std::int32_t>(cls)));
     return static_cast<float>(static_cast<double>(lh(rdram, descriptor + df::reach)) * 2.0 *
@@ -114,9 +115,10 @@ void func_800FA104(std::uint8_t* rdram, GuestContext* ctx) {
     if ((lw(rdram, descriptor + df::flags) & move_flag::bound_mark) != 0) {
         flags |= 0x1u;
     }
-    const std::uint32_t profile = lw(rdram, a + sf::profile);
+    const RecordAt<ParticipantProfile> profile{lw(rdram, a + sf::profile)};
     const std::int16_t m = lh(rdram, a + mf::index);
-    if (m == lh(rdram, profile + move_profile::marked_first) || m == lh(rdram, profile + move_profile::marked_second)) {
+    if (m == lh(rdram, profile + profile_field::marked_first) ||
+        m == lh(rdram, profile + profile_field::marked_second)) {
         flags |= 0x2u;
     }
     if (marked_move(i)) {
@@ -143,7 +145,8 @@ void func_800FA230(std::uint8_t* rdram, GuestContext* ctx) {
         v = lh(rdram, x + mf::selector);
         base = lh(rdram, x + mf::index);
     }
-    std::int32_t row = static_cast<std::int8_t>(lbu(rdram, lw(rdram, y + sf::profile) + move_profile::variant_row));
+    std::int32_t row = static_cast<std::int8_t>(
+        lbu(rdram, RecordAt<ParticipantProfile>{lw(rdram, y + sf::profile)} + profile_field::variant_row));
     if (row < 0 || row >= move_variant_rows) {
         row = 0;
     }

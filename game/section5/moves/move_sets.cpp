@@ -120,14 +120,14 @@ void func_8014CF70(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18 + profile_stream_size);
     const std::uint32_t buffer = frame.at(0x18);
     load_file(rdram, ctx, file, buffer);
-    call(rdram, ctx, func_800051CC, participant_profile(slot), buffer);
+    call(rdram, ctx, func_800051CC, participant_profile(slot).address(), buffer);
 }
 
 // Unpacks the bit stream a1 into the profile of slot a0.
 void func_8014CFC0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t slot = reg32(ctx->r4), stream = reg32(ctx->r5);
     StackFrame frame(ctx, 0x18);
-    call(rdram, ctx, func_800051CC, participant_profile(slot), stream);
+    call(rdram, ctx, func_800051CC, participant_profile(slot).address(), stream);
 }
 
 // Loads the asset file a1 into a 256-byte stack buffer and builds slot a0's move set from it
@@ -143,7 +143,8 @@ void func_8014CFF0_s5(std::uint8_t* rdram, GuestContext* ctx) {
 // Builds the move set of slot a0 from the move-choice stream a1 and the profile a2, adding the
 // moves' bits to profile +0x34 and +0x38.
 void func_8014D03C(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = reg32(ctx->r4), stream = reg32(ctx->r5), f = reg32(ctx->r6);
+    const std::uint32_t s = reg32(ctx->r4), stream = reg32(ctx->r5);
+    const RecordAt<ParticipantProfile> f{reg32(ctx->r6)};
     StackFrame frame(ctx, 0x30);
     for (std::uint32_t i = 0; i < moves_per_slot; ++i) {
         const std::uint32_t k = move_entry(s, i);

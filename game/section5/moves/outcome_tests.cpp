@@ -27,11 +27,14 @@ constexpr std::uint32_t meter2_test_entries = 32; // 0x80153B70 up to the corner
 std::int32_t s8(const std::uint8_t* rdram, std::uint32_t at) {
     return static_cast<std::int8_t>(lbu(rdram, at));
 }
+std::int32_t s8(const std::uint8_t* rdram, FieldAt<1> at) {
+    return static_cast<std::int8_t>(lbu(rdram, at));
+}
 std::int32_t s16(const std::uint8_t* rdram, std::uint32_t p, std::uint32_t off) {
     return lh(rdram, p + off);
 }
-std::uint32_t profile_of(const std::uint8_t* rdram, std::uint32_t p) {
-    return lw(rdram, p + sf::profile);
+RecordAt<ParticipantProfile> profile_of(const std::uint8_t* rdram, std::uint32_t p) {
+    return RecordAt<ParticipantProfile>{lw(rdram, p + sf::profile)};
 }
 std::uint32_t other(std::uint32_t q) {
     return q == 0 ? scratch_actor_slot : q;
@@ -70,7 +73,7 @@ std::int64_t kind10(const std::uint8_t* rdram, std::uint32_t p, std::uint32_t q)
 std::int64_t chance(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t p, std::uint32_t q, std::uint32_t kind) {
     const std::int32_t m1 = meter_value(rdram, ctx, p);
     const std::int32_t m2 = s16(rdram, p, sf::meter2);
-    const std::uint32_t pp = profile_of(rdram, p);
+    const RecordAt<ParticipantProfile> pp = profile_of(rdram, p);
     const std::uint32_t d = readable_descriptor(lw(rdram, p + move_field::descriptor));
     switch (kind) {
     case 0: return chance_of(rdram, outcome_table::meter2_table, m2);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "tvn2/play/actions.h"
+#include "tvn2/play/actor_records.h"
 
 #include "guestos/guest_memory.h"
 
@@ -87,15 +88,11 @@ inline constexpr std::uint32_t selector = 0x2EC;   // s16 MoveVariantSelectorTab
 inline constexpr std::uint32_t descriptor = 0x2F0; // u32 MoveDescriptor address
 } // namespace move_field
 
-// ParticipantProfile fields the moves read.
+// ParticipantProfile fields (profile_field) under the words the moves use for them.
 namespace move_profile {
-inline constexpr std::uint32_t variant_row = 0x01;    // s8
-inline constexpr std::uint32_t reach_class = 0x14;    // s8
-inline constexpr std::uint32_t marked_first = 0x1C;   // s16
-inline constexpr std::uint32_t marked_second = 0x20;  // s16
-inline constexpr std::uint32_t style = 0x30;          // u32
-inline constexpr std::uint32_t availability = 0x34;   // u32
-inline constexpr std::uint32_t special = 0x38;        // u16
+inline constexpr auto style = profile_field::style_flags;
+inline constexpr auto availability = profile_field::move_flags;
+inline constexpr auto special = profile_field::special_flags;
 inline constexpr std::uint32_t may_reverse = 0x1000u; // style bit
 } // namespace move_profile
 

@@ -510,7 +510,7 @@ TEST_F(PlayHandlers, PlacementWithoutTheApproachBitLandsWithFlags75FromPhase5) {
     };
     for (const Case c : {Case{0x1000, 2, 7455}, Case{0, 5, 7456}}) {
         start(0, 0x8014B37Cu, func_8014B37C);
-        write_u32(participant_profile(0) + 0x34, c.profile_bits);
+        tvn2::sw(rdram, participant_profile(0) + tvn2::play::profile_field::move_flags, c.profile_bits);
         fakes().clear_calls();
         for (int i = 0; i < 200 && (phase_of(0) == 0 || phase_of(0) == 1); ++i) {
             put16(0, sf::frames_left, 20);

@@ -73,7 +73,7 @@ protected:
     std::uint32_t u32(std::uint32_t k, std::uint32_t f) const { return read_u32(slot(k) + f); }
     std::uint32_t flags_of(std::uint32_t k) const { return u32(k, seize_flags); }
     void style(std::uint32_t k, std::uint32_t bits) {
-        write_u32(participant_profile(k) + profile_field::style_flags, bits);
+        tvn2::sw(rdram, participant_profile(k) + profile_field::style_flags, bits);
     }
     std::uint32_t descriptor_of(std::uint32_t k) const { return u32(k, move_field::descriptor); }
     // The ActionContext of slot a acting against slot o, for the routines that read it directly.
@@ -241,7 +241,7 @@ TEST_F(PlaySeizeHolds, TheReactionClassGoesIntoTheSeizersMoveAndNeverIntoTheEmpt
 
 TEST_F(PlaySeizeHolds, CounterSeizeNeedsActionEightyThreeAtStepFourAndAtMostTwoFramesEarly) {
     for (std::uint32_t k : {0u, 1u}) {
-        write_u32(participant_profile(k) + profile_field::move_flags, 0x10);
+        tvn2::sw(rdram, participant_profile(k) + profile_field::move_flags, 0x10);
         put16(k, sf::meter1, 151);
     }
     write_u8(slot(1) + window_first, 10);

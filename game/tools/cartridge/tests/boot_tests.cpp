@@ -924,7 +924,8 @@ TEST_F(MenuPathBoot, APlayersMatchRunsToItsOneMinuteLimitAndItsResultIsSavedBefo
         if (word_at(m::flow_state) != 4 || word_at(m::display_frames) != 91) {
             return true;
         }
-        const bool read_held = (read_u16(tvn2::controllers::pad_state + 4) & b::start) != 0;
+        const bool read_held =
+            (tvn2::lhu(rdram, tvn2::controllers::pad_state_of(0) + tvn2::controllers::pad::held) & b::start) != 0;
         hold_buttons(read_held ? 0 : b::start);
         return false;
     })) << "Start did not close the result display";
