@@ -33,6 +33,27 @@ constexpr std::uint32_t participant_profile(std::uint32_t slot) {
     return participant_profiles + participant_profile_size * slot;
 }
 
+// AnimationRecord fields, offsets from the record (ActorSlot + 0x2C8).
+namespace animation_field {
+inline constexpr std::uint32_t turn = 0x00;         // u32 turn applied at the end, 0..4092
+inline constexpr std::uint32_t length = 0x04;       // u8 frames
+inline constexpr std::uint32_t loops = 0x05;        // u8
+inline constexpr std::uint32_t height_class = 0x06; // u8
+inline constexpr std::uint32_t posture = 0x07;      // u8 0..63
+inline constexpr std::uint32_t mark_start = 0x08;   // u8, 0 becomes 1, 255 the length
+inline constexpr std::uint32_t mark_end = 0x09;     // u8, 0 becomes 1, 255 the length
+inline constexpr std::uint32_t effect_kind = 0x0C;  // u8 effect element kind of the animation
+inline constexpr std::uint32_t effect_frame = 0x0D; // u8 frame the effect element starts
+inline constexpr std::uint32_t range_first = 0x0E;  // u8 first frame of the range test
+inline constexpr std::uint32_t range_last = 0x0F;   // u8 last frame of the range test
+inline constexpr std::uint32_t mark_10 = 0x10;      // u8, 0 becomes 1
+inline constexpr std::uint32_t mark_12 = 0x12;      // u8
+inline constexpr std::uint32_t mark_13 = 0x13;      // u8, 255 becomes the length
+inline constexpr std::uint32_t mark_14 = 0x14;      // u8, 0 becomes 1
+inline constexpr std::uint32_t mark_1a = 0x1A;      // u8, 0 becomes the length
+inline constexpr std::uint32_t size = 27;
+} // namespace animation_field
+
 // --- ActorSlot fields (offsets) ------------------------------------------------------------------
 namespace slot_field {
 inline constexpr std::uint32_t slot_number = 0x00;     // s16 0-3
@@ -92,6 +113,7 @@ inline constexpr std::uint32_t posture_copy = 0x77;   // u8
 inline constexpr std::uint32_t hit_chain = 0x78;      // u8 0..4
 inline constexpr std::uint32_t placed_count = 0x79;   // s8
 inline constexpr std::uint32_t handler_count = 0x7A;  // u8
+inline constexpr std::uint32_t exchange_index = 0x7B; // u8 of the hold exchange; the ring point 0-3 of a pair's entry
 inline constexpr std::uint32_t hurt_index = 0x7C;     // u8 weakest factor (carried)
 inline constexpr std::uint32_t record_index = 0x7D;   // u8 305-byte data record (pool index, group start)
 inline constexpr std::uint32_t record_end = 0x7E;     // u8 end of the slot's group, exclusive
@@ -135,24 +157,31 @@ inline constexpr std::uint32_t marks = action_work;      // or the marks of a ho
 inline constexpr std::uint32_t link_first = 0x2BC;       // s32 slot held, -1 none
 inline constexpr std::uint32_t link_second = 0x2C0;      // s32 slot held, -1 none
 inline constexpr std::uint32_t profile = 0x2C4;          // u32 address of the ParticipantProfile
-inline constexpr std::uint32_t animation_record = 0x2C8; // AnimationRecord, 27 bytes
-inline constexpr std::uint32_t posture_code = 0x2CE;     // u8 (AnimationRecord height class)
-inline constexpr std::uint32_t window_first = 0x2D0;     // u8 first frame of the move's window (AnimationRecord)
-inline constexpr std::uint32_t window_last = 0x2D1;      // u8 last frame of the move's window (AnimationRecord)
-inline constexpr std::uint32_t effect_kind = 0x2D4;      // u8 effect element kind of the animation (AnimationRecord)
-inline constexpr std::uint32_t effect_frame = 0x2D5;     // u8 frame the effect element starts (AnimationRecord)
-inline constexpr std::uint32_t range_first = 0x2D6;      // u8 first frame of the range test
-inline constexpr std::uint32_t range_last = 0x2D7;       // u8 last frame of the range test
-inline constexpr std::uint32_t threshold_frame = 0x2DC;  // u8 frame of the threshold test
-inline constexpr std::uint32_t move_index = 0x2E8;       // s16 current move index
-inline constexpr std::uint32_t move_animation = 0x2EA;   // s16 animation entry of the move
-inline constexpr std::uint32_t tally_position = 0x2F4;   // s32 0..29
-inline constexpr std::uint32_t tally_ring = 0x2F8;       // u32 address of 30 x {count, total}
-inline constexpr std::uint32_t element_index = 0x2FC;    // s32 held or last started EffectElement
-inline constexpr std::uint32_t reached_slot = 0x304;     // s32 slot reached by the flying contact, -1 none
-inline constexpr std::uint32_t wait_counter = 0x308;     // s32 of the pair rule
-inline constexpr std::uint32_t points = 0x30C;           // s32
-inline constexpr std::uint32_t counted_actions = 0x310;  // s32, last field
+inline constexpr std::uint32_t animation_record = 0x2C8; // AnimationRecord, 27 bytes; its bytes as the slot's:
+inline constexpr std::uint32_t posture_code = animation_record + animation_field::height_class;
+inline constexpr std::uint32_t animation_length = animation_record + animation_field::length;
+inline constexpr std::uint32_t window_first =
+    animation_record + animation_field::mark_start; // first frame of the move's window
+inline constexpr std::uint32_t window_last =
+    animation_record + animation_field::mark_end; // last frame of the move's window
+inline constexpr std::uint32_t effect_kind = animation_record + animation_field::effect_kind;
+inline constexpr std::uint32_t effect_frame = animation_record + animation_field::effect_frame;
+inline constexpr std::uint32_t range_first = animation_record + animation_field::range_first;
+inline constexpr std::uint32_t range_last = animation_record + animation_field::range_last;
+inline constexpr std::uint32_t threshold_frame =
+    animation_record + animation_field::mark_14;        // frame of the threshold test
+inline constexpr std::uint32_t move_table_slot = 0x2E4; // s8 move table slot
+inline constexpr std::uint32_t move_index = 0x2E8;      // s16 current move index
+inline constexpr std::uint32_t move_animation = 0x2EA;  // s16 MoveAnimationIndexTable entry of the move
+inline constexpr std::uint32_t move_selector = 0x2EC;   // s16 MoveVariantSelectorTable entry
+inline constexpr std::uint32_t move_descriptor = 0x2F0; // u32 address of the current MoveDescriptor
+inline constexpr std::uint32_t tally_position = 0x2F4;  // s32 0..29
+inline constexpr std::uint32_t tally_ring = 0x2F8;      // u32 address of 30 x {count, total}
+inline constexpr std::uint32_t element_index = 0x2FC;   // s32 held or last started EffectElement
+inline constexpr std::uint32_t reached_slot = 0x304;    // s32 slot reached by the flying contact, -1 none
+inline constexpr std::uint32_t wait_counter = 0x308;    // s32 of the pair rule
+inline constexpr std::uint32_t points = 0x30C;          // s32
+inline constexpr std::uint32_t counted_actions = 0x310; // s32, last field
 
 // Words as one state reads them, under names of their own; where a field above holds the same
 // bytes, the name is an alias of it.
@@ -165,30 +194,14 @@ inline constexpr std::uint32_t struggle_cycles = 0x8C;          // s16 first sid
 inline constexpr std::uint32_t steer_buttons = motion_result;   // u32 second side: the buttons that last steered
 // The side carry.
 inline constexpr std::uint32_t skip_last_motion = effect_kind; // u8 1: the carry's last step makes no pair motion
-inline constexpr std::uint32_t release_frame = 0x2D8; // u8 AnimationRecord mark +0x10: the frame the carrier tests
-                                                      // whether the carried one got free
+// The frame the carrier tests whether the carried one got free.
+inline constexpr std::uint32_t release_frame = animation_record + animation_field::mark_10;
+// The hold exchange's defender keeps a context word in the grip point's second coordinate.
+inline constexpr std::uint32_t kept_context = 0x290; // u32
 } // namespace slot_field
-
 constexpr std::uint32_t joint_point(std::uint32_t slot_address, std::uint32_t joint) {
     return slot_address + slot_field::joints + slot_field::joint_size * joint;
 }
-
-// AnimationRecord fields, offsets from the record (ActorSlot + 0x2C8).
-namespace animation_field {
-inline constexpr std::uint32_t turn = 0x00;         // u32 turn applied at the end, 0..4092
-inline constexpr std::uint32_t length = 0x04;       // u8 frames
-inline constexpr std::uint32_t loops = 0x05;        // u8
-inline constexpr std::uint32_t height_class = 0x06; // u8
-inline constexpr std::uint32_t posture = 0x07;      // u8 0..63
-inline constexpr std::uint32_t mark_start = 0x08;   // u8, 0 becomes 1, 255 the length
-inline constexpr std::uint32_t mark_end = 0x09;     // u8, 0 becomes 1, 255 the length
-inline constexpr std::uint32_t mark_10 = 0x10;      // u8, 0 becomes 1
-inline constexpr std::uint32_t mark_12 = 0x12;      // u8
-inline constexpr std::uint32_t mark_13 = 0x13;      // u8, 255 becomes the length
-inline constexpr std::uint32_t mark_14 = 0x14;      // u8, 0 becomes 1
-inline constexpr std::uint32_t mark_1a = 0x1A;      // u8, 0 becomes the length
-inline constexpr std::uint32_t size = 27;
-} // namespace animation_field
 
 // --- ActorControl fields ------------------------------------------------------------------------
 namespace control_field {
