@@ -58,7 +58,7 @@ void reset_scratch_slot(std::uint8_t* rdram) {
 }
 
 std::uint32_t related_slot(std::uint32_t n) {
-    return n < static_cast<std::uint32_t>(slot_count) ? actor_slot(n) : scratch_actor_slot;
+    return n < static_cast<std::uint32_t>(slot_count) ? actor_slot(n).address() : scratch_actor_slot;
 }
 
 [[noreturn]] void bad_action(std::uint32_t slot, std::int16_t id, std::uint32_t word) {
@@ -76,7 +76,7 @@ void func_800F3A00(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int64_t saved_s0 = ctx->r16;
     StackFrame frame(ctx, 0x20);
     const std::uint32_t k = action_context;
-    const std::uint32_t a = actor_slot(n);
+    const std::uint32_t a = actor_slot(n).address();
     const std::uint32_t r = actor_control(n);
     ctx->r16 = sign_extend32(k);
     reset_scratch_slot(rdram);

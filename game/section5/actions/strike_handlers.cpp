@@ -152,7 +152,7 @@ void func_8013614C(std::uint8_t* rdram, GuestContext* ctx) {
         f.set_animation(f.a, f.move_animation(f.a, 0), 1);
         bool taken = false;
         for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(slot_count); ++i) {
-            const std::uint32_t p = actor_slot(i);
+            const std::uint32_t p = actor_slot(i).address();
             taken = taken || (f.s16(p, sf::in_use) != -1 && f.has16(p, sf::handler_flags, 0x10));
         }
         const bool considered = (f.has16(f.a, sf::state_flags, 0x08) && f.has16(f.o, sf::state_flags, 0x18)) ||

@@ -72,7 +72,7 @@ void record_frame(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t w) {
     const double scale = ldf(rdram, c30);
     for (std::uint32_t k = 0; k < play::slot_count; ++k) {
         const std::uint32_t e = entry(k, w);
-        const std::uint32_t s = actor_slot(k);
+        const std::uint32_t s = actor_slot(k).address();
         if (!in_use(rdram, k)) {
             sh(rdram, e + ef::animation, 0xFFFFu);
             continue;
@@ -112,7 +112,7 @@ void trigger(std::uint8_t* rdram) {
         return;
     }
     for (std::uint32_t l = 0; l < play::slot_count; ++l) {
-        const std::uint32_t s = actor_slot(l);
+        const std::uint32_t s = actor_slot(l).address();
         if (!in_use(rdram, l) || !marked(rdram, l)) {
             continue;
         }

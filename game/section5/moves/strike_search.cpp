@@ -259,7 +259,7 @@ void func_80133D2C(std::uint8_t* rdram, GuestContext* ctx) {
         if (entry >= static_cast<std::uint32_t>(slot_count)) {
             break;
         }
-        const std::uint32_t y = actor_slot(entry);
+        const std::uint32_t y = actor_slot(entry).address();
         if (search.passes(y)) {
             set_result32(ctx, slot_of(rdram, y));
             return;
@@ -338,7 +338,7 @@ void func_80134850(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t related = lw(rdram, s + sf::pair_mate);
     std::uint32_t n = 0;
     for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(slot_count); ++i) {
-        const std::uint32_t y = actor_slot(i);
+        const std::uint32_t y = actor_slot(i).address();
         if (static_cast<std::int32_t>(i) == own || lh(rdram, y + sf::in_use) == -1) {
             continue;
         }

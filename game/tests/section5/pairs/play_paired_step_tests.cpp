@@ -5,6 +5,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/handlers.h"
+#include "tvn2/play/moves.h"
 #include "tvn2_testing/action_harness.h"
 #include "tvn2_testing/handler_fakes.h"
 
