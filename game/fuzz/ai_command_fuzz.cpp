@@ -168,7 +168,7 @@ void make_state(std::uint8_t* rdram, Random& g) {
     fill_numbers(rdram, g, reach_table, reach_record_size, false);
     for (std::uint32_t k = 0; k < slot_count; ++k) {
         tvn2_testing::put_actor_slot_defaults(rdram, k);
-        const std::uint32_t s = actor_slot(k);
+        const std::uint32_t s = actor_slot(k).address();
         if (k >= 2 && g.below(4) == 0) {
             put16(rdram, s + slot_field::in_use, 0xFFFF);
         }
@@ -192,11 +192,11 @@ void make_state(std::uint8_t* rdram, Random& g) {
     put16(rdram, r + ai::field::reaction_flags, 1u << g.below(16));
     put(rdram, r + ai::field::move_table, slot_move_table);
     put(rdram, r + ai::field::slot_record120, reach_table);
-    put(rdram, ai::self_actor, actor_slot(0));
-    put(rdram, ai::opponent_actor, actor_slot(1));
+    put(rdram, ai::self_actor, actor_slot(0).address());
+    put(rdram, ai::opponent_actor, actor_slot(1).address());
     put(rdram, ai::current_record, r);
-    put(rdram, ai::first_actor, actor_slot(0));
-    put(rdram, ai::second_actor, actor_slot(2 + g.below(2)));
+    put(rdram, ai::first_actor, actor_slot(0).address());
+    put(rdram, ai::second_actor, actor_slot(2 + g.below(2)).address());
     fill_numbers(rdram, g, ai::self_point, 12, false);
     fill_numbers(rdram, g, ai::opponent_point, 12, false);
     put(rdram, ai::key_moves, g.below(2) == 0 ? g.below(300) : g.word());
@@ -206,24 +206,24 @@ void make_state(std::uint8_t* rdram, Random& g) {
     }
     put(rdram, match_rule_word, g.word());
     put(rdram, match_mode_word, g.word());
-    put(rdram, ai::opponent_partner, actor_slot(g.below(4)));
+    put(rdram, ai::opponent_partner, actor_slot(g.below(4)).address());
     // The movement handlers' constants, the opponent's current move (inside the move table or
     // anywhere) and the two command pairs the shared movement handlers tell apart.
     fill_numbers(rdram, g, ai::scaled_chance::middle_low, 0x80156850u - ai::scaled_chance::middle_low, true);
     fill_numbers(rdram, g, ai::walk::pass_reach, 0x80156970u - ai::walk::pass_reach, true);
-    put(rdram, actor_slot(1) + 0x2F0, g.below(4) == 0 ? g.word() : slot_move_table + 32 * g.below(600));
+    put(rdram, actor_slot(1).address() + 0x2F0, g.below(4) == 0 ? g.word() : slot_move_table + 32 * g.below(600));
     if (g.below(2) == 0) {
         const std::uint32_t ids[] = {59, 60, 73, 74};
         put(rdram, r + ai::field::command, ids[g.below(4)]);
     }
-    put(rdram, ai::second_target, actor_slot(g.below(4)));
+    put(rdram, ai::second_target, actor_slot(g.below(4)).address());
 }
 
 bool opponent_frame_may_change = false;
 
 bool may_change(std::uint32_t a) {
     const std::uint32_t r = ai::record(0);
-    const std::uint32_t frame = actor_slot(1) + slot_field::phase;
+    const std::uint32_t frame = actor_slot(1).address() + slot_field::phase;
     return (a >= r && a < r + ai::record_size) || (a >= ai_work_first && a < ai::run_data::work_end) ||
            (a >= pool_state && a < pool_values + 2 * pool_size) ||
            (opponent_frame_may_change && a >= frame && a < frame + 2);

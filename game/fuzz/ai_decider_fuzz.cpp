@@ -78,7 +78,7 @@ void make_state(std::uint8_t* rdram, Random& g, const std::uint8_t* data, std::s
     tvn2_testing::put_play_constants(rdram);
     for (std::uint32_t k = 0; k < slot_count; ++k) {
         tvn2_testing::put_actor_slot_defaults(rdram, k);
-        const std::uint32_t s = actor_slot(k);
+        const std::uint32_t s = actor_slot(k).address();
         if (k >= 2 && g.below(4) == 0) {
             put16(rdram, s + slot_field::in_use, 0xFFFF);
         }
@@ -113,19 +113,20 @@ void make_state(std::uint8_t* rdram, Random& g, const std::uint8_t* data, std::s
         putf(rdram, s + slot_field::reference_point + 8, g.coordinate());
         fill(rdram, g, participant_profile(k).address(), participant_profile_size);
     }
-    put16(rdram, actor_slot(0) + slot_field::state_flags, stances[in(1) % 8] | (g.word() & 0x0607u));
-    put16(rdram, actor_slot(1) + slot_field::state_flags, stances[in(2) % 8] | (g.word() & 0x0607u));
-    put(rdram, ai::self_actor, actor_slot(0));
-    put(rdram, ai::opponent_actor, actor_slot(1));
+    put16(rdram, actor_slot(0).address() + slot_field::state_flags, stances[in(1) % 8] | (g.word() & 0x0607u));
+    put16(rdram, actor_slot(1).address() + slot_field::state_flags, stances[in(2) % 8] | (g.word() & 0x0607u));
+    put(rdram, ai::self_actor, actor_slot(0).address());
+    put(rdram, ai::opponent_actor, actor_slot(1).address());
     put(rdram, ai::current_record, ai::record(0));
-    put(rdram, ai::first_actor, actor_slot(0));
-    put(rdram, ai::second_actor, actor_slot(2 + g.below(2)));
-    put(rdram, ai::opponent_partner, actor_slot(g.below(4)));
-    put(rdram, ai::second_target, actor_slot(g.below(4)));
+    put(rdram, ai::first_actor, actor_slot(0).address());
+    put(rdram, ai::second_actor, actor_slot(2 + g.below(2)).address());
+    put(rdram, ai::opponent_partner, actor_slot(g.below(4)).address());
+    put(rdram, ai::second_target, actor_slot(g.below(4)).address());
     for (std::uint32_t i = 0; i < 16; i += 4) {
-        put(rdram, ai::self_point + i, guestos::load_u32(rdram, guestos::sign_extend_addr(actor_slot(0) + 0xC8 + i)));
+        put(rdram, ai::self_point + i,
+            guestos::load_u32(rdram, guestos::sign_extend_addr(actor_slot(0).address() + 0xC8 + i)));
         put(rdram, ai::opponent_point + i,
-            guestos::load_u32(rdram, guestos::sign_extend_addr(actor_slot(1) + 0xC8 + i)));
+            guestos::load_u32(rdram, guestos::sign_extend_addr(actor_slot(1).address() + 0xC8 + i)));
     }
 
     // The record: every field, then the pointers and the perceived values in their ranges.
@@ -325,7 +326,7 @@ bool may_change(std::uint32_t a) {
     if ((a >= r + 0x44 && a < r + 0x46) || (a >= r + 0x5E && a < r + 0x60) || a == ai::key_move_flags) {
         return true;
     }
-    if (a >= actor_slot(0) + slot_field::faced && a < actor_slot(0) + slot_field::faced + 4) {
+    if (a >= actor_slot(0).address() + slot_field::faced && a < actor_slot(0).address() + slot_field::faced + 4) {
         return true;
     }
     return a >= pool_state && a < pool_values + 2 * pool_size;
@@ -343,8 +344,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         watched.take(rdram);
         // The actor arguments: the self (and for the facing test the opponent).
         const bool actors = d.fn == func_8010AA38 || d.fn == func_8010DC20;
-        tvn2_fuzz::call(rdram, d.fn,
-                        {actors ? actor_slot(0) : d.a0, actors ? actor_slot(1) : g.below(8), g.below(4), 0});
+        tvn2_fuzz::call(
+            rdram, d.fn,
+            {actors ? actor_slot(0).address() : d.a0, actors ? actor_slot(1).address() : g.below(8), g.below(4), 0});
         watched.check(rdram, "ai decider fuzz", d.name, may_change);
     }
     return 0;

@@ -116,8 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         put(rdram, ai::command_table + 4u * static_cast<std::uint32_t>(c),
             handler_base + 4u * static_cast<std::uint32_t>(c));
     }
-    put(rdram, ai::self_actor, actor_slot(0));
-    put(rdram, ai::opponent_actor, actor_slot(1));
+    put(rdram, ai::self_actor, actor_slot(0).address());
+    put(rdram, ai::opponent_actor, actor_slot(1).address());
     put(rdram, ai::current_record, ai::record(0));
     put(rdram, ai::record(0) + ai::field::move_table, slot_move_table);
     put(rdram, ai::record(0) + ai::field::slot_record120, reach_table);
@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t mask = in.byte(), list = in.byte();
     put8(rdram, ai::key_move_flags, in.byte());
     put(rdram, ai::key_moves, in.byte());
-    const std::uint32_t s = actor_slot(0), o = actor_slot(1);
+    const std::uint32_t s = actor_slot(0).address(), o = actor_slot(1).address();
     put16(rdram, s + slot_field::action, in.half());
     put16(rdram, s + slot_field::move_flags, in.half());
     put16(rdram, s + slot_field::state_flags, in.half());

@@ -83,7 +83,7 @@ std::uint32_t slot_word(tvn2_fuzz::Random& g) {
 }
 
 void put_slot(std::uint8_t* rdram, tvn2_fuzz::Random& g, std::uint32_t k) {
-    const std::uint32_t s = actor_slot(k);
+    const std::uint32_t s = actor_slot(k).address();
     for (const std::uint32_t w :
          {sf::holder, sf::third, sf::faced, sf::pair_mate, sf::aim, sf::link_first, sf::link_second}) {
         put(rdram, s + w, slot_word(g));
@@ -174,16 +174,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             put(rdram, c + context_field::slot, 0);
             put(rdram, c + context_field::opponent, 1);
-            put(rdram, c + context_field::actor, actor_slot(0));
-            put(rdram, c + context_field::opponent_actor, actor_slot(1));
-            put(rdram, c + context_field::mate_actor, actor_slot(2));
-            put(rdram, c + context_field::holder_actor, actor_slot(g.below(4)));
-            put(rdram, c + context_field::third_actor, actor_slot(3));
+            put(rdram, c + context_field::actor, actor_slot(0).address());
+            put(rdram, c + context_field::opponent_actor, actor_slot(1).address());
+            put(rdram, c + context_field::mate_actor, actor_slot(2).address());
+            put(rdram, c + context_field::holder_actor, actor_slot(g.below(4)).address());
+            put(rdram, c + context_field::third_actor, actor_slot(3).address());
             put16(rdram, c + context_field::held, static_cast<std::uint16_t>(g.word()));
             put16(rdram, c + context_field::pressed, static_cast<std::uint16_t>(g.word()));
             putf(rdram, c + context_field::distance, g.coordinate());
             put(rdram, c + context_field::heading, g.below(4096));
-            put16(rdram, actor_slot(0) + sf::phase, phase);
+            put16(rdram, actor_slot(0).address() + sf::phase, phase);
             try {
                 tvn2_fuzz::call(rdram, h.fn, {c});
             } catch (const guestos::thread_terminated&) {

@@ -75,7 +75,7 @@ private:
 void check_slot_words(const std::uint8_t* rdram) {
     for (std::uint32_t k = 0; k < slot_count; ++k) {
         for (const std::uint32_t w : {sf::holder, sf::faced, sf::pair_mate}) {
-            const std::int32_t v = word(rdram, actor_slot(k) + w);
+            const std::int32_t v = word(rdram, actor_slot(k).address() + w);
             if (v < -1 || v > 3) {
                 std::fprintf(stderr, "strike fuzz: slot %u word +0x%02X is %d\n", k, w, v);
                 std::abort();
@@ -98,12 +98,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tvn2_testing::put_play_constants(rdram);
     for (std::uint32_t k = 0; k < slot_count; ++k) {
         tvn2_testing::put_actor_slot_defaults(rdram, k);
-        put(rdram, actor_slot(k) + move_field::descriptor, descriptors + move_descriptor_size * k);
-        put16(rdram, actor_slot(k) + sf::action, 1);
+        put(rdram, actor_slot(k).address() + move_field::descriptor, descriptors + move_descriptor_size * k);
+        put16(rdram, actor_slot(k).address() + sf::action, 1);
     }
 
     Reader in(data, size);
-    const std::uint32_t s = actor_slot(in.byte() & 3u);
+    const std::uint32_t s = actor_slot(in.byte() & 3u).address();
     const auto klass = static_cast<std::int8_t>(in.byte());
     put16(rdram, s + sf::frame, in.byte());
     put8(rdram, s + 0x2D0, in.byte());
@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     put8(rdram, memory_last, in.byte());
     for (std::uint32_t k = 0; k < slot_count; ++k) {
-        const std::uint32_t p = actor_slot(k);
+        const std::uint32_t p = actor_slot(k).address();
         put16(rdram, p + sf::state_flags, in.half());
         put8(rdram, p + sf::hold_bits, in.byte());
         put16(rdram, p + sf::action, in.byte());
@@ -152,10 +152,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
         if (t != 0xFFFFFFFFu) {
-            tvn2_fuzz::call(rdram, func_80134BB0, {s, actor_slot(t), flags});
+            tvn2_fuzz::call(rdram, func_80134BB0, {s, actor_slot(t).address(), flags});
         }
         check_slot_words(rdram);
-        const std::uint32_t other = actor_slot((((s - actor_slots) / actor_slot_size) + 1u) & 3u);
+        const std::uint32_t other = actor_slot((((s - actor_slots) / actor_slot_size) + 1u) & 3u).address();
         tvn2_fuzz::call(rdram, func_80134BB0, {s, other, flags});
     } catch (const guestos::thread_terminated&) {
         return 0; // a routine stopped the game

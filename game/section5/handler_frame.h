@@ -27,7 +27,7 @@ inline constexpr std::uint32_t all_joints_but_root = 0xFFFFEu; // joint mask of 
 
 // The ActorSlot of a slot word, or the scratch slot when the word names no slot 0-3.
 inline std::uint32_t slot_or_scratch(std::uint32_t n) {
-    return n < static_cast<std::uint32_t>(slot_count) ? actor_slot(n) : scratch_actor_slot;
+    return n < static_cast<std::uint32_t>(slot_count) ? actor_slot(n).address() : scratch_actor_slot;
 }
 
 inline std::uint32_t sext(std::int16_t v) {

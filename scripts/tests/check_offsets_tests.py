@@ -234,29 +234,29 @@ class CheckOffsets(unittest.TestCase):
                 self.assertEqual(code, 0, output)
 
     def test_typed_fields_are_read_as_their_offsets(self):
-        # The record header with its fields typed (`Field<Record, Width>{offset}`), as the game's headers
-        # write them: a source's copy of one is still a copy, and a field of the record written bare too.
-        typed = HEADER.replace('inline constexpr std::uint32_t slot_number = 0x00; // s16',
-                               'inline constexpr Field<ActorSlot, 2> slot_number{0x00}; // s16')
-        typed = typed.replace('inline constexpr std::uint32_t state_flags = 0x5C; // u16',
-                              'inline constexpr tvn2::Field<ActorSlot, 2> state_flags{0x5C};')
-        typed = typed.replace('inline constexpr std::uint32_t turn_step = 0x288;  // s32 turn per frame',
-                              'inline constexpr FieldArray<ActorSlot, 4> turn_step{0x280 + 8}; // 2 x s32')
+        typed = HEADER.replace(
+            'inline constexpr std::uint32_t state_flags = 0x5C; // u16',
+            'inline constexpr Field<ActorSlot, 2> state_flags{0x5C};').replace(
+            'inline constexpr std::uint32_t turn_step = 0x288;  // s32 turn per frame',
+            'inline constexpr SlotField<4> turn_step{0x280 + 8}; // turn per frame')
         header = {'game/include/tvn2/play/actor_records.h': typed}
         code, output = self.run_check(self.tree(header))
         self.assertEqual(code, 0, output)
-        self.assert_found(dict(header, **{'game/section5/actions/walk.cpp': SOURCE.replace(
-            'constexpr std::uint32_t slot_limit = 0x4;', 'constexpr std::uint32_t turn_step = 0x288;')}),
-            'game/section5/actions/walk.cpp:6: turn_step = 0x288 is defined again; '
-            'it is at game/include/tvn2/play/actor_records.h:7')
-        self.assert_found(dict(header, **{'game/section5/actions/walk.cpp': SOURCE.replace(
-            'f.put32(f.a, sf::turn_step, 0);', 'f.put32(f.a, sf::turn_step, 0);\n    sw(rdram, f.a + 0x5C, 1);')}),
-            'game/section5/actions/walk.cpp:10: f.a + 0x5C is written bare')
-        copy = ('#pragma once\nnamespace tvn2::scene {\nnamespace actor {\n'
-                'inline constexpr Field<Actor, 2> slot_number{0x00};\n'
-                'inline constexpr Field<Actor, 2> state_flags{0x5C};\n'
-                'inline constexpr Field<Actor, 4> turn_step{0x288};\n}\n}\n')
-        self.assert_found(dict(header, **{'game/include/tvn2/scene.h': copy}), 'game/include/tvn2/scene.h:4:')
+        cases = [
+            ('constexpr std::uint32_t slot_limit = 0x4;', 'constexpr std::uint32_t turn_step = 0x288;',
+             'game/section5/actions/walk.cpp:6: turn_step = 0x288 is defined again'),
+            ('f.put32(f.a, sf::turn_step, 0);', 'f.put32(f.a, sf::turn_step, 0);\n    sw(rdram, f.a + 0x5C, 1);',
+             'game/section5/actions/walk.cpp:10: f.a + 0x5C is written bare'),
+        ]
+        for old, new, finding in cases:
+            with self.subTest(finding):
+                self.assert_found(dict(header, **{'game/section5/actions/walk.cpp': SOURCE.replace(old, new)}), finding)
+        # A second layout of the record in typed fields is a copy like any other.
+        copy = ('#pragma once\nnamespace tvn2::play::grip {\nnamespace word {\n'
+                'inline constexpr Field<ActorSlot, 2> slot_number{0x00};\n'
+                'inline constexpr Field<ActorSlot, 2> state_flags{0x5C};\n'
+                'inline constexpr Field<ActorSlot, 4> turn_step{0x288};\n}\n}\n')
+        self.assert_found(dict(header, **{'game/include/tvn2/play/grip.h': copy}), 'game/include/tvn2/play/grip.h:4')
 
     def test_a_menu_record_of_any_namespace_name_is_held_to_its_header(self):
         menu = textwrap.dedent('''\

@@ -10,7 +10,7 @@
 //   lbu(rdram, other + sf::carrying)  does not when `other` views another record type.
 //
 // A view is made from a guest address only by naming its record (`RecordAt<ActorSlot>{addr}`,
-// or a record's own function such as `actor_slot(k)`), and gives its address back only through
+// or a record's own function such as `actor_slot(k).address()`), and gives its address back only through
 // `address()`, for calls that pass the record on.
 #pragma once
 
@@ -37,6 +37,10 @@ template <class Record, unsigned Width> struct FieldArray {
 // The guest address of a field of known width, as a view plus one of its fields gives it.
 template <unsigned Width> struct FieldAt { std::uint32_t addr; };
 
+// A record of type `Inner` held inside each `Outer` at a fixed offset: a view of the outer record
+// plus it gives a view of the inner one.
+template <class Outer, class Inner> struct Nested { std::uint32_t offset; };
+
 // The guest address of one record of type `Record`.
 template <class Record> class RecordAt {
 public:
@@ -46,6 +50,9 @@ public:
 
     template <unsigned Width> constexpr FieldAt<Width> operator+(Field<Record, Width> f) const {
         return {addr_ + f.offset};
+    }
+    template <class Inner> constexpr RecordAt<Inner> operator+(Nested<Record, Inner> n) const {
+        return RecordAt<Inner>{addr_ + n.offset};
     }
 
     friend constexpr bool operator==(RecordAt a, RecordAt b) { return a.addr_ == b.addr_; }

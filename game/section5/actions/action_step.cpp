@@ -53,12 +53,12 @@ void reset_scratch_slot(std::uint8_t* rdram) {
         sw(rdram, scratch_actor_slot + w, 0xFFFFFFFFu);
     }
     sw(rdram, scratch_actor_slot + sf::profile, scratch_profile);
-    sw(rdram, scratch_actor_slot + 0x2F0, scratch_descriptor);
+    sw(rdram, scratch_actor_slot + sf::move_descriptor, scratch_descriptor);
     sw(rdram, scratch_actor_slot + sf::pose_array, scratch_pose);
 }
 
 std::uint32_t related_slot(std::uint32_t n) {
-    return n < static_cast<std::uint32_t>(slot_count) ? actor_slot(n) : scratch_actor_slot;
+    return n < static_cast<std::uint32_t>(slot_count) ? actor_slot(n).address() : scratch_actor_slot;
 }
 
 [[noreturn]] void bad_action(std::uint32_t slot, std::int16_t id, std::uint32_t word) {
@@ -76,7 +76,7 @@ void func_800F3A00(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int64_t saved_s0 = ctx->r16;
     StackFrame frame(ctx, 0x20);
     const std::uint32_t k = action_context;
-    const std::uint32_t a = actor_slot(n);
+    const std::uint32_t a = actor_slot(n).address();
     const std::uint32_t r = actor_control(n);
     ctx->r16 = sign_extend32(k);
     reset_scratch_slot(rdram);
@@ -105,7 +105,7 @@ void func_800F3A00(std::uint8_t* rdram, GuestContext* ctx) {
        static_cast<std::uint32_t>(
            static_cast<std::int32_t>(static_cast<std::int8_t>(lbu(rdram, r + cf::stick_deflected)))));
 
-    sb(rdram, a + sf::mate_hold_bits, lbu(rdram, related_slot(mate) + 0x72));
+    sb(rdram, a + sf::mate_hold_bits, lbu(rdram, related_slot(mate) + sf::hold_bits));
     sh(rdram, a + sf::action_steps, static_cast<std::uint16_t>(lhu(rdram, a + sf::action_steps) + 1));
 
     and8(rdram, a + sf::marker_bits, 0xE7);

@@ -134,7 +134,7 @@ void func_800F51F8(std::uint8_t* rdram, GuestContext* ctx) {
             std::uint32_t b = 7900;
             if (f.has32(f.a, sf::hit_flags, 0x02 | 0x08)) {
                 const std::uint32_t holder = f.u32(f.k, xf::holder_actor);
-                const std::uint8_t row = lbu(rdram, f.descriptor(holder) + 0x11);
+                const std::uint8_t row = lbu(rdram, f.descriptor(holder) + descriptor_field::reaction_class);
                 b = 7900 + 2u * lbu(rdram, counted_offsets + row);
             }
             id = b + ((f.u16(f.a, sf::body_flags) >> 1) & 1u);

@@ -80,7 +80,7 @@ void func_80134AA0(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     const std::int16_t own = lh(rdram, x + sf::slot_number);
     for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(slot_count); ++i) {
-        const std::uint32_t y = actor_slot(i);
+        const std::uint32_t y = actor_slot(i).address();
         if (static_cast<std::int32_t>(i) == own || lh(rdram, y + sf::in_use) == -1) {
             continue;
         }

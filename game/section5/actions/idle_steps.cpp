@@ -134,7 +134,7 @@ void func_8014C050(std::uint8_t* rdram, GuestContext* ctx) {
             // A faced word outside 0-3 names no holder: its move reads as one without flags.
             const std::uint32_t faced = lw(rdram, o + sf::faced);
             const std::uint32_t owner = (lbu(rdram, o + sf::hold_bits) & 1u) != 0        ? o
-                                        : faced < static_cast<std::uint32_t>(slot_count) ? actor_slot(faced)
+                                        : faced < static_cast<std::uint32_t>(slot_count) ? actor_slot(faced).address()
                                                                                          : 0u;
             const std::uint32_t flags = owner == 0
                                             ? 0u
@@ -353,7 +353,7 @@ void func_8014E570(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const bool positive = (w & 0x0100u) != 0;
     for (std::uint32_t i = 0; i < slot_count; ++i) {
-        const std::uint32_t q = actor_slot(i);
+        const std::uint32_t q = actor_slot(i).address();
         if (lh(rdram, q + sf::in_use) == -1 || !s.in(q, class3) || lh(rdram, q + sf::ring_quarter) != 0) {
             continue;
         }
@@ -437,7 +437,7 @@ void func_8014E948(std::uint8_t* rdram, GuestContext* ctx) {
         if (j == own || j == aimed) {
             continue;
         }
-        const std::uint32_t q = actor_slot(j);
+        const std::uint32_t q = actor_slot(j).address();
         if ((s.flags(s.p) & s.flags(q) & 0x68u) == 0 || (s.flags(q) & 0x200u) == 0) {
             continue;
         }
@@ -749,7 +749,7 @@ void func_8014F914(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t p = reg32(ctx->r4);
     const std::int16_t code = lh(rdram, p + sf::target_code);
     for (std::uint32_t i = 0; i < slot_count; ++i) {
-        const std::uint32_t q = actor_slot(i);
+        const std::uint32_t q = actor_slot(i).address();
         if (lh(rdram, q + sf::in_use) == -1 || lh(rdram, q + sf::target_code) != code) {
             continue;
         }

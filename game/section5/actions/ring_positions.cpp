@@ -107,7 +107,8 @@ void func_8014C1B4(std::uint8_t* rdram, GuestContext* ctx) {
         if (f.frames_left() <= 0) {
             f.settle(f.a);
             if (f.phase() == 2) {
-                f.add_meter(f.a, static_cast<std::int8_t>(lbu(rdram, f.descriptor(f.a) + 0x18)));
+                f.add_meter(f.a,
+                            static_cast<std::int8_t>(lbu(rdram, f.descriptor(f.a) + descriptor_field::self_damage)));
                 if (f.call_routine(func_801414A0, f.a) != 0) {
                     f.bind_shared_move(f.a, 35);
                     f.apply_move(f.a, f.a, f.a);
@@ -143,7 +144,7 @@ void func_8014C54C(std::uint8_t* rdram, GuestContext* ctx) {
     };
     const auto descriptor_word = [&] { return lw(rdram, f.descriptor(f.a) + descriptor_field::flags); };
     const auto self_damage = [&] {
-        f.add_meter(f.a, static_cast<std::int8_t>(lbu(rdram, f.descriptor(f.a) + 0x18)));
+        f.add_meter(f.a, static_cast<std::int8_t>(lbu(rdram, f.descriptor(f.a) + descriptor_field::self_damage)));
         if (f.call_routine(func_801414A0, f.a) != 0) {
             f.bind_shared_move(f.a, 35);
             f.apply_move(f.a, f.a, f.a);

@@ -127,7 +127,7 @@ void func_800F9138(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800F9260(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t x = slot_number(rdram, reg32(ctx->r4));
     for (std::uint32_t k = 0; k < slot_count; ++k) {
-        const std::uint32_t s = actor_slot(k);
+        const std::uint32_t s = actor_slot(k).address();
         if (lh(rdram, s + sf::in_use) == -1) {
             continue;
         }

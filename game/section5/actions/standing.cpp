@@ -38,7 +38,7 @@ bool all_company(const std::uint8_t* rdram, std::uint32_t a) {
         if (i == own) {
             continue;
         }
-        const std::uint32_t s = actor_slot(static_cast<std::uint32_t>(i));
+        const std::uint32_t s = actor_slot(static_cast<std::uint32_t>(i)).address();
         if ((lhu(rdram, s + sf::state_flags) & 0x20u) == 0 || (lhu(rdram, s + sf::result_flags) & 1u) == 0 ||
             (lbu(rdram, s + sf::pool_bits) & 1u) != 0 || lh(rdram, s + sf::action) == 167) {
             return false;

@@ -152,7 +152,7 @@ void func_8013614C(std::uint8_t* rdram, GuestContext* ctx) {
         f.set_animation(f.a, f.move_animation(f.a, 0), 1);
         bool taken = false;
         for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(slot_count); ++i) {
-            const std::uint32_t p = actor_slot(i);
+            const std::uint32_t p = actor_slot(i).address();
             taken = taken || (f.s16(p, sf::in_use) != -1 && f.has16(p, sf::handler_flags, 0x10));
         }
         const bool considered = (f.has16(f.a, sf::state_flags, 0x08) && f.has16(f.o, sf::state_flags, 0x18)) ||
@@ -604,8 +604,8 @@ void func_80137F50(std::uint8_t* rdram, GuestContext* ctx) {
             f.advance();
             return;
         }
-        const auto reaction_class = static_cast<std::int8_t>(f.u8(kd, 0x11));
-        const auto detail = static_cast<std::int8_t>(f.u8(kd, 0x17));
+        const auto reaction_class = static_cast<std::int8_t>(f.u8(kd, descriptor_field::reaction_class));
+        const auto detail = static_cast<std::int8_t>(f.u8(kd, descriptor_field::side_variant));
         if ((m() & 0x40000u) != 0 && reaction_class >= 0 && reaction_class <= 5) {
             constexpr std::uint32_t ids[6] = {7838, 7840, 7842, 7844, 7878, 7846};
             id = ids[reaction_class];

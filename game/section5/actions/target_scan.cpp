@@ -70,7 +70,7 @@ void func_800F96D0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t own = slot_number(rdram, a);
     std::uint32_t n = 0;
     for (std::uint32_t k = 0; k < slot_count; ++k) {
-        const std::uint32_t s = actor_slot(k);
+        const std::uint32_t s = actor_slot(k).address();
         if (lh(rdram, s + sf::in_use) == -1 || static_cast<std::int32_t>(k) == own) {
             continue;
         }
@@ -105,7 +105,7 @@ void func_800F98C4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint16_t a_flags = lhu(rdram, a + sf::state_flags);
     std::uint32_t n = 0;
     for (std::uint32_t k = 0; k < slot_count; ++k) {
-        const std::uint32_t s = actor_slot(k);
+        const std::uint32_t s = actor_slot(k).address();
         if (lh(rdram, s + sf::in_use) == -1 || static_cast<std::int32_t>(k) == own) {
             continue;
         }

@@ -219,7 +219,7 @@ void func_800FBFA0(std::uint8_t* rdram, GuestContext* ctx) {
 // The per-slot AI step of slot a0 (a signed byte, 0-3); its output is the record's virtual pad.
 void func_800FC1D4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t k = static_cast<std::uint32_t>(static_cast<std::int8_t>(reg32(ctx->r4))) & 3u;
-    const std::uint32_t s = actor_slot(k);
+    const std::uint32_t s = actor_slot(k).address();
     const std::uint32_t r = record(k);
     const std::uint32_t o = slot_or_scratch(lw(rdram, s + sf::faced));
     const std::uint32_t second = slot_or_scratch(lw(rdram, s + sf::pair_mate));

@@ -133,7 +133,7 @@ void func_80140CF8(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80140D18(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     for (std::uint32_t k = 0; k < slot_count; ++k) {
-        const std::uint32_t s = actor_slot(k);
+        const std::uint32_t s = actor_slot(k).address();
         if (lh(rdram, s + sf::in_use) == -1) {
             continue;
         }
@@ -170,7 +170,7 @@ void func_80140D18(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80140ED8(std::uint8_t* rdram, GuestContext* ctx) {
     const auto slot = static_cast<std::uint32_t>(reg32(ctx->r4));
     const std::uint32_t r = reg32(ctx->r5);
-    const std::uint32_t s = actor_slot(slot);
+    const std::uint32_t s = actor_slot(slot).address();
     const auto faced = static_cast<std::int32_t>(lw(rdram, s + sf::faced));
     if ((lhu(rdram, s + sf::body_flags) & 0x100u) == 0 || faced < 0 || faced >= slot_count) {
         swf(rdram, r, 0.0f);
@@ -179,7 +179,7 @@ void func_80140ED8(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, 0);
         return;
     }
-    const std::uint32_t t = actor_slot(static_cast<std::uint32_t>(faced));
+    const std::uint32_t t = actor_slot(static_cast<std::uint32_t>(faced)).address();
     const auto c = [rdram](int n) { return ldf(rdram, look_constant(n)); };
     StackFrame frame(ctx, 0x40);
     const std::uint32_t record = frame.at(0x10);
@@ -236,7 +236,7 @@ void func_80140ED8(std::uint8_t* rdram, GuestContext* ctx) {
 // positions into its pose array. Joint 0 is never written.
 void func_80141248(std::uint8_t* rdram, GuestContext* /*ctx*/) {
     for (std::uint32_t k = 0; k < slot_count; ++k) {
-        const std::uint32_t s = actor_slot(k);
+        const std::uint32_t s = actor_slot(k).address();
         // The pose array pointer is a guest word (0 before a participant's pose is built): a
         // pointer whose 20 entries are not all in guest memory gets no pose, the points still do.
         const std::uint32_t pose = lw(rdram, s + sf::pose_array);

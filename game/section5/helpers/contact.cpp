@@ -39,7 +39,7 @@ std::uint32_t contact(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, f
         if (o_slot == -1 || o_slot == ignore) {
             continue;
         }
-        const std::uint32_t o = actor_slot(static_cast<std::uint32_t>(o_slot) & 3u);
+        const std::uint32_t o = actor_slot(static_cast<std::uint32_t>(o_slot) & 3u).address();
         const float ra =
             call_f0(rdram, ctx, func_8013FEF0, scan + scanner_ellipse, entry + scn::ellipse + ellipse_field::centre);
         const float ro =

@@ -31,7 +31,7 @@ bool has_pair_mate(const std::uint8_t* rdram, std::uint32_t p) {
 }
 
 std::uint32_t slot_by_number(std::uint32_t n) {
-    return actor_slot(n & 3u);
+    return actor_slot(n & 3u).address();
 }
 
 // Slots in use and not left out of the scans.
@@ -48,7 +48,7 @@ bool may_be_targeted(const std::uint8_t* rdram, std::uint32_t p) {
         return true;
     }
     for (std::uint32_t k = 0; k < slot_count; ++k) {
-        const std::uint32_t s = actor_slot(k);
+        const std::uint32_t s = actor_slot(k).address();
         if (scannable(rdram, s) && active_member(rdram, s) && (lhu(rdram, s + sf::state_flags) & 0x0020u) != 0) {
             return true;
         }
@@ -61,7 +61,7 @@ bool scan_test(const std::uint8_t* rdram, std::uint32_t p) {
         return true;
     }
     for (std::uint32_t k = 0; k < slot_count; ++k) {
-        const std::uint32_t s = actor_slot(k);
+        const std::uint32_t s = actor_slot(k).address();
         if (scannable(rdram, s) && !active_member(rdram, s) && (lhu(rdram, s + sf::state_flags) & 0x0008u) != 0 &&
             (lbu(rdram, s + sf::marker_bits) & 6u) == 4u) {
             return true;
@@ -230,7 +230,7 @@ void func_801497D0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t p = reg32(ctx->r4);
     const std::int32_t own = slot_number(rdram, p);
     for (std::uint32_t k = 0; k < slot_count; ++k) {
-        const std::uint32_t s = actor_slot(k);
+        const std::uint32_t s = actor_slot(k).address();
         const std::int16_t action = lh(rdram, s + sf::action);
         const std::uint8_t contact = lbu(rdram, s + sf::contact_bits);
         const std::int16_t frame = lh(rdram, s + sf::phase);

@@ -116,7 +116,7 @@ void func_80148BD4(std::uint8_t* rdram, GuestContext* ctx) {
     if (!rule_on(rdram) || mate == lh(rdram, a + sf::slot_number)) {
         return;
     }
-    const std::uint32_t m = actor_slot(static_cast<std::uint32_t>(mate) & 3u);
+    const std::uint32_t m = actor_slot(static_cast<std::uint32_t>(mate) & 3u).address();
     const auto started = [&](bool start) {
         swap(rdram, ctx, a, m, start);
         set_result32(ctx, 1);

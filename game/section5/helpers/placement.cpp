@@ -100,7 +100,7 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
     case 28: {
         r.frames = 8;
         corner(s, placement_distance);
-        const std::uint32_t descriptor = readable_descriptor(lw(rdram, a + move_descriptor_field));
+        const std::uint32_t descriptor = readable_descriptor(lw(rdram, a + sf::move_descriptor));
         r.heading = (lw(rdram, descriptor + 0x1C) & 0x18u) != 0 ? side_entry(rdram, side_heading_table_c, s)
                                                                 : side_entry(rdram, side_heading_table_a, s);
         break;
@@ -124,9 +124,10 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
         break;
     case 91: {
         r.frames = 6;
-        const std::int16_t m = lh(rdram, readable_descriptor(lw(rdram, a + move_descriptor_field)) + 0x04);
+        const std::int16_t m =
+            lh(rdram, readable_descriptor(lw(rdram, a + sf::move_descriptor)) + descriptor_field::kind);
         if (m >= 180 && m <= 203) {
-            behind_b(bj, f32(a + 0x290));
+            behind_b(bj, f32(a + sf::grip_point + 4));
         } else if (m >= 1 && m <= 72) {
             behind_b(bj, 73.5f);
         } else if (m >= 73 && m <= 85) {
@@ -166,15 +167,15 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
     }
     case 163: {
         r.frames = 6;
-        const auto c =
-            static_cast<std::int8_t>(lbu(rdram, readable_descriptor(lw(rdram, b + move_descriptor_field)) + 0x17));
+        const auto c = static_cast<std::int8_t>(
+            lbu(rdram, readable_descriptor(lw(rdram, b + sf::move_descriptor)) + descriptor_field::side_variant));
         const float bx = f32(b + sf::position), bz = f32(b + sf::position + 8);
         if (c == 1) {
             rotate_about(r, bx, bz, 33.0f, 52.0f, b_hd());
         } else if (c == 2) {
             rotate_about(r, bx, bz, -33.0f, 52.0f, b_hd());
         } else if (c == 0) {
-            rotate_about(r, bx, bz, 0.0f, lh(rdram, b + move_index_field) == 104 ? 100.0f : 70.0f, b_hd());
+            rotate_about(r, bx, bz, 0.0f, lh(rdram, b + sf::move_index) == 104 ? 100.0f : 70.0f, b_hd());
         }
         r.heading = wrap_sum(b_hd(), (lw(rdram, b + sf::flag_word) & 0x80u) != 0 ? 0 : 2048);
         break;

@@ -83,7 +83,7 @@ struct Lists {
 // itself or no participant in use; then none.
 std::uint32_t credited(const std::uint8_t* rdram, std::uint32_t i) {
     const std::uint32_t w = lw(rdram, actor_slot(i) + sf::holder);
-    if (w >= static_cast<std::uint32_t>(slot_count) || w == i || !in_use(rdram, actor_slot(w))) {
+    if (w >= static_cast<std::uint32_t>(slot_count) || w == i || !in_use(rdram, actor_slot(w).address())) {
         return 0xFFFFFFFFu;
     }
     return w;
@@ -108,7 +108,7 @@ void func_8012875C(std::uint8_t* rdram, GuestContext* ctx) {
             return;
         }
         for (std::uint32_t i = 0; i < 4; ++i) {
-            const std::uint32_t p = actor_slot(i);
+            const std::uint32_t p = actor_slot(i).address();
             if (in_use(rdram, p) && (lhu(rdram, p + sf::body_flags) & 0x400u) != 0) {
                 sw(rdram, match::counting_slot, i);
                 return;
@@ -117,7 +117,7 @@ void func_8012875C(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     const std::uint32_t s = static_cast<std::uint32_t>(k) & 3u;
-    const std::uint32_t p = actor_slot(s);
+    const std::uint32_t p = actor_slot(s).address();
     const std::uint32_t clock = match::count_clocks + match::clock_size * s;
     const bool fast = (rule_flags(rdram) & match::rule_bit::fast_count) != 0;
     if ((lhu(rdram, p + sf::body_flags) & 0x400u) != 0) {
@@ -170,7 +170,7 @@ std::uint32_t countdown_check(std::uint8_t* rdram, GuestContext* ctx) {
     }
     std::int32_t found = -1;
     for (std::uint32_t i = 0; i < 4 && found < 0; ++i) {
-        const std::uint32_t p = actor_slot(i);
+        const std::uint32_t p = actor_slot(i).address();
         if (in_use(rdram, p) && (lhu(rdram, p + sf::state_flags) & 0x20u) != 0 &&
             (lbu(rdram, p + sf::control) & 0x08u) != 0) {
             found = static_cast<std::int32_t>(i);
@@ -279,7 +279,7 @@ std::uint32_t time_limit_check(std::uint8_t* rdram, GuestContext* ctx) {
     }
     set_status(rdram, match::status_bit::period_time_over);
     const auto finishing = [&](std::uint32_t i) {
-        const std::uint32_t p = actor_slot(i);
+        const std::uint32_t p = actor_slot(i).address();
         return lh(rdram, p + sf::action) == 0x31 && lh(rdram, p + sf::phase) >= 4;
     };
     const bool may_end =
@@ -320,7 +320,7 @@ std::uint32_t reason_check(std::uint8_t* rdram, GuestContext* ctx) {
     const auto has = [&](std::uint32_t i) { return (lhu(rdram, actor_slot(i) + sf::result_flags) & reason) != 0; };
     if (reason == 0x08 || reason == 0x40 || reason == 0x20 || reason == 0x200) {
         for (std::uint32_t i = 0; i < 4; ++i) {
-            const std::uint32_t p = actor_slot(i);
+            const std::uint32_t p = actor_slot(i).address();
             if (!in_use(rdram, p) || !has(i)) {
                 continue;
             }
@@ -339,13 +339,13 @@ std::uint32_t reason_check(std::uint8_t* rdram, GuestContext* ctx) {
     if (reason == 0x10) {
         bool any = false;
         for (std::uint32_t i = 0; i < 4; ++i) {
-            any = any || (in_use(rdram, actor_slot(i)) && has(i));
+            any = any || (in_use(rdram, actor_slot(i).address()) && has(i));
         }
         if (!any) {
             return 0;
         }
         for (std::uint32_t i = 0; i < 4; ++i) {
-            const std::uint32_t p = actor_slot(i);
+            const std::uint32_t p = actor_slot(i).address();
             if (!in_use(rdram, p) || (lbu(rdram, p + sf::control) & 0x08u) == 0 ||
                 (lhu(rdram, p + sf::result_flags) & 1u) != 0) {
                 continue;
@@ -362,14 +362,14 @@ std::uint32_t reason_check(std::uint8_t* rdram, GuestContext* ctx) {
             }
         }
         for (std::uint32_t i = 0; i < 4; ++i) {
-            if (in_use(rdram, actor_slot(i)) && has(i)) {
+            if (in_use(rdram, actor_slot(i).address()) && has(i)) {
                 lists.put(rdram, credited(rdram, i), i);
                 call(rdram, ctx, func_8012B8C8, lists.winners, lists.losers, 0x10000);
             }
         }
         std::uint32_t last = 0;
         for (std::uint32_t i = 0; i < 4; ++i) {
-            const std::uint32_t p = actor_slot(i);
+            const std::uint32_t p = actor_slot(i).address();
             if (in_use(rdram, p) && has(i)) {
                 consume(rdram, p, reason);
                 lists.put(rdram, credited(rdram, i), i);
@@ -388,7 +388,7 @@ std::uint32_t reason_check(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if (reason == 0x100) {
         for (std::uint32_t i = 0; i < 4; ++i) {
-            const std::uint32_t p = actor_slot(i);
+            const std::uint32_t p = actor_slot(i).address();
             if (!in_use(rdram, p) || !has(i)) {
                 continue;
             }
@@ -414,7 +414,7 @@ void func_8012901C(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80129428(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = reg32(ctx->r4) & 3u;
     const std::uint32_t type = type_flags(rdram);
-    const std::uint32_t p = actor_slot(s);
+    const std::uint32_t p = actor_slot(s).address();
     sh(rdram, p + sf::result_flags, static_cast<std::uint16_t>(lhu(rdram, p + sf::result_flags) | 1u));
     if ((type & match::type_bit::one_elimination) != 0) {
         set_result32(ctx, 1);
@@ -431,7 +431,7 @@ void func_80129428(std::uint8_t* rdram, GuestContext* ctx) {
             return;
         }
         for (std::uint32_t i = 0; i < 4; ++i) {
-            const std::uint32_t q = actor_slot(i);
+            const std::uint32_t q = actor_slot(i).address();
             if (in_use(rdram, q) && (lhu(rdram, q + sf::result_flags) & 1u) == 0) {
                 ++left;
             }
@@ -450,7 +450,7 @@ void func_80129428(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     for (std::uint32_t i = 0; i < 4; ++i) {
-        const std::uint32_t q = actor_slot(i);
+        const std::uint32_t q = actor_slot(i).address();
         if (in_use(rdram, q) && ((lhu(rdram, q + sf::result_flags) & 1u) == 0 ||
                                  (lbu(rdram, q + sf::pool_bits) & 0x01u) != 0 || lh(rdram, q + sf::action) == 0xA7)) {
             ++left;

@@ -60,7 +60,7 @@ void post_period(std::uint8_t* rdram, GuestContext* ctx) {
 // Writes every slot's CarryOverRecord from its ActorSlot.
 void write_carry_over(std::uint8_t* rdram) {
     for (std::uint32_t i = 0; i < 4; ++i) {
-        const std::uint32_t p = actor_slot(i);
+        const std::uint32_t p = actor_slot(i).address();
         const std::uint32_t r = slot_settings + slot_setting_bytes * i;
         sb(rdram, r + cf::meter1, static_cast<std::uint8_t>(lhu(rdram, p + sf::meter1)));
         for (std::uint32_t n = 0; n < 5; ++n) {
@@ -159,7 +159,7 @@ void new_period(std::uint8_t* rdram, GuestContext* ctx) {
         call(rdram, ctx, func_80141E2C);
         update(rdram, ctx, 0);
         for (std::uint32_t i = 0; i < 4; ++i) {
-            const std::uint32_t p = actor_slot(i);
+            const std::uint32_t p = actor_slot(i).address();
             call(rdram, ctx, func_80129C74, i, sext(lh(rdram, p + sf::in_use)), 2);
             swf(rdram, p + sf::position, lwf(rdram, match::period_places + 8 * i));
             swf(rdram, p + sf::position + 8, lwf(rdram, match::period_places + 8 * i + 4));
@@ -171,14 +171,14 @@ void new_period(std::uint8_t* rdram, GuestContext* ctx) {
             }
         }
         for (std::uint32_t i = 0; i < 4; ++i) {
-            const std::uint32_t p = actor_slot(i);
+            const std::uint32_t p = actor_slot(i).address();
             const std::uint32_t o = lw(rdram, p + sf::faced);
             if (lh(rdram, p + sf::in_use) == -1 || o >= static_cast<std::uint32_t>(play::slot_count)) {
                 continue;
             }
             StackFrame frame(ctx, 0x28);
             const std::uint32_t record = frame.at(0x10);
-            call(rdram, ctx, func_8013F880, p + sf::position, actor_slot(o) + sf::position, record);
+            call(rdram, ctx, func_8013F880, p + sf::position, actor_slot(o).address() + sf::position, record);
             sw(rdram, p + sf::heading, lw(rdram, record + 0xC));
         }
     }
@@ -317,7 +317,7 @@ void func_8012C1D4(std::uint8_t* rdram, GuestContext* ctx) {
         r = second[0];
     }
     if ((lw(rdram, match_rule_word) & match::type_bit::two_team) != 0) {
-        const std::uint32_t partner = actor_slot(static_cast<std::uint32_t>(first[0]) ^ 1u);
+        const std::uint32_t partner = actor_slot(static_cast<std::uint32_t>(first[0]) ^ 1u).address();
         sh(rdram, partner + sf::result_flags,
            static_cast<std::uint16_t>(lhu(rdram, partner + sf::result_flags) | 0x04u));
     }

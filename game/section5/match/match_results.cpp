@@ -118,7 +118,7 @@ void func_801295E0(std::uint8_t* rdram, GuestContext* ctx) {
     std::int32_t n_a = 0, n_b = 0;
     bool first = true;
     for (std::uint32_t i = 0; i < 4; ++i) {
-        const std::uint32_t p = actor_slot(i);
+        const std::uint32_t p = actor_slot(i).address();
         if (lh(rdram, p + sf::in_use) == -1 || (lbu(rdram, p + sf::control) & 0x08u) == 0) {
             continue;
         }
@@ -294,7 +294,7 @@ void func_8012B1F8(std::uint8_t* rdram, GuestContext* ctx) {
                                                                                                              : 0x200u);
     }
     for (std::uint32_t i = 0; i < 4; ++i) {
-        const std::uint32_t at = actor_slot(i) + sf::result_flags;
+        const std::uint32_t at = actor_slot(i).address() + sf::result_flags;
         sh(rdram, at, static_cast<std::uint16_t>(lhu(rdram, at) & ~4u));
     }
     std::int32_t sum = 0, n = 0;
@@ -305,7 +305,7 @@ void func_8012B1F8(std::uint8_t* rdram, GuestContext* ctx) {
         }
         const auto u = static_cast<std::uint32_t>(s);
         or_result(rdram, lhu(rdram, match::winner_bits + 2 * u));
-        or16(rdram, actor_slot(u) + sf::result_flags, 0x04);
+        or16(rdram, actor_slot(u).address() + sf::result_flags, 0x04);
         sum += meter1(rdram, s);
         ++n;
     }
@@ -318,7 +318,7 @@ void func_8012B1F8(std::uint8_t* rdram, GuestContext* ctx) {
             break;
         }
         const auto u = static_cast<std::uint32_t>(s);
-        const std::uint32_t p = actor_slot(u);
+        const std::uint32_t p = actor_slot(u).address();
         or_result(rdram, lhu(rdram, match::loser_bits + 2 * u));
         or16(rdram, p + sf::result_flags, 0x01);
         if ((type & 0xC00u) == 0xC00u) {
@@ -350,7 +350,7 @@ void func_8012B1F8(std::uint8_t* rdram, GuestContext* ctx) {
         sb(rdram, summary + 2, static_cast<std::uint8_t>(lw(rdram, clock + match::clock_field::minutes)));
         sb(rdram, summary + 3, static_cast<std::uint8_t>(lw(rdram, clock + match::clock_field::seconds)));
         for (std::uint32_t i = 0; i < 4; ++i) {
-            const std::uint32_t p = actor_slot(i);
+            const std::uint32_t p = actor_slot(i).address();
             if (lh(rdram, p + sf::in_use) == -1) {
                 continue;
             }
@@ -420,7 +420,7 @@ void func_8012B8C8(std::uint8_t* rdram, GuestContext* ctx) {
 // one was assigned (+0x7D, +0x90, level and stats record set), else 0 with +0x7D and +0x90 at 0.
 void func_8012C008(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = reg32(ctx->r4) & 3u;
-    const std::uint32_t p = actor_slot(s);
+    const std::uint32_t p = actor_slot(s).address();
     const std::uint32_t type = type_flags(rdram);
     const std::uint32_t stats = match::slot_stats + match::slot_stats_size * s;
     if ((type & match::type_bit::pool) != 0) {

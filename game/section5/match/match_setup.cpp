@@ -78,7 +78,7 @@ void func_801275C0(std::uint8_t* rdram, GuestContext* ctx) {
     }
     call(rdram, ctx, func_801278FC);
     for (std::uint32_t i = 0; i < 4; ++i) {
-        const std::uint32_t p = actor_slot(i);
+        const std::uint32_t p = actor_slot(i).address();
         sb(rdram, p + sf::control, 0);
         sb(rdram, p + sf::pool_bits, 0);
         if ((type & match::type_bit::partner_team) != 0 && i >= 2) {
@@ -102,7 +102,7 @@ void func_801278FC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t type = lw(rdram, match_rule_word);
     std::uint32_t group_start = 0;
     for (std::uint32_t i = 0; i < 4; ++i) {
-        const std::uint32_t p = actor_slot(i);
+        const std::uint32_t p = actor_slot(i).address();
         const std::uint32_t size = lbu(rdram, match::group_sizes + i);
         const std::uint32_t start = group_start;
         group_start += size;

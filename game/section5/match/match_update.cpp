@@ -58,7 +58,7 @@ void report_repeats(std::uint32_t s, const char* what) {
 
 // Runs `step` for slot s, again while +0x5E bit 0 is set after it, at most 16 times.
 template <typename Step> void repeat(std::uint8_t* rdram, std::uint32_t s, const char* what, Step step) {
-    const std::uint32_t p = actor_slot(s);
+    const std::uint32_t p = actor_slot(s).address();
     for (int n = 0;; ++n) {
         if (n == repeat_limit) {
             report_repeats(s, what);
@@ -77,13 +77,14 @@ void update_slot(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s) {
 
 // Updates s when it is a slot number 0-3 not yet updated this frame.
 void update_partner(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s) {
-    if (s < static_cast<std::uint32_t>(slot_count) && (flags(rdram, actor_slot(s), sf::update_flags) & 2u) == 0) {
+    if (s < static_cast<std::uint32_t>(slot_count) &&
+        (flags(rdram, actor_slot(s).address(), sf::update_flags) & 2u) == 0) {
         update_slot(rdram, ctx, s);
     }
 }
 
 void record_action(std::uint8_t* rdram, std::uint32_t k) {
-    const std::uint32_t p = actor_slot(k);
+    const std::uint32_t p = actor_slot(k).address();
     const std::int16_t id = lh(rdram, p + sf::action);
     const std::uint32_t history = match::action_history + 2u * match::history_length * k;
     if (id == 51 || id == 1) {
@@ -105,7 +106,7 @@ void record_action(std::uint8_t* rdram, std::uint32_t k) {
 void func_801284C8(std::uint8_t* rdram, GuestContext* ctx) {
     std::uint32_t mask = 0;
     for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(slot_count); ++i) {
-        const std::uint32_t p = actor_slot(i);
+        const std::uint32_t p = actor_slot(i).address();
         if (!in_use(rdram, p)) {
             continue;
         }
@@ -144,7 +145,7 @@ void func_80128580(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80128660(std::uint8_t* rdram, GuestContext* ctx) {
     std::uint32_t mask = 0;
     for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(slot_count); ++i) {
-        const std::uint32_t p = actor_slot(i);
+        const std::uint32_t p = actor_slot(i).address();
         if (in_use(rdram, p) && (control(rdram, p) & 0x0Cu) == 0x08u) {
             mask |= 1u << i;
         }
@@ -174,13 +175,14 @@ void func_8012A86C(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(slot_count); ++k) {
-        set_flags(rdram, actor_slot(k), sf::update_flags, flags(rdram, actor_slot(k), sf::update_flags) & 0xFFEDu);
+        set_flags(rdram, actor_slot(k).address(), sf::update_flags,
+                  flags(rdram, actor_slot(k).address(), sf::update_flags) & 0xFFEDu);
     }
     call(rdram, ctx, func_80141248);
     const std::uint32_t start = lw(rdram, match::update_start_slot) & 3u;
     for (std::uint32_t i = 0; i < 4; ++i) {
         const std::uint32_t k = (start + i) & 3u;
-        const std::uint32_t p = actor_slot(k);
+        const std::uint32_t p = actor_slot(k).address();
         if ((flags(rdram, p, sf::update_flags) & 6u) == 4u) {
             update_slot(rdram, ctx, k);
             update_partner(rdram, ctx, lw(rdram, p + sf::link_first));
@@ -192,13 +194,13 @@ void func_8012A86C(std::uint8_t* rdram, GuestContext* ctx) {
     }
     for (std::uint32_t i = 0; i < 4; ++i) {
         const std::uint32_t k = (start + i) & 3u;
-        if ((flags(rdram, actor_slot(k), sf::update_flags) & 1u) != 0) {
+        if ((flags(rdram, actor_slot(k).address(), sf::update_flags) & 1u) != 0) {
             update_slot(rdram, ctx, k);
         }
     }
     sw(rdram, match::update_start_slot, (start + 1) & 3u);
     for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(slot_count); ++k) {
-        const std::uint32_t p = actor_slot(k);
+        const std::uint32_t p = actor_slot(k).address();
         if (!in_use(rdram, p) || (flags(rdram, p, sf::body_flags) & 0x200u) == 0) {
             continue;
         }
@@ -210,12 +212,12 @@ void func_8012A86C(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_80150738);
     call(rdram, ctx, func_80150B6C);
     for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(slot_count); ++k) {
-        sb(rdram, match::pad_controlled + k, (control(rdram, actor_slot(k)) & 0x04u) == 0 ? 1 : 0);
+        sb(rdram, match::pad_controlled + k, (control(rdram, actor_slot(k).address()) & 0x04u) == 0 ? 1 : 0);
     }
     call(rdram, ctx, func_80140D18);
     call(rdram, ctx, func_80141E40);
     for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(slot_count); ++k) {
-        if (in_use(rdram, actor_slot(k))) {
+        if (in_use(rdram, actor_slot(k).address())) {
             record_action(rdram, k);
         }
     }
@@ -226,7 +228,7 @@ void func_8012A86C(std::uint8_t* rdram, GuestContext* ctx) {
 // asks for it, the frame tests on +0x5C, and the updated mark.
 void func_8012AC30(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = reg32(ctx->r4) & 3u;
-    const std::uint32_t p = actor_slot(s);
+    const std::uint32_t p = actor_slot(s).address();
     if (!in_use(rdram, p)) {
         return;
     }

@@ -67,7 +67,7 @@ std::int32_t heading_to_opponent(std::uint8_t* rdram, GuestContext* ctx, std::ui
 }
 
 void start_slot(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t i) {
-    const std::uint32_t p = actor_slot(i);
+    const std::uint32_t p = actor_slot(i).address();
     const std::uint32_t type = type_flags(rdram);
     call(rdram, ctx, func_80129C74, i, selection_id(rdram, i), 0);
     for (int n = 0; n < 64 && call(rdram, ctx, func_800FA3BC, i) == 0; ++n) {
@@ -208,7 +208,7 @@ void func_80129C74(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = reg32(ctx->r4) & 3u;
     const std::uint32_t id = reg32(ctx->r5);
     const std::uint32_t mode = reg32(ctx->r6);
-    const std::uint32_t p = actor_slot(s);
+    const std::uint32_t p = actor_slot(s).address();
     put16(rdram, p, sf::meter2, 50);
     put16(rdram, p, sf::slot_number, static_cast<std::int32_t>(s));
     sh(rdram, p + sf::in_use, static_cast<std::uint16_t>(id));
@@ -285,7 +285,7 @@ void func_80129F5C(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::uint32_t type = type_flags(rdram);
     for (std::uint32_t i = 0; i < 4; ++i) {
-        const std::uint32_t p = actor_slot(i);
+        const std::uint32_t p = actor_slot(i).address();
         std::int32_t h;
         if ((lhu(rdram, p + sf::state_flags) & 0x10u) == 0) {
             h = heading_to_opponent(rdram, ctx, p);
@@ -297,11 +297,11 @@ void func_80129F5C(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if ((type & match::type_bit::partner_team) != 0) {
         for (const std::uint32_t i : {2u, 3u}) {
-            const std::uint32_t p = actor_slot(i);
+            const std::uint32_t p = actor_slot(i).address();
             if ((lbu(rdram, p + sf::control) & 0x02u) == 0) {
                 continue;
             }
-            const std::uint32_t leader = actor_slot(i & 1u);
+            const std::uint32_t leader = actor_slot(i & 1u).address();
             sh(rdram, leader + sf::kept_id, lhu(rdram, p + sf::in_use));
             put16(rdram, p, sf::in_use, -1);
             put32(rdram, leader, sf::pair_mate, static_cast<std::int32_t>(i & 1u));
@@ -312,7 +312,7 @@ void func_80129F5C(std::uint8_t* rdram, GuestContext* ctx) {
         if ((type & match::type_bit::grouped) != 0) {
             for (std::uint32_t i = 0; i < 4; ++i) {
                 if (lbu(rdram, match::group_sizes + i) == 1) {
-                    or8(rdram, actor_slot(i), sf::pool_bits, 0x04);
+                    or8(rdram, actor_slot(i).address(), sf::pool_bits, 0x04);
                 }
             }
         } else {
@@ -322,7 +322,7 @@ void func_80129F5C(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if ((type & match::type_bit::demonstration) != 0) {
         for (std::uint32_t i = 0; i < 4; ++i) {
-            const std::uint32_t p = actor_slot(i);
+            const std::uint32_t p = actor_slot(i).address();
             if (lh(rdram, p + sf::in_use) == -1 || (lbu(rdram, p + sf::control) & 0x08u) == 0) {
                 continue;
             }
@@ -363,7 +363,7 @@ void func_80130D70(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if ((type & match::type_bit::pool) != 0) {
         for (std::uint32_t i = 0; i < 4; ++i) {
-            const std::uint32_t p = actor_slot(i);
+            const std::uint32_t p = actor_slot(i).address();
             const std::int16_t action = lh(rdram, p + sf::action);
             if ((lbu(rdram, p + sf::pool_bits) & 0x01u) != 0 && (lhu(rdram, p + sf::state_flags) & 0x60u) != 0 &&
                 (action == 52 || action == 1)) {
@@ -379,13 +379,13 @@ void func_80130D70(std::uint8_t* rdram, GuestContext* ctx) {
 // when it did, else 0.
 void func_80130EC8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = reg32(ctx->r4) & 3u;
-    const std::uint32_t p = actor_slot(s);
+    const std::uint32_t p = actor_slot(s).address();
     set_result32(ctx, 0);
     if ((lbu(rdram, match::status) & match::status_bit::result_shown) != 0 || lh(rdram, p + sf::in_use) != -1 ||
         (lbu(rdram, p + sf::control) & 0x02u) == 0) {
         return;
     }
-    const std::uint32_t leader = actor_slot(s & 1u);
+    const std::uint32_t leader = actor_slot(s & 1u).address();
     const std::int16_t action = lh(rdram, leader + sf::action);
     if ((lhu(rdram, match::partner_entry_bits + 2 * (s & 1u)) & lhu(rdram, match::event_bits)) == 0 ||
         (action != 0x34 && action != 1)) {

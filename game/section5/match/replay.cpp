@@ -72,7 +72,7 @@ void record_frame(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t w) {
     const double scale = ldf(rdram, c30);
     for (std::uint32_t k = 0; k < play::slot_count; ++k) {
         const std::uint32_t e = entry(k, w);
-        const std::uint32_t s = actor_slot(k);
+        const std::uint32_t s = actor_slot(k).address();
         if (!in_use(rdram, k)) {
             sh(rdram, e + ef::animation, 0xFFFFu);
             continue;
@@ -96,7 +96,7 @@ void record_frame(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t w) {
 }
 
 bool marked(const std::uint8_t* rdram, std::uint32_t slot) {
-    return (lbu(rdram, actor_slot(slot) + 0x6A) & 0x08u) != 0;
+    return (lbu(rdram, actor_slot(slot) + sf::control) & 0x08u) != 0;
 }
 
 void trigger(std::uint8_t* rdram) {
@@ -112,7 +112,7 @@ void trigger(std::uint8_t* rdram) {
         return;
     }
     for (std::uint32_t l = 0; l < play::slot_count; ++l) {
-        const std::uint32_t s = actor_slot(l);
+        const std::uint32_t s = actor_slot(l).address();
         if (!in_use(rdram, l) || !marked(rdram, l)) {
             continue;
         }
@@ -231,7 +231,7 @@ void func_80142340(std::uint8_t* rdram, GuestContext* ctx) {
     case 0x8000u: {
         set_flags(rdram, flags(rdram) | 0x300u);
         const std::uint16_t bits =
-            slot_ok(other) ? lhu(rdram, actor_slot(static_cast<std::uint32_t>(other)) + 0x68) : 0;
+            slot_ok(other) ? lhu(rdram, actor_slot(static_cast<std::uint32_t>(other)) + sf::result_flags) : 0;
         if ((bits & 0x80u) != 0) {
             start = w + 3;
             offset = -135;

@@ -74,7 +74,7 @@ std::uint32_t profile_read(const std::uint8_t* rdram, std::uint32_t w, Field<Par
 // The slot takes the next pool participant: in again, its id, level and stats record.
 void take_from_pool(std::uint8_t* rdram, std::uint32_t s) {
     const std::uint32_t n = lw(rdram, match::pool_next);
-    const std::uint32_t p = actor_slot(s);
+    const std::uint32_t p = actor_slot(s).address();
     sh(rdram, p + sf::result_flags, static_cast<std::uint16_t>(lhu(rdram, p + sf::result_flags) & ~1u));
     sh(rdram, p + sf::kept_id, lhu(rdram, tvn2::active_ids + 2 * n));
     sh(rdram, slot_levels + 2 * s, lbu(rdram, glyph_levels + n));
@@ -114,7 +114,7 @@ void func_8012C36C(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const auto l0 = static_cast<std::int32_t>(lw(rdram, losers));
     if (is_slot(l0)) {
-        const std::uint32_t loser = actor_slot(static_cast<std::uint32_t>(l0));
+        const std::uint32_t loser = actor_slot(static_cast<std::uint32_t>(l0)).address();
         sh(rdram, loser + sf::finishing_move, 0xFFFF);
         const bool blocks = b1 != 0 && b2 != 0;
         bool pick = false;
@@ -160,7 +160,7 @@ void func_8012C75C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t type = type_flags(rdram);
     if ((type & match::type_bit::pool) != 0) {
         for (std::uint32_t i = 0; i < 4 && pool_left(rdram); ++i) {
-            const std::uint32_t p = actor_slot(i);
+            const std::uint32_t p = actor_slot(i).address();
             if (lh(rdram, p + sf::in_use) != -1 && (lhu(rdram, p + sf::result_flags) & 1u) != 0) {
                 take_from_pool(rdram, i);
             }
@@ -207,7 +207,7 @@ void func_8012C9AC(std::uint8_t* rdram, GuestContext* ctx) {
     };
     std::uint32_t counted = 0;
     for (std::uint32_t i = 0; i < 4; ++i) {
-        const std::uint32_t p = actor_slot(i);
+        const std::uint32_t p = actor_slot(i).address();
         if (lh(rdram, p + sf::in_use) == -1 || (lbu(rdram, p + sf::control) & 0x08u) == 0 ||
             (lhu(rdram, p + sf::result_flags) & 1u) != 0) {
             continue;

@@ -136,8 +136,8 @@ void react(const Landing& l, std::int32_t reaction_class) {
     if ((h & 0x400008u) != 0 && (h & 0x10000u) == 0) {
         l.or_m(0x80);
     }
-    if ((h & 0x200002u) != 0 &&
-        lbu(l.rdram, readable_descriptor(lw(l.rdram, l.s + move_field::descriptor)) + 0x17) != 0) {
+    if ((h & 0x200002u) != 0 && lbu(l.rdram, readable_descriptor(lw(l.rdram, l.s + move_field::descriptor)) +
+                                                 descriptor_field::side_variant) != 0) {
         l.or_m(0x8000);
     }
     if ((h & 0x8000u) != 0) {
@@ -241,8 +241,8 @@ void func_80134BB0(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_801509CC, t, t, flags);
     call(rdram, ctx, func_80135A34, s, t);
 
-    const auto reaction_class =
-        static_cast<std::int8_t>(lbu(rdram, readable_descriptor(lw(rdram, s + move_field::descriptor)) + 0x11));
+    const auto reaction_class = static_cast<std::int8_t>(
+        lbu(rdram, readable_descriptor(lw(rdram, s + move_field::descriptor)) + descriptor_field::reaction_class));
     if (reaction_class == 0) {
         l.or_m(0x100000);
     } else if (reaction_class == 1) {

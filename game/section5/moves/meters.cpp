@@ -360,7 +360,7 @@ void func_80133A6C(std::uint8_t* rdram, GuestContext* ctx) {
     if ((w & match::type_bit::partner_team) != 0) {
         std::int32_t n = 0;
         for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(slot_count); ++i) {
-            const std::uint32_t q = actor_slot(i);
+            const std::uint32_t q = actor_slot(i).address();
             if (!in_use(rdram, q)) {
                 continue;
             }

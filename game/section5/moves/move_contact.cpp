@@ -337,7 +337,7 @@ void func_8014A3DC(std::uint8_t* rdram, GuestContext* ctx) {
         std::uint32_t stretched[2] = {q, 0};
         const std::uint32_t faced = lw(rdram, q + sf::faced);
         if (faced < static_cast<std::uint32_t>(slot_count)) {
-            stretched[1] = actor_slot(faced);
+            stretched[1] = actor_slot(faced).address();
         }
         bool was_set[2] = {false, false};
         for (int i = 0; i < 2; ++i) {
@@ -359,7 +359,7 @@ void func_8014A3DC(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, 0);
         return;
     }
-    const std::uint32_t rs = actor_slot(r);
+    const std::uint32_t rs = actor_slot(r).address();
     if (call(rdram, ctx, func_8014A600, rs, p) != 0) {
         set_result32(ctx, 0);
         return;
@@ -423,7 +423,7 @@ void func_8014A740(std::uint8_t* rdram, GuestContext* ctx) {
     if (is_one_of(a, {72, 76, 78, 97})) {
         const std::uint32_t faced = lw(rdram, r + sf::faced);
         if (faced < static_cast<std::uint32_t>(slot_count)) {
-            or16(rdram, actor_slot(faced) + sf::action_work, 0x10);
+            or16(rdram, actor_slot(faced).address() + sf::action_work, 0x10);
         }
         return;
     }
@@ -451,7 +451,7 @@ void func_8014A740(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if (lh(rdram, r + sf::action) == 139) {
         for (std::uint32_t i = 0; i < slot_count; ++i) {
-            const std::uint32_t s = actor_slot(i);
+            const std::uint32_t s = actor_slot(i).address();
             if (lh(rdram, s + sf::action) == 138) {
                 const std::uint16_t bit = lhu(rdram, r + sf::body_flags) & 0x2u;
                 sh(rdram, s + sf::body_flags,
@@ -521,7 +521,7 @@ void func_8014A9FC(std::uint8_t* rdram, GuestContext* ctx) {
     } else if (ba >= 75 && ba <= 78) {
         const std::uint32_t faced = lw(rdram, b + sf::faced);
         const std::uint32_t owner = (hold & 1u) != 0                                 ? b
-                                    : faced < static_cast<std::uint32_t>(slot_count) ? actor_slot(faced)
+                                    : faced < static_cast<std::uint32_t>(slot_count) ? actor_slot(faced).address()
                                                                                      : 0u;
         second = ((owner == 0 ? 0u : lw(rdram, descriptor(rdram, owner) + df::flags)) & 0x800000u) == 0;
     } else {

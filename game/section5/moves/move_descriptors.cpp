@@ -201,7 +201,7 @@ void func_800FA338(std::uint8_t* rdram, GuestContext* ctx) {
 // step. v0 = 1 after step 16 (the step starts again at 0), else 0.
 void func_800FA3BC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = reg32(ctx->r4);
-    const std::uint32_t a = actor_slot(s);
+    const std::uint32_t a = actor_slot(s).address();
     const auto n = static_cast<std::int32_t>(lw(rdram, reach_probe_step));
     StackFrame frame(ctx, 0x30);
     sh(rdram, tvn2::event_sound_switch, 0);

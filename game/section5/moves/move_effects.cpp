@@ -83,7 +83,7 @@ void func_80125510(std::uint8_t* rdram, GuestContext* ctx) {
 // Tally advance of the four slots: each moves on one entry (30 wraps to 0) and clears it.
 void func_80125568(std::uint8_t* rdram, GuestContext*) {
     for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(slot_count); ++k) {
-        const std::uint32_t p = actor_slot(k);
+        const std::uint32_t p = actor_slot(k).address();
         auto pos = static_cast<std::int32_t>(lw(rdram, p + sf::tally_position)) + 1;
         if (pos >= static_cast<std::int32_t>(match::tally_entries) || pos < 0) {
             pos = 0;

@@ -152,7 +152,7 @@ void func_8014D03C(std::uint8_t* rdram, GuestContext* ctx) {
         for (std::uint32_t b = 0; b < 0x18; b += 4) {
             sw(rdram, d + b, 0);
         }
-        sb(rdram, d + 0x18, 0);
+        sb(rdram, d + descriptor_field::self_damage, 0);
         sb(rdram, d + 0x19, 0);
         sb(rdram, d + 0x1A, 0);
         sw(rdram, d + df::flags, 0);

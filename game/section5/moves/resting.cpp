@@ -34,7 +34,7 @@ void set16(std::uint8_t* rdram, std::uint32_t at, std::uint16_t bits, bool on) {
 }
 
 std::uint32_t slot_by_number(std::uint32_t n) {
-    return actor_slot(n & 3u);
+    return actor_slot(n & 3u).address();
 }
 
 bool points_rule_active(const std::uint8_t* rdram) {

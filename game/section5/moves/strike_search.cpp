@@ -93,7 +93,8 @@ private:
     // The zone numbers of the striker's move, in order; -1 for one outside 0-24. A move pointer
     // (guest data) that names no move in guest memory reads as the empty move.
     std::int32_t zone(std::uint32_t i) const {
-        const std::uint32_t at = readable_descriptor(lw(rdram_, s_ + move_field::descriptor)) + 0x0D + i;
+        const std::uint32_t at =
+            readable_descriptor(lw(rdram_, s_ + sf::move_descriptor)) + descriptor_field::strike_joint + i;
         const auto z = static_cast<std::int8_t>(lbu(rdram_, at));
         return z >= 0 && z < st::zone_count ? z : -1;
     }
@@ -258,7 +259,7 @@ void func_80133D2C(std::uint8_t* rdram, GuestContext* ctx) {
         if (entry >= static_cast<std::uint32_t>(slot_count)) {
             break;
         }
-        const std::uint32_t y = actor_slot(entry);
+        const std::uint32_t y = actor_slot(entry).address();
         if (search.passes(y)) {
             set_result32(ctx, slot_of(rdram, y));
             return;
@@ -337,7 +338,7 @@ void func_80134850(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t related = lw(rdram, s + sf::pair_mate);
     std::uint32_t n = 0;
     for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(slot_count); ++i) {
-        const std::uint32_t y = actor_slot(i);
+        const std::uint32_t y = actor_slot(i).address();
         if (static_cast<std::int32_t>(i) == own || lh(rdram, y + sf::in_use) == -1) {
             continue;
         }

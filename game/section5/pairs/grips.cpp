@@ -24,7 +24,7 @@ constexpr std::uint32_t glide_frames = 10;
 // The second partner of the glide: K+0x4C when the acting slot's word +0x08 names a slot in use.
 std::uint32_t second_partner(const HandlerFrame& f) {
     const std::uint32_t n = f.u32(f.k, xf::third);
-    if (n >= static_cast<std::uint32_t>(slot_count) || f.s16(actor_slot(n), sf::in_use) == -1) {
+    if (n >= static_cast<std::uint32_t>(slot_count) || f.s16(actor_slot(n).address(), sf::in_use) == -1) {
         return 0;
     }
     return f.u32(f.k, xf::third_actor);

@@ -25,7 +25,7 @@ bool facing_side(const HandlerFrame& f) {
 }
 
 bool in_use(const HandlerFrame& f, std::uint32_t slot) {
-    return slot < static_cast<std::uint32_t>(slot_count) && f.s16(actor_slot(slot), sf::in_use) != -1;
+    return slot < static_cast<std::uint32_t>(slot_count) && f.s16(actor_slot(slot).address(), sf::in_use) != -1;
 }
 
 } // namespace
@@ -146,11 +146,11 @@ void func_801492D0(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::uint32_t own = static_cast<std::uint32_t>(f.s16(p, sf::slot_number));
     const std::uint32_t s = own ^ 2u;
-    const std::uint32_t faced = in_use(f, s) && f.has8(actor_slot(s & 3u), 0x6A, 0x08) ? s : s ^ 1u;
+    const std::uint32_t faced = in_use(f, s) && f.has8(actor_slot(s & 3u).address(), 0x6A, 0x08) ? s : s ^ 1u;
     f.put32(p, sf::faced, faced);
     for (const std::uint32_t t : {faced, faced ^ 1u}) {
         if (in_use(f, t)) {
-            f.put32(actor_slot(t), sf::faced, own);
+            f.put32(actor_slot(t).address(), sf::faced, own);
         }
     }
 }

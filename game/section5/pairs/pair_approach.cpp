@@ -116,7 +116,7 @@ void func_8010B8D0(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t target = frame.at(0x18);
         turned_offset(f, frame.at(0x28), f.o + sf::reference_point, vx, vz, f.heading(f.o), target);
         f.call_routine(func_801437E0, f.k, target, 0);
-        f.put32(f.a, xf::target_heading, static_cast<std::uint32_t>(f.angle_sum(f.heading(f.o), turn)));
+        f.put32(f.a, sf::goal_heading, static_cast<std::uint32_t>(f.angle_sum(f.heading(f.o), turn)));
         f.set_phase(2);
         [[fallthrough]];
     }
@@ -126,7 +126,7 @@ void func_8010B8D0(std::uint8_t* rdram, GuestContext* ctx) {
         set_stack_arg(rdram, ctx, 4, 2);
         f.call_routine(func_8013EC30, f.a, f.o, fb::two, f.a + sf::path_p0);
         const bool placed = f.call_routine(func_801437E0, f.k, 0, 1) == 1;
-        const bool turned = f.turn_toward(f.a, f.s32(f.a, xf::target_heading), 56, 0);
+        const bool turned = f.turn_toward(f.a, f.s32(f.a, sf::goal_heading), 56, 0);
         if (placed && turned) {
             const std::uint32_t side = static_cast<std::uint32_t>(f.s16(f.a, xf::side)) & 3u;
             f.set_animation(f.a, lhu(rdram, ex::side_animations + 2u * side), 2);

@@ -192,7 +192,7 @@ void func_8013026C(std::uint8_t* rdram, GuestContext* ctx) {
     const float jx = lwf(rdram, a + sf::reference_point), jz = lwf(rdram, a + sf::reference_point + 8);
     std::uint32_t bits = 0;
     for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(slot_count); ++i) {
-        const std::uint32_t q = actor_slot(i);
+        const std::uint32_t q = actor_slot(i).address();
         if (q == a || q == b || lh(rdram, q + sf::in_use) == -1 || (lhu(rdram, q + sf::state_flags) & 0x18u) == 0) {
             continue;
         }

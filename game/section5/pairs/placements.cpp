@@ -62,7 +62,7 @@ void finish(const HandlerFrame& f, std::uint32_t constants, std::int16_t contact
     }
     f.settle(f.a);
     if (f.phase() == contact_phase) {
-        f.add_meter(f.a, static_cast<std::int8_t>(lbu(f.rdram, f.descriptor(f.a) + 0x18)));
+        f.add_meter(f.a, static_cast<std::int8_t>(lbu(f.rdram, f.descriptor(f.a) + descriptor_field::self_damage)));
         if (f.call_routine(func_801414A0, f.a) == 1) {
             f.bind_shared_move(f.a, 35);
             f.apply_move(f.a, f.a, f.a);
@@ -193,7 +193,8 @@ void func_8014ACEC(std::uint8_t* rdram, GuestContext* ctx) {
         }
         {
             f.bind_slot_move(f.a, f.own_slot(), sext(f.s16(f.a, move_field::index)));
-            std::uint32_t kind = lbu(rdram, f.u32(f.a, sf::profile) + 0x30) & 1u;
+            std::uint32_t kind =
+                lbu(rdram, RecordAt<ParticipantProfile>{f.u32(f.a, sf::profile)} + profile_field::style_byte_0) & 1u;
             if ((f.descriptor_flags(f.a) & 0x8u) == 0) {
                 kind += 2;
             }
@@ -232,7 +233,7 @@ void func_8014ACEC(std::uint8_t* rdram, GuestContext* ctx) {
     case 3: waiting_step(f); break;
     case 4:
         f.or8(f.a, sf::step_bits, 0x04);
-        if (f.frame() < f.record_byte(f.a, 0x0E)) {
+        if (f.frame() < f.record_byte(f.a, animation_field::range_first)) {
             f.or16(f.a, sf::state_flags, 0x84);
         }
         f.land(0);
@@ -259,7 +260,8 @@ void func_8014ACEC(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8014B37C(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     const HandlerFrame f(rdram, ctx);
-    const bool approach = (lw(rdram, f.u32(f.a, sf::profile) + 0x34) & 0x1000u) != 0;
+    const bool approach =
+        (lw(rdram, RecordAt<ParticipantProfile>{f.u32(f.a, sf::profile)} + profile_field::move_flags) & 0x1000u) != 0;
     switch (f.phase()) {
     case 0:
         f.set_animation(f.a, approach ? 7455 : f.locomotion_animation(0), 2);

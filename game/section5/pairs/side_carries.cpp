@@ -261,7 +261,7 @@ void func_8013D3C4(std::uint8_t* rdram, GuestContext* ctx) {
     }
     std::uint32_t occupied = 0;
     for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(slot_count); ++i) {
-        const std::uint32_t p = actor_slot(i);
+        const std::uint32_t p = actor_slot(i).address();
         if (p == a || p == b || f.s16(p, sf::in_use) == -1) {
             continue;
         }

@@ -8,15 +8,17 @@
 // situation 25; run-in; ring side.
 #pragma once
 
+#include "tvn2/play/actor_records.h"
+
 #include <cstdint>
 
 namespace tvn2::play::ai {
 
-// ActorSlot fields these handlers read that the shared slot fields do not name.
+// ActorSlot words these handlers read, under the names the handlers give them.
 namespace measure_field {
-inline constexpr std::uint32_t frame_limit = 0x2CC;   // u8 (AnimationRecord frame count)
-inline constexpr std::uint32_t centre_z = 0xD0;       // f32 z of the centre joint
-inline constexpr std::uint32_t joint5_height = 0x10C; // f32 y of joint 5
+inline constexpr auto frame_limit = slot_field::animation_length;
+inline constexpr std::uint32_t centre_z = slot_field::reference_point + 8; // f32 z of the centre joint
+inline constexpr std::uint32_t joint5_height = slot_field::look_point + 4; // f32 y of joint 5
 } // namespace measure_field
 
 // --- Movement windows --------------------------------------------------------------------------

@@ -9,19 +9,21 @@
 #include "tvn2/play/ai.h"              // the button bits
 #include "tvn2/play/ai_command_data.h" // the shared direction tables (AiZoneButtons)
 
+#include "tvn2/play/actor_records.h"
+
 #include <cstdint>
 
 namespace tvn2::play::ai {
 
-// Actor words the handlers read.
+// Actor words the handlers read, under the names the handlers give them.
 namespace press_field {
-inline constexpr std::uint32_t flag_word = 0x50;     // u32 self flags (bits 0, 2, 7, 8, 28)
-inline constexpr std::uint32_t directions = 0xA4;    // u32 direction bits in button form
-inline constexpr std::uint32_t side_bits = 0x2B8;    // u8 bits 0-1
-inline constexpr std::uint32_t strike_start = 0x2D0; // u8
-inline constexpr std::uint32_t current_move = 0x2F0; // u32 the MoveDescriptor being played
-inline constexpr std::uint32_t points = 0x30C;       // s32
-inline constexpr std::uint32_t rank = 0x16;          // s8 of the ParticipantRecord
+inline constexpr auto flag_word = slot_field::flag_word;      // self flags (bits 0, 2, 7, 8, 28)
+inline constexpr auto directions = slot_field::motion_result; // direction bits in button form
+inline constexpr auto side_bits = slot_field::mate_hold_bits; // bits 0-1
+inline constexpr auto strike_start = slot_field::window_first;
+inline constexpr auto current_move = slot_field::move_descriptor; // the MoveDescriptor being played
+inline constexpr auto points = slot_field::points;
+inline constexpr std::uint32_t rank = 0x16; // s8 of the ParticipantRecord
 } // namespace press_field
 
 // --- Button lists ------------------------------------------------------------------------------------

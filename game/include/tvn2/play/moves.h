@@ -20,13 +20,16 @@ namespace tvn2::play {
 // --- MoveDescriptor (32 bytes) --------------------------------------------------------------------
 inline constexpr std::uint32_t move_descriptor_size = 32;
 namespace descriptor_field {
-inline constexpr std::uint32_t reach = 0x02;        // s16 reach length
-inline constexpr std::uint32_t kind = 0x04;         // s16 exchange kind, 0 none
-inline constexpr std::uint32_t result_flag = 0x09;  // u8 (flag 1 of the move choice)
-inline constexpr std::uint32_t follow_flag = 0x0A;  // u8 (flag 0 of the move choice)
-inline constexpr std::uint32_t strike_joint = 0x0D; // s8 joint of the striking body part
-inline constexpr std::uint32_t target_joint = 0x10; // s8 joint of the receiver that is the target
-inline constexpr std::uint32_t flags = 0x1C;        // u32 move flags
+inline constexpr std::uint32_t reach = 0x02;          // s16 reach length
+inline constexpr std::uint32_t kind = 0x04;           // s16 exchange kind, 0 none
+inline constexpr std::uint32_t result_flag = 0x09;    // u8 (flag 1 of the move choice)
+inline constexpr std::uint32_t follow_flag = 0x0A;    // u8 (flag 0 of the move choice)
+inline constexpr std::uint32_t strike_joint = 0x0D;   // s8 joint of the striking body part
+inline constexpr std::uint32_t target_joint = 0x10;   // s8 joint of the receiver that is the target
+inline constexpr std::uint32_t reaction_class = 0x11; // u8 0-5, the counted action's row
+inline constexpr std::uint32_t side_variant = 0x17;   // s8 0-2
+inline constexpr std::uint32_t self_damage = 0x18;    // u8 meter change to the doer itself
+inline constexpr std::uint32_t flags = 0x1C;          // u32 move flags
 } // namespace descriptor_field
 namespace move_flag {
 inline constexpr std::uint32_t reversible = 0x00000001u;
@@ -80,12 +83,13 @@ inline bool writable_descriptor(std::uint32_t word) {
     return descriptor_in_memory(word) && word != scratch_descriptor;
 }
 
+// ActorSlot fields under the names the moves give them.
 namespace move_field {
-inline constexpr std::uint32_t table_slot = 0x2E4; // s8
-inline constexpr std::uint32_t index = 0x2E8;      // s16
-inline constexpr std::uint32_t animation = 0x2EA;  // s16 MoveAnimationIndexTable entry
-inline constexpr std::uint32_t selector = 0x2EC;   // s16 MoveVariantSelectorTable entry
-inline constexpr std::uint32_t descriptor = 0x2F0; // u32 MoveDescriptor address
+inline constexpr auto table_slot = slot_field::move_table_slot;
+inline constexpr auto index = slot_field::move_index;
+inline constexpr auto animation = slot_field::move_animation;
+inline constexpr auto selector = slot_field::move_selector;
+inline constexpr auto descriptor = slot_field::move_descriptor;
 } // namespace move_field
 
 // ParticipantProfile fields (profile_field) under the words the moves use for them.

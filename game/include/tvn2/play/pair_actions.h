@@ -8,6 +8,8 @@
 // hold; seize; hold and follow-ups; side carry; the fields these handlers name.
 #pragma once
 
+#include "tvn2/play/actor_records.h"
+
 #include <cstdint>
 
 namespace tvn2::play {
@@ -117,9 +119,9 @@ inline constexpr std::uint32_t record_size = 16;
 
 // --- ActorSlot fields these handlers name ------------------------------------------------------
 namespace pair_field {
-inline constexpr std::uint32_t drive_flags = 0x50; // u32 driver's flag word
-inline constexpr std::uint32_t leave_flags = 0x64; // u16 bit 4: wait before leaving
-inline constexpr std::uint32_t entry_point = 0x7B; // s8 0-3
+inline constexpr auto drive_flags = slot_field::flag_word;      // driver's flag word
+inline constexpr auto leave_flags = slot_field::reason_copy;    // bit 4: wait before leaving
+inline constexpr auto entry_point = slot_field::exchange_index; // 0-3
 } // namespace pair_field
 
 } // namespace tvn2::play

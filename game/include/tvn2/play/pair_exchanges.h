@@ -7,6 +7,8 @@
 // Index: hold exchange; pair approach; struggle.
 #pragma once
 
+#include "tvn2/play/actor_records.h"
+
 #include <cstdint>
 
 namespace tvn2::play::exchange {
@@ -26,20 +28,19 @@ inline constexpr std::int16_t hold_moves[3] = {284, 285, 286};
 inline constexpr std::uint32_t hold_sound = 300;
 inline constexpr float approach_reach = 130.0f; // the attacker closes in to this far in front of B
 
-// ActorSlot fields of the exchange.
+// ActorSlot fields under the names the exchange gives them.
 namespace field {
-inline constexpr std::uint32_t exchanges_left = 0x88; // s16, attacker
-inline constexpr std::uint32_t presses = 0x8A;        // s16, defender
-inline constexpr std::uint32_t exchange_index = 0x7B; // u8
-inline constexpr std::uint32_t pair_flags = 0x2BA;    // u16
-inline constexpr std::uint32_t length_short = 0x2CC;  // u8 animation length
-inline constexpr std::uint32_t length = 0x2D0;        // u8 animation length
-inline constexpr std::uint32_t hit_frame = 0x2D1;     // u8
-inline constexpr std::uint32_t move_index = 0x2E8;    // s16
-inline constexpr std::uint32_t kept_context = 0x290;  // u32 a context word kept by the defender
-inline constexpr std::uint32_t target_heading = 0xA0; // s32
-inline constexpr std::uint32_t side = 0x88;           // s16 0-3, approach
-inline constexpr std::uint32_t frames = 0x2E;         // s16 approach frames, struggle time left
+inline constexpr auto exchanges_left = slot_field::glide_counter; // attacker
+inline constexpr auto presses = slot_field::turn_frames;          // defender
+inline constexpr auto exchange_index = slot_field::exchange_index;
+inline constexpr auto pair_flags = slot_field::pair_flags;
+inline constexpr auto length_short = slot_field::animation_length;
+inline constexpr auto length = slot_field::window_first; // read as the animation's length
+inline constexpr auto hit_frame = slot_field::window_last;
+inline constexpr auto move_index = slot_field::move_index;
+inline constexpr auto kept_context = slot_field::kept_context; // defender
+inline constexpr auto side = slot_field::glide_counter;        // 0-3, approach
+inline constexpr auto frames = slot_field::work_counter;       // approach frames, struggle time left
 } // namespace field
 
 // Pair flags (+0x2BA) of the hold exchange.

@@ -26,8 +26,6 @@ inline constexpr std::uint32_t wall_limit_60 = 0x80157E60u;    // f64
 inline constexpr std::uint32_t wall_limit_68 = 0x80157E68u;    // f64
 inline constexpr std::uint32_t recipe_jump_table =
     0x80157BB0u; // 167 words, ids 10-176: never read, a switch stands for it
-inline constexpr std::uint32_t move_descriptor_field = 0x2F0; // ActorSlot: u32 MoveDescriptor address
-inline constexpr std::uint32_t move_index_field = 0x2E8;      // ActorSlot: s16 current move index
 
 // --- Contact --------------------------------------------------------------------------------------
 inline constexpr std::uint32_t contact_margin = 0x80157900u;     // f64 extra margin

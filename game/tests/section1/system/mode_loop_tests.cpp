@@ -657,7 +657,7 @@ void match_setup_seen(std::uint8_t* rdram, GuestContext* ctx) {
 void match_step_seen(std::uint8_t* rdram, GuestContext* ctx) {
     ++match->steps;
     ++match->this_run;
-    const std::uint32_t slot0 = tvn2::play::actor_slot(0);
+    const std::uint32_t slot0 = tvn2::play::actor_slot(0).address();
     const bool playing = (lw(rdram, rp::match_flags) & rp::flag::running) != 0;
     func_80127AA0(rdram, ctx);
     if (playing) {
@@ -692,7 +692,7 @@ void match_step_seen(std::uint8_t* rdram, GuestContext* ctx) {
     }
     match->highest_state = std::max(match->highest_state, lw(rdram, tvn2::play::match::flow_state));
     for (std::uint32_t k = 0; k < 2; ++k) {
-        const std::uint32_t s = tvn2::play::actor_slot(k);
+        const std::uint32_t s = tvn2::play::actor_slot(k).address();
         match->actions.insert(lh(rdram, s + sf::action));
         if (lh(rdram, s + sf::action) == 1) {
             for (const std::uint32_t axis : {0u, 8u}) {

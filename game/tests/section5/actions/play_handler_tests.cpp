@@ -306,7 +306,7 @@ TEST_F(PlayHandlers, ATurnOverAnAnimationOfLengthZeroStopsTheProgramWithAMessage
         animations().add({.id = 7539, .length = length});
         start(0, 0x8014FDB0u, func_8014FDB0, 3);
         write_u32(slot(0) + sf::heading, 0);
-        for (const std::uint32_t point : {sf::position, 0xC8u}) { // the opponent stands along +x
+        for (const std::uint32_t point : {sf::position, sf::reference_point}) { // the opponent stands along +x
             write_f32(slot(0) + point, 0.0f);
             write_f32(slot(0) + point + 8, 0.0f);
             write_f32(slot(1) + point, 100.0f);

@@ -430,7 +430,7 @@ TEST_F(PlayMoves, PickUpChoiceNeedsTheProfileBit) {
 // A faced word of -1 names no participant: the hit marks nobody, and the hold's move of the held
 // participant's faced holder reads as a move without flags, as that of a holder whose move has none.
 TEST_F(PlayMoves, AFacedWordOfMinusOneNamesNoParticipant) {
-    const std::uint32_t phantom = actor_slot(0xFFFFFFFFu); // where slot -1 would lie
+    const std::uint32_t phantom = actor_slot(0xFFFFFFFFu).address(); // where slot -1 would lie
     constexpr std::uint32_t flagged = 0x80640000u;
     write_u32(flagged + df::flags, 0x800000u);
     write_u32(phantom + mf::descriptor, flagged);

@@ -256,7 +256,7 @@ TEST_F(PlayPairExchange, ASideApproachWithNoHeadingDifferenceTakesSide1AndTurnsM
     put_heading(1, 0); // the heading from slot 0 to slot 1 is 0 too
     update(0);
     EXPECT_EQ(s16(0, xf::side), 1);
-    EXPECT_EQ(s32(0, xf::target_heading), -1024);
+    EXPECT_EQ(s32(0, sf::goal_heading), -1024);
     EXPECT_EQ(phase_of(0), 2);
     // Behind an opponent with +0x60 bit 0: side + 2.
     start_action(0, approach_id, 0x8010B8D0u, func_8010B8D0, 1);
@@ -264,7 +264,7 @@ TEST_F(PlayPairExchange, ASideApproachWithNoHeadingDifferenceTakesSide1AndTurnsM
     put_heading(1, -100);
     update(0);
     EXPECT_EQ(s16(0, xf::side), 2);
-    EXPECT_EQ(s32(0, xf::target_heading), -100 + 1024);
+    EXPECT_EQ(s32(0, sf::goal_heading), -100 + 1024);
 }
 
 TEST_F(PlayPairExchange, ThePartnerWaitsForTheLeadersStep) {

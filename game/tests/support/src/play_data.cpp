@@ -35,7 +35,7 @@ void AnimationTableBuilder::add(const AnimationEntry& anim) {
 
 void put_actor_slot_defaults(std::uint8_t* rdram, std::uint32_t k) {
     namespace sf = tvn2::play::slot_field;
-    const std::uint32_t s = tvn2::play::actor_slot(k);
+    const std::uint32_t s = tvn2::play::actor_slot(k).address();
     sh(rdram, s + sf::slot_number, static_cast<std::uint16_t>(k));
     sh(rdram, s + sf::in_use, 0);
     sw(rdram, s + sf::holder, 0xFFFFFFFFu);

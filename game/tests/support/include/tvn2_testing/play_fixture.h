@@ -87,7 +87,7 @@ protected:
     }
 
     static TableFakes& fakes() { return TableFakes::instance(); }
-    static constexpr std::uint32_t slot(std::uint32_t k) { return tvn2::play::actor_slot(k); }
+    static constexpr std::uint32_t slot(std::uint32_t k) { return tvn2::play::actor_slot(k).address(); }
     AnimationTableBuilder& animations() { return animations_; }
 
     // Marks slot k empty (+0x18 = -1).
