@@ -379,7 +379,8 @@ void func_8012D118(std::uint8_t* rdram, GuestContext* ctx) {
         }
         const auto u = static_cast<std::uint32_t>(m);
         const std::uint32_t x = lhu(rdram, move_animation_index_table + 0x448u * slot + 2 * u);
-        const std::uint32_t flags = lw(rdram, slot_move_table + 0x4480u * slot + 32 * u + descriptor_field::flags);
+        const std::uint32_t flags =
+            lw(rdram, RecordAt<MoveDescriptor>{slot_move_table + 0x4480u * slot + 32 * u} + descriptor_field::flags);
         if (x == 0 || (flags & mask) == 0) {
             continue;
         }

@@ -124,7 +124,7 @@ void func_800FA8B8(std::uint8_t* rdram, GuestContext* ctx) {
     for (const std::uint32_t s : {a, d}) {
         sb(rdram, s + sf::escape_bits, static_cast<std::uint8_t>(lbu(rdram, s + sf::escape_bits) & 0xF8u));
     }
-    const std::uint32_t m = readable_descriptor(lw(rdram, a + mf::descriptor));
+    const RecordAt<MoveDescriptor> m = readable_descriptor(lw(rdram, a + mf::descriptor));
     const std::int32_t k = lh(rdram, m + df::kind);
     const std::uint32_t own = slot_number(rdram, a);
     if (p == 6 && k == 0) {

@@ -45,7 +45,7 @@ void or16(std::uint8_t* rdram, std::uint32_t at, std::uint16_t bits) {
 void and16(std::uint8_t* rdram, std::uint32_t at, std::uint16_t mask) {
     sh(rdram, at, static_cast<std::uint16_t>(lhu(rdram, at) & mask));
 }
-std::uint32_t descriptor(const std::uint8_t* rdram, std::uint32_t s) {
+RecordAt<MoveDescriptor> descriptor(const std::uint8_t* rdram, std::uint32_t s) {
     return readable_descriptor(lw(rdram, s + mf::descriptor));
 }
 std::int32_t angle_call(std::uint8_t* rdram, GuestContext* ctx, NativeFunction fn, std::int32_t a, std::int32_t b) {
@@ -116,7 +116,7 @@ void func_80149894(std::uint8_t* rdram, GuestContext* ctx) {
     sb(rdram, p + sf::contact_bits, 0x40);
     const float d_min = action_recipe(rdram, p);
 
-    const std::uint32_t m_desc = descriptor(rdram, p);
+    const RecordAt<MoveDescriptor> m_desc = descriptor(rdram, p);
     const auto b = static_cast<std::int8_t>(lbu(rdram, m_desc + df::target_joint));
     const std::uint32_t record = frame.at(0x18);
     float d = call_f0(rdram, ctx, func_8013F880, p + sf::reference_point,

@@ -313,9 +313,9 @@ void func_801395BC(std::uint8_t* rdram, GuestContext* ctx) {
                                      record) != 0 &&
                       abs_s32(f.angle_diff(f.heading(a), f.s32(record, 12))) <= 226;
         } else if ((w & zb::move_zone) != 0) {
-            const std::uint32_t d = f.descriptor(a);
+            const RecordAt<MoveDescriptor> d = f.descriptor(a);
             for (std::uint32_t k = 0; k < 3 && !touched; ++k) {
-                const std::int32_t j = static_cast<std::int8_t>(lbu(rdram, d + descriptor_field::strike_joint + k));
+                const std::int32_t j = static_cast<std::int8_t>(lbu(rdram, d + descriptor_field::strike_bytes[k]));
                 const float r = lwf(rdram, radius_at(s, 1)) + lwf(rdram, radius_at(own, j));
                 touched = within(f, joint(a, j), t + sf::reference_point, r);
             }

@@ -3,6 +3,7 @@
 // fails to compile with an error on its own lines.
 #include "tvn2/controllers.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/moves.h"
 
 #include <cstdint>
 
@@ -10,6 +11,7 @@ namespace play = tvn2::play;
 namespace sf = tvn2::play::slot_field;
 namespace pf = tvn2::play::profile_field;
 namespace pad = tvn2::controllers::pad;
+namespace df = tvn2::play::descriptor_field;
 
 std::uint32_t reads(const std::uint8_t* rdram, std::uint32_t slot) {
     const tvn2::RecordAt<play::ActorSlot> a = play::actor_slot(slot);
@@ -51,6 +53,21 @@ std::uint32_t profile_and_pad_reads(const std::uint8_t* rdram, std::uint32_t slo
     sum += tvn2::lw(rdram, pads + pad::held); // a two-byte field read as four
 #elif defined(CASE_PROFILE_FIELD_ON_PAD)
     sum += tvn2::lbu(rdram, pads + pf::weight); // a ParticipantProfile field on a PadState
+#endif
+    return sum;
+}
+
+std::uint32_t descriptor_reads(const std::uint8_t* rdram, std::uint32_t slot, std::uint32_t word) {
+    const tvn2::RecordAt<play::MoveDescriptor> move = play::slot_move(slot, 5);
+    std::uint32_t sum =
+        tvn2::lw(rdram, move + df::flags) + tvn2::lhu(rdram, play::readable_descriptor(word) + df::kind);
+    sum += tvn2::lbu(rdram, move + df::strike_bytes[1]);
+#if defined(CASE_DESCRIPTOR_BARE_OFFSET)
+    sum += tvn2::lbu(rdram, play::readable_descriptor(word) + 0x0C); // an offset that is no field
+#elif defined(CASE_DESCRIPTOR_WRONG_WIDTH)
+    sum += tvn2::lw(rdram, move + df::kind);                         // a two-byte field read as four
+#elif defined(CASE_PROFILE_FIELD_ON_DESCRIPTOR)
+    sum += tvn2::lw(rdram, move + pf::style_flags);  // a ParticipantProfile field on a MoveDescriptor
 #endif
     return sum;
 }

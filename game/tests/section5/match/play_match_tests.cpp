@@ -340,7 +340,7 @@ TEST_F(PlayMatch, TheUpdateStartsAtARotatingSlot) {
 // that both the low test and the held participant's drift read, the same for an index past the
 // five factors as for one of them; a move outside guest memory reads as the empty move (index 0).
 TEST_F(PlayMatch, TheHeldFactorIsTheOneTheOpponentsMoveNamesForTheLowTestAndTheDrift) {
-    const std::uint32_t move = slot_move(1, 5);
+    const std::uint32_t move = slot_move(1, 5).address();
     struct Case {
         const char* what;
         std::uint32_t word;
@@ -610,7 +610,7 @@ TEST_F(PlayMatch, WithoutHeapBlocksTheSimulationChoosesNoFinishingMove) {
     write_u16(list + 10, 0xFFFF);
     for (std::uint32_t k = 0; k < 2; ++k) {
         write_u16(move_animation_index_table + 2 * move_entry(k, 5), 77);
-        write_u32(slot_move(k, 5) + 0x1C, 0x80);
+        tvn2::sw(rdram, slot_move(k, 5) + descriptor_field::flags, 0x80);
     }
     for (std::uint32_t k = 0; k < 4; ++k) {
         write_u8(slot(k) + sf::control, k < 2 ? 0x08 : 0);

@@ -58,8 +58,8 @@ protected:
     }
     void give_move(std::uint32_t k, std::int16_t kind, std::uint32_t flags) {
         const std::uint32_t d = 0x80600000u + 0x40u * k;
-        write_u16(d + df::kind, static_cast<std::uint16_t>(kind));
-        write_u32(d + df::flags, flags);
+        tvn2::sh(rdram, tvn2::RecordAt<tvn2::play::MoveDescriptor>{d} + df::kind, static_cast<std::uint16_t>(kind));
+        tvn2::sw(rdram, tvn2::RecordAt<tvn2::play::MoveDescriptor>{d} + df::flags, flags);
         write_u32(slot(k) + mf::descriptor, d);
     }
     std::uint32_t u16_of(std::uint32_t k, std::uint32_t f) const { return read_u16(slot(k) + f); }
@@ -87,13 +87,13 @@ TEST_F(PlayMoves, BindingCopiesTheEntryAndMarksHandlerFlags) {
     const std::uint32_t k = move_entry(1, 71);
     write_u16(move_animation_index_table + 2 * k, 0x1234);
     write_u16(move_variant_selector_table + 2 * k, 0x0567);
-    write_u32(slot_move(1, 71) + df::flags, move_flag::bound_mark);
+    tvn2::sw(rdram, slot_move(1, 71) + df::flags, move_flag::bound_mark);
     tvn2::sh(rdram, participant_profile(0) + profile_field::marked_second, 71);
     write_u16(slot(0) + sf::handler_flags, 0xFFF0);
     const auto r = run(func_800FA104, {slot(0), 1, 71});
     EXPECT_EQ(r.v0, 0xFFF7u);
     EXPECT_EQ(read_u8(slot(0) + mf::table_slot), 1u);
-    EXPECT_EQ(read_u32(slot(0) + mf::descriptor), slot_move(1, 71));
+    EXPECT_EQ(read_u32(slot(0) + mf::descriptor), slot_move(1, 71).address());
     EXPECT_EQ(u16_of(0, mf::animation), 0x1234u);
     EXPECT_EQ(u16_of(0, mf::selector), 0x0567u);
 
@@ -103,7 +103,7 @@ TEST_F(PlayMoves, BindingCopiesTheEntryAndMarksHandlerFlags) {
         const auto kept = run(func_800FA104, {slot(0), t, 71});
         EXPECT_EQ(kept.v0, 0xFFF7u) << t;
         EXPECT_EQ(read_u8(slot(0) + mf::table_slot), 1u) << t;
-        EXPECT_EQ(read_u32(slot(0) + mf::descriptor), slot_move(1, 71)) << t;
+        EXPECT_EQ(read_u32(slot(0) + mf::descriptor), slot_move(1, 71).address()) << t;
     }
 
     // A shared bind keeps the previous animation entry and selector.
@@ -260,7 +260,7 @@ TEST_F(PlayMoves, LockSetsFramesTimersAndGrip) {
 }
 
 TEST_F(PlayMoves, NoReversalRightNeverRebindsToTheReversalMove) {
-    write_u32(slot_move(0, 74) + df::flags, move_flag::reversible);
+    tvn2::sw(rdram, slot_move(0, 74) + df::flags, move_flag::reversible);
     for (const std::int16_t kind : {73, 77, 80}) {
         give_move(0, kind, 0);
         tvn2::sw(rdram, participant_profile(1) + move_profile::style, 0);
@@ -272,7 +272,7 @@ TEST_F(PlayMoves, NoReversalRightNeverRebindsToTheReversalMove) {
     // With the right and a successful test, D reverses: D acts as the doer of 104.
     give_move(0, 73, 0);
     tvn2::sw(rdram, participant_profile(1) + move_profile::style, move_profile::may_reverse);
-    write_u32(slot_move(0, 161) + df::flags, move_flag::reversible);
+    tvn2::sw(rdram, slot_move(0, 161) + df::flags, move_flag::reversible);
     // The move drawn (0: move 73), then the reversal test (equal meters 2: a chance of 800).
     ASSERT_TRUE(script_pool({0, 800}));
     run(func_800FA8B8, {context(0, 1)});
@@ -321,8 +321,8 @@ TEST_F(PlayMoves, LandingKeepsOnlyOptionBit9AndStopsAfterTheResolver) {
 
 TEST_F(PlayMoves, PlacementFramesReachAndClamp) {
     write_u32(slot(0) + mf::descriptor, 0x80600000u);
-    write_u16(0x80600000u + df::reach, 10);
-    write_u8(0x80600000u + df::target_joint, 1);
+    tvn2::sh(rdram, tvn2::RecordAt<tvn2::play::MoveDescriptor>{0x80600000u} + df::reach, 10);
+    tvn2::sb(rdram, tvn2::RecordAt<tvn2::play::MoveDescriptor>{0x80600000u} + df::target_joint, 1);
     write_u32(reach_class_factors, bits(1.0f)); // reach 20
     put_reference_point(0, 0, 0);
     put_reference_point(1, 0, 50);
@@ -432,7 +432,7 @@ TEST_F(PlayMoves, PickUpChoiceNeedsTheProfileBit) {
 TEST_F(PlayMoves, AFacedWordOfMinusOneNamesNoParticipant) {
     const std::uint32_t phantom = actor_slot(0xFFFFFFFFu).address(); // where slot -1 would lie
     constexpr std::uint32_t flagged = 0x80640000u;
-    write_u32(flagged + df::flags, 0x800000u);
+    tvn2::sw(rdram, tvn2::RecordAt<tvn2::play::MoveDescriptor>{flagged} + df::flags, 0x800000u);
     write_u32(phantom + mf::descriptor, flagged);
     write_u16(phantom + sf::action_work, 0x0100);
 
@@ -646,8 +646,10 @@ protected:
     std::uint32_t selector(std::uint32_t m) const {
         return read_u16(move_variant_selector_table + 2 * move_entry(slot_n, m));
     }
-    std::uint32_t pool_copy(std::uint32_t m) const { return read_u8(slot_move(slot_n, m)); }
-    std::uint8_t byte_of(std::uint32_t m, std::uint32_t off) const { return read_u8(slot_move(slot_n, m) + off); }
+    std::uint32_t pool_copy(std::uint32_t m) const { return read_u8(slot_move(slot_n, m).address()); }
+    std::uint8_t byte_of(std::uint32_t m, std::uint32_t off) const {
+        return read_u8(slot_move(slot_n, m).address() + off);
+    }
 
     std::uint32_t pool_flags[16];
     std::uint8_t pool_byte_0a[16];
@@ -739,7 +741,8 @@ TEST_F(MoveSets, ChoiceFlagsSetTheDescriptorBytes) {
         choice_stream({c.value});
         build();
         EXPECT_EQ(byte_of(5, 0x0A), c.expected_0a) << int(c.value);
-        EXPECT_EQ((read_u32(slot_move(slot_n, 5) + df::flags) & move_flag::bound_mark) != 0, c.marked) << int(c.value);
+        EXPECT_EQ((tvn2::lw(rdram, slot_move(slot_n, 5) + df::flags) & move_flag::bound_mark) != 0, c.marked)
+            << int(c.value);
     }
 }
 

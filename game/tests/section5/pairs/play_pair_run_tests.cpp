@@ -522,7 +522,7 @@ TEST_F(PlayPairRun, EachPoolExchangeRunsEveryStepOnTheNewcomersData) {
         // record's choice and the files.
         EXPECT_EQ(read_u16(participant_profile(k).address() + 0x2C), definition_marker) << k;
         EXPECT_EQ(tvn2::lw(rdram, participant_profile(k) + profile_field::style_flags), 0x2000u) << k;
-        EXPECT_EQ(read_u8(slot_move(k, static_cast<std::uint32_t>(chosen_move))), descriptor_marker) << k;
+        EXPECT_EQ(read_u8(slot_move(k, static_cast<std::uint32_t>(chosen_move)).address()), descriptor_marker) << k;
         // The engine actor took the newcomer's model (id 0 in variant 1) and shows it.
         EXPECT_EQ(static_cast<std::int8_t>(read_u8(tvn2::model_change_steps + k)), -1) << k;
         EXPECT_EQ(read_u16(tvn2::character_variants + 2 * k), 1u) << k;
