@@ -182,7 +182,7 @@ void make_state(std::uint8_t* rdram, Random& g) {
         put(rdram, s + slot_field::heading, g.below(8) == 0 ? g.word() : g.below(4096));
         fill_numbers(rdram, g, s + slot_field::reference_point, 12, false);
         put(rdram, s + slot_field::action_work - 2, g.word());
-        fill(rdram, g, participant_profile(k), participant_profile_size);
+        fill(rdram, g, participant_profile(k).address(), participant_profile_size);
     }
     const std::uint32_t r = ai::record(0);
     fill(rdram, g, r, ai::record_size);

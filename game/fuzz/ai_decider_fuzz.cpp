@@ -111,7 +111,7 @@ void make_state(std::uint8_t* rdram, Random& g, const std::uint8_t* data, std::s
         put(rdram, s.address() + slot_field::heading, g.below(8) == 0 ? g.word() : g.below(4096));
         putf(rdram, s.address() + slot_field::reference_point, g.coordinate());
         putf(rdram, s.address() + slot_field::reference_point + 8, g.coordinate());
-        fill(rdram, g, participant_profile(k), participant_profile_size);
+        fill(rdram, g, participant_profile(k).address(), participant_profile_size);
     }
     put16(rdram, actor_slot(0).address() + slot_field::state_flags, stances[in(1) % 8] | (g.word() & 0x0607u));
     put16(rdram, actor_slot(1).address() + slot_field::state_flags, stances[in(2) % 8] | (g.word() & 0x0607u));

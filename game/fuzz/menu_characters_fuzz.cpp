@@ -317,7 +317,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             sh(rdram, button_table + 4 * e + 2, 0);
         }
     }
-    sw(rdram, controllers::pad_state + controllers::pad::status_entry, status_entry);
+    sw(rdram, controllers::pad_state_of(0) + controllers::pad::status_entry, status_entry);
     sb(rdram, status_entry + 2, (data[1] & 4u) == 0 ? 1 : 0); // the pak test of the frames
     tvn2_fuzz::menu_answers = {rest, rest_size, offset};
     restores = {rest, rest_size, offset + 7, data[2]};

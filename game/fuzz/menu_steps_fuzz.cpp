@@ -156,7 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sw(rdram, tvn2::frontend::shell::user_record_index, static_cast<std::uint32_t>(static_cast<std::int8_t>(data[15])));
     sh(rdram, tvn2::frontend::shell::history_count, data[10] & 7u);
     for (std::uint32_t pad = 0; pad < 4; ++pad) {
-        sh(rdram, tvn2::controllers::pad_state + 12 * pad + 6, static_cast<std::uint16_t>(data[10] << 8));
+        sh(rdram, tvn2::controllers::pad_state_of(pad) + tvn2::controllers::pad::pressed,
+           static_cast<std::uint16_t>(data[10] << 8));
     }
     sh(rdram, m::pad_repeat, static_cast<std::uint16_t>(data[11] << 8));
     static std::vector<std::uint8_t> before;

@@ -178,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     guestos::copy_to_guest(rdram, guestos::sign_extend_addr(record), data, participant_record_size);
     const std::uint32_t live = guestos::load_u32(rdram, guestos::sign_extend_addr(heap_live_count));
 
-    const std::uint32_t profile = participant_profile(slot);
+    const std::uint32_t profile = participant_profile(slot).address();
     call(rdram, func_8014CFC0, slot, record + participant_profile_stream);
     call(rdram, func_8014D03C, slot, record, profile);
 

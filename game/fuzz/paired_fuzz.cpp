@@ -119,7 +119,7 @@ void put_slot(std::uint8_t* rdram, tvn2_fuzz::Random& g, std::uint32_t k) {
     put(rdram, s + move_field::descriptor,
         kind == 0   ? 0u
         : kind == 1 ? g.word()
-                    : slot_move(g.below(4), g.below(moves_per_slot)));
+                    : slot_move(g.below(4), g.below(moves_per_slot)).address());
 }
 
 } // namespace
@@ -158,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::uint32_t k = 0; k < play::slot_count; ++k) {
         tvn2_testing::put_actor_slot_defaults(rdram, k);
         for (std::uint32_t n = 0; n < 16; ++n) {
-            tvn2_fuzz::fill(rdram, g, slot_move(k, g.below(moves_per_slot)), move_descriptor_size);
+            tvn2_fuzz::fill(rdram, g, slot_move(k, g.below(moves_per_slot)).address(), move_descriptor_size);
         }
     }
     for (std::uint32_t k = 0; k < play::slot_count; ++k) {

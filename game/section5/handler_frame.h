@@ -156,10 +156,12 @@ public:
         const std::int32_t span = static_cast<std::int32_t>(length(a)) - mark;
         return static_cast<float>(frames_left()) / static_cast<float>(span != 0 ? span : 1);
     }
-    std::uint32_t descriptor(std::uint32_t p) const { return readable_descriptor(u32(p, move_field::descriptor)); }
+    RecordAt<MoveDescriptor> descriptor(std::uint32_t p) const {
+        return readable_descriptor(u32(p, move_field::descriptor));
+    }
     std::uint32_t descriptor_flags(std::uint32_t p) const { return lw(rdram, descriptor(p) + descriptor_field::flags); }
     std::uint32_t profile_style(std::uint32_t p) const {
-        return lw(rdram, u32(p, slot_field::profile) + profile_field::style_flags);
+        return lw(rdram, RecordAt<ParticipantProfile>{u32(p, slot_field::profile)} + profile_field::style_flags);
     }
     // Replaces the height-class bits 0x78 of P+0x5C by `bits`.
     void set_height_bits(std::uint32_t p, std::uint16_t bits) const {

@@ -71,30 +71,30 @@ inline constexpr GameReportWord game_report_words[] = {
     {"play_flags", tvn2::play::match_state_flags, 2},
     {"play_restart", tvn2::play::mode::restart_flag, 4},
     // Two participants' ground positions (x and z, f32 bits): they change while a match plays.
-    {"p0_x", tvn2::play::actor_slot(0).address() + tvn2::play::slot_field::position, 4},
-    {"p0_z", tvn2::play::actor_slot(0).address() + tvn2::play::slot_field::position + 8, 4},
-    {"p1_x", tvn2::play::actor_slot(1).address() + tvn2::play::slot_field::position, 4},
-    {"p1_z", tvn2::play::actor_slot(1).address() + tvn2::play::slot_field::position + 8, 4},
+    {"p0_x", (tvn2::play::actor_slot(0) + tvn2::play::slot_field::position).addr, 4},
+    {"p0_z", (tvn2::play::actor_slot(0) + tvn2::play::slot_field::position).addr + 8, 4},
+    {"p1_x", (tvn2::play::actor_slot(1) + tvn2::play::slot_field::position).addr, 4},
+    {"p1_z", (tvn2::play::actor_slot(1) + tvn2::play::slot_field::position).addr + 8, 4},
     // Their action ids and the computer's commands, every one held at a VI tick of the second: they
     // change while the participants act.
-    {"p0_action", tvn2::play::actor_slot(0).address() + tvn2::play::slot_field::action, 2, true},
-    {"p1_action", tvn2::play::actor_slot(1).address() + tvn2::play::slot_field::action, 2, true},
+    {"p0_action", (tvn2::play::actor_slot(0) + tvn2::play::slot_field::action).addr, 2, true},
+    {"p1_action", (tvn2::play::actor_slot(1) + tvn2::play::slot_field::action).addr, 2, true},
     {"p0_command", tvn2::play::ai::record(0) + tvn2::play::ai::field::command, 4, true},
     {"p1_command", tvn2::play::ai::record(1) + tvn2::play::ai::field::command, 4, true},
     // Their meter 1 (s16): it falls when a strike lands.
-    {"p0_meter", tvn2::play::actor_slot(0).address() + tvn2::play::slot_field::meter1, 2},
-    {"p1_meter", tvn2::play::actor_slot(1).address() + tvn2::play::slot_field::meter1, 2},
+    {"p0_meter", (tvn2::play::actor_slot(0) + tvn2::play::slot_field::meter1).addr, 2},
+    {"p1_meter", (tvn2::play::actor_slot(1) + tvn2::play::slot_field::meter1).addr, 2},
     // Their animation ids, every one held at a VI tick of the second: they change as the figures
     // stand, walk, strike and react.
-    {"p0_anim", tvn2::play::actor_slot(0).address() + tvn2::play::slot_field::animation, 2, true},
-    {"p1_anim", tvn2::play::actor_slot(1).address() + tvn2::play::slot_field::animation, 2, true},
+    {"p0_anim", (tvn2::play::actor_slot(0) + tvn2::play::slot_field::animation).addr, 2, true},
+    {"p1_anim", (tvn2::play::actor_slot(1) + tvn2::play::slot_field::animation).addr, 2, true},
     // Joined words, read at every tick: participant 0's action with participant 1's (high and low
     // halfword), and participant 1's action with its meter 1, so that the order shows in which a
     // strike of participant 0's, participant 1's reaction and its meter's change came.
-    {"p0_p1_action", tvn2::play::actor_slot(0).address() + tvn2::play::slot_field::action, 2, true,
-     tvn2::play::actor_slot(1).address() + tvn2::play::slot_field::action, 2},
-    {"p1_action_meter", tvn2::play::actor_slot(1).address() + tvn2::play::slot_field::action, 2, true,
-     tvn2::play::actor_slot(1).address() + tvn2::play::slot_field::meter1, 2},
+    {"p0_p1_action", (tvn2::play::actor_slot(0) + tvn2::play::slot_field::action).addr, 2, true,
+     (tvn2::play::actor_slot(1) + tvn2::play::slot_field::action).addr, 2},
+    {"p1_action_meter", (tvn2::play::actor_slot(1) + tvn2::play::slot_field::action).addr, 2, true,
+     (tvn2::play::actor_slot(1) + tvn2::play::slot_field::meter1).addr, 2},
     // The match's result flags: set when a match is decided (0x4000: on time).
     {"result", tvn2::play::match::result_flags, 4},
     // The match's outcome as the results screen's card shows it: the minutes and seconds of the
@@ -138,6 +138,6 @@ inline constexpr GameReportWord game_report_words[] = {
     {"history0_b", tvn2::fesave::entry_records + 0x14, 2},
     // Port 0's PadState: the buttons held and the stick (x in the high byte, y in the low), every
     // value held at a VI tick of the second, so that a press of a few frames is seen.
-    {"pad0_held", tvn2::controllers::pad_state + tvn2::controllers::pad::held, 2, true},
-    {"pad0_stick", tvn2::controllers::pad_state + tvn2::controllers::pad::stick_x, 2, true},
+    {"pad0_held", (tvn2::controllers::pad_state_of(0) + tvn2::controllers::pad::held).addr, 2, true},
+    {"pad0_stick", (tvn2::controllers::pad_state_of(0) + tvn2::controllers::pad::stick_x).addr, 2, true},
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tvn2/frame_system.h"
+#include "tvn2/guest_record.h"
 
 #include <cstdint>
 
@@ -25,18 +26,24 @@ inline constexpr std::uint32_t rumble_request = 0x800571DCu;  // 4 x u8: 1 wants
 inline constexpr std::uint32_t rumble_reinit = 0x800571E0u;   // 4 x u8: 1 initialises before motor off
 inline constexpr std::uint32_t rumble_timer = 0x800571E4u;    // 4 x s8: 0 idle, >0 running, <0 off pending
 inline constexpr std::uint32_t pad_state = 0x8009B150u;       // 4 x PadState
+struct PadState;                                              // a port's buttons and stick, 12 bytes
 namespace pad {                                               // PadState, 12 bytes
-inline constexpr std::uint32_t status_entry = 0x0u;           // u32 address of the port's status entry
-inline constexpr std::uint32_t held = 0x4u;                   // u16
-inline constexpr std::uint32_t pressed = 0x6u;                // u16
-inline constexpr std::uint32_t released = 0x8u;               // u16
+inline constexpr Field<PadState, 4> status_entry{0x0u};       // address of the port's status entry
+inline constexpr Field<PadState, 2> held{0x4u};
+inline constexpr Field<PadState, 2> pressed{0x6u};
+inline constexpr Field<PadState, 2> released{0x8u};
 // The front end's copy of the record (FrontEndPadCopy) keeps its pressed or auto-repeated
 // buttons in the word of the released ones.
-inline constexpr std::uint32_t fire = released; // u16
-inline constexpr std::uint32_t stick_x = 0xAu;  // s8
-inline constexpr std::uint32_t stick_y = 0xBu;  // s8
+inline constexpr auto fire = released;
+inline constexpr Field<PadState, 1> stick_x{0xAu}; // s8
+inline constexpr Field<PadState, 1> stick_y{0xBu}; // s8
 inline constexpr std::uint32_t size = 12u;
 } // namespace pad
+
+// Port `port`'s PadState (0-3).
+constexpr RecordAt<PadState> pad_state_of(std::uint32_t port) {
+    return RecordAt<PadState>{pad_state + pad::size * port};
+}
 
 // The controller's button bits, as the sample word, PadState and every copy of it hold them,
 // and the masks their readers test. The front end (frontend::shell::button) and the computer

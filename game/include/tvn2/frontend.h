@@ -54,10 +54,10 @@ inline constexpr std::uint32_t controlling_port = 0x801181C0u;          // s32
 inline constexpr std::uint32_t control_pad_selector_seen = 0x80118CA0u; // s32, -1 after set-up
 inline constexpr std::uint32_t pad_repeat_counters = 0x80118F48u;       // 4 x 16 s8
 inline constexpr std::uint32_t pad_repeat_masks = 0x8011928Cu;          // 4 x u16
-inline constexpr std::uint32_t pad_copy = 0x80119280u;      // FrontEndPadCopy: a PadState (controllers::pad)
-inline constexpr std::uint32_t pad_step_half = 0x80119100u; // u16, cleared by each step
-inline constexpr std::uint32_t pad_held = 0x80119284u;      // u16 FrontEndPadCopy +4, held
-inline constexpr std::uint32_t pad_pressed = 0x80119286u;   // u16 FrontEndPadCopy +6, newly pressed
+inline constexpr RecordAt<controllers::PadState> pad_copy{0x80119280u}; // FrontEndPadCopy
+inline constexpr std::uint32_t pad_step_half = 0x80119100u;             // u16, cleared by each step
+inline constexpr std::uint32_t pad_held = 0x80119284u;                  // u16 FrontEndPadCopy +4, held
+inline constexpr std::uint32_t pad_pressed = 0x80119286u;               // u16 FrontEndPadCopy +6, newly pressed
 
 // --- Sub-overlay entries (section 3 or 4, whichever is resident) --------------------------------
 inline constexpr std::uint32_t sub_overlay_init = 0x80119450u;

@@ -209,6 +209,7 @@ inline constexpr std::uint32_t built_variant = 0x26Cu;
 inline constexpr std::uint32_t pending_variant = 0x26Eu; // u16
 inline constexpr std::uint32_t built_parts = 0x270u;     // 20 x 3 bytes
 inline constexpr std::uint32_t parts = 0x2AEu;           // 20 x 3 bytes
+inline constexpr std::uint32_t part_mark = 0x2E4u;       // u8, first byte of parts entry 18
 inline constexpr std::uint32_t effect_index = 0x2E7u;    // s8, into the effect-kind table
 inline constexpr std::uint32_t built_property = 0x2ECu;
 inline constexpr std::uint32_t property = 0x2EEu;

@@ -27,6 +27,13 @@ template <class Record, unsigned Width> struct Field {
     std::uint32_t offset;
 };
 
+// A field of `Record` that is a run of entries of one width from `offset` (a table of bytes, of
+// halfwords): `entries[i]` is entry i, a field of its own. The index wraps like a guest address.
+template <class Record, unsigned Width> struct FieldArray {
+    std::uint32_t offset;
+    constexpr Field<Record, Width> operator[](std::uint32_t i) const { return {offset + Width * i}; }
+};
+
 // The guest address of a field of known width, as a view plus one of its fields gives it.
 template <unsigned Width> struct FieldAt { std::uint32_t addr; };
 

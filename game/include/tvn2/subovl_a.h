@@ -306,8 +306,8 @@ inline constexpr std::uint32_t fade_out = 0x10u;
 inline constexpr std::uint32_t skip = 0x40u;
 inline constexpr std::uint32_t roster = 0x80u;
 } // namespace exit_flag
-inline constexpr std::uint16_t any_button = 0xD000u; // A, B and Start
-inline constexpr std::uint16_t start_only = 0x1000u;
+inline constexpr std::uint16_t any_button = tvn2::controllers::button::confirm; // A, B and Start
+inline constexpr std::uint16_t start_only = tvn2::controllers::button::start;
 
 namespace later {
 // Routines whose calls the screen states' tests observe: camera moves, music, voices and sound
@@ -346,8 +346,8 @@ inline constexpr std::uint32_t second_entries = 0x800A41C0u;
 inline constexpr std::uint32_t entry_bytes = 12u;
 inline constexpr std::uint32_t layout_offsets = 0x8012B253u; // u8 by entry count
 inline constexpr std::uint32_t layout_records = 0x8012B25Cu; // 3 bytes: s8 x, s8 y, position index
-inline constexpr std::uint16_t finish_buttons = 0xD000u;     // A, B, Start
-inline constexpr std::uint32_t line_block_limit = 64u;       // lines drawn of one text at most
+inline constexpr std::uint16_t finish_buttons = tvn2::controllers::button::confirm; // A, B, Start
+inline constexpr std::uint32_t line_block_limit = 64u;                              // lines drawn of one text at most
 } // namespace panels
 
 namespace item_panel {
@@ -379,15 +379,16 @@ inline constexpr std::uint32_t placements = 0x8012B908u;   // 8 bytes: s16 x, s1
 inline constexpr std::uint32_t paths = 0x8012B898u;        // u32 path address by path number
 inline constexpr std::uint32_t angle_factor = 0x8012C000u; // double, 12-bit angle to radians
 inline constexpr std::uint32_t build_limit = 0x10000u;     // display builds of one slot in one frame at most
-namespace rec {                                            // ActorSlot fields besides tvn2::subovl_a::slot
-inline constexpr std::uint32_t flags_252 = 0x252u;         // u16
-inline constexpr std::uint32_t record_id = 0x264u;         // s16
-inline constexpr std::uint32_t display_flags = 0x26Au;     // u16
-inline constexpr std::uint32_t costume = 0x26Cu;           // s16
-inline constexpr std::uint32_t moves = 0x2AEu;             // 20 x 3 bytes, flag byte at +57
-inline constexpr std::uint32_t move_flag = 0x2E7u;         // s8
-inline constexpr std::uint32_t mark_2e4 = 0x2E4u;          // u8
-inline constexpr std::uint32_t body = 0x2EEu;              // s16
+// The DisplaySlot fields (tvn2::subovl_a::slot) under the words the display code uses for them.
+namespace rec {
+inline constexpr auto flags_252 = slot::idle_flags;
+inline constexpr auto record_id = slot::shown;
+inline constexpr auto display_flags = slot::variant;
+inline constexpr auto costume = slot::built_variant;
+inline constexpr auto moves = slot::parts; // flag byte at +57
+inline constexpr auto move_flag = slot::effect_index;
+inline constexpr auto mark_2e4 = slot::part_mark;
+inline constexpr auto body = slot::property;
 } // namespace rec
 inline constexpr std::uint32_t hidden = 128u; // slot state: no model shown
 inline constexpr std::uint32_t shown = 4u;

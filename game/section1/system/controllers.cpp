@@ -107,7 +107,7 @@ void fill_pad_states(std::uint8_t* rdram, const std::array<std::uint8_t, port_co
     const std::uint32_t present = lbu(rdram, present_bits);
     for (std::uint32_t p = 0; p < port_count; ++p) {
         const std::uint32_t sample = controller_raw_data + raw_data::size * p;
-        const std::uint32_t out = pad_state + pad::size * p;
+        const RecordAt<PadState> out = pad_state_of(p);
         if (lbu(rdram, sample + raw_data::error) != 0 || (present & (1u << p)) == 0) {
             sh(rdram, out + pad::held, 0);
             sh(rdram, out + pad::pressed, 0);
@@ -135,7 +135,7 @@ void fill_pad_states(std::uint8_t* rdram, const std::array<std::uint8_t, port_co
 // read. v0 = the result of the controller initialisation.
 void func_800044D0(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::uint32_t p = 0; p < port_count; ++p) {
-        sw(rdram, pad_state + pad::size * p + pad::status_entry, controller_status_records + status_size * p);
+        sw(rdram, pad_state_of(p) + pad::status_entry, controller_status_records + status_size * p);
     }
     StackFrame frame(ctx, 0x40);
     const std::uint32_t queue = frame.at(0x18);

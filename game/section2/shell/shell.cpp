@@ -51,8 +51,8 @@ std::uint64_t divide64(std::uint8_t* rdram, GuestContext* ctx, std::uint64_t a, 
     return static_cast<std::uint64_t>(reg32(ctx->r2)) << 32 | reg32(ctx->r3);
 }
 
-std::uint32_t pad_record(std::uint32_t port) {
-    return pad_state + pad::size * port;
+tvn2::RecordAt<tvn2::controllers::PadState> pad_record(std::uint32_t port) {
+    return tvn2::controllers::pad_state_of(port);
 }
 
 // True when port `port`'s controller answered: its status record's error byte is 0.
@@ -69,7 +69,7 @@ std::uint32_t repeat_mask(std::uint32_t port) {
     return pad_repeat_masks + 2u * port;
 }
 
-void or_half(std::uint8_t* rdram, std::uint32_t addr, std::uint16_t bits) {
+void or_half(std::uint8_t* rdram, FieldAt<2> addr, std::uint16_t bits) {
     sh(rdram, addr, static_cast<std::uint16_t>(lhu(rdram, addr) | bits));
 }
 
@@ -288,7 +288,7 @@ void func_800E71B0(std::uint8_t* rdram, GuestContext* ctx) {
     std::int32_t min_y = 0;
     std::int32_t max_y = 0;
     for (std::int32_t i = 0; i < n; ++i) {
-        const std::uint32_t p = pad_record(static_cast<std::uint32_t>(i));
+        const auto p = pad_record(static_cast<std::uint32_t>(i));
         or_half(rdram, pad_copy + pc::held, lhu(rdram, p + pad::held));
         or_half(rdram, pad_copy + pc::pressed, lhu(rdram, p + pad::pressed));
         or_half(rdram, pad_copy + pc::fire, lhu(rdram, repeat_mask(static_cast<std::uint32_t>(i))));
@@ -345,7 +345,7 @@ void func_800E7318(std::uint8_t* rdram, GuestContext* ctx) {
         call(rdram, ctx, func_800E71B0, static_cast<std::uint32_t>(selector));
     } else {
         const std::uint32_t port = static_cast<std::uint32_t>(selector);
-        call(rdram, ctx, func_80032220, pad_record(port), pad_copy, pad::size);
+        call(rdram, ctx, func_80032220, pad_record(port).address(), pad_copy.address(), pad::size);
         sh(rdram, pad_copy + pc::fire, lhu(rdram, repeat_mask(port)));
     }
     sh(rdram, pad_step_half, 0);

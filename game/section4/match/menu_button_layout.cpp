@@ -82,8 +82,7 @@ void func_8014A55C(std::uint8_t* rdram, GuestContext* ctx) {
             const std::int32_t moved = (held & button::d_down) != 0 ? s32(r) + 1 : s32(r) - 1;
             next = moved < 0 ? rows - 1 : moved >= s32(rows) ? 0u : u32(moved);
         } else {
-            const std::uint16_t p =
-                lhu(rdram, controllers::pad_state + controllers::pad::size * k + controllers::pad::pressed);
+            const std::uint16_t p = lhu(rdram, controllers::pad_state_of(k) + controllers::pad::pressed);
             if ((p & button::start) != 0) {
                 if (r == exit_row) {
                     pending -= 2;

@@ -171,8 +171,7 @@ void func_8014AE10(std::uint8_t* rdram, GuestContext* ctx) {
         if (c == 0) {
             continue;
         }
-        const std::uint16_t pressed =
-            lhu(rdram, controllers::pad_state + controllers::pad::size * (c - 1) + controllers::pad::pressed);
+        const std::uint16_t pressed = lhu(rdram, controllers::pad_state_of(c - 1) + controllers::pad::pressed);
         if (lw(rdram, ready_word(k)) == 1) {
             if ((pressed & button::a) != 0 || (lhu(rdram, frontend::pad_pressed) & button::start) != 0) {
                 sw(rdram, ready_word(k), 0);

@@ -278,7 +278,7 @@ void func_8015A3D8(std::uint8_t* rdram, GuestContext* ctx) {
 // v0 = -1 while a Controller Pak is in port 0 (status byte +2 of its status entry is 1), else
 // 0x200; a status entry outside guest memory reads as no pak.
 void func_8015ACE0(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t entry = lw(rdram, controllers::pad_state + controllers::pad::status_entry);
+    const std::uint32_t entry = lw(rdram, controllers::pad_state_of(0) + controllers::pad::status_entry);
     const bool present = readable(entry + 2, 1) && lbu(rdram, entry + 2) == pak_inserted;
     set_result32(ctx, present ? 0xFFFFFFFFu : u32(back_code));
 }

@@ -48,7 +48,9 @@ struct Step {
     bool share(std::uint16_t mask) const { return (flags(p) & flags(o) & mask) != 0; }
     bool open() const { return (flags(o) & 0x0201u) == 0x0200u; }
     std::int16_t action(std::uint32_t s) const { return lh(rdram, s + sf::action); }
-    std::uint32_t profile_word(std::uint32_t field) const { return lw(rdram, lw(rdram, p + sf::profile) + field); }
+    std::uint32_t profile_word(Field<ParticipantProfile, 4> field) const {
+        return lw(rdram, RecordAt<ParticipantProfile>{lw(rdram, p + sf::profile)} + field);
+    }
     std::uint16_t quarter_mask(std::uint32_t table) const {
         return lhu(rdram,
                    table + 2u * static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, p + sf::ring_quarter))));
@@ -153,7 +155,8 @@ void func_8014C050(std::uint8_t* rdram, GuestContext* ctx) {
         code = 274;
         bit = 0x40000;
     }
-    const bool allowed = (lw(rdram, lw(rdram, p + sf::profile) + move_profile::availability) & bit) != 0;
+    const bool allowed =
+        (lw(rdram, RecordAt<ParticipantProfile>{lw(rdram, p + sf::profile)} + move_profile::availability) & bit) != 0;
     set_result32(ctx, allowed ? static_cast<std::uint32_t>(code) : 0u);
 }
 

@@ -550,7 +550,7 @@ void func_80137F50(std::uint8_t* rdram, GuestContext* ctx) {
         if ((m() & 0x80000u) == 0) {
             f.apply_move(k, k, f.a);
         }
-        const std::uint32_t kd = f.descriptor(k);
+        const RecordAt<MoveDescriptor> kd = f.descriptor(k);
         // 0 means no animation chosen: the current one is kept.
         std::uint32_t id = 0;
         if (f.has32(f.a, sf::hit_flags, 0x800)) {
@@ -604,8 +604,8 @@ void func_80137F50(std::uint8_t* rdram, GuestContext* ctx) {
             f.advance();
             return;
         }
-        const auto reaction_class = static_cast<std::int8_t>(f.u8(kd, descriptor_field::reaction_class));
-        const auto detail = static_cast<std::int8_t>(f.u8(kd, descriptor_field::side_variant));
+        const auto reaction_class = static_cast<std::int8_t>(lbu(rdram, kd + descriptor_field::reaction_class));
+        const auto detail = static_cast<std::int8_t>(lbu(rdram, kd + descriptor_field::side_variant));
         if ((m() & 0x40000u) != 0 && reaction_class >= 0 && reaction_class <= 5) {
             constexpr std::uint32_t ids[6] = {7838, 7840, 7842, 7844, 7878, 7846};
             id = ids[reaction_class];

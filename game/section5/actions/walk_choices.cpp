@@ -30,7 +30,9 @@ struct Choice {
     const HandlerFrame& f;
 
     double d(std::uint32_t low) const { return ldf(f.rdram, walk_constant::cd(low)); }
-    std::uint32_t choices() const { return f.u32(f.u32(f.a, sf::profile), profile_field::move_flags); }
+    std::uint32_t choices() const {
+        return lw(f.rdram, RecordAt<ParticipantProfile>{f.u32(f.a, sf::profile)} + profile_field::move_flags);
+    }
     std::uint16_t posture(std::uint32_t p) const { return f.u16(p, sf::state_flags); }
     bool special() const { return lbu(f.rdram, match_type_byte) == 4 && f.s16(f.a, sf::ring_quarter) == 0; }
     bool permission() const { return f.call_routine(func_80133A6C, f.a) != 0; }
@@ -343,7 +345,7 @@ void func_80123744(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t a = reg32(ctx->r4), b = reg32(ctx->r5), bits = reg32(ctx->r6);
     StackFrame frame(ctx, 0x28);
     set_result32(ctx, 0);
-    const std::uint32_t p = lw(rdram, a + sf::profile);
+    const RecordAt<ParticipantProfile> p{lw(rdram, a + sf::profile)};
     if ((lhu(rdram, a + sf::state_flags) & 0x08u) == 0 || (lbu(rdram, a + sf::control) & 0x01u) != 0 ||
         (lw(rdram, p + profile_field::style_flags) & 0x2000u) == 0) {
         return;

@@ -14,8 +14,8 @@ namespace pf = tvn2::play::profile_field;
 
 namespace {
 
-std::uint32_t definition(const std::uint8_t* rdram, std::uint32_t k) {
-    return lw(rdram, actor_slot(k) + sf::profile);
+RecordAt<ParticipantProfile> definition(const std::uint8_t* rdram, std::uint32_t k) {
+    return RecordAt<ParticipantProfile>{lw(rdram, actor_slot(k) + sf::profile)};
 }
 
 // Key moves and their behaviour classes: `plain`, or `styled` when the definition's style word has
@@ -98,7 +98,7 @@ void func_8010A7B0(std::uint8_t* rdram, GuestContext* ctx) {
         if (lw(rdram, e) != m) {
             continue;
         }
-        const std::uint32_t def = definition(rdram, k);
+        const RecordAt<ParticipantProfile> def = definition(rdram, k);
         const std::uint32_t mask = lw(rdram, e + 4);
         const std::uint32_t have =
             lw(rdram, e + 8) == 1 ? sext(lh(rdram, def + pf::special_flags)) : lw(rdram, def + pf::move_flags);

@@ -6,6 +6,7 @@
 // For actions 72 and 78 the presses needed come from the match flow's per-slot record; a record
 // state outside 0-2 counts as state 0. A found tap without an action bit asks for nothing.
 #include "../play_math.h"
+#include "tvn2/controllers.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ring_motion.h"
 
@@ -19,9 +20,9 @@ namespace sf = tvn2::play::slot_field;
 
 namespace {
 
-constexpr std::uint16_t mash_buttons = 0xC030;
-constexpr std::uint16_t tap_buttons = 0x8030;
-constexpr std::uint16_t button_a = 0x8000, button_l = 0x0020, button_r = 0x0010;
+namespace button = tvn2::controllers::button;
+constexpr std::uint16_t mash_buttons = button::a | button::b | button::l | button::r;
+constexpr std::uint16_t tap_buttons = button::a | button::l | button::r;
 constexpr std::uint16_t tap_active = 0x0001, tap_a = 0x0004, tap_r = 0x0008, tap_l = 0x0010;
 
 std::uint32_t slot_of(const std::uint8_t* rdram, std::uint32_t a) {
@@ -152,12 +153,12 @@ void func_80144414(std::uint8_t* rdram, GuestContext* ctx) {
     case 1: {
         if ((pressed & tap_buttons) != 0) {
             sh(rdram, frames_at, 0);
-            sh(rdram, flags_at, (pressed & button_r) != 0 ? tap_r : (pressed & button_l) != 0 ? tap_l : tap_a);
+            sh(rdram, flags_at, (pressed & button::r) != 0 ? tap_r : (pressed & button::l) != 0 ? tap_l : tap_a);
         }
         if ((held & tap_buttons) != 0) {
-            if (((held & button_r) != 0 && (flags() & tap_r) != 0) ||
-                ((held & button_l) != 0 && (flags() & tap_l) != 0) ||
-                ((held & button_a) != 0 && (flags() & tap_a) != 0)) {
+            if (((held & button::r) != 0 && (flags() & tap_r) != 0) ||
+                ((held & button::l) != 0 && (flags() & tap_l) != 0) ||
+                ((held & button::a) != 0 && (flags() & tap_a) != 0)) {
                 sh(rdram, frames_at, static_cast<std::uint16_t>(lh(rdram, frames_at) + 1));
             }
         } else {

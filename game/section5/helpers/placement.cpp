@@ -100,9 +100,10 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
     case 28: {
         r.frames = 8;
         corner(s, placement_distance);
-        const std::uint32_t descriptor = readable_descriptor(lw(rdram, a + sf::move_descriptor));
-        r.heading = (lw(rdram, descriptor + 0x1C) & 0x18u) != 0 ? side_entry(rdram, side_heading_table_c, s)
-                                                                : side_entry(rdram, side_heading_table_a, s);
+        const RecordAt<MoveDescriptor> descriptor = readable_descriptor(lw(rdram, a + sf::move_descriptor));
+        r.heading = (lw(rdram, descriptor + descriptor_field::flags) & 0x18u) != 0
+                        ? side_entry(rdram, side_heading_table_c, s)
+                        : side_entry(rdram, side_heading_table_a, s);
         break;
     }
     case 61:

@@ -122,7 +122,8 @@ void result_display(std::uint8_t* rdram, GuestContext* ctx) {
             n = 91;
             put(rdram, match::display_frames, n);
             for (std::uint32_t pad = 0; pad < 4; ++pad) {
-                if ((lhu(rdram, tvn2::controllers::pad_state + match::pad_state_size * pad + 6) & 0xD00Fu) == 0) {
+                if ((lhu(rdram, tvn2::controllers::pad_state_of(pad) + tvn2::controllers::pad::pressed) & 0xD00Fu) ==
+                    0) {
                     continue;
                 }
                 if ((lw(rdram, replay::match_flags) & 0x102u) == 0x100u) {

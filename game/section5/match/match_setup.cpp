@@ -82,7 +82,7 @@ void func_801275C0(std::uint8_t* rdram, GuestContext* ctx) {
         sb(rdram, p + sf::control, 0);
         sb(rdram, p + sf::pool_bits, 0);
         if ((type & match::type_bit::partner_team) != 0 && i >= 2) {
-            const std::uint32_t leader_partner = participant_profile(i & 1u) + profile_field::partner_id;
+            const auto leader_partner = participant_profile(i & 1u) + profile_field::partner_id;
             if (lh(rdram, match::selection_ids + 2 * i) == lh(rdram, leader_partner)) {
                 sb(rdram, p + sf::control, 1);
             } else {
@@ -121,6 +121,6 @@ void func_801278FC(std::uint8_t* rdram, GuestContext* ctx) {
         }
         const std::uint32_t record = participant_records + participant_record_size * j;
         call(rdram, ctx, func_8014CFC0, i, record + match::packed_definition_offset);
-        call(rdram, ctx, func_8014D03C, i, record, participant_profile(i));
+        call(rdram, ctx, func_8014D03C, i, record, participant_profile(i).address());
     }
 }

@@ -132,8 +132,8 @@ void func_80128580(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t p = slot_or_scratch(reg32(ctx->r4));
     if (lh(rdram, p + sf::action) == 76) {
         const std::uint32_t o = slot_or_scratch(lw(rdram, p + sf::faced));
-        const std::uint32_t d = readable_descriptor(lw(rdram, o + move_field::descriptor));
-        const auto index = static_cast<std::int32_t>(static_cast<std::int8_t>(lbu(rdram, d + 0x0C)));
+        const RecordAt<MoveDescriptor> d = readable_descriptor(lw(rdram, o + move_field::descriptor));
+        const auto index = static_cast<std::int32_t>(static_cast<std::int8_t>(lbu(rdram, d.address() + 0x0C)));
         const float factor = lwf(rdram, p + sf::factors + 4u * static_cast<std::uint32_t>(index));
         set_result32(ctx, static_cast<double>(factor) < ldf(rdram, match::low_factor) ? 1u : 0u);
         return;
@@ -234,17 +234,22 @@ void func_8012AC30(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::uint32_t type = lw(rdram, match_rule_word);
     const std::uint32_t pad = lw(rdram, match::pad_indexes + 4 * s) & 3u;
-    const std::uint32_t pad_record = tvn2::controllers::pad_state + match::pad_state_size * pad;
+    const auto pad_record = tvn2::controllers::pad_state_of(pad);
     const RecordAt<ActorControl> c = actor_control(s);
     if ((type & match::type_bit::demonstration) == 0) {
-        sh(rdram, c + cf::held, lhu(rdram, pad_record + 4));
-        sh(rdram, c + cf::pressed, lhu(rdram, pad_record + 6));
+        sh(rdram, c + cf::held, lhu(rdram, pad_record + tvn2::controllers::pad::held));
+        sh(rdram, c + cf::pressed, lhu(rdram, pad_record + tvn2::controllers::pad::pressed));
         call(rdram, ctx, func_80143D30, pad, c.address() + cf::held);
         call(rdram, ctx, func_80143D30, pad, c.address() + cf::pressed);
-        sh(rdram, c + cf::stick_x, static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, pad_record + 10))));
-        sh(rdram, c + cf::stick_y, static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, pad_record + 11))));
+        sh(rdram, c + cf::stick_x,
+           static_cast<std::uint16_t>(
+               static_cast<std::int8_t>(lbu(rdram, pad_record + tvn2::controllers::pad::stick_x))));
+        sh(rdram, c + cf::stick_y,
+           static_cast<std::uint16_t>(
+               static_cast<std::int8_t>(lbu(rdram, pad_record + tvn2::controllers::pad::stick_y))));
     }
-    if ((lhu(rdram, pad_record + 6) & 0x2000u) != 0 && (lhu(rdram, pad_record + 4) & 0x000Fu) != 0) {
+    if ((lhu(rdram, pad_record + tvn2::controllers::pad::pressed) & 0x2000u) != 0 &&
+        (lhu(rdram, pad_record + tvn2::controllers::pad::held) & 0x000Fu) != 0) {
         const bool may = ((type & match::type_bit::partner_team) == 0 || (control(rdram, p.address()) & 3u) != 0) &&
                          (type & 0x10200u) == 0 && (type & 0xC00u) != 0xC00u;
         if (may) {

@@ -266,7 +266,7 @@ void func_80129C74(std::uint8_t* rdram, GuestContext* ctx) {
         put16(rdram, p.address(), sf::phase, 0);
     }
     if (mode != 2) {
-        sw(rdram, p + sf::profile, participant_profile(s));
+        sw(rdram, p + sf::profile, participant_profile(s).address());
         sw(rdram, p + sf::pose_array, pose_blocks + pose_block_size * s);
         put16(rdram, p.address(), sf::meter1_start, s16(rdram, p.address(), sf::meter1));
         call(rdram, ctx, func_800FBFA0, s);

@@ -61,8 +61,10 @@ bool allows(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t w, std::uint32
 
 // Reads of the ActorSlot w's ParticipantProfile. The profile word is guest data (the scratch
 // slot of no winner has none): a word that names no readable profile reads as a profile of zeros.
-std::uint32_t profile_read(const std::uint8_t* rdram, std::uint32_t w, std::uint32_t offset, std::uint32_t bytes) {
-    const std::uint32_t at = lw(rdram, w + sf::profile) + offset;
+template <unsigned Bytes>
+std::uint32_t profile_read(const std::uint8_t* rdram, std::uint32_t w, Field<ParticipantProfile, Bytes> field) {
+    constexpr std::uint32_t bytes = Bytes;
+    const std::uint32_t at = lw(rdram, w + sf::profile) + field.offset;
     if (!guestos::guest_range_ok(guestos::sign_extend_addr(at), bytes) || (at & (bytes - 1)) != 0) {
         return 0;
     }
@@ -100,7 +102,7 @@ void func_8012C36C(std::uint8_t* rdram, GuestContext* ctx) {
         k = 0x10000;
     } else {
         const std::uint32_t c8 =
-            periods(rdram) ? 500 : ((profile_read(rdram, w, pf::style_flags, 4) & 0x04u) != 0 ? 400 : 100);
+            periods(rdram) ? 500 : ((profile_read(rdram, w, pf::style_flags) & 0x04u) != 0 ? 400 : 100);
         const std::uint32_t c1 = periods(rdram) ? 500 : 400;
         if (by_hold && ((!by_submission && !by_count) || chance(rdram, ctx, c8))) {
             k = 0x8000;
@@ -327,7 +329,9 @@ void func_8012D024(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t rules = rule_flags(rdram);
     bool ok = false;
     switch (kind) {
-    case 0x2000: ok = periods(rdram) || ((rules & 0x20u) != 0 && (profile_read(rdram, w, 0x32, 1) & 0x40u) == 0); break;
+    case 0x2000:
+        ok = periods(rdram) || ((rules & 0x20u) != 0 && (profile_read(rdram, w, pf::style_byte_2) & 0x40u) == 0);
+        break;
     case 0x8000: ok = (rules & 0x1001u) != 0 || (periods(rdram) && s8_at(rdram, points_deduction_on) != 0); break;
     case 0x10000: ok = (rules & 0x400u) != 0 || s8_at(rdram, option_bytes) != 0; break;
     case 0x1000: ok = (rules & 0x10u) != 0; break;
@@ -343,7 +347,7 @@ void func_8012D118(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::uint32_t i = 0; i < candidate_words; ++i) {
         sw(rdram, out + 4 * i, 0xFFFFFFFFu);
     }
-    const std::uint32_t style = profile_read(rdram, w, pf::style_flags, 4);
+    const std::uint32_t style = profile_read(rdram, w, pf::style_flags);
     const std::uint32_t list =
         lw(rdram, tvn2::slot_descriptor_lists + ((style & 4u) != 0 ? 8u : ((style & 2u) != 0 ? 4u : 0u)));
     const std::uint32_t slot = static_cast<std::uint32_t>(lh(rdram, w + sf::slot_number)) & 3u;
@@ -375,13 +379,14 @@ void func_8012D118(std::uint8_t* rdram, GuestContext* ctx) {
         }
         const auto u = static_cast<std::uint32_t>(m);
         const std::uint32_t x = lhu(rdram, move_animation_index_table + 0x448u * slot + 2 * u);
-        const std::uint32_t flags = lw(rdram, slot_move_table + 0x4480u * slot + 32 * u + descriptor_field::flags);
+        const std::uint32_t flags =
+            lw(rdram, RecordAt<MoveDescriptor>{slot_move_table + 0x4480u * slot + 32 * u} + descriptor_field::flags);
         if (x == 0 || (flags & mask) == 0) {
             continue;
         }
         std::uint32_t c = x | 0x10000000u;
-        if (m == static_cast<std::int16_t>(profile_read(rdram, w, 0x1C, 2)) ||
-            m == static_cast<std::int16_t>(profile_read(rdram, w, 0x20, 2))) {
+        if (m == static_cast<std::int16_t>(profile_read(rdram, w, pf::marked_first)) ||
+            m == static_cast<std::int16_t>(profile_read(rdram, w, pf::marked_second))) {
             c |= 0x80000000u;
         }
         switch (m) {

@@ -251,7 +251,8 @@ void func_800E8078(std::uint8_t* rdram, GuestContext* ctx) {
             sh(rdram, pause::confirmation, 0);
             sh(rdram, pause::cursor, 0);
         } else {
-            const std::uint16_t pressed = lhu(rdram, tvn2::controllers::pad_state + 12 * pad + 6);
+            const std::uint16_t pressed =
+                lhu(rdram, tvn2::controllers::pad_state_of(pad) + tvn2::controllers::pad::pressed);
             const std::uint32_t rule = lw(rdram, match_rule_word);
             std::int32_t state = lh(rdram, pause::confirmation);
             std::int32_t entry = lh(rdram, pause::cursor);

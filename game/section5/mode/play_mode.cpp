@@ -53,7 +53,7 @@ bool leave_bit_set(const std::uint8_t* rdram) {
 }
 
 std::uint16_t pressed(const std::uint8_t* rdram, std::uint32_t pad) {
-    return lhu(rdram, tvn2::controllers::pad_state + pad_stride * pad + pad_pressed);
+    return lhu(rdram, tvn2::controllers::pad_state_of(pad) + tvn2::controllers::pad::pressed);
 }
 
 void music_request(std::uint8_t* rdram, GuestContext* ctx, std::int32_t track, std::int32_t rate, std::int32_t volume) {

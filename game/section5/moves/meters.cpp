@@ -41,8 +41,8 @@ void set_states(std::uint8_t* rdram, std::uint32_t p, std::uint32_t v) {
 std::uint8_t byte(const std::uint8_t* rdram, std::uint32_t p, std::uint32_t off) {
     return lbu(rdram, p + off);
 }
-std::uint32_t profile_of(const std::uint8_t* rdram, std::uint32_t p) {
-    return lw(rdram, p + sf::profile);
+RecordAt<ParticipantProfile> profile_of(const std::uint8_t* rdram, std::uint32_t p) {
+    return RecordAt<ParticipantProfile>{lw(rdram, p + sf::profile)};
 }
 bool in_use(const std::uint8_t* rdram, std::uint32_t p) {
     return lh(rdram, p + sf::in_use) != -1;

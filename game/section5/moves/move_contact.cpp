@@ -45,7 +45,7 @@ void or16(std::uint8_t* rdram, std::uint32_t at, std::uint16_t bits) {
 void and16(std::uint8_t* rdram, std::uint32_t at, std::uint16_t mask) {
     sh(rdram, at, static_cast<std::uint16_t>(lhu(rdram, at) & mask));
 }
-std::uint32_t descriptor(const std::uint8_t* rdram, std::uint32_t s) {
+RecordAt<MoveDescriptor> descriptor(const std::uint8_t* rdram, std::uint32_t s) {
     return readable_descriptor(lw(rdram, s + mf::descriptor));
 }
 std::int32_t angle_call(std::uint8_t* rdram, GuestContext* ctx, NativeFunction fn, std::int32_t a, std::int32_t b) {
@@ -116,7 +116,7 @@ void func_80149894(std::uint8_t* rdram, GuestContext* ctx) {
     sb(rdram, p + sf::contact_bits, 0x40);
     const float d_min = action_recipe(rdram, p);
 
-    const std::uint32_t m_desc = descriptor(rdram, p);
+    const RecordAt<MoveDescriptor> m_desc = descriptor(rdram, p);
     const auto b = static_cast<std::int8_t>(lbu(rdram, m_desc + df::target_joint));
     const std::uint32_t record = frame.at(0x18);
     float d = call_f0(rdram, ctx, func_8013F880, p + sf::reference_point,
@@ -188,7 +188,8 @@ void func_80149894(std::uint8_t* rdram, GuestContext* ctx) {
         store_goal(rdram, p, h, false);
     }
 
-    const auto cls = static_cast<std::int8_t>(lbu(rdram, lw(rdram, p + sf::profile) + move_profile::reach_class));
+    const auto cls = static_cast<std::int8_t>(
+        lbu(rdram, RecordAt<ParticipantProfile>{lw(rdram, p + sf::profile)} + profile_field::reach_class));
     const float factor =
         lwf(rdram, reach_class_factors + 4u * static_cast<std::uint32_t>(static_cast<std::int32_t>(cls)));
     const auto reach =
@@ -491,7 +492,8 @@ void func_8014A740(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8014A9FC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t a = reg32(ctx->r4), b = reg32(ctx->r5);
     StackFrame frame(ctx, 0x20);
-    const std::uint32_t f = lw(rdram, lw(rdram, a + sf::profile) + move_profile::availability);
+    const std::uint32_t f =
+        lw(rdram, RecordAt<ParticipantProfile>{lw(rdram, a + sf::profile)} + move_profile::availability);
     const std::uint16_t bf = lhu(rdram, b + sf::state_flags);
     const std::int16_t ba = lh(rdram, b + sf::action);
     if (ba == 139 && lh(rdram, b + sf::phase) < 3) {

@@ -41,8 +41,9 @@ void start_move_animation(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t 
 
 // (descriptor reach) x 2 x the reach factor of the participant's class, in double, as f32.
 float reach_value(const std::uint8_t* rdram, std::uint32_t a) {
-    const std::uint32_t descriptor = readable_descriptor(lw(rdram, a + mf::descriptor));
-    const auto cls = static_cast<std::int8_t>(lbu(rdram, lw(rdram, a + sf::profile) + move_profile::reach_class));
+    const RecordAt<MoveDescriptor> descriptor = readable_descriptor(lw(rdram, a + mf::descriptor));
+    const auto cls = static_cast<std::int8_t>(
+        lbu(rdram, RecordAt<ParticipantProfile>{lw(rdram, a + sf::profile)} + profile_field::reach_class));
     const float factor =
         lwf(rdram, reach_class_factors + 4u * static_cast<std::uint32_t>(static_cast<std::int32_t>(cls)));
     return static_cast<float>(static_cast<double>(lh(rdram, descriptor + df::reach)) * 2.0 *
@@ -106,17 +107,18 @@ void func_800FA104(std::uint8_t* rdram, GuestContext* ctx) {
     sb(rdram, a + mf::table_slot, static_cast<std::uint8_t>(t));
     sh(rdram, a + mf::index, i);
     const std::uint32_t k = t * moves_per_slot + i;
-    const std::uint32_t descriptor = slot_move_table + move_descriptor_size * k;
-    sw(rdram, a + mf::descriptor, descriptor);
+    const RecordAt<MoveDescriptor> descriptor{slot_move_table + move_descriptor_size * k};
+    sw(rdram, a + mf::descriptor, descriptor.address());
     sh(rdram, a + mf::animation, lhu(rdram, move_animation_index_table + 2u * k));
     sh(rdram, a + mf::selector, lhu(rdram, move_variant_selector_table + 2u * k));
     std::uint16_t flags = lhu(rdram, a + sf::handler_flags) & 0xFFF8u;
     if ((lw(rdram, descriptor + df::flags) & move_flag::bound_mark) != 0) {
         flags |= 0x1u;
     }
-    const std::uint32_t profile = lw(rdram, a + sf::profile);
+    const RecordAt<ParticipantProfile> profile{lw(rdram, a + sf::profile)};
     const std::int16_t m = lh(rdram, a + mf::index);
-    if (m == lh(rdram, profile + move_profile::marked_first) || m == lh(rdram, profile + move_profile::marked_second)) {
+    if (m == lh(rdram, profile + profile_field::marked_first) ||
+        m == lh(rdram, profile + profile_field::marked_second)) {
         flags |= 0x2u;
     }
     if (marked_move(i)) {
@@ -124,7 +126,7 @@ void func_800FA104(std::uint8_t* rdram, GuestContext* ctx) {
     }
     sh(rdram, a + sf::handler_flags, flags);
     set_result32(ctx, flags);
-    ctx->r5 = sign_extend32(descriptor);
+    ctx->r5 = sign_extend32(descriptor.address());
 }
 
 // v0 = the index of the move that the ActorSlot a1 receives when the move a2 of the ActorSlot
@@ -143,7 +145,8 @@ void func_800FA230(std::uint8_t* rdram, GuestContext* ctx) {
         v = lh(rdram, x + mf::selector);
         base = lh(rdram, x + mf::index);
     }
-    std::int32_t row = static_cast<std::int8_t>(lbu(rdram, lw(rdram, y + sf::profile) + move_profile::variant_row));
+    std::int32_t row = static_cast<std::int8_t>(
+        lbu(rdram, RecordAt<ParticipantProfile>{lw(rdram, y + sf::profile)} + profile_field::variant_row));
     if (row < 0 || row >= move_variant_rows) {
         row = 0;
     }
@@ -236,7 +239,7 @@ void func_800FA3BC(std::uint8_t* rdram, GuestContext* ctx) {
         call(rdram, ctx, func_800FA104, a.address(), s, sext16(e));
         start_move_animation(rdram, ctx, a.address(), 1);
         if (lbu(rdram, a + sf::animation_record + animation_field::height_class) != 2) {
-            const std::uint32_t flags = slot_move(s, static_cast<std::uint16_t>(e)) + df::flags;
+            const auto flags = slot_move(s, static_cast<std::uint16_t>(e)) + df::flags;
             sw(rdram, flags, lw(rdram, flags) | move_flag::probed);
         }
     } else if (n >= 0 && n <= 14) {

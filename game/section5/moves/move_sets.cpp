@@ -104,7 +104,7 @@ void load_file(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t file, std::
     call(rdram, ctx, func_80003E88, frame.at(0x10), file, dest);
 }
 
-void set_byte_flag(std::uint8_t* rdram, std::uint32_t at, bool set) {
+void set_byte_flag(std::uint8_t* rdram, FieldAt<1> at, bool set) {
     if (!set) {
         sb(rdram, at, 0);
     } else if (lbu(rdram, at) == 0) {
@@ -120,14 +120,14 @@ void func_8014CF70(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18 + profile_stream_size);
     const std::uint32_t buffer = frame.at(0x18);
     load_file(rdram, ctx, file, buffer);
-    call(rdram, ctx, func_800051CC, participant_profile(slot), buffer);
+    call(rdram, ctx, func_800051CC, participant_profile(slot).address(), buffer);
 }
 
 // Unpacks the bit stream a1 into the profile of slot a0.
 void func_8014CFC0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t slot = reg32(ctx->r4), stream = reg32(ctx->r5);
     StackFrame frame(ctx, 0x18);
-    call(rdram, ctx, func_800051CC, participant_profile(slot), stream);
+    call(rdram, ctx, func_800051CC, participant_profile(slot).address(), stream);
 }
 
 // Loads the asset file a1 into a 256-byte stack buffer and builds slot a0's move set from it
@@ -143,17 +143,18 @@ void func_8014CFF0_s5(std::uint8_t* rdram, GuestContext* ctx) {
 // Builds the move set of slot a0 from the move-choice stream a1 and the profile a2, adding the
 // moves' bits to profile +0x34 and +0x38.
 void func_8014D03C(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = reg32(ctx->r4), stream = reg32(ctx->r5), f = reg32(ctx->r6);
+    const std::uint32_t s = reg32(ctx->r4), stream = reg32(ctx->r5);
+    const RecordAt<ParticipantProfile> f{reg32(ctx->r6)};
     StackFrame frame(ctx, 0x30);
     for (std::uint32_t i = 0; i < moves_per_slot; ++i) {
         const std::uint32_t k = move_entry(s, i);
-        const std::uint32_t d = slot_move_table + move_descriptor_size * k;
+        const RecordAt<MoveDescriptor> d{slot_move_table + move_descriptor_size * k};
         for (std::uint32_t b = 0; b < 0x18; b += 4) {
-            sw(rdram, d + b, 0);
+            sw(rdram, d.address() + b, 0);
         }
         sb(rdram, d + descriptor_field::self_damage, 0);
-        sb(rdram, d + 0x19, 0);
-        sb(rdram, d + 0x1A, 0);
+        sb(rdram, d.address() + 0x19, 0);
+        sb(rdram, d.address() + 0x1A, 0);
         sw(rdram, d + df::flags, 0);
         sh(rdram, move_animation_index_table + 2u * k, 0);
         sh(rdram, move_variant_selector_table + 2u * k, 0);
@@ -200,7 +201,7 @@ void func_8014D03C(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t k = (v >> n) & 3u;
         const std::uint32_t flags = (v >> (n + 2)) & 7u;
         build.fill(m, build.candidate(lists[k], index, true));
-        const std::uint32_t d = slot_move_table + move_descriptor_size * build.entry(m);
+        const RecordAt<MoveDescriptor> d{slot_move_table + move_descriptor_size * build.entry(m)};
         set_byte_flag(rdram, d + df::follow_flag, (flags & 1u) != 0);
         set_byte_flag(rdram, d + df::result_flag, (flags & 2u) != 0);
         if ((flags & 4u) != 0) {
@@ -241,7 +242,8 @@ void func_8014D03C(std::uint8_t* rdram, GuestContext* ctx) {
     std::uint32_t j = 0;
     for (std::uint32_t i = 0; i < follow_up_scan && j <= 255; ++i) {
         const std::uint32_t k = move_entry(s, i);
-        if ((lw(rdram, slot_move_table + move_descriptor_size * k + df::flags) & move_flag::counter) != 0) {
+        if ((lw(rdram, RecordAt<MoveDescriptor>{slot_move_table + move_descriptor_size * k} + df::flags) &
+             move_flag::counter) != 0) {
             sb(rdram, follow_up_index_table + k, static_cast<std::uint8_t>(j));
             build.fill(static_cast<std::int32_t>(follow_up_first + j),
                        build.animation_of(static_cast<std::int32_t>(i)) + 1);

@@ -27,11 +27,14 @@ constexpr std::uint32_t meter2_test_entries = 32; // 0x80153B70 up to the corner
 std::int32_t s8(const std::uint8_t* rdram, std::uint32_t at) {
     return static_cast<std::int8_t>(lbu(rdram, at));
 }
+std::int32_t s8(const std::uint8_t* rdram, FieldAt<1> at) {
+    return static_cast<std::int8_t>(lbu(rdram, at));
+}
 std::int32_t s16(const std::uint8_t* rdram, std::uint32_t p, std::uint32_t off) {
     return lh(rdram, p + off);
 }
-std::uint32_t profile_of(const std::uint8_t* rdram, std::uint32_t p) {
-    return lw(rdram, p + sf::profile);
+RecordAt<ParticipantProfile> profile_of(const std::uint8_t* rdram, std::uint32_t p) {
+    return RecordAt<ParticipantProfile>{lw(rdram, p + sf::profile)};
 }
 std::uint32_t other(std::uint32_t q) {
     return q == 0 ? scratch_actor_slot : q;
@@ -70,8 +73,8 @@ std::int64_t kind10(const std::uint8_t* rdram, std::uint32_t p, std::uint32_t q)
 std::int64_t chance(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t p, std::uint32_t q, std::uint32_t kind) {
     const std::int32_t m1 = meter_value(rdram, ctx, p);
     const std::int32_t m2 = s16(rdram, p, sf::meter2);
-    const std::uint32_t pp = profile_of(rdram, p);
-    const std::uint32_t d = readable_descriptor(lw(rdram, p + move_field::descriptor));
+    const RecordAt<ParticipantProfile> pp = profile_of(rdram, p);
+    const RecordAt<MoveDescriptor> d = readable_descriptor(lw(rdram, p + move_field::descriptor));
     switch (kind) {
     case 0: return chance_of(rdram, outcome_table::meter2_table, m2);
     case 1: {
@@ -94,7 +97,8 @@ std::int64_t chance(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t p, std
     case 2: return charged(rdram, p) ? -1 : value_of(rdram, outcome_table::recovery_table, m1);
     case 3: return chance_of(rdram, outcome_table::resist_table, m2);
     case 4: {
-        const double n = 15 - s8(rdram, d + 0x09) - s8(rdram, profile_of(rdram, q) + pf::divisor_term) - m2 / 30;
+        const double n = 15 - s8(rdram, d + descriptor_field::result_flag) -
+                         s8(rdram, profile_of(rdram, q) + pf::divisor_term) - m2 / 30;
         return trunc_s32(k(rdram, 0) / n * k(rdram, 4));
     }
     case 5: return 125;
@@ -102,7 +106,8 @@ std::int64_t chance(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t p, std
         std::int64_t c = 0;
         if (meter_value(rdram, ctx, q) <= 24 || (lw(rdram, match_mode_word) & match::rule_bit::periods) != 0) {
             c = trunc_s32(
-                lwf(rdram, outcome_table::reach_floats + 4u * static_cast<std::uint32_t>(s8(rdram, d + 0x0A))));
+                lwf(rdram, outcome_table::reach_floats +
+                               4u * static_cast<std::uint32_t>(s8(rdram, d + descriptor_field::follow_flag))));
         }
         if ((lw(rdram, pp + pf::style_flags) & 0x04u) != 0 && charged(rdram, p)) {
             c = 250;
@@ -205,7 +210,7 @@ void func_80135B60(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = reg32(ctx->r4), x = reg32(ctx->r5), t = reg32(ctx->r6);
     const std::uint32_t mode = reg32(ctx->r7);
     const std::uint32_t w = lw(rdram, match_mode_word);
-    const std::uint32_t ds = readable_descriptor(lw(rdram, s + move_field::descriptor));
+    const RecordAt<MoveDescriptor> ds = readable_descriptor(lw(rdram, s + move_field::descriptor));
     const std::uint32_t side_value = lhu(
         rdram, move_animation_index_table + 1096u * static_cast<std::uint32_t>(s8(rdram, s + move_field::table_slot)) +
                    2u * static_cast<std::uint32_t>(s16(rdram, s, move_field::index)));
@@ -215,8 +220,8 @@ void func_80135B60(std::uint8_t* rdram, GuestContext* ctx) {
     const bool t_is_x_side =
         t_slot == static_cast<std::int32_t>(lw(rdram, x + sf::pair_mate)) || t_slot == s16(rdram, x, sf::slot_number);
     std::uint32_t r = 0;
-    if ((w & 0x800u) != 0 && s8(rdram, ds + 0x09) != 0 && s8(rdram, profile_of(rdram, t) + pf::divisor_term) != 0 &&
-        !t_is_x_side) {
+    if ((w & 0x800u) != 0 && s8(rdram, ds + descriptor_field::result_flag) != 0 &&
+        s8(rdram, profile_of(rdram, t) + pf::divisor_term) != 0 && !t_is_x_side) {
         if ((lbu(rdram, t + sf::carried_flags) & 0x02u) == 0) {
             if (outcome(rdram, ctx, x, t, 4)) {
                 r = 2;
@@ -225,8 +230,8 @@ void func_80135B60(std::uint8_t* rdram, GuestContext* ctx) {
             r = outcome(rdram, ctx, t, 0, 5) ? 0x102u : 0u;
         }
     }
-    if ((w & 0x01u) != 0 && s8(rdram, ds + 0x0A) != 0 && (lhu(rdram, t + sf::state_flags) & 0x10u) == 0 &&
-        !charged(rdram, t)) {
+    if ((w & 0x01u) != 0 && s8(rdram, ds + descriptor_field::follow_flag) != 0 &&
+        (lhu(rdram, t + sf::state_flags) & 0x10u) == 0 && !charged(rdram, t)) {
         bool mark;
         if ((w & 0x08u) != 0 && outcome(rdram, ctx, t, 0, 8)) {
             mark = true;

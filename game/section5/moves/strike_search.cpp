@@ -93,8 +93,7 @@ private:
     // The zone numbers of the striker's move, in order; -1 for one outside 0-24. A move pointer
     // (guest data) that names no move in guest memory reads as the empty move.
     std::int32_t zone(std::uint32_t i) const {
-        const std::uint32_t at =
-            readable_descriptor(lw(rdram_, s_ + sf::move_descriptor)) + descriptor_field::strike_joint + i;
+        const auto at = readable_descriptor(lw(rdram_, s_ + sf::move_descriptor)) + descriptor_field::strike_bytes[i];
         const auto z = static_cast<std::int8_t>(lbu(rdram_, at));
         return z >= 0 && z < st::zone_count ? z : -1;
     }

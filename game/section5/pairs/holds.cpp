@@ -254,7 +254,7 @@ void func_80147830(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80147B20(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     const HandlerFrame f(rdram, ctx);
-    const std::uint32_t d = f.descriptor(f.o);
+    const RecordAt<MoveDescriptor> d = f.descriptor(f.o);
     const std::uint32_t flags = f.descriptor_flags(f.o);
     const std::int16_t ph = f.phase();
     if (ph == 0 || ph == 1) {
@@ -274,7 +274,7 @@ void func_80147B20(std::uint8_t* rdram, GuestContext* ctx) {
         }
         f.advance();
         break;
-    case 1: held_step(f, d, flags); break;
+    case 1: held_step(f, d.address(), flags); break;
     case 2: held_release(f, flags); break;
     default: break;
     }
@@ -298,8 +298,8 @@ void func_80148360(std::uint8_t* rdram, GuestContext* ctx) {
     float factor;
     const std::int16_t action = lh(rdram, a + sf::action);
     if (action == 76) {
-        const std::uint32_t d = readable_descriptor(lw(rdram, b + move_field::descriptor));
-        const auto index = static_cast<std::int32_t>(static_cast<std::int8_t>(lbu(rdram, d + 0x0C)));
+        const RecordAt<MoveDescriptor> d = readable_descriptor(lw(rdram, b + move_field::descriptor));
+        const auto index = static_cast<std::int32_t>(static_cast<std::int8_t>(lbu(rdram, d.address() + 0x0C)));
         const float h = lwf(rdram, a + sf::factors + 4u * static_cast<std::uint32_t>(index));
         factor = static_cast<float>(static_cast<double>(h) * ldf(rdram, drift_constant::held_factor));
     } else {

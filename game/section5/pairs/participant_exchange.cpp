@@ -201,7 +201,7 @@ void func_80131048(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     case 6:
         f.call_routine(func_8014D03C, s, participant_records + participant_record_size * record,
-                       participant_profile(s));
+                       participant_profile(s).address());
         f.advance();
         break;
     case 7:

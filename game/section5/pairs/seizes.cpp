@@ -313,9 +313,9 @@ void func_801395BC(std::uint8_t* rdram, GuestContext* ctx) {
                                      record) != 0 &&
                       abs_s32(f.angle_diff(f.heading(a), f.s32(record, 12))) <= 226;
         } else if ((w & zb::move_zone) != 0) {
-            const std::uint32_t d = f.descriptor(a);
+            const RecordAt<MoveDescriptor> d = f.descriptor(a);
             for (std::uint32_t k = 0; k < 3 && !touched; ++k) {
-                const std::int32_t j = static_cast<std::int8_t>(lbu(rdram, d + descriptor_field::strike_joint + k));
+                const std::int32_t j = static_cast<std::int8_t>(lbu(rdram, d + descriptor_field::strike_bytes[k]));
                 const float r = lwf(rdram, radius_at(s, 1)) + lwf(rdram, radius_at(own, j));
                 touched = within(f, joint(a, j), t + sf::reference_point, r);
             }
@@ -474,8 +474,9 @@ void func_80139AD4(std::uint8_t* rdram, GuestContext* ctx) {
     // The counter-seize: both fresh and strong, D reaching with action 83 at its step 4 and at
     // most two frames before its window.
     const std::uint32_t pd_style = f.profile_style(d);
-    const std::uint32_t moves = lw(rdram, f.u32(a, sf::profile) + profile_field::move_flags) &
-                                lw(rdram, f.u32(d, sf::profile) + profile_field::move_flags);
+    const std::uint32_t moves =
+        lw(rdram, RecordAt<ParticipantProfile>{f.u32(a, sf::profile)} + profile_field::move_flags) &
+        lw(rdram, RecordAt<ParticipantProfile>{f.u32(d, sf::profile)} + profile_field::move_flags);
     const std::int32_t d_frame = f.frame(d);
     if (!f.has8(a, sf::control, 0x01) && !d_away && !pa_styled && (pd_style & sz::style::grappler) == 0 &&
         (moves & 0x10u) != 0 && (seize_word(f, a) & zb::move_zone) == 0 && !f.has8(a, sf::carried_flags, 0x08) &&

@@ -30,7 +30,7 @@ void func_8013D764(std::uint8_t* rdram, GuestContext* ctx) {
         const bool after_104 = f.s16(f.a, move_field::index) == 104;
         const bool behind = f.has32(f.a, sf::flag_word, zb::from_behind);
         const std::int32_t k = after_104 == behind ? 3 : 1;
-        const std::uint32_t chained = f.descriptor(f.a) + descriptor_field::kind;
+        const auto chained = f.descriptor(f.a) + descriptor_field::kind;
         if (lh(rdram, chained) != 0) {
             if (after_104 && behind) {
                 sh(rdram, chained, 73);

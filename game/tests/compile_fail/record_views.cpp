@@ -2,12 +2,17 @@
 // below, defined on its own, plants one misuse, and compile_fail.py passes only when every case
 // fails to compile with an error on its own lines.
 #include "../../section5/handler_frame.h"
+#include "tvn2/controllers.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/moves.h"
 
 #include <cstdint>
 
 namespace play = tvn2::play;
 namespace sf = tvn2::play::slot_field;
+namespace pf = tvn2::play::profile_field;
+namespace pad = tvn2::controllers::pad;
+namespace df = tvn2::play::descriptor_field;
 
 std::uint32_t reads(const std::uint8_t* rdram, std::uint32_t slot) {
     const tvn2::RecordAt<play::ActorSlot> a = play::actor_slot(slot);
@@ -20,9 +25,9 @@ std::uint32_t reads(const std::uint8_t* rdram, std::uint32_t slot) {
 #elif defined(CASE_WRONG_WIDTH)
     sum += tvn2::lhu(rdram, play::actor_slot(slot) + sf::hold_bits); // a one-byte field read as two
 #elif defined(CASE_WORD_AS_BYTE)
-    sum += tvn2::lbu(rdram, a + sf::flag_word); // a four-byte field read as one
+    sum += tvn2::lbu(rdram, a + sf::flag_word);      // a four-byte field read as one
 #elif defined(CASE_OTHER_RECORD)
-    sum += tvn2::lbu(rdram, record + sf::hold_bits); // an ActorSlot field on an AnimationRecord
+    sum += tvn2::lbu(rdram, record + sf::hold_bits);         // an ActorSlot field on an AnimationRecord
 #elif defined(CASE_ADDRESS_AS_VIEW)
     const tvn2::RecordAt<play::ActorSlot> b = play::actor_slot(slot).address(); // a word is no view
     sum += b.address();
@@ -38,6 +43,44 @@ std::uint32_t frame_reads(const play::HandlerFrame& f) {
     sum += f.u16(f.a, sf::hold_bits); // a one-byte field read as two
 #elif defined(CASE_FRAME_WRITE_WIDTH)
     f.put32(f.a, sf::action, 0);                                     // a two-byte field written as four
+#endif
+    return sum;
+}
+
+std::uint32_t profile_and_pad_reads(const std::uint8_t* rdram, std::uint32_t slot) {
+    const tvn2::RecordAt<play::ParticipantProfile> profile = play::participant_profile(slot);
+    const tvn2::RecordAt<tvn2::controllers::PadState> pads = tvn2::controllers::pad_state_of(slot);
+    std::uint32_t sum = tvn2::lw(rdram, profile + pf::style_flags) + tvn2::lbu(rdram, profile + pf::weight);
+    sum += tvn2::lbu(rdram, profile + pf::performer_values[2]) + tvn2::lhu(rdram, pads + pad::pressed);
+#if defined(CASE_PROFILE_BARE_OFFSET)
+    sum += tvn2::lw(rdram, play::participant_profile(slot) + 0x30); // an offset that is no field
+#elif defined(CASE_PROFILE_WRONG_WIDTH)
+    sum += tvn2::lhu(rdram, profile + pf::style_flags);              // a four-byte field read as two
+#elif defined(CASE_SLOT_FIELD_ON_PROFILE)
+    sum += tvn2::lw(rdram, profile + sf::flag_word); // an ActorSlot field on a ParticipantProfile
+#elif defined(CASE_ENTRIES_WITHOUT_INDEX)
+    sum += tvn2::lbu(rdram, profile + pf::performer_values); // a run of entries is no field
+#elif defined(CASE_PAD_BARE_OFFSET)
+    sum += tvn2::lhu(rdram, tvn2::controllers::pad_state_of(slot) + 6); // an offset that is no field
+#elif defined(CASE_PAD_WRONG_WIDTH)
+    sum += tvn2::lw(rdram, pads + pad::held); // a two-byte field read as four
+#elif defined(CASE_PROFILE_FIELD_ON_PAD)
+    sum += tvn2::lbu(rdram, pads + pf::weight); // a ParticipantProfile field on a PadState
+#endif
+    return sum;
+}
+
+std::uint32_t descriptor_reads(const std::uint8_t* rdram, std::uint32_t slot, std::uint32_t word) {
+    const tvn2::RecordAt<play::MoveDescriptor> move = play::slot_move(slot, 5);
+    std::uint32_t sum =
+        tvn2::lw(rdram, move + df::flags) + tvn2::lhu(rdram, play::readable_descriptor(word) + df::kind);
+    sum += tvn2::lbu(rdram, move + df::strike_bytes[1]);
+#if defined(CASE_DESCRIPTOR_BARE_OFFSET)
+    sum += tvn2::lbu(rdram, play::readable_descriptor(word) + 0x0C); // an offset that is no field
+#elif defined(CASE_DESCRIPTOR_WRONG_WIDTH)
+    sum += tvn2::lw(rdram, move + df::kind);                         // a two-byte field read as four
+#elif defined(CASE_PROFILE_FIELD_ON_DESCRIPTOR)
+    sum += tvn2::lw(rdram, move + pf::style_flags);  // a ParticipantProfile field on a MoveDescriptor
 #endif
     return sum;
 }

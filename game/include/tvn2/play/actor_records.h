@@ -50,8 +50,9 @@ constexpr RecordAt<ActorSlot> actor_slot(std::uint32_t slot) {
 constexpr RecordAt<ActorControl> actor_control(std::uint32_t slot) {
     return RecordAt<ActorControl>{actor_controls + actor_control_size * slot};
 }
-constexpr std::uint32_t participant_profile(std::uint32_t slot) {
-    return participant_profiles + participant_profile_size * slot;
+struct ParticipantProfile;
+constexpr RecordAt<ParticipantProfile> participant_profile(std::uint32_t slot) {
+    return RecordAt<ParticipantProfile>{participant_profiles + participant_profile_size * slot};
 }
 
 // AnimationRecord fields, offsets from the record (ActorSlot + 0x2C8).
@@ -245,21 +246,28 @@ inline constexpr ControlField<2> held_previous{0x36};   // u16, last field
 // --- ParticipantProfile -------------------------------------------------------------------------
 // The landed ParticipantProfile is the match's participant definition; bytes are signed.
 namespace profile_field {
-inline constexpr std::uint32_t divisor_term = 0x02;     // s8 (outcome kind 4, follow-up start)
-inline constexpr std::uint32_t regen_short = 0x03;      // s8 meter-1 regeneration every 60 frames
-inline constexpr std::uint32_t regen_long = 0x04;       // s8 every 90 frames
-inline constexpr std::uint32_t adjustment = 0x05;       // s8 index of the meter-2 adjustment table
-inline constexpr std::uint32_t class_value = 0x06;      // s8
-inline constexpr std::uint32_t chance_index = 0x07;     // s8
-inline constexpr std::uint32_t performer_values = 0x0A; // 5 x s8 by factor index
-inline constexpr std::uint32_t receiver_values = 0x0F;  // 5 x s8 by factor index
-inline constexpr std::uint32_t weight = 0x15;           // s8, compared in thirds
-inline constexpr std::uint32_t bonus_index = 0x16;      // s8 row or column of the factor-bonus table
-inline constexpr std::uint32_t level = 0x22;            // s8
-inline constexpr std::uint32_t partner_id = 0x2E;       // s16 partner starting at the ring side
-inline constexpr std::uint32_t style_flags = 0x30;      // u32
-inline constexpr std::uint32_t move_flags = 0x34;       // u32
-inline constexpr std::uint32_t special_flags = 0x38;    // u16
+inline constexpr Field<ParticipantProfile, 1> variant_row{0x01};           // s8 row of the move variant table
+inline constexpr Field<ParticipantProfile, 1> divisor_term{0x02};          // s8 (outcome kind 4, follow-up start)
+inline constexpr Field<ParticipantProfile, 1> regen_short{0x03};           // s8 meter-1 regeneration every 60 frames
+inline constexpr Field<ParticipantProfile, 1> regen_long{0x04};            // s8 every 90 frames
+inline constexpr Field<ParticipantProfile, 1> adjustment{0x05};            // s8 index of the meter-2 adjustment table
+inline constexpr Field<ParticipantProfile, 1> class_value{0x06};           // s8
+inline constexpr Field<ParticipantProfile, 1> chance_index{0x07};          // s8
+inline constexpr FieldArray<ParticipantProfile, 1> performer_values{0x0A}; // 5 x s8 by factor index
+inline constexpr FieldArray<ParticipantProfile, 1> receiver_values{0x0F};  // 5 x s8 by factor index
+inline constexpr Field<ParticipantProfile, 1> reach_class{0x14};           // s8
+inline constexpr Field<ParticipantProfile, 1> weight{0x15};                // s8, compared in thirds
+inline constexpr Field<ParticipantProfile, 1> bonus_index{0x16};           // s8 row or column of the factor-bonus table
+inline constexpr Field<ParticipantProfile, 2> marked_first{0x1C};          // s16
+inline constexpr Field<ParticipantProfile, 2> marked_second{0x20};         // s16
+inline constexpr Field<ParticipantProfile, 1> level{0x22};                 // s8
+inline constexpr Field<ParticipantProfile, 2> partner_id{0x2E};            // s16 partner starting at the ring side
+inline constexpr Field<ParticipantProfile, 4> style_flags{0x30};
+inline constexpr Field<ParticipantProfile, 1> style_byte_0{0x30}; // bits 24-31 of style_flags
+inline constexpr Field<ParticipantProfile, 1> style_byte_2{0x32}; // bits 8-15 of style_flags
+inline constexpr Field<ParticipantProfile, 4> move_flags{0x34};
+inline constexpr Field<ParticipantProfile, 2> special_flags{0x38};
+inline constexpr Field<ParticipantProfile, 4> special_word{0x38}; // special_flags and the halfword after it
 } // namespace profile_field
 
 // --- Match-flow words ---------------------------------------------------------------------------

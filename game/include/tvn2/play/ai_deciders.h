@@ -4,6 +4,7 @@
 // values at these addresses.
 #pragma once
 
+#include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai.h"
 
 #include <cstdint>
@@ -12,13 +13,14 @@ namespace tvn2::play::ai {
 
 // --- Match words ---------------------------------------------------------------------------------
 
-// Definition words and halfwords read by the deciders.
+// The ParticipantProfile (the definition) fields the deciders read, as offsets for their
+// accessors, which take the width from the call.
 namespace definition_field {
-inline constexpr std::uint32_t class_index = 0x06;  // s8
-inline constexpr std::uint32_t weight = 0x15;       // s8
-inline constexpr std::uint32_t style = 0x30;        // u32
-inline constexpr std::uint32_t capabilities = 0x34; // u32
-inline constexpr std::uint32_t specials = 0x38;     // u32; its upper halfword at +0x38
+inline constexpr std::uint32_t class_index = profile_field::class_value.offset; // s8
+inline constexpr std::uint32_t weight = profile_field::weight.offset;           // s8
+inline constexpr std::uint32_t style = profile_field::style_flags.offset;       // u32
+inline constexpr std::uint32_t capabilities = profile_field::move_flags.offset; // u32
+inline constexpr std::uint32_t specials = profile_field::special_word.offset;   // u32; its upper halfword at +0x38
 } // namespace definition_field
 
 // --- Command offers of the AI profile -------------------------------------------------------------

@@ -58,8 +58,7 @@ inline constexpr std::uint32_t minutes = 0x0, seconds = 0x4, frames = 0x8;
 }
 
 // --- Main-segment hand-over -------------------------------------------------------------------
-inline constexpr std::uint32_t pad_indexes = 0x80005B58u; // 4 x s32
-inline constexpr std::uint32_t pad_state_size = 12;
+inline constexpr std::uint32_t pad_indexes = 0x80005B58u;    // 4 x s32
 inline constexpr std::uint32_t pad_controlled = 0x8009B0CCu; // 4 x u8
 inline constexpr std::uint32_t group_sizes = 0x8009B0D0u;    // 4 x u8
 inline constexpr std::uint32_t packed_definition_offset = 200;

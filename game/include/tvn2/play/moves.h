@@ -19,17 +19,19 @@ namespace tvn2::play {
 
 // --- MoveDescriptor (32 bytes) --------------------------------------------------------------------
 inline constexpr std::uint32_t move_descriptor_size = 32;
+struct MoveDescriptor;
 namespace descriptor_field {
-inline constexpr std::uint32_t reach = 0x02;          // s16 reach length
-inline constexpr std::uint32_t kind = 0x04;           // s16 exchange kind, 0 none
-inline constexpr std::uint32_t result_flag = 0x09;    // u8 (flag 1 of the move choice)
-inline constexpr std::uint32_t follow_flag = 0x0A;    // u8 (flag 0 of the move choice)
-inline constexpr std::uint32_t strike_joint = 0x0D;   // s8 joint of the striking body part
-inline constexpr std::uint32_t target_joint = 0x10;   // s8 joint of the receiver that is the target
-inline constexpr std::uint32_t reaction_class = 0x11; // u8 0-5, the counted action's row
-inline constexpr std::uint32_t side_variant = 0x17;   // s8 0-2
-inline constexpr std::uint32_t self_damage = 0x18;    // u8 meter change to the doer itself
-inline constexpr std::uint32_t flags = 0x1C;          // u32 move flags
+inline constexpr Field<MoveDescriptor, 2> reach{0x02};             // s16 reach length
+inline constexpr Field<MoveDescriptor, 2> kind{0x04};              // s16 exchange kind, 0 none
+inline constexpr Field<MoveDescriptor, 1> result_flag{0x09};       // u8 (flag 1 of the move choice)
+inline constexpr Field<MoveDescriptor, 1> follow_flag{0x0A};       // u8 (flag 0 of the move choice)
+inline constexpr Field<MoveDescriptor, 1> strike_joint{0x0D};      // s8 joint of the striking body part
+inline constexpr FieldArray<MoveDescriptor, 1> strike_bytes{0x0D}; // s8 from strike_joint on, read in order
+inline constexpr Field<MoveDescriptor, 1> target_joint{0x10};      // s8 joint of the receiver that is the target
+inline constexpr Field<MoveDescriptor, 1> reaction_class{0x11};    // u8 0-5, the counted action's row
+inline constexpr Field<MoveDescriptor, 1> side_variant{0x17};      // s8 0-2
+inline constexpr Field<MoveDescriptor, 1> self_damage{0x18};       // u8 meter change to the doer itself
+inline constexpr Field<MoveDescriptor, 4> flags{0x1C};             // move flags
 } // namespace descriptor_field
 namespace move_flag {
 inline constexpr std::uint32_t reversible = 0x00000001u;
@@ -58,8 +60,8 @@ inline constexpr std::int32_t move_variant_rows = 6;
 constexpr std::uint32_t move_entry(std::uint32_t slot, std::uint32_t index) {
     return slot * moves_per_slot + index;
 }
-constexpr std::uint32_t slot_move(std::uint32_t slot, std::uint32_t index) {
-    return slot_move_table + move_descriptor_size * move_entry(slot, index);
+constexpr RecordAt<MoveDescriptor> slot_move(std::uint32_t slot, std::uint32_t index) {
+    return RecordAt<MoveDescriptor>{slot_move_table + move_descriptor_size * move_entry(slot, index)};
 }
 
 // --- Current move in ActorSlot ----------------------------------------------------------------------
@@ -73,8 +75,8 @@ inline bool descriptor_in_memory(std::uint32_t word) {
 }
 // The descriptor a descriptor word names, for reading through: a word that names none in guest
 // memory names the scratch descriptor, the empty move, instead.
-inline std::uint32_t readable_descriptor(std::uint32_t word) {
-    return descriptor_in_memory(word) ? word : scratch_descriptor;
+inline RecordAt<MoveDescriptor> readable_descriptor(std::uint32_t word) {
+    return RecordAt<MoveDescriptor>{descriptor_in_memory(word) ? word : scratch_descriptor};
 }
 // True when a write through the descriptor word goes to a move: a word that names no descriptor in
 // guest memory, or names the empty move that reads fall back on, takes no write, so that the empty
@@ -92,15 +94,11 @@ inline constexpr auto selector = slot_field::move_selector;
 inline constexpr auto descriptor = slot_field::move_descriptor;
 } // namespace move_field
 
-// ParticipantProfile fields the moves read.
+// ParticipantProfile fields (profile_field) under the words the moves use for them.
 namespace move_profile {
-inline constexpr std::uint32_t variant_row = 0x01;    // s8
-inline constexpr std::uint32_t reach_class = 0x14;    // s8
-inline constexpr std::uint32_t marked_first = 0x1C;   // s16
-inline constexpr std::uint32_t marked_second = 0x20;  // s16
-inline constexpr std::uint32_t style = 0x30;          // u32
-inline constexpr std::uint32_t availability = 0x34;   // u32
-inline constexpr std::uint32_t special = 0x38;        // u16
+inline constexpr auto style = profile_field::style_flags;
+inline constexpr auto availability = profile_field::move_flags;
+inline constexpr auto special = profile_field::special_flags;
 inline constexpr std::uint32_t may_reverse = 0x1000u; // style bit
 } // namespace move_profile
 

@@ -3,6 +3,8 @@
 // match flow, the scene set-up and teardown).
 #pragma once
 
+#include "tvn2/controllers.h"
+
 #include <cstdint>
 
 namespace tvn2::play::mode {
@@ -12,10 +14,8 @@ inline constexpr std::uint32_t volume_byte = 0x8009D5D4u;    // s8, handed to an
 inline constexpr std::uint32_t headless_rule = 0x80000u;     // MatchRuleWord: match flow only
 inline constexpr std::uint32_t demonstration_rule = 0x8000u; // MatchRuleWord: a key ends the mode
 inline constexpr std::uint16_t leave_bit = 0x0080u;          // MatchStateFlags
-inline constexpr std::uint32_t pad_stride = 12u;             // PadState per pad
-inline constexpr std::uint32_t pad_pressed = 6u;             // u16 newly pressed buttons
-inline constexpr std::uint16_t start_button = 0x1000u;
-inline constexpr std::uint16_t unpause_mask = 0x5000u;       // B or Start
+inline constexpr std::uint16_t start_button = tvn2::controllers::button::start;
+inline constexpr std::uint16_t unpause_mask = tvn2::controllers::button::b | tvn2::controllers::button::start;
 inline constexpr std::uint16_t demonstration_mask = 0xF03Fu; // every button but the pad
 inline constexpr std::int16_t end_countdown_frames = 60;
 inline constexpr std::int16_t demonstration_countdown = 5;

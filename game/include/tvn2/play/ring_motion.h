@@ -111,7 +111,6 @@ inline constexpr std::uint32_t high_z = 0x80157388u;        // f64 z that choose
 inline constexpr std::uint32_t deduction_table_0 = 0x80152500u; // s8 by setting
 inline constexpr std::uint32_t deduction_table_1 = 0x80152508u; // s8 by setting (also warning)
 inline constexpr std::uint32_t deduction_table_2 = 0x80152510u; // s8 by setting 1..7
-inline constexpr std::uint32_t special_moves_field = 0x38;      // ParticipantProfile: u16
 
 // --- Routines reached through the function lookup -------------------------------------------------
 namespace routine {

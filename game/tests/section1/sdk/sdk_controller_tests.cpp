@@ -197,9 +197,9 @@ protected:
         bool operator==(const Pad&) const = default;
     };
     Pad pad(int port) const {
-        const std::uint32_t p = controllers::pad_state + controllers::pad::size * static_cast<std::uint32_t>(port);
-        return {read_u16(p + controllers::pad::held), read_u16(p + controllers::pad::pressed),
-                read_u16(p + controllers::pad::released)};
+        const auto p = controllers::pad_state_of(static_cast<std::uint32_t>(port));
+        return {tvn2::lhu(rdram, p + controllers::pad::held), tvn2::lhu(rdram, p + controllers::pad::pressed),
+                tvn2::lhu(rdram, p + controllers::pad::released)};
     }
     // Motor commands sent since the last call: 1 on, 0 off.
     std::vector<int> motor_commands() {

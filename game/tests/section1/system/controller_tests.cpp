@@ -64,10 +64,10 @@ protected:
     void read(std::uint32_t mode = 0) { run(func_80004628, {mode}); }
 
     Pad pad(std::uint32_t port) const {
-        const std::uint32_t at = pad_state + pad::size * port;
-        return {read_u16(at + pad::held), read_u16(at + pad::pressed), read_u16(at + pad::released),
-                static_cast<std::int8_t>(read_u8(at + pad::stick_x)),
-                static_cast<std::int8_t>(read_u8(at + pad::stick_y))};
+        const auto at = pad_state_of(port);
+        return {tvn2::lhu(rdram, at + pad::held), tvn2::lhu(rdram, at + pad::pressed),
+                tvn2::lhu(rdram, at + pad::released), static_cast<std::int8_t>(tvn2::lbu(rdram, at + pad::stick_x)),
+                static_cast<std::int8_t>(tvn2::lbu(rdram, at + pad::stick_y))};
     }
     static Pad pad_of(std::uint16_t held, std::uint16_t pressed, std::uint16_t released, float x, float y) {
         const guestos::StickBytes s = guestos::map_stick(x, y);
@@ -143,7 +143,7 @@ TEST_F(Controllers, StartUpLinksTheStatusProbesForPaksAndStartsTheFirstRead) {
     EXPECT_EQ(result(func_800044D0), 0u);
 
     for (std::uint32_t p = 0; p < 4; ++p) {
-        EXPECT_EQ(read_u32(pad_state + pad::size * p + pad::status_entry), tvn2::controller_status_records + 4 * p);
+        EXPECT_EQ(tvn2::lw(rdram, pad_state_of(p) + pad::status_entry), tvn2::controller_status_records + 4 * p);
         EXPECT_EQ(read_u16(tvn2::controller_status_records + 4 * p),
                   5u); // from the runtime's controller initialisation
         EXPECT_EQ(timer(p), 0);

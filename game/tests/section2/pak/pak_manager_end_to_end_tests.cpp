@@ -94,8 +94,8 @@ protected:
     }
     // One frame of the stand-in sub-overlay: the pads, the frame count, the dispatcher.
     void frame(std::uint16_t pressed = 0, std::uint16_t fire = 0) {
-        write_u16(tvn2::frontend::pad_copy + pc::pressed, pressed);
-        write_u16(tvn2::frontend::pad_copy + pc::fire, fire);
+        tvn2::sh(rdram, tvn2::frontend::pad_copy + pc::pressed, pressed);
+        tvn2::sh(rdram, tvn2::frontend::pad_copy + pc::fire, fire);
         write_u32(sh::state_frames, read_u32(sh::state_frames) + 1);
         call(func_80102D14, {read_u32(sh::state_word)});
     }
@@ -231,8 +231,8 @@ TEST_F(PakManagerEndToEnd, OnTheShellPassTheSecondFileIsDeleted) {
         const auto pads = step < static_cast<int>(script.size()) ? script[static_cast<std::size_t>(step)]
                                                                  : std::pair<std::uint16_t, std::uint16_t>{0, 0};
         ++step;
-        write_u16(pad_copy + pc::pressed, pads.first);
-        write_u16(pad_copy + pc::fire, pads.second);
+        tvn2::sh(rdram, pad_copy + pc::pressed, pads.first);
+        tvn2::sh(rdram, pad_copy + pc::fire, pads.second);
         write_u32(sh::state_frames, read_u32(sh::state_frames) + 1);
         tvn2::call(rd, ctx, func_80102D14, static_cast<std::uint32_t>(state));
         states.push_back(s32_at(sh::state_word));
@@ -310,10 +310,10 @@ TEST_F(PakManagerEndToEnd, BWithZHeldPutsTheCursorOnRowMinusOneAndALeaves) {
     write_u32(sh::state_word, 70);
     frame();
     frame();
-    write_u16(tvn2::frontend::pad_copy + pc::held, sh::button::z | sh::button::r);
+    tvn2::sh(rdram, tvn2::frontend::pad_copy + pc::held, sh::button::z | sh::button::r);
     frame(sh::button::b);
     EXPECT_EQ(s32_at(sh::argument_b), -1);
-    write_u16(tvn2::frontend::pad_copy + pc::held, 0);
+    tvn2::sh(rdram, tvn2::frontend::pad_copy + pc::held, 0);
     frame(sh::button::a);
     EXPECT_EQ(s32_at(sh::state_word), 75);
     for (int i = 0; i < 24; ++i) {

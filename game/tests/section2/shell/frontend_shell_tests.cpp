@@ -91,7 +91,7 @@ protected:
         quorix_testing::GuestCall c(rdram);
         return static_cast<std::uint32_t>(c.call(fn, args).v0);
     }
-    std::uint16_t fire() const { return read_u16(pad_copy + pc::fire); }
+    std::uint16_t fire() const { return tvn2::lhu(rdram, pad_copy + pc::fire); }
     std::vector<std::uint8_t> pool_passes() const {
         const std::uint32_t pool = read_u32(stage::first_pool_node_word);
         return {read_u8(pool + scene_node::kind), read_u8(pool + scene_node::size + scene_node::kind)};
@@ -276,12 +276,12 @@ TEST_F(FrontEndShell, ControllerStepRepeatsCopiesAndMerges) {
         f.pads.write(rdram);
         run(func_800E7318);
         EXPECT_EQ(fire(), f.fire) << "frame " << i;
-        EXPECT_EQ(read_u16(pad_copy + pc::held), f.held) << "frame " << i;
-        EXPECT_EQ(static_cast<std::int8_t>(read_u8(pad_copy + pc::stick_x)), f.stick_x) << "frame " << i;
+        EXPECT_EQ(tvn2::lhu(rdram, pad_copy + pc::held), f.held) << "frame " << i;
+        EXPECT_EQ(static_cast<std::int8_t>(tvn2::lbu(rdram, pad_copy + pc::stick_x)), f.stick_x) << "frame " << i;
         EXPECT_EQ(static_cast<std::int32_t>(read_u32(shell_pad_count)), f.pad_count) << "frame " << i;
     }
     // The copy of a selected port carries its status link; the merge leaves word +0 as it was.
-    EXPECT_EQ(read_u32(pad_copy + pc::status_entry), controller_status_records + 8);
+    EXPECT_EQ(tvn2::lw(rdram, pad_copy + pc::status_entry), controller_status_records + 8);
 }
 
 TEST_F(FrontEndShell, ASelectorChangeClearsEveryRepeatCounter) {

@@ -122,7 +122,7 @@ protected:
         write_u16(tvn2::frontend::pad_pressed, buttons);
         write_u16(pad_repeat, buttons);
         for (std::uint32_t p = 0; p < 4; ++p) {
-            write_u16(tvn2::controllers::pad_state + 12 * p + 6, pads[p]);
+            tvn2::sh(rdram, tvn2::controllers::pad_state_of(p) + tvn2::controllers::pad::pressed, pads[p]);
         }
         step();
         header_x.push_back(header_place());

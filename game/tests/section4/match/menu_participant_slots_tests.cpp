@@ -250,7 +250,8 @@ protected:
     }
     void press(std::uint32_t pad, std::uint16_t buttons) {
         for (std::uint32_t p = 0; p < 4; ++p) {
-            write_u16(tvn2::controllers::pad_state + 12 * p + 6, p == pad ? buttons : 0);
+            tvn2::sh(rdram, tvn2::controllers::pad_state_of(p) + tvn2::controllers::pad::pressed,
+                     p == pad ? buttons : 0);
         }
     }
     std::int32_t frame() { return static_cast<std::int32_t>(v0(func_8014AE10)); }

@@ -180,8 +180,8 @@ protected:
     void pads(std::uint16_t held0, std::uint16_t pressed0, std::uint16_t held1 = 0, std::uint16_t pressed1 = 0) {
         write_u16(tvn2::frontend::pad_repeat_masks, held0);
         write_u16(tvn2::frontend::pad_repeat_masks + 2, held1);
-        write_u16(tvn2::controllers::pad_state + 6, pressed0);
-        write_u16(tvn2::controllers::pad_state + 12 + 6, pressed1);
+        tvn2::sh(rdram, tvn2::controllers::pad_state_of(0) + tvn2::controllers::pad::pressed, pressed0);
+        tvn2::sh(rdram, tvn2::controllers::pad_state_of(1) + tvn2::controllers::pad::pressed, pressed1);
     }
     std::uint16_t row(std::uint32_t k) const { return read_u16(node_of(16, k) + node::state); }
     std::uint8_t layout(std::uint32_t k, std::uint32_t f) const {

@@ -119,9 +119,9 @@ protected:
             write_u16(positioned_move_table + 2 * k, 100);
         }
         for (std::uint32_t s = 0; s < 4; ++s) {
-            write_u32(slot_move(s, 100) + descriptor_field::flags, s < 2 ? 0x0400u : 0u);
-            write_u32(slot_move(s, 101) + descriptor_field::flags, s < 2 ? 0x0400u : 0u);
-            write_u32(slot_move(s, 292) + descriptor_field::flags, 0x0004u);
+            tvn2::sw(rdram, slot_move(s, 100) + descriptor_field::flags, s < 2 ? 0x0400u : 0u);
+            tvn2::sw(rdram, slot_move(s, 101) + descriptor_field::flags, s < 2 ? 0x0400u : 0u);
+            tvn2::sw(rdram, slot_move(s, 292) + descriptor_field::flags, 0x0004u);
         }
         const float x[4] = {-30.0f, 30.0f, -30.0f, 30.0f}, z[4] = {0.0f, 0.0f, 120.0f, 120.0f};
         const std::int32_t headings[4] = {1024, -1024, 1024, -1024};

@@ -456,13 +456,13 @@ TEST_F(PlayFlying, BoundMoveEndsByWhatItReached) {
         {"plain", 0x02, 1, 0, 0, 1, 4, test_id, 108, 0},
         {"plain with bit 5", 0x22, 1, 0, 0, 1, 4, test_id, 1, 0},
     };
-    const std::uint32_t d = slot_move(0, 10);
+    const std::uint32_t d = slot_move(0, 10).address();
     for (const Case& c : cases) {
         begin(3, test_id, c.bits);
         write_u32(slot(0) + reached, c.reached_slot);
         write_u32(slot(0) + 0xA0, 0);
         write_u32(slot(0) + move_field::descriptor, d);
-        write_u32(d + descriptor_field::flags, c.descriptor);
+        tvn2::sw(rdram, tvn2::RecordAt<tvn2::play::MoveDescriptor>{d} + descriptor_field::flags, c.descriptor);
         set_action(1, c.r_start, c.r_start == 52 ? 3 : 0);
         write_u32(slot(1) + sf::faced, 0);
         write_u32(slot(1) + sf::holder, 0xFFFFFFFFu);

@@ -67,7 +67,7 @@ TEST_F(PlayRingEdges, EdgeAnimationStepsByOneTwoOrMinusOne) {
     for (const Case c : {Case{0, 0x10000, 7475}, Case{0x08, 0, 7476}, Case{0x08, 0x10000, 7473}}) {
         start(0, 0x80132428u, func_80132428, 2);
         write_u8(slot(0) + sf::control, 0x08);
-        write_u32(participant_profile(0) + 0x30, c.profile_flags);
+        tvn2::sw(rdram, participant_profile(0) + tvn2::play::profile_field::style_flags, c.profile_flags);
         put16(0, sf::animation, 7474);
         put16(0, sf::frames_left, 1);
         update(0, Pad{c.held, 0});

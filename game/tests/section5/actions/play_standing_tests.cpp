@@ -216,12 +216,12 @@ TEST_F(PlayStanding, DirectionHeldNineFramesStartsAction2) {
 
 TEST_F(PlayStanding, MoveCodeAgainstALyingOpponentWithoutProfileBits) {
     // The special move 275: profile bit 13, status bit 2, the opponent not stretched out.
-    write_u16(participant_profile(0) + special_moves_field, 1u << 13);
+    tvn2::sh(rdram, participant_profile(0) + profile_field::special_flags, 1u << 13);
     write_u8(slot(0) + 0x6F, 0x04);
     EXPECT_EQ(v0(func_8014C050, {slot(0), slot(1)}), 275);
     write_u8(slot(0) + 0x6F, 0);
     EXPECT_EQ(v0(func_8014C050, {slot(0), slot(1)}), 0);
-    write_u32(participant_profile(0) + move_profile::availability, 0x20000);
+    tvn2::sw(rdram, participant_profile(0) + move_profile::availability, 0x20000);
     EXPECT_EQ(v0(func_8014C050, {slot(0), slot(1)}), 273);
 }
 
@@ -254,7 +254,7 @@ TEST_F(PlayStanding, CornerOccupancyCountsTheParticipantItself) {
 }
 
 TEST_F(PlayStanding, StrikeFromBehindNeedsTheAngleWindow) {
-    write_u32(participant_profile(0) + move_profile::style, 0x100000);
+    tvn2::sw(rdram, participant_profile(0) + move_profile::style, 0x100000);
     write_u16(slot(0) + sf::state_flags, 0x08);
     write_u16(slot(1) + sf::state_flags, 0x0808);
     write_u16(slot(1) + sf::move_flags, 0x20);
@@ -273,7 +273,7 @@ TEST_F(PlayStanding, StrikeFromBehindNeedsTheAngleWindow) {
 }
 
 TEST_F(PlayStanding, StickStepOverwritesTheFlagWord) {
-    write_u16(participant_profile(0) + special_moves_field, 1u << 4);
+    tvn2::sh(rdram, participant_profile(0) + profile_field::special_flags, 1u << 4);
     write_u8(slot(0) + 0x6F, 0x04);
     write_u16(slot(0) + sf::state_flags, 0x08);
     write_u16(slot(1) + sf::state_flags, 0x0808);

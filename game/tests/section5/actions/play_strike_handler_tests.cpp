@@ -83,7 +83,7 @@ TEST_F(PlayStrikeHandlers, SideStrikeSearchesInItsSetUpFrameWhileTheLowStrikeWai
         // Class 17 reaches through zone 1 (the striker's own joint 1), class 3 through the point
         // set 0, whose one point lies on the candidate's joint point 1.
         make_reachable(0, 1);
-        write_u8(slot_move(0, 218) + 0x0D, 1);
+        tvn2::sb(rdram, slot_move(0, 218) + tvn2::play::descriptor_field::strike_joint, 1);
         write_u8(tvn2::prop_records + 1, 1);
         start_action(0, c.action, c.vram, c.fn);
         playing(0, c.animation, 3);
@@ -236,8 +236,9 @@ TEST_F(PlayStrikeHandlers, ReactionBitsChooseTheAnimationAndItsMode) {
         write_u32(slot(1) + sf::holder, 0);
         write_u32(slot(1) + sf::hit_flags, 0);
         write_u32(slot(1) + sf::hit_animation, c.m | 0x80000u);
-        write_u32(slot(0) + move_field::descriptor, slot_move(0, 3));
-        write_u8(slot_move(0, 3) + 0x17, static_cast<std::uint8_t>(c.detail));
+        write_u32(slot(0) + move_field::descriptor, slot_move(0, 3).address());
+        tvn2::sb(rdram, slot_move(0, 3) + tvn2::play::descriptor_field::side_variant,
+                 static_cast<std::uint8_t>(c.detail));
         put16(1, sf::animation, 6900);
         update(1);
         EXPECT_EQ(static_cast<std::int16_t>(u16(1, sf::animation)), c.animation) << std::hex << c.m;

@@ -168,8 +168,8 @@ protected:
                 write_f32(tvn2::play::strike::joint_radius(k, j), 80.0f);
             }
             for (std::uint32_t m = 192; m <= 205; ++m) {
-                write_u8(slot_move(k, m) + 0x0D, 1);
-                write_u16(slot_move(k, m) + 0x04, static_cast<std::uint16_t>(m));
+                tvn2::sb(rdram, slot_move(k, m) + descriptor_field::strike_joint, 1);
+                tvn2::sh(rdram, slot_move(k, m) + descriptor_field::kind, static_cast<std::uint16_t>(m));
             }
         }
         const float x[4] = {-60.0f, 60.0f, -30.0f, 30.0f}, z[4] = {-60.0f, -60.0f, 60.0f, 60.0f};

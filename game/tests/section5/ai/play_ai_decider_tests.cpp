@@ -53,7 +53,7 @@ protected:
         set(untouched);
     }
     static constexpr std::uint32_t rec(std::uint32_t k = 0) { return ai::record(k); }
-    static std::uint32_t def(std::uint32_t k = 0) { return participant_profile(k); }
+    static std::uint32_t def(std::uint32_t k = 0) { return participant_profile(k).address(); }
 
     void set(std::int32_t c) { write_u32(rec() + af::command, static_cast<std::uint32_t>(c)); }
     std::int32_t command() const { return static_cast<std::int32_t>(read_u32(rec() + af::command)); }

@@ -254,7 +254,7 @@ TEST_F(PlayAi, PerceptionCopiesWithoutErrorAndSetsTheModeBits) {
     write_u16(slot(1) + sf::action, 24);
     write_u16(slot(1) + sf::press_counter, 9);
     write_u8(rec() + af::command_flags, 0x8F);
-    write_u32(participant_profile(0) + 0x30, 0x2000);
+    tvn2::sw(rdram, participant_profile(0) + tvn2::play::profile_field::style_flags, 0x2000);
     write_u8(slot(0) + sf::meter_state, 0x04);
     write_u32(match_rule_word, 0x600);
     write_u32(match_mode_word, 0x400);
@@ -502,7 +502,7 @@ TEST_F(PlayAi, SkillAfterSetUpStaysWithinItsBand) {
 }
 
 TEST_F(PlayAi, MoveListsTakeTheMovesWhoseMasksMatch) {
-    write_u32(participant_profile(1) + 0x34, 0x0000000Au);
+    tvn2::sw(rdram, participant_profile(1) + tvn2::play::profile_field::move_flags, 0x0000000Au);
     const std::uint32_t source = ai::move_lists[0].source;
     const std::uint32_t masks[8] = {0x1, 0x2, 0, 0x4, 0x8, 0x10, 0x1, 0x20};
     for (std::uint32_t i = 0; i < 8; ++i) {
@@ -548,7 +548,7 @@ TEST_F(PlayAi, AMoveOutsideTheSlotsTableIsNotMarked) {
 }
 
 TEST_F(PlayAi, TheKeyMoveItsValidationAndBehaviourFlags) {
-    const std::uint32_t def = participant_profile(0);
+    const std::uint32_t def = participant_profile(0).address();
     for (std::uint32_t c = 0; c < 27; ++c) {
         write_u16(ai::behaviour_table + 2 * c, static_cast<std::uint16_t>(0x100 + c));
     }
@@ -752,7 +752,7 @@ TEST_F(PlayAi, TheOpponentsSeizeStartsAnIdlePick) {
     write_u16(slot(1) + sf::meter2, 89);
     step();
     EXPECT_EQ(command(), 61);
-    write_u8(participant_profile(0) + 0x27, 2);
+    write_u8(participant_profile(0).address() + 0x27, 2);
     set(0);
     step();
     EXPECT_EQ(command(), 62);
@@ -812,7 +812,7 @@ protected:
     void SetUp() override {
         PlayAi::SetUp();
         write_u16(rec() + af::reaction_flags, 0x0400);
-        write_u32(participant_profile(0) + 0x34, 0x00800000u);
+        tvn2::sw(rdram, participant_profile(0) + tvn2::play::profile_field::move_flags, 0x00800000u);
         write_u32(rec() + af::move_table, slot_move_table);
         const std::int16_t moves[6] = {10, 11, 12, 13, 20, 21};
         for (std::uint32_t i = 0; i < 6; ++i) {
@@ -841,7 +841,7 @@ TEST_F(PlayAiReaction, WithoutAReactingPairItSetsThirteenWithNoDraw) {
     EXPECT_EQ(command(), 13);
     EXPECT_EQ(pool_draws(), 0);
     write_u8(slot(0) + sf::carrying, 0);
-    write_u32(participant_profile(0) + 0x34, 0x00400000u);
+    tvn2::sw(rdram, participant_profile(0) + tvn2::play::profile_field::move_flags, 0x00400000u);
     set(9);
     run(func_800FE854, {1});
     EXPECT_EQ(command(), 13);
@@ -887,7 +887,7 @@ TEST_F(PlayAiReaction, TheEntryInsideTheTestReadsTheSelfFromV1AndTheRecordFromA0
     // slot 2's move table, and its command, as every setter's, lands on the current record (slot
     // 0's); slot 2's record keeps its command.
     write_u8(slot(2) + sf::carrying, 1);
-    write_u32(participant_profile(2) + 0x34, 0x00800000u);
+    tvn2::sw(rdram, participant_profile(2) + tvn2::play::profile_field::move_flags, 0x00800000u);
     write_u32(rec(2) + af::move_table, slot_move_table);
     write_u32(rec() + af::move_table, slot_move_table + ai::move_table_size); // slot 1's table, unmarked
     mark(0, 21);

@@ -216,7 +216,8 @@ protected:
             write_f32(slot(k) + sf::position + 8, 10.0f);
         }
         write_u8(slot(0) + sf::control, 0x04);
-        write_u32(participant_profile(0) + 0x34, 0x880000); // partner specials of the edge walk and run
+        tvn2::sw(rdram, participant_profile(0) + tvn2::play::profile_field::move_flags,
+                 0x880000); // partner specials of the edge walk and run
         write_u32(pool_state, 4321);
         write_u32(pool_increment, 9);
         run(func_800FBFA0, {0});

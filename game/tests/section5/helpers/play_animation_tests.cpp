@@ -371,7 +371,7 @@ protected:
     std::int32_t id(std::int32_t mode, std::int32_t heading = 0) {
         return v0(func_8014173C, {pair, u(mode), u(heading)});
     }
-    void style(std::uint32_t flags) { write_u32(participant_profile(0) + profile_field::style_flags, flags); }
+    void style(std::uint32_t flags) { tvn2::sw(rdram, participant_profile(0) + profile_field::style_flags, flags); }
 };
 
 TEST_F(PlayLocomotion, StyleIndexAndRegisterResult) {

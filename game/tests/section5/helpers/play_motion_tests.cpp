@@ -198,7 +198,7 @@ protected:
         empty_slot(2);
         empty_slot(3);
         // Build class 1: one threshold no factor falls below, so index 1 (approach 4, retreat 3).
-        write_u8(participant_profile(0), 1);
+        write_u8(participant_profile(0).address(), 1);
         write_f32(speed_thresholds_1, -1.0f);
         write_f32(speed_pair_table, 2.0f);
         write_f32(speed_pair_table + 4, 1.0f);
@@ -286,7 +286,7 @@ TEST_F(PlayWalking, SpeedIndexStaysInRange) {
     };
     // A build outside 1-3 and a table without its end value both end at index 0.
     for (const Case c : {Case{0, -1.0f, 2.0f}, Case{7, -1.0f, 2.0f}, Case{3, 1000.0f, 2.0f}, Case{1, -1.0f, 4.0f}}) {
-        write_u8(participant_profile(0), c.build);
+        write_u8(participant_profile(0).address(), c.build);
         for (std::uint32_t i = 0; i < 3; ++i) {
             write_f32(speed_thresholds_3 + 4 * i, 1000.0f);
         }

@@ -448,13 +448,13 @@ TEST_F(PlayResting, SpecialMoveConditions) {
     };
     for (const Case& c : cases) {
         write_u32(slot(0) + 0x50, c.w);
-        write_u16(participant_profile(0) + special_moves_field, c.s);
+        tvn2::sh(rdram, participant_profile(0) + profile_field::special_flags, c.s);
         write_u8(slot(0) + 0x6F, c.f);
         write_u16(slot(1) + sf::state_flags, c.b5c);
         EXPECT_EQ(v0(func_800FB940, {slot(0), slot(1), u(c.move)}), c.v0) << c.move << " " << std::hex << c.w;
     }
     // Moves 102-103 read the other's flags; without another participant they are refused.
-    write_u16(participant_profile(0) + special_moves_field, 0x0010);
+    tvn2::sh(rdram, participant_profile(0) + profile_field::special_flags, 0x0010);
     write_u8(slot(0) + 0x6F, 4);
     write_u16(slot(0) + sf::state_flags, 0x0008);
     write_u16(slot(1) + sf::state_flags, 0x0808);

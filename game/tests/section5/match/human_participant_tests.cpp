@@ -9,6 +9,7 @@
 #include "tvn2_cartridge_data/player_match_data.h"
 #include "tvn2_testing/human_match.h"
 
+#include "tvn2/controllers.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/camera_record.h"
 #include "tvn2/play/match_records.h"
@@ -29,9 +30,11 @@ using tvn2_testing::HumanMatch;
 using tvn2_testing::PadSample;
 
 // The N64 buttons (PadState layout).
-constexpr std::uint16_t button_a = 0x8000, button_b = 0x4000, button_start = 0x1000;
-constexpr std::uint16_t dpad_up = 0x0800, dpad_down = 0x0400, dpad_left = 0x0200, dpad_right = 0x0100;
-constexpr std::uint16_t c_down = 0x0004; // the layout's command bit 0x0008: the zone change
+namespace button = tvn2::controllers::button;
+constexpr std::uint16_t button_a = button::a, button_b = button::b, button_start = button::start;
+constexpr std::uint16_t dpad_up = button::d_up, dpad_down = button::d_down, dpad_left = button::d_left,
+                        dpad_right = button::d_right;
+constexpr std::uint16_t c_down = button::c_down; // the layout's command bit 0x0008: the zone change
 
 constexpr std::uint32_t seed = 7;
 constexpr std::uint16_t level = 2;

@@ -31,7 +31,8 @@ static_assert(actor_control(slot_count).address() == match::untimed_clock,
               "ActorControls end at the untimed MatchClock");
 static_assert(control_field::held_previous + 2 == actor_control_size, "the last ActorControl field ends it");
 static_assert(actor_control(slot_count).address() <= actor_slots, "ActorControls lie below the ActorSlots");
-static_assert(participant_profile(slot_count) == move_variant_selector_table, "profiles end at the move value table");
+static_assert(participant_profile(slot_count).address() == move_variant_selector_table,
+              "profiles end at the move value table");
 static_assert(pool_values + 2 * pool_size <= animation_id_copies, "the random pool ends before the animation copies");
 static_assert(look_angles == animation_id_copies + 2 * slot_count, "look angles follow the animation copies");
 static_assert(animation_option_words == look_angles + look_angles_size * slot_count,
@@ -57,7 +58,7 @@ TEST_F(PlayFixtureTests, SlotsAndDataAreInPlace) {
     for (std::uint32_t k = 0; k < 4; ++k) {
         EXPECT_EQ(read_u16(slot(k) + sf::slot_number), k);
         EXPECT_EQ(static_cast<std::int16_t>(read_u16(slot(k) + sf::in_use)), 0);
-        EXPECT_EQ(read_u32(slot(k) + sf::profile), participant_profile(k));
+        EXPECT_EQ(read_u32(slot(k) + sf::profile), participant_profile(k).address());
         EXPECT_EQ(read_u32(slot(k) + sf::pose_array), pose_blocks + pose_block_size * k);
     }
     EXPECT_NE(read_u8(pause::close_switch), 0);

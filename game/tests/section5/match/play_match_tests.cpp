@@ -168,12 +168,12 @@ TEST_F(PlayMatch, TheResultDisplayWritesNoCaptionForNoSlotAndEndsOnAPress) {
     EXPECT_EQ(read_u16(camera::request), 0x1234);
     EXPECT_EQ(read_u32(match::display_frames), 91u) << "held until a press";
     EXPECT_EQ(status() & match::status_bit::match_over, 0);
-    write_u16(tvn2::controllers::pad_state + 12 * 2 + 6, 0x8000); // A on pad 2
+    tvn2::sh(rdram, tvn2::controllers::pad_state_of(2) + tvn2::controllers::pad::pressed, 0x8000); // A on pad 2
     step();
     EXPECT_NE(status() & match::status_bit::match_over, 0);
     EXPECT_EQ(read_u32(match::display_frames), 30000u);
     // The next frame without a press holds the counter at 91 again; the match stays over.
-    write_u16(tvn2::controllers::pad_state + 12 * 2 + 6, 0);
+    tvn2::sh(rdram, tvn2::controllers::pad_state_of(2) + tvn2::controllers::pad::pressed, 0);
     step();
     EXPECT_EQ(read_u32(match::display_frames), 91u);
     EXPECT_NE(status() & match::status_bit::match_over, 0);
@@ -291,7 +291,8 @@ TEST_F(PlayMatch, TheCarryOverRecordRoundTripsInItsFactorOrder) {
     write_u8(slot(1) + sf::hurt_index, 2);
     write_u32(match::flow_state, 4);
     write_u32(match::display_frames, 100);
-    write_u16(tvn2::controllers::pad_state + 6, 0x8000); // A on pad 0 ends the display
+    tvn2::sh(rdram, tvn2::controllers::pad_state_of(0) + tvn2::controllers::pad::pressed,
+             0x8000); // A on pad 0 ends the display
     step();
     const std::uint32_t r = slot_settings + 8;
     // Bytes 1-5: +0x2A4, +0x2AC, +0x2B0, +0x2A8, +0x2B4; 3e9 is taken as 3e9 - 2^31 with bit 31.
@@ -339,7 +340,7 @@ TEST_F(PlayMatch, TheUpdateStartsAtARotatingSlot) {
 // that both the low test and the held participant's drift read, the same for an index past the
 // five factors as for one of them; a move outside guest memory reads as the empty move (index 0).
 TEST_F(PlayMatch, TheHeldFactorIsTheOneTheOpponentsMoveNamesForTheLowTestAndTheDrift) {
-    const std::uint32_t move = slot_move(1, 5);
+    const std::uint32_t move = slot_move(1, 5).address();
     struct Case {
         const char* what;
         std::uint32_t word;
@@ -367,10 +368,10 @@ TEST_F(PlayMatch, TheHeldFactorIsTheOneTheOpponentsMoveNamesForTheLowTestAndTheD
 }
 
 TEST_F(PlayMatch, TheStickAndTheControlSwitch) {
-    const std::uint32_t pad = tvn2::controllers::pad_state;
+    const auto pad = tvn2::controllers::pad_state_of(0);
     const auto stick = [&](std::int8_t x, std::int8_t y) {
-        write_u8(pad + 10, static_cast<std::uint8_t>(x));
-        write_u8(pad + 11, static_cast<std::uint8_t>(y));
+        tvn2::sb(rdram, pad + tvn2::controllers::pad::stick_x, static_cast<std::uint8_t>(x));
+        tvn2::sb(rdram, pad + tvn2::controllers::pad::stick_y, static_cast<std::uint8_t>(y));
         run(func_8012AC30, {0});
         return read_u8(actor_control(0).address() + cf::stick_deflected);
     };
@@ -380,14 +381,14 @@ TEST_F(PlayMatch, TheStickAndTheControlSwitch) {
     EXPECT_EQ(static_cast<std::int16_t>(read_u16(actor_control(0).address() + cf::stick_y)), -41);
 
     // Z newly pressed with a C-button held switches to the computer; holding it does not again.
-    write_u16(pad + 4, 0x2001);
-    write_u16(pad + 6, 0x2000);
+    tvn2::sh(rdram, pad + tvn2::controllers::pad::held, 0x2001);
+    tvn2::sh(rdram, pad + tvn2::controllers::pad::pressed, 0x2000);
     run(func_8012AC30, {0});
     EXPECT_EQ(read_u8(slot(0) + sf::control) & 0x04, 0x04);
-    write_u16(pad + 6, 0);
+    tvn2::sh(rdram, pad + tvn2::controllers::pad::pressed, 0);
     run(func_8012AC30, {0});
     EXPECT_EQ(read_u8(slot(0) + sf::control) & 0x04, 0x04);
-    write_u16(pad + 6, 0x2000);
+    tvn2::sh(rdram, pad + tvn2::controllers::pad::pressed, 0x2000);
     run(func_8012AC30, {0});
     EXPECT_EQ(read_u8(slot(0) + sf::control) & 0x04, 0);
     // Not in a two-team match.
@@ -609,7 +610,7 @@ TEST_F(PlayMatch, WithoutHeapBlocksTheSimulationChoosesNoFinishingMove) {
     write_u16(list + 10, 0xFFFF);
     for (std::uint32_t k = 0; k < 2; ++k) {
         write_u16(move_animation_index_table + 2 * move_entry(k, 5), 77);
-        write_u32(slot_move(k, 5) + 0x1C, 0x80);
+        tvn2::sw(rdram, slot_move(k, 5) + descriptor_field::flags, 0x80);
     }
     for (std::uint32_t k = 0; k < 4; ++k) {
         write_u8(slot(k) + sf::control, k < 2 ? 0x08 : 0);
@@ -680,7 +681,7 @@ TEST_F(PlayMatchSetUp, GroupSizesGiveEachSlotItsRangeOfDataRecords) {
     for (std::uint32_t k = 0; k < 4; ++k) {
         EXPECT_EQ(read_u8(slot(k) + sf::record_index), first[k]) << k;
         EXPECT_EQ(read_u8(slot(k) + sf::record_end), end[k]) << k;
-        EXPECT_EQ(read_u8(participant_profile(k)), first[k] + 1) << "data record of slot " << k;
+        EXPECT_EQ(read_u8(participant_profile(k).address()), first[k] + 1) << "data record of slot " << k;
     }
 }
 
@@ -761,11 +762,11 @@ protected:
         int display = 0;
         for (int n = 1; n <= 400 && (read_u8(match::status) & match::status_bit::match_over) == 0; ++n) {
             const bool walking = n >= 40 && n < 60;
-            write_u16(tvn2::controllers::pad_state + 4, walking ? 0x0800 : 0);
-            write_u16(tvn2::controllers::pad_state + 6, n == 40 ? 0x0800 : 0);
+            tvn2::sh(rdram, tvn2::controllers::pad_state_of(0) + tvn2::controllers::pad::held, walking ? 0x0800 : 0);
+            tvn2::sh(rdram, tvn2::controllers::pad_state_of(0) + tvn2::controllers::pad::pressed, n == 40 ? 0x0800 : 0);
             display = state() == 4 ? display + 1 : 0;
             const bool press = display == 91 || display == 95;
-            write_u16(tvn2::controllers::pad_state + 3 * match::pad_state_size + 6, press ? 0x8000 : 0);
+            tvn2::sh(rdram, tvn2::controllers::pad_state_of(3) + tvn2::controllers::pad::pressed, press ? 0x8000 : 0);
             if (press) {
                 (display == 91 ? r.flags_when_pressed : r.flags_at_second_press) =
                     read_u32(tvn2::play::replay::match_flags);

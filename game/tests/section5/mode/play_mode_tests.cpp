@@ -93,12 +93,12 @@ void camera_mask_hook(std::uint8_t* rdram, GuestContext* ctx) {
     script->step_args.push_back(tvn2::lh(rdram, tvn2::sfx::rumble_suspend));
     script->music_seen.push_back(tvn2::lh(rdram, tvn2::sfx::music_request));
     for (std::uint32_t pad = 0; pad < 4; ++pad) {
-        tvn2::sh(rdram, tvn2::controllers::pad_state + pad_stride * pad + pad_pressed, 0);
+        tvn2::sh(rdram, tvn2::controllers::pad_state_of(pad) + tvn2::controllers::pad::pressed, 0);
     }
     const auto it = script->pads.find(script->frames);
     if (it != script->pads.end()) {
         for (const auto& [pad, pressed] : it->second) {
-            tvn2::sh(rdram, tvn2::controllers::pad_state + pad_stride * pad + pad_pressed, pressed);
+            tvn2::sh(rdram, tvn2::controllers::pad_state_of(pad) + tvn2::controllers::pad::pressed, pressed);
         }
     }
 }

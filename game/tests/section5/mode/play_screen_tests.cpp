@@ -375,7 +375,7 @@ protected:
     }
     void set_up() { run(func_800E7D20); }
     std::int32_t step(std::int16_t player, std::uint16_t pressed = 0) {
-        write_u16(tvn2::controllers::pad_state + 12 * 0 + 6, pressed);
+        tvn2::sh(rdram, tvn2::controllers::pad_state_of(0) + tvn2::controllers::pad::pressed, pressed);
         return v0(func_800E8078, {u(player)});
     }
     // Steps until the panel is open and reads the pad (the seventh frame).

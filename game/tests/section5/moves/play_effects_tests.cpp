@@ -61,8 +61,8 @@ protected:
 
 TEST_F(PlayEffects, AMoveTakesItsAmountFromMeterOneAndRecordsTheHit) {
     put_descriptor(4, 2, 3);
-    write_u8(participant_profile(0) + pf::performer_values, 8); // i = 0
-    write_u8(participant_profile(1) + pf::receiver_values, 3);  // j = 0 below
+    tvn2::sb(rdram, participant_profile(0) + pf::performer_values[0], 8); // i = 0
+    tvn2::sb(rdram, participant_profile(1) + pf::receiver_values[0], 3);  // j = 0 below
     write_u8(descriptor + 0x0C, 0);
     set(0, sf::meter2, 60);
     set(1, sf::meter2, 20);
@@ -116,8 +116,8 @@ TEST_F(PlayEffects, FactorsDropByTheDescriptorAndHoldsAddTheBonus) {
     EXPECT_EQ(field(1, sf::meter1), 200) << "power 0 takes nothing";
 
     // A held receiver (action 76): the bonus of row A+0x16, column R+0x16 is added; no flash, no tally.
-    write_u8(participant_profile(0) + pf::bonus_index, 1);
-    write_u8(participant_profile(1) + pf::bonus_index, 2);
+    tvn2::sb(rdram, participant_profile(0) + pf::bonus_index, 1);
+    tvn2::sb(rdram, participant_profile(1) + pf::bonus_index, 2);
     write_f32(match::factor_bonus + 12 + 8, 2.5f);
     set(1, sf::action, 76);
     write_f32(slot(1) + sf::factors + 8, 50.0f);
@@ -144,7 +144,7 @@ TEST_F(PlayEffects, MeterTwoGainsCountTheLowMeterAndTheAdjustment) {
     EXPECT_EQ(field(0, sf::meter2), 58) << "5 + 3 below meter 1 of 49";
     EXPECT_EQ(field(1, sf::meter2), 46);
     write_u8(match::meter2_adjustments + 2, static_cast<std::uint8_t>(-20));
-    write_u8(participant_profile(0) + pf::adjustment, 2);
+    tvn2::sb(rdram, participant_profile(0) + pf::adjustment, 2);
     write_u8(slot(0) + sf::carried_flags, 0x02);
     apply();
     EXPECT_EQ(field(0, sf::meter2), 58) << "a negative gain counts as 0";
@@ -282,21 +282,21 @@ TEST_F(PlayOutcomes, KindTenFallsByTenPerPointOfTheOpponentsMeterTwo) {
     set(1, sf::meter2, 130);
     EXPECT_FALSE(draws(10, slot(1))) << "a chance of 0 draws nothing";
     // Kind 1 becomes kind 10 with style bit 12.
-    write_u32(participant_profile(0) + pf::style_flags, 0x1000);
+    tvn2::sw(rdram, participant_profile(0) + pf::style_flags, 0x1000);
     set(1, sf::meter2, 60);
     EXPECT_EQ(chance_of(1, slot(1)), 700);
 }
 
 TEST_F(PlayOutcomes, AZeroDivisorGivesChanceZeroAndNoDraw) {
-    write_u8(participant_profile(0) + pf::class_value, 4); // kind 11: 4 - 4
+    tvn2::sb(rdram, participant_profile(0) + pf::class_value, 4); // kind 11: 4 - 4
     sdf(rdram, match::outcome_constants + 24, 100.0);
     sdf(rdram, match::outcome_constants + 32, 1.0);
     EXPECT_FALSE(draws(11));
-    write_u8(participant_profile(0) + pf::class_value, 2);
+    tvn2::sb(rdram, participant_profile(0) + pf::class_value, 2);
     EXPECT_EQ(chance_of(11), 50);
     // Kind 4: n = 15 - 5 - 10 - 0.
     write_u8(descriptor + 0x09, 5);
-    write_u8(participant_profile(1) + pf::divisor_term, 10);
+    tvn2::sb(rdram, participant_profile(1) + pf::divisor_term, 10);
     set(0, sf::meter2, 0);
     EXPECT_FALSE(draws(4, slot(1)));
 }
@@ -313,7 +313,7 @@ TEST_F(PlayOutcomes, LookupsStopAtTheLastEntryBeforeTheNextTable) {
     for (std::uint32_t e = 0; e < 5; ++e) {
         put_table(outcome_table::weight_rows + 80 + 4 * e, {{0, 444}});
     }
-    write_u8(participant_profile(1) + pf::weight, 30);
+    tvn2::sb(rdram, participant_profile(1) + pf::weight, 30);
     EXPECT_EQ(chance_of(12, slot(1)), 444);
     write_u8(slot(0) + sf::meter_state, 0x04);
     EXPECT_EQ(chance_of(12, slot(1)), 999) << "1000 in the charged state always passes";

@@ -120,7 +120,7 @@ TEST_F(PlayMeters, ChargingAndBoostingFollowTheirConditions) {
 
     op(0, 6); // no boost without the profile bits and a posture of 0x68
     EXPECT_EQ(states(0), 0x04);
-    write_u16(participant_profile(0) + profile_field::special_flags, 0x0008);
+    tvn2::sh(rdram, participant_profile(0) + profile_field::special_flags, 0x0008);
     set(0, sf::state_flags, 0x08);
     op(0, 6);
     EXPECT_EQ(states(0), 0x0C);
@@ -195,8 +195,8 @@ TEST_F(PlayMeters, EmptyMeterOneMarksTheMatchEventsOfALeader) {
 }
 
 TEST_F(PlayMeters, RegenerationAddsTheProfileAmountEveryInterval) {
-    write_u8(participant_profile(0) + profile_field::regen_short, 3);
-    write_u8(participant_profile(0) + profile_field::regen_long, static_cast<std::uint8_t>(-2));
+    tvn2::sb(rdram, participant_profile(0) + profile_field::regen_short, 3);
+    tvn2::sb(rdram, participant_profile(0) + profile_field::regen_long, static_cast<std::uint8_t>(-2));
     set(0, sf::meter1_max, 255);
     set(0, sf::meter1, 100);
     for (int i = 0; i < 59; ++i) {

@@ -58,8 +58,8 @@ protected:
     }
     void give_move(std::uint32_t k, std::int16_t kind, std::uint32_t flags) {
         const std::uint32_t d = 0x80600000u + 0x40u * k;
-        write_u16(d + df::kind, static_cast<std::uint16_t>(kind));
-        write_u32(d + df::flags, flags);
+        tvn2::sh(rdram, tvn2::RecordAt<tvn2::play::MoveDescriptor>{d} + df::kind, static_cast<std::uint16_t>(kind));
+        tvn2::sw(rdram, tvn2::RecordAt<tvn2::play::MoveDescriptor>{d} + df::flags, flags);
         write_u32(slot(k) + mf::descriptor, d);
     }
     std::uint32_t u16_of(std::uint32_t k, std::uint32_t f) const { return read_u16(slot(k) + f); }
@@ -87,13 +87,13 @@ TEST_F(PlayMoves, BindingCopiesTheEntryAndMarksHandlerFlags) {
     const std::uint32_t k = move_entry(1, 71);
     write_u16(move_animation_index_table + 2 * k, 0x1234);
     write_u16(move_variant_selector_table + 2 * k, 0x0567);
-    write_u32(slot_move(1, 71) + df::flags, move_flag::bound_mark);
-    write_u16(participant_profile(0) + move_profile::marked_second, 71);
+    tvn2::sw(rdram, slot_move(1, 71) + df::flags, move_flag::bound_mark);
+    tvn2::sh(rdram, participant_profile(0) + profile_field::marked_second, 71);
     write_u16(slot(0) + sf::handler_flags, 0xFFF0);
     const auto r = run(func_800FA104, {slot(0), 1, 71});
     EXPECT_EQ(r.v0, 0xFFF7u);
     EXPECT_EQ(read_u8(slot(0) + mf::table_slot), 1u);
-    EXPECT_EQ(read_u32(slot(0) + mf::descriptor), slot_move(1, 71));
+    EXPECT_EQ(read_u32(slot(0) + mf::descriptor), slot_move(1, 71).address());
     EXPECT_EQ(u16_of(0, mf::animation), 0x1234u);
     EXPECT_EQ(u16_of(0, mf::selector), 0x0567u);
 
@@ -103,7 +103,7 @@ TEST_F(PlayMoves, BindingCopiesTheEntryAndMarksHandlerFlags) {
         const auto kept = run(func_800FA104, {slot(0), t, 71});
         EXPECT_EQ(kept.v0, 0xFFF7u) << t;
         EXPECT_EQ(read_u8(slot(0) + mf::table_slot), 1u) << t;
-        EXPECT_EQ(read_u32(slot(0) + mf::descriptor), slot_move(1, 71)) << t;
+        EXPECT_EQ(read_u32(slot(0) + mf::descriptor), slot_move(1, 71).address()) << t;
     }
 
     // A shared bind keeps the previous animation entry and selector.
@@ -126,7 +126,7 @@ TEST_F(PlayMoves, ReceiverVariantReadsTheRowsTwoBitEntry) {
     write_u8(move_variant_table + 1, 0x08);           // row 0: entry 2 = 2
     write_u8(move_variant_table + 720 * 5 + 1, 0x0C); // row 5: entry 2 = 3
     for (const Case c : {Case{0, 103}, Case{5, 104}, Case{6, 103}, Case{15, 103}}) {
-        write_u8(participant_profile(1) + move_profile::variant_row, c.row);
+        tvn2::sb(rdram, participant_profile(1) + profile_field::variant_row, c.row);
         EXPECT_EQ(run(func_800FA230, {slot(0), slot(1), 0}).v0, c.expected) << int(c.row);
     }
 }
@@ -198,7 +198,7 @@ TEST_F(PlayMoves, ProfileStreamUnpacksMostSignificantBitFirst) {
         }
     }
     run(func_8014CFC0, {2, stream});
-    const std::uint32_t p = participant_profile(2);
+    const std::uint32_t p = participant_profile(2).address();
     for (std::size_t i = 0; i < std::size(fields); ++i) {
         const Field& f = fields[i];
         const std::uint64_t got = f.size == 1   ? read_u8(p + f.offset)
@@ -260,10 +260,10 @@ TEST_F(PlayMoves, LockSetsFramesTimersAndGrip) {
 }
 
 TEST_F(PlayMoves, NoReversalRightNeverRebindsToTheReversalMove) {
-    write_u32(slot_move(0, 74) + df::flags, move_flag::reversible);
+    tvn2::sw(rdram, slot_move(0, 74) + df::flags, move_flag::reversible);
     for (const std::int16_t kind : {73, 77, 80}) {
         give_move(0, kind, 0);
-        write_u32(participant_profile(1) + move_profile::style, 0);
+        tvn2::sw(rdram, participant_profile(1) + move_profile::style, 0);
         run(func_800FA8B8, {context(0, 1)});
         const std::int16_t m = static_cast<std::int16_t>(u16_of(0, mf::index));
         EXPECT_GE(m, kind >= 77 ? 77 : 73) << kind;
@@ -271,8 +271,8 @@ TEST_F(PlayMoves, NoReversalRightNeverRebindsToTheReversalMove) {
     }
     // With the right and a successful test, D reverses: D acts as the doer of 104.
     give_move(0, 73, 0);
-    write_u32(participant_profile(1) + move_profile::style, move_profile::may_reverse);
-    write_u32(slot_move(0, 161) + df::flags, move_flag::reversible);
+    tvn2::sw(rdram, participant_profile(1) + move_profile::style, move_profile::may_reverse);
+    tvn2::sw(rdram, slot_move(0, 161) + df::flags, move_flag::reversible);
     // The move drawn (0: move 73), then the reversal test (equal meters 2: a chance of 800).
     ASSERT_TRUE(script_pool({0, 800}));
     run(func_800FA8B8, {context(0, 1)});
@@ -321,8 +321,8 @@ TEST_F(PlayMoves, LandingKeepsOnlyOptionBit9AndStopsAfterTheResolver) {
 
 TEST_F(PlayMoves, PlacementFramesReachAndClamp) {
     write_u32(slot(0) + mf::descriptor, 0x80600000u);
-    write_u16(0x80600000u + df::reach, 10);
-    write_u8(0x80600000u + df::target_joint, 1);
+    tvn2::sh(rdram, tvn2::RecordAt<tvn2::play::MoveDescriptor>{0x80600000u} + df::reach, 10);
+    tvn2::sb(rdram, tvn2::RecordAt<tvn2::play::MoveDescriptor>{0x80600000u} + df::target_joint, 1);
     write_u32(reach_class_factors, bits(1.0f)); // reach 20
     put_reference_point(0, 0, 0);
     put_reference_point(1, 0, 50);
@@ -419,11 +419,11 @@ TEST_F(PlayMoves, FollowUpBinderByHeightClass) {
 TEST_F(PlayMoves, PickUpChoiceNeedsTheProfileBit) {
     write_u16(slot(1) + sf::state_flags, 0x0020);
     EXPECT_EQ(v0(func_8014A9FC, {slot(0), slot(1)}), 0);
-    write_u32(participant_profile(0) + move_profile::availability, 0x80);
+    tvn2::sw(rdram, participant_profile(0) + move_profile::availability, 0x80);
     EXPECT_EQ(v0(func_8014A9FC, {slot(0), slot(1)}), 263);
     write_u16(slot(1) + sf::state_flags, 0x0220); // stretched out: the second kind
     EXPECT_EQ(v0(func_8014A9FC, {slot(0), slot(1)}), 0);
-    write_u32(participant_profile(0) + move_profile::availability, 0x100);
+    tvn2::sw(rdram, participant_profile(0) + move_profile::availability, 0x100);
     EXPECT_EQ(v0(func_8014A9FC, {slot(0), slot(1)}), 264);
 }
 
@@ -432,7 +432,7 @@ TEST_F(PlayMoves, PickUpChoiceNeedsTheProfileBit) {
 TEST_F(PlayMoves, AFacedWordOfMinusOneNamesNoParticipant) {
     const std::uint32_t phantom = actor_slot(0xFFFFFFFFu).address(); // where slot -1 would lie
     constexpr std::uint32_t flagged = 0x80640000u;
-    write_u32(flagged + df::flags, 0x800000u);
+    tvn2::sw(rdram, tvn2::RecordAt<tvn2::play::MoveDescriptor>{flagged} + df::flags, 0x800000u);
     write_u32(phantom + mf::descriptor, flagged);
     write_u16(phantom + sf::action_work, 0x0100);
 
@@ -441,7 +441,7 @@ TEST_F(PlayMoves, AFacedWordOfMinusOneNamesNoParticipant) {
     run(func_8014A740, {slot(0), slot(1)});
     EXPECT_EQ(read_u16(phantom + sf::action_work), 0x0100);
 
-    write_u32(participant_profile(0) + move_profile::availability, 0xFFFFFFFFu);
+    tvn2::sw(rdram, participant_profile(0) + move_profile::availability, 0xFFFFFFFFu);
     give_move(2, 0, 0); // a holder whose move has no flags
     for (const std::int16_t action : {75, 76}) {
         write_u16(slot(1) + sf::action, static_cast<std::uint16_t>(action));
@@ -635,9 +635,9 @@ protected:
         }
     }
     void build(std::uint32_t style = 0) {
-        write_u32(participant_profile(slot_n) + move_profile::style, style);
+        tvn2::sw(rdram, participant_profile(slot_n) + move_profile::style, style);
         const std::uint32_t live = read_u32(tvn2::heap_live_count);
-        run(func_8014D03C, {slot_n, stream, participant_profile(slot_n)});
+        run(func_8014D03C, {slot_n, stream, participant_profile(slot_n).address()});
         EXPECT_EQ(read_u32(tvn2::heap_live_count), live); // both blocks are back
     }
     std::uint32_t animation(std::uint32_t m) const {
@@ -646,8 +646,10 @@ protected:
     std::uint32_t selector(std::uint32_t m) const {
         return read_u16(move_variant_selector_table + 2 * move_entry(slot_n, m));
     }
-    std::uint32_t pool_copy(std::uint32_t m) const { return read_u8(slot_move(slot_n, m)); }
-    std::uint8_t byte_of(std::uint32_t m, std::uint32_t off) const { return read_u8(slot_move(slot_n, m) + off); }
+    std::uint32_t pool_copy(std::uint32_t m) const { return read_u8(slot_move(slot_n, m).address()); }
+    std::uint8_t byte_of(std::uint32_t m, std::uint32_t off) const {
+        return read_u8(slot_move(slot_n, m).address() + off);
+    }
 
     std::uint32_t pool_flags[16];
     std::uint8_t pool_byte_0a[16];
@@ -690,7 +692,7 @@ TEST_F(PlayElements, FinishedFlyingElementIsReleasedAndHandedOverFree) {
 }
 
 TEST_F(PlayElements, FetchHandlerPlacesThenShowsTheElement) {
-    write_u8(participant_profile(0) + 6, 1);
+    tvn2::sb(rdram, participant_profile(0) + tvn2::play::profile_field::class_value, 1);
     set_action(0, 30);
     write_u16(slot(0) + 0x2E, 1); // the placement arrives at its first frame
     // The fetch test (outcome kind 11): 3000 / (4 - 1) x 1.0 = 1000, a certain chance.
@@ -739,7 +741,8 @@ TEST_F(MoveSets, ChoiceFlagsSetTheDescriptorBytes) {
         choice_stream({c.value});
         build();
         EXPECT_EQ(byte_of(5, 0x0A), c.expected_0a) << int(c.value);
-        EXPECT_EQ((read_u32(slot_move(slot_n, 5) + df::flags) & move_flag::bound_mark) != 0, c.marked) << int(c.value);
+        EXPECT_EQ((tvn2::lw(rdram, slot_move(slot_n, 5) + df::flags) & move_flag::bound_mark) != 0, c.marked)
+            << int(c.value);
     }
 }
 
@@ -877,7 +880,7 @@ TEST_F(MoveSets, AHeapWithoutRoomEndsTheSetUpWithAMessage) {
     start_assets();
     ASSERT_NE(run(func_80000898, {0x1F0000}).v0, 0u); // leaves less than the pool's block
     const auto result = quorix_testing::run_in_child([this] {
-        run(func_8014D03C, {slot_n, stream, participant_profile(slot_n)});
+        run(func_8014D03C, {slot_n, stream, participant_profile(slot_n).address()});
     });
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_NE(result.err.find("has no block of 73696 bytes"), std::string::npos) << result.err;

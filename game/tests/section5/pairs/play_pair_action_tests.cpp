@@ -48,7 +48,7 @@ protected:
         use_slots(2);
         // Drives keep turning in step 1 and need no let-go: both definitions have bit 13.
         for (std::uint32_t k : {0u, 1u}) {
-            write_u32(participant_profile(k) + profile_field::style_flags, 0x2000);
+            tvn2::sw(rdram, participant_profile(k) + profile_field::style_flags, 0x2000);
         }
         // Ring zones wide enough that the motion steps leave every place of the tests alone.
         put_square_ring(1000.0f);
@@ -127,10 +127,10 @@ TEST_F(DriveEdgeTest, ASideIsTakenWithin0x5FFAndACornerWithin0x2FF) {
 TEST_F(DriveEdgeTest, WithoutBit2OrWithALetGoDefinitionNothingIsPrepared) {
     put_heading(0, 1024);
     write_u32(slot(0) + pf::drive_flags, 0x02000004);
-    write_u32(participant_profile(1) + profile_field::style_flags, 0x2004);
+    tvn2::sw(rdram, participant_profile(1) + profile_field::style_flags, 0x2004);
     EXPECT_EQ(test(2), 0);
     write_u32(slot(0) + pf::drive_flags, 0);
-    write_u32(participant_profile(1) + profile_field::style_flags, 0x2000);
+    tvn2::sw(rdram, participant_profile(1) + profile_field::style_flags, 0x2000);
     EXPECT_EQ(test(2), 0);
     EXPECT_EQ(u16(1, sf::action_work), 0);
     write_u32(slot(0) + pf::drive_flags, 0x04);
@@ -367,7 +367,7 @@ TEST_F(PairRunTest, AnEdgeReachedWithAParticipantBeyondItOrARefusingPartnerEndsA
         put_position(2, 500.0f, 300.0f);
         posture(2, c.beyond ? 0x08 : 0x20); // postures 0x20 and 0x40 are not counted
         write_u8(slot(1) + sf::escape_bits, c.escape);
-        write_u32(participant_profile(1) + profile_field::style_flags, c.style);
+        tvn2::sw(rdram, participant_profile(1) + profile_field::style_flags, c.style);
         start_action(0, 40, 0x8012FB44u, func_8012FB44, 2);
         start_action(1, 41, 0x8012FE74u, func_8012FE74, 2);
         put16(0, sf::target_code, 0);

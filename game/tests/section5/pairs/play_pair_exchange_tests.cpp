@@ -212,7 +212,7 @@ TEST_F(PlayPairExchange, TheInputTestTakesAOrBAndTheStickByTheRules) {
     write_u32(action_context + context_field::stick, 1);
     EXPECT_EQ(test(func_8010CA04), 0) << "the stick needs the participant's rule";
     write_u32(slot(0) + 0x50, 0x01);
-    write_u16(participant_profile(0) + 0x38, 0x01);
+    tvn2::sh(rdram, participant_profile(0) + tvn2::play::profile_field::special_flags, 0x01);
     EXPECT_EQ(test(func_8010CA04), 1);
     EXPECT_EQ(read_u32(slot(0) + 0x50) & 0x400000u, 0x400000u);
 }

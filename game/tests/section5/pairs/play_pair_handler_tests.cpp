@@ -58,8 +58,8 @@ TEST_F(PlayHandlers, DefenderSeesTheReversalAndBindsBothWithoutLanding) {
 
 TEST_F(PlayHandlers, ContactMoveSendsTheDefenderToPhase2InTheSameFrame) {
     start(0, 0x800F765Cu, func_800F765C);
-    const std::uint32_t d = slot_move(1, 40);
-    write_u32(d + descriptor_field::flags, 0x1000000u);
+    const std::uint32_t d = slot_move(1, 40).address();
+    tvn2::sw(rdram, tvn2::RecordAt<tvn2::play::MoveDescriptor>{d} + descriptor_field::flags, 0x1000000u);
     write_u32(slot(1) + move_field::descriptor, d);
     write_u16(slot(1) + move_field::index, 40);
     put16(0, sf::frames_left, 9);
@@ -254,7 +254,7 @@ TEST_F(PlayHandlers, CirclingLeaderWaitsForPathAndTurn) {
 TEST_F(PlayHandlers, HoldDamageTicksEvery31StepsAndTheCounterRunsOut) {
     start(0, 0x80147B20u, func_80147B20);
     set_action(1, 71, 1);
-    write_u32(slot(1) + move_field::descriptor, slot_move(1, 10));
+    write_u32(slot(1) + move_field::descriptor, slot_move(1, 10).address());
     put16(0, sf::meter1, 160); // the contest count (300 - 160) / 2
     update(0);                 // phase 0: the counter starts at 70
     ASSERT_EQ(phase_of(0), 1);
@@ -510,7 +510,7 @@ TEST_F(PlayHandlers, PlacementWithoutTheApproachBitLandsWithFlags75FromPhase5) {
     };
     for (const Case c : {Case{0x1000, 2, 7455}, Case{0, 5, 7456}}) {
         start(0, 0x8014B37Cu, func_8014B37C);
-        write_u32(participant_profile(0) + 0x34, c.profile_bits);
+        tvn2::sw(rdram, participant_profile(0) + tvn2::play::profile_field::move_flags, c.profile_bits);
         fakes().clear_calls();
         for (int i = 0; i < 200 && (phase_of(0) == 0 || phase_of(0) == 1); ++i) {
             put16(0, sf::frames_left, 20);
@@ -586,8 +586,8 @@ TEST_F(PlayHandlers, EdgeBreaksAHoldOnlyOnACommandPressUnderThePointsRule) {
     write_u32(action_zone_table + 12, 0);
     write_f32(action_zone_table + 16, 1.0f);
     write_u16(action_zone_table + 20, 0xFFFF);
-    const std::uint32_t d = slot_move(1, 10);
-    write_u32(d + descriptor_field::flags, 0x100);
+    const std::uint32_t d = slot_move(1, 10).address();
+    tvn2::sw(rdram, tvn2::RecordAt<tvn2::play::MoveDescriptor>{d} + descriptor_field::flags, 0x100);
     for (const Case c :
          {Case{0x10002, 0, false, 100}, Case{0x10002, 0x8000, false, 100}, Case{0x10002, 0x0001, true, 95},
           Case{0x10002, 0x0008, true, 95}, Case{0x00002, 0, true, 100}}) {

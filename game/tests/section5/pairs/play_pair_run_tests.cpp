@@ -275,7 +275,7 @@ protected:
         write_f64(exchange::arrival, 1.0);
         for (std::uint32_t k = 0; k < 4; ++k) {
             run(func_800FA104, {slot(k), k, 1});
-            write_u32(participant_profile(k) + profile_field::style_flags, 0x2000);
+            tvn2::sw(rdram, participant_profile(k) + profile_field::style_flags, 0x2000);
             write_u16(slot(k) + sf::state_flags, 0x08);
             write_u16(exchange::lock_bits + 2 * k, static_cast<std::uint16_t>(1u << k));
             write_u8(tvn2::model_change_steps + k, 0xFF); // no model change pending
@@ -303,7 +303,8 @@ protected:
             const std::uint32_t definition =
                 participant_records + tvn2::play::participant_record_size * n + match::packed_definition_offset;
             put_bits(rdram, definition, marker_bit, 12, definition_marker);
-            put_bits(rdram, definition, style_bit, 32, read_u32(participant_profile(0) + profile_field::style_flags));
+            put_bits(rdram, definition, style_bit, 32,
+                     tvn2::lw(rdram, participant_profile(0) + profile_field::style_flags));
         }
         tvn2_testing::AssetTableBuilder assets;
         for (std::uint32_t f = 1; f < descriptor_pool_file; ++f) {
@@ -519,9 +520,9 @@ TEST_F(PlayPairRun, EachPoolExchangeRunsEveryStepOnTheNewcomersData) {
     for (const std::uint32_t k : {1u, 3u}) {
         // The definition unpacked from the newcomer's record, and its move set built from the
         // record's choice and the files.
-        EXPECT_EQ(read_u16(participant_profile(k) + 0x2C), definition_marker) << k;
-        EXPECT_EQ(read_u32(participant_profile(k) + profile_field::style_flags), 0x2000u) << k;
-        EXPECT_EQ(read_u8(slot_move(k, static_cast<std::uint32_t>(chosen_move))), descriptor_marker) << k;
+        EXPECT_EQ(read_u16(participant_profile(k).address() + 0x2C), definition_marker) << k;
+        EXPECT_EQ(tvn2::lw(rdram, participant_profile(k) + profile_field::style_flags), 0x2000u) << k;
+        EXPECT_EQ(read_u8(slot_move(k, static_cast<std::uint32_t>(chosen_move)).address()), descriptor_marker) << k;
         // The engine actor took the newcomer's model (id 0 in variant 1) and shows it.
         EXPECT_EQ(static_cast<std::int8_t>(read_u8(tvn2::model_change_steps + k)), -1) << k;
         EXPECT_EQ(read_u16(tvn2::character_variants + 2 * k), 1u) << k;

@@ -73,9 +73,11 @@ protected:
     std::uint32_t u32(std::uint32_t k, std::uint32_t f) const { return read_u32(slot(k) + f); }
     std::uint32_t flags_of(std::uint32_t k) const { return u32(k, seize_flags); }
     void style(std::uint32_t k, std::uint32_t bits) {
-        write_u32(participant_profile(k) + profile_field::style_flags, bits);
+        tvn2::sw(rdram, participant_profile(k) + profile_field::style_flags, bits);
     }
-    std::uint32_t descriptor_of(std::uint32_t k) const { return u32(k, move_field::descriptor); }
+    tvn2::RecordAt<MoveDescriptor> descriptor_of(std::uint32_t k) const {
+        return tvn2::RecordAt<MoveDescriptor>{u32(k, move_field::descriptor)};
+    }
     // The ActionContext of slot a acting against slot o, for the routines that read it directly.
     void context(std::uint32_t a, std::uint32_t o, std::uint16_t held = 0, std::uint16_t recent = 0) {
         write_u32(action_context + xf::slot, a);
@@ -148,7 +150,7 @@ TEST_F(PlaySeizeHolds, ProximityModeWinsOverTheMoveZoneMode) {
     write_u8(slot(0) + window_first, 0);
     write_u8(slot(0) + window_last, 10);
     for (std::uint32_t j = 0; j < 3; ++j) {
-        write_u8(descriptor_of(0) + descriptor_field::strike_joint + j, 1);
+        tvn2::sb(rdram, descriptor_of(0) + descriptor_field::strike_bytes[j], 1);
     }
     write_f32(strike::joint_radius(0, 1), 10.0f);
     write_f32(strike::joint_radius(1, 1), 10.0f);
@@ -211,7 +213,7 @@ TEST_F(PlaySeizeHolds, TheGrabRuleComesFirst) {
 // names the empty move that reads fall back on, takes no write: the empty move stays empty. A
 // word that is not aligned names the move at it, as for a byte any address does.
 TEST_F(PlaySeizeHolds, TheReactionClassGoesIntoTheSeizersMoveAndNeverIntoTheEmptyMove) {
-    const std::uint32_t own = descriptor_of(0);
+    const std::uint32_t own = descriptor_of(0).address();
     struct Case {
         const char* what;
         std::uint32_t word;
@@ -241,7 +243,7 @@ TEST_F(PlaySeizeHolds, TheReactionClassGoesIntoTheSeizersMoveAndNeverIntoTheEmpt
 
 TEST_F(PlaySeizeHolds, CounterSeizeNeedsActionEightyThreeAtStepFourAndAtMostTwoFramesEarly) {
     for (std::uint32_t k : {0u, 1u}) {
-        write_u32(participant_profile(k) + profile_field::move_flags, 0x10);
+        tvn2::sw(rdram, participant_profile(k) + profile_field::move_flags, 0x10);
         put16(k, sf::meter1, 151);
     }
     write_u8(slot(1) + window_first, 10);
@@ -385,7 +387,7 @@ TEST_F(PlaySeizeHolds, StyledHolderFromBehindAlwaysTakesMove73) {
 }
 
 TEST_F(PlaySeizeHolds, EscapeCheckFromTheFrontGivesAReactionOnly) {
-    write_u32(descriptor_of(0) + descriptor_field::flags, 0x01); // an escapable move
+    tvn2::sw(rdram, descriptor_of(0) + descriptor_field::flags, 0x01); // an escapable move
     write_u8(slot(1) + sf::escape_bits, 0x04);
     struct Case {
         std::uint32_t flags;
@@ -491,7 +493,7 @@ TEST_F(PlaySeizeHolds, EarnedEscapeFromBehindEndsTheHoldInActions88And89) {
     put16(0, sf::work_counter, 100);
     write_u8(slot(1) + sf::escape_bits, 0x04);          // earned earlier in the hold
     write_u16(hold_follow_up::plain_behind_moves, 210); // the follow-up of a press of bit 15 from behind
-    write_u32(slot_move_table + 32 * 210 + descriptor_field::flags, 0x01);
+    tvn2::sw(rdram, tvn2::RecordAt<MoveDescriptor>{slot_move_table + 32 * 210} + descriptor_field::flags, 0x01);
     frame({Pad{0x8000, 0x8000}, {}});
     EXPECT_EQ(phase_of(0), 3);
     EXPECT_EQ(phase_of(1), 2);
@@ -569,7 +571,7 @@ TEST_F(PlaySeizeHolds, OccupiedCarrySidesFallBackToTheNextThenThePrevious) {
     for (const std::uint32_t k : {2u, 3u}) {
         put16(k, sf::in_use, 0);
     }
-    write_u32(descriptor_of(0) + descriptor_field::flags, 0x1000); // fixed-point move
+    tvn2::sw(rdram, descriptor_of(0) + descriptor_field::flags, 0x1000); // fixed-point move
     for (std::uint32_t s = 0; s < 4; ++s) {
         write_u32(side_heading_table_a + 4 * s, 1024 * s);
     }
@@ -601,14 +603,14 @@ TEST_F(PlaySeizeHolds, ReversedSideMoveKeepsTheReversedSideButTurnsTowardTheSide
         std::uint32_t side;
     };
     for (const Case c : {Case{0, ahead}, Case{0x20000, ahead ^ 2u}}) {
-        write_u32(descriptor_of(0) + descriptor_field::flags, c.flags);
+        tvn2::sw(rdram, descriptor_of(0) + descriptor_field::flags, c.flags);
         EXPECT_EQ(static_cast<std::uint32_t>(v0(func_8013D3C4, {slot(0), slot(1)})), 100 + ahead) << c.flags;
         EXPECT_EQ(static_cast<std::uint32_t>(s16(0, sf::target_code)), c.side) << c.flags;
     }
 }
 
 TEST_F(PlaySeizeHolds, CarrierInAnimation12480MovesNobody) {
-    write_u32(descriptor_of(0) + descriptor_field::flags, 0x1000);
+    tvn2::sw(rdram, descriptor_of(0) + descriptor_field::flags, 0x1000);
     put16(0, sf::animation, 12480);
     put16(0, sf::ring_quarter, 0);
     run(func_8013D3C4, {slot(0), slot(1)});
@@ -672,18 +674,18 @@ TEST_F(PlaySeizeHolds, TheLiftsFollowUpComesFromInsideTheFollowUpTable) {
 
 TEST_F(PlaySeizeHolds, ChainedMoveWrittenByTheShortMoveHoldsForTheNextBinder) {
     bind(0, 0, 104);
-    const std::uint32_t d = descriptor_of(0);
-    write_u16(d + descriptor_field::kind, 5);
+    const auto d = descriptor_of(0);
+    tvn2::sh(rdram, d + descriptor_field::kind, 5);
     put32(0, seize_flags, 0x80);
     animations().add({.id = 7003, .length = 10});
     start_action(0, 61, 0x8013D764u, func_8013D764);
     put16(0, sf::animation, 7000);
     update(0);
     EXPECT_EQ(s16(0, sf::animation), 7003);
-    EXPECT_EQ(read_u16(d + descriptor_field::kind), 73u);
+    EXPECT_EQ(tvn2::lhu(rdram, d + descriptor_field::kind), 73u);
     bind(1, 0, 104);
     EXPECT_EQ(descriptor_of(1), d);
-    EXPECT_EQ(read_u16(descriptor_of(1) + descriptor_field::kind), 73u);
+    EXPECT_EQ(tvn2::lhu(rdram, descriptor_of(1) + descriptor_field::kind), 73u);
 }
 
 } // namespace

@@ -226,11 +226,12 @@ void ActionHarness::place_run_pair(float x0, float x1) {
 }
 
 void ActionHarness::update(std::uint32_t k, const Pad& pad) {
-    const std::uint32_t state = tvn2::controllers::pad_state + match::pad_state_size * (k & 3u);
-    write_u16(state + 4, pad.held);
-    write_u16(state + 6, pad.pressed);
-    write_u8(state + 10, static_cast<std::uint8_t>(pad.stick_x));
-    write_u8(state + 11, static_cast<std::uint8_t>(pad.stick_y));
+    namespace pc = tvn2::controllers::pad;
+    const auto state = tvn2::controllers::pad_state_of(k & 3u);
+    tvn2::sh(rdram, state + pc::held, pad.held);
+    tvn2::sh(rdram, state + pc::pressed, pad.pressed);
+    tvn2::sb(rdram, state + pc::stick_x, static_cast<std::uint8_t>(pad.stick_x));
+    tvn2::sb(rdram, state + pc::stick_y, static_cast<std::uint8_t>(pad.stick_y));
     handler_calls[k & 3u] = 0;
     run(func_8012AC30, {k});
     steps_[k & 3u] = handler_calls[k & 3u];

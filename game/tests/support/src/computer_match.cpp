@@ -270,7 +270,7 @@ void ComputerMatch::put_match_moves() {
         for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(moves_per_slot); ++i) {
             const auto d = strike_descriptor(i == 0 ? paired_move : chains(i) ? static_cast<std::uint16_t>(i) : 0);
             for (std::uint32_t b = 0; b < d.size(); ++b) {
-                write_u8(slot_move(k, i) + b, d[b]);
+                write_u8(slot_move(k, i).address() + b, d[b]);
             }
             if (i != 0) {
                 write_u16(move_animation_index_table + 2 * move_entry(k, i), strike_animation_entry);
@@ -283,8 +283,8 @@ void ComputerMatch::put_match_moves() {
         for (const HoldMove& h : hold_moves()) {
             const std::uint32_t follow_up = hold_follow_up_first + h.follow_up;
             for (std::uint32_t b = 0; b < h.descriptor.size(); ++b) {
-                write_u8(slot_move(k, h.move) + b, h.descriptor[b]);
-                write_u8(slot_move(k, follow_up) + b, h.follow_up_descriptor[b]);
+                write_u8(slot_move(k, h.move).address() + b, h.descriptor[b]);
+                write_u8(slot_move(k, follow_up).address() + b, h.follow_up_descriptor[b]);
             }
             write_u8(follow_up_index_table + move_entry(k, h.move), h.follow_up);
             write_u16(move_animation_index_table + 2 * move_entry(k, follow_up), strike_animation_entry);
@@ -294,7 +294,7 @@ void ComputerMatch::put_match_moves() {
     const LockMove& lock = lock_move();
     for (std::uint32_t k = 0; k < 4; ++k) {
         for (std::uint32_t b = 0; b < lock.descriptor.size(); ++b) {
-            write_u8(slot_move(k, lock.move) + b, lock.descriptor[b]);
+            write_u8(slot_move(k, lock.move).address() + b, lock.descriptor[b]);
         }
         write_u16(move_animation_index_table + 2 * move_entry(k, lock.move), lock.animation_entry);
     }

@@ -53,12 +53,13 @@ void HumanMatch::use_cartridge_decision_data() {
 }
 
 void HumanMatch::frame(const PadSample& pad) {
-    const std::uint32_t state = tvn2::controllers::pad_state;
-    write_u16(state + 4, pad.buttons);
-    write_u16(state + 6, static_cast<std::uint16_t>(pad.buttons & ~last_buttons_));
-    write_u16(state + 8, static_cast<std::uint16_t>(last_buttons_ & ~pad.buttons));
-    write_u8(state + 10, static_cast<std::uint8_t>(pad.stick_x));
-    write_u8(state + 11, static_cast<std::uint8_t>(pad.stick_y));
+    namespace pc = tvn2::controllers::pad;
+    const auto state = tvn2::controllers::pad_state_of(0);
+    tvn2::sh(rdram, state + pc::held, pad.buttons);
+    tvn2::sh(rdram, state + pc::pressed, static_cast<std::uint16_t>(pad.buttons & ~last_buttons_));
+    tvn2::sh(rdram, state + pc::released, static_cast<std::uint16_t>(last_buttons_ & ~pad.buttons));
+    tvn2::sb(rdram, state + pc::stick_x, static_cast<std::uint8_t>(pad.stick_x));
+    tvn2::sb(rdram, state + pc::stick_y, static_cast<std::uint8_t>(pad.stick_y));
     last_buttons_ = pad.buttons;
     run(func_80127AA0);
 }
@@ -76,7 +77,7 @@ std::vector<std::uint8_t> HumanMatch::snapshot() const {
 
 void HumanMatch::restore(const std::vector<std::uint8_t>& memory) {
     restore_memory(rdram, memory);
-    last_buttons_ = read_u16(tvn2::controllers::pad_state + 4);
+    last_buttons_ = tvn2::lhu(rdram, tvn2::controllers::pad_state_of(0) + tvn2::controllers::pad::held);
 }
 
 std::int16_t HumanMatch::meter1_of(std::uint32_t k) const {

@@ -45,7 +45,7 @@ void put_actor_slot_defaults(std::uint8_t* rdram, std::uint32_t k) {
     sw(rdram, s + sf::link_second, 0xFFFFFFFFu);
     sh(rdram, s + sf::animation, 0xFFFF);
     sw(rdram, s + sf::pose_array, tvn2::play::pose_blocks + tvn2::play::pose_block_size * k);
-    sw(rdram, s + sf::profile, tvn2::play::participant_profile(k));
+    sw(rdram, s + sf::profile, tvn2::play::participant_profile(k).address());
     sw(rdram, s + sf::tally_ring,
        match::tally_rings + match::tally_ring_size * k); // as the participant reset leaves it
 }

@@ -399,8 +399,9 @@ TEST_F(CartridgeBoot, TheAttractDemoPlaysToItsTimeLimitThenTheMenusComeBackAndTh
     for (std::uint32_t k = 0; k < 2; ++k) {
         for (const tvn2_testing::HoldMove& h : tvn2_testing::hold_moves()) {
             const std::uint32_t follow_up = tvn2_testing::hold_follow_up_first + h.follow_up;
-            EXPECT_TRUE(same_descriptor(tvn2::play::slot_move(k, h.move), h.descriptor)) << k << " " << h.move;
-            EXPECT_TRUE(same_descriptor(tvn2::play::slot_move(k, follow_up), h.follow_up_descriptor))
+            EXPECT_TRUE(same_descriptor(tvn2::play::slot_move(k, h.move).address(), h.descriptor))
+                << k << " " << h.move;
+            EXPECT_TRUE(same_descriptor(tvn2::play::slot_move(k, follow_up).address(), h.follow_up_descriptor))
                 << k << " " << follow_up;
             EXPECT_EQ(read_u8(tvn2::play::follow_up_index_table + tvn2::play::move_entry(k, h.move)), h.follow_up)
                 << k << " " << h.move;
@@ -408,7 +409,7 @@ TEST_F(CartridgeBoot, TheAttractDemoPlaysToItsTimeLimitThenTheMenusComeBackAndTh
         // The lock move plays its own animation entry, whose base gives its doer the animation
         // that ends in the locking posture, as in the headless match.
         const tvn2_testing::LockMove& lock = tvn2_testing::lock_move();
-        EXPECT_TRUE(same_descriptor(tvn2::play::slot_move(k, lock.move), lock.descriptor)) << k;
+        EXPECT_TRUE(same_descriptor(tvn2::play::slot_move(k, lock.move).address(), lock.descriptor)) << k;
         EXPECT_EQ(read_u16(tvn2::play::move_animation_index_table + 2 * tvn2::play::move_entry(k, lock.move)),
                   lock.animation_entry)
             << k;
@@ -924,7 +925,8 @@ TEST_F(MenuPathBoot, APlayersMatchRunsToItsOneMinuteLimitAndItsResultIsSavedBefo
         if (word_at(m::flow_state) != 4 || word_at(m::display_frames) != 91) {
             return true;
         }
-        const bool read_held = (read_u16(tvn2::controllers::pad_state + 4) & b::start) != 0;
+        const bool read_held =
+            (tvn2::lhu(rdram, tvn2::controllers::pad_state_of(0) + tvn2::controllers::pad::held) & b::start) != 0;
         hold_buttons(read_held ? 0 : b::start);
         return false;
     })) << "Start did not close the result display";

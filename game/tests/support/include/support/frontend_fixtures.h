@@ -71,24 +71,15 @@ public:
     void write(std::uint8_t* rdram) const {
         namespace c = tvn2::controllers;
         for (std::uint32_t i = 0; i < c::port_count; ++i) {
-            const std::uint32_t p = c::pad_state + c::pad::size * i;
+            const auto p = c::pad_state_of(i);
             const std::uint32_t status = tvn2::controller_status_records + c::status_size * i;
-            auto w = [&](std::uint32_t a, std::uint32_t v) {
-                guestos::store_u32(rdram, guestos::sign_extend_addr(a), v);
-            };
-            auto h = [&](std::uint32_t a, std::uint16_t v) {
-                guestos::store_u16(rdram, guestos::sign_extend_addr(a), v);
-            };
-            auto b = [&](std::uint32_t a, std::uint8_t v) {
-                guestos::store_u8(rdram, guestos::sign_extend_addr(a), v);
-            };
-            w(p + c::pad::status_entry, status);
-            b(status + 3, ports_[i].present ? 0 : 1);
-            h(p + c::pad::held, ports_[i].held);
-            h(p + c::pad::pressed, ports_[i].pressed);
-            h(p + c::pad::released, 0);
-            b(p + c::pad::stick_x, static_cast<std::uint8_t>(ports_[i].x));
-            b(p + c::pad::stick_y, static_cast<std::uint8_t>(ports_[i].y));
+            tvn2::sw(rdram, p + c::pad::status_entry, status);
+            tvn2::sb(rdram, status + 3, ports_[i].present ? 0 : 1);
+            tvn2::sh(rdram, p + c::pad::held, ports_[i].held);
+            tvn2::sh(rdram, p + c::pad::pressed, ports_[i].pressed);
+            tvn2::sh(rdram, p + c::pad::released, 0);
+            tvn2::sb(rdram, p + c::pad::stick_x, static_cast<std::uint8_t>(ports_[i].x));
+            tvn2::sb(rdram, p + c::pad::stick_y, static_cast<std::uint8_t>(ports_[i].y));
         }
     }
 

@@ -96,9 +96,9 @@ protected:
     // The pad of the next frame: held, newly pressed, pressed or repeated.
     void pad(std::uint16_t pressed = 0, std::uint16_t held = 0, std::uint16_t fire = 0) {
         namespace pc = tvn2::controllers::pad;
-        write_u16(tvn2::frontend::pad_copy + pc::held, held);
-        write_u16(tvn2::frontend::pad_copy + pc::pressed, pressed);
-        write_u16(tvn2::frontend::pad_copy + pc::fire, fire);
+        tvn2::sh(rdram, tvn2::frontend::pad_copy + pc::held, held);
+        tvn2::sh(rdram, tvn2::frontend::pad_copy + pc::pressed, pressed);
+        tvn2::sh(rdram, tvn2::frontend::pad_copy + pc::fire, fire);
     }
 
     std::int32_t s32_at(std::uint32_t addr) const { return static_cast<std::int32_t>(read_u32(addr)); }
