@@ -137,6 +137,17 @@ class FixtureTree(unittest.TestCase):
         self.tree[path] = self.tree[path] + line + '\n'
         return self.tree[path].count('\n')
 
+    def assert_each_line_refused(self, cases):
+        """Each (path, line, why) of `cases`, the line added alone to that file of the tree, fails the
+        check with why at that line."""
+        for path, line_text, why in cases:
+            with self.subTest(line=line_text):
+                self.tree = dict(TREE)
+                line = self.add_line(path, line_text)
+                status, output = self.check()
+                self.assertEqual(status, 1, output)
+                self.assertIn(f'{path}:{line}: {why}', output)
+
     def test_allowed_uses_pass(self):
         # Direct and transitive uses, named external groups, the harness and another library's
         # test code from a test through its _testing target, a test of two libraries together, a
@@ -202,13 +213,7 @@ class FixtureTree(unittest.TestCase):
              'target_include_directories(middle SYSTEM PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/../base/src>)',
              'middle takes base/src as an include folder: a path into the code of base; link its target instead'),
         ]
-        for path, line_text, why in cases:
-            with self.subTest(line=line_text):
-                self.tree = dict(TREE)
-                line = self.add_line(path, line_text)
-                status, output = self.check()
-                self.assertEqual(status, 1, output)
-                self.assertIn(f'{path}:{line}: {why}', output)
+        self.assert_each_line_refused(cases)
         breach = ('| file | uses | why it is still there |\n|---|---|---|\n'
                   '| `middle/CMakeLists.txt` | `base` | a reason |\n')
         status, output = self.check(breach)
@@ -301,13 +306,7 @@ class FixtureTree(unittest.TestCase):
             ('target_link_libraries(middle PRIVATE ${UNSET_LIBRARY})', 'middle links ${UNSET_LIBRARY}: a variable the '
              'check cannot read'),
         ]
-        for line_text, why in cases:
-            with self.subTest(line=line_text):
-                self.tree = dict(TREE)
-                line = self.add_line('middle/CMakeLists.txt', line_text)
-                status, output = self.check()
-                self.assertEqual(status, 1, output)
-                self.assertIn(f'middle/CMakeLists.txt:{line}: {why}', output)
+        self.assert_each_line_refused([('middle/CMakeLists.txt', *case) for case in cases])
         # Link options that name no library, and outside libraries a table names, pass.
         self.tree = dict(TREE)
         self.add_line('middle/CMakeLists.txt', 'target_link_options(middle PRIVATE -fsanitize=address -Wl,-z,now)\n'
@@ -350,13 +349,7 @@ class FixtureTree(unittest.TestCase):
             ('target_link_libraries(middle PRIVATE $<TARGET_PROPERTY:top,NAME>)',
              'middle links $<TARGET_PROPERTY:top,NAME>: a generator expression the check cannot read'),
         ]
-        for line_text, why in cases:
-            with self.subTest(line=line_text):
-                self.tree = dict(TREE)
-                line = self.add_line('middle/CMakeLists.txt', line_text)
-                status, output = self.check()
-                self.assertEqual(status, 1, output)
-                self.assertIn(f'middle/CMakeLists.txt:{line}: {why}', output)
+        self.assert_each_line_refused([('middle/CMakeLists.txt', *case) for case in cases])
         self.tree = dict(TREE)
         self.add_line('top/CMakeLists.txt', 'target_link_libraries(top PRIVATE $<$<PLATFORM_ID:Linux>:base>)')
         status, output = self.check()
