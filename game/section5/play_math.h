@@ -80,15 +80,15 @@ inline Horizontal horizontal(std::uint8_t* rdram, GuestContext* ctx, std::uint32
 }
 
 // Calls a routine with a0-a3 and answers f0.
-inline float call_f0(std::uint8_t* rdram, GuestContext* ctx, NativeFunction fn, std::uint32_t a0 = 0,
-                     std::uint32_t a1 = 0, std::uint32_t a2 = 0, std::uint32_t a3 = 0) {
+inline float call_f0(std::uint8_t* rdram, GuestContext* ctx, NativeFunction fn, ArgWord a0 = 0u, ArgWord a1 = 0u,
+                     ArgWord a2 = 0u, ArgWord a3 = 0u) {
     call(rdram, ctx, fn, a0, a1, a2, a3);
     return fpr_f32(ctx, 0);
 }
 
 // Fills the BodyEllipse `e` for the ActorSlot `s`: fitted to its pose when `fitted`, else the
 // plain circle of radius 33 around its joint point 1 (+0x04 written only when `write_zero`).
-inline void build_body_ellipse(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s, std::uint32_t e, bool fitted,
+inline void build_body_ellipse(std::uint8_t* rdram, GuestContext* ctx, SlotView s, std::uint32_t e, bool fitted,
                                bool write_zero) {
     if (fitted) {
         call(rdram, ctx, func_801400F8, s, e, 0);
@@ -100,8 +100,8 @@ inline void build_body_ellipse(std::uint8_t* rdram, GuestContext* ctx, std::uint
     }
     swf(rdram, e + 8, 33.0f);
     sw(rdram, e + 0xC, lw(rdram, s + slot_field::heading));
-    for (std::uint32_t w = 0; w < 16; w += 4) {
-        sw(rdram, e + 0x10 + w, lw(rdram, s + slot_field::reference_point + w));
+    for (std::uint32_t w = 0; w < 4; ++w) {
+        sw(rdram, e + 0x10 + 4 * w, lw(rdram, s + slot_field::reference_point[w]));
     }
 }
 

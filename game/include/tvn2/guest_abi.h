@@ -11,6 +11,7 @@
 #include "guestos/guest_memory.h"
 #include "quorix/sections.h"
 
+#include <concepts>
 #include <cstdint>
 
 namespace tvn2 {
@@ -59,29 +60,41 @@ inline std::uint32_t arg(const std::uint8_t* rdram, const GuestContext* ctx, int
     return lw(rdram, reg32(ctx->r29) + 16u + 4u * static_cast<std::uint32_t>(i - 4));
 }
 
+// A word passed to a guest routine: a number, or the guest address of a typed record view or of
+// one of its fields (anything with `address()`), which the callee gets as a plain pointer word.
+struct ArgWord {
+    std::uint32_t value;
+    constexpr ArgWord(std::uint32_t v) : value(v) {}
+    template <class View>
+    requires requires(const View& v) {
+        { v.address() } -> std::same_as<std::uint32_t>;
+    }
+    constexpr ArgWord(const View& v) : value(v.address()) {}
+};
+
 // Stores an outgoing stack argument `i` (4 and up) into the current frame.
-inline void set_stack_arg(std::uint8_t* rdram, const GuestContext* ctx, int i, std::uint32_t v) {
-    sw(rdram, reg32(ctx->r29) + 16u + 4u * static_cast<std::uint32_t>(i - 4), v);
+inline void set_stack_arg(std::uint8_t* rdram, const GuestContext* ctx, int i, ArgWord v) {
+    sw(rdram, reg32(ctx->r29) + 16u + 4u * static_cast<std::uint32_t>(i - 4), v.value);
 }
 
 // --- Calls --------------------------------------------------------------------------------------
 
 // Calls `fn` with a0-a3 (sign-extended) and returns the low word of v0. Stack arguments must be
 // stored with set_stack_arg first.
-inline std::uint32_t call(std::uint8_t* rdram, GuestContext* ctx, NativeFunction fn, std::uint32_t a0 = 0,
-                          std::uint32_t a1 = 0, std::uint32_t a2 = 0, std::uint32_t a3 = 0) {
-    ctx->r4 = sign_extend32(a0);
-    ctx->r5 = sign_extend32(a1);
-    ctx->r6 = sign_extend32(a2);
-    ctx->r7 = sign_extend32(a3);
+inline std::uint32_t call(std::uint8_t* rdram, GuestContext* ctx, NativeFunction fn, ArgWord a0 = 0u, ArgWord a1 = 0u,
+                          ArgWord a2 = 0u, ArgWord a3 = 0u) {
+    ctx->r4 = sign_extend32(a0.value);
+    ctx->r5 = sign_extend32(a1.value);
+    ctx->r6 = sign_extend32(a2.value);
+    ctx->r7 = sign_extend32(a3.value);
     fn(rdram, ctx);
     return reg32(ctx->r2);
 }
 
 // Calls the routine mapped at `vram` (the function lookup) with a0-a3 and returns the low word
 // of v0: calls into another section, or into routines reached by address.
-inline std::uint32_t call_vram(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t vram, std::uint32_t a0 = 0,
-                               std::uint32_t a1 = 0, std::uint32_t a2 = 0, std::uint32_t a3 = 0) {
+inline std::uint32_t call_vram(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t vram, ArgWord a0 = 0u,
+                               ArgWord a1 = 0u, ArgWord a2 = 0u, ArgWord a3 = 0u) {
     return call(rdram, ctx, get_function(vram), a0, a1, a2, a3);
 }
 

@@ -35,11 +35,23 @@ template <class Record, unsigned Width> struct FieldArray {
 };
 
 // The guest address of a field of known width, as a view plus one of its fields gives it.
-template <unsigned Width> struct FieldAt { std::uint32_t addr; };
+// `address()` gives it as a plain word, for a call that takes the field's address (a point, a
+// table the callee fills).
+template <unsigned Width> struct FieldAt {
+    std::uint32_t addr;
+    constexpr std::uint32_t address() const { return addr; }
+};
 
 // A record of type `Inner` held inside each `Outer` at a fixed offset: a view of the outer record
 // plus it gives a view of the inner one.
 template <class Outer, class Inner> struct Nested { std::uint32_t offset; };
+
+// A field of the inner record as a field of the outer one (`slot_field::animation_record +
+// animation_field::length` is the length byte of the slot's AnimationRecord).
+template <class Outer, class Inner, unsigned Width>
+constexpr Field<Outer, Width> operator+(Nested<Outer, Inner> n, Field<Inner, Width> f) {
+    return {n.offset + f.offset};
+}
 
 // The guest address of one record of type `Record`.
 template <class Record> class RecordAt {
@@ -49,6 +61,10 @@ public:
     constexpr std::uint32_t address() const { return addr_; }
 
     template <unsigned Width> constexpr FieldAt<Width> operator+(Field<Record, Width> f) const {
+        return {addr_ + f.offset};
+    }
+    // The first entry of a table field: where the table starts.
+    template <unsigned Width> constexpr FieldAt<Width> operator+(FieldArray<Record, Width> f) const {
         return {addr_ + f.offset};
     }
     template <class Inner> constexpr RecordAt<Inner> operator+(Nested<Record, Inner> n) const {

@@ -3,10 +3,9 @@
 // (the slot's control input), the `ParticipantProfile` each slot points to, and the
 // engine routines the helpers reach through the function lookup.
 //
-// The fields of ActorSlot, AnimationRecord and ActorControl are typed (`tvn2/guest_record.h`):
-// `actor_slot(k)` gives a view of slot k, and a view takes only its record's fields, each with
-// its width. Those fields still read as bare offsets too, for the routines that hold a record's
-// address as a plain word.
+// The fields of these records are typed (`tvn2/guest_record.h`): `actor_slot(k)` gives a view of
+// slot k (a `SlotView`), and a view takes only its record's fields, each with its width; a field
+// is no number, so a bare offset on a slot does not compile.
 //
 // Index: slot records; AnimationRecord fields; ActorSlot fields; ActorControl fields;
 // ParticipantProfile; match-flow words; engine routines.
@@ -22,15 +21,14 @@ struct ActorSlot;       // 0x314 bytes, one per slot
 struct AnimationRecord; // 27 bytes, inside the ActorSlot
 struct ActorControl;    // 0x38 bytes, one per slot
 
-// A field (or nested record) of these records that also reads as its offset from the record's
-// start, for the routines that hold a record's address as a plain word; a view takes it as the
-// field it is.
-template <class Base> struct Offset : Base {
-    constexpr operator std::uint32_t() const { return this->offset; }
-};
-template <unsigned Width> using SlotField = Offset<Field<ActorSlot, Width>>;
-template <unsigned Width> using AnimationField = Offset<Field<AnimationRecord, Width>>;
-template <unsigned Width> using ControlField = Offset<Field<ActorControl, Width>>;
+template <unsigned Width> using SlotField = Field<ActorSlot, Width>;
+template <unsigned Width> using SlotTable = FieldArray<ActorSlot, Width>;
+template <unsigned Width> using AnimationField = Field<AnimationRecord, Width>;
+template <unsigned Width> using ControlField = Field<ActorControl, Width>;
+template <unsigned Width> using ControlTable = FieldArray<ActorControl, Width>;
+
+// The guest address of one ActorSlot.
+using SlotView = RecordAt<ActorSlot>;
 
 // --- Slot records -------------------------------------------------------------------------------
 
@@ -44,8 +42,12 @@ inline constexpr std::uint32_t participant_profile_size = 60u;
 inline constexpr std::uint32_t pose_blocks = 0x80175150u; // 400-byte point block per slot (+0x248)
 inline constexpr std::uint32_t pose_block_size = 400u;
 
-constexpr RecordAt<ActorSlot> actor_slot(std::uint32_t slot) {
-    return RecordAt<ActorSlot>{actor_slots + actor_slot_size * slot};
+constexpr SlotView actor_slot(std::uint32_t slot) {
+    return SlotView{actor_slots + actor_slot_size * slot};
+}
+// The slot number of a slot record of the array (what `actor_slot` was given).
+constexpr std::uint32_t slot_index(SlotView slot) {
+    return (slot.address() - actor_slots) / actor_slot_size;
 }
 constexpr RecordAt<ActorControl> actor_control(std::uint32_t slot) {
     return RecordAt<ActorControl>{actor_controls + actor_control_size * slot};
@@ -153,24 +155,24 @@ inline constexpr SlotField<2> meter1_start{0x96};   // s16 +0x26 at reset
 inline constexpr SlotField<4> target_heading{0x9C}; // s32 heading the walk turns toward
 inline constexpr SlotField<4> goal_heading{0xA0};   // s32 heading at the end of a glide, grip turn or placement
 inline constexpr SlotField<4> motion_result{0xA4};  // s32 ring-zone flags of the last walking step
-inline constexpr SlotField<4> position{0xA8};       // 3 x f32
+inline constexpr SlotTable<4> position{0xA8};       // 3 x f32
 inline constexpr SlotField<4> heading{0xB4};        // s32, 4096-unit turn
-inline constexpr SlotField<4> joints{0xB8};         // 20 x 16-byte points
+inline constexpr SlotTable<4> joints{0xB8};         // 20 x 16-byte points
 inline constexpr std::uint32_t joint_size = 16;
 inline constexpr std::uint32_t joint_count = 20;
-inline constexpr SlotField<4> reference_point{0xC8}; // joint 1
-inline constexpr SlotField<4> look_point{0x108};     // joint 5
+inline constexpr SlotTable<4> reference_point{0xC8}; // joint 1
+inline constexpr SlotTable<4> look_point{0x108};     // joint 5
 inline constexpr SlotField<4> pose_array{0x248};     // u32 address of 20 x 16-byte entries
-inline constexpr SlotField<4> path_p0{0x24C};        // control points of a curved path (x at +0, z at +8)
-inline constexpr SlotField<4> path_p1{0x25C};
-inline constexpr SlotField<4> path_p2{0x26C};
-inline constexpr SlotField<4> step_vector{0x27C};  // 3 x f32
+inline constexpr SlotTable<4> path_p0{0x24C};        // control points of a curved path (x at +0, z at +8)
+inline constexpr SlotTable<4> path_p1{0x25C};
+inline constexpr SlotTable<4> path_p2{0x26C};
+inline constexpr SlotTable<4> step_vector{0x27C};  // 3 x f32
 inline constexpr SlotField<4> turn_step{0x288};    // s32 turn per frame
-inline constexpr SlotField<4> grip_point{0x28C};   // 3 x f32 grip offset point
+inline constexpr SlotTable<4> grip_point{0x28C};   // 3 x f32 grip offset point
 inline constexpr SlotField<4> grip_heading{0x298}; // s32 heading at the end of the grip glide
 inline constexpr SlotField<4> path_t{0x29C};       // f32 path parameter
 inline constexpr SlotField<4> path_step{0x2A0};    // f32 path step
-inline constexpr SlotField<4> factors{0x2A4};      // 5 x f32, carried, never below 0.0
+inline constexpr SlotTable<4> factors{0x2A4};      // 5 x f32, carried, never below 0.0
 inline constexpr std::uint32_t factor_count = 5;
 inline constexpr SlotField<1> mate_hold_bits{0x2B8}; // u8 copy of the pair-mate's hold bits (+0x72)
 inline constexpr SlotField<2> action_work{0x2BA};    // u16, cleared by every action change
@@ -179,8 +181,7 @@ inline constexpr auto marks = action_work;           // or the marks of a hold
 inline constexpr SlotField<4> link_first{0x2BC};     // s32 slot held, -1 none
 inline constexpr SlotField<4> link_second{0x2C0};    // s32 slot held, -1 none
 inline constexpr SlotField<4> profile{0x2C4};        // u32 address of the ParticipantProfile
-inline constexpr Offset<Nested<ActorSlot, AnimationRecord>> animation_record{
-    0x2C8}; // AnimationRecord, 27 bytes; its bytes as the slot's:
+inline constexpr Nested<ActorSlot, AnimationRecord> animation_record{0x2C8}; // 27 bytes; its bytes as the slot's:
 inline constexpr SlotField<1> posture_code{animation_record + animation_field::height_class};
 inline constexpr SlotField<1> animation_length{animation_record + animation_field::length};
 inline constexpr SlotField<1> window_first{animation_record +
@@ -222,16 +223,17 @@ inline constexpr SlotField<1> release_frame{animation_record + animation_field::
 // The hold exchange's defender keeps a context word in the grip point's second coordinate.
 inline constexpr SlotField<4> kept_context{0x290}; // u32
 // The action id (high half) and the phase (low half) tested as one word.
-inline constexpr SlotField<4> action_and_phase{action};
+inline constexpr SlotField<4> action_and_phase{action.offset};
 } // namespace slot_field
-constexpr std::uint32_t joint_point(std::uint32_t slot_address, std::uint32_t joint) {
-    return slot_address + slot_field::joints + slot_field::joint_size * joint;
+// The guest address of joint `joint`'s point (x, y, z words) of a slot.
+constexpr std::uint32_t joint_point(SlotView slot, std::uint32_t joint) {
+    return (slot + slot_field::joints[slot_field::joint_size / 4 * joint]).address();
 }
 
 // --- ActorControl fields ------------------------------------------------------------------------
 namespace control_field {
-inline constexpr ControlField<2> held_history{0x00};    // 10 x u16, entry 0 newest
-inline constexpr ControlField<2> pressed_history{0x14}; // 10 x u16, entry 0 newest
+inline constexpr ControlTable<2> held_history{0x00};    // 10 x u16, entry 0 newest
+inline constexpr ControlTable<2> pressed_history{0x14}; // 10 x u16, entry 0 newest
 inline constexpr std::uint32_t history_length = 10;
 inline constexpr ControlField<2> held{0x28};            // u16 command buttons held now
 inline constexpr ControlField<2> pressed{0x2A};         // u16 command buttons newly pressed

@@ -17,8 +17,8 @@ namespace tvn2::play::ai {
 // ActorSlot words these handlers read, under the names the handlers give them.
 namespace measure_field {
 inline constexpr auto frame_limit = slot_field::animation_length;
-inline constexpr std::uint32_t centre_z = slot_field::reference_point + 8; // f32 z of the centre joint
-inline constexpr std::uint32_t joint5_height = slot_field::look_point + 4; // f32 y of joint 5
+inline constexpr auto centre_z = slot_field::reference_point[2]; // f32 z of the centre joint
+inline constexpr auto joint5_height = slot_field::look_point[1]; // f32 y of joint 5
 } // namespace measure_field
 
 // --- Movement windows --------------------------------------------------------------------------
