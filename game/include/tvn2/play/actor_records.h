@@ -100,6 +100,7 @@ inline constexpr SlotField<2> meter2_timer{0x2C};    // s16 frames of the meter-
 inline constexpr SlotField<2> work_counter{0x2E};    // s16
 inline constexpr SlotField<2> press_counter{0x30};   // s16 counted down by presses
 inline constexpr SlotField<2> side_changes{0x32};    // s16
+inline constexpr SlotField<2> repeat_count{0x34};    // s16 counted by a single move, cleared on standing and downs
 inline constexpr SlotField<2> contests{0x36};        // s16
 inline constexpr SlotField<2> countdown{0x38};       // s16, -1 at reset
 inline constexpr SlotField<2> last_change{0x3A};     // s16 size of the last meter-1 change
