@@ -33,32 +33,33 @@ std::uint32_t sext16(std::int16_t v) {
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(v));
 }
 
-void and8(std::uint8_t* rdram, std::uint32_t at, std::uint8_t mask) {
+void and8(std::uint8_t* rdram, FieldAt<1> at, std::uint8_t mask) {
     sb(rdram, at, static_cast<std::uint8_t>(lbu(rdram, at) & mask));
 }
-void and16(std::uint8_t* rdram, std::uint32_t at, std::uint16_t mask) {
+void and16(std::uint8_t* rdram, FieldAt<2> at, std::uint16_t mask) {
     sh(rdram, at, static_cast<std::uint16_t>(lhu(rdram, at) & mask));
 }
-void or16(std::uint8_t* rdram, std::uint32_t at, std::uint16_t bits) {
+void or16(std::uint8_t* rdram, FieldAt<2> at, std::uint16_t bits) {
     sh(rdram, at, static_cast<std::uint16_t>(lhu(rdram, at) | bits));
 }
 
 void reset_scratch_slot(std::uint8_t* rdram) {
     guestos::fill_guest(rdram, guestos::sign_extend_addr(scratch_actor_slot), 0, scratch_bytes);
-    sh(rdram, scratch_actor_slot + sf::slot_number, 0xFFFF);
-    sh(rdram, scratch_actor_slot + sf::in_use, 0xFFFF);
-    sh(rdram, scratch_actor_slot + sf::animation, 0xFFFF);
-    for (const std::uint32_t w :
+    const SlotView scratch{scratch_actor_slot};
+    sh(rdram, scratch + sf::slot_number, 0xFFFF);
+    sh(rdram, scratch + sf::in_use, 0xFFFF);
+    sh(rdram, scratch + sf::animation, 0xFFFF);
+    for (const SlotField<4> w :
          {sf::holder, sf::third, sf::faced, sf::pair_mate, sf::aim, sf::link_first, sf::link_second}) {
-        sw(rdram, scratch_actor_slot + w, 0xFFFFFFFFu);
+        sw(rdram, scratch + w, 0xFFFFFFFFu);
     }
-    sw(rdram, scratch_actor_slot + sf::profile, scratch_profile);
-    sw(rdram, scratch_actor_slot + sf::move_descriptor, scratch_descriptor);
-    sw(rdram, scratch_actor_slot + sf::pose_array, scratch_pose);
+    sw(rdram, scratch + sf::profile, scratch_profile);
+    sw(rdram, scratch + sf::move_descriptor, scratch_descriptor);
+    sw(rdram, scratch + sf::pose_array, scratch_pose);
 }
 
-std::uint32_t related_slot(std::uint32_t n) {
-    return n < static_cast<std::uint32_t>(slot_count) ? actor_slot(n).address() : scratch_actor_slot;
+SlotView related_slot(std::uint32_t n) {
+    return n < static_cast<std::uint32_t>(slot_count) ? actor_slot(n) : SlotView{scratch_actor_slot};
 }
 
 [[noreturn]] void bad_action(std::uint32_t slot, std::int16_t id, std::uint32_t word) {
@@ -89,10 +90,10 @@ void func_800F3A00(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, k + xf::holder, holder);
     sw(rdram, k + xf::third, third);
     sw(rdram, k + xf::actor, a.address());
-    sw(rdram, k + xf::opponent_actor, related_slot(opponent));
-    sw(rdram, k + xf::mate_actor, related_slot(mate));
-    sw(rdram, k + xf::holder_actor, related_slot(holder));
-    sw(rdram, k + xf::third_actor, related_slot(third));
+    sw(rdram, k + xf::opponent_actor, related_slot(opponent).address());
+    sw(rdram, k + xf::mate_actor, related_slot(mate).address());
+    sw(rdram, k + xf::holder_actor, related_slot(holder).address());
+    sw(rdram, k + xf::third_actor, related_slot(third).address());
 
     sh(rdram, k + xf::held, lhu(rdram, r + cf::held));
     sh(rdram, k + xf::pressed, lhu(rdram, r + cf::pressed));
@@ -108,34 +109,33 @@ void func_800F3A00(std::uint8_t* rdram, GuestContext* ctx) {
     sb(rdram, a + sf::mate_hold_bits, lbu(rdram, related_slot(mate) + sf::hold_bits));
     sh(rdram, a + sf::action_steps, static_cast<std::uint16_t>(lhu(rdram, a + sf::action_steps) + 1));
 
-    and8(rdram, a.address() + sf::marker_bits, 0xE7);
-    and8(rdram, a.address() + sf::hold_bits, 0xC8);
-    and16(rdram, a.address() + sf::state_flags, 0xF478);
-    and16(rdram, a.address() + sf::update_flags, 0xFFFE);
-    and8(rdram, a.address() + sf::meter_state, 0xEF);
-    and16(rdram, a.address() + sf::move_flags, 0x7FFF);
-    and16(rdram, a.address() + sf::body_flags, 0x94BF);
-    and16(rdram, a.address() + sf::handler_flags, 0xFF97);
+    and8(rdram, a + sf::marker_bits, 0xE7);
+    and8(rdram, a + sf::hold_bits, 0xC8);
+    and16(rdram, a + sf::state_flags, 0xF478);
+    and16(rdram, a + sf::update_flags, 0xFFFE);
+    and8(rdram, a + sf::meter_state, 0xEF);
+    and16(rdram, a + sf::move_flags, 0x7FFF);
+    and16(rdram, a + sf::body_flags, 0x94BF);
+    and16(rdram, a + sf::handler_flags, 0xFF97);
     sb(rdram, a + sf::press_bits, 0);
     sw(rdram, a + sf::motion_result, 0);
     sb(rdram, a + sf::step_bits, 0);
 
     sw(rdram, replay::match_flags, lw(rdram, replay::match_flags) | lw(rdram, replay::trigger_masks + 4u * n));
     if ((lhu(rdram, k + xf::held) & 0x2000u) != 0) {
-        or16(rdram, a.address() + sf::handler_flags, 0x0008);
+        or16(rdram, a + sf::handler_flags, 0x0008);
     }
     if (call(rdram, ctx, func_800FB8A8) != 0) {
-        or16(rdram, a.address() + sf::state_flags, 0x0001);
+        or16(rdram, a + sf::state_flags, 0x0001);
         sh(rdram, k + xf::held, 0);
         sh(rdram, k + xf::pressed, 0);
         sw(rdram, k + xf::stick, 0);
     }
     if ((lbu(rdram, a + sf::pool_bits) & 1u) != 0) {
-        or16(rdram, a.address() + sf::state_flags, 0x0001);
+        or16(rdram, a + sf::state_flags, 0x0001);
     }
     call(rdram, ctx, func_800F9320, a.address(), lw(rdram, k + xf::opponent_actor), k + xf::heading, k + xf::distance);
-    sh(rdram, a + sf::ring_quarter,
-       static_cast<std::uint16_t>(call(rdram, ctx, func_800F9D88, a.address() + sf::position)));
+    sh(rdram, a + sf::ring_quarter, static_cast<std::uint16_t>(call(rdram, ctx, func_800F9D88, a + sf::position)));
 
     call(rdram, ctx, func_80135E28, a.address(), 1);
     call(rdram, ctx, func_801309F4, a.address(), 2);

@@ -133,7 +133,7 @@ void func_800F51F8(std::uint8_t* rdram, GuestContext* ctx) {
         if (!f.has16(f.a, sf::follow_up_flags, 0x04)) {
             std::uint32_t b = 7900;
             if (f.has32(f.a, sf::hit_flags, 0x02 | 0x08)) {
-                const std::uint32_t holder = f.u32(f.k, xf::holder_actor);
+                const SlotView holder{f.u32(f.k, xf::holder_actor)};
                 const std::uint8_t row = lbu(rdram, f.descriptor(holder) + descriptor_field::reaction_class);
                 b = 7900 + 2u * lbu(rdram, counted_offsets + row);
             }
@@ -206,7 +206,8 @@ void func_800F5C34(std::uint8_t* rdram, GuestContext* ctx) {
     case 0: {
         f.put16(f.a, sf::escape_step, f.s16(f.a, sf::escape_step) + 1);
         f.put8(f.a, sf::hit_chain, 0);
-        f.put16(f.a, 0x34, 0);
+        f.put16(f.a, sf::repeat_count, 0);
+
         f.put16(f.a, sf::countdown, -1);
         f.put16(f.a, sf::press_counter, static_cast<std::int32_t>(f.count_value(f.a, f.o, 0)));
         if (f.has16(f.a, sf::result_flags, 0x279) && !f.has16(f.a, sf::result_flags, 0x02)) {

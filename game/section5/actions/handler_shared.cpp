@@ -21,14 +21,14 @@ namespace {
 
 constexpr std::uint32_t close_bits = 0x42840000u; // f32 66.0
 
-std::int32_t side_offset(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t p, std::int32_t side) {
+std::int32_t side_offset(std::uint8_t* rdram, GuestContext* ctx, SlotView p, std::int32_t side) {
     const auto h = static_cast<std::int32_t>(lw(rdram, ring_side_headings + 4u * static_cast<std::uint32_t>(side)));
     return abs_s32(static_cast<std::int32_t>(
         call(rdram, ctx, func_8013F67C, static_cast<std::uint32_t>(h), lw(rdram, p + sf::heading))));
 }
 
-bool has16(const std::uint8_t* rdram, std::uint32_t p, std::uint32_t off, std::uint16_t bits) {
-    return (lhu(rdram, p + off) & bits) != 0;
+bool has16(const std::uint8_t* rdram, SlotView p, SlotField<2> f, std::uint16_t bits) {
+    return (lhu(rdram, p + f) & bits) != 0;
 }
 
 } // namespace
@@ -38,7 +38,8 @@ bool has16(const std::uint8_t* rdram, std::uint32_t p, std::uint32_t off, std::u
 // almost onto it with +0x4C bit 23, or turned away from it by at least 1821 without: v0 = 1 and
 // +0x84 = the side. Otherwise v0 = 0 and +0x84 is left.
 void func_80133834(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4), c = reg32(ctx->r5) & 0x0F00u;
+    const SlotView p{reg32(ctx->r4)};
+    const std::uint32_t c = reg32(ctx->r5) & 0x0F00u;
     auto s = static_cast<std::int32_t>(reg32(ctx->r6));
     StackFrame frame(ctx, 0x20);
     if (static_cast<std::int32_t>(call(rdram, ctx, func_801443C8, c)) == -1) {
@@ -76,7 +77,8 @@ void func_80133834(std::uint8_t* rdram, GuestContext* ctx) {
 // participant in use in posture 0x10 without a bit of a1 in +0x5C whose joint point 1 lies within
 // 66.0 of X's takes action 121 (from the next frame), +0x4C = 0x80000 OR a2 and +0x04 = X's slot.
 void func_80134AA0(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t x = reg32(ctx->r4), mask = reg32(ctx->r5), bits = reg32(ctx->r6);
+    const SlotView x{reg32(ctx->r4)};
+    const std::uint32_t mask = reg32(ctx->r5), bits = reg32(ctx->r6);
     StackFrame frame(ctx, 0x28);
     const std::int16_t own = lh(rdram, x + sf::slot_number);
     for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(slot_count); ++i) {
@@ -88,8 +90,7 @@ void func_80134AA0(std::uint8_t* rdram, GuestContext* ctx) {
         if ((state & 0x10u) == 0 || (state & mask) != 0) {
             continue;
         }
-        if (call(rdram, ctx, func_8013FB14, x + sf::reference_point, y.address() + sf::reference_point, close_bits,
-                 0) == 0) {
+        if (call(rdram, ctx, func_8013FB14, x + sf::reference_point, y + sf::reference_point, close_bits, 0) == 0) {
             continue;
         }
         call(rdram, ctx, func_800F8F88, y.address(), 121);
@@ -101,7 +102,7 @@ void func_80134AA0(std::uint8_t* rdram, GuestContext* ctx) {
 // Facing bits: a0 = A, a1 = B. A's +0x60 bit 1 = B lies at least a quarter turn off A's
 // heading, bit 2 = B lies on A's negative side.
 void func_801359AC(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), b = reg32(ctx->r5);
+    const SlotView a{reg32(ctx->r4)}, b{reg32(ctx->r5)};
     StackFrame frame(ctx, 0x28);
     const std::uint32_t record = frame.at(0x18);
     sh(rdram, a + sf::body_flags, static_cast<std::uint16_t>(lhu(rdram, a + sf::body_flags) & ~0x0006u));
@@ -121,7 +122,8 @@ void func_801359AC(std::uint8_t* rdram, GuestContext* ctx) {
 // Hit-chain timer of P = a0: a1 = 0 restarts it at 60; a1 = 1 counts it down, and once it has
 // run out clears P's hit-chain count +0x78. Other a1 do nothing.
 void func_80135E28(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4), op = reg32(ctx->r5);
+    const SlotView p{reg32(ctx->r4)};
+    const std::uint32_t op = reg32(ctx->r5);
     const std::uint32_t word = hit_chain_timers + 4u * static_cast<std::uint32_t>(lh(rdram, p + sf::slot_number));
     if (op == 0) {
         sw(rdram, word, 60);
@@ -138,7 +140,7 @@ void func_80135E28(std::uint8_t* rdram, GuestContext* ctx) {
 // Motion by action of P = a0: the animation motion step (speed 2.0, joint mask 0xFFFFE, or 14 for
 // the actions that move by their low joints), for the actions that walk with their animation.
 void func_80135E90(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4);
+    const SlotView p{reg32(ctx->r4)};
     StackFrame frame(ctx, 0x18);
     std::uint32_t speed = float_bits::two, mode = all_joints_but_root;
     const std::int16_t action = lh(rdram, p + sf::action);

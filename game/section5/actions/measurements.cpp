@@ -23,11 +23,11 @@ namespace {
 
 constexpr float ring_side = 265.0f;
 
-std::int32_t heading_of(const std::uint8_t* rdram, std::uint32_t s) {
+std::int32_t heading_of(const std::uint8_t* rdram, SlotView s) {
     return static_cast<std::int32_t>(lw(rdram, s + sf::heading));
 }
 
-void move_actor(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s, std::uint32_t vector) {
+void move_actor(std::uint8_t* rdram, GuestContext* ctx, SlotView s, std::uint32_t vector) {
     call(rdram, ctx, func_80142BE0, s, vector);
 }
 
@@ -43,7 +43,7 @@ void put_vector(std::uint8_t* rdram, std::uint32_t at, float x, float z) {
 // f0 = the distance from the ActorSlot a0's joint point 1 to a1's; the heading to the s32 at
 // a2 and the distance to the f32 at a3 when they are not 0.
 void func_800F9320(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), b = reg32(ctx->r5);
+    const SlotView a{reg32(ctx->r4)}, b{reg32(ctx->r5)};
     const std::uint32_t heading_out = reg32(ctx->r6), distance_out = reg32(ctx->r7);
     StackFrame frame(ctx, 0x28);
     const std::uint32_t record = frame.at(0x18);
@@ -63,7 +63,8 @@ void func_800F9320(std::uint8_t* rdram, GuestContext* ctx) {
 // fitted to its pose when stretched out (+0x5C bit 9, +0x60 bit 13) or when the mode word at
 // sp+0x10 is 1.
 void func_800F937C(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), b = reg32(ctx->r5), heading_out = reg32(ctx->r7);
+    const SlotView a{reg32(ctx->r4)}, b{reg32(ctx->r5)};
+    const std::uint32_t heading_out = reg32(ctx->r7);
     const float reach = f32_from_bits(reg32(ctx->r6));
     const std::uint32_t mode = arg(rdram, ctx, 4);
     StackFrame frame(ctx, 0x60);
@@ -84,7 +85,7 @@ void func_800F937C(std::uint8_t* rdram, GuestContext* ctx) {
 // the step) the heading becomes a1 exactly, the low 16 bits of a3 are ORed into +0x60 and v0 = 1;
 // otherwise v0 = 0.
 void func_800F9494(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = reg32(ctx->r4);
+    const SlotView s{reg32(ctx->r4)};
     const auto target = static_cast<std::int32_t>(reg32(ctx->r5));
     const std::uint32_t step = reg32(ctx->r6);
     const std::uint32_t bits = reg32(ctx->r7);
@@ -103,14 +104,14 @@ void func_800F9494(std::uint8_t* rdram, GuestContext* ctx) {
 // The step vector of the ActorSlot a0 (x and z) = (point a1 - joint point 1), divided by a2
 // when a2 is not 0; its y keeps its value.
 void func_800F9538(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = reg32(ctx->r4);
+    const SlotView s{reg32(ctx->r4)};
     call(rdram, ctx, func_8013F830, s + sf::reference_point, reg32(ctx->r5), reg32(ctx->r6), s + sf::step_vector);
 }
 
 // Moves the ActorSlot a0 horizontally by (joint point 1 - position); its joint points move with
 // it.
 void func_800F955C(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = reg32(ctx->r4);
+    const SlotView s{reg32(ctx->r4)};
     StackFrame frame(ctx, 0x28);
     const std::uint32_t vector = frame.at(0x18);
     call(rdram, ctx, func_8013F6AC, s + sf::position, s + sf::reference_point, vector);
@@ -120,9 +121,10 @@ void func_800F955C(std::uint8_t* rdram, GuestContext* ctx) {
 // The point a1 (x and z) = the ActorSlot a0's joint point 1 moved onto the ring side of its
 // quarter +0x82 (0: z = 265, 1: x = 265, 2: z = -265, 3: x = -265; others keep the copy).
 void func_800F9598(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = reg32(ctx->r4), out = reg32(ctx->r5);
+    const SlotView s{reg32(ctx->r4)};
+    const std::uint32_t out = reg32(ctx->r5);
     swf(rdram, out, lwf(rdram, s + sf::reference_point));
-    swf(rdram, out + 8, lwf(rdram, s + sf::reference_point + 8));
+    swf(rdram, out + 8, lwf(rdram, s + sf::reference_point[2]));
     switch (lh(rdram, s + sf::ring_quarter)) {
     case 0: swf(rdram, out + 8, ring_side); break;
     case 1: swf(rdram, out, ring_side); break;
@@ -136,7 +138,7 @@ void func_800F9598(std::uint8_t* rdram, GuestContext* ctx) {
 // off), 2 back (over 1536 off), 1 or 3 the sides; front and back, and the sides, swap when
 // +0x60 bit 0 is set.
 void func_800F964C(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = reg32(ctx->r4);
+    const SlotView s{reg32(ctx->r4)};
     const std::int32_t d = angle_difference(static_cast<std::int32_t>(reg32(ctx->r5)), heading_of(rdram, s));
     const std::int32_t m = abs_s32(d);
     std::uint32_t cls = 0;
@@ -157,7 +159,7 @@ void func_800F964C(std::uint8_t* rdram, GuestContext* ctx) {
 // names its side; a diagonal names the side whose heading is nearer the actor's turn. Any other
 // input answers the actor's current side +0x84, so the caller's store changes nothing.
 void func_800F9CA4(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = reg32(ctx->r4);
+    const SlotView s{reg32(ctx->r4)};
     const std::uint32_t bits = reg32(ctx->r5);
     const auto diagonal = static_cast<std::int32_t>(call(rdram, ctx, func_801443C8, bits & 0xFFFFu));
     std::int32_t side = lh(rdram, s + sf::target_code);
@@ -196,7 +198,7 @@ void func_800F9D88(std::uint8_t* rdram, GuestContext* ctx) {
 // Pushes the ActorSlot a0 along its ring side +0x84 by the side-push distance of its animation
 // (7105-7108) at the current frame; other animations or sides move it by a zero vector.
 void func_800F9E7C(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = reg32(ctx->r4);
+    const SlotView s{reg32(ctx->r4)};
     StackFrame frame(ctx, 0x28);
     const std::uint32_t vector = frame.at(0x18);
     const std::int16_t id = lh(rdram, s + sf::animation);

@@ -292,7 +292,7 @@ void func_80124AA8(std::uint8_t* rdram, GuestContext* ctx) {
         result(0);
         return;
     }
-    const std::uint32_t ts = slot_or_scratch(t);
+    const SlotView ts = slot_or_scratch(t);
     f.clear16(a, sf::body_flags, 0x02);
     f.clear16(ts, sf::body_flags, 0x02);
     const std::uint32_t facing = f.call_routine(func_8013FCBC, a, ts);

@@ -309,7 +309,7 @@ void func_800F6384(std::uint8_t* rdram, GuestContext* ctx) {
     if (f.phase() == 0) {
         const std::uint32_t hit = f.u32(f.a, sf::hit_animation);
         if ((hit & 0x80000u) == 0) {
-            const std::uint32_t q = f.u32(f.k, xf::holder_actor);
+            const SlotView q{f.u32(f.k, xf::holder_actor)};
             f.apply_move(q, q, f.a);
         }
         // Without one of the tested bits there is no base: the current animation is kept.
@@ -357,7 +357,7 @@ void func_800F6384(std::uint8_t* rdram, GuestContext* ctx) {
         }
     }
     if (f.has16(f.a, sf::state_flags, 0x40)) {
-        const double z = static_cast<double>(lwf(rdram, f.a + 0xD0));
+        const double z = static_cast<double>(lwf(rdram, f.a + sf::reference_point[2]));
         if (z > ldf(rdram, stagger_height_limit) && (r & 0x3000000u) != 0 && (r & 0xFFFF0000u) != 0) {
             const std::int32_t s = (r & 0x1000000u) != 0 ? 1 : 3;
             f.put16(f.a, sf::target_code, s);
@@ -460,7 +460,7 @@ void func_800F71E4(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
     f.or16(f.a, sf::state_flags, 0x201);
-    const std::uint32_t q = f.u32(f.k, xf::holder_actor);
+    const SlotView q{f.u32(f.k, xf::holder_actor)};
     switch (f.phase()) {
     case 0: {
         const std::uint32_t d = f.apply_move(q, q, f.a);
@@ -521,8 +521,8 @@ void func_800F8E18(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     if (f.phase() == 0) {
         swf(rdram, f.a + sf::position, 0.0f);
-        swf(rdram, f.a + sf::position + 4, 90.0f);
-        swf(rdram, f.a + sf::position + 8, 0.0f);
+        swf(rdram, f.a + sf::position[1], 90.0f);
+        swf(rdram, f.a + sf::position[2], 0.0f);
         f.set_heading(f.a, -1024);
         const std::uint16_t h = f.held();
         std::uint32_t id = 12279;

@@ -38,7 +38,7 @@ std::int32_t side_heading(const HandlerFrame& f, std::int32_t side) {
     return static_cast<std::int32_t>(lw(f.rdram, ring_side_headings + 4u * static_cast<std::uint32_t>(side)));
 }
 
-std::uint32_t quarter_of(const HandlerFrame& f, std::uint32_t point) {
+std::uint32_t quarter_of(const HandlerFrame& f, FieldAt<4> point) {
     return f.call_routine(func_800F9D88, point);
 }
 
@@ -157,7 +157,7 @@ void func_801327C0(std::uint8_t* rdram, GuestContext* ctx) {
     case 0: {
         f.call_routine(func_801509CC, f.a);
         set_fpr_f32(ctx, 12, lwf(rdram, f.a + sf::position));
-        set_fpr_f32(ctx, 14, lwf(rdram, f.a + sf::position + 8));
+        set_fpr_f32(ctx, 14, lwf(rdram, f.a + sf::position[2]));
         func_8013F6E0(rdram, ctx);
         const std::uint32_t h = reg32(ctx->r2);
         f.put16(f.a, sf::target_code, static_cast<std::int32_t>(f.call_routine(func_8013F564, h)));
@@ -278,10 +278,10 @@ void func_80132AA0(std::uint8_t* rdram, GuestContext* ctx) {
         if (side >= 0 && side <= 3) {
             const double line = ldf(rdram, side_lines + 8u * static_cast<std::uint32_t>(side));
             const bool across_x = side == 1 || side == 3;
-            const float joint = lwf(rdram, f.a + sf::reference_point + (across_x ? 0u : 8u));
+            const float joint = lwf(rdram, f.a + sf::reference_point[across_x ? 0u : 2u]);
             const float slide = l != 0 ? static_cast<float>((line - static_cast<double>(joint)) / l) : 0.0f;
             swf(rdram, f.a + sf::step_vector, across_x ? slide : 0.0f);
-            swf(rdram, f.a + sf::step_vector + 8, across_x ? 0.0f : slide);
+            swf(rdram, f.a + sf::step_vector[2], across_x ? 0.0f : slide);
         }
         f.advance();
         return;
@@ -323,7 +323,7 @@ void func_80132E2C(std::uint8_t* rdram, GuestContext* ctx) {
         const float speed = call_f0(rdram, ctx, func_80142D40, f.a, 0, 0);
         f.call_routine(func_8013F7B8, static_cast<std::uint32_t>(heading), bits_of(speed), f.a + sf::step_vector);
         set_fpr_f32(ctx, 12, lwf(rdram, f.a + sf::step_vector));
-        set_fpr_f32(ctx, 14, lwf(rdram, f.a + sf::step_vector + 8));
+        set_fpr_f32(ctx, 14, lwf(rdram, f.a + sf::step_vector[2]));
         func_8013F6E0(rdram, ctx);
         const std::uint32_t step_heading = reg32(ctx->r2);
         f.call_routine(func_80142BE0, f.a, f.a + sf::step_vector);
@@ -367,7 +367,7 @@ void func_80132E2C(std::uint8_t* rdram, GuestContext* ctx) {
         }
     }
     if ((posture & 0x40u) != 0) {
-        const double z = static_cast<double>(lwf(rdram, f.a + sf::position + 8));
+        const double z = static_cast<double>(lwf(rdram, f.a + sf::position[2]));
         if (z > ldf(rdram, back::far_z)) {
             walk_step(f, 2048);
             return;
@@ -392,7 +392,7 @@ void func_801332F0(std::uint8_t* rdram, GuestContext* ctx) {
     f.turn_toward(f.a, static_cast<std::int32_t>(h), 341, 0);
     f.call_routine(func_8013F7B8, h, bits_of(speed), f.a + sf::step_vector);
     set_fpr_f32(ctx, 12, lwf(rdram, f.a + sf::step_vector));
-    set_fpr_f32(ctx, 14, lwf(rdram, f.a + sf::step_vector + 8));
+    set_fpr_f32(ctx, 14, lwf(rdram, f.a + sf::step_vector[2]));
     func_8013F6E0(rdram, ctx);
     const std::uint32_t step_heading = reg32(ctx->r2);
     f.call_routine(func_80142BE0, f.a, f.a + sf::step_vector);

@@ -177,7 +177,7 @@ void func_8014C54C(std::uint8_t* rdram, GuestContext* ctx) {
             const std::uint32_t r = f.call_routine(func_80133D2C, f.a, flying ? 15 : 13);
             f.put32(f.a, sf::reached_slot, r);
             if (r != 0xFFFFFFFFu) {
-                const std::uint32_t rs = slot_or_scratch(r);
+                const SlotView rs = slot_or_scratch(r);
                 if (flying || f.call_routine(func_8014A600, rs, f.a) == 0) {
                     f.or8(f.a, sf::contact_bits, 0x08);
                     f.call_routine(func_8014A740, f.a, rs);
@@ -187,7 +187,7 @@ void func_8014C54C(std::uint8_t* rdram, GuestContext* ctx) {
         } else {
             // A participant in a hold (and its partner) can be reached during the search.
             const bool o_held = (f.u8(f.o, sf::hold_bits) & 3u) != 0;
-            const std::uint32_t partner = slot_or_scratch(f.u32(f.o, sf::faced));
+            const SlotView partner = slot_or_scratch(f.u32(f.o, sf::faced));
             const std::uint16_t o_before = f.u16(f.o, sf::state_flags), p_before = f.u16(partner, sf::state_flags);
             if (o_held) {
                 f.or16(f.o, sf::state_flags, 0x200);
@@ -200,7 +200,7 @@ void func_8014C54C(std::uint8_t* rdram, GuestContext* ctx) {
             }
             f.put32(f.a, sf::reached_slot, r);
             if (r != 0xFFFFFFFFu) {
-                const std::uint32_t rs = slot_or_scratch(r);
+                const SlotView rs = slot_or_scratch(r);
                 f.or8(f.a, sf::contact_bits, 0x08);
                 if (f.has16(rs, sf::state_flags, 0x200) || (f.u8(rs, sf::hold_bits) & 3u) != 0) {
                     switch (f.action(rs)) {
@@ -242,7 +242,7 @@ void func_8014C54C(std::uint8_t* rdram, GuestContext* ctx) {
         }
         const std::int16_t action = f.action(f.a);
         if (action == 131 || action == 134) {
-            swf(rdram, f.a + sf::position + 4, (f.u16(f.a, sf::state_flags) & 0x58u) != 0 ? 90.0f : 0.0f);
+            swf(rdram, f.a + sf::position[1], (f.u16(f.a, sf::state_flags) & 0x58u) != 0 ? 90.0f : 0.0f);
         }
         const std::uint32_t r = f.u32(f.a, sf::reached_slot);
         if (!bound) {
@@ -261,7 +261,7 @@ void func_8014C54C(std::uint8_t* rdram, GuestContext* ctx) {
             f.set_phase(5);
             break;
         }
-        const std::uint32_t rs = slot_or_scratch(r);
+        const SlotView rs = slot_or_scratch(r);
         const std::uint32_t own = f.own_slot();
         const auto mark_doer = [&] {
             if (f.u32(rs, sf::pair_mate) != own) {
@@ -488,7 +488,8 @@ void func_80150084(std::uint8_t* rdram, GuestContext* ctx) {
 
 // v0 = the first animation of the window handlers for the ActorSlot a0.
 void func_80150130(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4);
+    const SlotView a{reg32(ctx->r4)};
+
     const std::uint16_t state = lhu(rdram, a + sf::state_flags);
     const bool side = (lhu(rdram, a + sf::body_flags) & 1u) != 0;
     const bool lying = (state & 0x400u) != 0;

@@ -21,15 +21,15 @@ constexpr std::uint32_t no_slot = 0xFFFFFFFFu;
 constexpr std::int32_t answer_action = 52;
 constexpr std::int32_t answer_chance = 300;
 
-void set_bits(std::uint8_t* rdram, std::uint32_t at, std::uint16_t bits) {
+void set_bits(std::uint8_t* rdram, FieldAt<2> at, std::uint16_t bits) {
     sh(rdram, at, static_cast<std::uint16_t>(lhu(rdram, at) | bits));
 }
-void clear_bits(std::uint8_t* rdram, std::uint32_t at, std::uint16_t bits) {
+void clear_bits(std::uint8_t* rdram, FieldAt<2> at, std::uint16_t bits) {
     sh(rdram, at, static_cast<std::uint16_t>(lhu(rdram, at) & ~bits));
 }
 
 // Steps 1-3 of both forms; `rerun` adds +0x5E bit 0 to bit 4 in the last step.
-void change_action(std::uint8_t* rdram, std::uint32_t s, std::uint32_t action, bool rerun) {
+void change_action(std::uint8_t* rdram, SlotView s, std::uint32_t action, bool rerun) {
     sh(rdram, s + sf::action, static_cast<std::uint16_t>(action));
     sh(rdram, s + sf::phase, 0);
     sh(rdram, s + sf::action_options, 0);
@@ -42,13 +42,13 @@ void change_action(std::uint8_t* rdram, std::uint32_t s, std::uint32_t action, b
     set_bits(rdram, s + sf::update_flags, rerun ? 0x0011 : 0x0010);
 }
 
-void clear_links(std::uint8_t* rdram, std::uint32_t s) {
+void clear_links(std::uint8_t* rdram, SlotView s) {
     sw(rdram, s + sf::link_first, no_slot);
     sw(rdram, s + sf::link_second, no_slot);
     clear_bits(rdram, s + sf::update_flags, 0x0004);
 }
 
-std::uint32_t slot_number(const std::uint8_t* rdram, std::uint32_t s) {
+std::uint32_t slot_number(const std::uint8_t* rdram, SlotView s) {
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, s + sf::slot_number)));
 }
 
@@ -56,24 +56,24 @@ std::uint32_t slot_number(const std::uint8_t* rdram, std::uint32_t s) {
 
 // Plain action change of the ActorSlot a0 to a1: the new handler runs from the next frame.
 void func_800F8EE0(std::uint8_t* rdram, GuestContext* ctx) {
-    change_action(rdram, reg32(ctx->r4), reg32(ctx->r5), false);
+    change_action(rdram, SlotView{reg32(ctx->r4)}, reg32(ctx->r5), false);
 }
 
 // Marked action change of the ActorSlot a0 to a1: the new handler runs in the same frame.
 void func_800F8F34(std::uint8_t* rdram, GuestContext* ctx) {
-    change_action(rdram, reg32(ctx->r4), reg32(ctx->r5), true);
+    change_action(rdram, SlotView{reg32(ctx->r4)}, reg32(ctx->r5), true);
 }
 
 // Plain action change, then the participant's links are cleared.
 void func_800F8F88(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = reg32(ctx->r4);
+    const SlotView s{reg32(ctx->r4)};
     change_action(rdram, s, reg32(ctx->r5), false);
     call(rdram, ctx, func_800F9074, s);
 }
 
 // Plain action change, links cleared, then +0x5E bit 0 set (the new handler runs this frame).
 void func_800F8FF0(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = reg32(ctx->r4);
+    const SlotView s{reg32(ctx->r4)};
     change_action(rdram, s, reg32(ctx->r5), false);
     call(rdram, ctx, func_800F9074, s);
     set_bits(rdram, s + sf::update_flags, 0x0001);
@@ -81,14 +81,14 @@ void func_800F8FF0(std::uint8_t* rdram, GuestContext* ctx) {
 
 // Clears both links of the ActorSlot a0 and its +0x5E bit 2.
 void func_800F9074(std::uint8_t* rdram, GuestContext* ctx) {
-    clear_links(rdram, reg32(ctx->r4));
+    clear_links(rdram, SlotView{reg32(ctx->r4)});
 }
 
 // Binds the pair as func_800F9138 does, then sets +0x5C bit 0 and +0x5E bit 1 on both.
 void func_800F9090(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), b = reg32(ctx->r6);
+    const SlotView a{reg32(ctx->r4)}, b{reg32(ctx->r6)};
     call(rdram, ctx, func_800F9138, a, reg32(ctx->r5), b, reg32(ctx->r7));
-    for (const std::uint32_t s : {a, b}) {
+    for (const SlotView s : {a, b}) {
         set_bits(rdram, s + sf::state_flags, 0x0001);
         set_bits(rdram, s + sf::update_flags, 0x0002);
     }
@@ -96,7 +96,7 @@ void func_800F9090(std::uint8_t* rdram, GuestContext* ctx) {
 
 // Binds the pair as func_800F9138 does, then sets +0x5E bit 0 on both.
 void func_800F90F0(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), b = reg32(ctx->r6);
+    const SlotView a{reg32(ctx->r4)}, b{reg32(ctx->r6)};
     call(rdram, ctx, func_800F9138, a, reg32(ctx->r5), b, reg32(ctx->r7));
     set_bits(rdram, a + sf::update_flags, 0x0001);
     set_bits(rdram, b + sf::update_flags, 0x0001);
@@ -106,8 +106,10 @@ void func_800F90F0(std::uint8_t* rdram, GuestContext* ctx) {
 // Both lose their own links and every other participant's links to them; then A's first link
 // and +0x0C name B, B's +0x0C and holder +0x04 name A, and A has no holder.
 void func_800F9138(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), a_action = reg32(ctx->r5);
-    const std::uint32_t b = reg32(ctx->r6), b_action = reg32(ctx->r7);
+    const SlotView a{reg32(ctx->r4)};
+    const std::uint32_t a_action = reg32(ctx->r5);
+    const SlotView b{reg32(ctx->r6)};
+    const std::uint32_t b_action = reg32(ctx->r7);
     change_action(rdram, a, a_action, false);
     clear_links(rdram, a);
     change_action(rdram, b, b_action, false);
@@ -125,7 +127,7 @@ void func_800F9138(std::uint8_t* rdram, GuestContext* ctx) {
 // Removes every link to the ActorSlot a0 from the slots in use (a0 itself included); a slot
 // whose two links are then -1 loses +0x5E bit 2. Holder and faced slots stay.
 void func_800F9260(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t x = slot_number(rdram, reg32(ctx->r4));
+    const std::uint32_t x = slot_number(rdram, SlotView{reg32(ctx->r4)});
     for (std::uint32_t k = 0; k < slot_count; ++k) {
         const RecordAt<ActorSlot> s = actor_slot(k);
         if (lh(rdram, s + sf::in_use) == -1) {
@@ -138,7 +140,7 @@ void func_800F9260(std::uint8_t* rdram, GuestContext* ctx) {
             sw(rdram, s + sf::link_second, no_slot);
         }
         if (lw(rdram, s + sf::link_first) == no_slot && lw(rdram, s + sf::link_second) == no_slot) {
-            clear_bits(rdram, s.address() + sf::update_flags, 0x0004);
+            clear_bits(rdram, s + sf::update_flags, 0x0004);
         }
     }
 }
@@ -146,7 +148,7 @@ void func_800F9260(std::uint8_t* rdram, GuestContext* ctx) {
 // Phase set of the ActorSlot a0: +0x22 = a1, or one more when a1 is -1 (the halfword wraps);
 // then +0x5E bit 0, so the handler runs again in the same frame.
 void func_800F92F8(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = reg32(ctx->r4);
+    const SlotView s{reg32(ctx->r4)};
     const std::uint32_t frame = reg32(ctx->r5);
     if (frame == 0xFFFFFFFFu) {
         sh(rdram, s + sf::phase, static_cast<std::uint16_t>(lhu(rdram, s + sf::phase) + 1u));
@@ -160,7 +162,7 @@ void func_800F92F8(std::uint8_t* rdram, GuestContext* ctx) {
 // B's flags, or with a per-mille chance of 300 that, on a hit, sets B's action to 52 (marked
 // form) at phase 4 and gives 4. A is never changed.
 void func_800F9DC0(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), b = reg32(ctx->r5);
+    const SlotView a{reg32(ctx->r4)}, b{reg32(ctx->r5)};
     const std::uint32_t f = lhu(rdram, b + sf::state_flags);
     std::uint32_t v0 = 0;
     if ((lhu(rdram, a + sf::state_flags) & f & 0x0028u) == 0) {

@@ -23,7 +23,7 @@ std::uint32_t probe(const HandlerFrame& f) {
 // aims at, unless that one is kept from it (+0x58 bit 0x02).
 void lunge_start(const HandlerFrame& f, std::uint32_t id) {
     f.set_animation(f.a, id, 3);
-    const std::uint32_t t = slot_or_scratch(f.u32(f.a, sf::aim));
+    const SlotView t = slot_or_scratch(f.u32(f.a, sf::aim));
     if (!f.has16(t, sf::action_options, 0x02)) {
         f.put16(t, sf::press_counter, f.s16(t, sf::press_counter) + f.length(f.a));
     }
@@ -55,7 +55,7 @@ void func_800F4F2C(std::uint8_t* rdram, GuestContext* ctx) {
         f.or16(f.a, sf::action_options, 0x01);
         const std::uint32_t s = probe(f);
         if (s != 0xFFFFFFFFu) {
-            const std::uint32_t t = slot_or_scratch(s);
+            const SlotView t = slot_or_scratch(s);
             if (f.u32(t, sf::action_and_phase) == 0x00030002u) { // action 3, phase 2
                 const std::uint32_t own = sext(f.s16(f.a, sf::slot_number));
                 f.put32(t, sf::faced, own);
@@ -89,12 +89,12 @@ void func_800F50E0(std::uint8_t* rdram, GuestContext* ctx) {
         f.call_routine(func_801242A4, f.k, 1);
         if (f.frames_left() <= 0) {
             f.clear16(f.a, sf::move_flags, 0x100);
-            if (f.s16(f.a, 0x34) <= 0) {
+            if (f.s16(f.a, sf::repeat_count) <= 0) {
                 f.put16(f.a, sf::side_changes, 0);
             } else {
                 f.clear16(f.a, sf::move_flags, 0x80);
             }
-            f.put16(f.a, 0x34, f.s16(f.a, 0x34) + 1);
+            f.put16(f.a, sf::repeat_count, f.s16(f.a, sf::repeat_count) + 1);
             f.start_action_now(f.a, 3);
             f.set_phase(2);
             f.clear8(f.a, sf::escape_bits, 0x02);

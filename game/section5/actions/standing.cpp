@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::uint32_t company_sound = 1;
 
-void or16(std::uint8_t* rdram, std::uint32_t at, std::uint16_t bits) {
+void or16(std::uint8_t* rdram, FieldAt<2> at, std::uint16_t bits) {
     sh(rdram, at, static_cast<std::uint16_t>(lhu(rdram, at) | bits));
 }
 
@@ -32,7 +32,7 @@ void clear_input(std::uint8_t* rdram, std::uint32_t k) {
 
 // True when every other slot (in use or not) stands in class 2 with +0x68 bit 0, its input live
 // and an action other than 167.
-bool all_company(const std::uint8_t* rdram, std::uint32_t a) {
+bool all_company(const std::uint8_t* rdram, SlotView a) {
     const std::int16_t own = lh(rdram, a + sf::slot_number);
     for (std::int32_t i = 0; i < slot_count; ++i) {
         if (i == own) {
@@ -52,7 +52,7 @@ bool all_company(const std::uint8_t* rdram, std::uint32_t a) {
 // Standing handler of the ActionContext a0.
 void func_800F3F64(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t k = reg32(ctx->r4);
-    const std::uint32_t a = lw(rdram, k + xf::actor);
+    const SlotView a{lw(rdram, k + xf::actor)};
     StackFrame frame(ctx, 0x28);
     const auto state = [&] { return lhu(rdram, a + sf::state_flags); };
     const auto set_action = [&](std::uint32_t id) { call(rdram, ctx, func_800F8F34, a, id); };
@@ -148,7 +148,8 @@ void func_800F3F64(std::uint8_t* rdram, GuestContext* ctx) {
         clear_input(rdram, k);
     }
     sh(rdram, a + sf::escape_step, 0);
-    sh(rdram, a + 0x34, 0);
+    sh(rdram, a + sf::repeat_count, 0);
+
     sw(rdram, a + sf::aim, 0xFFFFFFFFu);
     sh(rdram, a + sf::countdown, 0xFFFF);
     turn();

@@ -152,7 +152,7 @@ void func_8013614C(std::uint8_t* rdram, GuestContext* ctx) {
         f.set_animation(f.a, f.move_animation(f.a, 0), 1);
         bool taken = false;
         for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(slot_count); ++i) {
-            const std::uint32_t p = actor_slot(i).address();
+            const SlotView p = actor_slot(i);
             taken = taken || (f.s16(p, sf::in_use) != -1 && f.has16(p, sf::handler_flags, 0x10));
         }
         const bool considered = (f.has16(f.a, sf::state_flags, 0x08) && f.has16(f.o, sf::state_flags, 0x18)) ||
@@ -368,7 +368,7 @@ void func_8013711C(std::uint8_t* rdram, GuestContext* ctx) {
         f.clear_replay_trigger();
         const std::uint32_t t = f.call_routine(func_80133D2C, f.a, seize ? 4 : 2);
         if (t != none) {
-            const std::uint32_t ts = slot_or_scratch(t);
+            const SlotView ts = slot_or_scratch(t);
             f.count_move_stat(f.a, seize ? 2 : 0);
             f.put32(ts, sf::holder, own_number(f));
             f.put32(ts, sf::faced, own_number(f));
@@ -452,7 +452,7 @@ void func_80137710(std::uint8_t* rdram, GuestContext* ctx) {
         f.clear_replay_trigger();
         const std::uint32_t t = f.call_routine(func_80133D2C, f.a, 20);
         if (t != none) {
-            const std::uint32_t ts = slot_or_scratch(t);
+            const SlotView ts = slot_or_scratch(t);
             f.count_move_stat(f.a, 0);
             if (f.has8(ts, sf::hold_bits, 0x01)) {
                 if (f.action(ts) == 138) {
@@ -541,7 +541,7 @@ void func_80137DD4(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80137F50(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     const HandlerFrame f(rdram, ctx);
-    const std::uint32_t k = lw(rdram, f.k + context_field::holder_actor);
+    const SlotView k{lw(rdram, f.k + context_field::holder_actor)};
     const auto m = [&] { return f.u32(f.a, sf::hit_animation); };
     const auto or_m = [&](std::uint32_t bits) { f.or32(f.a, sf::hit_animation, bits); };
     const auto bit23 = [&] { return (m() >> 23) & 1u; };
@@ -692,7 +692,8 @@ void func_80137F50(std::uint8_t* rdram, GuestContext* ctx) {
 // Falling animation of P = a0 for its reaction flags, a1 the default: v0 (and a1) = 7872-7877 by
 // bits 20-22 (the last one set wins; bit 23 picks the other half), plus 8 at meter 1 of 99 or less.
 void func_80138504(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4);
+    const SlotView p{reg32(ctx->r4)};
+
     std::uint32_t id = reg32(ctx->r5);
     const std::uint32_t m = lw(rdram, p + sf::hit_animation);
     if ((m & 0x800000u) != 0) {

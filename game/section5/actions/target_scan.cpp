@@ -21,11 +21,11 @@ namespace {
 constexpr std::uint32_t no_slot = 0xFFFFFFFFu;
 constexpr std::uint32_t nearby_entry = 12;
 
-bool stretched_out(const std::uint8_t* rdram, std::uint32_t s) {
+bool stretched_out(const std::uint8_t* rdram, SlotView s) {
     return (lhu(rdram, s + sf::state_flags) & 0x0200u) != 0 || (lhu(rdram, s + sf::body_flags) & 0x2000u) != 0;
 }
 
-bool not_listed(const std::uint8_t* rdram, std::uint32_t s) {
+bool not_listed(const std::uint8_t* rdram, SlotView s) {
     return (lhu(rdram, s + sf::body_flags) & 0x0040u) != 0;
 }
 
@@ -50,7 +50,7 @@ void exchange_sort(std::uint8_t* rdram, std::uint32_t list, std::uint32_t n, std
     }
 }
 
-std::int32_t slot_number(const std::uint8_t* rdram, std::uint32_t s) {
+std::int32_t slot_number(const std::uint8_t* rdram, SlotView s) {
     return lh(rdram, s + sf::slot_number);
 }
 
@@ -60,7 +60,8 @@ std::int32_t slot_number(const std::uint8_t* rdram, std::uint32_t s) {
 // the point a1 first: only those whose +0x5E shares a bit with the mask a3 (any when it is 0),
 // never one with +0x60 bit 6. Unused entries keep slot -1.
 void func_800F96D0(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), point = reg32(ctx->r5), list = reg32(ctx->r6);
+    const SlotView a{reg32(ctx->r4)};
+    const std::uint32_t point = reg32(ctx->r5), list = reg32(ctx->r6);
     const std::uint32_t mask = reg32(ctx->r7) & 0xFFFFu;
     StackFrame frame(ctx, 0x28);
     const std::uint32_t record = frame.at(0x18);
@@ -77,10 +78,10 @@ void func_800F96D0(std::uint8_t* rdram, GuestContext* ctx) {
         if (mask != 0 && (mask & lhu(rdram, s + sf::update_flags)) == 0) {
             continue;
         }
-        if (not_listed(rdram, s.address())) {
+        if (not_listed(rdram, s)) {
             continue;
         }
-        const float d = call_f0(rdram, ctx, func_8013F880, point, s.address() + sf::reference_point, record);
+        const float d = call_f0(rdram, ctx, func_8013F880, point, s + sf::reference_point, record);
         const std::uint32_t entry = list + nearby_entry * n;
         sw(rdram, entry + scn::slot, k);
         sw(rdram, entry + scn::heading, lw(rdram, record + 12));
@@ -94,7 +95,8 @@ void func_800F96D0(std::uint8_t* rdram, GuestContext* ctx) {
 // classes can meet its own and that lack +0x60 bit 6, each with its body ellipse and the heading
 // and distance between the ellipse centres, nearest first; entry 3 holds the scanner's ellipse.
 void func_800F98C4(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), scan = reg32(ctx->r5);
+    const SlotView a{reg32(ctx->r4)};
+    const std::uint32_t scan = reg32(ctx->r5);
     StackFrame frame(ctx, 0x28);
     const std::uint32_t record = frame.at(0x18);
     for (std::uint32_t e = 4; e-- > 0;) {
@@ -109,11 +111,12 @@ void func_800F98C4(std::uint8_t* rdram, GuestContext* ctx) {
         if (lh(rdram, s + sf::in_use) == -1 || static_cast<std::int32_t>(k) == own) {
             continue;
         }
-        if (!classes_meet(a_flags, lhu(rdram, s + sf::state_flags)) || not_listed(rdram, s.address())) {
+        if (!classes_meet(a_flags, lhu(rdram, s + sf::state_flags)) || not_listed(rdram, s)) {
             continue;
         }
         const std::uint32_t entry = scan + scan_entry * n;
-        build_body_ellipse(rdram, ctx, s.address(), entry + scn::ellipse, stretched_out(rdram, s.address()), true);
+        build_body_ellipse(rdram, ctx, s, entry + scn::ellipse, stretched_out(rdram, s), true);
+
         const float d = call_f0(rdram, ctx, func_8013F880, scan + scanner_ellipse + ellipse_field::centre,
                                 entry + scn::ellipse + ellipse_field::centre, record);
         sw(rdram, entry + scn::slot, k);

@@ -344,12 +344,12 @@ void func_80122C50(std::uint8_t* rdram, GuestContext* ctx) {
 // Side-line test: a0 = ActorSlot. v0 = 1 when the participant stands beyond the side line of its
 // side index +0x84 and faces that side's heading within 966, else 0.
 void func_80123004(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4);
+    const SlotView a{reg32(ctx->r4)};
     StackFrame frame(ctx, 0x20);
     const std::uint16_t posture = lhu(rdram, a + sf::state_flags);
     const std::int16_t s = lh(rdram, a + sf::target_code);
     const double x = static_cast<double>(lwf(rdram, a + sf::position));
-    const double z = static_cast<double>(lwf(rdram, a + sf::position + 8));
+    const double z = static_cast<double>(lwf(rdram, a + sf::position[2]));
     const auto facing = [&](std::uint32_t word, std::int32_t within) {
         const auto d =
             static_cast<std::int32_t>(call(rdram, ctx, func_8013F67C, lw(rdram, word), lw(rdram, a + sf::heading)));
