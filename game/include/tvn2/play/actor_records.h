@@ -225,6 +225,9 @@ inline constexpr SlotField<1> release_frame{animation_record + animation_field::
 inline constexpr SlotField<4> kept_context{0x290}; // u32
 // The action id (high half) and the phase (low half) tested as one word.
 inline constexpr SlotField<4> action_and_phase{action.offset};
+// The action options (high half) and the move flags (low half) tested as one word.
+inline constexpr SlotField<4> options_and_move_flags{action_options.offset};
+
 } // namespace slot_field
 // The guest address of joint `joint`'s point (x, y, z words) of a slot.
 constexpr std::uint32_t joint_point(SlotView slot, std::uint32_t joint) {
