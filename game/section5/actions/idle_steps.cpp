@@ -16,6 +16,7 @@
 #include "quorix/sections.h"
 
 #include <cstdint>
+#include <optional>
 
 using namespace tvn2;
 using namespace tvn2::play;
@@ -32,7 +33,8 @@ constexpr std::uint16_t class1 = 0x08, class2 = 0x20, class3 = 0x10, class7 = 0x
 struct Step {
     std::uint8_t* rdram;
     GuestContext* ctx;
-    std::uint32_t k, p, o;
+    std::uint32_t k;
+    SlotView p, o;
 
     Step(std::uint8_t* r, GuestContext* c)
         : rdram(r), ctx(c), k(reg32(c->r4)), p(lw(r, k + xf::actor)), o(lw(r, k + xf::opponent_actor)) {}
@@ -43,11 +45,11 @@ struct Step {
     std::int32_t to_opponent() const { return static_cast<std::int32_t>(lw(rdram, k + xf::heading)); }
     bool stick() const { return lw(rdram, k + xf::stick) != 0; }
 
-    std::uint16_t flags(std::uint32_t s) const { return lhu(rdram, s + sf::state_flags); }
-    bool in(std::uint32_t s, std::uint16_t cls) const { return (flags(s) & cls) != 0; }
+    std::uint16_t flags(SlotView s) const { return lhu(rdram, s + sf::state_flags); }
+    bool in(SlotView s, std::uint16_t cls) const { return (flags(s) & cls) != 0; }
     bool share(std::uint16_t mask) const { return (flags(p) & flags(o) & mask) != 0; }
     bool open() const { return (flags(o) & 0x0201u) == 0x0200u; }
-    std::int16_t action(std::uint32_t s) const { return lh(rdram, s + sf::action); }
+    std::int16_t action(SlotView s) const { return lh(rdram, s + sf::action); }
     std::uint32_t profile_word(Field<ParticipantProfile, 4> field) const {
         return lw(rdram, RecordAt<ParticipantProfile>{lw(rdram, p + sf::profile)} + field);
     }
@@ -56,7 +58,7 @@ struct Step {
                    table + 2u * static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, p + sf::ring_quarter))));
     }
     float x() const { return lwf(rdram, p + sf::position); }
-    float z() const { return lwf(rdram, p + sf::position + 8); }
+    float z() const { return lwf(rdram, p + sf::position[2]); }
     double limit(std::uint32_t at) const { return ldf(rdram, at); }
     bool match_type_4() const { return lbu(rdram, match_type_byte) == 4; }
     float abs_x() const { return call_f12(rdram, ctx, func_8013F4B4, x()); }
@@ -120,7 +122,7 @@ bool pair_rule_part(const Step& s) {
 // Move code of the ActorSlot a0 against a1 for actions 10 and 128: 273, 274, 275 or 281 by the
 // opponent's state, or 0 when a0's profile lacks the code's bit (275 needs none).
 void func_8014C050(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4), o = reg32(ctx->r5);
+    const SlotView p{reg32(ctx->r4)}, o{reg32(ctx->r5)};
     StackFrame frame(ctx, 0x20);
     std::int32_t code = 273;
     std::uint32_t bit = 0x20000;
@@ -133,13 +135,16 @@ void func_8014C050(std::uint8_t* rdram, GuestContext* ctx) {
         } else if (a >= 75 && a <= 78) {
             // A faced word outside 0-3 names no holder: its move reads as one without flags.
             const std::uint32_t faced = lw(rdram, o + sf::faced);
-            const std::uint32_t owner = (lbu(rdram, o + sf::hold_bits) & 1u) != 0        ? o
-                                        : faced < static_cast<std::uint32_t>(slot_count) ? actor_slot(faced).address()
-                                                                                         : 0u;
-            const std::uint32_t flags = owner == 0
-                                            ? 0u
-                                            : lw(rdram, readable_descriptor(lw(rdram, owner + move_field::descriptor)) +
-                                                            descriptor_field::flags);
+            std::optional<SlotView> owner;
+            if ((lbu(rdram, o + sf::hold_bits) & 1u) != 0) {
+                owner = o;
+            } else if (faced < static_cast<std::uint32_t>(slot_count)) {
+                owner = actor_slot(faced);
+            }
+            const std::uint32_t flags =
+                !owner ? 0u
+                       : lw(rdram,
+                            readable_descriptor(lw(rdram, *owner + move_field::descriptor)) + descriptor_field::flags);
             if ((flags & 0x800000u) == 0) {
                 code = 274;
                 bit = 0x40000;
@@ -224,7 +229,7 @@ void func_8014DC30(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8014DF78(std::uint8_t* rdram, GuestContext* ctx) {
     const Step s(rdram, ctx);
     const std::uint32_t w = reg32(ctx->r5) & 0xFFFFu, mode = reg32(ctx->r6);
-    const std::uint32_t count = s.p + 0x300;
+    const FieldAt<4> count = s.p + sf::held_frames;
     if (mode == 0) {
         sw(rdram, count, 0);
         return result(ctx, false);
@@ -253,7 +258,8 @@ void func_8014DF78(std::uint8_t* rdram, GuestContext* ctx) {
 // Direction test by ring quarter of the ActorSlot a0 for the contact word a1: 0 when the side
 // of the slot's pair (slots 0-1 or 2-3) may not be left in that direction, else 1.
 void func_8014E100(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4), w = reg32(ctx->r5);
+    const SlotView p{reg32(ctx->r4)};
+    const std::uint32_t w = reg32(ctx->r5);
     StackFrame frame(ctx, 0x18);
     if (call(rdram, ctx, func_80148610, p) != 0) {
         return result(ctx, true);
@@ -354,7 +360,7 @@ void func_8014E570(std::uint8_t* rdram, GuestContext* ctx) {
     const bool positive = (w & 0x0100u) != 0;
     for (std::uint32_t i = 0; i < slot_count; ++i) {
         const RecordAt<ActorSlot> q = actor_slot(i);
-        if (lh(rdram, q + sf::in_use) == -1 || !s.in(q.address(), class3) || lh(rdram, q + sf::ring_quarter) != 0) {
+        if (lh(rdram, q + sf::in_use) == -1 || !s.in(q, class3) || lh(rdram, q + sf::ring_quarter) != 0) {
             continue;
         }
         const double x = lwf(rdram, q + sf::position);
@@ -423,7 +429,7 @@ void func_8014E948(std::uint8_t* rdram, GuestContext* ctx) {
     }
     StackFrame frame(ctx, 0x40);
     const std::uint32_t d = call(rdram, ctx, func_80144340, h);
-    const std::uint32_t search = s.p + sf::turn_step;
+    const FieldAt<4> search = s.p + sf::turn_step;
     sw(rdram, search, d != 0 ? lw(rdram, direction_heading_table + 4u * d) : lw(rdram, s.p + sf::heading));
     // The probe moves P by 5.0 along the search heading.
     const std::uint32_t offset = frame.at(0x18);
@@ -438,7 +444,7 @@ void func_8014E948(std::uint8_t* rdram, GuestContext* ctx) {
             continue;
         }
         const RecordAt<ActorSlot> q = actor_slot(j);
-        if ((s.flags(s.p) & s.flags(q.address()) & 0x68u) == 0 || (s.flags(q.address()) & 0x200u) == 0) {
+        if ((s.flags(s.p) & s.flags(q) & 0x68u) == 0 || (s.flags(q) & 0x200u) == 0) {
             continue;
         }
         const auto number = static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, q + sf::slot_number)));
@@ -446,7 +452,7 @@ void func_8014E948(std::uint8_t* rdram, GuestContext* ctx) {
             continue;
         }
         const std::uint32_t record = frame.at(0x28);
-        call(rdram, ctx, func_8013F880, s.p + sf::reference_point, q.address() + sf::reference_point, record);
+        call(rdram, ctx, func_8013F880, s.p + sf::reference_point, q + sf::reference_point, record);
         const std::int32_t hdg = static_cast<std::int32_t>(lw(rdram, record + 12));
         if (abs_s32(s.diff(hdg, static_cast<std::int32_t>(lw(rdram, search)))) < 910) {
             sw(rdram, s.p + sf::aim, number);
@@ -595,7 +601,7 @@ void func_8014EFE4(std::uint8_t* rdram, GuestContext* ctx) {
 // Grapple start of the ActorSlot a0 on a1 with the button word a2: v0 = 1 when the pair 73/74
 // was bound, with the grapple-start bits +0x6C.
 void func_8014F0B8(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4), o = reg32(ctx->r5);
+    const SlotView p{reg32(ctx->r4)}, o{reg32(ctx->r5)};
     std::uint32_t b = reg32(ctx->r6) & 0xFFFFu;
     StackFrame frame(ctx, 0x28);
     if ((b & 0x8000u) == 0 && !((b & 0x0002u) != 0 && (b & 0x0F00u) != 0)) {
@@ -746,7 +752,7 @@ void func_8014F8AC(std::uint8_t* rdram, GuestContext* ctx) {
 // same target code is in action 24 before its frame 5, in action 10, 28 or 125, or has +0x6D
 // bit 3; else 1.
 void func_8014F914(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4);
+    const SlotView p{reg32(ctx->r4)};
     const std::int16_t code = lh(rdram, p + sf::target_code);
     for (std::uint32_t i = 0; i < slot_count; ++i) {
         const RecordAt<ActorSlot> q = actor_slot(i);
@@ -765,15 +771,15 @@ void func_8014F914(std::uint8_t* rdram, GuestContext* ctx) {
 // Snaps the ActorSlot a0 onto the line 265.0 of its ring quarter, facing the quarter's heading.
 // v0 = 1.
 void func_8014F9D8(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4);
+    const SlotView p{reg32(ctx->r4)};
     StackFrame frame(ctx, 0x18);
     sh(rdram, p + sf::update_flags, static_cast<std::uint16_t>(lhu(rdram, p + sf::update_flags) & ~1u));
     const std::uint32_t q = call(rdram, ctx, func_800F9D88, p + sf::reference_point) & 3u;
     sh(rdram, p + sf::ring_quarter, static_cast<std::uint16_t>(q));
     sw(rdram, p + sf::heading, lw(rdram, side_heading_table_b + 4u * q));
     swf(rdram, p + sf::position, lwf(rdram, p + sf::reference_point));
-    swf(rdram, p + sf::position + 8, lwf(rdram, p + sf::reference_point + 8));
-    const std::uint32_t at = p + sf::position + ((q & 1u) != 0 ? 0u : 8u);
+    swf(rdram, p + sf::position[2], lwf(rdram, p + sf::reference_point[2]));
+    const FieldAt<4> at = p + sf::position[(q & 1u) != 0 ? 0u : 2u];
     swf(rdram, at, q < 2 ? 265.0f : -265.0f);
     result(ctx, true);
 }

@@ -34,7 +34,7 @@ struct Checks {
         f.start_action_now(f.a, n);
         f.set_phase(step);
     }
-    bool roped(std::uint32_t p) const { return f.call_routine(func_8014F914, p) != 0; }
+    bool roped(SlotView p) const { return f.call_routine(func_8014F914, p) != 0; }
     std::uint32_t seize_move() const { return f.call_routine(func_8014A9FC, f.a, f.o); }
     std::int32_t corner(std::uint32_t radius_class) const {
         return static_cast<std::int32_t>(f.call_routine(func_8013E200, f.a, 0, radius_class));
@@ -135,7 +135,8 @@ struct Checks {
                     action(4);
                     return 1;
                 }
-                if (static_cast<double>(lwf(f.rdram, f.a + 0xD0)) > ldf(f.rdram, walk_constant::high_joint_z)) {
+                if (static_cast<double>(lwf(f.rdram, f.a + sf::reference_point[2])) >
+                    ldf(f.rdram, walk_constant::high_joint_z)) {
                     if ((r & 0x8000000u) != 0) {
                         f.put32(f.a, sf::hit_animation, 0x980000u);
                         action(56);
@@ -262,7 +263,7 @@ void func_801242A4(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if (lbu(rdram, match_type_byte) == 4 && f.s16(f.a, sf::ring_quarter) == 0 &&
         (f.u16(f.a, sf::move_flags) & 0xA0u) == 0 && (f.u16(f.a, sf::state_flags) & 0x50u) != 0 &&
-        static_cast<double>(lwf(rdram, f.a + sf::position + 8)) < ldf(rdram, walk_constant::low_z)) {
+        static_cast<double>(lwf(rdram, f.a + sf::position[2])) < ldf(rdram, walk_constant::low_z)) {
         const std::int32_t d = abs_s32(f.angle_diff(1024, f.heading(f.a)));
         if (d < 22 || d >= 2026) {
             if (static_cast<double>(std::fabs(lwf(rdram, f.a + sf::position))) < ldf(rdram, walk_constant::centre_x)) {
@@ -282,7 +283,8 @@ void func_801242A4(std::uint8_t* rdram, GuestContext* ctx) {
 // Contact step: a0 = A, a1 = mode, a2 = control bits. v0 = 1 when the contact with the
 // participant A touches set actions, else 0.
 void func_80124AA8(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), mode = reg32(ctx->r5), bits = reg32(ctx->r6);
+    const SlotView a{reg32(ctx->r4)};
+    const std::uint32_t mode = reg32(ctx->r5), bits = reg32(ctx->r6);
     StackFrame frame(ctx, 0x28);
     const HandlerFrame f(rdram, ctx);
     const auto result = [&](std::uint32_t v) { set_result32(ctx, v); };
@@ -303,8 +305,8 @@ void func_80124AA8(std::uint8_t* rdram, GuestContext* ctx) {
         f.or16(ts, sf::body_flags, 0x02);
     }
     const bool special = lbu(rdram, match_type_byte) == 4 && f.s16(a, sf::ring_quarter) == 0;
-    const auto number = [&](std::uint32_t p) { return sext(f.s16(p, sf::slot_number)); };
-    const auto pair48 = [&](std::uint32_t p, std::uint32_t flags) {
+    const auto number = [&](SlotView p) { return sext(f.s16(p, sf::slot_number)); };
+    const auto pair48 = [&](SlotView p, std::uint32_t flags) {
         f.call_routine(func_800F8F88, p, 48);
         f.put32(p, sf::hit_animation, flags);
     };
@@ -369,7 +371,7 @@ void func_80124AA8(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if (mode == 0) { // while turning, the contact stops the step
         swf(rdram, a + sf::step_vector, 0.0f);
-        swf(rdram, a + sf::step_vector + 8, 0.0f);
+        swf(rdram, a + sf::step_vector[2], 0.0f);
         f.or8(a, sf::escape_bits, 0x02);
         result(0);
         return;
@@ -383,10 +385,11 @@ void func_80124AA8(std::uint8_t* rdram, GuestContext* ctx) {
 // bit 0x04, turns onto T standing stretched (+0x5C bit 9) within 681 of its heading (then +0x14 =
 // T's slot); 2 when A already faces T; else 0.
 void func_80124E2C(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), t = reg32(ctx->r5), bits = reg32(ctx->r6);
+    const SlotView a{reg32(ctx->r4)}, t{reg32(ctx->r5)};
+    const std::uint32_t bits = reg32(ctx->r6);
     StackFrame frame(ctx, 0x30);
     const std::uint32_t record = frame.at(0x18);
-    const auto u16 = [&](std::uint32_t p, std::uint32_t off) { return lhu(rdram, p + off); };
+    const auto u16 = [&](SlotView p, SlotField<2> field) { return lhu(rdram, p + field); };
     if ((u16(a, sf::move_flags) & 0x20u) != 0 || (bits & 0x04u) == 0 ||
         (u16(a, sf::state_flags) & u16(t, sf::state_flags) & 0x68u) == 0 || (u16(t, sf::state_flags) & 0x200u) == 0) {
         set_result32(ctx, 0);
@@ -428,7 +431,8 @@ void func_80124F14(std::uint8_t* rdram, GuestContext* ctx) {
 // joint point lies in the side's band (mode 0) or was pushed back onto its limit (mode 1), else
 // 0; a side outside 0-3 gives 0.
 void func_80124F54(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4), mode = reg32(ctx->r5);
+    const SlotView p{reg32(ctx->r4)};
+    const std::uint32_t mode = reg32(ctx->r5);
     StackFrame frame(ctx, 0x30);
     const std::uint32_t v = frame.at(0x18);
     const std::int16_t s = lh(rdram, p + sf::target_code);
@@ -443,7 +447,7 @@ void func_80124F54(std::uint8_t* rdram, GuestContext* ctx) {
             set_result32(ctx, 0);
             return;
         }
-        const float f = std::fabs(lwf(rdram, p + sf::reference_point + ((s & 1) != 0 ? 0u : 8u)));
+        const float f = std::fabs(lwf(rdram, p + sf::reference_point[(s & 1) != 0 ? 0u : 2u]));
         const double fd = static_cast<double>(f);
         if (mode == 0) {
             set_result32(
@@ -471,7 +475,7 @@ void func_80124F54(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, 0);
         return;
     }
-    const double z = static_cast<double>(lwf(rdram, p + 0xD0));
+    const double z = static_cast<double>(lwf(rdram, p + sf::reference_point[2]));
     if (mode == 1) {
         const double m = ldf(rdram, walk_constant::push_z);
         if (z <= m) {

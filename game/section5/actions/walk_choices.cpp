@@ -33,7 +33,7 @@ struct Choice {
     std::uint32_t choices() const {
         return lw(f.rdram, RecordAt<ParticipantProfile>{f.u32(f.a, sf::profile)} + profile_field::move_flags);
     }
-    std::uint16_t posture(std::uint32_t p) const { return f.u16(p, sf::state_flags); }
+    std::uint16_t posture(SlotView p) const { return f.u16(p, sf::state_flags); }
     bool special() const { return lbu(f.rdram, match_type_byte) == 4 && f.s16(f.a, sf::ring_quarter) == 0; }
     bool permission() const { return f.call_routine(func_80133A6C, f.a) != 0; }
     bool replay_permission() const { return f.call_routine(func_80133A34, f.a) != 0; }
@@ -189,8 +189,8 @@ struct Choice {
         return side;
     }
     // f: the coordinate across side s (z for 0 and 2, x for 1 and 3), g the other one.
-    float across(std::int32_t s) const { return lwf(f.rdram, f.a + sf::reference_point + ((s & 1) != 0 ? 0u : 8u)); }
-    float along(std::int32_t s) const { return lwf(f.rdram, f.a + sf::reference_point + ((s & 1) != 0 ? 8u : 0u)); }
+    float across(std::int32_t s) const { return lwf(f.rdram, f.a + sf::reference_point[(s & 1) != 0 ? 0u : 2u]); }
+    float along(std::int32_t s) const { return lwf(f.rdram, f.a + sf::reference_point[(s & 1) != 0 ? 2u : 0u]); }
     std::int32_t heading_word(std::uint32_t table, std::int32_t k) const {
         return static_cast<std::int32_t>(lw(f.rdram, table + 4u * static_cast<std::uint32_t>(k)));
     }
@@ -233,7 +233,7 @@ struct Choice {
     std::uint32_t edge_40(std::int32_t h) const {
         const std::uint16_t held = f.held();
         const double x = static_cast<double>(lwf(f.rdram, f.a + sf::position));
-        const double z = static_cast<double>(lwf(f.rdram, f.a + sf::position + 8));
+        const double z = static_cast<double>(lwf(f.rdram, f.a + sf::position[2]));
         if (permission() && (held & 0x0Cu) != 0 && ldf(f.rdram, walk_constant::ce(0x30)) < z &&
             z < ldf(f.rdram, walk_constant::ce(0x38)) && facing(h, 2048)) {
             start(156, 2);
@@ -278,7 +278,7 @@ struct Choice {
             return 0;
         }
         const double x = static_cast<double>(lwf(f.rdram, f.a + sf::position));
-        const double z = static_cast<double>(lwf(f.rdram, f.a + sf::position + 8));
+        const double z = static_cast<double>(lwf(f.rdram, f.a + sf::position[2]));
         if (special()) {
             std::int32_t k = -1;
             if (d(0xB0) < x && x < d(0xB8)) {
@@ -342,7 +342,8 @@ void func_80123174(std::uint8_t* rdram, GuestContext* ctx) {
 // the band around the point of A's side index the press takes the outcome test and records it
 // in +0x5A (0x0400 refused, 0x1400 taken by bit 15, 0x0C00 by the others). v0 = 0.
 void func_80123744(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), b = reg32(ctx->r5), bits = reg32(ctx->r6);
+    const SlotView a{reg32(ctx->r4)}, b{reg32(ctx->r5)};
+    const std::uint32_t bits = reg32(ctx->r6);
     StackFrame frame(ctx, 0x28);
     set_result32(ctx, 0);
     const RecordAt<ParticipantProfile> p{lw(rdram, a + sf::profile)};
@@ -359,7 +360,7 @@ void func_80123744(std::uint8_t* rdram, GuestContext* ctx) {
     if ((lbu(rdram, a + sf::meter_state) & 0x04u) == 0 && (lbu(rdram, b + sf::meter_state) & 0x04u) != 0) {
         return;
     }
-    if ((lw(rdram, a + sf::action_options) & 0x488u) == 0x08u && (bits & 0xC030u) != 0 &&
+    if ((lw(rdram, a + sf::options_and_move_flags) & 0x488u) == 0x08u && (bits & 0xC030u) != 0 &&
         ldf(rdram, walk_constant::cd(0x40)) <= d && d <= ldf(rdram, walk_constant::cd(0x48))) {
         const std::uint32_t r = call(rdram, ctx, func_80126050, a, 0, 3);
         const std::uint16_t mark = r == 0 ? 0x0400u : (bits & 0x8000u) != 0 ? 0x1400u : 0x0C00u;

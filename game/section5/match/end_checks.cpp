@@ -108,7 +108,7 @@ void func_8012875C(std::uint8_t* rdram, GuestContext* ctx) {
             return;
         }
         for (std::uint32_t i = 0; i < 4; ++i) {
-            const std::uint32_t p = actor_slot(i).address();
+            const SlotView p = actor_slot(i);
             if (in_use(rdram, p) && (lhu(rdram, p + sf::body_flags) & 0x400u) != 0) {
                 sw(rdram, match::counting_slot, i);
                 return;
@@ -320,7 +320,7 @@ std::uint32_t reason_check(std::uint8_t* rdram, GuestContext* ctx) {
     const auto has = [&](std::uint32_t i) { return (lhu(rdram, actor_slot(i) + sf::result_flags) & reason) != 0; };
     if (reason == 0x08 || reason == 0x40 || reason == 0x20 || reason == 0x200) {
         for (std::uint32_t i = 0; i < 4; ++i) {
-            const std::uint32_t p = actor_slot(i).address();
+            const SlotView p = actor_slot(i);
             if (!in_use(rdram, p) || !has(i)) {
                 continue;
             }
@@ -369,7 +369,7 @@ std::uint32_t reason_check(std::uint8_t* rdram, GuestContext* ctx) {
         }
         std::uint32_t last = 0;
         for (std::uint32_t i = 0; i < 4; ++i) {
-            const std::uint32_t p = actor_slot(i).address();
+            const SlotView p = actor_slot(i);
             if (in_use(rdram, p) && has(i)) {
                 consume(rdram, p, reason);
                 lists.put(rdram, credited(rdram, i), i);
@@ -431,7 +431,7 @@ void func_80129428(std::uint8_t* rdram, GuestContext* ctx) {
             return;
         }
         for (std::uint32_t i = 0; i < 4; ++i) {
-            const std::uint32_t q = actor_slot(i).address();
+            const SlotView q = actor_slot(i);
             if (in_use(rdram, q) && (lhu(rdram, q + sf::result_flags) & 1u) == 0) {
                 ++left;
             }

@@ -58,7 +58,7 @@ void report_repeats(std::uint32_t s, const char* what) {
 
 // Runs `step` for slot s, again while +0x5E bit 0 is set after it, at most 16 times.
 template <typename Step> void repeat(std::uint8_t* rdram, std::uint32_t s, const char* what, Step step) {
-    const std::uint32_t p = actor_slot(s).address();
+    const SlotView p = actor_slot(s);
     for (int n = 0;; ++n) {
         if (n == repeat_limit) {
             report_repeats(s, what);
@@ -129,9 +129,9 @@ void func_801284C8(std::uint8_t* rdram, GuestContext* ctx) {
 // byte +0x0C of its opponent's move) is below the constant at 0x80157040; otherwise its meter-1
 // value is below 25.
 void func_80128580(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = slot_or_scratch(reg32(ctx->r4));
+    const SlotView p = slot_or_scratch(reg32(ctx->r4));
     if (lh(rdram, p + sf::action) == 76) {
-        const std::uint32_t o = slot_or_scratch(lw(rdram, p + sf::faced));
+        const SlotView o = slot_or_scratch(lw(rdram, p + sf::faced));
         const RecordAt<MoveDescriptor> d = readable_descriptor(lw(rdram, o + move_field::descriptor));
         const auto index = static_cast<std::int32_t>(static_cast<std::int8_t>(lbu(rdram, d.address() + 0x0C)));
         const float factor = lwf(rdram, p + sf::factors + 4u * static_cast<std::uint32_t>(index));
@@ -145,7 +145,7 @@ void func_80128580(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80128660(std::uint8_t* rdram, GuestContext* ctx) {
     std::uint32_t mask = 0;
     for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(slot_count); ++i) {
-        const std::uint32_t p = actor_slot(i).address();
+        const SlotView p = actor_slot(i);
         if (in_use(rdram, p) && (control(rdram, p) & 0x0Cu) == 0x08u) {
             mask |= 1u << i;
         }
@@ -155,7 +155,7 @@ void func_80128660(std::uint8_t* rdram, GuestContext* ctx) {
 
 // v0 = the rank value +0x30C of slot a0, or -1 for an empty slot.
 void func_801286C0(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = slot_or_scratch(reg32(ctx->r4));
+    const SlotView p = slot_or_scratch(reg32(ctx->r4));
     set_result32(ctx, in_use(rdram, p) ? lw(rdram, p + sf::points) : 0xFFFFFFFFu);
 }
 
@@ -200,7 +200,7 @@ void func_8012A86C(std::uint8_t* rdram, GuestContext* ctx) {
     }
     sw(rdram, match::update_start_slot, (start + 1) & 3u);
     for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(slot_count); ++k) {
-        const std::uint32_t p = actor_slot(k).address();
+        const SlotView p = actor_slot(k);
         if (!in_use(rdram, p) || (flags(rdram, p, sf::body_flags) & 0x200u) == 0) {
             continue;
         }

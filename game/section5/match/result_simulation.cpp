@@ -94,7 +94,7 @@ void func_8012C36C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t b1 = call(rdram, ctx, func_80000898, 1168);
     const std::uint32_t b2 = call(rdram, ctx, func_80000898, 1168);
     call(rdram, ctx, func_8012C75C, winners, losers);
-    const std::uint32_t w = slot_or_scratch(lw(rdram, winners));
+    const SlotView w = slot_or_scratch(lw(rdram, winners));
     std::uint32_t k;
     const bool by_submission = allows(rdram, ctx, w, 0x2000), by_count = allows(rdram, ctx, w, 0x1000);
     const bool by_hold = allows(rdram, ctx, w, 0x8000);
