@@ -228,7 +228,6 @@ inline constexpr SlotField<4> kept_context{0x290}; // u32
 inline constexpr SlotField<4> action_and_phase{action.offset};
 // The action options (high half) and the move flags (low half) tested as one word.
 inline constexpr SlotField<4> options_and_move_flags{action_options.offset};
-
 } // namespace slot_field
 // The guest address of joint `joint`'s point (x, y, z words) of a slot.
 constexpr std::uint32_t joint_point(SlotView slot, std::uint32_t joint) {
