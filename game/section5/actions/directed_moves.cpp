@@ -84,7 +84,6 @@ void choose(const HandlerFrame& f) {
     if (!class3) {
         // A joint move with the pair-mate that started the same move a moment ago.
         const SlotView q{f.u32(f.k, xf::mate_actor)};
-
         if (f.s16(q, sf::slot_number) != f.s16(f.a, sf::slot_number) && !f.has8(q, sf::control, 0x01) &&
             f.action(q) == 27 && f.frame(q) < 10 && f.s16(q, move_field::index) == static_cast<std::int16_t>(i)) {
             f.bind_slot_move(f.a, f.u32(f.a, sf::pair_mate), i);

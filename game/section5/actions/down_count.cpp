@@ -207,7 +207,6 @@ void func_800F5C34(std::uint8_t* rdram, GuestContext* ctx) {
         f.put16(f.a, sf::escape_step, f.s16(f.a, sf::escape_step) + 1);
         f.put8(f.a, sf::hit_chain, 0);
         f.put16(f.a, sf::repeat_count, 0);
-
         f.put16(f.a, sf::countdown, -1);
         f.put16(f.a, sf::press_counter, static_cast<std::int32_t>(f.count_value(f.a, f.o, 0)));
         if (f.has16(f.a, sf::result_flags, 0x279) && !f.has16(f.a, sf::result_flags, 0x02)) {

@@ -489,7 +489,6 @@ void func_80150084(std::uint8_t* rdram, GuestContext* ctx) {
 // v0 = the first animation of the window handlers for the ActorSlot a0.
 void func_80150130(std::uint8_t* rdram, GuestContext* ctx) {
     const SlotView a{reg32(ctx->r4)};
-
     const std::uint16_t state = lhu(rdram, a + sf::state_flags);
     const bool side = (lhu(rdram, a + sf::body_flags) & 1u) != 0;
     const bool lying = (state & 0x400u) != 0;

@@ -149,7 +149,6 @@ void func_800F3F64(std::uint8_t* rdram, GuestContext* ctx) {
     }
     sh(rdram, a + sf::escape_step, 0);
     sh(rdram, a + sf::repeat_count, 0);
-
     sw(rdram, a + sf::aim, 0xFFFFFFFFu);
     sh(rdram, a + sf::countdown, 0xFFFF);
     turn();

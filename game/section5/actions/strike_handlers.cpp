@@ -693,7 +693,6 @@ void func_80137F50(std::uint8_t* rdram, GuestContext* ctx) {
 // bits 20-22 (the last one set wins; bit 23 picks the other half), plus 8 at meter 1 of 99 or less.
 void func_80138504(std::uint8_t* rdram, GuestContext* ctx) {
     const SlotView p{reg32(ctx->r4)};
-
     std::uint32_t id = reg32(ctx->r5);
     const std::uint32_t m = lw(rdram, p + sf::hit_animation);
     if ((m & 0x800000u) != 0) {

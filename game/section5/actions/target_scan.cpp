@@ -116,7 +116,6 @@ void func_800F98C4(std::uint8_t* rdram, GuestContext* ctx) {
         }
         const std::uint32_t entry = scan + scan_entry * n;
         build_body_ellipse(rdram, ctx, s, entry + scn::ellipse, stretched_out(rdram, s), true);
-
         const float d = call_f0(rdram, ctx, func_8013F880, scan + scanner_ellipse + ellipse_field::centre,
                                 entry + scn::ellipse + ellipse_field::centre, record);
         sw(rdram, entry + scn::slot, k);

@@ -162,12 +162,12 @@ void new_period(std::uint8_t* rdram, GuestContext* ctx) {
             const RecordAt<ActorSlot> p = actor_slot(i);
             call(rdram, ctx, func_80129C74, i, sext(lh(rdram, p + sf::in_use)), 2);
             swf(rdram, p + sf::position, lwf(rdram, match::period_places + 8 * i));
-            swf(rdram, p.address() + sf::position + 8, lwf(rdram, match::period_places + 8 * i + 4));
+            swf(rdram, p + sf::position[2], lwf(rdram, match::period_places + 8 * i + 4));
             if (i < 2) {
                 sh(rdram, p + sf::state_flags, static_cast<std::uint16_t>(lhu(rdram, p + sf::state_flags) | 0x08u));
             } else {
                 sh(rdram, p + sf::state_flags, static_cast<std::uint16_t>(lhu(rdram, p + sf::state_flags) | 0x20u));
-                swf(rdram, p.address() + sf::position + 4, 0.0f);
+                swf(rdram, p + sf::position[1], 0.0f);
             }
         }
         for (std::uint32_t i = 0; i < 4; ++i) {
@@ -178,7 +178,7 @@ void new_period(std::uint8_t* rdram, GuestContext* ctx) {
             }
             StackFrame frame(ctx, 0x28);
             const std::uint32_t record = frame.at(0x10);
-            call(rdram, ctx, func_8013F880, p.address() + sf::position, actor_slot(o).address() + sf::position, record);
+            call(rdram, ctx, func_8013F880, p + sf::position, actor_slot(o) + sf::position, record);
             sw(rdram, p + sf::heading, lw(rdram, record + 0xC));
         }
     }

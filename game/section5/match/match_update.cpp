@@ -34,16 +34,16 @@ namespace {
 constexpr int repeat_limit = 16;
 constexpr std::int16_t exempt_animation = 0x1E92;
 
-bool in_use(const std::uint8_t* rdram, std::uint32_t p) {
+bool in_use(const std::uint8_t* rdram, SlotView p) {
     return lh(rdram, p + sf::in_use) != -1;
 }
-std::uint16_t flags(const std::uint8_t* rdram, std::uint32_t p, std::uint32_t off) {
-    return lhu(rdram, p + off);
+std::uint16_t flags(const std::uint8_t* rdram, SlotView p, SlotField<2> f) {
+    return lhu(rdram, p + f);
 }
-void set_flags(std::uint8_t* rdram, std::uint32_t p, std::uint32_t off, std::uint32_t v) {
-    sh(rdram, p + off, static_cast<std::uint16_t>(v));
+void set_flags(std::uint8_t* rdram, SlotView p, SlotField<2> f, std::uint32_t v) {
+    sh(rdram, p + f, static_cast<std::uint16_t>(v));
 }
-std::uint8_t control(const std::uint8_t* rdram, std::uint32_t p) {
+std::uint8_t control(const std::uint8_t* rdram, SlotView p) {
     return lbu(rdram, p + sf::control);
 }
 
@@ -77,8 +77,7 @@ void update_slot(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s) {
 
 // Updates s when it is a slot number 0-3 not yet updated this frame.
 void update_partner(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s) {
-    if (s < static_cast<std::uint32_t>(slot_count) &&
-        (flags(rdram, actor_slot(s).address(), sf::update_flags) & 2u) == 0) {
+    if (s < static_cast<std::uint32_t>(slot_count) && (flags(rdram, actor_slot(s), sf::update_flags) & 2u) == 0) {
         update_slot(rdram, ctx, s);
     }
 }
@@ -90,7 +89,7 @@ void record_action(std::uint8_t* rdram, std::uint32_t k) {
     if (id == 51 || id == 1) {
         return;
     }
-    if (id == lh(rdram, history) && (flags(rdram, p.address(), sf::update_flags) & 0x10u) == 0) {
+    if (id == lh(rdram, history) && (flags(rdram, p, sf::update_flags) & 0x10u) == 0) {
         return;
     }
     for (std::uint32_t i = match::history_length - 1; i > 0; --i) {
@@ -107,17 +106,17 @@ void func_801284C8(std::uint8_t* rdram, GuestContext* ctx) {
     std::uint32_t mask = 0;
     for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(slot_count); ++i) {
         const RecordAt<ActorSlot> p = actor_slot(i);
-        if (!in_use(rdram, p.address())) {
+        if (!in_use(rdram, p)) {
             continue;
         }
-        if ((flags(rdram, p.address(), sf::result_flags) & 1u) != 0) {
+        if ((flags(rdram, p, sf::result_flags) & 1u) != 0) {
             mask += 0x40u << i;
-        } else if ((control(rdram, p.address()) & 0x08u) != 0) {
+        } else if ((control(rdram, p) & 0x08u) != 0) {
             mask += 1u << i;
             if ((lbu(rdram, p + sf::hold_bits) & 3u) != 0) {
                 mask += 0x10;
             }
-            if ((flags(rdram, p.address(), sf::state_flags) & 0x20u) != 0) {
+            if ((flags(rdram, p, sf::state_flags) & 0x20u) != 0) {
                 mask += 0x20;
             }
         }
@@ -134,7 +133,7 @@ void func_80128580(std::uint8_t* rdram, GuestContext* ctx) {
         const SlotView o = slot_or_scratch(lw(rdram, p + sf::faced));
         const RecordAt<MoveDescriptor> d = readable_descriptor(lw(rdram, o + move_field::descriptor));
         const auto index = static_cast<std::int32_t>(static_cast<std::int8_t>(lbu(rdram, d.address() + 0x0C)));
-        const float factor = lwf(rdram, p + sf::factors + 4u * static_cast<std::uint32_t>(index));
+        const float factor = lwf(rdram, p + sf::factors[static_cast<std::uint32_t>(index)]);
         set_result32(ctx, static_cast<double>(factor) < ldf(rdram, match::low_factor) ? 1u : 0u);
         return;
     }
@@ -175,15 +174,14 @@ void func_8012A86C(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(slot_count); ++k) {
-        set_flags(rdram, actor_slot(k).address(), sf::update_flags,
-                  flags(rdram, actor_slot(k).address(), sf::update_flags) & 0xFFEDu);
+        set_flags(rdram, actor_slot(k), sf::update_flags, flags(rdram, actor_slot(k), sf::update_flags) & 0xFFEDu);
     }
     call(rdram, ctx, func_80141248);
     const std::uint32_t start = lw(rdram, match::update_start_slot) & 3u;
     for (std::uint32_t i = 0; i < 4; ++i) {
         const std::uint32_t k = (start + i) & 3u;
         const RecordAt<ActorSlot> p = actor_slot(k);
-        if ((flags(rdram, p.address(), sf::update_flags) & 6u) == 4u) {
+        if ((flags(rdram, p, sf::update_flags) & 6u) == 4u) {
             update_slot(rdram, ctx, k);
             update_partner(rdram, ctx, lw(rdram, p + sf::link_first));
             update_partner(rdram, ctx, lw(rdram, p + sf::link_second));
@@ -194,7 +192,7 @@ void func_8012A86C(std::uint8_t* rdram, GuestContext* ctx) {
     }
     for (std::uint32_t i = 0; i < 4; ++i) {
         const std::uint32_t k = (start + i) & 3u;
-        if ((flags(rdram, actor_slot(k).address(), sf::update_flags) & 1u) != 0) {
+        if ((flags(rdram, actor_slot(k), sf::update_flags) & 1u) != 0) {
             update_slot(rdram, ctx, k);
         }
     }
@@ -212,12 +210,12 @@ void func_8012A86C(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_80150738);
     call(rdram, ctx, func_80150B6C);
     for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(slot_count); ++k) {
-        sb(rdram, match::pad_controlled + k, (control(rdram, actor_slot(k).address()) & 0x04u) == 0 ? 1 : 0);
+        sb(rdram, match::pad_controlled + k, (control(rdram, actor_slot(k)) & 0x04u) == 0 ? 1 : 0);
     }
     call(rdram, ctx, func_80140D18);
     call(rdram, ctx, func_80141E40);
     for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(slot_count); ++k) {
-        if (in_use(rdram, actor_slot(k).address())) {
+        if (in_use(rdram, actor_slot(k))) {
             record_action(rdram, k);
         }
     }
@@ -229,7 +227,7 @@ void func_8012A86C(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8012AC30(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = reg32(ctx->r4) & 3u;
     const RecordAt<ActorSlot> p = actor_slot(s);
-    if (!in_use(rdram, p.address())) {
+    if (!in_use(rdram, p)) {
         return;
     }
     const std::uint32_t type = lw(rdram, match_rule_word);
@@ -239,8 +237,8 @@ void func_8012AC30(std::uint8_t* rdram, GuestContext* ctx) {
     if ((type & match::type_bit::demonstration) == 0) {
         sh(rdram, c + cf::held, lhu(rdram, pad_record + tvn2::controllers::pad::held));
         sh(rdram, c + cf::pressed, lhu(rdram, pad_record + tvn2::controllers::pad::pressed));
-        call(rdram, ctx, func_80143D30, pad, c.address() + cf::held);
-        call(rdram, ctx, func_80143D30, pad, c.address() + cf::pressed);
+        call(rdram, ctx, func_80143D30, pad, c + cf::held);
+        call(rdram, ctx, func_80143D30, pad, c + cf::pressed);
         sh(rdram, c + cf::stick_x,
            static_cast<std::uint16_t>(
                static_cast<std::int8_t>(lbu(rdram, pad_record + tvn2::controllers::pad::stick_x))));
@@ -250,10 +248,10 @@ void func_8012AC30(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if ((lhu(rdram, pad_record + tvn2::controllers::pad::pressed) & 0x2000u) != 0 &&
         (lhu(rdram, pad_record + tvn2::controllers::pad::held) & 0x000Fu) != 0) {
-        const bool may = ((type & match::type_bit::partner_team) == 0 || (control(rdram, p.address()) & 3u) != 0) &&
+        const bool may = ((type & match::type_bit::partner_team) == 0 || (control(rdram, p) & 3u) != 0) &&
                          (type & 0x10200u) == 0 && (type & 0xC00u) != 0xC00u;
         if (may) {
-            const std::uint8_t now = control(rdram, p.address()) ^ 0x04u;
+            const std::uint8_t now = control(rdram, p) ^ 0x04u;
             sb(rdram, p + sf::control, now);
             if ((now & 0x04u) != 0) {
                 sw(rdram, ai::records + ai::record_size * s + af::command, 0);
@@ -264,7 +262,7 @@ void func_8012AC30(std::uint8_t* rdram, GuestContext* ctx) {
             }
         }
     }
-    if ((control(rdram, p.address()) & 0x04u) != 0) {
+    if ((control(rdram, p) & 0x04u) != 0) {
         repeat(rdram, s, "computer step", [&] { call(rdram, ctx, func_800FC1D4, s); });
         const std::uint32_t ai = ai::records + ai::record_size * s;
         sh(rdram, c + cf::held, lhu(rdram, ai + af::buttons_held));
@@ -281,19 +279,19 @@ void func_8012AC30(std::uint8_t* rdram, GuestContext* ctx) {
     v = v == 0 ? 1 : v;
     const std::int32_t t = lbu(rdram, p + sf::threshold_frame);
     const bool past_threshold = t <= v && lh(rdram, p + sf::animation) != exempt_animation;
-    std::uint16_t st = flags(rdram, p.address(), sf::state_flags);
+    std::uint16_t st = flags(rdram, p, sf::state_flags);
     if ((st & 1u) == 0) {
         if (past_threshold) {
-            set_flags(rdram, p.address(), sf::state_flags, st | 0x200u);
+            set_flags(rdram, p, sf::state_flags, st | 0x200u);
             call(rdram, ctx, func_801413FC, p.address());
         }
-        st = flags(rdram, p.address(), sf::state_flags);
+        st = flags(rdram, p, sf::state_flags);
         if ((st & 0x200u) == 0 && v >= 0 && lbu(rdram, p + sf::range_first) <= v &&
             v <= lbu(rdram, p + sf::range_last)) {
-            set_flags(rdram, p.address(), sf::state_flags, st | 1u);
+            set_flags(rdram, p, sf::state_flags, st | 1u);
         }
     } else if (past_threshold) {
-        set_flags(rdram, p.address(), sf::state_flags, st | 0x200u);
+        set_flags(rdram, p, sf::state_flags, st | 0x200u);
     }
-    set_flags(rdram, p.address(), sf::update_flags, flags(rdram, p.address(), sf::update_flags) | 2u);
+    set_flags(rdram, p, sf::update_flags, flags(rdram, p, sf::update_flags) | 2u);
 }

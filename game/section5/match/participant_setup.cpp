@@ -25,20 +25,20 @@ namespace cf = tvn2::play::match::carry_field;
 
 namespace {
 
-std::int16_t s16(const std::uint8_t* rdram, std::uint32_t p, std::uint32_t off) {
-    return lh(rdram, p + off);
+std::int16_t s16(const std::uint8_t* rdram, SlotView p, SlotField<2> f) {
+    return lh(rdram, p + f);
 }
-void put16(std::uint8_t* rdram, std::uint32_t p, std::uint32_t off, std::int32_t v) {
-    sh(rdram, p + off, static_cast<std::uint16_t>(v));
+void put16(std::uint8_t* rdram, SlotView p, SlotField<2> f, std::int32_t v) {
+    sh(rdram, p + f, static_cast<std::uint16_t>(v));
 }
-void put32(std::uint8_t* rdram, std::uint32_t p, std::uint32_t off, std::int32_t v) {
-    sw(rdram, p + off, static_cast<std::uint32_t>(v));
+void put32(std::uint8_t* rdram, SlotView p, SlotField<4> f, std::int32_t v) {
+    sw(rdram, p + f, static_cast<std::uint32_t>(v));
 }
-void or8(std::uint8_t* rdram, std::uint32_t p, std::uint32_t off, std::uint32_t bits) {
-    sb(rdram, p + off, static_cast<std::uint8_t>(lbu(rdram, p + off) | bits));
+void or8(std::uint8_t* rdram, SlotView p, SlotField<1> f, std::uint32_t bits) {
+    sb(rdram, p + f, static_cast<std::uint8_t>(lbu(rdram, p + f) | bits));
 }
-void or16(std::uint8_t* rdram, std::uint32_t p, std::uint32_t off, std::uint32_t bits) {
-    sh(rdram, p + off, static_cast<std::uint16_t>(lhu(rdram, p + off) | bits));
+void or16(std::uint8_t* rdram, SlotView p, SlotField<2> f, std::uint32_t bits) {
+    sh(rdram, p + f, static_cast<std::uint16_t>(lhu(rdram, p + f) | bits));
 }
 std::uint32_t type_flags(const std::uint8_t* rdram) {
     return lw(rdram, match_rule_word);
@@ -47,9 +47,9 @@ std::uint32_t rule_flags(const std::uint8_t* rdram) {
     return lw(rdram, match_mode_word);
 }
 // Position x, z from a table of {x, z} floats.
-void place(std::uint8_t* rdram, std::uint32_t p, std::uint32_t table, std::uint32_t i) {
+void place(std::uint8_t* rdram, SlotView p, std::uint32_t table, std::uint32_t i) {
     swf(rdram, p + sf::position, lwf(rdram, table + 8 * i));
-    swf(rdram, p + sf::position + 8, lwf(rdram, table + 8 * i + 4));
+    swf(rdram, p + sf::position[2], lwf(rdram, table + 8 * i + 4));
 }
 std::int32_t order_word(const std::uint8_t* rdram, std::uint32_t i) {
     return static_cast<std::int32_t>(lw(rdram, match::order_words + 4 * i));
@@ -59,7 +59,7 @@ std::uint32_t selection_id(const std::uint8_t* rdram, std::uint32_t i) {
 }
 
 // The heading from P's position toward its opponent's (+0x0C).
-std::int32_t heading_to_opponent(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t p) {
+std::int32_t heading_to_opponent(std::uint8_t* rdram, GuestContext* ctx, SlotView p) {
     StackFrame frame(ctx, 0x28);
     const std::uint32_t record = frame.at(0x10);
     call(rdram, ctx, func_8013F880, p + sf::position, slot_or_scratch(lw(rdram, p + sf::faced)) + sf::position, record);
@@ -73,86 +73,86 @@ void start_slot(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t i) {
     for (int n = 0; n < 64 && call(rdram, ctx, func_800FA3BC, i) == 0; ++n) {
     }
     if ((type & lw(rdram, match::computer_masks + 4 * i)) != 0) {
-        or8(rdram, p.address(), sf::control, 0x04);
+        or8(rdram, p, sf::control, 0x04);
     }
     if ((type & lw(rdram, match::team_masks + 4 * i)) != 0) {
-        or8(rdram, p.address(), sf::control, 0x10);
+        or8(rdram, p, sf::control, 0x10);
     }
     const std::uint8_t carried = lbu(rdram, slot_settings + slot_setting_bytes * i + cf::flags);
     if ((carried & 0x02u) != 0) {
-        or8(rdram, p.address(), sf::carried_flags, 0x01);
+        or8(rdram, p, sf::carried_flags, 0x01);
     }
     if ((carried & 0x01u) != 0) {
-        or8(rdram, p.address(), sf::carried_flags, 0x02);
+        or8(rdram, p, sf::carried_flags, 0x02);
     }
     if ((type & match::type_bit::partner_team) != 0) {
         switch (lbu(rdram, p + sf::control) & 3u) {
         case 0:
-            or8(rdram, p.address(), sf::control, 0x08);
-            or16(rdram, p.address(), sf::state_flags, 0x08);
-            place(rdram, p.address(), match::partner_places, i);
-            put32(rdram, p.address(), sf::faced, static_cast<std::int32_t>(i ^ 1u));
-            put32(rdram, p.address(), sf::pair_mate, static_cast<std::int32_t>(i | 2u));
+            or8(rdram, p, sf::control, 0x08);
+            or16(rdram, p, sf::state_flags, 0x08);
+            place(rdram, p, match::partner_places, i);
+            put32(rdram, p, sf::faced, static_cast<std::int32_t>(i ^ 1u));
+            put32(rdram, p, sf::pair_mate, static_cast<std::int32_t>(i | 2u));
             break;
         case 1:
-            or16(rdram, p.address(), sf::state_flags, 0x20);
-            place(rdram, p.address(), match::waiting_places, i);
-            swf(rdram, p.address() + sf::position + 4, 0.0f);
-            put32(rdram, p.address(), sf::faced, static_cast<std::int32_t>(i & 1u));
-            put32(rdram, p.address(), sf::pair_mate, static_cast<std::int32_t>(i & 1u));
+            or16(rdram, p, sf::state_flags, 0x20);
+            place(rdram, p, match::waiting_places, i);
+            swf(rdram, p + sf::position[1], 0.0f);
+            put32(rdram, p, sf::faced, static_cast<std::int32_t>(i & 1u));
+            put32(rdram, p, sf::pair_mate, static_cast<std::int32_t>(i & 1u));
             break;
         case 2:
             swf(rdram, p + sf::position, 0.0f);
-            swf(rdram, p.address() + sf::position + 4, 0.0f);
-            swf(rdram, p.address() + sf::position + 8, 1500.0f);
-            put32(rdram, p.address(), sf::faced, static_cast<std::int32_t>((i & 1u) ^ 1u));
-            put32(rdram, p.address(), sf::pair_mate, static_cast<std::int32_t>(i & 1u));
-            or16(rdram, p.address(), sf::state_flags, 0x20);
+            swf(rdram, p + sf::position[1], 0.0f);
+            swf(rdram, p + sf::position[2], 1500.0f);
+            put32(rdram, p, sf::faced, static_cast<std::int32_t>((i & 1u) ^ 1u));
+            put32(rdram, p, sf::pair_mate, static_cast<std::int32_t>(i & 1u));
+            or16(rdram, p, sf::state_flags, 0x20);
             break;
         default: break;
         }
     }
     if ((type & 0x10400u) != 0) {
-        or8(rdram, p.address(), sf::control, 0x08);
-        or16(rdram, p.address(), sf::state_flags, 0x08);
-        place(rdram, p.address(), match::pool_places, i);
+        or8(rdram, p, sf::control, 0x08);
+        or16(rdram, p, sf::state_flags, 0x08);
+        place(rdram, p, match::pool_places, i);
         const std::int32_t faced = (type & match::type_bit::pool) != 0
                                        ? static_cast<std::int32_t>(i ^ 3u)
                                        : static_cast<std::int8_t>(lbu(rdram, match::pool_opponents + i));
-        put32(rdram, p.address(), sf::faced, faced);
-        put32(rdram, p.address(), sf::pair_mate, static_cast<std::int32_t>(i));
+        put32(rdram, p, sf::faced, faced);
+        put32(rdram, p, sf::pair_mate, static_cast<std::int32_t>(i));
     }
     if ((type & match::type_bit::two_team) != 0) {
-        put32(rdram, p.address(), sf::pair_mate, static_cast<std::int32_t>(i ^ 1u));
+        put32(rdram, p, sf::pair_mate, static_cast<std::int32_t>(i ^ 1u));
         const bool all_active = (rule_flags(rdram) & match::rule_bit::all_active) != 0;
         const bool lone = i == 2 && lh(rdram, match::selection_ids + 6) == -1;
         if (lone) {
-            place(rdram, p.address(), match::lone_place, 0);
-            put32(rdram, p.address(), sf::pair_mate, 2);
+            place(rdram, p, match::lone_place, 0);
+            put32(rdram, p, sf::pair_mate, 2);
         } else if (all_active) {
-            place(rdram, p.address(), match::four_places, i);
+            place(rdram, p, match::four_places, i);
         } else if ((i & 1u) == 0) {
-            place(rdram, p.address(), match::even_places, i);
+            place(rdram, p, match::even_places, i);
         } else {
-            place(rdram, p.address(), match::odd_places, i);
-            or16(rdram, p.address(), sf::state_flags, 0x10);
+            place(rdram, p, match::odd_places, i);
+            or16(rdram, p, sf::state_flags, 0x10);
         }
         if (!all_active) {
             if ((i & 1u) == 0) {
-                or8(rdram, p.address(), sf::control, 0x08);
-                or16(rdram, p.address(), sf::state_flags, 0x08);
+                or8(rdram, p, sf::control, 0x08);
+                or16(rdram, p, sf::state_flags, 0x08);
             }
-            put32(rdram, p.address(), sf::faced, i < 2 ? 2 : 0);
+            put32(rdram, p, sf::faced, i < 2 ? 2 : 0);
             if ((i & 1u) != 0 && order_word(rdram, i) == order_word(rdram, i ^ 1u)) {
-                or8(rdram, p.address(), sf::control, 0x04);
+                or8(rdram, p, sf::control, 0x04);
             }
         } else {
             const bool lone_partner = i == 1 && lh(rdram, match::selection_ids + 6) == -1;
-            put32(rdram, p.address(), sf::faced, lone_partner ? 2 : static_cast<std::int32_t>(i ^ 2u));
-            or8(rdram, p.address(), sf::control, 0x08);
-            or16(rdram, p.address(), sf::state_flags, 0x08);
+            put32(rdram, p, sf::faced, lone_partner ? 2 : static_cast<std::int32_t>(i ^ 2u));
+            or8(rdram, p, sf::control, 0x08);
+            or16(rdram, p, sf::state_flags, 0x08);
             if ((i & 1u) != 0 && order_word(rdram, i) == order_word(rdram, i & ~1u)) {
-                or8(rdram, p.address(), sf::control, 0x04);
+                or8(rdram, p, sf::control, 0x04);
             }
         }
     }
@@ -209,66 +209,65 @@ void func_80129C74(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t id = reg32(ctx->r5);
     const std::uint32_t mode = reg32(ctx->r6);
     const RecordAt<ActorSlot> p = actor_slot(s);
-    put16(rdram, p.address(), sf::meter2, 50);
-    put16(rdram, p.address(), sf::slot_number, static_cast<std::int32_t>(s));
+    put16(rdram, p, sf::meter2, 50);
+    put16(rdram, p, sf::slot_number, static_cast<std::int32_t>(s));
     sh(rdram, p + sf::in_use, static_cast<std::uint16_t>(id));
     for (const auto off : {sf::hit_chain, sf::placed_count, sf::handler_count, sf::press_bits, sf::meter_state,
                            sf::carrying, sf::escape_bits, sf::hold_bits, sf::marker_bits}) {
         sb(rdram, p + off, 0);
     }
-    for (const std::uint32_t off :
+    for (const SlotField<2> off :
          {sf::reset_word, sf::press_counter, sf::side_changes, sf::partner_frames, sf::contests, sf::last_change,
           sf::result_flags, sf::state_flags, sf::update_flags, sf::body_flags, sf::handler_flags}) {
-        put16(rdram, p.address(), off, 0);
+        put16(rdram, p, off, 0);
     }
-    put16(rdram, p.address(), sf::countdown, -1);
-    put16(rdram, p.address(), sf::finishing_move, -1);
-    put32(rdram, p.address(), sf::holder, 0);
-    put32(rdram, p.address(), sf::third, 0);
-    put32(rdram, p.address(), sf::link_first, -1);
-    put32(rdram, p.address(), sf::link_second, -1);
-    put32(rdram, p.address(), sf::aim, -1);
-    swf(rdram, p.address() + sf::position + 4, 90.0f);
+    put16(rdram, p, sf::countdown, -1);
+    put16(rdram, p, sf::finishing_move, -1);
+    put32(rdram, p, sf::holder, 0);
+    put32(rdram, p, sf::third, 0);
+    put32(rdram, p, sf::link_first, -1);
+    put32(rdram, p, sf::link_second, -1);
+    put32(rdram, p, sf::aim, -1);
+    swf(rdram, p + sf::position[1], 90.0f);
 
     const auto rank = static_cast<std::int8_t>(lbu(rdram, points_deduction_on));
     if ((rule_flags(rdram) & match::rule_bit::periods) != 0 && rank != 0) {
         if (mode != 2) {
-            put32(rdram, p.address(), sf::points,
-                  lh(rdram, match::rank_values + 2u * static_cast<std::uint32_t>(rank)));
+            put32(rdram, p, sf::points, lh(rdram, match::rank_values + 2u * static_cast<std::uint32_t>(rank)));
         }
     } else {
-        put32(rdram, p.address(), sf::points, -1);
+        put32(rdram, p, sf::points, -1);
     }
     if (mode != 2) {
-        put32(rdram, p.address(), sf::counted_actions, 0);
+        put32(rdram, p, sf::counted_actions, 0);
         sb(rdram, p + sf::carried_flags, 0);
     }
     const std::uint32_t carry = slot_settings + slot_setting_bytes * s;
     if (mode == 0) {
-        put16(rdram, p.address(), sf::action, 0);
-        put16(rdram, p.address(), sf::phase, 0);
-        put16(rdram, p.address(), sf::meter1_max, lbu(rdram, carry + cf::meter1));
-        put16(rdram, p.address(), sf::meter1, lbu(rdram, carry + cf::meter1));
+        put16(rdram, p, sf::action, 0);
+        put16(rdram, p, sf::phase, 0);
+        put16(rdram, p, sf::meter1_max, lbu(rdram, carry + cf::meter1));
+        put16(rdram, p, sf::meter1, lbu(rdram, carry + cf::meter1));
         for (std::uint32_t n = 0; n < 5; ++n) {
             swf(rdram, p.address() + cf::factor_order[n], static_cast<float>(lbu(rdram, carry + 1 + n)));
         }
         sb(rdram, p + sf::hurt_index, lbu(rdram, carry + cf::hurt));
     } else if (mode == 1) {
-        put16(rdram, p.address(), sf::meter1_max, 255);
-        put16(rdram, p.address(), sf::meter1, 255);
+        put16(rdram, p, sf::meter1_max, 255);
+        put16(rdram, p, sf::meter1, 255);
         sb(rdram, p + sf::hurt_index, 0);
         for (std::uint32_t n = 0; n < 5; ++n) {
-            swf(rdram, p.address() + sf::factors + 4 * n, 50.0f);
+            swf(rdram, p + sf::factors[n], 50.0f);
         }
         sb(rdram, p + sf::control, static_cast<std::uint8_t>(lbu(rdram, p + sf::control) & 0x1Cu));
     } else {
-        put16(rdram, p.address(), sf::action, 0);
-        put16(rdram, p.address(), sf::phase, 0);
+        put16(rdram, p, sf::action, 0);
+        put16(rdram, p, sf::phase, 0);
     }
     if (mode != 2) {
         sw(rdram, p + sf::profile, participant_profile(s).address());
         sw(rdram, p + sf::pose_array, pose_blocks + pose_block_size * s);
-        put16(rdram, p.address(), sf::meter1_start, s16(rdram, p.address(), sf::meter1));
+        put16(rdram, p, sf::meter1_start, s16(rdram, p, sf::meter1));
         call(rdram, ctx, func_800FBFA0, s);
         call(rdram, ctx, func_800FA2FC, s);
     }
@@ -289,12 +288,12 @@ void func_80129F5C(std::uint8_t* rdram, GuestContext* ctx) {
         const RecordAt<ActorSlot> p = actor_slot(i);
         std::int32_t h;
         if ((lhu(rdram, p + sf::state_flags) & 0x10u) == 0) {
-            h = heading_to_opponent(rdram, ctx, p.address());
+            h = heading_to_opponent(rdram, ctx, p);
         } else {
-            const std::uint32_t q = call(rdram, ctx, func_800F9D88, p.address() + sf::position) & 3u;
+            const std::uint32_t q = call(rdram, ctx, func_800F9D88, p + sf::position) & 3u;
             h = static_cast<std::int32_t>(lw(rdram, side_heading_table_b + 4 * q));
         }
-        put32(rdram, p.address(), sf::heading, h);
+        put32(rdram, p, sf::heading, h);
     }
     if ((type & match::type_bit::partner_team) != 0) {
         for (const std::uint32_t i : {2u, 3u}) {
@@ -304,8 +303,8 @@ void func_80129F5C(std::uint8_t* rdram, GuestContext* ctx) {
             }
             const RecordAt<ActorSlot> leader = actor_slot(i & 1u);
             sh(rdram, leader + sf::kept_id, lhu(rdram, p + sf::in_use));
-            put16(rdram, p.address(), sf::in_use, -1);
-            put32(rdram, leader.address(), sf::pair_mate, static_cast<std::int32_t>(i & 1u));
+            put16(rdram, p, sf::in_use, -1);
+            put32(rdram, leader, sf::pair_mate, static_cast<std::int32_t>(i & 1u));
             call(rdram, ctx, func_800159A8, i, 0);
         }
     }
@@ -313,7 +312,7 @@ void func_80129F5C(std::uint8_t* rdram, GuestContext* ctx) {
         if ((type & match::type_bit::grouped) != 0) {
             for (std::uint32_t i = 0; i < 4; ++i) {
                 if (lbu(rdram, match::group_sizes + i) == 1) {
-                    or8(rdram, actor_slot(i).address(), sf::pool_bits, 0x04);
+                    or8(rdram, actor_slot(i), sf::pool_bits, 0x04);
                 }
             }
         } else {
@@ -328,10 +327,10 @@ void func_80129F5C(std::uint8_t* rdram, GuestContext* ctx) {
                 continue;
             }
             const std::uint32_t r = call(rdram, ctx, func_8014088C);
-            put16(rdram, p.address(), sf::meter1, static_cast<std::int32_t>(r & 0xFFu));
-            put16(rdram, p.address(), sf::meter1_max, static_cast<std::int32_t>(r & 0xFFu));
+            put16(rdram, p, sf::meter1, static_cast<std::int32_t>(r & 0xFFu));
+            put16(rdram, p, sf::meter1_max, static_cast<std::int32_t>(r & 0xFFu));
             const auto r2 = static_cast<std::int32_t>(call(rdram, ctx, func_8014088C));
-            put16(rdram, p.address(), sf::meter2, 5 + r2 % 90);
+            put16(rdram, p, sf::meter2, 5 + r2 % 90);
         }
     }
     update_order_words(rdram);
@@ -369,7 +368,7 @@ void func_80130D70(std::uint8_t* rdram, GuestContext* ctx) {
             if ((lbu(rdram, p + sf::pool_bits) & 0x01u) != 0 && (lhu(rdram, p + sf::state_flags) & 0x60u) != 0 &&
                 (action == 52 || action == 1)) {
                 sb(rdram, p + sf::pool_bits, static_cast<std::uint8_t>(lbu(rdram, p + sf::pool_bits) & ~0x01u));
-                put16(rdram, p.address(), sf::result_flags, lhu(rdram, p + sf::result_flags) & ~1u);
+                put16(rdram, p, sf::result_flags, lhu(rdram, p + sf::result_flags) & ~1u);
                 call(rdram, ctx, func_800F8F34, p.address(), 0xA7);
             }
         }
@@ -394,8 +393,8 @@ void func_80130EC8(std::uint8_t* rdram, GuestContext* ctx) {
     }
     sh(rdram, match::event_bits, static_cast<std::uint16_t>(lhu(rdram, match::event_bits) & ~0x30u));
     sh(rdram, p + sf::in_use, lhu(rdram, leader + sf::kept_id));
-    or8(rdram, leader.address(), sf::pool_bits, 0x08);
+    or8(rdram, leader, sf::pool_bits, 0x08);
     call(rdram, ctx, func_800F8F34, p.address(), 0xA7);
-    put16(rdram, p.address(), sf::phase, 10);
+    put16(rdram, p, sf::phase, 10);
     set_result32(ctx, 1);
 }

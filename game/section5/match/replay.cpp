@@ -81,8 +81,8 @@ void record_frame(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t w) {
         const std::int16_t frame = lh(rdram, s + sf::frame);
         std::uint16_t bits = frame > 0 ? static_cast<std::uint16_t>((frame - 1) & 0x3FF) : 0;
         sh(rdram, e + ef::x, static_cast<std::uint16_t>(scaled(scale, lwf(rdram, s + sf::position))));
-        sh(rdram, e + ef::z, static_cast<std::uint16_t>(scaled(scale, lwf(rdram, s.address() + sf::position + 8))));
-        sh(rdram, e + ef::y, static_cast<std::uint16_t>(scaled(scale, lwf(rdram, s.address() + sf::position + 4))));
+        sh(rdram, e + ef::z, static_cast<std::uint16_t>(scaled(scale, lwf(rdram, s + sf::position[2]))));
+        sh(rdram, e + ef::y, static_cast<std::uint16_t>(scaled(scale, lwf(rdram, s + sf::position[1]))));
         sh(rdram, e + ef::heading, static_cast<std::uint16_t>(lw(rdram, s + sf::heading)));
         const auto option = static_cast<std::int8_t>(lw(rdram, animation_option_words + 4u * k) & 0xFFu);
         if (option == 2 || option == 3) {
