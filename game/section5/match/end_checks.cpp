@@ -32,7 +32,7 @@ std::int32_t word(const std::uint8_t* rdram, std::uint32_t at) {
 std::int32_t s8_at(const std::uint8_t* rdram, std::uint32_t at) {
     return static_cast<std::int8_t>(lbu(rdram, at));
 }
-bool in_use(const std::uint8_t* rdram, std::uint32_t p) {
+bool in_use(const std::uint8_t* rdram, SlotView p) {
     return lh(rdram, p + sf::in_use) != -1;
 }
 bool tick(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t clock, std::uint32_t per_second) {
@@ -83,14 +83,14 @@ struct Lists {
 // itself or no participant in use; then none.
 std::uint32_t credited(const std::uint8_t* rdram, std::uint32_t i) {
     const std::uint32_t w = lw(rdram, actor_slot(i) + sf::holder);
-    if (w >= static_cast<std::uint32_t>(slot_count) || w == i || !in_use(rdram, actor_slot(w).address())) {
+    if (w >= static_cast<std::uint32_t>(slot_count) || w == i || !in_use(rdram, actor_slot(w))) {
         return 0xFFFFFFFFu;
     }
     return w;
 }
 
 // Consumes the reason bit: +0x64 takes the old +0x68, the bit is cleared.
-void consume(std::uint8_t* rdram, std::uint32_t p, std::uint32_t reason) {
+void consume(std::uint8_t* rdram, SlotView p, std::uint32_t reason) {
     const std::uint16_t f = lhu(rdram, p + sf::result_flags);
     sh(rdram, p + sf::reason_copy, f);
     sh(rdram, p + sf::result_flags, static_cast<std::uint16_t>(f & ~reason));
@@ -171,7 +171,7 @@ std::uint32_t countdown_check(std::uint8_t* rdram, GuestContext* ctx) {
     std::int32_t found = -1;
     for (std::uint32_t i = 0; i < 4 && found < 0; ++i) {
         const RecordAt<ActorSlot> p = actor_slot(i);
-        if (in_use(rdram, p.address()) && (lhu(rdram, p + sf::state_flags) & 0x20u) != 0 &&
+        if (in_use(rdram, p) && (lhu(rdram, p + sf::state_flags) & 0x20u) != 0 &&
             (lbu(rdram, p + sf::control) & 0x08u) != 0) {
             found = static_cast<std::int32_t>(i);
         }
@@ -339,14 +339,14 @@ std::uint32_t reason_check(std::uint8_t* rdram, GuestContext* ctx) {
     if (reason == 0x10) {
         bool any = false;
         for (std::uint32_t i = 0; i < 4; ++i) {
-            any = any || (in_use(rdram, actor_slot(i).address()) && has(i));
+            any = any || (in_use(rdram, actor_slot(i)) && has(i));
         }
         if (!any) {
             return 0;
         }
         for (std::uint32_t i = 0; i < 4; ++i) {
             const RecordAt<ActorSlot> p = actor_slot(i);
-            if (!in_use(rdram, p.address()) || (lbu(rdram, p + sf::control) & 0x08u) == 0 ||
+            if (!in_use(rdram, p) || (lbu(rdram, p + sf::control) & 0x08u) == 0 ||
                 (lhu(rdram, p + sf::result_flags) & 1u) != 0) {
                 continue;
             }
@@ -362,7 +362,7 @@ std::uint32_t reason_check(std::uint8_t* rdram, GuestContext* ctx) {
             }
         }
         for (std::uint32_t i = 0; i < 4; ++i) {
-            if (in_use(rdram, actor_slot(i).address()) && has(i)) {
+            if (in_use(rdram, actor_slot(i)) && has(i)) {
                 lists.put(rdram, credited(rdram, i), i);
                 call(rdram, ctx, func_8012B8C8, lists.winners, lists.losers, 0x10000);
             }
@@ -389,7 +389,7 @@ std::uint32_t reason_check(std::uint8_t* rdram, GuestContext* ctx) {
     if (reason == 0x100) {
         for (std::uint32_t i = 0; i < 4; ++i) {
             const RecordAt<ActorSlot> p = actor_slot(i);
-            if (!in_use(rdram, p.address()) || !has(i)) {
+            if (!in_use(rdram, p) || !has(i)) {
                 continue;
             }
             sh(rdram, p + sf::result_flags, static_cast<std::uint16_t>(lhu(rdram, p + sf::result_flags) & ~reason));
@@ -451,9 +451,8 @@ void func_80129428(std::uint8_t* rdram, GuestContext* ctx) {
     }
     for (std::uint32_t i = 0; i < 4; ++i) {
         const RecordAt<ActorSlot> q = actor_slot(i);
-        if (in_use(rdram, q.address()) &&
-            ((lhu(rdram, q + sf::result_flags) & 1u) == 0 || (lbu(rdram, q + sf::pool_bits) & 0x01u) != 0 ||
-             lh(rdram, q + sf::action) == 0xA7)) {
+        if (in_use(rdram, q) && ((lhu(rdram, q + sf::result_flags) & 1u) == 0 ||
+                                 (lbu(rdram, q + sf::pool_bits) & 0x01u) != 0 || lh(rdram, q + sf::action) == 0xA7)) {
             ++left;
         }
     }

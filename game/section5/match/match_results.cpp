@@ -44,10 +44,10 @@ std::int16_t meter1(const std::uint8_t* rdram, std::int32_t s) {
 void or_result(std::uint8_t* rdram, std::uint32_t bits) {
     sw(rdram, match::result_flags, lw(rdram, match::result_flags) | bits);
 }
-void or16(std::uint8_t* rdram, std::uint32_t at, std::uint32_t bits) {
+void or16(std::uint8_t* rdram, FieldAt<2> at, std::uint32_t bits) {
     sh(rdram, at, static_cast<std::uint16_t>(lhu(rdram, at) | bits));
 }
-void or8(std::uint8_t* rdram, std::uint32_t at, std::uint32_t bits) {
+void or8(std::uint8_t* rdram, FieldAt<1> at, std::uint32_t bits) {
     sb(rdram, at, static_cast<std::uint8_t>(lbu(rdram, at) | bits));
 }
 void add8(std::uint8_t* rdram, std::uint32_t at, std::uint32_t n) {
@@ -294,7 +294,7 @@ void func_8012B1F8(std::uint8_t* rdram, GuestContext* ctx) {
                                                                                                              : 0x200u);
     }
     for (std::uint32_t i = 0; i < 4; ++i) {
-        const std::uint32_t at = actor_slot(i).address() + sf::result_flags;
+        const FieldAt<2> at = actor_slot(i) + sf::result_flags;
         sh(rdram, at, static_cast<std::uint16_t>(lhu(rdram, at) & ~4u));
     }
     std::int32_t sum = 0, n = 0;
@@ -305,7 +305,7 @@ void func_8012B1F8(std::uint8_t* rdram, GuestContext* ctx) {
         }
         const auto u = static_cast<std::uint32_t>(s);
         or_result(rdram, lhu(rdram, match::winner_bits + 2 * u));
-        or16(rdram, actor_slot(u).address() + sf::result_flags, 0x04);
+        or16(rdram, actor_slot(u) + sf::result_flags, 0x04);
         sum += meter1(rdram, s);
         ++n;
     }
@@ -320,14 +320,14 @@ void func_8012B1F8(std::uint8_t* rdram, GuestContext* ctx) {
         const auto u = static_cast<std::uint32_t>(s);
         const RecordAt<ActorSlot> p = actor_slot(u);
         or_result(rdram, lhu(rdram, match::loser_bits + 2 * u));
-        or16(rdram, p.address() + sf::result_flags, 0x01);
+        or16(rdram, p + sf::result_flags, 0x01);
         if ((type & 0xC00u) == 0xC00u) {
-            or8(rdram, p.address() + sf::control, 0x04);
+            or8(rdram, p + sf::control, 0x04);
         }
         if (call(rdram, ctx, func_8012C008, u) == 0) {
             sb(rdram, p + sf::control, static_cast<std::uint8_t>(lbu(rdram, p + sf::control) & ~0x08u));
         } else {
-            or8(rdram, p.address() + sf::pool_bits, 0x01);
+            or8(rdram, p + sf::pool_bits, 0x01);
         }
         sum += meter1(rdram, s);
         ++n;
@@ -433,7 +433,7 @@ void func_8012C008(std::uint8_t* rdram, GuestContext* ctx) {
                 sh(rdram, slot_levels + 2 * s, lbu(rdram, glyph_levels + u));
                 sw(rdram, match::pool_next, u + 1);
                 sw(rdram, stats + st::record_index, u);
-                or8(rdram, p.address() + sf::pool_bits, 0x01);
+                or8(rdram, p + sf::pool_bits, 0x01);
                 set_result32(ctx, 1);
                 return;
             }
@@ -442,12 +442,12 @@ void func_8012C008(std::uint8_t* rdram, GuestContext* ctx) {
             const std::uint32_t end = lbu(rdram, p + sf::record_end);
             if (c < end) {
                 if (c == end - 1) {
-                    or8(rdram, p.address() + sf::pool_bits, 0x04);
+                    or8(rdram, p + sf::pool_bits, 0x04);
                 }
                 sb(rdram, p + sf::record_index, static_cast<std::uint8_t>(c));
                 sh(rdram, p + sf::kept_id, lhu(rdram, tvn2::active_ids + 2 * c));
                 sw(rdram, stats + st::record_index, c);
-                or8(rdram, p.address() + sf::pool_bits, 0x01);
+                or8(rdram, p + sf::pool_bits, 0x01);
                 set_result32(ctx, 1);
                 return;
             }

@@ -55,14 +55,14 @@ std::int32_t draw(std::uint8_t* rdram, GuestContext* ctx) {
 bool is_slot(std::int32_t s) {
     return s >= 0 && s < slot_count;
 }
-bool allows(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t w, std::uint32_t kind) {
+bool allows(std::uint8_t* rdram, GuestContext* ctx, SlotView w, std::uint32_t kind) {
     return call(rdram, ctx, func_8012D024, w, kind) != 0;
 }
 
 // Reads of the ActorSlot w's ParticipantProfile. The profile word is guest data (the scratch
 // slot of no winner has none): a word that names no readable profile reads as a profile of zeros.
 template <unsigned Bytes>
-std::uint32_t profile_read(const std::uint8_t* rdram, std::uint32_t w, Field<ParticipantProfile, Bytes> field) {
+std::uint32_t profile_read(const std::uint8_t* rdram, SlotView w, Field<ParticipantProfile, Bytes> field) {
     constexpr std::uint32_t bytes = Bytes;
     const std::uint32_t at = lw(rdram, w + sf::profile) + field.offset;
     if (!guestos::guest_range_ok(guestos::sign_extend_addr(at), bytes) || (at & (bytes - 1)) != 0) {
@@ -325,7 +325,8 @@ void func_8012CC2C(std::uint8_t* rdram, GuestContext* ctx) {
 
 // v0 = 1 when the rules allow the ActorSlot a0 a win of kind a1 (0x1000, 0x2000, 0x8000, 0x10000).
 void func_8012D024(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t w = reg32(ctx->r4), kind = reg32(ctx->r5);
+    const SlotView w{reg32(ctx->r4)};
+    const std::uint32_t kind = reg32(ctx->r5);
     const std::uint32_t rules = rule_flags(rdram);
     bool ok = false;
     switch (kind) {
@@ -343,7 +344,8 @@ void func_8012D024(std::uint8_t* rdram, GuestContext* ctx) {
 // Lists the finishing-move candidates of the winner a0 into the 292-word array a1 whose move
 // descriptors carry a bit of the mask a2; v0 = their number.
 void func_8012D118(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t w = reg32(ctx->r4), out = reg32(ctx->r5), mask = reg32(ctx->r6);
+    const SlotView w{reg32(ctx->r4)};
+    const std::uint32_t out = reg32(ctx->r5), mask = reg32(ctx->r6);
     for (std::uint32_t i = 0; i < candidate_words; ++i) {
         sw(rdram, out + 4 * i, 0xFFFFFFFFu);
     }
