@@ -64,7 +64,7 @@ void write_carry_over(std::uint8_t* rdram) {
         const std::uint32_t r = slot_settings + slot_setting_bytes * i;
         sb(rdram, r + cf::meter1, static_cast<std::uint8_t>(lhu(rdram, p + sf::meter1)));
         for (std::uint32_t n = 0; n < 5; ++n) {
-            const float f = lwf(rdram, p.address() + cf::factor_order[n]);
+            const float f = lwf(rdram, p + cf::factor_order[n]);
             sb(rdram, r + 1 + n, static_cast<std::uint8_t>(trunc_u32_biased(f, 2147483648.0f)));
         }
         const std::uint8_t carried = lbu(rdram, p + sf::carried_flags);

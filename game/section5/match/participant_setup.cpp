@@ -249,7 +249,7 @@ void func_80129C74(std::uint8_t* rdram, GuestContext* ctx) {
         put16(rdram, p, sf::meter1_max, lbu(rdram, carry + cf::meter1));
         put16(rdram, p, sf::meter1, lbu(rdram, carry + cf::meter1));
         for (std::uint32_t n = 0; n < 5; ++n) {
-            swf(rdram, p.address() + cf::factor_order[n], static_cast<float>(lbu(rdram, carry + 1 + n)));
+            swf(rdram, p + cf::factor_order[n], static_cast<float>(lbu(rdram, carry + 1 + n)));
         }
         sb(rdram, p + sf::hurt_index, lbu(rdram, carry + cf::hurt));
     } else if (mode == 1) {

@@ -8,6 +8,7 @@
 // match-flow tables; meter and effect tables; routines.
 #pragma once
 
+#include "tvn2/play/actor_records.h"
 #include "tvn2/play/match_words.h"
 
 #include <cstdint>
@@ -73,8 +74,9 @@ constexpr bool pool_has(std::int32_t next, std::int32_t size) {
 // --- Result records ---------------------------------------------------------------------------
 namespace carry_field {
 inline constexpr std::uint32_t meter1 = 0; // u8 low byte of +0x26
-// Bytes 1..5 hold the factors in this order of their offsets.
-inline constexpr std::uint32_t factor_order[5] = {0x2A4, 0x2AC, 0x2B0, 0x2A8, 0x2B4};
+// Bytes 1..5 hold the slot's factors in this order.
+inline constexpr SlotField<4> factor_order[5] = {slot_field::factors[0], slot_field::factors[2], slot_field::factors[3],
+                                                 slot_field::factors[1], slot_field::factors[4]};
 inline constexpr std::uint32_t flags = 6; // u8: 2 for +0x75 bit 0, OR 1 for +0x75 bit 1
 inline constexpr std::uint32_t hurt = 7;  // u8 +0x7C
 } // namespace carry_field
