@@ -25,6 +25,7 @@ inline constexpr Field<MoveDescriptor, 2> reach{0x02};             // s16 reach 
 inline constexpr Field<MoveDescriptor, 2> kind{0x04};              // s16 exchange kind, 0 none
 inline constexpr Field<MoveDescriptor, 1> result_flag{0x09};       // u8 (flag 1 of the move choice)
 inline constexpr Field<MoveDescriptor, 1> follow_flag{0x0A};       // u8 (flag 0 of the move choice)
+inline constexpr Field<MoveDescriptor, 1> worn_factor{0x0C};       // s8 factor of the receiver the move wears down
 inline constexpr Field<MoveDescriptor, 1> strike_joint{0x0D};      // s8 joint of the striking body part
 inline constexpr FieldArray<MoveDescriptor, 1> strike_bytes{0x0D}; // s8 from strike_joint on, read in order
 inline constexpr Field<MoveDescriptor, 1> target_joint{0x10};      // s8 joint of the receiver that is the target
