@@ -132,7 +132,8 @@ void func_80128580(std::uint8_t* rdram, GuestContext* ctx) {
     if (lh(rdram, p + sf::action) == 76) {
         const SlotView o = slot_or_scratch(lw(rdram, p + sf::faced));
         const RecordAt<MoveDescriptor> d = readable_descriptor(lw(rdram, o + move_field::descriptor));
-        const auto index = static_cast<std::int32_t>(static_cast<std::int8_t>(lbu(rdram, d.address() + 0x0C)));
+        const auto index =
+            static_cast<std::int32_t>(static_cast<std::int8_t>(lbu(rdram, d + descriptor_field::worn_factor)));
         const float factor = lwf(rdram, p + sf::factors[static_cast<std::uint32_t>(index)]);
         set_result32(ctx, static_cast<double>(factor) < ldf(rdram, match::low_factor) ? 1u : 0u);
         return;
