@@ -134,16 +134,16 @@ void func_800F3A00(std::uint8_t* rdram, GuestContext* ctx) {
     if ((lbu(rdram, a + sf::pool_bits) & 1u) != 0) {
         or16(rdram, a + sf::state_flags, 0x0001);
     }
-    call(rdram, ctx, func_800F9320, a.address(), lw(rdram, k + xf::opponent_actor), k + xf::heading, k + xf::distance);
+    call(rdram, ctx, func_800F9320, a, lw(rdram, k + xf::opponent_actor), k + xf::heading, k + xf::distance);
     sh(rdram, a + sf::ring_quarter, static_cast<std::uint16_t>(call(rdram, ctx, func_800F9D88, a + sf::position)));
 
-    call(rdram, ctx, func_80135E28, a.address(), 1);
-    call(rdram, ctx, func_801309F4, a.address(), 2);
-    call(rdram, ctx, func_801487D8, a.address());
-    call(rdram, ctx, func_80148838, a.address());
-    call(rdram, ctx, func_801306C0, a.address(), 1);
-    call(rdram, ctx, func_8013100C, a.address());
-    call(rdram, ctx, func_80144414, a.address(), lhu(rdram, k + xf::held), lhu(rdram, k + xf::pressed), 0);
+    call(rdram, ctx, func_80135E28, a, 1);
+    call(rdram, ctx, func_801309F4, a, 2);
+    call(rdram, ctx, func_801487D8, a);
+    call(rdram, ctx, func_80148838, a);
+    call(rdram, ctx, func_801306C0, a, 1);
+    call(rdram, ctx, func_8013100C, a);
+    call(rdram, ctx, func_80144414, a, lhu(rdram, k + xf::held), lhu(rdram, k + xf::pressed), 0);
     call(rdram, ctx, func_8013E660, k);
 
     const std::int16_t id = lh(rdram, a + sf::action);

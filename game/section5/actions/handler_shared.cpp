@@ -93,7 +93,7 @@ void func_80134AA0(std::uint8_t* rdram, GuestContext* ctx) {
         if (call(rdram, ctx, func_8013FB14, x + sf::reference_point, y + sf::reference_point, close_bits, 0) == 0) {
             continue;
         }
-        call(rdram, ctx, func_800F8F88, y.address(), 121);
+        call(rdram, ctx, func_800F8F88, y, 121);
         sw(rdram, y + sf::hit_animation, 0x80000u | bits);
         sw(rdram, y + sf::holder, sext(own));
     }

@@ -348,10 +348,10 @@ void func_8014C54C(std::uint8_t* rdram, GuestContext* ctx) {
 
 // Meter reset of the ActorSlot a0 on button 0x2000 of a1 while +0x6F bit 2 is set: +0x2A = 50.
 void func_8014F8E4(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4);
-    if ((reg32(ctx->r5) & 0x2000u) != 0 && (lbu(rdram, p + 0x6F) & 0x04u) != 0) {
-        sb(rdram, p + 0x6F, static_cast<std::uint8_t>(lbu(rdram, p + 0x6F) & ~0x04u));
-        sh(rdram, p + 0x2A, 50);
+    const SlotView p{reg32(ctx->r4)};
+    if ((reg32(ctx->r5) & 0x2000u) != 0 && (lbu(rdram, p + sf::meter_state) & 0x04u) != 0) {
+        sb(rdram, p + sf::meter_state, static_cast<std::uint8_t>(lbu(rdram, p + sf::meter_state) & ~0x04u));
+        sh(rdram, p + sf::meter2, 50);
     }
 }
 

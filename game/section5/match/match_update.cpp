@@ -284,7 +284,7 @@ void func_8012AC30(std::uint8_t* rdram, GuestContext* ctx) {
     if ((st & 1u) == 0) {
         if (past_threshold) {
             set_flags(rdram, p, sf::state_flags, st | 0x200u);
-            call(rdram, ctx, func_801413FC, p.address());
+            call(rdram, ctx, func_801413FC, p);
         }
         st = flags(rdram, p, sf::state_flags);
         if ((st & 0x200u) == 0 && v >= 0 && lbu(rdram, p + sf::range_first) <= v &&

@@ -271,10 +271,10 @@ void func_80129C74(std::uint8_t* rdram, GuestContext* ctx) {
         call(rdram, ctx, func_800FBFA0, s);
         call(rdram, ctx, func_800FA2FC, s);
     }
-    call(rdram, ctx, func_80125510, p.address());
-    call(rdram, ctx, func_801308E0, p.address(), 0);
-    call(rdram, ctx, func_801309F4, p.address(), 0);
-    call(rdram, ctx, func_801306C0, p.address(), 0);
+    call(rdram, ctx, func_80125510, p);
+    call(rdram, ctx, func_801308E0, p, 0);
+    call(rdram, ctx, func_801309F4, p, 0);
+    call(rdram, ctx, func_801306C0, p, 0);
 }
 
 // Participant set-up at match start: every slot reset, placed and related by match type, then
@@ -369,7 +369,7 @@ void func_80130D70(std::uint8_t* rdram, GuestContext* ctx) {
                 (action == 52 || action == 1)) {
                 sb(rdram, p + sf::pool_bits, static_cast<std::uint8_t>(lbu(rdram, p + sf::pool_bits) & ~0x01u));
                 put16(rdram, p, sf::result_flags, lhu(rdram, p + sf::result_flags) & ~1u);
-                call(rdram, ctx, func_800F8F34, p.address(), 0xA7);
+                call(rdram, ctx, func_800F8F34, p, 0xA7);
             }
         }
     }
@@ -394,7 +394,7 @@ void func_80130EC8(std::uint8_t* rdram, GuestContext* ctx) {
     sh(rdram, match::event_bits, static_cast<std::uint16_t>(lhu(rdram, match::event_bits) & ~0x30u));
     sh(rdram, p + sf::in_use, lhu(rdram, leader + sf::kept_id));
     or8(rdram, leader, sf::pool_bits, 0x08);
-    call(rdram, ctx, func_800F8F34, p.address(), 0xA7);
+    call(rdram, ctx, func_800F8F34, p, 0xA7);
     put16(rdram, p, sf::phase, 10);
     set_result32(ctx, 1);
 }
