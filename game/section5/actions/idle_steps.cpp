@@ -137,7 +137,9 @@ void func_8014C050(std::uint8_t* rdram, GuestContext* ctx) {
             const std::uint32_t faced = lw(rdram, o + sf::faced);
             std::optional<SlotView> owner;
             if ((lbu(rdram, o + sf::hold_bits) & 1u) != 0) {
-                owner = o;
+                if (o.address() != 0) { // a zero opponent word names no holder either
+                    owner = o;
+                }
             } else if (faced < static_cast<std::uint32_t>(slot_count)) {
                 owner = actor_slot(faced);
             }
