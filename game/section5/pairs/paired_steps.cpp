@@ -353,7 +353,7 @@ void func_80121AA4(std::uint8_t* rdram, GuestContext* ctx) {
     case 1: {
         const std::uint32_t s = side(f);
         swf(rdram, f.a + sf::position, lwf(rdram, paired_points + 8u * s));
-        swf(rdram, f.a + sf::position + 8, lwf(rdram, paired_points + 8u * s + 4));
+        swf(rdram, f.a + sf::position[2], lwf(rdram, paired_points + 8u * s + 4));
         f.put32(f.a, sf::heading, lw(rdram, side_heading_table_c + 4u * s));
         f.set_animation(f.a, 7305, 0);
         f.put8(f.a, sf::placed_count, f.u8(f.a, sf::placed_count) + 1u);
@@ -380,7 +380,7 @@ void func_80121C50(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t mirror = lhu(rdram, p + sf::body_flags) & 1u;
     const std::uint32_t point = ring_points + 8u * side + 32u * mirror;
     swf(rdram, p + sf::position, lwf(rdram, point));
-    swf(rdram, p + sf::position + 8, lwf(rdram, point + 4));
+    swf(rdram, p + sf::position[2], lwf(rdram, point + 4));
     const std::uint32_t h = lw(rdram, (mirror != 0 ? side_heading_table_a : side_heading_table_c) + 4u * side);
     if (set != 0) {
         sw(rdram, p + sf::heading, h);

@@ -70,7 +70,7 @@ void choose_spot(const HandlerFrame& f, const StackFrame& frame) {
     swf(rdram, offset, 0.0f);
     swf(rdram, offset + 4, 0.0f);
     swf(rdram, offset + 8, distance);
-    swf(rdram, target + 4, lwf(rdram, f.o + sf::position + 4));
+    swf(rdram, target + 4, lwf(rdram, f.o + sf::position[1]));
     f.call_routine(func_8013FE30, f.o + sf::position, offset, static_cast<std::uint32_t>(f.heading(f.o)), target);
     f.call_routine(func_801437E0, f.k, target, 0);
 }

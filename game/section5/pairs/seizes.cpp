@@ -33,19 +33,19 @@ namespace {
 
 constexpr std::uint32_t proximity_reach = 0x42B40000u; // f32 90.0
 
-std::uint32_t seize_word(const HandlerFrame& f, std::uint32_t p) {
+std::uint32_t seize_word(const HandlerFrame& f, SlotView p) {
     return f.u32(p, sf::flag_word);
 }
-void mark(const HandlerFrame& f, std::uint32_t p, std::uint32_t bits) {
+void mark(const HandlerFrame& f, SlotView p, std::uint32_t bits) {
     f.or32(p, sf::flag_word, bits);
 }
-bool grappler(const HandlerFrame& f, std::uint32_t p) {
+bool grappler(const HandlerFrame& f, SlotView p) {
     return (f.profile_style(p) & sz::style::grappler) != 0;
 }
-std::uint16_t posture(const HandlerFrame& f, std::uint32_t p) {
+std::uint16_t posture(const HandlerFrame& f, SlotView p) {
     return f.u16(p, sf::state_flags);
 }
-std::int16_t slot_of(const HandlerFrame& f, std::uint32_t p) {
+std::int16_t slot_of(const HandlerFrame& f, SlotView p) {
     return f.s16(p, sf::slot_number);
 }
 std::uint32_t joint(std::uint32_t p, std::int32_t n) {
@@ -55,7 +55,7 @@ std::uint32_t radius_at(std::int32_t slot, std::int32_t n) {
     return strike::joint_radii + strike::joint_radii_stride * static_cast<std::uint32_t>(slot) +
            4u * static_cast<std::uint32_t>(n);
 }
-bool within(const HandlerFrame& f, std::uint32_t p, std::uint32_t q, float r) {
+bool within(const HandlerFrame& f, SlotView p, SlotView q, float r) {
     return f.call_routine(func_8013FB14, p, q, bits_of(r), 0) != 0;
 }
 std::int32_t facing_offset(const HandlerFrame& f) {
@@ -247,7 +247,7 @@ void func_80139380(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     bool ok = false;
     if (f.has16(f.a, sf::state_flags, 0x0020) && facing_offset(f) <= 511) {
-        const double x = lwf(rdram, f.a + sf::position), z = lwf(rdram, f.a + sf::position + 8);
+        const double x = lwf(rdram, f.a + sf::position), z = lwf(rdram, f.a + sf::position[2]);
         const auto inside = [&](double v, std::uint32_t low, std::uint32_t high) {
             return ldf(rdram, low) < v && v < ldf(rdram, high);
         };

@@ -34,21 +34,21 @@ constexpr std::uint32_t fixed_points = 0x1000u, speed_mode = 0x10000u, reversed 
 // The carrier's bits in its +0x2BA.
 constexpr std::uint16_t arrived = 0x01, ending = 0x02, broke_free = 0x08, still = 0x40;
 
-std::uint32_t motion_check(const HandlerFrame& f, std::uint32_t p, std::uint32_t q) {
+std::uint32_t motion_check(const HandlerFrame& f, SlotView p, SlotView q) {
     return f.partner_step(p, q, 0, fb::one, 2);
 }
-std::int32_t fixed_point_heading(const HandlerFrame& f, std::uint32_t p, std::int32_t side) {
+std::int32_t fixed_point_heading(const HandlerFrame& f, SlotView p, std::int32_t side) {
     return static_cast<std::int32_t>(f.call_routine(func_80142F20, p, static_cast<std::uint32_t>(side)));
 }
 // Moves `q` so that its position x and z become the point at the local offset `r` (x +0, y +4,
 // z +8) from p's position, turned by `h`.
-void place_in_front(const HandlerFrame& f, std::uint32_t p, std::uint32_t q, std::uint32_t r, std::int32_t h) {
+void place_in_front(const HandlerFrame& f, SlotView p, SlotView q, std::uint32_t r, std::int32_t h) {
     StackFrame local(f.ctx, 0x30);
     const std::uint32_t at = local.at(0x10), v = local.at(0x20);
     f.call_routine(func_8013FE30, p + sf::position, r, static_cast<std::uint32_t>(h), at);
     swf(f.rdram, v, lwf(f.rdram, at) - lwf(f.rdram, q + sf::position));
     swf(f.rdram, v + 4, 0.0f);
-    swf(f.rdram, v + 8, lwf(f.rdram, at + 8) - lwf(f.rdram, q + sf::position + 8));
+    swf(f.rdram, v + 8, lwf(f.rdram, at + 8) - lwf(f.rdram, q + sf::position[2]));
     f.call_routine(func_80142BE0, q, v);
 }
 bool shares_side_limit(const HandlerFrame& f, std::uint32_t v, std::uint32_t p) {
