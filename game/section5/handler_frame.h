@@ -244,7 +244,7 @@ public:
         return call_routine(func_8013EB40, p, q, r, divisor);
     }
     // Places p for a move against q, and follows that placement one frame (true when it is done).
-    void place_for_move(SlotView p, SlotView q) const { call_routine(func_80145840, p, q, 0); }
+    void place_for_move(SlotView p, ArgWord q) const { call_routine(func_80145840, p, q, 0); }
     bool follow_placement(SlotView p) const { return call_routine(func_80146C28, p, 0) != 0; }
     void play_sound(std::uint32_t n) const { call_routine(func_80015DC0, n); }
     std::int32_t angle_diff(std::int32_t x, std::int32_t y) const {
@@ -268,7 +268,7 @@ public:
     std::uint32_t follow_up(ArgWord s, ArgWord t, ArgWord u, std::uint32_t kind) const {
         return call_routine(func_80135B60, s, t, u, kind);
     }
-    std::uint32_t count_value(SlotView p, SlotView q, std::uint32_t kind) const {
+    std::uint32_t count_value(SlotView p, ArgWord q, std::uint32_t kind) const {
         return call_routine(func_80125B08, p, q, kind);
     }
     bool chance(std::uint32_t per_mille) const { return call_routine(func_801408D8, per_mille) != 0; }
