@@ -42,7 +42,7 @@ bool reversed_by(const HandlerFrame& f, SlotView p) {
 
 // The move's motion by the attacker's flag word w: none with 0x100, the ring-edge motion with
 // 0x200 or 0x400 (attacker `att` gives the side of its +0x84), else the shared motion.
-void motion_by(const HandlerFrame& f, std::uint32_t w, std::uint32_t att) {
+void motion_by(const HandlerFrame& f, std::uint32_t w, SlotView att) {
     if ((w & 0x100u) != 0) {
         return;
     }

@@ -376,7 +376,8 @@ void func_80121AA4(std::uint8_t* rdram, GuestContext* ctx) {
 // side's point (the mirrored table when +0x60 bit 0 is set); v0 = the side's heading, also
 // written to P's heading when a2 is not 0.
 void func_80121C50(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4), side = reg32(ctx->r5), set = reg32(ctx->r6);
+    const SlotView p{reg32(ctx->r4)};
+    const std::uint32_t side = reg32(ctx->r5), set = reg32(ctx->r6);
     const std::uint32_t mirror = lhu(rdram, p + sf::body_flags) & 1u;
     const std::uint32_t point = ring_points + 8u * side + 32u * mirror;
     swf(rdram, p + sf::position, lwf(rdram, point));

@@ -238,7 +238,7 @@ void func_80131048(std::uint8_t* rdram, GuestContext* ctx) {
 // model shape (x or z) times the overall factor and the joint's own factor. Joint 0 is left. The
 // slot number is a guest halfword: masked to the four slots, so the radii stay in their table.
 void func_80133C00(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4);
+    const SlotView p{reg32(ctx->r4)};
     const auto n = static_cast<std::uint32_t>(lh(rdram, p + sf::slot_number)) & 3u;
     const double factor = ldf(rdram, ex::radius_factor);
     for (std::uint32_t j = 1; j < 20; ++j) {
