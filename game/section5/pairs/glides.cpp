@@ -264,7 +264,7 @@ void func_80145098(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80145110(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x40);
     const HandlerFrame f(rdram, ctx);
-    constexpr auto marks = sf::action_work;
+    const auto marks = sf::action_work;
     switch (f.phase()) {
     case 0:
         f.or16(f.a, sf::state_flags, 0x01);
@@ -368,7 +368,7 @@ void func_80145110(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80145558(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     const HandlerFrame f(rdram, ctx);
-    constexpr auto marks = sf::action_work;
+    const auto marks = sf::action_work;
     const auto follow = [&] { return sext(static_cast<std::int16_t>(f.animation(f.o) + 1)); };
     switch (f.phase()) {
     case 0:

@@ -75,19 +75,19 @@ void func_8013DBE8(std::uint8_t* rdram, GuestContext* ctx) {
     const bool flipped = (g & 0x8000u) != 0;
     std::int32_t angle = 0;
     if ((g & 0x1000u) != 0) {
-        swf(rdram, f.a + (sf::grip_point[2]), 80.0f);
+        swf(rdram, f.a + sf::grip_point[2], 80.0f);
         swf(rdram, f.a + sf::grip_point, flipped ? -50.0f : 50.0f);
         angle = flipped ? 1707 : 2389;
     }
     if ((g & 0x2000u) != 0) {
-        swf(rdram, f.a + (sf::grip_point[2]), -80.0f);
+        swf(rdram, f.a + sf::grip_point[2], -80.0f);
         swf(rdram, f.a + sf::grip_point, flipped ? 50.0f : -50.0f);
         angle = flipped ? -341 : 341;
     }
     if ((g & 0x4000u) != 0) {
         swf(rdram, f.a + sf::grip_point, 0.0f);
         const bool behind = (g & 0x0080u) != 0;
-        swf(rdram, f.a + (sf::grip_point[2]), behind ? -80.0f : 80.0f);
+        swf(rdram, f.a + sf::grip_point[2], behind ? -80.0f : 80.0f);
         angle = behind ? 0 : 2048;
     }
     f.put32(f.a, sf::grip_heading, static_cast<std::uint32_t>(f.angle_sum(f.heading(f.o), angle)));
