@@ -25,16 +25,16 @@ namespace {
 
 constexpr std::int16_t holder_action = 136, held_action = 137;
 
-bool one_axis(const HandlerFrame& f, std::uint32_t holder) {
+bool one_axis(const HandlerFrame& f, SlotView holder) {
     return f.has32(holder, sf::flag_word, 0x20);
 }
-bool placed(const HandlerFrame& f, std::uint32_t holder) {
+bool placed(const HandlerFrame& f, SlotView holder) {
     return (f.u16(holder, sf::action_options) & 0x18u) != 0;
 }
-bool basic(const HandlerFrame& f, std::uint32_t holder) {
+bool basic(const HandlerFrame& f, SlotView holder) {
     return !one_axis(f, holder) && !placed(f, holder);
 }
-void motion(const HandlerFrame& f, std::uint32_t p, std::uint32_t q, bool x_only) {
+void motion(const HandlerFrame& f, SlotView p, SlotView q, bool x_only) {
     if (!x_only) {
         f.partner_step(p, q, 0, fb::two, 2);
         return;
@@ -191,11 +191,11 @@ void func_8012D6F4(std::uint8_t* rdram, GuestContext* ctx) {
 // turns into its placed form.
 void func_8012D9E0(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x48);
-    const std::uint32_t a = reg32(ctx->r4), b = reg32(ctx->r5);
+    const SlotView a{reg32(ctx->r4)}, b{reg32(ctx->r5)};
     const std::uint16_t c = static_cast<std::uint16_t>(reg32(ctx->r6));
     const float d = f32_from_bits(reg32(ctx->r7));
-    const auto get = [&](std::uint32_t p, std::uint32_t off) { return lw(rdram, p + off); };
-    const float x0 = lwf(rdram, a + sf::position), z0 = lwf(rdram, a + sf::position + 8);
+    const auto get = [&](SlotView p, SlotField<4> off) { return lw(rdram, p + off); };
+    const float x0 = lwf(rdram, a + sf::position), z0 = lwf(rdram, a + sf::position[2]);
     const std::uint32_t v = frame.at(0x18), offset = frame.at(0x28), point = frame.at(0x38);
     float vx = 0.0f, vz = 0.0f;
     const auto speed = [&] { return call_f0(rdram, ctx, func_80142D40, a, 0, 4); };
@@ -253,7 +253,7 @@ void func_8012D9E0(std::uint8_t* rdram, GuestContext* ctx) {
     }
     swf(rdram, v, lwf(rdram, a + sf::position) - x0);
     swf(rdram, v + 4, 0.0f);
-    swf(rdram, v + 8, lwf(rdram, a + sf::position + 8) - z0);
+    swf(rdram, v + 8, lwf(rdram, a + sf::position[2]) - z0);
     call(rdram, ctx, func_80142C74, b, v);
     {
         StackFrame args(ctx, 0x18);
@@ -284,7 +284,7 @@ void func_8012D9E0(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t behind = call(rdram, ctx, func_8013F500, static_cast<std::uint32_t>(h), 2048);
         call(rdram, ctx, func_8013FE30, b + sf::position, offset, behind, point);
         swf(rdram, a + sf::position, lwf(rdram, point));
-        swf(rdram, a + sf::position + 8, lwf(rdram, point + 8));
+        swf(rdram, a + sf::position[2], lwf(rdram, point + 8));
         return;
     }
     if (in_mode_4 && side == 0 && std::fabs(lwf(rdram, a + sf::position)) < ldf(rdram, carry_hold::axis_limit)) {

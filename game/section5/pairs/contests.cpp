@@ -40,7 +40,8 @@ void group_start(const HandlerFrame& f, bool lead) {
             f.bind_slot_move(f.a, f.own_slot(), index);
             f.set_animation(f.a, f.move_animation(f.a, static_cast<std::uint32_t>(n)), 2);
         } else {
-            f.set_animation(f.a, f.move_animation(f.u32(f.k, xf::third_actor), static_cast<std::uint32_t>(n)), 2);
+            f.set_animation(f.a, f.move_animation(SlotView{f.u32(f.k, xf::third_actor)}, static_cast<std::uint32_t>(n)),
+                            2);
         }
     }
     f.count_move_stat(f.a, 0);
@@ -51,7 +52,7 @@ void group_move(std::uint8_t* rdram, GuestContext* ctx, bool lead) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
     f.or16(f.a, sf::body_flags, 0x2000);
-    const std::uint32_t p4 = f.u32(f.k, xf::third_actor);
+    const SlotView p4{f.u32(f.k, xf::third_actor)};
     switch (f.phase()) {
     case 0: group_start(f, lead); [[fallthrough]];
     case 1:
@@ -186,14 +187,14 @@ void func_800F8378(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x30);
     const HandlerFrame f(rdram, ctx);
     f.or16(f.a, sf::body_flags, 0x2000);
-    const std::uint32_t x = f.u32(f.k, xf::holder_actor);
+    const SlotView x{f.u32(f.k, xf::holder_actor)};
     if (f.phase() == 0) {
         f.set_animation(f.a, f.move_animation(x, 2), 0);
         const std::uint32_t v = frame.at(0x18);
         f.call_routine(func_8013F6AC, f.a + sf::position, f.a + sf::reference_point, v);
         f.call_routine(func_80142BE0, f.a, v);
-        for (std::uint32_t w = 0; w < 16; w += 4) {
-            f.put32(f.a, sf::grip_point + w, f.u32(f.a, sf::position + w));
+        for (std::uint32_t w = 0; w < 4; ++w) {
+            f.put32(f.a, sf::grip_point[w], f.u32(f.a, sf::position[w]));
         }
         f.advance();
     } else if (f.phase() == 1) {

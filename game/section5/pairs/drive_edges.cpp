@@ -46,7 +46,7 @@ enum Limit : std::uint32_t {
 void func_8012E9C0(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x30);
     const HandlerFrame f(rdram, ctx);
-    const std::uint32_t a = f.a, b = f.o;
+    const SlotView a = f.a, b = f.o;
     const auto d = static_cast<std::int32_t>(reg32(ctx->r5));
     const auto q = static_cast<std::uint32_t>(d / 2);
     const auto lim = [&](Limit n) { return ldf(rdram, drive::edge_limit(n)); };
@@ -58,8 +58,8 @@ void func_8012E9C0(std::uint8_t* rdram, GuestContext* ctx) {
     if ((f.profile_style(b) & 0x04u) != 0 && (flags & 0x02000000u) != 0) {
         return fail();
     }
-    const double ax = lwf(rdram, a + sf::position), az = lwf(rdram, a + sf::position + 8);
-    const double jx = lwf(rdram, a + sf::reference_point), jz = lwf(rdram, a + sf::reference_point + 8);
+    const double ax = lwf(rdram, a + sf::position), az = lwf(rdram, a + sf::position[2]);
+    const double jx = lwf(rdram, a + sf::reference_point), jz = lwf(rdram, a + sf::reference_point[2]);
     const std::uint16_t h = f.u16(a, sf::state_flags);
     const bool rule_bit_10 = (lw(rdram, match_mode_word) & 0x400u) != 0;
     const bool arena = lbu(rdram, match_type_byte) == 4;

@@ -27,7 +27,7 @@ constexpr std::uint32_t aligned = 0x100;         // drive flag bit 8: direction 
 constexpr std::uint32_t fixed_turn = 0x01000000; // bit 24: no turning in step 1, other animations
 constexpr std::uint32_t let_go = 0x02000000;     // bit 25: a drive without an edge target ends in step 7
 
-std::uint32_t drive_flags(const HandlerFrame& f, std::uint32_t p) {
+std::uint32_t drive_flags(const HandlerFrame& f, SlotView p) {
     return f.u32(p, pf::drive_flags);
 }
 std::int32_t direction_heading(const HandlerFrame& f, std::int32_t d) {
@@ -40,8 +40,7 @@ void store_distance(const HandlerFrame& f) {
     swf(f.rdram, distance_word(f), call_f0(f.rdram, f.ctx, func_8013F880, f.a + sf::position, f.o + sf::position, 0));
 }
 // Places p's x and z at `base` plus (0, r) turned by `h` (y stays).
-void place_behind(const HandlerFrame& f, std::uint32_t scratch, std::uint32_t p, std::uint32_t base, float r,
-                  std::int32_t h) {
+void place_behind(const HandlerFrame& f, std::uint32_t scratch, SlotView p, FieldAt<4> base, float r, std::int32_t h) {
     swf(f.rdram, scratch, 0.0f);
     swf(f.rdram, scratch + 4, 0.0f);
     swf(f.rdram, scratch + 8, r);
@@ -52,10 +51,10 @@ void follow(const HandlerFrame& f) {
         f.partner_step(f.a, f.o, 0, fb::one, 2);
     }
 }
-std::uint32_t push_axes(const HandlerFrame& f, std::uint32_t p) {
+std::uint32_t push_axes(const HandlerFrame& f, SlotView p) {
     return (f.u16(p, sf::target_code) & 1u) != 0 ? 0xC00u : 0x300u;
 }
-std::uint32_t next_animation(const HandlerFrame& f, std::uint32_t p) {
+std::uint32_t next_animation(const HandlerFrame& f, SlotView p) {
     return sext(static_cast<std::int16_t>(f.animation(p) + 1));
 }
 
@@ -89,7 +88,7 @@ Nearest nearest_to_back(const HandlerFrame& f) {
 }
 
 void start_drive(const HandlerFrame& f) {
-    const std::uint32_t a = f.a, b = f.o;
+    const SlotView a = f.a, b = f.o;
     f.clear8(a, sf::escape_bits, 0x04);
     f.clear16(a, sf::body_flags, 0x02);
     f.clear16(b, sf::body_flags, 0x02);
@@ -172,7 +171,8 @@ void start_drive(const HandlerFrame& f) {
 void func_8012DDA0(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x40);
     const HandlerFrame f(rdram, ctx);
-    const std::uint32_t a = f.a, b = f.o, offset = frame.at(0x18);
+    const SlotView a = f.a, b = f.o;
+    const std::uint32_t offset = frame.at(0x18);
     const std::uint32_t flags = drive_flags(f, a);
     switch (static_cast<std::uint16_t>(f.phase())) {
     case 0: start_drive(f); break;
@@ -257,7 +257,7 @@ void func_8012DDA0(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8012E694(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     const HandlerFrame f(rdram, ctx);
-    const std::uint32_t a = f.a, b = f.o;
+    const SlotView a = f.a, b = f.o;
     const bool driver_aligned = (drive_flags(f, b) & aligned) != 0;
     switch (static_cast<std::uint16_t>(f.phase())) {
     case 0:
@@ -334,7 +334,8 @@ void func_8012E694(std::uint8_t* rdram, GuestContext* ctx) {
 // X 73.5 in front of Y's new position (x and z only).
 void func_8012F734(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x30);
-    const std::uint32_t x = reg32(ctx->r4), y = reg32(ctx->r5), offset = frame.at(0x18);
+    const SlotView x{reg32(ctx->r4)}, y{reg32(ctx->r5)};
+    const std::uint32_t offset = frame.at(0x18);
     const std::uint32_t h = lw(rdram, y + sf::heading);
     sw(rdram, offset, 0x3FB70A3Du);
     swf(rdram, offset + 4, 0.0f);

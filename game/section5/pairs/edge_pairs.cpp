@@ -32,7 +32,8 @@ std::uint32_t push_axes(const HandlerFrame& f) {
 void func_8012F7C4(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x38);
     const HandlerFrame f(rdram, ctx);
-    const std::uint32_t a = f.a, b = f.o, distance = edge_pair::pair_distances + 4u * f.own_slot();
+    const SlotView a = f.a, b = f.o;
+    const std::uint32_t distance = edge_pair::pair_distances + 4u * f.own_slot();
     switch (static_cast<std::uint16_t>(f.phase())) {
     case 0: {
         swf(rdram, distance, call_f0(rdram, ctx, func_8013F880, a + sf::position, b + sf::position, 0));
@@ -74,7 +75,7 @@ void func_8012F7C4(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8012F980(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     const HandlerFrame f(rdram, ctx);
-    const std::uint32_t a = f.a, b = f.o;
+    const SlotView a = f.a, b = f.o;
     const bool edge_14 = f.action(a) == 14;
     switch (static_cast<std::uint16_t>(f.phase())) {
     case 0:

@@ -20,13 +20,13 @@ constexpr std::uint32_t glide_steps = 6;
 // Leader's marks on +0x2BA.
 constexpr std::uint16_t circled = 0x01, follower_won = 0x02, cut_short = 0x04, short_list = 0x08, finishing = 0x10;
 
-std::int32_t quarter_heading(const HandlerFrame& f, std::uint32_t p) {
+std::int32_t quarter_heading(const HandlerFrame& f, SlotView p) {
     return static_cast<std::int32_t>(
         lw(f.rdram, side_heading_table_b + 4u * (static_cast<std::uint32_t>(f.s16(p, sf::ring_quarter)) & 3u)));
 }
 
 // out = base + (vx, 0, vz) turned by h.
-void rotated(const HandlerFrame& f, std::uint32_t scratch, std::uint32_t base, float vx, float vz, std::int32_t h,
+void rotated(const HandlerFrame& f, std::uint32_t scratch, FieldAt<4> base, float vx, float vz, std::int32_t h,
              std::uint32_t out) {
     swf(f.rdram, scratch, vx);
     swf(f.rdram, scratch + 4, 0.0f);
@@ -34,9 +34,9 @@ void rotated(const HandlerFrame& f, std::uint32_t scratch, std::uint32_t base, f
     f.call_routine(func_8013FE30, base, scratch, static_cast<std::uint32_t>(h), out);
 }
 
-void copy_point(const HandlerFrame& f, std::uint32_t from, std::uint32_t to) {
+void copy_point(const HandlerFrame& f, FieldAt<4> from, std::uint32_t to) {
     for (std::uint32_t w = 0; w < 12; w += 4) {
-        f.put32(to, w, f.u32(from, w));
+        f.put32(to, w, f.u32(from.address(), w));
     }
 }
 
@@ -51,7 +51,7 @@ void glide_setup(const HandlerFrame& f) {
     StackFrame frame(f.ctx, 0x40);
     const std::uint32_t w = frame.at(0x18), v = frame.at(0x28);
     const std::uint32_t own = f.u32(f.a, sf::flag_word), theirs = f.u32(f.o, sf::flag_word);
-    const std::uint32_t o_point = f.o + sf::reference_point, a_point = f.a + sf::reference_point;
+    const FieldAt<4> o_point = f.o + sf::reference_point, a_point = f.a + sf::reference_point;
     const std::int16_t act = f.action(f.a);
     std::uint32_t id = 0;
     std::uint32_t option = 3;
@@ -90,8 +90,8 @@ void glide_setup(const HandlerFrame& f) {
         }
     } else if ((theirs & 0x20000u) != 0) {
         glide = false;
-        for (std::uint32_t k = 0; k < 12; k += 4) {
-            f.put32(f.a, sf::step_vector + k, 0);
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            f.put32(f.a, sf::step_vector[k], 0);
         }
         goal = quarter_heading(f, f.a);
         if ((theirs & 0x4000000u) != 0) {
@@ -264,7 +264,7 @@ void func_80145098(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80145110(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x40);
     const HandlerFrame f(rdram, ctx);
-    const std::uint32_t marks = sf::action_work;
+    const auto marks = sf::action_work;
     switch (f.phase()) {
     case 0:
         f.or16(f.a, sf::state_flags, 0x01);
@@ -368,7 +368,7 @@ void func_80145110(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80145558(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     const HandlerFrame f(rdram, ctx);
-    const std::uint32_t marks = sf::action_work;
+    const auto marks = sf::action_work;
     const auto follow = [&] { return sext(static_cast<std::int16_t>(f.animation(f.o) + 1)); };
     switch (f.phase()) {
     case 0:

@@ -24,7 +24,7 @@ constexpr std::uint32_t glide_frames = 10;
 // The second partner of the glide: K+0x4C when the acting slot's word +0x08 names a slot in use.
 std::uint32_t second_partner(const HandlerFrame& f) {
     const std::uint32_t n = f.u32(f.k, xf::third);
-    if (n >= static_cast<std::uint32_t>(slot_count) || f.s16(actor_slot(n).address(), sf::in_use) == -1) {
+    if (n >= static_cast<std::uint32_t>(slot_count) || f.s16(actor_slot(n), sf::in_use) == -1) {
         return 0;
     }
     return f.u32(f.k, xf::third_actor);
@@ -75,19 +75,19 @@ void func_8013DBE8(std::uint8_t* rdram, GuestContext* ctx) {
     const bool flipped = (g & 0x8000u) != 0;
     std::int32_t angle = 0;
     if ((g & 0x1000u) != 0) {
-        swf(rdram, f.a + (sf::grip_point + 8), 80.0f);
+        swf(rdram, f.a + sf::grip_point[2], 80.0f);
         swf(rdram, f.a + sf::grip_point, flipped ? -50.0f : 50.0f);
         angle = flipped ? 1707 : 2389;
     }
     if ((g & 0x2000u) != 0) {
-        swf(rdram, f.a + (sf::grip_point + 8), -80.0f);
+        swf(rdram, f.a + sf::grip_point[2], -80.0f);
         swf(rdram, f.a + sf::grip_point, flipped ? 50.0f : -50.0f);
         angle = flipped ? -341 : 341;
     }
     if ((g & 0x4000u) != 0) {
         swf(rdram, f.a + sf::grip_point, 0.0f);
         const bool behind = (g & 0x0080u) != 0;
-        swf(rdram, f.a + (sf::grip_point + 8), behind ? -80.0f : 80.0f);
+        swf(rdram, f.a + sf::grip_point[2], behind ? -80.0f : 80.0f);
         angle = behind ? 0 : 2048;
     }
     f.put32(f.a, sf::grip_heading, static_cast<std::uint32_t>(f.angle_sum(f.heading(f.o), angle)));
@@ -121,8 +121,8 @@ void func_8013DDAC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t place = frame.at(0x18);
     f.call_routine(func_8013FE30, f.o + sf::grip_point, f.a + sf::grip_point,
                    static_cast<std::uint32_t>(f.heading(f.o)), place);
-    f.put32(f.a, sf::position, f.u32(place, 0));
-    f.put32(f.a, sf::position + 8, f.u32(place, 8));
+    f.put32(f.a, sf::position[0], f.u32(place, 0));
+    f.put32(f.a, sf::position[2], f.u32(place, 8));
     set_result32(ctx, 1);
 }
 

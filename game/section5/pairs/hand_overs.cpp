@@ -13,7 +13,7 @@ namespace sf = tvn2::play::slot_field;
 
 namespace {
 
-std::uint32_t pair_mate_of(const HandlerFrame& f, std::uint32_t p) {
+SlotView pair_mate_of(const HandlerFrame& f, SlotView p) {
     return slot_or_scratch(f.u32(p, sf::pair_mate));
 }
 
@@ -25,7 +25,7 @@ bool facing_side(const HandlerFrame& f) {
 }
 
 bool in_use(const HandlerFrame& f, std::uint32_t slot) {
-    return slot < static_cast<std::uint32_t>(slot_count) && f.s16(actor_slot(slot).address(), sf::in_use) != -1;
+    return slot < static_cast<std::uint32_t>(slot_count) && f.s16(actor_slot(slot), sf::in_use) != -1;
 }
 
 } // namespace
@@ -133,8 +133,8 @@ void func_801491EC(std::uint8_t* rdram, GuestContext* ctx) {
 // Makes the ActorSlot a0 the active member of its pair and re-aims both pairs.
 void func_801492D0(std::uint8_t* rdram, GuestContext* ctx) {
     HandlerFrame f(rdram, ctx);
-    const std::uint32_t p = reg32(ctx->r4);
-    const std::uint32_t m = pair_mate_of(f, p);
+    const SlotView p{reg32(ctx->r4)};
+    const SlotView m = pair_mate_of(f, p);
     f.or8(p, sf::control, 0x08);
     f.clear8(m, sf::control, 0x08);
     f.or8(m, sf::marker_bits, 0x04);
@@ -146,11 +146,11 @@ void func_801492D0(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::uint32_t own = static_cast<std::uint32_t>(f.s16(p, sf::slot_number));
     const std::uint32_t s = own ^ 2u;
-    const std::uint32_t faced = in_use(f, s) && f.has8(actor_slot(s & 3u).address(), 0x6A, 0x08) ? s : s ^ 1u;
+    const std::uint32_t faced = in_use(f, s) && f.has8(actor_slot(s & 3u), sf::control, 0x08) ? s : s ^ 1u;
     f.put32(p, sf::faced, faced);
     for (const std::uint32_t t : {faced, faced ^ 1u}) {
         if (in_use(f, t)) {
-            f.put32(actor_slot(t).address(), sf::faced, own);
+            f.put32(actor_slot(t), sf::faced, own);
         }
     }
 }

@@ -32,15 +32,15 @@ std::uint32_t hold(const HandlerFrame& f, std::uint32_t table, std::uint32_t slo
     return lhu(f.rdram, ex::hold_entry(table, slot));
 }
 
-std::int16_t kind_of(const HandlerFrame& f, std::uint32_t p) {
+std::int16_t kind_of(const HandlerFrame& f, SlotView p) {
     return lh(f.rdram, f.descriptor(p) + descriptor_field::kind);
 }
 
-std::int16_t exchanges(const HandlerFrame& f, std::uint32_t p) {
+std::int16_t exchanges(const HandlerFrame& f, SlotView p) {
     return f.s16(p, xf::exchanges_left);
 }
 
-std::uint32_t slot_of(const HandlerFrame& f, std::uint32_t p) {
+std::uint32_t slot_of(const HandlerFrame& f, SlotView p) {
     return static_cast<std::uint32_t>(f.s16(p, sf::slot_number)) & 3u;
 }
 
@@ -57,7 +57,7 @@ std::uint16_t held_directions(const HandlerFrame& f) {
     return static_cast<std::uint16_t>(f.held() & 0x0F00u);
 }
 
-std::uint16_t exchange_direction(const HandlerFrame& f, std::uint32_t p) {
+std::uint16_t exchange_direction(const HandlerFrame& f, SlotView p) {
     return lhu(f.rdram, ex::direction_bits + 2u * f.u8(p, xf::exchange_index));
 }
 

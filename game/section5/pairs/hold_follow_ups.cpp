@@ -53,7 +53,7 @@ void func_8013BD88(std::uint8_t* rdram, GuestContext* ctx) {
         f.start_paired_actions(f.a, x, f.o, y);
         done(paired);
     };
-    const auto available = [&](std::uint32_t other, std::uint32_t m) {
+    const auto available = [&](ArgWord other, std::uint32_t m) {
         return f.call_routine(func_800FB940, f.a, other, m) == 1;
     };
     const bool behind = bit(zb::from_behind);
@@ -197,7 +197,7 @@ void func_8013BD88(std::uint8_t* rdram, GuestContext* ctx) {
 // earned an escape against an escapable move, was given its escape move; otherwise 0, with a1
 // given its reaction move to the holder's move where the hold allows no escape.
 void func_8013C360(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), b = reg32(ctx->r5);
+    const SlotView a{reg32(ctx->r4)}, b{reg32(ctx->r5)};
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx, a, b);
     if (!f.has8(b, sf::escape_bits, 0x04) || (f.descriptor_flags(a) & move_flag::reversible) == 0) {
@@ -251,7 +251,7 @@ void func_8013C360(std::uint8_t* rdram, GuestContext* ctx) {
 // result decides whether the escape is earned (bit 2). A holder charged or boosted cannot be
 // escaped by a participant that is neither.
 void func_8013C46C(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), b = reg32(ctx->r5);
+    const SlotView a{reg32(ctx->r4)}, b{reg32(ctx->r5)};
     const auto p = static_cast<std::uint16_t>(reg32(ctx->r6));
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx, a, b);

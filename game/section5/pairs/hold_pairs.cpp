@@ -34,16 +34,16 @@ constexpr std::int32_t no_animation = -1;
 // Handshake bits of the holder's +0x2BA.
 constexpr std::uint16_t hold_over = 0x01, following_up = 0x02, escaping = 0x04, regrip = 0x08;
 
-std::uint32_t seize_word(const HandlerFrame& f, std::uint32_t p) {
+std::uint32_t seize_word(const HandlerFrame& f, SlotView p) {
     return f.u32(p, sf::flag_word);
 }
-bool grappler(const HandlerFrame& f, std::uint32_t p) {
+bool grappler(const HandlerFrame& f, SlotView p) {
     return (f.profile_style(p) & sz::style::grappler) != 0;
 }
 std::uint32_t own_hold_record(const HandlerFrame& f) {
     return hold::records + hold::record_size * static_cast<std::uint32_t>(f.s16(f.a, sf::slot_number));
 }
-void start_chosen(const HandlerFrame& f, std::uint32_t p, std::int32_t id, std::uint32_t mode) {
+void start_chosen(const HandlerFrame& f, SlotView p, std::int32_t id, std::uint32_t mode) {
     if (id != no_animation) {
         f.set_animation(p, static_cast<std::uint32_t>(id), mode);
     }
@@ -52,7 +52,7 @@ std::int32_t turned(const HandlerFrame& f, std::int32_t h) {
     return f.angle_sum(h, 2048);
 }
 // The turn per approach frame toward the approach's end heading.
-void set_approach_turn(const HandlerFrame& f, std::uint32_t p) {
+void set_approach_turn(const HandlerFrame& f, SlotView p) {
     const std::int32_t d = f.angle_diff(f.s32(p, sf::goal_heading), f.heading(p));
     const std::int32_t n = f.s16(p, sf::turn_frames);
     f.put32(p, sf::turn_step, static_cast<std::uint32_t>(n != 0 ? d / n : 0));
@@ -300,7 +300,7 @@ void func_8013AD34(std::uint8_t* rdram, GuestContext* ctx) {
 // or 10 for a counter-seize), the glide toward the hold position of the kind, the turn per frame
 // and the approach animation; +0x2E counts the approach from 0.
 void func_8013B238(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t x = reg32(ctx->r4), o = reg32(ctx->r5);
+    const SlotView x{reg32(ctx->r4)}, o{reg32(ctx->r5)};
     StackFrame frame(ctx, 0x58);
     const HandlerFrame f(rdram, ctx, x, o);
     const std::uint32_t record = frame.at(0x18), offset = frame.at(0x28), target = frame.at(0x38),
@@ -353,9 +353,9 @@ void func_8013B238(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if ((w & zb::kind_holder_low) != 0) {
         swf(rdram, x + sf::step_vector, 0.0f);
-        swf(rdram, x + sf::step_vector + 8, 0.0f);
+        swf(rdram, x + sf::step_vector[2], 0.0f);
     } else {
-        std::uint32_t from = o + sf::reference_point;
+        std::uint32_t from = (o + sf::reference_point).address();
         if ((w & zb::kind_held_low) != 0) {
             f.call_routine(func_800F9598, o, base);
             from = base;
@@ -376,7 +376,7 @@ void func_8013B238(std::uint8_t* rdram, GuestContext* ctx) {
 // Approach set-up of the held participant a0 by its holder a1's hold kind: end heading, length,
 // glide (only the kind of a low holder moves it), turn per frame and the animation.
 void func_8013B4F4(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t x = reg32(ctx->r4), h = reg32(ctx->r5);
+    const SlotView x{reg32(ctx->r4)}, h{reg32(ctx->r5)};
     StackFrame frame(ctx, 0x48);
     const HandlerFrame f(rdram, ctx, x, h);
     const std::uint32_t offset = frame.at(0x18), target = frame.at(0x28);
@@ -450,7 +450,7 @@ void func_8013B6FC(std::uint8_t* rdram, GuestContext* ctx) {
 // Hold time of the holder a0 over a1: 90 frames when a1 is charged or boosted, else 210 for a
 // long-held seize and 150 otherwise.
 void func_8013B7BC(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t x = reg32(ctx->r4), o = reg32(ctx->r5);
+    const SlotView x{reg32(ctx->r4)}, o{reg32(ctx->r5)};
     std::uint32_t v = 150;
     if ((lbu(rdram, o + sf::meter_state) & 0x0Cu) != 0) {
         v = 90;
@@ -504,8 +504,8 @@ void func_8013B7F0(std::uint8_t* rdram, GuestContext* ctx) {
         swf(rdram, offset + 4, 0.0f);
         swf(rdram, offset + 8, lwf(rdram, r + 4));
         f.call_routine(func_8013FE30, f.o + sf::position, offset, f.u32(r, 0x0C), offset);
-        f.put32(f.a, sf::position, f.u32(offset, 0));
-        f.put32(f.a, sf::position + 8, f.u32(offset, 8));
+        f.put32(f.a, sf::position[0], f.u32(offset, 0));
+        f.put32(f.a, sf::position[2], f.u32(offset, 8));
         f.call_routine(func_8013F7B8, static_cast<std::uint32_t>(f.heading(f.a)), bits_of(s), v);
         f.call_routine(func_80142BE0, f.a, v);
         f.call_routine(func_80142BE0, f.o, v);
@@ -516,7 +516,7 @@ void func_8013B7F0(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     const bool held_low = (w & zb::kind_held_low) != 0;
-    const std::uint32_t side_of = held_low ? f.o : f.a;
+    const SlotView side_of = held_low ? f.o : f.a;
     const std::int16_t z = f.s16(side_of, sf::ring_quarter);
     if (z == 0 && lbu(rdram, match_type_byte) == 4) {
         return;
@@ -551,7 +551,7 @@ void func_8013B7F0(std::uint8_t* rdram, GuestContext* ctx) {
 // v0 = 1 once +0x2E has passed the length (end heading set), else 0 after a turn (and, for a
 // low holder's kind, a glide step).
 void func_8013BBFC(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), b = reg32(ctx->r5);
+    const SlotView a{reg32(ctx->r4)}, b{reg32(ctx->r5)};
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx, a, b);
     if (f.s16(a, sf::work_counter) > f.s16(a, sf::turn_frames)) {

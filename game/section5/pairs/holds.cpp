@@ -25,9 +25,9 @@ constexpr std::uint16_t ended_marks = 0x21F, ended_or_broken = 0x31F;
 constexpr std::int32_t tick_steps = 31;
 
 // The hurt value of the body part that the descriptor d names, for participant p.
-float hurt(const HandlerFrame& f, std::uint32_t p, std::uint32_t d) {
+float hurt(const HandlerFrame& f, SlotView p, std::uint32_t d) {
     const auto part = static_cast<std::int8_t>(lbu(f.rdram, d + 0x0C));
-    return lwf(f.rdram, p + sf::factors + 4u * static_cast<std::uint32_t>(static_cast<std::int32_t>(part)));
+    return lwf(f.rdram, p + sf::factors[static_cast<std::uint32_t>(static_cast<std::int32_t>(part))]);
 }
 
 bool in_play(const HandlerFrame& f) {
@@ -39,7 +39,7 @@ bool both_active(const HandlerFrame& f) {
 
 // The shared motion, except while the descriptor keeps the pair still up to frame mark +0x2D9.
 void hold_motion(const HandlerFrame& f, std::uint32_t flags) {
-    if ((flags & 0x400000u) != 0 && f.frame() <= f.record_byte(f.a, 0x11)) {
+    if ((flags & 0x400000u) != 0 && f.frame() <= f.record_byte(f.a, animation_field::mark_11)) {
         return;
     }
     f.shared_motion_step(f.a, f.o);
@@ -283,12 +283,13 @@ void func_80147B20(std::uint8_t* rdram, GuestContext* ctx) {
 // Drift of the held participant a0 and its holder a1 toward the nearer ring side, and their
 // turn by the held buttons a2 (0x200 one way, 0x100 the other): a0 orbits a1.
 void func_80148360(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), b = reg32(ctx->r5), w = reg32(ctx->r6);
+    const SlotView a{reg32(ctx->r4)}, b{reg32(ctx->r5)};
+    const std::uint32_t w = reg32(ctx->r6);
     StackFrame frame(ctx, 0x40);
     if ((lhu(rdram, b + sf::state_flags) & 0x0008u) == 0) {
         return;
     }
-    const float x = lwf(rdram, a + sf::position), z = lwf(rdram, a + sf::position + 8);
+    const float x = lwf(rdram, a + sf::position), z = lwf(rdram, a + sf::position[2]);
     float vx = 0.0f, vz = 0.0f;
     if (std::fabs(x) >= std::fabs(z)) {
         vx = x < 0.0f ? -2.5f : 2.5f;
@@ -300,10 +301,10 @@ void func_80148360(std::uint8_t* rdram, GuestContext* ctx) {
     if (action == 76) {
         const RecordAt<MoveDescriptor> d = readable_descriptor(lw(rdram, b + move_field::descriptor));
         const auto index = static_cast<std::int32_t>(static_cast<std::int8_t>(lbu(rdram, d.address() + 0x0C)));
-        const float h = lwf(rdram, a + sf::factors + 4u * static_cast<std::uint32_t>(index));
+        const float h = lwf(rdram, a + sf::factors[static_cast<std::uint32_t>(index)]);
         factor = static_cast<float>(static_cast<double>(h) * ldf(rdram, drift_constant::held_factor));
     } else {
-        factor = static_cast<float>(static_cast<double>(lwf(rdram, a + sf::factors) + lwf(rdram, a + 0x2A8)) *
+        factor = static_cast<float>(static_cast<double>(lwf(rdram, a + sf::factors) + lwf(rdram, a + sf::factors[1])) *
                                     ldf(rdram, drift_constant::hurt_factor));
     }
     vx *= factor;
@@ -326,7 +327,7 @@ void func_80148360(std::uint8_t* rdram, GuestContext* ctx) {
     } else {
         return;
     }
-    for (const std::uint32_t p : {a, b}) {
+    for (const SlotView p : {a, b}) {
         sw(rdram, p + sf::heading,
            call(rdram, ctx, func_8013F500, lw(rdram, p + sf::heading), static_cast<std::uint32_t>(s)));
     }
@@ -334,5 +335,5 @@ void func_80148360(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_8013FB14, b + sf::position, a + sf::position, 0, r);
     call(rdram, ctx, func_8013FE30, b + sf::position, r, static_cast<std::uint32_t>(s), out);
     sw(rdram, a + sf::position, lw(rdram, out));
-    sw(rdram, a + sf::position + 8, lw(rdram, out + 8));
+    sw(rdram, a + sf::position[2], lw(rdram, out + 8));
 }

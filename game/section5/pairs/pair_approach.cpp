@@ -22,7 +22,7 @@ namespace {
 constexpr std::uint32_t glide_frames = 6;
 
 // out = base + (vx, 0, vz) turned by h.
-void turned_offset(const HandlerFrame& f, std::uint32_t scratch, std::uint32_t base, float vx, float vz, std::int32_t h,
+void turned_offset(const HandlerFrame& f, std::uint32_t scratch, FieldAt<4> base, float vx, float vz, std::int32_t h,
                    std::uint32_t out) {
     swf(f.rdram, scratch, vx);
     swf(f.rdram, scratch + 4, 0.0f);

@@ -24,13 +24,13 @@ namespace fb = tvn2::play::float_bits;
 
 namespace {
 
-std::uint16_t signals(const HandlerFrame& f, std::uint32_t p) {
+std::uint16_t signals(const HandlerFrame& f, SlotView p) {
     return f.u16(p, sf::action_work);
 }
-void signal(const HandlerFrame& f, std::uint32_t p, std::uint16_t bits) {
+void signal(const HandlerFrame& f, SlotView p, std::uint16_t bits) {
     f.or16(p, sf::action_work, bits);
 }
-std::uint32_t next_animation(const HandlerFrame& f, std::uint32_t p, std::int32_t n) {
+std::uint32_t next_animation(const HandlerFrame& f, SlotView p, std::int32_t n) {
     return sext(static_cast<std::int16_t>(f.animation(p) + n));
 }
 std::uint32_t mode_word(const HandlerFrame& f) {
@@ -235,8 +235,7 @@ void func_80126C90(std::uint8_t* rdram, GuestContext* ctx) {
     case 3: {
         StackFrame local(ctx, 0x20);
         const std::uint32_t v = local.at(0x10);
-        f.call_routine(func_8013F6AC, f.a + (sf::joints + 2 * sf::joint_size), f.o + (sf::joints + 2 * sf::joint_size),
-                       v);
+        f.call_routine(func_8013F6AC, joint_point(f.a, 2), joint_point(f.o, 2), v);
         f.call_routine(func_80142BE0, f.a, v);
         if (f.frames_left() <= 0) {
             const std::uint32_t t =
@@ -357,7 +356,7 @@ void func_8012705C(std::uint8_t* rdram, GuestContext* ctx) {
     case 3: {
         f.or16(f.a, sf::state_flags, 0x0201);
         f.set_animation(f.a, 8163, 1);
-        const std::uint32_t p = lw(rdram, f.k + context_field::holder_actor);
+        const SlotView p{lw(rdram, f.k + context_field::holder_actor)};
         f.apply_move(p, p, f.a);
         f.advance();
         break;

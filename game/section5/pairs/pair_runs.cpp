@@ -24,14 +24,14 @@ constexpr std::int16_t other_table_run = 17, marked_taken = 18;
 struct Allowed {
     std::uint16_t first, second;
 };
-Allowed allowed(const std::uint8_t* rdram, std::uint32_t a) {
+Allowed allowed(const std::uint8_t* rdram, SlotView a) {
     const auto k = static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, a + sf::target_code)));
     return {lhu(rdram, pair_run::first_directions + 2u * k), lhu(rdram, pair_run::second_directions + 2u * k)};
 }
 std::uint32_t run_directions(const HandlerFrame& f) {
     return pair_run::run_directions + 2u * f.own_slot();
 }
-std::uint32_t next_animation(const HandlerFrame& f, std::uint32_t p, std::int32_t n) {
+std::uint32_t next_animation(const HandlerFrame& f, SlotView p, std::int32_t n) {
     return sext(static_cast<std::int16_t>(f.animation(p) + n));
 }
 
@@ -42,7 +42,8 @@ std::uint32_t next_animation(const HandlerFrame& f, std::uint32_t p, std::int32_
 void func_8012FB44(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     const HandlerFrame f(rdram, ctx);
-    const std::uint32_t a = f.a, b = f.o, dirs = run_directions(f);
+    const SlotView a = f.a, b = f.o;
+    const std::uint32_t dirs = run_directions(f);
     switch (static_cast<std::uint16_t>(f.phase())) {
     case 0: {
         const bool other_table = f.action(a) == other_table_run;
@@ -110,7 +111,7 @@ void func_8012FB44(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8012FE74(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     const HandlerFrame f(rdram, ctx);
-    const std::uint32_t a = f.a, b = f.o;
+    const SlotView a = f.a, b = f.o;
     switch (static_cast<std::uint16_t>(f.phase())) {
     case 0:
         f.set_animation(a, next_animation(f, b, 1), 3);
@@ -151,14 +152,15 @@ void func_8012FE74(std::uint8_t* rdram, GuestContext* ctx) {
 // the input, else away from participants beyond one edge, else by the runner's position). v0 = 1
 // for the second direction of the action's table, 0 for the first.
 void func_8013000C(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), b = reg32(ctx->r5), p = reg32(ctx->r6);
+    const SlotView a{reg32(ctx->r4)}, b{reg32(ctx->r5)};
+    const std::uint32_t p = reg32(ctx->r6);
     const Allowed t = allowed(rdram, a);
     const auto both = static_cast<std::uint16_t>(t.first | t.second);
     std::uint16_t bits = lhu(rdram, p) & both;
     if ((bits & 0x0F00u) == 0) {
         const auto beyond = static_cast<std::uint16_t>(call(rdram, ctx, func_8013026C, a, b));
         if (beyond == both || beyond == 0) {
-            const float x = lwf(rdram, a + sf::position), z = lwf(rdram, a + sf::position + 8);
+            const float x = lwf(rdram, a + sf::position), z = lwf(rdram, a + sf::position[2]);
             switch (lh(rdram, a + sf::target_code)) {
             case 0: bits = x < 0.0f ? 0x200 : 0x100; break;
             case 1: bits = z <= 0.0f ? 0x400 : 0x800; break;
@@ -186,17 +188,17 @@ void func_8013000C(std::uint8_t* rdram, GuestContext* ctx) {
 // bits (0x0100, 0x0200, 0x0400, 0x0800 OR-ed) toward every other participant in use, in posture
 // 0x08 or 0x10, that stands beyond side k's edge.
 void func_8013026C(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), b = reg32(ctx->r5);
+    const SlotView a{reg32(ctx->r4)}, b{reg32(ctx->r5)};
     const std::int16_t k = lh(rdram, a + sf::target_code);
     const double high = ldf(rdram, pair_run::beyond_high), low = ldf(rdram, pair_run::beyond_low);
-    const float jx = lwf(rdram, a + sf::reference_point), jz = lwf(rdram, a + sf::reference_point + 8);
+    const float jx = lwf(rdram, a + sf::reference_point), jz = lwf(rdram, a + sf::reference_point[2]);
     std::uint32_t bits = 0;
     for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(slot_count); ++i) {
-        const std::uint32_t q = actor_slot(i).address();
+        const SlotView q = actor_slot(i);
         if (q == a || q == b || lh(rdram, q + sf::in_use) == -1 || (lhu(rdram, q + sf::state_flags) & 0x18u) == 0) {
             continue;
         }
-        const float qx = lwf(rdram, q + sf::reference_point), qz = lwf(rdram, q + sf::reference_point + 8);
+        const float qx = lwf(rdram, q + sf::reference_point), qz = lwf(rdram, q + sf::reference_point[2]);
         switch (k) {
         case 1:
             if (qx > high) {
@@ -228,8 +230,9 @@ void func_8013026C(std::uint8_t* rdram, GuestContext* ctx) {
 // while the runner's joint point 1 is inside the limits for that direction, 1 outside, 2 outside
 // with a participant beyond the edge in that direction.
 void func_80130488(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), b = reg32(ctx->r5), c = reg32(ctx->r6);
-    const double jx = lwf(rdram, a + sf::reference_point), jz = lwf(rdram, a + sf::reference_point + 8);
+    const SlotView a{reg32(ctx->r4)}, b{reg32(ctx->r5)};
+    const std::uint32_t c = reg32(ctx->r6);
+    const double jx = lwf(rdram, a + sf::reference_point), jz = lwf(rdram, a + sf::reference_point[2]);
     const double high = ldf(rdram, pair_run::edge_high);
     bool outside = false;
     switch (lh(rdram, a + sf::target_code)) {
@@ -254,7 +257,7 @@ void func_80130488(std::uint8_t* rdram, GuestContext* ctx) {
 // participant (not a1) overlaps the runner within a quarter turn of its heading, else 0.
 void func_801305B4(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x30);
-    const std::uint32_t a = reg32(ctx->r4), b = reg32(ctx->r5);
+    const SlotView a{reg32(ctx->r4)}, b{reg32(ctx->r5)};
     const auto i = static_cast<std::int32_t>(
         call(rdram, ctx, func_8013E35C, a, 0,
              static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, b + sf::slot_number)))));

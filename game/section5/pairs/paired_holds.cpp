@@ -22,10 +22,10 @@ namespace fb = tvn2::play::float_bits;
 
 namespace {
 
-void hold_step(const HandlerFrame& f, std::uint32_t other) {
+void hold_step(const HandlerFrame& f, SlotView other) {
     f.zone_step(f.a, other, fb::four, 0);
 }
-std::uint32_t held_partner(const HandlerFrame& f) {
+SlotView held_partner(const HandlerFrame& f) {
     return slot_or_scratch(lw(f.rdram, paired_hold::partners + 4u * f.own_slot()));
 }
 
@@ -37,7 +37,7 @@ std::uint32_t held_partner(const HandlerFrame& f) {
 void func_801385A0(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     const HandlerFrame f(rdram, ctx);
-    const std::uint32_t a = f.a, o = f.o;
+    const SlotView a = f.a, o = f.o;
     switch (static_cast<std::uint16_t>(f.phase())) {
     case 0:
         sw(rdram, paired_hold::partners + 4u * f.own_slot(), lw(rdram, f.k + xf::opponent));
@@ -87,7 +87,7 @@ void func_801385A0(std::uint8_t* rdram, GuestContext* ctx) {
     case 5: {
         f.shared_motion_step(a, held_partner(f));
         if (f.frames_left() == 1) {
-            const std::uint32_t k = lw(rdram, f.k + xf::holder_actor);
+            const SlotView k{lw(rdram, f.k + xf::holder_actor)};
             f.apply_move(k, k, a);
         }
         f.land(0x200);
@@ -107,7 +107,7 @@ void func_801385A0(std::uint8_t* rdram, GuestContext* ctx) {
 void func_801388D8(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     const HandlerFrame f(rdram, ctx);
-    const std::uint32_t a = f.a, o = f.o;
+    const SlotView a = f.a, o = f.o;
     switch (static_cast<std::uint16_t>(f.phase())) {
     case 0:
         if (f.has16(o, sf::pair_flags, 0x08)) {
@@ -173,9 +173,9 @@ void func_801388D8(std::uint8_t* rdram, GuestContext* ctx) {
 // place; bits 15 and 14 turn both by +34 and -34 (0 with both).
 void func_80138B5C(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x30);
-    const std::uint32_t a = reg32(ctx->r4), p = reg32(ctx->r5);
+    const SlotView a{reg32(ctx->r4)}, p{reg32(ctx->r5)};
     const auto c = static_cast<std::uint16_t>(reg32(ctx->r6));
-    const float x0 = lwf(rdram, a + sf::position), z0 = lwf(rdram, a + sf::position + 8);
+    const float x0 = lwf(rdram, a + sf::position), z0 = lwf(rdram, a + sf::position[2]);
     const std::uint32_t v = frame.at(0x18);
     if ((c & 0x0F00u) != 0) {
         const float s = call_f0(rdram, ctx, func_80142D40, a, 0, 3);
@@ -206,7 +206,7 @@ void func_80138B5C(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_8013EAF8, a, fb::one, 0, 2);
     swf(rdram, v, lwf(rdram, a + sf::position) - x0);
     swf(rdram, v + 4, 0.0f);
-    swf(rdram, v + 8, lwf(rdram, a + sf::position + 8) - z0);
+    swf(rdram, v + 8, lwf(rdram, a + sf::position[2]) - z0);
     call(rdram, ctx, func_80142BE0, p, v);
     {
         StackFrame args(ctx, 0x18);
@@ -214,7 +214,7 @@ void func_80138B5C(std::uint8_t* rdram, GuestContext* ctx) {
         call(rdram, ctx, func_8013EB40, p, a, 0, fb::one);
     }
     const std::int32_t turn = ((c & 0x8000u) != 0 ? 34 : 0) + ((c & 0x4000u) != 0 ? -34 : 0);
-    for (const std::uint32_t q : {a, p}) {
+    for (const SlotView q : {a, p}) {
         sw(rdram, q + sf::heading,
            call(rdram, ctx, func_8013F500, lw(rdram, q + sf::heading), static_cast<std::uint32_t>(turn)));
     }

@@ -36,13 +36,13 @@ bool synchronise(const HandlerFrame& f) {
     return false;
 }
 
-bool reversed_by(const HandlerFrame& f, std::uint32_t p) {
+bool reversed_by(const HandlerFrame& f, SlotView p) {
     return f.has8(p, sf::escape_bits, 0x01);
 }
 
 // The move's motion by the attacker's flag word w: none with 0x100, the ring-edge motion with
 // 0x200 or 0x400 (attacker `att` gives the side of its +0x84), else the shared motion.
-void motion_by(const HandlerFrame& f, std::uint32_t w, std::uint32_t att) {
+void motion_by(const HandlerFrame& f, std::uint32_t w, SlotView att) {
     if ((w & 0x100u) != 0) {
         return;
     }
@@ -57,7 +57,7 @@ void motion_by(const HandlerFrame& f, std::uint32_t w, std::uint32_t att) {
     default: break;
     }
     const std::uint32_t g = (f.s16(att, sf::target_code) & 1) != 0 ? 3072 : 768;
-    if (f.frame() < f.record_byte(f.a, 0x15)) {
+    if (f.frame() < f.record_byte(f.a, animation_field::mark_15)) {
         const std::uint16_t kept = f.u16(f.a, sf::state_flags);
         f.set_height_bits(f.a, 0x08);
         f.zone_step(f.a, f.o, fb::four, g);

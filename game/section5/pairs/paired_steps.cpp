@@ -353,7 +353,7 @@ void func_80121AA4(std::uint8_t* rdram, GuestContext* ctx) {
     case 1: {
         const std::uint32_t s = side(f);
         swf(rdram, f.a + sf::position, lwf(rdram, paired_points + 8u * s));
-        swf(rdram, f.a + sf::position + 8, lwf(rdram, paired_points + 8u * s + 4));
+        swf(rdram, f.a + sf::position[2], lwf(rdram, paired_points + 8u * s + 4));
         f.put32(f.a, sf::heading, lw(rdram, side_heading_table_c + 4u * s));
         f.set_animation(f.a, 7305, 0);
         f.put8(f.a, sf::placed_count, f.u8(f.a, sf::placed_count) + 1u);
@@ -376,11 +376,12 @@ void func_80121AA4(std::uint8_t* rdram, GuestContext* ctx) {
 // side's point (the mirrored table when +0x60 bit 0 is set); v0 = the side's heading, also
 // written to P's heading when a2 is not 0.
 void func_80121C50(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4), side = reg32(ctx->r5), set = reg32(ctx->r6);
+    const SlotView p{reg32(ctx->r4)};
+    const std::uint32_t side = reg32(ctx->r5), set = reg32(ctx->r6);
     const std::uint32_t mirror = lhu(rdram, p + sf::body_flags) & 1u;
     const std::uint32_t point = ring_points + 8u * side + 32u * mirror;
     swf(rdram, p + sf::position, lwf(rdram, point));
-    swf(rdram, p + sf::position + 8, lwf(rdram, point + 4));
+    swf(rdram, p + sf::position[2], lwf(rdram, point + 4));
     const std::uint32_t h = lw(rdram, (mirror != 0 ? side_heading_table_a : side_heading_table_c) + 4u * side);
     if (set != 0) {
         sw(rdram, p + sf::heading, h);

@@ -49,7 +49,7 @@ void bumped(const HandlerFrame& f) {
 // Steps 10 and 11: the newcomer's placement and its walk-in.
 void place_newcomer(const HandlerFrame& f, std::uint32_t s, std::uint32_t out) {
     std::uint8_t* rdram = f.rdram;
-    const std::uint32_t a = f.a;
+    const SlotView a = f.a;
     f.call_routine(func_800159A8, s, 1);
     const bool partner_team = type_bit(rdram, match::type_bit::partner_team);
     if (partner_team) {
@@ -63,8 +63,8 @@ void place_newcomer(const HandlerFrame& f, std::uint32_t s, std::uint32_t out) {
     if (lbu(rdram, match_type_byte) == 4) {
         f.or16(a, sf::state_flags, 0x40);
         swf(rdram, a + sf::position, 0.0f);
-        swf(rdram, a + sf::position + 4, 90.0f);
-        swf(rdram, a + sf::position + 8, 3000.0f);
+        swf(rdram, a + sf::position[1], 90.0f);
+        swf(rdram, a + sf::position[2], 3000.0f);
         f.set_heading(a, 0x800);
         f.call_routine(func_8013F7B8, 0x800, speed_times(f, ex::arena_speed), a + sf::step_vector);
     } else {
@@ -77,8 +77,8 @@ void place_newcomer(const HandlerFrame& f, std::uint32_t s, std::uint32_t out) {
         f.or16(a, sf::state_flags, 0x20);
         const std::uint32_t e = entry_point(f);
         swf(rdram, a + sf::position, lwf(rdram, ex::entry_points + 8u * e));
-        swf(rdram, a + sf::position + 4, 0.0f);
-        swf(rdram, a + sf::position + 8, lwf(rdram, ex::entry_points + 8u * e + 4));
+        swf(rdram, a + sf::position[1], 0.0f);
+        swf(rdram, a + sf::position[2], lwf(rdram, ex::entry_points + 8u * e + 4));
         const std::uint32_t target = out + 0x10;
         swf(rdram, target, lwf(rdram, ex::walk_targets + 8u * e));
         swf(rdram, target + 8, lwf(rdram, ex::walk_targets + 8u * e + 4));
@@ -92,7 +92,7 @@ void place_newcomer(const HandlerFrame& f, std::uint32_t s, std::uint32_t out) {
 
 void walk_in(const HandlerFrame& f, std::uint32_t out) {
     std::uint8_t* rdram = f.rdram;
-    const std::uint32_t a = f.a;
+    const SlotView a = f.a;
     const auto frames = static_cast<std::int16_t>(f.s16(a, sf::work_counter) + 1);
     f.put16(a, sf::work_counter, frames);
     if (frames == 5) {
@@ -102,7 +102,7 @@ void walk_in(const HandlerFrame& f, std::uint32_t out) {
         f.call_routine(func_80142BE0, a, a + sf::step_vector);
         if (static_cast<std::int32_t>(f.contact_push(a, fb::four)) != -1) {
             bumped(f);
-        } else if (static_cast<double>(lwf(rdram, a + sf::position + 8)) < ldf(rdram, ex::arena_z_limit)) {
+        } else if (static_cast<double>(lwf(rdram, a + sf::position[2])) < ldf(rdram, ex::arena_z_limit)) {
             f.set_height_bits(a, 0x08);
             const std::uint32_t style = f.profile_style(a);
             const std::uint32_t id = (style & 0x68000u) != 0   ? 8220
@@ -143,7 +143,8 @@ void walk_in(const HandlerFrame& f, std::uint32_t out) {
 void func_80131048(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x48);
     const HandlerFrame f(rdram, ctx);
-    const std::uint32_t a = f.a, s = f.own_slot();
+    const SlotView a = f.a;
+    const std::uint32_t s = f.own_slot();
     f.or16(a, sf::state_flags, 0x0001);
     const std::uint16_t m = lhu(rdram, ex::lock_bits + 2u * s);
     std::uint16_t g = lhu(rdram, match::event_bits);
@@ -237,7 +238,7 @@ void func_80131048(std::uint8_t* rdram, GuestContext* ctx) {
 // model shape (x or z) times the overall factor and the joint's own factor. Joint 0 is left. The
 // slot number is a guest halfword: masked to the four slots, so the radii stay in their table.
 void func_80133C00(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4);
+    const SlotView p{reg32(ctx->r4)};
     const auto n = static_cast<std::uint32_t>(lh(rdram, p + sf::slot_number)) & 3u;
     const double factor = ldf(rdram, ex::radius_factor);
     for (std::uint32_t j = 1; j < 20; ++j) {

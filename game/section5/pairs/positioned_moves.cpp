@@ -40,7 +40,7 @@ void choose_spot(const HandlerFrame& f, const StackFrame& frame) {
     if (o_mirrored) {
         f.or8(f.a, sf::grapple_bits, opponent_mirrored);
     }
-    std::uint32_t q = f.o + sf::reference_point;
+    std::uint32_t q = (f.o + sf::reference_point).address();
     if (o_lying) {
         const std::uint32_t ellipse = frame.at(0x18);
         f.call_routine(func_801400F8, f.o, ellipse, 0);
@@ -70,7 +70,7 @@ void choose_spot(const HandlerFrame& f, const StackFrame& frame) {
     swf(rdram, offset, 0.0f);
     swf(rdram, offset + 4, 0.0f);
     swf(rdram, offset + 8, distance);
-    swf(rdram, target + 4, lwf(rdram, f.o + sf::position + 4));
+    swf(rdram, target + 4, lwf(rdram, f.o + sf::position[1]));
     f.call_routine(func_8013FE30, f.o + sf::position, offset, static_cast<std::uint32_t>(f.heading(f.o)), target);
     f.call_routine(func_801437E0, f.k, target, 0);
 }
@@ -294,7 +294,7 @@ void func_80147414(std::uint8_t* rdram, GuestContext* ctx) {
 // else 0.
 void func_801476EC(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
-    const std::uint32_t a = reg32(ctx->r4), b = reg32(ctx->r5);
+    const SlotView a{reg32(ctx->r4)}, b{reg32(ctx->r5)};
     const std::uint8_t bits = lbu(rdram, a + sf::grapple_bits);
     const std::uint32_t k = 4u * (bits & behind) + ((lhu(rdram, b + sf::state_flags) & 0x0400u) != 0 ? 2u : 0u) +
                             ((bits & opponent_mirrored) != 0 ? 1u : 0u);
@@ -314,11 +314,11 @@ void func_801476EC(std::uint8_t* rdram, GuestContext* ctx) {
 // marks Y+0x6C bit 0x04 (tried) and, when the move-result test of kind 0 succeeds, 0x08.
 void func_801477A8(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
-    const std::uint32_t x = reg32(ctx->r4), y = reg32(ctx->r5);
+    const SlotView x{reg32(ctx->r4)}, y{reg32(ctx->r5)};
     const std::uint16_t b = static_cast<std::uint16_t>(reg32(ctx->r6));
-    const bool x_boosted = (lbu(rdram, x + 0x6F) & 0x04u) != 0,
+    const bool x_boosted = (lbu(rdram, x + sf::meter_state) & 0x04u) != 0,
                y_boosted = (lbu(rdram, y + sf::meter_state) & 0x04u) != 0;
-    if ((x_boosted || !y_boosted) && (lbu(rdram, x + 0x6A) & 0x01u) == 0 &&
+    if ((x_boosted || !y_boosted) && (lbu(rdram, x + sf::control) & 0x01u) == 0 &&
         (lbu(rdram, y + sf::grapple_bits) & tried) == 0 && (b & 0xC030u) != 0) {
         sb(rdram, y + sf::grapple_bits, static_cast<std::uint8_t>(lbu(rdram, y + sf::grapple_bits) | tried));
         if (call(rdram, ctx, func_80126050, x, 0, 0) != 0) {

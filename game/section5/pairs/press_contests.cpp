@@ -88,7 +88,7 @@ void func_8013C528(std::uint8_t* rdram, GuestContext* ctx) {
         }
         {
             f.or16(f.a, sf::action_work, result_known);
-            const std::uint32_t lower = f.s16(f.a, sf::meter2) < f.s16(f.o, sf::meter2) ? f.a : f.o;
+            const SlotView lower = f.s16(f.a, sf::meter2) < f.s16(f.o, sf::meter2) ? f.a : f.o;
             if ((f.profile_style(lower) & sz::style::strong_follow) == 0) {
                 f.or16(f.a, sf::action_work, show_result);
                 if (lower == f.a) {

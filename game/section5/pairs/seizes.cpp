@@ -33,29 +33,29 @@ namespace {
 
 constexpr std::uint32_t proximity_reach = 0x42B40000u; // f32 90.0
 
-std::uint32_t seize_word(const HandlerFrame& f, std::uint32_t p) {
+std::uint32_t seize_word(const HandlerFrame& f, SlotView p) {
     return f.u32(p, sf::flag_word);
 }
-void mark(const HandlerFrame& f, std::uint32_t p, std::uint32_t bits) {
+void mark(const HandlerFrame& f, SlotView p, std::uint32_t bits) {
     f.or32(p, sf::flag_word, bits);
 }
-bool grappler(const HandlerFrame& f, std::uint32_t p) {
+bool grappler(const HandlerFrame& f, SlotView p) {
     return (f.profile_style(p) & sz::style::grappler) != 0;
 }
-std::uint16_t posture(const HandlerFrame& f, std::uint32_t p) {
+std::uint16_t posture(const HandlerFrame& f, SlotView p) {
     return f.u16(p, sf::state_flags);
 }
-std::int16_t slot_of(const HandlerFrame& f, std::uint32_t p) {
+std::int16_t slot_of(const HandlerFrame& f, SlotView p) {
     return f.s16(p, sf::slot_number);
 }
-std::uint32_t joint(std::uint32_t p, std::int32_t n) {
-    return p + sf::joints + static_cast<std::uint32_t>(n) * sf::joint_size;
+std::uint32_t joint(SlotView p, std::int32_t n) {
+    return joint_point(p, static_cast<std::uint32_t>(n));
 }
 std::uint32_t radius_at(std::int32_t slot, std::int32_t n) {
     return strike::joint_radii + strike::joint_radii_stride * static_cast<std::uint32_t>(slot) +
            4u * static_cast<std::uint32_t>(n);
 }
-bool within(const HandlerFrame& f, std::uint32_t p, std::uint32_t q, float r) {
+bool within(const HandlerFrame& f, ArgWord p, ArgWord q, float r) {
     return f.call_routine(func_8013FB14, p, q, bits_of(r), 0) != 0;
 }
 std::int32_t facing_offset(const HandlerFrame& f) {
@@ -247,7 +247,7 @@ void func_80139380(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     bool ok = false;
     if (f.has16(f.a, sf::state_flags, 0x0020) && facing_offset(f) <= 511) {
-        const double x = lwf(rdram, f.a + sf::position), z = lwf(rdram, f.a + sf::position + 8);
+        const double x = lwf(rdram, f.a + sf::position), z = lwf(rdram, f.a + sf::position[2]);
         const auto inside = [&](double v, std::uint32_t low, std::uint32_t high) {
             return ldf(rdram, low) < v && v < ldf(rdram, high);
         };
@@ -289,7 +289,7 @@ void func_8013949C(std::uint8_t* rdram, GuestContext* ctx) {
 // Contact test of the seizing participant a0: v0 = the slot of the first candidate its reach
 // touches in the active window, in the contact mode of its flag word, or -1.
 void func_801395BC(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4);
+    const SlotView a{reg32(ctx->r4)};
     StackFrame frame(ctx, 0x58);
     const HandlerFrame f(rdram, ctx, a, a);
     const std::int16_t now = f.frame(a);
@@ -306,7 +306,7 @@ void func_801395BC(std::uint8_t* rdram, GuestContext* ctx) {
         if (s == -1) {
             break;
         }
-        const std::uint32_t t = slot_or_scratch(static_cast<std::uint32_t>(s));
+        const SlotView t = slot_or_scratch(static_cast<std::uint32_t>(s));
         bool touched = false;
         if ((w & zb::proximity) != 0) {
             touched = f.call_routine(func_8013FB14, a + sf::reference_point, t + sf::reference_point, proximity_reach,
@@ -355,7 +355,7 @@ void func_801395BC(std::uint8_t* rdram, GuestContext* ctx) {
 // joined seize, its stance actions, the posture seize, the counter-seize, the three-way seize, the
 // styled seizer's forced reactions and finally the paired-action choice.
 void func_80139AD4(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), d = reg32(ctx->r5);
+    const SlotView a{reg32(ctx->r4)}, d{reg32(ctx->r5)};
     StackFrame frame(ctx, 0x28);
     const HandlerFrame f(rdram, ctx, a, d);
     const auto result = [&](std::uint32_t v) { set_result32(ctx, v); };
@@ -509,8 +509,9 @@ void func_80139AD4(std::uint8_t* rdram, GuestContext* ctx) {
             return;
         }
         if (((ap & 0x08u) != 0 && (dp & 0x40u) != 0) || ((ap & 0x40u) != 0 && (dp & 0x08u) != 0)) {
-            if (const std::uint32_t move = f.u32(a, move_field::descriptor); writable_descriptor(move)) {
-                f.put8(move, 0x11, (seize_word(f, a) & zb::held_long) != 0 ? 3 : 2);
+            if (const RecordAt<MoveDescriptor> move{f.u32(a, move_field::descriptor)};
+                writable_descriptor(move.address())) {
+                f.put8(move, descriptor_field::reaction_class, (seize_word(f, a) & zb::held_long) != 0 ? 3 : 2);
             }
             f.put32(d, sf::hit_animation, (seize_word(f, a) & zb::from_behind) != 0 ? 0x8C0000u : 0xC0000u);
             f.put32(d, sf::hit_flags, 0);
@@ -541,7 +542,7 @@ void func_80139AD4(std::uint8_t* rdram, GuestContext* ctx) {
 // rule that applies: the carries from low or from behind, the posture pairs, the counter-seize,
 // then the hold kind with its paired move, the styled seizer's long hold or the hold 84/85.
 void func_8013A198(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), d = reg32(ctx->r5);
+    const SlotView a{reg32(ctx->r4)}, d{reg32(ctx->r5)};
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx, a, d);
     const bool styled = grappler(f, a);
@@ -635,10 +636,10 @@ void func_8013A198(std::uint8_t* rdram, GuestContext* ctx) {
 // plain hold, at most 10 frames) by a third participant of a shared posture and the three-way
 // action was started, else 0.
 void func_8013A584(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), d = reg32(ctx->r5);
+    const SlotView a{reg32(ctx->r4)}, d{reg32(ctx->r5)};
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx, a, d);
-    const std::uint32_t t = slot_or_scratch(f.u32(d, sf::faced));
+    const SlotView t = slot_or_scratch(f.u32(d, sf::faced));
     const bool ok = (posture(f, t) & posture(f, a) & posture(f, d) & 0x68u) != 0 && !grappler(f, t) &&
                     !grappler(f, a) && f.action(d) == 85 && (seize_word(f, d) & zb::kind_plain) != 0 &&
                     f.s16(d, sf::work_counter) <= 10;
@@ -656,7 +657,8 @@ void func_8013A584(std::uint8_t* rdram, GuestContext* ctx) {
 // Three-way start: a0 = T (leads the three), a1 = A, a2 = D, a3 = kind (0x1000, 0x2000, 0x4000).
 // T, A and D take actions 140, 141 and 142 from the next frame, with their sides and links.
 void func_8013A690(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t t = reg32(ctx->r4), a = reg32(ctx->r5), d = reg32(ctx->r6), kind = reg32(ctx->r7) & 0xFFFFu;
+    const SlotView t{reg32(ctx->r4)}, a{reg32(ctx->r5)}, d{reg32(ctx->r6)};
+    const std::uint32_t kind = reg32(ctx->r7) & 0xFFFFu;
     StackFrame frame(ctx, 0x28);
     const HandlerFrame f(rdram, ctx, a, d);
     if (f.angle_diff(f.heading(t), f.heading(a)) < 0) {
@@ -671,7 +673,7 @@ void func_8013A690(std::uint8_t* rdram, GuestContext* ctx) {
     f.call_routine(func_800F8F88, d, 142);
     f.or16(t, sf::state_flags, 0x0001);
     f.or16(t, sf::update_flags, 0x0006);
-    for (const std::uint32_t p : {a, d}) {
+    for (const SlotView p : {a, d}) {
         f.or16(p, sf::state_flags, 0x0001);
         f.or16(p, sf::update_flags, 0x0002);
     }

@@ -34,24 +34,24 @@ constexpr std::uint32_t fixed_points = 0x1000u, speed_mode = 0x10000u, reversed 
 // The carrier's bits in its +0x2BA.
 constexpr std::uint16_t arrived = 0x01, ending = 0x02, broke_free = 0x08, still = 0x40;
 
-std::uint32_t motion_check(const HandlerFrame& f, std::uint32_t p, std::uint32_t q) {
+std::uint32_t motion_check(const HandlerFrame& f, SlotView p, SlotView q) {
     return f.partner_step(p, q, 0, fb::one, 2);
 }
-std::int32_t fixed_point_heading(const HandlerFrame& f, std::uint32_t p, std::int32_t side) {
+std::int32_t fixed_point_heading(const HandlerFrame& f, SlotView p, std::int32_t side) {
     return static_cast<std::int32_t>(f.call_routine(func_80142F20, p, static_cast<std::uint32_t>(side)));
 }
 // Moves `q` so that its position x and z become the point at the local offset `r` (x +0, y +4,
 // z +8) from p's position, turned by `h`.
-void place_in_front(const HandlerFrame& f, std::uint32_t p, std::uint32_t q, std::uint32_t r, std::int32_t h) {
+void place_in_front(const HandlerFrame& f, SlotView p, SlotView q, std::uint32_t r, std::int32_t h) {
     StackFrame local(f.ctx, 0x30);
     const std::uint32_t at = local.at(0x10), v = local.at(0x20);
     f.call_routine(func_8013FE30, p + sf::position, r, static_cast<std::uint32_t>(h), at);
     swf(f.rdram, v, lwf(f.rdram, at) - lwf(f.rdram, q + sf::position));
     swf(f.rdram, v + 4, 0.0f);
-    swf(f.rdram, v + 8, lwf(f.rdram, at + 8) - lwf(f.rdram, q + sf::position + 8));
+    swf(f.rdram, v + 8, lwf(f.rdram, at + 8) - lwf(f.rdram, q + sf::position[2]));
     f.call_routine(func_80142BE0, q, v);
 }
-bool shares_side_limit(const HandlerFrame& f, std::uint32_t v, std::uint32_t p) {
+bool shares_side_limit(const HandlerFrame& f, std::uint32_t v, SlotView p) {
     const auto side = static_cast<std::uint32_t>(static_cast<std::int32_t>(f.s16(p, sf::target_code)));
     return ((v & 0xFFFFu) & lhu(f.rdram, zone_buttons + 2u * side)) != 0;
 }
@@ -206,7 +206,7 @@ void func_8013D09C(std::uint8_t* rdram, GuestContext* ctx) {
             if ((n & carried_measures) != 0) {
                 const std::int32_t j =
                     static_cast<std::int8_t>(lbu(rdram, f.descriptor(f.o) + descriptor_field::target_joint));
-                const std::uint32_t point = f.a + sf::joints + static_cast<std::uint32_t>(j) * sf::joint_size;
+                const std::uint32_t point = joint_point(f.a, static_cast<std::uint32_t>(j));
                 const auto v = static_cast<std::int32_t>(f.call_routine(func_8013E200, f.a, point, 1));
                 if (v != -1 && v == f.s16(f.a, sf::target_code)) {
                     f.or16(f.o, sf::action_work, arrived);
@@ -240,7 +240,7 @@ void func_8013D09C(std::uint8_t* rdram, GuestContext* ctx) {
 // v0 = the heading toward it. Side moves take the ring side ahead of the carrier; fixed-point
 // moves take the side the carrier faces, or the next free one of k+1, k-1, k-2.
 void func_8013D3C4(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), b = reg32(ctx->r5);
+    const SlotView a{reg32(ctx->r4)}, b{reg32(ctx->r5)};
     StackFrame frame(ctx, 0x30);
     const HandlerFrame f(rdram, ctx, a, b);
     const std::uint32_t m = f.descriptor_flags(a);
@@ -261,7 +261,7 @@ void func_8013D3C4(std::uint8_t* rdram, GuestContext* ctx) {
     }
     std::uint32_t occupied = 0;
     for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(slot_count); ++i) {
-        const std::uint32_t p = actor_slot(i).address();
+        const SlotView p = actor_slot(i);
         if (p == a || p == b || f.s16(p, sf::in_use) == -1) {
             continue;
         }
@@ -307,7 +307,7 @@ void func_8013D3C4(std::uint8_t* rdram, GuestContext* ctx) {
 // One carry step of the carrier a0 and the carried a1: both move by the carrier's speed toward
 // its target side (or that side's fixed point).
 void func_8013D6B4(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), b = reg32(ctx->r5);
+    const SlotView a{reg32(ctx->r4)}, b{reg32(ctx->r5)};
     StackFrame frame(ctx, 0x38);
     const HandlerFrame f(rdram, ctx, a, b);
     const std::uint32_t m = f.descriptor_flags(a);

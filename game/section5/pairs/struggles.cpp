@@ -37,23 +37,23 @@ constexpr std::uint32_t animation_marks = 20; // offset of the eight {frame, kin
 constexpr std::uint32_t first_time = 60, charged_time = 90;
 constexpr std::uint32_t land_plain = 512, land_won = 9344;
 
-std::uint16_t pair_flags_of(const HandlerFrame& f, std::uint32_t p) {
+std::uint16_t pair_flags_of(const HandlerFrame& f, SlotView p) {
     return f.u16(p, xf::pair_flags);
 }
-bool has(const HandlerFrame& f, std::uint32_t p, std::uint16_t bits) {
+bool has(const HandlerFrame& f, SlotView p, std::uint16_t bits) {
     return (pair_flags_of(f, p) & bits) != 0;
 }
-void set(const HandlerFrame& f, std::uint32_t p, std::uint16_t bits) {
+void set(const HandlerFrame& f, SlotView p, std::uint16_t bits) {
     f.or16(p, xf::pair_flags, bits);
 }
-void clear(const HandlerFrame& f, std::uint32_t p, std::uint16_t bits) {
+void clear(const HandlerFrame& f, SlotView p, std::uint16_t bits) {
     f.clear16(p, xf::pair_flags, bits);
 }
 // The first of an animation pair when the opponent's +0x60 bit 0 is set, else the second.
 std::uint32_t by_side(const HandlerFrame& f, std::uint32_t mirrored, std::uint32_t plain) {
     return f.has16(f.o, sf::body_flags, 0x01) ? mirrored : plain;
 }
-std::uint32_t next_of(const HandlerFrame& f, std::uint32_t p) {
+std::uint32_t next_of(const HandlerFrame& f, SlotView p) {
     return static_cast<std::uint32_t>(f.u16(p, sf::animation) + 1);
 }
 std::uint32_t direction_index(const HandlerFrame& f) {

@@ -60,7 +60,7 @@ bool in(std::int16_t h, std::initializer_list<std::int16_t> ids) {
 
 void choose_zone(const HandlerFrame& f) {
     std::uint8_t* rdram = f.rdram;
-    const std::uint32_t a = f.a;
+    const SlotView a = f.a;
     const std::uint16_t p = f.u16(a, sf::state_flags);
     const std::uint32_t x = f.u32(a, sf::hit_animation);
     std::uint32_t id;
@@ -101,7 +101,7 @@ void choose_zone(const HandlerFrame& f) {
 void func_80131840(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     const HandlerFrame f(rdram, ctx);
-    const std::uint32_t a = f.a;
+    const SlotView a = f.a;
     switch (static_cast<std::uint16_t>(f.phase())) {
     case 0: choose_zone(f); break;
     case 1: {
@@ -164,7 +164,7 @@ void func_80131840(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80131E54(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     const HandlerFrame f(rdram, ctx);
-    const std::uint32_t a = f.a;
+    const SlotView a = f.a;
     f.or16(a, sf::state_flags, 0x100);
     const auto out = [&] { return f.has16(a, sf::result_flags, 0x01); };
     const std::uint32_t style = f.profile_style(a);
