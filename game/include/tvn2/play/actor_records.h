@@ -81,6 +81,7 @@ inline constexpr std::uint32_t size = 27;
 // --- ActorSlot fields (offsets) ------------------------------------------------------------------
 namespace slot_field {
 inline constexpr SlotField<2> slot_number{0x00};     // s16 0-3
+inline constexpr SlotField<1> slot_byte{0x01};       // u8 low byte of slot_number
 inline constexpr SlotField<4> holder{0x04};          // s32 slot holding this one, -1 none
 inline constexpr SlotField<4> third{0x08};           // s32
 inline constexpr SlotField<4> faced{0x0C};           // s32 slot faced (opponent, partner)
