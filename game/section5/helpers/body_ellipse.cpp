@@ -68,7 +68,8 @@ void func_8013FEF0(std::uint8_t* rdram, GuestContext* ctx) {
 // three limb-chain pairs gives heading and half-length, the anchor joint pair and the heading
 // give the centre. Centre y is 0; the centre's fourth word is not written.
 void func_801400F8(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t x = reg32(ctx->r4), out = reg32(ctx->r5);
+    const SlotView x{reg32(ctx->r4)};
+    const std::uint32_t out = reg32(ctx->r5);
     const auto joint = [x](std::uint32_t k) { return joint_point(x, k); };
     // Each chain record runs from the second joint to the first.
     constexpr std::array<std::array<std::uint32_t, 2>, 8> chains{
