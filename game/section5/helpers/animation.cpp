@@ -146,7 +146,7 @@ void func_80140D18(std::uint8_t* rdram, GuestContext* ctx) {
         if (ended && !holds_last_frame) {
             const std::int16_t old = lh(rdram, s + sf::animation);
             sh(rdram, s + sf::animation, 0xFFFF);
-            call(rdram, ctx, func_80140BC0, s.address(), static_cast<std::uint32_t>(static_cast<std::int32_t>(old)), 0);
+            call(rdram, ctx, func_80140BC0, s, static_cast<std::uint32_t>(static_cast<std::int32_t>(old)), 0);
         }
         const auto option = static_cast<std::int8_t>(lw(rdram, animation_option_words + 4u * k) & 0xFFu);
         set_stack_arg(rdram, ctx, 4, look);

@@ -112,10 +112,10 @@ void func_801400F8(std::uint8_t* rdram, GuestContext* ctx) {
     }
 
     const double f = ldf(rdram, ellipse_constant::anchor_fraction);
-    const float jqx = lwf(rdram, joint(q)), jqz = lwf(rdram, joint(q) + 8);
+    const float jqx = lwf(rdram, joint(q)), jqz = lwf(rdram, x + slot_field::joints[4 * q + 2]);
     const auto ax = static_cast<float>(static_cast<double>(jqx) + f * static_cast<double>(lwf(rdram, joint(p)) - jqx));
-    const auto az =
-        static_cast<float>(static_cast<double>(jqz) + f * static_cast<double>(lwf(rdram, joint(p) + 8) - jqz));
+    const auto az = static_cast<float>(static_cast<double>(jqz) +
+                                       f * static_cast<double>(lwf(rdram, x + slot_field::joints[4 * p + 2]) - jqz));
 
     // The local offset (0, half-length) turned by h, cosine first.
     const float rad = units_to_radians(rdram, ellipse_constant::fit_units_to_radians, h);

@@ -46,8 +46,7 @@ std::uint32_t contact(std::uint8_t* rdram, GuestContext* ctx, SlotView a, float 
             call_f0(rdram, ctx, func_8013FEF0, entry + scn::ellipse, scan + scanner_ellipse + ellipse_field::centre);
         float sum = ra + ro;
         if ((lhu(rdram, o + sf::state_flags) & 0x0200u) != 0 ||
-            ((lhu(rdram, o + sf::body_flags) & 0x6000u) == 0x2000u &&
-             call(rdram, ctx, func_80141490, o.address()) != 0)) {
+            ((lhu(rdram, o + sf::body_flags) & 0x6000u) == 0x2000u && call(rdram, ctx, func_80141490, o) != 0)) {
             sum = static_cast<float>(static_cast<double>(sum) + margin);
         }
         const float distance = lwf(rdram, entry + scn::distance);

@@ -69,7 +69,7 @@ std::uint32_t zone_step(std::uint8_t* rdram, GuestContext* ctx, const ZoneCall& 
             if ((z.joint_mask & (1u << k)) == 0) {
                 continue;
             }
-            const float x = lwf(rdram, joint_point(a, k)), jz = lwf(rdram, joint_point(a, k) + 8);
+            const float x = lwf(rdram, joint_point(a, k)), jz = lwf(rdram, a + sf::joints[4 * k + 2]);
             min_x = std::min(min_x, x);
             max_x = std::max(max_x, x);
             min_z = std::min(min_z, jz);

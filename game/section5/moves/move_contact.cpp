@@ -266,14 +266,16 @@ void func_8014A0B0(std::uint8_t* rdram, GuestContext* ctx) {
         const std::int16_t left = lh(rdram, p + sf::glide_counter);
         if (left > 0) {
             const auto k = static_cast<std::int8_t>(lbu(rdram, descriptor(rdram, p) + df::strike_joint));
-            const auto joint = [&](std::uint32_t j, std::uint32_t c) { return lwf(rdram, joint_point(p, j) + c); };
+            const auto joint = [&](std::uint32_t j, std::uint32_t c) {
+                return lwf(rdram, p + sf::joints[4 * j + c / 4]);
+            };
             for (std::uint32_t i = 0; i < 16; i += 4) {
                 sw(rdram, m + i, 0);
             }
             if (k <= 19) {
                 for (std::uint32_t c = 0; c < 12; c += 4) {
                     sw(rdram, m + c,
-                       lw(rdram, joint_point(p, static_cast<std::uint32_t>(static_cast<std::int32_t>(k))) + c));
+                       lw(rdram, p + sf::joints[4 * static_cast<std::uint32_t>(static_cast<std::int32_t>(k)) + c / 4]));
                 }
             } else {
                 const double f = ldf(rdram, pc::limb_fraction);
@@ -359,7 +361,7 @@ void func_8014A3DC(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, 0);
         return;
     }
-    const std::uint32_t rs = actor_slot(r).address();
+    const SlotView rs = actor_slot(r);
     if (call(rdram, ctx, func_8014A600, rs, p) != 0) {
         set_result32(ctx, 0);
         return;
