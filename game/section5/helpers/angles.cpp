@@ -250,9 +250,9 @@ void func_8013FBE8(std::uint8_t* rdram, GuestContext* ctx) {
 // (exactly a quarter turn off still counts), else 2; plus 4 when A lies in B's front half, else
 // 8. So 5 both face each other, 6 only B faces A, 9 only A faces B, 10 neither.
 void func_8013FCBC(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), b = reg32(ctx->r5);
-    const Horizontal h = horizontal(rdram, ctx, a + slot_field::reference_point, b + slot_field::reference_point,
-                                    angle_factor::facing_code);
+    const SlotView a{reg32(ctx->r4)}, b{reg32(ctx->r5)};
+    const Horizontal h = horizontal(rdram, ctx, (a + slot_field::reference_point).address(),
+                                    (b + slot_field::reference_point).address(), angle_factor::facing_code);
     const std::int32_t m = angle_difference(static_cast<std::int32_t>(lw(rdram, a + slot_field::heading)), h.heading);
     const std::uint32_t a_part = abs_s32(m) <= 1024 ? 1u : 2u;
     const std::int32_t t = wrap_angle(static_cast<std::uint32_t>(h.heading) + 2048u);

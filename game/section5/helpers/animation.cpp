@@ -26,20 +26,20 @@ namespace {
 // Entries of the turning list looked at, at most (the game's list is shorter than 30).
 constexpr int turning_list_limit = 4096;
 
-std::uint32_t record_at(std::uint32_t s, std::uint32_t field) {
-    return s + sf::animation_record + field;
+template <unsigned W> FieldAt<W> record_at(SlotView s, AnimationField<W> f) {
+    return s + sf::animation_record + f;
 }
 
-std::uint32_t slot_of(const std::uint8_t* rdram, std::uint32_t s) {
+std::uint32_t slot_of(const std::uint8_t* rdram, SlotView s) {
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, s + sf::slot_number)));
 }
 
-std::uint8_t posture_of(const std::uint8_t* rdram, std::uint32_t s) {
+std::uint8_t posture_of(const std::uint8_t* rdram, SlotView s) {
     return lbu(rdram, record_at(s, af::posture));
 }
 
 // A frame mark: 0 becomes `zero_to`, 255 becomes `full_to` (unchanged when the value is -1).
-void normalise_mark(std::uint8_t* rdram, std::uint32_t at, int zero_to, int full_to) {
+void normalise_mark(std::uint8_t* rdram, FieldAt<1> at, int zero_to, int full_to) {
     const std::uint8_t v = lbu(rdram, at);
     if (v == 0 && zero_to >= 0) {
         sb(rdram, at, static_cast<std::uint8_t>(zero_to));
@@ -62,11 +62,11 @@ bool in_turning_list(const std::uint8_t* rdram, std::int16_t id) {
 }
 
 // The heading plus the animation's end turn, wrapped.
-std::int32_t turned_heading(const std::uint8_t* rdram, std::uint32_t s) {
+std::int32_t turned_heading(const std::uint8_t* rdram, SlotView s) {
     return wrap_angle(lw(rdram, s + sf::heading) + lw(rdram, record_at(s, af::turn)));
 }
 
-void apply_ended_turn(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s) {
+void apply_ended_turn(std::uint8_t* rdram, GuestContext* ctx, SlotView s) {
     sb(rdram, s + sf::posture_copy, posture_of(rdram, s));
     sw(rdram, s + sf::heading, static_cast<std::uint32_t>(turned_heading(rdram, s)));
     call(rdram, ctx, func_801414A0, s);
@@ -77,7 +77,7 @@ void apply_ended_turn(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s) {
 
 // v0 = -1; the slot's animation id becomes -1, so the next change reloads.
 void func_80140BB4(std::uint8_t* rdram, GuestContext* ctx) {
-    sh(rdram, reg32(ctx->r4) + sf::animation, 0xFFFF);
+    sh(rdram, SlotView{reg32(ctx->r4)} + sf::animation, 0xFFFF);
     set_result32(ctx, 0xFFFFFFFFu);
 }
 
@@ -87,7 +87,7 @@ void func_80140BB4(std::uint8_t* rdram, GuestContext* ctx) {
 // copy and option word belong to slots 0-3: for the scratch slot (slot number -1) they are not
 // written.
 void func_80140BC0(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = reg32(ctx->r4);
+    const SlotView s{reg32(ctx->r4)};
     const auto id = static_cast<std::int16_t>(ctx->r5);
     const std::uint32_t option = reg32(ctx->r6);
     const std::uint32_t slot = slot_of(rdram, s);
@@ -122,7 +122,8 @@ void func_80140BC0(std::uint8_t* rdram, GuestContext* ctx) {
 
 // As func_80140BC0, but the animation always restarts (the current id is forgotten first).
 void func_80140CF8(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = reg32(ctx->r4), id = reg32(ctx->r5), option = reg32(ctx->r6);
+    const SlotView s{reg32(ctx->r4)};
+    const std::uint32_t id = reg32(ctx->r5), option = reg32(ctx->r6);
     sh(rdram, s + sf::animation, 0xFFFF);
     call(rdram, ctx, func_80140BC0, s, id, option);
 }
@@ -141,11 +142,11 @@ void func_80140D18(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t active = call(rdram, ctx, func_80140ED8, k, angles);
         const std::uint32_t look = active != 0 ? angles : 0u;
         const bool ended = lh(rdram, s + sf::frames_left) <= 0;
-        const bool holds_last_frame = ended && lbu(rdram, record_at(s.address(), af::loops)) == 0;
+        const bool holds_last_frame = ended && lbu(rdram, record_at(s, af::loops)) == 0;
         if (ended && !holds_last_frame) {
             const std::int16_t old = lh(rdram, s + sf::animation);
             sh(rdram, s + sf::animation, 0xFFFF);
-            call(rdram, ctx, func_80140BC0, s.address(), static_cast<std::uint32_t>(static_cast<std::int32_t>(old)), 0);
+            call(rdram, ctx, func_80140BC0, s, static_cast<std::uint32_t>(static_cast<std::int32_t>(old)), 0);
         }
         const auto option = static_cast<std::int8_t>(lw(rdram, animation_option_words + 4u * k) & 0xFFu);
         set_stack_arg(rdram, ctx, 4, look);
@@ -153,8 +154,7 @@ void func_80140D18(std::uint8_t* rdram, GuestContext* ctx) {
         call(rdram, ctx, get_function(routine::update_model),
              static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, s + sf::slot_number))),
              static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, s + sf::animation))),
-             static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, s + sf::frame))),
-             s.address() + sf::position);
+             static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, s + sf::frame))), s + sf::position);
         if (holds_last_frame) {
             continue;
         }
@@ -180,13 +180,13 @@ void func_80140ED8(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, 0);
         return;
     }
-    const std::uint32_t t = actor_slot(static_cast<std::uint32_t>(faced)).address();
+    const SlotView t = actor_slot(static_cast<std::uint32_t>(faced));
     const auto c = [rdram](int n) { return ldf(rdram, look_constant(n)); };
     StackFrame frame(ctx, 0x40);
     const std::uint32_t record = frame.at(0x10);
     const std::uint32_t point = frame.at(0x20);
 
-    const float d = call_f0(rdram, ctx, func_8013F880, s.address() + sf::look_point, t + sf::look_point, record);
+    const float d = call_f0(rdram, ctx, func_8013F880, s + sf::look_point, t + sf::look_point, record);
     const auto h = static_cast<std::int32_t>(lw(rdram, record + 12));
     const std::int32_t diff = angle_difference(h, static_cast<std::int32_t>(lw(rdram, s + sf::heading)));
 
@@ -212,9 +212,9 @@ void func_80140ED8(std::uint8_t* rdram, GuestContext* ctx) {
     }
 
     swf(rdram, point, 0.0f);
-    swf(rdram, point + 4, lwf(rdram, t + sf::look_point + 4));
-    swf(rdram, point + 8, d + lwf(rdram, s.address() + sf::look_point + 8));
-    call(rdram, ctx, func_8013FA64, s.address() + sf::look_point, point, record);
+    swf(rdram, point + 4, lwf(rdram, t + sf::look_point[1]));
+    swf(rdram, point + 8, d + lwf(rdram, s + sf::look_point[2]));
+    call(rdram, ctx, func_8013FA64, s + sf::look_point, point, record);
     const auto e = static_cast<std::int32_t>(lw(rdram, record + 12));
     const auto pitch_target = static_cast<float>(c(6) * static_cast<double>(e));
     float w = pitch_target - lwf(rdram, r);
@@ -245,7 +245,7 @@ void func_80141248(std::uint8_t* rdram, GuestContext* /*ctx*/) {
             pose != 0 && (pose & 3u) == 0 && guestos::guest_range_ok(guestos::sign_extend_addr(pose), 16u * 20u);
         for (std::uint32_t j = 1; j < 20; ++j) {
             const std::uint32_t bone = skeletons + skeleton_size * k + skeleton_joint_size * j;
-            const std::uint32_t point = joint_point(s.address(), j);
+            const std::uint32_t point = joint_point(s, j);
             for (std::uint32_t w = 0; w < 12; w += 4) {
                 sw(rdram, point + w, lw(rdram, bone + w));
                 if (posed) {
@@ -258,24 +258,24 @@ void func_80141248(std::uint8_t* rdram, GuestContext* /*ctx*/) {
 
 // Applies the ended animation of the ActorSlot a0: posture copy, its turn, posture flags, height.
 void func_8014133C(std::uint8_t* rdram, GuestContext* ctx) {
-    apply_ended_turn(rdram, ctx, reg32(ctx->r4));
+    apply_ended_turn(rdram, ctx, SlotView{reg32(ctx->r4)});
 }
 
 // Height by the animation's class (90.0 for classes 1, 3, 7; 0.0 for 2), then its class bits.
 void func_80141384(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = reg32(ctx->r4);
+    const SlotView s{reg32(ctx->r4)};
     const std::uint8_t c = lbu(rdram, record_at(s, af::height_class));
     if (c == 1 || c == 3 || c == 7) {
-        swf(rdram, s + sf::position + 4, 90.0f);
+        swf(rdram, s + sf::position[1], 90.0f);
     } else if (c == 2) {
-        swf(rdram, s + sf::position + 4, 0.0f);
+        swf(rdram, s + sf::position[1], 0.0f);
     }
     call(rdram, ctx, func_801413FC, s);
 }
 
 // The height-class bits 0x78 of +0x5C for classes 1, 2, 3 and 7; other classes leave them.
 void func_801413FC(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = reg32(ctx->r4);
+    const SlotView s{reg32(ctx->r4)};
     std::uint16_t bits = 0;
     switch (lbu(rdram, record_at(s, af::height_class))) {
     case 1: bits = 0x08; break;
@@ -289,14 +289,14 @@ void func_801413FC(std::uint8_t* rdram, GuestContext* ctx) {
 
 // v0 = 1 when the animation's posture is 20-47, else 0.
 void func_80141490(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint8_t p = posture_of(rdram, reg32(ctx->r4));
+    const std::uint8_t p = posture_of(rdram, SlotView{reg32(ctx->r4)});
     set_result32(ctx, p >= 20 && p <= 47 ? 1u : 0u);
 }
 
 // Posture flags: for postures 18-47, +0x60 bit 0 = posture bit 0 and +0x5C bit 0x400 = posture
 // 44 or 45, v0 = 1; other postures change nothing and give 0.
 void func_801414A0(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = reg32(ctx->r4);
+    const SlotView s{reg32(ctx->r4)};
     const std::uint8_t p = posture_of(rdram, s);
     if (p < 18 || p >= 48) {
         set_result32(ctx, 0);
@@ -311,7 +311,8 @@ void func_801414A0(std::uint8_t* rdram, GuestContext* ctx) {
 // v0 = 1 when the current animation is in the turning list; the s32 at a1 (when not 0) gets the
 // heading after the animation's turn, or the heading itself when it is not in the list.
 void func_80141514(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = reg32(ctx->r4), out = reg32(ctx->r5);
+    const SlotView s{reg32(ctx->r4)};
+    const std::uint32_t out = reg32(ctx->r5);
     const bool found = in_turning_list(rdram, lh(rdram, s + sf::animation));
     if (out != 0) {
         sw(rdram, out, found ? static_cast<std::uint32_t>(turned_heading(rdram, s)) : lw(rdram, s + sf::heading));
@@ -322,7 +323,7 @@ void func_80141514(std::uint8_t* rdram, GuestContext* ctx) {
 // Settles the ActorSlot a0 into its posture: an animation of the turning list only sets +0x5E
 // bit 0; otherwise the ended animation is applied and postures 18-47 start their rest animation.
 void func_8014158C(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = reg32(ctx->r4);
+    const SlotView s{reg32(ctx->r4)};
     if (in_turning_list(rdram, lh(rdram, s + sf::animation))) {
         sh(rdram, s + sf::update_flags, static_cast<std::uint16_t>(lhu(rdram, s + sf::update_flags) | 1u));
         return;
@@ -340,7 +341,7 @@ void func_8014158C(std::uint8_t* rdram, GuestContext* ctx) {
 // and its byte for the id is at least the current frame, else 0. A range whose byte for the id
 // lies outside guest memory has no entry for it.
 void func_801416A0(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = reg32(ctx->r4);
+    const SlotView s{reg32(ctx->r4)};
     const std::int16_t id = lh(rdram, s + sf::animation);
     for (std::uint32_t e = 0; e < 2; ++e) {
         const std::uint32_t entry = animation_limit_table + 8u * e;

@@ -68,7 +68,8 @@ void func_8013FEF0(std::uint8_t* rdram, GuestContext* ctx) {
 // three limb-chain pairs gives heading and half-length, the anchor joint pair and the heading
 // give the centre. Centre y is 0; the centre's fourth word is not written.
 void func_801400F8(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t x = reg32(ctx->r4), out = reg32(ctx->r5);
+    const SlotView x{reg32(ctx->r4)};
+    const std::uint32_t out = reg32(ctx->r5);
     const auto joint = [x](std::uint32_t k) { return joint_point(x, k); };
     // Each chain record runs from the second joint to the first.
     constexpr std::array<std::array<std::uint32_t, 2>, 8> chains{
@@ -111,10 +112,10 @@ void func_801400F8(std::uint8_t* rdram, GuestContext* ctx) {
     }
 
     const double f = ldf(rdram, ellipse_constant::anchor_fraction);
-    const float jqx = lwf(rdram, joint(q)), jqz = lwf(rdram, joint(q) + 8);
+    const float jqx = lwf(rdram, joint(q)), jqz = lwf(rdram, x + slot_field::joints[4 * q + 2]);
     const auto ax = static_cast<float>(static_cast<double>(jqx) + f * static_cast<double>(lwf(rdram, joint(p)) - jqx));
-    const auto az =
-        static_cast<float>(static_cast<double>(jqz) + f * static_cast<double>(lwf(rdram, joint(p) + 8) - jqz));
+    const auto az = static_cast<float>(static_cast<double>(jqz) +
+                                       f * static_cast<double>(lwf(rdram, x + slot_field::joints[4 * p + 2]) - jqz));
 
     // The local offset (0, half-length) turned by h, cosine first.
     const float rad = units_to_radians(rdram, ellipse_constant::fit_units_to_radians, h);

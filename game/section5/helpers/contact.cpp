@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::uint32_t scan_size = 4 * scan_entry;
 
-std::uint32_t contact(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, float divisor, std::uint32_t mask,
+std::uint32_t contact(std::uint8_t* rdram, GuestContext* ctx, SlotView a, float divisor, std::uint32_t mask,
                       std::int32_t ignore, std::uint32_t mode) {
     mask &= 0xFFFFu;
     if (mask == 0) {
@@ -46,8 +46,7 @@ std::uint32_t contact(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, f
             call_f0(rdram, ctx, func_8013FEF0, entry + scn::ellipse, scan + scanner_ellipse + ellipse_field::centre);
         float sum = ra + ro;
         if ((lhu(rdram, o + sf::state_flags) & 0x0200u) != 0 ||
-            ((lhu(rdram, o + sf::body_flags) & 0x6000u) == 0x2000u &&
-             call(rdram, ctx, func_80141490, o.address()) != 0)) {
+            ((lhu(rdram, o + sf::body_flags) & 0x6000u) == 0x2000u && call(rdram, ctx, func_80141490, o) != 0)) {
             sum = static_cast<float>(static_cast<double>(sum) + margin);
         }
         const float distance = lwf(rdram, entry + scn::distance);
@@ -90,7 +89,7 @@ float divisor_at(const std::uint8_t* rdram, std::int32_t index) {
 // (+0x40) for the compared action id, divisor index (-1 none) and frame mask.
 std::uint32_t gated_push(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t context, std::int32_t compared,
                          std::int32_t index, std::uint32_t frame_mask) {
-    const std::uint32_t a = lw(rdram, context + 0x3C), b = lw(rdram, context + 0x40);
+    const SlotView a{lw(rdram, context + 0x3C)}, b{lw(rdram, context + 0x40)};
     const std::int16_t f = lh(rdram, a + sf::phase);
     const std::uint32_t bit = f <= 0 ? 1u : (f < 16 ? 1u << f : 0u);
     if ((frame_mask & 0xFFFFu & bit) == 0) {
@@ -99,8 +98,9 @@ std::uint32_t gated_push(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t c
     const auto set_lock = [&] {
         sh(rdram, a + sf::body_flags, static_cast<std::uint16_t>(lhu(rdram, a + sf::body_flags) | 0x2000u));
     };
-    if (b != 0 && lh(rdram, b + sf::action) == compared &&
-        lh(rdram, a + sf::frame) <= static_cast<std::int16_t>(lbu(rdram, a + sf::animation_record + 0x11))) {
+    if (b.address() != 0 && lh(rdram, b + sf::action) == compared &&
+        lh(rdram, a + sf::frame) <=
+            static_cast<std::int16_t>(lbu(rdram, a + (sf::animation_record + animation_field::mark_11)))) {
         set_lock();
         return lhu(rdram, a + sf::body_flags);
     }
@@ -122,7 +122,8 @@ float f32_arg(std::uint32_t bits) {
 // v0 = the slot that the ActorSlot a0 would overlap after moving by the offset a1 (four words,
 // or none when 0), ignoring slot a2, or -1. a0 is moved there and back again.
 void func_8013E35C(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), from = reg32(ctx->r5);
+    const SlotView a{reg32(ctx->r4)};
+    const std::uint32_t from = reg32(ctx->r5);
     const auto ignore = static_cast<std::int32_t>(reg32(ctx->r6));
     StackFrame frame(ctx, 0x38);
     const std::uint32_t offset = frame.at(0x18);
@@ -139,39 +140,39 @@ void func_8013E35C(std::uint8_t* rdram, GuestContext* ctx) {
 
 // Contact push of a0 with the divisor a1 (f32 bits), mode 1.
 void func_8013E40C(std::uint8_t* rdram, GuestContext* ctx) {
-    set_result32(ctx, contact(rdram, ctx, reg32(ctx->r4), f32_arg(reg32(ctx->r5)), 0, -1, 1));
+    set_result32(ctx, contact(rdram, ctx, SlotView{reg32(ctx->r4)}, f32_arg(reg32(ctx->r5)), 0, -1, 1));
 }
 
 // Contact push of a0 ignoring slot a1, divisor a2, mode 1.
 void func_8013E434(std::uint8_t* rdram, GuestContext* ctx) {
-    set_result32(ctx, contact(rdram, ctx, reg32(ctx->r4), f32_arg(reg32(ctx->r6)), 0,
+    set_result32(ctx, contact(rdram, ctx, SlotView{reg32(ctx->r4)}, f32_arg(reg32(ctx->r6)), 0,
                               static_cast<std::int32_t>(reg32(ctx->r5)), 1));
 }
 
 // Contact push of a0 with the direction mask a1, divisor a2, mode 1.
 void func_8013E460(std::uint8_t* rdram, GuestContext* ctx) {
-    set_result32(ctx, contact(rdram, ctx, reg32(ctx->r4), f32_arg(reg32(ctx->r6)), reg32(ctx->r5), -1, 1));
+    set_result32(ctx, contact(rdram, ctx, SlotView{reg32(ctx->r4)}, f32_arg(reg32(ctx->r6)), reg32(ctx->r5), -1, 1));
 }
 
 // Contact push of a0 with the direction mask a1, ignoring slot a2, divisor a3, mode 1.
 void func_8013E490(std::uint8_t* rdram, GuestContext* ctx) {
-    set_result32(ctx, contact(rdram, ctx, reg32(ctx->r4), f32_arg(reg32(ctx->r7)), reg32(ctx->r5),
+    set_result32(ctx, contact(rdram, ctx, SlotView{reg32(ctx->r4)}, f32_arg(reg32(ctx->r7)), reg32(ctx->r5),
                               static_cast<std::int32_t>(reg32(ctx->r6)), 1));
 }
 
 // Contact push of a0 with the divisor a1, mode 2 (away from the other, turned aside).
 void func_8013E4C0(std::uint8_t* rdram, GuestContext* ctx) {
-    set_result32(ctx, contact(rdram, ctx, reg32(ctx->r4), f32_arg(reg32(ctx->r5)), 0, -1, 2));
+    set_result32(ctx, contact(rdram, ctx, SlotView{reg32(ctx->r4)}, f32_arg(reg32(ctx->r5)), 0, -1, 2));
 }
 
 // Contact push of a0 by its animation frame: divisor 4.0 past the record's mark +0x09 (a
 // posture of 2 or 18-47 then also sets +0x60 bits 13 and 14), else 2.0.
 void func_8013E4E8(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4);
+    const SlotView a{reg32(ctx->r4)};
     float divisor = 2.0f;
     if (lh(rdram, a + sf::frame) > static_cast<std::int16_t>(lbu(rdram, a + sf::window_last))) {
         divisor = 4.0f;
-        const std::uint8_t posture = lbu(rdram, a + 0x2CF);
+        const std::uint8_t posture = lbu(rdram, a + (sf::animation_record + animation_field::posture));
         if (posture == 2 || (posture >= 18 && posture <= 47)) {
             sh(rdram, a + sf::body_flags, static_cast<std::uint16_t>(lhu(rdram, a + sf::body_flags) | 0x6000u));
         }
@@ -191,7 +192,7 @@ void func_8013E56C(std::uint8_t* rdram, GuestContext* ctx) {
 // while +0x62 bit 9 is set.
 void func_8013E660(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t context = reg32(ctx->r4);
-    const std::uint32_t a = lw(rdram, context + 0x3C);
+    const SlotView a{lw(rdram, context + 0x3C)};
     set_result32(ctx, 0);
     if ((lhu(rdram, a + sf::handler_flags) & 0x0200u) != 0) {
         return;
@@ -209,6 +210,6 @@ void func_8013E660(std::uint8_t* rdram, GuestContext* ctx) {
 // the other within 511 units and else away from it, 2 pushes away turned by -512 unless the
 // other is its pair's active member.
 void func_8013E7AC(std::uint8_t* rdram, GuestContext* ctx) {
-    set_result32(ctx, contact(rdram, ctx, reg32(ctx->r4), f32_arg(reg32(ctx->r5)), reg32(ctx->r6),
+    set_result32(ctx, contact(rdram, ctx, SlotView{reg32(ctx->r4)}, f32_arg(reg32(ctx->r5)), reg32(ctx->r6),
                               static_cast<std::int32_t>(reg32(ctx->r7)), arg(rdram, ctx, 4)));
 }

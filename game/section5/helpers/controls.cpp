@@ -25,12 +25,12 @@ constexpr std::uint16_t passed_through = 0x1FC0; // Start, the directions and bi
 constexpr std::uint16_t a_or_b = 0xC000;
 constexpr std::uint16_t directions = 0x0F00;
 
-std::uint32_t control_of(const GuestContext* ctx) {
-    return actor_control(reg32(ctx->r4)).address();
+RecordAt<ActorControl> control_of(const GuestContext* ctx) {
+    return actor_control(reg32(ctx->r4));
 }
 
-std::uint16_t held_entry(const std::uint8_t* rdram, std::uint32_t r, std::uint32_t k) {
-    return lhu(rdram, r + cf::held_history + 2u * k);
+std::uint16_t held_entry(const std::uint8_t* rdram, RecordAt<ActorControl> r, std::uint32_t k) {
+    return lhu(rdram, r + cf::held_history[k]);
 }
 
 std::uint32_t direction_bits(const GuestContext* ctx) {
@@ -67,32 +67,33 @@ void func_80143D30(std::uint8_t* rdram, GuestContext* ctx) {
 // Shifts slot a0's held and pressed histories by one (entry 9 is dropped), puts this frame's
 // +0x28 and +0x2A in front and refreshes +0x32, +0x34 and +0x36.
 void func_80143E38(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t r = control_of(ctx);
+    const RecordAt<ActorControl> r = control_of(ctx);
     for (std::uint32_t k = cf::history_length - 1; k-- > 0;) {
-        sh(rdram, r + cf::held_history + 2u * (k + 1), lhu(rdram, r + cf::held_history + 2u * k));
-        sh(rdram, r + cf::pressed_history + 2u * (k + 1), lhu(rdram, r + cf::pressed_history + 2u * k));
+        sh(rdram, r + cf::held_history[k + 1], lhu(rdram, r + cf::held_history[k]));
+        sh(rdram, r + cf::pressed_history[k + 1], lhu(rdram, r + cf::pressed_history[k]));
     }
     sh(rdram, r + cf::held_history, lhu(rdram, r + cf::held));
     sh(rdram, r + cf::pressed_history, lhu(rdram, r + cf::pressed));
-    sh(rdram, r + cf::held_previous, lhu(rdram, r + cf::held_history + 2));
+    sh(rdram, r + cf::held_previous, lhu(rdram, r + cf::held_history[1]));
     sh(rdram, r + cf::held_recent,
-       static_cast<std::uint16_t>(lhu(rdram, r + cf::held_history) | lhu(rdram, r + cf::held_history + 2)));
+       static_cast<std::uint16_t>(lhu(rdram, r + cf::held_history) | lhu(rdram, r + cf::held_history[1])));
     sh(rdram, r + cf::pressed_recent,
-       static_cast<std::uint16_t>(lhu(rdram, r + cf::pressed_history) | lhu(rdram, r + cf::pressed_history + 2)));
+       static_cast<std::uint16_t>(lhu(rdram, r + cf::pressed_history) | lhu(rdram, r + cf::pressed_history[1])));
 }
 
 // Forgets the previous frame's input of slot a0: entry 1 of both histories becomes 0.
 void func_80143EB0(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t r = control_of(ctx);
-    sh(rdram, r + cf::held_history + 2, 0);
-    sh(rdram, r + cf::pressed_history + 2, 0);
+    const RecordAt<ActorControl> r = control_of(ctx);
+    sh(rdram, r + cf::held_history[1], 0);
+    sh(rdram, r + cf::pressed_history[1], 0);
 }
 
 // Hold and release analysis of slot a0 into the status byte at a1 (also v0): 0x01 A or B held in
 // all eight newest entries (0x10 more with both held now), 0x02 released; then 0x04 A, 0x08 B and
 // 0x20 a direction in the entry examined (the held word, or the newest earlier one with A or B).
 void func_80143ED8(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t r = control_of(ctx), out = reg32(ctx->r5);
+    const RecordAt<ActorControl> r = control_of(ctx);
+    const std::uint32_t out = reg32(ctx->r5);
     const std::uint16_t held = lhu(rdram, r + cf::held);
     std::uint8_t status = 0;
     bool examine = false;

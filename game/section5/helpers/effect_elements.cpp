@@ -59,7 +59,7 @@ std::uint32_t draw(std::uint8_t* rdram, GuestContext* ctx) {
     return call(rdram, ctx, func_8014088C);
 }
 
-void set_animation(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t p, std::uint32_t id, std::uint32_t mode) {
+void set_animation(std::uint8_t* rdram, GuestContext* ctx, SlotView p, std::uint32_t id, std::uint32_t mode) {
     call(rdram, ctx, func_80140BC0, p, id, mode);
 }
 
@@ -81,7 +81,8 @@ void func_80150580(std::uint8_t* rdram, GuestContext*) {
 // Gives the ActorSlot a0 a new carried element (a1 0x02 shows it at once, 0x04 takes the kind
 // from the profile's byte 8 only). v0 = 1 when one was started, 0 when none was free.
 void func_801505D8(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = reg32(ctx->r4), flags = reg32(ctx->r5);
+    const SlotView s{reg32(ctx->r4)};
+    const std::uint32_t flags = reg32(ctx->r5);
     const std::uint32_t profile = lw(rdram, s + sf::profile);
     if ((flags & 0x04u) != 0 && lbu(rdram, profile + 8) == 0) {
         set_result32(ctx, 0);
@@ -180,7 +181,7 @@ void func_80150738(std::uint8_t* rdram, GuestContext* ctx) {
 // Drops the element the ActorSlot a0 holds, if any: the service detaches it at its last carried
 // place, and it starts to tumble from there.
 void func_801509CC(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = reg32(ctx->r4);
+    const SlotView s{reg32(ctx->r4)};
     const std::uint8_t carrying = lbu(rdram, s + sf::carrying);
     if ((carrying & carries) == 0) {
         return;
@@ -243,7 +244,7 @@ void func_80150C28(std::uint8_t* rdram, GuestContext* ctx) {
 
 // Hands the element of the ActorSlot a1 (giver) to a0 (receiver).
 void func_80150D3C(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t r = reg32(ctx->r4), g = reg32(ctx->r5);
+    const SlotView r{reg32(ctx->r4)}, g{reg32(ctx->r5)};
     const std::uint32_t i = lw(rdram, g + sf::element_index);
     sw(rdram, r + sf::element_index, i);
     sw(rdram, element(i) + ef::holder, sext16(lh(rdram, r + sf::slot_number)));
@@ -255,15 +256,16 @@ void func_80150D3C(std::uint8_t* rdram, GuestContext* ctx) {
 // The point a1 of the element held by the ActorSlot a0 between its nearest and farthest points
 // from a0's joint point 1; f0 = K3 x the distance between those two points.
 void func_80150D7C(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = reg32(ctx->r4), out = reg32(ctx->r5);
+    const SlotView s{reg32(ctx->r4)};
+    const std::uint32_t out = reg32(ctx->r5);
     StackFrame frame(ctx, 0x48);
     const std::uint32_t p = frame.at(0x18), near = frame.at(0x28), far = frame.at(0x38);
     const std::uint32_t i = lw(rdram, s + sf::element_index);
     std::int32_t n = static_cast<std::int8_t>(lbu(rdram, service(i) + 1));
     n = n < 0 ? 0 : (n > element_point_capacity ? element_point_capacity : n);
     for (std::uint32_t c = 0; c < 12; c += 4) {
-        sw(rdram, near + c, lw(rdram, s + sf::reference_point + c));
-        sw(rdram, far + c, lw(rdram, s + sf::reference_point + c));
+        sw(rdram, near + c, lw(rdram, s + sf::reference_point[c / 4]));
+        sw(rdram, far + c, lw(rdram, s + sf::reference_point[c / 4]));
     }
     float nearest = 1000.0f, farthest = 0.0f;
     for (std::int32_t j = 0; j < n; ++j) {
@@ -297,7 +299,8 @@ void func_80150D7C(std::uint8_t* rdram, GuestContext* ctx) {
 // Starts a flying element from the ActorSlot a0 toward a1 on the effect frame of a0's
 // animation, unless a2 is not 0. v0 = 1 when started, else 0.
 void func_80151148(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = reg32(ctx->r4), t = reg32(ctx->r5), suppress = reg32(ctx->r6);
+    const SlotView s{reg32(ctx->r4)}, t{reg32(ctx->r5)};
+    const std::uint32_t suppress = reg32(ctx->r6);
     const std::uint8_t kind = lbu(rdram, s + sf::effect_kind);
     if (suppress != 0 || kind == 0 ||
         lh(rdram, s + sf::frame) != static_cast<std::int16_t>(lbu(rdram, s + sf::effect_frame))) {
@@ -323,7 +326,7 @@ void func_80151148(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_8013FE30, joint_point(s, 4), offset, lw(rdram, s + sf::heading), point);
     sw(rdram, e + ef::block, lw(rdram, point));
     sw(rdram, e + ef::block + 8, lw(rdram, point + 8));
-    const float sy = lwf(rdram, s + sf::look_point + 4), ty = lwf(rdram, t + sf::look_point + 4);
+    const float sy = lwf(rdram, s + sf::look_point[1]), ty = lwf(rdram, t + sf::look_point[1]);
     swf(rdram, e + ef::block + 4, static_cast<float>(ldf(rdram, ec::c7) * static_cast<double>(sy + ty)));
     const float d = call_f0(rdram, ctx, func_8013F880, s + sf::look_point, t + sf::look_point, record);
     sw(rdram, e + ef::angle4, lw(rdram, record + 12));
@@ -338,20 +341,20 @@ void func_80151148(std::uint8_t* rdram, GuestContext* ctx) {
 // Seven frames after the effect frame of the ActorSlot a0's animation, rewrites the image of
 // the ActorSlot a1 from the entry of a0's last element.
 void func_80151308(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = reg32(ctx->r4), t = reg32(ctx->r5);
+    const SlotView s{reg32(ctx->r4)}, t{reg32(ctx->r5)};
     if (lbu(rdram, s + sf::effect_kind) == 0 ||
         lh(rdram, s + sf::frame) != static_cast<std::int32_t>(lbu(rdram, s + sf::effect_frame)) + 7) {
         return;
     }
     StackFrame frame(ctx, 0x18);
     call(rdram, ctx, func_80014658, sext16(lh(rdram, t + sf::slot_number)),
-         sext16(lh(rdram, s + sf::element_index + 2)));
+         sext16(lh(rdram, s + sf::element_index_low)));
 }
 
 // Handler of the action that fetches an object from the ring side (phases 0-3).
 void func_8015134C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t k = reg32(ctx->r4);
-    const std::uint32_t p = lw(rdram, k + xf::actor);
+    const SlotView p{lw(rdram, k + xf::actor)};
     StackFrame frame(ctx, 0x20);
     const auto mark = [&] {
         sh(rdram, p + sf::state_flags, static_cast<std::uint16_t>(lhu(rdram, p + sf::state_flags) | 1u));

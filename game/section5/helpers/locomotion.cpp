@@ -20,11 +20,11 @@ namespace sf = tvn2::play::slot_field;
 
 namespace {
 
-std::uint32_t style_flags(const std::uint8_t* rdram, std::uint32_t a) {
+std::uint32_t style_flags(const std::uint8_t* rdram, SlotView a) {
     return lw(rdram, RecordAt<ParticipantProfile>{lw(rdram, a + sf::profile)} + profile_field::style_flags);
 }
 
-std::int32_t style_index(const std::uint8_t* rdram, std::uint32_t a) {
+std::int32_t style_index(const std::uint8_t* rdram, SlotView a) {
     const std::uint32_t f = style_flags(rdram, a);
     if ((f & 0x3F8u) == 0) {
         return 0;
@@ -41,11 +41,11 @@ double c(const std::uint8_t* rdram, int n) {
     return ldf(rdram, locomotion_constant(n));
 }
 
-float hurt_factor(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a) {
+float hurt_factor(std::uint8_t* rdram, GuestContext* ctx, SlotView a) {
     return call_f0(rdram, ctx, func_80130650, a, lbu(rdram, a + sf::hurt_index));
 }
 
-float opponent_distance(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, std::uint32_t d) {
+float opponent_distance(std::uint8_t* rdram, GuestContext* ctx, SlotView a, SlotView d) {
     return call_f0(rdram, ctx, func_8013F880, a + sf::reference_point, d + sf::reference_point, 0);
 }
 
@@ -54,7 +54,7 @@ std::int32_t style_entry(const std::uint8_t* rdram, std::uint32_t table, std::in
 }
 
 // The carrying variants: `second` when +0x70 bit 1 is set, else `first`; -1 when not carrying.
-std::int32_t carrying_id(const std::uint8_t* rdram, std::uint32_t a, std::int32_t first, std::int32_t second) {
+std::int32_t carrying_id(const std::uint8_t* rdram, SlotView a, std::int32_t first, std::int32_t second) {
     const std::uint8_t carrying = lbu(rdram, a + sf::carrying);
     if ((carrying & 1u) == 0) {
         return -1;
@@ -62,15 +62,15 @@ std::int32_t carrying_id(const std::uint8_t* rdram, std::uint32_t a, std::int32_
     return (carrying & 2u) != 0 ? second : first;
 }
 
-bool class3(const std::uint8_t* rdram, std::uint32_t a) {
+bool class3(const std::uint8_t* rdram, SlotView a) {
     return (lhu(rdram, a + sf::state_flags) & 0x10u) != 0;
 }
 
-bool variant(const std::uint8_t* rdram, std::uint32_t a) {
+bool variant(const std::uint8_t* rdram, SlotView a) {
     return (lhu(rdram, a + sf::body_flags) & 0x04u) != 0;
 }
 
-std::int32_t mode_4_5_6(std::uint8_t* rdram, std::uint32_t a, std::uint32_t mode, std::int32_t s) {
+std::int32_t mode_4_5_6(std::uint8_t* rdram, SlotView a, std::uint32_t mode, std::int32_t s) {
     const std::uint32_t f = style_flags(rdram, a);
     if (mode == 4) {
         if (class3(rdram, a)) {
@@ -121,8 +121,8 @@ void func_8014173C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t pair = reg32(ctx->r4);
     const std::uint32_t mode = reg32(ctx->r5);
     const std::uint32_t heading = reg32(ctx->r6);
-    const std::uint32_t a = lw(rdram, pair + context_field::actor);
-    const std::uint32_t d = lw(rdram, pair + context_field::opponent_actor);
+    const SlotView a{lw(rdram, pair + context_field::actor)};
+    const SlotView d{lw(rdram, pair + context_field::opponent_actor)};
     const auto s = static_cast<std::int32_t>(call(rdram, ctx, func_80141A5C, a, mode));
     std::int32_t id = 0;
     switch (mode) {
@@ -148,7 +148,7 @@ void func_8014173C(std::uint8_t* rdram, GuestContext* ctx) {
 // v0 = the style index 0-6 of the ActorSlot a0 from its profile's style flags; a1 is set to
 // the same index (callers read it there).
 void func_80141A5C(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::int32_t s = style_index(rdram, reg32(ctx->r4));
+    const std::int32_t s = style_index(rdram, SlotView{reg32(ctx->r4)});
     ctx->r5 = s;
     set_result32(ctx, static_cast<std::uint32_t>(s));
 }
@@ -157,7 +157,7 @@ void func_80141A5C(std::uint8_t* rdram, GuestContext* ctx) {
 // heading a2: a base id by carrying, hurt and distance, plus a direction offset (0 ahead, 1 and
 // 3 to the sides, 2 backward).
 void func_80141AD0(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), d = reg32(ctx->r5);
+    const SlotView a{reg32(ctx->r4)}, d{reg32(ctx->r5)};
     const auto h = static_cast<std::int32_t>(reg32(ctx->r6));
     const std::int32_t s = style_index(rdram, a);
     std::int32_t base = carrying_id(rdram, a, 7781, 7786);
@@ -190,7 +190,7 @@ void func_80141AD0(std::uint8_t* rdram, GuestContext* ctx) {
 // v0 = the animation of mode a2 (7: the style's turn; otherwise mode 1: step or run-in) of the
 // ActorSlot a0 against its opponent a1.
 void func_80141C90(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), d = reg32(ctx->r5);
+    const SlotView a{reg32(ctx->r4)}, d{reg32(ctx->r5)};
     const std::uint32_t mode = reg32(ctx->r6);
     const std::int32_t s = style_index(rdram, a);
     std::int32_t id = 0;
@@ -216,7 +216,7 @@ void func_80141C90(std::uint8_t* rdram, GuestContext* ctx) {
 // v0 = a1 + 8278 + the move animation base of the ActorSlot a0's current move; a1 is left as
 // a1 + 8278.
 void func_80141E0C(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4);
+    const SlotView a{reg32(ctx->r4)};
     const std::uint32_t base = reg32(ctx->r5) + 8278u;
     const std::uint32_t entry = lhu(rdram, a + sf::move_animation);
     const auto add =

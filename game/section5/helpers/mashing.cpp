@@ -25,7 +25,7 @@ constexpr std::uint16_t mash_buttons = button::a | button::b | button::l | butto
 constexpr std::uint16_t tap_buttons = button::a | button::l | button::r;
 constexpr std::uint16_t tap_active = 0x0001, tap_a = 0x0004, tap_r = 0x0008, tap_l = 0x0010;
 
-std::uint32_t slot_of(const std::uint8_t* rdram, std::uint32_t a) {
+std::uint32_t slot_of(const std::uint8_t* rdram, SlotView a) {
     return static_cast<std::uint32_t>(lh(rdram, a + sf::slot_number)) & 3u;
 }
 
@@ -36,7 +36,7 @@ void put_s32(std::uint8_t* rdram, std::uint32_t at, std::int32_t v) {
     sw(rdram, at, static_cast<std::uint32_t>(v));
 }
 
-std::int32_t presses_needed(const std::uint8_t* rdram, std::uint32_t a, std::uint32_t slot) {
+std::int32_t presses_needed(const std::uint8_t* rdram, SlotView a, std::uint32_t slot) {
     const std::int16_t action = lh(rdram, a + sf::action);
     if (action == 72 || action == 78) {
         const std::uint32_t record = mash_records + mash_record_size * slot;
@@ -49,7 +49,7 @@ std::int32_t presses_needed(const std::uint8_t* rdram, std::uint32_t a, std::uin
     return action == 74 ? 8 : 4;
 }
 
-std::uint32_t mash(std::uint8_t* rdram, std::uint32_t a, std::uint16_t buttons, std::uint32_t operation) {
+std::uint32_t mash(std::uint8_t* rdram, SlotView a, std::uint16_t buttons, std::uint32_t operation) {
     const std::uint32_t slot = slot_of(rdram, a);
     const std::uint32_t count = mash_counts + 4 * slot, total = mash_totals + 4 * slot, gap = mash_gaps + 4 * slot;
     switch (operation) {
@@ -86,12 +86,12 @@ std::uint32_t mash(std::uint8_t* rdram, std::uint32_t a, std::uint16_t buttons, 
     }
 }
 
-void add_hold(std::uint8_t* rdram, std::uint32_t a, std::int16_t d) {
+void add_hold(std::uint8_t* rdram, SlotView a, std::int16_t d) {
     sh(rdram, a + sf::press_counter, static_cast<std::uint16_t>(lh(rdram, a + sf::press_counter) + d));
 }
 
 // The frame's run-down of the hold counter: 1, and 1 more on a mash step.
-void run_hold_down(std::uint8_t* rdram, std::uint32_t a, std::uint16_t buttons) {
+void run_hold_down(std::uint8_t* rdram, SlotView a, std::uint16_t buttons) {
     add_hold(rdram, a, -1);
     if (mash(rdram, a, buttons, 1) == 1) {
         add_hold(rdram, a, -1);
@@ -104,13 +104,14 @@ void run_hold_down(std::uint8_t* rdram, std::uint32_t a, std::uint16_t buttons) 
 // 1 counts a press after a gap of two frames (v0 0 none, 2 counted, 1 a step, 3 or 4 a step of
 // the two special counts); 2 counts any press into the total (v0 2, or 0); 3 reads the total.
 void func_80144020_s5(std::uint8_t* rdram, GuestContext* ctx) {
-    set_result32(ctx, mash(rdram, reg32(ctx->r4), static_cast<std::uint16_t>(reg32(ctx->r5)), reg32(ctx->r6)));
+    set_result32(ctx,
+                 mash(rdram, SlotView{reg32(ctx->r4)}, static_cast<std::uint16_t>(reg32(ctx->r5)), reg32(ctx->r6)));
 }
 
 // One hold-counter step of the ActorSlot a0 for the button word a1; v0 = 1 once the counter
 // +0x30 is below 0.
 void func_80144214(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4);
+    const SlotView a{reg32(ctx->r4)};
     run_hold_down(rdram, a, static_cast<std::uint16_t>(reg32(ctx->r5)));
     set_result32(ctx, lh(rdram, a + sf::press_counter) < 0 ? 1u : 0u);
 }
@@ -119,7 +120,8 @@ void func_80144214(std::uint8_t* rdram, GuestContext* ctx) {
 // to gain a point back; v0 = 1 when the counter has run out and a2 (keep) is 0. With keep set
 // the counter stops at 0.
 void func_8014426C(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), keep = reg32(ctx->r6);
+    const SlotView a{reg32(ctx->r4)};
+    const std::uint32_t keep = reg32(ctx->r6);
     run_hold_down(rdram, a, static_cast<std::uint16_t>(reg32(ctx->r5)));
     if (call(rdram, ctx, func_801408D8, 750) != 0) {
         add_hold(rdram, a, 1);
@@ -139,7 +141,7 @@ void func_8014426C(std::uint8_t* rdram, GuestContext* ctx) {
 // tap of R, L or A (held under 3 frames); a found tap applies the move-result test of its kind.
 // v0 = 1 when that test succeeded, else 0.
 void func_80144414(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4);
+    const SlotView a{reg32(ctx->r4)};
     const auto held = static_cast<std::uint16_t>(reg32(ctx->r5));
     const auto pressed = static_cast<std::uint16_t>(reg32(ctx->r6));
     const std::uint32_t operation = reg32(ctx->r7);

@@ -18,28 +18,28 @@ bool rule_on(const std::uint8_t* rdram) {
     return (lw(rdram, match_rule_word) & pair_rule_bit) != 0 && (lw(rdram, match_mode_word) & pair_tests_off_bit) == 0;
 }
 
-bool active_member(const std::uint8_t* rdram, std::uint32_t p) {
+bool active_member(const std::uint8_t* rdram, SlotView p) {
     return (lbu(rdram, p + sf::control) & 0x08u) != 0;
 }
 
-std::int32_t slot_number(const std::uint8_t* rdram, std::uint32_t p) {
+std::int32_t slot_number(const std::uint8_t* rdram, SlotView p) {
     return lh(rdram, p + sf::slot_number);
 }
 
-bool has_pair_mate(const std::uint8_t* rdram, std::uint32_t p) {
+bool has_pair_mate(const std::uint8_t* rdram, SlotView p) {
     return static_cast<std::int32_t>(lw(rdram, p + sf::pair_mate)) != slot_number(rdram, p);
 }
 
-std::uint32_t slot_by_number(std::uint32_t n) {
-    return actor_slot(n & 3u).address();
+SlotView slot_by_number(std::uint32_t n) {
+    return actor_slot(n & 3u);
 }
 
 // Slots in use and not left out of the scans.
-bool scannable(const std::uint8_t* rdram, std::uint32_t s) {
+bool scannable(const std::uint8_t* rdram, SlotView s) {
     return lh(rdram, s + sf::in_use) != -1 && (lhu(rdram, s + sf::result_flags) & 0x0001u) == 0;
 }
 
-bool may_be_targeted(const std::uint8_t* rdram, std::uint32_t p) {
+bool may_be_targeted(const std::uint8_t* rdram, SlotView p) {
     if (!rule_on(rdram) || active_member(rdram, p)) {
         return true;
     }
@@ -48,7 +48,7 @@ bool may_be_targeted(const std::uint8_t* rdram, std::uint32_t p) {
         return true;
     }
     for (std::uint32_t k = 0; k < slot_count; ++k) {
-        const std::uint32_t s = actor_slot(k).address();
+        const SlotView s = actor_slot(k);
         if (scannable(rdram, s) && active_member(rdram, s) && (lhu(rdram, s + sf::state_flags) & 0x0020u) != 0) {
             return true;
         }
@@ -56,14 +56,14 @@ bool may_be_targeted(const std::uint8_t* rdram, std::uint32_t p) {
     return false;
 }
 
-bool scan_test(const std::uint8_t* rdram, std::uint32_t p) {
+bool scan_test(const std::uint8_t* rdram, SlotView p) {
     if (!rule_on(rdram) || active_member(rdram, p) || (lbu(rdram, p + sf::mate_hold_bits) & 3u) != 0) {
         return true;
     }
     for (std::uint32_t k = 0; k < slot_count; ++k) {
         const RecordAt<ActorSlot> s = actor_slot(k);
-        if (scannable(rdram, s.address()) && !active_member(rdram, s.address()) &&
-            (lhu(rdram, s + sf::state_flags) & 0x0008u) != 0 && (lbu(rdram, s + sf::marker_bits) & 6u) == 4u) {
+        if (scannable(rdram, s) && !active_member(rdram, s) && (lhu(rdram, s + sf::state_flags) & 0x0008u) != 0 &&
+            (lbu(rdram, s + sf::marker_bits) & 6u) == 4u) {
             return true;
         }
     }
@@ -71,7 +71,7 @@ bool scan_test(const std::uint8_t* rdram, std::uint32_t p) {
 }
 
 // Steps 1-4 of func_8014951C.
-bool takes_part(const std::uint8_t* rdram, std::uint32_t p) {
+bool takes_part(const std::uint8_t* rdram, SlotView p) {
     if (active_member(rdram, p)) {
         return true;
     }
@@ -82,7 +82,7 @@ bool takes_part(const std::uint8_t* rdram, std::uint32_t p) {
     return may_be_targeted(rdram, p) || scan_test(rdram, p);
 }
 
-void set_state(std::uint8_t* rdram, std::uint32_t p, std::uint8_t v) {
+void set_state(std::uint8_t* rdram, SlotView p, std::uint8_t v) {
     sb(rdram, p + sf::marker_bits, v);
 }
 
@@ -90,13 +90,13 @@ void set_state(std::uint8_t* rdram, std::uint32_t p, std::uint8_t v) {
 
 // v0 = 1 when the ActorSlot a0 may be targeted and take part under the pair rule, else 0.
 void func_80148610(std::uint8_t* rdram, GuestContext* ctx) {
-    set_result32(ctx, may_be_targeted(rdram, reg32(ctx->r4)) ? 1u : 0u);
+    set_result32(ctx, may_be_targeted(rdram, SlotView{reg32(ctx->r4)}) ? 1u : 0u);
 }
 
 // Waiting state of the ActorSlot a0: clears bits 0 and 2 of +0x74 (v0 = 0) when it may be
 // targeted or stands where its pair waits; otherwise sets bit 0 and v0 = the former bit 1.
 void func_801486E0(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4);
+    const SlotView p{reg32(ctx->r4)};
     const std::uint8_t state = lbu(rdram, p + sf::marker_bits);
     const auto clear = [&] {
         set_state(rdram, p, static_cast<std::uint8_t>(state & 0xFAu));
@@ -117,7 +117,7 @@ void func_801486E0(std::uint8_t* rdram, GuestContext* ctx) {
         const auto second = static_cast<std::int8_t>(lbu(rdram, pair_position_codes + 1 + pair));
         waiting = code != first && code != second;
     } else if ((flags & 0x0040u) != 0 && pair != 0) {
-        waiting = !(ldf(rdram, wait_z_limit) > static_cast<double>(lwf(rdram, p + 0xD0)));
+        waiting = !(ldf(rdram, wait_z_limit) > static_cast<double>(lwf(rdram, p + sf::reference_point[2])));
     }
     if (!waiting) {
         clear();
@@ -130,7 +130,7 @@ void func_801486E0(std::uint8_t* rdram, GuestContext* ctx) {
 // Wait counter of the ActorSlot a0: counts +0x308 while it waits and sets +0x74 bit 1 once the
 // count passes the limit of the wait setting; a participant not waiting restarts from 0.
 void func_801487D8(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4);
+    const SlotView p{reg32(ctx->r4)};
     const std::uint8_t state = lbu(rdram, p + sf::marker_bits);
     if ((state & 1u) == 0) {
         set_state(rdram, p, static_cast<std::uint8_t>(state & 0xFCu));
@@ -149,7 +149,7 @@ void func_801487D8(std::uint8_t* rdram, GuestContext* ctx) {
 
 // Counts the frames of the ActorSlot a0 as its pair's active member (+0x94) under the rule.
 void func_80148838(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4);
+    const SlotView p{reg32(ctx->r4)};
     if (rule_on(rdram) && active_member(rdram, p)) {
         sh(rdram, p + sf::partner_frames, static_cast<std::uint16_t>(lhu(rdram, p + sf::partner_frames) + 1u));
     }
@@ -158,7 +158,7 @@ void func_80148838(std::uint8_t* rdram, GuestContext* ctx) {
 // Reach state of the ActorSlot a0 (+0x74 bits 3-4) by its action and frame, under the rule and
 // with a pair-mate only.
 void func_80148884(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4);
+    const SlotView p{reg32(ctx->r4)};
     if (!rule_on(rdram) || !has_pair_mate(rdram, p)) {
         return;
     }
@@ -180,7 +180,7 @@ void func_80148884(std::uint8_t* rdram, GuestContext* ctx) {
 // v0 = 1 when the participant in slot a0 is a waiting member with a pair-mate whose pair still
 // takes part (as func_8014951C), else 0; 0 also with the rule off.
 void func_80149450(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = slot_by_number(reg32(ctx->r4));
+    const SlotView p = slot_by_number(reg32(ctx->r4));
     if (!rule_on(rdram) || active_member(rdram, p) || !has_pair_mate(rdram, p)) {
         set_result32(ctx, 0);
         return;
@@ -191,24 +191,24 @@ void func_80149450(std::uint8_t* rdram, GuestContext* ctx) {
 // v0 = 1 when the ActorSlot a0 takes part: active member, a pair-mate in a hold without the
 // 0x20 mark, or either of the two tests, else 0.
 void func_8014951C(std::uint8_t* rdram, GuestContext* ctx) {
-    set_result32(ctx, takes_part(rdram, reg32(ctx->r4)) ? 1u : 0u);
+    set_result32(ctx, takes_part(rdram, SlotView{reg32(ctx->r4)}) ? 1u : 0u);
 }
 
 // v0 = 1 when the ActorSlot a0 passes the scan test: rule off, active member, a pair-mate in a
 // hold, or a waiting member anywhere in height class 1 with +0x74 bit 2 alone of bits 1-2.
 void func_80149590(std::uint8_t* rdram, GuestContext* ctx) {
-    set_result32(ctx, scan_test(rdram, reg32(ctx->r4)) ? 1u : 0u);
+    set_result32(ctx, scan_test(rdram, SlotView{reg32(ctx->r4)}) ? 1u : 0u);
 }
 
 // The ActorSlot a0 faces the participant its pair-mate's action calls for: the pair-mate of the
 // mate's opponent for actions 71, 75, 77, 136, 138; the mate's opponent for 72, 76, 78, 137,
 // 139; no change otherwise.
 void func_8014967C(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4);
+    const SlotView p{reg32(ctx->r4)};
     if (!has_pair_mate(rdram, p)) {
         return;
     }
-    const std::uint32_t m = slot_by_number(lw(rdram, p + sf::pair_mate));
+    const SlotView m = slot_by_number(lw(rdram, p + sf::pair_mate));
     switch (lh(rdram, m + sf::action)) {
     case 71:
     case 75:
@@ -227,7 +227,7 @@ void func_8014967C(std::uint8_t* rdram, GuestContext* ctx) {
 // v0 = 1 when a slot facing the ActorSlot a0 is in actions 130-132 at frame 2 or 3 with +0x6B
 // bit 1 set and bit 0 clear: the lowest such slot gets +0x6B bit 4. Else 0.
 void func_801497D0(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4);
+    const SlotView p{reg32(ctx->r4)};
     const std::int32_t own = slot_number(rdram, p);
     for (std::uint32_t k = 0; k < slot_count; ++k) {
         const RecordAt<ActorSlot> s = actor_slot(k);

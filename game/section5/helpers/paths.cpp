@@ -42,24 +42,24 @@ struct Polar {
     std::int32_t heading;
 };
 
-Polar between(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t from, std::uint32_t to, std::uint32_t record) {
+Polar between(std::uint8_t* rdram, GuestContext* ctx, ArgWord from, ArgWord to, std::uint32_t record) {
     const float d = call_f0(rdram, ctx, func_8013F880, from, to, record);
     return {d, static_cast<std::int32_t>(lw(rdram, record + 12))};
 }
 
 // out = origin + length straight ahead along heading h (x and z).
-void place(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t origin, float length, std::int32_t h,
-           std::uint32_t offset, std::uint32_t out) {
+void place(std::uint8_t* rdram, GuestContext* ctx, ArgWord origin, float length, std::int32_t h, std::uint32_t offset,
+           ArgWord out) {
     swf(rdram, offset, 0.0f);
     swf(rdram, offset + 4, 0.0f);
     swf(rdram, offset + 8, length);
     call(rdram, ctx, func_8013FE30, origin, offset, static_cast<std::uint32_t>(h), out);
 }
 
-void path_setup(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, std::uint32_t d, std::uint32_t target) {
+void path_setup(std::uint8_t* rdram, GuestContext* ctx, SlotView a, SlotView d, std::uint32_t target) {
     StackFrame frame(ctx, 0x40);
     const std::uint32_t record = frame.at(0x18), offset = frame.at(0x28);
-    const std::uint32_t a_pos = a + sf::position, d_pos = d + sf::position;
+    const FieldAt<4> a_pos = a + sf::position, d_pos = d + sf::position;
     const Polar first = between(rdram, ctx, d_pos, a_pos, record);
     const Polar second = between(rdram, ctx, d_pos, target, record);
     const auto l1 = static_cast<float>(c(rdram, 20) * static_cast<double>(first.distance + second.distance));
@@ -82,7 +82,7 @@ void path_setup(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, std::ui
     set_result32(ctx, static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(frames))));
 }
 
-std::uint32_t path_step_once(std::uint8_t* rdram, std::uint32_t a) {
+std::uint32_t path_step_once(std::uint8_t* rdram, SlotView a) {
     const double end = c(rdram, 23), weight = c(rdram, 24);
     float t = lwf(rdram, a + sf::path_t);
     if (static_cast<double>(t) >= end) {
@@ -94,10 +94,10 @@ std::uint32_t path_step_once(std::uint8_t* rdram, std::uint32_t a) {
     const auto w0 = static_cast<float>(u * u * weight);
     const auto w1 = static_cast<float>(u * td + weight);
     const auto w2 = static_cast<float>((td * td) * weight);
-    for (const std::uint32_t axis : {0u, 8u}) {
-        const float p0 = lwf(rdram, a + sf::path_p0 + axis), p1 = lwf(rdram, a + sf::path_p1 + axis);
-        const float p2 = lwf(rdram, a + sf::path_p2 + axis);
-        swf(rdram, a + sf::position + axis, (w1 * p1 + w0 * p0) + w2 * p2);
+    for (const std::uint32_t axis : {0u, 2u}) {
+        const float p0 = lwf(rdram, a + sf::path_p0[axis]), p1 = lwf(rdram, a + sf::path_p1[axis]);
+        const float p2 = lwf(rdram, a + sf::path_p2[axis]);
+        swf(rdram, a + sf::position[axis], (w1 * p1 + w0 * p0) + w2 * p2);
     }
     if (static_cast<double>(t) >= end) {
         return 1;
@@ -113,7 +113,7 @@ std::uint32_t path_step_once(std::uint8_t* rdram, std::uint32_t a) {
 // A along it (v0 = 1 at the end, else 0). Only x and z of A's position change.
 void func_801437E0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t pair = reg32(ctx->r4), target = reg32(ctx->r5), mode = reg32(ctx->r6);
-    const std::uint32_t a = lw(rdram, pair + 0x3C), d = lw(rdram, pair + 0x40);
+    const SlotView a{lw(rdram, pair + 0x3C)}, d{lw(rdram, pair + 0x40)};
     if (mode == 0) {
         path_setup(rdram, ctx, a, d, target);
     } else {

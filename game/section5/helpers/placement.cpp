@@ -38,6 +38,9 @@ struct Recipe {
 std::int32_t s32_at(const std::uint8_t* rdram, std::uint32_t at) {
     return static_cast<std::int32_t>(lw(rdram, at));
 }
+std::int32_t s32_at(const std::uint8_t* rdram, FieldAt<4> at) {
+    return static_cast<std::int32_t>(lw(rdram, at));
+}
 std::int32_t side_entry(const std::uint8_t* rdram, std::uint32_t table, std::int32_t k) {
     return s32_at(rdram, table + 4u * static_cast<std::uint32_t>(k));
 }
@@ -65,18 +68,18 @@ void rotate_about(Recipe& r, float bx, float bz, float ox, float oz, std::int32_
     r.angle = angle;
 }
 
-Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, std::uint32_t b, std::uint32_t flags) {
-    const auto f32 = [&](std::uint32_t at) { return lwf(rdram, at); };
-    const auto h16 = [&](std::uint32_t s, std::uint32_t field) { return lhu(rdram, s + field); };
-    const std::uint32_t aj = a + sf::reference_point;
-    const std::uint32_t bj = b + sf::reference_point;
+Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, SlotView a, SlotView b, std::uint32_t flags) {
+    const auto f32 = [&](auto at) { return lwf(rdram, at); };
+    const auto h16 = [&](SlotView s, SlotField<2> field) { return lhu(rdram, s + field); };
+    const FieldAt<4> aj = a + sf::reference_point;
+    const FieldAt<4> bj = b + sf::reference_point;
     const std::int32_t s = lh(rdram, a + sf::target_code);
     const std::int32_t q = lh(rdram, a + sf::ring_quarter);
     const std::int32_t a_hd = s32_at(rdram, a + sf::heading);
     Recipe r;
     r.heading = a_hd;
     r.gx = f32(aj);
-    r.gz = f32(aj + 8);
+    r.gz = f32(a + sf::reference_point[2]);
     const auto b_hd = [&] { return s32_at(rdram, b + sf::heading); };
     const auto b_side = [&] { return static_cast<std::int32_t>(lh(rdram, b + sf::target_code)); };
     const auto b_quarter = [&] { return static_cast<std::int32_t>(lh(rdram, b + sf::ring_quarter)); };
@@ -84,8 +87,8 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
         const std::uint32_t p = ring_point_table + 8u * static_cast<std::uint32_t>(k);
         rotate_about(r, f32(p), f32(p + 4), 0.0f, oz, side_entry(rdram, side_heading_table_c, k));
     };
-    const auto behind_b = [&](std::uint32_t base, float oz) {
-        rotate_about(r, f32(base), f32(base + 8), 0.0f, oz, b_hd());
+    const auto behind_b = [&](SlotTable<4> point, float oz) {
+        rotate_about(r, f32(b + point), f32(b + point[2]), 0.0f, oz, b_hd());
         r.heading = wrap_sum(b_hd(), 2048);
     };
 
@@ -109,7 +112,7 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
     case 61:
     case 63:
         r.frames = 12;
-        behind_b(b + sf::position, 40.0f);
+        behind_b(sf::position, 40.0f);
         if ((h16(b, sf::body_flags) & 0x0001u) != 0) {
             r.angle = wrap_sum(b_hd(), 2048);
             r.heading = b_hd();
@@ -117,22 +120,22 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
         break;
     case 67:
         r.frames = 12;
-        behind_b(b + sf::position, 40.0f);
+        behind_b(sf::position, 40.0f);
         break;
     case 90:
         r.frames = 6;
-        behind_b(bj, 130.0f);
+        behind_b(sf::reference_point, 130.0f);
         break;
     case 91: {
         r.frames = 6;
         const std::int16_t m =
             lh(rdram, readable_descriptor(lw(rdram, a + sf::move_descriptor)) + descriptor_field::kind);
         if (m >= 180 && m <= 203) {
-            behind_b(bj, f32(a + sf::grip_point + 4));
+            behind_b(sf::reference_point, f32(a + sf::grip_point[1]));
         } else if (m >= 1 && m <= 72) {
-            behind_b(bj, 73.5f);
+            behind_b(sf::reference_point, 73.5f);
         } else if (m >= 73 && m <= 85) {
-            behind_b(bj, 53.5f);
+            behind_b(sf::reference_point, 53.5f);
         } else {
             r.heading = wrap_sum(b_hd(), 2048);
         }
@@ -140,20 +143,20 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
     }
     case 101:
         r.frames = 6;
-        behind_b(bj, 80.0f);
+        behind_b(sf::reference_point, 80.0f);
         break;
     case 110:
         r.frames = 6;
-        behind_b(b + sf::position, 100.0f);
+        behind_b(sf::position, 100.0f);
         break;
     case 111:
         r.frames = 6;
-        behind_b(bj, 100.0f);
+        behind_b(sf::reference_point, 100.0f);
         break;
     case 115: {
         r.frames = 6;
         const std::int32_t toward = static_cast<std::int32_t>(call(rdram, ctx, func_8013F930, b + sf::position, aj));
-        rotate_about(r, f32(b + sf::position), f32(b + sf::position + 8), 0.0f, 100.0f, toward);
+        rotate_about(r, f32(b + sf::position), f32(b + sf::position[2]), 0.0f, 100.0f, toward);
         r.heading = wrap_sum(toward, 2048);
         break;
     }
@@ -161,7 +164,7 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
         r.frames = 8;
         const bool early = h16(a, sf::phase) < 2;
         const std::int32_t k = early ? b_quarter() : b_side();
-        rotate_about(r, f32(bj), f32(bj + 8), 0.0f, 80.0f,
+        rotate_about(r, f32(bj), f32(b + sf::reference_point[2]), 0.0f, 80.0f,
                      side_entry(rdram, early ? side_heading_table_b : side_heading_table_c, k));
         r.heading = side_entry(rdram, early ? ring_side_headings : side_heading_table_a, k);
         break;
@@ -170,7 +173,7 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
         r.frames = 6;
         const auto c = static_cast<std::int8_t>(
             lbu(rdram, readable_descriptor(lw(rdram, b + sf::move_descriptor)) + descriptor_field::side_variant));
-        const float bx = f32(b + sf::position), bz = f32(b + sf::position + 8);
+        const float bx = f32(b + sf::position), bz = f32(b + sf::position[2]);
         if (c == 1) {
             rotate_about(r, bx, bz, 33.0f, 52.0f, b_hd());
         } else if (c == 2) {
@@ -183,8 +186,8 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
     }
     case 17:
     case 19: {
-        r.frames = lbu(rdram, a + sf::animation_record + 0x04);
-        const double jx = f32(aj), jz = f32(aj + 8);
+        r.frames = lbu(rdram, a + (sf::animation_record + animation_field::length));
+        const double jx = f32(aj), jz = f32(a + sf::reference_point[2]);
         if (s == 0 || s == 2) {
             if ((flags & 0x200u) != 0 && ldf(rdram, wall_limit_50) > jx) {
                 r.gx = -125.0f;
@@ -256,7 +259,7 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
     case 128:
         r.frames = 6;
         r.gx = f32(a + sf::position);
-        r.gz = f32(a + sf::position + 8);
+        r.gz = f32(a + sf::position[2]);
         if ((h16(a, sf::state_flags) & 0x0050u) == 0) {
             r.heading = 0;
             r.gz = 195.0f;
@@ -288,7 +291,7 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
             r.gz = 266.5f;
             r.heading = side_entry(rdram, ring_side_headings, q);
         } else {
-            rotate_about(r, f32(b + sf::position), f32(b + sf::position + 8), 0.0f, 73.0f, b_hd());
+            rotate_about(r, f32(b + sf::position), f32(b + sf::position[2]), 0.0f, 73.0f, b_hd());
             r.heading = b_hd();
         }
         break;
@@ -374,7 +377,8 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
 // a0's position with its joint point 1, then writes the step +0x27C/+0x284, the frame count
 // +0x2E and the turn per frame +0x288. A recipe of 0 frames or fewer arrives in one frame.
 void func_80145840(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), b = reg32(ctx->r5), flags = reg32(ctx->r6);
+    const SlotView a{reg32(ctx->r4)}, b{reg32(ctx->r5)};
+    const std::uint32_t flags = reg32(ctx->r6);
     StackFrame frame(ctx, 0x60);
     const std::uint32_t base = frame.at(0x18), offset = frame.at(0x28), goal = frame.at(0x38);
     const Recipe r = choose_recipe(rdram, ctx, a, b, flags);
@@ -401,7 +405,8 @@ void func_80145840(std::uint8_t* rdram, GuestContext* ctx) {
 // while frames are left, both move by a0's step and a0 turns by its turn per frame. The count is
 // decremented on every call; v0 = 1 when it is 0 or less afterwards, else 0.
 void func_80146C28(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), carried = reg32(ctx->r5);
+    const SlotView a{reg32(ctx->r4)};
+    const std::uint32_t carried = reg32(ctx->r5);
     if (lh(rdram, a + sf::work_counter) > 0) {
         call(rdram, ctx, func_80142BE0, a, a + sf::step_vector);
         if (carried != 0) {

@@ -24,39 +24,40 @@ namespace {
 constexpr std::uint32_t out_x_upper = 0x0100, out_x_lower = 0x0200, out_z_lower = 0x0400, out_z_upper = 0x0800;
 
 struct ZoneCall {
-    std::uint32_t a, first, second;
+    SlotView a, first, second;
     float divisor;
-    std::uint32_t record, three_points, one_point;
+    RecordAt<AnimationRecord> record;
+    std::uint32_t three_points, one_point;
     std::uint32_t direction_mask, joint_mask, apply;
 };
 
-std::uint32_t direction4_of(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t vector) {
+std::uint32_t direction4_of(std::uint8_t* rdram, GuestContext* ctx, ArgWord vector) {
     return call(rdram, ctx, func_800F9D88, vector);
 }
 
 std::uint32_t zone_step(std::uint8_t* rdram, GuestContext* ctx, const ZoneCall& z) {
-    const std::uint32_t a = z.a;
+    const SlotView a = z.a;
     StackFrame frame(ctx, 0x40);
     const std::uint32_t centre_at = frame.at(0x18), correction = frame.at(0x28);
     const std::uint16_t state = lhu(rdram, a + sf::state_flags);
-    const std::uint32_t j1 = a + sf::reference_point;
+    const FieldAt<4> j1 = a + sf::reference_point;
     float cx, cz, hx = 0.0f, hz = 0.0f;
     if ((state & 0x0018u) == 0x0010u) {
         cx = lwf(rdram, a + sf::position);
-        cz = lwf(rdram, a + sf::position + 8);
+        cz = lwf(rdram, a + sf::position[2]);
         if ((lhu(rdram, a + sf::body_flags) & 0x0800u) != 0) {
             const std::int16_t quarter = lh(rdram, a + sf::ring_quarter);
             if (quarter == 1 || quarter == 3) {
-                cz = lwf(rdram, j1 + 8);
+                cz = lwf(rdram, a + sf::reference_point[2]);
             } else if (quarter == 0 || quarter == 2) {
                 cx = lwf(rdram, j1);
             } else {
                 cx = lwf(rdram, j1);
-                cz = lwf(rdram, j1 + 8);
+                cz = lwf(rdram, a + sf::reference_point[2]);
             }
         }
     } else {
-        float min_x = lwf(rdram, j1), max_x = min_x, min_z = lwf(rdram, j1 + 8), max_z = min_z;
+        float min_x = lwf(rdram, j1), max_x = min_x, min_z = lwf(rdram, a + sf::reference_point[2]), max_z = min_z;
         if ((z.joint_mask & 0x2u) != 0) {
             const double lower = ldf(rdram, zone_lower_margin), upper = ldf(rdram, zone_upper_margin);
             min_x = static_cast<float>(min_x + lower);
@@ -68,7 +69,7 @@ std::uint32_t zone_step(std::uint8_t* rdram, GuestContext* ctx, const ZoneCall& 
             if ((z.joint_mask & (1u << k)) == 0) {
                 continue;
             }
-            const float x = lwf(rdram, joint_point(a, k)), jz = lwf(rdram, joint_point(a, k) + 8);
+            const float x = lwf(rdram, joint_point(a, k)), jz = lwf(rdram, a + sf::joints[4 * k + 2]);
             min_x = std::min(min_x, x);
             max_x = std::max(max_x, x);
             min_z = std::min(min_z, jz);
@@ -177,10 +178,11 @@ std::uint32_t zone_step(std::uint8_t* rdram, GuestContext* ctx, const ZoneCall& 
         swf(rdram, correction + 8, fix_z);
         call(rdram, ctx, func_80142C74, a, correction);
         const bool partners =
-            z.record == 0 || lh(rdram, a + sf::frame) <= static_cast<std::int16_t>(lbu(rdram, z.record + 0x11));
+            z.record.address() == 0 ||
+            lh(rdram, a + sf::frame) <= static_cast<std::int16_t>(lbu(rdram, z.record + animation_field::mark_11));
         if (partners) {
-            for (const std::uint32_t p : {z.first, z.second}) {
-                if (p != 0) {
+            for (const SlotView p : {z.first, z.second}) {
+                if (p.address() != 0) {
                     call(rdram, ctx, func_80142C74, p, correction);
                 }
             }
@@ -207,12 +209,13 @@ constexpr float reach_limits[4] = {43.840622f, 56.568542f, 73.539108f, 98.994949
 // v0 = the index 0-3 of the first ring point within reach of the point a1 (or the ActorSlot a0's
 // joint point 1 when a1 is 0) for the size class a2 (0-3); -1 when none is, or for another class.
 void func_8013E200(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), given = reg32(ctx->r5), size = reg32(ctx->r6);
+    const SlotView a{reg32(ctx->r4)};
+    const std::uint32_t given = reg32(ctx->r5), size = reg32(ctx->r6);
     set_result32(ctx, static_cast<std::uint32_t>(-1));
     if (size > 3) {
         return;
     }
-    const std::uint32_t point = given != 0 ? given : a + sf::reference_point;
+    const std::uint32_t point = given != 0 ? given : (a + sf::reference_point).address();
     StackFrame frame(ctx, 0x30);
     const std::uint32_t ring_point = frame.at(0x18);
     for (std::uint32_t k = 0; k < 4; ++k) {
@@ -230,11 +233,13 @@ void func_8013E200(std::uint8_t* rdram, GuestContext* ctx) {
 // v0 = the ring-zone flags of the ActorSlot a0 moved by the offset a2 with the joint mask a1; a0
 // is moved there and back, nothing is corrected.
 void func_8013EA60(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), joints = reg32(ctx->r5), offset = reg32(ctx->r6);
+    const SlotView a{reg32(ctx->r4)};
+    const std::uint32_t joints = reg32(ctx->r5), offset = reg32(ctx->r6);
     StackFrame frame(ctx, 0x30);
     const std::uint32_t back = frame.at(0x18);
     call(rdram, ctx, func_80142BE0, a, offset);
-    const std::uint32_t flags = zone_step(rdram, ctx, {a, 0, 0, 1.0f, 0, 0, 0, 0, joints, 0});
+    const std::uint32_t flags =
+        zone_step(rdram, ctx, {a, SlotView{0}, SlotView{0}, 1.0f, RecordAt<AnimationRecord>{0}, 0, 0, 0, joints, 0});
     swf(rdram, back, -lwf(rdram, offset));
     swf(rdram, back + 4, 0.0f);
     swf(rdram, back + 8, -lwf(rdram, offset + 8));
@@ -245,52 +250,56 @@ void func_8013EA60(std::uint8_t* rdram, GuestContext* ctx) {
 // Motion step of a0 alone: divisor a1, direction mask a2, joint mask a3.
 void func_8013EAF8(std::uint8_t* rdram, GuestContext* ctx) {
     set_result32(ctx, zone_step(rdram, ctx,
-                                {reg32(ctx->r4), 0, 0, f32_from_bits(reg32(ctx->r5)), 0, 0, 0, reg32(ctx->r6),
-                                 reg32(ctx->r7), 1}));
+                                {SlotView{reg32(ctx->r4)}, SlotView{0}, SlotView{0}, f32_from_bits(reg32(ctx->r5)),
+                                 RecordAt<AnimationRecord>{0}, 0, 0, reg32(ctx->r6), reg32(ctx->r7), 1}));
 }
 
 // Motion step of a0 with partners a1 and a2, divisor a3, joint mask at sp+0x10.
 void func_8013EB40(std::uint8_t* rdram, GuestContext* ctx) {
-    set_result32(ctx, zone_step(rdram, ctx,
-                                {reg32(ctx->r4), reg32(ctx->r5), reg32(ctx->r6), f32_from_bits(reg32(ctx->r7)), 0, 0, 0,
-                                 0, arg(rdram, ctx, 4), 1}));
+    set_result32(
+        ctx, zone_step(rdram, ctx,
+                       {SlotView{reg32(ctx->r4)}, SlotView{reg32(ctx->r5)}, SlotView{reg32(ctx->r6)},
+                        f32_from_bits(reg32(ctx->r7)), RecordAt<AnimationRecord>{0}, 0, 0, 0, arg(rdram, ctx, 4), 1}));
 }
 
 // As func_8013EB40 with the direction mask at sp+0x10 and the joint mask at sp+0x14.
 void func_8013EB78(std::uint8_t* rdram, GuestContext* ctx) {
     set_result32(ctx, zone_step(rdram, ctx,
-                                {reg32(ctx->r4), reg32(ctx->r5), reg32(ctx->r6), f32_from_bits(reg32(ctx->r7)), 0, 0, 0,
+                                {SlotView{reg32(ctx->r4)}, SlotView{reg32(ctx->r5)}, SlotView{reg32(ctx->r6)},
+                                 f32_from_bits(reg32(ctx->r7)), RecordAt<AnimationRecord>{0}, 0, 0,
                                  arg(rdram, ctx, 4) & 0xFFFFu, arg(rdram, ctx, 5), 1}));
 }
 
 // As func_8013EB78, the partners kept only up to the frame mark of a0's AnimationRecord.
 void func_8013EBB4(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4);
+    const SlotView a{reg32(ctx->r4)};
     set_result32(ctx, zone_step(rdram, ctx,
-                                {a, reg32(ctx->r5), reg32(ctx->r6), f32_from_bits(reg32(ctx->r7)),
+                                {a, SlotView{reg32(ctx->r5)}, SlotView{reg32(ctx->r6)}, f32_from_bits(reg32(ctx->r7)),
                                  a + sf::animation_record, 0, 0, arg(rdram, ctx, 4) & 0xFFFFu, arg(rdram, ctx, 5), 1}));
 }
 
 // As func_8013EB40 with a one-point record at sp+0x10 and the joint mask at sp+0x14.
 void func_8013EBF4(std::uint8_t* rdram, GuestContext* ctx) {
     set_result32(ctx, zone_step(rdram, ctx,
-                                {reg32(ctx->r4), reg32(ctx->r5), reg32(ctx->r6), f32_from_bits(reg32(ctx->r7)), 0, 0,
-                                 arg(rdram, ctx, 4), 0, arg(rdram, ctx, 5), 1}));
+                                {SlotView{reg32(ctx->r4)}, SlotView{reg32(ctx->r5)}, SlotView{reg32(ctx->r6)},
+                                 f32_from_bits(reg32(ctx->r7)), RecordAt<AnimationRecord>{0}, 0, arg(rdram, ctx, 4), 0,
+                                 arg(rdram, ctx, 5), 1}));
 }
 
 // Motion step of a0 with the partner a1, divisor a2, a three-point record a3, joint mask at
 // sp+0x10.
 void func_8013EC30(std::uint8_t* rdram, GuestContext* ctx) {
-    set_result32(ctx, zone_step(rdram, ctx,
-                                {reg32(ctx->r4), reg32(ctx->r5), 0, f32_from_bits(reg32(ctx->r6)), 0, reg32(ctx->r7), 0,
-                                 0, arg(rdram, ctx, 4), 1}));
+    set_result32(
+        ctx, zone_step(rdram, ctx,
+                       {SlotView{reg32(ctx->r4)}, SlotView{reg32(ctx->r5)}, SlotView{0}, f32_from_bits(reg32(ctx->r6)),
+                        RecordAt<AnimationRecord>{0}, reg32(ctx->r7), 0, 0, arg(rdram, ctx, 4), 1}));
 }
 
 // Motion step of a0 by its action's entry of ActionZoneTable, the partners a1 and a2 kept only
 // in the actions the entry asks of them, direction mask a3; v0 = 0 when the action has no entry.
 void func_8013EC74(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4);
-    std::uint32_t first = reg32(ctx->r5), second = reg32(ctx->r6);
+    const SlotView a{reg32(ctx->r4)};
+    SlotView first{reg32(ctx->r5)}, second{reg32(ctx->r6)};
     const std::uint32_t mask = reg32(ctx->r7);
     const std::int16_t action = lh(rdram, a + sf::action);
     set_result32(ctx, 0);
@@ -303,16 +312,17 @@ void func_8013EC74(std::uint8_t* rdram, GuestContext* ctx) {
         if (id != action) {
             continue;
         }
-        if (second != 0 && lh(rdram, second + sf::action) != lh(rdram, e + 4)) {
-            second = 0;
+        if (second.address() != 0 && lh(rdram, second + sf::action) != lh(rdram, e + 4)) {
+            second = SlotView{0};
         }
-        if (first != 0 && lh(rdram, first + sf::action) != lh(rdram, e + 2)) {
-            first = 0;
+        if (first.address() != 0 && lh(rdram, first + sf::action) != lh(rdram, e + 2)) {
+            first = SlotView{0};
         }
-        const bool partners = first != 0 || second != 0;
+        const bool partners = first.address() != 0 || second.address() != 0;
         const float divisor = lwf(rdram, e + (partners ? 0x08u : 0x10u));
         set_result32(ctx, zone_step(rdram, ctx,
-                                    {a, first, second, divisor, partners ? a + sf::animation_record : 0u, 0, 0, mask,
+                                    {a, first, second, divisor,
+                                     partners ? a + sf::animation_record : RecordAt<AnimationRecord>{0}, 0, 0, mask,
                                      lw(rdram, e + 0x0C), 1}));
         return;
     }
@@ -325,7 +335,8 @@ void func_8013EC74(std::uint8_t* rdram, GuestContext* ctx) {
 // 0x0800 +z, low or high half by zone, with the zone's marks).
 void func_8013EDB4(std::uint8_t* rdram, GuestContext* ctx) {
     set_result32(ctx, zone_step(rdram, ctx,
-                                {reg32(ctx->r4), reg32(ctx->r5), reg32(ctx->r6), f32_from_bits(reg32(ctx->r7)),
-                                 arg(rdram, ctx, 4), arg(rdram, ctx, 5), arg(rdram, ctx, 6),
-                                 arg(rdram, ctx, 7) & 0xFFFFu, arg(rdram, ctx, 8), arg(rdram, ctx, 9)}));
+                                {SlotView{reg32(ctx->r4)}, SlotView{reg32(ctx->r5)}, SlotView{reg32(ctx->r6)},
+                                 f32_from_bits(reg32(ctx->r7)), RecordAt<AnimationRecord>{arg(rdram, ctx, 4)},
+                                 arg(rdram, ctx, 5), arg(rdram, ctx, 6), arg(rdram, ctx, 7) & 0xFFFFu,
+                                 arg(rdram, ctx, 8), arg(rdram, ctx, 9)}));
 }

@@ -30,13 +30,13 @@ struct Speeds {
     float approach, retreat;
 };
 
-void translate(std::uint8_t* rdram, std::uint32_t s, float x, float y, float z) {
+void translate(std::uint8_t* rdram, SlotView s, float x, float y, float z) {
     const auto add = [&](std::uint32_t p) {
         swf(rdram, p, lwf(rdram, p) + x);
         swf(rdram, p + 4, lwf(rdram, p + 4) + y);
         swf(rdram, p + 8, lwf(rdram, p + 8) + z);
     };
-    add(s + sf::position);
+    add((s + sf::position).address());
     const std::uint32_t pose = lw(rdram, s + sf::pose_array);
     for (std::uint32_t j = 1; j < 20; ++j) {
         add(joint_point(s, j));
@@ -44,7 +44,7 @@ void translate(std::uint8_t* rdram, std::uint32_t s, float x, float y, float z) 
     }
 }
 
-Speeds speed_pair(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a) {
+Speeds speed_pair(std::uint8_t* rdram, GuestContext* ctx, SlotView a) {
     const std::uint8_t build = lbu(rdram, lw(rdram, a + sf::profile));
     std::int32_t i = 0;
     if (build >= 1 && build <= 3) {
@@ -67,8 +67,11 @@ float scaled(float v, double factor) {
 std::int32_t s32_at(const std::uint8_t* rdram, std::uint32_t at) {
     return static_cast<std::int32_t>(lw(rdram, at));
 }
+std::int32_t s32_at(const std::uint8_t* rdram, FieldAt<4> at) {
+    return static_cast<std::int32_t>(lw(rdram, at));
+}
 
-void set_animation(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, std::int32_t id, std::uint32_t option) {
+void set_animation(std::uint8_t* rdram, GuestContext* ctx, SlotView a, std::int32_t id, std::uint32_t option) {
     call(rdram, ctx, func_80140BC0, a, static_cast<std::uint32_t>(id), option);
 }
 
@@ -77,7 +80,7 @@ std::int32_t locomotion(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t c,
     return static_cast<std::int32_t>(call(rdram, ctx, func_8014173C, c, mode, static_cast<std::uint32_t>(heading)));
 }
 
-std::uint32_t contact_push(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a) {
+std::uint32_t contact_push(std::uint8_t* rdram, GuestContext* ctx, SlotView a) {
     return call(rdram, ctx, func_8013E40C, a, bits_of(4.0f));
 }
 
@@ -86,13 +89,14 @@ std::uint32_t contact_push(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t
 // Adds the movement vector a1 (x +0, z +8) to the ActorSlot a0's position, joint points 1-19
 // and pose entries 1-19; y, joint point 0 and pose entry 0 keep their values.
 void func_80142BE0(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = reg32(ctx->r4), v = reg32(ctx->r5);
+    const SlotView s{reg32(ctx->r4)};
+    const std::uint32_t v = reg32(ctx->r5);
     const float x = lwf(rdram, v), z = lwf(rdram, v + 8);
     const auto add = [&](std::uint32_t p) {
         swf(rdram, p, lwf(rdram, p) + x);
         swf(rdram, p + 8, lwf(rdram, p + 8) + z);
     };
-    add(s + sf::position);
+    add((s + sf::position).address());
     const std::uint32_t pose = lw(rdram, s + sf::pose_array);
     for (std::uint32_t j = 1; j < 20; ++j) {
         add(joint_point(s, j));
@@ -103,14 +107,15 @@ void func_80142BE0(std::uint8_t* rdram, GuestContext* ctx) {
 // As func_80142BE0 with the three-axis vector a1: x, y and z are added.
 void func_80142C74(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t v = reg32(ctx->r5);
-    translate(rdram, reg32(ctx->r4), lwf(rdram, v), lwf(rdram, v + 4), lwf(rdram, v + 8));
+    translate(rdram, SlotView{reg32(ctx->r4)}, lwf(rdram, v), lwf(rdram, v + 4), lwf(rdram, v + 8));
 }
 
 // f0 = the walking speed of the ActorSlot a0 in mode a2 (0-5); the (approach, retreat) pair,
 // doubled in mode 2 and with approach 1.5 in modes 3 and 4, to x and z of the vector a1 when it
 // is not 0.
 void func_80142D40(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), out = reg32(ctx->r5);
+    const SlotView a{reg32(ctx->r4)};
+    const std::uint32_t out = reg32(ctx->r5);
     const auto mode = static_cast<std::int32_t>(reg32(ctx->r6));
     Speeds sp = speed_pair(rdram, ctx, a);
     if (mode == 2) {
@@ -135,7 +140,7 @@ void func_80142D40(std::uint8_t* rdram, GuestContext* ctx) {
 // v0 = 1 when the button mask a1 meets the first mask of the ActorSlot a0's ring quarter, else
 // 2 when it meets the second, else 0.
 void func_80142EE0(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4);
+    const SlotView a{reg32(ctx->r4)};
     const auto mask = static_cast<std::uint16_t>(reg32(ctx->r5));
     const auto i = static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, a + sf::ring_quarter)));
     std::uint32_t result = 0;
@@ -149,10 +154,10 @@ void func_80142EE0(std::uint8_t* rdram, GuestContext* ctx) {
 
 // v0 = the heading from the ActorSlot a0's joint point 1 to ring point a1.
 void func_80142F20(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4);
+    const SlotView a{reg32(ctx->r4)};
     const std::uint32_t p = ring_point_table + 8u * reg32(ctx->r5);
     set_fpr_f32(ctx, 12, lwf(rdram, p) - lwf(rdram, a + sf::reference_point));
-    set_fpr_f32(ctx, 14, lwf(rdram, p + 4) - lwf(rdram, a + sf::reference_point + 8));
+    set_fpr_f32(ctx, 14, lwf(rdram, p + 4) - lwf(rdram, a + sf::reference_point[2]));
     func_8013F6E0(rdram, ctx);
 }
 
@@ -163,13 +168,13 @@ void func_80142F64(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t c = reg32(ctx->r4);
     const auto w = static_cast<std::uint16_t>(reg32(ctx->r5));
     const auto slow = static_cast<std::int32_t>(reg32(ctx->r6));
-    const std::uint32_t a = lw(rdram, c + 0x3C), d = lw(rdram, c + 0x40);
+    const SlotView a{lw(rdram, c + 0x3C)}, d{lw(rdram, c + 0x40)};
     StackFrame frame(ctx, 0x48);
     const std::uint32_t v = frame.at(0x18);
     const auto body = [&] { return lhu(rdram, a + sf::body_flags); };
     const auto set_body = [&](std::uint16_t value) { sh(rdram, a + sf::body_flags, value); };
     const bool class3 = (lhu(rdram, a + sf::state_flags) & 0x0010u) != 0;
-    const auto move_by = [&](std::uint32_t s) { call(rdram, ctx, func_80142BE0, s, v); };
+    const auto move_by = [&](SlotView s) { call(rdram, ctx, func_80142BE0, s, v); };
     const auto put_v = [&](float x, float z) {
         swf(rdram, v, x);
         swf(rdram, v + 4, 0.0f);
@@ -207,8 +212,8 @@ void func_80142F64(std::uint8_t* rdram, GuestContext* ctx) {
         contact_push(rdram, ctx, a);
     } else {
         const Speeds sp = speed_pair(rdram, ctx, a);
-        const float ax = lwf(rdram, a + sf::reference_point), az = lwf(rdram, a + sf::reference_point + 8);
-        const float dx = lwf(rdram, d + sf::reference_point), dz = lwf(rdram, d + sf::reference_point + 8);
+        const float ax = lwf(rdram, a + sf::reference_point), az = lwf(rdram, a + sf::reference_point[2]);
+        const float dx = lwf(rdram, d + sf::reference_point), dz = lwf(rdram, d + sf::reference_point[2]);
         float x = 0.0f, z = 0.0f;
         if ((w & 0x0800u) != 0)
             z = az < dz ? sp.approach : sp.retreat;

@@ -20,21 +20,21 @@ namespace {
 // Entries {s16 threshold, s16 value} of the hit-threshold table before the next table.
 constexpr std::uint32_t hit_threshold_entries = 4;
 
-std::int32_t s16(const std::uint8_t* rdram, std::uint32_t p, std::uint32_t off) {
-    return lh(rdram, p + off);
+std::int32_t s16(const std::uint8_t* rdram, SlotView p, SlotField<2> f) {
+    return lh(rdram, p + f);
 }
 
 // The other participant: a0..a1 may pass 0 for a kind that does not read it; then the zeroed
 // scratch record is read instead of low memory.
-std::uint32_t other(std::uint32_t q) {
-    return q == 0 ? scratch_actor_slot : q;
+SlotView other(std::uint32_t q) {
+    return q == 0 ? SlotView{scratch_actor_slot} : SlotView{q};
 }
 
 std::int32_t contest(std::int32_t base, std::int32_t m1, std::int32_t m2, std::int32_t q_m2) {
     return ((base + q_m2 / 2) - (m1 + m2 / 4)) / 2;
 }
 
-std::int32_t kind_one(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t p, std::uint32_t q) {
+std::int32_t kind_one(std::uint8_t* rdram, GuestContext* ctx, SlotView p, SlotView q) {
     const std::int32_t last = s16(rdram, p, sf::last_change);
     std::uint32_t k = 0;
     while (k + 1 < hit_threshold_entries && lh(rdram, match::hit_thresholds + 4 * k) < last) {
@@ -66,8 +66,8 @@ std::int32_t kind_one(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t p, s
 // Counter value: a0 = P, a1 = Q (0 where the kind does not read it), a2 = kind 0..8; v0 = the
 // count, never negative (0 for a kind above 8).
 void func_80125B08(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4);
-    const std::uint32_t q = other(reg32(ctx->r5));
+    const SlotView p{reg32(ctx->r4)};
+    const SlotView q = other(reg32(ctx->r5));
     const std::uint32_t kind = reg32(ctx->r6);
     const std::int32_t m1 = s16(rdram, p, sf::meter1), m2 = s16(rdram, p, sf::meter2);
     const std::int32_t q_m2 = s16(rdram, q, sf::meter2);

@@ -21,55 +21,54 @@ namespace {
 
 constexpr std::uint32_t reversal_kind = 10;
 
-void or16(std::uint8_t* rdram, std::uint32_t at, std::uint16_t bits) {
+void or16(std::uint8_t* rdram, FieldAt<2> at, std::uint16_t bits) {
     sh(rdram, at, static_cast<std::uint16_t>(lhu(rdram, at) | bits));
 }
 
-std::uint32_t slot_number(const std::uint8_t* rdram, std::uint32_t s) {
+std::uint32_t slot_number(const std::uint8_t* rdram, SlotView s) {
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, s + sf::slot_number)));
 }
 
-std::uint32_t descriptor_flags(const std::uint8_t* rdram, std::uint32_t s) {
+std::uint32_t descriptor_flags(const std::uint8_t* rdram, SlotView s) {
     return lw(rdram, readable_descriptor(lw(rdram, s + mf::descriptor)) + df::flags);
 }
 
-std::int16_t move_index(const std::uint8_t* rdram, std::uint32_t s) {
+std::int16_t move_index(const std::uint8_t* rdram, SlotView s) {
     return lh(rdram, s + mf::index);
 }
 
-void bind(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s, std::uint32_t table, std::uint32_t index) {
+void bind(std::uint8_t* rdram, GuestContext* ctx, SlotView s, std::uint32_t table, std::uint32_t index) {
     call(rdram, ctx, func_800FA104, s, table, index);
 }
 
-std::uint32_t variant(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t x, std::uint32_t y) {
+std::uint32_t variant(std::uint8_t* rdram, GuestContext* ctx, SlotView x, SlotView y) {
     return call(rdram, ctx, func_800FA230, x, y, 0);
 }
 
 // Animation `role` of the current move of `of`, started on `on` with option 1.
-void start_role(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t on, std::uint32_t of, std::uint32_t role) {
+void start_role(std::uint8_t* rdram, GuestContext* ctx, SlotView on, SlotView of, std::uint32_t role) {
     const std::uint32_t id = call(rdram, ctx, func_80141E0C, of, role);
     call(rdram, ctx, func_80140BC0, on, id, 1);
 }
 
 // The doer animation of a's move on a and its receiver animation on d.
-void start_move(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, std::uint32_t d) {
+void start_move(std::uint8_t* rdram, GuestContext* ctx, SlotView a, SlotView d) {
     start_role(rdram, ctx, a, a, 0);
     start_role(rdram, ctx, d, a, 1);
 }
 
-void pair(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t x, std::uint32_t xa, std::uint32_t y,
-          std::uint32_t ya) {
+void pair(std::uint8_t* rdram, GuestContext* ctx, SlotView x, std::uint32_t xa, SlotView y, std::uint32_t ya) {
     call(rdram, ctx, func_800F9138, x, xa, y, ya);
 }
 
-void mark_bound(std::uint8_t* rdram, std::uint32_t a, std::uint32_t d) {
-    for (const std::uint32_t s : {a, d}) {
+void mark_bound(std::uint8_t* rdram, SlotView a, SlotView d) {
+    for (const SlotView s : {a, d}) {
         or16(rdram, s + sf::state_flags, 0x0001);
         or16(rdram, s + sf::update_flags, 0x0002);
     }
 }
 
-bool reverses(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t x, std::uint32_t y) {
+bool reverses(std::uint8_t* rdram, GuestContext* ctx, SlotView x, SlotView y) {
     return call(rdram, ctx, func_800FB160, x, y) != 0;
 }
 
@@ -109,7 +108,7 @@ std::uint32_t drawn_move(std::uint8_t* rdram, GuestContext* ctx, std::int32_t k)
 // decided the exchange, 0 when A's move has no kind and no counter flags.
 void func_800FA8B8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t context = reg32(ctx->r4);
-    const std::uint32_t a = lw(rdram, context + 0x3C), d = lw(rdram, context + 0x40);
+    const SlotView a{lw(rdram, context + 0x3C)}, d{lw(rdram, context + 0x40)};
     StackFrame frame(ctx, 0x28);
     const std::uint8_t p = lbu(rdram, a + (sf::animation_record + animation_field::posture));
     if (p == 16 || p == 17) {
@@ -121,7 +120,7 @@ void func_800FA8B8(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, 1);
         return;
     }
-    for (const std::uint32_t s : {a, d}) {
+    for (const SlotView s : {a, d}) {
         sb(rdram, s + sf::escape_bits, static_cast<std::uint8_t>(lbu(rdram, s + sf::escape_bits) & 0xF8u));
     }
     const RecordAt<MoveDescriptor> m = readable_descriptor(lw(rdram, a + mf::descriptor));
@@ -238,7 +237,7 @@ void func_800FA8B8(std::uint8_t* rdram, GuestContext* ctx) {
 // Reversal test: v0 = 1 when the ActorSlot a0 (X) reverses the move of a1 (Y, the doer), with
 // X +0x71 = 2; else 0. Both exchange marks are cleared first.
 void func_800FB160(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t x = reg32(ctx->r4), y = reg32(ctx->r5);
+    const SlotView x{reg32(ctx->r4)}, y{reg32(ctx->r5)};
     sb(rdram, x + sf::escape_bits, 0);
     sb(rdram, y + sf::escape_bits, 0);
     if ((descriptor_flags(rdram, y) & move_flag::reversible) == 0 ||
@@ -265,7 +264,7 @@ void func_800FB160(std::uint8_t* rdram, GuestContext* ctx) {
 // bound and their animations started, and the actions stay).
 void func_800FB1F4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t context = reg32(ctx->r4);
-    const std::uint32_t a = lw(rdram, context + 0x3C), d = lw(rdram, context + 0x40);
+    const SlotView a{lw(rdram, context + 0x3C)}, d{lw(rdram, context + 0x40)};
     if ((descriptor_flags(rdram, a) & move_flag::follow_up) == 0) {
         set_result32(ctx, 0);
         return;

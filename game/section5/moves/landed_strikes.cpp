@@ -27,7 +27,7 @@ namespace {
 struct Landing {
     std::uint8_t* rdram;
     GuestContext* ctx;
-    std::uint32_t s, t;
+    SlotView s, t;
 
     std::uint32_t h() const { return lw(rdram, t + sf::hit_flags); }
     std::uint32_t m() const { return lw(rdram, t + sf::hit_animation); }
@@ -35,17 +35,15 @@ struct Landing {
     void or_m(std::uint32_t bits) const { sw(rdram, t + sf::hit_animation, m() | bits); }
     bool chance(std::uint32_t per_mille) const { return call(rdram, ctx, func_801408D8, per_mille) != 0; }
     void act(std::uint32_t id) const { call(rdram, ctx, func_800F8FF0, t, id); }
-    std::int16_t action(std::uint32_t p) const { return lh(rdram, p + sf::action); }
-    bool has16(std::uint32_t p, std::uint32_t off, std::uint16_t bits) const {
-        return (lhu(rdram, p + off) & bits) != 0;
-    }
+    std::int16_t action(SlotView p) const { return lh(rdram, p + sf::action); }
+    bool has16(SlotView p, SlotField<2> f, std::uint16_t bits) const { return (lhu(rdram, p + f) & bits) != 0; }
 };
 
-std::uint32_t slot_of(const std::uint8_t* rdram, std::uint32_t p) {
+std::uint32_t slot_of(const std::uint8_t* rdram, SlotView p) {
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, p + sf::slot_number)));
 }
 
-bool shares_posture(const std::uint8_t* rdram, std::uint32_t s, std::uint32_t t) {
+bool shares_posture(const std::uint8_t* rdram, SlotView s, SlotView t) {
     return (lhu(rdram, s + sf::state_flags) & lhu(rdram, t + sf::state_flags) & 0x68u) != 0;
 }
 
@@ -176,7 +174,8 @@ void react(const Landing& l, std::int32_t reaction_class) {
     if ((h & 0x40000u) != 0 && (l.m() & 0x1u) == 0) {
         l.or_m(0x02);
     }
-    if ((h & 0x80000u) != 0 && static_cast<double>(lwf(l.rdram, l.t + 0xD0)) < ldf(l.rdram, st::low_joint_limit)) {
+    if ((h & 0x80000u) != 0 &&
+        static_cast<double>(lwf(l.rdram, l.t + sf::reference_point[2])) < ldf(l.rdram, st::low_joint_limit)) {
         l.or_m((h & 0x1u) != 0 ? 0x2000u : 0x4000u);
         sh(l.rdram, l.t + sf::phase, 4);
         return;
@@ -223,7 +222,8 @@ void react(const Landing& l, std::int32_t reaction_class) {
 // (+0x72 bit 0 or 1 without bit 4), records the strike on T and gives T its reaction: a counter,
 // a follow-up, a new frame counter or its next action.
 void func_80134BB0(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = reg32(ctx->r4), t = reg32(ctx->r5), flags = reg32(ctx->r6);
+    const SlotView s{reg32(ctx->r4)}, t{reg32(ctx->r5)};
+    const std::uint32_t flags = reg32(ctx->r6);
     StackFrame frame(ctx, 0x30);
     const Landing l{rdram, ctx, s, t};
     const std::uint8_t hold = lbu(rdram, t + sf::hold_bits);
@@ -337,7 +337,7 @@ void func_80134BB0(std::uint8_t* rdram, GuestContext* ctx) {
 // T alone takes action 113 when facing away (+0x60 bit 1), else T and S start the paired counter
 // chosen by S's move; 0 when no counter is possible.
 void func_80135504(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t t = reg32(ctx->r4), s = reg32(ctx->r5);
+    const SlotView t{reg32(ctx->r4)}, s{reg32(ctx->r5)};
     StackFrame frame(ctx, 0x20);
     const Landing l{rdram, ctx, s, t};
     const std::int16_t sa = l.action(s);
@@ -401,7 +401,7 @@ void func_80135504(std::uint8_t* rdram, GuestContext* ctx) {
 // when T faces within a quarter turn of the line halfway between S's reference heading (turned
 // half round for the moves that face backward) and the heading from S to T.
 void func_80135A34(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = reg32(ctx->r4), t = reg32(ctx->r5);
+    const SlotView s{reg32(ctx->r4)}, t{reg32(ctx->r5)};
     StackFrame frame(ctx, 0x30);
     const std::uint32_t record = frame.at(0x18);
     sh(rdram, t + sf::body_flags, static_cast<std::uint16_t>(lhu(rdram, t + sf::body_flags) & ~0x2u));

@@ -33,13 +33,13 @@ inline constexpr std::uint32_t apply_reversed = 0x4000;
 constexpr std::uint32_t resting_action = 51;
 constexpr std::uint16_t kept_option = 0x0200;
 
-void apply_move(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t m, std::uint32_t x, std::uint32_t y) {
+void apply_move(std::uint8_t* rdram, GuestContext* ctx, SlotView m, SlotView x, SlotView y) {
     call(rdram, ctx, func_801256C4, m, x, y);
 }
 
 // Applies m's move to y and reports the hit on y when m's move reports hits and a is not in
 // height class 7.
-void apply_and_report(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, std::uint32_t m, std::uint32_t y) {
+void apply_and_report(std::uint8_t* rdram, GuestContext* ctx, SlotView a, SlotView m, SlotView y) {
     apply_move(rdram, ctx, m, m, y);
     if ((lhu(rdram, a + sf::state_flags) & 0x40u) == 0 &&
         (lw(rdram, readable_descriptor(lw(rdram, m + mf::descriptor)) + df::flags) & move_flag::hit_reported) != 0) {
@@ -53,7 +53,7 @@ void apply_and_report(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, s
 // a1. v0 = 0 while A's animation has more than one frame left (nothing changes), else 1.
 void func_801409B0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t record = reg32(ctx->r4), flags = reg32(ctx->r5);
-    const std::uint32_t a = lw(rdram, record + 0x3C), d = lw(rdram, record + 0x40);
+    const SlotView a{lw(rdram, record + 0x3C)}, d{lw(rdram, record + 0x40)};
     if (lh(rdram, a + sf::frames_left) > 1) {
         set_result32(ctx, 0);
         return;

@@ -26,25 +26,25 @@ constexpr std::uint8_t empty = 0x01, full = 0x02, charged = 0x04, boosted = 0x08
 constexpr std::uint8_t any = 0x0F, timed = 0x07, raised = 0x0C;
 } // namespace state
 
-std::int16_t s16(const std::uint8_t* rdram, std::uint32_t p, std::uint32_t off) {
-    return lh(rdram, p + off);
+std::int16_t s16(const std::uint8_t* rdram, SlotView p, SlotField<2> f) {
+    return lh(rdram, p + f);
 }
-void put16(std::uint8_t* rdram, std::uint32_t p, std::uint32_t off, std::int32_t v) {
-    sh(rdram, p + off, static_cast<std::uint16_t>(v));
+void put16(std::uint8_t* rdram, SlotView p, SlotField<2> f, std::int32_t v) {
+    sh(rdram, p + f, static_cast<std::uint16_t>(v));
 }
-std::uint8_t states(const std::uint8_t* rdram, std::uint32_t p) {
+std::uint8_t states(const std::uint8_t* rdram, SlotView p) {
     return lbu(rdram, p + sf::meter_state);
 }
-void set_states(std::uint8_t* rdram, std::uint32_t p, std::uint32_t v) {
+void set_states(std::uint8_t* rdram, SlotView p, std::uint32_t v) {
     sb(rdram, p + sf::meter_state, static_cast<std::uint8_t>(v));
 }
-std::uint8_t byte(const std::uint8_t* rdram, std::uint32_t p, std::uint32_t off) {
-    return lbu(rdram, p + off);
+std::uint8_t byte(const std::uint8_t* rdram, SlotView p, SlotField<1> f) {
+    return lbu(rdram, p + f);
 }
-RecordAt<ParticipantProfile> profile_of(const std::uint8_t* rdram, std::uint32_t p) {
+RecordAt<ParticipantProfile> profile_of(const std::uint8_t* rdram, SlotView p) {
     return RecordAt<ParticipantProfile>{lw(rdram, p + sf::profile)};
 }
-bool in_use(const std::uint8_t* rdram, std::uint32_t p) {
+bool in_use(const std::uint8_t* rdram, SlotView p) {
     return lh(rdram, p + sf::in_use) != -1;
 }
 std::uint32_t type_flags(const std::uint8_t* rdram) {
@@ -63,14 +63,15 @@ void or_event_bits(std::uint8_t* rdram, std::uint32_t table, std::uint32_t slot)
 // f0 = factor a1 of the ActorSlot a0 (the float +0x2A4 + 4 x a1), or 50.0 in the charged and
 // boosted states. The index is not checked; callers pass 0..4.
 void func_80130650(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4);
-    const float f = (states(rdram, p) & state::raised) != 0 ? 50.0f : lwf(rdram, p + sf::factors + 4u * reg32(ctx->r5));
+    const SlotView p{reg32(ctx->r4)};
+    const float f = (states(rdram, p) & state::raised) != 0 ? 50.0f : lwf(rdram, p + sf::factors[reg32(ctx->r5)]);
     set_fpr_f32(ctx, 0, f);
 }
 
 // Factor a1 of the ActorSlot a0 += the float a2 (bits), not below 0.0.
 void func_8013067C(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t at = reg32(ctx->r4) + sf::factors + 4u * reg32(ctx->r5);
+    const SlotView p{reg32(ctx->r4)};
+    const FieldAt<4> at = p + sf::factors[reg32(ctx->r5)];
     float f = lwf(rdram, at) + f32_from_bits(reg32(ctx->r6));
     if (f < 0.0f) {
         f = 0.0f;
@@ -81,7 +82,7 @@ void func_8013067C(std::uint8_t* rdram, GuestContext* ctx) {
 // Flash step: a1 = 0 clears the flash counter +0x3C; a1 = 1 counts it down, keeping +0x6F bit 5
 // set while the counter is still 0 or above (a flash of 30 shows for 30 steps).
 void func_801306C0(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4);
+    const SlotView p{reg32(ctx->r4)};
     const std::uint32_t mode = reg32(ctx->r5);
     if (mode == 0) {
         put16(rdram, p, sf::flash_counter, 0);
@@ -99,9 +100,9 @@ void func_801306C0(std::uint8_t* rdram, GuestContext* ctx) {
 
 // v0 = meter 1 of the ActorSlot a0, or its maximum in the charged and boosted states.
 void func_8013070C(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4);
-    const std::uint32_t off = (states(rdram, p) & state::raised) != 0 ? sf::meter1_max : sf::meter1;
-    set_result32(ctx, sext(s16(rdram, p, off)));
+    const SlotView p{reg32(ctx->r4)};
+    const SlotField<2> f = (states(rdram, p) & state::raised) != 0 ? sf::meter1_max : sf::meter1;
+    set_result32(ctx, sext(s16(rdram, p, f)));
 }
 
 // Meter-1 change: a0 = ActorSlot, a1 = change, a2 = mode. Modes other than 2 add the change
@@ -109,7 +110,7 @@ void func_8013070C(std::uint8_t* rdram, GuestContext* ctx) {
 // match event bits); modes 0 and 2 record the change's size in +0x3A and start a flash for a
 // loss.
 void func_80130730(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4);
+    const SlotView p{reg32(ctx->r4)};
     const auto d = static_cast<std::int32_t>(reg32(ctx->r5));
     const std::uint32_t mode = reg32(ctx->r6);
     if (mode != 2) {
@@ -147,7 +148,7 @@ void func_80130730(std::uint8_t* rdram, GuestContext* ctx) {
 // Regeneration: a1 = 0 clears the counter +0x44; a1 = 1 counts a frame and, every 90 frames
 // (+0x75 bit 1) or 60, adds the profile's amount for that interval to meter 1 (mode 1).
 void func_801308E0(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4);
+    const SlotView p{reg32(ctx->r4)};
     const std::uint32_t mode = reg32(ctx->r5);
     if (mode == 0) {
         put16(rdram, p, sf::regeneration, 0);
@@ -171,7 +172,7 @@ void func_801308E0(std::uint8_t* rdram, GuestContext* ctx) {
 // Meter-2 change: a0 = ActorSlot, a1 = change. Nothing in a timed state; reaching 100 starts
 // the full state (600 frames), or stops at 99 with +0x6A bit 0; reaching 0 the empty state.
 void func_80130968(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4);
+    const SlotView p{reg32(ctx->r4)};
     if ((states(rdram, p) & state::any) != 0) {
         return;
     }
@@ -197,7 +198,7 @@ void func_80130968(std::uint8_t* rdram, GuestContext* ctx) {
 // 3 shorten a state, 4 force empty, 5 full to charged, 6 boost). v0 = 1 for operation 5 when
 // the participant was full, else 0.
 void func_801309F4(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4);
+    const SlotView p{reg32(ctx->r4)};
     const std::uint32_t op = reg32(ctx->r5);
     const std::uint8_t f = states(rdram, p);
     const std::int16_t t = s16(rdram, p, sf::meter2_timer);
@@ -215,7 +216,7 @@ void func_801309F4(std::uint8_t* rdram, GuestContext* ctx) {
             break;
         }
         put16(rdram, p, sf::meter2_timer, 120);
-        const std::uint32_t o = slot_or_scratch(lw(rdram, p + sf::faced));
+        const SlotView o = slot_or_scratch(lw(rdram, p + sf::faced));
         const bool down = (lhu(rdram, p + sf::state_flags) & 0x20u) != 0;
         const bool opponent_down = (lhu(rdram, o + sf::state_flags) & 0x20u) != 0;
         std::int32_t n = v;
@@ -298,7 +299,7 @@ void func_801309F4(std::uint8_t* rdram, GuestContext* ctx) {
 // timer while charged; otherwise a1 = meter 2 up to 99 (1 for 0 outside the empty state) and
 // a2 = 0. v0 = +0x6F bit 4 (a move effect touched the participant).
 void func_80130C68(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = slot_or_scratch(reg32(ctx->r4));
+    const SlotView p = slot_or_scratch(reg32(ctx->r4));
     const std::uint8_t f = states(rdram, p);
     if ((f & state::charged) != 0) {
         sh(rdram, reg32(ctx->r5), 100);
@@ -330,7 +331,7 @@ void func_80130D34(std::uint8_t* rdram, GuestContext* ctx) {
 // Clears +0x73 bit 1 (partner outside) of an away partner (+0x6A bit 1) whose meter-1 maximum
 // has fallen to 247 or below.
 void func_8013100C(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4);
+    const SlotView p{reg32(ctx->r4)};
     if ((byte(rdram, p, sf::control) & 0x02u) != 0 && (byte(rdram, p, sf::pool_bits) & 0x02u) != 0 &&
         s16(rdram, p, sf::meter1_max) <= 247) {
         sb(rdram, p + sf::pool_bits, static_cast<std::uint8_t>(byte(rdram, p, sf::pool_bits) & ~0x02u));
@@ -340,7 +341,7 @@ void func_8013100C(std::uint8_t* rdram, GuestContext* ctx) {
 // Status test 1: v0 = 1 for a waiting or away partner or a participant out, else 1 unless the
 // rules have no countdown (bit 2) or bit 10.
 void func_80133A34(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4);
+    const SlotView p{reg32(ctx->r4)};
     if ((byte(rdram, p, sf::control) & 0x03u) != 0 || (lhu(rdram, p + sf::result_flags) & 1u) != 0) {
         set_result32(ctx, 1);
         return;
@@ -350,7 +351,7 @@ void func_80133A34(std::uint8_t* rdram, GuestContext* ctx) {
 
 // Status test 2 (a0 = ActorSlot): whether the participant takes part in play, by match type.
 void func_80133A6C(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4);
+    const SlotView p{reg32(ctx->r4)};
     const std::uint32_t w = type_flags(rdram);
     const std::uint8_t control = byte(rdram, p, sf::control);
     if ((w & 0x10400u) != 0) {
@@ -360,18 +361,18 @@ void func_80133A6C(std::uint8_t* rdram, GuestContext* ctx) {
     if ((w & match::type_bit::partner_team) != 0) {
         std::int32_t n = 0;
         for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(slot_count); ++i) {
-            const RecordAt<ActorSlot> q = actor_slot(i);
-            if (!in_use(rdram, q.address())) {
+            const SlotView q = actor_slot(i);
+            if (!in_use(rdram, q)) {
                 continue;
             }
-            const std::uint8_t c = byte(rdram, q.address(), sf::control);
+            const std::uint8_t c = byte(rdram, q, sf::control);
             const bool down_active = (c & 0x08u) != 0 && (lhu(rdram, q + sf::state_flags) & 0x20u) != 0;
-            const bool outside = (c & 0x0Au) == 0x02u && (byte(rdram, q.address(), sf::pool_bits) & 0x02u) != 0;
+            const bool outside = (c & 0x0Au) == 0x02u && (byte(rdram, q, sf::pool_bits) & 0x02u) != 0;
             if (down_active || outside) {
                 ++n;
             }
         }
-        const bool hold = (byte(rdram, p, 0x2B8) & 3u) != 0;
+        const bool hold = (byte(rdram, p, sf::mate_hold_bits) & 3u) != 0;
         if (((control & 0x01u) != 0 && (n > 0 || hold)) ||
             ((control & 0x02u) != 0 && ((byte(rdram, p, sf::pool_bits) & 0x02u) != 0 || n > 0 || hold)) ||
             (control & 0x08u) != 0) {

@@ -36,16 +36,16 @@ constexpr std::uint32_t contact_sound = 300;
 std::uint32_t sext16(std::int16_t v) {
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(v));
 }
-std::uint32_t number(const std::uint8_t* rdram, std::uint32_t s) {
+std::uint32_t number(const std::uint8_t* rdram, SlotView s) {
     return sext16(lh(rdram, s + sf::slot_number));
 }
-void or16(std::uint8_t* rdram, std::uint32_t at, std::uint16_t bits) {
+void or16(std::uint8_t* rdram, FieldAt<2> at, std::uint16_t bits) {
     sh(rdram, at, static_cast<std::uint16_t>(lhu(rdram, at) | bits));
 }
-void and16(std::uint8_t* rdram, std::uint32_t at, std::uint16_t mask) {
+void and16(std::uint8_t* rdram, FieldAt<2> at, std::uint16_t mask) {
     sh(rdram, at, static_cast<std::uint16_t>(lhu(rdram, at) & mask));
 }
-RecordAt<MoveDescriptor> descriptor(const std::uint8_t* rdram, std::uint32_t s) {
+RecordAt<MoveDescriptor> descriptor(const std::uint8_t* rdram, SlotView s) {
     return readable_descriptor(lw(rdram, s + mf::descriptor));
 }
 std::int32_t angle_call(std::uint8_t* rdram, GuestContext* ctx, NativeFunction fn, std::int32_t a, std::int32_t b) {
@@ -63,8 +63,8 @@ bool is_one_of(std::int32_t v, std::initializer_list<std::int32_t> set) {
 }
 
 // The minimum distance and flag changes of the placement set-up by P's action.
-float action_recipe(std::uint8_t* rdram, std::uint32_t p) {
-    const std::uint32_t at = p + sf::state_flags;
+float action_recipe(std::uint8_t* rdram, SlotView p) {
+    const FieldAt<2> at = p + sf::state_flags;
     const std::uint16_t f = lhu(rdram, at);
     switch (lh(rdram, p + sf::action)) {
     case 123:
@@ -87,7 +87,7 @@ float action_recipe(std::uint8_t* rdram, std::uint32_t p) {
     case 133: sh(rdram, at, static_cast<std::uint16_t>((f & 0xFFE7u) | 0x08u)); return 60.0f;
     case 131:
     case 134:
-        swf(rdram, p + (sf::step_vector + 4),
+        swf(rdram, p + sf::step_vector[1],
             static_cast<float>(ldf(rdram, pc::rise_131) / static_cast<double>(lh(rdram, p + sf::glide_counter))));
         sh(rdram, at, static_cast<std::uint16_t>((f & 0xFFC7u) | 0x30u));
         return 60.0f;
@@ -96,7 +96,7 @@ float action_recipe(std::uint8_t* rdram, std::uint32_t p) {
     }
 }
 
-void store_goal(std::uint8_t* rdram, std::uint32_t p, std::int32_t h, bool away) {
+void store_goal(std::uint8_t* rdram, SlotView p, std::int32_t h, bool away) {
     sw(rdram, p + sf::goal_heading,
        static_cast<std::uint32_t>(away ? wrap_angle(static_cast<std::uint32_t>(h) + 2048u) : h));
 }
@@ -106,7 +106,7 @@ void store_goal(std::uint8_t* rdram, std::uint32_t p, std::int32_t h, bool away)
 // Placement set-up of the doer a0 (P) against a1 (Q): frame counts, target point, goal heading,
 // flags.
 void func_80149894(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4), q = reg32(ctx->r5);
+    const SlotView p{reg32(ctx->r4)}, q{reg32(ctx->r5)};
     StackFrame frame(ctx, 0x48);
     const std::int32_t marks =
         static_cast<std::int32_t>(lbu(rdram, p + (sf::animation_record + animation_field::mark_13))) -
@@ -207,22 +207,22 @@ void func_80149894(std::uint8_t* rdram, GuestContext* ctx) {
     }
     call(rdram, ctx, func_8013F7B8, static_cast<std::uint32_t>(h), bits_of(d), offset);
     swf(rdram, p + sf::grip_point, lwf(rdram, p + sf::reference_point) + lwf(rdram, offset));
-    swf(rdram, p + (sf::grip_point + 8), lwf(rdram, p + sf::reference_point + 8) + lwf(rdram, offset + 8));
+    swf(rdram, p + sf::grip_point[2], lwf(rdram, p + sf::reference_point[2]) + lwf(rdram, offset + 8));
 
-    const double tx = lwf(rdram, p + sf::grip_point), tz = lwf(rdram, p + (sf::grip_point + 8));
+    const double tx = lwf(rdram, p + sf::grip_point), tz = lwf(rdram, p + sf::grip_point[2]);
     if (is_one_of(m, {256, 257, 261, 262, 279}) && q_low && tz > ldf(rdram, pc::lying_z)) {
         and16(rdram, p + sf::state_flags, 0xFF87);
         if (std::fabs(tx) < ldf(rdram, pc::lying_x)) {
             or16(rdram, p + sf::state_flags, 0x40);
         } else {
-            swf(rdram, p + (sf::step_vector + 4),
+            swf(rdram, p + sf::step_vector[1],
                 static_cast<float>(ldf(rdram, pc::lying_rise) / static_cast<double>(lh(rdram, p + sf::glide_counter))));
             or16(rdram, p + sf::state_flags, 0x20);
         }
     }
     if ((m == 263 || m == 264 || m == 280) && lbu(rdram, match_type_byte) == 4 && tz > ldf(rdram, pc::special_z) &&
         std::fabs(tx) < ldf(rdram, pc::special_x)) {
-        swf(rdram, p + (sf::step_vector + 4), 0.0f);
+        swf(rdram, p + sf::step_vector[1], 0.0f);
         sh(rdram, p + sf::state_flags, static_cast<std::uint16_t>((lhu(rdram, p + sf::state_flags) & 0xFF87u) | 0x40u));
     }
 }
@@ -230,7 +230,8 @@ void func_80149894(std::uint8_t* rdram, GuestContext* ctx) {
 // Placement step of the doer a0 against a1, once per frame (a2 not 0: the set-up runs at the
 // first placement frame): turning about joint point 1, then the approach of the striking joint.
 void func_8014A0B0(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4), q = reg32(ctx->r5), run_setup = reg32(ctx->r6);
+    const SlotView p{reg32(ctx->r4)}, q{reg32(ctx->r5)};
+    const std::uint32_t run_setup = reg32(ctx->r6);
     StackFrame frame(ctx, 0x58);
     const auto frame_no = [&] { return static_cast<std::int32_t>(lh(rdram, p + sf::frame)); };
     if (run_setup != 0 && frame_no() == lbu(rdram, p + (sf::animation_record + animation_field::mark_12))) {
@@ -241,13 +242,13 @@ void func_8014A0B0(std::uint8_t* rdram, GuestContext* ctx) {
     if (frame_no() >= lbu(rdram, p + (sf::animation_record + animation_field::mark_12)) &&
         frame_no() <= lbu(rdram, p + (sf::animation_record + animation_field::mark_13)) &&
         (lbu(rdram, p + sf::contact_bits) & 0x40u) != 0) {
-        const std::uint32_t j1 = p + sf::reference_point;
+        const FieldAt<4> j1 = p + sf::reference_point;
         if (lh(rdram, p + sf::turn_frames) > 0) {
             for (std::uint32_t i = 0; i < 16; i += 4) {
                 sw(rdram, e + i, 0);
             }
             swf(rdram, e, lwf(rdram, j1) - lwf(rdram, p + sf::position));
-            swf(rdram, e + 8, lwf(rdram, j1 + 8) - lwf(rdram, p + sf::position + 8));
+            swf(rdram, e + 8, lwf(rdram, p + sf::reference_point[2]) - lwf(rdram, p + sf::position[2]));
             const auto heading = static_cast<std::int32_t>(lw(rdram, p + sf::heading));
             call(rdram, ctx, func_8013FE30, 0, e, static_cast<std::uint32_t>(-heading), e);
             swf(rdram, e, -lwf(rdram, e));
@@ -259,20 +260,22 @@ void func_8014A0B0(std::uint8_t* rdram, GuestContext* ctx) {
                static_cast<std::uint32_t>(angle_call(rdram, ctx, func_8013F500, heading, step)));
             call(rdram, ctx, func_8013FE30, j1, e, lw(rdram, p + sf::heading), out);
             sw(rdram, p + sf::position, lw(rdram, out));
-            sw(rdram, p + sf::position + 8, lw(rdram, out + 8));
+            sw(rdram, p + sf::position[2], lw(rdram, out + 8));
             sh(rdram, p + sf::turn_frames, static_cast<std::uint16_t>(lh(rdram, p + sf::turn_frames) - 1));
         }
         const std::int16_t left = lh(rdram, p + sf::glide_counter);
         if (left > 0) {
             const auto k = static_cast<std::int8_t>(lbu(rdram, descriptor(rdram, p) + df::strike_joint));
-            const auto joint = [&](std::uint32_t j, std::uint32_t c) { return lwf(rdram, joint_point(p, j) + c); };
+            const auto joint = [&](std::uint32_t j, std::uint32_t c) {
+                return lwf(rdram, p + sf::joints[4 * j + c / 4]);
+            };
             for (std::uint32_t i = 0; i < 16; i += 4) {
                 sw(rdram, m + i, 0);
             }
             if (k <= 19) {
                 for (std::uint32_t c = 0; c < 12; c += 4) {
                     sw(rdram, m + c,
-                       lw(rdram, joint_point(p, static_cast<std::uint32_t>(static_cast<std::int32_t>(k))) + c));
+                       lw(rdram, p + sf::joints[4 * static_cast<std::uint32_t>(static_cast<std::int32_t>(k)) + c / 4]));
                 }
             } else {
                 const double f = ldf(rdram, pc::limb_fraction);
@@ -289,8 +292,7 @@ void func_8014A0B0(std::uint8_t* rdram, GuestContext* ctx) {
             call(rdram, ctx, func_80142BE0, p, p + sf::step_vector);
             const std::int16_t a = lh(rdram, p + sf::action);
             if (a >= 130 && a <= 134 && (lhu(rdram, p + sf::state_flags) & 0x20u) != 0) {
-                swf(rdram, p + sf::position + 4,
-                    lwf(rdram, p + sf::position + 4) + lwf(rdram, p + (sf::step_vector + 4)));
+                swf(rdram, p + sf::position[1], lwf(rdram, p + sf::position[1]) + lwf(rdram, p + sf::step_vector[1]));
             }
             sh(rdram, p + sf::glide_counter, static_cast<std::uint16_t>(left - 1));
         }
@@ -312,7 +314,7 @@ void func_8014A0B0(std::uint8_t* rdram, GuestContext* ctx) {
 // for moves outside the list): v0 = 1 when the hit was applied to the participant reached, 0
 // when none was or the contact outcome started a reaction instead.
 void func_8014A3DC(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4), q = reg32(ctx->r5);
+    const SlotView p{reg32(ctx->r4)}, q{reg32(ctx->r5)};
     std::uint32_t c = reg32(ctx->r6);
     StackFrame frame(ctx, 0x28);
     switch (lh(rdram, p + mf::index)) {
@@ -334,21 +336,21 @@ void func_8014A3DC(std::uint8_t* rdram, GuestContext* ctx) {
     std::uint32_t r = 0;
     if (c == 11 && (lbu(rdram, q + sf::hold_bits) & 3u) != 0) {
         // Both stretch out for the call; each bit then gets back the value it had.
-        std::uint32_t stretched[2] = {q, 0};
+        SlotView stretched[2] = {q, SlotView{0}};
         const std::uint32_t faced = lw(rdram, q + sf::faced);
         if (faced < static_cast<std::uint32_t>(slot_count)) {
-            stretched[1] = actor_slot(faced).address();
+            stretched[1] = actor_slot(faced);
         }
         bool was_set[2] = {false, false};
         for (int i = 0; i < 2; ++i) {
-            if (stretched[i] != 0) {
+            if (stretched[i].address() != 0) {
                 was_set[i] = (lhu(rdram, stretched[i] + sf::state_flags) & 0x200u) != 0;
                 or16(rdram, stretched[i] + sf::state_flags, 0x200);
             }
         }
         r = call(rdram, ctx, func_80133D2C, p, c);
         for (int i = 1; i >= 0; --i) {
-            if (stretched[i] != 0 && !was_set[i]) {
+            if (stretched[i].address() != 0 && !was_set[i]) {
                 and16(rdram, stretched[i] + sf::state_flags, static_cast<std::uint16_t>(~0x200u));
             }
         }
@@ -359,7 +361,7 @@ void func_8014A3DC(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, 0);
         return;
     }
-    const std::uint32_t rs = actor_slot(r).address();
+    const SlotView rs = actor_slot(r);
     if (call(rdram, ctx, func_8014A600, rs, p) != 0) {
         set_result32(ctx, 0);
         return;
@@ -371,7 +373,7 @@ void func_8014A3DC(std::uint8_t* rdram, GuestContext* ctx) {
 // Contact outcome on the participant a0 (R) reached by the doer a1 (P): v0 = 1 when it started
 // reaction 113 or 79 on R, else 0.
 void func_8014A600(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t r = reg32(ctx->r4), p = reg32(ctx->r5);
+    const SlotView r{reg32(ctx->r4)}, p{reg32(ctx->r5)};
     StackFrame frame(ctx, 0x20);
     call(rdram, ctx, func_80135A34, p, r);
     if (lw(rdram, p + sf::pair_mate) == number(rdram, r)) {
@@ -412,7 +414,7 @@ void func_8014A600(std::uint8_t* rdram, GuestContext* ctx) {
 
 // Hit of the doer a0 (P) on the participant a1 (R) reached: R's hit state and its action.
 void func_8014A740(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4), r = reg32(ctx->r5);
+    const SlotView p{reg32(ctx->r4)}, r{reg32(ctx->r5)};
     StackFrame frame(ctx, 0x20);
     sb(rdram, p + sf::hit_chain, 0);
     const std::int16_t a = lh(rdram, r + sf::action);
@@ -423,7 +425,7 @@ void func_8014A740(std::uint8_t* rdram, GuestContext* ctx) {
     if (is_one_of(a, {72, 76, 78, 97})) {
         const std::uint32_t faced = lw(rdram, r + sf::faced);
         if (faced < static_cast<std::uint32_t>(slot_count)) {
-            or16(rdram, actor_slot(faced).address() + sf::action_work, 0x10);
+            or16(rdram, actor_slot(faced) + sf::action_work, 0x10);
         }
         return;
     }
@@ -456,7 +458,7 @@ void func_8014A740(std::uint8_t* rdram, GuestContext* ctx) {
                 const std::uint16_t bit = lhu(rdram, r + sf::body_flags) & 0x2u;
                 sh(rdram, s + sf::body_flags,
                    static_cast<std::uint16_t>((lhu(rdram, s + sf::body_flags) & ~0x2u) | bit));
-                or16(rdram, s.address() + sf::action_work, 0x10);
+                or16(rdram, s + sf::action_work, 0x10);
                 sw(rdram, r + sf::faced, i);
                 sw(rdram, r + sf::third, number(rdram, p));
                 break;
@@ -479,7 +481,7 @@ void func_8014A740(std::uint8_t* rdram, GuestContext* ctx) {
         sw(rdram, r + sf::hit_animation, lw(rdram, r + sf::hit_animation) | 2u);
     }
     const std::int64_t saved_s0 = ctx->r16;
-    ctx->r16 = sign_extend32(r);
+    ctx->r16 = sign_extend32(r.address());
     const std::uint32_t started = call(rdram, ctx, func_80135B60, p, p, r, 0);
     ctx->r16 = saved_s0;
     if (started == 0) {
@@ -490,7 +492,7 @@ void func_8014A740(std::uint8_t* rdram, GuestContext* ctx) {
 // v0 = the shared move with which the ActorSlot a0 picks up the lying a1 (256, 257, 261-264,
 // 279 or 280), or 0 when a0's profile has none of the moves that fit.
 void func_8014A9FC(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), b = reg32(ctx->r5);
+    const SlotView a{reg32(ctx->r4)}, b{reg32(ctx->r5)};
     StackFrame frame(ctx, 0x20);
     const std::uint32_t f =
         lw(rdram, RecordAt<ParticipantProfile>{lw(rdram, a + sf::profile)} + move_profile::availability);
@@ -520,10 +522,10 @@ void func_8014A9FC(std::uint8_t* rdram, GuestContext* ctx) {
         second = (bf & 0x200u) != 0;
     } else if (ba >= 75 && ba <= 78) {
         const std::uint32_t faced = lw(rdram, b + sf::faced);
-        const std::uint32_t owner = (hold & 1u) != 0                                 ? b
-                                    : faced < static_cast<std::uint32_t>(slot_count) ? actor_slot(faced).address()
-                                                                                     : 0u;
-        second = ((owner == 0 ? 0u : lw(rdram, descriptor(rdram, owner) + df::flags)) & 0x800000u) == 0;
+        const SlotView owner = (hold & 1u) != 0                                 ? b
+                               : faced < static_cast<std::uint32_t>(slot_count) ? actor_slot(faced)
+                                                                                : SlotView{0};
+        second = ((owner.address() == 0 ? 0u : lw(rdram, descriptor(rdram, owner) + df::flags)) & 0x800000u) == 0;
     } else {
         second = is_one_of(ba, {71, 72, 96, 97});
     }

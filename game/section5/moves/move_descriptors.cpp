@@ -34,13 +34,13 @@ bool marked_move(std::uint16_t m) {
 
 // The doer (role 0) or receiver (role 1) animation of the current move of `a`, started with
 // option 0.
-void start_move_animation(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, std::uint32_t role) {
+void start_move_animation(std::uint8_t* rdram, GuestContext* ctx, SlotView a, std::uint32_t role) {
     const std::uint32_t id = call(rdram, ctx, func_80141E0C, a, role);
     call(rdram, ctx, func_80140BC0, a, id, 0);
 }
 
 // (descriptor reach) x 2 x the reach factor of the participant's class, in double, as f32.
-float reach_value(const std::uint8_t* rdram, std::uint32_t a) {
+float reach_value(const std::uint8_t* rdram, SlotView a) {
     const RecordAt<MoveDescriptor> descriptor = readable_descriptor(lw(rdram, a + mf::descriptor));
     const auto cls = static_cast<std::int8_t>(
         lbu(rdram, RecordAt<ParticipantProfile>{lw(rdram, a + sf::profile)} + profile_field::reach_class));
@@ -50,7 +50,7 @@ float reach_value(const std::uint8_t* rdram, std::uint32_t a) {
                               static_cast<double>(factor));
 }
 
-std::uint32_t frame_mark(const std::uint8_t* rdram, std::uint32_t a) {
+std::uint32_t frame_mark(const std::uint8_t* rdram, SlotView a) {
     return lbu(rdram, a + sf::animation_record + animation_field::mark_start);
 }
 
@@ -60,7 +60,8 @@ std::uint32_t frame_mark(const std::uint8_t* rdram, std::uint32_t a) {
 // participant that is neither the current target nor the pair-mate becomes +0x0C. v0 = 1 when
 // one was chosen, else 0 (the target stays).
 void func_800FA04C(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), input = reg32(ctx->r5);
+    const SlotView a{reg32(ctx->r4)};
+    const std::uint32_t input = reg32(ctx->r5);
     if ((input & 1u) == 0) {
         set_result32(ctx, 0);
         return;
@@ -82,7 +83,7 @@ void func_800FA04C(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t n = lw(rdram, list + 12u * i);
         if (n != 0xFFFFFFFFu) {
             sw(rdram, a + sf::faced, n);
-            call(rdram, ctx, func_800EF3B4, lbu(rdram, a + 1), n);
+            call(rdram, ctx, func_800EF3B4, lbu(rdram, a + sf::slot_byte), n);
             set_result32(ctx, 1);
             return;
         }
@@ -95,7 +96,8 @@ void func_800FA04C(std::uint8_t* rdram, GuestContext* ctx) {
 // a move of the profile's two marked indexes, bit 2 moves 70-72 and 81-83); a1 = the
 // descriptor address.
 void func_800FA104(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), t = reg32(ctx->r5);
+    const SlotView a{reg32(ctx->r4)};
+    const std::uint32_t t = reg32(ctx->r5);
     const auto i = static_cast<std::uint16_t>(reg32(ctx->r6));
     // A table slot outside the four rows of the slots' move table (callers pass guest bytes)
     // names no descriptor: the current move stays, and v0 and a1 are its +0x62 and descriptor.
@@ -133,7 +135,7 @@ void func_800FA104(std::uint8_t* rdram, GuestContext* ctx) {
 // a0 lands on it (a2 = 0: a0's current move): the move index plus 1 plus the 2-bit entry of
 // the receiver's variant row.
 void func_800FA230(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t x = reg32(ctx->r4), y = reg32(ctx->r5);
+    const SlotView x{reg32(ctx->r4)}, y{reg32(ctx->r5)};
     const auto i = static_cast<std::int16_t>(reg32(ctx->r6));
     std::int32_t v = 0, base = 0;
     if (i != 0) {
@@ -159,11 +161,12 @@ void func_800FA230(std::uint8_t* rdram, GuestContext* ctx) {
 // Binds entry a1 of the shared move table as the current move of the ActorSlot a0; +0x2EA,
 // +0x2EC and +0x62 keep the previous move's values. a1 = the descriptor address.
 void func_800FA2D8(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), i = reg32(ctx->r5);
+    const SlotView a{reg32(ctx->r4)};
+    const std::uint32_t i = reg32(ctx->r5);
     sh(rdram, a + mf::index, static_cast<std::uint16_t>(i));
     const std::uint32_t descriptor = shared_move_table + move_descriptor_size * i;
     sw(rdram, a + mf::descriptor, descriptor);
-    sb(rdram, a + mf::table_slot, lbu(rdram, a + 1));
+    sb(rdram, a + mf::table_slot, lbu(rdram, a + sf::slot_byte));
     ctx->r5 = sign_extend32(descriptor);
 }
 
@@ -182,7 +185,8 @@ void func_800FA2FC(std::uint8_t* rdram, GuestContext* ctx) {
 // 0xFFFF stays there and answers 0x10000. Another kind, or the scratch slot (slot number -1, no
 // counters of its own), counts nothing (v0 = 0).
 void func_800FA338(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), kind = reg32(ctx->r5);
+    const SlotView a{reg32(ctx->r4)};
+    const std::uint32_t kind = reg32(ctx->r5);
     const std::uint32_t slot = sext16(lh(rdram, a + sf::slot_number));
     if (kind > 2 || slot >= static_cast<std::uint32_t>(play::slot_count)) {
         set_result32(ctx, 0);
@@ -207,7 +211,7 @@ void func_800FA3BC(std::uint8_t* rdram, GuestContext* ctx) {
     sh(rdram, tvn2::event_sound_switch, 0);
     sh(rdram, a + sf::state_flags, 8);
     swf(rdram, a + sf::position, 0.0f);
-    swf(rdram, a.address() + sf::position + 8, 0.0f);
+    swf(rdram, a + sf::position[2], 0.0f);
     sw(rdram, a + sf::heading, 0);
     const std::int16_t e = lh(rdram, reach_probe_moves + 2u * static_cast<std::uint32_t>(n));
     const std::uint32_t r = reach_table + reach_record_size * s;
@@ -218,11 +222,11 @@ void func_800FA3BC(std::uint8_t* rdram, GuestContext* ctx) {
         swf(rdram, reach, 0.0f);
         std::int32_t c = 0;
         for (std::uint32_t m = 256; m <= 264; ++m) {
-            call(rdram, ctx, func_800FA104, a.address(), s, m);
+            call(rdram, ctx, func_800FA104, a, s, m);
             if (lh(rdram, a + mf::animation) != 0) {
-                start_move_animation(rdram, ctx, a.address(), 0);
-                sh(rdram, count, static_cast<std::uint16_t>(lh(rdram, count) + frame_mark(rdram, a.address())));
-                swf(rdram, reach, lwf(rdram, reach) + reach_value(rdram, a.address()));
+                start_move_animation(rdram, ctx, a, 0);
+                sh(rdram, count, static_cast<std::uint16_t>(lh(rdram, count) + frame_mark(rdram, a)));
+                swf(rdram, reach, lwf(rdram, reach) + reach_value(rdram, a));
                 ++c;
             }
         }
@@ -231,13 +235,13 @@ void func_800FA3BC(std::uint8_t* rdram, GuestContext* ctx) {
             sh(rdram, count, static_cast<std::uint16_t>(lh(rdram, count) / c));
         }
     } else if (n == 12 || n == 13) {
-        call(rdram, ctx, func_800FA104, a.address(), s, sext16(e));
-        start_move_animation(rdram, ctx, a.address(), 0);
-        sh(rdram, count, static_cast<std::uint16_t>(frame_mark(rdram, a.address())));
-        swf(rdram, reach, reach_value(rdram, a.address()));
+        call(rdram, ctx, func_800FA104, a, s, sext16(e));
+        start_move_animation(rdram, ctx, a, 0);
+        sh(rdram, count, static_cast<std::uint16_t>(frame_mark(rdram, a)));
+        swf(rdram, reach, reach_value(rdram, a));
     } else if (n == 15 || n == 16) {
-        call(rdram, ctx, func_800FA104, a.address(), s, sext16(e));
-        start_move_animation(rdram, ctx, a.address(), 1);
+        call(rdram, ctx, func_800FA104, a, s, sext16(e));
+        start_move_animation(rdram, ctx, a, 1);
         if (lbu(rdram, a + sf::animation_record + animation_field::height_class) != 2) {
             const auto flags = slot_move(s, static_cast<std::uint16_t>(e)) + df::flags;
             sw(rdram, flags, lw(rdram, flags) | move_flag::probed);
@@ -245,26 +249,26 @@ void func_800FA3BC(std::uint8_t* rdram, GuestContext* ctx) {
     } else if (n >= 0 && n <= 14) {
         std::uint32_t id = sext16(e);
         if (n != 14) {
-            call(rdram, ctx, func_800FA104, a.address(), s, sext16(e));
-            id = call(rdram, ctx, func_80141E0C, a.address(), 0);
+            call(rdram, ctx, func_800FA104, a, s, sext16(e));
+            id = call(rdram, ctx, func_80141E0C, a, 0);
         }
-        call(rdram, ctx, func_80140BC0, a.address(), id, 0);
-        const std::uint32_t frames = frame_mark(rdram, a.address());
+        call(rdram, ctx, func_80140BC0, a, id, 0);
+        const std::uint32_t frames = frame_mark(rdram, a);
         for (std::uint32_t f = 0; f < frames; ++f) {
             set_stack_arg(rdram, ctx, 4, 0);
             set_stack_arg(rdram, ctx, 5, 0);
-            call(rdram, ctx, func_80011CFC, s, sext16(lh(rdram, a + sf::animation)), f, a.address() + sf::position);
+            call(rdram, ctx, func_80011CFC, s, sext16(lh(rdram, a + sf::animation)), f, a + sf::position);
         }
         const auto j =
             static_cast<std::int8_t>(lbu(rdram, readable_descriptor(lw(rdram, a + mf::descriptor)) + df::strike_joint));
         const std::uint32_t joint = skeletons + skeleton_size * s +
                                     skeleton_joint_size * static_cast<std::uint32_t>(static_cast<std::int32_t>(j));
-        const float d = call_f0(rdram, ctx, func_8013F880, a.address() + sf::position, joint, 0);
+        const float d = call_f0(rdram, ctx, func_8013F880, a + sf::position, joint, 0);
         swf(rdram, reach, d);
         sh(rdram, count, static_cast<std::uint16_t>(frames));
     }
     sh(rdram, a + sf::state_flags, 0);
-    call(rdram, ctx, func_80140BC0, a.address(), probe_rest_animation, 0);
+    call(rdram, ctx, func_80140BC0, a, probe_rest_animation, 0);
     sh(rdram, tvn2::event_sound_switch, 1);
     const std::int32_t next = n + 1;
     const bool done = next >= reach_probe_steps;

@@ -27,10 +27,10 @@ std::int8_t s8(const std::uint8_t* rdram, std::uint32_t at) {
 std::int8_t s8(const std::uint8_t* rdram, FieldAt<1> at) {
     return static_cast<std::int8_t>(lbu(rdram, at));
 }
-std::int16_t s16(const std::uint8_t* rdram, std::uint32_t p, std::uint32_t off) {
-    return lh(rdram, p + off);
+std::int16_t s16(const std::uint8_t* rdram, SlotView p, SlotField<2> f) {
+    return lh(rdram, p + f);
 }
-RecordAt<ParticipantProfile> profile_of(const std::uint8_t* rdram, std::uint32_t p) {
+RecordAt<ParticipantProfile> profile_of(const std::uint8_t* rdram, SlotView p) {
     return RecordAt<ParticipantProfile>{lw(rdram, p + sf::profile)};
 }
 std::uint32_t signed_offset(std::int32_t v) {
@@ -45,7 +45,7 @@ bool ring_in_memory(std::uint32_t ring) {
 }
 
 // The entry at the participant's current tally position; a position outside the ring counts as 0.
-std::uint32_t tally_entry(const std::uint8_t* rdram, std::uint32_t p) {
+std::uint32_t tally_entry(const std::uint8_t* rdram, SlotView p) {
     auto pos = static_cast<std::int32_t>(lw(rdram, p + sf::tally_position));
     if (pos < 0 || pos >= static_cast<std::int32_t>(match::tally_entries)) {
         pos = 0;
@@ -53,7 +53,7 @@ std::uint32_t tally_entry(const std::uint8_t* rdram, std::uint32_t p) {
     return lw(rdram, p + sf::tally_ring) + 2u * static_cast<std::uint32_t>(pos);
 }
 
-void record_hit(std::uint8_t* rdram, std::uint32_t p, std::uint32_t amount) {
+void record_hit(std::uint8_t* rdram, SlotView p, std::uint32_t amount) {
     if (!ring_in_memory(lw(rdram, p + sf::tally_ring))) {
         return;
     }
@@ -70,7 +70,7 @@ bool hold_action(std::int16_t action) {
 
 // Tally reset of the ActorSlot a0: position 0, the ring of its slot, all 30 entries zero.
 void func_80125510(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4);
+    const SlotView p{reg32(ctx->r4)};
     const std::uint32_t ring =
         match::tally_rings + match::tally_ring_size * signed_offset(s16(rdram, p, sf::slot_number));
     sw(rdram, p + sf::tally_position, 0);
@@ -83,7 +83,7 @@ void func_80125510(std::uint8_t* rdram, GuestContext* ctx) {
 // Tally advance of the four slots: each moves on one entry (30 wraps to 0) and clears it.
 void func_80125568(std::uint8_t* rdram, GuestContext*) {
     for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(slot_count); ++k) {
-        const RecordAt<ActorSlot> p = actor_slot(k);
+        const SlotView p = actor_slot(k);
         auto pos = static_cast<std::int32_t>(lw(rdram, p + sf::tally_position)) + 1;
         if (pos >= static_cast<std::int32_t>(match::tally_entries) || pos < 0) {
             pos = 0;
@@ -92,7 +92,7 @@ void func_80125568(std::uint8_t* rdram, GuestContext*) {
         if (!ring_in_memory(lw(rdram, p + sf::tally_ring))) {
             continue;
         }
-        const std::uint32_t e = tally_entry(rdram, p.address());
+        const std::uint32_t e = tally_entry(rdram, p);
         sb(rdram, e, 0);
         sb(rdram, e + 1, 0);
     }
@@ -101,14 +101,14 @@ void func_80125568(std::uint8_t* rdram, GuestContext*) {
 // Records a hit of a1 in the current tally entry of the ActorSlot a0, when a2 is 0 and a1 is not.
 void func_801255E0(std::uint8_t* rdram, GuestContext* ctx) {
     if (reg32(ctx->r6) == 0 && reg32(ctx->r5) != 0) {
-        record_hit(rdram, reg32(ctx->r4), reg32(ctx->r5));
+        record_hit(rdram, SlotView{reg32(ctx->r4)}, reg32(ctx->r5));
     }
 }
 
 // Tally read-out of the ActorSlot a0: the word at a1 = hits in the ring, at a2 = their average
 // amount (0 without hits).
 void func_80125630(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t ring = lw(rdram, reg32(ctx->r4) + sf::tally_ring);
+    const std::uint32_t ring = lw(rdram, SlotView{reg32(ctx->r4)} + sf::tally_ring);
     std::int32_t count = 0, total = 0;
     for (std::uint32_t i = 0; i < match::tally_entries && ring_in_memory(ring); ++i) {
         count += lbu(rdram, ring + 2 * i);
@@ -123,7 +123,7 @@ void func_80125630(std::uint8_t* rdram, GuestContext* ctx) {
 // marks both participants; v0 = the amount e taken from meter 1 (only recorded for a move with
 // descriptor flag bit 27).
 void func_801256C4(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t m = reg32(ctx->r4), a = reg32(ctx->r5), r = reg32(ctx->r6);
+    const SlotView m{reg32(ctx->r4)}, a{reg32(ctx->r5)}, r{reg32(ctx->r6)};
     const RecordAt<MoveDescriptor> d = readable_descriptor(lw(rdram, m + move_field::descriptor));
     const RecordAt<ParticipantProfile> pa = profile_of(rdram, a), pr = profile_of(rdram, r);
     const std::int32_t p = s8(rdram, d.address() + 0x06);
@@ -177,10 +177,10 @@ void func_801256C4(std::uint8_t* rdram, GuestContext* ctx) {
     if (j != 4) {
         float least = 50.0f;
         for (std::uint32_t n = 0; n < 4; ++n) {
-            const float f = lwf(rdram, r + sf::factors + 4 * n);
+            const float f = lwf(rdram, r + sf::factors[n]);
             least = f < least ? f : least;
         }
-        if (!(lwf(rdram, r + sf::factors + 4u * signed_offset(j)) > least)) {
+        if (!(lwf(rdram, r + sf::factors[signed_offset(j)]) > least)) {
             sb(rdram, r + sf::hurt_index, static_cast<std::uint8_t>(j));
         }
     }

@@ -30,22 +30,22 @@ std::int32_t s8(const std::uint8_t* rdram, std::uint32_t at) {
 std::int32_t s8(const std::uint8_t* rdram, FieldAt<1> at) {
     return static_cast<std::int8_t>(lbu(rdram, at));
 }
-std::int32_t s16(const std::uint8_t* rdram, std::uint32_t p, std::uint32_t off) {
-    return lh(rdram, p + off);
+std::int32_t s16(const std::uint8_t* rdram, SlotView p, SlotField<2> f) {
+    return lh(rdram, p + f);
 }
-RecordAt<ParticipantProfile> profile_of(const std::uint8_t* rdram, std::uint32_t p) {
+RecordAt<ParticipantProfile> profile_of(const std::uint8_t* rdram, SlotView p) {
     return RecordAt<ParticipantProfile>{lw(rdram, p + sf::profile)};
 }
-std::uint32_t other(std::uint32_t q) {
-    return q == 0 ? scratch_actor_slot : q;
+SlotView other(std::uint32_t q) {
+    return q == 0 ? SlotView{scratch_actor_slot} : SlotView{q};
 }
-bool charged(const std::uint8_t* rdram, std::uint32_t p) {
+bool charged(const std::uint8_t* rdram, SlotView p) {
     return (lbu(rdram, p + sf::meter_state) & 0x04u) != 0;
 }
 double k(const std::uint8_t* rdram, int n) { // Ka = 0 .. Kg = 6
     return ldf(rdram, match::outcome_constants + 8u * static_cast<std::uint32_t>(n));
 }
-std::int32_t meter_value(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t p) {
+std::int32_t meter_value(std::uint8_t* rdram, GuestContext* ctx, SlotView p) {
     return static_cast<std::int32_t>(call(rdram, ctx, func_8013070C, p));
 }
 
@@ -64,13 +64,13 @@ std::int64_t value_of(const std::uint8_t* rdram, const Table& t, std::int32_t ke
     return trunc_s32(lwf(rdram, descend(rdram, t, key) + 4));
 }
 
-std::int64_t kind10(const std::uint8_t* rdram, std::uint32_t p, std::uint32_t q) {
+std::int64_t kind10(const std::uint8_t* rdram, SlotView p, SlotView q) {
     const std::int32_t pm = s16(rdram, p, sf::meter2), qm = s16(rdram, q, sf::meter2);
     return qm < pm ? 800 : 800 - 10 * static_cast<std::int64_t>(qm - pm);
 }
 
 // The chance of `kind`, or -1 for the kinds that fail at once without a draw.
-std::int64_t chance(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t p, std::uint32_t q, std::uint32_t kind) {
+std::int64_t chance(std::uint8_t* rdram, GuestContext* ctx, SlotView p, SlotView q, std::uint32_t kind) {
     const std::int32_t m1 = meter_value(rdram, ctx, p);
     const std::int32_t m2 = s16(rdram, p, sf::meter2);
     const RecordAt<ParticipantProfile> pp = profile_of(rdram, p);
@@ -85,7 +85,7 @@ std::int64_t chance(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t p, std
         if (s8(rdram, pp + pf::weight) / 3 - s8(rdram, profile_of(rdram, q) + pf::weight) / 3 >= 1) {
             c *= 2;
         }
-        if ((lw(rdram, q + 0x50) & 0x04u) != 0) {
+        if ((lw(rdram, q + sf::flag_word) & 0x04u) != 0) {
             if (m1 > 191) {
                 c *= 4;
             } else if (m1 > 127) {
@@ -158,7 +158,7 @@ std::int64_t chance(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t p, std
     }
 }
 
-bool outcome(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t p, std::uint32_t q, std::uint32_t kind) {
+bool outcome(std::uint8_t* rdram, GuestContext* ctx, SlotView p, ArgWord q, std::uint32_t kind) {
     return call(rdram, ctx, func_80126050, p, q, kind) != 0;
 }
 
@@ -168,8 +168,8 @@ bool outcome(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t p, std::uint3
 // when a draw passes the kind's chance (capped at 1000; a negative chance, or one whose
 // division had no finite result, is 0 and draws nothing), else 0. A kind above 20 has chance 0.
 void func_80126050(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4);
-    const std::uint32_t q = other(reg32(ctx->r5));
+    const SlotView p{reg32(ctx->r4)};
+    const SlotView q = other(reg32(ctx->r5));
     std::int64_t c = chance(rdram, ctx, p, q, reg32(ctx->r6));
     if (c > 1000) {
         c = 1000;
@@ -183,7 +183,7 @@ void func_80126050(std::uint8_t* rdram, GuestContext* ctx) {
 // whose threshold is not below P's meter 2 (100 counts as 99 outside the charged state); 0
 // without a draw when the table ends (-1) first.
 void func_8013591C(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4);
+    const SlotView p{reg32(ctx->r4)};
     std::int32_t d = s16(rdram, p, sf::meter2);
     if (d == 100 && !charged(rdram, p)) {
         d = 99;
@@ -207,7 +207,7 @@ void func_8013591C(std::uint8_t* rdram, GuestContext* ctx) {
 // and the outcome tests allow, sets T's follow-up flags and action 50 (escape) or 49; v0 = 1
 // when it did, else 0.
 void func_80135B60(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = reg32(ctx->r4), x = reg32(ctx->r5), t = reg32(ctx->r6);
+    const SlotView s{reg32(ctx->r4)}, x{reg32(ctx->r5)}, t{reg32(ctx->r6)};
     const std::uint32_t mode = reg32(ctx->r7);
     const std::uint32_t w = lw(rdram, match_mode_word);
     const RecordAt<MoveDescriptor> ds = readable_descriptor(lw(rdram, s + move_field::descriptor));
@@ -258,7 +258,7 @@ void func_80135B60(std::uint8_t* rdram, GuestContext* ctx) {
     if (mode == 1) {
         r |= 8;
     } else if (mode == 2) {
-        const std::uint8_t b = lbu(rdram, t + 0x2CF);
+        const std::uint8_t b = lbu(rdram, t + (sf::animation_record + animation_field::posture));
         sb(rdram, t + sf::posture_copy, b);
         if (static_cast<std::int8_t>(b) >= 20) {
             r |= 8;

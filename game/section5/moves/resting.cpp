@@ -28,13 +28,13 @@ constexpr std::uint16_t warning_low = 0x1000;    // +0x62
 constexpr std::uint16_t warning_marked = 0x0800; // +0x62
 constexpr std::uint32_t points_sound = 1;
 
-void set16(std::uint8_t* rdram, std::uint32_t at, std::uint16_t bits, bool on) {
+void set16(std::uint8_t* rdram, FieldAt<2> at, std::uint16_t bits, bool on) {
     const std::uint16_t v = lhu(rdram, at);
     sh(rdram, at, static_cast<std::uint16_t>(on ? (v | bits) : (v & ~bits)));
 }
 
-std::uint32_t slot_by_number(std::uint32_t n) {
-    return actor_slot(n & 3u).address();
+SlotView slot_by_number(std::uint32_t n) {
+    return actor_slot(n & 3u);
 }
 
 bool points_rule_active(const std::uint8_t* rdram) {
@@ -45,7 +45,7 @@ bool has(std::uint32_t w, std::uint32_t bits) {
     return (w & bits) == bits;
 }
 
-bool special_move_allowed(const std::uint8_t* rdram, std::uint32_t a, std::uint32_t b, std::int32_t m) {
+bool special_move_allowed(const std::uint8_t* rdram, SlotView a, SlotView b, std::int32_t m) {
     const std::uint32_t w = lw(rdram, a + sf::flag_word);
     const std::uint16_t s =
         lhu(rdram, RecordAt<ParticipantProfile>{lw(rdram, a + sf::profile)} + profile_field::special_flags);
@@ -59,16 +59,16 @@ bool special_move_allowed(const std::uint8_t* rdram, std::uint32_t a, std::uint3
     case 82: return has(w, 0x886) && sbit(3);
     case 102:
     case 103:
-        return b != 0 && sbit(4) && f2 && (lhu(rdram, b + sf::state_flags) & 0x0800u) != 0 &&
+        return b.address() != 0 && sbit(4) && f2 && (lhu(rdram, b + sf::state_flags) & 0x0800u) != 0 &&
                (lhu(rdram, b + sf::move_flags) & 0x0220u) != 0 &&
                (lhu(rdram, b + sf::state_flags) & lhu(rdram, a + sf::state_flags) & 0x0028u) != 0;
     case 128: return has(w, 0x100) && sbit(7) && has(w, 5);
     case 138: return has(w, 0x180) && sbit(8) && has(w, 5);
     case 147: return has(w, 0x200) && sbit(9) && has(w, 5);
     case 151: return has(w, 0x400) && sbit(10) && has(w, 5);
-    case 257: return b != 0 && sbit(11) && f2 && !b_stretched();
-    case 262: return b != 0 && sbit(12) && f2 && b_stretched();
-    case 275: return b != 0 && sbit(13) && f2 && !b_stretched();
+    case 257: return b.address() != 0 && sbit(11) && f2 && !b_stretched();
+    case 262: return b.address() != 0 && sbit(12) && f2 && b_stretched();
+    case 275: return b.address() != 0 && sbit(13) && f2 && !b_stretched();
     default: return false;
     }
 }
@@ -78,8 +78,8 @@ bool special_move_allowed(const std::uint8_t* rdram, std::uint32_t a, std::uint3
 // Puts the ActorSlot a0 into the resting action of its posture +0x2CF (copied to +0x77): 51 for
 // 0-2, 54 for 3, 53 for 4, 24 for 7-8, 55 for 10, 52 for 20-47, else 1.
 void func_800FB3D4(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4);
-    const std::uint8_t p = lbu(rdram, a + 0x2CF);
+    const SlotView a{reg32(ctx->r4)};
+    const std::uint8_t p = lbu(rdram, a + (sf::animation_record + animation_field::posture));
     sb(rdram, a + sf::posture_copy, p);
     const auto enter = [&](std::uint32_t action) { call(rdram, ctx, func_800F8F34, a, action); };
     const auto signed_posture = static_cast<std::int8_t>(p);
@@ -117,7 +117,7 @@ void func_800FB3D4(std::uint8_t* rdram, GuestContext* ctx) {
 // v0 (and a1) = the camera hint of slot a0 by its action: 2 for 77, 16 for 7 with +0x62 bit 4,
 // 1 for 88 with +0x50 bit 2, 4 for 109, else 0.
 void func_800FB68C(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = slot_by_number(reg32(ctx->r4));
+    const SlotView s = slot_by_number(reg32(ctx->r4));
     std::uint32_t code = 0;
     switch (lh(rdram, s + sf::action)) {
     case 77: code = 2; break;
@@ -138,17 +138,17 @@ void func_800FB740(std::uint8_t* rdram, GuestContext* ctx) {
 // Places the ActorSlot a0 on the ring edge of its side +0x82 (its joint point 1 with the side's
 // coordinate at +-265) when +0x60 bit 11 is set: v0 = 1; else nothing and v0 = 0.
 void func_800FB76C(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4);
+    const SlotView a{reg32(ctx->r4)};
     if ((lhu(rdram, a + sf::body_flags) & 0x0800u) == 0) {
         set_result32(ctx, 0);
         return;
     }
     swf(rdram, a + sf::position, lwf(rdram, a + sf::reference_point));
-    swf(rdram, a + sf::position + 8, lwf(rdram, a + sf::reference_point + 8));
+    swf(rdram, a + sf::position[2], lwf(rdram, a + sf::reference_point[2]));
     switch (lh(rdram, a + sf::ring_quarter)) {
-    case 0: swf(rdram, a + sf::position + 8, ring_side); break;
+    case 0: swf(rdram, a + sf::position[2], ring_side); break;
     case 1: swf(rdram, a + sf::position, ring_side); break;
-    case 2: swf(rdram, a + sf::position + 8, -ring_side); break;
+    case 2: swf(rdram, a + sf::position[2], -ring_side); break;
     case 3: swf(rdram, a + sf::position, -ring_side); break;
     default: break;
     }
@@ -158,7 +158,7 @@ void func_800FB76C(std::uint8_t* rdram, GuestContext* ctx) {
 // v0 = the facing test of the ActorSlot a0: 0 for an active member in height class 2 when both
 // match words have bit 0x400; else 1 when +0x68 has neither bit 0 nor 6, else its bit 1.
 void func_800FB838(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4);
+    const SlotView a{reg32(ctx->r4)};
     if ((lw(rdram, match_rule_word) & 0x400u) != 0 && (lw(rdram, match_mode_word) & 0x400u) != 0 &&
         (lbu(rdram, a + sf::control) & 0x08u) != 0 && (lhu(rdram, a + sf::state_flags) & 0x0020u) != 0) {
         set_result32(ctx, 0);
@@ -189,18 +189,19 @@ void func_800FB8A8(std::uint8_t* rdram, GuestContext* ctx) {
 // opponent (ActionContext a0 +0x40) is in action 52 or 53.
 void func_800FB90C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t context = reg32(ctx->r4);
-    const std::uint32_t a = lw(rdram, context + 0x3C), o = lw(rdram, context + 0x40);
+    const SlotView a{lw(rdram, context + 0x3C)}, o{lw(rdram, context + 0x40)};
     const std::int16_t action = lh(rdram, o + sf::action);
     if (action == 52 || action == 53) {
         sh(rdram, o + sf::press_counter,
-           static_cast<std::uint16_t>(lh(rdram, o + sf::press_counter) + lbu(rdram, a + 0x2CC)));
+           static_cast<std::uint16_t>(lh(rdram, o + sf::press_counter) +
+                                      lbu(rdram, a + (sf::animation_record + animation_field::length))));
     }
 }
 
 // v0 = non-zero when the ActorSlot a0 may use the special move a2 against the ActorSlot a1 (or
 // 0): 107 for move 107, 1 for an allowed move, else 0.
 void func_800FB940(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), b = reg32(ctx->r5);
+    const SlotView a{reg32(ctx->r4)}, b{reg32(ctx->r5)};
     const auto m = static_cast<std::int32_t>(reg32(ctx->r6));
     if (m == 107) {
         set_result32(ctx, 107);
@@ -213,7 +214,8 @@ void func_800FB940(std::uint8_t* rdram, GuestContext* ctx) {
 // setting's deduction, the sound and +0x68 bit 9 when the points run out, the amount caption,
 // and the warning marks of +0x62.
 void func_800FBC98(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4), kind = reg32(ctx->r5);
+    const SlotView a{reg32(ctx->r4)};
+    const std::uint32_t kind = reg32(ctx->r5);
     if (!points_rule_active(rdram)) {
         return;
     }
@@ -257,7 +259,7 @@ void func_800FBC98(std::uint8_t* rdram, GuestContext* ctx) {
 // Posts the points warning of the ActorSlot a0 for its +0x62 marks (code 0 both, 2 the low mark
 // only, 1 the plain mark only) and clears the marks, under the points rule.
 void func_800FBEF8(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = reg32(ctx->r4);
+    const SlotView a{reg32(ctx->r4)};
     if (!points_rule_active(rdram)) {
         return;
     }

@@ -34,7 +34,7 @@ constexpr PostureMatch match2[] = {{0x08, 0x58}, {0x20, 0x70}, {0x40, 0x58}};
 constexpr PostureMatch match3[] = {{0x08, 0x18}, {0x10, 0x38}, {0x20, 0x20}, {0x40, 0x40}};
 
 template <std::size_t N>
-bool postures_match(const std::uint8_t* rdram, std::uint32_t s, std::uint32_t y, const PostureMatch (&pairs)[N]) {
+bool postures_match(const std::uint8_t* rdram, SlotView s, SlotView y, const PostureMatch (&pairs)[N]) {
     const std::uint16_t own = lhu(rdram, s + sf::state_flags), other = lhu(rdram, y + sf::state_flags);
     for (const PostureMatch& m : pairs) {
         if ((own & m.own) != 0 && (other & m.other) != 0) {
@@ -44,16 +44,16 @@ bool postures_match(const std::uint8_t* rdram, std::uint32_t s, std::uint32_t y,
     return false;
 }
 
-std::uint32_t slot_of(const std::uint8_t* rdram, std::uint32_t p) {
+std::uint32_t slot_of(const std::uint8_t* rdram, SlotView p) {
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, p + sf::slot_number)));
 }
 
 class Search {
 public:
-    Search(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s, std::int32_t k)
+    Search(std::uint8_t* rdram, GuestContext* ctx, SlotView s, std::int32_t k)
         : rdram_(rdram), ctx_(ctx), s_(s), k_(k) {}
 
-    bool passes(std::uint32_t y) {
+    bool passes(SlotView y) {
         y_ = y;
         p1_ = joint_point(y, 1);
         p5_ = joint_point(y, 5);
@@ -81,7 +81,7 @@ public:
     }
 
 private:
-    float radius(std::uint32_t p, std::int32_t n) const {
+    float radius(SlotView p, std::int32_t n) const {
         return lwf(rdram_, st::joint_radius(slot_of(rdram_, p), static_cast<std::uint32_t>(n)));
     }
     bool within(std::uint32_t a, std::uint32_t b, float r) const {
@@ -201,11 +201,11 @@ private:
                 }
                 const std::uint32_t q = joint_point(s_, j);
                 const float r1 = radius(s_, j) + radius(y_, 1);
-                if (within(q, p1_, r1) && rule_x(r1, q, lwf(rdram_, y_ + 0xCC))) {
+                if (within(q, p1_, r1) && rule_x(r1, q, lwf(rdram_, y_ + sf::reference_point[1]))) {
                     return true;
                 }
                 const float r5 = radius(s_, j) + radius(y_, 5);
-                if (within(q, p5_, r5) && rule_x(r5, q, lwf(rdram_, y_ + 0x10C))) {
+                if (within(q, p5_, r5) && rule_x(r5, q, lwf(rdram_, y_ + sf::look_point[1]))) {
                     return true;
                 }
             }
@@ -231,9 +231,10 @@ private:
 
     std::uint8_t* rdram_;
     GuestContext* ctx_;
-    std::uint32_t s_;
+    SlotView s_;
     std::int32_t k_;
-    std::uint32_t y_ = 0, p1_ = 0, p5_ = 0;
+    SlotView y_{0};
+    std::uint32_t p1_ = 0, p5_ = 0;
 };
 
 } // namespace
@@ -241,7 +242,7 @@ private:
 // Strike-target search: a0 = striker S, a1 = strike class. v0 = the slot of the first candidate
 // the strike reaches this frame, or -1 (always outside the move's active window).
 void func_80133D2C(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = reg32(ctx->r4);
+    const SlotView s{reg32(ctx->r4)};
     const auto k = static_cast<std::int32_t>(reg32(ctx->r5));
     StackFrame frame(ctx, 0x40);
     const std::uint32_t list = frame.at(0x20);
@@ -258,7 +259,7 @@ void func_80133D2C(std::uint8_t* rdram, GuestContext* ctx) {
         if (entry >= static_cast<std::uint32_t>(slot_count)) {
             break;
         }
-        const std::uint32_t y = actor_slot(entry).address();
+        const SlotView y = actor_slot(entry);
         if (search.passes(y)) {
             set_result32(ctx, slot_of(rdram, y));
             return;
@@ -271,7 +272,8 @@ void func_80133D2C(std::uint8_t* rdram, GuestContext* ctx) {
 // slots the class may hit, in slot order but S's opponent first, ended by -1; S itself and empty
 // slots are never listed.
 void func_80134850(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = reg32(ctx->r4), list = reg32(ctx->r6);
+    const SlotView s{reg32(ctx->r4)};
+    const std::uint32_t list = reg32(ctx->r6);
     const auto k = static_cast<std::int32_t>(reg32(ctx->r5));
     for (std::uint32_t i = 0; i < 4; ++i) {
         sw(rdram, list + 4 * i, 0xFFFFFFFFu);

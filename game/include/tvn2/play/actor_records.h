@@ -71,7 +71,7 @@ inline constexpr AnimationField<1> effect_frame{0x0D}; // u8 frame the effect el
 inline constexpr AnimationField<1> range_first{0x0E};  // u8 first frame of the range test
 inline constexpr AnimationField<1> range_last{0x0F};   // u8 last frame of the range test
 inline constexpr AnimationField<1> mark_10{0x10};      // u8, 0 becomes 1
-inline constexpr AnimationField<1> mark_11{0x11};      // u8 frame mark
+inline constexpr AnimationField<1> mark_11{0x11};      // u8 frame mark, the last frame of a contact lock
 inline constexpr AnimationField<1> mark_12{0x12};      // u8
 inline constexpr AnimationField<1> mark_13{0x13};      // u8, 255 becomes the length
 inline constexpr AnimationField<1> mark_14{0x14};      // u8, 0 becomes 1
@@ -83,6 +83,7 @@ inline constexpr std::uint32_t size = 27;
 // --- ActorSlot fields (offsets) ------------------------------------------------------------------
 namespace slot_field {
 inline constexpr SlotField<2> slot_number{0x00};     // s16 0-3
+inline constexpr SlotField<1> slot_byte{0x01};       // u8 low byte of slot_number
 inline constexpr SlotField<4> holder{0x04};          // s32 slot holding this one, -1 none
 inline constexpr SlotField<4> third{0x08};           // s32
 inline constexpr SlotField<4> faced{0x0C};           // s32 slot faced (opponent, partner)
@@ -226,6 +227,8 @@ inline constexpr auto skip_last_motion = effect_kind; // u8 1: the carry's last 
 inline constexpr SlotField<1> release_frame{animation_record + animation_field::mark_10};
 // The hold exchange's defender keeps a context word in the grip point's second coordinate.
 inline constexpr SlotField<4> kept_context{0x290}; // u32
+// The low half of the element index, read as a halfword of its own.
+inline constexpr SlotField<2> element_index_low{0x2FE}; // s16
 // The action id (high half) and the phase (low half) tested as one word.
 inline constexpr SlotField<4> action_and_phase{action.offset};
 // The action options (high half) and the move flags (low half) tested as one word.
