@@ -269,7 +269,7 @@ void func_8010A504(std::uint8_t* rdram, GuestContext* ctx) {
 // a0's heading, else 0.
 void func_8010DC20(std::uint8_t* rdram, GuestContext* ctx) {
     const Decider d(rdram, ctx);
-    const std::uint32_t a = reg32(ctx->r4), b = reg32(ctx->r5);
+    const SlotView a{reg32(ctx->r4)}, b{reg32(ctx->r5)};
     const Decider::Measure m = d.measure(a + sf::reference_point, b + sf::reference_point);
     d.result(d.turn(m.heading, d.s32(a, sf::heading)) >= 1024 ? 1 : 0);
 }

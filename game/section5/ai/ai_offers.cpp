@@ -437,7 +437,7 @@ void func_80108EDC(std::uint8_t* rdram, GuestContext* ctx) {
     const Decider d(rdram, ctx);
     const std::uint32_t first = d.u32(first_actor);
     for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(slot_count); ++k) {
-        const std::uint32_t p = first + actor_slot_size * k;
+        const SlotView p{first + actor_slot_size * k};
         if (!d.in_use(p) || d.slot_number(p) == d.slot_number(d.s) || d.slot_number(p) == d.slot_number(d.o) ||
             d.u32(p, sf::faced) != d.u32(d.s, sf::faced)) {
             continue;

@@ -81,7 +81,7 @@ bool all_limbs_high(const Handler& h) {
         if (j >= sf::joint_count) {
             continue;
         }
-        const float y = h.f32(h.o, sf::joints + sf::joint_size * j + 4);
+        const float y = h.f32(h.o, sf::joints[4 * j + 1]);
         high += static_cast<double>(y - own) > h.f64(tr::limb_height) ? 1 : 0;
     }
     return high == h.s32(tr::limb_joint_count);

@@ -85,7 +85,7 @@ void func_8011BE14(std::uint8_t* rdram, GuestContext* ctx) {
                 break;
             }
             c.hold(b);
-            if ((b & c.u16(c.s, press_field::directions)) != 0) {
+            if ((b & c.u16(c.s, press_field::directions_high)) != 0) {
                 c.to_phase(1);
             }
         } else {
