@@ -262,6 +262,7 @@ inline constexpr FieldArray<ParticipantProfile, 1> receiver_values{0x0F};  // 5 
 inline constexpr Field<ParticipantProfile, 1> reach_class{0x14};           // s8
 inline constexpr Field<ParticipantProfile, 1> weight{0x15};                // s8, compared in thirds
 inline constexpr Field<ParticipantProfile, 1> bonus_index{0x16};           // s8 row or column of the factor-bonus table
+inline constexpr Field<ParticipantProfile, 1> hand_grade{0x18};            // u8, 2 raises the computer's hand chance
 inline constexpr Field<ParticipantProfile, 2> marked_first{0x1C};          // s16
 inline constexpr Field<ParticipantProfile, 2> marked_second{0x20};         // s16
 inline constexpr Field<ParticipantProfile, 1> level{0x22};                 // s8
