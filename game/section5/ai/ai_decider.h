@@ -72,6 +72,9 @@ public:
     std::int16_t by_byte(std::uint32_t base, std::uint32_t index_byte) const {
         return lh(rdram, base + 2u * static_cast<std::uint32_t>(static_cast<std::int32_t>(s8(index_byte))));
     }
+    std::int16_t by_byte(std::uint32_t base, FieldAt<1> index_byte) const {
+        return by_byte(base, index_byte.address());
+    }
     // The f32 of the table at `base` indexed by the signed byte at `index_byte`.
     float f32_by_byte(std::uint32_t base, std::uint32_t index_byte) const {
         return lwf(rdram, base + 4u * static_cast<std::uint32_t>(static_cast<std::int32_t>(s8(index_byte))));
@@ -108,9 +111,11 @@ public:
     std::int16_t action(SlotView p) const { return s16(p, slot_field::action); }
     std::uint16_t stance(SlotView p) const { return u16(p, slot_field::state_flags); }
     bool in_use(SlotView p) const { return s16(p, slot_field::in_use) != -1; }
-    std::uint32_t definition(SlotView p) const { return u32(p, slot_field::profile); }
-    std::uint32_t def_word(std::uint32_t off) const { return u32(definition(s), off); }
-    std::uint16_t def_half(std::uint32_t off) const { return u16(definition(s), off); }
+    RecordAt<ParticipantProfile> definition(SlotView p) const {
+        return RecordAt<ParticipantProfile>{u32(p, slot_field::profile)};
+    }
+    std::uint32_t def_word(Field<ParticipantProfile, 4> f) const { return u32(definition(s), f); }
+    std::uint16_t def_half(Field<ParticipantProfile, 2> f) const { return u16(definition(s), f); }
     bool aims_at_self() const { return u32(o, slot_field::faced) == slot_number(s); }
     std::uint32_t self_slot() const { return slot_number(s) & 3u; }
     bool special_available() const { return u8(key_move_flags + self_slot()) != 0; }

@@ -93,7 +93,7 @@ void func_80101334(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::int32_t c = d.situation();
     const std::uint32_t w34 = d.def_word(df::capabilities);
-    const std::uint16_t h38 = d.def_half(df::specials);
+    const std::uint16_t h38 = d.def_half(df::special_flags);
     switch (c) {
     case 2:
     case 8:

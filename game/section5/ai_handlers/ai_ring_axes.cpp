@@ -233,7 +233,7 @@ void func_8011DBB0(std::uint8_t* rdram, GuestContext* ctx) {
         }
         if (c.own() != 1 || c.bit8(c.s, sf::carrying, 0x01)) {
             c.end();
-        } else if (c.chance(c.by_byte(rd::step_chances, c.definition(c.s) + 6))) {
+        } else if (c.chance(c.by_byte(rd::step_chances, c.definition(c.s) + profile_field::class_value))) {
             c.to_phase(1);
         } else {
             c.end();

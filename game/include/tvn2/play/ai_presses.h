@@ -24,7 +24,7 @@ inline constexpr auto side_bits = slot_field::mate_hold_bits;           // bits 
 inline constexpr auto strike_start = slot_field::window_first;
 inline constexpr auto current_move = slot_field::move_descriptor; // the MoveDescriptor being played
 inline constexpr auto points = slot_field::points;
-inline constexpr std::uint32_t rank = 0x16; // s8 of the ParticipantRecord
+inline constexpr auto rank = profile_field::bonus_index; // s8 of the ParticipantProfile
 } // namespace press_field
 
 // --- Button lists ------------------------------------------------------------------------------------
