@@ -29,9 +29,9 @@ public:
     const SlotView o;      // AiOpponentActor
 
     // --- Fields -----------------------------------------------------------------------------------
-    // A field of a typed record (an ActorSlot, ...) through a view of it, at the field's own width;
-    // the forms with a plain address and offset are for records reached as plain words (the
-    // AiRecord, tables, the participant definition).
+    // A field of a typed record (an ActorSlot, the participant definition, a move) through a view
+    // of it, at the field's own width; the forms with a plain address and offset are for records
+    // reached as plain words (the AiRecord, tables).
     template <class R> std::int16_t s16(RecordAt<R> p, Field<R, 2> f) const { return lh(rdram, p + f); }
     template <class R> std::uint16_t u16(RecordAt<R> p, Field<R, 2> f) const { return lhu(rdram, p + f); }
     template <class R> std::int32_t s32(RecordAt<R> p, Field<R, 4> f) const {
