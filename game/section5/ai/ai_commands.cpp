@@ -53,7 +53,7 @@ void pick(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t list) {
     sb(rdram, r + field::command_flags, static_cast<std::uint8_t>(flags | lbu(rdram, e + 5)));
 }
 
-std::uint32_t slot_of(std::uint32_t a0) {
+SlotView slot_of(std::uint32_t a0) {
     return slot_or_scratch(a0);
 }
 
@@ -61,13 +61,13 @@ std::uint32_t slot_of(std::uint32_t a0) {
 
 // v0 = the s16 +0x88 of slot a0's actor while it is in action 90, else -1.
 void func_8010CF88(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = slot_of(reg32(ctx->r4));
+    const SlotView s = slot_of(reg32(ctx->r4));
     set_result32(ctx, lhu(rdram, s + sf::action) == 90 ? sext(lh(rdram, s + sf::glide_counter)) : 0xFFFFFFFFu);
 }
 
 // v0 = the s16 +0x8A of slot a0's actor while it is in action 91 or 97, else 0.
 void func_8010CFD0(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = slot_of(reg32(ctx->r4));
+    const SlotView s = slot_of(reg32(ctx->r4));
     const std::uint16_t a = lhu(rdram, s + sf::action);
     set_result32(ctx, a == 91 || a == 97 ? sext(lh(rdram, s + sf::turn_frames)) : 0u);
 }
@@ -86,7 +86,7 @@ void func_8010D3BC(std::uint8_t* rdram, GuestContext* ctx) {
 // self), whose handler is then the new command's.
 void func_8010D404(std::uint8_t* rdram, GuestContext* ctx) {
     set_command(rdram, static_cast<std::int32_t>(reg32(ctx->r4)), set_by::plain);
-    const std::uint32_t s = self(rdram);
+    const SlotView s = self(rdram);
     sh(rdram, s + sf::update_flags, static_cast<std::uint16_t>(lhu(rdram, s + sf::update_flags) | 1u));
 }
 

@@ -25,10 +25,33 @@ public:
     std::uint8_t* const rdram;
     GuestContext* const ctx;
     const std::uint32_t r; // the AiRecord read (the current one but in those entries)
-    const std::uint32_t s; // AiSelfActor
-    const std::uint32_t o; // AiOpponentActor
+    const SlotView s;      // AiSelfActor
+    const SlotView o;      // AiOpponentActor
 
     // --- Fields -----------------------------------------------------------------------------------
+    // A field of a typed record (an ActorSlot, the participant definition, a move) through a view
+    // of it, at the field's own width; the forms with a plain address and offset are for records
+    // reached as plain words (the AiRecord, tables).
+    template <class R> std::int16_t s16(RecordAt<R> p, Field<R, 2> f) const { return lh(rdram, p + f); }
+    template <class R> std::uint16_t u16(RecordAt<R> p, Field<R, 2> f) const { return lhu(rdram, p + f); }
+    template <class R> std::int32_t s32(RecordAt<R> p, Field<R, 4> f) const {
+        return static_cast<std::int32_t>(lw(rdram, p + f));
+    }
+    template <class R> std::uint32_t u32(RecordAt<R> p, Field<R, 4> f) const { return lw(rdram, p + f); }
+    template <class R> std::uint8_t u8(RecordAt<R> p, Field<R, 1> f) const { return lbu(rdram, p + f); }
+    template <class R> std::int8_t s8(RecordAt<R> p, Field<R, 1> f) const {
+        return static_cast<std::int8_t>(lbu(rdram, p + f));
+    }
+    template <class R> float f32(RecordAt<R> p, Field<R, 4> f) const { return lwf(rdram, p + f); }
+    template <class R> bool bit8(RecordAt<R> p, Field<R, 1> f, std::uint8_t bits) const {
+        return (u8(p, f) & bits) != 0;
+    }
+    template <class R> bool bit16(RecordAt<R> p, Field<R, 2> f, std::uint16_t bits) const {
+        return (u16(p, f) & bits) != 0;
+    }
+    template <class R> bool bit32(RecordAt<R> p, Field<R, 4> f, std::uint32_t bits) const {
+        return (u32(p, f) & bits) != 0;
+    }
     std::int16_t s16(std::uint32_t p, std::uint32_t off = 0) const { return lh(rdram, p + off); }
     std::uint16_t u16(std::uint32_t p, std::uint32_t off = 0) const { return lhu(rdram, p + off); }
     std::int32_t s32(std::uint32_t p, std::uint32_t off = 0) const {
@@ -48,6 +71,9 @@ public:
     // The s16 of the table at `base` indexed by the signed byte at `index_byte`.
     std::int16_t by_byte(std::uint32_t base, std::uint32_t index_byte) const {
         return lh(rdram, base + 2u * static_cast<std::uint32_t>(static_cast<std::int32_t>(s8(index_byte))));
+    }
+    std::int16_t by_byte(std::uint32_t base, FieldAt<1> index_byte) const {
+        return by_byte(base, index_byte.address());
     }
     // The f32 of the table at `base` indexed by the signed byte at `index_byte`.
     float f32_by_byte(std::uint32_t base, std::uint32_t index_byte) const {
@@ -81,15 +107,15 @@ public:
     bool marked(std::int32_t m) const { return move_marked(rdram, moves(), m); }
 
     // Actor fields.
-    std::uint32_t slot_number(std::uint32_t p) const {
-        return static_cast<std::uint32_t>(s16(p, slot_field::slot_number));
+    std::uint32_t slot_number(SlotView p) const { return static_cast<std::uint32_t>(s16(p, slot_field::slot_number)); }
+    std::int16_t action(SlotView p) const { return s16(p, slot_field::action); }
+    std::uint16_t stance(SlotView p) const { return u16(p, slot_field::state_flags); }
+    bool in_use(SlotView p) const { return s16(p, slot_field::in_use) != -1; }
+    RecordAt<ParticipantProfile> definition(SlotView p) const {
+        return RecordAt<ParticipantProfile>{u32(p, slot_field::profile)};
     }
-    std::int16_t action(std::uint32_t p) const { return s16(p, slot_field::action); }
-    std::uint16_t stance(std::uint32_t p) const { return u16(p, slot_field::state_flags); }
-    bool in_use(std::uint32_t p) const { return s16(p, slot_field::in_use) != -1; }
-    std::uint32_t definition(std::uint32_t p) const { return u32(p, slot_field::profile); }
-    std::uint32_t def_word(std::uint32_t off) const { return u32(definition(s), off); }
-    std::uint16_t def_half(std::uint32_t off) const { return u16(definition(s), off); }
+    std::uint32_t def_word(Field<ParticipantProfile, 4> f) const { return u32(definition(s), f); }
+    std::uint16_t def_half(Field<ParticipantProfile, 2> f) const { return u16(definition(s), f); }
     bool aims_at_self() const { return u32(o, slot_field::faced) == slot_number(s); }
     std::uint32_t self_slot() const { return slot_number(s) & 3u; }
     bool special_available() const { return u8(key_move_flags + self_slot()) != 0; }
@@ -109,27 +135,26 @@ public:
     }
     void pick(std::uint32_t list) const { call(rdram, ctx, func_8010D4B8, list); }
     void react(std::uint32_t options) const { call(rdram, ctx, func_800FE854, options); }
-    std::uint32_t c(NativeFunction fn, std::uint32_t a0 = 0, std::uint32_t a1 = 0, std::uint32_t a2 = 0,
-                    std::uint32_t a3 = 0) const {
+    std::uint32_t c(NativeFunction fn, ArgWord a0 = 0u, ArgWord a1 = 0u, ArgWord a2 = 0u, ArgWord a3 = 0u) const {
         return call(rdram, ctx, fn, a0, a1, a2, a3);
     }
-    bool yes(NativeFunction fn, std::uint32_t a0 = 0) const { return call(rdram, ctx, fn, a0) != 0; }
+    bool yes(NativeFunction fn, ArgWord a0 = 0u) const { return call(rdram, ctx, fn, a0) != 0; }
     void result(std::uint32_t v) const { set_result32(ctx, v); }
 
     // True when actor a does not face actor b (the heading to b is 1024 units or more off a's).
-    bool not_facing(std::uint32_t a, std::uint32_t b) const { return call(rdram, ctx, func_8010DC20, a, b) != 0; }
+    bool not_facing(SlotView a, SlotView b) const { return call(rdram, ctx, func_8010DC20, a, b) != 0; }
     // The horizontal distance and heading from point a to point b.
     struct Measure {
         float distance;
         std::int32_t heading;
     };
-    Measure measure(std::uint32_t a, std::uint32_t b) const {
+    Measure measure(ArgWord a, ArgWord b) const {
         StackFrame frame(ctx, 0x20);
         const std::uint32_t out = frame.at(0x10);
         const float d = call_f0(rdram, ctx, func_8013F880, a, b, out);
         return {d, static_cast<std::int32_t>(lw(rdram, out + 12))};
     }
-    float distance_to(std::uint32_t p) const {
+    float distance_to(SlotView p) const {
         return call_f0(rdram, ctx, func_8013F880, self_point, p + slot_field::reference_point, 0);
     }
     // The distance from the opponent's position copy to the corner of its ring quarter.

@@ -37,7 +37,7 @@ bool counted(std::uint16_t a) {
 // True when a participant in use other than the self is marked (+0x6A bit 1 and +0x73 bit 1).
 bool other_marked(const Decider& d) {
     for (std::uint32_t k = 0; k < 4; ++k) {
-        const std::uint32_t p = lw(d.rdram, first_actor) + actor_slot_size * k;
+        const SlotView p{lw(d.rdram, first_actor) + actor_slot_size * k};
         if (p == d.s || !d.in_use(p)) {
             continue;
         }
@@ -48,7 +48,7 @@ bool other_marked(const Decider& d) {
     return false;
 }
 
-bool within(const Decider& d, std::uint32_t a, std::uint32_t b, float limit) {
+bool within(const Decider& d, ArgWord a, ArgWord b, float limit) {
     return d.c(func_8013FB14, a, b, bits_of(limit), 0) != 0;
 }
 
@@ -90,7 +90,7 @@ bool partner_rules(const Decider& d) {
     const std::uint32_t self_slot = static_cast<std::uint32_t>(d.s16(d.s, sf::slot_number));
     const std::uint32_t first = 1u - (self_slot & 1u);
     for (const std::uint32_t j : {first, first + 2}) {
-        const std::uint32_t p = lw(d.rdram, first_actor) + actor_slot_size * j;
+        const SlotView p{lw(d.rdram, first_actor) + actor_slot_size * j};
         if (d.u32(p, sf::faced) != self_slot || !within(d, self_point, p + sf::reference_point, target_reach)) {
             continue;
         }

@@ -234,7 +234,7 @@ void func_80106D68(std::uint8_t* rdram, GuestContext* ctx) {
         done(d.chance(q) ? 50 : 58);
         return;
     }
-    const std::uint32_t po = d.u32(opponent_partner);
+    const SlotView po{d.u32(opponent_partner)};
     if (d.s32(match::match_clock) > 0 && d.type(0x200) && !d.rule(0x40) && (rf & 1) != 0 &&
         d.bit16(po, sf::state_flags, 0x10) && d.bit8(d.s, sf::control, 0x08) && d.bit8(d.o, sf::control, 0x08) &&
         ((~d.slot_number(d.o)) & 2u) == d.u16(d.r, field::opponent_quarter) && d.chance(d.skill()) &&

@@ -18,11 +18,11 @@ namespace tvn2::play::ai {
 inline std::uint32_t current(const std::uint8_t* rdram) {
     return lw(rdram, current_record);
 }
-inline std::uint32_t self(const std::uint8_t* rdram) {
-    return lw(rdram, self_actor);
+inline SlotView self(const std::uint8_t* rdram) {
+    return SlotView{lw(rdram, self_actor)};
 }
-inline std::uint32_t opponent(const std::uint8_t* rdram) {
-    return lw(rdram, opponent_actor);
+inline SlotView opponent(const std::uint8_t* rdram) {
+    return SlotView{lw(rdram, opponent_actor)};
 }
 
 // Sets `command` on the current record: phase and the second step word 0, the opponent's action

@@ -223,7 +223,7 @@ void func_80109E48(std::uint8_t* rdram, GuestContext* ctx) {
 // v0 = 1 after setting command 77 when the opponent in situation 16 allows it, else 0.
 void func_8010A034(std::uint8_t* rdram, GuestContext* ctx) {
     const Decider d(rdram, ctx);
-    const bool able = (d.bit8(d.s, sf::meter_state, 0x04) && (d.def_half(df::specials) & 0x2000) != 0) ||
+    const bool able = (d.bit8(d.s, sf::meter_state, 0x04) && (d.def_half(df::special_flags) & 0x2000) != 0) ||
                       (d.def_word(df::capabilities) & 0x20000) != 0;
     if ((d.reaction() & 0x1011) != 0 && d.situation() == 16 && d.opp_state() > 30 && able) {
         d.set(77);
@@ -269,7 +269,7 @@ void func_8010A504(std::uint8_t* rdram, GuestContext* ctx) {
 // a0's heading, else 0.
 void func_8010DC20(std::uint8_t* rdram, GuestContext* ctx) {
     const Decider d(rdram, ctx);
-    const std::uint32_t a = reg32(ctx->r4), b = reg32(ctx->r5);
+    const SlotView a{reg32(ctx->r4)}, b{reg32(ctx->r5)};
     const Decider::Measure m = d.measure(a + sf::reference_point, b + sf::reference_point);
     d.result(d.turn(m.heading, d.s32(a, sf::heading)) >= 1024 ? 1 : 0);
 }

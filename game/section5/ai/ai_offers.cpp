@@ -230,7 +230,8 @@ void func_80108118(std::uint8_t* rdram, GuestContext* ctx) {
         if (timer < 150 && d.yes(func_80108478)) {
             return;
         }
-        if (p == 2 && timer > 300 && (d.def_half(df::specials) & 0x1000) != 0 && d.chance(d.marked(262) ? 450 : 200)) {
+        if (p == 2 && timer > 300 && (d.def_half(df::special_flags) & 0x1000) != 0 &&
+            d.chance(d.marked(262) ? 450 : 200)) {
             d.set(75);
             return;
         }
@@ -437,7 +438,7 @@ void func_80108EDC(std::uint8_t* rdram, GuestContext* ctx) {
     const Decider d(rdram, ctx);
     const std::uint32_t first = d.u32(first_actor);
     for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(slot_count); ++k) {
-        const std::uint32_t p = first + actor_slot_size * k;
+        const SlotView p{first + actor_slot_size * k};
         if (!d.in_use(p) || d.slot_number(p) == d.slot_number(d.s) || d.slot_number(p) == d.slot_number(d.o) ||
             d.u32(p, sf::faced) != d.u32(d.s, sf::faced)) {
             continue;
@@ -523,7 +524,7 @@ void func_80109354(std::uint8_t* rdram, GuestContext* ctx) {
             }
             return;
         }
-        if (p == 2 && d.s16(d.s, sf::meter2_timer) > 300 && (d.def_half(df::specials) & 0x0800) != 0 &&
+        if (p == 2 && d.s16(d.s, sf::meter2_timer) > 300 && (d.def_half(df::special_flags) & 0x0800) != 0 &&
             d.chance(d.marked(257) ? 450 : 200)) {
             d.set(75);
         } else if (d.f64(of::s16_d2) < ground) {
@@ -533,7 +534,7 @@ void func_80109354(std::uint8_t* rdram, GuestContext* ctx) {
         } else {
             std::int32_t c = 0;
             if (styled(d)) {
-                c = d.marked(70) || d.marked(72) ? 800 : ((d.def_half(df::specials) & 1) != 0 ? 500 : 0);
+                c = d.marked(70) || d.marked(72) ? 800 : ((d.def_half(df::special_flags) & 1) != 0 ? 500 : 0);
             }
             d.set(d.chance(c) ? 1 : 2);
         }

@@ -14,10 +14,10 @@ namespace pt = tvn2::play::ai::partners;
 
 namespace {
 
-constexpr std::uint32_t joint_z = sf::reference_point + 8;
+constexpr auto joint_z = sf::reference_point[2];
 
-std::uint32_t actor_at(const Decider& d, std::uint32_t k) {
-    return d.u32(first_actor) + actor_slot_size * k;
+SlotView actor_at(const Decider& d, std::uint32_t k) {
+    return SlotView{d.u32(first_actor) + actor_slot_size * k};
 }
 
 // The button step, then 1.
@@ -37,7 +37,7 @@ bool counted(std::int32_t code) {
 // True when some slot other than the self is in use with +0x6A bit 1 and +0x73 bit 1.
 bool outside_partner(const Decider& d) {
     for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(slot_count); ++k) {
-        const std::uint32_t p = actor_at(d, k);
+        const SlotView p = actor_at(d, k);
         if (d.slot_number(p) == d.slot_number(d.s) || !d.in_use(p)) {
             continue;
         }
@@ -108,7 +108,7 @@ void func_8010355C(std::uint8_t* rdram, GuestContext* ctx) {
 // Stepping back from a third participant: v0 = 1 after the button step, else 0.
 void func_801035DC(std::uint8_t* rdram, GuestContext* ctx) {
     const Decider d(rdram, ctx);
-    const std::uint32_t s = d.s, o = d.o;
+    const SlotView s = d.s, o = d.o;
     if (d.type(0x100)) {
         if (d.bit8(s, sf::control, 0x08) && !d.bit8(o, sf::control, 0x08) && !d.bit16(o, sf::state_flags, 0x08)) {
             accept(d);
@@ -116,7 +116,7 @@ void func_801035DC(std::uint8_t* rdram, GuestContext* ctx) {
         }
         if (d.bit8(s, sf::control, 0x01)) {
             const std::uint32_t mate_number = d.slot_number(s) ^ 1u;
-            const std::uint32_t m = actor_at(d, mate_number & 3u);
+            const SlotView m = actor_at(d, mate_number & 3u);
             if (d.in_use(m) && d.bit8(m, sf::control, 0x02) && d.bit8(m, sf::pool_bits, 0x02) &&
                 d.u32(s, sf::faced) != mate_number && !pair_bits(d)) {
                 accept(d);
@@ -134,7 +134,7 @@ void func_801035DC(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if (d.bit16(s, sf::result_flags, 0x01)) {
         for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(slot_count); ++k) {
-            const std::uint32_t p = actor_at(d, k);
+            const SlotView p = actor_at(d, k);
             if (!d.in_use(p) || d.slot_number(p) == d.slot_number(s) || d.slot_number(p) == d.slot_number(o)) {
                 continue;
             }
@@ -152,7 +152,7 @@ void func_801035DC(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(slot_count); ++k) {
-        const std::uint32_t p = actor_at(d, k);
+        const SlotView p = actor_at(d, k);
         if (!d.in_use(p)) {
             continue;
         }
@@ -187,7 +187,7 @@ void func_801035DC(std::uint8_t* rdram, GuestContext* ctx) {
     }
     std::int32_t c = 0;
     for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(slot_count) && c == 0; ++k) {
-        const std::uint32_t p = actor_at(d, k);
+        const SlotView p = actor_at(d, k);
         if (!d.in_use(p) || d.slot_number(p) == d.slot_number(s) || d.slot_number(p) == d.slot_number(o) ||
             d.bit8(p, sf::hold_bits, 0x03)) {
             continue;
@@ -218,7 +218,7 @@ void func_801035DC(std::uint8_t* rdram, GuestContext* ctx) {
 // Joining the partner: v0 = 1 after the button step, else 0.
 void func_80103B98(std::uint8_t* rdram, GuestContext* ctx) {
     const Decider d(rdram, ctx);
-    const std::uint32_t s = d.s, o = d.o, po = d.u32(opponent_partner), t = d.u32(second_actor);
+    const SlotView s = d.s, o = d.o, po = SlotView{d.u32(opponent_partner)}, t = SlotView{d.u32(second_actor)};
     if (!d.type(0x200) || d.action(o) == 137 || d.action(o) == 139) {
         d.result(0);
         return;
@@ -328,7 +328,7 @@ void func_80103B98(std::uint8_t* rdram, GuestContext* ctx) {
 void func_801040D0(std::uint8_t* rdram, GuestContext* ctx) {
     const Decider d(rdram, ctx);
     const std::int16_t a = d.action(d.s);
-    if (a == 1 || (a == 10 && d.bit8(d.s, 0x76, 0x02)) || (a == 82 && d.s16(d.s, sf::phase) == 2)) {
+    if (a == 1 || (a == 10 && d.bit8(d.s, sf::step_bits, 0x02)) || (a == 82 && d.s16(d.s, sf::phase) == 2)) {
         sh(rdram, d.r + field::buttons_pressed, 1);
     }
 }
@@ -359,7 +359,7 @@ void func_80104148(std::uint8_t* rdram, GuestContext* ctx) {
 // The partner decider: v0 = 1 when it set a command or ran the button step.
 void func_801042A4(std::uint8_t* rdram, GuestContext* ctx) {
     const Decider d(rdram, ctx);
-    const std::uint32_t s = d.s, o = d.o, t = d.u32(second_actor), po = d.u32(opponent_partner);
+    const SlotView s = d.s, o = d.o, t = SlotView{d.u32(second_actor)}, po = SlotView{d.u32(opponent_partner)};
     const std::uint32_t tq = d.c(func_8010D6B4, t);
     const std::uint32_t u = d.c(func_800F9D88, t + sf::reference_point);
     const std::uint32_t k = d.c(func_80104E74, d.stance(t), tq, u);
@@ -379,7 +379,7 @@ void func_801042A4(std::uint8_t* rdram, GuestContext* ctx) {
         set_one(d, c);
     };
     if (k == 1) {
-        if (d.s16(t, sf::meter1) > 63 && d.s16(d.u32(second_target), sf::meter1) > 63) {
+        if (d.s16(t, sf::meter1) > 63 && d.s16(SlotView{d.u32(second_target)}, sf::meter1) > 63) {
             d.result(0);
             return;
         }
@@ -387,7 +387,7 @@ void func_801042A4(std::uint8_t* rdram, GuestContext* ctx) {
         if (team && d.c(func_80149450, d.slot_number(s)) == 0 && d.yes(func_80104A84)) {
             if ((d.stance(s) & 0x50) != 0 && static_cast<double>(d.f32(self_point + 8)) < d.f64(pt::partner + 0x20) &&
                 ((d.slot_number(s) ^ static_cast<std::uint32_t>(d.s16(s, sf::ring_quarter))) & 2u) != 0) {
-                const std::uint32_t x = d.bit8(o, sf::control, 0x08) ? po : o;
+                const SlotView x = d.bit8(o, sf::control, 0x08) ? po : o;
                 if ((d.stance(x) & 0x50) != 0 && static_cast<double>(d.f32(x, joint_z)) < d.f64(pt::partner + 0x28) &&
                     ((d.slot_number(x) ^ static_cast<std::uint32_t>(d.s16(x, sf::ring_quarter))) & 2u) != 0) {
                     set_one(d, 131);
@@ -495,7 +495,7 @@ void func_801042A4(std::uint8_t* rdram, GuestContext* ctx) {
 // v0 = 1 when the partner is in stance 0x08 and in an action it can combine with.
 void func_80104A84(std::uint8_t* rdram, GuestContext* ctx) {
     const Decider d(rdram, ctx);
-    const std::uint32_t t = d.u32(second_actor);
+    const SlotView t{d.u32(second_actor)};
     if (!d.bit16(t, sf::state_flags, 0x08)) {
         d.result(0);
         return;
@@ -524,21 +524,21 @@ void func_80104A84(std::uint8_t* rdram, GuestContext* ctx) {
 // The opponent's side (team rule): v0 = 1 when a command was set or the button step ran.
 void func_80104B3C(std::uint8_t* rdram, GuestContext* ctx) {
     const Decider d(rdram, ctx);
-    const std::uint32_t o = d.o;
+    const SlotView o = d.o;
     const std::uint8_t hold = d.u8(o, sf::hold_bits);
     if ((hold & 0x03) == 0) {
         d.result(0);
         return;
     }
-    std::uint32_t x = 0;
-    for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(slot_count) && x == 0; ++k) {
-        const std::uint32_t p = actor_at(d, k);
+    SlotView x{0u};
+    for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(slot_count) && x.address() == 0; ++k) {
+        const SlotView p = actor_at(d, k);
         if (d.in_use(p) && d.slot_number(p) != d.slot_number(d.s) && d.slot_number(p) != d.slot_number(o)) {
             x = p;
         }
     }
     // With no third participant in use there is nobody to compare with.
-    if (x == 0 || (d.s16(o, sf::meter1) > 63 && d.s16(x, sf::meter1) > 63)) {
+    if (x.address() == 0 || (d.s16(o, sf::meter1) > 63 && d.s16(x, sf::meter1) > 63)) {
         d.result(0);
         return;
     }

@@ -42,7 +42,7 @@ constexpr Span plain_codes[] = {
 };
 
 // The code of the action of actor p, seen by the self q; `previous` for action 51.
-std::int32_t situation(const std::uint8_t* rdram, std::uint32_t p, std::uint32_t q, std::int32_t previous) {
+std::int32_t situation(const std::uint8_t* rdram, SlotView p, SlotView q, std::int32_t previous) {
     const std::uint16_t a = lhu(rdram, p + sf::action);
     const std::uint16_t moves = lhu(rdram, p + sf::move_flags);
     const std::int16_t frame = lh(rdram, p + sf::phase);
@@ -120,8 +120,8 @@ std::uint32_t posture_index(std::uint16_t flags, std::uint32_t tested) {
 // v0 = the situation code of actor a0 as the self a1 sees it (a2: the previous code, which
 // action 51 keeps). +0x62 bit 0x40 gives 24 and bit 0x20 23, whatever the action.
 void func_8010D030(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4);
-    std::int32_t code = situation(rdram, p, reg32(ctx->r5), static_cast<std::int32_t>(reg32(ctx->r6)));
+    const SlotView p{reg32(ctx->r4)};
+    std::int32_t code = situation(rdram, p, SlotView{reg32(ctx->r5)}, static_cast<std::int32_t>(reg32(ctx->r6)));
     const std::uint16_t h = lhu(rdram, p + sf::handler_flags);
     if (has(h, 0x40)) {
         code = 24;
@@ -134,8 +134,8 @@ void func_8010D030(std::uint8_t* rdram, GuestContext* ctx) {
 // v0 = the ring quarter 0-3 of actor a0's joint point +0xC8: x > 0 and z > 0 is 0, then 1, 2, 3
 // around the origin; a point on an axis counts on its non-positive side.
 void func_8010D6B4(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t p = reg32(ctx->r4);
-    const float x = lwf(rdram, p + sf::reference_point), z = lwf(rdram, p + sf::reference_point + 8);
+    const SlotView p{reg32(ctx->r4)};
+    const float x = lwf(rdram, p + sf::reference_point), z = lwf(rdram, p + sf::reference_point[2]);
     std::uint32_t q = 0;
     if (x > 0.0f) {
         q = z > 0.0f ? 0 : 1;
@@ -149,7 +149,8 @@ void func_8010D6B4(std::uint8_t* rdram, GuestContext* ctx) {
 // estimates (one draw each, in field order), the damage factors, the opponent's state value,
 // the relative-posture bit and commandFlags bits 4-6.
 void func_8010D714(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t r = current(rdram), s = self(rdram), o = opponent(rdram);
+    const std::uint32_t r = current(rdram);
+    const SlotView s = self(rdram), o = opponent(rdram);
     sh(rdram, r + field::perceived_self_value26,
        static_cast<std::uint16_t>(estimate16(rdram, ctx, lh(rdram, s + sf::meter1), 0.1f)));
     sh(rdram, r + field::perceived_self_meter,
@@ -160,8 +161,7 @@ void func_8010D714(std::uint8_t* rdram, GuestContext* ctx) {
        static_cast<std::uint16_t>(estimate16(rdram, ctx, lh(rdram, o + sf::meter2), 0.2f)));
     swf(rdram, r + field::perceived_distance, estimate(rdram, ctx, lwf(rdram, r + field::distance), 0.2f));
     for (std::uint32_t i = 0; i < sf::factor_count; ++i) {
-        swf(rdram, r + field::perceived_factors + 4 * i,
-            estimate(rdram, ctx, lwf(rdram, s + sf::factors + 4 * i), 0.1f));
+        swf(rdram, r + field::perceived_factors + 4 * i, estimate(rdram, ctx, lwf(rdram, s + sf::factors[i]), 0.1f));
     }
     std::int16_t state = 0;
     switch (lhu(rdram, o + sf::action)) {

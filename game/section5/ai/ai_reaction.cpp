@@ -28,8 +28,7 @@ bool any_marked(const std::uint8_t* rdram, std::uint32_t table, std::uint32_t mo
 
 // The test from its second check on, for the self s and the record r; `options` bit 1 marks a
 // successful reaction.
-void test_from_carrying(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s, std::uint32_t r,
-                        std::uint32_t options) {
+void test_from_carrying(std::uint8_t* rdram, GuestContext* ctx, SlotView s, std::uint32_t r, std::uint32_t options) {
     if ((lbu(rdram, s + sf::carrying) & 1u) != 0 ||
         (lw(rdram, RecordAt<ParticipantProfile>{lw(rdram, s + sf::profile)} + pf::move_flags) & 0x01800000u) == 0) {
         set_command(rdram, reaction, set_by::plain);
@@ -66,7 +65,7 @@ void func_800FE854(std::uint8_t* rdram, GuestContext* ctx) {
         set_command(rdram, reaction, set_by::plain);
         return;
     }
-    ctx->r3 = sign_extend32(self(rdram));
+    ctx->r3 = sign_extend32(self(rdram).address());
     ctx->r4 = sign_extend32(r);
     ctx->r5 = sign_extend32(options);
     func_800FE884_s5(rdram, ctx);
@@ -76,5 +75,5 @@ void func_800FE854(std::uint8_t* rdram, GuestContext* ctx) {
 // AiRecord whose move table the test reads, a1 = the options word. Runs the rest of the test;
 // its command goes, as every setter's, to the current record. No result.
 void func_800FE884_s5(std::uint8_t* rdram, GuestContext* ctx) {
-    test_from_carrying(rdram, ctx, reg32(ctx->r3), reg32(ctx->r4), reg32(ctx->r5));
+    test_from_carrying(rdram, ctx, SlotView{reg32(ctx->r3)}, reg32(ctx->r4), reg32(ctx->r5));
 }

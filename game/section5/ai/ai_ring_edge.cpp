@@ -124,7 +124,7 @@ void func_80105338(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     if (d.type(0x200)) {
-        const std::int16_t a = d.action(d.u32(second_actor));
+        const std::int16_t a = d.action(SlotView{d.u32(second_actor)});
         if (a == 69 || a == 71 || a == 73 || a == 75 || a == 77) {
             d.result(0);
             return;

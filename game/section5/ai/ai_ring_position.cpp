@@ -16,8 +16,8 @@ namespace rp = tvn2::play::ai::ring_position;
 // a meter change or a deep partner, and the target's quarter on the wrong side.
 void func_8010AA38(std::uint8_t* rdram, GuestContext* ctx) {
     const Decider d(rdram, ctx);
-    const std::uint32_t s = reg32(ctx->r4);
-    const std::uint32_t t = d.u32(second_actor);
+    const SlotView s{reg32(ctx->r4)};
+    const SlotView t{d.u32(second_actor)};
     if (!d.bit16(s, sf::state_flags, 0x08) || !d.bit8(s, sf::control, 0x08) || !d.type(0x200) || d.rule(0x40)) {
         d.result(0);
         return;
@@ -31,7 +31,7 @@ void func_8010AA38(std::uint8_t* rdram, GuestContext* ctx) {
     if ((change < 0 ? -change : change) > 50) {
         w = d.chance(300);
     } else if (d.s16(s, sf::partner_frames) > 2700 && d.in_use(t) && d.bit16(t, sf::state_flags, 0x50) &&
-               static_cast<double>(d.f32(t, sf::reference_point + 8)) < d.f64(rp::partner_depth)) {
+               static_cast<double>(d.f32(t, sf::reference_point[2])) < d.f64(rp::partner_depth)) {
         w = d.chance(300);
     }
     if (d.self_meter() > 89) {

@@ -132,7 +132,7 @@ void func_801000FC(std::uint8_t* rdram, GuestContext* ctx) {
     const Decider d(rdram, ctx);
     const std::uint32_t n = d.slot_number(d.s);
     if (d.c(func_80149450, n) != 0) {
-        const std::uint32_t x = d.bit8(d.o, sf::control, 0x08) ? d.u32(opponent_partner) : d.o;
+        const SlotView x = d.bit8(d.o, sf::control, 0x08) ? SlotView{d.u32(opponent_partner)} : d.o;
         const std::uint16_t g = d.stance(x);
         if ((g & 0x08) == 0) {
             if ((g & 0x20) != 0) {
@@ -153,7 +153,7 @@ void func_801000FC(std::uint8_t* rdram, GuestContext* ctx) {
     if (d.chance(d.skill())) {
         const std::uint32_t first = d.u32(first_actor);
         for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(slot_count); ++k) {
-            const std::uint32_t p = first + actor_slot_size * k;
+            const SlotView p{first + actor_slot_size * k};
             if (d.slot_number(p) == n || d.action(p) != 3) {
                 continue;
             }

@@ -194,7 +194,7 @@ void func_801077C4(std::uint8_t* rdram, GuestContext* ctx) {
         d.result(0);
         return;
     }
-    const std::uint16_t specials = d.def_half(df::specials);
+    const std::uint16_t specials = d.def_half(df::special_flags);
     const bool corner = d.bit8(d.s, sf::meter_state, 0x04) && (specials & (code == 15 ? 0x1000 : 0x0800)) != 0;
     if (corner && d.yes(func_80105338)) {
         d.result(1);

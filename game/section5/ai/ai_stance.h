@@ -24,7 +24,7 @@ inline std::int32_t class_chance(const Decider& d, std::uint32_t table, std::uin
 }
 
 // The horizontal distance from point a to point b, widened for the double constants.
-inline double distance_between(const Decider& d, std::uint32_t a, std::uint32_t b) {
+inline double distance_between(const Decider& d, ArgWord a, ArgWord b) {
     return static_cast<double>(call_f0(d.rdram, d.ctx, func_8013F880, a, b, 0));
 }
 

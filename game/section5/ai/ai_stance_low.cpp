@@ -20,8 +20,8 @@ namespace {
 
 constexpr std::uint32_t ally_action = 83;
 
-std::uint32_t actor(const Decider& d, std::uint32_t k) {
-    return lw(d.rdram, first_actor) + actor_slot_size * (k & 3u);
+SlotView actor(const Decider& d, std::uint32_t k) {
+    return SlotView{lw(d.rdram, first_actor) + actor_slot_size * (k & 3u)};
 }
 
 bool ally_chance(const Decider& d) {
@@ -29,11 +29,11 @@ bool ally_chance(const Decider& d) {
     return d.chance(c == 15 || c == 16 || c == 20 ? d.skill() : d.skill() / 2);
 }
 
-bool both_styled(const Decider& d, std::uint32_t p) {
+bool both_styled(const Decider& d, SlotView p) {
     return d.bit8(d.s, sf::meter_state, 0x04) && d.bit8(p, sf::meter_state, 0x04);
 }
 
-bool plain_style(const Decider& d, std::uint32_t p) {
+bool plain_style(const Decider& d, SlotView p) {
     return (d.u32(d.definition(p), df::style) & 0x04) == 0;
 }
 
@@ -42,8 +42,9 @@ bool help_ally(const Decider& d) {
     const std::uint32_t f = d.u32(match_rule_word);
     const std::uint16_t shared = d.stance(d.s) & d.stance(d.o) & 0x78;
     if ((f & 0x300) != 0) {
-        const std::uint32_t a = (f & 0x200) != 0 ? d.slot_number(d.u32(second_actor)) : (d.slot_number(d.s) ^ 2u);
-        const std::uint32_t p = actor(d, a);
+        const std::uint32_t a =
+            (f & 0x200) != 0 ? d.slot_number(SlotView{d.u32(second_actor)}) : (d.slot_number(d.s) ^ 2u);
+        const SlotView p = actor(d, a);
         if (!plain_style(d, p) || !d.in_use(p) || !d.bit16(p, sf::state_flags, 0x08) ||
             d.u16(p, sf::action) != ally_action || !d.bit32(p, sf::flag_word, 0x04) || both_styled(d, p)) {
             return false;
@@ -62,7 +63,7 @@ bool help_ally(const Decider& d) {
         return false;
     }
     for (std::uint32_t i = 0; i < 4; ++i) {
-        const std::uint32_t p = actor(d, i);
+        const SlotView p = actor(d, i);
         if (both_styled(d, p) || !plain_style(d, p) || !d.in_use(p) || p == d.s || d.bit16(p, sf::state_flags, 0x01) ||
             d.u16(p, sf::action) != ally_action || !d.bit32(p, sf::flag_word, 0x04)) {
             continue;
@@ -74,7 +75,7 @@ bool help_ally(const Decider& d) {
             }
             continue;
         }
-        const std::uint32_t q = actor(d, d.u32(p, sf::faced));
+        const SlotView q = actor(d, d.u32(p, sf::faced));
         if (distance_between(d, self_point, q + sf::reference_point) < d.f64(lo::ally_scan) &&
             (d.stance(d.s) & d.stance(q) & 0x78) != 0 && ally_chance(d)) {
             d.c(func_801040D0);
@@ -178,7 +179,7 @@ void func_800FEAA0(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     if (!d.bit8(d.s, sf::control, 0x08) && !d.bit8(d.o, sf::control, 0x08)) {
-        if (!d.bit8(d.s, 0x2B8, 0x03)) {
+        if (!d.bit8(d.s, sf::mate_hold_bits, 0x03)) {
             d.set(43);
         } else {
             d.set(d.chance(500) ? 51 : 35);
@@ -188,7 +189,7 @@ void func_800FEAA0(std::uint8_t* rdram, GuestContext* ctx) {
     if (d.type(0x200)) {
         bool all_high = true;
         for (std::uint32_t k = 0; k < 4; ++k) {
-            const std::uint32_t p = lw(rdram, first_actor) + actor_slot_size * k;
+            const SlotView p{lw(rdram, first_actor) + actor_slot_size * k};
             if (p != d.s && !d.bit16(p, sf::state_flags, 0x20)) {
                 all_high = false;
             }

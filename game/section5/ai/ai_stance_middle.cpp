@@ -21,7 +21,7 @@ bool active(const Decider& d) {
     return d.bit8(d.s, sf::control, 0x08);
 }
 
-bool styled(const Decider& d, std::uint32_t p) {
+bool styled(const Decider& d, SlotView p) {
     return d.bit8(p, sf::meter_state, 0x04);
 }
 
@@ -70,7 +70,7 @@ void low_tail(const Decider& d) {
     }
     if (d.type(0x100)) {
         for (std::uint32_t k = 0; k < 4; ++k) {
-            const std::uint32_t p = lw(d.rdram, first_actor) + actor_slot_size * k;
+            const SlotView p{lw(d.rdram, first_actor) + actor_slot_size * k};
             if (d.in_use(p) && d.bit8(p, sf::control, 0x02) && d.bit8(p, sf::pool_bits, 0x02)) {
                 d.set(36);
                 break;

@@ -20,7 +20,7 @@ namespace {
 bool carried(const Decider& d) {
     return d.bit8(d.s, sf::carrying, 0x01);
 }
-bool styled(const Decider& d, std::uint32_t p) {
+bool styled(const Decider& d, SlotView p) {
     return d.bit8(p, sf::meter_state, 0x04);
 }
 bool active(const Decider& d) {
@@ -55,7 +55,7 @@ bool partner_side(const Decider& d) {
 }
 // The opponent is active, aims elsewhere, and its partner stands in stance 0x10 on side 2 or 3.
 bool opponent_partner_ready(const Decider& d) {
-    const std::uint32_t p = d.u32(opponent_partner);
+    const SlotView p{d.u32(opponent_partner)};
     return d.bit8(d.o, sf::control, 0x08) && !d.aims_at_self() && d.bit16(p, sf::state_flags, 0x10) &&
            d.bit16(p, sf::ring_quarter, 0x02);
 }
@@ -93,7 +93,7 @@ void func_80101334(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::int32_t c = d.situation();
     const std::uint32_t w34 = d.def_word(df::capabilities);
-    const std::uint16_t h38 = d.def_half(df::specials);
+    const std::uint16_t h38 = d.def_half(df::special_flags);
     switch (c) {
     case 2:
     case 8:
@@ -284,7 +284,7 @@ void func_80101CAC(std::uint8_t* rdram, GuestContext* ctx) {
                 if (s && d.near_distance() > d.f64(m4::high_far)) {
                     const std::uint16_t q = d.u16(d.r, field::self_quarter);
                     const std::uint16_t mask = q == 3 ? 0x200 : (q == 0 ? 0x100 : 0);
-                    if ((d.u16(d.o, st::contact_directions) & mask) != 0) {
+                    if ((d.u16(d.o, st::contact_directions_high) & mask) != 0) {
                         d.set(13);
                         return;
                     }

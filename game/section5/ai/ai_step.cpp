@@ -55,7 +55,7 @@ void pick_when_idle(std::uint8_t* rdram, GuestContext* ctx) {
 }
 
 // The fixed reactions to the opponent's action.
-void opponent_reactions(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s, std::uint32_t o, std::uint32_t r) {
+void opponent_reactions(std::uint8_t* rdram, GuestContext* ctx, SlotView s, SlotView o, std::uint32_t r) {
     const std::int16_t v = lh(rdram, o + sf::action);
     if (v == 27 || v == 28) {
         if (static_cast<std::int32_t>(lw(rdram, r + field::level)) == 6 ||
@@ -221,15 +221,15 @@ void func_800FC1D4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t k = static_cast<std::uint32_t>(static_cast<std::int8_t>(reg32(ctx->r4))) & 3u;
     const RecordAt<ActorSlot> s = actor_slot(k);
     const std::uint32_t r = record(k);
-    const std::uint32_t o = slot_or_scratch(lw(rdram, s + sf::faced));
-    const std::uint32_t second = slot_or_scratch(lw(rdram, s + sf::pair_mate));
+    const SlotView o = slot_or_scratch(lw(rdram, s + sf::faced));
+    const SlotView second = slot_or_scratch(lw(rdram, s + sf::pair_mate));
     sw(rdram, self_actor, s.address());
     sw(rdram, current_record, r);
-    sw(rdram, opponent_actor, o);
+    sw(rdram, opponent_actor, o.address());
     sw(rdram, first_actor, actor_slots);
-    sw(rdram, second_actor, second);
-    sw(rdram, second_target, slot_or_scratch(lw(rdram, second + sf::faced)));
-    sw(rdram, opponent_partner, slot_or_scratch(lw(rdram, o + sf::pair_mate)));
+    sw(rdram, second_actor, second.address());
+    sw(rdram, second_target, slot_or_scratch(lw(rdram, second + sf::faced)).address());
+    sw(rdram, opponent_partner, slot_or_scratch(lw(rdram, o + sf::pair_mate)).address());
 
     sb(rdram, r + field::stick_x, 0);
     sh(rdram, r + field::buttons_held, 0);
@@ -239,7 +239,7 @@ void func_800FC1D4(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, r + field::move_table, slot_move_table + move_table_size * own);
     sw(rdram, r + field::slot_record120, reach_table + reach_record_size * own);
 
-    const std::uint32_t self_joint = s.address() + sf::reference_point, their_joint = o + sf::reference_point;
+    const FieldAt<4> self_joint = s + sf::reference_point, their_joint = o + sf::reference_point;
     call(rdram, ctx, func_8013F880, self_joint, their_joint, r + field::dx);
     call(rdram, ctx, func_8010D714);
     sw(rdram, r + field::self_situation,
@@ -264,9 +264,9 @@ void func_800FC1D4(std::uint8_t* rdram, GuestContext* ctx) {
     sh(rdram, r + field::opponent_quarter, static_cast<std::uint16_t>(call(rdram, ctx, func_8010D6B4, o)));
     sh(rdram, r + field::self_zone, static_cast<std::uint16_t>(call(rdram, ctx, func_800F9D88, self_joint)));
     sh(rdram, r + field::opponent_zone, static_cast<std::uint16_t>(call(rdram, ctx, func_800F9D88, their_joint)));
-    for (std::uint32_t w = 0; w < 16; w += 4) {
-        sw(rdram, self_point + w, lw(rdram, self_joint + w));
-        sw(rdram, opponent_point + w, lw(rdram, their_joint + w));
+    for (std::uint32_t w = 0; w < 4; ++w) {
+        sw(rdram, self_point + 4 * w, lw(rdram, s + sf::reference_point[w]));
+        sw(rdram, opponent_point + 4 * w, lw(rdram, o + sf::reference_point[w]));
     }
     const std::uint32_t def = lw(rdram, s + sf::profile);
     for (const RatingByte& b : rating_bytes) {
@@ -274,7 +274,7 @@ void func_800FC1D4(std::uint8_t* rdram, GuestContext* ctx) {
     }
     sh(rdram, s + sf::update_flags, static_cast<std::uint16_t>(lhu(rdram, s + sf::update_flags) & ~1u));
 
-    opponent_reactions(rdram, ctx, s.address(), o, r);
+    opponent_reactions(rdram, ctx, s, o, r);
 
     const std::int16_t action = lh(rdram, s + sf::action);
     if (action == 4 || (action == 3 && (lhu(rdram, s + sf::move_flags) & 0x28u) == 0)) {
@@ -317,7 +317,7 @@ void func_800FC1D4(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800FCB24(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t k = reg32(ctx->r4) & 3u;
     const std::uint32_t c = stance_clocks + 3 * k;
-    const std::uint32_t s = self(rdram);
+    const SlotView s = self(rdram);
     if ((lhu(rdram, s + sf::state_flags) & 0x20u) != 0 && (lhu(rdram, s + sf::result_flags) & 1u) == 0) {
         sb(rdram, c + 2, static_cast<std::uint8_t>(lbu(rdram, c + 2) + 1));
         if (static_cast<std::int8_t>(lbu(rdram, c + 2)) == 30) {

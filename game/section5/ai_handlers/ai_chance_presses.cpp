@@ -131,9 +131,9 @@ void func_80114A44(std::uint8_t* rdram, GuestContext* ctx) {
             // A participant between moves has no current move: its damage bytes are all 0. The
             // move pointer is guest data: one that names no move in guest memory reads as the
             // empty move, whose damage bytes are 0 too.
-            const std::uint32_t move = readable_descriptor(c.u32(c.o, pf::current_move)).address();
+            const RecordAt<MoveDescriptor> move = readable_descriptor(c.u32(c.o, pf::current_move));
             for (std::uint32_t j = 0; j < 5; ++j) {
-                if (c.s8(move, 0x12 + j) > 0 && v > c.f32(c.r, field::perceived_factors + 4 * j)) {
+                if (c.s8(move, descriptor_field::damage[j]) > 0 && v > c.f32(c.r, field::perceived_factors + 4 * j)) {
                     c2 = c.s32(pair + 4);
                     break;
                 }

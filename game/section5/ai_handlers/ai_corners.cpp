@@ -98,7 +98,8 @@ void zone_climb_start(const Course& c) {
         return;
     }
     if (c.c(func_80149450, c.slot_number(c.s)) != 0 &&
-        (c.s16(c.u32(second_actor), sf::meter1) < 128 || c.s16(c.u32(second_target), sf::meter1) < 128) &&
+        (c.s16(SlotView{c.u32(second_actor)}, sf::meter1) < 128 ||
+         c.s16(SlotView{c.u32(second_target)}, sf::meter1) < 128) &&
         c.chance(200)) {
         c.to_phase(next);
     }
@@ -280,7 +281,7 @@ void func_8011A170(std::uint8_t* rdram, GuestContext* ctx) {
     const auto q = static_cast<std::int32_t>(reg32(ctx->r4));
     const std::uint32_t first = c.u32(first_actor);
     for (std::uint32_t k = 0; k < 4; ++k) {
-        const std::uint32_t p = first + actor_slot_size * k;
+        const SlotView p{first + actor_slot_size * k};
         if (!c.in_use(p) || c.slot_number(p) == c.slot_number(c.s) || c.s16(p, sf::target_code) != q) {
             continue;
         }

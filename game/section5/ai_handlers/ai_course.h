@@ -29,7 +29,7 @@ public:
         return f(p);
     }
     // Distance and heading from point a to point b.
-    float between(std::uint32_t a, std::uint32_t b) const { return measure(a, b).distance; }
+    float between(ArgWord a, ArgWord b) const { return measure(a, b).distance; }
     std::int32_t heading_to_opponent() const { return measure(self_point, opponent_point).heading; }
 
     std::int32_t zone_angle(std::uint32_t z) const { return s32(side_heading_table_b + 4u * (z & 3u)); }

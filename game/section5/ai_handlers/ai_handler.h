@@ -74,8 +74,8 @@ public:
     // Sets the kept command again; the argument stays.
     void resume() const { set(argument()); }
 
-    std::int16_t frame_of(std::uint32_t p) const { return s16(p, slot_field::phase); }
-    std::int16_t actor_flags(std::uint32_t p) const { return s16(p, slot_field::state_flags); }
+    std::int16_t frame_of(SlotView p) const { return s16(p, slot_field::phase); }
+    std::int16_t actor_flags(SlotView p) const { return s16(p, slot_field::state_flags); }
     bool key_flag() const { return special_available(); }
     std::int32_t key_move() const { return special_move(); }
     std::int32_t move_flags(std::int32_t m) const {
@@ -92,7 +92,7 @@ public:
     }
 
     // The 8-direction index 0-7 of the heading from point a to point b.
-    std::uint32_t direction(std::uint32_t a, std::uint32_t b) const { return c(func_8013F5B0, a, b) & 7u; }
+    std::uint32_t direction(ArgWord a, ArgWord b) const { return c(func_8013F5B0, a, b) & 7u; }
     std::uint16_t direction_button(std::uint32_t d) const { return u16(direction_buttons + 2u * (d & 7u)); }
     // The D-pad bits toward the opponent, and those of zone or side z; a zone outside the table's
     // four (guest data) has none.

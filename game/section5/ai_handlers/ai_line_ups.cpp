@@ -128,8 +128,8 @@ void line_up_walk(const Handler& c) {
                 return;
             }
         } else {
-            set_fpr_f32(c.ctx, 12, c.f32(c.s, sf::position));
-            set_fpr_f32(c.ctx, 14, c.f32(c.s, sf::position + 8));
+            set_fpr_f32(c.ctx, 12, c.f32(c.s, sf::position[0]));
+            set_fpr_f32(c.ctx, 14, c.f32(c.s, sf::position[2]));
             func_8013F6E0(c.rdram, c.ctx);
             c.prepare(c.direction_button(c.c(func_8013F564, reg32(c.ctx->r2))));
         }

@@ -17,7 +17,7 @@ namespace {
 // The partner no longer stands ready for a touch: it is away (+0x6A bit 3) or excluded from
 // targeting, or not in the posture its side needs (+0x5C bit 4; on the side of slots 2 and 3 bit
 // 4 or 6, and with bit 6 not beyond the side line in z).
-bool partner_not_ready(const Handler& h, std::uint32_t p) {
+bool partner_not_ready(const Handler& h, SlotView p) {
     const std::uint32_t slot = h.slot_number(p);
     const std::uint16_t flags = h.u16(p, sf::state_flags);
     if (h.bit8(p, sf::control, 0x08) || h.yes(func_80149450, slot)) {
@@ -40,7 +40,7 @@ bool partner_not_ready(const Handler& h, std::uint32_t p) {
 // start a counter instead.
 void func_80118D60(std::uint8_t* rdram, GuestContext* ctx) {
     const Handler h(rdram, ctx);
-    const std::uint32_t p = h.u32(second_actor);
+    const SlotView p{h.u32(second_actor)};
     if (partner_not_ready(h, p)) {
         h.end();
         return;

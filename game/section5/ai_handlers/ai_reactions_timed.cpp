@@ -47,11 +47,11 @@ bool listed_frame(const Handler& h) {
 // joints 9 and 17, 21 for 8 and 15, any other byte for that joint. A move pointer (guest data)
 // that names no move in guest memory reads as the empty move.
 void list_limbs(const Handler& h) {
-    const std::uint32_t move = readable_descriptor(h.u32(h.o, press_field::current_move)).address();
+    const RecordAt<MoveDescriptor> move = readable_descriptor(h.u32(h.o, press_field::current_move));
     std::uint32_t n = 0;
     const auto add = [&](std::uint8_t j) { sb(h.rdram, tr::limb_joints + n++, j); };
     for (std::uint32_t k = 0; k < 3; ++k) {
-        const std::uint8_t b = h.u8(move, 0x0D + k);
+        const std::uint8_t b = h.u8(move, descriptor_field::strike_bytes[k]);
         if (b == 20) {
             add(9);
             add(17);
@@ -81,7 +81,7 @@ bool all_limbs_high(const Handler& h) {
         if (j >= sf::joint_count) {
             continue;
         }
-        const float y = h.f32(h.o, sf::joints + sf::joint_size * j + 4);
+        const float y = h.f32(h.o, sf::joints[4 * j + 1]);
         high += static_cast<double>(y - own) > h.f64(tr::limb_height) ? 1 : 0;
     }
     return high == h.s32(tr::limb_joint_count);

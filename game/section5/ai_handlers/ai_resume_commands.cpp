@@ -126,7 +126,7 @@ double self_room(const Handler& h, std::int32_t s, std::uint32_t ka, std::uint32
 // Self action 1 in phase 2 sets command 1 and leaves phase 1.
 void func_8010E108(std::uint8_t* rdram, GuestContext* ctx) {
     const Handler h(rdram, ctx);
-    const std::uint32_t def = h.definition(h.s);
+    const RecordAt<ParticipantProfile> def = h.definition(h.s);
     switch (h.phase()) {
     case 0: {
         const bool charged = h.bit8(h.s, sf::meter_state, 0x04);
@@ -153,7 +153,7 @@ void func_8010E108(std::uint8_t* rdram, GuestContext* ctx) {
                 }
                 const bool allowed = h.bit8(h.s, sf::meter_state, 0x08)
                                          ? (h.u32(def, df::specials) & 0xC0000u) == 0x40000u
-                                         : (h.u16(def, df::specials) & 3u) == 1u;
+                                         : (h.u16(def, df::special_flags) & 3u) == 1u;
                 if (allowed) {
                     h.hand_over_to(111);
                     break;
@@ -208,13 +208,13 @@ void func_80110CF4(std::uint8_t* rdram, GuestContext* ctx) {
         if (h.bit16(h.s, sf::state_flags, 0x20)) {
             break;
         }
-        const std::uint32_t def = h.definition(h.s);
+        const RecordAt<ParticipantProfile> def = h.definition(h.s);
         const bool flagged = (h.command_flags() & 0x40u) != 0;
         if ((h.reaction() & 1u) != 0) {
             if ((h.type(0x100) || flagged) && h.bit32(def, df::style, 0x700000u) && h.c(func_800FCC2C, 127, 5) == 0 &&
                 self_room(h, static_cast<std::int32_t>(h.direction(self_point, opponent_point) / 2u),
                           edge_data::hand_ka, edge_data::hand_kb) > h.f64(edge_data::hand_limit) &&
-                h.computer_level() >= 2 && h.chance(flagged || h.u8(def, 0x18) == 2 ? 450 : 150)) {
+                h.computer_level() >= 2 && h.chance(flagged || h.u8(def, profile_field::hand_grade) == 2 ? 450 : 150)) {
                 h.set(127);
                 break;
             }
@@ -252,9 +252,9 @@ void func_80110CF4(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8011113C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t list = edge_data::pick_lists[reg32(ctx->r4) & 1u];
     const Handler h(rdram, ctx);
-    const std::uint32_t def = h.definition(h.s);
+    const RecordAt<ParticipantProfile> def = h.definition(h.s);
     if (h.bit8(h.s, sf::meter_state, 0x04) &&
-        (h.key_flag() ? h.key_move() == 102 : (h.u16(def, df::specials) & 0x10u) != 0)) {
+        (h.key_flag() ? h.key_move() == 102 : (h.u16(def, df::special_flags) & 0x10u) != 0)) {
         set_result32(ctx, 21);
         return;
     }

@@ -85,7 +85,7 @@ void func_8011BE14(std::uint8_t* rdram, GuestContext* ctx) {
                 break;
             }
             c.hold(b);
-            if ((b & c.u16(c.s, press_field::directions)) != 0) {
+            if ((b & c.u16(c.s, press_field::directions_high)) != 0) {
                 c.to_phase(1);
             }
         } else {
@@ -233,7 +233,7 @@ void func_8011DBB0(std::uint8_t* rdram, GuestContext* ctx) {
         }
         if (c.own() != 1 || c.bit8(c.s, sf::carrying, 0x01)) {
             c.end();
-        } else if (c.chance(c.by_byte(rd::step_chances, c.definition(c.s) + 6))) {
+        } else if (c.chance(c.by_byte(rd::step_chances, c.definition(c.s) + profile_field::class_value))) {
             c.to_phase(1);
         } else {
             c.end();

@@ -192,8 +192,8 @@ void func_801203C4(std::uint8_t* rdram, GuestContext* ctx) {
         const auto s = static_cast<std::uint32_t>(side);
         c.hold(static_cast<std::uint16_t>(c.u16(rd::edge_side_buttons + 2u * s) | pad::c_down));
         c.prepare(c.main_direction(s));
-        const std::uint32_t other = c.u32(second_target);
-        const double ox = c.f32(other, sf::reference_point), oz = c.f32(other, sf::reference_point + 8);
+        const SlotView other{c.u32(second_target)};
+        const double ox = c.f32(other, sf::reference_point[0]), oz = c.f32(other, sf::reference_point[2]);
         const double k = c.f64(rd::edge_offsets[s]);
         float x = 0.0f, z = 0.0f;
         switch (s) {

@@ -188,7 +188,7 @@ void scan_third(const Handler& h, std::uint32_t out) {
     const std::uint16_t rows = h.u16(h.s, sf::state_flags) & 0x78u;
     std::uint32_t filled = 0;
     for (std::uint32_t k = 0; k < 4 && filled < 2; ++k) {
-        const std::uint32_t p = base + actor_slot_size * k;
+        const SlotView p{base + actor_slot_size * k};
         if (!h.in_use(p) || h.slot_number(p) == h.slot_number(h.s) || h.slot_number(p) == h.slot_number(h.o) ||
             (h.u16(p, sf::state_flags) & rows) == 0) {
             continue;
@@ -215,20 +215,20 @@ std::uint32_t heading_direction(const Handler& h) {
 
 // An eligible third participant: in use, neither self nor opponent, standing (action 1), not
 // due for replacement, in posture row 0x08.
-bool eligible(const Handler& h, std::uint32_t p) {
+bool eligible(const Handler& h, SlotView p) {
     return h.in_use(p) && h.slot_number(p) != h.slot_number(h.s) && h.slot_number(p) != h.slot_number(h.o) &&
            h.action(p) == 1 && !h.bit8(p, sf::pool_bits, 0x01) && h.bit16(p, sf::state_flags, 0x08);
 }
-std::uint32_t third_actor(const Handler& h, std::uint32_t k) {
-    return h.u32(first_actor) + actor_slot_size * k;
+SlotView third_actor(const Handler& h, std::uint32_t k) {
+    return SlotView{h.u32(first_actor) + actor_slot_size * k};
 }
 bool partner_ready(const Handler& h) {
-    const std::uint32_t t = h.u32(second_actor);
+    const SlotView t{h.u32(second_actor)};
     return h.bit16(t, sf::state_flags, 0x08) && h.action(t) == 1;
 }
 // The capability test of command 125 for the actor p: posture row 0x08 needs a bit of
 // 0x500000, row 0x20 the bit 0x200000.
-bool carries_partner(const Handler& h, std::uint32_t p) {
+bool carries_partner(const Handler& h, SlotView p) {
     const std::uint32_t caps = h.u32(h.definition(p), df::capabilities);
     if (h.bit16(h.s, sf::state_flags, 0x08)) {
         return (caps & 0x500000u) != 0;
@@ -526,11 +526,11 @@ void func_80113B5C(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80113CA0(std::uint8_t* rdram, GuestContext* ctx) {
     const Handler h(rdram, ctx);
     bool open = !h.type(0x100) && !h.bit16(h.s, sf::result_flags, 0x01) &&
-                (!h.type(0x200) || (partner_ready(h) && carries_partner(h, h.u32(second_actor))));
+                (!h.type(0x200) || (partner_ready(h) && carries_partner(h, SlotView{h.u32(second_actor)})));
     if (open && h.type(0x10400)) {
         open = false;
         for (std::uint32_t k = 0; k < 4 && !open; ++k) {
-            const std::uint32_t x = third_actor(h, k);
+            const SlotView x = third_actor(h, k);
             open = eligible(h, x) && carries_partner(h, x);
         }
     }

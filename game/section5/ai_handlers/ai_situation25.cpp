@@ -28,7 +28,7 @@ void far_decision(const Handler& h) {
         h.hold(pad::r);
         h.c(func_801040D0);
     };
-    const std::uint32_t partner = h.u32(opponent_partner);
+    const SlotView partner{h.u32(opponent_partner)};
     if (h.type(0x200u) && h.bit16(h.s, sf::state_flags, 0x08) && h.bit16(partner, sf::state_flags, 0x08) &&
         static_cast<double>(h.distance_to(partner)) < h.f64(s25::partner_close)) {
         guard();
@@ -37,7 +37,7 @@ void far_decision(const Handler& h) {
     if (h.type(0x400u | 0x10000u)) {
         const std::uint32_t base = h.u32(first_actor);
         for (std::uint32_t k = 0; k < 4; ++k) {
-            const std::uint32_t a = base + s25::slot_stride * k;
+            const SlotView a{base + s25::slot_stride * k};
             if (!h.in_use(a) || h.slot_number(a) == h.slot_number(h.s) || h.slot_number(a) == h.slot_number(h.o)) {
                 continue;
             }

@@ -15,6 +15,7 @@ using namespace tvn2;
 using namespace tvn2::play;
 using namespace tvn2::play::ai;
 namespace sf = tvn2::play::slot_field;
+namespace df = tvn2::play::ai::definition_field;
 
 namespace {
 
@@ -106,7 +107,7 @@ void follow(const Handler& h, bool first) {
 void edge_walk(const Handler& h, const EdgeWalkData& w, bool facing) {
     switch (h.phase()) {
     case 0: {
-        if (facing && ((!h.bit32(h.definition(h.s), 0x34, 0x1800000u)) || h.situation() == 15)) {
+        if (facing && ((!h.bit32(h.definition(h.s), df::capabilities, 0x1800000u)) || h.situation() == 15)) {
             h.end();
             return;
         }

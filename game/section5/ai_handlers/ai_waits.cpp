@@ -133,8 +133,8 @@ void func_8011F3F8(std::uint8_t* rdram, GuestContext* ctx) {
         yes = (c.slot_number(c.o) & 2u) != 0 ? q == 0 : q == 2;
     }
     if (yes) {
-        yes = c.bit16(c.u32(second_actor), sf::state_flags, 0x10) &&
-              c.bit16(c.u32(opponent_partner), sf::state_flags, 0x10);
+        yes = c.bit16(SlotView{c.u32(second_actor)}, sf::state_flags, 0x10) &&
+              c.bit16(SlotView{c.u32(opponent_partner)}, sf::state_flags, 0x10);
     }
     c.result(yes ? 1u : 0u);
 }

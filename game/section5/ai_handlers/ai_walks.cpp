@@ -115,7 +115,7 @@ void func_80118BC8(std::uint8_t* rdram, GuestContext* ctx) {
         const std::int32_t t = h.count_down();
         h.hold(h.prepared());
         const bool pushed =
-            h.bit16(h.s, sf::state_flags, 0x40) && (h.prepared() & h.u16(h.s, press_field::directions)) != 0;
+            h.bit16(h.s, sf::state_flags, 0x40) && (h.prepared() & h.u16(h.s, press_field::directions_high)) != 0;
         if (t < 0 || h.own() != 1 || pushed) {
             h.end();
         }
@@ -150,7 +150,7 @@ void func_8011A758(std::uint8_t* rdram, GuestContext* ctx) {
             } else if (h.bit16(h.s, sf::move_flags, 0x01)) {
                 const std::int32_t to_opponent = h.measure(self_point, opponent_point).heading;
                 const std::int32_t to_partner =
-                    h.measure(self_point, h.u32(second_actor) + sf::reference_point).heading;
+                    h.measure(self_point, SlotView{h.u32(second_actor)} + sf::reference_point).heading;
                 if (h.turn(to_opponent, to_partner) > walk::pass_turn) {
                     h.set(132);
                 }

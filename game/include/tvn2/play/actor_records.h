@@ -229,6 +229,8 @@ inline constexpr SlotField<1> release_frame{animation_record + animation_field::
 inline constexpr SlotField<4> kept_context{0x290}; // u32
 // The low half of the element index, read as a halfword of its own.
 inline constexpr SlotField<2> element_index_low{0x2FE}; // s16
+// The upper halfword of the motion result, as the computer's handlers test it alone.
+inline constexpr SlotField<2> motion_result_high{0xA4}; // u16
 // The action id (high half) and the phase (low half) tested as one word.
 inline constexpr SlotField<4> action_and_phase{action.offset};
 // The action options (high half) and the move flags (low half) tested as one word.
@@ -269,6 +271,7 @@ inline constexpr FieldArray<ParticipantProfile, 1> receiver_values{0x0F};  // 5 
 inline constexpr Field<ParticipantProfile, 1> reach_class{0x14};           // s8
 inline constexpr Field<ParticipantProfile, 1> weight{0x15};                // s8, compared in thirds
 inline constexpr Field<ParticipantProfile, 1> bonus_index{0x16};           // s8 row or column of the factor-bonus table
+inline constexpr Field<ParticipantProfile, 1> hand_grade{0x18};            // u8, 2 raises the computer's hand chance
 inline constexpr Field<ParticipantProfile, 2> marked_first{0x1C};          // s16
 inline constexpr Field<ParticipantProfile, 2> marked_second{0x20};         // s16
 inline constexpr Field<ParticipantProfile, 1> level{0x22};                 // s8

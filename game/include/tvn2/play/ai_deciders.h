@@ -13,14 +13,14 @@ namespace tvn2::play::ai {
 
 // --- Match words ---------------------------------------------------------------------------------
 
-// The ParticipantProfile (the definition) fields the deciders read, as offsets for their
-// accessors, which take the width from the call.
+// The ParticipantProfile (the definition) fields the deciders read, under the names they give them.
 namespace definition_field {
-inline constexpr std::uint32_t class_index = profile_field::class_value.offset; // s8
-inline constexpr std::uint32_t weight = profile_field::weight.offset;           // s8
-inline constexpr std::uint32_t style = profile_field::style_flags.offset;       // u32
-inline constexpr std::uint32_t capabilities = profile_field::move_flags.offset; // u32
-inline constexpr std::uint32_t specials = profile_field::special_word.offset;   // u32; its upper halfword at +0x38
+inline constexpr auto class_index = profile_field::class_value;     // s8
+inline constexpr auto weight = profile_field::weight;               // s8
+inline constexpr auto style = profile_field::style_flags;           // u32
+inline constexpr auto capabilities = profile_field::move_flags;     // u32
+inline constexpr auto specials = profile_field::special_word;       // u32
+inline constexpr auto special_flags = profile_field::special_flags; // u16, the upper halfword of specials
 } // namespace definition_field
 
 // --- Command offers of the AI profile -------------------------------------------------------------

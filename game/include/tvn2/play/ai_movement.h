@@ -98,8 +98,8 @@ inline constexpr std::uint32_t left_at = 0x80156810u, right_at = 0x80156818u;
 inline constexpr std::uint32_t down_at = 0x80156820u, up_at = 0x80156828u;
 inline constexpr std::uint32_t out_zone0 = 0x80156830u, out_zone1 = 0x80156838u, out_zone2 = 0x80156840u,
                                out_zone3 = 0x80156848u;
-inline constexpr std::uint32_t climb_flag = 0x04; // ParticipantRecord word +0x34
-inline constexpr std::uint32_t participant_flags = 0x34;
+inline constexpr std::uint32_t climb_flag = 0x04; // bit of the ParticipantProfile word below
+inline constexpr auto participant_flags = profile_field::move_flags;
 } // namespace ring_side
 
 } // namespace tvn2::play::ai

@@ -17,13 +17,14 @@ namespace tvn2::play::ai {
 
 // Actor words the handlers read, under the names the handlers give them.
 namespace press_field {
-inline constexpr auto flag_word = slot_field::flag_word;      // self flags (bits 0, 2, 7, 8, 28)
-inline constexpr auto directions = slot_field::motion_result; // direction bits in button form
-inline constexpr auto side_bits = slot_field::mate_hold_bits; // bits 0-1
+inline constexpr auto flag_word = slot_field::flag_word;                // self flags (bits 0, 2, 7, 8, 28)
+inline constexpr auto directions = slot_field::motion_result;           // direction bits in button form
+inline constexpr auto directions_high = slot_field::motion_result_high; // their upper halfword, tested alone
+inline constexpr auto side_bits = slot_field::mate_hold_bits;           // bits 0-1
 inline constexpr auto strike_start = slot_field::window_first;
 inline constexpr auto current_move = slot_field::move_descriptor; // the MoveDescriptor being played
 inline constexpr auto points = slot_field::points;
-inline constexpr std::uint32_t rank = 0x16; // s8 of the ParticipantRecord
+inline constexpr auto rank = profile_field::bonus_index; // s8 of the ParticipantProfile
 } // namespace press_field
 
 // --- Button lists ------------------------------------------------------------------------------------

@@ -5,6 +5,8 @@
 // Index: shared tables; self stance 0x08; self stance 0x10; self stance 0x20; mode 4.
 #pragma once
 
+#include "tvn2/play/actor_records.h"
+
 #include <cstdint>
 
 namespace tvn2::play::ai::stances {
@@ -18,7 +20,8 @@ inline constexpr std::uint32_t climb_chances = 0x801525B0u;  // s16 by b39
 inline constexpr std::uint32_t class_factors = 0x801525B8u;  // f32 by the definition's class byte
 // ActorSlot u32 of contact directions (button direction bits); some routines test the whole word,
 // one its upper halfword (the halfword at the same offset).
-inline constexpr std::uint32_t contact_directions = 0xA4;
+inline constexpr auto contact_directions = slot_field::motion_result;
+inline constexpr auto contact_directions_high = slot_field::motion_result_high;
 
 // --- Self stance 0x08 ----------------------------------------------------------------------------------
 namespace low {

@@ -30,6 +30,7 @@ inline constexpr Field<MoveDescriptor, 1> strike_joint{0x0D};      // s8 joint o
 inline constexpr FieldArray<MoveDescriptor, 1> strike_bytes{0x0D}; // s8 from strike_joint on, read in order
 inline constexpr Field<MoveDescriptor, 1> target_joint{0x10};      // s8 joint of the receiver that is the target
 inline constexpr Field<MoveDescriptor, 1> reaction_class{0x11};    // u8 0-5, the counted action's row
+inline constexpr FieldArray<MoveDescriptor, 1> damage{0x12};       // 5 x s8 damage by factor index
 inline constexpr Field<MoveDescriptor, 1> side_variant{0x17};      // s8 0-2
 inline constexpr Field<MoveDescriptor, 1> self_damage{0x18};       // u8 meter change to the doer itself
 inline constexpr Field<MoveDescriptor, 4> flags{0x1C};             // move flags
