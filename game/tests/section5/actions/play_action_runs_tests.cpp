@@ -24,8 +24,8 @@ namespace xf = tvn2::play::context_field;
 constexpr std::uint32_t shared_vram = 0x81E30000u, stuck_vram = 0x81E30004u, restart_vram = 0x81E30008u;
 constexpr std::int16_t standing = 1, walk_back = 135, walk_in = 148; // 135 and 148 share one routine
 
-std::uint32_t actor_of(std::uint8_t* rdram, GuestContext* ctx) {
-    return tvn2::lw(rdram, static_cast<std::uint32_t>(ctx->r4) + xf::actor);
+tvn2::play::SlotView actor_of(std::uint8_t* rdram, GuestContext* ctx) {
+    return tvn2::play::SlotView{tvn2::lw(rdram, static_cast<std::uint32_t>(ctx->r4) + xf::actor)};
 }
 
 // Returns at once: the participant stays in its action.
@@ -33,7 +33,7 @@ void stuck(std::uint8_t*, GuestContext*) {}
 
 // Sets its own action anew every second step.
 void restart_every_second_step(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = actor_of(rdram, ctx);
+    const tvn2::play::SlotView a = actor_of(rdram, ctx);
     if (tvn2::lh(rdram, a + sf::action_steps) == 2) {
         tvn2::call(rdram, ctx, func_800F8EE0, a, static_cast<std::uint32_t>(tvn2::lh(rdram, a + sf::action)));
     }

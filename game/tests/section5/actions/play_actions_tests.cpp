@@ -17,8 +17,8 @@ namespace sf = tvn2::play::slot_field;
 
 class PlayActions : public PlayFixture {
 protected:
-    std::uint16_t h(std::uint32_t k, std::uint32_t field) const { return read_u16(slot(k) + field); }
-    std::int32_t w(std::uint32_t k, std::uint32_t field) const {
+    std::uint16_t h(std::uint32_t k, tvn2::play::SlotField<2> field) const { return read_u16(slot(k) + field); }
+    std::int32_t w(std::uint32_t k, tvn2::play::SlotField<4> field) const {
         return static_cast<std::int32_t>(read_u32(slot(k) + field));
     }
     void busy(std::uint32_t k) {
@@ -34,7 +34,7 @@ protected:
         write_u32(slot(k) + sf::link_first, 2);
         write_u32(slot(k) + sf::link_second, 3);
     }
-    std::vector<std::uint8_t> bytes(std::uint32_t k) const { return read_bytes(slot(k), actor_slot_size); }
+    std::vector<std::uint8_t> bytes(std::uint32_t k) const { return read_bytes(slot(k).address(), actor_slot_size); }
 };
 
 TEST_F(PlayActions, MarkedAndPlainFormsRestartTheAction) {

@@ -126,7 +126,7 @@ protected:
         const float x[4] = {-30.0f, 30.0f, -30.0f, 30.0f}, z[4] = {0.0f, 0.0f, 120.0f, 120.0f};
         const std::int32_t headings[4] = {1024, -1024, 1024, -1024};
         for (std::uint32_t k = 0; k < 4; ++k) {
-            put_point(slot(k) + sf::position, x[k], 0.0f, z[k]);
+            put_point((slot(k) + sf::position).address(), x[k], 0.0f, z[k]);
             for (std::uint32_t j = 0; j < 20; ++j) {
                 put_point(tvn2::play::joint_point(slot(k), j), x[k], 0.0f, z[k]);
             }
@@ -137,7 +137,7 @@ protected:
         for (const std::uint32_t k : {1u, 3u}) {
             set_action(k, 52, 3);
             write_u8(slot(k) + sf::posture_copy, 30);
-            write_u16(slot(k) + 0x30, 60);
+            write_u16(slot(k) + sf::press_counter, 60);
         }
         run(func_80140808, {7}); // seeds the per-mille pool
     }

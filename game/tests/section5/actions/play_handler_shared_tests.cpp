@@ -29,11 +29,11 @@ protected:
             write_u16(slot(k) + sf::action, 1);
         }
     }
-    std::int16_t s16(std::uint32_t k, std::uint32_t f) const {
+    std::int16_t s16(std::uint32_t k, tvn2::play::SlotField<2> f) const {
         return static_cast<std::int16_t>(read_u16(slot(k) + f));
     }
-    std::uint16_t u16(std::uint32_t k, std::uint32_t f) const { return read_u16(slot(k) + f); }
-    void put16(std::uint32_t k, std::uint32_t f, std::int32_t v) {
+    std::uint16_t u16(std::uint32_t k, tvn2::play::SlotField<2> f) const { return read_u16(slot(k) + f); }
+    void put16(std::uint32_t k, tvn2::play::SlotField<2> f, std::int32_t v) {
         write_u16(slot(k) + f, static_cast<std::uint16_t>(v));
     }
     std::int16_t action_of(std::uint32_t k) const { return s16(k, sf::action); }

@@ -94,10 +94,10 @@ TEST_F(PlayHandlers, CountdownLengthAndFloor) {
 
 TEST_F(PlayHandlers, DownActionRunsPhase1WithItsSetUp) {
     start(0, 0x800F5C34u, func_800F5C34);
-    put16(0, 0x86, 2);
+    put16(0, sf::escape_step, 2);
     update(0);
     EXPECT_EQ(phase_of(0), 2);
-    EXPECT_EQ(s16(0, 0x86), 3);
+    EXPECT_EQ(s16(0, sf::escape_step), 3);
     EXPECT_EQ(read_u8(slot(0) + sf::posture_copy), 46);
     EXPECT_EQ(u16(0, sf::state_flags) & 0x201u, 0x201u);
 }
@@ -105,7 +105,7 @@ TEST_F(PlayHandlers, DownActionRunsPhase1WithItsSetUp) {
 TEST_F(PlayHandlers, CountedActionReachesCount10AndEnds) {
     start(0, 0x800F51F8u, func_800F51F8, 5);
     write_u32(match_mode_word, 0x10000);
-    write_u8(slot(0) + 0x6A, 0x08);
+    write_u8(slot(0) + sf::control, 0x08);
     put16(0, sf::work_counter, 1000);
     put16(0, sf::glide_counter, 298);
     update(0);
@@ -128,8 +128,8 @@ TEST_F(PlayHandlers, CountedActionEndsByPressesOrByTime) {
                          Case{0, 0, 1, 6, 7913}}) {
         start(0, 0x800F51F8u, func_800F51F8, 5);
         write_u32(match_mode_word, c.mode);
-        write_u8(slot(0) + 0x6A, 0x08);
-        put16(0, 0x66, 0);
+        write_u8(slot(0) + sf::control, 0x08);
+        put16(0, sf::follow_up_flags, 0);
         put16(0, sf::body_flags, c.side);
         put16(0, sf::work_counter, 2);
         put16(0, sf::glide_counter, 0);
@@ -138,7 +138,7 @@ TEST_F(PlayHandlers, CountedActionEndsByPressesOrByTime) {
         }
         EXPECT_EQ(phase_of(0), c.phase) << c.mode << " " << c.side;
         EXPECT_EQ(s16(0, sf::animation), c.animation) << c.mode << " " << c.side;
-        EXPECT_EQ((u16(0, 0x66) & 0x10u) != 0, c.press != 0);
+        EXPECT_EQ((u16(0, sf::follow_up_flags) & 0x10u) != 0, c.press != 0);
     }
 }
 
@@ -194,9 +194,9 @@ TEST_F(PlayHandlers, HitReactionSearchesTheEscapeChanceTable) {
         fill_pool(250);
         start(0, 0x800F71E4u, func_800F71E4);
         set_action(1, 106);
-        put16(0, 0x80, 0);
+        put16(0, sf::reset_word, 0);
         put16(0, sf::action_options, 0);
-        write_u8(slot(0) + 0x7A, 0);
+        write_u8(slot(0) + sf::handler_count, 0);
         put16(0, sf::state_flags, 0x400);
         write_u32(slot(0) + sf::holder, 1);
         // The holder's move takes exactly the damage: power 1, K1 = damage, K2 = 1.0, no factor.
@@ -213,7 +213,7 @@ TEST_F(PlayHandlers, HitReactionSearchesTheEscapeChanceTable) {
         std::vector<std::uint32_t> kept;
         for (std::uint32_t k = 0; k < 2; ++k) {
             for (std::uint32_t o = 0; o < actor_slot_size; o += 4) {
-                kept.push_back(read_u32(slot(k) + o));
+                kept.push_back(read_u32(slot(k).address() + o));
             }
         }
         end_animation(0);
@@ -222,7 +222,7 @@ TEST_F(PlayHandlers, HitReactionSearchesTheEscapeChanceTable) {
         EXPECT_EQ(s16(0, sf::finishing_move) != 0x7777, !c.escapes) << c.damage;
         for (std::uint32_t k = 0, i = 0; k < 2; ++k) {
             for (std::uint32_t o = 0; o < actor_slot_size; o += 4) {
-                write_u32(slot(k) + o, kept[i++]);
+                write_u32(slot(k).address() + o, kept[i++]);
             }
         }
     }
@@ -237,7 +237,7 @@ TEST_F(PlayHandlers, SlowTurnTruncatesItsStep) {
     for (const Case c : {Case{19, 0}, Case{-19, 0}, Case{40, 42}, Case{-100, -105}}) {
         start(0, 0x800F878Cu, func_800F878C);
         put_heading(0, 0);
-        write_u32(slot(0) + 0x288, u(c.goal));
+        write_u32(slot(0) + sf::turn_step, u(c.goal));
         for (int i = 0; i < 21; ++i) {
             update(0);
         }
@@ -306,11 +306,12 @@ TEST_F(PlayHandlers, ATurnOverAnAnimationOfLengthZeroStopsTheProgramWithAMessage
         animations().add({.id = 7539, .length = length});
         start(0, 0x8014FDB0u, func_8014FDB0, 3);
         write_u32(slot(0) + sf::heading, 0);
-        for (const std::uint32_t point : {sf::position, sf::reference_point}) { // the opponent stands along +x
-            write_f32(slot(0) + point, 0.0f);
-            write_f32(slot(0) + point + 8, 0.0f);
-            write_f32(slot(1) + point, 100.0f);
-            write_f32(slot(1) + point + 8, 0.0f);
+        for (const tvn2::play::SlotTable<4> point :
+             {sf::position, sf::reference_point}) { // the opponent stands along +x
+            write_f32(slot(0) + point[0], 0.0f);
+            write_f32(slot(0) + point[2], 0.0f);
+            write_f32(slot(1) + point[0], 100.0f);
+            write_f32(slot(1) + point[2], 0.0f);
         }
         update(0);
     };
@@ -320,7 +321,7 @@ TEST_F(PlayHandlers, ATurnOverAnAnimationOfLengthZeroStopsTheProgramWithAMessage
     EXPECT_EQ(s16(0, sf::animation), 7539);
     const auto to_opponent = static_cast<std::int32_t>(read_u32(action_context + context_field::heading));
     EXPECT_NE(to_opponent, 0);
-    EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(0) + 0x288)), to_opponent); // the whole turn at once
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(0) + sf::turn_step)), to_opponent); // the whole turn at once
 }
 
 TEST_F(PlayHandlers, WindowAnimationByMeterAndCounter) {
@@ -334,10 +335,10 @@ TEST_F(PlayHandlers, WindowAnimationByMeterAndCounter) {
                          Case{82, 14, 63, 0, 0, 7537}, Case{82, 30, 0, 0, 0, 7538}, Case{82, 30, 0, 0x400, 0, 7621},
                          Case{82, 30, 0, 0, 0x04, 7565}, Case{81, 30, 0, 0, 0, 7535}}) {
         write_u16(slot(0) + sf::action, static_cast<std::uint16_t>(c.action));
-        put16(0, 0x3A, c.w3a);
-        put16(0, 0x26, c.m26);
+        put16(0, sf::last_change, c.w3a);
+        put16(0, sf::meter1, c.m26);
         put16(0, sf::state_flags, c.state);
-        write_u8(slot(0) + 0x6F, c.status);
+        write_u8(slot(0) + sf::meter_state, c.status);
         EXPECT_EQ(v0(func_80150130, {slot(0)}), c.id) << c.w3a << " " << c.m26;
     }
 }
@@ -346,7 +347,8 @@ TEST_F(PlayHandlers, WindowAnimationByMeterAndCounter) {
 
 class PlayFlying : public PlayHandlers {
 protected:
-    static constexpr std::uint32_t contact_bits = 0x6B, reached = 0x304;
+    static constexpr auto contact_bits = sf::contact_bits;
+    static constexpr auto reached = sf::reached_slot;
     void begin(std::int16_t phase, std::int16_t id, std::uint8_t bits) {
         start(0, 0x8014C54Cu, func_8014C54C, phase, id);
         write_u8(slot(0) + contact_bits, bits);
@@ -414,7 +416,7 @@ TEST_F(PlayFlying, BoundMoveReachingAHoldBreaksItOrAddsToTheWorkCounter) {
         begin(2, 133, 0x02);
         set_action(1, c.action, 2);
         set_action(2, 1, 0);
-        write_u8(slot(1) + 0x72, 0x02);
+        write_u8(slot(1) + sf::hold_bits, 0x02);
         write_u32(slot(1) + sf::faced, 2);
         put16(1, sf::state_flags, 0);
         put16(2, sf::state_flags, 0);
@@ -460,7 +462,7 @@ TEST_F(PlayFlying, BoundMoveEndsByWhatItReached) {
     for (const Case& c : cases) {
         begin(3, test_id, c.bits);
         write_u32(slot(0) + reached, c.reached_slot);
-        write_u32(slot(0) + 0xA0, 0);
+        write_u32(slot(0) + sf::goal_heading, 0);
         write_u32(slot(0) + move_field::descriptor, d);
         tvn2::sw(rdram, tvn2::RecordAt<tvn2::play::MoveDescriptor>{d} + descriptor_field::flags, c.descriptor);
         set_action(1, c.r_start, c.r_start == 52 ? 3 : 0);
@@ -538,7 +540,7 @@ TEST_F(PlayHandlers, ClassSevenWalkTakesTheApproachSpeedTowardTheOpponent) {
     for (const Case c : {Case{true, 100.0f, 3.0f, true}, Case{true, -100.0f, 1.0f, false},
                          Case{false, 100.0f, -1.0f, false}, Case{false, -100.0f, -3.0f, true}}) {
         start(0, 0x801503B4u, func_801503B4);
-        put_point(slot(0) + sf::position, 0.0f, 0.0f, 0.0f);
+        put_point((slot(0) + sf::position).address(), 0.0f, 0.0f, 0.0f);
         put_reference_point(0, 0.0f, 0.0f);
         put_reference_point(1, c.opponent_x, 0.0f);
         put16(0, sf::body_flags, c.forward ? 0x04 : 0);

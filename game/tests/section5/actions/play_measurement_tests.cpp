@@ -42,7 +42,8 @@ TEST_F(PlayMeasurements, ReachIsStrictAgainstTheBodyRadius) {
     for (const Case& c : {Case{100, 132.9f, 0, 1}, Case{100, 133, 0, 0}, Case{67, 100, 0, 0}, Case{60, 100, 7.5f, 1}}) {
         put_reference_point(0, c.ax, c.az);
         quorix_testing::GuestCall call(rdram);
-        EXPECT_EQ(call.call(func_800F937C, {slot(0), slot(1), bits(c.reach), out, 0}).v0, c.in_reach)
+        EXPECT_EQ(call.call(func_800F937C, {slot(0).address(), slot(1).address(), bits(c.reach), out, 0}).v0,
+                  c.in_reach)
             << c.ax << ", " << c.az;
     }
     EXPECT_EQ(static_cast<std::int32_t>(read_u32(out)), 1024); // from A (60, 100) toward B's centre
@@ -90,14 +91,14 @@ TEST_F(PlayMeasurements, DistancesStepVectorAndRingSidePoints) {
     EXPECT_EQ(read_f32(out + 4), 20.0f);
     EXPECT_EQ(run(func_800F9320, {slot(0), slot(1), 0, 0}).f0, 20.0f);
 
-    write_f32(slot(0) + sf::step_vector + 4, 9.0f);
+    write_f32(slot(0) + sf::step_vector[1], 9.0f);
     put_point(point, 20, 0, 50);
     run(func_800F9538, {slot(0), point, 0});
     EXPECT_EQ(read_f32(slot(0) + sf::step_vector), 10.0f);
-    EXPECT_EQ(read_f32(slot(0) + sf::step_vector + 4), 9.0f);
-    EXPECT_EQ(read_f32(slot(0) + sf::step_vector + 8), 40.0f);
+    EXPECT_EQ(read_f32(slot(0) + sf::step_vector[1]), 9.0f);
+    EXPECT_EQ(read_f32(slot(0) + sf::step_vector[2]), 40.0f);
     run(func_800F9538, {slot(0), point, 4});
-    EXPECT_EQ(read_f32(slot(0) + sf::step_vector + 8), 10.0f);
+    EXPECT_EQ(read_f32(slot(0) + sf::step_vector[2]), 10.0f);
 
     const float expected[5][2] = {{10, 265}, {265, 10}, {10, -265}, {-265, 10}, {10, 10}};
     for (std::uint32_t q = 0; q < 5; ++q) {
@@ -131,11 +132,11 @@ TEST_F(PlayMeasurements, RingSideFromDirectionInput) {
 }
 
 TEST_F(PlayMeasurements, MovesGoThroughTheActorTranslation) {
-    put_point(slot(0) + sf::position, 1, 0, 1);
+    put_point((slot(0) + sf::position).address(), 1, 0, 1);
     put_point(joint_point(slot(0), 1), 4, 5, 5);
     run(func_800F955C, {slot(0)});
     EXPECT_EQ(read_f32(slot(0) + sf::position), 4.0f);
-    EXPECT_EQ(read_f32(slot(0) + sf::position + 8), 5.0f);
+    EXPECT_EQ(read_f32(slot(0) + sf::position[2]), 5.0f);
     EXPECT_EQ(read_f32(joint_point(slot(0), 1)), 7.0f);
     EXPECT_EQ(read_f32(joint_point(slot(0), 1) + 8), 9.0f);
 
@@ -144,24 +145,24 @@ TEST_F(PlayMeasurements, MovesGoThroughTheActorTranslation) {
     write_u16(slot(0) + sf::animation, 7106);
     write_u16(slot(0) + sf::frame, 2);
     write_u16(slot(0) + sf::target_code, 1);
-    put_point(slot(0) + sf::position, 0, 0, 0);
+    put_point((slot(0) + sf::position).address(), 0, 0, 0);
     run(func_800F9E7C, {slot(0)});
     EXPECT_EQ(read_f32(slot(0) + sf::position), 2.5f);
-    EXPECT_EQ(read_f32(slot(0) + sf::position + 8), 0.0f);
+    EXPECT_EQ(read_f32(slot(0) + sf::position[2]), 0.0f);
     write_u16(slot(0) + sf::target_code, 2);
     write_f32(side_push_first + 8, 1.5f);
     write_u16(slot(0) + sf::animation, 7107);
     run(func_800F9E7C, {slot(0)});
-    EXPECT_EQ(read_f32(slot(0) + sf::position + 8), -1.5f);
+    EXPECT_EQ(read_f32(slot(0) + sf::position[2]), -1.5f);
     // Outside the push animations or sides the move is by a zero vector.
     for (const auto& [id, side] : {std::pair{7104, 1}, std::pair{7106, 4}, std::pair{7106, -1}}) {
         write_u16(slot(0) + sf::animation, static_cast<std::uint16_t>(id));
         write_u16(slot(0) + sf::target_code, static_cast<std::uint16_t>(side));
-        put_point(slot(0) + sf::position, 3, 0, 3);
+        put_point((slot(0) + sf::position).address(), 3, 0, 3);
         put_point(joint_point(slot(0), 19), 3, 0, 3);
         run(func_800F9E7C, {slot(0)});
         EXPECT_EQ(read_f32(slot(0) + sf::position), 3.0f);
-        EXPECT_EQ(read_f32(slot(0) + sf::position + 8), 3.0f);
+        EXPECT_EQ(read_f32(slot(0) + sf::position[2]), 3.0f);
         EXPECT_EQ(read_f32(joint_point(slot(0), 19)), 3.0f);
         EXPECT_EQ(read_f32(joint_point(slot(0), 19) + 8), 3.0f);
     }

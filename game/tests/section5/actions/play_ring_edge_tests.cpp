@@ -44,14 +44,14 @@ protected:
         set_handler(test_id, vram, fn);
         set_action(k, test_id, phase);
     }
-    void put16(std::uint32_t k, std::uint32_t f, std::int32_t v) {
+    void put16(std::uint32_t k, tvn2::play::SlotField<2> f, std::int32_t v) {
         write_u16(slot(k) + f, static_cast<std::uint16_t>(v));
     }
-    std::int16_t s16(std::uint32_t k, std::uint32_t f) const {
+    std::int16_t s16(std::uint32_t k, tvn2::play::SlotField<2> f) const {
         return static_cast<std::int16_t>(read_u16(slot(k) + f));
     }
     void put_position(std::uint32_t k, float x, float z) {
-        put_point(slot(k) + sf::position, x, 0.0f, z);
+        put_point((slot(k) + sf::position).address(), x, 0.0f, z);
         put_reference_point(k, x, z);
     }
 };
@@ -125,9 +125,9 @@ TEST_F(PlayRingEdges, TurnAboutSpreadsTheTurnAndSlideOverTheStepAndAnEmptyAnimat
         EXPECT_EQ(s16(0, sf::animation), 7526);
         EXPECT_EQ(phase_of(0), 2);
         // Half round to -2048, then toward side 1 (1024): -1024 over the step's frames.
-        EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(0) + 0x288)), length == 0 ? 0 : -128) << int{length};
+        EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(0) + sf::turn_step)), length == 0 ? 0 : -128) << int{length};
         EXPECT_EQ(read_f32(slot(0) + sf::step_vector), 0.0f);
-        EXPECT_EQ(read_f32(slot(0) + sf::step_vector + 8), length == 0 ? 0.0f : 12.5f) << int{length};
+        EXPECT_EQ(read_f32(slot(0) + sf::step_vector[2]), length == 0 ? 0.0f : 12.5f) << int{length};
     }
 }
 
@@ -138,7 +138,7 @@ TEST_F(PlayRingEdges, ReturnToPlayTestsItsLimitsStrictly) {
     for (const float z : {210.0f, 211.0f}) {
         start(0, 0x80132E2Cu, func_80132E2C);
         put16(0, sf::state_flags, 0x20);
-        put_point(slot(0) + sf::position, 0.0f, 0.0f, 50.0f);
+        put_point((slot(0) + sf::position).address(), 0.0f, 0.0f, 50.0f);
         put_reference_point(0, -528.0f, z);
         update(0);
         EXPECT_EQ(action_of(0), z == 211.0f ? 120 : test_id) << z;
@@ -217,7 +217,7 @@ TEST_F(PlayRingEdges, TheFloorHoldsAParticipantAtEveryPointARoutineSetsItDown) {
         update(0);
         EXPECT_EQ(action_of(0), 1) << p.routine << " " << p.x << " " << p.z;
         EXPECT_FLOAT_EQ(read_f32(slot(0) + sf::position), p.x) << p.routine << " " << p.x << " " << p.z;
-        EXPECT_FLOAT_EQ(read_f32(slot(0) + sf::position + 8), p.z) << p.routine << " " << p.x << " " << p.z;
+        EXPECT_FLOAT_EQ(read_f32(slot(0) + sf::position[2]), p.z) << p.routine << " " << p.x << " " << p.z;
     }
 }
 

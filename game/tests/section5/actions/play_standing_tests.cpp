@@ -37,19 +37,19 @@ std::vector<Seen> seen;
 
 void record(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t k = static_cast<std::uint32_t>(ctx->r4);
-    const std::uint32_t a = lw(rdram, k + xf::actor);
+    const SlotView a{lw(rdram, k + xf::actor)};
     seen.push_back({lh(rdram, a + sf::action), lh(rdram, a + sf::phase), lh(rdram, a + sf::action_steps),
                     lhu(rdram, k + xf::held), lhu(rdram, k + xf::pressed), lhu(rdram, a + sf::state_flags),
                     lw(rdram, k + xf::stick), lw(rdram, k + xf::stick_x), lw(rdram, k + xf::stick_y),
                     lw(rdram, k + xf::opponent_actor)});
 }
-std::uint32_t actor_of(GuestContext* ctx, std::uint8_t* rdram) {
-    return lw(rdram, static_cast<std::uint32_t>(ctx->r4) + xf::actor);
+SlotView actor_of(GuestContext* ctx, std::uint8_t* rdram) {
+    return SlotView{lw(rdram, static_cast<std::uint32_t>(ctx->r4) + xf::actor)};
 }
 // Action 5: marks +0x5C bit 1 (a per-step bit) and hands over marked to 6.
 void hand_over_marked(std::uint8_t* rdram, GuestContext* ctx) {
     record(rdram, ctx);
-    const std::uint32_t a = actor_of(ctx, rdram);
+    const SlotView a = actor_of(ctx, rdram);
     sh(rdram, a + sf::state_flags, static_cast<std::uint16_t>(lhu(rdram, a + sf::state_flags) | 2u));
     call(rdram, ctx, func_800F8F34, a, 6);
 }
@@ -59,7 +59,7 @@ void hand_over_plain(std::uint8_t* rdram, GuestContext* ctx) { // action 7
 }
 void hand_over_at_phase(std::uint8_t* rdram, GuestContext* ctx) { // action 8
     record(rdram, ctx);
-    const std::uint32_t a = actor_of(ctx, rdram);
+    const SlotView a = actor_of(ctx, rdram);
     call(rdram, ctx, func_800F8F34, a, 6);
     sh(rdram, a + sf::phase, 3);
 }
@@ -74,7 +74,7 @@ struct Upkept {
 };
 std::vector<Upkept> upkept;
 void record_upkeep(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = actor_of(ctx, rdram);
+    const SlotView a = actor_of(ctx, rdram);
     upkept.push_back({lbu(rdram, a + sf::meter_state), lbu(rdram, a + sf::hit_chain), lh(rdram, a + sf::meter2),
                       lh(rdram, a + sf::flash_counter)});
 }
@@ -94,8 +94,8 @@ protected:
     }
     // The context of slot a against d, for steps called directly.
     std::uint32_t context(std::uint32_t a, std::uint32_t d, std::uint16_t held = 0, std::uint16_t pressed = 0) {
-        write_u32(action_context + xf::actor, slot(a));
-        write_u32(action_context + xf::opponent_actor, slot(d));
+        write_u32(action_context + xf::actor, slot(a).address());
+        write_u32(action_context + xf::opponent_actor, slot(d).address());
         write_u16(action_context + xf::held, held);
         write_u16(action_context + xf::pressed, pressed);
         return action_context;
@@ -184,8 +184,8 @@ TEST_F(PlayStanding, NoOpponentNamesTheScratchSlot) {
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].opponent_actor, scratch_actor_slot);
     EXPECT_EQ(read_u32(action_context + xf::holder_actor), scratch_actor_slot);
-    EXPECT_EQ(read_u32(action_context + xf::actor), slot(2));
-    EXPECT_EQ(static_cast<std::int16_t>(read_u16(scratch_actor_slot + sf::in_use)), -1);
+    EXPECT_EQ(read_u32(action_context + xf::actor), slot(2).address());
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(SlotView{scratch_actor_slot} + sf::in_use)), -1);
 }
 
 TEST_F(PlayStanding, NegativeActionIdEndsTheProgramNamingIt) {
@@ -211,15 +211,15 @@ TEST_F(PlayStanding, DirectionHeldNineFramesStartsAction2) {
     EXPECT_EQ(static_cast<std::int16_t>(read_u16(slot(0) + sf::target_code)), 3); // first mask: the quarter before
     // Mode 0 resets the count.
     run(func_8014DF78, {k, 0, 0});
-    EXPECT_EQ(read_u32(slot(0) + 0x300), 0u);
+    EXPECT_EQ(read_u32(slot(0) + sf::held_frames), 0u);
 }
 
 TEST_F(PlayStanding, MoveCodeAgainstALyingOpponentWithoutProfileBits) {
     // The special move 275: profile bit 13, status bit 2, the opponent not stretched out.
     tvn2::sh(rdram, participant_profile(0) + profile_field::special_flags, 1u << 13);
-    write_u8(slot(0) + 0x6F, 0x04);
+    write_u8(slot(0) + sf::meter_state, 0x04);
     EXPECT_EQ(v0(func_8014C050, {slot(0), slot(1)}), 275);
-    write_u8(slot(0) + 0x6F, 0);
+    write_u8(slot(0) + sf::meter_state, 0);
     EXPECT_EQ(v0(func_8014C050, {slot(0), slot(1)}), 0);
     tvn2::sw(rdram, participant_profile(0) + move_profile::availability, 0x20000);
     EXPECT_EQ(v0(func_8014C050, {slot(0), slot(1)}), 273);
@@ -258,7 +258,7 @@ TEST_F(PlayStanding, StrikeFromBehindNeedsTheAngleWindow) {
     write_u16(slot(0) + sf::state_flags, 0x08);
     write_u16(slot(1) + sf::state_flags, 0x0808);
     write_u16(slot(1) + sf::move_flags, 0x20);
-    write_u8(slot(0) + 0x6A, 1); // keeps the later steps of the chain from starting 116
+    write_u8(slot(0) + sf::control, 1); // keeps the later steps of the chain from starting 116
     struct Case {
         std::int32_t a;
         bool starts;
@@ -274,11 +274,11 @@ TEST_F(PlayStanding, StrikeFromBehindNeedsTheAngleWindow) {
 
 TEST_F(PlayStanding, StickStepOverwritesTheFlagWord) {
     tvn2::sh(rdram, participant_profile(0) + profile_field::special_flags, 1u << 4);
-    write_u8(slot(0) + 0x6F, 0x04);
+    write_u8(slot(0) + sf::meter_state, 0x04);
     write_u16(slot(0) + sf::state_flags, 0x08);
     write_u16(slot(1) + sf::state_flags, 0x0808);
     write_u16(slot(1) + sf::move_flags, 0x0200);
-    write_u32(slot(0) + 0x50, 0x1234);
+    write_u32(slot(0) + sf::flag_word, 0x1234);
     const std::uint32_t k = context(0, 1);
     write_u32(k + xf::stick, 0);
     EXPECT_EQ(v0(func_8014F820, {k}), 0);
@@ -286,7 +286,7 @@ TEST_F(PlayStanding, StickStepOverwritesTheFlagWord) {
     EXPECT_EQ(v0(func_8014F820, {k}), 1);
     EXPECT_EQ(action_of(0), 83);
     EXPECT_EQ(phase_of(0), 3);
-    EXPECT_EQ(read_u32(slot(0) + 0x50), 0x400000u);
+    EXPECT_EQ(read_u32(slot(0) + sf::flag_word), 0x400000u);
 }
 
 TEST_F(PlayStanding, MatchStateBit40TakesNoCommandAndTheLastChangeWins) {
@@ -299,7 +299,7 @@ TEST_F(PlayStanding, MatchStateBit40TakesNoCommandAndTheLastChangeWins) {
     for (const Case c : {Case{0x04, 0x28, 0, 135}, Case{0x04, 0x28, 0x100, 27}, Case{0x04, 0x08, 0, 27},
                          Case{0x04, 0x10, 0, 120}, Case{0, 0x08, 0, 1}}) {
         set_action(0, 1);
-        write_u16(slot(0) + 0x68, c.flags68);
+        write_u16(slot(0) + sf::result_flags, c.flags68);
         write_u16(slot(0) + sf::state_flags, c.state);
         write_u32(match_mode_word, c.mode);
         run(func_800F3F64, {context(0, 1, 0x8010, 0x8010)});
@@ -321,7 +321,7 @@ TEST_F(PlayStanding, OutsideTheAreaTheRuleWordSendsToTheReturnToPlay) {
                          Case{0, 0, false}}) {
         set_action(0, 1);
         write_u16(slot(0) + sf::state_flags, 0x20);
-        write_u8(slot(0) + 0x6A, c.flags6a);
+        write_u8(slot(0) + sf::control, c.flags6a);
         write_u32(match_mode_word, 0x04);
         write_u32(match_rule_word, c.rule);
         run(func_800F3F64, {context(0, 1, 0x8010, 0x8010)});
@@ -391,7 +391,7 @@ protected:
         for (std::uint32_t k = 0; k < 4; ++k) {
             put_reference_point(k, xs[k], k == 3 ? -100.0f : 0.0f);
             write_f32(slot(k) + sf::position, xs[k]);
-            write_f32(slot(k) + sf::position + 8, k == 3 ? -100.0f : 0.0f);
+            write_f32(slot(k) + sf::position[2], k == 3 ? -100.0f : 0.0f);
             write_u16(slot(k) + sf::state_flags, k == 2 ? 0x10 : 0x08);
         }
         write_u32(pool_state, 12345);

@@ -45,18 +45,18 @@ protected:
         set_stand_ins(stand_in_base, tvn2_testing::log_entered_action);
         use_slots(2);
     }
-    void put16(std::uint32_t k, std::uint32_t f, std::int32_t v) {
+    void put16(std::uint32_t k, tvn2::play::SlotField<2> f, std::int32_t v) {
         write_u16(slot(k) + f, static_cast<std::uint16_t>(v));
     }
-    std::uint16_t u16(std::uint32_t k, std::uint32_t f) const { return read_u16(slot(k) + f); }
+    std::uint16_t u16(std::uint32_t k, tvn2::play::SlotField<2> f) const { return read_u16(slot(k) + f); }
     // Slot k already plays `id` at `frame` with 20 frames left and the window 1-10, so that the
     // set-up's animation change keeps it running.
     void playing(std::uint32_t k, std::int16_t id, std::int16_t frame) {
         put16(k, sf::animation, id);
         put16(k, sf::frame, frame);
         put16(k, sf::frames_left, 20);
-        write_u8(slot(k) + 0x2D0, 1);
-        write_u8(slot(k) + 0x2D1, 10);
+        write_u8(slot(k) + sf::window_first, 1);
+        write_u8(slot(k) + sf::window_last, 10);
     }
     bool entered_action(std::int16_t k, std::int16_t action) const {
         for (const Entered& e : entered) {

@@ -26,13 +26,13 @@ protected:
     static constexpr std::uint32_t heading_word = 0x80610000u;
     void SetUp() override {
         PlayFixture::SetUp();
-        write_u32(action_context + xf::actor, slot(0));
-        write_u32(action_context + xf::opponent_actor, slot(1));
+        write_u32(action_context + xf::actor, slot(0).address());
+        write_u32(action_context + xf::opponent_actor, slot(1).address());
         for (std::uint32_t k = 0; k < 2; ++k) {
             write_u16(slot(k) + sf::action, 1);
         }
     }
-    void put16(std::uint32_t k, std::uint32_t f, std::int32_t v) {
+    void put16(std::uint32_t k, tvn2::play::SlotField<2> f, std::int32_t v) {
         write_u16(slot(k) + f, static_cast<std::uint16_t>(v));
     }
     std::int16_t action_of(std::uint32_t k) const { return static_cast<std::int16_t>(read_u16(slot(k) + sf::action)); }

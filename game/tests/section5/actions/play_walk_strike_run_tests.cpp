@@ -174,7 +174,7 @@ protected:
         }
         const float x[4] = {-60.0f, 60.0f, -30.0f, 30.0f}, z[4] = {-60.0f, -60.0f, 60.0f, 60.0f};
         for (std::uint32_t k = 0; k < 4; ++k) {
-            put_point(slot(k) + sf::position, x[k], 0.0f, z[k]);
+            put_point((slot(k) + sf::position).address(), x[k], 0.0f, z[k]);
             for (std::uint32_t j = 0; j < 20; ++j) {
                 put_point(tvn2::play::joint_point(slot(k), j), x[k], 0.0f, z[k]);
             }
@@ -189,7 +189,7 @@ protected:
         write_f64(walk_constant::cd(0x98), 190.0);
         write_f64(walk_constant::cd(0xA8), 190.0);
         // Slot 3 starts outside the ring, walking back to play.
-        put_point(slot(3) + sf::position, 30.0f, 0.0f, 240.0f);
+        put_point((slot(3) + sf::position).address(), 30.0f, 0.0f, 240.0f);
         for (std::uint32_t j = 0; j < 20; ++j) {
             put_point(tvn2::play::joint_point(slot(3), j), 30.0f, 0.0f, 240.0f);
         }

@@ -29,7 +29,7 @@ namespace sf = tvn2::play::slot_field;
 namespace xf = tvn2::play::context_field;
 
 constexpr std::uint32_t target_word = walk_target_headings; // slot 0's
-constexpr std::uint32_t turn_step = 0x288;
+constexpr auto turn_step = sf::turn_step;
 
 class PlayWalk : public ActionHarness {
 protected:
@@ -53,19 +53,20 @@ protected:
         place(0, 0.0f, 0.0f);
         place(1, -150.0f, -150.0f);
         // The context of a direct call: slot 0 against slot 1.
-        write_u32(action_context + xf::actor, slot(0));
-        write_u32(action_context + xf::opponent_actor, slot(1));
+        write_u32(action_context + xf::actor, slot(0).address());
+        write_u32(action_context + xf::opponent_actor, slot(1).address());
     }
-    void put16(std::uint32_t k, std::uint32_t f, std::int32_t v) {
+    void put16(std::uint32_t k, tvn2::play::SlotField<2> f, std::int32_t v) {
         write_u16(slot(k) + f, static_cast<std::uint16_t>(v));
     }
-    std::int16_t s16(std::uint32_t k, std::uint32_t f) const {
+    std::int16_t s16(std::uint32_t k, tvn2::play::SlotField<2> f) const {
         return static_cast<std::int16_t>(read_u16(slot(k) + f));
     }
     std::int32_t s32(std::uint32_t at) const { return static_cast<std::int32_t>(read_u32(at)); }
+    std::int32_t s32(tvn2::FieldAt<4> at) const { return static_cast<std::int32_t>(read_u32(at)); }
     // Slot k's position and every joint point at (x, z).
     void place(std::uint32_t k, float x, float z) {
-        put_point(slot(k) + sf::position, x, 0.0f, z);
+        put_point((slot(k) + sf::position).address(), x, 0.0f, z);
         for (std::uint32_t j = 0; j < 20; ++j) {
             put_point(joint_point(slot(k), j), x, 0.0f, z);
         }
@@ -99,7 +100,7 @@ TEST_F(PlayWalk, NoDirectionHeldTurnsTowardTheOpponentAndStillBuildsAStep) {
         EXPECT_EQ(s32(target_word), 1024);
         // A step of the approach speed doubled, along +x.
         EXPECT_NEAR(read_f32(slot(0) + sf::step_vector), 8.0f, 1e-3f) << posture;
-        EXPECT_NEAR(read_f32(slot(0) + sf::step_vector + 8), 0.0f, 1e-3f) << posture;
+        EXPECT_NEAR(read_f32(slot(0) + sf::step_vector[2]), 0.0f, 1e-3f) << posture;
     }
     // Posture 0x10 walks on to the neighbouring side, toward the opponent's half.
     write_u32(side_heading_table_b, 512); // quarter 0's heading
@@ -210,7 +211,7 @@ TEST_F(PlayWalk, TheTurnIsSpreadOverTheStartAnimationAndAnEmptyOneGivesNone) {
         hold(0x0100); // +x: side 1, heading 1024
         run(func_80121CE0, {action_context});
         EXPECT_EQ(s32(target_word), 1024);
-        EXPECT_EQ(s32(slot(0) + 0x9C), 1024);
+        EXPECT_EQ(s32(slot(0) + sf::target_heading), 1024);
         EXPECT_EQ(s16(0, sf::countdown), -1);
         const std::int16_t left = s16(0, sf::frames_left);
         if (length == 0) {
@@ -243,7 +244,7 @@ TEST_F(PlayWalk, ACornerStepFacesTheCornerAndStepsTowardIt) {
     EXPECT_EQ(s32(slot(0) + sf::heading), toward);
     // Moved by the step along that heading: +x and -z alike.
     EXPECT_GT(read_f32(slot(0) + sf::position), 0.0f);
-    EXPECT_NEAR(read_f32(slot(0) + sf::position), -read_f32(slot(0) + sf::position + 8), 1e-3f);
+    EXPECT_NEAR(read_f32(slot(0) + sf::position), -read_f32(slot(0) + sf::position[2]), 1e-3f);
     EXPECT_EQ(action_of(0), 3);
 }
 
@@ -271,8 +272,8 @@ TEST_F(PlayWalk, Step5MarksAPassingOpponentOnlyInItsHeadingWindow) {
         put16(1, sf::action, c.action);
         put16(1, sf::phase, c.phase);
         put16(1, sf::frame, 5);
-        write_u8(slot(1) + 0x2D0, 0);
-        write_u8(slot(1) + 0x2D1, 10);
+        write_u8(slot(1) + sf::window_first, 0);
+        write_u8(slot(1) + sf::window_last, 10);
         put_heading(1, 2048);
         put16(1, sf::action_options, 0);
         run(func_80121CE0, {action_context});
@@ -302,7 +303,7 @@ TEST_F(PlayWalk, TheTurnTestAcceptsHeadingDifferencesFrom23To2025) {
         put16(0, sf::action_options, 0);
         place(0, 250.0f, 0.0f); // outside the ring: the motion step reports it
         write_f32(slot(0) + sf::step_vector, 0.0f);
-        write_f32(slot(0) + sf::step_vector + 8, 0.0f);
+        write_f32(slot(0) + sf::step_vector[2], 0.0f);
         put_heading(0, heading_off(0, off));
         const bool inside = std::abs(off) >= 23 && std::abs(off) <= 2025;
         EXPECT_EQ(v0(func_801242A4, {action_context, 1}), inside ? 1 : 0) << off;
@@ -344,7 +345,7 @@ TEST_F(PlayWalk, SideLineNeedsTheLineCrossedAndAFacingWithin966) {
           Case{0x40, 2, 0, -100, 0, false}, Case{0x40, 0, 0, -101, 0, false}, Case{0x10, 0, 0, 151, 0, false}}) {
         put16(0, sf::state_flags, c.posture);
         put16(0, sf::target_code, c.side);
-        put_point(slot(0) + sf::position, c.x, 0.0f, c.z);
+        put_point((slot(0) + sf::position).address(), c.x, 0.0f, c.z);
         const std::int32_t base = c.posture == 0x40 ? headings[2] : headings[c.side & 3];
         put_heading(0, heading_off(base, c.off));
         EXPECT_EQ(v0(func_80123004, {slot(0)}), c.beyond ? 1 : 0)

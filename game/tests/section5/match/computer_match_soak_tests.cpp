@@ -208,17 +208,18 @@ TEST(ComputerMatchLock, AGrappleFromBehindLocksThePairIntoTheHoldAndTheHolderCar
 // A computer match under way into which a test starts actions as their starters do.
 class StartedMatch : public tvn2_testing::ComputerMatch {
 public:
-    std::uint32_t at(std::uint32_t k) const { return slot(k); }
-    void put16(std::uint32_t k, std::uint32_t field, std::uint32_t v) {
+    tvn2::play::SlotView at(std::uint32_t k) const { return slot(k); }
+    void put16(std::uint32_t k, tvn2::play::SlotField<2> field, std::uint32_t v) {
         write_u16(slot(k) + field, static_cast<std::uint16_t>(v));
     }
-    void put32(std::uint32_t k, std::uint32_t field, std::uint32_t v) { write_u32(slot(k) + field, v); }
-    std::uint32_t get16(std::uint32_t k, std::uint32_t field) { return read_u16(slot(k) + field); }
-    void call(NativeFunction fn, std::initializer_list<std::uint32_t> args) { run(fn, args); }
+    void put32(std::uint32_t k, tvn2::play::SlotField<4> field, std::uint32_t v) { write_u32(slot(k) + field, v); }
+    std::uint32_t get16(std::uint32_t k, tvn2::play::SlotField<2> field) { return read_u16(slot(k) + field); }
+    void call(NativeFunction fn, std::initializer_list<tvn2::ArgWord> args) { run(fn, args); }
     void enter(std::uint32_t k, std::uint32_t id) { call(func_800F8F34, {slot(k), id}); }
     // Slot a leads the pair id / id + 1 against slot b, with `seize` added to its seize word.
     void pair(std::uint32_t id, std::uint32_t seize = 0) {
-        write_u32(slot(0) + 0x50, read_u32(slot(0) + 0x50) | seize);
+        write_u32(slot(0) + tvn2::play::slot_field::flag_word,
+                  read_u32(slot(0) + tvn2::play::slot_field::flag_word) | seize);
         call(func_800F9090, {slot(0), id, slot(1), id + 1});
     }
     using ActionHarness::handler_runs;

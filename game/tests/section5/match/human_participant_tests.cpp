@@ -73,7 +73,7 @@ protected:
         match.write_u32(tvn2::play::match_mode_word, 0);
         match.write_u8(tvn2::play::option_bytes, tvn2_testing::one_on_one_countdown_rule);
         const auto on_floor = [&] {
-            return (match.read_u16(tvn2::play::actor_slot(0).address() + sf::state_flags) & 0x20u) != 0;
+            return (match.read_u16(tvn2::play::actor_slot(0) + sf::state_flags) & 0x20u) != 0;
         };
         for (int step = 0; step < 3 && !on_floor() && match.flow_state() == flow_play; ++step) {
             for (int n = 0; n < 160; ++n) {
@@ -103,11 +103,10 @@ TEST_F(HumanParticipant, SlotZeroIsThePadsAndSlotOneTheComputers) {
     match.frame();
     EXPECT_EQ(match.read_u8(mr::pad_controlled + 0), 1u);
     EXPECT_EQ(match.read_u8(mr::pad_controlled + 1), 0u);
-    EXPECT_EQ(match.read_u8(tvn2::play::actor_slot(0).address() + sf::control) & 0x0Cu, 0x08u) << "active, pad-played";
-    EXPECT_EQ(match.read_u8(tvn2::play::actor_slot(1).address() + sf::control) & 0x0Cu, 0x0Cu)
-        << "active, computer-played";
-    EXPECT_EQ(static_cast<std::int16_t>(match.read_u16(tvn2::play::actor_slot(2).address() + sf::in_use)), -1);
-    EXPECT_EQ(static_cast<std::int16_t>(match.read_u16(tvn2::play::actor_slot(3).address() + sf::in_use)), -1);
+    EXPECT_EQ(match.read_u8(tvn2::play::actor_slot(0) + sf::control) & 0x0Cu, 0x08u) << "active, pad-played";
+    EXPECT_EQ(match.read_u8(tvn2::play::actor_slot(1) + sf::control) & 0x0Cu, 0x0Cu) << "active, computer-played";
+    EXPECT_EQ(static_cast<std::int16_t>(match.read_u16(tvn2::play::actor_slot(2) + sf::in_use)), -1);
+    EXPECT_EQ(static_cast<std::int16_t>(match.read_u16(tvn2::play::actor_slot(3) + sf::in_use)), -1);
 }
 
 // Held for 20 frames from the opening place, each direction of the D-pad walks slot 0 that way
@@ -146,12 +145,12 @@ TEST_F(HumanParticipant, AStrikeOfThePlayerLandsOnTheComputer) {
         match.frame();
     }
     EXPECT_LT(match.meter1_of(1), before) << "the strike never landed";
-    EXPECT_EQ(match.meter1_of(0), match.read_u16(tvn2::play::actor_slot(0).address() + sf::meter1_start))
+    EXPECT_EQ(match.meter1_of(0), match.read_u16(tvn2::play::actor_slot(0) + sf::meter1_start))
         << "the computer has not struck back";
     // Meter 2, which the HUD's bars show, moves with the strike: the striker's rises from its
     // resting 50 and the struck participant's falls.
     const auto meter2 = [&](std::uint32_t k) {
-        return static_cast<std::int16_t>(match.read_u16(tvn2::play::actor_slot(k).address() + sf::meter2));
+        return static_cast<std::int16_t>(match.read_u16(tvn2::play::actor_slot(k) + sf::meter2));
     };
     EXPECT_GT(meter2(0), 50);
     EXPECT_LT(meter2(1), 50);
@@ -176,7 +175,7 @@ TEST_F(HumanParticipant, TheButtonsStartTheirActionsByDistance) {
         match.restore(at_play);
         ASSERT_TRUE(close_to(c.distance));
         // The computer stands open (four frames into its standing animation).
-        EXPECT_NE(match.read_u16(tvn2::play::actor_slot(1).address() + sf::state_flags) & 0x200u, 0u);
+        EXPECT_NE(match.read_u16(tvn2::play::actor_slot(1) + sf::state_flags) & 0x200u, 0u);
         EXPECT_EQ(press(c.buttons), c.player);
         if (c.computer >= 0) {
             EXPECT_EQ(match.action_of(1), c.computer);
@@ -237,7 +236,7 @@ TEST_F(HumanParticipant, AfterItsActionsNeitherParticipantJumps) {
 // with the D-pad toward the ring climbs it back in (120), where it stands in the ring's class.
 TEST_F(HumanParticipant, ThePlayerStepsOutOntoTheRingSideAndClimbsBackIn) {
     constexpr std::uint16_t in_ring = 0x08, on_ring_side = 0x10, classes = 0x78;
-    const auto height = [&] { return match.read_u16(tvn2::play::actor_slot(0).address() + sf::state_flags) & classes; };
+    const auto height = [&] { return match.read_u16(tvn2::play::actor_slot(0) + sf::state_flags) & classes; };
     const auto until_standing = [&](int limit) {
         for (int n = 0; n < limit && match.action_of(0) != 1; ++n) {
             match.frame();
@@ -335,18 +334,17 @@ TEST_F(HumanParticipant, SteppingDownOntoTheFloorDecidesTheMatchForTheComputerAt
 TEST_F(HumanParticipant, AWinnerStandingOnTheFloorAfterTheDecisionClimbsBackToTheRing) {
     constexpr std::uint16_t classes = 0x78, in_ring = 0x08, on_ring_side = 0x10, on_floor = 0x20;
     const tvn2::RecordAt<tvn2::play::ActorSlot> computer = tvn2::play::actor_slot(1);
-    const auto height = [&] { return match.read_u16(computer.address() + sf::state_flags) & classes; };
+    const auto height = [&] { return match.read_u16(computer + sf::state_flags) & classes; };
     const std::uint64_t reports = tvn2::play::reports_written();
     ASSERT_TRUE(step_down_onto_the_floor()) << "no decision on the floor";
     ASSERT_EQ(match.read_u32(mr::result_flags) & 0x33u, 0x12u) << "not the computer's win";
     // Standing on the floor, as an action that ended there leaves it.
-    match.write_u16(computer.address() + sf::action, 1);
-    match.write_u16(computer.address() + sf::phase, 0);
-    match.write_u16(
-        computer.address() + sf::state_flags,
-        static_cast<std::uint16_t>((match.read_u16(computer.address() + sf::state_flags) & ~classes) | on_floor));
-    match.write_f32(computer.address() + sf::position, 0.0f);
-    match.write_f32(computer.address() + sf::position + 8, -300.0f);
+    match.write_u16(computer + sf::action, 1);
+    match.write_u16(computer + sf::phase, 0);
+    match.write_u16(computer + sf::state_flags,
+                    static_cast<std::uint16_t>((match.read_u16(computer + sf::state_flags) & ~classes) | on_floor));
+    match.write_f32(computer + sf::position, 0.0f);
+    match.write_f32(computer + sf::position[2], -300.0f);
     bool sent_back = false, climbed = false;
     for (int n = 0; n < 300 && !climbed && match.flow_state() == flow_result_display; ++n) {
         match.frame();

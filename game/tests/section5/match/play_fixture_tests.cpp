@@ -25,11 +25,11 @@ namespace sf = tvn2::play::slot_field;
 
 static_assert(actor_slot(slot_count).address() == ai::current_record,
               "ActorSlots end at the opponent-record pointer word");
-static_assert(sf::counted_actions + 4 == actor_slot_size, "the last ActorSlot field ends the record");
-static_assert(sf::animation_record + animation_field::size <= 0x2E4, "the AnimationRecord ends before the move");
+static_assert(sf::counted_actions.offset + 4 == actor_slot_size, "the last ActorSlot field ends the record");
+static_assert(sf::animation_record.offset + animation_field::size <= 0x2E4, "the AnimationRecord ends before the move");
 static_assert(actor_control(slot_count).address() == match::untimed_clock,
               "ActorControls end at the untimed MatchClock");
-static_assert(control_field::held_previous + 2 == actor_control_size, "the last ActorControl field ends it");
+static_assert(control_field::held_previous.offset + 2 == actor_control_size, "the last ActorControl field ends it");
 static_assert(actor_control(slot_count).address() <= actor_slots, "ActorControls lie below the ActorSlots");
 static_assert(participant_profile(slot_count).address() == move_variant_selector_table,
               "profiles end at the move value table");
@@ -39,8 +39,8 @@ static_assert(animation_option_words == look_angles + look_angles_size * slot_co
               "the option words follow the look angles");
 static_assert(look_constant(10) + 8 <= animation_limit_table, "C1-C10 end before the animation limit table");
 // The field and record arithmetic against ends worked out by hand, which no name stands for.
-static_assert(actor_slot(2).address() + sf::state_flags == 0x8016CAD4u, "+0x5C of slot 2");
-static_assert(actor_slot(3).address() + sf::counted_actions == 0x8016D09Cu, "+0x310 of slot 3 is the last word");
+static_assert((actor_slot(2) + sf::state_flags).address() == 0x8016CAD4u, "+0x5C of slot 2");
+static_assert((actor_slot(3) + sf::counted_actions).address() == 0x8016D09Cu, "+0x310 of slot 3 is the last word");
 static_assert(slot_settings + slot_setting_bytes * slot_count == 0x800980C8u, "four carry-over records");
 static_assert(match::slot_stats + match::slot_stats_size * slot_count == 0x8009FD50u, "four stats records");
 static_assert(match::stats_field::record_index + 4 == match::slot_stats_size, "the record index ends the stats");
@@ -79,10 +79,10 @@ TEST_F(PlayFixtureTests, FakesFollowTheirContractsUntilScripted) {
     // Model update: no effect and v0 = 0 unless scripted; a scripted answer replaces the
     // contract's once.
     quorix_testing::GuestCall c(rdram);
-    EXPECT_EQ(c.call(get_function(routine::update_model), {slot(0)}).v0, 0);
+    EXPECT_EQ(c.call(get_function(routine::update_model), {slot(0).address()}).v0, 0);
     fakes().script(routine::update_model, {2});
-    EXPECT_EQ(c.call(get_function(routine::update_model), {slot(0)}).v0, 2);
-    EXPECT_EQ(c.call(get_function(routine::update_model), {slot(0)}).v0, 0);
+    EXPECT_EQ(c.call(get_function(routine::update_model), {slot(0).address()}).v0, 2);
+    EXPECT_EQ(c.call(get_function(routine::update_model), {slot(0).address()}).v0, 0);
     EXPECT_EQ(fakes().calls_to(routine::update_model).size(), 3u);
 }
 

@@ -199,7 +199,7 @@ TEST_F(PlayMatch, ANewPeriodTurnsOnlyParticipantsInUseTowardASlot) {
     }
     EXPECT_EQ(read_u32(slot(0) + sf::heading), u(unturned)) << "nothing before frame 15";
     step();
-    EXPECT_EQ(read_f32(slot(1) + sf::position + 8), 100.0f) << "every slot is placed";
+    EXPECT_EQ(read_f32(slot(1) + sf::position[2]), 100.0f) << "every slot is placed";
     const std::uint32_t record = 0x80200000u;
     run(func_8013F880, {slot(0) + sf::position, slot(1) + sf::position, record});
     EXPECT_EQ(read_u32(slot(0) + sf::heading), read_u32(record + 0xC));
@@ -284,7 +284,7 @@ TEST_F(PlayMatch, ThePoolsLastEliminationCountsOnlySlotsInUse) {
 TEST_F(PlayMatch, TheCarryOverRecordRoundTripsInItsFactorOrder) {
     const float factors[5] = {11.0f, 22.0f, 33.0f, 44.0f, 3000000000.0f}; // +0x2A4 .. +0x2B4
     for (std::uint32_t n = 0; n < 5; ++n) {
-        write_f32(slot(1) + sf::factors + 4 * n, factors[n]);
+        write_f32(slot(1) + sf::factors[n], factors[n]);
     }
     write_u16(slot(1) + sf::meter1, 0x1C8); // the low byte is carried
     write_u8(slot(1) + sf::carried_flags, 0x03);
@@ -302,7 +302,7 @@ TEST_F(PlayMatch, TheCarryOverRecordRoundTripsInItsFactorOrder) {
     }
     run(func_80129C74, {1, 0, 0});
     for (std::uint32_t n = 0; n < 4; ++n) {
-        EXPECT_EQ(read_f32(slot(1) + sf::factors + 4 * n), factors[n]) << n;
+        EXPECT_EQ(read_f32(slot(1) + sf::factors[n]), factors[n]) << n;
     }
     EXPECT_EQ(static_cast<std::int16_t>(read_u16(slot(1) + sf::meter1)), 0xC8);
     EXPECT_EQ(static_cast<std::int16_t>(read_u16(slot(1) + sf::meter1_max)), 0xC8);
@@ -349,9 +349,9 @@ TEST_F(PlayMatch, TheHeldFactorIsTheOneTheOpponentsMoveNamesForTheLowTestAndTheD
     for (const Case c : {Case{"the third factor", move, 2}, Case{"past the five", move, 6},
                          Case{"before the first", move, -1}, Case{"a move outside guest memory", 0x00000100u, 0}}) {
         for (std::int32_t k = -1; k <= 6; ++k) {
-            write_f32(slot(0) + sf::factors + static_cast<std::uint32_t>(4 * k), 9.0f);
+            write_f32(slot(0) + sf::factors[static_cast<std::uint32_t>(k)], 9.0f);
         }
-        write_f32(slot(0) + sf::factors + static_cast<std::uint32_t>(4 * c.index), 2.0f);
+        write_f32(slot(0) + sf::factors[static_cast<std::uint32_t>(c.index)], 2.0f);
         write_u8(move + 0x0C, static_cast<std::uint8_t>(c.index));
         write_u32(slot(1) + move_field::descriptor, c.word);
         write_u16(slot(0) + sf::action, 76);
@@ -361,7 +361,7 @@ TEST_F(PlayMatch, TheHeldFactorIsTheOneTheOpponentsMoveNamesForTheLowTestAndTheD
         write_f64(drift_constant::held_factor, 1.0);
         write_u16(slot(1) + sf::state_flags, 0x08);
         write_f32(slot(0) + sf::position, 100.0f);
-        write_f32(slot(0) + sf::position + 8, 0.0f);
+        write_f32(slot(0) + sf::position[2], 0.0f);
         run(func_80148360, {slot(0), slot(1), 0});
         EXPECT_FLOAT_EQ(read_f32(slot(0) + sf::position), 105.0f) << c.what << ": 2.5 toward the side, by 2.0";
     }
@@ -373,12 +373,12 @@ TEST_F(PlayMatch, TheStickAndTheControlSwitch) {
         tvn2::sb(rdram, pad + tvn2::controllers::pad::stick_x, static_cast<std::uint8_t>(x));
         tvn2::sb(rdram, pad + tvn2::controllers::pad::stick_y, static_cast<std::uint8_t>(y));
         run(func_8012AC30, {0});
-        return read_u8(actor_control(0).address() + cf::stick_deflected);
+        return read_u8(actor_control(0) + cf::stick_deflected);
     };
     EXPECT_EQ(stick(40, -40), 0);
     EXPECT_EQ(stick(41, 0), 1);
     EXPECT_EQ(stick(0, -41), 1);
-    EXPECT_EQ(static_cast<std::int16_t>(read_u16(actor_control(0).address() + cf::stick_y)), -41);
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(actor_control(0) + cf::stick_y)), -41);
 
     // Z newly pressed with a C-button held switches to the computer; holding it does not again.
     tvn2::sh(rdram, pad + tvn2::controllers::pad::held, 0x2001);
@@ -641,8 +641,8 @@ TEST_F(PlayMatchSetUp, AnEndlessPickListIsReportedOncePerMatch) {
         write_u16(list + 6 * e + 2, 40); // command 40
     }
     write_u32(ai::current_record, ai::record(0));
-    write_u32(ai::self_actor, slot(0));
-    write_u32(ai::opponent_actor, slot(1));
+    write_u32(ai::self_actor, slot(0).address());
+    write_u32(ai::opponent_actor, slot(1).address());
     const auto reports_of = [&](int picks) {
         testing::internal::CaptureStderr();
         for (int n = 0; n < picks; ++n) {
@@ -695,12 +695,12 @@ constexpr std::int16_t held_action = 9;
 // Action 0 (every participant's first after the reset): slot 1 goes into the held action, the
 // others stand.
 void enter(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = lw(rdram, static_cast<std::uint32_t>(ctx->r4) + context_field::actor);
+    const SlotView a{lw(rdram, static_cast<std::uint32_t>(ctx->r4) + context_field::actor)};
     call(rdram, ctx, func_800F8F34, a, lh(rdram, a + sf::slot_number) == 1 ? held_action : 1);
 }
 // The held action: +0x60 bit 10, the counted condition, every step.
 void hold_counted(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = lw(rdram, static_cast<std::uint32_t>(ctx->r4) + context_field::actor);
+    const SlotView a{lw(rdram, static_cast<std::uint32_t>(ctx->r4) + context_field::actor)};
     sh(rdram, a + sf::body_flags, static_cast<std::uint16_t>(lhu(rdram, a + sf::body_flags) | 0x400u));
 }
 

@@ -56,9 +56,9 @@ protected:
     void featured_landing() {
         write_u32(match_rule_word, 0x100u);
         for (std::uint32_t k = 0; k < 2; ++k) {
-            write_u8(slot(k) + 0x6A, 0x08);
+            write_u8(slot(k) + sf::control, 0x08);
         }
-        write_u8(slot(0) + sf::animation_record + 0x1A, 20);
+        write_u8(slot(0) + sf::animation_record + tvn2::play::animation_field::mark_1a, 20);
         write_u16(slot(0) + sf::frame, 35);
         write_u32(match_flags, trigger_masks_bit(0));
     }
@@ -67,7 +67,7 @@ protected:
 
 TEST_F(Replay, RecordsEachSlotScaledAndWrapsTheWriteIndexAt600) {
     empty_slot(3);
-    put_point(slot(0) + sf::position, 10.6f, 90.0f, -20.2f);
+    put_point((slot(0) + sf::position).address(), 10.6f, 90.0f, -20.2f);
     put_heading(0, -1000);
     write_u16(slot(0) + sf::animation, 77);
     write_u16(slot(0) + sf::frame, 12);
@@ -240,7 +240,7 @@ TEST_F(Replay, EndOfMatchStartsByKind) {
         write_u32(match_rule_word, c.rule);
         write_u32(match_mode_word, c.mode);
         write_u16(slot(0) + sf::frames_left, 17);
-        write_u16(slot(1) + 0x68, c.other_bits);
+        write_u16(slot(1) + sf::result_flags, c.other_bits);
         run(func_80142340, {0, 1, c.kind});
         EXPECT_EQ(field(rf::start), c.start) << std::hex << c.kind;
         EXPECT_EQ(field(rf::end), c.start) << std::hex << c.kind;

@@ -53,29 +53,29 @@ protected:
         // Ring zones wide enough that the motion steps leave every place of the tests alone.
         put_square_ring(1000.0f);
     }
-    void put16(std::uint32_t k, std::uint32_t f, std::int32_t v) {
+    void put16(std::uint32_t k, tvn2::play::SlotField<2> f, std::int32_t v) {
         write_u16(slot(k) + f, static_cast<std::uint16_t>(v));
     }
-    std::uint16_t u16(std::uint32_t k, std::uint32_t f) const { return read_u16(slot(k) + f); }
-    std::int16_t s16(std::uint32_t k, std::uint32_t f) const {
+    std::uint16_t u16(std::uint32_t k, tvn2::play::SlotField<2> f) const { return read_u16(slot(k) + f); }
+    std::int16_t s16(std::uint32_t k, tvn2::play::SlotField<2> f) const {
         return static_cast<std::int16_t>(read_u16(slot(k) + f));
     }
-    std::int32_t s32(std::uint32_t k, std::uint32_t f) const {
+    std::int32_t s32(std::uint32_t k, tvn2::play::SlotField<4> f) const {
         return static_cast<std::int32_t>(read_u32(slot(k) + f));
     }
     void posture(std::uint32_t k, std::uint16_t bits) {
         put16(k, sf::state_flags, (u16(k, sf::state_flags) & ~0x78u) | bits);
     }
     void put_position(std::uint32_t k, float x, float z) {
-        put_point(slot(k) + sf::position, x, 0.0f, z);
+        put_point((slot(k) + sf::position).address(), x, 0.0f, z);
         put_reference_point(k, x, z);
     }
     // ActionContext of slot k acting against slot o, for the routines called directly.
     std::uint32_t context(std::uint32_t k, std::uint32_t o) {
         write_u32(action_context + xf::slot, k);
         write_u32(action_context + xf::opponent, o);
-        write_u32(action_context + xf::actor, slot(k));
-        write_u32(action_context + xf::opponent_actor, slot(o));
+        write_u32(action_context + xf::actor, slot(k).address());
+        write_u32(action_context + xf::opponent_actor, slot(o).address());
         return action_context;
     }
 };
@@ -113,7 +113,7 @@ TEST_F(DriveEdgeTest, ASideIsTakenWithin0x5FFAndACornerWithin0x2FF) {
             // The step vector and the turn bring the pair to the target in exactly 15 frames.
             const float tx = 190.0f, tz = c.d == 2 ? 200.0f : 190.0f;
             EXPECT_FLOAT_EQ(read_f32(slot(0) + sf::step_vector), (tx - 200.0f) / 15);
-            EXPECT_FLOAT_EQ(read_f32(slot(0) + sf::step_vector + 8), (tz - 200.0f) / 15);
+            EXPECT_FLOAT_EQ(read_f32(slot(0) + sf::step_vector[2]), (tz - 200.0f) / 15);
             const std::int32_t goal = c.d == 2 ? 1024 : 512;
             EXPECT_EQ(s32(0, sf::turn_step), (goal - c.heading) / 15);
         } else {
@@ -551,8 +551,8 @@ TEST_F(PairActionTest, TheHoldWalkKeepsTheLaterBitOfAnAxisAndTurnsByTheTurnBits)
         put_heading(1, 100);
         run(func_80138B5C, {slot(0), slot(1), k.c});
         EXPECT_FLOAT_EQ(read_f32(slot(0) + sf::position), k.dx * s) << k.c;
-        EXPECT_FLOAT_EQ(read_f32(slot(0) + sf::position + 8), k.dz * s) << k.c;
-        EXPECT_FLOAT_EQ(read_f32(slot(1) + sf::position + 8), 60.0f + k.dz * s) << k.c;
+        EXPECT_FLOAT_EQ(read_f32(slot(0) + sf::position[2]), k.dz * s) << k.c;
+        EXPECT_FLOAT_EQ(read_f32(slot(1) + sf::position[2]), 60.0f + k.dz * s) << k.c;
         EXPECT_EQ(s32(0, sf::heading), 100 + k.turn) << k.c;
         EXPECT_EQ(s32(1, sf::heading), 100 + k.turn) << k.c;
     }

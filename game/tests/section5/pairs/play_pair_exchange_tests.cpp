@@ -49,14 +49,14 @@ protected:
         use_slots(2);
         put_square_ring(250.0f);
     }
-    void put16(std::uint32_t k, std::uint32_t f, std::int32_t v) {
+    void put16(std::uint32_t k, tvn2::play::SlotField<2> f, std::int32_t v) {
         write_u16(slot(k) + f, static_cast<std::uint16_t>(v));
     }
-    std::uint16_t u16(std::uint32_t k, std::uint32_t f) const { return read_u16(slot(k) + f); }
-    std::int16_t s16(std::uint32_t k, std::uint32_t f) const {
+    std::uint16_t u16(std::uint32_t k, tvn2::play::SlotField<2> f) const { return read_u16(slot(k) + f); }
+    std::int16_t s16(std::uint32_t k, tvn2::play::SlotField<2> f) const {
         return static_cast<std::int16_t>(read_u16(slot(k) + f));
     }
-    std::int32_t s32(std::uint32_t k, std::uint32_t f) const {
+    std::int32_t s32(std::uint32_t k, tvn2::play::SlotField<4> f) const {
         return static_cast<std::int32_t>(read_u32(slot(k) + f));
     }
     void put_double(std::uint32_t at, double v) { guestos::store_f64(rdram, guestos::sign_extend_addr(at), v); }
@@ -66,14 +66,14 @@ protected:
         write_u16(d + 4, static_cast<std::uint16_t>(kind));
         write_u32(d + 0x1C, flags);
         put16(k, xf::move_index, m);
-        write_u32(slot(k) + 0x2F0, d);
+        write_u32(slot(k) + sf::move_descriptor, d);
     }
     // The ActionContext as the action step leaves it for slot k against slot k ^ 1.
     void context(std::uint32_t k, std::uint16_t held = 0, std::uint16_t pressed = 0) {
         write_u32(action_context + context_field::slot, k);
         write_u32(action_context + context_field::opponent, k ^ 1u);
-        write_u32(action_context + context_field::actor, slot(k));
-        write_u32(action_context + context_field::opponent_actor, slot(k ^ 1u));
+        write_u32(action_context + context_field::actor, slot(k).address());
+        write_u32(action_context + context_field::opponent_actor, slot(k ^ 1u).address());
         write_u16(action_context + context_field::held, held);
         write_u16(action_context + context_field::pressed, pressed);
     }
@@ -92,7 +92,7 @@ TEST_F(PlayPairExchange, TheAttackerWritesItsHoldTablesAndGetsTenExchangesWithBi
         }
         start_action(0, attacker_id, 0x8010AC90u, func_8010AC90);
         start_action(1, defender_id, 0x81F20000u, stand_in);
-        write_u32(slot(0) + 0x50, bits);
+        write_u32(slot(0) + sf::flag_word, bits);
         update(0);
         EXPECT_EQ(s16(0, xf::exchanges_left), bits != 0 ? 10 : 6);
         EXPECT_EQ(phase_of(0), 1);
@@ -211,10 +211,10 @@ TEST_F(PlayPairExchange, TheInputTestTakesAOrBAndTheStickByTheRules) {
     EXPECT_EQ(test(func_8010CA04), 0);
     write_u32(action_context + context_field::stick, 1);
     EXPECT_EQ(test(func_8010CA04), 0) << "the stick needs the participant's rule";
-    write_u32(slot(0) + 0x50, 0x01);
+    write_u32(slot(0) + sf::flag_word, 0x01);
     tvn2::sh(rdram, participant_profile(0) + tvn2::play::profile_field::special_flags, 0x01);
     EXPECT_EQ(test(func_8010CA04), 1);
-    EXPECT_EQ(read_u32(slot(0) + 0x50) & 0x400000u, 0x400000u);
+    EXPECT_EQ(read_u32(slot(0) + sf::flag_word) & 0x400000u, 0x400000u);
 }
 
 // --- Pair approach ----------------------------------------------------------------------------------------
@@ -225,9 +225,9 @@ TEST_F(PlayPairExchange, TheGlideReachesItsPointAndHeadingInSixFramesAndKeepsAli
     write_u32(slot(1) + sf::link_first, 0); // the leader holds the glider, as the pair binding leaves them
     put_reference_point(0, 0.0f, 0.0f);
     write_f32(slot(0) + sf::position, 0.0f);
-    write_f32(slot(0) + sf::position + 8, 0.0f);
+    write_f32(slot(0) + sf::position[2], 0.0f);
     write_f32(slot(1) + sf::position, 30.0f);
-    write_f32(slot(1) + sf::position + 8, 40.0f);
+    write_f32(slot(1) + sf::position[2], 40.0f);
     put_reference_point(1, 30.0f, 40.0f);
     put_heading(1, 0);
     put_heading(0, 800); // 1248 units to turn, six equal steps
@@ -242,7 +242,7 @@ TEST_F(PlayPairExchange, TheGlideReachesItsPointAndHeadingInSixFramesAndKeepsAli
         EXPECT_EQ(s16(0, xf::frames), n);
         const bool arrived = n >= 6;
         EXPECT_EQ(std::fabs(read_f32(slot(0) + sf::position) - tx) < 1e-3f, arrived) << n;
-        EXPECT_EQ(std::fabs(read_f32(slot(0) + sf::position + 8) - tz) < 1e-3f, arrived) << n;
+        EXPECT_EQ(std::fabs(read_f32(slot(0) + sf::position[2]) - tz) < 1e-3f, arrived) << n;
         EXPECT_EQ(s32(0, sf::heading) == -2048 || s32(0, sf::heading) == 2048, arrived) << n;
     }
     EXPECT_EQ(phase_of(0), 1);
@@ -331,8 +331,8 @@ TEST_F(PlayPairExchange, TheResistanceDivisorIs1BelowMinus6ElseCPlus8) {
         std::int16_t pass, fail; // the highest draw that passes, the lowest that fails
     } cases[] = {{0, 7, 999, 999}, {0, 20, 999, 999}, {0, 6, 500, 501}, {2, 0, 100, 101}};
     for (const auto& c : cases) {
-        put16(0, 0x88, c.count);
-        put16(1, 0x8A, c.resisted);
+        put16(0, sf::glide_counter, c.count);
+        put16(1, sf::turn_frames, c.resisted);
         ASSERT_TRUE(script_pool({c.pass}));
         EXPECT_EQ(test(func_8010C8D8), 1) << c.count << " " << c.resisted;
         if (c.fail != c.pass) {
@@ -349,10 +349,10 @@ TEST_F(PlayPairExchange, TenOneDirectionCyclesEndInAnimation7985) {
         start_action(1, second_id, 0x81F20000u, stand_in);
         put16(0, sf::frames_left, 1);
         write_u8(slot(0) + xf::exchange_index, 1);
-        put16(0, 0x64, 0x0002); // the same direction pushed before
-        put16(0, 0x8C, before);
+        put16(0, sf::reason_copy, 0x0002); // the same direction pushed before
+        put16(0, sf::struggle_cycles, before);
         update(0);
-        EXPECT_EQ(s16(0, 0x8C), before + 1);
+        EXPECT_EQ(s16(0, sf::struggle_cycles), before + 1);
         if (before + 1 > 9) {
             EXPECT_EQ(u16(0, sf::animation), 7985);
             EXPECT_EQ(phase_of(0), 6);
@@ -372,7 +372,7 @@ TEST_F(PlayPairExchange, AllFourDirectionsGiveTheEscapeWhenTheRulesAllowIt) {
         start_action(1, second_id, 0x81F20000u, stand_in);
         put16(0, sf::frames_left, 1);
         write_u8(slot(0) + xf::exchange_index, 1);
-        put16(0, 0x64, 0x001C); // the other three directions pushed before
+        put16(0, sf::reason_copy, 0x001C); // the other three directions pushed before
         write_u32(match_mode_word, allowed ? 0x110u : 0x100u);
         for (const std::uint32_t k : {0u, 1u}) {
             write_u8(slot(k) + sf::control, 0x08);
@@ -385,12 +385,12 @@ TEST_F(PlayPairExchange, AllFourDirectionsGiveTheEscapeWhenTheRulesAllowIt) {
             EXPECT_EQ(phase_of(0), 9);
             EXPECT_EQ(u16(0, xf::pair_flags) & 0x400, 0x400);
             EXPECT_EQ(u16(0, sf::animation), 7987);
-            EXPECT_EQ(s16(0, 0x8C), 0) << "no cycle counted";
+            EXPECT_EQ(s16(0, sf::struggle_cycles), 0) << "no cycle counted";
         } else {
             EXPECT_EQ(phase_of(0), 1);
-            EXPECT_EQ(s16(0, 0x8C), 1);
+            EXPECT_EQ(s16(0, sf::struggle_cycles), 1);
         }
-        EXPECT_EQ(u16(0, 0x64), 0x001E);
+        EXPECT_EQ(u16(0, sf::reason_copy), 0x001E);
         TearDown();
     }
     SetUp();

@@ -45,13 +45,13 @@ TEST_F(PlayHandlers, DefenderSeesTheReversalAndBindsBothWithoutLanding) {
     for (const Case c : {Case{0x800F6BF4u, func_800F6BF4, 88, 89}, Case{0x800F7030u, func_800F7030, 102, 103}}) {
         start(0, c.vram, c.fn);
         set_action(1, 2);
-        write_u8(slot(1) + 0x71, 0x03);
+        write_u8(slot(1) + sf::escape_bits, 0x03);
         end_animation(0);
-        put16(0, 0x30, 0x5555); // a count would be stored here
+        put16(0, sf::press_counter, 0x5555); // a count would be stored here
         update(0);
         EXPECT_EQ(action_of(0), c.own);
         EXPECT_EQ(action_of(1), c.theirs);
-        EXPECT_EQ(s16(0, 0x30), 0x5555);
+        EXPECT_EQ(s16(0, sf::press_counter), 0x5555);
         EXPECT_FALSE(entered_action(0, 51, 0));
     }
 }
@@ -77,7 +77,7 @@ TEST_F(PlayHandlers, MoveChoiceTakesTheHighestBit) {
     };
     for (const Case c : {Case{0x002, 187, 1}, Case{0x052, 197, 1}, Case{0x3FE, 203, 1}, Case{0x000, 180, 0}}) {
         start(0, 0x800F746Cu, func_800F746C);
-        write_u32(slot(0) + 0x54, c.flags);
+        write_u32(slot(0) + sf::hit_mask, c.flags);
         update(0);
         EXPECT_EQ(s16(0, move_field::index), c.index) << c.flags;
         EXPECT_EQ(static_cast<std::int8_t>(read_u8(slot(0) + move_field::table_slot)), c.table_slot) << c.flags;
@@ -150,13 +150,13 @@ TEST_F(PlayContest, ChanceCannotBeReversedButTimeOutIs) {
 class PlayGrip : public PlayHandlers {
 protected:
     std::uint32_t context() {
-        write_u32(action_context + xf::actor, slot(0));
-        write_u32(action_context + xf::opponent_actor, slot(1));
+        write_u32(action_context + xf::actor, slot(0).address());
+        write_u32(action_context + xf::opponent_actor, slot(1).address());
         write_u32(action_context + xf::third, 2);
-        write_u32(action_context + xf::third_actor, slot(2));
+        write_u32(action_context + xf::third_actor, slot(2).address());
         return action_context;
     }
-    float f32(std::uint32_t k, std::uint32_t field) const { return read_f32(slot(k) + field); }
+    float f32(std::uint32_t k, tvn2::play::SlotField<4> field) const { return read_f32(slot(k) + field); }
 };
 
 TEST_F(PlayGrip, GripBitsChooseOffsetAndAngle) {
@@ -169,34 +169,35 @@ TEST_F(PlayGrip, GripBitsChooseOffsetAndAngle) {
     for (const Case c :
          {Case{0x1000, 50.0f, 80.0f, -1607}, Case{0x9000, -50.0f, 80.0f, 1807}, Case{0x2000, -50.0f, -80.0f, 441},
           Case{0x5000, 0.0f, 80.0f, -1948}, Case{0x5080, 0.0f, -80.0f, 100}, Case{0x0000, 7.0f, 9.0f, 100}}) {
-        write_u32(slot(0) + 0x50, c.flags);
-        write_f32(slot(0) + 0x28C, 7.0f);
-        write_f32(slot(0) + 0x294, 9.0f);
+        write_u32(slot(0) + sf::flag_word, c.flags);
+        write_f32(slot(0) + sf::grip_point[0], 7.0f);
+        write_f32(slot(0) + sf::grip_point[2], 9.0f);
         put_heading(1, 100);
         run(func_8013DBE8, {context()});
-        EXPECT_EQ(f32(0, 0x28C), c.x) << std::hex << c.flags;
-        EXPECT_EQ(f32(0, 0x294), c.z) << std::hex << c.flags;
-        EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(0) + 0x298)), c.end_heading) << std::hex << c.flags;
+        EXPECT_EQ(f32(0, sf::grip_point[0]), c.x) << std::hex << c.flags;
+        EXPECT_EQ(f32(0, sf::grip_point[2]), c.z) << std::hex << c.flags;
+        EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(0) + sf::grip_heading)), c.end_heading)
+            << std::hex << c.flags;
     }
 }
 
 TEST_F(PlayGrip, GlideSnapsOnFrame11) {
-    write_u32(slot(0) + 0x50, 0x4000);
+    write_u32(slot(0) + sf::flag_word, 0x4000);
     put_heading(0, 0);
     put_heading(1, 1024);
     put_reference_point(0, 0.0f, 0.0f);
     put_reference_point(1, 100.0f, 0.0f);
-    put_point(slot(2) + sf::position, 5.0f, 0.0f, 5.0f); // slot 2 is not in use: never moved
+    put_point((slot(2) + sf::position).address(), 5.0f, 0.0f, 5.0f); // slot 2 is not in use: never moved
     run(func_8013DBE8, {context()});
-    EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(0) + 0x288)), (1024 + 2048 - 4096) / 10);
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(0) + sf::turn_step)), (1024 + 2048 - 4096) / 10);
     for (int i = 1; i <= 10; ++i) {
         EXPECT_EQ(run(func_8013DDAC, {context()}).v0, 0u) << i;
     }
     EXPECT_EQ(run(func_8013DDAC, {context()}).v0, 1u);
     EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(0) + sf::heading)),
-              static_cast<std::int32_t>(read_u32(slot(0) + 0x298)));
+              static_cast<std::int32_t>(read_u32(slot(0) + sf::grip_heading)));
     EXPECT_EQ(read_f32(slot(2) + sf::position), 5.0f);
-    EXPECT_EQ(read_f32(slot(2) + sf::position + 8), 5.0f);
+    EXPECT_EQ(read_f32(slot(2) + sf::position[2]), 5.0f);
 }
 
 // --- Glides and circling ---------------------------------------------------------------------------
@@ -212,7 +213,7 @@ TEST_F(PlayHandlers, GlideInReachesItsPointInSixStepsAndSnapsOnTheSeventh) {
         write_u32(side_heading_table_b, 0);
         put16(1, sf::ring_quarter, 0);
         put_reference_point(0, 30.0f, 10.0f);
-        put_point(slot(0) + sf::position, 30.0f, 0.0f, 10.0f);
+        put_point((slot(0) + sf::position).address(), 30.0f, 0.0f, 10.0f);
         put_heading(0, -2048 - c.difference);
         end_animation(0);
         put16(0, sf::frames_left, 50);
@@ -220,8 +221,8 @@ TEST_F(PlayHandlers, GlideInReachesItsPointInSixStepsAndSnapsOnTheSeventh) {
             update(0);
             EXPECT_EQ(phase_of(0), 1) << i;
         }
-        EXPECT_NEAR(read_f32(slot(0) + sf::position + 8), 190.0f, 1e-3f);
-        EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(0) + 0x288)), c.step);
+        EXPECT_NEAR(read_f32(slot(0) + sf::position[2]), 190.0f, 1e-3f);
+        EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(0) + sf::turn_step)), c.step);
         update(0);
         EXPECT_EQ(phase_of(0), 2);
         EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(0) + sf::heading)), -2048);
@@ -230,13 +231,13 @@ TEST_F(PlayHandlers, GlideInReachesItsPointInSixStepsAndSnapsOnTheSeventh) {
 
 TEST_F(PlayHandlers, CirclingLeaderWaitsForPathAndTurn) {
     start(0, 0x80145110u, func_80145110, 2);
-    write_u32(slot(0) + 0x40, circling_long_lists);
+    write_u32(slot(0) + sf::leader_list, circling_long_lists);
     write_u16(circling_long_lists, 7001);
-    write_u32(slot(0) + 0xA0, 1000);
+    write_u32(slot(0) + sf::goal_heading, 1000);
     put_heading(0, 0);
     // The path is set up to end where A stands: it arrives at once; the turn takes 18 steps.
-    write_u32(action_context + xf::actor, slot(0));
-    write_u32(action_context + xf::opponent_actor, slot(1));
+    write_u32(action_context + xf::actor, slot(0).address());
+    write_u32(action_context + xf::opponent_actor, slot(1).address());
     run(func_801437E0, {action_context, slot(0) + sf::position, 0});
     int steps = 0;
     while (phase_of(0) == 2 && steps < 40) {
@@ -258,7 +259,7 @@ TEST_F(PlayHandlers, HoldDamageTicksEvery31StepsAndTheCounterRunsOut) {
     put16(0, sf::meter1, 160); // the contest count (300 - 160) / 2
     update(0);                 // phase 0: the counter starts at 70
     ASSERT_EQ(phase_of(0), 1);
-    EXPECT_EQ(s16(0, 0x30), 70);
+    EXPECT_EQ(s16(0, sf::press_counter), 70);
     std::vector<int> ticks;
     int escaped_at = 0;
     for (int step = 1; step <= 100 && escaped_at == 0; ++step) {
@@ -312,7 +313,7 @@ protected:
     }
     // Every ring zone 1000 wide each way: the motion steps correct nobody.
     void wide_ring() { put_square_ring(1000.0f); }
-    std::uint8_t grapple_bits() const { return read_u8(slot(0) + 0x6C); }
+    std::uint8_t grapple_bits() const { return read_u8(slot(0) + sf::grapple_bits); }
     std::int32_t heading_of(std::uint32_t k) const {
         return static_cast<std::int32_t>(read_u32(slot(k) + sf::heading));
     }
@@ -367,9 +368,9 @@ TEST_F(PlayPositioned, SpotBehindOrInFrontByTheOpponentsFacing) {
          {Case{1023, false, true}, Case{1024, false, false}, Case{1025, false, false}, Case{-1023, false, true},
           Case{1023, true, false}, Case{1024, true, false}, Case{1025, true, true}}) {
         begin(1, 1);
-        write_u8(slot(0) + 0x6C, 0);
+        write_u8(slot(0) + sf::grapple_bits, 0);
         put_reference_point(0, 0.0f, -100.0f);
-        put_point(slot(0) + sf::position, 0.0f, 0.0f, -100.0f);
+        put_point((slot(0) + sf::position).address(), 0.0f, 0.0f, -100.0f);
         put_reference_point(1, 0.0f, 0.0f);
         put_heading(1, c.o_heading);
         put16(1, sf::body_flags, c.mirrored ? 1 : 0);
@@ -388,7 +389,7 @@ TEST_F(PlayPositioned, CarryTurnsOnlyForDirectionsWithin1536OfTheHeading) {
         begin(7, 4);
         put_heading(0, 0);
         put_heading(1, 100);
-        put_point(slot(1) + sf::position, 10.0f, 0.0f, 20.0f);
+        put_point((slot(1) + sf::position).address(), 10.0f, 0.0f, 20.0f);
         put_reference_point(1, 10.0f, 20.0f);
         write_f32(carry_offsets + 4, 50.0f);
         write_u32(carry_offsets + 12, 300);
@@ -398,13 +399,13 @@ TEST_F(PlayPositioned, CarryTurnsOnlyForDirectionsWithin1536OfTheHeading) {
         EXPECT_EQ(heading_of(1), 100 + c.turn) << c.direction;
         EXPECT_EQ(static_cast<std::int32_t>(read_u32(carry_offsets + 12)), 300 + c.turn) << c.direction;
         // O moves 2.0 along A's heading only when turned; A keeps its distance and heading from O.
-        const float ox = read_f32(slot(1) + sf::position), oz = read_f32(slot(1) + sf::position + 8);
+        const float ox = read_f32(slot(1) + sf::position), oz = read_f32(slot(1) + sf::position[2]);
         const double moved = c.turn != 0 ? 2.0 : 0.0;
         const double h = (300 + c.turn) * radians_per_unit;
         EXPECT_NEAR(ox - 10.0f, moved * std::sin(c.turn * radians_per_unit), 0.02) << c.direction;
         EXPECT_NEAR(oz - 20.0f, moved * std::cos(c.turn * radians_per_unit), 0.02) << c.direction;
         EXPECT_NEAR(read_f32(slot(0) + sf::position) - ox, 50.0 * std::sin(h), 0.05) << c.direction;
-        EXPECT_NEAR(read_f32(slot(0) + sf::position + 8) - oz, 50.0 * std::cos(h), 0.05) << c.direction;
+        EXPECT_NEAR(read_f32(slot(0) + sf::position[2]) - oz, 50.0 * std::cos(h), 0.05) << c.direction;
         EXPECT_EQ(phase_of(0), 7);
     }
 }
@@ -421,7 +422,7 @@ TEST_F(PlayPositioned, CarryEndsAtTheEndOfAnAnimationCycle) {
         SetUp();
         fill_pool(999);
         begin(7, 4);
-        put16(1, 0x30, c.counter);
+        put16(1, sf::press_counter, c.counter);
         update(0, Pad{c.held, 0});
         update(1);
         EXPECT_EQ(phase_of(0), 7);
@@ -451,8 +452,8 @@ TEST_F(PlayHandlers, PlacementFinishOfAnAnimationEndingAtItsMarkPushesAsOneFrame
         start(0, 0x8014B928u, func_8014B928, 2, 126);
         use_slots(3);
         put_pushing_three();
-        put_heading(0, 1024);        // facing the other: pushed straight back along -x
-        write_u8(slot(0) + 0x6B, 0); // no placement under way
+        put_heading(0, 1024);                    // facing the other: pushed straight back along -x
+        write_u8(slot(0) + sf::contact_bits, 0); // no placement under way
         write_u8(slot(0) + sf::animation_record + animation_field::mark_end, 3);
         write_u8(slot(0) + sf::animation_record + animation_field::length, length);
         put16(0, sf::frame, 5);
@@ -595,14 +596,14 @@ TEST_F(PlayHandlers, EdgeBreaksAHoldOnlyOnACommandPressUnderThePointsRule) {
         set_action(1, 71, 1);
         write_u32(slot(1) + move_field::descriptor, d);
         put16(1, sf::action_work, 0);
-        put16(0, 0x30, 50);
+        put16(0, sf::press_counter, 50);
         put16(0, sf::state_flags, 0x08);
-        put_point(slot(0) + sf::position, 100.0f, 0.0f, 0.0f);
+        put_point((slot(0) + sf::position).address(), 100.0f, 0.0f, 0.0f);
         put_reference_point(0, 100.0f, 0.0f);
         write_u32(slot(0) + sf::points, 100);
         write_u32(match_mode_word, c.mode);
         update(0, Pad{0, c.press});
-        EXPECT_NE(read_u32(slot(0) + 0xA4), 0u) << c.press; // the pair is out at the edge
+        EXPECT_NE(read_u32(slot(0) + sf::motion_result), 0u) << c.press; // the pair is out at the edge
         EXPECT_EQ((u16(1, sf::action_work) & 0x04u) != 0, c.marked) << c.mode << " " << c.press;
         EXPECT_EQ(read_u32(slot(0) + sf::points), c.points) << c.mode << " " << c.press;
     }

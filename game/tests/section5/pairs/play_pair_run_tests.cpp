@@ -337,7 +337,7 @@ protected:
         write_u16(slot(k) + sf::state_flags, 0x08);
         static constexpr float x[4] = {0.0f, 0.0f, -40.0f, 40.0f}, z[4] = {-40.0f, 40.0f, 170.0f, 170.0f};
         static constexpr std::int32_t h[4] = {0, 2048, 1024, -1024};
-        put_point(slot(k) + sf::position, x[k], 0.0f, z[k]);
+        put_point((slot(k) + sf::position).address(), x[k], 0.0f, z[k]);
         put_reference_point(k, x[k], z[k]);
         put_heading(k, h[k]);
         for (std::uint32_t j = 0; j < 20; ++j) {

@@ -44,7 +44,7 @@ protected:
         set_handler(test_id, vram, fn);
         set_action(0, test_id, phase);
     }
-    void put16(std::uint32_t f, std::int32_t v) { write_u16(slot(0) + f, static_cast<std::uint16_t>(v)); }
+    void put16(tvn2::play::SlotField<2> f, std::int32_t v) { write_u16(slot(0) + f, static_cast<std::uint16_t>(v)); }
     std::int32_t heading() const { return static_cast<std::int32_t>(read_u32(slot(0) + sf::heading)); }
 };
 
@@ -113,7 +113,7 @@ TEST_F(PlayPairedSteps, RingPointPlacementFollowsTheMirrorBit) {
             put_heading(0, 5);
             EXPECT_EQ(run(func_80121C50, {slot(0), 1, set}).v0, m != 0 ? 111u : 222u);
             EXPECT_EQ(read_f32(slot(0) + sf::position), m != 0 ? 102.0f : 12.0f);
-            EXPECT_EQ(read_f32(slot(0) + sf::position + 8), m != 0 ? 103.0f : 13.0f);
+            EXPECT_EQ(read_f32(slot(0) + sf::position[2]), m != 0 ? 103.0f : 13.0f);
             EXPECT_EQ(heading(), set != 0 ? (m != 0 ? 111 : 222) : 5);
         }
     }

@@ -35,7 +35,10 @@ namespace sf = tvn2::play::slot_field;
 namespace xf = tvn2::play::context_field;
 
 constexpr std::uint32_t stand_in_base = 0x81F10000u;
-constexpr std::uint32_t seize_flags = 0x50, window_first = 0x2D0, window_last = 0x2D1, frame_flags = 0x76;
+constexpr auto seize_flags = sf::flag_word;
+constexpr auto window_first = sf::window_first;
+constexpr auto window_last = sf::window_last;
+constexpr auto frame_flags = sf::step_bits;
 constexpr std::int16_t seize_id = 60;
 
 void stand_in(std::uint8_t*, GuestContext*) {}
@@ -59,18 +62,18 @@ protected:
     void bind(std::uint32_t k, std::uint32_t table, std::uint32_t m) { run(func_800FA104, {slot(k), table, m}); }
     void place(std::uint32_t k, float x, float z, std::int32_t h) {
         put_reference_point(k, x, z);
-        put_point(slot(k) + sf::position, x, 0.0f, z);
+        put_point((slot(k) + sf::position).address(), x, 0.0f, z);
         put_heading(k, h);
     }
-    void put16(std::uint32_t k, std::uint32_t f, std::int32_t v) {
+    void put16(std::uint32_t k, tvn2::play::SlotField<2> f, std::int32_t v) {
         write_u16(slot(k) + f, static_cast<std::uint16_t>(v));
     }
-    void put32(std::uint32_t k, std::uint32_t f, std::uint32_t v) { write_u32(slot(k) + f, v); }
-    std::uint16_t u16(std::uint32_t k, std::uint32_t f) const { return read_u16(slot(k) + f); }
-    std::int16_t s16(std::uint32_t k, std::uint32_t f) const {
+    void put32(std::uint32_t k, tvn2::play::SlotField<4> f, std::uint32_t v) { write_u32(slot(k) + f, v); }
+    std::uint16_t u16(std::uint32_t k, tvn2::play::SlotField<2> f) const { return read_u16(slot(k) + f); }
+    std::int16_t s16(std::uint32_t k, tvn2::play::SlotField<2> f) const {
         return static_cast<std::int16_t>(read_u16(slot(k) + f));
     }
-    std::uint32_t u32(std::uint32_t k, std::uint32_t f) const { return read_u32(slot(k) + f); }
+    std::uint32_t u32(std::uint32_t k, tvn2::play::SlotField<4> f) const { return read_u32(slot(k) + f); }
     std::uint32_t flags_of(std::uint32_t k) const { return u32(k, seize_flags); }
     void style(std::uint32_t k, std::uint32_t bits) {
         tvn2::sw(rdram, participant_profile(k) + profile_field::style_flags, bits);
@@ -82,8 +85,8 @@ protected:
     void context(std::uint32_t a, std::uint32_t o, std::uint16_t held = 0, std::uint16_t recent = 0) {
         write_u32(action_context + xf::slot, a);
         write_u32(action_context + xf::opponent, o);
-        write_u32(action_context + xf::actor, slot(a));
-        write_u32(action_context + xf::opponent_actor, slot(o));
+        write_u32(action_context + xf::actor, slot(a).address());
+        write_u32(action_context + xf::opponent_actor, slot(o).address());
         write_u16(action_context + xf::held, held);
         write_u16(action_context + xf::pressed_recent, recent);
     }
@@ -258,7 +261,7 @@ TEST_F(PlaySeizeHolds, CounterSeizeNeedsActionEightyThreeAtStepFourAndAtMostTwoF
         put16(1, sf::state_flags, 0x08);
         put16(1, sf::frame, c.frame);
         put32(0, seize_flags, 0);
-        write_u8(slot(0) + 0x75, 0);
+        write_u8(slot(0) + sf::carried_flags, 0);
         resolve();
         EXPECT_EQ(action_of(0), c.seizer_action) << c.frame << " " << c.phase;
         EXPECT_EQ((flags_of(0) & 0x80000u) != 0, c.seizer_action == 86) << c.frame;
@@ -346,9 +349,9 @@ TEST_F(PlaySeizeHolds, PlainHoldWalksForwardBackwardOrTurns45) {
         const std::uint32_t record = hold::records;
         write_f32(record + 4, 100.0f);
         write_u32(record + 12, static_cast<std::uint32_t>(-2048)); // the holder stands behind the held one's -z
-        const float z = read_f32(slot(1) + sf::position + 8);
+        const float z = read_f32(slot(1) + sf::position[2]);
         run(func_8013B7F0, {action_context, record});
-        moved[i++] = read_f32(slot(1) + sf::position + 8) - z;
+        moved[i++] = read_f32(slot(1) + sf::position[2]) - z;
         EXPECT_EQ(static_cast<std::int32_t>(u32(0, sf::heading)), c.turn) << c.direction;
         EXPECT_EQ(static_cast<std::int32_t>(u32(1, sf::heading)), c.held_heading) << c.direction;
         TearDown();
@@ -416,7 +419,7 @@ TEST_F(PlaySeizeHolds, HeldApproachEndsOnTheSeventhCallAndTheEscapeIsTriedOnce) 
     put32(0, seize_flags, 0x800);
     start_action(1, 85, 0x8013AD34u, func_8013AD34);
     update(1, Pad{0x10, 0x10});
-    EXPECT_EQ(s16(1, 0x8A), 6);
+    EXPECT_EQ(s16(1, sf::turn_frames), 6);
     EXPECT_EQ(read_u8(slot(1) + sf::escape_bits) & 0x08u, 0x08u); // the press made the one attempt
     for (int call = 2; call <= 7; ++call) {
         write_u8(slot(1) + sf::escape_bits, 0x08); // whatever the attempt gave, no escape is earned later
@@ -621,26 +624,26 @@ TEST_F(PlaySeizeHolds, CarrierInAnimation12480MovesNobody) {
     put16(0, sf::animation, 12480);
     put16(0, sf::frames_left, 5);
     put16(0, sf::action_work, 0x40);
-    write_u32(slot(0) + 0x288, 100);
-    const float x = read_f32(slot(1) + sf::position), z = read_f32(slot(1) + sf::position + 8);
+    write_u32(slot(0) + sf::turn_step, 100);
+    const float x = read_f32(slot(1) + sf::position), z = read_f32(slot(1) + sf::position[2]);
     update(0);
     EXPECT_EQ(u32(0, sf::heading), 0u);
     EXPECT_EQ(u32(1, sf::heading), 2048u);
     EXPECT_EQ(read_f32(slot(1) + sf::position), x);
-    EXPECT_EQ(read_f32(slot(1) + sf::position + 8), z);
+    EXPECT_EQ(read_f32(slot(1) + sf::position[2]), z);
 }
 
 // A lift animation with no frames left cannot divide the turn: the carrier lifts without turning,
 // in the same call, and the lift, already over, hands on to the carry.
 TEST_F(PlaySeizeHolds, CarrierWithAnEndedLiftAnimationLiftsWithoutTurning) {
     start_action(0, 61, 0x8013CA9Cu, func_8013CA9C);
-    const float x = read_f32(slot(1) + sf::position), z = read_f32(slot(1) + sf::position + 8);
+    const float x = read_f32(slot(1) + sf::position), z = read_f32(slot(1) + sf::position[2]);
     update(0); // the move's animation is not in the table: no frames left
-    EXPECT_EQ(u32(0, 0x288), 0u);
+    EXPECT_EQ(u32(0, sf::turn_step), 0u);
     EXPECT_EQ(u32(0, sf::heading), 0u);
     EXPECT_EQ(static_cast<std::int32_t>(u32(1, sf::heading)), -2048) << "the lift step turned the carried one";
     EXPECT_EQ(phase_of(0), 2);
-    EXPECT_NE(read_f32(slot(1) + sf::position + 8), z) << "and placed it at its carried offset";
+    EXPECT_NE(read_f32(slot(1) + sf::position[2]), z) << "and placed it at its carried offset";
     EXPECT_NE(read_f32(slot(1) + sf::position), x);
 }
 
