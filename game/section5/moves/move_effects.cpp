@@ -126,9 +126,9 @@ void func_801256C4(std::uint8_t* rdram, GuestContext* ctx) {
     const SlotView m{reg32(ctx->r4)}, a{reg32(ctx->r5)}, r{reg32(ctx->r6)};
     const RecordAt<MoveDescriptor> d = readable_descriptor(lw(rdram, m + move_field::descriptor));
     const RecordAt<ParticipantProfile> pa = profile_of(rdram, a), pr = profile_of(rdram, r);
-    const std::int32_t p = s8(rdram, d.address() + 0x06);
-    const std::int32_t i = s8(rdram, d.address() + 0x0B);
-    const std::int32_t j = s8(rdram, d.address() + 0x0C);
+    const std::int32_t p = s8(rdram, d + descriptor_field::power);
+    const std::int32_t i = s8(rdram, d + descriptor_field::performer_factor);
+    const std::int32_t j = s8(rdram, d + descriptor_field::worn_factor);
 
     const float fa = call_f0(rdram, ctx, func_80130650, a, signed_offset(i));
     std::int32_t c0 = trunc_s32(ldf(rdram, match::effect_k2) * ((ldf(rdram, match::effect_k1) + fa) * p));
@@ -167,7 +167,7 @@ void func_801256C4(std::uint8_t* rdram, GuestContext* ctx) {
     sh(rdram, r + sf::meter1_max, static_cast<std::uint16_t>(max));
 
     for (std::uint32_t n = 0; n < sf::factor_count; ++n) {
-        float reduction = static_cast<float>(s8(rdram, d.address() + 0x12 + n));
+        float reduction = static_cast<float>(s8(rdram, d + descriptor_field::damage[n]));
         if (s16(rdram, r, sf::action) == 76 && reduction != 0.0f) {
             reduction += lwf(rdram, match::factor_bonus + 12u * signed_offset(s8(rdram, pa + pf::bonus_index)) +
                                         4u * signed_offset(s8(rdram, pr + pf::bonus_index)));
@@ -185,7 +185,7 @@ void func_801256C4(std::uint8_t* rdram, GuestContext* ctx) {
         }
     }
 
-    std::int32_t g = s8(rdram, d.address() + 0x07);
+    std::int32_t g = s8(rdram, d + descriptor_field::doer_meter2);
     if (s16(rdram, a, sf::action) != 76 && s16(rdram, a, sf::meter1) < 49) {
         g += 3;
     }
@@ -194,7 +194,7 @@ void func_801256C4(std::uint8_t* rdram, GuestContext* ctx) {
         g = g < 0 ? 0 : g;
     }
     call(rdram, ctx, func_80130968, a, static_cast<std::uint32_t>(g));
-    std::int32_t h = s8(rdram, d.address() + 0x08);
+    std::int32_t h = s8(rdram, d + descriptor_field::receiver_meter2);
     if ((lbu(rdram, r + sf::carried_flags) & 0x02u) != 0) {
         h += s8(rdram, match::meter2_adjustments + signed_offset(s8(rdram, pr + pf::adjustment)));
     }

@@ -153,8 +153,8 @@ void func_8014D03C(std::uint8_t* rdram, GuestContext* ctx) {
             sw(rdram, d.address() + b, 0);
         }
         sb(rdram, d + descriptor_field::self_damage, 0);
-        sb(rdram, d.address() + 0x19, 0);
-        sb(rdram, d.address() + 0x1A, 0);
+        sb(rdram, d + descriptor_field::spare_19, 0);
+        sb(rdram, d + descriptor_field::spare_1a, 0);
         sw(rdram, d + df::flags, 0);
         sh(rdram, move_animation_index_table + 2u * k, 0);
         sh(rdram, move_variant_selector_table + 2u * k, 0);

@@ -63,7 +63,7 @@ void group_move(std::uint8_t* rdram, GuestContext* ctx, bool lead) {
     case 2:
         f.shared_motion_step(f.a, f.o, p4);
         if (f.land(0) && !lead) {
-            f.add_meter(f.a, static_cast<std::int8_t>(lbu(rdram, f.descriptor(p4).address() + 7)));
+            f.add_meter(f.a, static_cast<std::int8_t>(lbu(rdram, f.descriptor(p4) + descriptor_field::doer_meter2)));
         }
         break;
     default: break;

@@ -25,8 +25,8 @@ constexpr std::uint16_t ended_marks = 0x21F, ended_or_broken = 0x31F;
 constexpr std::int32_t tick_steps = 31;
 
 // The hurt value of the body part that the descriptor d names, for participant p.
-float hurt(const HandlerFrame& f, SlotView p, std::uint32_t d) {
-    const auto part = static_cast<std::int8_t>(lbu(f.rdram, d + 0x0C));
+float hurt(const HandlerFrame& f, SlotView p, RecordAt<MoveDescriptor> d) {
+    const auto part = static_cast<std::int8_t>(lbu(f.rdram, d + descriptor_field::worn_factor));
     return lwf(f.rdram, p + sf::factors[static_cast<std::uint32_t>(static_cast<std::int32_t>(part))]);
 }
 
@@ -50,7 +50,7 @@ void set_both(const HandlerFrame& f, std::uint16_t bits) {
     f.or16(f.o, sf::marks, bits);
 }
 
-void held_step(const HandlerFrame& f, std::uint32_t d, std::uint32_t flags) {
+void held_step(const HandlerFrame& f, RecordAt<MoveDescriptor> d, std::uint32_t flags) {
     std::uint8_t* rdram = f.rdram;
     const std::uint32_t mode = lw(rdram, match_mode_word);
     f.call_routine(func_80144214, f.a, f.pressed());
@@ -274,7 +274,7 @@ void func_80147B20(std::uint8_t* rdram, GuestContext* ctx) {
         }
         f.advance();
         break;
-    case 1: held_step(f, d.address(), flags); break;
+    case 1: held_step(f, d, flags); break;
     case 2: held_release(f, flags); break;
     default: break;
     }
@@ -300,7 +300,8 @@ void func_80148360(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int16_t action = lh(rdram, a + sf::action);
     if (action == 76) {
         const RecordAt<MoveDescriptor> d = readable_descriptor(lw(rdram, b + move_field::descriptor));
-        const auto index = static_cast<std::int32_t>(static_cast<std::int8_t>(lbu(rdram, d.address() + 0x0C)));
+        const auto index =
+            static_cast<std::int32_t>(static_cast<std::int8_t>(lbu(rdram, d + descriptor_field::worn_factor)));
         const float h = lwf(rdram, a + sf::factors[static_cast<std::uint32_t>(index)]);
         factor = static_cast<float>(static_cast<double>(h) * ldf(rdram, drift_constant::held_factor));
     } else {

@@ -23,8 +23,12 @@ struct MoveDescriptor;
 namespace descriptor_field {
 inline constexpr Field<MoveDescriptor, 2> reach{0x02};             // s16 reach length
 inline constexpr Field<MoveDescriptor, 2> kind{0x04};              // s16 exchange kind, 0 none
+inline constexpr Field<MoveDescriptor, 1> power{0x06};             // s8 base amount taken from the receiver's meter 1
+inline constexpr Field<MoveDescriptor, 1> doer_meter2{0x07};       // s8 change to the doer's meter 2
+inline constexpr Field<MoveDescriptor, 1> receiver_meter2{0x08};   // s8 change to the receiver's meter 2
 inline constexpr Field<MoveDescriptor, 1> result_flag{0x09};       // u8 (flag 1 of the move choice)
 inline constexpr Field<MoveDescriptor, 1> follow_flag{0x0A};       // u8 (flag 0 of the move choice)
+inline constexpr Field<MoveDescriptor, 1> performer_factor{0x0B};  // s8 factor of the doer the move draws on
 inline constexpr Field<MoveDescriptor, 1> worn_factor{0x0C};       // s8 factor of the receiver the move wears down
 inline constexpr Field<MoveDescriptor, 1> strike_joint{0x0D};      // s8 joint of the striking body part
 inline constexpr FieldArray<MoveDescriptor, 1> strike_bytes{0x0D}; // s8 from strike_joint on, read in order
@@ -33,6 +37,8 @@ inline constexpr Field<MoveDescriptor, 1> reaction_class{0x11};    // u8 0-5, th
 inline constexpr FieldArray<MoveDescriptor, 1> damage{0x12};       // 5 x s8 damage by factor index
 inline constexpr Field<MoveDescriptor, 1> side_variant{0x17};      // s8 0-2
 inline constexpr Field<MoveDescriptor, 1> self_damage{0x18};       // u8 meter change to the doer itself
+inline constexpr Field<MoveDescriptor, 1> spare_19{0x19};          // u8 no routine reads; cleared with the move
+inline constexpr Field<MoveDescriptor, 1> spare_1a{0x1A};          // u8 no routine reads; cleared with the move
 inline constexpr Field<MoveDescriptor, 4> flags{0x1C};             // move flags
 } // namespace descriptor_field
 namespace move_flag {
