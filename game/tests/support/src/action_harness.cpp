@@ -47,7 +47,7 @@ const FakeRow table[] = {
 // nothing, and one that ends its run at once ends runs of one step.
 int handler_calls[4];
 struct ActionCall {
-    std::uint32_t actor;
+    tvn2::play::SlotView actor;
     std::int16_t slot, action;
     std::uint16_t steps;
 };
@@ -68,7 +68,7 @@ struct CountSlotCall {
     static void run(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t slot = lw(rdram, action_context + context_field::slot) & 3u;
         ++handler_calls[slot];
-        const std::uint32_t a = lw(rdram, static_cast<std::uint32_t>(ctx->r4) + context_field::actor);
+        const tvn2::play::SlotView a{lw(rdram, static_cast<std::uint32_t>(ctx->r4) + context_field::actor)};
         const std::int16_t action = lh(rdram, a + sf::action);
         ++runs_by_action[action].calls;
         calls_open.push_back({a, static_cast<std::int16_t>(slot), action, lhu(rdram, a + sf::action_steps)});
@@ -111,7 +111,7 @@ void ActionHarness::SetUp() {
     animations().add(AnimationEntry{});
     for (std::uint32_t k = 0; k < 4; ++k) {
         write_u16(slot(k) + sf::action, 1);
-        write_u32(slot(k) + 0x2F0, tvn2::play::scratch_descriptor);
+        write_u32(slot(k) + sf::move_descriptor, tvn2::play::scratch_descriptor);
         // Slot k reads pad k, whose buttons pass the mapping unchanged.
         write_u32(match::pad_indexes + 4 * k, k);
         for (std::uint32_t i = 0; i < 9; ++i) {
@@ -159,7 +159,7 @@ std::vector<EnteredAction>& entered_actions() {
 }
 
 void log_entered_action(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = lw(rdram, static_cast<std::uint32_t>(ctx->r4) + context_field::actor);
+    const tvn2::play::SlotView a{lw(rdram, static_cast<std::uint32_t>(ctx->r4) + context_field::actor)};
     if (lh(rdram, a + sf::action_steps) == 1) {
         entered_actions().push_back(
             {lh(rdram, a + sf::slot_number), lh(rdram, a + sf::action), lh(rdram, a + sf::phase)});
@@ -167,7 +167,7 @@ void log_entered_action(std::uint8_t* rdram, GuestContext* ctx) {
 }
 
 void stand_after_six_steps(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = lw(rdram, static_cast<std::uint32_t>(ctx->r4) + tvn2::play::context_field::actor);
+    const tvn2::play::SlotView a{lw(rdram, static_cast<std::uint32_t>(ctx->r4) + tvn2::play::context_field::actor)};
     if (lh(rdram, a + sf::action_steps) >= 6) {
         call(rdram, ctx, func_800F8EE0, a, 1);
     }
@@ -179,7 +179,7 @@ std::set<std::int16_t>& stand_in_ids() {
 }
 
 void recording_stand_in(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = lw(rdram, static_cast<std::uint32_t>(ctx->r4) + tvn2::play::context_field::actor);
+    const tvn2::play::SlotView a{lw(rdram, static_cast<std::uint32_t>(ctx->r4) + tvn2::play::context_field::actor)};
     stand_in_ids().insert(lh(rdram, a + sf::action));
     stand_after_six_steps(rdram, ctx);
 }

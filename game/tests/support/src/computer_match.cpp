@@ -360,7 +360,7 @@ std::int32_t ComputerMatch::command_of(std::uint32_t k) const {
 }
 
 float ComputerMatch::position_of(std::uint32_t k, std::uint32_t axis) const {
-    return read_f32(slot(k) + sf::position + 4 * (axis % 3u));
+    return read_f32(slot(k) + sf::position[axis % 3u]);
 }
 
 // Standing's walking step puts the body back inside its zone, so a standing participant stays
@@ -377,7 +377,7 @@ bool ComputerMatch::standing_beyond_sides(std::uint32_t k) const {
         return false;
     }
     const float bound = standing_bound(k);
-    for (const std::uint32_t p : {slot(k) + sf::position, joint_point(slot(k), 1)}) {
+    for (const std::uint32_t p : {(slot(k) + sf::position).address(), joint_point(slot(k), 1)}) {
         if (!(std::fabs(read_f32(p)) <= bound && std::fabs(read_f32(p + 8)) <= bound)) {
             return true;
         }
@@ -401,22 +401,23 @@ std::string ComputerMatch::breach() const {
         if (meter1 < 0 || meter1 > 255) {
             return "meter 1 " + std::to_string(meter1) + at;
         }
-        for (const std::uint32_t w : {sf::holder, sf::faced, sf::pair_mate, sf::link_first, sf::link_second}) {
+        for (const tvn2::play::SlotField<4> w :
+             {sf::holder, sf::faced, sf::pair_mate, sf::link_first, sf::link_second}) {
             const auto v = static_cast<std::int32_t>(read_u32(slot(k) + w));
             if (v < -1 || v > 3) {
-                return "slot word +0x" + std::to_string(w) + " = " + std::to_string(v) + at;
+                return "slot word +0x" + std::to_string(w.offset) + " = " + std::to_string(v) + at;
             }
         }
         // Standing keeps a participant within the sides (standing_beyond_sides): beyond them on two
         // frames running is a breach.
         const bool stood = standing_beyond_[k] >= 2;
-        for (const std::uint32_t p : {slot(k) + sf::position, joint_point(slot(k), 1)}) {
+        for (const std::uint32_t p : {(slot(k) + sf::position).address(), joint_point(slot(k), 1)}) {
             const float x = read_f32(p), z = read_f32(p + 8);
             const float bound = stood ? standing_bound(k) : grapple_reach;
             if (!(std::fabs(x) <= bound && std::fabs(z) <= bound)) {
-                return (p == slot(k) + sf::position ? "position (" : "joint point 1 (") + std::to_string(x) + ", " +
-                       std::to_string(z) + ") off the ring in action " + std::to_string(action_of(k)) +
-                       (stood ? " for two frames" : "") + at;
+                return (p == (slot(k) + sf::position).address() ? "position (" : "joint point 1 (") +
+                       std::to_string(x) + ", " + std::to_string(z) + ") off the ring in action " +
+                       std::to_string(action_of(k)) + (stood ? " for two frames" : "") + at;
             }
         }
         const auto command = static_cast<std::int32_t>(read_u32(ai::record(k) + af::command));

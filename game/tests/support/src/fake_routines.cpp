@@ -61,8 +61,8 @@ void FakeRoutines::handle(std::uint32_t vram, std::uint8_t* rdram, GuestContext*
     set_result32(ctx, v0);
 }
 
-RecordedCall recorded(std::uint32_t vram, std::uint32_t a0, std::uint32_t a1, std::uint32_t a2, std::uint32_t a3) {
-    return {vram, {a0, a1, a2, a3}, {}};
+RecordedCall recorded(std::uint32_t vram, tvn2::ArgWord a0, tvn2::ArgWord a1, tvn2::ArgWord a2, tvn2::ArgWord a3) {
+    return {vram, {a0.value, a1.value, a2.value, a3.value}, {}};
 }
 
 void PrintTo(const RecordedCall& c, std::ostream* os) {

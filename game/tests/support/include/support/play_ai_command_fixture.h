@@ -31,11 +31,11 @@ protected:
     void SetUp() override {
         PlayFixture::SetUp();
         namespace ai = tvn2::play::ai;
-        write_u32(ai::self_actor, slot(0));
+        write_u32(ai::self_actor, slot(0).address());
         write_u32(ai::current_record, rec());
-        write_u32(ai::opponent_actor, slot(1));
-        write_u32(ai::first_actor, slot(0));
-        write_u32(ai::second_actor, slot(2));
+        write_u32(ai::opponent_actor, slot(1).address());
+        write_u32(ai::first_actor, slot(0).address());
+        write_u32(ai::second_actor, slot(2).address());
         write_u32(rec() + cmd_names::af::move_table, tvn2::play::slot_move_table);
         write_u32(rec() + cmd_names::af::slot_record120, tvn2::play::reach_table);
         own(1);

@@ -37,11 +37,11 @@ protected:
         set_handler(id, vram, fn);
         set_action(k, id, phase);
     }
-    std::int16_t s16(std::uint32_t k, std::uint32_t field) const {
+    std::int16_t s16(std::uint32_t k, tvn2::play::SlotField<2> field) const {
         return static_cast<std::int16_t>(read_u16(slot(k) + field));
     }
-    std::uint16_t u16(std::uint32_t k, std::uint32_t field) const { return read_u16(slot(k) + field); }
-    void put16(std::uint32_t k, std::uint32_t field, std::int32_t v) {
+    std::uint16_t u16(std::uint32_t k, tvn2::play::SlotField<2> field) const { return read_u16(slot(k) + field); }
+    void put16(std::uint32_t k, tvn2::play::SlotField<2> field, std::int32_t v) {
         write_u16(slot(k) + field, static_cast<std::uint16_t>(v));
     }
     void end_animation(std::uint32_t k) { put16(k, tvn2::play::slot_field::frames_left, 0); }
@@ -51,7 +51,7 @@ protected:
             const float at = k == 0 ? 0.0f : k == 1 ? 50.0f : 300.0f;
             write_u16(slot(k) + tvn2::play::slot_field::state_flags, 0x0008);
             put_reference_point(k, at, 0.0f);
-            put_point(slot(k) + tvn2::play::slot_field::position, at, 5.0f, 0.0f);
+            put_point((slot(k) + tvn2::play::slot_field::position).address(), at, 5.0f, 0.0f);
         }
     }
     // A move effect marks both participants in +0x6F bit 4, which slot k's own step clears first.

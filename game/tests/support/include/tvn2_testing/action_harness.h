@@ -110,7 +110,7 @@ protected:
     std::int16_t phase_of(std::uint32_t slot) const {
         return static_cast<std::int16_t>(read_u16(slot_address(slot) + tvn2::play::slot_field::phase));
     }
-    static constexpr std::uint32_t slot_address(std::uint32_t k) { return tvn2::play::actor_slot(k).address(); }
+    static constexpr tvn2::play::SlotView slot_address(std::uint32_t k) { return tvn2::play::actor_slot(k); }
 
 private:
     int steps_[4] = {};

@@ -4,6 +4,8 @@
 // at a time.
 #pragma once
 
+#include "tvn2/guest_abi.h"
+
 #include "guestos/guest_context.h"
 
 #include <array>
@@ -61,8 +63,8 @@ private:
 };
 
 // A call for comparisons: unnamed arguments are 0.
-RecordedCall recorded(std::uint32_t vram, std::uint32_t a0 = 0, std::uint32_t a1 = 0, std::uint32_t a2 = 0,
-                      std::uint32_t a3 = 0);
+RecordedCall recorded(std::uint32_t vram, tvn2::ArgWord a0 = 0u, tvn2::ArgWord a1 = 0u, tvn2::ArgWord a2 = 0u,
+                      tvn2::ArgWord a3 = 0u);
 
 // Prints a call as "0x80023918(2, 0x7FFF, 0, 0)" in test failures.
 void PrintTo(const RecordedCall& c, std::ostream* os);

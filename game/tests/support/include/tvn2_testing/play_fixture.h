@@ -87,8 +87,26 @@ protected:
     }
 
     static TableFakes& fakes() { return TableFakes::instance(); }
-    static constexpr std::uint32_t slot(std::uint32_t k) { return tvn2::play::actor_slot(k).address(); }
+    static constexpr tvn2::play::SlotView slot(std::uint32_t k) { return tvn2::play::actor_slot(k); }
     AnimationTableBuilder& animations() { return animations_; }
+
+    // Guest memory at a typed record field, at the field's own width.
+    using GuestMemoryTest::read_f32;
+    using GuestMemoryTest::read_u16;
+    using GuestMemoryTest::read_u32;
+    using GuestMemoryTest::read_u8;
+    using GuestMemoryTest::write_f32;
+    using GuestMemoryTest::write_u16;
+    using GuestMemoryTest::write_u32;
+    using GuestMemoryTest::write_u8;
+    void write_u8(tvn2::FieldAt<1> f, std::uint8_t v) { write_u8(f.address(), v); }
+    void write_u16(tvn2::FieldAt<2> f, std::uint16_t v) { write_u16(f.address(), v); }
+    void write_u32(tvn2::FieldAt<4> f, std::uint32_t v) { write_u32(f.address(), v); }
+    void write_f32(tvn2::FieldAt<4> f, float v) { write_f32(f.address(), v); }
+    std::uint8_t read_u8(tvn2::FieldAt<1> f) const { return read_u8(f.address()); }
+    std::uint16_t read_u16(tvn2::FieldAt<2> f) const { return read_u16(f.address()); }
+    std::uint32_t read_u32(tvn2::FieldAt<4> f) const { return read_u32(f.address()); }
+    float read_f32(tvn2::FieldAt<4> f) const { return read_f32(f.address()); }
 
     // Marks slot k empty (+0x18 = -1).
     void empty_slot(std::uint32_t k) { write_u16(slot(k) + tvn2::play::slot_field::in_use, 0xFFFF); }
@@ -129,8 +147,8 @@ protected:
         write_u8(strike_joint_list, 1);
         write_u8(strike_joint_list + 1, tvn2::play::strike::joint_list_end);
         write_u16(slot(k) + sf::frame, 0);
-        write_u8(slot(k) + 0x2D0, 0);
-        write_u8(slot(k) + 0x2D1, 10);
+        write_u8(slot(k) + sf::window_first, 0);
+        write_u8(slot(k) + sf::window_last, 10);
         for (const std::uint32_t p : {k, t}) {
             write_u16(slot(p) + sf::state_flags,
                       static_cast<std::uint16_t>((read_u16(slot(p) + sf::state_flags) & ~0x78u) | 0x08u));
@@ -143,20 +161,35 @@ protected:
     // The tests' own joint list, in the overlay's data.
     static constexpr std::uint32_t strike_joint_list = 0x80151600u;
 
-    // Calls `fn` with integer arguments; `f12`/`f14` set the float argument registers first.
-    quorix_testing::CallResult run(NativeFunction fn, std::initializer_list<std::uint32_t> args = {}) {
+    // Calls `fn` with integer arguments (numbers, or record views and fields, which pass their
+    // guest address); `f12`/`f14` set the float argument registers first. The arguments go where
+    // GuestCall puts them: a0-a3 sign-extended, the rest as words from sp+16.
+    quorix_testing::CallResult run(NativeFunction fn, std::initializer_list<tvn2::ArgWord> args = {}) {
         quorix_testing::GuestCall c(rdram);
-        return c.call(fn, args);
+        return call_with(c, fn, args);
     }
     quorix_testing::CallResult run_f(NativeFunction fn, float f12, float f14,
-                                     std::initializer_list<std::uint32_t> args = {}) {
+                                     std::initializer_list<tvn2::ArgWord> args = {}) {
         quorix_testing::GuestCall c(rdram);
         set_fpr_f32(&c.ctx(), 12, f12);
         set_fpr_f32(&c.ctx(), 14, f14);
-        return c.call(fn, args);
+        return call_with(c, fn, args);
     }
-    std::int32_t v0(NativeFunction fn, std::initializer_list<std::uint32_t> args = {}) {
+    std::int32_t v0(NativeFunction fn, std::initializer_list<tvn2::ArgWord> args = {}) {
         return static_cast<std::int32_t>(run(fn, args).v0);
+    }
+    quorix_testing::CallResult call_with(quorix_testing::GuestCall& c, NativeFunction fn,
+                                         std::initializer_list<tvn2::ArgWord> args) {
+        std::uint32_t i = 0;
+        for (const tvn2::ArgWord a : args) {
+            if (i < 4) {
+                c.ctx().r[4 + i] = sign_extend32(a.value);
+            } else {
+                write_u32(c.sp() + 4u * i, a.value);
+            }
+            ++i;
+        }
+        return c.call(fn);
     }
     static std::uint32_t bits(float f) { return tvn2::bits_of(f); }
 
