@@ -202,6 +202,7 @@ inline constexpr SlotField<4> move_descriptor{0x2F0}; // u32 address of the curr
 inline constexpr SlotField<4> tally_position{0x2F4};  // s32 0..29
 inline constexpr SlotField<4> tally_ring{0x2F8};      // u32 address of 30 x {count, total}
 inline constexpr SlotField<4> element_index{0x2FC};   // s32 held or last started EffectElement
+inline constexpr SlotField<4> held_frames{0x300};     // s32 frames in a row the idle step's direction was held
 inline constexpr SlotField<4> reached_slot{0x304};    // s32 slot reached by the flying contact, -1 none
 inline constexpr SlotField<4> wait_counter{0x308};    // s32 of the pair rule
 inline constexpr SlotField<4> points{0x30C};          // s32
