@@ -223,6 +223,8 @@ inline constexpr auto skip_last_motion = effect_kind; // u8 1: the carry's last 
 inline constexpr SlotField<1> release_frame{animation_record + animation_field::mark_10};
 // The hold exchange's defender keeps a context word in the grip point's second coordinate.
 inline constexpr SlotField<4> kept_context{0x290}; // u32
+// The upper halfword of the motion result, as the computer's handlers test it alone.
+inline constexpr SlotField<2> motion_result_high{0xA4}; // u16
 // The action id (high half) and the phase (low half) tested as one word.
 inline constexpr SlotField<4> action_and_phase{action.offset};
 } // namespace slot_field
