@@ -71,6 +71,7 @@ inline constexpr AnimationField<1> effect_frame{0x0D}; // u8 frame the effect el
 inline constexpr AnimationField<1> range_first{0x0E};  // u8 first frame of the range test
 inline constexpr AnimationField<1> range_last{0x0F};   // u8 last frame of the range test
 inline constexpr AnimationField<1> mark_10{0x10};      // u8, 0 becomes 1
+inline constexpr AnimationField<1> mark_11{0x11};      // u8 last frame of a contact lock
 inline constexpr AnimationField<1> mark_12{0x12};      // u8
 inline constexpr AnimationField<1> mark_13{0x13};      // u8, 255 becomes the length
 inline constexpr AnimationField<1> mark_14{0x14};      // u8, 0 becomes 1
