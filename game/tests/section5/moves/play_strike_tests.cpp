@@ -36,18 +36,16 @@ protected:
         }
     }
     static std::uint32_t descriptor(std::uint32_t k) { return descriptors + 0x40u * k; }
-    std::int16_t s16(std::uint32_t k, std::uint32_t f) const {
-        return static_cast<std::int16_t>(read_u16(slot(k) + f));
-    }
-    std::uint16_t u16(std::uint32_t k, std::uint32_t f) const { return read_u16(slot(k) + f); }
-    void put16(std::uint32_t k, std::uint32_t f, std::int32_t v) {
+    std::int16_t s16(std::uint32_t k, SlotField<2> f) const { return static_cast<std::int16_t>(read_u16(slot(k) + f)); }
+    std::uint16_t u16(std::uint32_t k, SlotField<2> f) const { return read_u16(slot(k) + f); }
+    void put16(std::uint32_t k, SlotField<2> f, std::int32_t v) {
         write_u16(slot(k) + f, static_cast<std::uint16_t>(v));
     }
     std::int16_t action_of(std::uint32_t k) const { return s16(k, sf::action); }
     void window(std::uint32_t k, std::int16_t frame, std::uint8_t first, std::uint8_t last) {
         put16(k, sf::frame, frame);
-        write_u8(slot(k) + 0x2D0, first);
-        write_u8(slot(k) + 0x2D1, last);
+        write_u8(slot(k) + sf::animation_record + animation_field::mark_start, first);
+        write_u8(slot(k) + sf::animation_record + animation_field::mark_end, last);
     }
     std::int32_t search(std::uint32_t k, std::int32_t klass) { return v0(func_80133D2C, {slot(k), u(klass)}); }
     std::vector<std::int32_t> candidates(std::uint32_t k, std::int32_t klass) {
@@ -289,12 +287,12 @@ TEST_F(PlayStrikes, AHeldParticipantIsUntouchedUnlessBit4) {
         write_u8(slot(1) + sf::hold_bits, hold);
         std::vector<std::uint8_t> before(actor_slot_size);
         for (std::uint32_t i = 0; i < before.size(); ++i) {
-            before[i] = read_u8(slot(1) + i);
+            before[i] = read_u8(slot(1).address() + i);
         }
         write_u8(slot(0) + sf::hit_chain, 3);
         land(0, 1, 0x10);
         for (std::uint32_t i = 0; i < before.size(); ++i) {
-            ASSERT_EQ(read_u8(slot(1) + i), before[i]) << hold << " at +" << i;
+            ASSERT_EQ(read_u8(slot(1).address() + i), before[i]) << hold << " at +" << i;
         }
         EXPECT_EQ(read_u8(slot(0) + sf::hit_chain), 3u);
     }
