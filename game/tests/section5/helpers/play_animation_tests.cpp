@@ -206,7 +206,7 @@ TEST_F(PlayAnimation, JointCopyWithoutAPoseWritesThePointsOnly) {
         }
         write_u32(slot(0) + sf::pose_array, pose);
         run(func_80141248);
-        EXPECT_EQ(read_f32(joint_point(slot(0), 3) + 4), 3.0f);
+        EXPECT_EQ(read_f32(slot(0) + sf::joints[4 * 3 + 1]), 3.0f);
     }
 }
 
@@ -229,7 +229,7 @@ TEST_F(PlayAnimation, JointCopyNeverWritesJointZero) {
         EXPECT_EQ(read_f32(pose), -2.0f);
         for (std::uint32_t j = 1; j < 20; ++j) {
             EXPECT_EQ(read_f32(joint_point(slot(k), j)), static_cast<float>(k));
-            EXPECT_EQ(read_f32(joint_point(slot(k), j) + 4), static_cast<float>(j));
+            EXPECT_EQ(read_f32(slot(k) + sf::joints[4 * j + 1]), static_cast<float>(j));
             EXPECT_EQ(read_f32(pose + 16 * j + 8), 2.0f);
             EXPECT_EQ(read_f32(pose + 16 * j), static_cast<float>(j));
         }

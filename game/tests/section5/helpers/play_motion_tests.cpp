@@ -181,14 +181,14 @@ TEST_F(PlayMotion, TranslationLeavesJointZeroAndHeightAlone) {
     EXPECT_EQ(read_f32(slot(0) + sf::position[1]), 0.0f);
     EXPECT_EQ(read_f32(joint_point(slot(0), 0)), 1.0f);
     EXPECT_EQ(read_f32(joint_point(slot(0), 19)), 3.0f);
-    EXPECT_EQ(read_f32(joint_point(slot(0), 19) + 4), 1.0f);
-    EXPECT_EQ(read_f32(joint_point(slot(0), 19) + 8), -2.0f);
+    EXPECT_EQ(read_f32(slot(0) + sf::joints[4 * 19 + 1]), 1.0f);
+    EXPECT_EQ(read_f32(slot(0) + sf::joints[4 * 19 + 2]), -2.0f);
     EXPECT_EQ(read_f32(pose_blocks + 16 * 19 + 8), -3.0f);
     EXPECT_EQ(read_f32(pose_blocks), 0.0f);
     // The three-axis form also moves y.
     run(func_80142C74, {slot(0), v});
     EXPECT_EQ(read_f32(slot(0) + sf::position[1]), 100.0f);
-    EXPECT_EQ(read_f32(joint_point(slot(0), 0) + 4), 1.0f);
+    EXPECT_EQ(read_f32(slot(0) + sf::joints[4 * 0 + 1]), 1.0f);
 }
 
 class PlayWalking : public PlayMotion {

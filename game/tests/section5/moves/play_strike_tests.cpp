@@ -124,7 +124,7 @@ TEST_F(PlayStrikes, ZoneListsReachThroughRuleX) {
     make_reachable(0, 1);
     EXPECT_EQ(search(0, 10), 1);
     // Classes 5, 8, 9, 12 compare heights: a striking joint far above point 1 and point 5 misses.
-    write_f32(joint_point(slot(0), 1) + 4, 100.0f);
+    write_f32(slot(0) + sf::joints[4 * 1 + 1], 100.0f);
     EXPECT_EQ(search(0, 10), 1);
     EXPECT_EQ(search(0, 5), -1);
     // ... unless the frame is the window's end and the candidate has +0x5C bit 9.
@@ -183,8 +183,8 @@ TEST_P(PlayStrikeLists, DataOutsideTheTablesIsSkipped) {
     case ListGuard::joint_number: {
         // Joint numbers above 19 name no joint point or radius of the tables and are skipped, though
         // the memory where joint 25's point would lie holds the striker's point.
-        const std::uint32_t own = joint_point(slot(0), 1);
-        put_point(joint_point(slot(0), 25), read_f32(own), read_f32(own + 4), read_f32(own + 8));
+        put_point(joint_point(slot(0), 25), read_f32(slot(0) + sf::reference_point[0]),
+                  read_f32(slot(0) + sf::reference_point[1]), read_f32(slot(0) + sf::reference_point[2]));
         write_f32(st::joint_radius(0, 25), 10.0f);
         write_u8(strike_joint_list, 25);
         write_u8(strike_joint_list + 1, 0xFF);
