@@ -90,7 +90,7 @@ TEST_F(PlayAnimation, ChangeLoadsTheRecordAndNormalisesItsMarks) {
         {af::mark_start, 1}, {af::mark_end, 40}, {af::mark_13, 40},   {af::mark_10, 1},
         {af::mark_14, 1},    {af::mark_1a, 40},  {af::effect_kind, 7}};
     for (const auto& m : marks) {
-        EXPECT_EQ(read_u8(rec(0, m.first)), m.second) << std::hex << m.first.offset;
+        EXPECT_EQ(read_u8(rec(0, m.first)), m.second) << std::hex << rec(0, m.first).address();
     }
     EXPECT_EQ(s16(slot(0) + sf::animation), 6802);
     EXPECT_EQ(s16(slot(0) + sf::frame), 0);
