@@ -6,6 +6,7 @@
 // the random pool and checks the pad, the command and the draws.
 #include "support/play_ai_command_fixture.h"
 
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/moves.h"
 
 #include <gtest/gtest.h>
