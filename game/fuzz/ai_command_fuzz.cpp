@@ -152,6 +152,12 @@ void fill_numbers(std::uint8_t* rdram, Random& g, std::uint32_t at, std::uint32_
     }
 }
 
+// Random words over a slot's bytes from field `first` up to field `end`, exclusive.
+template <unsigned FirstWidth, unsigned EndWidth>
+void fill_between(std::uint8_t* rdram, Random& g, SlotView s, SlotField<FirstWidth> first, SlotField<EndWidth> end) {
+    fill(rdram, g, (s + first).address(), end.offset - first.offset);
+}
+
 void make_state(std::uint8_t* rdram, Random& g) {
     tvn2_testing::put_play_constants(rdram);
     // Section-5 tables and lists the handlers read, and their work words: spans from a first
@@ -168,20 +174,18 @@ void make_state(std::uint8_t* rdram, Random& g) {
     fill_numbers(rdram, g, reach_table, reach_record_size, false);
     for (std::uint32_t k = 0; k < slot_count; ++k) {
         tvn2_testing::put_actor_slot_defaults(rdram, k);
-        const std::uint32_t s = actor_slot(k).address();
+        const SlotView s = actor_slot(k);
         if (k >= 2 && g.below(4) == 0) {
             put16(rdram, s + slot_field::in_use, 0xFFFF);
         }
         put16(rdram, s + slot_field::action, g.below(8) == 0 ? g.word() : g.below(130));
         put16(rdram, s + slot_field::phase, g.below(8) == 0 ? g.word() : g.below(12));
-        for (std::uint32_t off = 0x50; off < 0x80; off += 4) {
-            put(rdram, s + off, g.word());
-        }
-        put(rdram, s + 0x88, g.word());
-        put(rdram, s + 0xA4, g.word());
+        fill_between(rdram, g, s, slot_field::flag_word, slot_field::reset_word);
+        fill_between(rdram, g, s, slot_field::glide_counter, slot_field::struggle_cycles);
+        put(rdram, s + slot_field::motion_result, g.word());
         put(rdram, s + slot_field::heading, g.below(8) == 0 ? g.word() : g.below(4096));
-        fill_numbers(rdram, g, s + slot_field::reference_point, 12, false);
-        put(rdram, s + slot_field::action_work - 2, g.word());
+        fill_numbers(rdram, g, (s + slot_field::reference_point).address(), 12, false);
+        fill_between(rdram, g, s, slot_field::mate_hold_bits, slot_field::link_first);
         fill(rdram, g, participant_profile(k).address(), participant_profile_size);
     }
     const std::uint32_t r = ai::record(0);
@@ -211,7 +215,7 @@ void make_state(std::uint8_t* rdram, Random& g) {
     // anywhere) and the two command pairs the shared movement handlers tell apart.
     fill_numbers(rdram, g, ai::scaled_chance::middle_low, 0x80156850u - ai::scaled_chance::middle_low, true);
     fill_numbers(rdram, g, ai::walk::pass_reach, 0x80156970u - ai::walk::pass_reach, true);
-    put(rdram, actor_slot(1).address() + slot_field::move_descriptor,
+    put(rdram, actor_slot(1) + slot_field::move_descriptor,
         g.below(4) == 0 ? g.word() : slot_move_table + 32 * g.below(600));
     if (g.below(2) == 0) {
         const std::uint32_t ids[] = {59, 60, 73, 74};
@@ -224,7 +228,7 @@ bool opponent_frame_may_change = false;
 
 bool may_change(std::uint32_t a) {
     const std::uint32_t r = ai::record(0);
-    const std::uint32_t frame = actor_slot(1).address() + slot_field::phase;
+    const std::uint32_t frame = (actor_slot(1) + slot_field::phase).address();
     return (a >= r && a < r + ai::record_size) || (a >= ai_work_first && a < ai::run_data::work_end) ||
            (a >= pool_state && a < pool_values + 2 * pool_size) ||
            (opponent_frame_may_change && a >= frame && a < frame + 2);

@@ -78,43 +78,49 @@ void make_state(std::uint8_t* rdram, Random& g, const std::uint8_t* data, std::s
     tvn2_testing::put_play_constants(rdram);
     for (std::uint32_t k = 0; k < slot_count; ++k) {
         tvn2_testing::put_actor_slot_defaults(rdram, k);
-        const RecordAt<ActorSlot> s = actor_slot(k);
+        const SlotView s = actor_slot(k);
         if (k >= 2 && g.below(4) == 0) {
-            put16(rdram, s.address() + slot_field::in_use, 0xFFFF);
+            put16(rdram, s + slot_field::in_use, 0xFFFF);
         }
-        put(rdram, s.address() + slot_field::faced, g.below(8) == 0 ? g.word() : g.below(4));
-        put(rdram, s.address() + slot_field::pair_mate, g.below(8) == 0 ? g.word() : g.below(4));
-        put16(rdram, s.address() + slot_field::action, g.below(8) == 0 ? g.word() : g.below(180));
-        put16(rdram, s.address() + slot_field::phase, g.below(8));
-        for (const std::uint32_t off : {0x26u, 0x2Cu, 0x3Au, 0x84u, 0x94u, 0x96u, 0x2E8u}) {
-            put16(rdram, s.address() + off, g.below(4) == 0 ? g.word() : g.below(400));
+        put(rdram, s + slot_field::faced, g.below(8) == 0 ? g.word() : g.below(4));
+        put(rdram, s + slot_field::pair_mate, g.below(8) == 0 ? g.word() : g.below(4));
+        put16(rdram, s + slot_field::action, g.below(8) == 0 ? g.word() : g.below(180));
+        put16(rdram, s + slot_field::phase, g.below(8));
+        for (const SlotField<2> f :
+             {slot_field::meter1, slot_field::meter2_timer, slot_field::last_change, slot_field::target_code,
+              slot_field::partner_frames, slot_field::meter1_start, slot_field::move_index}) {
+            put16(rdram, s + f, g.below(4) == 0 ? g.word() : g.below(400));
         }
-        put(rdram, s.address() + 0x50, g.word());
-        put(rdram, s.address() + 0xA4, g.word());
-        put(rdram, s.address() + 0x30C, g.below(8) == 0 ? g.word() : g.below(8));
-        put16(rdram, s.address() + slot_field::state_flags, stances[g.below(8)] | (g.word() & 0x0607u));
-        for (const std::uint32_t off : {0x60u, 0x62u, 0x68u}) {
-            put16(rdram, s.address() + off, g.word());
+        put(rdram, s + slot_field::flag_word, g.word());
+        put(rdram, s + slot_field::motion_result, g.word());
+        put(rdram, s + slot_field::points, g.below(8) == 0 ? g.word() : g.below(8));
+        put16(rdram, s + slot_field::state_flags, stances[g.below(8)] | (g.word() & 0x0607u));
+        for (const SlotField<2> f : {slot_field::body_flags, slot_field::handler_flags, slot_field::result_flags}) {
+            put16(rdram, s + f, g.word());
         }
-        for (std::uint32_t off = 0x6A; off <= 0x76; ++off) {
-            put8(rdram, s.address() + off, g.word());
+        for (const SlotField<1> f :
+             {slot_field::control, slot_field::contact_bits, slot_field::grapple_bits, slot_field::press_bits,
+              slot_field::control_byte, slot_field::meter_state, slot_field::carrying, slot_field::escape_bits,
+              slot_field::hold_bits, slot_field::pool_bits, slot_field::marker_bits, slot_field::carried_flags,
+              slot_field::step_bits}) {
+            put8(rdram, s + f, g.word());
         }
-        put16(rdram, s.address() + slot_field::ring_quarter, g.below(6));
+        put16(rdram, s + slot_field::ring_quarter, g.below(6));
         // The current move: none, one of the move table's, or any word (the pressing handlers read
         // the opponent's damage bytes through it).
         const std::uint32_t move_kind = g.below(4);
-        put(rdram, s.address() + move_field::descriptor,
+        put(rdram, s + move_field::descriptor,
             move_kind == 0   ? 0u
             : move_kind == 1 ? g.word()
                              : slot_move_table + 32 * g.below(600));
-        put8(rdram, s.address() + 0x2B8, g.word());
-        put(rdram, s.address() + slot_field::heading, g.below(8) == 0 ? g.word() : g.below(4096));
-        putf(rdram, s.address() + slot_field::reference_point, g.coordinate());
-        putf(rdram, s.address() + slot_field::reference_point + 8, g.coordinate());
+        put8(rdram, s + slot_field::mate_hold_bits, g.word());
+        put(rdram, s + slot_field::heading, g.below(8) == 0 ? g.word() : g.below(4096));
+        putf(rdram, s + slot_field::reference_point, g.coordinate());
+        putf(rdram, s + slot_field::reference_point[2], g.coordinate());
         fill(rdram, g, participant_profile(k).address(), participant_profile_size);
     }
-    put16(rdram, actor_slot(0).address() + slot_field::state_flags, stances[in(1) % 8] | (g.word() & 0x0607u));
-    put16(rdram, actor_slot(1).address() + slot_field::state_flags, stances[in(2) % 8] | (g.word() & 0x0607u));
+    put16(rdram, actor_slot(0) + slot_field::state_flags, stances[in(1) % 8] | (g.word() & 0x0607u));
+    put16(rdram, actor_slot(1) + slot_field::state_flags, stances[in(2) % 8] | (g.word() & 0x0607u));
     put(rdram, ai::self_actor, actor_slot(0).address());
     put(rdram, ai::opponent_actor, actor_slot(1).address());
     put(rdram, ai::current_record, ai::record(0));
@@ -123,12 +129,8 @@ void make_state(std::uint8_t* rdram, Random& g, const std::uint8_t* data, std::s
     put(rdram, ai::opponent_partner, actor_slot(g.below(4)).address());
     put(rdram, ai::second_target, actor_slot(g.below(4)).address());
     for (std::uint32_t i = 0; i < 16; i += 4) {
-        put(rdram, ai::self_point + i,
-            guestos::load_u32(rdram,
-                              guestos::sign_extend_addr(actor_slot(0).address() + slot_field::reference_point + i)));
-        put(rdram, ai::opponent_point + i,
-            guestos::load_u32(rdram,
-                              guestos::sign_extend_addr(actor_slot(1).address() + slot_field::reference_point + i)));
+        put(rdram, ai::self_point + i, lw(rdram, actor_slot(0) + slot_field::reference_point[i / 4]));
+        put(rdram, ai::opponent_point + i, lw(rdram, actor_slot(1) + slot_field::reference_point[i / 4]));
     }
 
     // The record: every field, then the pointers and the perceived values in their ranges.
@@ -328,7 +330,8 @@ bool may_change(std::uint32_t a) {
     if ((a >= r + 0x44 && a < r + 0x46) || (a >= r + 0x5E && a < r + 0x60) || a == ai::key_move_flags) {
         return true;
     }
-    if (a >= actor_slot(0).address() + slot_field::faced && a < actor_slot(0).address() + slot_field::faced + 4) {
+    const std::uint32_t faced = (actor_slot(0) + slot_field::faced).address();
+    if (a >= faced && a < faced + 4) {
         return true;
     }
     return a >= pool_state && a < pool_values + 2 * pool_size;

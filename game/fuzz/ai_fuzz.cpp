@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t mask = in.byte(), list = in.byte();
     put8(rdram, ai::key_move_flags, in.byte());
     put(rdram, ai::key_moves, in.byte());
-    const std::uint32_t s = actor_slot(0).address(), o = actor_slot(1).address();
+    const SlotView s = actor_slot(0), o = actor_slot(1);
     put16(rdram, s + slot_field::action, in.half());
     put16(rdram, s + slot_field::move_flags, in.half());
     put16(rdram, s + slot_field::state_flags, in.half());

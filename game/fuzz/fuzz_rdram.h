@@ -3,6 +3,8 @@
 // Also the guest call most fuzz programs make: arguments in a0-a3 and on the stack.
 #pragma once
 
+#include "tvn2/guest_record.h"
+
 #include "guestos/guest_context.h"
 #include "guestos/guest_memory.h"
 #include "guestos/threads.h"
@@ -68,6 +70,19 @@ inline void put8(std::uint8_t* rdram, std::uint32_t addr, std::uint8_t v) {
 }
 inline void putf(std::uint8_t* rdram, std::uint32_t addr, float v) {
     guestos::store_f32(rdram, guestos::sign_extend_addr(addr), v);
+}
+// The same stores into a field of a typed record view, each taking a field of its width only.
+inline void put(std::uint8_t* rdram, tvn2::FieldAt<4> f, std::uint32_t v) {
+    put(rdram, f.address(), v);
+}
+inline void put16(std::uint8_t* rdram, tvn2::FieldAt<2> f, std::uint16_t v) {
+    put16(rdram, f.address(), v);
+}
+inline void put8(std::uint8_t* rdram, tvn2::FieldAt<1> f, std::uint8_t v) {
+    put8(rdram, f.address(), v);
+}
+inline void putf(std::uint8_t* rdram, tvn2::FieldAt<4> f, float v) {
+    putf(rdram, f.address(), v);
 }
 
 } // namespace tvn2_fuzz

@@ -83,31 +83,33 @@ std::uint32_t slot_word(tvn2_fuzz::Random& g) {
 }
 
 void put_slot(std::uint8_t* rdram, tvn2_fuzz::Random& g, std::uint32_t k) {
-    const std::uint32_t s = actor_slot(k).address();
-    for (const std::uint32_t w :
+    const SlotView s = actor_slot(k);
+    for (const SlotField<4> w :
          {sf::holder, sf::third, sf::faced, sf::pair_mate, sf::aim, sf::link_first, sf::link_second}) {
         put(rdram, s + w, slot_word(g));
     }
     put16(rdram, s + sf::slot_number, static_cast<std::uint16_t>(g.below(8) == 0 ? g.word() : k));
     put16(rdram, s + sf::action, static_cast<std::uint16_t>(g.below(8) == 0 ? g.word() : g.below(160)));
     put16(rdram, s + sf::phase, static_cast<std::uint16_t>(g.below(8)));
-    for (const std::uint32_t h : {sf::frames_left, sf::frame, sf::action_steps, sf::work_counter, sf::press_counter}) {
+    for (const SlotField<2> h : {sf::frames_left, sf::frame, sf::action_steps, sf::work_counter, sf::press_counter}) {
         put16(rdram, s + h, static_cast<std::uint16_t>(g.below(4) == 0 ? g.word() : g.below(40)));
     }
-    for (const std::uint32_t h : {sf::state_flags, sf::update_flags, sf::body_flags, sf::handler_flags,
-                                  sf::follow_up_flags, sf::action_work, sf::move_flags}) {
+    for (const SlotField<2> h : {sf::state_flags, sf::update_flags, sf::body_flags, sf::handler_flags,
+                                 sf::follow_up_flags, sf::action_work, sf::move_flags}) {
         put16(rdram, s + h, static_cast<std::uint16_t>(g.word()));
     }
-    for (std::uint32_t b = sf::control; b <= sf::posture_copy; ++b) {
+    for (const SlotField<1> b : {sf::control, sf::contact_bits, sf::grapple_bits, sf::press_bits, sf::control_byte,
+                                 sf::meter_state, sf::carrying, sf::escape_bits, sf::hold_bits, sf::pool_bits,
+                                 sf::marker_bits, sf::carried_flags, sf::step_bits, sf::posture_copy}) {
         put8(rdram, s + b, static_cast<std::uint8_t>(g.word()));
     }
     for (std::uint32_t i = 0; i < 3; ++i) {
-        putf(rdram, s + sf::position + 4 * i, g.coordinate());
+        putf(rdram, s + sf::position[i], g.coordinate());
     }
     put(rdram, s + sf::heading, g.below(8) == 0 ? g.word() : g.below(4096));
     for (std::uint32_t j = 0; j < 20; ++j) {
         for (std::uint32_t i = 0; i < 3; ++i) {
-            putf(rdram, s + sf::joints + sf::joint_size * j + 4 * i, g.coordinate());
+            putf(rdram, s + sf::joints[sf::joint_size / 4 * j + i], g.coordinate());
         }
     }
     // The current move: its table slot and index, and the descriptor pointer (none, its entry in
@@ -183,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             put16(rdram, c + context_field::pressed, static_cast<std::uint16_t>(g.word()));
             putf(rdram, c + context_field::distance, g.coordinate());
             put(rdram, c + context_field::heading, g.below(4096));
-            put16(rdram, actor_slot(0).address() + sf::phase, phase);
+            put16(rdram, actor_slot(0) + sf::phase, phase);
             try {
                 tvn2_fuzz::call(rdram, h.fn, {c});
             } catch (const guestos::thread_terminated&) {

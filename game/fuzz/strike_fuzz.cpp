@@ -55,8 +55,8 @@ using tvn2_fuzz::put;
 using tvn2_fuzz::put16;
 using tvn2_fuzz::put8;
 using tvn2_fuzz::putf;
-std::int32_t word(const std::uint8_t* rdram, std::uint32_t addr) {
-    return static_cast<std::int32_t>(guestos::load_u32(rdram, guestos::sign_extend_addr(addr)));
+std::int32_t word(const std::uint8_t* rdram, tvn2::FieldAt<4> f) {
+    return static_cast<std::int32_t>(guestos::load_u32(rdram, guestos::sign_extend_addr(f.address())));
 }
 
 class Reader {
@@ -74,10 +74,10 @@ private:
 
 void check_slot_words(const std::uint8_t* rdram) {
     for (std::uint32_t k = 0; k < slot_count; ++k) {
-        for (const std::uint32_t w : {sf::holder, sf::faced, sf::pair_mate}) {
-            const std::int32_t v = word(rdram, actor_slot(k).address() + w);
+        for (const SlotField<4> w : {sf::holder, sf::faced, sf::pair_mate}) {
+            const std::int32_t v = word(rdram, actor_slot(k) + w);
             if (v < -1 || v > 3) {
-                std::fprintf(stderr, "strike fuzz: slot %u word +0x%02X is %d\n", k, w, v);
+                std::fprintf(stderr, "strike fuzz: slot %u word +0x%02X is %d\n", k, w.offset, v);
                 std::abort();
             }
         }
@@ -98,22 +98,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tvn2_testing::put_play_constants(rdram);
     for (std::uint32_t k = 0; k < slot_count; ++k) {
         tvn2_testing::put_actor_slot_defaults(rdram, k);
-        put(rdram, actor_slot(k).address() + move_field::descriptor, descriptors + move_descriptor_size * k);
-        put16(rdram, actor_slot(k).address() + sf::action, 1);
+        put(rdram, actor_slot(k) + move_field::descriptor, descriptors + move_descriptor_size * k);
+        put16(rdram, actor_slot(k) + sf::action, 1);
     }
 
     Reader in(data, size);
-    const std::uint32_t s = actor_slot(in.byte() & 3u).address();
+    const SlotView s = actor_slot(in.byte() & 3u);
     const auto klass = static_cast<std::int8_t>(in.byte());
     put16(rdram, s + sf::frame, in.byte());
-    put8(rdram, s + 0x2D0, in.byte());
-    put8(rdram, s + 0x2D1, in.byte());
-    const std::uint32_t d = descriptors + move_descriptor_size * ((s - actor_slots) / actor_slot_size);
+    put8(rdram, s + sf::window_first, in.byte());
+    put8(rdram, s + sf::window_last, in.byte());
+    const tvn2::RecordAt<MoveDescriptor> d{descriptors + move_descriptor_size * slot_index(s)};
     for (std::uint32_t i = 0; i < 3; ++i) {
-        put8(rdram, d + 0x0D + i, in.byte());
+        put8(rdram, d + descriptor_field::strike_bytes[i], in.byte());
     }
-    put8(rdram, d + 0x11, in.byte());
-    put8(rdram, d + 0x17, in.byte());
+    put8(rdram, d + descriptor_field::reaction_class, in.byte());
+    put8(rdram, d + descriptor_field::side_variant, in.byte());
     const std::uint32_t flags = in.word();
     put16(rdram, s + move_field::index, in.half());
     for (std::uint32_t z = 0; z < static_cast<std::uint32_t>(st::zone_count); ++z) {
@@ -128,16 +128,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     put8(rdram, memory_last, in.byte());
     for (std::uint32_t k = 0; k < slot_count; ++k) {
-        const std::uint32_t p = actor_slot(k).address();
+        const SlotView p = actor_slot(k);
         put16(rdram, p + sf::state_flags, in.half());
         put8(rdram, p + sf::hold_bits, in.byte());
         put16(rdram, p + sf::action, in.byte());
-        for (const std::uint32_t w : {sf::holder, sf::faced, sf::pair_mate}) {
+        for (const SlotField<4> w : {sf::holder, sf::faced, sf::pair_mate}) {
             put(rdram, p + w, static_cast<std::uint32_t>(static_cast<std::int32_t>(in.byte() % 5) - 1));
         }
         for (const std::uint32_t j : {1u, 5u}) {
-            putf(rdram, joint_point(p, j), static_cast<float>(static_cast<std::int8_t>(in.byte())));
-            putf(rdram, joint_point(p, j) + 8, static_cast<float>(static_cast<std::int8_t>(in.byte())));
+            putf(rdram, p + sf::joints[4 * j], static_cast<float>(static_cast<std::int8_t>(in.byte())));
+            putf(rdram, p + sf::joints[4 * j + 2], static_cast<float>(static_cast<std::int8_t>(in.byte())));
         }
         putf(rdram, st::joint_radius(k, 1), static_cast<float>(in.byte()));
         putf(rdram, st::joint_radius(k, 5), static_cast<float>(in.byte()));
@@ -146,17 +146,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_slot_words(rdram);
 
     try {
-        const std::uint32_t t = tvn2_fuzz::call(rdram, func_80133D2C, {s, static_cast<std::uint32_t>(klass)});
+        const std::uint32_t t = tvn2_fuzz::call(rdram, func_80133D2C, {s.address(), static_cast<std::uint32_t>(klass)});
         if (t != 0xFFFFFFFFu && t >= static_cast<std::uint32_t>(slot_count)) {
             std::fprintf(stderr, "strike fuzz: the search found slot %d\n", static_cast<int>(t));
             std::abort();
         }
         if (t != 0xFFFFFFFFu) {
-            tvn2_fuzz::call(rdram, func_80134BB0, {s, actor_slot(t).address(), flags});
+            tvn2_fuzz::call(rdram, func_80134BB0, {s.address(), actor_slot(t).address(), flags});
         }
         check_slot_words(rdram);
-        const std::uint32_t other = actor_slot((((s - actor_slots) / actor_slot_size) + 1u) & 3u).address();
-        tvn2_fuzz::call(rdram, func_80134BB0, {s, other, flags});
+        const SlotView other = actor_slot((slot_index(s) + 1u) & 3u);
+        tvn2_fuzz::call(rdram, func_80134BB0, {s.address(), other.address(), flags});
     } catch (const guestos::thread_terminated&) {
         return 0; // a routine stopped the game
     }

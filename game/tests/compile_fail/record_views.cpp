@@ -20,6 +20,8 @@ std::uint32_t reads(const std::uint8_t* rdram, std::uint32_t slot) {
     sum += tvn2::lw(rdram, a + sf::flag_word);
     const tvn2::RecordAt<play::AnimationRecord> record = a + sf::animation_record;
     sum += tvn2::lbu(rdram, record + play::animation_field::length);
+    sum += static_cast<std::uint32_t>(tvn2::lwf(rdram, a + sf::position[2]));
+    const std::uint32_t addr = a.address();
 #if defined(CASE_BARE_OFFSET)
     sum += tvn2::lbu(rdram, play::actor_slot(slot) + 0x72); // an offset that is no field
 #elif defined(CASE_WRONG_WIDTH)
@@ -31,18 +33,25 @@ std::uint32_t reads(const std::uint8_t* rdram, std::uint32_t slot) {
 #elif defined(CASE_ADDRESS_AS_VIEW)
     const tvn2::RecordAt<play::ActorSlot> b = play::actor_slot(slot).address(); // a word is no view
     sum += b.address();
+#elif defined(CASE_FIELD_ON_PLAIN_ADDRESS)
+    sum += tvn2::lbu(rdram, addr + sf::hold_bits); // a slot field on a plain word
+#elif defined(CASE_TABLE_BYTE_OFFSET)
+    sum += static_cast<std::uint32_t>(tvn2::lwf(rdram, a + (sf::position + 8))); // z as a byte offset
 #endif
+    sum += addr;
     return sum;
 }
 
 // A handler's frame reads a slot field at the field's width only.
 std::uint32_t frame_reads(const play::HandlerFrame& f) {
     std::uint32_t sum = f.u8(f.a, sf::hold_bits) + f.u16(f.a, sf::state_flags) + f.u32(f.a, sf::flag_word);
-    sum += f.u16(f.a, play::context_field::held); // the frame's other records keep plain offsets
+    sum += f.u16(f.k, play::context_field::held); // the frame's other records keep plain offsets
 #if defined(CASE_FRAME_WRONG_WIDTH)
     sum += f.u16(f.a, sf::hold_bits); // a one-byte field read as two
 #elif defined(CASE_FRAME_WRITE_WIDTH)
     f.put32(f.a, sf::action, 0);                                     // a two-byte field written as four
+#elif defined(CASE_FRAME_BARE_OFFSET)
+    sum += f.u8(f.a, 0x72);                          // an offset that is no field
 #endif
     return sum;
 }
@@ -58,14 +67,14 @@ std::uint32_t profile_and_pad_reads(const std::uint8_t* rdram, std::uint32_t slo
     sum += tvn2::lhu(rdram, profile + pf::style_flags);              // a four-byte field read as two
 #elif defined(CASE_SLOT_FIELD_ON_PROFILE)
     sum += tvn2::lw(rdram, profile + sf::flag_word); // an ActorSlot field on a ParticipantProfile
-#elif defined(CASE_ENTRIES_WITHOUT_INDEX)
-    sum += tvn2::lbu(rdram, profile + pf::performer_values); // a run of entries is no field
+#elif defined(CASE_ENTRIES_AT_OTHER_WIDTH)
+    sum += tvn2::lhu(rdram, profile + pf::performer_values); // a table of bytes read as halfwords
 #elif defined(CASE_PAD_BARE_OFFSET)
     sum += tvn2::lhu(rdram, tvn2::controllers::pad_state_of(slot) + 6); // an offset that is no field
 #elif defined(CASE_PAD_WRONG_WIDTH)
-    sum += tvn2::lw(rdram, pads + pad::held); // a two-byte field read as four
+    sum += tvn2::lw(rdram, pads + pad::held);      // a two-byte field read as four
 #elif defined(CASE_PROFILE_FIELD_ON_PAD)
-    sum += tvn2::lbu(rdram, pads + pf::weight); // a ParticipantProfile field on a PadState
+    sum += tvn2::lbu(rdram, pads + pf::weight);                                  // a ParticipantProfile field on a PadState
 #endif
     return sum;
 }

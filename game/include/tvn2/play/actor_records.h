@@ -76,6 +76,7 @@ inline constexpr AnimationField<1> mark_12{0x12};      // u8
 inline constexpr AnimationField<1> mark_13{0x13};      // u8, 255 becomes the length
 inline constexpr AnimationField<1> mark_14{0x14};      // u8, 0 becomes 1
 inline constexpr AnimationField<1> mark_15{0x15};      // u8 frame mark
+inline constexpr AnimationField<1> second_class{0x17}; // u8 the upper nibble of the record's class byte
 inline constexpr AnimationField<1> mark_1a{0x1A};      // u8, 0 becomes the length
 inline constexpr std::uint32_t size = 27;
 } // namespace animation_field

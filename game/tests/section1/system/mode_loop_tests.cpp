@@ -695,9 +695,9 @@ void match_step_seen(std::uint8_t* rdram, GuestContext* ctx) {
         const tvn2::RecordAt<tvn2::play::ActorSlot> s = tvn2::play::actor_slot(k);
         match->actions.insert(lh(rdram, s + sf::action));
         if (lh(rdram, s + sf::action) == 1) {
-            for (const std::uint32_t axis : {0u, 8u}) {
+            for (const std::uint32_t axis : {0u, 2u}) {
                 match->standing_farthest =
-                    std::max(match->standing_farthest, std::fabs(lwf(rdram, s.address() + sf::position + axis)));
+                    std::max(match->standing_farthest, std::fabs(lwf(rdram, s + sf::position[axis])));
             }
         }
     }

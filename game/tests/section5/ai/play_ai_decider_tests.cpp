@@ -40,13 +40,13 @@ class PlayAiDecider : public tvn2_testing::PlayFixture {
 protected:
     void SetUp() override {
         PlayFixture::SetUp();
-        write_u32(ai::self_actor, slot(0));
+        write_u32(ai::self_actor, slot(0).address());
         write_u32(ai::current_record, rec());
-        write_u32(ai::opponent_actor, slot(1));
-        write_u32(ai::first_actor, slot(0));
-        write_u32(ai::second_actor, slot(2));
-        write_u32(ai::opponent_partner, slot(3));
-        write_u32(ai::second_target, slot(1));
+        write_u32(ai::opponent_actor, slot(1).address());
+        write_u32(ai::first_actor, slot(0).address());
+        write_u32(ai::second_actor, slot(2).address());
+        write_u32(ai::opponent_partner, slot(3).address());
+        write_u32(ai::second_target, slot(1).address());
         write_u32(slot(1) + sf::faced, 0); // the opponent aims at the self
         write_u32(rec() + af::move_table, slot_move_table);
         write_u32(rec() + af::slot_record120, reach_table);
@@ -687,7 +687,7 @@ TEST_F(PlayAiDecider, TheExchangeAtOnceAndItsOrientationTest) {
     write_u32(match_mode_word, 0x20);
     write_u8(slot(0) + sf::control, 0x08);
     write_u8(slot(1) + sf::control, 0x08);
-    write_u16(slot(0) + 0x62, 0x04);
+    write_u16(slot(0) + sf::handler_flags, 0x04);
     EXPECT_EQ(v0(func_80108478), 1);
     EXPECT_EQ(command(), 123);
     EXPECT_EQ(read_u16(rec() + af::command_argument), 8);
@@ -700,7 +700,7 @@ TEST_F(PlayAiDecider, TheExchangeAtOnceAndItsOrientationTest) {
     EXPECT_EQ(v0(func_80108478), 1);
     EXPECT_EQ(command(), 27);
     // Not at once: the minutes word scales the chance; 0 minutes never passes.
-    write_u16(slot(0) + 0x62, 0);
+    write_u16(slot(0) + sf::handler_flags, 0);
     set(untouched);
     ASSERT_TRUE(script_pool({}));
     EXPECT_EQ(v0(func_80108478), 0);
@@ -794,12 +794,12 @@ TEST_F(PlayAiDecider, PartnerMovesAndCombinableActions) {
     write_u16(slot(2) + sf::phase, 4);
     EXPECT_EQ(v0(func_80104A84), 0);
     write_u16(slot(2) + sf::phase, 5);
-    write_u16(slot(2) + 0x2E8, 5);
+    write_u16(slot(2) + sf::move_index, 5);
     write_u32(slot_move_table + 32u * (548 * 2 + 5) + 0x1C, 0x400);
     EXPECT_EQ(v0(func_80104A84), 1);
-    write_u16(slot(2) + 0x2E8, 600);
+    write_u16(slot(2) + sf::move_index, 600);
     EXPECT_EQ(v0(func_80104A84), 0) << "a move index outside the table";
-    write_u16(slot(2) + 0x2E8, 5);
+    write_u16(slot(2) + sf::move_index, 5);
     write_u16(slot(2) + sf::state_flags, 0);
     EXPECT_EQ(v0(func_80104A84), 0);
 }
@@ -819,7 +819,7 @@ TEST_F(PlayAiDecider, SteppingBackJoiningAndThePartnerDecider) {
     put_double(ai::partners::join + 0x08, 100.0);
     perceived(50.0f);
     EXPECT_EQ(v0(func_80103B98), 0);
-    write_u8(slot(0) + 0x2B8, 0x01);
+    write_u8(slot(0) + sf::mate_hold_bits, 0x01);
     EXPECT_EQ(v0(func_80103B98), 1);
     // The partner decider with a shared stance 0x08: relation 2, then chance(650).
     write_u16(slot(0) + sf::state_flags, 0x08);
@@ -830,11 +830,11 @@ TEST_F(PlayAiDecider, SteppingBackJoiningAndThePartnerDecider) {
     EXPECT_EQ(command(), 49);
     EXPECT_EQ(v0(func_801042A4), 1);
     EXPECT_EQ(command(), 51);
-    write_u8(slot(0) + 0x2B8, 0x02);
+    write_u8(slot(0) + sf::mate_hold_bits, 0x02);
     set(untouched);
     EXPECT_EQ(v0(func_801042A4), 1) << "the button step";
     EXPECT_EQ(command(), untouched);
-    write_u8(slot(0) + 0x2B8, 0);
+    write_u8(slot(0) + sf::mate_hold_bits, 0);
     EXPECT_EQ(v0(func_801042A4), 0);
 }
 
@@ -855,7 +855,7 @@ TEST_F(PlayAiDecider, TheApproachDecider) {
     put_reference_point(2, 10.0f, 0.0f);
     write_u16(slot(2) + sf::action, 3);
     write_u32(slot(0) + sf::pair_mate, 3);
-    put_heading(2, heading_between(slot(2) + sf::reference_point, ai::self_point));
+    put_heading(2, heading_between((slot(2) + sf::reference_point).address(), ai::self_point));
     ASSERT_TRUE(script_pool({0, 800}));
     run(func_801000FC);
     EXPECT_EQ(command(), 7);
@@ -1228,7 +1228,8 @@ TEST_F(PlayAiDecider, KeyMove252CountsAQuarterTurnOffAsNotFacing) {
     write_u32(ai::key_moves, 252);
     place(0, 0.0f, 0.0f);
     place(1, 30.0f, 80.0f);
-    const std::int32_t h = heading_between(slot(0) + sf::reference_point, slot(1) + sf::reference_point);
+    const std::int32_t h =
+        heading_between((slot(0) + sf::reference_point).address(), (slot(1) + sf::reference_point).address());
     const struct { std::int32_t off, command; } cases[] = {{1024, 2}, {-1024, 2}, {1023, 111}, {0, 111}, {2048, 2}};
     for (const auto& c : cases) {
         put_heading(0, h + c.off);
@@ -1263,13 +1264,13 @@ TEST_F(PlayAiDecider, AListOfReadyMovesThatLosesItsChanceDecidesNothing) {
 
 TEST_F(PlayAiDecider, TheSideTestByQuarterForSlotsTwoAndZero) {
     write_u16(slot(2) + sf::ring_quarter, 0);
-    write_u32(ai::self_actor, slot(2));
+    write_u32(ai::self_actor, slot(2).address());
     write_u32(ai::current_record, rec(2));
     for (std::uint16_t q = 0; q < 4; ++q) {
         write_u16(rec(2) + af::self_quarter, q);
         EXPECT_EQ(v0(func_8010ABE4), q == 0 ? 0 : 1) << q;
     }
-    write_u32(ai::self_actor, slot(0));
+    write_u32(ai::self_actor, slot(0).address());
     write_u32(ai::current_record, rec());
     for (std::uint16_t q = 0; q < 4; ++q) {
         write_u16(rec() + af::self_quarter, q);
@@ -1307,7 +1308,7 @@ TEST_F(PlayAiDecider, TheDefaultBehaviourGivesSlotTwoInZoneOneCommand82) {
     put_double(ai::ring_position::side_line, 100.0);
     put_double(ai::ring_position::target_change, 100.0);
     for (const std::uint32_t k : {2u, 1u}) {
-        write_u32(ai::self_actor, slot(k));
+        write_u32(ai::self_actor, slot(k).address());
         write_u32(ai::current_record, rec(k));
         write_u16(slot(k) + sf::action, 1);
         write_u16(slot(k) + sf::state_flags, 0x20);

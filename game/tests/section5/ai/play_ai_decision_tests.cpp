@@ -40,13 +40,13 @@ class PlayAiDecision : public tvn2_testing::PlayFixture {
 protected:
     void SetUp() override {
         PlayFixture::SetUp();
-        write_u32(ai::self_actor, slot(0));
+        write_u32(ai::self_actor, slot(0).address());
         write_u32(ai::current_record, rec());
-        write_u32(ai::opponent_actor, slot(1));
-        write_u32(ai::first_actor, slot(0));
-        write_u32(ai::second_actor, slot(2));
-        write_u32(ai::opponent_partner, slot(3));
-        write_u32(ai::second_target, slot(1));
+        write_u32(ai::opponent_actor, slot(1).address());
+        write_u32(ai::first_actor, slot(0).address());
+        write_u32(ai::second_actor, slot(2).address());
+        write_u32(ai::opponent_partner, slot(3).address());
+        write_u32(ai::second_target, slot(1).address());
         write_u32(slot(0) + sf::faced, 1);
         write_u32(slot(1) + sf::faced, 0);
         write_u32(slot(2) + sf::faced, 3);
@@ -242,7 +242,7 @@ TEST_F(PlayAiDecision, InAction138OnlyTheBit0400RoutineRunsOrRIsPressed) {
     decide();
     EXPECT_EQ(held(), 0);
     // With +0x2B8 bit 1 it presses R and ends.
-    write_u8(slot(0) + 0x2B8, 0x02);
+    write_u8(slot(0) + sf::mate_hold_bits, 0x02);
     write_f32(rec() + af::point_distances, 200.0f);
     decide();
     EXPECT_EQ(pressed(), 0x0010);
@@ -528,7 +528,7 @@ TEST_F(PlayAiSituations, EdgeCasesOfTheRoutines) {
              put_double(st::low::ally_scan, 500.0);
              for (const std::uint32_t k : {2u, 3u}) {
                  write_u16(slot(k) + sf::action, 83);
-                 write_u32(slot(k) + 0x50, 0x04);
+                 write_u32(slot(k) + sf::flag_word, 0x04);
              }
              write_u32(slot(2) + sf::faced, 3);
              write_u32(slot(3) + sf::faced, 2);
@@ -570,7 +570,7 @@ TEST_F(PlayAiSituations, EdgeCasesOfTheRoutines) {
              write_u16(rec() + af::self_quarter, 1);
              write_u16(st::near_chances, 500);
              write_u16(st::level_chances, 500);
-             write_u16(slot(1) + 0xA4, 0xFFFF); // the upper half of the contact word
+             write_u16(slot(1) + sf::motion_result_high, 0xFFFF); // the upper half of the contact word
              put_double(st::mode4::high_near, 100.0);
              put_double(st::mode4::high_far, 100.0);
          },
@@ -585,7 +585,7 @@ TEST_F(PlayAiSituations, EdgeCasesOfTheRoutines) {
              write_u8(slot(0) + sf::carrying, 1);
              write_u16(st::near_chances, 500);
              write_u16(st::level_chances, 500);
-             write_u16(slot(1) + 0xA4, 0x0100);
+             write_u16(slot(1) + sf::motion_result_high, 0x0100);
              put_double(st::mode4::high_near, 100.0);
              put_double(st::mode4::high_far, 100.0);
          },

@@ -98,7 +98,7 @@ protected:
         for (frame_now = 1; frame_now <= frames; ++frame_now) {
             pressed_now = 0;
             frame({Pad{}, Pad{}});
-            mismatches += read_u16(actor_control(1).address() + cf::held) != pressed_now ? 1 : 0;
+            mismatches += read_u16(actor_control(1) + cf::held) != pressed_now ? 1 : 0;
         }
         return mismatches;
     }

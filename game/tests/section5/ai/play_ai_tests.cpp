@@ -64,9 +64,9 @@ protected:
 
     // Points the AI globals at slot k against slot k ^ 1, as the slot step does.
     void aim(std::uint32_t k) {
-        write_u32(ai::self_actor, slot(k));
+        write_u32(ai::self_actor, slot(k).address());
         write_u32(ai::current_record, rec(k));
-        write_u32(ai::opponent_actor, slot(k ^ 1u));
+        write_u32(ai::opponent_actor, slot(k ^ 1u).address());
     }
     std::int32_t command(std::uint32_t k = 0) const {
         return static_cast<std::int32_t>(read_u32(rec(k) + af::command));
@@ -132,8 +132,8 @@ TEST_F(PlayAi, TheChangeSetterLeavesARunningCommandWhileThePlainSetterRestartsIt
 }
 
 TEST_F(PlayAi, TheGettersAnswerOnlyInTheirActions) {
-    write_u16(slot(2) + 0x88, 7);
-    write_u16(slot(2) + 0x8A, 0xFFFE);
+    write_u16(slot(2) + sf::glide_counter, 7);
+    write_u16(slot(2) + sf::turn_frames, 0xFFFE);
     write_u16(slot(2) + sf::action, 91);
     EXPECT_EQ(v0(func_8010CF88, {2}), -1);
     EXPECT_EQ(v0(func_8010CFD0, {2}), -2);
@@ -250,7 +250,7 @@ TEST_F(PlayAi, PerceptionCopiesWithoutErrorAndSetsTheModeBits) {
     write_u16(slot(1) + sf::meter1, 55);
     write_u16(slot(1) + sf::meter2, 12);
     write_f32(rec() + af::distance, 123.5f);
-    write_f32(slot(0) + sf::factors + 8, 0.75f);
+    write_f32(slot(0) + sf::factors[2], 0.75f);
     write_u16(slot(1) + sf::action, 24);
     write_u16(slot(1) + sf::press_counter, 9);
     write_u8(rec() + af::command_flags, 0x8F);
@@ -434,11 +434,11 @@ TEST_F(PlayAi, TheSituationCodeOfEveryAction) {
         {0, 23, false, 0, 0, 0, 0x20},
     };
     for (const Case& c : cases) {
-        const std::uint32_t p = slot(c.opponent ? 1 : 0);
+        const SlotView p = slot(c.opponent ? 1 : 0);
         write_u16(p + sf::action, c.action);
         write_u16(p + sf::phase, static_cast<std::uint16_t>(c.frame));
         write_u16(p + sf::move_flags, c.moves);
-        write_u8(p + 0x76, c.byte76);
+        write_u8(p + sf::step_bits, c.byte76);
         write_u16(p + sf::handler_flags, c.flags62);
         write_u16(p + sf::state_flags, c.state);
         write_u8(rec() + af::command_flags, c.command_flags);
@@ -610,8 +610,8 @@ TEST_F(PlayAi, TheStepClearsThePadAndRunsTheCommandsHandler) {
     step();
     EXPECT_EQ(pads, (std::vector<std::uint32_t>{0, 0})) << "the pad is clear before the handler runs";
     EXPECT_EQ(read_u16(rec() + af::prepared_buttons), 0x0101);
-    EXPECT_EQ(read_u32(ai::self_actor), slot(0));
-    EXPECT_EQ(read_u32(ai::opponent_actor), slot(1));
+    EXPECT_EQ(read_u32(ai::self_actor), slot(0).address());
+    EXPECT_EQ(read_u32(ai::opponent_actor), slot(1).address());
     EXPECT_EQ(read_u32(ai::current_record), rec());
     EXPECT_EQ(read_u32(rec() + af::move_table), slot_move_table);
     EXPECT_EQ(read_u16(slot(0) + sf::update_flags) & 1, 0);
@@ -894,7 +894,7 @@ TEST_F(PlayAiReaction, TheEntryInsideTheTestReadsTheSelfFromV1AndTheRecordFromA0
     set(77);
     write_u32(rec(2) + af::command, 66);
     quorix_testing::GuestCall c(rdram);
-    c.ctx().r3 = static_cast<std::int64_t>(static_cast<std::int32_t>(slot(2)));
+    c.ctx().r3 = static_cast<std::int64_t>(static_cast<std::int32_t>(slot(2).address()));
     ASSERT_TRUE(script_pool({}));
     c.call(func_800FE884_s5, {rec(2), 2});
     EXPECT_EQ(command(), 13) << "slot 2 carries";
@@ -902,7 +902,7 @@ TEST_F(PlayAiReaction, TheEntryInsideTheTestReadsTheSelfFromV1AndTheRecordFromA0
     write_u8(slot(2) + sf::carrying, 0);
     set(77);
     ASSERT_TRUE(script_pool({200}));
-    c.ctx().r3 = static_cast<std::int64_t>(static_cast<std::int32_t>(slot(2)));
+    c.ctx().r3 = static_cast<std::int64_t>(static_cast<std::int32_t>(slot(2).address()));
     c.call(func_800FE884_s5, {rec(2), 2});
     EXPECT_EQ(command(), 13) << "slot 2's table marks a reaction move";
     EXPECT_EQ(flags() & 3, 2);

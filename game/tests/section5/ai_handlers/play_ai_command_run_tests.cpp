@@ -213,7 +213,7 @@ protected:
         for (std::uint32_t k = 0; k < 2; ++k) {
             put_reference_point(k, xs[k], 10.0f);
             write_f32(slot(k) + sf::position, xs[k]);
-            write_f32(slot(k) + sf::position + 8, 10.0f);
+            write_f32(slot(k) + sf::position[2], 10.0f);
         }
         write_u8(slot(0) + sf::control, 0x04);
         tvn2::sw(rdram, participant_profile(0) + tvn2::play::profile_field::move_flags,
@@ -345,10 +345,9 @@ protected:
                 p = std::max(p, static_cast<std::int32_t>(read_u32(ai::record(0) + af::phase)));
             }
             out.situations_seen.insert(static_cast<std::int32_t>(read_u32(ai::record(0) + af::opponent_situation)));
-            const Pad p{read_u16(actor_control(0).address() + cf::held),
-                        read_u16(actor_control(0).address() + cf::pressed),
-                        static_cast<std::int8_t>(read_u16(actor_control(0).address() + cf::stick_x)),
-                        static_cast<std::int8_t>(read_u16(actor_control(0).address() + cf::stick_y))};
+            const Pad p{read_u16(actor_control(0) + cf::held), read_u16(actor_control(0) + cf::pressed),
+                        static_cast<std::int8_t>(read_u16(actor_control(0) + cf::stick_x)),
+                        static_cast<std::int8_t>(read_u16(actor_control(0) + cf::stick_y))};
             out.mismatches += p.held != read_u16(ai::record(0) + af::buttons_held) ? 1 : 0;
             out.pads.push_back(p);
         }

@@ -49,7 +49,7 @@ protected:
         write_u32(rec() + af::skill, 500);
         points(0.0f, 0.0f, 0.0f, 50.0f); // the opponent straight ahead on +z: heading 0
     }
-    void directions_a4(std::uint32_t k, std::uint32_t bits) { write_u32(slot(k) + 0xA4, bits); }
+    void directions_a4(std::uint32_t k, std::uint32_t bits) { write_u32(slot(k) + sf::motion_result, bits); }
     void heading(std::uint32_t k, std::int32_t h) { write_u32(slot(k) + sf::heading, u(h)); }
     void zones_of(std::uint16_t self, std::uint16_t opponent) {
         write_u16(rec() + af::self_zone, self);
@@ -622,8 +622,8 @@ TEST_F(PlayAiCornerRun, TheQuarterRunServesTheListedIdsOnly) {
 
 TEST_F(PlayAiCornerRun, TheEdgeWalkAimsBesideTheOpponentAndGivesUpOnStep101) {
     write_u16(slot(0) + sf::ring_quarter, 1);
-    write_u32(ai::second_target, slot(3));
-    put_point(slot(3) + sf::reference_point, 10.0f, 0.0f, 40.0f);
+    write_u32(ai::second_target, slot(3).address());
+    put_point((slot(3) + sf::reference_point).address(), 10.0f, 0.0f, 40.0f);
     put_double(rd::edge_offsets[1], 15.0);
     set(untouched);
     EXPECT_EQ(step(func_801203C4), 0x4001 | pad::c_down);
@@ -653,21 +653,21 @@ TEST_F(PlayAiCornerRun, TheEdgeWalkEndsForASideOutsideTheRingAndLeavesTheTargetA
 
 TEST_F(PlayAiCornerRun, ASecondSlotsFirstPhaseReplacesTheSharedTarget) {
     // Slot 0 plans beside the opponent on side 1 and stands at that target.
-    write_u32(ai::second_target, slot(3));
-    put_point(slot(3) + sf::reference_point, 0.0f, 0.0f, 0.0f);
+    write_u32(ai::second_target, slot(3).address());
+    put_point((slot(3) + sf::reference_point).address(), 0.0f, 0.0f, 0.0f);
     put_double(rd::edge_arrival, 5.0);
     write_u16(slot(0) + sf::ring_quarter, 1);
     points(265.0f, 0.0f, 0.0f, 0.0f);
     set(untouched);
     step(func_801203C4);
     // Slot 1, as the self of its own record, plans for side 3 in its phase 0.
-    write_u32(ai::self_actor, slot(1));
+    write_u32(ai::self_actor, slot(1).address());
     write_u32(ai::current_record, rec(1));
     write_u16(slot(1) + sf::ring_quarter, 3);
     step(func_801203C4);
     EXPECT_EQ(read_f32(rd::edge_target), -265.0f);
     // Slot 0 again: its run now measures against slot 1's target and presses nothing on arrival.
-    write_u32(ai::self_actor, slot(0));
+    write_u32(ai::self_actor, slot(0).address());
     write_u32(ai::current_record, rec(0));
     own(2);
     step(func_801203C4);

@@ -263,18 +263,18 @@ TEST_F(PlayAiMovement, TheLimbListAndTheHighPassDelay) {
     put_double(mv::timed_reaction::limb_height, 20.0);
     write_f32(slot(0) + mv::measure_field::joint5_height, 50.0f);
     for (const std::uint32_t j : expected) {
-        write_f32(slot(1) + sf::joints + 16 * j + 4, 100.0f);
+        write_f32(slot(1) + sf::joints[4 * j + 1], 100.0f);
     }
     EXPECT_EQ(step(func_80117288), 0) << "every limb passes above";
     EXPECT_EQ(timer(), 0);
     EXPECT_EQ(phase(), 1);
-    write_f32(slot(1) + sf::joints + 16 * 3 + 4, 60.0f);
+    write_f32(slot(1) + sf::joints[4 * 3 + 1], 60.0f);
     EXPECT_EQ(step(func_80117288), pad::r);
     EXPECT_EQ(phase(), 2);
     // A move pointer outside guest memory reads as the empty move: joint 0 three times, which
     // stands below the limit, so nothing holds the press back.
     write_u32(slot(1) + mv::press_field::current_move, 0);
-    write_f32(slot(1) + sf::joints + 4, 0.0f);
+    write_f32(slot(1) + sf::joints[1], 0.0f);
     set(21);
     step(func_80117288);
     EXPECT_EQ(read_u32(mv::timed_reaction::limb_joint_count), 3u);
@@ -288,7 +288,7 @@ TEST_F(PlayAiMovement, TheLimbListAndTheHighPassDelay) {
     // A count above the list's six entries (guest data) reads the six: the limbs past them are
     // not in the list, so not every listed limb passes, though the bytes after the list name a
     // joint above the limit.
-    write_f32(slot(1) + sf::joints + 16 * 9 + 4, 100.0f);
+    write_f32(slot(1) + sf::joints[4 * 9 + 1], 100.0f);
     for (std::uint32_t i = 0; i < 8; ++i) {
         write_u8(mv::timed_reaction::limb_joints + i, 9);
     }
@@ -324,7 +324,7 @@ TEST_F(PlayAiMovement, ALimbPastTheTwentyJointsIsNotThereToPass) {
     put_double(mv::timed_reaction::limb_height, 20.0);
     write_f32(slot(0) + mv::measure_field::joint5_height, 50.0f);
     for (const std::uint32_t j : {1u, 25u}) {
-        write_f32(slot(1) + sf::joints + 16 * j + 4, 100.0f);
+        write_f32(slot(1) + sf::joints[4 * j + 1], 100.0f);
     }
     start_limb_test(25, 1, 1);
     ASSERT_EQ(read_u32(mv::timed_reaction::limb_joint_count), 3u);
@@ -506,9 +506,9 @@ TEST_F(PlayAiMovement, TheSidewaysPassKeepsItsCommandAtExactly1821) {
     float at1821 = 0, at1822 = 0;
     for (int a = 1800; a < 1840; ++a) {
         const double rad = a * 2.0 * 3.14159265358979 / 4096.0;
-        put_point(slot(2) + sf::reference_point, static_cast<float>(100.0 * std::sin(rad)), 0.0f,
+        put_point((slot(2) + sf::reference_point).address(), static_cast<float>(100.0 * std::sin(rad)), 0.0f,
                   static_cast<float>(100.0 * std::cos(rad)));
-        const std::int32_t h = heading_between(mv::self_point, slot(2) + sf::reference_point);
+        const std::int32_t h = heading_between(mv::self_point, (slot(2) + sf::reference_point).address());
         if (h == 1821 && at1821 == 0) {
             at1821 = static_cast<float>(rad);
         }
@@ -519,10 +519,10 @@ TEST_F(PlayAiMovement, TheSidewaysPassKeepsItsCommandAtExactly1821) {
     ASSERT_NE(at1821, 0);
     ASSERT_NE(at1822, 0);
     set(58, 1);
-    put_point(slot(2) + sf::reference_point, 100.0f * std::sin(at1821), 0.0f, 100.0f * std::cos(at1821));
+    put_point((slot(2) + sf::reference_point).address(), 100.0f * std::sin(at1821), 0.0f, 100.0f * std::cos(at1821));
     step(func_8011A758);
     EXPECT_EQ(command(), 58);
-    put_point(slot(2) + sf::reference_point, 100.0f * std::sin(at1822), 0.0f, 100.0f * std::cos(at1822));
+    put_point((slot(2) + sf::reference_point).address(), 100.0f * std::sin(at1822), 0.0f, 100.0f * std::cos(at1822));
     step(func_8011A758);
     EXPECT_EQ(command(), 132);
     // Back in situation 1: a quarter turn from the opponent, 20 steps of walking.
@@ -574,7 +574,7 @@ TEST_F(PlayAiMovement, TheApproachAndTheSideWalkHoldOnTheirEndingSteps) {
     EXPECT_EQ(step(func_80118BC8), pad::down);
     EXPECT_EQ(command(), 55);
     flags5c(0, 0x40);
-    write_u16(slot(0) + mv::press_field::directions, pad::down);
+    write_u16(slot(0) + sf::motion_result_high, pad::down);
     EXPECT_EQ(step(func_80118BC8), pad::down);
     EXPECT_EQ(command(), 0);
 }
@@ -586,7 +586,7 @@ TEST_F(PlayAiMovement, TheTouchTriesACounterOnlyNearTheOpponent) {
     put_double(mv::touch::touch_reach, 30.0);
     put_double(mv::touch::side_z, 500.0);
     flags5c(2, 0x10);
-    put_point(slot(2) + sf::reference_point, 200.0f, 0.0f, 0.0f);
+    put_point((slot(2) + sf::reference_point).address(), 200.0f, 0.0f, 0.0f);
     skill(999);
     opp(8);
     perceived(100.0f);
@@ -616,7 +616,7 @@ TEST_F(PlayAiMovement, TheTouchTriesACounterOnlyNearTheOpponent) {
     EXPECT_EQ(timer(), 9);
     // Beside a partner in action 1: C-up.
     perceived(500.0f);
-    put_point(slot(2) + sf::reference_point, 20.0f, 0.0f, 0.0f);
+    put_point((slot(2) + sf::reference_point).address(), 20.0f, 0.0f, 0.0f);
     action(2, 1);
     step(func_80118D60);
     EXPECT_EQ(pressed(), pad::c_up);
@@ -626,7 +626,7 @@ TEST_F(PlayAiMovement, TheTouchTriesACounterOnlyNearTheOpponent) {
     // Slots with bit 1 on their side line in z are not ready.
     set(80, 1);
     flags5c(2, 0x40);
-    put_point(slot(2) + sf::reference_point, 20.0f, 0.0f, 600.0f);
+    put_point((slot(2) + sf::reference_point).address(), 20.0f, 0.0f, 600.0f);
     step(func_80118D60);
     EXPECT_EQ(command(), 0);
 }

@@ -44,7 +44,7 @@ class PlayAiPress : public tvn2_testing::AiCommandTest {
 protected:
     void SetUp() override {
         AiCommandTest::SetUp();
-        write_u32(ai::opponent_partner, slot(3));
+        write_u32(ai::opponent_partner, slot(3).address());
         write_u32(rec() + af::skill, 500);
         write_u32(rec() + af::level, 4);
         write_u16(rec() + af::perceived_self_meter, 50); // the chance factor at its base
@@ -143,7 +143,7 @@ TEST_F(PlayAiPress, TheWaitingChoiceReadsTheThresholdOfTheActionParameterWithinI
     } cases[] = {{1, -1, 1100}, {90, 3, 700}, {90, 10, 0}, {90, 20, 0}, {90, -5, 1100}};
     for (const auto& c : cases) {
         write_u16(slot(0) + sf::action, static_cast<std::uint16_t>(c.action));
-        write_u16(slot(0) + 0x88, static_cast<std::uint16_t>(c.p));
+        write_u16(slot(0) + sf::glide_counter, static_cast<std::uint16_t>(c.p));
         own(37);
         set(untouched, 1);
         write_u32(rec() + af::timer, 0);
@@ -175,16 +175,16 @@ TEST_F(PlayAiPress, TheWaitingChoiceWaitsItsTimerAndHoldsTheBStepSetByTheSecondF
     }
     // The opponent's parameter 2 halves the skill: the chance 250 fails at 251.
     write_u16(slot(1) + sf::action, 91);
-    write_u16(slot(1) + 0x8A, 2);
+    write_u16(slot(1) + sf::turn_frames, 2);
     key_entry(bl::b_step.at, 1, 60, 0x0101);
     mark(60, bl::second_flag);
     write_u16(slot(0) + sf::action, 90);
-    write_u16(slot(0) + 0x88, 5);
+    write_u16(slot(0) + sf::glide_counter, 5);
     ASSERT_TRUE(script_pool({251, 999, 6}));
     step(func_80113F50);
     EXPECT_EQ(pressed(), pad::b);
     EXPECT_EQ(held(), 0) << "a drawn entry whose move has the second flag needs p < 3";
-    write_u16(slot(0) + 0x88, 2);
+    write_u16(slot(0) + sf::glide_counter, 2);
     ASSERT_TRUE(script_pool({251, 999, 6}));
     step(func_80113F50);
     EXPECT_EQ(held(), 0x0101);
@@ -431,7 +431,7 @@ protected:
     std::uint16_t centre_direction() {
         quorix_testing::GuestCall c(rdram);
         set_fpr_f32(&c.ctx(), 12, read_f32(slot(0) + sf::position));
-        set_fpr_f32(&c.ctx(), 14, read_f32(slot(0) + sf::position + 8));
+        set_fpr_f32(&c.ctx(), 14, read_f32(slot(0) + sf::position[2]));
         const std::uint32_t h = c.call(func_8013F6E0, {}).v0;
         return read_u16(ai::direction_buttons + 2 * (static_cast<std::uint32_t>(v0(func_8013F564, {h})) & 7));
     }
@@ -439,7 +439,7 @@ protected:
 
 TEST_F(PlayAiLineUp, TheWalkReAimsOnItsFirstStepAndThePressingCommandsStopThere) {
     write_f32(slot(0) + sf::position, 120.0f);
-    write_f32(slot(0) + sf::position + 8, -40.0f);
+    write_f32(slot(0) + sf::position[2], -40.0f);
     const std::uint16_t aim = centre_direction();
     for (const std::int32_t c : {36, 37}) {
         set(c);
@@ -614,8 +614,8 @@ TEST_F(PlayAiPress, TheCornerConditionStopsAtTheMatchTypeBeforeTheActors) {
     write_u32(ai::second_actor, 0);
     write_u32(ai::opponent_partner, 0);
     EXPECT_EQ(v0(func_8011F3F8), 0);
-    write_u32(ai::second_actor, slot(2));
-    write_u32(ai::opponent_partner, slot(3));
+    write_u32(ai::second_actor, slot(2).address());
+    write_u32(ai::opponent_partner, slot(3).address());
     write_u32(match_rule_word, 0x200);
     write_u16(slot(2) + sf::state_flags, 0x10);
     write_u16(slot(3) + sf::state_flags, 0x10);

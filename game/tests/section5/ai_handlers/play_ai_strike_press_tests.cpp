@@ -6,6 +6,7 @@
 // the random pool and checks the pad, the command and the draws.
 #include "support/play_ai_command_fixture.h"
 
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/moves.h"
 
 #include <gtest/gtest.h>
@@ -333,13 +334,13 @@ TEST_F(PlayAiEdgeWalk, SideTimersOfFifteenAndFortyFiveGiveFourteenAndFortyFourSt
     EXPECT_EQ(walking_steps(func_801104E4), 14);
     EXPECT_EQ(phase(), 0);
     // A blocked side: the first table's entry of the opposite side and 45.
-    write_u32(slot(0) + 0xA4, 0x0400);
+    write_u32(slot(0) + sf::motion_result, 0x0400);
     step(func_801104E4);
     EXPECT_EQ(prepared(), 0x0100);
     EXPECT_EQ(timer(), 45);
     EXPECT_EQ(walking_steps(func_801104E4), 44);
     // Short cross room: the second table.
-    write_u32(slot(0) + 0xA4, 0);
+    write_u32(slot(0) + sf::motion_result, 0);
     put_double(ai::edge_walk_prepared.cross_limit, 150.0);
     step(func_801104E4);
     EXPECT_EQ(prepared(), 0x4000);
@@ -646,7 +647,7 @@ protected:
     // the opponent (slot 1) in ring quarter 2 and both partners with +0x5C bit 4.
     void corner(bool holds) {
         write_u32(match_rule_word, holds ? 0x200 : 0);
-        write_u32(ai::opponent_partner, slot(3));
+        write_u32(ai::opponent_partner, slot(3).address());
         write_u16(rec() + af::opponent_quarter, 2);
         write_u16(slot(2) + sf::state_flags, 0x10);
         write_u16(slot(3) + sf::state_flags, 0x10);

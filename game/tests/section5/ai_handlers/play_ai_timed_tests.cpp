@@ -37,7 +37,7 @@ TEST_F(PlayAiTimed, TheHoldCountChanceAndTheStickChance) {
         std::int32_t chance;
     } counts[] = {{7, 400}, {3, 400}, {1, 200}, {0, 100}};
     for (const auto& c : counts) {
-        write_u16(slot(1) + 0x8A, static_cast<std::uint16_t>(c.count));
+        write_u16(slot(1) + sf::turn_frames, static_cast<std::uint16_t>(c.count));
         EXPECT_EQ(v0(func_8011E6DC), c.chance) << c.count;
     }
     action(1, 1);
@@ -155,7 +155,7 @@ protected:
         AiCommandTest::SetUp();
         own(13);
     }
-    void flags(std::uint32_t f) { write_u32(slot(0) + 0x50, f); }
+    void flags(std::uint32_t f) { write_u32(slot(0) + sf::flag_word, f); }
     void behaviour(std::uint16_t bf) { write_u16(rec() + af::behaviour_flags, bf); }
     // Phase 1 with the wait run out: the next step decides.
     void deciding() {
@@ -441,7 +441,7 @@ TEST_F(PlayAiSituation13, TheCommandOneThirteenAndOneFourteenTests) {
     key_move(5);
     EXPECT_EQ(v0(func_80113380), 1);
     EXPECT_EQ(command(), 114);
-    write_u32(slot(0) + 0x50, 0x80);
+    write_u32(slot(0) + sf::flag_word, 0x80);
     EXPECT_EQ(v0(func_80113380), 0) << "F & 0x780";
 }
 

@@ -57,7 +57,7 @@ protected:
     void framed(std::uint32_t n) {
         for (std::uint32_t i = 0; i < 4; ++i) {
             write_u16(tvn2::play::match::selection_ids + 2 * i, i < n ? 1 : 0xFFFF);
-            write_u8(slot(i) + 0x6A, i < n ? 0x08 : 0);
+            write_u8(slot(i) + tvn2::play::slot_field::control, i < n ? 0x08 : 0);
         }
     }
     // The camera step; its frame list stays in its 0x30-byte frame at +0x18 afterwards.
@@ -165,7 +165,7 @@ TEST_F(CameraStep, ARunningSequenceIsNotMarkedAgain) {
 
 TEST_F(CameraStep, TheFrameListHoldsTheFramedSlotsOrAllFourUnderThePairRule) {
     framed(4);
-    write_u8(slot(1) + 0x6A, 0); // not framed
+    write_u8(slot(1) + tvn2::play::slot_field::control, 0); // not framed
     write_u16(request, 0x20);
     step();
     EXPECT_EQ(frame_list(), (std::vector<std::uint16_t>{0, 2, 3, 3}));
@@ -365,7 +365,7 @@ TEST_F(PairCamera, RandomShotsNeverRepeatTheLastPick) {
     write_u8(0x80600000u, 0x30);
     write_u32(tvn2::random_seed, 12345u);
     for (std::uint32_t k = 0; k < 4; ++k) { // every participant active: the state mask names all four
-        write_u8(slot(k) + 0x6A, 0x08);
+        write_u8(slot(k) + tvn2::play::slot_field::control, 0x08);
     }
     std::vector<int> seen;
     for (int k = 0; k < 40; ++k) {

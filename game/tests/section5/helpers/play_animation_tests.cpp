@@ -28,8 +28,11 @@ constexpr std::uint32_t load_record = routine::load_animation_record;
 
 class PlayAnimation : public PlayFixture {
 protected:
-    std::uint32_t rec(std::uint32_t k, std::uint32_t field) const { return slot(k) + sf::animation_record + field; }
+    template <unsigned Width> tvn2::FieldAt<Width> rec(std::uint32_t k, AnimationField<Width> field) const {
+        return slot(k) + sf::animation_record + field;
+    }
     std::int16_t s16(std::uint32_t at) const { return static_cast<std::int16_t>(read_u16(at)); }
+    std::int16_t s16(tvn2::FieldAt<2> f) const { return static_cast<std::int16_t>(read_u16(f)); }
     void change(std::uint32_t k, std::int32_t id, std::uint32_t option, NativeFunction fn = func_80140BC0) {
         run(fn, {slot(k), u(id), option});
     }
@@ -37,8 +40,9 @@ protected:
 
 TEST_F(PlayAnimation, TheScratchSlotWritesNoPerSlotTable) {
     animations().add({.id = 6802, .length = 40});
-    write_u16(scratch_actor_slot + sf::slot_number, 0xFFFF);
-    write_u16(scratch_actor_slot + sf::animation, 6800);
+    const SlotView scratch{scratch_actor_slot};
+    write_u16(scratch + sf::slot_number, 0xFFFF);
+    write_u16(scratch + sf::animation, 6800);
     // The words around the per-slot tables the change and the counters write, planted.
     const std::uint32_t from[] = {animation_id_copies - 8, animation_option_words - 16, move_stat_counters - 8};
     for (const std::uint32_t f : from) {
@@ -47,7 +51,7 @@ TEST_F(PlayAnimation, TheScratchSlotWritesNoPerSlotTable) {
         }
     }
     run(func_80140BC0, {scratch_actor_slot, 6802, 0x1234});
-    EXPECT_EQ(s16(scratch_actor_slot + sf::animation), 6802);
+    EXPECT_EQ(s16(scratch + sf::animation), 6802);
     for (const std::uint32_t kind : {0u, 1u, 2u}) {
         EXPECT_EQ(run(func_800FA338, {scratch_actor_slot, kind}).v0, 0u);
     }
@@ -81,10 +85,12 @@ TEST_F(PlayAnimation, ChangeLoadsTheRecordAndNormalisesItsMarks) {
     EXPECT_EQ(read_u8(rec(0, af::loops)), 1);
     EXPECT_EQ(read_u8(rec(0, af::height_class)), 3);
     EXPECT_EQ(read_u8(rec(0, af::posture)), 44);
-    EXPECT_EQ(read_u8(rec(0, 0x17)), 5);
-    const std::uint32_t marks[][2] = {{0x08, 1}, {0x09, 40}, {0x13, 40}, {0x10, 1}, {0x14, 1}, {0x1A, 40}, {0x0C, 7}};
+    EXPECT_EQ(read_u8(rec(0, af::second_class)), 5);
+    const std::pair<AnimationField<1>, std::uint32_t> marks[] = {
+        {af::mark_start, 1}, {af::mark_end, 40}, {af::mark_13, 40},   {af::mark_10, 1},
+        {af::mark_14, 1},    {af::mark_1a, 40},  {af::effect_kind, 7}};
     for (const auto& m : marks) {
-        EXPECT_EQ(read_u8(rec(0, m[0])), m[1]) << std::hex << m[0];
+        EXPECT_EQ(read_u8(rec(0, m.first)), m.second) << std::hex << rec(0, m.first).address();
     }
     EXPECT_EQ(s16(slot(0) + sf::animation), 6802);
     EXPECT_EQ(s16(slot(0) + sf::frame), 0);
@@ -139,11 +145,11 @@ TEST_F(PlayAnimation, StepDrawsThenAdvancesAndEndsByLooping) {
     run(func_80140D18);
     const auto calls = fakes().calls_to(model_update);
     ASSERT_EQ(calls.size(), 3u);
-    EXPECT_EQ(calls[0].args, (std::array<std::uint32_t, 4>{0, 6810, 0, slot(0) + sf::position}));
+    EXPECT_EQ(calls[0].args, (std::array<std::uint32_t, 4>{0, 6810, 0, (slot(0) + sf::position).address()}));
     EXPECT_EQ(calls[0].stack[0], 0u); // look angles disabled
     EXPECT_EQ(calls[0].stack[1], 0u); // the restart's option 0
-    EXPECT_EQ(calls[1].args, (std::array<std::uint32_t, 4>{1, 6811, 3, slot(1) + sf::position}));
-    EXPECT_EQ(calls[2].args, (std::array<std::uint32_t, 4>{2, 6899, 7, slot(2) + sf::position}));
+    EXPECT_EQ(calls[1].args, (std::array<std::uint32_t, 4>{1, 6811, 3, (slot(1) + sf::position).address()}));
+    EXPECT_EQ(calls[2].args, (std::array<std::uint32_t, 4>{2, 6899, 7, (slot(2) + sf::position).address()}));
     EXPECT_EQ(s16(slot(0) + sf::frame), 1);
     EXPECT_EQ(s16(slot(0) + sf::frames_left), 3);
     EXPECT_EQ(s16(slot(1) + sf::frame), 3);
@@ -165,8 +171,8 @@ TEST_F(PlayAnimation, LookAnglesStepTowardTheFacedParticipant) {
 
     write_u16(slot(0) + sf::body_flags, 0x0100);
     put_heading(0, 0);
-    put_point(slot(0) + sf::look_point, 0, 0, 0);
-    put_point(slot(1) + sf::look_point, 100, 100, 0); // 1024 to the side, 45 degrees up
+    put_point((slot(0) + sf::look_point).address(), 0, 0, 0);
+    put_point((slot(1) + sf::look_point).address(), 100, 100, 0); // 1024 to the side, 45 degrees up
     write_f32(angles + 8, 5.0f);
     EXPECT_EQ(v0(func_80140ED8, {0, angles}), 1);
     EXPECT_EQ(read_f32(angles + 4), 8.0f);
@@ -200,7 +206,7 @@ TEST_F(PlayAnimation, JointCopyWithoutAPoseWritesThePointsOnly) {
         }
         write_u32(slot(0) + sf::pose_array, pose);
         run(func_80141248);
-        EXPECT_EQ(read_f32(joint_point(slot(0), 3) + 4), 3.0f);
+        EXPECT_EQ(read_f32(slot(0) + sf::joints[4 * 3 + 1]), 3.0f);
     }
 }
 
@@ -223,7 +229,7 @@ TEST_F(PlayAnimation, JointCopyNeverWritesJointZero) {
         EXPECT_EQ(read_f32(pose), -2.0f);
         for (std::uint32_t j = 1; j < 20; ++j) {
             EXPECT_EQ(read_f32(joint_point(slot(k), j)), static_cast<float>(k));
-            EXPECT_EQ(read_f32(joint_point(slot(k), j) + 4), static_cast<float>(j));
+            EXPECT_EQ(read_f32(slot(k) + sf::joints[4 * j + 1]), static_cast<float>(j));
             EXPECT_EQ(read_f32(pose + 16 * j + 8), 2.0f);
             EXPECT_EQ(read_f32(pose + 16 * j), static_cast<float>(j));
         }
@@ -239,11 +245,11 @@ TEST_F(PlayAnimation, HeightClassesAndPostureFlags) {
     for (const Height& h : {Height{1, 90, 0x0008}, Height{2, 0, 0x0020}, Height{3, 90, 0x0010}, Height{7, 90, 0x0040},
                             Height{4, 45, 0x0803}, Height{5, 45, 0x0803}, Height{6, 45, 0x0803}, Height{8, 45, 0x0803},
                             Height{0, 45, 0x0803}}) {
-        write_f32(slot(0) + sf::position + 4, 45.0f);
+        write_f32(slot(0) + sf::position[1], 45.0f);
         write_u16(slot(0) + sf::state_flags, 0x0803);
         write_u8(rec(0, af::height_class), h.cls);
         run(func_80141384, {slot(0)});
-        EXPECT_EQ(read_f32(slot(0) + sf::position + 4), h.y) << int(h.cls);
+        EXPECT_EQ(read_f32(slot(0) + sf::position[1]), h.y) << int(h.cls);
         EXPECT_EQ(read_u16(slot(0) + sf::state_flags),
                   h.cls == 4 || h.cls == 5 || h.cls == 6 || h.cls == 8 || h.cls == 0 ? 0x0803
                                                                                      : (0x0803 & ~0x78) | h.flags)
@@ -360,10 +366,10 @@ protected:
     static constexpr std::uint32_t pair = 0x80200000u;
     void SetUp() override {
         PlayFixture::SetUp();
-        write_u32(pair + 0x3C, slot(0));
-        write_u32(pair + 0x40, slot(1));
+        write_u32(pair + 0x3C, slot(0).address());
+        write_u32(pair + 0x40, slot(1).address());
         for (std::uint32_t i = 0; i < 5; ++i) {
-            write_f32(slot(0) + 0x2A4 + 4 * i, 50.0f); // healthy
+            write_f32(slot(0) + sf::factors[i], 50.0f); // healthy
         }
         put_reference_point(0, 0, 0);
         put_reference_point(1, 0, 30); // near
@@ -380,7 +386,7 @@ TEST_F(PlayLocomotion, StyleIndexAndRegisterResult) {
     for (const auto& c : cases) {
         style(c[0]);
         quorix_testing::GuestCall call(rdram);
-        const auto r = call.call(func_80141A5C, {slot(0), 77});
+        const auto r = call.call(func_80141A5C, {slot(0).address(), 77});
         EXPECT_EQ(r.v0, c[1]) << std::hex << c[0];
         EXPECT_EQ(call.ctx().r5, c[1]) << std::hex << c[0];
     }
@@ -412,7 +418,7 @@ TEST_F(PlayLocomotion, ModeZeroAndOneBases) {
     write_u16(slot(0) + slot_field::animation, 6807);
     EXPECT_EQ(id(1), 6807);
     write_u8(slot(0) + slot_field::hurt_index, 2);
-    write_f32(slot(0) + 0x2A4 + 8, 10.0f); // hurt
+    write_f32(slot(0) + sf::factors[2], 10.0f); // hurt
     EXPECT_EQ(id(0), 6846 + 8);
     EXPECT_EQ(id(1), 6811);
     write_u8(slot(0) + slot_field::carrying, 1);
@@ -431,11 +437,11 @@ TEST_F(PlayLocomotion, ModesTwoToSix) {
     write_u16(run_style_table + 12, 6891);
     EXPECT_EQ(id(2), 6936);
     EXPECT_EQ(id(3), 6946);
-    write_f32(slot(0) + 0x2A4 + 4, 5.0f); // factor 1 hurt
+    write_f32(slot(0) + sf::factors[1], 5.0f); // factor 1 hurt
     write_u8(slot(0) + slot_field::hurt_index, 1);
     EXPECT_EQ(id(2), 6931);
     EXPECT_EQ(id(3), 6941);
-    write_f32(slot(0) + 0x2A4 + 4, 0.0f);
+    write_f32(slot(0) + sf::factors[1], 0.0f);
     EXPECT_EQ(id(4), 6865);
     EXPECT_EQ(id(5), 6890);
     EXPECT_EQ(id(6), 6902);
@@ -486,7 +492,7 @@ TEST_F(PlayLocomotion, MoveAnimationIds) {
     write_u16(slot(0) + slot_field::move_animation, 3);
     write_u16(move_animation_base_table + 6, 12);
     quorix_testing::GuestCall call(rdram);
-    EXPECT_EQ(call.call(func_80141E0C, {slot(0), 5}).v0, 5 + 8278 + 12);
+    EXPECT_EQ(call.call(func_80141E0C, {slot(0).address(), 5}).v0, 5 + 8278 + 12);
     EXPECT_EQ(call.ctx().r5, 5 + 8278);
 }
 

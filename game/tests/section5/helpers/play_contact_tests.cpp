@@ -29,8 +29,8 @@ protected:
     void SetUp() override {
         PlayFixture::SetUp();
         tvn2_testing::put_ring_motion_constants(rdram);
-        write_u32(context + 0x3C, slot(0));
-        write_u32(context + 0x40, slot(1));
+        write_u32(context + 0x3C, slot(0).address());
+        write_u32(context + 0x40, slot(1).address());
         // Bodies are plain circles of radius 33 around joint point 1, all of height class 1 (so
         // they can meet), all far apart.
         for (std::uint32_t k = 0; k < 4; ++k) {
@@ -41,11 +41,11 @@ protected:
     }
     void place(std::uint32_t k, float x, float z) {
         put_reference_point(k, x, z);
-        put_point(slot(k) + sf::position, x, 5.0f, z);
+        put_point((slot(k) + sf::position).address(), x, 5.0f, z);
     }
     float x(std::uint32_t k) const { return read_f32(slot(k) + sf::position); }
-    float y(std::uint32_t k) const { return read_f32(slot(k) + sf::position + 4); }
-    float z(std::uint32_t k) const { return read_f32(slot(k) + sf::position + 8); }
+    float y(std::uint32_t k) const { return read_f32(slot(k) + sf::position[1]); }
+    float z(std::uint32_t k) const { return read_f32(slot(k) + sf::position[2]); }
     std::int32_t contact(std::uint32_t mask, std::uint32_t mode, float divisor = 1.0f) {
         return static_cast<std::int32_t>(run(func_8013E7AC, {slot(0), bits(divisor), mask, u(-1), mode}).v0);
     }
@@ -99,7 +99,7 @@ TEST_F(PlayContact, ModeTwoTurnsAsideUnlessTheOtherIsActive) {
     for (const auto& [active, angle] : {std::pair{false, 1024.0 - 512 + 2048}, std::pair{true, 1024.0 + 2048}}) {
         place(0, 0.0f, 0.0f);
         place(1, 50.0f, 0.0f);
-        write_u8(slot(1) + 0x6A, active ? 0x08 : 0);
+        write_u8(slot(1) + sf::control, active ? 0x08 : 0);
         EXPECT_EQ(contact(0, 2), 1);
         const double r = angle * 2.0 * pi / 4096.0;
         EXPECT_NEAR(x(0), 16.0 * std::sin(r), 0.05) << active;
@@ -135,7 +135,7 @@ TEST_F(PlayContact, FrameGateActsFromItsMaskBitsUpToFrame15) {
     // The opponent in the compared action locks A (+0x60 bit 13) until A's frame mark.
     write_u16(slot(0) + sf::phase, 0);
     write_u16(slot(1) + sf::action, 40);
-    write_u8(slot(0) + 0x2D9, 5);
+    write_u8(slot(0) + sf::animation_record + animation_field::mark_11, 5);
     write_u16(slot(0) + sf::frame, 5);
     EXPECT_EQ(v0(func_8013E56C, {context, 40, u(-1), 1}), 0x2000);
     write_u16(slot(0) + sf::body_flags, 0);
@@ -189,14 +189,14 @@ TEST_F(PlayContact, FrameDivisorWrapperAndPostureBits) {
         std::uint16_t bits;
     };
     // Frame mark +0x2D1 = 3: past it the divisor is 4.0 and postures 2 and 18-47 set bits 13-14.
-    write_u8(slot(0) + 0x2D1, 3);
+    write_u8(slot(0) + sf::animation_record + animation_field::mark_end, 3);
     for (const Case c : {Case{3, 20, -8.0f, 0}, Case{4, 20, -4.0f, 0x6000}, Case{4, 2, -4.0f, 0x6000},
                          Case{4, 17, -4.0f, 0}, Case{4, 48, -4.0f, 0}}) {
         place(0, 0.0f, 0.0f);
         put_heading(0, 1024);
         place(1, 50.0f, 0.0f);
         write_u16(slot(0) + sf::frame, static_cast<std::uint16_t>(c.frame));
-        write_u8(slot(0) + 0x2CF, c.posture);
+        write_u8(slot(0) + sf::animation_record + animation_field::posture, c.posture);
         write_u16(slot(0) + sf::body_flags, 0);
         EXPECT_EQ(v0(func_8013E4E8, {slot(0)}), 1);
         if (c.bits == 0) {
@@ -343,7 +343,7 @@ TEST_F(PlayZones, PartnersAndPointRecordsFollowTheCorrection) {
     EXPECT_FLOAT_EQ(x(2), -10.0f);
     // The AnimationRecord form keeps partners only up to the record's frame mark.
     place(0, 120.0f, 0.0f);
-    write_u8(slot(0) + sf::animation_record + 0x11, 4);
+    write_u8(slot(0) + sf::animation_record + animation_field::mark_11, 4);
     write_u16(slot(0) + sf::frame, 5);
     run(func_8013EBB4, {slot(0), slot(1), 0, bits(1.0f), 0, 0});
     EXPECT_FLOAT_EQ(x(0), 100.0f);
@@ -407,7 +407,7 @@ TEST_F(PlayZones, ProbeAndTableStep) {
     EXPECT_FLOAT_EQ(x(1), 300.0f);
     place(0, 150.0f, 0.0f);
     write_u16(slot(1) + sf::action, 77);
-    write_u8(slot(0) + sf::animation_record + 0x11, 10);
+    write_u8(slot(0) + sf::animation_record + animation_field::mark_11, 10);
     EXPECT_EQ(v0(func_8013EC74, {slot(0), slot(1), 0, 0}), 0x0100);
     EXPECT_FLOAT_EQ(x(0), 125.0f);
     EXPECT_FLOAT_EQ(x(1), 275.0f);

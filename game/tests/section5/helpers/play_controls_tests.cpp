@@ -35,11 +35,11 @@ protected:
         return read_u16(word);
     }
     void held(std::uint32_t slot, std::uint16_t now, std::initializer_list<std::uint16_t> history) {
-        const std::uint32_t r = actor_control(slot).address();
+        const tvn2::RecordAt<ActorControl> r = actor_control(slot);
         write_u16(r + cf::held, now);
         std::uint32_t k = 0;
         for (const std::uint16_t h : history) {
-            write_u16(r + cf::held_history + 2 * k++, h);
+            write_u16(r + cf::held_history[k++], h);
         }
     }
     std::uint8_t analyse(std::uint32_t slot) {
@@ -92,10 +92,10 @@ TEST_F(PlayControls, AConfigurationByteAbove8NamesNoButton) {
 }
 
 TEST_F(PlayControls, HistoryShiftAndForget) {
-    const std::uint32_t r = actor_control(3).address();
+    const tvn2::RecordAt<ActorControl> r = actor_control(3);
     for (std::uint16_t k = 0; k < 10; ++k) {
-        write_u16(r + cf::held_history + 2 * k, static_cast<std::uint16_t>(0x100 + k));
-        write_u16(r + cf::pressed_history + 2 * k, static_cast<std::uint16_t>(0x200 + k));
+        write_u16(r + cf::held_history[k], static_cast<std::uint16_t>(0x100 + k));
+        write_u16(r + cf::pressed_history[k], static_cast<std::uint16_t>(0x200 + k));
     }
     write_u16(r + cf::held, 0x8001);
     write_u16(r + cf::pressed, 0x4002);
@@ -103,18 +103,18 @@ TEST_F(PlayControls, HistoryShiftAndForget) {
     EXPECT_EQ(read_u16(r + cf::held_history), 0x8001);
     EXPECT_EQ(read_u16(r + cf::pressed_history), 0x4002);
     for (std::uint16_t k = 1; k < 10; ++k) {
-        EXPECT_EQ(read_u16(r + cf::held_history + 2 * k), 0x100 + k - 1);
-        EXPECT_EQ(read_u16(r + cf::pressed_history + 2 * k), 0x200 + k - 1);
+        EXPECT_EQ(read_u16(r + cf::held_history[k]), 0x100 + k - 1);
+        EXPECT_EQ(read_u16(r + cf::pressed_history[k]), 0x200 + k - 1);
     }
     EXPECT_EQ(read_u16(r + cf::held_previous), 0x100);
     EXPECT_EQ(read_u16(r + cf::held_recent), 0x8101);
     EXPECT_EQ(read_u16(r + cf::pressed_recent), 0x4202);
     EXPECT_EQ(read_u16(r + cf::stick_x), 0); // the record's other fields stay
     run(func_80143EB0, {3});
-    EXPECT_EQ(read_u16(r + cf::held_history + 2), 0);
-    EXPECT_EQ(read_u16(r + cf::pressed_history + 2), 0);
+    EXPECT_EQ(read_u16(r + cf::held_history[1]), 0);
+    EXPECT_EQ(read_u16(r + cf::pressed_history[1]), 0);
     EXPECT_EQ(read_u16(r + cf::held_history), 0x8001);
-    EXPECT_EQ(read_u16(r + cf::held_history + 4), 0x101);
+    EXPECT_EQ(read_u16(r + cf::held_history[2]), 0x101);
 }
 
 TEST_F(PlayControls, HoldAndReleaseStatus) {

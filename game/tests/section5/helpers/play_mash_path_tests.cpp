@@ -34,7 +34,9 @@ protected:
         write_u32(mash_records + mash_record_size * k, u(state));
         write_u32(mash_records + mash_record_size * k + 4, u(count));
     }
-    std::int16_t hold(std::uint32_t k = 1) const { return static_cast<std::int16_t>(read_u16(slot(k) + 0x30)); }
+    std::int16_t hold(std::uint32_t k = 1) const {
+        return static_cast<std::int16_t>(read_u16(slot(k) + sf::press_counter));
+    }
     std::int32_t tap(std::uint32_t held, std::uint32_t pressed, std::uint32_t op) {
         return v0(func_80144414, {slot(1), held, pressed, op});
     }
@@ -103,7 +105,7 @@ TEST_F(PlayMash, TotalsCountEveryPress) {
 TEST_F(PlayMash, HoldCounterSteps) {
     write_u16(slot(1) + sf::action, 5);
     mash(0, 0);
-    write_u16(slot(1) + 0x30, 1);
+    write_u16(slot(1) + sf::press_counter, 1);
     EXPECT_EQ(v0(func_80144214, {slot(1), 0}), 0);
     EXPECT_EQ(hold(), 0);
     EXPECT_EQ(v0(func_80144214, {slot(1), 0}), 1);
@@ -117,16 +119,16 @@ TEST_F(PlayMash, HoldCounterSteps) {
         }
         return v0(func_8014426C, {slot(1), buttons, keep});
     };
-    write_u16(slot(1) + 0x30, 5);
+    write_u16(slot(1) + sf::press_counter, 5);
     EXPECT_EQ(with_zeroed_pool(0, 0), 0);
     EXPECT_EQ(hold(), 5);
-    write_u16(slot(1) + 0x30, 1);
+    write_u16(slot(1) + sf::press_counter, 1);
     write_u16(slot(1) + sf::action, 72);
     record(1, 1, 0); // every counted press is a step
     mash(0, 0);
     EXPECT_EQ(with_zeroed_pool(a_button, 1), 0);
     EXPECT_EQ(hold(), 0);
-    write_u16(slot(1) + 0x30, 1);
+    write_u16(slot(1) + sf::press_counter, 1);
     mash(0, 0);
     EXPECT_EQ(with_zeroed_pool(a_button, 0), 1);
     EXPECT_EQ(hold(), 0);
@@ -184,9 +186,9 @@ TEST_F(PlayMash, WhatIsNotATap) {
     EXPECT_EQ(asks_after([] {}, 4), 0);
     EXPECT_EQ(asks_after([] {}, 5), 0);
     // Blocked by +0x6A bit 0; ended by operation 0.
-    write_u8(slot(1) + 0x6A, 1);
+    write_u8(slot(1) + sf::control, 1);
     EXPECT_EQ(asks_after([] {}), 0);
-    write_u8(slot(1) + 0x6A, 0);
+    write_u8(slot(1) + sf::control, 0);
     EXPECT_EQ(asks_after([&] { tap(0, 0, 0); }), 0);
     // Released: the flags are cleared and only the activity and action bits come back.
     EXPECT_EQ(asks_after([&] { tap(0, 0, 1); }), 0);
@@ -208,48 +210,48 @@ protected:
         for (std::uint32_t s = 0; s < 19; ++s) {
             write_f32(path_length_table + 4 * s, 1.0f + static_cast<float>(s));
         }
-        write_u32(pair + 0x3C, slot(0));
-        write_u32(pair + 0x40, slot(1));
+        write_u32(pair + 0x3C, slot(0).address());
+        write_u32(pair + 0x40, slot(1).address());
     }
     float x() const { return read_f32(slot(0) + sf::position); }
-    float z() const { return read_f32(slot(0) + sf::position + 8); }
+    float z() const { return read_f32(slot(0) + sf::position[2]); }
 };
 
 TEST_F(PlayPaths, PathStartsAtTheMoverAndEndsAtTheTarget) {
-    put_point(slot(0) + sf::position, 40.0f, 7.0f, 0.0f);
-    put_point(slot(1) + sf::position, 0.0f, 0.0f, 0.0f);
+    put_point((slot(0) + sf::position).address(), 40.0f, 7.0f, 0.0f);
+    put_point((slot(1) + sf::position).address(), 0.0f, 0.0f, 0.0f);
     put_point(target, 0.0f, 0.0f, 40.0f);
     const std::int32_t frames = v0(func_801437E0, {pair, target, 0});
     EXPECT_GT(frames, 0);
-    EXPECT_EQ(read_f32(slot(0) + 0x29C), 0.0f);
+    EXPECT_EQ(read_f32(slot(0) + sf::path_t), 0.0f);
     // With C22 = 1 the step is 1 / F and the frame count the integer part of 1 + F.
-    EXPECT_EQ(frames, static_cast<std::int32_t>(1.0f + 1.0f / read_f32(slot(0) + 0x2A0)));
+    EXPECT_EQ(frames, static_cast<std::int32_t>(1.0f + 1.0f / read_f32(slot(0) + sf::path_step)));
     EXPECT_EQ(v0(func_801437E0, {pair, target, 1}), 0);
     EXPECT_NEAR(x(), 40.0f, 1e-3);
     EXPECT_NEAR(z(), 0.0f, 1e-3);
-    EXPECT_EQ(read_f32(slot(0) + sf::position + 4), 7.0f);
-    write_f32(slot(0) + 0x29C, 1.0f);
+    EXPECT_EQ(read_f32(slot(0) + sf::position[1]), 7.0f);
+    write_f32(slot(0) + sf::path_t, 1.0f);
     EXPECT_EQ(v0(func_801437E0, {pair, target, 1}), 1);
     EXPECT_NEAR(x(), 0.0f, 1e-3);
     EXPECT_NEAR(z(), 40.0f, 1e-3);
 }
 
 TEST_F(PlayPaths, WeightsSumToOneAndOvershootIsClamped) {
-    for (const std::uint32_t p : {0x24Cu, 0x25Cu, 0x26Cu}) {
-        put_point(slot(0) + p, 7.0f, 0.0f, -3.0f);
+    for (const SlotTable<4> p : {sf::path_p0, sf::path_p1, sf::path_p2}) {
+        put_point((slot(0) + p).address(), 7.0f, 0.0f, -3.0f);
     }
     for (const float t : {0.0f, 0.3f, 0.77f}) {
-        write_f32(slot(0) + 0x29C, t);
-        write_f32(slot(0) + 0x2A0, 0.1f);
+        write_f32(slot(0) + sf::path_t, t);
+        write_f32(slot(0) + sf::path_step, 0.1f);
         EXPECT_EQ(v0(func_801437E0, {pair, target, 1}), 0);
         EXPECT_FLOAT_EQ(x(), 7.0f) << t;
         EXPECT_FLOAT_EQ(z(), -3.0f) << t;
-        EXPECT_FLOAT_EQ(read_f32(slot(0) + 0x29C), t + 0.1f);
+        EXPECT_FLOAT_EQ(read_f32(slot(0) + sf::path_t), t + 0.1f);
     }
-    put_point(slot(0) + 0x26C, 11.0f, 0.0f, 12.0f);
-    write_f32(slot(0) + 0x29C, 1.7f);
+    put_point((slot(0) + sf::path_p2).address(), 11.0f, 0.0f, 12.0f);
+    write_f32(slot(0) + sf::path_t, 1.7f);
     EXPECT_EQ(v0(func_801437E0, {pair, target, 1}), 1);
-    EXPECT_EQ(read_f32(slot(0) + 0x29C), 1.0f);
+    EXPECT_EQ(read_f32(slot(0) + sf::path_t), 1.0f);
     EXPECT_FLOAT_EQ(x(), 9.0f); // half P1, half P2
     EXPECT_FLOAT_EQ(z(), 4.5f);
 }
@@ -257,15 +259,15 @@ TEST_F(PlayPaths, WeightsSumToOneAndOvershootIsClamped) {
 TEST_F(PlayPaths, StraightAndSharpPathsPickTheirLengthEntries) {
     // A straight path (target beyond the mover, seen from D) and a sharp one give different
     // length factors: entry 0 (1.0) and a high entry.
-    put_point(slot(1) + sf::position, 0.0f, 0.0f, 0.0f);
-    put_point(slot(0) + sf::position, 0.0f, 0.0f, 50.0f);
+    put_point((slot(1) + sf::position).address(), 0.0f, 0.0f, 0.0f);
+    put_point((slot(0) + sf::position).address(), 0.0f, 0.0f, 50.0f);
     put_point(target, 0.0f, 0.0f, 100.0f);
     v0(func_801437E0, {pair, target, 0});
-    const float straight = read_f32(slot(0) + 0x2A0);
-    put_point(slot(0) + sf::position, 0.0f, 0.0f, 50.0f);
+    const float straight = read_f32(slot(0) + sf::path_step);
+    put_point((slot(0) + sf::position).address(), 0.0f, 0.0f, 50.0f);
     put_point(target, 0.0f, 0.0f, -50.0f);
     v0(func_801437E0, {pair, target, 0});
-    const float sharp = read_f32(slot(0) + 0x2A0);
+    const float sharp = read_f32(slot(0) + sf::path_step);
     EXPECT_GT(straight, sharp * 2.0f);
 }
 

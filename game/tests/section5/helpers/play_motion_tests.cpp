@@ -37,20 +37,20 @@ protected:
             write_f32(e + 12, -1000.0f);
         }
         tvn2_testing::put_ring_motion_constants(rdram);
-        write_u32(pair_record + 0x3C, slot(0));
-        write_u32(pair_record + 0x40, slot(1));
+        write_u32(pair_record + 0x3C, slot(0).address());
+        write_u32(pair_record + 0x40, slot(1).address());
     }
-    std::int32_t s32(std::uint32_t at) const { return static_cast<std::int32_t>(read_u32(at)); }
+    std::int32_t s32(tvn2::FieldAt<4> f) const { return static_cast<std::int32_t>(read_u32(f)); }
     void place_both(std::uint32_t k, float x, float z) {
         put_reference_point(k, x, z);
-        put_point(slot(k) + sf::position, x, 0.0f, z);
+        put_point((slot(k) + sf::position).address(), x, 0.0f, z);
     }
-    std::int32_t setup(std::int16_t action, std::uint32_t b = 0, std::uint32_t flags = 0) {
+    std::int32_t setup(std::int16_t action, tvn2::ArgWord b = 0u, std::uint32_t flags = 0) {
         write_u16(slot(0) + sf::action, static_cast<std::uint16_t>(action));
         run(func_80145840, {slot(0), b, flags});
         return static_cast<std::int16_t>(read_u16(slot(0) + sf::work_counter));
     }
-    std::int32_t frame_step(std::uint32_t carried = 0) { return v0(func_80146C28, {slot(0), carried}); }
+    std::int32_t frame_step(tvn2::ArgWord carried = 0u) { return v0(func_80146C28, {slot(0), carried}); }
 };
 
 TEST_F(PlayMotion, PlacementTurnsByWholeStepsAndEndsAfterItsFrames) {
@@ -60,7 +60,7 @@ TEST_F(PlayMotion, PlacementTurnsByWholeStepsAndEndsAfterItsFrames) {
     write_u16(slot(0) + sf::target_code, 1);
     put_heading(0, 24);
     EXPECT_EQ(setup(156), 6);
-    EXPECT_EQ(s32(slot(0) + 0x288), 166);
+    EXPECT_EQ(s32(slot(0) + sf::turn_step), 166);
     EXPECT_FLOAT_EQ(read_f32(slot(0) + sf::step_vector), 25.0f);
     for (int f = 1; f <= 6; ++f) {
         EXPECT_EQ(frame_step(), f == 6 ? 1 : 0) << "frame " << f;
@@ -86,7 +86,7 @@ TEST_F(PlayMotion, HalfTurnDifferencesKeepTheirSign) {
         write_u16(slot(0) + sf::target_code, static_cast<std::uint16_t>(c.side));
         put_heading(0, c.heading);
         setup(157);
-        EXPECT_EQ(s32(slot(0) + 0x288), c.turn) << "side " << c.side;
+        EXPECT_EQ(s32(slot(0) + sf::turn_step), c.turn) << "side " << c.side;
     }
 }
 
@@ -95,19 +95,19 @@ TEST_F(PlayMotion, GoalAtOwnPointOnlyTurnsAndAlignsThePosition) {
     // position is first moved onto joint point 1, so the step is zero.
     for (const std::int16_t action : {114, 200}) {
         put_reference_point(0, 30.0f, -40.0f);
-        put_point(slot(0) + sf::position, 31.0f, 5.0f, -38.0f);
+        put_point((slot(0) + sf::position).address(), 31.0f, 5.0f, -38.0f);
         place_both(1, 30.0f, 60.0f);
         put_heading(0, 500);
         setup(action, slot(1));
         EXPECT_EQ(read_f32(slot(0) + sf::position), 30.0f);
-        EXPECT_EQ(read_f32(slot(0) + sf::position + 8), -40.0f);
+        EXPECT_EQ(read_f32(slot(0) + sf::position[2]), -40.0f);
         EXPECT_EQ(read_f32(slot(0) + sf::step_vector), 0.0f) << action;
-        EXPECT_EQ(read_f32(slot(0) + sf::step_vector + 8), 0.0f) << action;
+        EXPECT_EQ(read_f32(slot(0) + sf::step_vector[2]), 0.0f) << action;
     }
     // Id 114 turns toward B, straight along +z (heading 0), in six whole steps.
     place_both(0, 30.0f, -40.0f);
     setup(114, slot(1));
-    EXPECT_EQ(s32(slot(0) + 0x288), -500 / 6);
+    EXPECT_EQ(s32(slot(0) + sf::turn_step), -500 / 6);
 }
 
 TEST_F(PlayMotion, InFrontOfOrBehindTheOpponent) {
@@ -129,7 +129,7 @@ TEST_F(PlayMotion, InFrontOfOrBehindTheOpponent) {
             frame_step();
         }
         EXPECT_NEAR(read_f32(slot(0) + sf::position), 10.0f, 1e-3) << c.action << " " << c.b_flags;
-        EXPECT_NEAR(read_f32(slot(0) + sf::position + 8), c.gz, 1e-3) << c.action << " " << c.b_flags;
+        EXPECT_NEAR(read_f32(slot(0) + sf::position[2]), c.gz, 1e-3) << c.action << " " << c.b_flags;
         // Facing B is half a turn, -2048 in 12 whole steps of -170.
         EXPECT_EQ(s32(slot(0) + sf::heading), c.heading) << c.action << " " << c.b_flags;
     }
@@ -142,8 +142,8 @@ TEST_F(PlayMotion, RopeSideGoalOfIds175And176) {
         write_u16(slot(0) + sf::state_flags, 0);
         EXPECT_EQ(setup(action, slot(1)), 8);
         EXPECT_FLOAT_EQ(read_f32(slot(0) + sf::step_vector), 0.0f);
-        EXPECT_FLOAT_EQ(read_f32(slot(0) + sf::step_vector + 8), (266.75f - 100.0f) / 8.0f);
-        EXPECT_EQ(s32(slot(0) + 0x288), 2000 / 8) << action; // toward heading 2048 from 48
+        EXPECT_FLOAT_EQ(read_f32(slot(0) + sf::step_vector[2]), (266.75f - 100.0f) / 8.0f);
+        EXPECT_EQ(s32(slot(0) + sf::turn_step), 2000 / 8) << action; // toward heading 2048 from 48
     }
 }
 
@@ -154,7 +154,7 @@ TEST_F(PlayMotion, MoveOfNoFramesArrivesInOneFrame) {
     for (const std::int16_t action : {17, 19}) {
         place_both(0, 50.0f, 0.0f);
         write_u16(slot(0) + sf::target_code, 0);
-        write_u8(slot(0) + sf::animation_record + 4, 0);
+        write_u8(slot(0) + sf::animation_record + animation_field::length, 0);
         EXPECT_EQ(setup(action, 0, 0x100), 1);
         EXPECT_EQ(frame_step(), 1);
         EXPECT_FLOAT_EQ(read_f32(slot(0) + sf::position), 125.0f) << action;
@@ -178,17 +178,17 @@ TEST_F(PlayMotion, TranslationLeavesJointZeroAndHeightAlone) {
     put_point(joint_point(slot(0), 19), 1, 1, 1);
     run(func_80142BE0, {slot(0), v});
     EXPECT_EQ(read_f32(slot(0) + sf::position), 2.0f);
-    EXPECT_EQ(read_f32(slot(0) + sf::position + 4), 0.0f);
+    EXPECT_EQ(read_f32(slot(0) + sf::position[1]), 0.0f);
     EXPECT_EQ(read_f32(joint_point(slot(0), 0)), 1.0f);
     EXPECT_EQ(read_f32(joint_point(slot(0), 19)), 3.0f);
-    EXPECT_EQ(read_f32(joint_point(slot(0), 19) + 4), 1.0f);
-    EXPECT_EQ(read_f32(joint_point(slot(0), 19) + 8), -2.0f);
+    EXPECT_EQ(read_f32(slot(0) + sf::joints[4 * 19 + 1]), 1.0f);
+    EXPECT_EQ(read_f32(slot(0) + sf::joints[4 * 19 + 2]), -2.0f);
     EXPECT_EQ(read_f32(pose_blocks + 16 * 19 + 8), -3.0f);
     EXPECT_EQ(read_f32(pose_blocks), 0.0f);
     // The three-axis form also moves y.
     run(func_80142C74, {slot(0), v});
-    EXPECT_EQ(read_f32(slot(0) + sf::position + 4), 100.0f);
-    EXPECT_EQ(read_f32(joint_point(slot(0), 0) + 4), 1.0f);
+    EXPECT_EQ(read_f32(slot(0) + sf::position[1]), 100.0f);
+    EXPECT_EQ(read_f32(slot(0) + sf::joints[4 * 0 + 1]), 1.0f);
 }
 
 class PlayWalking : public PlayMotion {
@@ -212,9 +212,9 @@ protected:
         float x, z;
     };
     Moved walk(std::uint16_t w, std::int32_t slow = 0) {
-        const float x0 = read_f32(slot(0) + sf::position), z0 = read_f32(slot(0) + sf::position + 8);
+        const float x0 = read_f32(slot(0) + sf::position), z0 = read_f32(slot(0) + sf::position[2]);
         run(func_80142F64, {pair_record, w, static_cast<std::uint32_t>(slow)});
-        return {read_f32(slot(0) + sf::position) - x0, read_f32(slot(0) + sf::position + 8) - z0};
+        return {read_f32(slot(0) + sf::position) - x0, read_f32(slot(0) + sf::position[2]) - z0};
     }
 };
 
@@ -240,7 +240,7 @@ TEST_F(PlayWalking, VectorByDirectionBits) {
         const Moved m = walk(c.w, c.slow);
         EXPECT_FLOAT_EQ(m.x, c.x) << std::hex << c.w << " slow " << c.slow;
         EXPECT_FLOAT_EQ(m.z, c.z) << std::hex << c.w << " slow " << c.slow;
-        EXPECT_EQ(read_f32(slot(0) + sf::position + 4), 0.0f);
+        EXPECT_EQ(read_f32(slot(0) + sf::position[1]), 0.0f);
     }
 }
 
@@ -260,9 +260,9 @@ TEST_F(PlayWalking, HeightClassThreeWalksAtThreeWhateverTheBuild) {
 }
 
 TEST_F(PlayWalking, NoDirectionResetsTheHeldDirectionCount) {
-    write_u32(slot(0) + 0x300, 5); // the count of the idle command step's held direction
+    write_u32(slot(0) + sf::held_frames, 5); // the count of the idle command step's held direction
     walk(0);
-    EXPECT_EQ(read_u32(slot(0) + 0x300), 0u);
+    EXPECT_EQ(read_u32(slot(0) + sf::held_frames), 0u);
 }
 
 TEST_F(PlayWalking, RingQuarterMasksAndRingPointHeading) {

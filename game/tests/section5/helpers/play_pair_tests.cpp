@@ -32,8 +32,8 @@ protected:
     void SetUp() override {
         PlayFixture::SetUp();
         fakes().install(tvn2_testing::ring_motion_fake_table());
-        write_u32(context + 0x3C, slot(0));
-        write_u32(context + 0x40, slot(1));
+        write_u32(context + 0x3C, slot(0).address());
+        write_u32(context + 0x40, slot(1).address());
     }
     void rule(bool on, bool tests_off = false) {
         write_u32(match_rule_word, on ? pair_rule_bit : 0);
@@ -52,8 +52,8 @@ TEST_F(PlayPair, RuleOffGivesUnrestrictedAnswersAndChangesNothing) {
         rule(on, off);
         mates(0, 1);
         write_u16(slot(0) + sf::action, 151);
-        write_u8(slot(0) + 0x6A, 0x08);
-        const std::vector<std::uint8_t> before = read_bytes(slot(0), actor_slot_size);
+        write_u8(slot(0) + sf::control, 0x08);
+        const std::vector<std::uint8_t> before = read_bytes(slot(0).address(), actor_slot_size);
         for (std::uint32_t k = 0; k < 4; ++k) {
             EXPECT_EQ(v0(func_80148610, {slot(k)}), 1);
             EXPECT_EQ(v0(func_80149590, {slot(k)}), 1);
@@ -61,7 +61,7 @@ TEST_F(PlayPair, RuleOffGivesUnrestrictedAnswersAndChangesNothing) {
         }
         run(func_80148884, {slot(0)});
         run(func_80148838, {slot(0)});
-        EXPECT_EQ(read_bytes(slot(0), actor_slot_size), before);
+        EXPECT_EQ(read_bytes(slot(0).address(), actor_slot_size), before);
         EXPECT_EQ(v0(func_80148BD4, {context}), 0);
     }
 }
@@ -69,44 +69,44 @@ TEST_F(PlayPair, RuleOffGivesUnrestrictedAnswersAndChangesNothing) {
 TEST_F(PlayPair, TargetingFallsToTheScanWhichIncludesItsOwnSlot) {
     rule(true);
     // +0x2B8 = 0x21: a mate in a hold, but marked 0x20, so the scan decides.
-    write_u8(slot(0) + 0x2B8, 0x21);
+    write_u8(slot(0) + sf::mate_hold_bits, 0x21);
     EXPECT_EQ(v0(func_80148610, {slot(0)}), 0);
     EXPECT_EQ(v0(func_8014951C, {slot(0)}), 0);
-    write_u8(slot(0) + 0x2B8, 0x01);
+    write_u8(slot(0) + sf::mate_hold_bits, 0x01);
     EXPECT_EQ(v0(func_80148610, {slot(0)}), 1);
-    write_u8(slot(0) + 0x2B8, 0x21);
+    write_u8(slot(0) + sf::mate_hold_bits, 0x21);
     // The scan finds an active member of height class 2, its own slot included; not one left
     // out of the scans or not in use.
-    write_u8(slot(3) + 0x6A, 0x08);
+    write_u8(slot(3) + sf::control, 0x08);
     write_u16(slot(3) + sf::state_flags, 0x0020);
     EXPECT_EQ(v0(func_80148610, {slot(0)}), 1);
-    write_u16(slot(3) + 0x68, 0x0001);
+    write_u16(slot(3) + sf::result_flags, 0x0001);
     EXPECT_EQ(v0(func_80148610, {slot(0)}), 0);
-    write_u16(slot(3) + 0x68, 0);
+    write_u16(slot(3) + sf::result_flags, 0);
     empty_slot(3);
     EXPECT_EQ(v0(func_80148610, {slot(0)}), 0);
     write_u16(slot(0) + sf::state_flags, 0x0020);
-    write_u8(slot(0) + 0x6A, 0x08);
+    write_u8(slot(0) + sf::control, 0x08);
     EXPECT_EQ(v0(func_80148610, {slot(0)}), 1);
 
     // The second scan: a waiting member of height class 1 with +0x74 bits 1-2 at 4, own slot too.
-    write_u8(slot(0) + 0x6A, 0);
-    write_u8(slot(0) + 0x2B8, 0);
+    write_u8(slot(0) + sf::control, 0);
+    write_u8(slot(0) + sf::mate_hold_bits, 0);
     EXPECT_EQ(v0(func_80149590, {slot(0)}), 0);
     write_u16(slot(0) + sf::state_flags, 0x0008);
-    write_u8(slot(0) + 0x74, 0x04);
+    write_u8(slot(0) + sf::marker_bits, 0x04);
     EXPECT_EQ(v0(func_80149590, {slot(0)}), 1);
-    write_u8(slot(0) + 0x74, 0x06);
+    write_u8(slot(0) + sf::marker_bits, 0x06);
     EXPECT_EQ(v0(func_80149590, {slot(0)}), 0);
 }
 
 TEST_F(PlayPair, SlotTestNeedsAWaitingMemberWithAMate) {
     rule(true);
-    write_u8(slot(0) + 0x2B8, 0x01);
+    write_u8(slot(0) + sf::mate_hold_bits, 0x01);
     EXPECT_EQ(v0(func_80149450, {0}), 0); // no pair-mate
     mates(0, 1);
     EXPECT_EQ(v0(func_80149450, {0}), 1);
-    write_u8(slot(0) + 0x6A, 0x08);
+    write_u8(slot(0) + sf::control, 0x08);
     EXPECT_EQ(v0(func_80149450, {0}), 0); // active member
 }
 
@@ -114,20 +114,20 @@ TEST_F(PlayPair, WaitLimitIsStrictlyGreater) {
     rule(true);
     write_u8(wait_limit_setting, 0xFF); // -1: the entry before the table
     write_u16(wait_limits - 2, 90);
-    write_u8(slot(0) + 0x76, 0x02); // waits: +0x76 bits 0x0E
+    write_u8(slot(0) + sf::step_bits, 0x02); // waits: +0x76 bits 0x0E
     for (int f = 1; f <= 91; ++f) {
         EXPECT_EQ(v0(func_801486E0, {slot(0)}), f >= 92 ? 1 : 0);
         run(func_801487D8, {slot(0)});
-        EXPECT_EQ((read_u8(slot(0) + 0x74) & 2u) != 0, f == 91) << "frame " << f;
+        EXPECT_EQ((read_u8(slot(0) + sf::marker_bits) & 2u) != 0, f == 91) << "frame " << f;
     }
     EXPECT_EQ(v0(func_801486E0, {slot(0)}), 1);
-    EXPECT_EQ(read_u32(slot(0) + 0x308), 91u);
+    EXPECT_EQ(read_u32(slot(0) + sf::wait_counter), 91u);
     // No longer waiting: bits 0 and 1 and the counter restart.
-    write_u8(slot(0) + 0x6A, 0x08);
+    write_u8(slot(0) + sf::control, 0x08);
     EXPECT_EQ(v0(func_801486E0, {slot(0)}), 0);
     run(func_801487D8, {slot(0)});
-    EXPECT_EQ(read_u8(slot(0) + 0x74) & 3u, 0u);
-    EXPECT_EQ(read_u32(slot(0) + 0x308), 0u);
+    EXPECT_EQ(read_u8(slot(0) + sf::marker_bits) & 3u, 0u);
+    EXPECT_EQ(read_u32(slot(0) + sf::wait_counter), 0u);
 }
 
 TEST_F(PlayPair, WaitingByPositionAndCountsOfTheActiveMember) {
@@ -137,24 +137,24 @@ TEST_F(PlayPair, WaitingByPositionAndCountsOfTheActiveMember) {
     write_u8(pair_position_codes + 3, 1);
     write_u16(slot(2) + sf::state_flags, 0x0010);
     write_u16(slot(2) + sf::ring_quarter, 1);
-    write_u8(slot(2) + 0x74, 0x05);
+    write_u8(slot(2) + sf::marker_bits, 0x05);
     EXPECT_EQ(v0(func_801486E0, {slot(2)}), 0);
-    EXPECT_EQ(read_u8(slot(2) + 0x74), 0u);
+    EXPECT_EQ(read_u8(slot(2) + sf::marker_bits), 0u);
     write_u16(slot(2) + sf::ring_quarter, 2);
     run(func_801486E0, {slot(2)});
-    EXPECT_EQ(read_u8(slot(2) + 0x74), 1u);
+    EXPECT_EQ(read_u8(slot(2) + sf::marker_bits), 1u);
     // Height class 7 in pair 1: not waiting below the z limit.
     write_f64(wait_z_limit, 0.0);
     write_u16(slot(2) + sf::state_flags, 0x0040);
     put_reference_point(2, 0.0f, -5.0f);
-    write_u8(slot(2) + 0x74, 0);
+    write_u8(slot(2) + sf::marker_bits, 0);
     run(func_801486E0, {slot(2)});
-    EXPECT_EQ(read_u8(slot(2) + 0x74), 0u);
+    EXPECT_EQ(read_u8(slot(2) + sf::marker_bits), 0u);
     // The active member counts its frames.
-    write_u8(slot(2) + 0x6A, 0x08);
-    write_u16(slot(2) + 0x94, 0xFFFF);
+    write_u8(slot(2) + sf::control, 0x08);
+    write_u16(slot(2) + sf::partner_frames, 0xFFFF);
     run(func_80148838, {slot(2)});
-    EXPECT_EQ(read_u16(slot(2) + 0x94), 0u);
+    EXPECT_EQ(read_u16(slot(2) + sf::partner_frames), 0u);
 }
 
 TEST_F(PlayPair, ReachStateByAction) {
@@ -168,12 +168,12 @@ TEST_F(PlayPair, ReachStateByAction) {
     for (const Case c : {Case{151, 1, 0, 0x08}, Case{151, 2, 0, 0x10}, Case{1, 0, 0x0040, 0x08}, Case{1, 0, 0x0008, 0},
                          Case{3, 3, 0x0010, 0x08}, Case{3, 4, 0x0010, 0}, Case{9, 0, 0, 0x08},
                          Case{27, 1, 0x0010, 0x08}, Case{27, 2, 0x0010, 0}, Case{60, 0, 0x0050, 0}}) {
-        write_u8(slot(0) + 0x74, 0xFF);
+        write_u8(slot(0) + sf::marker_bits, 0xFF);
         write_u16(slot(0) + sf::action, static_cast<std::uint16_t>(c.action));
         write_u16(slot(0) + sf::phase, static_cast<std::uint16_t>(c.frame));
         write_u16(slot(0) + sf::state_flags, c.flags);
         run(func_80148884, {slot(0)});
-        EXPECT_EQ(read_u8(slot(0) + 0x74), 0xE7u | c.d) << c.action << " " << c.frame;
+        EXPECT_EQ(read_u8(slot(0) + sf::marker_bits), 0xE7u | c.d) << c.action << " " << c.frame;
     }
 }
 
@@ -196,13 +196,13 @@ TEST_F(PlayPair, OpponentFollowAndScan) {
     for (const std::uint32_t k : {1u, 3u}) {
         write_u32(slot(k) + sf::faced, 0);
         write_u16(slot(k) + sf::action, 131);
-        write_u8(slot(k) + 0x6B, 0x02);
+        write_u8(slot(k) + sf::contact_bits, 0x02);
         write_u16(slot(k) + sf::phase, 3);
     }
     EXPECT_EQ(v0(func_801497D0, {slot(0)}), 1);
-    EXPECT_EQ(read_u8(slot(1) + 0x6B), 0x12u);
-    EXPECT_EQ(read_u8(slot(3) + 0x6B), 0x02u);
-    write_u8(slot(1) + 0x6B, 0x03);
+    EXPECT_EQ(read_u8(slot(1) + sf::contact_bits), 0x12u);
+    EXPECT_EQ(read_u8(slot(3) + sf::contact_bits), 0x02u);
+    write_u8(slot(1) + sf::contact_bits, 0x03);
     write_u16(slot(3) + sf::phase, 4);
     EXPECT_EQ(v0(func_801497D0, {slot(0)}), 0);
 }
@@ -217,10 +217,10 @@ protected:
         write_f64(hand_over_distance, 60.0);
         // Slot 0 active in height class 1, slot 1 its waiting mate in the corner (class 3).
         mates(0, 1);
-        write_u8(slot(0) + 0x6A, 0x08);
+        write_u8(slot(0) + sf::control, 0x08);
         write_u16(slot(0) + sf::state_flags, 0x0008);
         write_u16(slot(1) + sf::state_flags, 0x0010);
-        put_point(slot(1) + sf::position, -210.0f, 0.0f, -210.0f);
+        put_point((slot(1) + sf::position).address(), -210.0f, 0.0f, -210.0f);
         put_reference_point(0, -200.0f, -190.0f);
         put_reference_point(1, -210.0f, -210.0f);
     }
@@ -242,8 +242,8 @@ TEST_F(PlaySwap, CornerTest) {
                          Case{0x0008, 0x10, 0, 0, 10, 2, 0}, Case{0x0008, 0x00, 0, 0, 11, 2, 0},
                          Case{0x0040, 0x10, 101, -101, 0, 0, 1}, Case{0x0040, 0x00, 101, -101, 0, 0, 0}}) {
         write_u16(slot(2) + sf::state_flags, c.flags);
-        write_u8(slot(2) + 0x6A, c.side);
-        put_point(slot(2) + sf::position, c.x, 0.0f, c.z);
+        write_u8(slot(2) + sf::control, c.side);
+        put_point((slot(2) + sf::position).address(), c.x, 0.0f, c.z);
         write_u16(slot(2) + sf::action, static_cast<std::uint16_t>(c.action));
         write_u16(slot(2) + sf::target_code, static_cast<std::uint16_t>(c.target));
         EXPECT_EQ(v0(func_80148A94, {slot(2)}), c.v0)
@@ -252,7 +252,7 @@ TEST_F(PlaySwap, CornerTest) {
 }
 
 TEST_F(PlaySwap, ActiveMemberSwapsOnItsButtons) {
-    write_u8(slot(1) + 0x74, 0x08);
+    write_u8(slot(1) + sf::marker_bits, 0x08);
     write_u16(slot(1) + sf::ring_quarter, 2);
     write_u16(zone_buttons + 4, 0x0020);
     write_u16(context + 0x20, 0x0010);
@@ -268,10 +268,10 @@ TEST_F(PlaySwap, ActiveMemberSwapsOnItsButtons) {
 
 TEST_F(PlaySwap, EmptyMasksOfTheTwoPaths) {
     // An empty first mask never passes; an empty second mask always does (and starts at frame 2).
-    write_u8(slot(1) + 0x74, 0x08);
+    write_u8(slot(1) + sf::marker_bits, 0x08);
     write_u16(context + 0x20, 0xFFFF);
     EXPECT_EQ(v0(func_80148BD4, {context}), 0);
-    write_u8(slot(1) + 0x74, 0x10);
+    write_u8(slot(1) + sf::marker_bits, 0x10);
     write_u16(context + 0x20, 0);
     EXPECT_EQ(v0(func_80148BD4, {context}), 1);
     EXPECT_EQ(action(0), 150);
@@ -280,7 +280,7 @@ TEST_F(PlaySwap, EmptyMasksOfTheTwoPaths) {
 }
 
 TEST_F(PlaySwap, NoMateOrTooFarMeansNoSwap) {
-    write_u8(slot(1) + 0x74, 0x10);
+    write_u8(slot(1) + sf::marker_bits, 0x10);
     put_reference_point(0, 0.0f, 0.0f);
     EXPECT_EQ(v0(func_80148BD4, {context}), 0);
     EXPECT_EQ(v0(func_80148DB8, {slot(0), slot(1)}), 0);
@@ -294,9 +294,9 @@ TEST_F(PlaySwap, NoMateOrTooFarMeansNoSwap) {
 
 TEST_F(PlaySwap, WaitingMemberPath) {
     // The acting participant waits in its corner; its mate is active in action 1, class 1.
-    write_u32(context + 0x3C, slot(1));
-    write_u8(slot(0) + 0x6A, 0);
-    write_u8(slot(1) + 0x6A, 0);
+    write_u32(context + 0x3C, slot(1).address());
+    write_u8(slot(0) + sf::control, 0);
+    write_u8(slot(1) + sf::control, 0);
     write_u16(slot(0) + sf::action, 1);
     write_u16(slot(1) + sf::action, 40);
     EXPECT_EQ(v0(func_80148BD4, {context}), 1); // class 3 (0x50 mask)
@@ -330,7 +330,7 @@ TEST_F(PlaySwap, ReachStart) {
     EXPECT_EQ(action(1), 151);
     EXPECT_EQ(frame(1), 2);
     write_u16(slot(1) + sf::action, 30);
-    write_u8(slot(1) + 0x6A, 0x10);
+    write_u8(slot(1) + sf::control, 0x10);
     EXPECT_EQ(v0(func_801489AC, {slot(1)}), 0);
     write_u16(slot(1) + sf::target_code, 0);
     EXPECT_EQ(v0(func_801489AC, {slot(1)}), 1);
@@ -351,10 +351,10 @@ TEST_F(PlayResting, RestingActionByPosture) {
                          Case{7, 24, 3, 0, 0}, Case{8, 24, 3, 1, 0}, Case{10, 55, 1, 0, 0}, Case{21, 52, 0, 1, 0},
                          Case{44, 52, 0, 0, 0x400}, Case{45, 52, 0, 1, 0x400}, Case{47, 52, 0, 1, 0},
                          Case{5, 1, 0, 0, 0}, Case{48, 1, 0, 0, 0}, Case{128, 1, 0, 0, 0}, Case{255, 1, 0, 0, 0}}) {
-        write_u8(slot(0) + 0x2CF, c.posture);
+        write_u8(slot(0) + sf::animation_record + animation_field::posture, c.posture);
         write_u16(slot(0) + sf::body_flags, 0);
         write_u16(slot(0) + sf::state_flags, 0x0400);
-        write_u16(slot(0) + 0x80, 9);
+        write_u16(slot(0) + sf::reset_word, 9);
         run(func_800FB3D4, {slot(0)});
         EXPECT_EQ(action(0), c.action) << int(c.posture);
         EXPECT_EQ(frame(0), c.frame) << int(c.posture);
@@ -363,7 +363,7 @@ TEST_F(PlayResting, RestingActionByPosture) {
         if (c.action == 52) {
             EXPECT_EQ(read_u16(slot(0) + sf::body_flags) & 1u, c.body_bit0) << int(c.posture);
             EXPECT_EQ(read_u16(slot(0) + sf::state_flags) & 0x400u, c.stretched) << int(c.posture);
-            EXPECT_EQ(read_u16(slot(0) + 0x80), 0u);
+            EXPECT_EQ(read_u16(slot(0) + sf::reset_word), 0u);
         }
         if (c.action == 51) {
             EXPECT_NE(read_u16(slot(0) + sf::body_flags) & 0x10u, 0u);
@@ -382,7 +382,7 @@ TEST_F(PlayResting, ParticipantTests) {
                          Hint{88, 0, 0, 0}, Hint{109, 0, 0, 4}, Hint{1, 0, 0, 0}}) {
         write_u16(slot(2) + sf::action, static_cast<std::uint16_t>(h.action));
         write_u16(slot(2) + sf::handler_flags, h.flags62);
-        write_u32(slot(2) + 0x50, h.flags50);
+        write_u32(slot(2) + sf::flag_word, h.flags50);
         const auto r = run(func_800FB68C, {2});
         EXPECT_EQ(r.v0, h.code) << h.action;
     }
@@ -394,17 +394,17 @@ TEST_F(PlayResting, ParticipantTests) {
     write_u16(slot(0) + sf::body_flags, 0x0800);
     EXPECT_EQ(v0(func_800FB76C, {slot(0)}), 1);
     EXPECT_EQ(read_f32(slot(0) + sf::position), 265.0f);
-    EXPECT_EQ(read_f32(slot(0) + sf::position + 8), 34.0f);
+    EXPECT_EQ(read_f32(slot(0) + sf::position[2]), 34.0f);
     // Facing test.
-    write_u16(slot(0) + 0x68, 0);
+    write_u16(slot(0) + sf::result_flags, 0);
     EXPECT_EQ(v0(func_800FB838, {slot(0)}), 1);
-    write_u16(slot(0) + 0x68, 0x40);
+    write_u16(slot(0) + sf::result_flags, 0x40);
     EXPECT_EQ(v0(func_800FB838, {slot(0)}), 0);
-    write_u16(slot(0) + 0x68, 0x43);
+    write_u16(slot(0) + sf::result_flags, 0x43);
     EXPECT_EQ(v0(func_800FB838, {slot(0)}), 1);
     write_u32(match_rule_word, 0x400);
     write_u32(match_mode_word, 0x400);
-    write_u8(slot(0) + 0x6A, 0x08);
+    write_u8(slot(0) + sf::control, 0x08);
     write_u16(slot(0) + sf::state_flags, 0x0020);
     EXPECT_EQ(v0(func_800FB838, {slot(0)}), 0);
     // Halt test.
@@ -418,14 +418,14 @@ TEST_F(PlayResting, ParticipantTests) {
     write_u16(match_state_flags, 0x0040);
     EXPECT_EQ(v0(func_800FB8A8), 1);
     // Hold-counter addition while the opponent rests in 52 or 53.
-    write_u8(slot(0) + 0x2CC, 12);
-    write_u16(slot(1) + 0x30, 3);
+    write_u8(slot(0) + sf::animation_record + animation_field::length, 12);
+    write_u16(slot(1) + sf::press_counter, 3);
     write_u16(slot(1) + sf::action, 53);
     run(func_800FB90C, {context});
-    EXPECT_EQ(read_u16(slot(1) + 0x30), 15u);
+    EXPECT_EQ(read_u16(slot(1) + sf::press_counter), 15u);
     write_u16(slot(1) + sf::action, 54);
     run(func_800FB90C, {context});
-    EXPECT_EQ(read_u16(slot(1) + 0x30), 15u);
+    EXPECT_EQ(read_u16(slot(1) + sf::press_counter), 15u);
     EXPECT_EQ(v0(func_800FBF90), 0);
 }
 
@@ -447,15 +447,15 @@ TEST_F(PlayResting, SpecialMoveConditions) {
         {275, 0, 0x2000, 4, 0, 1},     {275, 0, 0x2000, 0, 0, 0},     {1, 0xFFFF, 0xFFFF, 0xFF, 0, 0},
     };
     for (const Case& c : cases) {
-        write_u32(slot(0) + 0x50, c.w);
+        write_u32(slot(0) + sf::flag_word, c.w);
         tvn2::sh(rdram, participant_profile(0) + profile_field::special_flags, c.s);
-        write_u8(slot(0) + 0x6F, c.f);
+        write_u8(slot(0) + sf::meter_state, c.f);
         write_u16(slot(1) + sf::state_flags, c.b5c);
         EXPECT_EQ(v0(func_800FB940, {slot(0), slot(1), u(c.move)}), c.v0) << c.move << " " << std::hex << c.w;
     }
     // Moves 102-103 read the other's flags; without another participant they are refused.
     tvn2::sh(rdram, participant_profile(0) + profile_field::special_flags, 0x0010);
-    write_u8(slot(0) + 0x6F, 4);
+    write_u8(slot(0) + sf::meter_state, 4);
     write_u16(slot(0) + sf::state_flags, 0x0008);
     write_u16(slot(1) + sf::state_flags, 0x0808);
     write_u16(slot(1) + sf::move_flags, 0x0200);
@@ -535,7 +535,7 @@ TEST_F(PlayPoints, ReachingZeroPlaysTheSoundAndPostsNoCaption) {
     EXPECT_EQ(points(), 0);
     ASSERT_EQ(calls(tvn2::sfx::play_effect_routine), 1u);
     EXPECT_EQ(fakes().calls_to(tvn2::sfx::play_effect_routine)[0].args[0], 1u);
-    EXPECT_NE(read_u16(slot(0) + 0x68) & 0x0200u, 0u);
+    EXPECT_NE(read_u16(slot(0) + sf::result_flags) & 0x0200u, 0u);
     EXPECT_EQ(posted(), none);
 }
 

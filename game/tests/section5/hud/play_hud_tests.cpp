@@ -383,8 +383,8 @@ protected:
     static std::uint32_t bar(std::uint32_t i) { return match_hud::bar_elements + hud_element::size * i; }
     static std::uint32_t panel(std::uint32_t i) { return match_hud::panels + match_hud::panel_size * i; }
     void set_meter(std::uint32_t i, std::int16_t v, bool changing) {
-        write_u16(slot(i) + 0x2A, static_cast<std::uint16_t>(v));
-        write_u8(slot(i) + 0x6F, changing ? 0x10 : 0);
+        write_u16(slot(i) + tvn2::play::slot_field::meter2, static_cast<std::uint16_t>(v));
+        write_u8(slot(i) + tvn2::play::slot_field::meter_state, changing ? 0x10 : 0);
     }
     std::vector<int> colour(std::uint32_t i) const {
         const Vertex v = vertex(bar(i), 0);
@@ -436,7 +436,7 @@ TEST_F(MatchHud, APanelThatLeavesTheFourPanelLayoutIsDrawnAtHalfBrightness) {
         set_meter(i, 30, false);
     }
     for (const std::uint32_t i : {0u, 2u, 3u}) { // the participant-state mask 0xD: slots 0, 2, 3 active
-        write_u8(slot(i) + 0x6A, 0x08);
+        write_u8(slot(i) + tvn2::play::slot_field::control, 0x08);
     }
     panels();
     const std::vector<int> full = {0, c255(30.0 / 40.0), c255(10.0 / 40.0)};
@@ -447,7 +447,7 @@ TEST_F(MatchHud, APanelThatLeavesTheFourPanelLayoutIsDrawnAtHalfBrightness) {
 
 TEST_F(MatchHud, PointsOfMinusOneKeepTheLastFigureHidden) {
     write_u32(match_mode_word, 0x10000u);
-    write_u32(slot(0) + 0x30C, 3);
+    write_u32(slot(0) + tvn2::play::slot_field::points, 3);
     write_u8(match_hud::cached_points, 0xFF);
     panels();
     EXPECT_EQ(read_u8(match_hud::cached_points), 3);
@@ -573,9 +573,10 @@ TEST_F(MatchHud, AFullMeterDrawsItsPreparedFrameElementPlainAndBoosted) {
     const std::uint32_t layer = match_hud::full_layers;
     for (const bool boosted : {false, true}) {
         SCOPED_TRACE(boosted);
-        write_u16(slot(0) + 0x2A, 100);
-        write_u8(slot(0) + 0x6F, boosted ? 0x0C : 0x04); // bit 2: the timer counts, bit 3: boosted
-        write_u16(slot(0) + 0x2C, 200);                  // the state timer: past the blinking
+        write_u16(slot(0) + tvn2::play::slot_field::meter2, 100);
+        write_u8(slot(0) + tvn2::play::slot_field::meter_state,
+                 boosted ? 0x0C : 0x04);                                // bit 2: the timer counts, bit 3: boosted
+        write_u16(slot(0) + tvn2::play::slot_field::meter2_timer, 200); // the state timer: past the blinking
         panels();
         EXPECT_FALSE(hidden(layer));
         const std::uint32_t element = (boosted ? match_hud::full_elements : match_hud::plain_full_elements);

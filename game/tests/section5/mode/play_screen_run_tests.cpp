@@ -52,9 +52,10 @@ TEST_F(ScreenRun, SixHundredFramesOfAScriptedMatch) {
     bool timed_call_seen = false, fade_done = false;
     for (int f = 0; f < 600; ++f) {
         // The match: meters up and down, a count from 1 to 10, a result call, the clock.
-        write_u16(slot(0) + 0x2A, static_cast<std::uint16_t>(f < 300 ? f / 3 : 100 - (f - 300) / 3));
-        write_u16(slot(1) + 0x2A, static_cast<std::uint16_t>(50));
-        write_u8(slot(0) + 0x6F, 0x10);
+        write_u16(slot(0) + tvn2::play::slot_field::meter2,
+                  static_cast<std::uint16_t>(f < 300 ? f / 3 : 100 - (f - 300) / 3));
+        write_u16(slot(1) + tvn2::play::slot_field::meter2, static_cast<std::uint16_t>(50));
+        write_u8(slot(0) + tvn2::play::slot_field::meter_state, 0x10);
         if (f >= 60 && f < 360 && f % 30 == 0) {
             run(func_800EEF44, {static_cast<std::uint32_t>((f - 60) / 30 + 1)});
         }

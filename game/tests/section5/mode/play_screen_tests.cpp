@@ -476,14 +476,14 @@ TEST_F(PauseScreen, EntryOneUnlocksOnceNoParticipantIsActiveAndStaysUnlocked) {
     EXPECT_EQ(read_u8(pause::locks + 1), 0xFF);
     open_panel();
     // The active mask: pad-controlled participants active in the match (+0x6A bit 3).
-    write_u8(slot(0) + 0x6A, 0x08);
+    write_u8(slot(0) + tvn2::play::slot_field::control, 0x08);
     step(1);
     EXPECT_EQ(read_u8(pause::locks + 1), 0xFF);
-    write_u8(slot(0) + 0x6A, 0x0C); // now computer-controlled
+    write_u8(slot(0) + tvn2::play::slot_field::control, 0x0C); // now computer-controlled
     step(1);
     EXPECT_EQ(read_u8(pause::locks + 1), 0);
-    write_u8(slot(0) + 0x6A, 0x08);
-    write_u8(slot(1) + 0x6A, 0x08);
+    write_u8(slot(0) + tvn2::play::slot_field::control, 0x08);
+    write_u8(slot(1) + tvn2::play::slot_field::control, 0x08);
     step(1, 0x0400);
     EXPECT_EQ(read_u8(pause::locks + 1), 0);
     EXPECT_EQ(cursor(), 1);

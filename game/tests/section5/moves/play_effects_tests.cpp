@@ -30,21 +30,21 @@ protected:
         sdf(rdram, match::effect_k2, 0.1);
         sdf(rdram, match::effect_k3, 1.5);
         for (std::uint32_t k = 0; k < 4; ++k) {
-            write_u32(slot(k) + 0x2F0, descriptor);
+            write_u32(slot(k) + sf::move_descriptor, descriptor);
             run(func_80125510, {slot(k)});
             set(k, sf::meter1, 200);
             set(k, sf::meter1_max, 250);
             set(k, sf::meter2, 50);
             for (std::uint32_t n = 0; n < 5; ++n) {
-                write_f32(slot(k) + sf::factors + 4 * n, 50.0f);
+                write_f32(slot(k) + sf::factors[n], 50.0f);
             }
         }
         write_u8(descriptor + 0x0C, 4); // no weakest-factor record
     }
-    std::int16_t field(std::uint32_t k, std::uint32_t off) const {
+    std::int16_t field(std::uint32_t k, SlotField<2> off) const {
         return static_cast<std::int16_t>(read_u16(slot(k) + off));
     }
-    void set(std::uint32_t k, std::uint32_t off, std::int16_t v) {
+    void set(std::uint32_t k, SlotField<2> off, std::int16_t v) {
         write_u16(slot(k) + off, static_cast<std::uint16_t>(v));
     }
     void put_descriptor(std::int8_t power, std::int8_t gain_a, std::int8_t gain_r) {
@@ -108,11 +108,11 @@ TEST_F(PlayEffects, FactorsDropByTheDescriptorAndHoldsAddTheBonus) {
     for (std::uint32_t n = 0; n < 5; ++n) {
         write_u8(descriptor + 0x12 + n, static_cast<std::uint8_t>(10 * n));
     }
-    write_f32(slot(1) + sf::factors + 4, 5.0f);
+    write_f32(slot(1) + sf::factors[1], 5.0f);
     apply();
     EXPECT_EQ(read_f32(slot(1) + sf::factors), 50.0f);
-    EXPECT_EQ(read_f32(slot(1) + sf::factors + 4), 0.0f) << "not below 0";
-    EXPECT_EQ(read_f32(slot(1) + sf::factors + 16), 10.0f);
+    EXPECT_EQ(read_f32(slot(1) + sf::factors[1]), 0.0f) << "not below 0";
+    EXPECT_EQ(read_f32(slot(1) + sf::factors[4]), 10.0f);
     EXPECT_EQ(field(1, sf::meter1), 200) << "power 0 takes nothing";
 
     // A held receiver (action 76): the bonus of row A+0x16, column R+0x16 is added; no flash, no tally.
@@ -120,10 +120,10 @@ TEST_F(PlayEffects, FactorsDropByTheDescriptorAndHoldsAddTheBonus) {
     tvn2::sb(rdram, participant_profile(1) + pf::bonus_index, 2);
     write_f32(match::factor_bonus + 12 + 8, 2.5f);
     set(1, sf::action, 76);
-    write_f32(slot(1) + sf::factors + 8, 50.0f);
+    write_f32(slot(1) + sf::factors[2], 50.0f);
     put_descriptor(4, 0, 0);
     EXPECT_EQ(apply(), 20);
-    EXPECT_EQ(read_f32(slot(1) + sf::factors + 8), 27.5f);
+    EXPECT_EQ(read_f32(slot(1) + sf::factors[2]), 27.5f);
     EXPECT_EQ(read_f32(slot(1) + sf::factors), 50.0f) << "a reduction of 0 gets no bonus";
     EXPECT_EQ(field(1, sf::meter1), 180);
     EXPECT_EQ(field(1, sf::flash_counter), 0);
@@ -177,7 +177,7 @@ TEST_F(PlayEffects, TheTallyCoversThirtyAdvancesAndWrapsItsTotals) {
 
 class PlayCounters : public PlayEffects {
 protected:
-    std::int32_t value(std::uint32_t kind, std::uint32_t q = 0) { return v0(func_80125B08, {slot(0), q, kind}); }
+    std::int32_t value(std::uint32_t kind, tvn2::ArgWord q = 0u) { return v0(func_80125B08, {slot(0), q, kind}); }
     void meters(std::int16_t m1, std::int16_t m2) {
         set(0, sf::meter1, m1);
         set(0, sf::meter2, m2);
@@ -199,7 +199,7 @@ TEST_F(PlayCounters, KindsByTheirFormulas) {
     }
     write_u8(slot(0) + sf::meter_state, 0);
     EXPECT_EQ(value(7), 400 - 4 * 20);
-    write_u32(slot(0) + 0x50, 0x04);
+    write_u32(slot(0) + sf::flag_word, 0x04);
     EXPECT_EQ(value(7), 800 - 8 * 20);
     write_u32(slot(0) + sf::counted_actions, 3);
     EXPECT_EQ(value(8), (256 - 40) / 3 + (100 - 20) / 2 + 15);
@@ -246,7 +246,7 @@ TEST_F(PlayCounters, KindOneIsCappedForAFullMeterTwo) {
 class PlayOutcomes : public PlayEffects {
 protected:
     // The kind's chance, found as the largest scripted draw that passes.
-    std::int32_t chance_of(std::uint32_t kind, std::uint32_t q = 0) {
+    std::int32_t chance_of(std::uint32_t kind, tvn2::ArgWord q = 0u) {
         std::int32_t lo = -1;
         for (std::int32_t c = 0; c <= 999; c += 1) {
             write_u32(random_seed, 99);
@@ -258,7 +258,7 @@ protected:
         }
         return lo;
     }
-    bool draws(std::uint32_t kind, std::uint32_t q = 0) {
+    bool draws(std::uint32_t kind, tvn2::ArgWord q = 0u) {
         write_u32(random_seed, 99);
         script_pool({0});
         v0(func_80126050, {slot(0), q, kind});
@@ -350,7 +350,7 @@ TEST_F(PlayOutcomes, TheMeterTwoTestCountsAFullMeterAsNinetyNine) {
 }
 
 TEST_F(PlayOutcomes, TheFollowUpStartMarksTheStruckParticipant) {
-    write_u16(slot(0) + 0x2E8, 5);
+    write_u16(slot(0) + sf::move_index, 5);
     write_u16(move_animation_index_table + 10, 0x1234);
     write_u16(slot(1) + sf::follow_up_flags, 0xFFFF);
     EXPECT_EQ(v0(func_80135B60, {slot(0), slot(0), slot(1), 0}), 0);
@@ -361,7 +361,7 @@ TEST_F(PlayOutcomes, TheFollowUpStartMarksTheStruckParticipant) {
     write_u32(match_mode_word, 0x01);
     write_u8(descriptor + 0x0A, 1);
     write_f32(outcome_table::reach_floats + 4, 1000.0f);
-    write_u8(slot(1) + 0x2CF, 21);
+    write_u8(slot(1) + sf::animation_record + animation_field::posture, 21);
     set(1, sf::meter1, 10); // kind 6 needs a receiver at 24 or below
     write_u32(random_seed, 5);
     script_pool({999});

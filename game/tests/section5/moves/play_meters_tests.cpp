@@ -21,10 +21,10 @@ namespace sf = tvn2::play::slot_field;
 
 class PlayMeters : public PlayFixture {
 protected:
-    std::int16_t field(std::uint32_t k, std::uint32_t off) const {
+    std::int16_t field(std::uint32_t k, SlotField<2> off) const {
         return static_cast<std::int16_t>(read_u16(slot(k) + off));
     }
-    void set(std::uint32_t k, std::uint32_t off, std::int16_t v) {
+    void set(std::uint32_t k, SlotField<2> off, std::int16_t v) {
         write_u16(slot(k) + off, static_cast<std::uint16_t>(v));
     }
     std::uint8_t states(std::uint32_t k) const { return read_u8(slot(k) + sf::meter_state); }
@@ -249,7 +249,7 @@ TEST_F(PlayMeters, ReadOutsShowTheStatesForTheScreen) {
 }
 
 TEST_F(PlayMeters, FactorAndMeterReadsRiseInTheChargedStates) {
-    write_f32(slot(1) + sf::factors + 8, 12.5f);
+    write_f32(slot(1) + sf::factors[2], 12.5f);
     set(1, sf::meter1, 40);
     set(1, sf::meter1_max, 180);
     EXPECT_EQ(run(func_80130650, {slot(1), 2}).f0, 12.5f);
@@ -259,9 +259,9 @@ TEST_F(PlayMeters, FactorAndMeterReadsRiseInTheChargedStates) {
     EXPECT_EQ(v0(func_8013070C, {slot(1)}), 180);
 
     run(func_8013067C, {slot(1), 2, bits(-20.0f)});
-    EXPECT_EQ(read_f32(slot(1) + sf::factors + 8), 0.0f) << "factors stop at 0";
+    EXPECT_EQ(read_f32(slot(1) + sf::factors[2]), 0.0f) << "factors stop at 0";
     run(func_8013067C, {slot(1), 2, bits(3.5f)});
-    EXPECT_EQ(read_f32(slot(1) + sf::factors + 8), 3.5f);
+    EXPECT_EQ(read_f32(slot(1) + sf::factors[2]), 3.5f);
 }
 
 TEST_F(PlayMeters, StatusTestsByMatchType) {

@@ -51,8 +51,8 @@ protected:
     }
     // The ActionContext with acting slot a and opponent d.
     std::uint32_t context(std::uint32_t a, std::uint32_t d) {
-        write_u32(action_context + context_field::actor, slot(a));
-        write_u32(action_context + context_field::opponent_actor, slot(d));
+        write_u32(action_context + context_field::actor, slot(a).address());
+        write_u32(action_context + context_field::opponent_actor, slot(d).address());
         write_u32(action_context + context_field::slot, a);
         return action_context;
     }
@@ -62,7 +62,7 @@ protected:
         tvn2::sw(rdram, tvn2::RecordAt<tvn2::play::MoveDescriptor>{d} + df::flags, flags);
         write_u32(slot(k) + mf::descriptor, d);
     }
-    std::uint32_t u16_of(std::uint32_t k, std::uint32_t f) const { return read_u16(slot(k) + f); }
+    std::uint32_t u16_of(std::uint32_t k, SlotField<2> f) const { return read_u16(slot(k) + f); }
 };
 
 // --- Moves ---------------------------------------------------------------------------------------
@@ -235,27 +235,27 @@ TEST_F(PlayMoves, ExchangeResolverChoosesThePairActions) {
         for (std::uint32_t k : {0u, 1u}) {
             write_u16(slot(k) + sf::action, 1);
         }
-        write_u8(slot(0) + 0x2CF, c.posture);
+        write_u8(slot(0) + sf::animation_record + animation_field::posture, c.posture);
         give_move(0, c.kind, c.flags);
         EXPECT_EQ(v0(func_800FA8B8, {context(0, 1)}), 1) << c.what;
         EXPECT_EQ(action_of(0), c.a_action) << c.what;
         EXPECT_EQ(action_of(1), c.d_action) << c.what;
     }
     give_move(0, 0, 0);
-    write_u8(slot(0) + 0x2CF, 0);
+    write_u8(slot(0) + sf::animation_record + animation_field::posture, 0);
     EXPECT_EQ(v0(func_800FA8B8, {context(0, 1)}), 0);
 }
 
 TEST_F(PlayMoves, LockSetsFramesTimersAndGrip) {
-    write_u8(slot(0) + 0x2CF, 6);
+    write_u8(slot(0) + sf::animation_record + animation_field::posture, 6);
     give_move(0, 0, 0);
-    write_u32(slot(1) + 0x50, 0x0005);
+    write_u32(slot(1) + sf::flag_word, 0x0005);
     run(func_800FA8B8, {context(0, 1)});
     EXPECT_EQ(phase_of(0), 2);
     EXPECT_EQ(phase_of(1), 2);
-    EXPECT_EQ(read_u32(slot(0) + 0x50), 0x884u);
+    EXPECT_EQ(read_u32(slot(0) + sf::flag_word), 0x884u);
     EXPECT_EQ(read_u16(slot(0) + sf::work_counter), 210u);
-    EXPECT_EQ(read_u32(slot(1) + 0x50), 0u);
+    EXPECT_EQ(read_u32(slot(1) + sf::flag_word), 0u);
     EXPECT_EQ(u16_of(0, sf::update_flags) & 0x11u, 0x10u);
 }
 
@@ -281,7 +281,7 @@ TEST_F(PlayMoves, NoReversalRightNeverRebindsToTheReversalMove) {
     EXPECT_EQ(u16_of(1, mf::index), 162u);
     EXPECT_EQ(action_of(1), 104);
     EXPECT_EQ(action_of(0), 105);
-    EXPECT_EQ(read_u8(slot(1) + 0x71), 2u);
+    EXPECT_EQ(read_u8(slot(1) + sf::escape_bits), 2u);
 }
 
 TEST_F(PlayMoves, LandingActsOnlyAtTheLastFrames) {
@@ -302,7 +302,7 @@ TEST_F(PlayMoves, LandingKeepsOnlyOptionBit9AndStopsAfterTheResolver) {
     EXPECT_EQ(u16_of(0, sf::action_options), 0x0200u);
 
     // Bit 10 with a decided exchange: no count and no resting action after the resolver's pair.
-    write_u8(slot(0) + 0x2CF, 16);
+    write_u8(slot(0) + sf::animation_record + animation_field::posture, 16);
     const std::uint32_t before = counter(0, 0);
     EXPECT_EQ(v0(func_801409B0, {context(0, 1), 0x0480}), 1);
     EXPECT_EQ(action_of(0), 96);
@@ -310,7 +310,7 @@ TEST_F(PlayMoves, LandingKeepsOnlyOptionBit9AndStopsAfterTheResolver) {
     EXPECT_EQ(read_u32(slot(0) + sf::link_first), 1u); // the pair's link stays
 
     // A shared bind and the count use the same index bits; bit 8 counts for D.
-    write_u8(slot(0) + 0x2CF, 0);
+    write_u8(slot(0) + sf::animation_record + animation_field::posture, 0);
     write_u8(shared_descriptor_indexes + 2, 40);
     run(func_801409B0, {context(0, 1), 0x01C2});
     EXPECT_EQ(u16_of(0, mf::index), 40u);
@@ -328,15 +328,15 @@ TEST_F(PlayMoves, PlacementFramesReachAndClamp) {
     put_reference_point(1, 0, 50);
     // Marks equal and reversed both give one frame.
     for (const auto& marks : {std::pair<int, int>{7, 7}, std::pair<int, int>{9, 4}}) {
-        write_u8(slot(0) + 0x2DA, static_cast<std::uint8_t>(marks.first));
-        write_u8(slot(0) + 0x2DB, static_cast<std::uint8_t>(marks.second));
+        write_u8(slot(0) + sf::animation_record + animation_field::mark_12, static_cast<std::uint8_t>(marks.first));
+        write_u8(slot(0) + sf::animation_record + animation_field::mark_13, static_cast<std::uint8_t>(marks.second));
         run(func_80149894, {slot(0), slot(1)});
         EXPECT_EQ(read_u16(slot(0) + sf::glide_counter), 1u);
     }
     // Beyond the reach: the target lies at the reach, along the heading to the receiver (+z).
-    EXPECT_EQ(read_u8(slot(0) + 0x6B), 0x41u);
-    EXPECT_NEAR(read_f32(slot(0) + 0x294), 20.0f, 1e-4f);
-    EXPECT_NEAR(read_f32(slot(0) + 0x28C), 0.0f, 1e-4f);
+    EXPECT_EQ(read_u8(slot(0) + sf::contact_bits), 0x41u);
+    EXPECT_NEAR(read_f32(slot(0) + sf::grip_point[2]), 20.0f, 1e-4f);
+    EXPECT_NEAR(read_f32(slot(0) + sf::grip_point[0]), 0.0f, 1e-4f);
 
     // m = 269 against base 0 (class 7): a difference of 227 stays, 228 is clamped to 227.
     write_u16(slot(0) + mf::index, 269);
@@ -349,7 +349,7 @@ TEST_F(PlayMoves, PlacementFramesReachAndClamp) {
         const double t = (c.heading + (c.heading > 0 ? 0.5 : -0.5)) * 2.0 * 3.14159265358979323846 / 4096.0;
         put_reference_point(1, static_cast<float>(r * std::sin(t)), static_cast<float>(r * std::cos(t)));
         run(func_80149894, {slot(0), slot(1)});
-        EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(0) + 0xA0)),
+        EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(0) + sf::goal_heading)),
                   c.expected + 2048 > 2047 ? c.expected - 2048 : c.expected + 2048)
             << c.heading;
     }
@@ -372,7 +372,7 @@ TEST_F(PlayMoves, ContactWithThePairMateGoesStraightToTheHit) {
 
 TEST_F(PlayMoves, ContactCode11RestoresTheStretchedBits) {
     write_u16(slot(0) + mf::index, 274);
-    write_u8(slot(1) + 0x72, 1);
+    write_u8(slot(1) + sf::hold_bits, 1);
     write_u16(slot(1) + sf::state_flags, 0x0200); // set before: stays set
     for (const std::uint32_t faced : {2u, 0xFFFFFFFFu}) {
         write_u32(slot(1) + sf::faced, faced);
@@ -385,12 +385,12 @@ TEST_F(PlayMoves, ContactCode11RestoresTheStretchedBits) {
 
 TEST_F(PlayMoves, PlacementTurnsByIntegerPartsOfTheRemainingAngle) {
     write_u32(slot(0) + mf::descriptor, 0x80600000u);
-    write_u8(slot(0) + 0x2DA, 0);
-    write_u8(slot(0) + 0x2DB, 20);
-    write_u8(slot(0) + 0x2D1, 30);
-    write_u8(slot(0) + 0x6B, 0x40);
-    write_u16(slot(0) + 0x8A, 6);
-    write_u32(slot(0) + 0xA0, 5);
+    write_u8(slot(0) + sf::animation_record + animation_field::mark_12, 0);
+    write_u8(slot(0) + sf::animation_record + animation_field::mark_13, 20);
+    write_u8(slot(0) + sf::animation_record + animation_field::mark_end, 30);
+    write_u8(slot(0) + sf::contact_bits, 0x40);
+    write_u16(slot(0) + sf::turn_frames, 6);
+    write_u32(slot(0) + sf::goal_heading, 5);
     put_heading(0, 0);
     std::vector<std::int32_t> headings;
     for (int f = 0; f < 6; ++f) {
@@ -398,7 +398,7 @@ TEST_F(PlayMoves, PlacementTurnsByIntegerPartsOfTheRemainingAngle) {
         headings.push_back(static_cast<std::int32_t>(read_u32(slot(0) + sf::heading)));
     }
     EXPECT_EQ(headings, (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5}));
-    EXPECT_EQ(read_u16(slot(0) + 0x8A), 0u);
+    EXPECT_EQ(read_u16(slot(0) + sf::turn_frames), 0u);
 }
 
 TEST_F(PlayMoves, FollowUpBinderByHeightClass) {
@@ -430,7 +430,7 @@ TEST_F(PlayMoves, PickUpChoiceNeedsTheProfileBit) {
 // A faced word of -1 names no participant: the hit marks nobody, and the hold's move of the held
 // participant's faced holder reads as a move without flags, as that of a holder whose move has none.
 TEST_F(PlayMoves, AFacedWordOfMinusOneNamesNoParticipant) {
-    const std::uint32_t phantom = actor_slot(0xFFFFFFFFu).address(); // where slot -1 would lie
+    const SlotView phantom = actor_slot(0xFFFFFFFFu); // where slot -1 would lie
     constexpr std::uint32_t flagged = 0x80640000u;
     tvn2::sw(rdram, tvn2::RecordAt<tvn2::play::MoveDescriptor>{flagged} + df::flags, 0x800000u);
     write_u32(phantom + mf::descriptor, flagged);
@@ -446,7 +446,7 @@ TEST_F(PlayMoves, AFacedWordOfMinusOneNamesNoParticipant) {
     for (const std::int16_t action : {75, 76}) {
         write_u16(slot(1) + sf::action, static_cast<std::uint16_t>(action));
         write_u16(slot(1) + sf::state_flags, 0x0008);
-        write_u8(slot(1) + 0x72, 2); // held, the holder is the faced participant
+        write_u8(slot(1) + sf::hold_bits, 2); // held, the holder is the faced participant
         write_u32(slot(1) + sf::faced, 2);
         const std::int32_t pick_up = v0(func_8014A9FC, {slot(0), slot(1)});
         const std::int32_t code = v0(func_8014C050, {slot(0), slot(1)});
@@ -534,7 +534,7 @@ TEST_F(PlayElements, HeldPointClampsThePointCount) {
     constexpr std::uint32_t out = 0x80620000u;
     const std::uint32_t points = tvn2::prop_records + 92 + 0x2C;
     put_reference_point(0, 5.0f, -6.0f);
-    write_u32(slot(0) + 0x2FC, 1);
+    write_u32(slot(0) + sf::element_index, 1);
     write_f64(element_constant::k3, 0.5);
     for (std::uint32_t j = 0; j < 5; ++j) { // x stored negated; the fifth lies outside the record
         write_u32(points + 12 * j, bits(j < 4 ? -10.0f * static_cast<float>(j + 1) : -1000.0f));
@@ -694,7 +694,7 @@ TEST_F(PlayElements, FinishedFlyingElementIsReleasedAndHandedOverFree) {
 TEST_F(PlayElements, FetchHandlerPlacesThenShowsTheElement) {
     tvn2::sb(rdram, participant_profile(0) + tvn2::play::profile_field::class_value, 1);
     set_action(0, 30);
-    write_u16(slot(0) + 0x2E, 1); // the placement arrives at its first frame
+    write_u16(slot(0) + sf::work_counter, 1); // the placement arrives at its first frame
     // The fetch test (outcome kind 11): 3000 / (4 - 1) x 1.0 = 1000, a certain chance.
     write_f64(match::outcome_constants + 8 * 3, 3000.0); // Kd
     write_f64(match::outcome_constants + 8 * 4, 1.0);    // Ke

@@ -36,18 +36,16 @@ protected:
         }
     }
     static std::uint32_t descriptor(std::uint32_t k) { return descriptors + 0x40u * k; }
-    std::int16_t s16(std::uint32_t k, std::uint32_t f) const {
-        return static_cast<std::int16_t>(read_u16(slot(k) + f));
-    }
-    std::uint16_t u16(std::uint32_t k, std::uint32_t f) const { return read_u16(slot(k) + f); }
-    void put16(std::uint32_t k, std::uint32_t f, std::int32_t v) {
+    std::int16_t s16(std::uint32_t k, SlotField<2> f) const { return static_cast<std::int16_t>(read_u16(slot(k) + f)); }
+    std::uint16_t u16(std::uint32_t k, SlotField<2> f) const { return read_u16(slot(k) + f); }
+    void put16(std::uint32_t k, SlotField<2> f, std::int32_t v) {
         write_u16(slot(k) + f, static_cast<std::uint16_t>(v));
     }
     std::int16_t action_of(std::uint32_t k) const { return s16(k, sf::action); }
     void window(std::uint32_t k, std::int16_t frame, std::uint8_t first, std::uint8_t last) {
         put16(k, sf::frame, frame);
-        write_u8(slot(k) + 0x2D0, first);
-        write_u8(slot(k) + 0x2D1, last);
+        write_u8(slot(k) + sf::animation_record + animation_field::mark_start, first);
+        write_u8(slot(k) + sf::animation_record + animation_field::mark_end, last);
     }
     std::int32_t search(std::uint32_t k, std::int32_t klass) { return v0(func_80133D2C, {slot(k), u(klass)}); }
     std::vector<std::int32_t> candidates(std::uint32_t k, std::int32_t klass) {
@@ -126,7 +124,7 @@ TEST_F(PlayStrikes, ZoneListsReachThroughRuleX) {
     make_reachable(0, 1);
     EXPECT_EQ(search(0, 10), 1);
     // Classes 5, 8, 9, 12 compare heights: a striking joint far above point 1 and point 5 misses.
-    write_f32(joint_point(slot(0), 1) + 4, 100.0f);
+    write_f32(slot(0) + sf::joints[4 * 1 + 1], 100.0f);
     EXPECT_EQ(search(0, 10), 1);
     EXPECT_EQ(search(0, 5), -1);
     // ... unless the frame is the window's end and the candidate has +0x5C bit 9.
@@ -185,8 +183,8 @@ TEST_P(PlayStrikeLists, DataOutsideTheTablesIsSkipped) {
     case ListGuard::joint_number: {
         // Joint numbers above 19 name no joint point or radius of the tables and are skipped, though
         // the memory where joint 25's point would lie holds the striker's point.
-        const std::uint32_t own = joint_point(slot(0), 1);
-        put_point(joint_point(slot(0), 25), read_f32(own), read_f32(own + 4), read_f32(own + 8));
+        put_point(joint_point(slot(0), 25), read_f32(slot(0) + sf::reference_point[0]),
+                  read_f32(slot(0) + sf::reference_point[1]), read_f32(slot(0) + sf::reference_point[2]));
         write_f32(st::joint_radius(0, 25), 10.0f);
         write_u8(strike_joint_list, 25);
         write_u8(strike_joint_list + 1, 0xFF);
@@ -289,12 +287,12 @@ TEST_F(PlayStrikes, AHeldParticipantIsUntouchedUnlessBit4) {
         write_u8(slot(1) + sf::hold_bits, hold);
         std::vector<std::uint8_t> before(actor_slot_size);
         for (std::uint32_t i = 0; i < before.size(); ++i) {
-            before[i] = read_u8(slot(1) + i);
+            before[i] = read_u8(slot(1).address() + i);
         }
         write_u8(slot(0) + sf::hit_chain, 3);
         land(0, 1, 0x10);
         for (std::uint32_t i = 0; i < before.size(); ++i) {
-            ASSERT_EQ(read_u8(slot(1) + i), before[i]) << hold << " at +" << i;
+            ASSERT_EQ(read_u8(slot(1).address() + i), before[i]) << hold << " at +" << i;
         }
         EXPECT_EQ(read_u8(slot(0) + sf::hit_chain), 3u);
     }

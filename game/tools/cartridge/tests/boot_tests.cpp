@@ -148,8 +148,9 @@ protected:
     }
     // Participant k's position on the floor (x, z).
     std::pair<float, float> floor_position(std::uint32_t k) const {
-        const std::uint32_t p = tvn2::play::actor_slot(k).address() + tvn2::play::slot_field::position;
-        return {read_f32(p), read_f32(p + 8)};
+        const tvn2::play::SlotView p = tvn2::play::actor_slot(k);
+        return {tvn2::lwf(rdram, p + tvn2::play::slot_field::position[0]),
+                tvn2::lwf(rdram, p + tvn2::play::slot_field::position[2])};
     }
     // The parts whose triangles the last walked task did not draw: the hall floor's quarters on the
     // arena's fixed part nodes (each node draws its list A or its list B, turn about), the ring's
@@ -477,7 +478,7 @@ TEST_F(CartridgeBoot, TheAttractDemoPlaysToItsTimeLimitThenTheMenusComeBackAndTh
                 time_over = time_over || (read_u8(m::status) & m::status_bit::demo_time_over) != 0;
                 for (std::uint32_t k = 0; k < 2; ++k) {
                     actions[k].insert(static_cast<std::int16_t>(
-                        read_u16(tvn2::play::actor_slot(k).address() + tvn2::play::slot_field::action)));
+                        tvn2::lhu(rdram, tvn2::play::actor_slot(k) + tvn2::play::slot_field::action)));
                     commands[k].insert(read_u32(tvn2::play::ai::record(k) + tvn2::play::ai::field::command));
                     const float arm = read_f32(tvn2::bone_state(k, 7) + tvn2::bone::rotation);
                     const float turn = arm > 180.0f ? arm - 360.0f : arm;
@@ -894,8 +895,8 @@ TEST_F(MenuPathBoot, APlayersMatchRunsToItsOneMinuteLimitAndItsResultIsSavedBefo
         << "the match did not start (game mode " << read_u32(tvn2::game_mode_word) << ", state word "
         << read_u32(tvn2::frontend::shell::state_word) << ")";
     EXPECT_EQ(read_u32(tvn2::play::match_rule_word) & (m::type_bit::demonstration | m::type_bit::simulated), 0u);
-    const std::uint32_t control0 = read_u8(tvn2::play::actor_slot(0).address() + tvn2::play::slot_field::control);
-    const std::uint32_t control1 = read_u8(tvn2::play::actor_slot(1).address() + tvn2::play::slot_field::control);
+    const std::uint32_t control0 = tvn2::lbu(rdram, tvn2::play::actor_slot(0) + tvn2::play::slot_field::control);
+    const std::uint32_t control1 = tvn2::lbu(rdram, tvn2::play::actor_slot(1) + tvn2::play::slot_field::control);
     EXPECT_EQ(control0 & 0x04u, 0u) << "slot 0 is not the pad's";
     EXPECT_EQ(control1 & 0x04u, 0x04u) << "slot 1 is not the computer's";
 
