@@ -53,7 +53,7 @@ protected:
         set(untouched);
     }
     static constexpr std::uint32_t rec(std::uint32_t k = 0) { return ai::record(k); }
-    static std::uint32_t def(std::uint32_t k = 0) { return participant_profile(k).address(); }
+    static tvn2::RecordAt<tvn2::play::ParticipantProfile> def(std::uint32_t k = 0) { return participant_profile(k); }
 
     void set(std::int32_t c) { write_u32(rec() + af::command, static_cast<std::uint32_t>(c)); }
     std::int32_t command() const { return static_cast<std::int32_t>(read_u32(rec() + af::command)); }
@@ -106,7 +106,7 @@ TEST_F(PlayAiDecider, TheSpecialAttackNeedsAThresholdStrictlyBelowTheValue) {
     reaction(0x0001);
     situation(15);
     for (const auto& c : cases) {
-        write_u32(def() + 0x34, c.mask);
+        write_u32(def() + tvn2::play::profile_field::move_flags, c.mask);
         set(untouched);
         write_u16(rec() + af::opponent_state_value, static_cast<std::uint16_t>(c.threshold));
         EXPECT_EQ(v0(func_80108FB4, {c.variant}), 0) << c.variant;
@@ -115,10 +115,10 @@ TEST_F(PlayAiDecider, TheSpecialAttackNeedsAThresholdStrictlyBelowTheValue) {
         EXPECT_EQ(v0(func_80108FB4, {c.variant}), 1) << c.variant;
         EXPECT_EQ(command(), c.command);
         // Another variant's capability bit does not do.
-        write_u32(def() + 0x34, ~c.mask);
+        write_u32(def() + tvn2::play::profile_field::move_flags, ~c.mask);
         EXPECT_EQ(v0(func_80108FB4, {c.variant}), 0);
     }
-    write_u32(def() + 0x34, 0xFFFFFFFFu);
+    write_u32(def() + tvn2::play::profile_field::move_flags, 0xFFFFFFFFu);
     reaction(0x1000);
     EXPECT_EQ(v0(func_80108FB4, {0}), 0);
     reaction(0x0001);
@@ -298,7 +298,7 @@ TEST_F(PlayAiDecider, TheThirdOfferPickerDrawsOnlyForEntries) {
     reaction(0x0001);
     situation(15);
     write_u16(rec() + af::opponent_state_value, 100);
-    write_u32(def() + 0x34, 0x4000);
+    write_u32(def() + tvn2::play::profile_field::move_flags, 0x4000);
     ASSERT_TRUE(script_pool({2}));
     EXPECT_EQ(v0(func_80108CB0, {0}), 1);
     EXPECT_EQ(command(), 103);
@@ -384,7 +384,7 @@ TEST_F(PlayAiDecider, TheFirstOfferPicker) {
     ASSERT_TRUE(script_pool({401}));
     EXPECT_EQ(v0(func_80108AC0, {0}), 1);
     EXPECT_EQ(command(), 26);
-    write_u32(def() + 0x30, 0x4000);
+    write_u32(def() + tvn2::play::profile_field::style_flags, 0x4000);
     ASSERT_TRUE(script_pool({401, 500}));
     run(func_80108AC0, {0});
     EXPECT_EQ(command(), 9);
@@ -463,8 +463,8 @@ TEST_F(PlayAiDecider, ThePlanOfSituationsSixteenToTwentyFour) {
     EXPECT_EQ(pool_draws(), 3);
     // chance(400) passes: the rating byte is the plan and no plan draw follows.
     write_u8(rt::b26, 2);
-    write_u32(def() + 0x30, 0x04);
-    write_u16(def() + 0x38, 0x0001);
+    write_u32(def() + tvn2::play::profile_field::style_flags, 0x04);
+    write_u16(def() + tvn2::play::profile_field::special_flags, 0x0001);
     ASSERT_TRUE(script_pool({0, 400, 500}));
     run(func_80109354);
     EXPECT_EQ(command(), 1) << "p = 2, timer low: c = 500 passes";
@@ -621,7 +621,7 @@ TEST_F(PlayAiDecider, TheFollowUpDeciderOfSituationsFifteenSixteenAndTwenty) {
     offers(2, {{270, false}});
     reaction(0x0001);
     write_u16(rec() + af::opponent_state_value, 100);
-    write_u32(def() + 0x34, 0x4000);
+    write_u32(def() + tvn2::play::profile_field::move_flags, 0x4000);
     ASSERT_TRUE(script_pool({0, 501}));
     EXPECT_EQ(v0(func_801077C4), 0) << "chance 500 fails";
     ASSERT_TRUE(script_pool({0, 500, 0}));
@@ -655,7 +655,7 @@ TEST_F(PlayAiDecider, TheDeciderOfSituationSixteenRepliesOrPlans) {
 
 TEST_F(PlayAiDecider, TheCornerPushAndCommand77) {
     reaction(0x0001);
-    write_u32(def() + 0x34, 0x400000);
+    write_u32(def() + tvn2::play::profile_field::move_flags, 0x400000);
     ASSERT_TRUE(script_pool({500, 501}));
     EXPECT_EQ(v0(func_80106A04), 1);
     EXPECT_EQ(command(), 77);
@@ -666,7 +666,7 @@ TEST_F(PlayAiDecider, TheCornerPushAndCommand77) {
     set(untouched);
     EXPECT_EQ(v0(func_80106A04), 0) << "no capability for the opponent's stance";
     write_u16(slot(1) + sf::state_flags, 0x08);
-    write_u32(def() + 0x34, 0x500000);
+    write_u32(def() + tvn2::play::profile_field::move_flags, 0x500000);
     reaction(0);
     EXPECT_EQ(v0(func_80106A04), 1);
     EXPECT_EQ(command(), 76);
@@ -674,7 +674,7 @@ TEST_F(PlayAiDecider, TheCornerPushAndCommand77) {
     set(untouched);
     reaction(0x0010);
     situation(16);
-    write_u32(def() + 0x34, 0x20000);
+    write_u32(def() + tvn2::play::profile_field::move_flags, 0x20000);
     write_u16(rec() + af::opponent_state_value, 30);
     EXPECT_EQ(v0(func_8010A034), 0);
     write_u16(rec() + af::opponent_state_value, 31);
@@ -878,10 +878,10 @@ TEST_F(PlayAiDecider, TheEdgeAnswerAndTheFacingEdgeTest) {
     place(1, 100.0f, 20.0f);
     situation(5);
     EXPECT_EQ(v0(func_801055CC), 0);
-    write_u32(def() + 0x34, 0x10000);
+    write_u32(def() + tvn2::play::profile_field::move_flags, 0x10000);
     EXPECT_EQ(v0(func_801055CC), 1);
     EXPECT_EQ(command(), 99);
-    write_u32(def() + 0x34, 0x8000);
+    write_u32(def() + tvn2::play::profile_field::move_flags, 0x8000);
     EXPECT_EQ(v0(func_801055CC), 1);
     EXPECT_EQ(command(), 97);
     write_u16(rec() + af::opponent_zone, 1);
@@ -1020,7 +1020,7 @@ TEST_F(PlayAiDecider, ClosingInReturnsZeroWithoutADrawWithinItsFirstThreshold) {
     EXPECT_EQ(command(), untouched);
     perceived(101.0f);
     situation(15);
-    write_u8(def() + 0x15, 0);
+    write_u8(def() + tvn2::play::profile_field::weight, 0);
     write_u16(ai::far_range::weight_chances, 300);
     put_double(ai::far_range::far, 1000.0);
     ASSERT_TRUE(script_pool({300}));
@@ -1032,7 +1032,7 @@ TEST_F(PlayAiDecider, ClosingInEndsInAPushOrItsList) {
     put_double(ai::far_range::first, 100.0);
     put_double(ai::far_range::far, 1000.0);
     put_double(ai::far_range::push, 100.0);
-    write_u8(def() + 0x15, 0);
+    write_u8(def() + tvn2::play::profile_field::weight, 0);
     write_u16(ai::far_range::weight_chances, 500);
     end_list(ai::far_range::list_close, 45);
     perceived(200.0f);
@@ -1180,7 +1180,7 @@ TEST_F(PlayAiDecider, TheEdgeAnswersByVariant) {
     put_double(ai::ring_edge::near_x, 50.0);
     put_double(ai::ring_edge::near_z, 100.0);
     put_point(ai::opponent_point, 10.0f, 0.0f, 10.0f);
-    write_u32(def() + 0x34, 0x0E00);
+    write_u32(def() + tvn2::play::profile_field::move_flags, 0x0E00);
     write_u16(rec() + af::opponent_state_value, 40);
     EXPECT_EQ(v0(func_80105950, {3}), 0);
     EXPECT_EQ(command(), untouched);

@@ -65,7 +65,7 @@ protected:
         }
     }
     static constexpr std::uint32_t rec(std::uint32_t k = 0) { return ai::record(k); }
-    static std::uint32_t def(std::uint32_t k = 0) { return participant_profile(k).address(); }
+    static tvn2::RecordAt<tvn2::play::ParticipantProfile> def(std::uint32_t k = 0) { return participant_profile(k); }
     // The command a pick list of the routines ends in: 200 + its place in the section data.
     static std::int32_t pick_command(std::uint32_t list) { return 200 + static_cast<std::int32_t>((list >> 2) & 0x3F); }
 

@@ -313,7 +313,7 @@ protected:
         points(0.0f, -50.0f, 0.0f, 0.0f);
         put_reference_point(0, 0.0f, -50.0f);
         put_reference_point(1, 0.0f, 0.0f);
-        write_u32(def() + 0x34, 0x800000); // the partner special of func_8010E7A8
+        write_u32(def() + tvn2::play::profile_field::move_flags, 0x800000); // the partner special of func_8010E7A8
     }
     // Steps of phase 1 with the prepared buttons held before it measures again.
     int walking_steps(NativeFunction fn) {
@@ -384,11 +384,11 @@ TEST_F(PlayAiEdgeWalk, WithRoomItWalksLevelDashesAndPreparesItsMove) {
 TEST_F(PlayAiEdgeWalk, TheFacingCheckHandsCommandFourOverToOneHundredEleven) {
     put_double(ai::edge_walk_facing.k1, 100.0);
     // Without the partner's specials, or against situation 15, the command ends at once.
-    write_u32(def() + 0x34, 0);
+    write_u32(def() + tvn2::play::profile_field::move_flags, 0);
     set(4);
     step(func_8010E7A8);
     EXPECT_EQ(command(), 0);
-    write_u32(def() + 0x34, 0x1000000);
+    write_u32(def() + tvn2::play::profile_field::move_flags, 0x1000000);
     opp(15);
     set(4);
     step(func_8010E7A8);
@@ -703,7 +703,7 @@ TEST_F(PlayAiResume, TheAHandlerHandsOverAndStandingSetsCommandOneAtPhaseOne) {
     EXPECT_EQ(phase(), 1);
     // Charged: by the partner's specials and the opponent's +0x60 bit 0.
     write_u8(slot(0) + sf::meter_state, 0x04);
-    write_u32(def() + 0x38, 0x1000000);
+    write_u32(def() + tvn2::play::profile_field::special_word, 0x1000000);
     set(40);
     ASSERT_TRUE(script_pool({}));
     step(func_8010E108);
@@ -719,7 +719,7 @@ TEST_F(PlayAiResume, TheAHandlerHandsOverAndStandingSetsCommandOneAtPhaseOne) {
     put_reference_point(0, 0.0f, -50.0f);
     put_reference_point(1, 0.0f, 0.0f);
     put_heading(1, 0); // a = 0: its back to the self
-    write_u32(def() + 0x38, 0x00010000);
+    write_u32(def() + tvn2::play::profile_field::special_word, 0x00010000);
     set(40);
     step(func_8010E108);
     EXPECT_EQ(command(), 111);
@@ -832,7 +832,7 @@ TEST_F(PlayAiResume, TheDragResumesAtOnceOutOfPostureOneAndDragsWhenWorthIt) {
 
 TEST_F(PlayAiResume, TheFollowUpPickGivesTwentyOneBeforeAnyDraw) {
     write_u8(slot(0) + sf::meter_state, 0x04);
-    write_u16(def() + 0x38, 0x0010); // the halfword +0x38: the word's upper half
+    write_u16(def() + tvn2::play::profile_field::special_flags, 0x0010); // the halfword +0x38: the word's upper half
     ASSERT_TRUE(script_pool({}));
     EXPECT_EQ(v0(func_8011113C, {0}), 21);
     EXPECT_EQ(pool_draws(), 0);
@@ -857,7 +857,7 @@ TEST_F(PlayAiResume, TheFollowUpPickCountsEntriesByTheRoomBehind) {
     // Posture 0x0001, the opponent toward +z: the side behind is 2 (room 100 + z of the self).
     reaction(0x0001);
     points(0.0f, -80.0f, 0.0f, 0.0f); // room 20: near
-    write_u32(def() + 0x34, 0x800000);
+    write_u32(def() + tvn2::play::profile_field::move_flags, 0x800000);
     ASSERT_TRUE(script_pool({401, 7}));
     EXPECT_EQ(v0(func_8011113C, {1}), 77) << "n = 8";
     // Near and flagged: 118 or 119 on a chance of 850.
@@ -866,7 +866,7 @@ TEST_F(PlayAiResume, TheFollowUpPickCountsEntriesByTheRoomBehind) {
     EXPECT_EQ(v0(func_8011113C, {0}), 119);
     write_u8(rec() + af::command_flags, 0);
     // Without the capability bits n = 7 when short of room; a marked move on the 400 chance.
-    write_u32(def() + 0x34, 0);
+    write_u32(def() + tvn2::play::profile_field::move_flags, 0);
     mark(203);
     mark(205);
     ASSERT_TRUE(script_pool({400, 1}));
@@ -908,7 +908,7 @@ TEST_F(PlayAiResume, TheEdgeHandlerWaitsAndHandsOver) {
     // Command 127: the mode bit, the partner's style, not among the last five commands, room
     // behind the opponent's side, level 2 and a chance of 150.
     write_u32(match_rule_word, 0x100);
-    write_u32(def() + 0x30, 0x100000);
+    write_u32(def() + tvn2::play::profile_field::style_flags, 0x100000);
     write_u32(rec() + af::level, 2);
     write_u16(ai::command_history, 0xFFFF);
     points(0.0f, 0.0f, 0.0f, 50.0f); // side 0: room 100 - 0
@@ -920,7 +920,7 @@ TEST_F(PlayAiResume, TheEdgeHandlerWaitsAndHandsOver) {
     }
     write_u32(match_rule_word, 0);
     // Command 101 is certain with the key move 278.
-    write_u32(def() + 0x34, 0x80000);
+    write_u32(def() + tvn2::play::profile_field::move_flags, 0x80000);
     put_double(ai::ring_edge::facing_base, -1.0e9);
     put_double(ai::ring_edge::facing_limit, 1.0e9);
     ASSERT_EQ(v0(func_80107498, {0}), 1) << "the run room fits";
@@ -931,7 +931,7 @@ TEST_F(PlayAiResume, TheEdgeHandlerWaitsAndHandsOver) {
     step(func_80110CF4);
     EXPECT_EQ(command(), 101);
     // The opponent's move bit 0x20 in posture 0x0001: the follow-up pick of list 1 (bit 0x40).
-    write_u32(def() + 0x34, 0);
+    write_u32(def() + tvn2::play::profile_field::move_flags, 0);
     key_move(0, false);
     write_u16(ed::pick_lists[1] + 2, 88);
     write_u16(ed::pick_lists[1] + 6, 88);

@@ -179,7 +179,7 @@ TEST_F(PlayAiSituation13, TheWaitIsDrawnFromTheTimingPair) {
     }
     // The table pair by the weight's third; a spread of 0 counts as 1.
     write_u8(slot(1) + sf::meter_state, 0);
-    write_u8(def() + 0x15, 7);
+    write_u8(def() + tvn2::play::profile_field::weight, 7);
     write_u16(s13::bases + 4, 30);
     write_u16(s13::spreads + 4, 0);
     write_u16(rec() + af::prepared_buttons, 0x1234);
@@ -295,7 +295,7 @@ TEST_F(PlayAiSituation13, TheFlaggedDecisionsBySpecialsAndPosture) {
     };
     for (const auto& c : cases) {
         flags(c.f);
-        write_u32(def() + 0x38, c.w);
+        write_u32(def() + tvn2::play::profile_field::special_word, c.w);
         write_u16(rec() + af::prepared_buttons, 0);
         write_u8(rec() + af::prepared_stick_y, 0);
         deciding();
@@ -345,7 +345,7 @@ TEST_F(PlayAiSituation13, WithoutAThirdParticipantTheScanIsEmptyAndTheTestsDrawN
     EXPECT_EQ(read_u32(out + 4), 0xFFFFFFFFu);
     write_u32(match_rule_word, 0x400);
     write_u16(rec() + af::perceived_opponent_value26, -500);
-    write_u32(def(2) + 0x34, 0x500000);
+    write_u32(def(2) + tvn2::play::profile_field::move_flags, 0x500000);
     action(2, 1);
     ASSERT_TRUE(script_pool({}));
     EXPECT_EQ(v0(func_80113B5C), 0);
@@ -401,7 +401,7 @@ TEST_F(PlayAiSituation13, TheDirectionAndSidePicksAvoidBlockedDirections) {
 
 TEST_F(PlayAiSituation13, TheRingPointPickStopsAtTheFirstFacedPointInTheWindow) {
     reaction(0x0001);
-    write_u32(def() + 0x34, 0x1000000);
+    write_u32(def() + tvn2::play::profile_field::move_flags, 0x1000000);
     write_u16(s13::point_side, 12);
     write_u16(move_animation_base_table + 24, static_cast<std::uint16_t>(s13::point_value));
     put_double(s13::point_low, 10.0);

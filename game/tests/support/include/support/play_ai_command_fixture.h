@@ -42,7 +42,9 @@ protected:
         opp(1);
     }
     static constexpr std::uint32_t rec(std::uint32_t k = 0) { return tvn2::play::ai::record(k); }
-    static std::uint32_t def(std::uint32_t k = 0) { return tvn2::play::participant_profile(k).address(); }
+    static tvn2::RecordAt<tvn2::play::ParticipantProfile> def(std::uint32_t k = 0) {
+        return tvn2::play::participant_profile(k);
+    }
 
     // --- The record ---
     void set(std::int32_t c, std::int32_t ph = 0) {
