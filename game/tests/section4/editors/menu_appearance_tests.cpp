@@ -38,7 +38,7 @@ constexpr std::uint32_t work_at = 0x80301000u;   // the work record
 constexpr std::uint32_t source_at = 0x80302000u; // the packed source record
 constexpr std::uint32_t items_at = 0x80303000u;  // group items, 6 bytes each
 constexpr std::uint32_t tables_at = 0x80304000u; // colour tables and choice records
-constexpr std::uint32_t entries = slot_at + ap::slot_entries;
+constexpr std::uint32_t entries = (slot_view + ap::slot_entries[0]).addr;
 constexpr std::uint32_t all_ones = 0xFFFFFFFFu;
 
 // The entry list i edits: lists 0-2 entries 0-2, lists 3-11 entries 10-18, mode 0's lists 13-19
