@@ -234,10 +234,9 @@ inline constexpr Field<DisplaySlot, 2> light_request{0x308u};
 inline constexpr Field<DisplaySlot, 1> light_1{0x30Cu};
 inline constexpr Field<DisplaySlot, 1> light_2{0x30Du};
 inline constexpr FieldArray<DisplaySlot, 2> light_direction{0x30Eu}; // 3 s16
-// Not fields: the entries of a part table, and the draw_state value (tested as a bit too) of a
-// slot that shows nothing.
-inline constexpr std::uint32_t part_entries = 20u;
-inline constexpr std::uint32_t hidden = 0x80u;
+// Not fields: a count and a value of the fields above.
+inline constexpr std::uint32_t part_entries = 20u; // 3-byte entries in parts and in built_parts
+inline constexpr std::uint32_t hidden = 0x80u;     // draw_state of a slot that shows nothing, also tested as a bit
 // The same fields as the menu scene and sub-overlay A's tracks read them.
 inline constexpr auto facing = heading;
 inline constexpr auto model_state = built;
@@ -255,10 +254,11 @@ inline constexpr auto state = draw_state;
 inline constexpr auto visibility = draw_state;
 inline constexpr auto started = light_request;
 inline constexpr auto restarted = light_request;
-inline constexpr std::uint32_t empty = hidden;
+inline constexpr std::uint32_t empty = hidden; // hidden, as the menu scene names it
 } // namespace slot
 
-// The view of display slot k in the block whose address slots_word holds.
+// The view of display slot k in the block whose address slots_word holds; k is not checked, as
+// the routines that index the block do not check it.
 inline RecordAt<DisplaySlot> display_slot(const std::uint8_t* rdram, std::uint32_t k) {
     return RecordAt<DisplaySlot>{lw(rdram, slots_word) + slot_bytes * k};
 }
