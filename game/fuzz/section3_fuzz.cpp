@@ -205,14 +205,14 @@ void run_slots(std::uint8_t* rdram, const std::uint8_t* data, const std::uint8_t
     fill_cyclic(rdram, path_area, path_area_bytes, rest, rest_size, offset);
     fill_cyclic(rdram, ds::placements, 8 * 64, rest, rest_size, offset);
     for (std::uint32_t s = 0; s < subovl_a::slot_count; ++s) {
-        const std::uint32_t r = slot_area + slot_bytes * s;
-        fill_cyclic(rdram, r + slot::x, 16, rest, rest_size, offset);
-        for (const std::uint32_t f : {slot::action, slot::anim_id, slot::anim_frame, slot::start_frame,
-                                      slot::anim_length, slot::requested, slot::prev_anim}) {
-            fill_cyclic(rdram, r + f, 2, rest, rest_size, offset);
+        const RecordAt<DisplaySlot> r{slot_area + slot_bytes * s};
+        fill_cyclic(rdram, (r + slot::x).addr, 16, rest, rest_size, offset);
+        for (const Field<DisplaySlot, 2> f : {slot::action, slot::anim_id, slot::anim_frame, slot::start_frame,
+                                              slot::anim_length, slot::requested, slot::prev_anim}) {
+            fill_cyclic(rdram, (r + f).addr, 2, rest, rest_size, offset);
         }
-        fill_cyclic(rdram, r + ds::rec::display_flags, 2, rest, rest_size, offset);
-        fill_cyclic(rdram, r + ds::rec::move_flag, 1, rest, rest_size, offset);
+        fill_cyclic(rdram, (r + ds::rec::display_flags).addr, 2, rest, rest_size, offset);
+        fill_cyclic(rdram, (r + ds::rec::move_flag).addr, 1, rest, rest_size, offset);
         sh(rdram, r + slot::busy, 0);
         sh(rdram, r + ds::rec::record_id, lhu(rdram, r + slot::model_state));
         std::size_t o = offset;
@@ -232,7 +232,7 @@ void run_slots(std::uint8_t* rdram, const std::uint8_t* data, const std::uint8_t
         sw(rdram, frontend::shell::scene_layout, f < slot_frames / 2 ? u32_of(-10) : u32_of(-4));
         sw(rdram, frontend::scene_step, (data[2] >> (f % 5)) & 15u);
         for (std::uint32_t s = 0; s < subovl_a::slot_count; ++s) {
-            const std::uint32_t r = slot_area + slot_bytes * s;
+            const RecordAt<DisplaySlot> r{slot_area + slot_bytes * s};
             sw(rdram, tvn2::frontend::scene_participants + 4 * s, 0);
             const std::uint32_t p = (data[3] >> s & 1u) != 0 ? 0xFFFFFFFFu : lhu(rdram, r + slot::model_state);
             sh(rdram, r + slot::anim_frame, static_cast<std::uint16_t>(lh(rdram, r + slot::anim_frame) + 1));

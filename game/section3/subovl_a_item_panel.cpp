@@ -76,8 +76,7 @@ void func_8011F16C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t participant = s32(reg32(ctx->r5));
     const std::uint32_t item = reg32(ctx->r6);
     StackFrame frame(ctx, 0x70);
-    const std::uint32_t record = lw(rdram, frontend::shell::slots_word) + slot_bytes * slot;
-    const std::uint32_t b = call(rdram, ctx, func_800FD1D8, record);
+    const std::uint32_t b = call(rdram, ctx, func_800FD1D8, display_slot(rdram, slot).address());
     if (participant >= 0) {
         const std::uint32_t buffer = frame.at(0x18);
         const std::uint32_t src = call(rdram, ctx, func_8000ACB4, u32(participant), 0);

@@ -31,22 +31,19 @@ namespace {
 
 constexpr std::uint32_t matrix_offset = 0x30u;
 
-std::uint32_t record_of(const std::uint8_t* rdram, std::uint32_t s) {
-    return lw(rdram, frontend::shell::slots_word) + slot_bytes * s;
-}
 std::int32_t layout(const std::uint8_t* rdram) {
     return s32(lw(rdram, frontend::shell::scene_layout));
 }
-std::int32_t h(const std::uint8_t* rdram, std::uint32_t addr) {
-    return lh(rdram, addr);
+std::int32_t h(const std::uint8_t* rdram, FieldAt<2> field) {
+    return lh(rdram, field);
 }
-void set_h(std::uint8_t* rdram, std::uint32_t addr, std::int32_t v) {
-    sh(rdram, addr, static_cast<std::uint16_t>(v));
+void set_h(std::uint8_t* rdram, FieldAt<2> field, std::int32_t v) {
+    sh(rdram, field, static_cast<std::uint16_t>(v));
 }
 bool inside_square(float x, float z) {
     return x > -300.0f && x < 300.0f && z > -300.0f && z < 300.0f;
 }
-bool animation_done(const std::uint8_t* rdram, std::uint32_t r) {
+bool animation_done(const std::uint8_t* rdram, RecordAt<DisplaySlot> r) {
     return h(rdram, r + slot::anim_frame) >= h(rdram, r + slot::anim_length);
 }
 // a - b and a + b as the console's 32-bit registers wrap.
@@ -62,7 +59,7 @@ std::int32_t side_action(std::uint32_t s) {
 
 // Puts slot s at placement entry `u`; the height is 90 inside the ring square unless `flat`.
 void place(std::uint8_t* rdram, std::uint32_t s, std::uint32_t u, bool flat) {
-    const std::uint32_t r = record_of(rdram, s);
+    const RecordAt<DisplaySlot> r = display_slot(rdram, s);
     const std::uint32_t e = ds::placements + 8u * u;
     const bool ok = readable_aligned(e, 6, 2);
     const float x = ok ? static_cast<float>(lh(rdram, e)) : 0.0f;
@@ -75,12 +72,12 @@ void place(std::uint8_t* rdram, std::uint32_t s, std::uint32_t u, bool flat) {
 
 // The model's x and z copied into the slot's position, the height kept (or by `mode`).
 void position_copy(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s, std::uint32_t mode = 0) {
-    call(rdram, ctx, func_800FC72C, s, record_of(rdram, s) + slot::x, mode);
+    call(rdram, ctx, func_800FC72C, s, (display_slot(rdram, s) + slot::x).addr, mode);
 }
 
 // Repeats the display build of slot s while its record is busy.
 void build_until_ready(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s) {
-    const std::uint32_t r = record_of(rdram, s);
+    const RecordAt<DisplaySlot> r = display_slot(rdram, s);
     for (std::uint32_t n = 0;; ++n) {
         if (n == ds::build_limit) {
             static std::atomic<bool> reported{false};
@@ -98,13 +95,13 @@ void build_until_ready(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s) 
     }
 }
 
-std::int32_t scene_object_kind(const std::uint8_t* rdram, std::uint32_t r) {
+std::int32_t scene_object_kind(const std::uint8_t* rdram, RecordAt<DisplaySlot> r) {
     return s32((lhu(rdram, r + ds::rec::display_flags) >> 8) & 0x1Fu) - 1;
 }
 
 // One call of the featured-slot show for slot s, participant p, appearance a.
 void featured_slot(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s, std::uint32_t p, std::uint32_t a) {
-    const std::uint32_t r = record_of(rdram, s);
+    const RecordAt<DisplaySlot> r = display_slot(rdram, s);
     call(rdram, ctx, func_80123168, s);
     sh(rdram, r + slot::participant, static_cast<std::uint16_t>(p));
     sh(rdram, r + slot::appearance, static_cast<std::uint16_t>(a));
@@ -113,7 +110,7 @@ void featured_slot(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s, std:
     const std::int32_t l = layout(rdram);
     const std::uint32_t control = tvn2::subovl_a::slot_controls + 4u * s;
     const std::uint32_t step = frontend::shell::scene_step_counters + 4u * s;
-    const std::uint32_t req = r + slot::requested;
+    const FieldAt<2> req = r + slot::requested;
     const bool done = animation_done(rdram, r);
     switch (l) {
     case -13: {
@@ -169,7 +166,7 @@ void featured_slot(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s, std:
         }
         break;
     }
-    case -10: call(rdram, ctx, func_80123448, s, r); break;
+    case -10: call(rdram, ctx, func_80123448, s, r.address()); break;
     case -4: {
         set_h(rdram, r + slot::motion, 2);
         const std::int32_t w = s32(lw(rdram, step));
@@ -225,10 +222,10 @@ void featured_slot(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s, std:
         if (lw(rdram, r + slot::visibility) == ds::hidden) {
             call(rdram, ctx, func_8001C37C, s, frontend::shell::slot_blocks + 64u * s);
             call(rdram, ctx, func_800FCCAC, s, u32(scene_object_kind(rdram, r)));
-            const std::uint32_t id = call(rdram, ctx, func_800FC7EC, r, u32(h(rdram, r + slot::action)));
+            const std::uint32_t id = call(rdram, ctx, func_800FC7EC, r.address(), u32(h(rdram, r + slot::action)));
             set_h(rdram, r + slot::anim_id, s32(id));
             set_h(rdram, r + slot::anim_length, s32(call_vram(rdram, ctx, later_slots::animation_length, id)));
-            const std::int32_t frame = l == -12 && s != 0 ? h(rdram, record_of(rdram, 0) + slot::anim_frame) : 0;
+            const std::int32_t frame = l == -12 && s != 0 ? h(rdram, display_slot(rdram, 0) + slot::anim_frame) : 0;
             set_h(rdram, r + slot::anim_frame, frame);
             call_vram(rdram, ctx, tvn2::open_animation_at_frame_vram, s, id, u32(frame));
             set_h(rdram, r + slot::start_frame, frame);
@@ -274,7 +271,7 @@ std::int32_t turn(std::int32_t from, std::int32_t to, std::int32_t limit) {
 void func_80122B20(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = reg32(ctx->r4);
     StackFrame frame(ctx, 0x78);
-    const std::uint32_t r = record_of(rdram, s);
+    const RecordAt<DisplaySlot> r = display_slot(rdram, s);
     const std::int32_t v = h(rdram, r + slot::requested) == ds::fast_walk ? 12 : 4;
     const std::int32_t q = s32(lw(rdram, frontend::shell::path_words + 4u * s));
     if (q < 0) {
@@ -345,9 +342,9 @@ void func_80122B20(std::uint8_t* rdram, GuestContext* ctx) {
             set_stack_arg(rdram, ctx, 6, lw(rdram, r + slot::y));
             set_stack_arg(rdram, ctx, 7, lw(rdram, r + slot::z));
             call(rdram, ctx, func_80031C90, matrix, 0, bits_of(a), 0);
-            set_stack_arg(rdram, ctx, 4, r + slot::x);
-            set_stack_arg(rdram, ctx, 5, r + slot::y);
-            set_stack_arg(rdram, ctx, 6, r + slot::z);
+            set_stack_arg(rdram, ctx, 4, (r + slot::x).addr);
+            set_stack_arg(rdram, ctx, 5, (r + slot::y).addr);
+            set_stack_arg(rdram, ctx, 6, (r + slot::z).addr);
             call(rdram, ctx, func_800345E0, matrix, 0, bits_of(static_cast<float>(dy)),
                  bits_of(static_cast<float>(forward)));
 
@@ -376,7 +373,7 @@ void func_80122B20(std::uint8_t* rdram, GuestContext* ctx) {
         }
     }
     if (layout(rdram) == -10) {
-        call(rdram, ctx, func_800FC478, r + slot::x, lw(rdram, frontend::shell::path_words + 4u * s));
+        call(rdram, ctx, func_800FC478, (r + slot::x).addr, lw(rdram, frontend::shell::path_words + 4u * s));
     }
     set_result32(ctx, u32(forward));
 }
@@ -415,12 +412,12 @@ void func_80123168(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0x22C
 void func_80123448(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = reg32(ctx->r4);
-    const std::uint32_t r = reg32(ctx->r5);
+    const RecordAt<DisplaySlot> r{reg32(ctx->r5)};
     StackFrame frame(ctx, 0x20);
     set_h(rdram, r + slot::motion, 2);
     const std::uint32_t step_at = frontend::shell::scene_step_counters + 4u * s;
     const std::uint32_t path_at = frontend::shell::path_words + 4u * s;
-    const std::uint32_t req = r + slot::requested;
+    const FieldAt<2> req = r + slot::requested;
     const std::int32_t w = s32(lw(rdram, step_at));
     switch (w) {
     case 1:
@@ -451,7 +448,8 @@ void func_80123448(std::uint8_t* rdram, GuestContext* ctx) {
         if (animation_done(rdram, r)) {
             set_h(rdram, r + slot::motion, 0);
             sw(rdram, step_at, u32(w + 1));
-            call(rdram, ctx, func_800FC72C, s, r + slot::x, lw(rdram, r + slot::visibility) == ds::shown ? 1u : 0u);
+            call(rdram, ctx, func_800FC72C, s, (r + slot::x).addr,
+                 lw(rdram, r + slot::visibility) == ds::shown ? 1u : 0u);
             sw(rdram, path_at,
                (lw(rdram, path_at) & 0xFF00u) | (lw(rdram, frontend::shell::path_words + 4u * (s + 2u)) & 0xFFu));
             sw(rdram, frontend::shell::waypoint_word + 4u * s, 1);
@@ -491,7 +489,7 @@ void func_80123C10_s3(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t n = reg32(ctx->r4);
     StackFrame frame(ctx, 0x28);
     for (std::uint32_t s = n; s < subovl_a::slot_count; ++s) {
-        const std::uint32_t r = record_of(rdram, s);
+        const RecordAt<DisplaySlot> r = display_slot(rdram, s);
         const std::int32_t w = s32(lw(rdram, ds::backgrounds + 4u * s));
         if (w < 0) {
             sw(rdram, r + slot::visibility, ds::hidden);
@@ -520,11 +518,11 @@ void func_80123C10_s3(std::uint8_t* rdram, GuestContext* ctx) {
 // record; byte +0x2E4 cleared unless display flag bit 2 is set.
 // @size 0x58
 void func_80123E80_s3(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t r = reg32(ctx->r4);
+    const RecordAt<DisplaySlot> r{reg32(ctx->r4)};
     StackFrame frame(ctx, 0x18);
     const std::uint32_t card =
         call(rdram, ctx, func_8000ACB4, u32(h(rdram, r + ds::rec::record_id)), u32(h(rdram, r + ds::rec::costume)));
-    call(rdram, ctx, func_800FDC04, card, r + ds::rec::moves);
+    call(rdram, ctx, func_800FDC04, card, (r + ds::rec::moves[0]).addr);
     sh(rdram, r + ds::rec::body,
        static_cast<std::uint16_t>(call(rdram, ctx, func_80009D50, u32(h(rdram, r + ds::rec::record_id)))));
     if ((lhu(rdram, r + ds::rec::display_flags) & 4u) == 0) {
@@ -538,7 +536,7 @@ void func_80123E80_s3(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80123ED8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = reg32(ctx->r4);
     StackFrame frame(ctx, 0x20);
-    const std::uint32_t r = record_of(rdram, s);
+    const RecordAt<DisplaySlot> r = display_slot(rdram, s);
     const std::uint32_t kind = lhu(rdram, r + slot::appearance) & 0xF0u;
     std::int32_t e = -1;
     if (kind == 0x30) {
@@ -568,11 +566,11 @@ void func_80123FA4_s3(std::uint8_t* rdram, GuestContext* ctx) {
     }
     call(rdram, ctx, func_801197A8);
     for (std::uint32_t s = 0; s < subovl_a::slot_count; ++s) {
-        const std::uint32_t r = record_of(rdram, s);
+        const RecordAt<DisplaySlot> r = display_slot(rdram, s);
         if (h(rdram, r + slot::model_state) < 0 || h(rdram, r + slot::busy) != 0) {
             continue;
         }
-        const std::int32_t id = s32(call(rdram, ctx, func_800FC7EC, r, u32(h(rdram, r + slot::action))));
+        const std::int32_t id = s32(call(rdram, ctx, func_800FC7EC, r.address(), u32(h(rdram, r + slot::action))));
         const std::int32_t f = h(rdram, r + slot::anim_frame);
         if ((id != h(rdram, r + slot::anim_id) && f != 0) || h(rdram, r + slot::start_frame) != f) {
             set_h(rdram, r + slot::anim_id, id);

@@ -26,10 +26,10 @@ std::uint32_t track_of(std::uint32_t n) {
     return tracks + track_bytes * n;
 }
 
-// The slot record of display slot n; 0 when the table does not lie in guest memory.
-std::uint32_t slot_of(const std::uint8_t* rdram, std::uint32_t n) {
+// The slot record of display slot n; at address 0 when the table does not lie in guest memory.
+RecordAt<DisplaySlot> slot_of(const std::uint8_t* rdram, std::uint32_t n) {
     const std::uint32_t table = lw(rdram, frontend::shell::slots_word);
-    return readable_aligned(table, slot_bytes * slot_count, 4) ? table + slot_bytes * n : 0u;
+    return RecordAt<DisplaySlot>{readable_aligned(table, slot_bytes * slot_count, 4) ? table + slot_bytes * n : 0u};
 }
 
 // The track's current key; 0 when it has not started or the key is not in guest memory.
@@ -55,24 +55,24 @@ void take_key_position(std::uint8_t* rdram, std::uint32_t t, std::uint32_t k) {
 }
 
 // Moves the track inside its key, then copies its position and heading into the slot.
-void move_and_copy(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s, std::uint32_t t) {
-    call(rdram, ctx, func_801194A4_s3, s, t);
+void move_and_copy(std::uint8_t* rdram, GuestContext* ctx, RecordAt<DisplaySlot> s, std::uint32_t t) {
+    call(rdram, ctx, func_801194A4_s3, s.address(), t);
     sw(rdram, s + slot::x, lw(rdram, t + track::x));
     sw(rdram, s + slot::y, lw(rdram, t + track::y));
     sw(rdram, s + slot::z, lw(rdram, t + track::z));
     sw(rdram, s + slot::facing, lw(rdram, t + track::heading));
 }
 
-void start_idle_effect(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s, std::uint32_t n) {
+void start_idle_effect(std::uint8_t* rdram, GuestContext* ctx, RecordAt<DisplaySlot> s, std::uint32_t n) {
     call(rdram, ctx, func_80123ED8, n);
     sh(rdram, s + slot::restarted, 1);
 }
 
 void set_up_track(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t n, std::uint32_t w) {
     const std::uint32_t t = track_of(n);
-    const std::uint32_t s = slot_of(rdram, n);
+    const RecordAt<DisplaySlot> s = slot_of(rdram, n);
     sw(rdram, t + track::keys, w);
-    if (s == 0) {
+    if (s.address() == 0) {
         return;
     }
     const std::uint32_t k = w;
@@ -112,7 +112,7 @@ void set_up_track(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t n, std::
     }
 }
 
-void change_key(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t n, std::uint32_t s, std::uint32_t t,
+void change_key(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t n, RecordAt<DisplaySlot> s, std::uint32_t t,
                 std::uint32_t left) {
     const std::int32_t index = lh(rdram, t + track::key_index) + 1;
     sh(rdram, t + track::key_index, static_cast<std::uint16_t>(index));
@@ -157,8 +157,8 @@ void change_key(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t n, std::ui
 
 void advance_track(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t n) {
     const std::uint32_t t = track_of(n);
-    const std::uint32_t s = slot_of(rdram, n);
-    if ((lw(rdram, t + track::keys) & 0x80000000u) == 0 || s == 0) {
+    const RecordAt<DisplaySlot> s = slot_of(rdram, n);
+    if ((lw(rdram, t + track::keys) & 0x80000000u) == 0 || s.address() == 0) {
         return;
     }
     std::int32_t duration = 1;
@@ -212,7 +212,7 @@ void advance_track(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t n) {
 // the heading, stand, or interpolate toward the next key; the ground rule for shown slots.
 // @size 0x304
 void func_801194A4_s3(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = reg32(ctx->r4);
+    const RecordAt<DisplaySlot> s{reg32(ctx->r4)};
     const std::uint32_t t = reg32(ctx->r5);
     StackFrame frame(ctx, 0x78);
     const std::uint32_t k = current_key(rdram, t);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "tvn2/controllers.h"
+#include "tvn2/guest_record.h"
 
 #include <cstdint>
 
@@ -191,65 +192,76 @@ inline constexpr std::uint32_t class_animations = 0x80108F60u; // u16 by the key
 inline constexpr std::uint32_t ramp_slope = 0x8010C2E0u;       // double
 inline constexpr std::uint32_t light_vector = 0x80119104u;     // 3 floats
 inline constexpr std::uint32_t actor_joint_bytes = 2480u;
-// DisplaySlot: the front end's display slot, the 788-byte ActorSlot record that the shell,
-// sub-overlay A and the menu scene each use their own way.
+// DisplaySlot: the front end's display slot, the 788-byte record that drives engine actor k for
+// slot k; the shell, sub-overlay A and the menu scene each use it their own way. Its fields are
+// typed (`tvn2/guest_record.h`): `display_slot(rdram, k)` gives a view of slot k, which takes
+// only these fields, each at its width.
+struct DisplaySlot; // slot_bytes (788) bytes, slot_count of them in the block slots_word points to
 namespace slot {
-inline constexpr std::uint32_t flags = 0x000u;
-inline constexpr std::uint32_t animations = 0x004u; // 292 u16
-inline constexpr std::uint32_t idle_flags = 0x252u; // u16, bit 0: idle 226 is followed by request -8
-inline constexpr std::uint32_t x = 0x254u;          // float
-inline constexpr std::uint32_t y = 0x258u;
-inline constexpr std::uint32_t z = 0x25Cu;
-inline constexpr std::uint32_t heading = 0x260u; // s32, 12-bit angle
-inline constexpr std::uint32_t shown = 0x264u;   // s16 participant code
-inline constexpr std::uint32_t built = 0x266u;   // s16, negative: nothing shown
-inline constexpr std::uint32_t pending = 0x268u; // s16
-inline constexpr std::uint32_t variant = 0x26Au; // u16: bits 8-12 background + 1, 3-7 effect + 1
-inline constexpr std::uint32_t built_variant = 0x26Cu;
-inline constexpr std::uint32_t pending_variant = 0x26Eu; // u16
-inline constexpr std::uint32_t built_parts = 0x270u;     // 20 x 3 bytes
-inline constexpr std::uint32_t parts = 0x2AEu;           // 20 x 3 bytes
-inline constexpr std::uint32_t part_mark = 0x2E4u;       // u8, first byte of parts entry 18
-inline constexpr std::uint32_t effect_index = 0x2E7u;    // s8, into the effect-kind table
-inline constexpr std::uint32_t built_property = 0x2ECu;
-inline constexpr std::uint32_t property = 0x2EEu;
-inline constexpr std::uint32_t request = 0x2F0u;     // s16 current action request
-inline constexpr std::uint32_t animation = 0x2F2u;   // s16
-inline constexpr std::uint32_t frame = 0x2F4u;       // s16
-inline constexpr std::uint32_t drawn_frame = 0x2F6u; // s16
-inline constexpr std::uint32_t length = 0x2F8u;      // s16
-inline constexpr std::uint32_t countdown = 0x2FAu;   // s16 busy count; the placement reads it as a snap flag
-inline constexpr std::uint32_t requested = 0x2FCu;   // s16 requested action, -1 none
-inline constexpr std::uint32_t motion = 0x2FEu;      // s16 request mode
-inline constexpr std::uint32_t draw_byte = 0x2FFu;   // s8
-inline constexpr std::uint32_t class_animation = 0x300u;
-inline constexpr std::uint32_t draw_state = 0x304u; // s32: hidden, 4 or 0 shown
-inline constexpr std::uint32_t part_display = 0x306u;
-inline constexpr std::uint32_t light_request = 0x308u;
-inline constexpr std::uint32_t light_1 = 0x30Cu;
-inline constexpr std::uint32_t light_2 = 0x30Du;
-inline constexpr std::uint32_t light_direction = 0x30Eu; // 3 s16
-inline constexpr std::uint32_t part_entries = 20u;
-inline constexpr std::uint32_t hidden = 0x80u;
+inline constexpr Field<DisplaySlot, 4> flags{0x000u};
+inline constexpr FieldArray<DisplaySlot, 2> animations{0x004u};   // 292 u16, the animation list
+inline constexpr FieldArray<DisplaySlot, 2> group_values{0x24Cu}; // 3 u16 of groups 122-124
+inline constexpr Field<DisplaySlot, 2> idle_flags{0x252u};        // u16, bit 0: idle 226 is followed by request -8
+inline constexpr Field<DisplaySlot, 4> x{0x254u};                 // float
+inline constexpr Field<DisplaySlot, 4> y{0x258u};
+inline constexpr Field<DisplaySlot, 4> z{0x25Cu};
+inline constexpr Field<DisplaySlot, 4> heading{0x260u}; // s32, 12-bit angle
+inline constexpr Field<DisplaySlot, 2> shown{0x264u};   // s16 participant code
+inline constexpr Field<DisplaySlot, 2> built{0x266u};   // s16, negative: nothing shown
+inline constexpr Field<DisplaySlot, 2> pending{0x268u}; // s16
+inline constexpr Field<DisplaySlot, 2> variant{0x26Au}; // u16: bits 8-12 background + 1, 3-7 effect + 1
+inline constexpr Field<DisplaySlot, 2> built_variant{0x26Cu};
+inline constexpr Field<DisplaySlot, 2> pending_variant{0x26Eu};  // u16
+inline constexpr FieldArray<DisplaySlot, 1> built_parts{0x270u}; // part_entries entries of 3 bytes
+inline constexpr FieldArray<DisplaySlot, 1> parts{0x2AEu};       // part_entries entries of 3 bytes
+inline constexpr Field<DisplaySlot, 1> part_mark{0x2E4u};        // u8, first byte of parts entry 18
+inline constexpr Field<DisplaySlot, 1> effect_index{0x2E7u};     // s8, into the effect-kind table
+inline constexpr Field<DisplaySlot, 2> built_property{0x2ECu};
+inline constexpr Field<DisplaySlot, 2> property{0x2EEu};
+inline constexpr Field<DisplaySlot, 2> request{0x2F0u};     // s16 current action request
+inline constexpr Field<DisplaySlot, 2> animation{0x2F2u};   // s16
+inline constexpr Field<DisplaySlot, 2> frame{0x2F4u};       // s16
+inline constexpr Field<DisplaySlot, 2> drawn_frame{0x2F6u}; // s16
+inline constexpr Field<DisplaySlot, 2> length{0x2F8u};      // s16
+inline constexpr Field<DisplaySlot, 2> countdown{0x2FAu};   // s16 busy count; the placement reads it as a snap flag
+inline constexpr Field<DisplaySlot, 2> requested{0x2FCu};   // s16 requested action, -1 none
+inline constexpr Field<DisplaySlot, 2> motion{0x2FEu};      // s16 request mode
+inline constexpr Field<DisplaySlot, 1> draw_byte{0x2FFu};   // s8, the low byte of motion
+inline constexpr Field<DisplaySlot, 2> class_animation{0x300u};
+inline constexpr Field<DisplaySlot, 4> draw_state{0x304u};   // s32: hidden, 4 or 0 shown
+inline constexpr Field<DisplaySlot, 2> part_display{0x306u}; // the low half of draw_state
+inline constexpr Field<DisplaySlot, 2> light_request{0x308u};
+inline constexpr Field<DisplaySlot, 1> light_1{0x30Cu};
+inline constexpr Field<DisplaySlot, 1> light_2{0x30Du};
+inline constexpr FieldArray<DisplaySlot, 2> light_direction{0x30Eu}; // 3 s16
+// Not fields: a count and a value of the fields above.
+inline constexpr std::uint32_t part_entries = 20u; // 3-byte entries in parts and in built_parts
+inline constexpr std::uint32_t hidden = 0x80u;     // draw_state of a slot that shows nothing, also tested as a bit
 // The same fields as the menu scene and sub-overlay A's tracks read them.
-inline constexpr std::uint32_t facing = heading;
-inline constexpr std::uint32_t model_state = built;
-inline constexpr std::uint32_t participant = pending;
-inline constexpr std::uint32_t display_flags = variant;
-inline constexpr std::uint32_t appearance = pending_variant;
-inline constexpr std::uint32_t action = request;
-inline constexpr std::uint32_t anim_id = animation;
-inline constexpr std::uint32_t anim_frame = frame;
-inline constexpr std::uint32_t start_frame = drawn_frame;
-inline constexpr std::uint32_t anim_length = length;
-inline constexpr std::uint32_t busy = countdown;
-inline constexpr std::uint32_t prev_anim = class_animation;
-inline constexpr std::uint32_t state = draw_state;
-inline constexpr std::uint32_t visibility = draw_state;
-inline constexpr std::uint32_t started = light_request;
-inline constexpr std::uint32_t restarted = light_request;
-inline constexpr std::uint32_t empty = hidden;
+inline constexpr auto facing = heading;
+inline constexpr auto model_state = built;
+inline constexpr auto participant = pending;
+inline constexpr auto display_flags = variant;
+inline constexpr auto appearance = pending_variant;
+inline constexpr auto action = request;
+inline constexpr auto anim_id = animation;
+inline constexpr auto anim_frame = frame;
+inline constexpr auto start_frame = drawn_frame;
+inline constexpr auto anim_length = length;
+inline constexpr auto busy = countdown;
+inline constexpr auto prev_anim = class_animation;
+inline constexpr auto state = draw_state;
+inline constexpr auto visibility = draw_state;
+inline constexpr auto started = light_request;
+inline constexpr auto restarted = light_request;
+inline constexpr std::uint32_t empty = hidden; // hidden, as the menu scene names it
 } // namespace slot
+
+// The view of display slot k in the block whose address slots_word holds; k is not checked, as
+// the routines that index the block do not check it.
+inline RecordAt<DisplaySlot> display_slot(const std::uint8_t* rdram, std::uint32_t k) {
+    return RecordAt<DisplaySlot>{lw(rdram, slots_word) + slot_bytes * k};
+}
 
 // --- Packed group and field records -------------------------------------------------------------
 namespace packed {
@@ -270,10 +282,10 @@ inline constexpr std::uint32_t max_marks = 5;
 inline constexpr std::uint32_t record_block_bytes = 0x6D8u; // 292 records of 6 bytes
 inline constexpr std::uint32_t field_array_bytes = 100u;
 inline constexpr std::uint32_t value_records = 292;
-// Slot record fields written by the slot set-up.
-inline constexpr std::uint32_t slot_flags = 0x000u;
-inline constexpr std::uint32_t slot_values = 0x004u;       // 292 u16
-inline constexpr std::uint32_t slot_group_values = 0x24Cu; // 3 u16, then the flags half +0x252
+// The DisplaySlot fields written by the slot set-up, under the set-up's names.
+inline constexpr auto slot_flags = slot::flags;
+inline constexpr auto slot_values = slot::animations;         // 292 u16 by value record
+inline constexpr auto slot_group_values = slot::group_values; // 3 u16, then slot::idle_flags
 } // namespace packed
 
 // --- Routines of other work, reached through the function lookup ------------------------------------

@@ -272,7 +272,7 @@ inline constexpr std::uint32_t current = value;
 } // namespace value_entry
 inline constexpr std::uint32_t slot_bytes = 296u;
 inline constexpr std::uint32_t slot_capacity = 96u;
-namespace slot { // DisplaySlot: a SceneNode, four vertices and the owner
+namespace slot { // a node's slot in the slot block: a SceneNode, four vertices and the owner
 inline constexpr std::uint32_t vertices = 0xE0u;
 inline constexpr std::uint32_t owner = 0x120u;
 inline constexpr std::uint32_t depth_key = 0x24u; // float in the slot's draw record

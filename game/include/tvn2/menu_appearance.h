@@ -21,9 +21,9 @@ inline constexpr std::uint32_t mode_entry_byte = 11u; // entry 3 byte +2
 inline constexpr std::uint32_t source_extra = 0x28u;  // byte, copied from and to entry 19 +0
 inline constexpr std::uint32_t source_packed = 0x29u; // 21 packed bytes
 inline constexpr std::uint32_t source_packed_bytes = 21u;
-// Slot 0 of FrontEndActorSlots, whose entries the model is built from.
-inline constexpr std::uint32_t slot_record_bytes = 788u;
-inline constexpr std::uint32_t slot_entries = 686u; // +0x2AE
+// Display slot 0 (frontend::shell::display_slot), whose entries the model is built from.
+inline constexpr std::uint32_t slot_record_bytes = frontend::shell::slot_bytes;
+inline constexpr auto slot_entries = frontend::shell::slot::parts;
 
 // --- AppearanceListTable (section-4 data, 25 records of 10 bytes) -----------------------------
 inline constexpr std::uint32_t list_record_bytes = 10u;

@@ -46,6 +46,8 @@ inline constexpr std::int32_t change_start_level = 128;
 inline constexpr std::uint32_t slot_bytes = tvn2::frontend::shell::slot_bytes;
 inline constexpr std::uint32_t slot_count = tvn2::frontend::shell::slot_count;
 namespace slot = tvn2::frontend::shell::slot; // the DisplaySlot
+using tvn2::frontend::shell::display_slot;
+using tvn2::frontend::shell::DisplaySlot;
 
 // --- Placement and sequencing -------------------------------------------------------------------
 inline constexpr std::uint32_t slot_homes = 0x80118DC0u; // 16 bytes a slot

@@ -80,9 +80,8 @@ inline constexpr std::uint32_t opened_words[] = {tvn2::menu::setup::swap::first_
 // Screen 31's node 10 shows variant k of the edited character with the kind 0x8400 + k.
 inline constexpr std::int32_t variant_node = 10;
 inline constexpr std::uint16_t variant_kind = 0x8400u;
-// The actor slots of the front end: slot 0 shows the edited character, slot 1 the copy's source.
-inline constexpr std::uint32_t actor_slot_bytes = 788u;
-inline constexpr std::uint32_t actor_slot_count = 4u;
+// Of the front end's display slots (frontend::shell::display_slot), slot 0 shows the edited
+// character and slot 1 the copy's source.
 inline constexpr std::uint32_t asset_source = 0x4u; // flags bit of func_8015FA48: read asset file 107
 
 // --- Routines of other work ---------------------------------------------------------------------

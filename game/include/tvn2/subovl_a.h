@@ -187,10 +187,12 @@ inline constexpr std::uint32_t size = 20u;
 } // namespace key
 inline constexpr std::uint32_t heading_to_degrees = 0x8012BA70u; // double
 
-// The front end's display slots (788-byte ActorSlot records, table address in the word).
+// The front end's display slots (788-byte DisplaySlot records, the table's address in slots_word).
 inline constexpr std::uint32_t slot_bytes = tvn2::frontend::shell::slot_bytes;
 inline constexpr std::uint32_t slot_count = tvn2::frontend::shell::slot_count;
 namespace slot = tvn2::frontend::shell::slot; // the DisplaySlot
+using tvn2::frontend::shell::display_slot;
+using tvn2::frontend::shell::DisplaySlot;
 
 // --- Presentation: set-up members, display-slot words, slot paths, saved records ----------------
 // Section 3's word at the address where section 4 has this routine; the two are never resident together.
@@ -379,7 +381,8 @@ inline constexpr std::uint32_t placements = 0x8012B908u;   // 8 bytes: s16 x, s1
 inline constexpr std::uint32_t paths = 0x8012B898u;        // u32 path address by path number
 inline constexpr std::uint32_t angle_factor = 0x8012C000u; // double, 12-bit angle to radians
 inline constexpr std::uint32_t build_limit = 0x10000u;     // display builds of one slot in one frame at most
-// The DisplaySlot fields (tvn2::subovl_a::slot) under the words the display code uses for them.
+// Aliases of DisplaySlot fields (tvn2::frontend::shell::slot), each the same offset and width as
+// the slot's own name, under the names the display code uses for them.
 namespace rec {
 inline constexpr auto flags_252 = slot::idle_flags;
 inline constexpr auto record_id = slot::shown;

@@ -508,18 +508,21 @@ void func_800FC3B0(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     for (std::uint32_t k = 0; k < 4; ++k) {
-        const std::uint32_t r = block + scene_slot_bytes * k;
-        for (const std::uint32_t h : {0x264u, 0x266u, 0x268u, 0x26Au, 0x26Cu, 0x26Eu, 0x2FCu}) {
+        namespace sl = frontend::shell::slot;
+        const RecordAt<frontend::shell::DisplaySlot> r{block + scene_slot_bytes * k};
+        for (const Field<frontend::shell::DisplaySlot, 2> h :
+             {sl::shown, sl::built, sl::pending, sl::variant, sl::built_variant, sl::pending_variant, sl::requested}) {
             sh(rdram, r + h, 0xFFFF);
         }
-        for (const std::uint32_t h : {0x2F0u, 0x2F2u, 0x2F4u, 0x2F6u, 0x2FAu, 0x2FEu}) {
+        for (const Field<frontend::shell::DisplaySlot, 2> h :
+             {sl::request, sl::animation, sl::frame, sl::drawn_frame, sl::countdown, sl::motion}) {
             sh(rdram, r + h, 0);
         }
-        for (const std::uint32_t w : {0x254u, 0x258u, 0x25Cu}) {
+        for (const Field<frontend::shell::DisplaySlot, 4> w : {sl::x, sl::y, sl::z}) {
             sw(rdram, r + w, 0); // 0.0f
         }
-        sw(rdram, r + 0x260, 0x800);
-        sw(rdram, r + 0x304, 0x80);
+        sw(rdram, r + sl::heading, 0x800);
+        sw(rdram, r + sl::draw_state, sl::hidden);
         sw(rdram, frontend::shell::prop_slots + 4 * k, 0xFFFFFFFFu);
     }
 }

@@ -29,11 +29,11 @@ namespace sl = tvn2::frontend::shell::slot;
 
 namespace {
 
-std::uint32_t slot_record(const std::uint8_t* rdram, std::uint32_t s) {
-    return lw(rdram, slots_word) + slot_bytes * s;
-}
 std::uint32_t h(const std::uint8_t* rdram, std::uint32_t addr) {
     return u32(lh(rdram, addr));
+}
+std::uint32_t h(const std::uint8_t* rdram, FieldAt<2> field) {
+    return u32(lh(rdram, field));
 }
 bool on_platform(float x, float z) {
     return x > -300.0f && x < 300.0f && z > -300.0f && z < 300.0f;
@@ -49,18 +49,18 @@ bool partial_build(std::int32_t m) {
 
 // Whether the part table to show differs from the built one over entries 0-18 or the property;
 // with `entry18_rule`, byte 0 of entry 18 differs whenever the built byte is non-zero.
-bool parts_differ(const std::uint8_t* rdram, std::uint32_t r, bool entry18_rule) {
+bool parts_differ(const std::uint8_t* rdram, RecordAt<DisplaySlot> r, bool entry18_rule) {
     for (std::uint32_t j = 0; j < sl::part_entries - 1; ++j) {
-        const std::uint32_t n = r + sl::parts + 3 * j;
-        const std::uint32_t b = r + sl::built_parts + 3 * j;
+        const auto n = [&](std::uint32_t k) { return lbu(rdram, r + sl::parts[3 * j + k]); };
+        const auto b = [&](std::uint32_t k) { return lbu(rdram, r + sl::built_parts[3 * j + k]); };
         if (j == 18 && entry18_rule) {
-            if (lbu(rdram, b) != 0) {
+            if (b(0) != 0) {
                 return true;
             }
-        } else if (lbu(rdram, n) != lbu(rdram, b)) {
+        } else if (n(0) != b(0)) {
             return true;
         }
-        if (lbu(rdram, n + 1) != lbu(rdram, b + 1) || lbu(rdram, n + 2) != lbu(rdram, b + 2)) {
+        if (n(1) != b(1) || n(2) != b(2)) {
             return true;
         }
     }
@@ -68,7 +68,7 @@ bool parts_differ(const std::uint8_t* rdram, std::uint32_t r, bool entry18_rule)
 }
 
 // Step 7 of a build step: with no build running the pending request becomes current.
-void take_pending(std::uint8_t* rdram, std::uint32_t r) {
+void take_pending(std::uint8_t* rdram, RecordAt<DisplaySlot> r) {
     if (lh(rdram, r + sl::countdown) == 0) {
         sh(rdram, r + sl::shown, lhu(rdram, r + sl::pending));
         sh(rdram, r + sl::variant, lhu(rdram, r + sl::pending_variant));
@@ -76,7 +76,7 @@ void take_pending(std::uint8_t* rdram, std::uint32_t r) {
 }
 
 void scene_tail(std::uint8_t* rdram) {
-    sh(rdram, slot_record(rdram, lw(rdram, shell_frame_counter) & 3u) + sl::light_request, 1);
+    sh(rdram, display_slot(rdram, lw(rdram, shell_frame_counter) & 3u) + sl::light_request, 1);
     sw(rdram, previous_layout, lw(rdram, scene_layout));
 }
 
@@ -114,7 +114,7 @@ void func_800FC478(std::uint8_t* rdram, GuestContext* ctx) {
 
 // v0 = the frame counter after the last draw (+0x2F6) of slot record a0.
 void func_800FC640(std::uint8_t* rdram, GuestContext* ctx) {
-    set_result32(ctx, h(rdram, reg32(ctx->r4) + sl::drawn_frame));
+    set_result32(ctx, h(rdram, RecordAt<DisplaySlot>{reg32(ctx->r4)} + sl::drawn_frame));
 }
 
 // Point above a slot (a0 with bit 2: slot a0 & 3, 140 above) or above actor model a0 (50
@@ -125,7 +125,7 @@ void func_800FC670(std::uint8_t* rdram, GuestContext* ctx) {
     std::uint32_t from = 0;
     float lift = 0.0f;
     if ((a & 4u) != 0) {
-        from = slot_record(rdram, a & 3u) + sl::x;
+        from = (display_slot(rdram, a & 3u) + sl::x).addr;
         lift = 140.0f;
     } else {
         from = sfx::model_x + actor_joint_bytes * a;
@@ -156,7 +156,7 @@ void func_800FC72C(std::uint8_t* rdram, GuestContext* ctx) {
 
 // v0 = the animation id for request a1 of slot record a0.
 void func_800FC7EC(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t r = reg32(ctx->r4);
+    const RecordAt<DisplaySlot> r{reg32(ctx->r4)};
     std::int32_t q = s32(reg32(ctx->r5));
     StackFrame frame(ctx, 0x18);
     if (q == -9) {
@@ -165,11 +165,11 @@ void func_800FC7EC(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     if (q == -8) {
-        set_result32(ctx, u32(lh(rdram, r + sl::animations + 2 * 226) + 1));
+        set_result32(ctx, u32(lh(rdram, r + sl::animations[226]) + 1));
         return;
     }
     if (q >= 0 && q <= 291) {
-        const std::int16_t v = lh(rdram, r + sl::animations + 2 * u32(q));
+        const std::int16_t v = lh(rdram, r + sl::animations[u32(q)]);
         if (v != 0) {
             set_result32(ctx, u32(v));
             return;
@@ -200,12 +200,12 @@ void func_800FC94C(std::uint8_t* rdram, GuestContext* ctx) {
         if (s >= 0 && u32(s) != i) {
             continue;
         }
-        const std::uint32_t r = slot_record(rdram, s >= 0 ? u32(s) : i);
+        const RecordAt<DisplaySlot> r = display_slot(rdram, s >= 0 ? u32(s) : i);
         sb(rdram, r + sl::light_1, v1);
         sb(rdram, r + sl::light_2, v2);
-        sh(rdram, r + sl::light_direction, static_cast<std::uint16_t>(reg32(ctx->r5)));
-        sh(rdram, r + sl::light_direction + 2, static_cast<std::uint16_t>(reg32(ctx->r6)));
-        sh(rdram, r + sl::light_direction + 4, static_cast<std::uint16_t>(reg32(ctx->r7)));
+        sh(rdram, r + sl::light_direction[0], static_cast<std::uint16_t>(reg32(ctx->r5)));
+        sh(rdram, r + sl::light_direction[1], static_cast<std::uint16_t>(reg32(ctx->r6)));
+        sh(rdram, r + sl::light_direction[2], static_cast<std::uint16_t>(reg32(ctx->r7)));
         if (s >= 0) {
             break;
         }
@@ -216,14 +216,14 @@ void func_800FC94C(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800FC9C8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = reg32(ctx->r4);
     StackFrame frame(ctx, 0x28);
-    const std::uint32_t r = slot_record(rdram, s);
+    const RecordAt<DisplaySlot> r = display_slot(rdram, s);
     sw(rdram, r + sl::heading, lw(rdram, r + sl::heading) & 0xFFFu);
     call(rdram, ctx, func_80014F24, s, lhu(rdram, r + sl::part_display));
     const std::uint32_t state = lw(rdram, r + sl::draw_state);
     if (state == sl::hidden) {
         return;
     }
-    const std::uint32_t id = call(rdram, ctx, func_800FC7EC, r, h(rdram, r + sl::request));
+    const std::uint32_t id = call(rdram, ctx, func_800FC7EC, r.address(), h(rdram, r + sl::request));
     sh(rdram, r + sl::animation, static_cast<std::uint16_t>(id));
     const std::int32_t length = s32(call(rdram, ctx, func_80011690, h(rdram, r + sl::animation)));
     sh(rdram, r + sl::length, static_cast<std::uint16_t>(length));
@@ -233,7 +233,7 @@ void func_800FC9C8(std::uint8_t* rdram, GuestContext* ctx) {
     }
     set_stack_arg(rdram, ctx, 4, 0);
     set_stack_arg(rdram, ctx, 5, u32(static_cast<std::int8_t>(lbu(rdram, r + sl::draw_byte))));
-    call(rdram, ctx, func_80011CFC, s, h(rdram, r + sl::animation), h(rdram, r + sl::frame), r + sl::x);
+    call(rdram, ctx, func_80011CFC, s, h(rdram, r + sl::animation), h(rdram, r + sl::frame), (r + sl::x).addr);
 
     float h1 = -1000.0f;
     float h2 = -1000.0f;
@@ -256,9 +256,10 @@ void func_800FC9C8(std::uint8_t* rdram, GuestContext* ctx) {
 
     if (lh(rdram, r + sl::light_request) != 0) {
         if (lh(rdram, r + sl::variant) < 0) {
-            const std::uint32_t dir = r + sl::light_direction;
-            call(rdram, ctx, func_800F3F00, light_vector, bits_of(static_cast<float>(lh(rdram, dir))),
-                 bits_of(static_cast<float>(lh(rdram, dir + 2))), bits_of(static_cast<float>(lh(rdram, dir + 4))));
+            const auto dir = [&](std::uint32_t i) {
+                return bits_of(static_cast<float>(lh(rdram, r + sl::light_direction[i])));
+            };
+            call(rdram, ctx, func_800F3F00, light_vector, dir(0), dir(1), dir(2));
             sb(rdram, frontend::light_byte_1, lbu(rdram, r + sl::light_1));
             sb(rdram, frontend::light_byte_2, lbu(rdram, r + sl::light_2));
         } else {
@@ -333,14 +334,14 @@ void func_800FCE68(std::uint8_t* rdram, GuestContext* ctx) {
     if (lw(rdram, slot_build_busy) != 0) {
         return;
     }
-    const std::uint32_t r = slot_record(rdram, s);
+    const RecordAt<DisplaySlot> r = display_slot(rdram, s);
     const std::int16_t countdown = lh(rdram, r + sl::countdown);
     if (countdown != 0) {
         sw(rdram, slot_build_busy, 1);
         const std::int16_t next = static_cast<std::int16_t>(countdown - 1);
         sh(rdram, r + sl::countdown, static_cast<std::uint16_t>(next));
         if (next == 2) {
-            call(rdram, ctx, func_800FEC2C, r);
+            call(rdram, ctx, func_800FEC2C, r.address());
         } else {
             call(rdram, ctx, func_80014E4C, s, u32(next));
         }
@@ -367,15 +368,15 @@ void func_800FCE68(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int16_t shown = lh(rdram, r + sl::shown);
     if (shown >= 0) {
         if (m == -6) {
-            call_vram(rdram, ctx, intro::slot_fill, r); // sub-overlay A
+            call_vram(rdram, ctx, intro::slot_fill, r.address()); // sub-overlay A
         } else if (m >= -11) {
             const std::uint32_t card = call(rdram, ctx, func_8000ACB4, u32(shown), h(rdram, r + sl::built_variant));
-            call(rdram, ctx, func_800FDC04, card, r + sl::parts);
+            call(rdram, ctx, func_800FDC04, card, (r + sl::parts[0]).addr);
             sh(rdram, r + sl::property, static_cast<std::uint16_t>(call(rdram, ctx, func_80009D50, u32(shown))));
         }
         for (std::uint32_t k = 0; k < 3 * sl::part_entries; ++k) {
             const bool dropped = k == 3 * 18 && !full;
-            sb(rdram, r + sl::built_parts + k, dropped ? 0 : lbu(rdram, r + sl::parts + k));
+            sb(rdram, r + sl::built_parts[k], dropped ? 0 : lbu(rdram, r + sl::parts[k]));
         }
         sh(rdram, r + sl::built_property, lhu(rdram, r + sl::property));
     }
@@ -384,7 +385,7 @@ void func_800FCE68(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_800FCCAC, s, 0xFFFFFFFFu);
     if (shown >= 0) {
         call(rdram, ctx, func_80021D94, s, s, 0xFFFFFFFFu, 0);
-        call(rdram, ctx, func_80014CE0, s, r + sl::built_parts, h(rdram, r + sl::built_property));
+        call(rdram, ctx, func_80014CE0, s, (r + sl::built_parts[0]).addr, h(rdram, r + sl::built_property));
         call(rdram, ctx, func_80018550, s, u32(shown));
         sh(rdram, r + sl::countdown, 3);
     }
@@ -393,19 +394,19 @@ void func_800FCE68(std::uint8_t* rdram, GuestContext* ctx) {
 
 // v0 = the address of slot record a0's part table to show (+0x2AE).
 void func_800FD1D8(std::uint8_t* rdram, GuestContext* ctx) {
-    set_result32(ctx, reg32(ctx->r4) + sl::parts);
+    set_result32(ctx, (RecordAt<DisplaySlot>{reg32(ctx->r4)} + sl::parts[0]).addr);
 }
 
 // Slot a0's property value (+0x2EE) := the low half of a1.
 // @size 0x30
 void func_800FD208(std::uint8_t* rdram, GuestContext* ctx) {
-    sh(rdram, slot_record(rdram, reg32(ctx->r4)) + sl::property, static_cast<std::uint16_t>(reg32(ctx->r5)));
+    sh(rdram, display_slot(rdram, reg32(ctx->r4)) + sl::property, static_cast<std::uint16_t>(reg32(ctx->r5)));
 }
 
 // v0 = non-zero (0x80) when slot a0 is empty.
 // @size 0x34
 void func_800FD238(std::uint8_t* rdram, GuestContext* ctx) {
-    set_result32(ctx, lw(rdram, slot_record(rdram, reg32(ctx->r4)) + sl::draw_state) & sl::hidden);
+    set_result32(ctx, lw(rdram, display_slot(rdram, reg32(ctx->r4)) + sl::draw_state) & sl::hidden);
 }
 
 // Compare: v0 = -1 when slot a0's part table (entries 0-18) or property differs from the built
@@ -413,7 +414,7 @@ void func_800FD238(std::uint8_t* rdram, GuestContext* ctx) {
 // byte always differs.
 // @size 0x138
 void func_800FD26C(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t r = slot_record(rdram, reg32(ctx->r4));
+    const RecordAt<DisplaySlot> r = display_slot(rdram, reg32(ctx->r4));
     const std::int32_t layout = load_s32(rdram, scene_layout);
     const bool differs = parts_differ(rdram, r, layout != -19 && layout != -20);
     set_result32(ctx, differs ? 0xFFFFFFFFu : lw(rdram, r + sl::draw_state) & sl::hidden);

@@ -433,7 +433,7 @@ void func_800FE884_s2(std::uint8_t* rdram, GuestContext* ctx) {
 // block in s2, the character record in s3 and the address of its 50 unpacked fields in s4.
 // @size 0xD8
 void func_800FEC2C(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t slot_rec = reg32(ctx->r4);
+    const RecordAt<DisplaySlot> slot_rec{reg32(ctx->r4)};
     StackFrame frame(ctx, 0x98);
     frontend::detail::SavedRegisters saved(ctx);
     const std::uint32_t fields = reg32(ctx->r29) + 0x18;
@@ -459,7 +459,7 @@ void func_800FEC2C(std::uint8_t* rdram, GuestContext* ctx) {
     flags |= f2 != 0 ? 0x800u : 0x400u;
     flags |= f8 <= 5 ? field8_bits[f8] : 0u;
     sw(rdram, slot_rec + pk::slot_flags, flags);
-    ctx->r16 = sign_extend32(slot_rec);
+    ctx->r16 = sign_extend32(slot_rec.address());
     ctx->r17 = sign_extend32(work);
     ctx->r18 = sign_extend32(saved_block);
     ctx->r19 = sign_extend32(record);
@@ -488,35 +488,35 @@ void func_800FED0C(std::uint8_t* rdram, GuestContext* ctx) {
 
 // Slot set-up, fourth part (s0-s4): the halfwords of groups 122-124 and their flags.
 void func_800FED8C(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t slot_rec = reg32(ctx->r16);
+    const RecordAt<DisplaySlot> slot_rec{reg32(ctx->r16)};
     const std::uint32_t work = reg32(ctx->r17);
     std::uint32_t flags = 0;
     for (std::uint32_t k = 0; k < 3; ++k) {
         const std::uint32_t g = 122 + k;
         const std::uint16_t v = lhu(rdram, work + 2 * g);
-        sh(rdram, slot_rec + pk::slot_group_values + 2 * k, v);
+        sh(rdram, slot_rec + pk::slot_group_values[k], v);
         if (k != 1 && (compact_word4(rdram, ctx, g, v & 0xFFFu) & 0x1000000u) != 0) {
             flags |= k == 0 ? 2u : 1u;
         }
     }
-    sh(rdram, slot_rec + pk::slot_group_values + 6, static_cast<std::uint16_t>(flags));
+    sh(rdram, slot_rec + slot::idle_flags, static_cast<std::uint16_t>(flags));
     func_800FED94(rdram, ctx);
 }
 
 // Slot set-up, last part (s0-s4): the value table at +4 filled with each group's selected value
 // id, then the group block restored and the work blocks freed.
 void func_800FED94(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t slot_rec = reg32(ctx->r16);
+    const RecordAt<DisplaySlot> slot_rec{reg32(ctx->r16)};
     const std::uint32_t work = reg32(ctx->r17);
     const std::uint32_t saved_block = reg32(ctx->r18);
-    fill(rdram, slot_rec + pk::slot_values, 0, 2 * pk::value_records);
+    fill(rdram, (slot_rec + pk::slot_values[0]).addr, 0, 2 * pk::value_records);
     for_kind_groups(rdram, lhu(rdram, reg32(ctx->r20)), [&](std::uint32_t g) {
         const std::uint32_t index = lhu(rdram, ls::slot_value_index + 2 * g);
         if (index >= pk::value_records) {
             return;
         }
         const std::uint32_t id = call(rdram, ctx, func_800FF9F8, g, lhu(rdram, work + 2 * g) & 0xFFFu);
-        sh(rdram, slot_rec + pk::slot_values + 2 * index, static_cast<std::uint16_t>(id));
+        sh(rdram, slot_rec + pk::slot_values[index], static_cast<std::uint16_t>(id));
     });
     const std::uint32_t block = lw(rdram, ls::group_block_word);
     if (block != 0) {

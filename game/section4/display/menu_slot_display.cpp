@@ -30,9 +30,6 @@ constexpr std::uint32_t matrix_at = 0x28u; // the 4x4 float matrix in the routin
 constexpr std::uint32_t point_at = 0x68u;  // three floats
 constexpr std::uint32_t frame_bytes = 0x80u;
 
-std::uint32_t slot_at(const std::uint8_t* rdram, std::uint32_t s) {
-    return lw(rdram, frontend::shell::slots_word) + slot_bytes * s;
-}
 std::uint32_t home_of(std::uint32_t s) {
     return slot_homes + slot_home_bytes * s;
 }
@@ -92,8 +89,9 @@ void func_8012B690(std::uint8_t* rdram, GuestContext* ctx) {
     position_matrix(rdram, ctx, m, 45.0f, s16f(rdram, scene_centre), s16f(rdram, scene_centre + 2),
                     s16f(rdram, scene_centre + 4));
     const std::uint32_t h = home_of(s);
-    const std::uint32_t r = slot_at(rdram, s);
-    transform(rdram, ctx, m, s16f(rdram, h + home::x), s16f(rdram, h + home::y), s16f(rdram, h + home::z), r + slot::x);
+    const RecordAt<DisplaySlot> r = display_slot(rdram, s);
+    transform(rdram, ctx, m, s16f(rdram, h + home::x), s16f(rdram, h + home::y), s16f(rdram, h + home::z),
+              (r + slot::x).addr);
     sw(rdram, r + slot::facing, u32(lh(rdram, h + home::angle) + word(rdram, frontend::scene_angle)));
 }
 
@@ -122,7 +120,7 @@ void func_8012B830(std::uint8_t* rdram, GuestContext* ctx) {
               lwf(rdram, p + participant_z) - s16f(rdram, scene_centre + 4), out);
     sh(rdram, h + home::x, static_cast<std::uint16_t>(trunc_s32(lwf(rdram, out))));
     sh(rdram, h + home::z, static_cast<std::uint16_t>(trunc_s32(lwf(rdram, out + 8))));
-    const std::uint32_t r = slot_at(rdram, s);
+    const RecordAt<DisplaySlot> r = display_slot(rdram, s);
     call(rdram, ctx, func_800116AC, u32(lh(rdram, r + slot::anim_id)));
     const float turn = f32_from_bits(home_turn_scale) * fpr_f32(ctx, 0);
     sh(rdram, h + home::angle,
@@ -136,8 +134,8 @@ void func_8012B830(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8012BA7C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = reg32(ctx->r4);
     StackFrame frame(ctx, 0x28);
-    const std::uint32_t r = slot_at(rdram, s);
-    const std::uint32_t r0 = slot_at(rdram, 0);
+    const RecordAt<DisplaySlot> r = display_slot(rdram, s);
+    const RecordAt<DisplaySlot> r0 = display_slot(rdram, 0);
     const std::uint32_t step_word = frontend::shell::scene_step_counters + 4u * s;
     std::int32_t mode = s32(lw(rdram, frontend::scene_step) & 15u);
     std::int32_t a = lh(rdram, r + slot::requested);
@@ -217,7 +215,7 @@ void func_8012BA7C(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8012BD88(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = reg32(ctx->r4);
     StackFrame frame(ctx, frame_bytes);
-    const std::uint32_t r = slot_at(rdram, s);
+    const RecordAt<DisplaySlot> r = display_slot(rdram, s);
     const std::int32_t m = word(rdram, frontend::shell::scene_layout);
     const std::int32_t previous = word(rdram, frontend::shell::previous_layout);
     const bool featured = word(rdram, frontend::edited_slot) == s32(s);

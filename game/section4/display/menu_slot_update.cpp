@@ -28,18 +28,18 @@ constexpr std::int16_t background_request = -5;
 constexpr std::int16_t follow_request = -8;
 constexpr std::int16_t idle_first = 226;
 
-std::int32_t effect_kind_at(const std::uint8_t* rdram, std::uint32_t r) {
+std::int32_t effect_kind_at(const std::uint8_t* rdram, RecordAt<DisplaySlot> r) {
     return static_cast<std::int8_t>(
         lbu(rdram, frontend::shell::effect_table + u32(static_cast<std::int8_t>(lbu(rdram, r + slot::effect_index)))));
 }
 
-void set_request(std::uint8_t* rdram, std::uint32_t r, std::int32_t v) {
+void set_request(std::uint8_t* rdram, RecordAt<DisplaySlot> r, std::int32_t v) {
     sh(rdram, r + slot::requested, static_cast<std::uint16_t>(v));
 }
 
 // The idle step of layout -2: backgrounds ask for -5, other slots for nothing, the featured slot
 // counts finished animations and every eighth asks for one of the idle variations 226-229.
-void idle_step(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t i, std::uint32_t r) {
+void idle_step(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t i, RecordAt<DisplaySlot> r) {
     sh(rdram, r + slot::motion, 2);
     if ((lhu(rdram, r + slot::display_flags) & part_bits) != 0) {
         set_request(rdram, r, background_request);
@@ -74,7 +74,7 @@ void idle_step(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t i, std::uin
         return;
     }
     if (lh(rdram, r + slot::requested) != no_request) {
-        call(rdram, ctx, func_800FC72C, i, r + slot::x, 0);
+        call(rdram, ctx, func_800FC72C, i, (r + slot::x).addr, 0);
     }
     set_request(rdram, r, no_request);
 }
@@ -90,7 +90,7 @@ void func_8012C458(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t appearance = reg32(ctx->r6);
     StackFrame frame(ctx, 0x28);
     call(rdram, ctx, func_8012BD88, i);
-    const std::uint32_t r = lw(rdram, frontend::shell::slots_word) + slot_bytes * i;
+    const RecordAt<DisplaySlot> r = display_slot(rdram, i);
     sh(rdram, r + slot::participant, static_cast<std::uint16_t>(participant));
     sh(rdram, r + slot::appearance, static_cast<std::uint16_t>(appearance));
     if (lw(rdram, frontend::shell::slot_build_at_once) == 0) {
@@ -149,10 +149,11 @@ void func_8012C458(std::uint8_t* rdram, GuestContext* ctx) {
             call(rdram, ctx, func_8001C37C, i, frontend::shell::slot_blocks + slot_block_bytes * i);
             call(rdram, ctx, func_800FCCAC, i, u32(s32((lhu(rdram, r + slot::display_flags) >> 8) & 0x1Fu) - 1));
             sh(rdram, r + slot::anim_id,
-               static_cast<std::uint16_t>(call(rdram, ctx, func_800FC7EC, r, u32(lh(rdram, r + slot::action)))));
+               static_cast<std::uint16_t>(
+                   call(rdram, ctx, func_800FC7EC, r.address(), u32(lh(rdram, r + slot::action)))));
             sh(rdram, r + slot::anim_length,
                static_cast<std::uint16_t>(call(rdram, ctx, func_80011690, u32(lh(rdram, r + slot::anim_id)))));
-            const std::uint32_t r0 = lw(rdram, frontend::shell::slots_word);
+            const RecordAt<DisplaySlot> r0 = display_slot(rdram, 0);
             sh(rdram, r + slot::anim_frame, code == -12 && i != 0 ? lhu(rdram, r0 + slot::anim_frame) : 0);
             sh(rdram, r + slot::start_frame, lhu(rdram, r + slot::anim_frame));
             call(rdram, ctx, func_800123FC, i, u32(lh(rdram, r + slot::anim_id)), u32(lh(rdram, r + slot::anim_frame)));

@@ -106,7 +106,8 @@ std::int32_t list_step(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t n) 
         sw(rdram, preview_frames, 0);
         request_sound(rdram, sound::value);
     }
-    if (s32(lw(rdram, preview_frames)) < 0 && (slot0(rdram) == 0 || call(rdram, ctx, func_800FD238, 0) == 0)) {
+    if (s32(lw(rdram, preview_frames)) < 0 &&
+        (slot0(rdram).address() == 0 || call(rdram, ctx, func_800FD238, 0) == 0)) {
         call(rdram, ctx, func_80162318, node26(rdram, s32(picker_node)));
         sw(rdram, preview_frames, 0);
     }

@@ -252,7 +252,7 @@ void func_80162A24(std::uint8_t* rdram, GuestContext* ctx) {
     const ListNodes l = list_nodes(rdram, false);
     put_on_model(rdram, l.p, item_under(rdram, l.list));
     call(rdram, ctx, func_80162318, node26(rdram, s32(picker_node)));
-    set_result32(ctx, slot0(rdram) != 0 ? call(rdram, ctx, func_800FD26C, 0) : 0u);
+    set_result32(ctx, slot0(rdram).address() != 0 ? call(rdram, ctx, func_800FD26C, 0) : 0u);
 }
 
 // Closes the item list: a0 = 0 cancels (the model shows the choice again, the owner keeps the

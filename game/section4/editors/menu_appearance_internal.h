@@ -120,13 +120,13 @@ inline std::uint32_t work_record(const std::uint8_t* rdram) {
     const std::uint32_t r = lw(rdram, edit::work_word);
     return readable(r, record_bytes) ? r : 0u;
 }
-inline std::uint32_t slot0(const std::uint8_t* rdram) {
+inline RecordAt<frontend::shell::DisplaySlot> slot0(const std::uint8_t* rdram) {
     const std::uint32_t s = lw(rdram, frontend::shell::slots_word);
-    return readable(s, slot_record_bytes) ? s : 0u;
+    return RecordAt<frontend::shell::DisplaySlot>{readable(s, slot_record_bytes) ? s : 0u};
 }
 inline std::uint32_t slot0_entries(const std::uint8_t* rdram) {
-    const std::uint32_t s = slot0(rdram);
-    return s != 0 ? s + slot_entries : 0u;
+    const RecordAt<frontend::shell::DisplaySlot> s = slot0(rdram);
+    return s.address() != 0 ? (s + slot_entries[0]).addr : 0u;
 }
 // Entry e of a record (0 when there is no record or e is not one of its 20 entries).
 inline std::uint32_t entry_in(std::uint32_t record, std::uint32_t e) {

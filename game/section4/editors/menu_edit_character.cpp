@@ -76,11 +76,10 @@ bool record_blocks_held(const std::uint8_t* rdram) {
 // The appearance entries of actor slot s (field +686), 0 when the slots are not allocated or s
 // names none of the four.
 std::uint32_t slot_entries(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s) {
-    const std::uint32_t slots = lw(rdram, frontend::shell::slots_word);
-    if (slots == 0 || s >= actor_slot_count) {
+    if (lw(rdram, frontend::shell::slots_word) == 0 || s >= frontend::shell::slot_count) {
         return 0;
     }
-    return call(rdram, ctx, func_800FD1D8, slots + actor_slot_bytes * s);
+    return call(rdram, ctx, func_800FD1D8, frontend::shell::display_slot(rdram, s).address());
 }
 // Copies an unpacked appearance record to actor slot s, whose model then shows it.
 void show_on_slot(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s, std::uint32_t work) {

@@ -3,8 +3,10 @@
 // fails to compile with an error on its own lines.
 #include "../../section5/handler_frame.h"
 #include "tvn2/controllers.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/moves.h"
+#include "tvn2/subovl_a.h"
 
 #include <cstdint>
 
@@ -27,14 +29,14 @@ std::uint32_t reads(const std::uint8_t* rdram, std::uint32_t slot) {
 #elif defined(CASE_WRONG_WIDTH)
     sum += tvn2::lhu(rdram, play::actor_slot(slot) + sf::hold_bits); // a one-byte field read as two
 #elif defined(CASE_WORD_AS_BYTE)
-    sum += tvn2::lbu(rdram, a + sf::flag_word);      // a four-byte field read as one
+    sum += tvn2::lbu(rdram, a + sf::flag_word);                      // a four-byte field read as one
 #elif defined(CASE_OTHER_RECORD)
     sum += tvn2::lbu(rdram, record + sf::hold_bits);         // an ActorSlot field on an AnimationRecord
 #elif defined(CASE_ADDRESS_AS_VIEW)
     const tvn2::RecordAt<play::ActorSlot> b = play::actor_slot(slot).address(); // a word is no view
     sum += b.address();
 #elif defined(CASE_FIELD_ON_PLAIN_ADDRESS)
-    sum += tvn2::lbu(rdram, addr + sf::hold_bits); // a slot field on a plain word
+    sum += tvn2::lbu(rdram, addr + sf::hold_bits);                               // a slot field on a plain word
 #elif defined(CASE_TABLE_BYTE_OFFSET)
     sum += static_cast<std::uint32_t>(tvn2::lwf(rdram, a + (sf::position + 8))); // z as a byte offset
 #endif
@@ -51,7 +53,7 @@ std::uint32_t frame_reads(const play::HandlerFrame& f) {
 #elif defined(CASE_FRAME_WRITE_WIDTH)
     f.put32(f.a, sf::action, 0);                                     // a two-byte field written as four
 #elif defined(CASE_FRAME_BARE_OFFSET)
-    sum += f.u8(f.a, 0x72);                          // an offset that is no field
+    sum += f.u8(f.a, 0x72);                                          // an offset that is no field
 #endif
     return sum;
 }
@@ -66,15 +68,15 @@ std::uint32_t profile_and_pad_reads(const std::uint8_t* rdram, std::uint32_t slo
 #elif defined(CASE_PROFILE_WRONG_WIDTH)
     sum += tvn2::lhu(rdram, profile + pf::style_flags);              // a four-byte field read as two
 #elif defined(CASE_SLOT_FIELD_ON_PROFILE)
-    sum += tvn2::lw(rdram, profile + sf::flag_word); // an ActorSlot field on a ParticipantProfile
+    sum += tvn2::lw(rdram, profile + sf::flag_word);                 // an ActorSlot field on a ParticipantProfile
 #elif defined(CASE_ENTRIES_AT_OTHER_WIDTH)
     sum += tvn2::lhu(rdram, profile + pf::performer_values); // a table of bytes read as halfwords
 #elif defined(CASE_PAD_BARE_OFFSET)
     sum += tvn2::lhu(rdram, tvn2::controllers::pad_state_of(slot) + 6); // an offset that is no field
 #elif defined(CASE_PAD_WRONG_WIDTH)
-    sum += tvn2::lw(rdram, pads + pad::held);      // a two-byte field read as four
+    sum += tvn2::lw(rdram, pads + pad::held);                                    // a two-byte field read as four
 #elif defined(CASE_PROFILE_FIELD_ON_PAD)
-    sum += tvn2::lbu(rdram, pads + pf::weight);                                  // a ParticipantProfile field on a PadState
+    sum += tvn2::lbu(rdram, pads + pf::weight); // a ParticipantProfile field on a PadState
 #endif
     return sum;
 }
@@ -89,7 +91,33 @@ std::uint32_t descriptor_reads(const std::uint8_t* rdram, std::uint32_t slot, st
 #elif defined(CASE_DESCRIPTOR_WRONG_WIDTH)
     sum += tvn2::lw(rdram, move + df::kind);                         // a two-byte field read as four
 #elif defined(CASE_PROFILE_FIELD_ON_DESCRIPTOR)
-    sum += tvn2::lw(rdram, move + pf::style_flags);  // a ParticipantProfile field on a MoveDescriptor
+    sum += tvn2::lw(rdram, move + pf::style_flags);                  // a ParticipantProfile field on a MoveDescriptor
+#endif
+    return sum;
+}
+
+std::uint32_t display_slot_reads(std::uint8_t* rdram, std::uint32_t k) {
+    namespace shell = tvn2::frontend::shell;
+    namespace ds = tvn2::frontend::shell::slot;
+    const tvn2::RecordAt<shell::DisplaySlot> r = shell::display_slot(rdram, k);
+    std::uint32_t sum = tvn2::lhu(rdram, r + ds::shown) + tvn2::lw(rdram, r + ds::draw_state);
+    sum += tvn2::lbu(rdram, r + ds::parts[3]) + tvn2::lhu(rdram, r + tvn2::subovl_a::display::rec::record_id);
+    tvn2::sh(rdram, r + shell::packed::slot_values[7], 1);
+#if defined(CASE_DISPLAY_BARE_OFFSET)
+    sum += tvn2::lhu(rdram, shell::display_slot(rdram, k) + 0x264); // an offset that is no field
+#elif defined(CASE_DISPLAY_WRONG_WIDTH)
+    sum += tvn2::lw(rdram, r + ds::shown);                           // a two-byte field read as four
+#elif defined(CASE_DISPLAY_ALIAS_WRONG_WIDTH)
+    tvn2::sb(rdram, r + tvn2::subovl_a::display::rec::record_id, 0); // an alias keeps its field's width
+#elif defined(CASE_SLOT_FIELD_ON_DISPLAY)
+    sum += tvn2::lbu(rdram, r + sf::hold_bits);              // an ActorSlot field on a DisplaySlot
+#elif defined(CASE_DISPLAY_FIELD_ON_SLOT)
+    sum += tvn2::lhu(rdram, play::actor_slot(k) + ds::shown);           // a DisplaySlot field on an ActorSlot
+#elif defined(CASE_DISPLAY_FIELD_ON_WORD)
+    sum += tvn2::lw(rdram, tvn2::lw(rdram, shell::slots_word) + ds::draw_state); // a word is no view
+#elif defined(CASE_DISPLAY_VIEW_AS_WORD)
+    const std::uint32_t address = r;            // a view gives its address only through address()
+    sum += address;
 #endif
     return sum;
 }

@@ -56,7 +56,7 @@ protected:
     static std::uint32_t card(std::uint32_t index) {
         return edited_cards + tvn2::card_bytes * tvn2::cards_per_character * (index - tvn2::first_edited_index);
     }
-    std::uint32_t moves(std::uint32_t s) const { return record(s) + ds::rec::moves; }
+    std::uint32_t moves(std::uint32_t s) const { return (RecordAt<DisplaySlot>{record(s)} + ds::rec::moves[0]).addr; }
 };
 
 TEST_F(Section3ItemPanel, ARegularItemWithTwoParticipants) {

@@ -39,12 +39,13 @@ protected:
         write_f32(tvn2::position_deg_to_rad, 3.14159265358979f / 180.0f);
         write_f64(ds::angle_factor, 360.0 / 4096.0);
     }
+    static RecordAt<DisplaySlot> slot_view(std::uint32_t s) { return RecordAt<DisplaySlot>{record(s)}; }
     // Slot s shows participant p with its model built (no rebuild pending).
     void built(std::uint32_t s, std::uint16_t p) {
-        const std::uint32_t r = record(s);
-        write_u16(r + ds::rec::record_id, p);
-        write_u16(r + slot::model_state, p);
-        write_u16(r + slot::participant, p);
+        const RecordAt<DisplaySlot> r = slot_view(s);
+        sh(rdram, r + ds::rec::record_id, p);
+        sh(rdram, r + slot::model_state, p);
+        sh(rdram, r + slot::participant, p);
     }
     void placement(std::uint32_t u, std::int16_t x, std::int16_t z, std::uint16_t facing) {
         write_u16(ds::placements + 8 * u, static_cast<std::uint16_t>(x));
@@ -67,13 +68,15 @@ protected:
         set_s32(frontend::shell::waypoint_word + 4 * s, k);
     }
     void at(std::uint32_t s, float x, float y, float z, std::int32_t facing) {
-        set_f32(record(s) + slot::x, x);
-        set_f32(record(s) + slot::y, y);
-        set_f32(record(s) + slot::z, z);
-        set_s32(record(s) + slot::facing, facing);
+        swf(rdram, slot_view(s) + slot::x, x);
+        swf(rdram, slot_view(s) + slot::y, y);
+        swf(rdram, slot_view(s) + slot::z, z);
+        sw(rdram, slot_view(s) + slot::facing, static_cast<std::uint32_t>(facing));
     }
     std::int32_t walk(std::uint32_t s) { return static_cast<std::int32_t>(call(func_80122B20, {s}).v0); }
-    std::int32_t facing(std::uint32_t s) const { return s32(record(s) + slot::facing); }
+    std::int32_t facing(std::uint32_t s) const {
+        return static_cast<std::int32_t>(lw(rdram, slot_view(s) + slot::facing));
+    }
 };
 
 TEST_F(Section3Slots, PlacementByLayoutStandsAt90StrictlyInsideTheSquare) {
@@ -102,13 +105,13 @@ TEST_F(Section3Slots, PlacementByLayoutStandsAt90StrictlyInsideTheSquare) {
         write_u32(tvn2::subovl_a::slot_positions + 4, c.index);
         call(func_80123168, {1});
         if (!c.placed) {
-            EXPECT_EQ(f32(record(1) + slot::x), -1.0f);
+            EXPECT_EQ(lwf(rdram, slot_view(1) + slot::x), -1.0f);
             EXPECT_EQ(facing(1), -1);
             continue;
         }
-        EXPECT_EQ(f32(record(1) + slot::x), c.index == 5 ? 100.0f : 300.0f);
-        EXPECT_EQ(f32(record(1) + slot::z), c.index == 5 ? -299.0f : 0.0f);
-        EXPECT_EQ(f32(record(1) + slot::y), c.y);
+        EXPECT_EQ(lwf(rdram, slot_view(1) + slot::x), c.index == 5 ? 100.0f : 300.0f);
+        EXPECT_EQ(lwf(rdram, slot_view(1) + slot::z), c.index == 5 ? -299.0f : 0.0f);
+        EXPECT_EQ(lwf(rdram, slot_view(1) + slot::y), c.y);
         EXPECT_EQ(facing(1), c.index == 5 ? 0x400 : 0x800);
     }
 }
@@ -121,19 +124,19 @@ TEST_F(Section3Slots, AWalkNeverOvershootsAndStepsOnToTheNextWayPoint) {
     std::vector<float> z;
     for (int i = 0; i < 3; ++i) {
         steps.push_back(walk(0));
-        z.push_back(f32(record(0) + slot::z));
+        z.push_back(lwf(rdram, slot_view(0) + slot::z));
     }
     EXPECT_EQ(steps, (std::vector<std::int32_t>{4, 4, 2}));
     EXPECT_FLOAT_EQ(z[2], 10.0f);
     EXPECT_EQ(s32(frontend::shell::waypoint_word), 2);
     // Running (action 6895) steps 12.
-    write_u16(record(0) + slot::requested, 6895);
+    sh(rdram, slot_view(0) + slot::requested, 6895);
     EXPECT_EQ(walk(0), 12);
-    EXPECT_FLOAT_EQ(f32(record(0) + slot::z), 22.0f);
+    EXPECT_FLOAT_EQ(lwf(rdram, slot_view(0) + slot::z), 22.0f);
     // A negative path word does nothing.
     set_s32(frontend::shell::path_words, -1);
     EXPECT_EQ(walk(0), 0);
-    EXPECT_FLOAT_EQ(f32(record(0) + slot::z), 22.0f);
+    EXPECT_FLOAT_EQ(lwf(rdram, slot_view(0) + slot::z), 22.0f);
 }
 
 TEST_F(Section3Slots, TurningTakesTheShorterWayAtMost64AFrame) {
@@ -162,7 +165,7 @@ TEST_F(Section3Slots, TheHeadingIsTheAverageOfFacingAndDirectionWithoutWrap) {
     at(0, 0, 0, 0, 4000);
     EXPECT_EQ(walk(0), 4);
     EXPECT_EQ(facing(0), 4064);
-    EXPECT_LT(f32(record(0) + slot::z), -3.9f);
+    EXPECT_LT(lwf(rdram, slot_view(0) + slot::z), -3.9f);
 }
 
 TEST_F(Section3Slots, StartWaitArrivalAndHeightSteps) {
@@ -171,9 +174,9 @@ TEST_F(Section3Slots, StartWaitArrivalAndHeightSteps) {
     path(0, {{20, 30, 0x9C0 | 0x10}, {120, 30, 0}}, 0);
     at(0, 5, 5, 5, 7);
     EXPECT_EQ(walk(0), 0);
-    EXPECT_EQ(f32(record(0) + slot::x), 20.0f);
-    EXPECT_EQ(f32(record(0) + slot::y), -400.0f);
-    EXPECT_EQ(f32(record(0) + slot::z), 30.0f);
+    EXPECT_EQ(lwf(rdram, slot_view(0) + slot::x), 20.0f);
+    EXPECT_EQ(lwf(rdram, slot_view(0) + slot::y), -400.0f);
+    EXPECT_EQ(lwf(rdram, slot_view(0) + slot::z), 30.0f);
     EXPECT_EQ(facing(0), 1024);
     EXPECT_EQ(s32(frontend::shell::waypoint_word), 1);
 
@@ -182,7 +185,7 @@ TEST_F(Section3Slots, StartWaitArrivalAndHeightSteps) {
     at(0, 0, 0, 0, 0);
     set_s32(frontend::shell::scene_step_counters, 6);
     EXPECT_EQ(walk(0), 0);
-    EXPECT_EQ(f32(record(0) + slot::z), 0.0f);
+    EXPECT_EQ(lwf(rdram, slot_view(0) + slot::z), 0.0f);
     set_s32(frontend::shell::scene_step_counters, 4);
     EXPECT_EQ(walk(0), 4);
 
@@ -190,7 +193,7 @@ TEST_F(Section3Slots, StartWaitArrivalAndHeightSteps) {
     path(0, {{0, 0, 0}, {0, 100, 0x10}}, 1);
     at(0, 0, 0, 0, 300);
     EXPECT_EQ(walk(0), 0);
-    EXPECT_FLOAT_EQ(f32(record(0) + slot::y), -4.0f);
+    EXPECT_FLOAT_EQ(lwf(rdram, slot_view(0) + slot::y), -4.0f);
     EXPECT_EQ(facing(0), 300);
 
     // Arrival facing 0x880: at the way-point the slot turns 128 a frame toward 0x800 and moves on
@@ -198,9 +201,9 @@ TEST_F(Section3Slots, StartWaitArrivalAndHeightSteps) {
     path(0, {{0, 0, 0}, {0, 2, 0x880}, {0, 50, 0}}, 1);
     at(0, 0, 0, 0, 0);
     set_s32(frontend::shell::scene_step_counters, 0);
-    write_u16(record(0) + slot::requested, 6895);
+    sh(rdram, slot_view(0) + slot::requested, 6895);
     walk(0);
-    EXPECT_EQ(s16(record(0) + slot::requested), 8032);
+    EXPECT_EQ(lh(rdram, slot_view(0) + slot::requested), 8032);
     std::vector<std::int32_t> facings{facing(0)};
     for (int i = 0; i < 20 && s32(frontend::shell::waypoint_word) == 1; ++i) {
         walk(0);
@@ -218,7 +221,7 @@ TEST_F(Section3Slots, StartWaitArrivalAndHeightSteps) {
     path(0, {{0, 0, 0}, {0, 100, 0}}, 1);
     at(0, 0, 0, 0, 0);
     walk(0);
-    EXPECT_EQ(f32(record(0) + slot::y), 90.0f);
+    EXPECT_EQ(lwf(rdram, slot_view(0) + slot::y), 90.0f);
     // A path that lies outside guest memory moves nothing.
     write_u32(ds::paths + 4, 0x20000000u);
     at(0, 0, 0, 0, 0);
@@ -251,42 +254,42 @@ TEST_F(Section3Slots, Layout10StepMachine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.step << " " << std::hex << c.path);
-        const std::uint32_t r = record(1);
+        const RecordAt<DisplaySlot> r = slot_view(1);
         set_s32(frontend::shell::scene_step_counters + 4, c.step);
         write_u32(frontend::shell::path_words + 4, c.path);
         write_u32(frontend::shell::path_words + 12, 0x77); // slot 3's path number
-        write_u16(r + slot::anim_frame, static_cast<std::uint16_t>(c.frame));
-        write_u16(r + slot::anim_length, static_cast<std::uint16_t>(c.length));
-        write_u16(r + slot::requested, 1);
+        sh(rdram, r + slot::anim_frame, static_cast<std::uint16_t>(c.frame));
+        sh(rdram, r + slot::anim_length, static_cast<std::uint16_t>(c.length));
+        sh(rdram, r + slot::requested, 1);
         write_u32(frontend::shell::waypoint_word + 4, 5);
-        call(func_80123448, {1, r});
+        call(func_80123448, {1, r.address()});
         EXPECT_EQ(s32(frontend::shell::scene_step_counters + 4), c.step_after);
-        EXPECT_EQ(s16(r + slot::requested), c.requested);
+        EXPECT_EQ(lh(rdram, r + slot::requested), c.requested);
         EXPECT_EQ(read_u32(frontend::shell::path_words + 4), c.path_after);
-        EXPECT_EQ(s16(r + slot::motion), c.motion);
+        EXPECT_EQ(lh(rdram, r + slot::motion), c.motion);
         if (c.step == 11 && c.step_after == 12) {
             EXPECT_EQ(s32(frontend::shell::waypoint_word + 4), 1);
-            EXPECT_EQ(s16(r + slot::anim_frame), 0);
+            EXPECT_EQ(lh(rdram, r + slot::anim_frame), 0);
         }
     }
     // An even slot asks for 8032.
     set_s32(frontend::shell::scene_step_counters, 12);
     call(func_80123448, {0, record(0)});
-    EXPECT_EQ(s16(record(0) + slot::requested), 8032);
+    EXPECT_EQ(lh(rdram, slot_view(0) + slot::requested), 8032);
 }
 
 TEST_F(Section3Slots, ANegativeParticipantHidesTheSlotAndRefreshesNoEffect) {
     set_s32(frontend::shell::scene_layout, -9);
     built(0, 5);
-    write_u32(record(0) + slot::visibility, 4);
+    sw(rdram, slot_view(0) + slot::visibility, 4);
     call(func_80123674_s3, {0, 0xFFFFFFFFu, 0});
-    EXPECT_EQ(read_u32(record(0) + slot::visibility), 128u);
+    EXPECT_EQ(lw(rdram, slot_view(0) + slot::visibility), 128u);
     EXPECT_EQ(count_of(tvn2::set_prop_routine), 0u);
     EXPECT_EQ(count_of(tvn2::open_animation_at_frame_vram), 0u);
     // No model (a negative model state) hides it too.
-    write_u16(record(0) + slot::model_state, 0xFFFF);
+    sh(rdram, slot_view(0) + slot::model_state, 0xFFFF);
     call(func_80123674_s3, {0, 5, 0});
-    EXPECT_EQ(read_u32(record(0) + slot::visibility), 128u);
+    EXPECT_EQ(lw(rdram, slot_view(0) + slot::visibility), 128u);
     EXPECT_EQ(count_of(tvn2::set_prop_routine), 0u);
 }
 
@@ -297,23 +300,23 @@ TEST_F(Section3Slots, AFeaturedSlotStartsItsModelWhenItAppears) {
         fakes().clear_calls();
         set_s32(frontend::shell::scene_layout, layout);
         built(2, 7);
-        write_u32(record(2) + slot::visibility, 128);
+        sw(rdram, slot_view(2) + slot::visibility, 128);
         set_s32(tvn2::frontend::scene_participants + 8, 7);
         set_s32(tvn2::subovl_a::slot_positions + 8, 3);
         set_s32(tvn2::subovl_a::slot_controls + 8, 8100);
         fakes().script(ls::animation_length, {44});
         call(func_80123674_s3, {2, 7, 0x18});
-        const std::uint32_t r = record(2);
-        EXPECT_EQ(read_u16(r + slot::participant), 7u);
-        EXPECT_EQ(read_u16(r + slot::appearance), 0x18u);
-        EXPECT_EQ(s16(r + slot::requested), 8100);
-        EXPECT_EQ(s16(r + slot::action), 8100);
-        EXPECT_EQ(s16(r + slot::anim_id), 8100);
-        EXPECT_EQ(s16(r + slot::anim_length), 44);
-        EXPECT_EQ(s16(r + slot::restarted), 1);
-        EXPECT_EQ(read_u32(r + slot::visibility), layout == -3 ? 0u : 4u);
-        EXPECT_EQ(f32(r + slot::y), layout == -3 ? 0.0f : 90.0f);
-        EXPECT_EQ(s16(r + slot::motion), 2);
+        const RecordAt<DisplaySlot> r = slot_view(2);
+        EXPECT_EQ(lhu(rdram, r + slot::participant), 7u);
+        EXPECT_EQ(lhu(rdram, r + slot::appearance), 0x18u);
+        EXPECT_EQ(lh(rdram, r + slot::requested), 8100);
+        EXPECT_EQ(lh(rdram, r + slot::action), 8100);
+        EXPECT_EQ(lh(rdram, r + slot::anim_id), 8100);
+        EXPECT_EQ(lh(rdram, r + slot::anim_length), 44);
+        EXPECT_EQ(lh(rdram, r + slot::restarted), 1);
+        EXPECT_EQ(lw(rdram, r + slot::visibility), layout == -3 ? 0u : 4u);
+        EXPECT_EQ(lwf(rdram, r + slot::y), layout == -3 ? 0.0f : 90.0f);
+        EXPECT_EQ(lh(rdram, r + slot::motion), 2);
         ASSERT_EQ(fakes().calls_to(tvn2::open_animation_at_frame_vram).size(), 1u);
         EXPECT_EQ(fakes().calls_to(tvn2::open_animation_at_frame_vram)[0].args,
                   (std::array<std::uint32_t, 4>{2, 8100, 0, 0}));
@@ -323,8 +326,8 @@ TEST_F(Section3Slots, AFeaturedSlotStartsItsModelWhenItAppears) {
     }
     // Shown already: no new start; all five flag bits take the effect from the table by the move flag.
     fakes().clear_calls();
-    write_u16(record(2) + ds::rec::display_flags, 0xF8);
-    write_u8(record(2) + ds::rec::move_flag, 0xFE); // -2
+    sh(rdram, slot_view(2) + ds::rec::display_flags, 0xF8);
+    sb(rdram, slot_view(2) + ds::rec::move_flag, 0xFE); // -2
     write_u8(frontend::shell::effect_table - 2, 9);
     call(func_80123674_s3, {2, 7, 0xF8});
     EXPECT_EQ(count_of(tvn2::open_animation_at_frame_vram), 0u);
@@ -335,12 +338,12 @@ TEST_F(Section3Slots, AFeaturedSlotStartsItsModelWhenItAppears) {
 TEST_F(Section3Slots, TheEntryInsideTheFeaturedShowTakesItsSlotFromS3) {
     set_s32(frontend::shell::scene_layout, -9);
     built(3, 5);
-    write_u32(record(3) + slot::visibility, 4);
+    sw(rdram, slot_view(3) + slot::visibility, 4);
     quorix_testing::GuestCall c(rdram, tvn2_test::section3_stack_top);
     c.ctx().r19 = 3;
     c.call(func_80123680_s3, {0, 0xFFFFFFFFu, 0});
-    EXPECT_EQ(read_u32(record(3) + slot::visibility), 128u);
-    EXPECT_EQ(read_u32(record(0) + slot::visibility), 128u);
+    EXPECT_EQ(lw(rdram, slot_view(3) + slot::visibility), 128u);
+    EXPECT_EQ(lw(rdram, slot_view(0) + slot::visibility), 128u);
     EXPECT_EQ(count_of(tvn2::set_prop_routine), 0u);
 }
 
@@ -359,34 +362,34 @@ TEST_F(Section3Slots, Layout13FollowsTheControlWord) {
     set_s32(frontend::shell::scene_layout, -13);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.control);
-        const std::uint32_t r = record(1);
+        const RecordAt<DisplaySlot> r = slot_view(1);
         built(1, 9);
-        write_u16(r + slot::requested, 1);
-        write_u16(r + slot::anim_frame, c.done ? 30 : 10);
-        write_u16(r + slot::anim_length, 30);
+        sh(rdram, r + slot::requested, 1);
+        sh(rdram, r + slot::anim_frame, c.done ? 30 : 10);
+        sh(rdram, r + slot::anim_length, 30);
         set_s32(tvn2::frontend::scene_participants + 4, 9);
         set_s32(tvn2::subovl_a::slot_controls + 4, c.control);
         call(func_80123674_s3, {1, 9, 0});
-        EXPECT_EQ(s16(r + slot::requested), c.requested);
+        EXPECT_EQ(lh(rdram, r + slot::requested), c.requested);
         EXPECT_EQ(s32(tvn2::subovl_a::slot_controls + 4), c.control_after);
-        EXPECT_EQ(s16(r + slot::motion), c.motion);
+        EXPECT_EQ(lh(rdram, r + slot::motion), c.motion);
     }
 }
 
 TEST_F(Section3Slots, ANewActionResetsTheFrameAndLayout12FollowsSlot0sFrame) {
     set_s32(frontend::shell::scene_layout, -12);
-    const std::uint32_t r = record(1);
+    const RecordAt<DisplaySlot> r = slot_view(1);
     built(1, 9);
-    write_u16(r + slot::requested, 8100);
-    write_u16(r + slot::action, 8000);
-    write_u16(r + slot::anim_id, 8000);
-    write_u16(r + slot::anim_frame, 17);
-    write_u16(record(0) + slot::anim_frame, 23);
+    sh(rdram, r + slot::requested, 8100);
+    sh(rdram, r + slot::action, 8000);
+    sh(rdram, r + slot::anim_id, 8000);
+    sh(rdram, r + slot::anim_frame, 17);
+    sh(rdram, slot_view(0) + slot::anim_frame, 23);
     call(func_80123674_s3, {1, 9, 0});
-    EXPECT_EQ(s16(r + slot::prev_anim), 8000);
-    EXPECT_EQ(s16(r + slot::action), 8100);
-    EXPECT_EQ(s16(r + slot::anim_frame), 23);
-    EXPECT_EQ(s16(r + slot::start_frame), 23);
+    EXPECT_EQ(lh(rdram, r + slot::prev_anim), 8000);
+    EXPECT_EQ(lh(rdram, r + slot::action), 8100);
+    EXPECT_EQ(lh(rdram, r + slot::anim_frame), 23);
+    EXPECT_EQ(lh(rdram, r + slot::start_frame), 23);
     EXPECT_EQ(fakes().calls_to(tvn2::open_animation_at_frame_vram)[0].args[2], 23u);
 }
 
@@ -399,35 +402,35 @@ TEST_F(Section3Slots, BackgroundParticipants) {
     set_s32(tvn2::subovl_a::slot_positions + 8, 4);
     built(2, 12);
     built(3, 13);
-    write_u32(record(1) + slot::visibility, 4);
-    write_u32(record(3) + slot::visibility, 4);
-    write_u32(record(0) + slot::visibility, 4);
+    sw(rdram, slot_view(1) + slot::visibility, 4);
+    sw(rdram, slot_view(3) + slot::visibility, 4);
+    sw(rdram, slot_view(0) + slot::visibility, 4);
     call(func_80123C10_s3, {1});
-    EXPECT_EQ(read_u32(record(0) + slot::visibility), 4u); // before slot n: untouched
-    EXPECT_EQ(read_u32(record(1) + slot::visibility), 128u);
-    const std::uint32_t r = record(2);
-    EXPECT_EQ(read_u16(r + slot::participant), 12u);
-    EXPECT_EQ(s16(r + slot::action), -5);
-    EXPECT_EQ(read_u16(r + slot::appearance), 0x1FAu);
-    EXPECT_EQ(f32(r + slot::x), 500.0f);
-    EXPECT_EQ(f32(r + slot::y), 0.0f);
-    EXPECT_EQ(read_u32(r + slot::visibility), 4u);
-    EXPECT_EQ(s16(r + slot::restarted), 1);
+    EXPECT_EQ(lw(rdram, slot_view(0) + slot::visibility), 4u); // before slot n: untouched
+    EXPECT_EQ(lw(rdram, slot_view(1) + slot::visibility), 128u);
+    const RecordAt<DisplaySlot> r = slot_view(2);
+    EXPECT_EQ(lhu(rdram, r + slot::participant), 12u);
+    EXPECT_EQ(lh(rdram, r + slot::action), -5);
+    EXPECT_EQ(lhu(rdram, r + slot::appearance), 0x1FAu);
+    EXPECT_EQ(lwf(rdram, r + slot::x), 500.0f);
+    EXPECT_EQ(lwf(rdram, r + slot::y), 0.0f);
+    EXPECT_EQ(lw(rdram, r + slot::visibility), 4u);
+    EXPECT_EQ(lh(rdram, r + slot::restarted), 1);
     // Only the slot that appeared clears its effect; slot 3 was shown already.
     const auto effects = fakes().calls_to(tvn2::set_prop_routine);
     ASSERT_EQ(effects.size(), 1u);
     EXPECT_EQ(effects[0].args, (std::array<std::uint32_t, 4>{2, 2, 0xFFFFFFFFu, 0}));
-    EXPECT_EQ(read_u32(record(3) + slot::visibility), 4u);
+    EXPECT_EQ(lw(rdram, slot_view(3) + slot::visibility), 4u);
 }
 
 TEST_F(Section3Slots, TheDisplayBuildIsRepeatedWhileTheSlotIsBusy) {
     // Countdown 2: two build steps finish it within the one call.
     set_s32(frontend::shell::scene_layout, -9);
     built(0, 5);
-    write_u16(record(0) + slot::busy, 2);
+    sh(rdram, slot_view(0) + slot::busy, 2);
     write_u8(tvn2::slot_image_loaded, 7); // the model's second pass clears it (no slot colours)
     call(func_80123674_s3, {0, 5, 0});
-    EXPECT_EQ(s16(record(0) + slot::busy), 0);
+    EXPECT_EQ(lh(rdram, slot_view(0) + slot::busy), 0);
     EXPECT_EQ(read_u8(tvn2::slot_image_loaded), 0u);
     EXPECT_EQ(count_of(tvn2::set_prop_routine), 1u);
 }
@@ -447,24 +450,24 @@ TEST_F(Section3Slots, SceneMode1RestartsAnimationsAtTheFrameReached) {
         SCOPED_TRACE(testing::Message() << c.anim_id << " " << c.frame);
         fakes().clear_calls();
         for (std::uint32_t s = 0; s < 4; ++s) {
-            write_u16(record(s) + slot::model_state, 0xFFFF);
+            sh(rdram, slot_view(s) + slot::model_state, 0xFFFF);
         }
-        const std::uint32_t r = record(1);
+        const RecordAt<DisplaySlot> r = slot_view(1);
         built(1, 3);
-        write_u16(r + slot::action, static_cast<std::uint16_t>(c.action));
-        write_u16(r + slot::anim_id, static_cast<std::uint16_t>(c.anim_id));
-        write_u16(r + slot::anim_frame, static_cast<std::uint16_t>(c.frame));
-        write_u16(r + slot::start_frame, static_cast<std::uint16_t>(c.start_frame));
+        sh(rdram, r + slot::action, static_cast<std::uint16_t>(c.action));
+        sh(rdram, r + slot::anim_id, static_cast<std::uint16_t>(c.anim_id));
+        sh(rdram, r + slot::anim_frame, static_cast<std::uint16_t>(c.frame));
+        sh(rdram, r + slot::start_frame, static_cast<std::uint16_t>(c.start_frame));
         fakes().script(ls::animation_length, {70});
         call(func_80123FA4_s3);
         EXPECT_EQ(count_of(tvn2::open_animation_at_frame_vram), c.restart ? 1u : 0u);
         if (c.restart) {
             EXPECT_EQ(fakes().calls_to(tvn2::open_animation_at_frame_vram)[0].args,
                       (std::array<std::uint32_t, 4>{1, 8100, std::uint32_t(c.frame), 0}));
-            EXPECT_EQ(s16(r + slot::anim_id), 8100);
-            EXPECT_EQ(s16(r + slot::anim_length), 70);
-            EXPECT_EQ(s16(r + slot::start_frame), c.frame);
-            EXPECT_EQ(s16(r + slot::anim_frame), c.frame);
+            EXPECT_EQ(lh(rdram, r + slot::anim_id), 8100);
+            EXPECT_EQ(lh(rdram, r + slot::anim_length), 70);
+            EXPECT_EQ(lh(rdram, r + slot::start_frame), c.frame);
+            EXPECT_EQ(lh(rdram, r + slot::anim_frame), c.frame);
         }
     }
 }
@@ -472,28 +475,28 @@ TEST_F(Section3Slots, SceneMode1RestartsAnimationsAtTheFrameReached) {
 TEST_F(Section3Slots, RecordRefreshAndIdleEffect) {
     constexpr std::uint32_t cards = 0x804A0000u;
     write_u32(tvn2::edited_card_block, cards);
-    const std::uint32_t r = record(1);
+    const RecordAt<DisplaySlot> r = slot_view(1);
     const std::uint16_t id = 120 + tvn2::edited_index_offset;
-    write_u16(r + ds::rec::record_id, id);
-    write_u16(r + ds::rec::costume, 1);
+    sh(rdram, r + ds::rec::record_id, id);
+    sh(rdram, r + ds::rec::costume, 1);
     const std::uint32_t card = cards + tvn2::card_bytes * (tvn2::cards_per_character * 5 + 1);
     write_u8(card + 40, 0x21);
-    write_u8(r + ds::rec::mark_2e4, 7);
-    call(func_80123E80_s3, {r});
-    EXPECT_EQ(read_u8(r + ds::rec::moves + 57), 0x21u);
-    EXPECT_EQ(read_u8(r + ds::rec::mark_2e4), 0u);
+    sb(rdram, r + ds::rec::mark_2e4, 7);
+    call(func_80123E80_s3, {r.address()});
+    EXPECT_EQ(lbu(rdram, r + ds::rec::moves[57]), 0x21u);
+    EXPECT_EQ(lbu(rdram, r + ds::rec::mark_2e4), 0u);
 
     struct Case {
         std::uint16_t appearance, flags;
         std::int32_t effect;
     };
-    write_u8(r + ds::rec::move_flag, 3);
+    sb(rdram, r + ds::rec::move_flag, 3);
     write_u8(frontend::shell::effect_table + 3, 11);
     const Case cases[] = {{0x30, 4, 2}, {0x41, 4, 5}, {0x00, 4, 11}, {0x00, 0, -1}, {0x50, 0, -1}};
     for (const Case& c : cases) {
         fakes().clear_calls();
-        write_u16(r + slot::appearance, c.appearance);
-        write_u16(r + ds::rec::display_flags, c.flags);
+        sh(rdram, r + slot::appearance, c.appearance);
+        sh(rdram, r + ds::rec::display_flags, c.flags);
         call(func_80123ED8, {1});
         ASSERT_EQ(fakes().calls().size(), 2u);
         EXPECT_EQ(fakes().calls()[0].vram, ls::slot_prop);

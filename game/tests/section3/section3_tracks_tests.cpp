@@ -34,6 +34,9 @@ struct Key {
 
 constexpr std::uint32_t key_area = 0x80410000u;
 constexpr std::uint32_t slot_area = 0x80450000u;
+constexpr RecordAt<DisplaySlot> slot_view(std::uint32_t n) {
+    return RecordAt<DisplaySlot>{slot_area + slot_bytes * n};
+}
 
 class Section3Tracks : public tvn2_test::Section3Test {
 protected:
@@ -74,7 +77,7 @@ protected:
     }
     std::int16_t index0() const { return static_cast<std::int16_t>(read_u16(tracks + track::key_index)); }
     std::int16_t frame0() const { return static_cast<std::int16_t>(read_u16(tracks + track::key_frame)); }
-    std::int16_t slot_half(std::uint32_t field) const { return static_cast<std::int16_t>(read_u16(slot_area + field)); }
+    std::int16_t slot_half(Field<DisplaySlot, 2> field) const { return lh(rdram, slot_view(0) + field); }
 };
 
 TEST_F(Section3Tracks, ATrackWithoutAKeyListNeverAdvances) {
@@ -82,7 +85,7 @@ TEST_F(Section3Tracks, ATrackWithoutAKeyListNeverAdvances) {
         SCOPED_TRACE(word);
         write_u32(tracks + track::keys, word);
         write_u16(tracks + track::key_index, 0xFFFFu);
-        write_u16(slot_area + slot::action, 9);
+        sh(rdram, slot_view(0) + slot::action, 9);
         frames(10);
         EXPECT_EQ(index0(), -1);
         EXPECT_EQ(frame0(), 0);
@@ -105,7 +108,7 @@ TEST_F(Section3Tracks, TheFirstKeyIsEnteredOnTheFirstFrameAfterARestartAndAKeyOf
 
 TEST_F(Section3Tracks, KeysChangeWhenTheirDurationOrTheAnimationEnds) {
     // Key 0 lasts 5 frames; key 1 lasts until the animation (30 frames long) ends from frame 10.
-    write_u16(slot_area + slot::anim_length, 30);
+    sh(rdram, slot_view(0) + slot::anim_length, 30);
     track0(keys({{.duration = 5, .mode = 0x8000}, {.start = 10, .action = 4, .duration = -1, .mode = 0x8000}, {}}));
     frames(1 + 5);
     EXPECT_EQ(index0(), 1);
@@ -128,20 +131,20 @@ TEST_F(Section3Tracks, AWalkMoves4UnitsAFrameAlongItsHeading) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         track0(keys({{.x = 10, .y = 5, .z = 20, .heading = c.heading, .mode = c.mode}}));
-        write_u32(slot_area + slot::visibility, 0); // no ground rule
-        frames(1);                                  // enters the key at its position
+        sw(rdram, slot_view(0) + slot::visibility, 0); // no ground rule
+        frames(1);                                     // enters the key at its position
         const float x0 = read_f32(tracks + track::x), z0 = read_f32(tracks + track::z);
         frames(3);
         EXPECT_NEAR(read_f32(tracks + track::x) - x0, 3 * c.dx, 1e-3f);
         EXPECT_NEAR(read_f32(tracks + track::z) - z0, 3 * c.dz, 1e-3f);
         EXPECT_FLOAT_EQ(read_f32(tracks + track::y), 5.0f);
-        EXPECT_EQ(read_u32(slot_area + slot::z), read_u32(tracks + track::z)); // the slot follows
+        EXPECT_EQ(lw(rdram, slot_view(0) + slot::z), read_u32(tracks + track::z)); // the slot follows
     }
 }
 
 TEST_F(Section3Tracks, AShownSlotWalksOnTheGround) {
     track0(keys({{.x = 0, .y = 5, .z = 0, .mode = 0x4001}}));
-    write_u32(slot_area + slot::visibility, 4);
+    sw(rdram, slot_view(0) + slot::visibility, 4);
     frames(2);
     EXPECT_FLOAT_EQ(read_f32(tracks + track::y), 90.0f);
 }
@@ -169,7 +172,7 @@ TEST_F(Section3Tracks, SetUpShowsPackedParticipantsAndTheFirstKeyOfAList) {
     e.tracks[3] = 0;
     tables.entry(0, e);
     write_u32(current_entry, script_table);
-    write_u16(slot_area + 2 * slot_bytes + slot::participant, 9);
+    sh(rdram, slot_view(2) + slot::participant, 9);
     for (std::uint32_t n = 1; n < 3; ++n) {
         write_u16(tracks + n * track_bytes + track::key_index, 0xFFFFu);
     }
@@ -179,18 +182,18 @@ TEST_F(Section3Tracks, SetUpShowsPackedParticipantsAndTheFirstKeyOfAList) {
     EXPECT_EQ(slot_half(slot::participant), 0x123);
     EXPECT_EQ(slot_half(slot::appearance), 5);
     EXPECT_EQ(slot_half(slot::requested), -5);
-    EXPECT_EQ(read_u32(slot_area + slot::visibility), 0x80u);
+    EXPECT_EQ(lw(rdram, slot_view(0) + slot::visibility), 0x80u);
 
-    const std::uint32_t s1 = slot_area + slot_bytes;
-    EXPECT_EQ(read_u16(s1 + slot::participant), 9u);
-    EXPECT_EQ(read_u16(s1 + slot::appearance), 0x2u); // a new model: the low appearance bits only
-    EXPECT_EQ(read_u32(s1 + slot::visibility), 0x80u);
-    EXPECT_FLOAT_EQ(read_f32(s1 + slot::x), 30.0f);
-    EXPECT_EQ(read_u32(s1 + slot::facing), 100u);
+    const RecordAt<DisplaySlot> s1 = slot_view(1);
+    EXPECT_EQ(lhu(rdram, s1 + slot::participant), 9u);
+    EXPECT_EQ(lhu(rdram, s1 + slot::appearance), 0x2u); // a new model: the low appearance bits only
+    EXPECT_EQ(lw(rdram, s1 + slot::visibility), 0x80u);
+    EXPECT_FLOAT_EQ(lwf(rdram, s1 + slot::x), 30.0f);
+    EXPECT_EQ(lw(rdram, s1 + slot::facing), 100u);
 
-    const std::uint32_t s2 = slot_area + 2 * slot_bytes;
-    EXPECT_EQ(read_u16(s2 + slot::appearance), 0x12u | 0x8000u | 0x30u);
-    EXPECT_EQ(read_u16(s2 + slot::restarted), 1u);
+    const RecordAt<DisplaySlot> s2 = slot_view(2);
+    EXPECT_EQ(lhu(rdram, s2 + slot::appearance), 0x12u | 0x8000u | 0x30u);
+    EXPECT_EQ(lhu(rdram, s2 + slot::restarted), 1u);
     // Slot 2's idle effect: its prop released, then effect 2 of its appearance kind 0x30.
     const auto prop = fakes().calls_to(later_slots::slot_prop);
     ASSERT_EQ(prop.size(), 1u);
@@ -199,7 +202,7 @@ TEST_F(Section3Tracks, SetUpShowsPackedParticipantsAndTheFirstKeyOfAList) {
     ASSERT_EQ(effect.size(), 1u);
     EXPECT_EQ(effect[0].args, (std::array<std::uint32_t, 4>{2, 2, 2, 0}));
 
-    EXPECT_EQ(read_u32(slot_area + 3 * slot_bytes + slot::visibility), 0x80u);
+    EXPECT_EQ(lw(rdram, slot_view(3) + slot::visibility), 0x80u);
 }
 
 TEST_F(Section3Tracks, AKeyListLeavingGuestMemoryStopsItsTrack) {

@@ -39,11 +39,11 @@ protected:
         tvn2_test::serve_asset_files(rdram);
         write_u32(slots_word, slots);
         for (std::uint32_t s = 0; s < 4; ++s) {
-            const std::uint32_t r = rec(s);
-            write_u16(r + sl::shown, 0xFFFF);
-            write_u16(r + sl::built, 0xFFFF);
-            write_u16(r + sl::pending, 0xFFFF);
-            write_u32(r + sl::draw_state, sl::hidden);
+            const RecordAt<DisplaySlot> r = rec(s);
+            sh(rdram, r + sl::shown, 0xFFFF);
+            sh(rdram, r + sl::built, 0xFFFF);
+            sh(rdram, r + sl::pending, 0xFFFF);
+            sw(rdram, r + sl::draw_state, sl::hidden);
         }
         for (std::uint32_t p = 0; p < 4; ++p) {
             write_u32(prop_slots + 4 * p, 0xFFFFFFFFu);
@@ -59,7 +59,7 @@ protected:
     }
     static constexpr std::uint16_t unbuilt_shape = 0x7777;
     std::uint16_t body_shape(std::uint32_t s) const { return read_u16(body_shape_selectors + 2 * s); }
-    static std::uint32_t rec(std::uint32_t s) { return slots + slot_bytes * s; }
+    static RecordAt<DisplaySlot> rec(std::uint32_t s) { return RecordAt<DisplaySlot>{slots + slot_bytes * s}; }
     // One frame of the screens: SlotBuildBusy cleared, then every slot's build step.
     void build_frame() {
         write_u32(slot_build_busy, 0);
@@ -69,75 +69,75 @@ protected:
     }
     // Slot s shows participant `code`, built and idle.
     void built_slot(std::uint32_t s, std::uint16_t code) {
-        write_u16(rec(s) + sl::shown, code);
-        write_u16(rec(s) + sl::built, code);
-        write_u16(rec(s) + sl::pending, code);
-        write_u16(rec(s) + sl::built_variant, 0);
+        sh(rdram, rec(s) + sl::shown, code);
+        sh(rdram, rec(s) + sl::built, code);
+        sh(rdram, rec(s) + sl::pending, code);
+        sh(rdram, rec(s) + sl::built_variant, 0);
     }
 };
 
 TEST_F(DisplaySlots, ABuildTakesOneFrameToStartAndThreeMore) {
-    write_u8(rec(0) + sl::parts, 3); // the description's first byte: the body shape
-    write_u16(rec(0) + sl::pending, 7);
+    sb(rdram, rec(0) + sl::parts[0], 3); // the description's first byte: the body shape
+    sh(rdram, rec(0) + sl::pending, 7);
     build_frame(); // the pending code becomes current
-    EXPECT_EQ(read_u16(rec(0) + sl::shown), 7u);
+    EXPECT_EQ(lhu(rdram, rec(0) + sl::shown), 7u);
     EXPECT_EQ(body_shape(0), unbuilt_shape);
     write_u8(tvn2::prop_records + tvn2::prop::type, 3); // a prop of kind 3 on slot 0
     build_frame();                                      // the rebuild starts from the built part table
     EXPECT_EQ(body_shape(0), 3u);
-    EXPECT_EQ(read_u8(rec(0) + sl::built_parts), 3u);
+    EXPECT_EQ(lbu(rdram, rec(0) + sl::built_parts[0]), 3u);
     EXPECT_EQ(read_u8(tvn2::prop_records + tvn2::prop::type), 0xFFu); // the rebuild took it away
-    EXPECT_EQ(read_u16(rec(0) + sl::countdown), 3u);
-    EXPECT_EQ(read_u32(rec(0) + sl::draw_state), sl::hidden);
+    EXPECT_EQ(lhu(rdram, rec(0) + sl::countdown), 3u);
+    EXPECT_EQ(lw(rdram, rec(0) + sl::draw_state), sl::hidden);
     // The second pass loads at countdown 1, the first at 0 (with no parts in the description it
     // loads nothing that shows).
     const std::uint8_t image_flag[] = {7, 0};
     for (int i = 0; i < 2; ++i) {
         build_frame();
-        EXPECT_EQ(static_cast<std::int16_t>(read_u16(rec(0) + sl::built)), -1);
+        EXPECT_EQ(static_cast<std::int16_t>(lhu(rdram, rec(0) + sl::built)), -1);
         EXPECT_EQ(read_u8(slot_image_loaded), image_flag[i]) << i;
     }
     build_frame();
-    EXPECT_EQ(read_u16(rec(0) + sl::built), 7u);
-    EXPECT_EQ(read_u16(rec(0) + sl::countdown), 0u);
+    EXPECT_EQ(lhu(rdram, rec(0) + sl::built), 7u);
+    EXPECT_EQ(lhu(rdram, rec(0) + sl::countdown), 0u);
     for (std::uint32_t s = 1; s < 4; ++s) {
         EXPECT_EQ(body_shape(s), unbuilt_shape) << s;
     }
 }
 
 TEST_F(DisplaySlots, ASecondSlotChangedInTheSameFrameWaitsWhileTheFirstLoads) {
-    write_u16(rec(0) + sl::shown, 3);
-    write_u16(rec(0) + sl::pending, 3);
-    write_u16(rec(1) + sl::shown, 4);
-    write_u16(rec(1) + sl::pending, 4);
+    sh(rdram, rec(0) + sl::shown, 3);
+    sh(rdram, rec(0) + sl::pending, 3);
+    sh(rdram, rec(1) + sl::shown, 4);
+    sh(rdram, rec(1) + sl::pending, 4);
     build_frame();
-    EXPECT_EQ(read_u16(rec(0) + sl::countdown), 3u);
-    EXPECT_EQ(read_u16(rec(1) + sl::countdown), 3u);
+    EXPECT_EQ(lhu(rdram, rec(0) + sl::countdown), 3u);
+    EXPECT_EQ(lhu(rdram, rec(1) + sl::countdown), 3u);
     build_frame();
-    EXPECT_EQ(read_u16(rec(0) + sl::countdown), 2u);
-    EXPECT_EQ(read_u16(rec(1) + sl::countdown), 3u);
+    EXPECT_EQ(lhu(rdram, rec(0) + sl::countdown), 2u);
+    EXPECT_EQ(lhu(rdram, rec(1) + sl::countdown), 3u);
     EXPECT_EQ(read_u32(slot_build_busy), 1u);
 }
 
 TEST_F(DisplaySlots, OnlyEntries0To18AndThePropertyAskForARebuild) {
     built_slot(0, 5);
-    write_u8(rec(0) + sl::parts + 3 * 19 + 1, 9); // entry 19 alone
+    sb(rdram, rec(0) + sl::parts[3 * 19 + 1], 9); // entry 19 alone
     build_frame();
     EXPECT_EQ(body_shape(0), unbuilt_shape); // no rebuild
-    write_u8(rec(0) + sl::parts + 3 * 4 + 2, 9);
+    sb(rdram, rec(0) + sl::parts[3 * 4 + 2], 9);
     build_frame();
     EXPECT_EQ(body_shape(0), 0u); // rebuilt
     // The built table takes the shown one.
-    EXPECT_EQ(read_u8(rec(0) + sl::built_parts + 3 * 4 + 2), 9u);
+    EXPECT_EQ(lbu(rdram, rec(0) + sl::built_parts[3 * 4 + 2]), 9u);
 }
 
 TEST_F(DisplaySlots, AnimationRequests) {
-    const std::uint32_t r = rec(0);
-    write_u32(r + sl::flags, 0x20);
+    const RecordAt<DisplaySlot> r = rec(0);
+    sw(rdram, r + sl::flags, 0x20);
     write_u16(tvn2::frontend::shell::default_animation_tables[1] + 2, 4321);
     write_u16(tvn2::frontend::shell::default_animations + 6, 1111);
-    write_u16(r + sl::animations + 2 * 7, 6900);
-    write_u16(r + sl::animations + 2 * 226, 7000);
+    sh(rdram, r + sl::animations[7], 6900);
+    sh(rdram, r + sl::animations[226], 7000);
     struct Case {
         std::int32_t request;
         std::int32_t id;
@@ -146,10 +146,10 @@ TEST_F(DisplaySlots, AnimationRequests) {
                           {13090, 13090}, {13091, 6805}, {6800, 6800}, {-7, 6805}, {292, 6805}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request);
-        EXPECT_EQ(run_s(func_800FC7EC, {r, static_cast<std::uint32_t>(c.request)}), c.id);
+        EXPECT_EQ(run_s(func_800FC7EC, {r.address(), static_cast<std::uint32_t>(c.request)}), c.id);
     }
-    write_u32(r + sl::flags, 0);
-    EXPECT_EQ(run_s(func_800FC7EC, {r, 0xFFFFFFFDu}), 1111);
+    sw(rdram, r + sl::flags, 0);
+    EXPECT_EQ(run_s(func_800FC7EC, {r.address(), 0xFFFFFFFDu}), 1111);
 }
 
 TEST_F(DisplaySlots, FloorHeights) {
@@ -208,37 +208,37 @@ TEST_F(DisplaySlots, Kind23TakesThreePropSlotsOrTheOneThatIsFree) {
 // files; a hidden slot only wraps its heading and gives its actor the part display value, the
 // low half of the draw state (0x80 while hidden).
 TEST_F(DisplaySlots, AHiddenSlotWrapsItsHeadingAndIsNotDrawn) {
-    const std::uint32_t r = rec(1);
-    write_u32(r + sl::heading, 0x1801);
-    write_u16(r + sl::frame, 6);
-    write_u16(r + sl::animation, 0x1234);
+    const RecordAt<DisplaySlot> r = rec(1);
+    sw(rdram, r + sl::heading, 0x1801);
+    sh(rdram, r + sl::frame, 6);
+    sh(rdram, r + sl::animation, 0x1234);
     for (std::uint32_t n = 1; n < 25; ++n) {
         write_u8(actor_node(1, n) + scene_node::kind, 0x11);
     }
     run(func_800FC9C8, {1, 0});
-    EXPECT_EQ(read_u32(r + sl::heading), 0x801u);
+    EXPECT_EQ(lw(rdram, r + sl::heading), 0x801u);
     for (std::uint32_t n = 1; n < 25; ++n) {
         EXPECT_EQ(read_u8(actor_node(1, n) + scene_node::kind), 0x80u) << n; // the part display
     }
-    EXPECT_EQ(read_u16(r + sl::frame), 6u);
-    EXPECT_EQ(read_u16(r + sl::animation), 0x1234u); // the draw (animation, pose, heights) skipped
+    EXPECT_EQ(lhu(rdram, r + sl::frame), 6u);
+    EXPECT_EQ(lhu(rdram, r + sl::animation), 0x1234u); // the draw (animation, pose, heights) skipped
 }
 
 TEST_F(DisplaySlots, TheCompareIgnoresEntry19AndAppliesTheEntry18Rule) {
-    const std::uint32_t r = rec(2);
-    write_u32(r + sl::draw_state, 0);
+    const RecordAt<DisplaySlot> r = rec(2);
+    sw(rdram, r + sl::draw_state, 0);
     set_s32(scene_layout, -1);
     EXPECT_EQ(run_s(func_800FD26C, {2}), 0);
-    write_u32(r + sl::draw_state, 0x80);
+    sw(rdram, r + sl::draw_state, 0x80);
     EXPECT_EQ(run_s(func_800FD26C, {2}), 0x80);
-    write_u8(r + sl::parts + 3 * 19, 4);
+    sb(rdram, r + sl::parts[3 * 19], 4);
     EXPECT_EQ(run_s(func_800FD26C, {2}), 0x80);
-    write_u8(r + sl::built_parts + 3 * 18, 1);
-    write_u8(r + sl::parts + 3 * 18, 1);
+    sb(rdram, r + sl::built_parts[3 * 18], 1);
+    sb(rdram, r + sl::parts[3 * 18], 1);
     EXPECT_EQ(run_s(func_800FD26C, {2}), -1); // built entry 18 set outside layouts -19/-20
     set_s32(scene_layout, -19);
     EXPECT_EQ(run_s(func_800FD26C, {2}), 0x80);
-    write_u16(r + sl::property, 3);
+    sh(rdram, r + sl::property, 3);
     EXPECT_EQ(run_s(func_800FD26C, {2}), -1);
     run(func_800FD208, {2, 0x10000});
     EXPECT_EQ(run_s(func_800FD26C, {2}), 0x80);
@@ -259,8 +259,8 @@ TEST_F(DisplaySlots, TheSceneUpdateHandsTheSlotsToTheResidentRoutine) {
     EXPECT_EQ(calls_to(intro::slot_update), std::vector<RecordedCall>{recorded(intro::slot_update, 0, 10, 20)});
     EXPECT_EQ(calls_to(intro::background_slots), std::vector<RecordedCall>{recorded(intro::background_slots, 1)});
     EXPECT_EQ(read_u32(slot_build_busy), 0u);
-    EXPECT_EQ(read_u16(rec(2) + sl::light_request), 1u);
-    EXPECT_EQ(read_u16(rec(1) + sl::light_request), 0u);
+    EXPECT_EQ(lhu(rdram, rec(2) + sl::light_request), 1u);
+    EXPECT_EQ(lhu(rdram, rec(1) + sl::light_request), 0u);
     EXPECT_EQ(s32_at(previous_layout), -9);
 
     clear_calls();

@@ -201,7 +201,7 @@ TEST_F(FrontEndShell, TheFrameBuildTimesFramesAndAveragesThePresentActorsDepth) 
     write_u32(objects + 0x40 + display_object_depth, bits_of(10.0f));
     // The display slots give each actor its part display: actor 1's hides it.
     for (std::uint32_t a = 0; a < 4; ++a) {
-        write_u16(read_u32(shell::slots_word) + shell::slot_bytes * a + shell::slot::part_display, a == 1 ? 0x80 : 0);
+        sh(rdram, shell::display_slot(rdram, a) + shell::slot::part_display, a == 1 ? 0x80 : 0);
     }
     write_u32(objects + 0x80 + display_object_depth, bits_of(50.0f));
     write_u16(offset_direction, 0xFFFE);

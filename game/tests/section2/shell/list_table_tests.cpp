@@ -431,7 +431,7 @@ namespace {
 TEST_F(ListTables, TheSlotSetUpFillsFlagsGroupHalfwordsAndValuesAndRestoresTheGroupBlock) {
     load();
     constexpr std::uint32_t profile = 0x80380000u; // edited character 0xD01's profile
-    constexpr std::uint32_t slot_rec = 0x80390000u;
+    constexpr RecordAt<DisplaySlot> slot_rec{0x80390000u};
     constexpr std::uint32_t scratch_list = 0x803A0000u;
     write_u32(tvn2::edited_profile_block, profile);
     for (const auto& [g, w] :
@@ -455,17 +455,17 @@ TEST_F(ListTables, TheSlotSetUpFillsFlagsGroupHalfwordsAndValuesAndRestoresTheGr
     write_u32(compact(0) + 4, 0x1000000u); // the record of groups 122 and 124's entries
     run(func_800FDFA8, {3, 1});
     const Bytes block_before = read_bytes(read_u32(ls::group_block_word), ls::group_block_bytes);
-    write_u16(slot_rec + slot::shown, 0xD01);
-    write_u16(slot_rec + pk::slot_values + 2, 0x7777);
+    sh(rdram, slot_rec + slot::shown, 0xD01);
+    sh(rdram, slot_rec + pk::slot_values[1], 0x7777);
 
-    run(func_800FEC2C, {slot_rec});
-    EXPECT_EQ(read_u32(slot_rec + pk::slot_flags), 0x2u | 0x80u | 0x8u | 0x800u | 0x10000u);
-    EXPECT_EQ(read_u16(slot_rec + pk::slot_group_values), 5u);
-    EXPECT_EQ(read_u16(slot_rec + pk::slot_group_values + 2), 6u);
-    EXPECT_EQ(read_u16(slot_rec + pk::slot_group_values + 4), 7u);
-    EXPECT_EQ(read_u16(slot_rec + pk::slot_group_values + 6), 3u);
-    EXPECT_EQ(read_u16(slot_rec + pk::slot_values + 2 * 7), 130u); // group 2 (kind 1): entry 30
-    EXPECT_EQ(read_u16(slot_rec + pk::slot_values + 2), 0u);
+    run(func_800FEC2C, {slot_rec.address()});
+    EXPECT_EQ(lw(rdram, slot_rec + pk::slot_flags), 0x2u | 0x80u | 0x8u | 0x800u | 0x10000u);
+    EXPECT_EQ(lhu(rdram, slot_rec + pk::slot_group_values[0]), 5u);
+    EXPECT_EQ(lhu(rdram, slot_rec + pk::slot_group_values[1]), 6u);
+    EXPECT_EQ(lhu(rdram, slot_rec + pk::slot_group_values[2]), 7u);
+    EXPECT_EQ(lhu(rdram, slot_rec + slot::idle_flags), 3u);
+    EXPECT_EQ(lhu(rdram, slot_rec + pk::slot_values[7]), 130u); // group 2 (kind 1): entry 30
+    EXPECT_EQ(lhu(rdram, slot_rec + pk::slot_values[1]), 0u);
     EXPECT_EQ(read_bytes(read_u32(ls::group_block_word), ls::group_block_bytes), block_before);
 }
 

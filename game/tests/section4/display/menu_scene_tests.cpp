@@ -44,8 +44,8 @@ protected:
         write_u32(frontend::shell::slots_word, slots);
         for (std::uint32_t s = 0; s < 4; ++s) {
             write_u32(frontend::scene_participants + 4 * s, 0);
-            write_u16(rec(s) + slot::requested, 0xFFFF);
-            write_u16(rec(s) + slot::action, 0xFFFF);
+            sh(rdram, rec(s) + slot::requested, 0xFFFF);
+            sh(rdram, rec(s) + slot::action, 0xFFFF);
         }
         write_u32(frontend::edited_slot, 0);
         write_u32(frontend::shell::slot_build_busy, 1); // the display build waits: its own tests cover it
@@ -53,23 +53,23 @@ protected:
         tvn2_test::put_sdk_math_constants(rdram);
         write_f32(position_deg_to_rad, 3.14159265358979f / 180.0f);
     }
-    static std::uint32_t rec(std::uint32_t s) { return slots + slot_bytes * s; }
+    static RecordAt<DisplaySlot> rec(std::uint32_t s) { return RecordAt<DisplaySlot>{slots + slot_bytes * s}; }
     void layout(std::int32_t m, std::int32_t previous) {
         write_u32(frontend::shell::scene_layout, static_cast<std::uint32_t>(m));
         write_u32(frontend::shell::previous_layout, static_cast<std::uint32_t>(previous));
     }
     void put(std::uint32_t s, Point p) {
-        write_f32(rec(s) + slot::x, p.x);
-        write_f32(rec(s) + slot::y, p.y);
-        write_f32(rec(s) + slot::z, p.z);
+        swf(rdram, rec(s) + slot::x, p.x);
+        swf(rdram, rec(s) + slot::y, p.y);
+        swf(rdram, rec(s) + slot::z, p.z);
     }
     Point at(std::uint32_t s) const {
-        return {read_f32(rec(s) + slot::x), read_f32(rec(s) + slot::y), read_f32(rec(s) + slot::z)};
+        return {lwf(rdram, rec(s) + slot::x), lwf(rdram, rec(s) + slot::y), lwf(rdram, rec(s) + slot::z)};
     }
-    std::uint32_t facing(std::uint32_t s) const { return read_u32(rec(s) + slot::facing); }
+    std::uint32_t facing(std::uint32_t s) const { return lw(rdram, rec(s) + slot::facing); }
     void place(std::uint32_t s) { call(func_8012BD88, {s}); }
     std::int16_t requested(std::uint32_t s) const {
-        return static_cast<std::int16_t>(read_u16(rec(s) + slot::requested));
+        return static_cast<std::int16_t>(lhu(rdram, rec(s) + slot::requested));
     }
     void update(std::uint32_t s, std::int32_t participant = 0, std::uint32_t appearance = 0) {
         call(func_8012C458, {s, static_cast<std::uint32_t>(participant), appearance});
@@ -92,7 +92,7 @@ TEST_F(MenuScene, ASlotArrivesFromTwentyUnitsAndMovesThirtyAlongTheLineFromAHund
     EXPECT_FLOAT_EQ(at(1).z, -432.0f - 24.0f);
     // With +0x2FA set it is put at the target at once, facing it.
     put(1, {0.0f, 0.0f, 0.0f});
-    write_u16(rec(1) + slot::busy, 1);
+    sh(rdram, rec(1) + slot::busy, 1);
     place(1);
     EXPECT_FLOAT_EQ(at(1).z, -512.0f);
     EXPECT_EQ(facing(1), 0x900u);
@@ -109,7 +109,7 @@ TEST_F(MenuScene, TurnsTakeTheShorterWayByAtMost128) {
         {0x100, 0x180, 0x200},
     };
     for (const auto& c : cases) {
-        write_u32(rec(1) + slot::facing, c[0]);
+        sw(rdram, rec(1) + slot::facing, c[0]);
         for (std::size_t k = 1; k < c.size(); ++k) {
             place(1);
             EXPECT_EQ(facing(1), c[k]) << std::hex << "from 0x" << c[0] << " step " << k;
@@ -120,7 +120,7 @@ TEST_F(MenuScene, TurnsTakeTheShorterWayByAtMost128) {
 TEST_F(MenuScene, TheFeaturedSlotFollowsTheSticksOutsideTheDeadZoneAndTheZoomStaysInRange) {
     layout(-2, -2);
     sdf(rdram, zoom_stick_scale, 1.0);
-    write_u16(rec(0) + slot::busy, 1); // snap: the target is read back from the position
+    sh(rdram, rec(0) + slot::busy, 1); // snap: the target is read back from the position
     struct Case {
         std::int8_t turn, zoom;
         std::int32_t zoom_before, zoom_after;
@@ -131,7 +131,7 @@ TEST_F(MenuScene, TheFeaturedSlotFollowsTheSticksOutsideTheDeadZoneAndTheZoomSta
         {0, 100, 64, 0, 0x900}, {0, -100, 64, 128, 0x900}, {0, 127, 0, 0, 0x900}, {0, -128, 128, 128, 0x900},
     };
     for (const Case& k : cases) {
-        write_u32(rec(0) + slot::facing, 0x900);
+        sw(rdram, rec(0) + slot::facing, 0x900);
         write_u32(frontend::scene_value_word, static_cast<std::uint32_t>(k.zoom_before));
         write_u8(turn_input, static_cast<std::uint8_t>(k.turn));
         write_u8(zoom_input, static_cast<std::uint8_t>(k.zoom));
@@ -161,8 +161,8 @@ TEST_F(MenuScene, LayoutsPutSlotsOnTheirRowsCirclesAndCloseUps) {
     // -14: the close-up pair by the zoom.
     layout(-14, -14);
     write_u32(frontend::scene_value_word, 64);
-    write_u16(rec(0) + slot::busy, 1);
-    write_u16(rec(1) + slot::busy, 1);
+    sh(rdram, rec(0) + slot::busy, 1);
+    sh(rdram, rec(1) + slot::busy, 1);
     place(0);
     place(1);
     EXPECT_FLOAT_EQ(at(0).x, 68.0f);
@@ -178,13 +178,13 @@ TEST_F(MenuScene, LayoutsPutSlotsOnTheirRowsCirclesAndCloseUps) {
     write_u16(circle + 2, 7);
     write_u16(circle + 4, 200);
     write_u16(circle + 6, 50);
-    write_u32(rec(2) + slot::facing, 0);
-    write_u16(rec(2) + slot::busy, 1);
+    sw(rdram, rec(2) + slot::facing, 0);
+    sh(rdram, rec(2) + slot::busy, 1);
     place(2);
     EXPECT_NEAR(at(2).x, 150.0f, 1e-3);
     EXPECT_NEAR(at(2).y, 7.0f, 1e-3);
     EXPECT_NEAR(at(2).z, 200.0f, 1e-3);
-    write_u32(rec(2) + slot::facing, 1024);
+    sw(rdram, rec(2) + slot::facing, 1024);
     place(2);
     EXPECT_NEAR(at(2).x, 100.0f, 1e-2);
     EXPECT_NEAR(at(2).z, 150.0f, 1e-2);
@@ -240,7 +240,7 @@ TEST_F(MenuScene, HomePointsAreRestoredSeenFromTheViewOrComputedFromTheModel) {
     constexpr std::uint32_t table = 0x80320000u;
     write_u32(animation_table_pointer, table);
     sdf(rdram, animation_length_factor, 1.0);
-    write_u16(rec(1) + slot::anim_id, 6805);
+    sh(rdram, rec(1) + slot::anim_id, 6805);
     write_u16(table + 4 * 5, 90); // heading 90: 90 x 11.377778 = 1024
     write_u16(h + 2, 77);
     call(func_8012B830, {1, 1});
@@ -263,9 +263,9 @@ TEST_F(MenuScene, SlotZeroCyclesTheAnimationModeWhenItsAnimationRunsOut) {
         write_u32(frontend::scene_step, k.step_before);
         write_u32(frontend::scene_value_word, k.zoom);
         write_u32(mode_anim_base, k.base2);
-        write_u16(rec(0) + slot::anim_frame, 12);
-        write_u16(rec(0) + slot::start_frame, 12);
-        write_u16(rec(0) + slot::anim_length, 10);
+        sh(rdram, rec(0) + slot::anim_frame, 12);
+        sh(rdram, rec(0) + slot::start_frame, 12);
+        sh(rdram, rec(0) + slot::anim_length, 10);
         write_u32(frontend::shell::scene_step_counters, 0xFFFFFFFFu); // holding
         call(func_8012BA7C, {0});
         EXPECT_EQ(read_u32(frontend::scene_step), k.step_after) << std::hex << k.step_before;
@@ -285,21 +285,21 @@ TEST_F(MenuScene, AWaitingSlotCountsDownAndAnIdleOneRecordsTheAnimationOfItsMode
         write_u32(frontend::scene_step, k.mode);
         write_u32(frontend::scene_value_word, k.zoom);
         write_u32(frontend::shell::scene_step_counters + 8, 1);
-        write_u16(rec(2) + slot::requested, 0xFFFF);
+        sh(rdram, rec(2) + slot::requested, 0xFFFF);
         call(func_8012BA7C, {2}); // waits one frame
         EXPECT_EQ(read_u32(frontend::shell::scene_step_counters + 8), 0u);
         EXPECT_EQ(requested(2), -1);
         call(func_8012BA7C, {2});
         EXPECT_EQ(requested(2), k.chosen) << k.mode;
-        EXPECT_EQ(read_u16(rec(2) + slot::motion), k.motion) << k.mode;
+        EXPECT_EQ(lhu(rdram, rec(2) + slot::motion), k.motion) << k.mode;
     }
     // Below -1 the slot is reset to its saved home at frame 0 and chooses at once.
     write_u32(frontend::scene_step, 2);
     write_u32(frontend::shell::scene_step_counters + 4, static_cast<std::uint32_t>(-2));
-    write_u16(rec(1) + slot::anim_frame, 9);
+    sh(rdram, rec(1) + slot::anim_frame, 9);
     write_u16(slot_homes + 16 + 8, 321);
     call(func_8012BA7C, {1});
-    EXPECT_EQ(read_u16(rec(1) + slot::anim_frame), 0u);
+    EXPECT_EQ(lhu(rdram, rec(1) + slot::anim_frame), 0u);
     EXPECT_EQ(read_u16(slot_homes + 16), 321u);
     EXPECT_EQ(requested(1), 41);
 }
@@ -307,7 +307,7 @@ TEST_F(MenuScene, AWaitingSlotCountsDownAndAnIdleOneRecordsTheAnimationOfItsMode
 // --- Slot update --------------------------------------------------------------------------------
 
 TEST_F(MenuScene, CloseUpLayoutsRequestTheirActionByTheSlotsEffectKind) {
-    write_u8(rec(0) + slot::effect_index, 3);
+    sb(rdram, rec(0) + slot::effect_index, 3);
     struct Case {
         std::int32_t code;
         std::int8_t kind;
@@ -319,13 +319,13 @@ TEST_F(MenuScene, CloseUpLayoutsRequestTheirActionByTheSlotsEffectKind) {
         layout(k.code, k.code);
         write_u8(frontend::shell::effect_table + 3, static_cast<std::uint8_t>(k.kind));
         write_u32(frontend::scene_step, 0x35);
-        write_u16(rec(0) + slot::anim_id, 6900);
+        sh(rdram, rec(0) + slot::anim_id, 6900);
         update(0, -1);
         EXPECT_EQ(requested(0), k.request) << k.code << " " << int(k.kind);
-        EXPECT_EQ(static_cast<std::int16_t>(read_u16(rec(0) + slot::action)), k.request);
-        EXPECT_EQ(read_u16(rec(0) + slot::prev_anim), 6900u);
+        EXPECT_EQ(static_cast<std::int16_t>(lhu(rdram, rec(0) + slot::action)), k.request);
+        EXPECT_EQ(lhu(rdram, rec(0) + slot::prev_anim), 6900u);
         EXPECT_EQ(read_u32(frontend::scene_step), 0u);
-        EXPECT_EQ(read_u32(rec(0) + slot::state), slot::empty); // the participant word is negative
+        EXPECT_EQ(lw(rdram, rec(0) + slot::state), slot::empty); // the participant word is negative
     }
 }
 
@@ -355,7 +355,7 @@ TEST_F(MenuScene, UnderLayoutMinusTwoTheFeaturedSlotPicksAnIdleVariationEveryEig
                 EXPECT_EQ(requested(1), -1) << f;
             }
             EXPECT_EQ(requested(2), -1);
-            EXPECT_EQ(read_u16(rec(1) + slot::motion), 2u);
+            EXPECT_EQ(lhu(rdram, rec(1) + slot::motion), 2u);
         }
         EXPECT_EQ(counters, (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
         by_draw[i] = requested(1);
@@ -369,45 +369,45 @@ TEST_F(MenuScene, TheIdleStepGivesWayToBackgroundsBuildsAndTheFollowOnRequest) {
     layout(-2, -2);
     write_u32(frontend::edited_slot, 0);
     write_u32(frontend::shell::scene_step_counters, 5);
-    write_u16(rec(0) + slot::display_flags, 0x0300);
+    sh(rdram, rec(0) + slot::display_flags, 0x0300);
     update(0);
     EXPECT_EQ(requested(0), -5);
-    write_u16(rec(0) + slot::display_flags, 0);
-    write_u16(rec(0) + slot::busy, 1);
+    sh(rdram, rec(0) + slot::display_flags, 0);
+    sh(rdram, rec(0) + slot::busy, 1);
     update(0);
     EXPECT_EQ(requested(0), -1);
     EXPECT_EQ(read_u32(frontend::shell::scene_step_counters), 0u);
-    write_u16(rec(0) + slot::busy, 0);
-    write_u16(rec(0) + slot::requested, 226);
-    write_u16(rec(0) + slot::idle_flags, 1);
+    sh(rdram, rec(0) + slot::busy, 0);
+    sh(rdram, rec(0) + slot::requested, 226);
+    sh(rdram, rec(0) + slot::idle_flags, 1);
     update(0);
     EXPECT_EQ(requested(0), -8);
-    EXPECT_EQ(read_u16(rec(0) + slot::motion), 0u);
+    EXPECT_EQ(lhu(rdram, rec(0) + slot::motion), 0u);
     // A running animation keeps its request.
-    write_u16(rec(0) + slot::anim_length, 50);
-    write_u16(rec(0) + slot::requested, 228);
-    write_u16(rec(0) + slot::action, 228);
-    write_u16(rec(0) + slot::anim_frame, 3);
+    sh(rdram, rec(0) + slot::anim_length, 50);
+    sh(rdram, rec(0) + slot::requested, 228);
+    sh(rdram, rec(0) + slot::action, 228);
+    sh(rdram, rec(0) + slot::anim_frame, 3);
     update(0);
     EXPECT_EQ(requested(0), 228);
-    EXPECT_EQ(read_u16(rec(0) + slot::anim_frame), 3u);
+    EXPECT_EQ(lhu(rdram, rec(0) + slot::anim_frame), 3u);
 }
 
 TEST_F(MenuScene, AParticipantWordThatTurnsNegativeEmptiesTheSlot) {
     layout(-13, -13);
-    write_u32(rec(3) + slot::state, 4);
+    sw(rdram, rec(3) + slot::state, 4);
     update(3, 0x12);
-    EXPECT_EQ(read_u32(rec(3) + slot::state), 0u);
-    EXPECT_EQ(read_u16(rec(3) + slot::participant), 0x12u);
+    EXPECT_EQ(lw(rdram, rec(3) + slot::state), 0u);
+    EXPECT_EQ(lhu(rdram, rec(3) + slot::participant), 0x12u);
     layout(-8, -8);
     update(3, 0x12);
-    EXPECT_EQ(read_u32(rec(3) + slot::state), 4u);
+    EXPECT_EQ(lw(rdram, rec(3) + slot::state), 4u);
     update(3, -1);
-    EXPECT_EQ(read_u32(rec(3) + slot::state), slot::empty);
-    write_u16(rec(3) + slot::model_state, 0xFFFF);
-    write_u32(rec(3) + slot::state, 0);
+    EXPECT_EQ(lw(rdram, rec(3) + slot::state), slot::empty);
+    sh(rdram, rec(3) + slot::model_state, 0xFFFF);
+    sw(rdram, rec(3) + slot::state, 0);
     update(3, 0x12);
-    EXPECT_EQ(read_u32(rec(3) + slot::state), slot::empty);
+    EXPECT_EQ(lw(rdram, rec(3) + slot::state), slot::empty);
 }
 
 // --- Participant writers ------------------------------------------------------------------------

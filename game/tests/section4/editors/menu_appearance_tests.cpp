@@ -32,12 +32,13 @@ namespace ap = tvn2::menu::appearance;
 namespace sl = tvn2::frontend::shell::slot;
 using tvn2_test::NodeSpec;
 
-constexpr std::uint32_t slot_at = 0x80300000u;   // actor slot 0
+constexpr std::uint32_t slot_at = 0x80300000u; // actor slot 0
+constexpr tvn2::RecordAt<tvn2::frontend::shell::DisplaySlot> slot_view{slot_at};
 constexpr std::uint32_t work_at = 0x80301000u;   // the work record
 constexpr std::uint32_t source_at = 0x80302000u; // the packed source record
 constexpr std::uint32_t items_at = 0x80303000u;  // group items, 6 bytes each
 constexpr std::uint32_t tables_at = 0x80304000u; // colour tables and choice records
-constexpr std::uint32_t entries = slot_at + ap::slot_entries;
+constexpr std::uint32_t entries = (slot_view + ap::slot_entries[0]).addr;
 constexpr std::uint32_t all_ones = 0xFFFFFFFFu;
 
 // The entry list i edits: lists 0-2 entries 0-2, lists 3-11 entries 10-18, mode 0's lists 13-19
@@ -452,7 +453,7 @@ TEST_F(Appearance, TakingAnItemWaitsForTheModelThenConfirmsOrOpensThePicker) {
     EXPECT_EQ(entry(12, 0), 4u);
     EXPECT_EQ(read_u32(tvn2::frontend::shell::scene_layout),
               static_cast<std::uint32_t>(-15 - 5)); // the list's property
-    write_u8(slot_at + sl::built_parts + 3 * 12, 4);
+    tvn2::sb(rdram, slot_view + sl::built_parts[3 * 12], 4);
     history_of({0x001A, 0x091A});
     EXPECT_EQ(run(0x42D), back_code);
     EXPECT_EQ(count(), 1);
@@ -465,7 +466,7 @@ TEST_F(Appearance, TakingAnItemWaitsForTheModelThenConfirmsOrOpensThePicker) {
     open_list(1, 0);
     write_u8(node(9) + node::edited, 0);
     for (std::uint32_t i = 0; i < 60; ++i) {
-        write_u8(slot_at + sl::built_parts + i, read_u8(entries + i));
+        tvn2::sb(rdram, slot_view + sl::built_parts[i], read_u8(entries + i));
     }
     history_of({0x001A, 0x091A});
     EXPECT_EQ(run(0x42D), 26);

@@ -67,6 +67,9 @@ protected:
     static constexpr std::uint32_t edited_cards = 0x80530000u, edited_profiles = 0x80540000u;
     static constexpr std::uint32_t outcome_table = 0x80550000u, outcome_order = 0x80551000u;
     static constexpr std::uint32_t actor_slots = 0x80560000u, scratch = 0x80570000u;
+    static constexpr tvn2::RecordAt<tvn2::frontend::shell::DisplaySlot> slot_view() {
+        return tvn2::RecordAt<tvn2::frontend::shell::DisplaySlot>{actor_slots};
+    }
     static constexpr std::uint32_t pose_area = 0x80571000u, lock_buffer = 0x80572000u;
     static constexpr std::uint32_t save_image = 0x80580000u;
     static constexpr std::uint32_t open_tool = 0x626u;
@@ -258,7 +261,7 @@ protected:
     std::uint32_t live() const { return read_u32(tvn2::heap_live_count); }
     std::int16_t focus(std::uint32_t s) const { return s16(record(s) + screen::selected); }
     std::uint32_t slot_entry(std::uint32_t e, std::uint32_t b) const {
-        return read_u8(actor_slots + sl::parts + 3 * e + b);
+        return tvn2::lbu(rdram, slot_view() + sl::parts[3 * e + b]);
     }
     // The look of a packed variant record: the item and first colour code of property 1's entry.
     std::pair<std::uint32_t, std::uint32_t> look_of(std::uint32_t packed_variant) {
@@ -269,10 +272,11 @@ protected:
     // built from the entries it shows (entry 18's item left out, as in the editor's layouts).
     void model_built() {
         for (std::uint32_t i = 0; i < 3 * 20; ++i) {
-            write_u8(actor_slots + sl::built_parts + i, i == 3 * 18 ? 0 : read_u8(actor_slots + sl::parts + i));
+            tvn2::sb(rdram, slot_view() + sl::built_parts[i],
+                     i == 3 * 18 ? 0 : tvn2::lbu(rdram, slot_view() + sl::parts[i]));
         }
-        write_u16(actor_slots + sl::built_property, read_u16(actor_slots + sl::property));
-        write_u32(actor_slots + sl::draw_state, 0);
+        tvn2::sh(rdram, slot_view() + sl::built_property, tvn2::lhu(rdram, slot_view() + sl::property));
+        tvn2::sw(rdram, slot_view() + sl::draw_state, 0);
     }
     // One frame of the screen logic with these buttons, then the frame step's pose of every node
     // of the current screen (drawn as current, the focused one as selected), which runs the

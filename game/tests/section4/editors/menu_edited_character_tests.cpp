@@ -39,6 +39,11 @@ constexpr std::uint32_t field_widths = tvn2::frontend::shell::packed::field_widt
 constexpr std::uint32_t static_records = 0x80500100u;
 constexpr std::uint32_t cards = 0x80510000u, profiles = 0x80520000u;
 constexpr std::uint32_t actor_slots = 0x80530000u;
+// The part table of display slot k in the slot block at actor_slots.
+constexpr std::uint32_t slot_parts(std::uint32_t k) {
+    namespace shell = tvn2::frontend::shell;
+    return (tvn2::RecordAt<shell::DisplaySlot>{actor_slots + shell::slot_bytes * k} + shell::slot::parts[0]).addr;
+}
 constexpr std::uint32_t edited_code = 0xC01u, source_code = 0xC02u, fixed_code = 0x105u;
 constexpr std::uint32_t codes[] = {edited_code, source_code, fixed_code};
 
@@ -100,7 +105,7 @@ protected:
     std::uint16_t flags(std::uint32_t k) const { return read_u16(node(k) + node::flags); }
     std::uint32_t live() const { return read_u32(tvn2::heap_live_count); }
     std::uint32_t edited_variant(std::uint32_t k) const { return read_u32(ed::variants_word) + 62 * k; }
-    std::uint32_t slot0() const { return actor_slots + 0x2AE; }
+    std::uint32_t slot0() const { return slot_parts(0); }
     void put_entry(std::uint32_t e, std::uint32_t code, std::uint8_t variant) {
         write_u16(tvn2::frontend::shell::setup_entry_table + 12 * e, static_cast<std::uint16_t>(code));
         write_u8(tvn2::frontend::shell::setup_entry_table + 12 * e + 2, variant);
@@ -300,7 +305,7 @@ TEST_F(EditedCharacter, TurningTheVariantShowsItOnSlotZero) {
 
 TEST_F(EditedCharacter, ASourceIsShownOnItsSlotFromItsRecordOrTheAssetFile) {
     serve_characters();
-    const std::uint32_t slot1 = actor_slots + 788 + 0x2AE;
+    const std::uint32_t slot1 = slot_parts(1);
     const std::uint32_t before = live();
     call(func_8015FA48, {1, source_code, 2});
     EXPECT_EQ(read_u8(slot1 + 57), read_u8(variant(1, 2) + 40));

@@ -667,9 +667,9 @@ protected:
         rest(60); // as a player looks at the member, whose figure the screen shows on the sixth frame
         {
             namespace d = tvn2::menu::display;
-            const std::uint32_t figure = read_u32(tvn2::frontend::shell::slots_word);
-            EXPECT_EQ(read_u16(figure + d::slot::participant), code_of(1));
-            EXPECT_EQ(read_u16(figure + d::slot::anim_id), 6805u); // the default stance, a file the image has
+            const tvn2::RecordAt<d::DisplaySlot> figure = d::display_slot(rdram, 0);
+            EXPECT_EQ(tvn2::lhu(rdram, figure + d::slot::participant), code_of(1));
+            EXPECT_EQ(tvn2::lhu(rdram, figure + d::slot::anim_id), 6805u); // the default stance, a file the image has
         }
         press(b::a);
         ASSERT_TRUE(reach(20));
@@ -836,11 +836,10 @@ TEST_F(MenuPathBoot, TheIntroductionLeftToRunShowsBothParticipantsSideBySideEach
                 return s >= 22 && s <= 26;
             }
             std::vector<std::int32_t> shown;
-            const std::uint32_t slots = read_u32(sh::slots_word);
             for (std::uint32_t k = 0; k < sh::slot_count; ++k) {
-                const std::uint32_t r = slots + sh::slot_bytes * k;
-                const auto built = static_cast<std::int16_t>(read_u16(r + sh::slot::built));
-                if (built >= 0 && read_u32(r + sh::slot::draw_state) != sh::slot::hidden) {
+                const tvn2::RecordAt<sh::DisplaySlot> r = sh::display_slot(rdram, k);
+                const std::int16_t built = tvn2::lh(rdram, r + sh::slot::built);
+                if (built >= 0 && tvn2::lw(rdram, r + sh::slot::draw_state) != sh::slot::hidden) {
                     shown.push_back(built);
                 }
             }

@@ -52,7 +52,9 @@ protected:
         write_u32(tvn2::text_slot_table_pointer, panel_text_slots);
         write_u32(tvn2::frontend::shell::slots_word, panel_slot_records);
         for (std::uint32_t s = 0; s < 4; ++s) {
-            write_u32(record(s) + tvn2::subovl_a::slot::visibility, 128);
+            tvn2::sw(rdram,
+                     tvn2::RecordAt<tvn2::frontend::shell::DisplaySlot>{record(s)} + tvn2::subovl_a::slot::visibility,
+                     128);
         }
     }
 
