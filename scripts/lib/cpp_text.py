@@ -267,7 +267,8 @@ def regions(text):
             if j < count and items[j][0] == '{':
                 pending = ('namespace', tuple(names))
                 i = j - 1
-        elif token in ('class', 'struct', 'union', 'enum') and not (i and items[i - 1][0] == 'enum'):
+        elif token in ('class', 'struct', 'union', 'enum') and not (i and items[i - 1][0] in ('enum', '<', ',')):
+            # (`enum class`'s class, and a template's `class T` parameter, open nothing)
             j = i + 1
             if token == 'enum' and j < count and items[j][0] in ('class', 'struct'):
                 j += 1
