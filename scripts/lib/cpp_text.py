@@ -25,6 +25,7 @@ _NOISE = re.compile(r'(?P<number>(?<![\w.])\.?[0-9](?:[eEpP][-+]|\'(?=\w)|[\w.])
 _DIRECTIVE = re.compile(r'^[ \t]*#(?:[^\n]*\\\n)*[^\n]*', re.M)
 # A literal string reads as the one token '""'.
 _TOKEN = re.compile(r'[A-Za-z_][A-Za-z0-9_]*|::|""|\S')
+_REGION_TOKEN = re.compile(r'[A-Za-z_][A-Za-z0-9_]*|::|""|[{};()=<,]')
 _INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*(?:([<"])([^>"\n]+)[>"]|([A-Za-z_][A-Za-z0-9_]*))',
                       re.MULTILINE)
 # #define NAME <file.h> or "file.h": a header name that an #include NAME reads.
@@ -62,9 +63,10 @@ def tokens(text):
     return [token for token, _ in tokens_at(text)]
 
 
-def tokens_at(text):
-    """(token, offset) of each token of the code, as `tokens` reads them, with the offset in the
-    text where it stands."""
+@functools.lru_cache(maxsize=None)
+def _code(text):
+    """The text with its comments, character literals and preprocessor lines blanked and each
+    string literal read as '""' and blanks; every offset and line stays where it was."""
     def literal(match):
         found = match.group(0)
         if match.group('number'):
@@ -72,8 +74,13 @@ def tokens_at(text):
         kept = '""' if match.group('string') and found[:1] in '"R' else ''
         return kept + re.sub(r'[^\n]', ' ', found[len(kept):])
     text = _NOISE.sub(literal, text)
-    text = _DIRECTIVE.sub(lambda match: re.sub(r'[^\n]', ' ', match.group(0)), text)
-    return [(match.group(0), match.start()) for match in _TOKEN.finditer(text)]
+    return _DIRECTIVE.sub(lambda match: re.sub(r'[^\n]', ' ', match.group(0)), text)
+
+
+def tokens_at(text):
+    """(token, offset) of each token of the code, as `tokens` reads them, with the offset in the
+    text where it stands."""
+    return [(match.group(0), match.start()) for match in _TOKEN.finditer(_code(text))]
 
 
 def comments(text):
@@ -241,7 +248,8 @@ def regions(text):
     `enum class E : int {` an enum region, `extern "C" {` an extern region; every other '{' a
     block."""
     found, stack, pending = [], [], None
-    items = tokens_at(text)
+    # Only the names and the marks that open, close or end a declaration tell a region.
+    items = [(match.group(0), match.start()) for match in _REGION_TOKEN.finditer(_code(text))]
     count = len(items)
     i = 0
     while i < count:
