@@ -645,6 +645,10 @@ class SharedReader(unittest.TestCase):
         self.assertEqual(len(code), len(self.TEXT))
         self.assertEqual(list(cpp_text.comments(self.TEXT))[0], (self.TEXT.index('//'), ' ActorSlot words'))
         self.assertIn('""', cpp_text.tokens(self.TEXT))
+        # The names of an `extern "C"` block are the scope's around it, as add_scopes reads them.
+        scopes = {}
+        cpp_text.add_scopes(cpp_text.tokens(self.TEXT), scopes, [])
+        self.assertIn('osStart', scopes[('tvn2', 'play')])
 
     def test_regions_name_what_each_brace_opens(self):
         found = [(r.kind, r.names, r.namespaces(), r.parent.kind if r.parent else None)
