@@ -16,12 +16,16 @@ NOT_UTF8 = '; the check reads the tree\'s files as UTF-8'
 
 # A comment, or a string or character literal (group `string`), in source order: a // inside a
 # string is no comment, a " inside a comment opens no string. Raw strings R"x(...)x" are one
-# literal.
-_NOISE = re.compile(r'(?P<string>R"(?P<delimiter>[^(\s]*)\(.*?\)(?P=delimiter)"'
+# literal. A number (group `number`) is matched so that the digit separators in it
+# (`0x8000'0000`) open no character literal; it is kept as it stands.
+_NOISE = re.compile(r'(?P<number>(?<![\w.])\.?[0-9](?:[eEpP][-+]|\'(?=\w)|[\w.])*)'
+                    r'|(?P<string>R"(?P<delimiter>[^(\s]*)\(.*?\)(?P=delimiter)"'
                     r'|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\')'
                     r'|//[^\n]*|/\*.*?\*/', re.S)
 _DIRECTIVE = re.compile(r'^[ \t]*#(?:[^\n]*\\\n)*[^\n]*', re.M)
-_TOKEN = re.compile(r'[A-Za-z_][A-Za-z0-9_]*|::|\S')
+# A literal string reads as the one token '""'.
+_TOKEN = re.compile(r'[A-Za-z_][A-Za-z0-9_]*|::|""|\S')
+_REGION_TOKEN = re.compile(r'[A-Za-z_][A-Za-z0-9_]*|::|""|[{};()=<,]')
 _INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*(?:([<"])([^>"\n]+)[>"]|([A-Za-z_][A-Za-z0-9_]*))',
                       re.MULTILINE)
 # #define NAME <file.h> or "file.h": a header name that an #include NAME reads.
@@ -47,7 +51,7 @@ def blanked(text, keep_strings=False):
     `keep_strings`; every offset and line stays where it was."""
     def blank(match):
         found = match.group(0)
-        if keep_strings and match.group('string'):
+        if match.group('number') or (keep_strings and match.group('string')):
             return found
         return ' ' * len(found) if '\n' not in found else re.sub(r'[^\n]', ' ', found)
     return _NOISE.sub(blank, text)
@@ -56,9 +60,52 @@ def blanked(text, keep_strings=False):
 def tokens(text):
     """The tokens of the code: names, '::' and single characters; comments and preprocessor lines
     dropped, and each literal string read as '""'."""
-    text = _NOISE.sub(lambda match: '""' if match.group(0)[:1] in '"R' else ' ', text)
-    text = _DIRECTIVE.sub(' ', text)
-    return _TOKEN.findall(text)
+    return [token for token, _ in tokens_at(text)]
+
+
+@functools.lru_cache(maxsize=None)
+def _code(text):
+    """The text with its comments, character literals and preprocessor lines blanked and each
+    string literal read as '""' and blanks; every offset and line stays where it was."""
+    def literal(match):
+        found = match.group(0)
+        if match.group('number'):
+            return found
+        kept = '""' if match.group('string') and found[:1] in '"R' else ''
+        return kept + re.sub(r'[^\n]', ' ', found[len(kept):])
+    text = _NOISE.sub(literal, text)
+    return _DIRECTIVE.sub(lambda match: re.sub(r'[^\n]', ' ', match.group(0)), text)
+
+
+def tokens_at(text):
+    """(token, offset) of each token of the code, as `tokens` reads them, with the offset in the
+    text where it stands."""
+    return [(match.group(0), match.start()) for match in _TOKEN.finditer(_code(text))]
+
+
+def comments(text):
+    """(offset, body) of each comment: the text after its // or between its /* and */."""
+    for match in _NOISE.finditer(text):
+        found = match.group(0)
+        if found.startswith('//'):
+            yield match.start(), found[2:]
+        elif found.startswith('/*'):
+            yield match.start(), found[2:-2]
+
+
+_NAMESPACE_ALIAS = re.compile(r'\bnamespace\s+([A-Za-z_]\w*)\s*=\s*(?:::)?([A-Za-z_][\w:]*)\s*;')
+_USING_DIRECTIVE = re.compile(r'\busing\s+namespace\s+(?:::)?([A-Za-z_][\w:]*)\s*;')
+
+
+def namespace_aliases(text):
+    """(offset, alias, target as written, leading :: dropped) of each `namespace a = b::c;`
+    outside comments and strings."""
+    return [(m.start(), m.group(1), m.group(2)) for m in _NAMESPACE_ALIAS.finditer(blanked(text))]
+
+
+def using_directives(text):
+    """(offset, namespace as written, leading :: dropped) of each `using namespace a::b;`."""
+    return [(m.start(), m.group(1)) for m in _USING_DIRECTIVE.finditer(blanked(text))]
 
 
 def includes(text):
@@ -168,3 +215,84 @@ def resolve_qualified(scopes, qualified):
             if candidate in scopes:
                 scopes[candidate].add(name)
                 break
+
+
+# ---- Regions: the braces of a file, each with what it opens ---------------------------------------
+
+class Region:
+    """The text between a '{' and its '}': a namespace's body (`names` the names it opens, () for
+    an anonymous one), a class's, struct's or union's (`names` its name), an enum's, an
+    `extern "C"` block, or any other block (a function's body, an initialiser). `start` is the
+    offset of the '{', `end` that of the '}' (the text's length when it is never closed);
+    `parent` is the region around it, None at the file's level."""
+
+    def __init__(self, kind, names, start, parent):
+        self.kind, self.names, self.start, self.end, self.parent = kind, names, start, None, parent
+
+    def namespaces(self):
+        """The names of the named namespaces around and of this region, outermost first."""
+        names, region = [], self
+        while region is not None:
+            if region.kind == 'namespace':
+                names[:0] = region.names
+            region = region.parent
+        return names
+
+    def __repr__(self):
+        return f'Region({self.kind}, {"::".join(self.names)}, {self.start}-{self.end})'
+
+
+def regions(text):
+    """The regions of a C/C++ text, in the order their '{' stand, read as add_scopes reads them:
+    `namespace a::b {` opens a namespace region of names (a, b), `struct S : B {` a class region,
+    `enum class E : int {` an enum region, `extern "C" {` an extern region; every other '{' a
+    block."""
+    found, stack, pending = [], [], None
+    # Only the names and the marks that open, close or end a declaration tell a region.
+    items = [(match.group(0), match.start()) for match in _REGION_TOKEN.finditer(_code(text))]
+    count = len(items)
+    i = 0
+    while i < count:
+        token, offset = items[i]
+        if token == '{':
+            kind, names = pending if pending else ('block', ())
+            region = Region(kind, names, offset, stack[-1] if stack else None)
+            found.append(region)
+            stack.append(region)
+            pending = None
+        elif token == '}':
+            if stack:
+                stack.pop().end = offset
+            pending = None
+        elif token == ';':
+            pending = None
+        elif token == 'namespace':
+            j, names = i + 1, []
+            while j < count and (re.match(r'[A-Za-z_]', items[j][0]) or items[j][0] == '::'):
+                if items[j][0] not in ('::', 'inline'):
+                    names.append(items[j][0])
+                j += 1
+            if j < count and items[j][0] == '{':
+                pending = ('namespace', tuple(names))
+                i = j - 1
+        elif token in ('class', 'struct', 'union', 'enum') and not (i and items[i - 1][0] in ('enum', '<', ',')):
+            # (`enum class`'s class, and a template's `class T` parameter, open nothing)
+            j = i + 1
+            if token == 'enum' and j < count and items[j][0] in ('class', 'struct'):
+                j += 1
+            name = items[j][0] if j < count and re.match(r'[A-Za-z_]', items[j][0]) else None
+            # Scan to the '{' of the body; a ';', '(', ')' or '=' first makes it no definition
+            # (a declaration, an elaborated type in a parameter or a variable's type).
+            k = j + 1 if name else j
+            while k < count and items[k][0] not in ('{', ';', '(', ')', '='):
+                k += 1
+            if k < count and items[k][0] == '{':
+                pending = ('enum' if token == 'enum' else 'class', (name,) if name else ())
+                i = k - 1
+        elif token == 'extern' and i + 2 < count and items[i + 1][0] == '""' and items[i + 2][0] == '{':
+            pending = ('extern', ())
+            i += 1
+        i += 1
+    for region in stack:
+        region.end = len(text)
+    return found

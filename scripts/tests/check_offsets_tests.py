@@ -16,6 +16,8 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 CHECK = os.path.join(ROOT, 'scripts', 'check-offsets')
+sys.path.insert(0, os.path.join(ROOT, 'scripts', 'lib'))
+import cpp_text  # noqa: E402  (the shared reader of the checks)
 
 HEADER = '''\
 #pragma once
@@ -25,6 +27,8 @@ namespace slot_field {
 inline constexpr std::uint32_t slot_number = 0x00; // s16
 inline constexpr std::uint32_t state_flags = 0x5C; // u16
 inline constexpr std::uint32_t turn_step = 0x288;  // s32 turn per frame
+inline constexpr std::uint32_t move_index = 0x2E8;
+inline constexpr std::uint32_t move_descriptor = 0x2F0;
 } // namespace slot_field
 namespace element_field {
 inline constexpr std::uint32_t kind = 0x00;
@@ -50,6 +54,47 @@ void step(const Frame& f, std::uint32_t d, std::uint32_t records, std::uint32_t 
     // f.u16(f.a, 0x5C) in a comment
     (void)row;
 }
+'''
+
+# The typed field templates, as tvn2/guest_record.h declares them; `Offset` converts a field to
+# its offset.
+GUEST_RECORD = '''\
+#pragma once
+#include <cstdint>
+namespace tvn2 {
+template <class Record, unsigned Width> struct Field {
+    std::uint32_t offset;
+};
+template <class Record, unsigned Width> struct FieldArray {
+    std::uint32_t offset;
+};
+template <class Base> struct Offset : Base {
+    constexpr operator std::uint32_t() const { return this->offset; }
+};
+} // namespace tvn2
+'''
+
+# The slot record in typed fields that still convert to their offsets.
+TYPED = '''\
+#pragma once
+#include "tvn2/guest_record.h"
+namespace tvn2::play {
+struct ActorSlot;
+struct ActorControl;
+template <unsigned Width> using SlotField = Offset<Field<ActorSlot, Width>>;
+namespace slot_field {
+inline constexpr SlotField<2> slot_number{0x00};
+inline constexpr SlotField<2> state_flags{0x5C};
+inline constexpr SlotField<4> turn_step{0x280 + 8}; // turn per frame
+inline constexpr SlotField<4> target_heading{0x9C};
+inline constexpr SlotField<2> move_index{0x2E8};
+inline constexpr SlotField<4> move_descriptor{0x2F0};
+inline constexpr SlotField<4> flags_word{state_flags}; // the state and move flags read as one word
+} // namespace slot_field
+namespace control_field {
+inline constexpr Field<ActorControl, 2> held{0x28};
+} // namespace control_field
+} // namespace tvn2::play
 '''
 
 TREE = {
@@ -86,7 +131,9 @@ class CheckOffsets(unittest.TestCase):
     def test_a_tree_with_each_field_named_once_passes(self):
         code, output = self.run_check(self.tree())
         self.assertEqual(code, 0, output)
-        self.assertIn('every field named once', output)
+        self.assertEqual(output, 'check-offsets: 3 record namespaces read, none typed strictly; no field defined twice, '
+                         'no record laid out twice, no alias naming another record, offset or width; 3 read for bare '
+                         'offsets on their bases\n')
 
     def test_a_field_defined_again_in_a_source_is_found_where_it_is(self):
         root = self.tree({'game/section5/actions/walk.cpp': SOURCE.replace(
@@ -234,15 +281,21 @@ class CheckOffsets(unittest.TestCase):
                 code, output = self.run_check(root)
                 self.assertEqual(code, 0, output)
 
+    def typed(self, strict=False):
+        """The files of a tree whose slot fields are typed: converting to integers, or strictly."""
+        guest = GUEST_RECORD
+        if strict:
+            guest = guest.replace('    constexpr operator std::uint32_t() const { return this->offset; }\n', '')
+        return {'game/include/tvn2/guest_record.h': guest, 'game/include/tvn2/play/actor_records.h': TYPED}
+
     def test_typed_fields_are_read_as_their_offsets(self):
-        typed = HEADER.replace(
-            'inline constexpr std::uint32_t state_flags = 0x5C; // u16',
-            'inline constexpr Field<ActorSlot, 2> state_flags{0x5C};').replace(
-            'inline constexpr std::uint32_t turn_step = 0x288;  // s32 turn per frame',
-            'inline constexpr SlotField<4> turn_step{0x280 + 8}; // turn per frame')
-        header = {'game/include/tvn2/play/actor_records.h': typed}
+        header = self.typed()
         code, output = self.run_check(self.tree(header))
         self.assertEqual(code, 0, output)
+        self.assertIn('2 record namespaces read, 1 typed strictly (the fields of ActorControl); each of the 2 typed '
+                      'records laid out in its one field list', output)
+        self.assertIn('1 read for bare offsets on their bases, the typed fields of ActorSlot among them (they still '
+                      'convert to integers)', output)
         cases = [
             ('constexpr std::uint32_t slot_limit = 0x4;', 'constexpr std::uint32_t turn_step = 0x288;',
              'game/section5/actions/walk.cpp:6: turn_step = 0x288 is defined again'),
@@ -252,12 +305,133 @@ class CheckOffsets(unittest.TestCase):
         for old, new, finding in cases:
             with self.subTest(finding):
                 self.assert_found(dict(header, **{'game/section5/actions/walk.cpp': SOURCE.replace(old, new)}), finding)
-        # A second layout of the record in typed fields is a copy like any other.
-        copy = ('#pragma once\nnamespace tvn2::play::grip {\nnamespace word {\n'
-                'inline constexpr Field<ActorSlot, 2> slot_number{0x00};\n'
-                'inline constexpr Field<ActorSlot, 2> state_flags{0x5C};\n'
-                'inline constexpr Field<ActorSlot, 4> turn_step{0x288};\n}\n}\n')
-        self.assert_found(dict(header, **{'game/include/tvn2/play/grip.h': copy}), 'game/include/tvn2/play/grip.h:4')
+
+    def test_a_record_typed_strictly_is_left_to_the_compiler_for_bare_offsets(self):
+        # The bare number that fails while the slot's fields convert to integers passes once they do not,
+        # whether the conversion goes or the alias names the field template itself.
+        bare = {'game/section5/actions/walk.cpp': SOURCE.replace(
+            'f.put32(f.a, sf::turn_step, 0);', 'f.put32(f.a, sf::turn_step, 0);\n    sw(rdram, f.a + 0x5C, 1);')}
+        for files in [self.typed(strict=True), dict(self.typed(), **{
+                'game/include/tvn2/play/actor_records.h': TYPED.replace('Offset<Field<ActorSlot, Width>>',
+                                                                        'Field<ActorSlot, Width>')})]:
+            with self.subTest(files['game/include/tvn2/guest_record.h'].count('operator')):
+                code, output = self.run_check(self.tree(dict(files, **bare)))
+                self.assertEqual(code, 0, output)
+                self.assertIn('2 typed strictly (the fields of ActorControl and ActorSlot)', output)
+                self.assertIn('0 read for bare offsets on their bases\n', output)
+        # A field defined again is still found.
+        self.assert_found(dict(self.typed(strict=True), **{'game/section5/actions/walk.cpp': SOURCE.replace(
+            'constexpr std::uint32_t slot_limit = 0x4;', 'constexpr std::uint32_t turn_step = 0x288;')}),
+            'game/section5/actions/walk.cpp:6: turn_step = 0x288 is defined again')
+
+    def test_a_typed_record_is_given_its_offsets_only_in_its_field_list(self):
+        outside = ("gives a field of ActorSlot its offset outside the record's field list (tvn2::play::slot_field, "
+                   'game/include/tvn2/play/actor_records.h): name it there and alias it')
+        grip = ('#pragma once\n#include "tvn2/play/actor_records.h"\nnamespace tvn2::play::grip {\nFIELDS'
+                '} // namespace tvn2::play::grip\n')
+        # Two slot words under new names in a new header, each a finding.
+        output = self.assert_found(dict(self.typed(strict=True), **{'game/include/tvn2/play/grip.h': grip.replace(
+            'FIELDS', 'inline constexpr Field<ActorSlot, 2> grip_move{0x2E8};\n'
+                      'inline constexpr Field<ActorSlot, 4> grip_descriptor{0x2F0};\n')}),
+            'game/include/tvn2/play/grip.h:4: tvn2::play::grip::grip_move ' + outside)
+        self.assertIn('game/include/tvn2/play/grip.h:5: tvn2::play::grip::grip_descriptor ' + outside, output)
+        found = [
+            # A second namespace of the record's own header.
+            {'game/include/tvn2/play/actor_records.h': TYPED.replace(
+                '} // namespace tvn2::play', 'namespace grip {\ninline constexpr SlotField<2> word{0x2E8};\n}\n'
+                                             '} // namespace tvn2::play')},
+            # The record's namespace opened again in another header.
+            {'game/include/tvn2/play/grip.h': grip.replace('tvn2::play::grip', 'tvn2::play::slot_field').replace(
+                'FIELDS', 'inline constexpr Field<ActorSlot, 2> word{0x2E8};\n')},
+            # A field worked out from another's offset, outside the field list.
+            {'game/include/tvn2/play/grip.h': grip.replace(
+                'FIELDS', 'inline constexpr Field<ActorSlot, 4> centre_z{slot_field::turn_step + 8};\n')},
+        ]
+        for files in found:
+            with self.subTest(list(files)[0]):
+                self.assert_found(dict(self.typed(), **files), outside)
+        # Aliases of the record's fields under a subject's own words pass.
+        code, output = self.run_check(self.tree(dict(self.typed(), **{'game/include/tvn2/play/grip.h': grip.replace(
+            'FIELDS', 'inline constexpr Field<ActorSlot, 2> grip_move{slot_field::move_index};\n'
+                      'inline constexpr auto grip_descriptor = slot_field::move_descriptor;\n')})))
+        self.assertEqual(code, 0, output)
+
+    def test_an_alias_names_the_record_offset_and_width_of_its_field(self):
+        exchange = ('#pragma once\n#include "tvn2/play/actor_records.h"\nnamespace tvn2::play::exchange {\n'
+                    'ENTRY\n} // namespace tvn2::play::exchange\n')
+        path = 'game/include/tvn2/play/pair_exchanges.h'
+        found = [
+            ('inline constexpr Field<ActorSlot, 4> presses{slot_field::state_flags};',
+             f'{path}:4: tvn2::play::exchange::presses is declared 4 bytes wide, and the field it names '
+             '(tvn2::play::slot_field::state_flags, game/include/tvn2/play/actor_records.h:9) is 2'),
+            ('inline constexpr Field<ActorControl, 2> presses{slot_field::state_flags};',
+             f'{path}:4: tvn2::play::exchange::presses is declared a field of ActorControl, and the field it names '
+             '(tvn2::play::slot_field::state_flags, game/include/tvn2/play/actor_records.h:9) is one of ActorSlot'),
+            ('inline constexpr Field<ActorSlot, 4> target_heading{0xA0};',
+             f'{path}:4: tvn2::play::exchange::target_heading is at 0xa0, and the field of its name in '
+             'tvn2::play::slot_field is at 0x9c (game/include/tvn2/play/actor_records.h:11)'),
+            ('inline constexpr Field<ActorSlot, 2> target_heading{0x9C};',
+             f'{path}:4: tvn2::play::exchange::target_heading is 2 bytes wide, and the field of its name in '
+             'tvn2::play::slot_field is 4 (game/include/tvn2/play/actor_records.h:11)'),
+        ]
+        for entry, message in found:
+            with self.subTest(entry):
+                self.assert_found(dict(self.typed(strict=True), **{path: exchange.replace('ENTRY', entry)}), message)
+        # An alias of the width of its field passes; the record's own field list may read a word of
+        # two fields at once (TYPED's flags_word).
+        code, output = self.run_check(self.tree(dict(self.typed(strict=True), **{path: exchange.replace(
+            'ENTRY', 'inline constexpr Field<ActorSlot, 2> presses{slot_field::state_flags};')})))
+        self.assertEqual(code, 0, output)
+
+    def test_a_record_laid_out_again_in_plain_numbers_used_on_its_base_is_found(self):
+        grip = textwrap.dedent('''\
+            #pragma once
+            namespace tvn2::play::grip {
+            inline constexpr std::uint32_t grip_move = 0x2E8;
+            inline constexpr std::uint32_t grip_descriptor = 0x2F0;
+            inline constexpr std::uint32_t grip_count = 4;
+            } // namespace tvn2::play::grip
+            ''')
+        source = textwrap.dedent('''\
+            #include "tvn2/play/actor_records.h"
+            #include "tvn2/play/grip.h"
+            namespace sf = tvn2::play::slot_field;
+            namespace grip = tvn2::play::grip;
+            void func_80150000(std::uint8_t* rdram, GuestContext* ctx) {
+                const std::uint32_t s = reg32(ctx->r4), d = reg32(ctx->r5);
+                sh(rdram, s + sf::slot_number, 0);
+                FIRST
+            }
+            void func_80150100(std::uint8_t* rdram, GuestContext* ctx) {
+                const std::uint32_t s = reg32(ctx->r4);
+                SECOND
+            }
+            ''')
+        files = {'game/include/tvn2/play/grip.h': grip}
+        path = 'game/section5/helpers/grip_hold.cpp'
+        use = 'sh(rdram, s + grip::grip_move, 0);\n    sw(rdram, s + grip::grip_descriptor, grip::grip_count);'
+        for header in [HEADER, TYPED]:
+            with self.subTest(typed=header is TYPED):
+                files = {'game/include/tvn2/play/grip.h': grip, 'game/include/tvn2/play/actor_records.h': header,
+                         'game/include/tvn2/guest_record.h': GUEST_RECORD}
+                self.assert_found(dict(files, **{path: source.replace('FIRST', use).replace('SECOND', '')}),
+                                  'game/include/tvn2/play/grip.h:3: tvn2::play::grip lays out tvn2::play::slot_field '
+                                  'again (game/include/tvn2/play/actor_records.h): 2 of its numbers are used on one '
+                                  'tvn2::play::slot_field base (s) at its offsets: grip_move = 0x2e8 '
+                                  '(tvn2::play::slot_field::move_index), grip_descriptor = 0x2f0 '
+                                  '(tvn2::play::slot_field::move_descriptor)')
+        # One number on the slot's base, the two on a base no slot name reaches, or on a base of a
+        # function that names no slot field, are no layout.
+        passed = [
+            ('sh(rdram, s + grip::grip_move, 0);', ''),
+            ('sh(rdram, d + grip::grip_move, 0);\n    sw(rdram, d + grip::grip_descriptor, 0);', ''),
+            ('', use),
+        ]
+        for first, second in passed:
+            with self.subTest(first=first, second=second):
+                code, output = self.run_check(self.tree(dict(files, **{path: source.replace(
+                    'FIRST', first).replace('SECOND', second)})))
+                self.assertEqual(code, 0, output)
 
     def test_a_menu_record_of_any_namespace_name_is_held_to_its_header(self):
         menu = textwrap.dedent('''\
@@ -448,6 +622,52 @@ class CheckOffsets(unittest.TestCase):
     def test_this_checkout_names_each_field_once(self):
         code, output = self.run_check(ROOT)
         self.assertEqual(code, 0, output)
+
+
+class SharedReader(unittest.TestCase):
+    """The parts of scripts/lib/cpp_text.py that check-offsets reads the code through."""
+
+    TEXT = textwrap.dedent('''\
+        namespace tvn2::play { // ActorSlot words
+        template <class Record, unsigned Width> struct Field { std::uint32_t offset; };
+        enum class Kind : int { none = 0x10'00, any };
+        extern "C" { void osStart(); }
+        constexpr std::uint32_t mask = 0x8000'0000u; char c = 'a'; auto b = u8'b'; /* } */
+        void step(struct Frame* f) { if (f) { } }
+        } // namespace tvn2::play
+        ''')
+
+    def test_numbers_keep_their_digit_separators_and_literals_are_blanked(self):
+        code = cpp_text.blanked(self.TEXT)
+        self.assertIn("none = 0x10'00, any", code)
+        self.assertIn("mask = 0x8000'0000u; char c =    ; auto b = u8   ;", code)
+        self.assertNotIn('ActorSlot', code)
+        self.assertEqual(len(code), len(self.TEXT))
+        self.assertEqual(list(cpp_text.comments(self.TEXT))[0], (self.TEXT.index('//'), ' ActorSlot words'))
+        self.assertIn('""', cpp_text.tokens(self.TEXT))
+        # The names of an `extern "C"` block are the scope's around it, as add_scopes reads them.
+        scopes = {}
+        cpp_text.add_scopes(cpp_text.tokens(self.TEXT), scopes, [])
+        self.assertIn('osStart', scopes[('tvn2', 'play')])
+
+    def test_regions_name_what_each_brace_opens(self):
+        found = [(r.kind, r.names, r.namespaces(), r.parent.kind if r.parent else None)
+                 for r in cpp_text.regions(self.TEXT)]
+        self.assertEqual(found, [
+            ('namespace', ('tvn2', 'play'), ['tvn2', 'play'], None),
+            ('class', ('Field',), ['tvn2', 'play'], 'namespace'),  # not the template's `class Record`
+            ('enum', ('Kind',), ['tvn2', 'play'], 'namespace'),
+            ('extern', (), ['tvn2', 'play'], 'namespace'),
+            ('block', (), ['tvn2', 'play'], 'namespace'),  # a parameter's `struct Frame` opens nothing
+            ('block', (), ['tvn2', 'play'], 'block'),
+        ])
+        outer = cpp_text.regions(self.TEXT)[0]
+        self.assertEqual((self.TEXT[outer.start], self.TEXT[outer.end]), ('{', '}'))
+        self.assertEqual(self.TEXT.count('\n', 0, outer.end), 6)
+        self.assertEqual(cpp_text.namespace_aliases('namespace sf = ::tvn2::play::slot_field; // namespace x = y;'),
+                         [(0, 'sf', 'tvn2::play::slot_field')])
+        self.assertEqual(cpp_text.using_directives('/* using namespace a; */ using namespace tvn2::play;'),
+                         [(25, 'tvn2::play')])
 
 
 if __name__ == '__main__':
