@@ -452,7 +452,8 @@ class FieldTypes:
     """What the type of a typed field comes to, read from the classes, class templates and type
     aliases the headers declare: the field template (Field, FieldArray or Nested), the record (its
     first argument), the width (a Field's or FieldArray's second), and whether the type converts to
-    an integer (a class on the way declares an `operator std::uint32_t()`), as `Offset<...>` does.
+    an integer (a class on the way declares an `operator std::uint32_t()`, as a wrapper `Offset<...>`
+    of a field would).
     A field whose type converts is reached by a bare number as any integer constant is; one whose
     type does not is held by the compiler. Also the headers that declare each record type."""
 

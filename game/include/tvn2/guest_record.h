@@ -9,9 +9,12 @@
 //   lbu(rdram, slot + 0x72)           does not (a bare offset is no field);
 //   lbu(rdram, other + sf::carrying)  does not when `other` views another record type.
 //
-// A view is made from a guest address only by naming its record (`RecordAt<ActorSlot>{addr}`,
-// or a record's own function such as `actor_slot(k).address()`), and gives its address back only through
-// `address()`, for calls that pass the record on.
+//   lbu(rdram, addr + sf::carrying)   does not when `addr` is a plain word (a field is no number).
+//
+// A view is made from a guest address only by naming its record (`RecordAt<ActorSlot>{addr}`), or
+// by a record's own function (`actor_slot(k)`), and gives its address back only through
+// `address()`, for a word stored in guest memory or a register; a guest call takes the view itself
+// as its argument word (`ArgWord`, guest_abi.h).
 #pragma once
 
 #include "tvn2/guest_abi.h"
