@@ -163,7 +163,7 @@ public:
     }
     std::uint32_t descriptor_flags(SlotView p) const { return lw(rdram, descriptor(p) + descriptor_field::flags); }
     std::uint32_t profile_style(SlotView p) const {
-        return lw(rdram, RecordAt<ParticipantProfile>{u32(p, slot_field::profile)} + profile_field::style_flags);
+        return lw(rdram, slot_profile(rdram, p) + profile_field::style_flags);
     }
     // Replaces the height-class bits 0x78 of P+0x5C by `bits`.
     void set_height_bits(SlotView p, std::uint16_t bits) const {

@@ -51,7 +51,7 @@ struct Step {
     bool open() const { return (flags(o) & 0x0201u) == 0x0200u; }
     std::int16_t action(SlotView s) const { return lh(rdram, s + sf::action); }
     std::uint32_t profile_word(Field<ParticipantProfile, 4> field) const {
-        return lw(rdram, RecordAt<ParticipantProfile>{lw(rdram, p + sf::profile)} + field);
+        return lw(rdram, slot_profile(rdram, p) + field);
     }
     std::uint16_t quarter_mask(std::uint32_t table) const {
         return lhu(rdram,
@@ -162,8 +162,7 @@ void func_8014C050(std::uint8_t* rdram, GuestContext* ctx) {
         code = 274;
         bit = 0x40000;
     }
-    const bool allowed =
-        (lw(rdram, RecordAt<ParticipantProfile>{lw(rdram, p + sf::profile)} + move_profile::availability) & bit) != 0;
+    const bool allowed = (lw(rdram, slot_profile(rdram, p) + move_profile::availability) & bit) != 0;
     set_result32(ctx, allowed ? static_cast<std::uint32_t>(code) : 0u);
 }
 

@@ -30,9 +30,7 @@ struct Choice {
     const HandlerFrame& f;
 
     double d(std::uint32_t low) const { return ldf(f.rdram, walk_constant::cd(low)); }
-    std::uint32_t choices() const {
-        return lw(f.rdram, RecordAt<ParticipantProfile>{f.u32(f.a, sf::profile)} + profile_field::move_flags);
-    }
+    std::uint32_t choices() const { return lw(f.rdram, slot_profile(f.rdram, f.a) + profile_field::move_flags); }
     std::uint16_t posture(SlotView p) const { return f.u16(p, sf::state_flags); }
     bool special() const { return lbu(f.rdram, match_type_byte) == 4 && f.s16(f.a, sf::ring_quarter) == 0; }
     bool permission() const { return f.call_routine(func_80133A6C, f.a) != 0; }

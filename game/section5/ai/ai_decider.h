@@ -111,9 +111,7 @@ public:
     std::int16_t action(SlotView p) const { return s16(p, slot_field::action); }
     std::uint16_t stance(SlotView p) const { return u16(p, slot_field::state_flags); }
     bool in_use(SlotView p) const { return s16(p, slot_field::in_use) != -1; }
-    RecordAt<ParticipantProfile> definition(SlotView p) const {
-        return RecordAt<ParticipantProfile>{u32(p, slot_field::profile)};
-    }
+    RecordAt<ParticipantProfile> definition(SlotView p) const { return slot_profile(rdram, p); }
     std::uint32_t def_word(Field<ParticipantProfile, 4> f) const { return u32(definition(s), f); }
     std::uint16_t def_half(Field<ParticipantProfile, 2> f) const { return u16(definition(s), f); }
     bool aims_at_self() const { return u32(o, slot_field::faced) == slot_number(s); }

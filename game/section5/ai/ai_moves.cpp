@@ -15,7 +15,7 @@ namespace pf = tvn2::play::profile_field;
 namespace {
 
 RecordAt<ParticipantProfile> definition(const std::uint8_t* rdram, std::uint32_t k) {
-    return RecordAt<ParticipantProfile>{lw(rdram, actor_slot(k) + sf::profile)};
+    return slot_profile(rdram, actor_slot(k));
 }
 
 // Key moves and their behaviour classes: `plain`, or `styled` when the definition's style word has

@@ -182,10 +182,8 @@ void func_8010D714(std::uint8_t* rdram, GuestContext* ctx) {
     sh(rdram, r + field::reaction_flags, reaction);
 
     std::uint8_t flags = lbu(rdram, r + field::command_flags) & 0x8Fu;
-    const std::uint32_t own_style =
-        lw(rdram, RecordAt<ParticipantProfile>{lw(rdram, s + sf::profile)} + pf::style_flags);
-    const std::uint32_t their_style =
-        lw(rdram, RecordAt<ParticipantProfile>{lw(rdram, o + sf::profile)} + pf::style_flags);
+    const std::uint32_t own_style = lw(rdram, slot_profile(rdram, s) + pf::style_flags);
+    const std::uint32_t their_style = lw(rdram, slot_profile(rdram, o) + pf::style_flags);
     if (has(own_style, 0x2000) && (has(their_style, 0x2000) || has(lbu(rdram, s + sf::meter_state), 0x04))) {
         flags |= 0x10;
     }

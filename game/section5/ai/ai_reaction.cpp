@@ -30,7 +30,7 @@ bool any_marked(const std::uint8_t* rdram, std::uint32_t table, std::uint32_t mo
 // successful reaction.
 void test_from_carrying(std::uint8_t* rdram, GuestContext* ctx, SlotView s, std::uint32_t r, std::uint32_t options) {
     if ((lbu(rdram, s + sf::carrying) & 1u) != 0 ||
-        (lw(rdram, RecordAt<ParticipantProfile>{lw(rdram, s + sf::profile)} + pf::move_flags) & 0x01800000u) == 0) {
+        (lw(rdram, slot_profile(rdram, s) + pf::move_flags) & 0x01800000u) == 0) {
         set_command(rdram, reaction, set_by::plain);
         return;
     }

@@ -21,7 +21,7 @@ namespace sf = tvn2::play::slot_field;
 namespace {
 
 std::uint32_t style_flags(const std::uint8_t* rdram, SlotView a) {
-    return lw(rdram, RecordAt<ParticipantProfile>{lw(rdram, a + sf::profile)} + profile_field::style_flags);
+    return lw(rdram, slot_profile(rdram, a) + profile_field::style_flags);
 }
 
 std::int32_t style_index(const std::uint8_t* rdram, SlotView a) {

@@ -192,8 +192,7 @@ void func_800FA8B8(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t mv = drawn_move(rdram, ctx, k);
         bind(rdram, ctx, a, own, mv);
         const bool may_reverse =
-            (lw(rdram, RecordAt<ParticipantProfile>{lw(rdram, d + sf::profile)} + move_profile::style) &
-             move_profile::may_reverse) != 0;
+            (lw(rdram, slot_profile(rdram, d) + move_profile::style) & move_profile::may_reverse) != 0;
         const bool grapple = mv >= 73 && mv <= 80;
         if (grapple && may_reverse) {
             if ((descriptor_flags(rdram, a) & move_flag::keep_on_reversal) == 0) {
@@ -241,8 +240,7 @@ void func_800FB160(std::uint8_t* rdram, GuestContext* ctx) {
     sb(rdram, x + sf::escape_bits, 0);
     sb(rdram, y + sf::escape_bits, 0);
     if ((descriptor_flags(rdram, y) & move_flag::reversible) == 0 ||
-        (lw(rdram, RecordAt<ParticipantProfile>{lw(rdram, x + sf::profile)} + move_profile::style) &
-         move_profile::may_reverse) == 0) {
+        (lw(rdram, slot_profile(rdram, x) + move_profile::style) & move_profile::may_reverse) == 0) {
         set_result32(ctx, 0);
         return;
     }

@@ -41,9 +41,6 @@ void set_states(std::uint8_t* rdram, SlotView p, std::uint32_t v) {
 std::uint8_t byte(const std::uint8_t* rdram, SlotView p, SlotField<1> f) {
     return lbu(rdram, p + f);
 }
-RecordAt<ParticipantProfile> profile_of(const std::uint8_t* rdram, SlotView p) {
-    return RecordAt<ParticipantProfile>{lw(rdram, p + sf::profile)};
-}
 bool in_use(const std::uint8_t* rdram, SlotView p) {
     return lh(rdram, p + sf::in_use) != -1;
 }
@@ -165,7 +162,7 @@ void func_801308E0(std::uint8_t* rdram, GuestContext* ctx) {
     }
     put16(rdram, p, sf::regeneration, 0);
     const auto amount =
-        static_cast<std::int8_t>(lbu(rdram, profile_of(rdram, p) + (longer ? pf::regen_long : pf::regen_short)));
+        static_cast<std::int8_t>(lbu(rdram, slot_profile(rdram, p) + (longer ? pf::regen_long : pf::regen_short)));
     call(rdram, ctx, func_80130730, p, sext(amount), 1);
 }
 
@@ -283,7 +280,7 @@ void func_801309F4(std::uint8_t* rdram, GuestContext* ctx) {
     case 6:
         if ((f & state::charged) != 0 && (f & state::boosted) == 0 &&
             (byte(rdram, p, sf::carried_flags) & 0x04u) == 0 &&
-            (lhu(rdram, profile_of(rdram, p) + pf::special_flags) & 0x0Cu) != 0 &&
+            (lhu(rdram, slot_profile(rdram, p) + pf::special_flags) & 0x0Cu) != 0 &&
             (lhu(rdram, p + sf::state_flags) & 0x68u) != 0) {
             set_states(rdram, p, f | state::boosted);
             put16(rdram, p, sf::meter2_timer, 300);

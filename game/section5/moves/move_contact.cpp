@@ -188,8 +188,7 @@ void func_80149894(std::uint8_t* rdram, GuestContext* ctx) {
         store_goal(rdram, p, h, false);
     }
 
-    const auto cls = static_cast<std::int8_t>(
-        lbu(rdram, RecordAt<ParticipantProfile>{lw(rdram, p + sf::profile)} + profile_field::reach_class));
+    const auto cls = static_cast<std::int8_t>(lbu(rdram, slot_profile(rdram, p) + profile_field::reach_class));
     const float factor =
         lwf(rdram, reach_class_factors + 4u * static_cast<std::uint32_t>(static_cast<std::int32_t>(cls)));
     const auto reach =
@@ -494,8 +493,7 @@ void func_8014A740(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8014A9FC(std::uint8_t* rdram, GuestContext* ctx) {
     const SlotView a{reg32(ctx->r4)}, b{reg32(ctx->r5)};
     StackFrame frame(ctx, 0x20);
-    const std::uint32_t f =
-        lw(rdram, RecordAt<ParticipantProfile>{lw(rdram, a + sf::profile)} + move_profile::availability);
+    const std::uint32_t f = lw(rdram, slot_profile(rdram, a) + move_profile::availability);
     const std::uint16_t bf = lhu(rdram, b + sf::state_flags);
     const std::int16_t ba = lh(rdram, b + sf::action);
     if (ba == 139 && lh(rdram, b + sf::phase) < 3) {

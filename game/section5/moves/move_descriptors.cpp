@@ -42,8 +42,7 @@ void start_move_animation(std::uint8_t* rdram, GuestContext* ctx, SlotView a, st
 // (descriptor reach) x 2 x the reach factor of the participant's class, in double, as f32.
 float reach_value(const std::uint8_t* rdram, SlotView a) {
     const RecordAt<MoveDescriptor> descriptor = readable_descriptor(lw(rdram, a + mf::descriptor));
-    const auto cls = static_cast<std::int8_t>(
-        lbu(rdram, RecordAt<ParticipantProfile>{lw(rdram, a + sf::profile)} + profile_field::reach_class));
+    const auto cls = static_cast<std::int8_t>(lbu(rdram, slot_profile(rdram, a) + profile_field::reach_class));
     const float factor =
         lwf(rdram, reach_class_factors + 4u * static_cast<std::uint32_t>(static_cast<std::int32_t>(cls)));
     return static_cast<float>(static_cast<double>(lh(rdram, descriptor + df::reach)) * 2.0 *
@@ -147,8 +146,7 @@ void func_800FA230(std::uint8_t* rdram, GuestContext* ctx) {
         v = lh(rdram, x + mf::selector);
         base = lh(rdram, x + mf::index);
     }
-    std::int32_t row = static_cast<std::int8_t>(
-        lbu(rdram, RecordAt<ParticipantProfile>{lw(rdram, y + sf::profile)} + profile_field::variant_row));
+    std::int32_t row = static_cast<std::int8_t>(lbu(rdram, slot_profile(rdram, y) + profile_field::variant_row));
     if (row < 0 || row >= move_variant_rows) {
         row = 0;
     }

@@ -30,9 +30,6 @@ std::int8_t s8(const std::uint8_t* rdram, FieldAt<1> at) {
 std::int16_t s16(const std::uint8_t* rdram, SlotView p, SlotField<2> f) {
     return lh(rdram, p + f);
 }
-RecordAt<ParticipantProfile> profile_of(const std::uint8_t* rdram, SlotView p) {
-    return RecordAt<ParticipantProfile>{lw(rdram, p + sf::profile)};
-}
 std::uint32_t signed_offset(std::int32_t v) {
     return static_cast<std::uint32_t>(v);
 }
@@ -125,7 +122,7 @@ void func_80125630(std::uint8_t* rdram, GuestContext* ctx) {
 void func_801256C4(std::uint8_t* rdram, GuestContext* ctx) {
     const SlotView m{reg32(ctx->r4)}, a{reg32(ctx->r5)}, r{reg32(ctx->r6)};
     const RecordAt<MoveDescriptor> d = readable_descriptor(lw(rdram, m + move_field::descriptor));
-    const RecordAt<ParticipantProfile> pa = profile_of(rdram, a), pr = profile_of(rdram, r);
+    const RecordAt<ParticipantProfile> pa = slot_profile(rdram, a), pr = slot_profile(rdram, r);
     const std::int32_t p = s8(rdram, d + descriptor_field::power);
     const std::int32_t i = s8(rdram, d + descriptor_field::performer_factor);
     const std::int32_t j = s8(rdram, d + descriptor_field::worn_factor);

@@ -33,9 +33,6 @@ std::int32_t s8(const std::uint8_t* rdram, FieldAt<1> at) {
 std::int32_t s16(const std::uint8_t* rdram, SlotView p, SlotField<2> f) {
     return lh(rdram, p + f);
 }
-RecordAt<ParticipantProfile> profile_of(const std::uint8_t* rdram, SlotView p) {
-    return RecordAt<ParticipantProfile>{lw(rdram, p + sf::profile)};
-}
 SlotView other(std::uint32_t q) {
     return q == 0 ? SlotView{scratch_actor_slot} : SlotView{q};
 }
@@ -73,7 +70,7 @@ std::int64_t kind10(const std::uint8_t* rdram, SlotView p, SlotView q) {
 std::int64_t chance(std::uint8_t* rdram, GuestContext* ctx, SlotView p, SlotView q, std::uint32_t kind) {
     const std::int32_t m1 = meter_value(rdram, ctx, p);
     const std::int32_t m2 = s16(rdram, p, sf::meter2);
-    const RecordAt<ParticipantProfile> pp = profile_of(rdram, p);
+    const RecordAt<ParticipantProfile> pp = slot_profile(rdram, p);
     const RecordAt<MoveDescriptor> d = readable_descriptor(lw(rdram, p + move_field::descriptor));
     switch (kind) {
     case 0: return chance_of(rdram, outcome_table::meter2_table, m2);
@@ -82,7 +79,7 @@ std::int64_t chance(std::uint8_t* rdram, GuestContext* ctx, SlotView p, SlotView
             return kind10(rdram, p, q);
         }
         std::int64_t c = chance_of(rdram, outcome_table::weight_table, m2);
-        if (s8(rdram, pp + pf::weight) / 3 - s8(rdram, profile_of(rdram, q) + pf::weight) / 3 >= 1) {
+        if (s8(rdram, pp + pf::weight) / 3 - s8(rdram, slot_profile(rdram, q) + pf::weight) / 3 >= 1) {
             c *= 2;
         }
         if ((lw(rdram, q + sf::flag_word) & 0x04u) != 0) {
@@ -98,7 +95,7 @@ std::int64_t chance(std::uint8_t* rdram, GuestContext* ctx, SlotView p, SlotView
     case 3: return chance_of(rdram, outcome_table::resist_table, m2);
     case 4: {
         const double n = 15 - s8(rdram, d + descriptor_field::result_flag) -
-                         s8(rdram, profile_of(rdram, q) + pf::divisor_term) - m2 / 30;
+                         s8(rdram, slot_profile(rdram, q) + pf::divisor_term) - m2 / 30;
         return trunc_s32(k(rdram, 0) / n * k(rdram, 4));
     }
     case 5: return 125;
@@ -135,7 +132,7 @@ std::int64_t chance(std::uint8_t* rdram, GuestContext* ctx, SlotView p, SlotView
         if (charged(rdram, p)) {
             return 1000;
         }
-        const std::int32_t diff = s8(rdram, profile_of(rdram, q) + pf::weight) / 3 - s8(rdram, pp + pf::weight) / 3;
+        const std::int32_t diff = s8(rdram, slot_profile(rdram, q) + pf::weight) / 3 - s8(rdram, pp + pf::weight) / 3;
         std::int32_t row = diff < 0 ? 0 : diff + 1;
         row = row > static_cast<std::int32_t>(outcome_table::weight_row_count) - 1
                   ? static_cast<std::int32_t>(outcome_table::weight_row_count) - 1
@@ -221,7 +218,7 @@ void func_80135B60(std::uint8_t* rdram, GuestContext* ctx) {
         t_slot == static_cast<std::int32_t>(lw(rdram, x + sf::pair_mate)) || t_slot == s16(rdram, x, sf::slot_number);
     std::uint32_t r = 0;
     if ((w & 0x800u) != 0 && s8(rdram, ds + descriptor_field::result_flag) != 0 &&
-        s8(rdram, profile_of(rdram, t) + pf::divisor_term) != 0 && !t_is_x_side) {
+        s8(rdram, slot_profile(rdram, t) + pf::divisor_term) != 0 && !t_is_x_side) {
         if ((lbu(rdram, t + sf::carried_flags) & 0x02u) == 0) {
             if (outcome(rdram, ctx, x, t, 4)) {
                 r = 2;

@@ -47,8 +47,7 @@ bool has(std::uint32_t w, std::uint32_t bits) {
 
 bool special_move_allowed(const std::uint8_t* rdram, SlotView a, SlotView b, std::int32_t m) {
     const std::uint32_t w = lw(rdram, a + sf::flag_word);
-    const std::uint16_t s =
-        lhu(rdram, RecordAt<ParticipantProfile>{lw(rdram, a + sf::profile)} + profile_field::special_flags);
+    const std::uint16_t s = lhu(rdram, slot_profile(rdram, a) + profile_field::special_flags);
     const bool f2 = (lbu(rdram, a + sf::meter_state) & 0x04u) != 0;
     const auto sbit = [&](int k) { return (s & (1u << k)) != 0; };
     const auto b_stretched = [&] { return (lhu(rdram, b + sf::state_flags) & 0x0200u) != 0; };

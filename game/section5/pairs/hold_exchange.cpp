@@ -312,8 +312,7 @@ void func_8010CA04(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     const std::uint32_t w = f.u32(f.a, sf::flag_word);
-    const std::uint16_t rules =
-        lhu(rdram, RecordAt<ParticipantProfile>{f.u32(f.a, sf::profile)} + profile_field::special_flags);
+    const std::uint16_t rules = lhu(rdram, slot_profile(f.rdram, f.a) + profile_field::special_flags);
     if ((((w & 0x01u) != 0 && (rules & 0x01u) != 0) || ((w & 0x02u) != 0 && (rules & 0x04u) != 0)) && f.stick() != 0) {
         f.or32(f.a, sf::flag_word, input_stick);
         set_result32(ctx, 1);

@@ -193,8 +193,7 @@ void func_8014ACEC(std::uint8_t* rdram, GuestContext* ctx) {
         }
         {
             f.bind_slot_move(f.a, f.own_slot(), sext(f.s16(f.a, move_field::index)));
-            std::uint32_t kind =
-                lbu(rdram, RecordAt<ParticipantProfile>{f.u32(f.a, sf::profile)} + profile_field::style_byte_0) & 1u;
+            std::uint32_t kind = lbu(rdram, slot_profile(f.rdram, f.a) + profile_field::style_byte_0) & 1u;
             if ((f.descriptor_flags(f.a) & 0x8u) == 0) {
                 kind += 2;
             }
@@ -260,8 +259,7 @@ void func_8014ACEC(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8014B37C(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     const HandlerFrame f(rdram, ctx);
-    const bool approach =
-        (lw(rdram, RecordAt<ParticipantProfile>{f.u32(f.a, sf::profile)} + profile_field::move_flags) & 0x1000u) != 0;
+    const bool approach = (lw(rdram, slot_profile(f.rdram, f.a) + profile_field::move_flags) & 0x1000u) != 0;
     switch (f.phase()) {
     case 0:
         f.set_animation(f.a, approach ? 7455 : f.locomotion_animation(0), 2);

@@ -474,9 +474,8 @@ void func_80139AD4(std::uint8_t* rdram, GuestContext* ctx) {
     // The counter-seize: both fresh and strong, D reaching with action 83 at its step 4 and at
     // most two frames before its window.
     const std::uint32_t pd_style = f.profile_style(d);
-    const std::uint32_t moves =
-        lw(rdram, RecordAt<ParticipantProfile>{f.u32(a, sf::profile)} + profile_field::move_flags) &
-        lw(rdram, RecordAt<ParticipantProfile>{f.u32(d, sf::profile)} + profile_field::move_flags);
+    const std::uint32_t moves = lw(rdram, slot_profile(f.rdram, a) + profile_field::move_flags) &
+                                lw(rdram, slot_profile(f.rdram, d) + profile_field::move_flags);
     const std::int32_t d_frame = f.frame(d);
     if (!f.has8(a, sf::control, 0x01) && !d_away && !pa_styled && (pd_style & sz::style::grappler) == 0 &&
         (moves & 0x10u) != 0 && (seize_word(f, a) & zb::move_zone) == 0 && !f.has8(a, sf::carried_flags, 0x08) &&

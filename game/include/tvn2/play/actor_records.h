@@ -237,6 +237,10 @@ inline constexpr SlotField<4> action_and_phase{action.offset};
 // The action options (high half) and the move flags (low half) tested as one word.
 inline constexpr SlotField<4> options_and_move_flags{action_options.offset};
 } // namespace slot_field
+// The ParticipantProfile a slot points to (its `profile` word).
+inline RecordAt<ParticipantProfile> slot_profile(const std::uint8_t* rdram, SlotView slot) {
+    return RecordAt<ParticipantProfile>{lw(rdram, slot + slot_field::profile)};
+}
 // The guest address of joint `joint`'s point (x, y, z words) of a slot.
 constexpr std::uint32_t joint_point(SlotView slot, std::uint32_t joint) {
     return (slot + slot_field::joints[slot_field::joint_size / 4 * joint]).address();
