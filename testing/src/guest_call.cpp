@@ -9,6 +9,10 @@ GuestCall::GuestCall(std::uint8_t* rdram, std::uint32_t stack_top) : rdram_(rdra
 }
 
 CallResult GuestCall::call(NativeFunction fn, std::initializer_list<std::uint32_t> args) {
+    return call(fn, std::span<const std::uint32_t>(args.begin(), args.size()));
+}
+
+CallResult GuestCall::call(NativeFunction fn, std::span<const std::uint32_t> args) {
     unsigned i = 0;
     for (std::uint32_t a : args) {
         if (i < 4) {

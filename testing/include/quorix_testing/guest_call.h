@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 
 namespace quorix_testing {
 
@@ -34,6 +35,8 @@ public:
     // words at sp+16, sp+20 and so on. Registers other than a0-a3, sp and the results keep
     // what ctx() holds.
     CallResult call(NativeFunction fn, std::initializer_list<std::uint32_t> args = {});
+    // The same with arguments worked out at run time.
+    CallResult call(NativeFunction fn, std::span<const std::uint32_t> args);
 
 private:
     std::uint8_t* rdram_;

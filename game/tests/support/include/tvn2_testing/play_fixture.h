@@ -180,16 +180,11 @@ protected:
     }
     quorix_testing::CallResult call_with(quorix_testing::GuestCall& c, NativeFunction fn,
                                          std::initializer_list<tvn2::ArgWord> args) {
-        std::uint32_t i = 0;
+        std::vector<std::uint32_t> words;
         for (const tvn2::ArgWord a : args) {
-            if (i < 4) {
-                c.ctx().r[4 + i] = sign_extend32(a.value);
-            } else {
-                write_u32(c.sp() + 4u * i, a.value);
-            }
-            ++i;
+            words.push_back(a.value);
         }
-        return c.call(fn);
+        return c.call(fn, words);
     }
     static std::uint32_t bits(float f) { return tvn2::bits_of(f); }
 
